@@ -1,0 +1,44 @@
+# Every third-party package is found here, once, so modules only name targets.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml Core5Compat Test)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+find_package(Freetype REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(QuaZip-Qt6 1.4 REQUIRED)
+find_package(Eigen3 3.4 REQUIRED NO_MODULE)
+find_package(Boost 1.74 REQUIRED)
+find_package(TBB REQUIRED)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
+pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+
+# Heavy, slow-to-compile libraries are looked up lazily by the modules that
+# fence them in (CGAL, OpenVDB, libnest2d): see trel_find_cgal() and friends.
+macro(trel_find_cgal)
+    if(NOT TARGET CGAL::CGAL)
+        find_package(CGAL 5.5 REQUIRED)
+    endif()
+endmacro()
+
+macro(trel_find_openvdb)
+    if(NOT TARGET OpenVDB::openvdb)
+        list(APPEND CMAKE_MODULE_PATH /usr/lib/x86_64-linux-gnu/cmake/OpenVDB)
+        find_package(OpenVDB REQUIRED)
+    endif()
+endmacro()
+
+macro(trel_find_nest2d)
+    if(NOT TARGET trel_nest2d_headers)
+        find_package(NLopt REQUIRED CONFIG)
+        add_library(trel_nest2d_headers INTERFACE)
+        target_compile_definitions(trel_nest2d_headers INTERFACE
+            LIBNEST2D_GEOMETRIES_clipper LIBNEST2D_OPTIMIZER_nlopt LIBNEST2D_THREADING_std)
+        target_link_libraries(trel_nest2d_headers INTERFACE
+            PkgConfig::POLYCLIPPING NLopt::nlopt Boost::headers Threads::Threads)
+    endif()
+endmacro()

@@ -1,0 +1,60 @@
+# trel_add_module(NAME <folder> SOURCES ... [DEPENDS ...] [PUBLIC_DEPENDS ...] [RESOURCES ...])
+# builds the static library trel_<folder> with the project's shared defaults.
+set(TREL_WARNINGS -Wall -Wextra)
+
+function(trel_apply_defaults target)
+    target_compile_features(${target} PUBLIC cxx_std_17)
+    set_target_properties(${target} PROPERTIES
+        CXX_EXTENSIONS OFF
+        AUTOMOC ON
+        AUTORCC ON
+        POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${target} PRIVATE ${TREL_WARNINGS})
+    target_compile_definitions(${target} PRIVATE
+        QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
+endfunction()
+
+function(trel_add_module)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS;PUBLIC_DEPENDS;RESOURCES" ${ARGN})
+    set(target trel_${ARG_NAME})
+    add_library(${target} STATIC ${ARG_SOURCES} ${ARG_RESOURCES})
+    trel_apply_defaults(${target})
+    # Headers are included as "<folder>/Header.h" from anywhere.
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
+endfunction()
+
+# trel_add_test(NAME <tst_name> SOURCES ... [DEPENDS ...] [GL])
+# GL tests need a real X display (run under xvfb-run); the others run offscreen.
+function(trel_add_test)
+    cmake_parse_arguments(ARG "GL" "NAME" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES} ${ARG_RESOURCES})
+    trel_apply_defaults(${ARG_NAME})
+    target_link_libraries(${ARG_NAME} PRIVATE trel_testsupport Qt6::Test ${ARG_DEPENDS})
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    if(ARG_GL)
+        set_tests_properties(${ARG_NAME} PROPERTIES LABELS gl
+            ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;AVAHI_COMPAT_NOWARN=1")
+    else()
+        set_tests_properties(${ARG_NAME} PROPERTIES LABELS headless
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AVAHI_COMPAT_NOWARN=1")
+    endif()
+    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# trel_add_bench(NAME <bench_name> SOURCES ... [DEPENDS ...]) builds a Google Benchmark
+# program, or a plain program when NOBENCHLIB is given. Benchmarks are never run by ctest.
+function(trel_add_bench)
+    cmake_parse_arguments(ARG "NOBENCHLIB" "NAME" "SOURCES;DEPENDS" ${ARGN})
+    if(NOT ARG_NOBENCHLIB AND NOT TARGET benchmark::benchmark)
+        return()
+    endif()
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    trel_apply_defaults(${ARG_NAME})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS})
+    if(NOT ARG_NOBENCHLIB)
+        target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark)
+    endif()
+endfunction()

@@ -1,0 +1,41 @@
+#include "scene/TrelConstants.h"
+#include "scene/TrelDialogs.h"
+#include "shell/TrelWidgetDialogProvider.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSurfaceFormat>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Trel::OrganisationName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Trel::ApplicationName));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(Trel::VersionString));
+
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSamples(4);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    QApplication app(argc, argv);
+    QFile theme(QStringLiteral(":/theme.qss"));
+    if (theme.open(QIODevice::ReadOnly))
+        app.setStyleSheet(QString::fromUtf8(theme.readAll()));
+
+    TrelWidgetDialogProvider dialogs;
+    TrelDialogs::setProvider(&dialogs);
+
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+
+    QMainWindow window;
+    window.setWindowTitle(QString::fromLatin1(Trel::ApplicationName));
+    window.setMinimumSize(1024, 768);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,36 @@
+#include "TrelScriptedDialogs.h"
+
+TrelScriptedDialogs::TrelScriptedDialogs()
+    : m_previous(TrelDialogs::provider())
+{
+    TrelDialogs::setProvider(this);
+}
+
+TrelScriptedDialogs::~TrelScriptedDialogs()
+{
+    TrelDialogs::setProvider(m_previous);
+}
+
+QString TrelScriptedDialogs::getSaveFileName(QWidget *, const QString &, const QString &, const QString &)
+{
+    ++fileDialogCount;
+    return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
+}
+
+QStringList TrelScriptedDialogs::getOpenFileNames(QWidget *, const QString &, const QString &, const QString &)
+{
+    ++fileDialogCount;
+    return openFileNames.isEmpty() ? QStringList() : openFileNames.dequeue();
+}
+
+QString TrelScriptedDialogs::getExistingDirectory(QWidget *, const QString &, const QString &)
+{
+    ++fileDialogCount;
+    return directories.isEmpty() ? QString() : directories.dequeue();
+}
+
+int TrelScriptedDialogs::message(const TrelMessageRequest &request)
+{
+    messages.append(request);
+    return messageAnswers.isEmpty() ? int(TrelMessageClosed) : messageAnswers.dequeue();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Gives a test process a private, empty HOME and XDG folders, and the
+// application's organisation and name, so that no test touches real settings.
+namespace TrelTest {
+
+class Environment
+{
+public:
+    Environment();
+    ~Environment();
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+    QString home() const;
+
+    // Sets the organisation and application names; call once the application object exists.
+    static void initApplication();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// Absolute path of a file under tests/data.
+QString dataPath(const QString &relative);
+
+} // namespace TrelTest
