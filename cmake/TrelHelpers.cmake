@@ -1,5 +1,7 @@
-# trel_add_module(NAME <folder> SOURCES ... [DEPENDS ...] [PUBLIC_DEPENDS ...] [RESOURCES ...])
+# trel_add_module(NAME <folder> [SOURCES ...] [DEPENDS ...] [PUBLIC_DEPENDS ...])
 # builds the static library trel_<folder> with the project's shared defaults.
+# Without SOURCES it takes every .h and .cpp under the folder, so that adding a
+# file needs no edit here.
 set(TREL_WARNINGS -Wall -Wextra)
 
 function(trel_apply_defaults target)
@@ -17,6 +19,10 @@ endfunction()
 function(trel_add_module)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS;PUBLIC_DEPENDS;RESOURCES" ${ARGN})
     set(target trel_${ARG_NAME})
+    if(NOT ARG_SOURCES)
+        file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS
+            ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    endif()
     add_library(${target} STATIC ${ARG_SOURCES} ${ARG_RESOURCES})
     trel_apply_defaults(${target})
     # Headers are included as "<folder>/Header.h" from anywhere.
@@ -57,4 +63,19 @@ function(trel_add_bench)
     if(NOT ARG_NOBENCHLIB)
         target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark)
     endif()
+endfunction()
+
+# trel_add_module_tests(DEPENDS ...) makes one test of every tst_*.cpp in the
+# current folder; a file named tst_*_gl.cpp is an OpenGL test.
+function(trel_add_module_tests)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(source IN LISTS test_sources)
+        get_filename_component(name ${source} NAME_WE)
+        if(name MATCHES "_gl$")
+            trel_add_test(NAME ${name} SOURCES ${source} DEPENDS ${ARG_DEPENDS} GL)
+        else()
+            trel_add_test(NAME ${name} SOURCES ${source} DEPENDS ${ARG_DEPENDS})
+        endif()
+    endforeach()
 endfunction()

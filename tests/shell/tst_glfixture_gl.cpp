@@ -27,4 +27,4 @@ void tst_GLFixture::clearsFramebuffer()
 }
 
 TREL_TEST_GUI_MAIN(tst_GLFixture)
-#include "tst_glfixture.moc"
+#include "tst_glfixture_gl.moc"
