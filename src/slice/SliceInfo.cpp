@@ -1,0 +1,6 @@
+#include "slice/SliceInfo.h"
+
+void registerSliceInfoMetaType()
+{
+    qRegisterMetaType<SliceInfo>("SliceInfo");
+}
