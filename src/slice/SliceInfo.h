@@ -28,11 +28,6 @@ struct SliceInfo
 
 Q_DECLARE_METATYPE(SliceInfo)
 
-// Parameter record of the layer serialisation; nothing fills or reads it.
-struct SliceParameter
-{
-};
-
 // Registers SliceInfo under the name "SliceInfo" for queued connections.
 // Safe to call more than once.
 void registerSliceInfoMetaType();
