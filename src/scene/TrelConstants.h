@@ -63,9 +63,91 @@ inline constexpr char Upgrade[] = "/v1/upper-software/upgrade";
 
 // XML tag groups; later modules add their tags here.
 namespace PrinterTag {
+inline constexpr char DEVICES[] = "Devices";
+inline constexpr char DEVICES_SIGN[] = "sign";
+inline constexpr char DEVICES_SYNC_VERSION[] = "sync_version";
+inline constexpr char DEVICES_VERSION[] = "version";
+inline constexpr char DEVICE[] = "Device";
+inline constexpr char DEVICE_TYPE[] = "type";
+inline constexpr char DEVICE_WIDTH[] = "width";
+inline constexpr char DEVICE_HEIGHT[] = "height";
+inline constexpr char DEVICE_Z[] = "z";
+inline constexpr char DEVICE_PIXEL_SIZE[] = "pixel_size";
+inline constexpr char DEVICE_ROTATION[] = "rotation";
+inline constexpr char PRINTER[] = "Printer";
+inline constexpr char PRINTER_IP[] = "ip";
+inline constexpr char PRINTER_SN[] = "sn";
+inline constexpr char PRINTER_ALIAS[] = "alias";
+inline constexpr char COMPANY[] = "Company";
+inline constexpr char COMPANY_NAME[] = "name";
+inline constexpr char COMPANY_IS_DEL[] = "is_del";
+inline constexpr char COMPANY_MODELTYPE[] = "ModelType";
+inline constexpr char MODEL_TYPE[] = "ModelType";
+inline constexpr char MODEL_TYPE_NAME[] = "name";
+inline constexpr char MODEL_TYPE_TITLE[] = "title";
+inline constexpr char MODEL_TYPE_PATH[] = "path";
+inline constexpr char MODEL_TYPE_WORKFLOW_TYPE[] = "workFlowType";
+inline constexpr char PRINT_MODEL_TYPE[] = "PrintModelType";
+inline constexpr char MANUFACTURER[] = "Manufacturer";
+inline constexpr char TYPE_NAME[] = "Name";
+inline constexpr char PROFILE_VIRTUAL_PRINTERS[] = "Virtual Printer";
 } // namespace PrinterTag
 
 namespace ProfileTag {
+inline constexpr char PROFILES[] = "Profiles";
+inline constexpr char PROFILE[] = "Profile";
+inline constexpr char PROFILE_NAME[] = "name";
+inline constexpr char PROFILE_LOGOPATH[] = "logoPath";
+inline constexpr char PROFILE_MODELTYPE[] = "ModelType";
+inline constexpr char PROFILE_APPLICATION[] = "Application";
+inline constexpr char PROFILE_MATERIAL[] = "Material";
+inline constexpr char PROFILE_VISIABLE[] = "visiable";
+inline constexpr char PROFILE_VISIABLE_NEW[] = "visiable_new";
+inline constexpr char PROFILE_VERSION[] = "version";
+inline constexpr char PROFILE_SLICE[] = "Slice";
+inline constexpr char PROFILE_SLICE_THICKNESS[] = "thickness";
+inline constexpr char PROFILE_SLICE_BOTTOMLAYERS[] = "bottom_layers";
+inline constexpr char PROFILE_SLICE_TRANSITION_LAYERS[] = "transition_layers";
+inline constexpr char PROFILE_SLICE_EXPOSURE[] = "exposure";
+inline constexpr char PROFILE_SLICE_EXPOSURE_BOTTOM[] = "exposure_bottom";
+inline constexpr char PROFILE_SLICE_COOLDOWN[] = "cooldown";
+inline constexpr char PROFILE_SLICE_COOLDOWN_BOTTOM[] = "cooldown_bottom";
+inline constexpr char PROFILE_SLICE_COOLDOWN_POINT[] = "cooldown_point";
+inline constexpr char PROFILE_SLICE_SPEED[] = "speed";
+inline constexpr char PROFILE_SLICE_SPEED_BOTTOM[] = "speed_bottom";
+inline constexpr char PROFILE_SLICE_HEIGHT[] = "height";
+inline constexpr char PROFILE_SLICE_HEIGHT_BOTTOM[] = "height_bottom";
+inline constexpr char PROFILE_SLICE_ANTI_ALIASING_LEVEL[] = "anti_aliasing_level";
+inline constexpr char PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL[] = "anti_aliasing_grey_level";
+inline constexpr char PROFILE_SLICE_BLUR[] = "blur";
+inline constexpr char PROFILE_SLICE_CHECK_BLUR[] = "check_blur";
+inline constexpr char PROFILE_SLICE_SHRINK_IN[] = "shrink_in";
+inline constexpr char PROFILE_SLICE_SHRINK_OUT[] = "shrink_out";
+inline constexpr char PROFILE_SLICE_SHRINK_IN_BOTTOM[] = "shrink_in_bottom";
+inline constexpr char PROFILE_SLICE_SHRINK_OUT_BOTTOM[] = "shrink_out_bottom";
+inline constexpr char PROFILE_SLICE_OFFSET_X[] = "offset_x";
+inline constexpr char PROFILE_SLICE_OFFSET_Y[] = "offset_y";
+inline constexpr char PROFILE_SLICE_OFFSET_Z[] = "offset_z";
+inline constexpr char PROFILE_SLICE_LEDPOWER[] = "led_power";
+inline constexpr char PROFILE_RESIN[] = "Resin";
+inline constexpr char PROFILE_RESIN_DENSITY[] = "density";
+inline constexpr char PROFILE_RESIN_PRICE[] = "price";
+inline constexpr char PROFILE_RESIN_CURRENCY[] = "currency";
+inline constexpr char PROFILE_SUPPORTS[] = "Supports";
+inline constexpr char PROFILE_SUPPORTS_LIFT_HEIGHT[] = "lift_height";
+inline constexpr char PROFILE_SUPPORTS_SPACING[] = "spacing";
+inline constexpr char PROFILE_SUPPORTS_DIAMETER[] = "diameter";
+inline constexpr char PROFILE_SUPPORTS_HEAD_LENGTH[] = "head_length";
+inline constexpr char PROFILE_SUPPORTS_TOUCHPOINT_SIZE[] = "touchpoint_size";
+inline constexpr char PROFILE_SUPPORTS_PATTERN[] = "pattern";
+inline constexpr char PROFILE_SUPPORTS_SHAPE[] = "shape";
+inline constexpr char PROFILE_SUPPORTS_HEAD_TYPE[] = "head_type";
+inline constexpr char PROFILE_SUPPORTS_BASE_TYPE[] = "base_type";
+inline constexpr char PROFILE_SUPPORTS_BASE_THICKNESS[] = "BaseThickness";
+inline constexpr char PROFILE_SUPPORTS_CONNECTIOR[] = "Connectior";
+inline constexpr char PROFILE_SUPPORTS_INTERNAL[] = "Internal";
+inline constexpr char PROFILE_SUPPORTS_PATTERN_DEFAULT[] = "Single";
+inline constexpr char PROFILE_SUPPORTS_SHAPE_DEFAULT[] = "Octagon";
 } // namespace ProfileTag
 
 namespace MachineTag {
