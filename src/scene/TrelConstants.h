@@ -53,6 +53,15 @@ inline constexpr char WorkingDir[] = "WorkingDir";
 namespace GCode {
 inline constexpr char LayerNr[] = "$LayerNr";
 } // namespace GCode
+// Placeholders of the G-code line templates of a slice package.
+inline constexpr char LCD_LAYER_NUMBER[] = "$LayerNr";
+inline constexpr char LCD_THICKNESS[] = "$Thickness";
+inline constexpr char LCD_EXPOSURE[] = "$ExposureTime";
+inline constexpr char LCD_COOLDOWN[] = "$CooldownTime";
+inline constexpr char LCD_SPEED[] = "$LiftSpeed";
+inline constexpr char LCD_HEIGHT[] = "$LiftHeight";
+inline constexpr char LCD_POWER[] = "$LedPower";
+inline constexpr char LCD_Z[] = "$SliceZ";
 
 namespace WebPath {
 inline constexpr char Login[] = "/customer/login";
@@ -155,6 +164,14 @@ namespace MachineTag {
 
 namespace PrintJobTag {
 } // namespace PrintJobTag
+inline constexpr char JOB[] = "Job";
+inline constexpr char NAME[] = "name";
+inline constexpr char IMAGE[] = "previewImage";
+inline constexpr char LAYERS[] = "layers";
+inline constexpr char TIME[] = "time";
+inline constexpr char VOLUMN[] = "volumn";
+inline constexpr char PRICE[] = "price";
+inline constexpr char WEIGHT[] = "weight";
 
 namespace SceneTag {
 } // namespace SceneTag
