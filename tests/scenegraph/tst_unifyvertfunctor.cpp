@@ -1,0 +1,232 @@
+#include "TrelTestMain.h"
+#include "scenegraph/TrelUnifyVertFunctor.h"
+#include "scenegraph/TriangleFunctor.h"
+
+#include <limits>
+
+namespace {
+
+using Welder = TriangleFunctor<TrelUnifyVertFunctor>;
+
+struct Welded
+{
+    QList<QVector3D> vertices;
+    QList<unsigned> indices;
+};
+
+// Walks a soup (three corners per triangle) the way a loader does: through an
+// index list over the reader's vertex array.
+void walk(Welder &welder, const QList<QVector3D> &soup)
+{
+    QList<unsigned> indices;
+    for (int k = 0; k < soup.size(); ++k)
+        indices << unsigned(k);
+    welder.setVertexArray(unsigned(soup.size()), soup.constData());
+    welder.drawElements(4, int(indices.size()), indices.constData());
+}
+
+Welded weld(const QList<QVector3D> &soup)
+{
+    Welded out;
+    Welder welder;
+    welder.TrelUnifyVertFunctor::vertices = &out.vertices;
+    welder.indices = &out.indices;
+    walk(welder, soup);
+    welder.reset();
+    return out;
+}
+
+const QVector3D o(0, 0, 0), ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1), exy(1, 1, 0);
+
+} // namespace
+
+class tst_UnifyVertFunctor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void welds_data();
+    void welds();
+    void faceIndexEqualsInAnyOrder();
+    void shortEdgeIsDroppedBeforeItsPointsEnter();
+    void tolerantNeighbourIsFoundPastKeysCloseInZ();
+    void resetStartsAFreshMesh();
+    void accumulatesOverWalksUntilReset();
+    void cancelledWalkKeepsWhatWasWelded();
+    void withoutOutputsDoesNothing();
+};
+
+void tst_UnifyVertFunctor::welds_data()
+{
+    QTest::addColumn<QList<QVector3D>>("soup");
+    QTest::addColumn<int>("vertexCount");
+    QTest::addColumn<QList<unsigned>>("indices");
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const QVector3D d(5e-6f, 5e-6f, 5e-6f);
+
+    QTest::newRow("shared edge welds")
+        << QList<QVector3D>{o, ex, ey, ey, ex, exy} << 4 << QList<unsigned>{0, 1, 2, 2, 1, 3};
+    QTest::newRow("reversed duplicate dropped")
+        << QList<QVector3D>{o, ex, ey, o, ey, ex} << 3 << QList<unsigned>{0, 1, 2};
+    QTest::newRow("rotated duplicate dropped")
+        << QList<QVector3D>{o, ex, ey, ex, ey, o, ez, o, ex} << 4
+        << QList<unsigned>{0, 1, 2, 3, 0, 1};
+    QTest::newRow("5e-6 in every coordinate welds")
+        << QList<QVector3D>{o, ex, ey, ey + d, ex - d, exy} << 4
+        << QList<unsigned>{0, 1, 2, 2, 1, 3};
+    QTest::newRow("2e-5 in x stays apart")
+        << QList<QVector3D>{o, ex, ey, ey + QVector3D(2e-5f, 0, 0), ex, exy} << 5
+        << QList<unsigned>{0, 1, 2, 3, 1, 4};
+    // Corners on both sides of a grid cell border (and of zero) still weld.
+    QTest::newRow("welds across a cell border")
+        << QList<QVector3D>{QVector3D(-4e-6f, 0.5f, -1e-6f), ex, ey,
+                            QVector3D(4e-6f, 0.5f, 1e-6f), ey, ez} << 4
+        << QList<unsigned>{0, 1, 2, 0, 2, 3};
+    QTest::newRow("far from the origin")
+        << QList<QVector3D>{QVector3D(5000, 5000, 5000), QVector3D(5001, 5000, 5000),
+                            QVector3D(5000, 5001, 5000), QVector3D(5001, 5000, 5000),
+                            QVector3D(5000, 5000, 5000), QVector3D(5000, 5000, 5001)}
+        << 4 << QList<unsigned>{0, 1, 2, 1, 0, 3};
+    QTest::newRow("corners welded together keep a repeated index")
+        << QList<QVector3D>{o, o + QVector3D(5e-6f, 0, 0), ex} << 2 << QList<unsigned>{0, 0, 1};
+    QTest::newRow("non-finite corner dropped")
+        << QList<QVector3D>{o, QVector3D(nan, 0, 0), ey, o, ex, QVector3D(0, inf, 0), o, ex, ey}
+        << 3 << QList<unsigned>{0, 1, 2};
+    QTest::newRow("empty soup") << QList<QVector3D>{} << 0 << QList<unsigned>{};
+}
+
+void tst_UnifyVertFunctor::welds()
+{
+    QFETCH(QList<QVector3D>, soup);
+    QFETCH(int, vertexCount);
+    QFETCH(QList<unsigned>, indices);
+
+    const Welded out = weld(soup);
+    QCOMPARE(out.indices, indices);
+    QCOMPARE(out.vertices.size(), vertexCount);
+    // Kept points are the soup's own, not averaged.
+    for (const QVector3D &kept : out.vertices)
+        QVERIFY(soup.contains(kept));
+}
+
+void tst_UnifyVertFunctor::faceIndexEqualsInAnyOrder()
+{
+    const FaceIndexVec3 face(3, 8, 5);
+    const QList<FaceIndexVec3> orders{{3, 8, 5}, {3, 5, 8}, {8, 3, 5},
+                                      {8, 5, 3}, {5, 3, 8}, {5, 8, 3}};
+    for (const FaceIndexVec3 &other : orders) {
+        QVERIFY(other == face);
+        QCOMPARE(qHash(other, 7), qHash(face, 7));
+    }
+    QVERIFY(FaceIndexVec3(5, 5, 7) != FaceIndexVec3(5, 7, 7));
+    QVERIFY(FaceIndexVec3(1, 2, 3) != FaceIndexVec3(1, 2, 4));
+}
+
+void tst_UnifyVertFunctor::shortEdgeIsDroppedBeforeItsPointsEnter()
+{
+    const QVector3D p(2, 2, 2);
+    const Welded out = weld({p, p + QVector3D(1e-7f, 0, 0), ex, ey, ez, ex});
+    QCOMPARE(out.vertices, (QList<QVector3D>{ey, ez, ex}));
+    QCOMPARE(out.indices, (QList<unsigned>{0, 1, 2}));
+}
+
+void tst_UnifyVertFunctor::tolerantNeighbourIsFoundPastKeysCloseInZ()
+{
+    // q lies within 1e-5 of a. Under an ordering by z, then y, each with the
+    // tolerance, the key b sorts between a and q (a < b by z, b < q by y), so an
+    // ordered search for q passes a by. q must still weld to a.
+    const QVector3D a(0, 0, 0), b(0, -1, 1.5e-5f), q(0, 0, 0.8e-5f);
+    const QVector3D far1(3, 0, 0), far2(0, 3, 0), far3(0, 0, 3);
+    const Welded out = weld({a, far1, far2, b, far1, far3, q, far2, far3});
+    QCOMPARE(out.vertices.size(), 5);
+    QCOMPARE(out.indices, (QList<unsigned>{0, 1, 2, 3, 1, 4, 0, 2, 4}));
+}
+
+void tst_UnifyVertFunctor::resetStartsAFreshMesh()
+{
+    QList<QVector3D> vertices;
+    QList<unsigned> indices;
+    Welder welder;
+    welder.TrelUnifyVertFunctor::vertices = &vertices;
+    welder.indices = &indices;
+    walk(welder, {ez, ex, ey, o, ex, ey});
+    QCOMPARE(welder.faceCount, 2);
+    welder.reset();
+    QCOMPARE(welder.faceCount, 0);
+    QVERIFY(welder.vertexMap.isEmpty());
+    QVERIFY(welder.faceSet.isEmpty());
+    QVERIFY(!welder.TrelUnifyVertFunctor::vertices && !welder.indices);
+
+    QList<QVector3D> nextVertices;
+    QList<unsigned> nextIndices;
+    welder.TrelUnifyVertFunctor::vertices = &nextVertices;
+    welder.indices = &nextIndices;
+    walk(welder, {o, ex, ey});
+    QCOMPARE(nextIndices, (QList<unsigned>{0, 1, 2}));
+    QCOMPARE(nextVertices, (QList<QVector3D>{o, ex, ey}));
+}
+
+void tst_UnifyVertFunctor::accumulatesOverWalksUntilReset()
+{
+    QList<QVector3D> vertices;
+    QList<unsigned> indices;
+    Welder welder;
+    welder.TrelUnifyVertFunctor::vertices = &vertices;
+    welder.indices = &indices;
+    walk(welder, {o, ex, ey});
+    walk(welder, {ey, ex, o, ex, ey, exy});
+    QCOMPARE(indices, (QList<unsigned>{0, 1, 2, 1, 2, 3}));
+    QCOMPARE(welder.faceCount, 2);
+}
+
+void tst_UnifyVertFunctor::cancelledWalkKeepsWhatWasWelded()
+{
+    QList<QVector3D> soup;
+    for (int k = 0; k < 60; ++k)
+        soup << QVector3D(float(k), 0, 0) << QVector3D(float(k), 1, 0) << QVector3D(float(k), 0, 1);
+
+    class CancelAtFirstReport : public TrelProgressHandler
+    {
+    public:
+        std::atomic<bool> *flag = nullptr;
+        void update(float) override { flag->store(true); }
+        void setCloseBtnshow(bool) override {}
+    } handler;
+    handler.stage = 1;
+    handler.stageCount = 1;
+
+    QList<QVector3D> vertices;
+    QList<unsigned> indices;
+    Welder welder;
+    welder.TrelUnifyVertFunctor::vertices = &vertices;
+    welder.indices = &indices;
+    welder.progressHandler = &handler;
+    handler.flag = &welder.cancelRequested;
+    // 180 corners: a report every 7th triangle, so six are welded before the throw.
+    QVERIFY_THROWS_EXCEPTION(PrimitiveFunctor::ProcessStatus, walk(welder, soup));
+    QCOMPARE(indices.size(), 18);
+    QCOMPARE(vertices.size(), 18);
+
+    welder.reset();
+    welder.cancelRequested = false;
+    welder.progressHandler = nullptr;
+    QList<QVector3D> again;
+    QList<unsigned> againIndices;
+    welder.TrelUnifyVertFunctor::vertices = &again;
+    welder.indices = &againIndices;
+    walk(welder, soup);
+    QCOMPARE(againIndices.size(), 180);
+    QCOMPARE(welder.faceCount, 60);
+}
+
+void tst_UnifyVertFunctor::withoutOutputsDoesNothing()
+{
+    Welder welder;
+    walk(welder, {o, ex, ey});
+    QCOMPARE(welder.faceCount, 0);
+    QVERIFY(welder.vertexMap.isEmpty());
+}
+
+TREL_TEST_GUILESS_MAIN(tst_UnifyVertFunctor)
+#include "tst_unifyvertfunctor.moc"
