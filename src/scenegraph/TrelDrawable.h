@@ -1,0 +1,18 @@
+#pragma once
+
+#include "scenegraph/TrelNode.h"
+
+class TrelRenderInfo;
+
+// A leaf that draws its geometry when a render pass hands it the program to draw with.
+// The base draws nothing and has the empty box; only meshes add to the scene's bounds.
+class TrelDrawable : public TrelNode
+{
+public:
+    TrelDrawable();
+    TrelDrawable(const TrelDrawable &other);
+    ~TrelDrawable() override;
+
+    void accept(TrelNodeVistor &visitor) override;
+    virtual void draw(TrelRenderInfo &renderInfo);
+};
