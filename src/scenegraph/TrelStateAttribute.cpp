@@ -1,0 +1,3 @@
+#include "scenegraph/TrelStateAttribute.h"
+
+TrelStateAttribute::~TrelStateAttribute() = default;
