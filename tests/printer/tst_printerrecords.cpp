@@ -1,6 +1,9 @@
+#include "printer/TrelAppSettingUtility.h"
 #include "printer/TrelPrinterProperty.h"
 
 #include "TrelTestMain.h"
+
+#include <QSettings>
 
 class tst_PrinterRecords : public QObject
 {
@@ -12,6 +15,7 @@ private slots:
     void copiesAreIndependent();
     void emptyRecords();
     void metaTypesAreRegistered();
+    void printerResolution();
 };
 
 void tst_PrinterRecords::buildArea_data()
@@ -105,6 +109,18 @@ void tst_PrinterRecords::metaTypesAreRegistered()
     printer.printerType.type = QStringLiteral("KOVA");
     const QVariant value = QVariant::fromValue(printer);
     QCOMPARE(value.value<TrelPrinterProperty>().printerType.type, QStringLiteral("KOVA"));
+}
+
+void tst_PrinterRecords::printerResolution()
+{
+    QCOMPARE(TrelAppSettingUtility::getPrinterResolution("KOVA"), QSize(2560, 1600));
+
+    QSettings settings;
+    settings.setValue("Device/KOVA/ResolutionX", 3840);
+    settings.setValue("Device/KOVA/ResolutionY", "wide");
+    settings.sync();
+    QCOMPARE(TrelAppSettingUtility::getPrinterResolution("KOVA"), QSize(3840, 0));
+    QCOMPARE(TrelAppSettingUtility::getPrinterResolution("KOVA D"), QSize(2560, 1600));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_PrinterRecords)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+class QDomDocument;
+
+// Reading and writing of whole printer configuration files. Every writer of the
+// user printer file goes through saveDocument(), so that an interrupted or failed
+// save never leaves a truncated file behind.
+namespace TrelPrinterFile {
+
+// Outcome of a file operation; the message names the file and, for parse
+// errors, the line and column.
+struct Result
+{
+    bool ok = true;
+    QString message;
+
+    explicit operator bool() const { return ok; }
+    static Result failure(const QString &message) { return {false, message}; }
+};
+
+inline constexpr char UserFileName[] = "PrinterConfig_v2.xml";
+inline constexpr char SetAsideFileBaseName[] = "PrinterConfig_v2-Copy";
+inline constexpr char BuiltInPrintersResource[] = ":/configure/PrinterConfig.xml";
+inline constexpr char ModelTypeResource[] = ":/configure/PrinterModelTypeConfig.xml";
+
+// The settings folder ("SETTING_DIR"), worked out afresh on every call.
+QString settingsDirectory();
+// Settings folder + "/PrinterConfig_v2.xml".
+QString userPrinterFilePath();
+
+// Parses the whole file into doc.
+Result readDocument(const QString &path, QDomDocument &doc);
+// Same for bytes already read; path only names the source in messages.
+Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument &doc);
+
+// Writes doc through a temporary file and an atomic rename, indented by 4, in
+// the encoding of its XML declaration. On failure the old file stays as it was.
+Result saveDocument(const QDomDocument &doc, const QString &path);
+
+// A new document with the XML declaration (1.0, UTF-8) and an empty root "Devices".
+QDomDocument newDocument();
+
+// First free name for a set-aside copy in dir: "PrinterConfig_v2-Copy.xml",
+// then "PrinterConfig_v2-Copy-1.xml", "-2", ...
+QString freeSetAsidePath(const QString &dir);
+
+} // namespace TrelPrinterFile

@@ -1,0 +1,690 @@
+#include "printer/TrelPrinterPropertyManager.h"
+
+#include "printer/TrelPrinterFile.h"
+#include "scene/TrelConstants.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString tag(const char *name)
+{
+    return QLatin1String(name);
+}
+
+QString attr(const QDomElement &element, const char *name)
+{
+    return element.attribute(QLatin1String(name));
+}
+
+// Numbers of the printer files. Missing, unreadable, NaN and infinite values all
+// read as 0 before any range rule is applied, so that no non-finite value reaches
+// slicing and no out-of-range float is converted to int.
+double readDouble(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+float readFloat(const QString &text)
+{
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+// A float truncated toward zero; values beyond the int range give 0.
+int readTruncated(const QString &text)
+{
+    const float value = readFloat(text);
+    if (value <= float(std::numeric_limits<int>::min())
+        || value >= float(std::numeric_limits<int>::max()))
+        return 0;
+    return int(value);
+}
+
+// A decimal integer text; anything else ("85.0", "abc", beyond 32 bits) gives 0.
+int readInteger(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+bool inShrinkRange(double value)
+{
+    return value >= -3.0 && value <= 3.0;
+}
+
+SliceParameter readSlice(const QDomElement &e)
+{
+    using namespace ProfileTag;
+    SliceParameter s;
+    s.thickness = readDouble(attr(e, PROFILE_SLICE_THICKNESS));
+    s.bottom_layers = readTruncated(attr(e, PROFILE_SLICE_BOTTOMLAYERS));
+    s.transition_layers = readTruncated(attr(e, PROFILE_SLICE_TRANSITION_LAYERS));
+    if (s.transition_layers < 0 || s.transition_layers > 49)
+        s.transition_layers = 50;
+    s.exposure = readTruncated(attr(e, PROFILE_SLICE_EXPOSURE));
+    s.exposure_bottom = readTruncated(attr(e, PROFILE_SLICE_EXPOSURE_BOTTOM));
+    s.cooldown = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN));
+    s.cooldown_bottom = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN_BOTTOM));
+    s.cooldown_point = readInteger(attr(e, PROFILE_SLICE_COOLDOWN_POINT));
+    s.speed = readFloat(attr(e, PROFILE_SLICE_SPEED));
+    s.speed_bottom = readFloat(attr(e, PROFILE_SLICE_SPEED_BOTTOM));
+    s.height = readFloat(attr(e, PROFILE_SLICE_HEIGHT));
+    s.height_bottom = readFloat(attr(e, PROFILE_SLICE_HEIGHT_BOTTOM));
+    s.anti_aliasing_level = readTruncated(attr(e, PROFILE_SLICE_ANTI_ALIASING_LEVEL));
+    s.anti_aliasing_grey_level = readTruncated(attr(e, PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL));
+    s.blur = readTruncated(attr(e, PROFILE_SLICE_BLUR));
+    s.check_blur = readTruncated(attr(e, PROFILE_SLICE_CHECK_BLUR));
+    if (s.check_blur != 0 && s.check_blur != 1)
+        s.check_blur = 0;
+    s.shrink_in = readDouble(attr(e, PROFILE_SLICE_SHRINK_IN));
+    s.shrink_out = readDouble(attr(e, PROFILE_SLICE_SHRINK_OUT));
+    if (!inShrinkRange(s.shrink_in) || !inShrinkRange(s.shrink_out))
+        s.shrink_in = s.shrink_out = 0.0;
+    s.shrink_in_bottom = readDouble(attr(e, PROFILE_SLICE_SHRINK_IN_BOTTOM));
+    s.shrink_out_bottom = readDouble(attr(e, PROFILE_SLICE_SHRINK_OUT_BOTTOM));
+    if (!inShrinkRange(s.shrink_in_bottom) || !inShrinkRange(s.shrink_out_bottom))
+        s.shrink_in_bottom = s.shrink_out_bottom = 0.0;
+    s.offset_x = readFloat(attr(e, PROFILE_SLICE_OFFSET_X));
+    s.offset_y = readFloat(attr(e, PROFILE_SLICE_OFFSET_Y));
+    s.offset_z = readFloat(attr(e, PROFILE_SLICE_OFFSET_Z));
+    if (!(s.offset_z > 0.0f))
+        s.offset_z = 1.0f;
+    s.led_power = readInteger(attr(e, PROFILE_SLICE_LEDPOWER));
+    return s;
+}
+
+ResinParameter readResin(const QDomElement &e)
+{
+    ResinParameter r;
+    r.density = readFloat(attr(e, ProfileTag::PROFILE_RESIN_DENSITY));
+    r.price = readFloat(attr(e, ProfileTag::PROFILE_RESIN_PRICE));
+    r.currency = attr(e, ProfileTag::PROFILE_RESIN_CURRENCY);
+    return r;
+}
+
+SupportsParameter readSupports(const QDomElement &e)
+{
+    using namespace ProfileTag;
+    SupportsParameter s;
+    s._LiftHeight = readFloat(attr(e, PROFILE_SUPPORTS_LIFT_HEIGHT));
+    s._Spacing = readFloat(attr(e, PROFILE_SUPPORTS_SPACING));
+    s._Diameter = readFloat(attr(e, PROFILE_SUPPORTS_DIAMETER));
+    s._HeadLength = readFloat(attr(e, PROFILE_SUPPORTS_HEAD_LENGTH));
+    s._TouchPointSize = readFloat(attr(e, PROFILE_SUPPORTS_TOUCHPOINT_SIZE));
+    s._Pattern = QStringLiteral("");
+    s._Shape = QStringLiteral("");
+    s._HeadType = attr(e, PROFILE_SUPPORTS_HEAD_TYPE);
+    s._BaseType = attr(e, PROFILE_SUPPORTS_BASE_TYPE);
+    s._Connectior = readInteger(attr(e, PROFILE_SUPPORTS_CONNECTIOR));
+    s._Internal = readInteger(attr(e, PROFILE_SUPPORTS_INTERNAL));
+    return s;
+}
+
+// An integer attribute that is present and parses; otherwise default.
+bool readFlag(const QDomElement &e, const char *name, bool whenMissing)
+{
+    if (!e.hasAttribute(QLatin1String(name)))
+        return whenMissing;
+    return readInteger(attr(e, name)) != 0;
+}
+
+QDomElement deviceElement(QDomDocument &doc, const TrelPrinterProperty::PrinterType &type)
+{
+    using namespace PrinterTag;
+    QDomElement device = doc.createElement(tag(DEVICE));
+    device.setAttribute(tag(DEVICE_TYPE), type.type);
+    device.setAttribute(tag(DEVICE_WIDTH), QString::number(type.width));
+    device.setAttribute(tag(DEVICE_HEIGHT), QString::number(type.height));
+    device.setAttribute(tag(DEVICE_Z), QString::number(type.z));
+    device.setAttribute(tag(DEVICE_PIXEL_SIZE), QString::number(double(type.pixel_size), 'f', 3));
+    device.setAttribute(tag(DEVICE_ROTATION),
+                        type.rotation ? QStringLiteral("true") : QStringLiteral("false"));
+    return device;
+}
+
+// The first record of a key in map order, if the key is present.
+const TrelPrinterProperty *firstOf(const TrelPrinterPropertyManager::PrinterMap &map,
+                                   const QString &type)
+{
+    const auto it = map.constFind(type);
+    return it == map.constEnd() ? nullptr : &it.value();
+}
+
+} // namespace
+
+TrelPrinterPropertyManager::TrelPrinterPropertyManager()
+{
+    // The built-in set does not depend on the user file: read it first so that
+    // printer types and build volumes stay known whatever state that file is in.
+    readDefaultPrinters();
+    setAsideUnreadableUserFile(TrelPrinterFile::userPrinterFilePath());
+    checkUserPrinterProperty();
+    ReadUserPrinters();
+}
+
+void TrelPrinterPropertyManager::noteError(const QString &message)
+{
+    m_lastError = message;
+    qDebug().noquote() << "printer store:" << message;
+}
+
+void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userPath)
+{
+    const QFileInfo info(userPath);
+    if (!info.exists())
+        return; // created afresh by checkUserPrinterProperty()
+
+    QFile file(userPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Unreadable is not corrupt: leave it alone and go on with the built-in set.
+        noteError(QStringLiteral("%1: cannot be opened: %2")
+                      .arg(QDir::toNativeSeparators(userPath), file.errorString()));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    if (bytes.trimmed().isEmpty()) {
+        // Nothing to keep; rebuilt like a missing file.
+        QFile::remove(userPath);
+        return;
+    }
+
+    QDomDocument doc;
+    const TrelPrinterFile::Result parsed = TrelPrinterFile::parseDocument(bytes, userPath, doc);
+    if (parsed)
+        return;
+
+    // Keep the user's data under a name no earlier backup has; only then let
+    // the file be rebuilt.
+    const QString backup = TrelPrinterFile::freeSetAsidePath(info.absolutePath());
+    bool moved = QFile::rename(userPath, backup);
+    if (!moved && QFile::copy(userPath, backup))
+        moved = QFile::remove(userPath);
+    if (!moved) {
+        noteError(parsed.message
+                  + QStringLiteral("; could not be set aside as %1, left in place")
+                        .arg(QDir::toNativeSeparators(backup)));
+        return;
+    }
+    m_setAsidePath = backup;
+    noteError(parsed.message
+              + QStringLiteral("; set aside as %1").arg(QDir::toNativeSeparators(backup)));
+}
+
+void TrelPrinterPropertyManager::readDefaultPrinters()
+{
+    QString error;
+    m_defaultPrinterMap = parseDeviceConfig(QLatin1String(TrelPrinterFile::BuiltInPrintersResource),
+                                            &error);
+    if (!error.isEmpty())
+        noteError(error);
+}
+
+bool TrelPrinterPropertyManager::checkUserPrinterProperty()
+{
+    const QString userPath = TrelPrinterFile::userPrinterFilePath();
+
+    if (!QFileInfo::exists(userPath)) {
+        qDebug().noquote() << "printer store: creating" << QDir::toNativeSeparators(userPath);
+        QDomDocument doc = TrelPrinterFile::newDocument();
+        QDomElement root = doc.documentElement();
+        for (auto it = m_defaultPrinterMap.cbegin(); it != m_defaultPrinterMap.cend(); ++it)
+            root.appendChild(deviceElement(doc, it.value().printerType));
+        const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, userPath);
+        if (!saved)
+            noteError(saved.message);
+        return bool(saved);
+    }
+
+    QDomDocument doc;
+    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(userPath, doc);
+    if (!read) {
+        noteError(read.message);
+        return false;
+    }
+    QDomElement root = doc.documentElement();
+
+    QStringList present;
+    for (QDomElement child = root.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        TrelPrinterProperty::PrinterType type;
+        if (parseDevice(child, type) && m_defaultPrinterMap.contains(type.type))
+            present.append(type.type);
+    }
+
+    bool appended = false;
+    for (auto it = m_defaultPrinterMap.cbegin(); it != m_defaultPrinterMap.cend(); ++it) {
+        if (present.contains(it.key()))
+            continue;
+        root.appendChild(deviceElement(doc, it.value().printerType));
+        appended = true;
+    }
+    if (!appended)
+        return true;
+
+    const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, userPath);
+    if (!saved)
+        noteError(saved.message);
+    return bool(saved);
+}
+
+void TrelPrinterPropertyManager::ReadUserPrinters()
+{
+    QString error;
+    m_userPrinterMap = parseDeviceConfig(TrelPrinterFile::userPrinterFilePath(), &error);
+    if (!error.isEmpty())
+        noteError(error);
+}
+
+void TrelPrinterPropertyManager::ReadUserProfiles(const QString &type, const QString &sn,
+                                                  const QString &modelType,
+                                                  const QString &company)
+{
+    QString error;
+    m_userPrinterMap = parsePrinterConfig(TrelPrinterFile::userPrinterFilePath(), type, sn,
+                                          modelType, company, &error);
+    if (!error.isEmpty())
+        noteError(error);
+}
+
+TrelPrinterPropertyManager::PrinterMap
+TrelPrinterPropertyManager::parseDeviceConfig(const QString &fileName, QString *errorMessage) const
+{
+    using namespace PrinterTag;
+    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
+    PrinterMap result;
+    QDomDocument doc;
+    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
+    if (!read) {
+        if (errorMessage)
+            *errorMessage = read.message;
+        return result;
+    }
+
+    const QDomElement root = doc.documentElement();
+    for (QDomElement device = root.firstChildElement(); !device.isNull();
+         device = device.nextSiblingElement()) {
+        TrelPrinterProperty::PrinterType type;
+        if (!parseDevice(device, type))
+            continue;
+        for (QDomElement printer = device.firstChildElement(tag(PRINTER)); !printer.isNull();
+             printer = printer.nextSiblingElement(tag(PRINTER))) {
+            TrelPrinterProperty record;
+            record.printerType = type;
+            record.sn = printer.attribute(tag(PRINTER_SN), QStringLiteral(""));
+            record.ip = printer.attribute(tag(PRINTER_IP), QStringLiteral(""));
+            record.alias = printer.attribute(tag(PRINTER_ALIAS), QStringLiteral(""));
+            // Only the printer's first child is searched for profile lists: in
+            // the user layout that is the first manufacturer.
+            const QDomElement first = printer.firstChildElement();
+            for (QDomElement list = first.firstChildElement(tag(ProfileTag::PROFILES));
+                 !list.isNull(); list = list.nextSiblingElement(tag(ProfileTag::PROFILES)))
+                record.profiles = parseProfiles(list);
+            record.companies = parseCompany(printer);
+            result.insert(type.type, record);
+        }
+    }
+    return result;
+}
+
+TrelPrinterPropertyManager::PrinterMap TrelPrinterPropertyManager::parsePrinterConfig(
+    const QString &fileName, const QString &type, const QString &sn, const QString &modelType,
+    const QString &company, QString *errorMessage) const
+{
+    using namespace PrinterTag;
+    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName)
+                       << "for" << type << sn << modelType << company;
+    PrinterMap result;
+    QDomDocument doc;
+    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
+    if (!read) {
+        if (errorMessage)
+            *errorMessage = read.message;
+        return result;
+    }
+
+    const QDomElement root = doc.documentElement();
+    for (QDomElement device = root.firstChildElement(); !device.isNull();
+         device = device.nextSiblingElement()) {
+        if (device.attribute(tag(DEVICE_TYPE)) != type)
+            continue;
+        for (QDomElement printer = device.firstChildElement(); !printer.isNull();
+             printer = printer.nextSiblingElement()) {
+            if (printer.attribute(tag(PRINTER_SN)) != sn)
+                continue;
+            TrelPrinterProperty record;
+            record.sn = printer.attribute(tag(PRINTER_SN), QStringLiteral(""));
+            record.ip = printer.attribute(tag(PRINTER_IP), QStringLiteral(""));
+            record.alias = printer.attribute(tag(PRINTER_ALIAS), QStringLiteral(""));
+            for (QDomElement maker = printer.firstChildElement(); !maker.isNull();
+                 maker = maker.nextSiblingElement()) {
+                const QString name = maker.attribute(tag(COMPANY_NAME));
+                if (name != company || !maker.attribute(tag(COMPANY_MODELTYPE)).contains(modelType))
+                    continue;
+                record.companies = parseCompany(printer);
+                record.manufacturer = name;
+                for (QDomElement list = maker.firstChildElement(tag(ProfileTag::PROFILES));
+                     !list.isNull(); list = list.nextSiblingElement(tag(ProfileTag::PROFILES)))
+                    record.profiles = parseProfiles(list);
+            }
+            result.insert(type, record);
+        }
+    }
+    return result;
+}
+
+bool TrelPrinterPropertyManager::parseDevice(const QDomElement &element,
+                                             TrelPrinterProperty::PrinterType &type) const
+{
+    using namespace PrinterTag;
+    if (element.tagName() != tag(DEVICE))
+        return false;
+    type.type = attr(element, DEVICE_TYPE);
+    type.width = readInteger(attr(element, DEVICE_WIDTH));
+    type.height = readInteger(attr(element, DEVICE_HEIGHT));
+    type.z = readInteger(attr(element, DEVICE_Z));
+    type.pixel_size = readFloat(attr(element, DEVICE_PIXEL_SIZE));
+    type.rotation = attr(element, DEVICE_ROTATION) == QLatin1String("true");
+    return true;
+}
+
+QList<Profile> TrelPrinterPropertyManager::parseProfiles(const QDomElement &element) const
+{
+    QList<Profile> profiles;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        Profile profile;
+        if (parseProfile(child, profile))
+            profiles.append(profile);
+    }
+    return profiles;
+}
+
+bool TrelPrinterPropertyManager::parseProfile(const QDomElement &element, Profile &profile) const
+{
+    using namespace ProfileTag;
+    if (element.tagName() != tag(PROFILE))
+        return false;
+    profile.name = attr(element, PROFILE_NAME);
+    profile.material = attr(element, PROFILE_MATERIAL);
+    profile.application = attr(element, PROFILE_APPLICATION);
+    profile.modelType = attr(element, PROFILE_MODELTYPE);
+    profile.logoPath = attr(element, PROFILE_LOGOPATH);
+    profile.visiable = readFlag(element, PROFILE_VISIABLE, true);
+    profile.visiable_new = readFlag(element, PROFILE_VISIABLE_NEW, false);
+
+    SliceParameter slice;
+    ResinParameter resin;
+    SupportsParameter supports;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        const QString name = child.tagName();
+        if (name == tag(PROFILE_SLICE))
+            slice = readSlice(child);
+        else if (name == tag(PROFILE_RESIN))
+            resin = readResin(child);
+        else if (name == tag(PROFILE_SUPPORTS))
+            supports = readSupports(child);
+    }
+    profile.slice = slice;
+    profile.resin = resin;
+    profile.supports = supports;
+    return true;
+}
+
+QList<Company> TrelPrinterPropertyManager::parseCompany(const QDomElement &printer) const
+{
+    using namespace PrinterTag;
+    QList<Company> companies;
+    for (QDomElement child = printer.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        Company company;
+        company.name = attr(child, COMPANY_NAME);
+        company.is_del = attr(child, COMPANY_IS_DEL);
+        company.modelType = attr(child, COMPANY_MODELTYPE);
+        if (company.is_del.isEmpty() || company.is_del == QLatin1String("0"))
+            companies.append(company);
+    }
+    return companies;
+}
+
+bool TrelPrinterPropertyManager::addSliceData(const QDomElement &, QDomElement &) const
+{
+    return true;
+}
+
+TrelPrinterProperty
+TrelPrinterPropertyManager::getFirstPrinterPropertyFromDefaultMemory(const QString &type) const
+{
+    if (const TrelPrinterProperty *record = firstOf(m_defaultPrinterMap, type))
+        return *record;
+    if (!m_defaultPrinterMap.isEmpty())
+        return m_defaultPrinterMap.first();
+    return {};
+}
+
+TrelPrinterProperty
+TrelPrinterPropertyManager::getFirstPrinterPropertyFromUserMemory(const QString &type) const
+{
+    if (const TrelPrinterProperty *record = firstOf(m_userPrinterMap, type))
+        return *record;
+    return {};
+}
+
+TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromDefaultMemory(
+    const QString &type, const QString &sn) const
+{
+    if (!m_defaultPrinterMap.contains(type))
+        return getFirstPrinterPropertyFromDefaultMemory(type);
+    for (auto it = m_defaultPrinterMap.constFind(type);
+         it != m_defaultPrinterMap.cend() && it.key() == type; ++it) {
+        if (it.value().sn == sn)
+            return it.value();
+    }
+    return {};
+}
+
+QList<TrelPrinterProperty>
+TrelPrinterPropertyManager::getPrinterListPropertyFromUserMemory(const QString &type) const
+{
+    return m_userPrinterMap.values(type);
+}
+
+TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromUserMemory(
+    const QString &type, const QString &sn) const
+{
+    for (auto it = m_userPrinterMap.constFind(type);
+         it != m_userPrinterMap.cend() && it.key() == type; ++it) {
+        if (it.value().sn == sn)
+            return it.value();
+    }
+    return {};
+}
+
+TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromUserMemoryNew(
+    const QString &type, const QString &sn, const QString &modelType, const QString &company) const
+{
+    for (auto it = m_userPrinterMap.constFind(type);
+         it != m_userPrinterMap.cend() && it.key() == type; ++it) {
+        const TrelPrinterProperty &record = it.value();
+        if (record.sn != sn || record.manufacturer.isNull())
+            continue;
+        for (const Company &maker : record.companies) {
+            if (maker.name == company && maker.modelType.contains(modelType))
+                return record;
+        }
+    }
+    return {};
+}
+
+TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromModelType(
+    const QString &type, const QString &) const
+{
+    if (const TrelPrinterProperty *record = firstOf(m_modelTypeMap, type))
+        return *record;
+    return {};
+}
+
+TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromServerMemory(
+    const QString &type, const QString &, const QString &company) const
+{
+    for (auto it = m_serverPrinterMap.constFind(type);
+         it != m_serverPrinterMap.cend() && it.key() == type; ++it) {
+        qDebug() << "printer store: server printer of manufacturer" << it.value().manufacturer;
+        if (it.value().manufacturer == company)
+            return it.value();
+    }
+    return {};
+}
+
+bool TrelPrinterPropertyManager::containsPrinterTypeInUserMemory(const QString &type) const
+{
+    return m_userPrinterMap.contains(type);
+}
+
+QStringList TrelPrinterPropertyManager::getUserPrinterTypeList() const
+{
+    return m_userPrinterMap.uniqueKeys();
+}
+
+void TrelPrinterPropertyManager::readDefaultModelType(const QString &type, const QString &)
+{
+    QString error;
+    m_modelTypeMap = parseModelTypeConfig(QLatin1String(TrelPrinterFile::ModelTypeResource), type,
+                                          QString(), &error);
+    if (!error.isEmpty())
+        noteError(error);
+}
+
+TrelPrinterPropertyManager::PrinterMap TrelPrinterPropertyManager::parseModelTypeConfig(
+    const QString &fileName, const QString &type, const QString &, QString *errorMessage) const
+{
+    using namespace PrinterTag;
+    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
+    PrinterMap result;
+    QDomDocument doc;
+    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
+    if (!read) {
+        if (errorMessage)
+            *errorMessage = read.message;
+        return result;
+    }
+
+    const QDomElement root = doc.documentElement();
+    for (QDomElement device = root.firstChildElement(); !device.isNull();
+         device = device.nextSiblingElement()) {
+        if (device.attribute(tag(DEVICE_TYPE)) != type)
+            continue;
+        QList<ModelType> indications;
+        for (QDomElement entry = device.firstChildElement(); !entry.isNull();
+             entry = entry.nextSiblingElement()) {
+            ModelType indication;
+            indication.name = attr(entry, MODEL_TYPE_NAME);
+            indication.title = attr(entry, MODEL_TYPE_TITLE);
+            indication.path = attr(entry, MODEL_TYPE_PATH);
+            indication.workFlowType = readInteger(attr(entry, MODEL_TYPE_WORKFLOW_TYPE));
+            indications.append(indication);
+        }
+        if (!indications.isEmpty()) {
+            TrelPrinterProperty record;
+            record.modelTypes = indications;
+            result.insert(type, record);
+        }
+    }
+    return result;
+}
+
+bool TrelPrinterPropertyManager::containsPrinterTypeInDefaultMemory(const QString &type) const
+{
+    return m_defaultPrinterMap.contains(type);
+}
+
+bool TrelPrinterPropertyManager::containsPrinterInDefaultMemory(const QString &type,
+                                                                const QString &sn) const
+{
+    for (auto it = m_defaultPrinterMap.constFind(type);
+         it != m_defaultPrinterMap.cend() && it.key() == type; ++it) {
+        if (it.value().sn == sn)
+            return true;
+    }
+    return false;
+}
+
+bool TrelPrinterPropertyManager::getFirstProfileInDefault(const QString &type,
+                                                          Profile &profile) const
+{
+    using namespace PrinterTag;
+    using namespace ProfileTag;
+    QDomDocument doc;
+    if (!TrelPrinterFile::readDocument(QLatin1String(TrelPrinterFile::BuiltInPrintersResource), doc))
+        return false;
+
+    QDomElement device;
+    for (QDomElement child = doc.documentElement().firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (child.attribute(tag(DEVICE_TYPE)) == type) {
+            device = child;
+            break;
+        }
+    }
+    if (device.isNull())
+        return false;
+    const QDomElement printer = device.firstChildElement(tag(PRINTER));
+    if (printer.isNull()) {
+        qDebug() << "get failed!!! because the printer element is not found!";
+        return false;
+    }
+    const QDomElement list = printer.firstChildElement(tag(PROFILES));
+    if (list.isNull()) {
+        qDebug() << "get failed!!! because the profiles element is not found!";
+        return false;
+    }
+
+    // This template keeps its own conversions: no range rules, and the bottom
+    // compensation is always cleared.
+    const QDomElement first = list.firstChild().toElement();
+    profile.name = attr(first, PROFILE_NAME);
+    for (QDomElement s = first.firstChildElement(tag(PROFILE_SLICE)); !s.isNull();
+         s = s.nextSiblingElement(tag(PROFILE_SLICE))) {
+        SliceParameter &v = profile.slice;
+        v.thickness = readDouble(attr(s, PROFILE_SLICE_THICKNESS));
+        v.shrink_in = readDouble(attr(s, PROFILE_SLICE_SHRINK_IN));
+        v.shrink_out = readDouble(attr(s, PROFILE_SLICE_SHRINK_OUT));
+        v.height = readFloat(attr(s, PROFILE_SLICE_HEIGHT));
+        v.speed = readFloat(attr(s, PROFILE_SLICE_SPEED));
+        v.height_bottom = readFloat(attr(s, PROFILE_SLICE_HEIGHT_BOTTOM));
+        v.speed_bottom = readFloat(attr(s, PROFILE_SLICE_SPEED_BOTTOM));
+        v.offset_x = readFloat(attr(s, PROFILE_SLICE_OFFSET_X));
+        v.offset_y = readFloat(attr(s, PROFILE_SLICE_OFFSET_Y));
+        v.offset_z = readFloat(attr(s, PROFILE_SLICE_OFFSET_Z));
+        v.transition_layers = readTruncated(attr(s, PROFILE_SLICE_TRANSITION_LAYERS));
+        v.bottom_layers = readTruncated(attr(s, PROFILE_SLICE_BOTTOMLAYERS));
+        v.exposure = readTruncated(attr(s, PROFILE_SLICE_EXPOSURE));
+        v.cooldown = readTruncated(attr(s, PROFILE_SLICE_COOLDOWN));
+        v.exposure_bottom = readTruncated(attr(s, PROFILE_SLICE_EXPOSURE_BOTTOM));
+        v.cooldown_bottom = readTruncated(attr(s, PROFILE_SLICE_COOLDOWN_BOTTOM));
+        v.anti_aliasing_level = readTruncated(attr(s, PROFILE_SLICE_ANTI_ALIASING_LEVEL));
+        v.anti_aliasing_grey_level = readTruncated(attr(s, PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL));
+        v.blur = readTruncated(attr(s, PROFILE_SLICE_BLUR));
+        v.check_blur = readTruncated(attr(s, PROFILE_SLICE_CHECK_BLUR));
+        v.cooldown_point = readInteger(attr(s, PROFILE_SLICE_COOLDOWN_POINT));
+        v.led_power = readInteger(attr(s, PROFILE_SLICE_LEDPOWER));
+    }
+    profile.slice.shrink_in_bottom = 0.0;
+    profile.slice.shrink_out_bottom = 0.0;
+    return true;
+}

@@ -1,0 +1,644 @@
+#include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "scene/Singleton.h"
+
+#include "TrelTestMain.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QString settingsDir()
+{
+    return TrelPrinterFile::settingsDirectory();
+}
+
+QString userFile()
+{
+    return TrelPrinterFile::userPrinterFilePath();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void installUserFile(const QString &fixture)
+{
+    QFile::remove(userFile());
+    QVERIFY(QFile::copy(TrelTest::dataPath(QStringLiteral("printer/") + fixture), userFile()));
+    QFile::setPermissions(userFile(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QStringList deviceTypes(const QString &path)
+{
+    QDomDocument doc;
+    QStringList types;
+    if (!TrelPrinterFile::readDocument(path, doc))
+        return {QStringLiteral("<unreadable>")};
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
+        types << e.attribute(QStringLiteral("type"));
+    return types;
+}
+
+// Limits the size of any file this process writes, so that a save really fails
+// (permissions do not stop root).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// Exposes the built-in map so that an empty built-in set can be tried.
+class EmptyBuiltInStore : public TrelPrinterPropertyManager
+{
+public:
+    EmptyBuiltInStore() { m_defaultPrinterMap.clear(); }
+};
+
+} // namespace
+
+class tst_PrinterStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void firstStartCreatesUserFile();
+    void completeUserFileIsNotRewritten();
+    void missingTypeIsAppended();
+    void unparsableUserFileIsSetAside_data();
+    void unparsableUserFileIsSetAside();
+    void emptyUserFileIsRebuiltWithoutBackup();
+    void unopenableUserFileKeepsBuiltInSet();
+    void failedSaveKeepsOldFile();
+    void missingResourceGivesEmptyMaps();
+    void singletonStartsAfresh();
+
+    void builtInPrinters_data();
+    void builtInPrinters();
+    void builtInResourceShape();
+    void builtInQueries();
+    void firstProfileInDefault();
+    void defaultLookupFallbacks();
+
+    void userPrintersNewestFirst();
+    void filteredReadNarrowsUserMap();
+    void filteredReadMatching_data();
+    void filteredReadMatching();
+
+    void indicationsPerType_data();
+    void indicationsPerType();
+    void indicationFileRules();
+};
+
+void tst_PrinterStore::init()
+{
+    QDir(settingsDir()).removeRecursively();
+    QDir().mkpath(settingsDir());
+}
+
+void tst_PrinterStore::firstStartCreatesUserFile()
+{
+    TrelPrinterPropertyManager store;
+
+    QDomDocument doc;
+    QVERIFY(TrelPrinterFile::readDocument(userFile(), doc));
+    QCOMPARE(doc.documentElement().tagName(), QStringLiteral("Devices"));
+    QVERIFY(doc.firstChild().isProcessingInstruction());
+    QVERIFY(doc.firstChild().toProcessingInstruction().data().contains("UTF-8"));
+
+    // Key order of the built-in map, no printers yet.
+    QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
+    const QDomElement kovaD = doc.documentElement().lastChildElement();
+    QCOMPARE(kovaD.attribute("width"), QStringLiteral("3890"));
+    QCOMPARE(kovaD.attribute("height"), QStringLiteral("2200"));
+    QCOMPARE(kovaD.attribute("z"), QStringLiteral("180"));
+    QCOMPARE(kovaD.attribute("pixel_size"), QStringLiteral("34.400"));
+    QCOMPARE(kovaD.attribute("rotation"), QStringLiteral("false"));
+    QVERIFY(!kovaD.hasChildNodes());
+    QCOMPARE(doc.documentElement().firstChildElement().attribute("pixel_size"),
+             QStringLiteral("50.000"));
+    QVERIFY(readAll(userFile()).contains("\n    <Device "));
+
+    QVERIFY(store.getUserPrinterTypeList().isEmpty());
+    QVERIFY(store.lastError().isEmpty());
+    // A new file is not a broken one: nothing is set aside.
+    QVERIFY(store.setAsideFilePath().isEmpty());
+    QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), QStringList({"PrinterConfig_v2.xml"}));
+}
+
+void tst_PrinterStore::completeUserFileIsNotRewritten()
+{
+    installUserFile(QStringLiteral("user_lookup.xml"));
+    const QByteArray before = readAll(userFile());
+    TrelPrinterPropertyManager store;
+    QCOMPARE(readAll(userFile()), before);
+    QVERIFY(store.containsPrinterTypeInUserMemory(QStringLiteral("KOVA")));
+}
+
+void tst_PrinterStore::missingTypeIsAppended()
+{
+    installUserFile(QStringLiteral("user_missing_kovad.xml"));
+    TrelPrinterPropertyManager store;
+
+    QCOMPARE(deviceTypes(userFile()), QStringList({"KOVA", "CREST 2 PLUS", "KOVA D"}));
+    const TrelPrinterProperty lab = store.getPrinterPropertyFromUserMemory("KOVA", "sn-a");
+    QCOMPARE(lab.alias, QStringLiteral("Lab A"));
+    QCOMPARE(lab.ip, QStringLiteral("10.0.0.2"));
+    QCOMPARE(lab.printerType.width, 3840);
+    QDomDocument doc;
+    QVERIFY(TrelPrinterFile::readDocument(userFile(), doc));
+    QCOMPARE(doc.documentElement().attribute("sign"), QStringLiteral("1"));
+}
+
+void tst_PrinterStore::unparsableUserFileIsSetAside_data()
+{
+    QTest::addColumn<QStringList>("earlierBackups");
+    QTest::addColumn<QString>("expectedBackup");
+
+    QTest::newRow("no earlier backup") << QStringList() << "PrinterConfig_v2-Copy.xml";
+    QTest::newRow("one earlier backup") << QStringList({"PrinterConfig_v2-Copy.xml"})
+                                        << "PrinterConfig_v2-Copy-1.xml";
+    QTest::newRow("two earlier backups")
+        << QStringList({"PrinterConfig_v2-Copy.xml", "PrinterConfig_v2-Copy-1.xml"})
+        << "PrinterConfig_v2-Copy-2.xml";
+}
+
+void tst_PrinterStore::unparsableUserFileIsSetAside()
+{
+    QFETCH(QStringList, earlierBackups);
+    QFETCH(QString, expectedBackup);
+
+    for (const QString &name : earlierBackups) {
+        QFile old(settingsDir() + "/" + name);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier backup " + name.toUtf8());
+    }
+    installUserFile(QStringLiteral("user_corrupt.xml"));
+    const QByteArray corrupt = readAll(userFile());
+
+    TrelPrinterPropertyManager store;
+
+    const QString backup = settingsDir() + "/" + expectedBackup;
+    QCOMPARE(store.setAsideFilePath(), backup);
+    QCOMPARE(readAll(backup), corrupt);
+    for (const QString &name : earlierBackups)
+        QCOMPARE(readAll(settingsDir() + "/" + name), "earlier backup " + name.toUtf8());
+    // The message names the file and the place of the error.
+    QVERIFY2(store.lastError().contains("PrinterConfig_v2.xml:"), qPrintable(store.lastError()));
+    QVERIFY(store.lastError().contains(expectedBackup));
+    // Rebuilt with the built-in types.
+    QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
+    QVERIFY(store.containsPrinterTypeInDefaultMemory("KOVA"));
+}
+
+void tst_PrinterStore::emptyUserFileIsRebuiltWithoutBackup()
+{
+    QFile empty(userFile());
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.write("  \n");
+    empty.close();
+
+    TrelPrinterPropertyManager store;
+    QVERIFY(store.setAsideFilePath().isEmpty());
+    QVERIFY(!QFile::exists(settingsDir() + "/PrinterConfig_v2-Copy.xml"));
+    QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
+}
+
+void tst_PrinterStore::unopenableUserFileKeepsBuiltInSet()
+{
+    // A folder in place of the file cannot be opened, not even by root.
+    QVERIFY(QDir().mkpath(userFile()));
+    QFile inside(userFile() + "/keep.txt");
+    QVERIFY(inside.open(QIODevice::WriteOnly));
+    inside.close();
+
+    TrelPrinterPropertyManager store;
+
+    QVERIFY(store.containsPrinterTypeInDefaultMemory("KOVA"));
+    QCOMPARE(store.getFirstPrinterPropertyFromDefaultMemory("KOVA").computeBuildArea(),
+             QVector3D(192.0f, 120.0f, 180.0f));
+    QVERIFY(store.getUserPrinterTypeList().isEmpty());
+    QVERIFY2(store.lastError().contains("PrinterConfig_v2.xml"), qPrintable(store.lastError()));
+    QVERIFY(store.setAsideFilePath().isEmpty());
+    QVERIFY(QFile::exists(userFile() + "/keep.txt"));
+}
+
+void tst_PrinterStore::failedSaveKeepsOldFile()
+{
+    installUserFile(QStringLiteral("user_missing_kovad.xml"));
+    const QByteArray before = readAll(userFile());
+
+    {
+        const FileSizeLimit limit(64);
+        TrelPrinterPropertyManager store;
+        // The Device for "KOVA D" could not be added, and that is reported.
+        QVERIFY2(store.lastError().contains("PrinterConfig_v2.xml"), qPrintable(store.lastError()));
+        QVERIFY(!store.checkUserPrinterProperty());
+        // What could be read is still read.
+        QCOMPARE(store.getPrinterPropertyFromUserMemory("KOVA", "sn-a").alias,
+                 QStringLiteral("Lab A"));
+    }
+    QCOMPARE(readAll(userFile()), before);
+    QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), QStringList({"PrinterConfig_v2.xml"}));
+
+    // The same helper saves once writing is possible again.
+    TrelPrinterPropertyManager store;
+    QVERIFY(store.lastError().isEmpty());
+    QCOMPARE(deviceTypes(userFile()), QStringList({"KOVA", "CREST 2 PLUS", "KOVA D"}));
+}
+
+void tst_PrinterStore::missingResourceGivesEmptyMaps()
+{
+    TrelPrinterPropertyManager store;
+    QString error;
+    QVERIFY(store.parseDeviceConfig(":/configure/Missing.xml", &error).isEmpty());
+    QVERIFY(error.contains("Missing.xml"));
+    error.clear();
+    QVERIFY(store.parseModelTypeConfig(":/configure/Missing.xml", "KOVA", QString(), &error)
+                .isEmpty());
+    QVERIFY(error.contains("Missing.xml"));
+    QVERIFY(store.parsePrinterConfig(":/configure/Missing.xml", "KOVA", "", "", "").isEmpty());
+
+    // With no built-in printers, lookups give empty records and no type is accepted.
+    EmptyBuiltInStore empty;
+    QCOMPARE(empty.getFirstPrinterPropertyFromDefaultMemory("KOVA").computeBuildArea(),
+             QVector3D());
+    QVERIFY(empty.getPrinterPropertyFromDefaultMemory("KOVA", "x").printerType.type.isNull());
+    QVERIFY(!empty.containsPrinterTypeInDefaultMemory("KOVA"));
+}
+
+void tst_PrinterStore::singletonStartsAfresh()
+{
+    TrelPrinterPropertyManager *first = Singleton<TrelPrinterPropertyManager>::getInstance();
+    QCOMPARE(Singleton<TrelPrinterPropertyManager>::getInstance(), first);
+    QVERIFY(QFile::exists(userFile()));
+
+    QVERIFY(QFile::remove(userFile()));
+    Singleton<TrelPrinterPropertyManager>::resetForTest();
+    TrelPrinterPropertyManager *second = Singleton<TrelPrinterPropertyManager>::getInstance();
+    QVERIFY(second->containsPrinterTypeInDefaultMemory("KOVA D"));
+    QVERIFY(QFile::exists(userFile()));
+    Singleton<TrelPrinterPropertyManager>::resetForTest();
+}
+
+void tst_PrinterStore::builtInPrinters_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("z");
+    QTest::addColumn<float>("pixelSize");
+    QTest::addColumn<QVector3D>("buildArea");
+
+    QTest::newRow("KOVA") << "KOVA" << "trel3dkovavirtualprinter" << 3840 << 2400 << 180 << 50.0f
+                          << QVector3D(192.0f, 120.0f, 180.0f);
+    QTest::newRow("KOVA D") << "KOVA D" << "trel3dkovavirtualprinter" << 3890 << 2200 << 180
+                            << 34.4f << QVector3D(133.816f, 75.68f, 180.0f);
+    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS" << "trel3dcrest2plusvirtualprinter" << 3840
+                                  << 2400 << 200 << 50.0f << QVector3D(192.0f, 120.0f, 200.0f);
+}
+
+void tst_PrinterStore::builtInPrinters()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, sn);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, z);
+    QFETCH(float, pixelSize);
+    QFETCH(QVector3D, buildArea);
+
+    TrelPrinterPropertyManager store;
+    const TrelPrinterProperty printer = store.getFirstPrinterPropertyFromDefaultMemory(type);
+    QCOMPARE(printer.printerType.type, type);
+    QCOMPARE(printer.printerType.width, width);
+    QCOMPARE(printer.printerType.height, height);
+    QCOMPARE(printer.printerType.z, z);
+    QCOMPARE(printer.printerType.pixel_size, pixelSize);
+    QVERIFY(!printer.printerType.rotation);
+    QCOMPARE(printer.sn, sn);
+    QCOMPARE(printer.alias, QStringLiteral("Virtual Printer"));
+    QCOMPARE(printer.ip, QStringLiteral("127.0.0.1"));
+    const QVector3D area = printer.computeBuildArea();
+    QCOMPARE(area.x(), buildArea.x());
+    QCOMPARE(area.y(), buildArea.y());
+    QCOMPARE(area.z(), buildArea.z());
+}
+
+void tst_PrinterStore::builtInResourceShape()
+{
+    TrelPrinterPropertyManager store;
+    QDomDocument doc;
+    QVERIFY(TrelPrinterFile::readDocument(":/configure/PrinterConfig.xml", doc));
+
+    const QStringList indications = {
+        "Scan to Model", "Orthodontic Model", "Restorative Model", "Diagnostic Model",
+        "Direct Aligner", "Indirect Bonding Tray", "Surgical Guide", "Splint", "Dental Casting",
+        "Gingiva Mask", "Custom Tray", "Temporary C&B", "Permanent C&B", "Denture Base", "Other"};
+    const QStringList modelLists = {"Scan to Model,Orthodontic Model", "Diagnostic Model",
+                                    "Restorative Model"};
+
+    QStringList types;
+    QList<int> counts;
+    for (QDomElement device = doc.documentElement().firstChildElement(); !device.isNull();
+         device = device.nextSiblingElement()) {
+        types << device.attribute("type");
+        QVERIFY(!device.hasAttribute("rotation"));
+        const QDomElement printer = device.firstChildElement();
+        QCOMPARE(printer.tagName(), QStringLiteral("Printer"));
+        QCOMPARE(printer.nextSiblingElement(), QDomElement());
+        const QDomElement list = printer.firstChildElement();
+        QCOMPARE(list.tagName(), QStringLiteral("Profiles"));
+        const QList<Profile> profiles = store.parseProfiles(list);
+        counts << int(profiles.size());
+
+        QSet<QString> names;
+        for (QDomElement p = list.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
+            QCOMPARE(p.elementsByTagName("Slice").size(), 1);
+            QCOMPARE(p.elementsByTagName("Supports").size(), 0);
+            QCOMPARE(p.elementsByTagName("Resin").size(), 0);
+        }
+        for (const Profile &p : profiles) {
+            // Material, thickness in shortest form, application when there is one.
+            QString expected = p.material + "_" + QString::number(p.slice.thickness);
+            if (!p.application.isEmpty())
+                expected += "_" + p.application;
+            QCOMPARE(p.name, expected);
+            QVERIFY2(!names.contains(p.name), qPrintable(p.name));
+            names.insert(p.name);
+            QVERIFY2(modelLists.contains(p.modelType) || indications.contains(p.modelType),
+                     qPrintable(p.name + ": " + p.modelType));
+            QVERIFY(p.slice.thickness > 0.0 && p.slice.exposure > 0 && p.slice.offset_z > 0.0f);
+            QVERIFY(!p.logoPath.isEmpty());
+        }
+    }
+    QCOMPARE(types, QStringList({"KOVA", "KOVA D", "CREST 2 PLUS"}));
+    QCOMPARE(counts, QList<int>({24, 27, 24}));
+
+    // The one profile given in full.
+    const QDomElement kovaList =
+        doc.documentElement().firstChildElement().firstChildElement().firstChildElement();
+    Profile stone;
+    for (const Profile &p : store.parseProfiles(kovaList)) {
+        if (p.name == "tDental Model Stone_0.1_Thermoforming")
+            stone = p;
+    }
+    QCOMPARE(stone.material, QStringLiteral("tDental Model Stone"));
+    QCOMPARE(stone.application, QStringLiteral("Thermoforming"));
+    QCOMPARE(stone.logoPath, QStringLiteral("Stone.png"));
+    QCOMPARE(stone.modelType, QStringLiteral("Scan to Model,Orthodontic Model"));
+    const SliceParameter &s = stone.slice;
+    QCOMPARE(s.thickness, 0.1);
+    QCOMPARE(s.bottom_layers, 7);
+    QCOMPARE(s.transition_layers, 7);
+    QCOMPARE(s.exposure, 1200);
+    QCOMPARE(s.exposure_bottom, 9000);
+    QCOMPARE(s.cooldown, 500);
+    QCOMPARE(s.cooldown_bottom, 500);
+    QCOMPARE(s.speed, 1500.0f);
+    QCOMPARE(s.speed_bottom, 200.0f);
+    QCOMPARE(s.height, 8.0f);
+    QCOMPARE(s.height_bottom, 15.0f);
+    QCOMPARE(s.shrink_in, 0.0);
+    QCOMPARE(s.shrink_out, -0.02);
+    QCOMPARE(s.shrink_in_bottom, 0.0);
+    QCOMPARE(s.shrink_out_bottom, 0.3);
+    QCOMPARE(s.offset_x, 1.003f);
+    QCOMPARE(s.offset_y, 1.003f);
+    QCOMPARE(s.offset_z, 1.006f);
+    QCOMPARE(s.led_power, 100);
+    QCOMPARE(s.check_blur, 0);
+    QCOMPARE(s.anti_aliasing_level, 0);
+    QCOMPARE(s.blur, 0);
+    QCOMPARE(s.anti_aliasing_grey_level, 0);
+    QVERIFY(!kovaList.firstChildElement().firstChildElement().hasAttribute("cooldown_point"));
+}
+
+void tst_PrinterStore::builtInQueries()
+{
+    TrelPrinterPropertyManager store;
+    QVERIFY(store.containsPrinterTypeInDefaultMemory("KOVA"));
+    QVERIFY(store.containsPrinterTypeInDefaultMemory("CREST 2 PLUS"));
+    QVERIFY(!store.containsPrinterTypeInDefaultMemory("kova"));
+    QVERIFY(!store.containsPrinterTypeInDefaultMemory(""));
+    // The pair decides: the two KOVA types share one serial.
+    QVERIFY(store.containsPrinterInDefaultMemory("KOVA D", "trel3dkovavirtualprinter"));
+    QVERIFY(!store.containsPrinterInDefaultMemory("KOVA", "trel3dcrest2plusvirtualprinter"));
+    QVERIFY(!store.containsPrinterInDefaultMemory("MY PRINTER", "trel3dkovavirtualprinter"));
+}
+
+void tst_PrinterStore::firstProfileInDefault()
+{
+    TrelPrinterPropertyManager store;
+    Profile profile;
+    profile.material = QStringLiteral("kept");
+    profile.slice.shrink_out_bottom = 2.0;
+    QVERIFY(store.getFirstProfileInDefault("KOVA", profile));
+    QCOMPARE(profile.name, QStringLiteral("tDental Model Stone_0.1_Thermoforming"));
+    QCOMPARE(profile.material, QStringLiteral("kept"));
+    QCOMPARE(profile.slice.exposure, 1200);
+    QCOMPARE(profile.slice.led_power, 100);
+    QCOMPARE(profile.slice.cooldown_point, 0);
+    QCOMPARE(profile.slice.shrink_out, -0.02);
+    QCOMPARE(profile.slice.shrink_out_bottom, 0.0); // 0.3 in the file, always cleared
+    QCOMPARE(profile.slice.offset_z, 1.006f);
+
+    Profile untouched;
+    untouched.name = QStringLiteral("mine");
+    QVERIFY(!store.getFirstProfileInDefault("kova", untouched));
+    QCOMPARE(untouched.name, QStringLiteral("mine"));
+}
+
+void tst_PrinterStore::defaultLookupFallbacks()
+{
+    TrelPrinterPropertyManager store;
+    // A type that is not built in: the first printer of the type sorting first.
+    QCOMPARE(store.getFirstPrinterPropertyFromDefaultMemory("MY PRINTER").printerType.type,
+             QStringLiteral("CREST 2 PLUS"));
+    QCOMPARE(store.getPrinterPropertyFromDefaultMemory("MY PRINTER", "x").printerType.type,
+             QStringLiteral("CREST 2 PLUS"));
+    // A built-in type with a serial none of its printers has: empty.
+    QVERIFY(store.getPrinterPropertyFromDefaultMemory("KOVA", "nope").printerType.type.isNull());
+    QCOMPARE(store.getPrinterPropertyFromDefaultMemory("KOVA", "trel3dkovavirtualprinter")
+                 .printerType.width,
+             3840);
+    // Lookups never fall back to another map.
+    QVERIFY(store.getFirstPrinterPropertyFromUserMemory("KOVA").printerType.type.isNull());
+}
+
+void tst_PrinterStore::userPrintersNewestFirst()
+{
+    installUserFile(QStringLiteral("user_lookup.xml"));
+    TrelPrinterPropertyManager store;
+
+    QCOMPARE(store.getFirstPrinterPropertyFromUserMemory("KOVA").sn, QStringLiteral("sn-b"));
+    const QList<TrelPrinterProperty> list = store.getPrinterListPropertyFromUserMemory("KOVA");
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).sn, QStringLiteral("sn-b"));
+    QCOMPARE(list.at(1).sn, QStringLiteral("sn-a"));
+
+    const TrelPrinterProperty a = store.getPrinterPropertyFromUserMemory("KOVA", "sn-a");
+    // The profiles of the first manufacturer, the live manufacturers, no manufacturer set.
+    QCOMPARE(a.profiles.size(), 2);
+    QCOMPARE(a.profiles.at(0).name, QStringLiteral("Trel A1"));
+    QCOMPARE(a.companies.size(), 2);
+    QVERIFY(a.manufacturer.isNull());
+    QVERIFY(store.getPrinterPropertyFromUserMemory("KOVA", "SN-A").sn.isEmpty());
+
+    QVERIFY(store.containsPrinterTypeInUserMemory("KOVA"));
+    QVERIFY(!store.containsPrinterTypeInUserMemory("kova"));
+    QCOMPARE(store.getUserPrinterTypeList(), QStringList({"KOVA", "MY PRINTER"}));
+    QCOMPARE(store.getFirstPrinterPropertyFromUserMemory("MY PRINTER").printerType.rotation, true);
+}
+
+void tst_PrinterStore::filteredReadNarrowsUserMap()
+{
+    installUserFile(QStringLiteral("user_lookup.xml"));
+    TrelPrinterPropertyManager store;
+
+    // Records of the whole read carry no manufacturer, so this lookup needs the filtered read.
+    QVERIFY(store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", "Splint", "Trel").sn.isEmpty());
+
+    store.ReadUserProfiles("KOVA", "sn-a", "Splint", "Trel");
+    const TrelPrinterProperty found =
+        store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", "Splint", "Trel");
+    QCOMPARE(found.sn, QStringLiteral("sn-a"));
+    QCOMPARE(found.manufacturer, QStringLiteral("Trel"));
+    QCOMPARE(found.profiles.size(), 2);
+    QCOMPARE(found.profiles.at(1).name, QStringLiteral("Trel A2"));
+    QVERIFY(found.printerType.type.isEmpty());
+
+    // Narrowed until the whole file is read again.
+    QVERIFY(!store.containsPrinterTypeInUserMemory("MY PRINTER"));
+    QVERIFY(store.getPrinterPropertyFromUserMemory("KOVA", "sn-b").sn.isEmpty());
+    store.ReadUserPrinters();
+    QVERIFY(store.containsPrinterTypeInUserMemory("MY PRINTER"));
+    QCOMPARE(store.getPrinterPropertyFromUserMemory("KOVA", "sn-b").alias, QStringLiteral("Lab B"));
+}
+
+void tst_PrinterStore::filteredReadMatching_data()
+{
+    QTest::addColumn<QString>("modelType");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("expectedManufacturer");
+    QTest::addColumn<QStringList>("expectedProfiles");
+
+    QTest::newRow("indication in list") << "Splint" << "Trel" << "Trel"
+                                        << QStringList({"Trel A1", "Trel A2"});
+    QTest::newRow("substring of list") << "Model" << "Trel" << "Trel"
+                                       << QStringList({"Trel A1", "Trel A2"});
+    QTest::newRow("empty indication") << "" << "Acme" << "Acme" << QStringList({"Acme A1"});
+    QTest::newRow("indication case") << "splint" << "Trel" << QString() << QStringList();
+    QTest::newRow("manufacturer case") << "Splint" << "trel" << QString() << QStringList();
+    // The filtered read takes a deleted manufacturer's profiles, the lookup never matches it.
+    QTest::newRow("deleted manufacturer") << "Splint" << "Gone" << "Gone"
+                                          << QStringList({"Gone A1"});
+}
+
+void tst_PrinterStore::filteredReadMatching()
+{
+    QFETCH(QString, modelType);
+    QFETCH(QString, company);
+    QFETCH(QString, expectedManufacturer);
+    QFETCH(QStringList, expectedProfiles);
+
+    installUserFile(QStringLiteral("user_lookup.xml"));
+    TrelPrinterPropertyManager store;
+    store.ReadUserProfiles("KOVA", "sn-a", modelType, company);
+
+    // The printer is there whether or not a manufacturer matched.
+    const QList<TrelPrinterProperty> records = store.getPrinterListPropertyFromUserMemory("KOVA");
+    QCOMPARE(records.size(), 1);
+    const TrelPrinterProperty &record = records.first();
+    QCOMPARE(record.manufacturer, expectedManufacturer);
+    QCOMPARE(record.manufacturer.isNull(), expectedManufacturer.isNull());
+    QStringList names;
+    for (const Profile &p : record.profiles)
+        names << p.name;
+    QCOMPARE(names, expectedProfiles);
+
+    const bool liveMatch = !expectedManufacturer.isNull() && company != "Gone";
+    QCOMPARE(!store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", modelType, company)
+                  .sn.isEmpty(),
+             liveMatch);
+}
+
+void tst_PrinterStore::indicationsPerType_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("KOVA") << "KOVA";
+    QTest::newRow("KOVA D") << "KOVA D";
+    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS";
+}
+
+void tst_PrinterStore::indicationsPerType()
+{
+    QFETCH(QString, type);
+    TrelPrinterPropertyManager store;
+    store.readDefaultModelType(type);
+    const QList<ModelType> list = store.getPrinterPropertyFromModelType(type).modelTypes;
+
+    const QList<QPair<int, QString>> expected = {
+        {0, "Scan to Model"}, {1, "Orthodontic Model"}, {2, "Restorative Model"},
+        {3, "Diagnostic Model"}, {4, "Direct Aligner"}, {5, "Indirect Bonding Tray"},
+        {6, "Surgical Guide"}, {7, "Splint"}, {8, "Dental Casting"}, {9, "Gingiva Mask"},
+        {10, "Custom Tray"}, {11, "Temporary C&B"}, {12, "Permanent C&B"}, {13, "Denture Base"},
+        {20, "Other"}};
+    QCOMPARE(list.size(), expected.size());
+    for (int i = 0; i < list.size(); ++i) {
+        QCOMPARE(list.at(i).workFlowType, expected.at(i).first);
+        QCOMPARE(list.at(i).name, expected.at(i).second);
+        QVERIFY(list.at(i).title.isEmpty());
+    }
+    QCOMPARE(list.at(0).path, QStringLiteral("ScantoModel.png"));
+    QCOMPARE(list.at(7).path, QStringLiteral("splint.png"));
+    QCOMPARE(list.at(11).path, QStringLiteral("TemporaryCB.png"));
+
+    // Each read replaces the map: other types and other letter cases find nothing.
+    const QString other = type == "KOVA" ? QStringLiteral("KOVA D") : QStringLiteral("KOVA");
+    QVERIFY(store.getPrinterPropertyFromModelType(other).modelTypes.isEmpty());
+    store.readDefaultModelType(type.toLower());
+    QVERIFY(store.getPrinterPropertyFromModelType(type).modelTypes.isEmpty());
+}
+
+void tst_PrinterStore::indicationFileRules()
+{
+    TrelPrinterPropertyManager store;
+    const auto map = store.parseModelTypeConfig(TrelTest::dataPath("printer/model_types.xml"),
+                                                "KOVA");
+    QCOMPARE(map.count("KOVA"), 2);
+    // Of two Devices of one type, the later one comes first.
+    QCOMPARE(map.values("KOVA").at(0).modelTypes.at(0).name, QStringLiteral("Second KOVA"));
+    const QList<ModelType> list = map.values("KOVA").at(1).modelTypes;
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list.at(1).workFlowType, 0); // missing
+    QCOMPARE(list.at(2).workFlowType, 0); // not a number
+    QCOMPARE(list.at(3).workFlowType, 0); // beyond int
+    QVERIFY(list.at(1).title.isEmpty());
+}
+
+TREL_TEST_GUI_MAIN(tst_PrinterStore)
+#include "tst_printerstore.moc"
