@@ -155,16 +155,20 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
     m_cancelRequested = false;
 
     const QString code = QStringLiteral("3004");
+    auto fail = [this](const QString &failureCode) {
+        qCWarning(lcSliceRead).noquote() << "slice archive" << failureCode << m_error;
+        emit taskFailed(failureCode);
+    };
     // A caller waits for exactly one signal, so failing to open is reported too.
     QuaZip zip(path);
     if (path.isEmpty() || !QFileInfo::exists(path) || !zip.open(QuaZip::mdUnzip)) {
         m_error = QStringLiteral("%1: not a readable zip archive").arg(QDir::toNativeSeparators(path));
-        emit taskFailed(QStringLiteral("1001"));
+        fail(QStringLiteral("1001"));
         return;
     }
     if (!makeUnzipDir()) {
         m_error = QStringLiteral("%1: cannot be created").arg(QDir::toNativeSeparators(m_unzipDir));
-        emit taskFailed(code);
+        fail(code);
         return;
     }
 
@@ -174,12 +178,12 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
                 continue;
             const QString target = m_unzipDir + QLatin1Char('/') + TaskEntry;
             if (!unpackEntry(zip, target, TaskSizeLimit)) {
-                emit taskFailed(code);
+                fail(code);
                 return;
             }
             m_taskFilePath = target;
             if (!parseTask()) {
-                emit taskFailed(code);
+                fail(code);
                 return;
             }
         }
