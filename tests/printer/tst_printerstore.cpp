@@ -92,6 +92,7 @@ private slots:
     void emptyUserFileIsRebuiltWithoutBackup();
     void unopenableUserFileKeepsBuiltInSet();
     void failedSaveKeepsOldFile();
+    void saveWritesDeclaredEncoding();
     void missingResourceGivesEmptyMaps();
     void singletonStartsAfresh();
 
@@ -267,6 +268,22 @@ void tst_PrinterStore::failedSaveKeepsOldFile()
     TrelPrinterPropertyManager store;
     QVERIFY(store.lastError().isEmpty());
     QCOMPARE(deviceTypes(userFile()), QStringList({"KOVA", "CREST 2 PLUS", "KOVA D"}));
+}
+
+void tst_PrinterStore::saveWritesDeclaredEncoding()
+{
+    QDomDocument doc = TrelPrinterFile::newDocument();
+    QDomElement device = doc.createElement("Device");
+    device.setAttribute("type", QStringLiteral("Zahnlabor \u00e4 \u4e2d"));
+    doc.documentElement().appendChild(device);
+    const QString path = settingsDir() + "/encoding.xml";
+    QVERIFY(TrelPrinterFile::saveDocument(doc, path));
+
+    const QByteArray bytes = readAll(path);
+    QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    QCOMPARE(bytes.count("<?xml"), 1);
+    QVERIFY(bytes.contains("\n    <Device type=\"Zahnlabor \xc3\xa4 \xe4\xb8\xad\"/>"));
+    QCOMPARE(deviceTypes(path), QStringList({QStringLiteral("Zahnlabor \u00e4 \u4e2d")}));
 }
 
 void tst_PrinterStore::missingResourceGivesEmptyMaps()
