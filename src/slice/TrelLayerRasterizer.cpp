@@ -1,0 +1,141 @@
+#include "slice/TrelLayerRasterizer.h"
+
+// GCC 12 reports a false use-after-free inside AGG's pod_vector when inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#include <agg_basics.h>
+#include <agg_gamma_functions.h>
+#include <agg_pixfmt_gray.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_p.h>
+// Needs renderer_base declared first.
+#include <agg_blur.h>
+#pragma GCC diagnostic pop
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Far enough outside any screen, small enough that 24.8 fixed point stays in an int.
+constexpr double kCoordinateLimit = 4.0e6;
+
+double pixelCorner(double v)
+{
+    return std::clamp(std::trunc(v), -kCoordinateLimit, kCoordinateLimit);
+}
+
+int clampedGreyLevel(int level)
+{
+    // Level 9 and above would give a gamma of 0 or less and light the background.
+    return std::clamp(level, 0, 8);
+}
+
+} // namespace
+
+struct TrelLayerRasterizer::Private
+{
+    agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_int> rasterizer;
+    agg::scanline_p8 scanline;
+};
+
+TrelLayerRasterizer::TrelLayerRasterizer(const Settings &settings)
+    : m_settings(settings)
+    , d(std::make_unique<Private>())
+{
+    m_settings.width = std::max(0, m_settings.width);
+    m_settings.height = std::max(0, m_settings.height);
+    m_settings.greyLevel = clampedGreyLevel(m_settings.greyLevel);
+    if (m_settings.antiAliasing)
+        d->rasterizer.gamma(agg::gamma_power((9 - m_settings.greyLevel) / 10.0));
+    else
+        d->rasterizer.gamma(agg::gamma_threshold(0.5));
+    d->rasterizer.filling_rule(agg::fill_non_zero);
+    d->rasterizer.auto_close(true);
+    m_pixels.resize(size_t(m_settings.width) * size_t(m_settings.height));
+}
+
+TrelLayerRasterizer::~TrelLayerRasterizer() = default;
+
+std::vector<unsigned char> TrelLayerRasterizer::gammaTable() const
+{
+    std::vector<unsigned char> table(256);
+    for (unsigned c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(d->rasterizer.apply_gamma(c));
+    return table;
+}
+
+void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomic_bool *cancelled)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int w = m_settings.width;
+    const int h = m_settings.height;
+    std::memset(m_pixels.data(), 0, m_pixels.size());
+    m_lastBlurNs = 0;
+    if (w == 0 || h == 0) {
+        m_lastRasterNs = timer.nsecsElapsed();
+        return;
+    }
+
+    agg::rendering_buffer buffer(m_pixels.data(), unsigned(w), unsigned(h), w);
+    agg::pixfmt_gray8 pixf(buffer);
+    agg::renderer_base<agg::pixfmt_gray8> base(pixf);
+
+    auto &ras = d->rasterizer;
+    ras.reset();
+    // Clipping to the image keeps far-away geometry from filling cell memory.
+    ras.clip_box(0, 0, w, h);
+    const QTransform &t = m_settings.transform;
+    const double mirrorWidth = m_settings.mirrorWidth;
+    bool anyVertex = false;
+    for (const QPolygonF &polygon : layer) {
+        bool first = true;
+        for (const QPointF &p : polygon) {
+            QPointF q = t.map(p);
+            if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+                continue;
+            if (m_settings.mirror)
+                q.setX(mirrorWidth - q.x());
+            const double x = pixelCorner(q.x());
+            const double y = pixelCorner(q.y());
+            if (first) {
+                ras.move_to_d(x, y);
+                first = false;
+            } else {
+                ras.line_to_d(x, y);
+            }
+            anyVertex = true;
+        }
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            break;
+    }
+    if (anyVertex) {
+        ras.close_polygon();
+        if (m_settings.antiAliasing) {
+            agg::renderer_scanline_aa_solid<agg::renderer_base<agg::pixfmt_gray8>> renderer(base);
+            renderer.color(agg::gray8(255, 255));
+            agg::render_scanlines(ras, d->scanline, renderer);
+        } else {
+            agg::renderer_scanline_bin_solid<agg::renderer_base<agg::pixfmt_gray8>> renderer(base);
+            renderer.color(agg::gray8(255, 255));
+            agg::render_scanlines(ras, d->scanline, renderer);
+        }
+    }
+    m_lastRasterNs = timer.nsecsElapsed();
+
+    if (m_settings.blur >= 1) {
+        const unsigned radius = unsigned(m_settings.blur / 2);
+        if (radius > 0) {
+            timer.restart();
+            agg::stack_blur_gray8(pixf, radius, radius);
+            m_lastBlurNs = timer.nsecsElapsed();
+        }
+    }
+}

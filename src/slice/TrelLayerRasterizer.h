@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// Rasterises one layer's polygons into an 8-bit grey image (white = exposed):
+// vertices mapped to pixels and cut to whole pixel corners, filled with the
+// non-zero rule, anti-aliased through a gamma table or thresholded at half
+// coverage, then optionally stack-blurred. One object renders many layers and
+// reuses its buffer; it is not shared between threads.
+class TrelLayerRasterizer
+{
+public:
+    struct Settings
+    {
+        int width = 0;  // image width in pixels (after a rotation swap)
+        int height = 0; // image height in pixels
+        QTransform transform; // layer millimetres -> pixels
+        bool mirror = false;  // x' = mirrorWidth - x, for printers that show the image mirrored
+        int mirrorWidth = 0;
+        bool antiAliasing = false;
+        int greyLevel = 0; // 0 .. 8; brighter edge pixels for higher levels
+        int blur = 0;      // stack-blur radius is blur / 2
+    };
+
+    explicit TrelLayerRasterizer(const Settings &settings);
+    ~TrelLayerRasterizer();
+    TrelLayerRasterizer(const TrelLayerRasterizer &) = delete;
+    TrelLayerRasterizer &operator=(const TrelLayerRasterizer &) = delete;
+
+    // Renders the layer into pixels() (zeroed first). The flag, when given, is polled
+    // after each polygon: the polygons added so far are still rendered.
+    void render(const QList<QPolygonF> &layer, const std::atomic_bool *cancelled = nullptr);
+
+    const std::vector<unsigned char> &pixels() const { return m_pixels; }
+    int width() const { return m_settings.width; }
+    int height() const { return m_settings.height; }
+
+    // The coverage-to-grey table of these settings (256 entries).
+    std::vector<unsigned char> gammaTable() const;
+
+    // Times of the last render(), in nanoseconds: filling and blurring.
+    qint64 lastRasterNs() const { return m_lastRasterNs; }
+    qint64 lastBlurNs() const { return m_lastBlurNs; }
+
+private:
+    struct Private;
+    Settings m_settings;
+    std::vector<unsigned char> m_pixels;
+    std::unique_ptr<Private> d;
+    qint64 m_lastRasterNs = 0;
+    qint64 m_lastBlurNs = 0;
+};

@@ -1,0 +1,272 @@
+#include "TrelTestMain.h"
+
+#include "slice/TrelLayerRasterizer.h"
+#include "slice/TrelPngEncoder.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace {
+
+QPolygonF rect(double x0, double y0, double x1, double y1)
+{
+    // Counter-clockwise in a y-up frame, closed.
+    return QPolygonF({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
+}
+
+QPolygonF reversed(QPolygonF p)
+{
+    std::reverse(p.begin(), p.end());
+    return p;
+}
+
+int count(const std::vector<unsigned char> &pixels, unsigned char value)
+{
+    return int(std::count(pixels.begin(), pixels.end(), value));
+}
+
+TrelLayerRasterizer::Settings plain(int w, int h)
+{
+    TrelLayerRasterizer::Settings s;
+    s.width = w;
+    s.height = h;
+    return s;
+}
+
+// Inflates the PNG's IDAT chunks back to the raw scanlines (filter byte + row).
+QByteArray rawScanlines(const std::vector<unsigned char> &png, int width, int height)
+{
+    QByteArray idat;
+    size_t pos = 8;
+    while (pos + 8 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.data() + pos);
+        const QByteArray type(reinterpret_cast<const char *>(png.data() + pos + 4), 4);
+        if (type == "IDAT")
+            idat.append(reinterpret_cast<const char *>(png.data() + pos + 8), int(length));
+        pos += 12 + length;
+    }
+    QByteArray withSize(4, '\0');
+    qToBigEndian<quint32>(quint32((width + 1) * height), withSize.data());
+    return qUncompress(withSize + idat);
+}
+
+} // namespace
+
+class tst_LayerImage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void squareLightsItsPixels_data();
+    void squareLightsItsPixels();
+    void verticesSnapToPixelCorners();
+    void halfCoverageThreshold();
+    void antiAliasingFollowsGammaTable();
+    void nonZeroUnionAndHoles();
+    void blurRadiusIsHalfTheValue();
+    void mirrorSubtractsFromTheFirstSize();
+    void farAwayAndBrokenPointsAreHarmless();
+    void pngIsGrey8WithoutFilters_data();
+    void pngIsGrey8WithoutFilters();
+    void pngFailureGivesNoBytes();
+};
+
+void tst_LayerImage::squareLightsItsPixels_data()
+{
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::newRow("anti-aliasing off") << false;
+    QTest::newRow("anti-aliasing on") << true;
+}
+
+void tst_LayerImage::squareLightsItsPixels()
+{
+    QFETCH(bool, antiAliasing);
+    // 10 mm square at 0.1 mm pixels, centred on a 200 x 120 screen, y up.
+    TrelLayerRasterizer::Settings s = plain(200, 120);
+    s.transform = QTransform(10, 0, 0, -10, 100, 60);
+    s.antiAliasing = antiAliasing;
+    s.greyLevel = 4;
+    TrelLayerRasterizer r(s);
+    r.render({rect(-5, -5, 5, 5)});
+    QCOMPARE(count(r.pixels(), 255), 100 * 100);
+    QCOMPARE(count(r.pixels(), 0), 200 * 120 - 100 * 100);
+    QCOMPARE(r.pixels()[10 * 200 + 50], 255);   // corner pixel (50, 10)
+    QCOMPARE(r.pixels()[110 * 200 + 150], 0);   // just outside the opposite corner
+
+    // An empty layer is all black.
+    r.render({});
+    QCOMPARE(count(r.pixels(), 0), 200 * 120);
+}
+
+void tst_LayerImage::verticesSnapToPixelCorners()
+{
+    TrelLayerRasterizer r(plain(40, 20));
+    // 10.7 -> 10 and -0.7 -> 0: the rectangle covers x 0..10 and y 2..5.
+    r.render({rect(-0.7, 2.9, 10.7, 5.2)});
+    QCOMPARE(count(r.pixels(), 255), 10 * 3);
+    QCOMPARE(r.pixels()[2 * 40 + 0], 255);
+    QCOMPARE(r.pixels()[2 * 40 + 10], 0);
+}
+
+void tst_LayerImage::halfCoverageThreshold()
+{
+    // A triangle cut along pixel diagonals covers the diagonal pixels by exactly
+    // half: 128 of 255, which anti-aliasing off lights.
+    TrelLayerRasterizer r(plain(8, 8));
+    r.render({QPolygonF({{0, 0}, {8, 0}, {0, 8}})});
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const unsigned char expected = (x + y <= 7) ? 255 : 0;
+            QCOMPARE(r.pixels()[y * 8 + x], expected);
+        }
+    }
+    const std::vector<unsigned char> table = r.gammaTable();
+    QCOMPARE(table[127], 0);
+    QCOMPARE(table[128], 255);
+}
+
+void tst_LayerImage::antiAliasingFollowsGammaTable()
+{
+    for (int grey : {0, 8}) {
+        TrelLayerRasterizer::Settings s = plain(8, 8);
+        s.antiAliasing = true;
+        s.greyLevel = grey;
+        TrelLayerRasterizer r(s);
+        const double g = (9 - grey) / 10.0;
+        const std::vector<unsigned char> table = r.gammaTable();
+        for (int c : {0, 1, 64, 128, 200, 255})
+            QCOMPARE(int(table[size_t(c)]), int(std::trunc(std::pow(c / 255.0, g) * 255 + 0.5)));
+
+        r.render({QPolygonF({{0, 0}, {8, 0}, {0, 8}})});
+        QCOMPARE(r.pixels()[0], 255);                 // fully covered
+        QCOMPARE(r.pixels()[3 * 8 + 4], table[128]);  // on the diagonal
+        QCOMPARE(r.pixels()[7 * 8 + 7], 0);
+    }
+    // Grey levels beyond 8 would light the background; they act as 8.
+    TrelLayerRasterizer::Settings s = plain(8, 8);
+    s.antiAliasing = true;
+    s.greyLevel = 12;
+    TrelLayerRasterizer r(s);
+    QCOMPARE(r.gammaTable()[0], 0);
+    r.render({rect(2, 2, 4, 4)});
+    QCOMPARE(count(r.pixels(), 255), 4);
+    QCOMPARE(count(r.pixels(), 0), 60);
+}
+
+void tst_LayerImage::nonZeroUnionAndHoles()
+{
+    TrelLayerRasterizer r(plain(40, 40));
+    // Two overlapping squares of the same winding: their union.
+    r.render({rect(0, 0, 20, 20), rect(10, 10, 30, 30)});
+    QCOMPARE(count(r.pixels(), 255), 400 + 400 - 100);
+
+    // A hole is cut only when it winds the other way.
+    r.render({rect(0, 0, 30, 30), reversed(rect(10, 10, 20, 20))});
+    QCOMPARE(count(r.pixels(), 255), 900 - 100);
+    r.render({rect(0, 0, 30, 30), rect(10, 10, 20, 20)});
+    QCOMPARE(count(r.pixels(), 255), 900);
+}
+
+void tst_LayerImage::blurRadiusIsHalfTheValue()
+{
+    TrelLayerRasterizer::Settings s = plain(40, 40);
+    TrelLayerRasterizer sharp(s);
+    sharp.render({rect(10, 10, 30, 30)});
+    s.blur = 1;
+    TrelLayerRasterizer blur1(s);
+    blur1.render({rect(10, 10, 30, 30)});
+    QVERIFY(blur1.pixels() == sharp.pixels());
+
+    s.blur = 2;
+    TrelLayerRasterizer blur2(s);
+    blur2.render({rect(10, 10, 30, 30)});
+    QVERIFY(blur2.pixels() != sharp.pixels());
+    // Radius 1 softens only the pixels next to the edge.
+    QCOMPARE(blur2.pixels()[20 * 40 + 20], 255);
+    QVERIFY(blur2.pixels()[20 * 40 + 9] > 0 && blur2.pixels()[20 * 40 + 9] < 255);
+    QCOMPARE(blur2.pixels()[20 * 40 + 7], 0);
+}
+
+void tst_LayerImage::mirrorSubtractsFromTheFirstSize()
+{
+    // Rotation swaps the image to 24 x 40 (B x A), but the mirror still uses A = 40.
+    TrelLayerRasterizer::Settings s = plain(24, 40);
+    s.mirror = true;
+    s.mirrorWidth = 40;
+    TrelLayerRasterizer r(s);
+    r.render({rect(30, 0, 36, 2)});
+    // x 30..36 becomes 4..10.
+    QCOMPARE(count(r.pixels(), 255), 6 * 2);
+    QCOMPARE(r.pixels()[4], 255);
+    QCOMPARE(r.pixels()[9], 255);
+    QCOMPARE(r.pixels()[10], 0);
+}
+
+void tst_LayerImage::farAwayAndBrokenPointsAreHarmless()
+{
+    TrelLayerRasterizer r(plain(20, 20));
+    const double nan = std::nan("");
+    r.render({rect(-1e12, -1e12, 1e12, 1e12), QPolygonF({{nan, 1}, {5, nan}})});
+    QCOMPARE(count(r.pixels(), 255), 400);
+}
+
+void tst_LayerImage::pngIsGrey8WithoutFilters_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::newRow("level 1") << 1;
+    QTest::newRow("level 6") << 6;
+}
+
+void tst_LayerImage::pngIsGrey8WithoutFilters()
+{
+    QFETCH(int, level);
+    TrelLayerRasterizer::Settings s = plain(97, 31);
+    s.antiAliasing = true;
+    TrelLayerRasterizer r(s);
+    r.render({QPolygonF({{3, 2}, {90, 7}, {40, 29}})});
+
+    QString error;
+    const std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97, level, &error);
+    QVERIFY2(!png.empty(), qPrintable(error));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(png.data()), 8), QByteArray("\x89PNG\r\n\x1a\n"));
+    // IHDR: width, height, depth 8, colour type 0, no interlace.
+    QCOMPARE(qFromBigEndian<quint32>(png.data() + 16), 97u);
+    QCOMPARE(qFromBigEndian<quint32>(png.data() + 20), 31u);
+    QCOMPARE(int(png[24]), 8);
+    QCOMPARE(int(png[25]), 0);
+    QCOMPARE(int(png[28]), 0);
+
+    const QByteArray raw = rawScanlines(png, 97, 31);
+    QCOMPARE(raw.size(), 98 * 31);
+    for (int row = 0; row < 31; ++row) {
+        QCOMPARE(int(raw.at(row * 98)), 0);
+        QVERIFY(std::equal(r.pixels().begin() + row * 97, r.pixels().begin() + (row + 1) * 97,
+                           reinterpret_cast<const unsigned char *>(raw.constData()) + row * 98 + 1));
+    }
+
+    std::vector<unsigned char> decoded;
+    int w = 0, h = 0;
+    QVERIFY(TrelPngEncoder::decodeGray8(png.data(), png.size(), &decoded, &w, &h, &error));
+    QCOMPARE(w, 97);
+    QCOMPARE(h, 31);
+    QVERIFY(decoded == r.pixels());
+    const QImage viaQt = QImage::fromData(png.data(), int(png.size()));
+    QCOMPARE(viaQt.format(), QImage::Format_Grayscale8);
+}
+
+void tst_LayerImage::pngFailureGivesNoBytes()
+{
+    QString error;
+    const unsigned char pixel = 0;
+    QVERIFY(TrelPngEncoder::encodeGray8(&pixel, 0, 10, 0, 1, &error).empty());
+    QVERIFY(!error.isEmpty());
+    error.clear();
+    QVERIFY(TrelPngEncoder::encodeGray8(nullptr, 10, 10, 10, 1, &error).empty());
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!TrelPngEncoder::decodeGray8(&pixel, 1, nullptr, nullptr, nullptr, &error));
+}
+
+TREL_TEST_GUILESS_MAIN(tst_LayerImage)
+#include "tst_layerimage.moc"
