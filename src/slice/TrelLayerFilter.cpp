@@ -1,0 +1,479 @@
+#include "slice/TrelLayerFilter.h"
+
+#include "slice/TrelPolygonArea.h"
+
+#include <clipper.hpp>
+
+#include <QHash>
+#include <QRectF>
+#include <QVector2D>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Clipper works on 0.01 mm.
+constexpr double kClipperScale = 100.0;
+// Beyond this (in 0.01 mm) a contour is nowhere near a tray; it is left to the
+// tray clip instead of being handed to Clipper, whose integer range it could leave.
+constexpr double kMaxClipperCoordinate = 1e15;
+// No compensation distance is larger than a tray.
+constexpr float kMaxCompensationMm = 1000.0f;
+constexpr double kClosedTolerance = 1e-5;
+
+double l1Distance(const QPointF &a, const QPointF &b)
+{
+    return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
+}
+
+bool isClosedContour(const QPolygonF &contour)
+{
+    return contour.size() >= 3 && l1Distance(contour.first(), contour.last()) < kClosedTolerance;
+}
+
+bool isFinite(const QPolygonF &contour)
+{
+    for (const QPointF &p : contour)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
+    return true;
+}
+
+// Shoelace sum with wrap-around; products in double, running sum in single precision.
+float shoelaceSum(const QPolygonF &contour)
+{
+    const qsizetype n = contour.size();
+    float sum = 0.0f;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF &a = contour.at(i);
+        const QPointF &b = contour.at((i + 1) % n);
+        sum = float(double(sum) + (a.x() * b.y() - a.y() * b.x()));
+    }
+    return sum;
+}
+
+// Qt's fuzzy comparison of two floats: relative, so an exact 0 equals only 0.
+bool fuzzyEqual(double a, double b)
+{
+    const float fa = float(a);
+    const float fb = float(b);
+    return std::abs(fa - fb) * 100000.f <= std::min(std::abs(fa), std::abs(fb));
+}
+
+QVector2D normalised(const QVector2D &v)
+{
+    const double lengthSquared = double(v.x()) * v.x() + double(v.y()) * v.y();
+    if (std::abs(lengthSquared - 1.0) < 1e-12)
+        return v;
+    if (std::abs(lengthSquared) < 1e-12)
+        return QVector2D();
+    const double length = std::sqrt(lengthSquared);
+    return QVector2D(float(v.x() / length), float(v.y() / length));
+}
+
+float turnAt(const QPointF &a, const QPointF &b, const QPointF &c)
+{
+    const QPointF d1 = b - a;
+    const QPointF d2 = c - b;
+    const float x1 = float(d1.x()), y1 = float(d1.y());
+    const float x2 = float(d2.x()), y2 = float(d2.y());
+    return x1 * y2 - y1 * x2;
+}
+
+QPainterPath pathOf(const QList<QPolygonF> &contours)
+{
+    QPainterPath path;
+    // Non-zero, as the layer images are filled: overlapping contours of one layer
+    // unite instead of cancelling.
+    path.setFillRule(Qt::WindingFill);
+    for (const QPolygonF &contour : contours)
+        path.addPolygon(contour);
+    return path;
+}
+
+QList<QPolygonF> clipToRect(const QList<QPolygonF> &contours, const QRectF &rect)
+{
+    const QPainterPath path = pathOf(contours);
+    if (rect.contains(path.boundingRect()))
+        return contours;
+    QPainterPath window;
+    window.addRect(rect);
+    return path.intersected(window).toSubpathPolygons();
+}
+
+struct Link
+{
+    int predecessor;
+    int successor;
+};
+
+} // namespace
+
+QList<QPolygonF> TrelLayerFilter::filterLayer(const QList<QPolygonF> &contours,
+                                              bool joinOpenContours, double, int, int, int,
+                                              QPainterPath, int layerIndex)
+{
+    joinTolerance = 1e-5f;
+    QList<QPolygonF> result;
+    if (!joinOpenContours) {
+        result = filterPolygonList(contours, layerIndex);
+    } else {
+        QList<QPolygonF> open;
+        for (const QPolygonF &contour : contours) {
+            if (contour.isEmpty())
+                continue;
+            if (isClosedContour(contour))
+                result.append(contour);
+            else
+                open.append(contour);
+        }
+        this->joinOpenContours(open, result);
+        result = filterPolygonList(result, layerIndex);
+    }
+    result = scissorToTray(result);
+    computePolygonArea(result);
+    return result;
+}
+
+// Links end points that meet within a tolerance that grows from 1e-5 to 4.05 mm;
+// ambiguous links are dropped, so pieces join only where their continuation is unique.
+void TrelLayerFilter::joinOpenContours(QList<QPolygonF> open, QList<QPolygonF> &result)
+{
+    while (!open.isEmpty()) {
+        if (joinTolerance > 5.0f || open.size() == 1) {
+            result.append(open);
+            return;
+        }
+        const double tolerance = joinTolerance;
+        const int count = int(open.size());
+        QList<Link> links;
+        QHash<int, int> predecessorCount;
+        QHash<int, int> successorCount;
+        for (int i = 0; i + 1 < count; ++i) {
+            bool predecessorFound = false;
+            bool successorFound = false;
+            for (int j = i + 1; j < count; ++j) {
+                if (!predecessorFound
+                    && l1Distance(open.at(j).last(), open.at(i).first()) < tolerance) {
+                    predecessorFound = true;
+                    links.append({j, i});
+                    ++predecessorCount[j];
+                    ++successorCount[i];
+                }
+                if (!successorFound
+                    && l1Distance(open.at(i).last(), open.at(j).first()) < tolerance) {
+                    successorFound = true;
+                    links.append({i, j});
+                    ++predecessorCount[i];
+                    ++successorCount[j];
+                }
+            }
+        }
+        for (qsizetype k = links.size() - 1; k >= 0; --k) {
+            if (predecessorCount.value(links.at(k).predecessor) > 1
+                || successorCount.value(links.at(k).successor) > 1)
+                links.removeAt(k);
+        }
+
+        QList<bool> linked(count, false);
+        for (const Link &link : std::as_const(links))
+            linked[link.predecessor] = linked[link.successor] = true;
+
+        // Every remaining contour has at most one predecessor and one successor,
+        // so the chains are simple paths or cycles.
+        QList<QList<int>> chains;
+        QList<int> chain;
+        int head = -1;
+        int tail = -1;
+        const auto takeLink = [&](qsizetype k) {
+            links.removeAt(k);
+            if (links.isEmpty()) {
+                chains.append(chain);
+                chain.clear();
+            }
+        };
+        while (!links.isEmpty()) {
+            bool grown = false;
+            for (qsizetype k = 0; k < links.size(); ++k) {
+                if (links.at(k).predecessor == tail) {
+                    tail = links.at(k).successor;
+                    chain.append(tail);
+                    takeLink(k);
+                    grown = true;
+                    break;
+                }
+            }
+            if (!links.isEmpty()) {
+                for (qsizetype k = 0; k < links.size(); ++k) {
+                    if (links.at(k).successor == head) {
+                        head = links.at(k).predecessor;
+                        chain.prepend(head);
+                        takeLink(k);
+                        grown = true;
+                        break;
+                    }
+                }
+            }
+            if (!grown && !links.isEmpty()) {
+                if (!chain.isEmpty())
+                    chains.append(chain);
+                head = links.first().predecessor;
+                tail = links.first().successor;
+                chain = {head, tail};
+                takeLink(0);
+            }
+        }
+
+        QList<QPolygonF> next;
+        for (const QList<int> &members : std::as_const(chains)) {
+            QPolygonF joined;
+            const bool cycle = members.first() == members.last();
+            const qsizetype used = cycle ? members.size() - 1 : members.size();
+            for (qsizetype k = 0; k < used; ++k)
+                joined += open.at(members.at(k));
+            if (cycle)
+                result.append(joined);
+            else if (joined.size() >= 3 && isClosedContour(joined))
+                result.append(joined);
+            else
+                next.append(joined);
+        }
+        if (chains.isEmpty()) {
+            next = open;
+        } else {
+            for (int i = 0; i < count; ++i)
+                if (!linked.at(i))
+                    next.append(open.at(i));
+        }
+        open = next;
+        if (!open.isEmpty()) {
+            if (joinTolerance < 0.03f)
+                joinTolerance *= 10.0f;
+            else if (joinTolerance < 1.0f)
+                joinTolerance *= 3.0f;
+            else
+                joinTolerance *= 1.5f;
+        }
+    }
+}
+
+QList<QPolygonF> TrelLayerFilter::filterPolygonList(const QList<QPolygonF> &contours,
+                                                    int layerIndex)
+{
+    QList<QPolygonF> result;
+    for (const QPolygonF &contour : contours) {
+        if (contour.size() < 3 || !isFinite(contour))
+            continue;
+        if (!(std::abs(shoelaceSum(contour) * 0.5f) > 1e-5f))
+            continue;
+        result.append(filterLayerPolygon(contour, layerIndex));
+    }
+    return result;
+}
+
+QList<QPolygonF> TrelLayerFilter::filterLayerPolygon(const QPolygonF &contour, int layerIndex)
+{
+    const QPolygonF cleaned = scaleTransform.map(filterRedundancePoint(filterSamePoint(contour)));
+    if (supportPass)
+        return {cleaned};
+
+    const auto isSet = [](float value) { return std::abs(value) > 1e-5f; };
+    const bool normalSet = isSet(shrinkIn) || isSet(shrinkOut);
+    const bool bottomSet = isSet(shrinkInBottom) || isSet(shrinkOutBottom);
+    const bool early = layerIndex <= bottomLayers + transitionLayers;
+    bool compensate = false;
+    if (!normalSet)
+        compensate = bottomSet && early;
+    else if (bottomSet)
+        compensate = true;
+    else
+        compensate = !early || transitionLayers > 0;
+    if (!compensate)
+        return {cleaned};
+    return corrosionLayerPolygon(cleaned, layerIndex);
+}
+
+QList<QPolygonF> TrelLayerFilter::scissorToTray(const QList<QPolygonF> &contours) const
+{
+    const float width = float(qint64(pixelSize) * screenWidth * 0.001);
+    const float height = float(qint64(pixelSize) * screenHeight * 0.001);
+    return clipToRect(contours, QRectF(-width * 0.5, -height * 0.5, width, height));
+}
+
+void TrelLayerFilter::computePolygonArea(const QList<QPolygonF> &contours)
+{
+    totalArea += ComputePolygonArea(pathOf(contours));
+}
+
+bool TrelLayerFilter::checkPolygonPolygon(const QPolygonF &contour)
+{
+    return contour.size() >= 3 && std::abs(shoelaceSum(contour) * 0.5f) > 1e-5f;
+}
+
+QPolygonF TrelLayerFilter::filterSamePoint(const QPolygonF &contour)
+{
+    QPolygonF result;
+    if (contour.isEmpty())
+        return result;
+    result.reserve(contour.size());
+    result.append(contour.first());
+    for (qsizetype i = 1; i < contour.size(); ++i) {
+        const QPointF &p = contour.at(i);
+        const QPointF &kept = result.last();
+        if (!(fuzzyEqual(p.x(), kept.x()) && fuzzyEqual(p.y(), kept.y())))
+            result.append(p);
+    }
+    return result;
+}
+
+QPolygonF TrelLayerFilter::filterRedundancePoint(const QPolygonF &contour)
+{
+    const qsizetype n = contour.size();
+    if (n < 3)
+        return contour;
+    QPolygonF result;
+    result.reserve(n);
+    result.append(contour.first());
+    for (qsizetype i = 1; i + 1 < n; ++i) {
+        const QPointF &previous = contour.at(i - 1);
+        const QPointF &point = contour.at(i);
+        const QPointF &next = contour.at(i + 1);
+        const QVector2D a = normalised(QVector2D(float(point.x() - previous.x()),
+                                                 float(point.y() - previous.y())));
+        const QVector2D b = normalised(QVector2D(float(next.x() - point.x()),
+                                                 float(next.y() - point.y())));
+        if (std::abs(a.x() * b.y() - a.y() * b.x()) >= 1e-5f)
+            result.append(point);
+    }
+    result.append(contour.last());
+    return result;
+}
+
+void Judge_Direction(const QList<QPointF> &points, double &direction)
+{
+    const qsizetype n = points.size();
+    qsizetype minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF &p = points.at(i);
+        if (p.x() < points.at(minX).x())
+            minX = i;
+        else if (p.x() > points.at(maxX).x())
+            maxX = i;
+        if (p.y() < points.at(minY).y())
+            minY = i;
+        else if (p.y() > points.at(maxY).y())
+            maxY = i;
+    }
+    const std::set<qsizetype> extremes{minX, maxX, minY, maxY};
+    if (extremes.size() == 1) {
+        direction = 1.0;
+        return;
+    }
+    auto it = extremes.cbegin();
+    float turn = 0.0f;
+    if (extremes.size() == 2) {
+        const qsizetype d = *it;
+        const QPointF &previous = d == 0 ? points.at(n - 2) : points.at(d - 1);
+        turn = turnAt(previous, points.at(d), points.at(d + 1));
+    } else {
+        const qsizetype i1 = *it++;
+        const qsizetype i2 = *it++;
+        const qsizetype i3 = *it;
+        turn = turnAt(points.at(i1), points.at(i2), points.at(i3));
+    }
+    direction = turn > 0.0f ? 1.0 : -1.0;
+}
+
+QList<QPolygonF> TrelLayerFilter::corrosionLayerPolygon(const QPolygonF &contour,
+                                                        int layerIndex) const
+{
+    const int c = layerIndex;
+    const int b = bottomLayers;
+    const int t = transitionLayers;
+    // Bottom value on the bottom layers, equal steps over the transition layers,
+    // then the normal value.
+    const auto distanceFor = [&](float bottom, float normal) {
+        if (c < b)
+            return bottom;
+        if (c < b + t)
+            return bottom - float(c - b + 1) * ((bottom - normal) / float(t + 1));
+        return normal;
+    };
+    double direction = 1.0;
+    Judge_Direction(contour, direction);
+    if (direction < 0.0)
+        return corrosion(contour, distanceFor(shrinkInBottom, shrinkIn), true);
+    return corrosion(contour, -distanceFor(shrinkOutBottom, shrinkOut), false);
+}
+
+QList<QPolygonF> TrelLayerFilter::corrosion(QPolygonF contour, float delta, bool reverse)
+{
+    if (contour.size() <= 2)
+        return {contour};
+    if (!std::isfinite(delta))
+        delta = 0.0f;
+    delta = std::clamp(delta, -kMaxCompensationMm, kMaxCompensationMm);
+
+    ClipperLib::Path path;
+    path.reserve(size_t(contour.size()));
+    for (const QPointF &p : std::as_const(contour)) {
+        const double x = std::floor(p.x() * kClipperScale);
+        const double y = std::floor(p.y() * kClipperScale);
+        if (!(std::abs(x) < kMaxClipperCoordinate && std::abs(y) < kMaxClipperCoordinate))
+            return {contour};
+        path.emplace_back(ClipperLib::cInt(x), ClipperLib::cInt(y));
+    }
+
+    ClipperLib::Paths offset;
+    try {
+        ClipperLib::ClipperOffset clipperOffset(2.0, 0.25);
+        clipperOffset.AddPath(path, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
+        clipperOffset.Execute(offset, double(delta * float(kClipperScale)));
+    } catch (const std::exception &) {
+        // Clipper refuses coordinates outside its range; leave the contour to the tray clip.
+        return {contour};
+    }
+
+    QList<QPolygonF> result;
+    result.reserve(qsizetype(offset.size()));
+    for (const ClipperLib::Path &p : offset) {
+        QPolygonF polygon;
+        polygon.reserve(qsizetype(p.size()) + 1);
+        for (const ClipperLib::IntPoint &q : p) {
+            const QPointF point(double(q.X) / kClipperScale, double(q.Y) / kClipperScale);
+            if (reverse)
+                polygon.prepend(point);
+            else
+                polygon.append(point);
+        }
+        if (!polygon.isEmpty() && polygon.first() != polygon.last())
+            polygon.append(polygon.first());
+        result.append(polygon);
+    }
+    return result;
+}
+
+QList<QPolygonF> TrelLayerFilter::transformToScreen(const QList<QPolygonF> &layer) const
+{
+    // Without a pixel pitch there is no screen to map onto.
+    if (pixelSize <= 0)
+        return {};
+    const double scale = 1000.0 / double(pixelSize);
+    const double tx = double(float(qint64(pixelSize) * screenWidth * 0.001)) * 0.5;
+    const double ty = double(float(qint64(pixelSize) * screenHeight * 0.001)) * 0.5;
+    QTransform transform;
+    transform.scale(scale, scale);
+    transform.translate(tx, ty);
+    QList<QPolygonF> result;
+    result.reserve(layer.size());
+    for (const QPolygonF &polygon : layer)
+        result.append(transform.map(polygon));
+    return result;
+}
+
+QList<QPolygonF> TrelLayerFilter::scissorToScreen(const QList<QPolygonF> &layer) const
+{
+    return clipToRect(layer, QRectF(0, 0, screenWidth, screenHeight));
+}

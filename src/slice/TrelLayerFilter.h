@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QTransform>
+
+// Turns the raw contour pieces of one layer of one mesh into closed polygons.
+class ITrelLayerFilter
+{
+public:
+    virtual ~ITrelLayerFilter() = default;
+    virtual QList<QPolygonF> filterLayer(const QList<QPolygonF> &contours, bool joinOpenContours,
+                                         double z, int wall, int pattern, int unused,
+                                         QPainterPath cells, int layerIndex)
+        = 0;
+};
+
+// The layer filter of the slicing job: joins open pieces, drops degenerate
+// contours, cleans and scales each contour, applies the profile's shrink
+// compensation, clips the layer to the tray and sums its area.
+//
+// Contours are in tray millimetres, origin at the tray centre, x to the right and
+// y up; outer boundaries run counter-clockwise and holes clockwise. The owner
+// writes the settings into the public members directly; one object is used by
+// one thread at a time.
+class TrelLayerFilter : public ITrelLayerFilter
+{
+public:
+    TrelLayerFilter() = default;
+    ~TrelLayerFilter() override = default;
+
+    // The whole pipeline of one layer of one mesh (layerIndex counts from the
+    // tray, from 0). z, the three integers and the path are not used.
+    QList<QPolygonF> filterLayer(const QList<QPolygonF> &contours, bool joinOpenContours, double z,
+                                 int wall, int pattern, int unused, QPainterPath cells,
+                                 int layerIndex) override;
+
+    // Drops contours of fewer than 3 points, of (almost) no area or with
+    // non-finite points, and runs filterLayerPolygon on the others.
+    QList<QPolygonF> filterPolygonList(const QList<QPolygonF> &contours, int layerIndex);
+    // Cleans, scales and compensates one contour; compensation may give none or several.
+    QList<QPolygonF> filterLayerPolygon(const QPolygonF &contour, int layerIndex);
+    // Cuts the layer to the tray rectangle, centred on the origin.
+    QList<QPolygonF> scissorToTray(const QList<QPolygonF> &contours) const;
+    // Adds the signed area of the contours to totalArea.
+    void computePolygonArea(const QList<QPolygonF> &contours);
+    // At least 3 points and an absolute area above 1e-5 mm².
+    static bool checkPolygonPolygon(const QPolygonF &contour);
+
+    // Shrink compensation.
+    static QPolygonF filterSamePoint(const QPolygonF &contour);
+    static QPolygonF filterRedundancePoint(const QPolygonF &contour);
+    QList<QPolygonF> corrosionLayerPolygon(const QPolygonF &contour, int layerIndex) const;
+    // Offsets one contour by delta mm on the 0.01 mm grid (positive grows the
+    // enclosed area, whatever the point order); reverse turns the results round.
+    static QList<QPolygonF> corrosion(QPolygonF contour, float delta, bool reverse);
+
+    // Screen pixels: origin at a screen corner, the tray centre in the screen centre.
+    QList<QPolygonF> transformToScreen(const QList<QPolygonF> &layer) const;
+    QList<QPolygonF> scissorToScreen(const QList<QPolygonF> &layer) const;
+
+    int pixelSize = 0; // micrometres
+    int screenWidth = 0;
+    int screenHeight = 0;
+    float shrinkIn = 0.0f;
+    float shrinkOut = 0.0f;
+    float shrinkInBottom = 0.0f;
+    float shrinkOutBottom = 0.0f;
+    int bottomLayers = 0;
+    int transitionLayers = 0;
+    double layerZ = 0.0;
+    QTransform scaleTransform;
+    double totalArea = 0.0;
+    bool supportPass = false;
+    float joinTolerance = 1e-5f;
+
+private:
+    void joinOpenContours(QList<QPolygonF> open, QList<QPolygonF> &result);
+};
+
+// +1.0 for a counter-clockwise contour, -1.0 for a clockwise one (x right, y up),
+// judged at the extreme points.
+void Judge_Direction(const QList<QPointF> &points, double &direction);

@@ -1,0 +1,215 @@
+#include "SliceTestShapes.h"
+#include "TrelTestMain.h"
+#include "slice/TrelLayerFilter.h"
+
+using SliceTest::rect;
+using SliceTest::signedArea;
+
+namespace {
+
+QPolygonF poly(std::initializer_list<QPointF> points)
+{
+    return QPolygonF(points);
+}
+
+} // namespace
+
+class tst_ShrinkCompensation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void blendsBottomIntoNormalValue_data();
+    void blendsBottomIntoNormalValue();
+    void offsetsToExactIntegerOutline_data();
+    void offsetsToExactIntegerOutline();
+    void holesGrowAndVanish();
+    void thinOutlinesVanishOrSplit();
+    void leavesTinyContoursAlone();
+    void snapsDownToGrid();
+    void dropsRepeatedPoints_data();
+    void dropsRepeatedPoints();
+    void dropsCollinearPoints_data();
+    void dropsCollinearPoints();
+    void judgesDirection_data();
+    void judgesDirection();
+};
+
+void tst_ShrinkCompensation::blendsBottomIntoNormalValue_data()
+{
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<double>("side");
+    // A 10 mm square; 3 bottom layers at 0.3 mm, 2 transition layers, then 0.06 mm.
+    QTest::newRow("bottom 0") << 0 << 10.0 - 0.6;
+    QTest::newRow("bottom 2") << 2 << 10.0 - 0.6;
+    QTest::newRow("transition 3") << 3 << 10.0 - 0.44;
+    QTest::newRow("transition 4") << 4 << 10.0 - 0.28;
+    QTest::newRow("normal 5") << 5 << 10.0 - 0.12;
+    QTest::newRow("normal 40") << 40 << 10.0 - 0.12;
+}
+
+void tst_ShrinkCompensation::blendsBottomIntoNormalValue()
+{
+    QFETCH(int, layer);
+    QFETCH(double, side);
+    TrelLayerFilter filter;
+    filter.bottomLayers = 3;
+    filter.transitionLayers = 2;
+    filter.shrinkOutBottom = 0.3f;
+    filter.shrinkOut = 0.06f;
+    const QList<QPolygonF> out = filter.corrosionLayerPolygon(rect(0, 0, 10, 10), layer);
+    QCOMPARE(out.size(), 1);
+    // On the 0.01 mm grid each side moves by the distance truncated to whole units.
+    QVERIFY(std::abs(out.first().boundingRect().width() - side) <= 0.02 + 1e-9);
+    QVERIFY(signedArea(out.first()) > 0);
+}
+
+void tst_ShrinkCompensation::offsetsToExactIntegerOutline_data()
+{
+    QTest::addColumn<float>("shrinkOut");
+    QTest::addColumn<QRectF>("bounds");
+    QTest::newRow("shrink 0.1") << 0.1f << QRectF(-4.9, -4.9, 9.8, 9.8);
+    QTest::newRow("grow 0.25") << -0.25f << QRectF(-5.25, -5.25, 10.5, 10.5);
+    QTest::newRow("zero") << 0.0f << QRectF(-5, -5, 10, 10);
+}
+
+void tst_ShrinkCompensation::offsetsToExactIntegerOutline()
+{
+    QFETCH(float, shrinkOut);
+    QFETCH(QRectF, bounds);
+    TrelLayerFilter filter;
+    filter.shrinkOut = filter.shrinkOutBottom = shrinkOut;
+    const QList<QPolygonF> out = filter.corrosionLayerPolygon(rect(-5, -5, 5, 5), 20);
+    QCOMPARE(out.size(), 1);
+    const QPolygonF &square = out.first();
+    // Square corners (miter joins), closed, counter-clockwise, every point on the grid.
+    QCOMPARE(square.size(), 5);
+    QVERIFY(SliceTest::isClosed(square));
+    QVERIFY(signedArea(square) > 0);
+    QCOMPARE(square.boundingRect(), bounds);
+    for (const QPointF &p : square) {
+        QCOMPARE(p.x() * 100, std::round(p.x() * 100));
+        QCOMPARE(p.y() * 100, std::round(p.y() * 100));
+    }
+}
+
+void tst_ShrinkCompensation::holesGrowAndVanish()
+{
+    TrelLayerFilter filter;
+    filter.shrinkIn = filter.shrinkInBottom = 0.1f;
+    const QList<QPolygonF> grown = filter.corrosionLayerPolygon(rect(1, 1, 3, 3, true), 20);
+    QCOMPARE(grown.size(), 1);
+    QCOMPARE(grown.first().boundingRect(), QRectF(0.9, 0.9, 2.2, 2.2));
+    QVERIFY(signedArea(grown.first()) < 0);
+    QVERIFY(SliceTest::isClosed(grown.first()));
+
+    filter.shrinkIn = filter.shrinkInBottom = -1.5f;
+    QVERIFY(filter.corrosionLayerPolygon(rect(1, 1, 3, 3, true), 20).isEmpty());
+
+    // Through the whole per-layer pipeline the hole stays a hole inside its outline.
+    filter.pixelSize = 50;
+    filter.screenWidth = filter.screenHeight = 1000;
+    filter.shrinkIn = filter.shrinkInBottom = 0.1f;
+    filter.shrinkOut = filter.shrinkOutBottom = 0.1f;
+    const QList<QPolygonF> layer = filter.filterLayer({rect(0, 0, 4, 4), rect(1, 1, 3, 3, true)},
+                                                      true, 0.0, 2, 2, 0, QPainterPath(), 5);
+    QCOMPARE(layer.size(), 2);
+    QCOMPARE(layer.at(0).boundingRect(), QRectF(0.1, 0.1, 3.8, 3.8));
+    QCOMPARE(layer.at(1).boundingRect(), QRectF(0.9, 0.9, 2.2, 2.2));
+    QVERIFY(signedArea(layer.at(1)) < 0);
+    QVERIFY(std::abs(filter.totalArea - (3.8 * 3.8 - 2.2 * 2.2)) < 1e-5);
+}
+
+void tst_ShrinkCompensation::thinOutlinesVanishOrSplit()
+{
+    TrelLayerFilter filter;
+    filter.shrinkOut = filter.shrinkOutBottom = 0.3f;
+    QVERIFY(filter.corrosionLayerPolygon(rect(0, 0, 10, 0.5), 20).isEmpty());
+
+    // Two 3 mm squares joined by a 0.4 mm neck.
+    const QPolygonF dumbbell = poly({{0, 0}, {3, 0}, {3, 1.3}, {6, 1.3}, {6, 0}, {9, 0}, {9, 3},
+                                     {6, 3}, {6, 1.7}, {3, 1.7}, {3, 3}, {0, 3}, {0, 0}});
+    const QList<QPolygonF> parts = filter.corrosionLayerPolygon(dumbbell, 20);
+    QCOMPARE(parts.size(), 2);
+    for (const QPolygonF &part : parts) {
+        QVERIFY(signedArea(part) > 0);
+        QVERIFY(SliceTest::isClosed(part));
+    }
+}
+
+void tst_ShrinkCompensation::leavesTinyContoursAlone()
+{
+    const QPolygonF two = poly({{0, 0}, {1, 1}});
+    QCOMPARE(TrelLayerFilter::corrosion(two, 0.5f, false), QList<QPolygonF>{two});
+    QCOMPARE(TrelLayerFilter::corrosion(QPolygonF(), 0.5f, true), QList<QPolygonF>{QPolygonF()});
+}
+
+void tst_ShrinkCompensation::snapsDownToGrid()
+{
+    const QList<QPolygonF> out =
+        TrelLayerFilter::corrosion(poly({{0.0149, 0}, {2, 0}, {2, 2}, {0.0149, 2}, {0.0149, 0}}), 0.0f,
+                                   false);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out.first().boundingRect().left(), 0.01);
+}
+
+void tst_ShrinkCompensation::dropsRepeatedPoints_data()
+{
+    QTest::addColumn<QPolygonF>("in");
+    QTest::addColumn<QPolygonF>("out");
+    QTest::newRow("exact and relative repeats")
+        << poly({{0, 0}, {0, 0}, {1, 1}, {1.000001, 1}, {0, 0}}) << poly({{0, 0}, {1, 1}, {0, 0}});
+    QTest::newRow("zero equals only zero") << poly({{1, 0}, {1, 0.000001}})
+                                           << poly({{1, 0}, {1, 0.000001}});
+    QTest::newRow("empty") << QPolygonF() << QPolygonF();
+}
+
+void tst_ShrinkCompensation::dropsRepeatedPoints()
+{
+    QFETCH(QPolygonF, in);
+    QFETCH(QPolygonF, out);
+    QCOMPARE(TrelLayerFilter::filterSamePoint(in), out);
+}
+
+void tst_ShrinkCompensation::dropsCollinearPoints_data()
+{
+    QTest::addColumn<QPolygonF>("in");
+    QTest::addColumn<QPolygonF>("out");
+    QTest::newRow("straight run") << poly({{0, 0}, {1, 0}, {2, 0}, {2, 1}, {0, 0}})
+                                  << poly({{0, 0}, {2, 0}, {2, 1}, {0, 0}});
+    QTest::newRow("spike tip") << poly({{0, 0}, {2, 0}, {1, 0}, {1, 1}, {0, 0}})
+                               << poly({{0, 0}, {1, 0}, {1, 1}, {0, 0}});
+}
+
+void tst_ShrinkCompensation::dropsCollinearPoints()
+{
+    QFETCH(QPolygonF, in);
+    QFETCH(QPolygonF, out);
+    QCOMPARE(TrelLayerFilter::filterRedundancePoint(in), out);
+}
+
+void tst_ShrinkCompensation::judgesDirection_data()
+{
+    QTest::addColumn<QPolygonF>("points");
+    QTest::addColumn<double>("direction");
+    const QPolygonF square = rect(0, 0, 1, 1);
+    QPolygonF reversed = square;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("counter-clockwise") << square << 1.0;
+    QTest::newRow("clockwise") << reversed << -1.0;
+    QTest::newRow("all points equal") << poly({{2, 2}, {2, 2}, {2, 2}}) << 1.0;
+    QTest::newRow("empty") << QPolygonF() << 1.0;
+    QTest::newRow("concave, clockwise")
+        << poly({{0, 0}, {0, 4}, {2, 1}, {4, 4}, {4, 0}, {0, 0}}) << -1.0;
+}
+
+void tst_ShrinkCompensation::judgesDirection()
+{
+    QFETCH(QPolygonF, points);
+    QFETCH(double, direction);
+    double judged = 0.0;
+    Judge_Direction(points, judged);
+    QCOMPARE(judged, direction);
+}
+
+TREL_TEST_GUI_MAIN(tst_ShrinkCompensation)
+#include "tst_shrinkcompensation.moc"
