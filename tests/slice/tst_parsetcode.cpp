@@ -4,10 +4,12 @@
 #include "scene/Singleton.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/SliceInfo.h"
+#include "slice/TrelExportSlice.h"
 #include "slice/TrelGcodeWriter.h"
 #include "slice/TrelJobXml.h"
 #include "slice/TrelParseTcode.h"
 #include "slice/TrelPngEncoder.h"
+#include "slice/TrelSliceExportHelper.h"
 #include "slice/TrelSlicePackage.h"
 
 #include <QBuffer>
@@ -217,6 +219,7 @@ private slots:
     void cleanup();
 
     void writtenPackageReadsBack();
+    void exportedPackageReadsBack();
     void readsOnItsThreadAndHandsTypeToGui();
     void brokenPackages_data();
     void brokenPackages();
@@ -346,6 +349,84 @@ void tst_ParseTcode::writtenPackageReadsBack()
     reader.reset();
     QVERIFY(reader.getImages().isEmpty());
     QVERIFY(reader.getLayerOffsets().isEmpty());
+}
+
+void tst_ParseTcode::exportedPackageReadsBack()
+{
+    // Squares of growing size, in tray millimetres, rendered by the export itself.
+    SliceInfo info = testSlice(0);
+    info.layerCount = 3;
+    for (int layer = 1; layer <= 3; ++layer) {
+        const double half = 0.2 * layer;
+        info.layers.append({QPolygonF({QPointF(-half, -half), QPointF(half, -half),
+                                       QPointF(half, half), QPointF(-half, half),
+                                       QPointF(-half, -half)})});
+    }
+    Profile profile = testProfile();
+    profile.slice.blur = 0;
+    profile.slice.check_blur = 0;
+    profile.slice.anti_aliasing_level = 0;
+    const TrelPrinterProperty printer = testPrinter(QStringLiteral("CREST 2 PLUS"));
+
+    TrelExportSlice exporter;
+    exporter.setSliceInfo(info);
+    exporter.setPrinter(printer);
+    exporter.setProfile(profile);
+    exporter.setTransform(QTransform::fromTranslate(ScreenWidth / 2.0, ScreenHeight / 2.0).scale(10, 10));
+    connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter, [] {
+        QImage preview(16, 12, QImage::Format_RGB32);
+        preview.fill(Qt::darkCyan);
+        TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"), preview);
+    });
+    QSignalSpy exported(&exporter, &TrelExportSlice::exportSuccessful);
+    const QString path = m_dir.filePath(QStringLiteral("exported.tslr"));
+    exporter.startExport(path);
+    QTRY_COMPARE_WITH_TIMEOUT(exported.count(), 1, 20000);
+
+    TrelParseTcode reader;
+    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
+    reader.executeParse(path);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(reader.getJobInfo().layers, 3);
+    QCOMPARE(reader.getJobInfo().time, info.printTime);
+    QCOMPARE(reader.getJobInfo().volume, info.volume);
+    const Profile read = reader.getPrinterProperty().profiles.value(0);
+    QCOMPARE(read.name, profile.name);
+    QCOMPARE(read.slice.exposure_bottom, profile.slice.exposure_bottom);
+    QCOMPARE(read.slice.shrink_out, profile.slice.shrink_out);
+    QCOMPARE(reader.getPrinterProperty().printerType.type, printer.printerType.type);
+
+    // The G-code section is the writer's text: it times the layers alike.
+    TrelParseTcode direct;
+    direct.parseGcode(TrelGcodeWriter::build(3, profile, printer.printerType.type).text);
+    QCOMPARE(reader.getLayerInfos()->size(), direct.getLayerInfos()->size());
+    for (int i = 0; i < direct.getLayerInfos()->size(); ++i) {
+        QCOMPARE(reader.getLayerInfos()->at(i).exposure, direct.getLayerInfos()->at(i).exposure);
+        QCOMPARE(reader.getLayerInfos()->at(i).liftDistance, direct.getLayerInfos()->at(i).liftDistance);
+    }
+
+    // Each layer's full image is the PNG that the writer stored for it.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    Content content;
+    QString error;
+    QVERIFY2(decodeSlicePackage(file, path, &content, &error), qPrintable(error));
+    QCOMPARE(content.images.size(), 4);
+    QCOMPARE(reader.getImages().size(), 3);
+    int previousLit = 0;
+    for (const Content::Image &record : content.images) {
+        if (record.id == 0)
+            continue;
+        QCOMPARE(reader.getLayerOffsets().value(int(record.id >> 8)), record.offset);
+        QImage full;
+        QVERIFY2(TrelParseTcode::readLayerImage(file, record.offset, &full, &error), qPrintable(error));
+        QCOMPARE(full, QImage::fromData(record.png, "PNG"));
+        // The test printer has its rotation flag set, so width and height trade places.
+        QCOMPARE(full.size(), QSize(ScreenHeight, ScreenWidth));
+        const int lit = litPixels(full);
+        QVERIFY2(lit > previousLit, qPrintable(QString::number(lit)));
+        previousLit = lit;
+    }
 }
 
 void tst_ParseTcode::readsOnItsThreadAndHandsTypeToGui()
