@@ -71,6 +71,14 @@ void BasicAnimationManager::update(double time)
 {
     m_lastUpdateTime = time;
     clearTargets();
+    // An animation unregistered while it plays may drive targets outside the set; left
+    // with last frame's weights they would drag its values toward the old ones.
+    for (const auto &list : std::as_const(m_playing)) {
+        for (const auto &animation : list) {
+            if (!findAnimation(animation.data()))
+                animation->resetTargets();
+        }
+    }
 
     for (auto it = m_playing.end(); it != m_playing.begin();) {
         --it;

@@ -420,7 +420,13 @@ void tst_AnimationPlayback::unregisteredKeepsPlaying()
     player.unregisterAnimation(animation);
     QVERIFY(!player.findAnimation(animation.data()));
     QVERIFY(player.isPlaying(animation.data()));
-    player.update(0.5);
+    // Its targets, outside the player's set now, still start every frame afresh.
+    FloatCallback callback(QStringLiteral("value"));
+    callback.link(animation.data());
+    for (double t : {0.25, 0.5, 0.75}) {
+        player.update(t);
+        QCOMPARE(callback.target->getValue(), float(t));
+    }
     QVERIFY(player.isPlaying(animation.data()));
     player.update(2.0);
     QVERIFY(!player.isPlaying(animation.data()));
