@@ -35,6 +35,7 @@ inline constexpr char DefaultPrinterType[] = "KOVA";
 inline constexpr char Language[] = "LANGUAGE/language";
 inline constexpr char MainWindowGroup[] = "MainWindow";
 inline constexpr char DesktopGroup[] = "DESKTOP";
+inline constexpr char ShowHelloSuffix[] = "_showHello";
 inline constexpr char PrinterSettingGroup[] = "PrinterSetting";
 inline constexpr char PrinterType[] = "PrinterType";
 inline constexpr char ProfileName[] = "ProfileName";
@@ -52,7 +53,6 @@ inline constexpr char WorkingDir[] = "WorkingDir";
 
 namespace GCode {
 inline constexpr char LayerNr[] = "$LayerNr";
-} // namespace GCode
 // Placeholders of the G-code line templates of a slice package.
 inline constexpr char LCD_LAYER_NUMBER[] = "$LayerNr";
 inline constexpr char LCD_THICKNESS[] = "$Thickness";
@@ -62,6 +62,7 @@ inline constexpr char LCD_SPEED[] = "$LiftSpeed";
 inline constexpr char LCD_HEIGHT[] = "$LiftHeight";
 inline constexpr char LCD_POWER[] = "$LedPower";
 inline constexpr char LCD_Z[] = "$SliceZ";
+} // namespace GCode
 
 namespace WebPath {
 inline constexpr char Login[] = "/customer/login";
@@ -163,7 +164,6 @@ namespace MachineTag {
 } // namespace MachineTag
 
 namespace PrintJobTag {
-} // namespace PrintJobTag
 inline constexpr char JOB[] = "Job";
 inline constexpr char NAME[] = "name";
 inline constexpr char IMAGE[] = "previewImage";
@@ -172,6 +172,7 @@ inline constexpr char TIME[] = "time";
 inline constexpr char VOLUMN[] = "volumn";
 inline constexpr char PRICE[] = "price";
 inline constexpr char WEIGHT[] = "weight";
+} // namespace PrintJobTag
 
 namespace SceneTag {
 } // namespace SceneTag
