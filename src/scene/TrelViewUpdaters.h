@@ -57,7 +57,10 @@ public:
         : m_trackBall(trackBall), m_trackBallTransform(trackBallTransform)
     {}
 
-    void setTranslateIndicator(TrelHandleIndicatorDelegate *indicator) { m_translateIndicator = indicator; }
+    void setTranslateIndicator(TrelHandleIndicatorDelegate *indicator)
+    {
+        m_translateIndicator = indicator;
+    }
     void setScaleIndicator(TrelHandleIndicatorDelegate *indicator) { m_scaleIndicator = indicator; }
 
     // Reads hasSelectedInstance and getSelectedInstancesBoundingBox of the manager.

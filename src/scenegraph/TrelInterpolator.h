@@ -32,4 +32,5 @@ public:
 
 using TrelFloatLinearInterpolator = TemplateLinearInterpolator<float, float>;
 using TrelVec3LinearInterpolator = TemplateLinearInterpolator<QVector3D, QVector3D>;
-using TrelQuatSphericalLinearInterpolator = TemplateSphericalLinearInterpolator<QQuaternion, QQuaternion>;
+using TrelQuatSphericalLinearInterpolator =
+    TemplateSphericalLinearInterpolator<QQuaternion, QQuaternion>;
