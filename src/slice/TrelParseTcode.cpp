@@ -11,7 +11,11 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcSliceRead, "trel.slice.read")
+#include <algorithm>
+#include <exception>
+
+// Debug lines (the whole job text among them) only when asked for.
+Q_LOGGING_CATEGORY(lcSliceRead, "trel.slice.read", QtInfoMsg)
 
 namespace {
 
@@ -216,6 +220,9 @@ void TrelParseTcode::executeParse(const QString &path)
         file.close();
         emit taskCanceled();
         return;
+    } catch (const std::exception &e) {
+        // Out of memory in a stage still ends the read with that stage's code.
+        code = failure(m_stageCode, file.pos(), QString::fromLocal8Bit(e.what()));
     }
     file.close();
     if (code.isEmpty())
@@ -228,6 +235,7 @@ QString TrelParseTcode::readPackage(QIODevice &device)
 {
     using namespace TrelSlicePackage;
 
+    m_stageCode = QStringLiteral("2001");
     QByteArray units;
     if (!readExactly(device, HeaderSectionSize, &units))
         return failure(QStringLiteral("2001"), 0,
@@ -245,6 +253,7 @@ QString TrelParseTcode::readPackage(QIODevice &device)
                          << gcodeUnits << "images" << imageCount;
 
     updateProgress(0.01f);
+    m_stageCode = QStringLiteral("3001");
     const qint64 jobStart = device.pos();
     if (jobUnits < 0 || !readExactly(device, 2 * qint64(jobUnits), &units))
         return failure(QStringLiteral("3001"), jobStart,
@@ -261,6 +270,7 @@ QString TrelParseTcode::readPackage(QIODevice &device)
     content.clear();
 
     updateProgress(0.02f);
+    m_stageCode = QStringLiteral("4001");
     const qint64 gcodeStart = device.pos();
     if (gcodeUnits < 0 || !readExactly(device, 2 * qint64(gcodeUnits), &units))
         return failure(QStringLiteral("4001"), gcodeStart,
@@ -274,6 +284,7 @@ QString TrelParseTcode::readPackage(QIODevice &device)
     content.clear();
 
     updateProgress(0.03f);
+    m_stageCode = QStringLiteral("5003");
     if (imageCount < 1)
         return QString();
     return readImageRecords(device, imageCount);

@@ -144,6 +144,8 @@ private:
 
     std::unique_ptr<TrelDefaltProgressHandler> m_progress;
     QString m_error;
+    // Failure code of the stage being read, for faults no check foresaw.
+    QString m_stageCode;
     bool m_unzipDirCreated = false;
     // Printer type of the Device element of the current read, which decides
     // how its previews are mirrored.

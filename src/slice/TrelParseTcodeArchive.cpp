@@ -12,6 +12,8 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <exception>
+
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
@@ -189,6 +191,10 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
         }
     } catch (WorkStatus) {
         emit taskCanceled();
+        return;
+    } catch (const std::exception &e) {
+        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(e.what()));
+        fail(code);
         return;
     }
     emit taskFinished(m_filePath);
