@@ -1,6 +1,7 @@
 #include "printer/TrelPrinterFile.h"
 
 #include "scene/TrelConstants.h"
+#include "scene/TrelDirectory.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -8,18 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTextStream>
 
 namespace TrelPrinterFile {
 
 QString settingsDirectory()
 {
-    // Same folder as CROSS_OS_GetDirectoryFromLocationTag("SETTING_DIR").
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                        + QStringLiteral("/Settings");
-    QDir().mkpath(dir);
-    return dir;
+    return CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
 }
 
 QString userPrinterFilePath()
