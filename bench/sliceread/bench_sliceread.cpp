@@ -70,7 +70,8 @@ int readPackage(const QString &path)
     TrelParseTcode reader;
     QString failure;
     bool canceled = false;
-    QObject::connect(&reader, &TrelParseTcode::taskFailed, [&](const QString &code) { failure = code; });
+    QObject::connect(&reader, &TrelParseTcode::taskFailed,
+                     [&](const QString &code) { failure = code; });
     QObject::connect(&reader, &TrelParseTcode::taskCanceled, [&] { canceled = true; });
 
     QElapsedTimer timer;
@@ -114,7 +115,8 @@ int readArchive(const QString &path)
 {
     TrelParseTcode reader;
     QString failure;
-    QObject::connect(&reader, &TrelParseTcode::taskFailed, [&](const QString &code) { failure = code; });
+    QObject::connect(&reader, &TrelParseTcode::taskFailed,
+                     [&](const QString &code) { failure = code; });
     QElapsedTimer timer;
     timer.start();
     reader.parseTaskOnly(path);
@@ -175,9 +177,9 @@ int writeSample(int layers, const QString &path)
 
     using namespace TrelSlicePackage;
     const QByteArray job = textSection(JobToken, TrelJobXml::build(info, printer, profile), JobKey);
-    const QByteArray gcode =
-        textSection(GcodeToken, TrelGcodeWriter::build(layers, profile, printer.printerType.type).text,
-                    GcodeKey);
+    const QByteArray gcode = textSection(
+        GcodeToken, TrelGcodeWriter::build(layers, profile, printer.printerType.type).text,
+        GcodeKey);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
@@ -194,8 +196,8 @@ int writeSample(int layers, const QString &path)
                 pixels[size_t(y) * width + x] = (r < outer && r > inner) ? 255 : 0;
             }
         }
-        const std::vector<unsigned char> png =
-            TrelPngEncoder::encodeGray8(pixels.data(), width, height, width);
+        const std::vector<unsigned char> png
+            = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width);
         file.write(imageRecordHeader(quint32(layer) * 256, quint32(png.size())));
         file.write(reinterpret_cast<const char *>(png.data()), qint64(png.size()));
     }

@@ -94,9 +94,10 @@ TrelParseTcode::TrelParseTcode(QObject *parent)
     // The current printer type has observers on the GUI thread, so the change
     // asked for by a package's Device element is carried out there.
     if (QCoreApplication *app = QCoreApplication::instance()) {
-        connect(this, &TrelParseTcode::printerTypeFound, app,
-                [](const QString &type) { TrelPrinterTypeMgr::getInstance()->updatePrinterType(type); },
-                Qt::QueuedConnection);
+        connect(
+            this, &TrelParseTcode::printerTypeFound, app,
+            [](const QString &type) { TrelPrinterTypeMgr::getInstance()->updatePrinterType(type); },
+            Qt::QueuedConnection);
     }
     qCDebug(lcSliceRead) << "Loading Slice File";
 }
@@ -249,8 +250,8 @@ QString TrelParseTcode::readPackage(QIODevice &device)
     const qint32 jobUnits = qint32(bigEndian(header.constData() + 8));
     const qint32 gcodeUnits = qint32(bigEndian(header.constData() + 12));
     const qint32 imageCount = qint32(bigEndian(header.constData() + 16));
-    qCDebug(lcSliceRead) << "version" << version * 0.1 << "job" << jobUnits << "gcode"
-                         << gcodeUnits << "images" << imageCount;
+    qCDebug(lcSliceRead) << "version" << version * 0.1 << "job" << jobUnits << "gcode" << gcodeUnits
+                         << "images" << imageCount;
 
     updateProgress(0.01f);
     m_stageCode = QStringLiteral("3001");
@@ -263,8 +264,8 @@ QString TrelParseTcode::readPackage(QIODevice &device)
     units.clear();
     if (content.size() < TokenSize || littleEndian(content.constData()) != JobToken)
         return failure(QStringLiteral("3002"), jobStart, QStringLiteral("no job section token"));
-    if (!parseTaskByContent(QString::fromUtf8(content.constData() + TokenSize,
-                                              content.size() - TokenSize)))
+    if (!parseTaskByContent(
+            QString::fromUtf8(content.constData() + TokenSize, content.size() - TokenSize)))
         return failure(QStringLiteral("3003"), jobStart + 2 * TokenSize,
                        QStringLiteral("the job description is not XML"));
     content.clear();
@@ -273,13 +274,15 @@ QString TrelParseTcode::readPackage(QIODevice &device)
     m_stageCode = QStringLiteral("4001");
     const qint64 gcodeStart = device.pos();
     if (gcodeUnits < 0 || !readExactly(device, 2 * qint64(gcodeUnits), &units))
-        return failure(QStringLiteral("4001"), gcodeStart,
-                       QStringLiteral("the G-code section of %1 units runs past the end of the file")
-                           .arg(gcodeUnits));
+        return failure(
+            QStringLiteral("4001"), gcodeStart,
+            QStringLiteral("the G-code section of %1 units runs past the end of the file")
+                .arg(gcodeUnits));
     content = unscramble(units, GcodeKey);
     units.clear();
     if (content.size() < TokenSize || littleEndian(content.constData()) != GcodeToken)
-        return failure(QStringLiteral("4002"), gcodeStart, QStringLiteral("no G-code section token"));
+        return failure(QStringLiteral("4002"), gcodeStart,
+                       QStringLiteral("no G-code section token"));
     parseGcode(QString::fromUtf8(content.constData() + TokenSize, content.size() - TokenSize));
     content.clear();
 
@@ -298,8 +301,8 @@ QString TrelParseTcode::readImageRecords(QIODevice &device, int imageCount)
     // larger previews.
     const float scale = previewScale(std::max(m_jobInfo.layers, imageCount - 1));
     const TrelPrinterProperty::PrinterType &screen = m_printerProperty.printerType;
-    const qint64 pixelLimit =
-        std::max(MinDecodePixelLimit, qint64(std::max(screen.width, 0)) * std::max(screen.height, 0));
+    const qint64 pixelLimit = std::max(MinDecodePixelLimit, qint64(std::max(screen.width, 0))
+                                                                * std::max(screen.height, 0));
     // Decided by the package's own printer type: the change of the current type
     // that it asked for happens later, on the GUI thread.
     const QString printerType = m_readPrinterType.isEmpty()
@@ -313,8 +316,9 @@ QString TrelParseTcode::readImageRecords(QIODevice &device, int imageCount)
         const qint64 recordStart = device.pos();
         QByteArray head;
         if (!readExactly(device, ImageRecordHeaderSize, &head))
-            return failure(QStringLiteral("5001"), recordStart,
-                           QStringLiteral("image record %1 of %2 is cut off").arg(i + 1).arg(imageCount));
+            return failure(
+                QStringLiteral("5001"), recordStart,
+                QStringLiteral("image record %1 of %2 is cut off").arg(i + 1).arg(imageCount));
         if (littleEndian(head.constData()) != ImageToken)
             return failure(QStringLiteral("5002"), recordStart,
                            QStringLiteral("image record %1 has no record token").arg(i + 1));
@@ -348,9 +352,9 @@ QString TrelParseTcode::readImageRecords(QIODevice &device, int imageCount)
         }
         m_previewBytes += image.sizeInBytes();
         if (m_previewBytes > PreviewByteBudget)
-            return failure(QStringLiteral("5003"), recordStart,
-                           QStringLiteral("the layer previews exceed %1 MiB")
-                               .arg(PreviewByteBudget >> 20));
+            return failure(
+                QStringLiteral("5003"), recordStart,
+                QStringLiteral("the layer previews exceed %1 MiB").arg(PreviewByteBudget >> 20));
         m_images.append(image);
     }
     return QString();
@@ -375,7 +379,8 @@ bool TrelParseTcode::readLayerImage(QIODevice &device, qint64 offset, QImage *im
     const qint32 length = qint32(bigEndian(head.constData() + 8));
     QByteArray png;
     if (length < 0 || !readExactly(device, length, &png))
-        return fail(QStringLiteral("the PNG data of %1 bytes runs past the end of the file").arg(length));
+        return fail(
+            QStringLiteral("the PNG data of %1 bytes runs past the end of the file").arg(length));
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     *image = QImageReader(&buffer, "png").read();

@@ -49,7 +49,8 @@ bool checkDeclaredSize(QuaZip &zip, qint64 archiveSize, qint64 sizeLimit, quint6
     if (info.compressedSize > quint64(archiveSize)
         || (stored && info.uncompressedSize != info.compressedSize)
         || info.uncompressedSize > std::max<quint64>(info.compressedSize, 1) * MaxDeflateRatio) {
-        *error = QStringLiteral("entry \"%1\" declares %2 bytes from %3 compressed bytes in an archive of %4 bytes")
+        *error = QStringLiteral("entry \"%1\" declares %2 bytes from %3 compressed bytes in an "
+                                "archive of %4 bytes")
                      .arg(info.name)
                      .arg(info.uncompressedSize)
                      .arg(info.compressedSize)
@@ -89,7 +90,8 @@ bool readCurrentEntry(QuaZip &zip, qint64 archiveSize, qint64 sizeLimit, QIODevi
             break;
         total += quint64(chunk.size());
         if (sink->write(chunk) != chunk.size()) {
-            *error = QStringLiteral("entry \"%1\" cannot be written out").arg(zip.getCurrentFileName());
+            *error = QStringLiteral("entry \"%1\" cannot be written out")
+                         .arg(zip.getCurrentFileName());
             return false;
         }
     }
@@ -164,7 +166,8 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
     // A caller waits for exactly one signal, so failing to open is reported too.
     QuaZip zip(path);
     if (path.isEmpty() || !QFileInfo::exists(path) || !zip.open(QuaZip::mdUnzip)) {
-        m_error = QStringLiteral("%1: not a readable zip archive").arg(QDir::toNativeSeparators(path));
+        m_error
+            = QStringLiteral("%1: not a readable zip archive").arg(QDir::toNativeSeparators(path));
         fail(QStringLiteral("1001"));
         return;
     }
@@ -193,7 +196,8 @@ void TrelParseTcode::parseTaskOnly(const QString &path)
         emit taskCanceled();
         return;
     } catch (const std::exception &e) {
-        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(e.what()));
+        m_error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path),
+                                               QString::fromLocal8Bit(e.what()));
         fail(code);
         return;
     }
@@ -204,7 +208,8 @@ bool TrelParseTcode::parseTask()
 {
     QFile file(m_taskFilePath);
     if (!file.exists() || file.size() > TaskSizeLimit || !file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(m_taskFilePath));
+        m_error
+            = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(m_taskFilePath));
         return false;
     }
     QDomDocument document;

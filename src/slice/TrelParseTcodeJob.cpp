@@ -46,8 +46,8 @@ void readSliceValues(const QDomElement &slice, SliceParameter &values)
     values.speed = attribute(slice, PROFILE_SLICE_SPEED).toFloat();
     values.height = attribute(slice, PROFILE_SLICE_HEIGHT).toFloat();
     values.anti_aliasing_level = floatAttributeAsInt(slice, PROFILE_SLICE_ANTI_ALIASING_LEVEL);
-    values.anti_aliasing_grey_level =
-        floatAttributeAsInt(slice, PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL);
+    values.anti_aliasing_grey_level
+        = floatAttributeAsInt(slice, PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL);
 
     // Blur only means something with its switch; one without the other is dropped.
     const int checkBlur = floatAttributeAsInt(slice, PROFILE_SLICE_CHECK_BLUR);

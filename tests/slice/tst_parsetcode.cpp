@@ -50,8 +50,10 @@ QByteArray package(const QString &jobXml, const QString &gcode, const QList<Reco
 {
     const QByteArray job = textSection(JobToken, jobXml, JobKey);
     const QByteArray gc = textSection(GcodeToken, gcode, GcodeKey);
-    const quint32 count = forgedImageCount >= 0 ? quint32(forgedImageCount) : quint32(records.size());
-    QByteArray out = headerSection(quint32(job.size() / 2), quint32(gc.size() / 2), count) + job + gc;
+    const quint32 count
+        = forgedImageCount >= 0 ? quint32(forgedImageCount) : quint32(records.size());
+    QByteArray out
+        = headerSection(quint32(job.size() / 2), quint32(gc.size() / 2), count) + job + gc;
     for (const Record &record : records)
         out += imageRecordHeader(record.id, quint32(record.png.size())) + record.png;
     return out + tokenBytes(TrailerToken);
@@ -73,9 +75,8 @@ QImage layerImage(int layer)
 
 QByteArray encodePng(const QImage &image)
 {
-    const std::vector<unsigned char> png =
-        TrelPngEncoder::encodeGray8(image.constBits(), image.width(), image.height(),
-                                    int(image.bytesPerLine()));
+    const std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(
+        image.constBits(), image.width(), image.height(), int(image.bytesPerLine()));
     return QByteArray(reinterpret_cast<const char *>(png.data()), qsizetype(png.size()));
 }
 
@@ -358,9 +359,9 @@ void tst_ParseTcode::exportedPackageReadsBack()
     info.layerCount = 3;
     for (int layer = 1; layer <= 3; ++layer) {
         const double half = 0.2 * layer;
-        info.layers.append({QPolygonF({QPointF(-half, -half), QPointF(half, -half),
-                                       QPointF(half, half), QPointF(-half, half),
-                                       QPointF(-half, -half)})});
+        info.layers.append(
+            {QPolygonF({QPointF(-half, -half), QPointF(half, -half), QPointF(half, half),
+                        QPointF(-half, half), QPointF(-half, -half)})});
     }
     Profile profile = testProfile();
     profile.slice.blur = 0;
@@ -372,7 +373,8 @@ void tst_ParseTcode::exportedPackageReadsBack()
     exporter.setSliceInfo(info);
     exporter.setPrinter(printer);
     exporter.setProfile(profile);
-    exporter.setTransform(QTransform::fromTranslate(ScreenWidth / 2.0, ScreenHeight / 2.0).scale(10, 10));
+    exporter.setTransform(
+        QTransform::fromTranslate(ScreenWidth / 2.0, ScreenHeight / 2.0).scale(10, 10));
     connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter, [] {
         QImage preview(16, 12, QImage::Format_RGB32);
         preview.fill(Qt::darkCyan);
@@ -402,7 +404,8 @@ void tst_ParseTcode::exportedPackageReadsBack()
     QCOMPARE(reader.getLayerInfos()->size(), direct.getLayerInfos()->size());
     for (int i = 0; i < direct.getLayerInfos()->size(); ++i) {
         QCOMPARE(reader.getLayerInfos()->at(i).exposure, direct.getLayerInfos()->at(i).exposure);
-        QCOMPARE(reader.getLayerInfos()->at(i).liftDistance, direct.getLayerInfos()->at(i).liftDistance);
+        QCOMPARE(reader.getLayerInfos()->at(i).liftDistance,
+                 direct.getLayerInfos()->at(i).liftDistance);
     }
 
     // Each layer's full image is the PNG that the writer stored for it.
@@ -419,7 +422,8 @@ void tst_ParseTcode::exportedPackageReadsBack()
             continue;
         QCOMPARE(reader.getLayerOffsets().value(int(record.id >> 8)), record.offset);
         QImage full;
-        QVERIFY2(TrelParseTcode::readLayerImage(file, record.offset, &full, &error), qPrintable(error));
+        QVERIFY2(TrelParseTcode::readLayerImage(file, record.offset, &full, &error),
+                 qPrintable(error));
         QCOMPARE(full, QImage::fromData(record.png, "PNG"));
         // The test printer has its rotation flag set, so width and height trade places.
         QCOMPARE(full.size(), QSize(ScreenHeight, ScreenWidth));
@@ -431,8 +435,8 @@ void tst_ParseTcode::exportedPackageReadsBack()
 
 void tst_ParseTcode::readsOnItsThreadAndHandsTypeToGui()
 {
-    const QString path =
-        writeFile(QStringLiteral("kova.tslr"), writtenPackage(QStringLiteral("KOVA D"), 2));
+    const QString path
+        = writeFile(QStringLiteral("kova.tslr"), writtenPackage(QStringLiteral("KOVA D"), 2));
     QThread thread;
     auto *reader = new TrelParseTcode();
     reader->moveToThread(&thread);
@@ -477,8 +481,8 @@ void tst_ParseTcode::brokenPackages_data()
         << headerSection(0xFFFFFFF0u, gcodeUnits, 0) + job + gcode << "3001" << 0;
     QTest::newRow("job size 2^31-1 in a small file")
         << headerSection(0x7FFFFFFFu, gcodeUnits, 0) + job + gcode << "3001" << 0;
-    QTest::newRow("job section cut") << headerSection(jobUnits, gcodeUnits, 0) + job.left(20)
-                                     << "3001" << 0;
+    QTest::newRow("job section cut")
+        << headerSection(jobUnits, gcodeUnits, 0) + job.left(20) << "3001" << 0;
     QTest::newRow("job section of 2 units") << headerSection(2, gcodeUnits, 0) + job << "3002" << 0;
     QTest::newRow("job token wrong")
         << headerSection(jobUnits, gcodeUnits, 0) + textSection(GcodeToken, xml, JobKey) + gcode
@@ -497,11 +501,13 @@ void tst_ParseTcode::brokenPackages_data()
     const QByteArray head = headerSection(jobUnits, gcodeUnits, 2) + job + gcode;
     QTest::newRow("record head cut") << head + oneRecord + oneRecord.left(7) << "5001" << 1;
     QTest::newRow("image count 2^31-1")
-        << headerSection(jobUnits, gcodeUnits, 0x7FFFFFFFu) + job + gcode + oneRecord << "5001" << 1;
+        << headerSection(jobUnits, gcodeUnits, 0x7FFFFFFFu) + job + gcode + oneRecord << "5001"
+        << 1;
     QByteArray badToken = oneRecord;
     badToken[0] = char(0x1B);
     QTest::newRow("record token wrong") << head + oneRecord + badToken << "5002" << 1;
-    QTest::newRow("PNG cut") << head + oneRecord + oneRecord.left(oneRecord.size() - 1) << "5003" << 1;
+    QTest::newRow("PNG cut") << head + oneRecord + oneRecord.left(oneRecord.size() - 1) << "5003"
+                             << 1;
     QTest::newRow("PNG length 2^31-1")
         << head + oneRecord + tokenBytes(ImageToken) + bigEndian(512) + bigEndian(0x7FFFFFFFu) + png
         << "5003" << 1;
@@ -549,10 +555,11 @@ void tst_ParseTcode::forgedPictureSizeGivesNullImage()
     const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(png.constData() + ihdr), 17);
     png.replace(ihdr + 17, 4, bigEndian(quint32(crc)));
 
-    const QString xml = TrelJobXml::build(testSlice(2), testPrinter(QStringLiteral("KOVA")),
-                                          testProfile());
-    const QString path = writeFile(QStringLiteral("forged.tslr"),
-                                   package(xml, QString(), {{256, png}, {512, encodePng(layerImage(2))}}));
+    const QString xml
+        = TrelJobXml::build(testSlice(2), testPrinter(QStringLiteral("KOVA")), testProfile());
+    const QString path
+        = writeFile(QStringLiteral("forged.tslr"),
+                    package(xml, QString(), {{256, png}, {512, encodePng(layerImage(2))}}));
     TrelParseTcode reader;
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     reader.executeParse(path);
@@ -566,8 +573,8 @@ void tst_ParseTcode::recordSelection()
 {
     const QByteArray png = encodePng(layerImage(1));
     const QString xml = jobXml(QStringLiteral("<Job><layers>2</layers></Job>"));
-    const QList<Record> records{{0, png}, {256, png}, {0x01000000u, png}, {512, png}, {513, png},
-                                {768, QByteArray()}};
+    const QList<Record> records{{0, png},   {256, png}, {0x01000000u, png},
+                                {512, png}, {513, png}, {768, QByteArray()}};
     const QByteArray bytes = package(xml, QString(), records);
     const QString path = writeFile(QStringLiteral("records.tslr"), bytes);
 
@@ -644,8 +651,8 @@ void tst_ParseTcode::previewScaleAndMirror()
 
 void tst_ParseTcode::earlierPackageDoesNotCarryOver()
 {
-    const QString first =
-        writeFile(QStringLiteral("a.tslr"), writtenPackage(QStringLiteral("CREST 2 PLUS"), 2));
+    const QString first
+        = writeFile(QStringLiteral("a.tslr"), writtenPackage(QStringLiteral("CREST 2 PLUS"), 2));
     const QString second = writeFile(QStringLiteral("b.tslr"),
                                      package(jobXml(QStringLiteral("<Other/>")), QString(), {}));
     TrelParseTcode reader;
@@ -668,8 +675,8 @@ void tst_ParseTcode::earlierPackageDoesNotCarryOver()
 
 void tst_ParseTcode::readOnlyPackageOpens()
 {
-    const QString path =
-        writeFile(QStringLiteral("locked.tslr"), writtenPackage(QStringLiteral("KOVA"), 1));
+    const QString path
+        = writeFile(QStringLiteral("locked.tslr"), writtenPackage(QStringLiteral("KOVA"), 1));
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray before = [&] {
         QFile f(path);
@@ -688,12 +695,13 @@ void tst_ParseTcode::readOnlyPackageOpens()
 
 void tst_ParseTcode::cancelDuringJobSection()
 {
-    const QString path =
-        writeFile(QStringLiteral("cancel.tslr"), writtenPackage(QStringLiteral("KOVA"), 2));
+    const QString path
+        = writeFile(QStringLiteral("cancel.tslr"), writtenPackage(QStringLiteral("KOVA"), 2));
     TrelParseTcode reader;
     // The Device element is the first child; a cancel there stops before the next one.
-    connect(&reader, &TrelParseTcode::printerTypeFound, &reader, [&reader] { reader.cancel(); },
-            Qt::DirectConnection);
+    connect(
+        &reader, &TrelParseTcode::printerTypeFound, &reader, [&reader] { reader.cancel(); },
+        Qt::DirectConnection);
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
     QSignalSpy canceled(&reader, &TrelParseTcode::taskCanceled);
@@ -713,8 +721,8 @@ void tst_ParseTcode::cancelDuringJobSection()
 
 void tst_ParseTcode::cancelDuringImageRecords()
 {
-    const QString path =
-        writeFile(QStringLiteral("images.tslr"), writtenPackage(QStringLiteral("KOVA"), 300));
+    const QString path
+        = writeFile(QStringLiteral("images.tslr"), writtenPackage(QStringLiteral("KOVA"), 300));
     FakeProgressBar bar;
     probar_wid = &bar;
     TrelParseTcode reader;
@@ -752,18 +760,18 @@ void tst_ParseTcode::jobValues_data()
     QTest::addColumn<float>("volume");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("all children")
-        << QStringLiteral("<Job><name>Upper arch</name><layers>120</layers><time>3600</time>"
-                          "<volumn>4.250</volumn><thickness>0.050</thickness></Job>")
-        << 120 << 3600 << 4.25f << QStringLiteral("Upper arch");
-    QTest::newRow("layers not whole") << QStringLiteral("<Job><layers>12.5</layers></Job>") << 0 << 0
-                                      << 0.0f << QString();
+    QTest::newRow("all children") << QStringLiteral(
+        "<Job><name>Upper arch</name><layers>120</layers><time>3600</time>"
+        "<volumn>4.250</volumn><thickness>0.050</thickness></Job>")
+                                  << 120 << 3600 << 4.25f << QStringLiteral("Upper arch");
+    QTest::newRow("layers not whole")
+        << QStringLiteral("<Job><layers>12.5</layers></Job>") << 0 << 0 << 0.0f << QString();
     QTest::newRow("layers beyond 32 bits")
         << QStringLiteral("<Job><layers>99999999999</layers><time>x</time></Job>") << 0 << 0 << 0.0f
         << QString();
     QTest::newRow("second Job element wins")
-        << QStringLiteral("<Job><layers>5</layers></Job><Job><time>7</time></Job>") << 5 << 7 << 0.0f
-        << QString();
+        << QStringLiteral("<Job><layers>5</layers></Job><Job><time>7</time></Job>") << 5 << 7
+        << 0.0f << QString();
     QTest::newRow("Job nested deeper is not read")
         << QStringLiteral("<Wrap><Job><layers>5</layers></Job></Wrap>") << 0 << 0 << 0.0f
         << QString();
@@ -779,7 +787,8 @@ void tst_ParseTcode::jobValues()
 
     TrelParseTcode reader;
     // Any root tag is accepted.
-    QVERIFY(reader.parseTaskByContent(QStringLiteral("<Anything>") + job + QStringLiteral("</Anything>")));
+    QVERIFY(reader.parseTaskByContent(QStringLiteral("<Anything>") + job
+                                      + QStringLiteral("</Anything>")));
     QCOMPARE(reader.getJobInfo().layers, layers);
     QCOMPARE(reader.getJobInfo().time, time);
     QCOMPARE(reader.getJobInfo().volume, volume);
@@ -818,11 +827,12 @@ void tst_ParseTcode::profileRules()
     }
 
     TrelParseTcode reader;
-    QVERIFY(reader.parseTaskByContent(jobXml(QStringLiteral(
-        "<Device type=\"NOPE\" width=\"10\" rotation=\"TRUE\"/>"
-        "<Profile name=\"first\"/>"
-        "<Profile name=\"second\" visiable=\"yes\"><Resin density=\"1.2\" price=\"0.3\" currency=\"EUR\"/>"
-        "<Slice thickness=\"0.1\"/><Slice exposure=\"900\"/></Profile>"))));
+    QVERIFY(reader.parseTaskByContent(
+        jobXml(QStringLiteral("<Device type=\"NOPE\" width=\"10\" rotation=\"TRUE\"/>"
+                              "<Profile name=\"first\"/>"
+                              "<Profile name=\"second\" visiable=\"yes\"><Resin density=\"1.2\" "
+                              "price=\"0.3\" currency=\"EUR\"/>"
+                              "<Slice thickness=\"0.1\"/><Slice exposure=\"900\"/></Profile>"))));
     const TrelPrinterProperty printer = reader.getPrinterProperty();
     QCOMPARE(printer.printerType.type, QStringLiteral("NOPE"));
     QCOMPARE(printer.printerType.width, 10);

@@ -211,8 +211,8 @@ void tst_SliceArchive::unpackFolderIsPerReadAndRemoved()
 {
     const QString archive = path(QStringLiteral("job.zip"));
     QVERIFY(writeZip(archive, fullArchive()));
-    const QString root =
-        CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Create));
+    const QString root
+        = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Create));
     QString first;
     {
         TrelParseTcode reader;
@@ -280,8 +280,8 @@ void tst_SliceArchive::brokenArchives_data()
         << Entries{{QStringLiteral("task.xml"), QByteArray("<Print><Job>")},
                    {QStringLiteral("lcd.gcode"), gcodeText()}}
         << QByteArray() << qint64(-1) << qint64(-1) << "3004" << true;
-    QTest::newRow("task.xml declares 4 GiB") << good << QByteArray() << qint64(-1)
-                                             << qint64(0xFFFFFFF0) << "3004" << false;
+    QTest::newRow("task.xml declares 4 GiB")
+        << good << QByteArray() << qint64(-1) << qint64(0xFFFFFFF0) << "3004" << false;
     QTest::newRow("task.xml declares more than it holds")
         << good << QByteArray() << qint64(-1) << qint64(xml.size() + 100) << "3004" << false;
     QTest::newRow("task.xml declares less than it holds")
@@ -344,8 +344,9 @@ void tst_SliceArchive::cancelWhileReadingTask()
     const QString archive = path(QStringLiteral("job.zip"));
     QVERIFY(writeZip(archive, fullArchive()));
     TrelParseTcode reader;
-    connect(&reader, &TrelParseTcode::printerTypeFound, &reader, [&reader] { reader.cancel(); },
-            Qt::DirectConnection);
+    connect(
+        &reader, &TrelParseTcode::printerTypeFound, &reader, [&reader] { reader.cancel(); },
+        Qt::DirectConnection);
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
     QSignalSpy canceled(&reader, &TrelParseTcode::taskCanceled);
