@@ -833,6 +833,9 @@ void tst_ParseTcode::profileRules()
                               "<Profile name=\"second\" visiable=\"yes\"><Resin density=\"1.2\" "
                               "price=\"0.3\" currency=\"EUR\"/>"
                               "<Slice thickness=\"0.1\"/><Slice exposure=\"900\"/></Profile>"))));
+    // A type that is not built in is kept in the record but never made current.
+    QCoreApplication::processEvents();
+    QVERIFY(TrelPrinterTypeMgr::getInstance()->getPrinterType().isEmpty());
     const TrelPrinterProperty printer = reader.getPrinterProperty();
     QCOMPARE(printer.printerType.type, QStringLiteral("NOPE"));
     QCOMPARE(printer.printerType.width, 10);
