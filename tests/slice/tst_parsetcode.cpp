@@ -245,6 +245,8 @@ private:
 
 void tst_ParseTcode::init()
 {
+    // Type changes queued by earlier reads must not reach this test.
+    QCoreApplication::processEvents();
     Singleton<TrelPrinterTypeMgr>::resetForTest();
 }
 
@@ -826,6 +828,8 @@ void tst_ParseTcode::profileRules()
         QVERIFY2(s.exposure == 0, c.slice);
     }
 
+    QCoreApplication::processEvents();
+    const QString typeBefore = TrelPrinterTypeMgr::getInstance()->getPrinterType();
     TrelParseTcode reader;
     QVERIFY(reader.parseTaskByContent(
         jobXml(QStringLiteral("<Device type=\"NOPE\" width=\"10\" rotation=\"TRUE\"/>"
@@ -835,7 +839,7 @@ void tst_ParseTcode::profileRules()
                               "<Slice thickness=\"0.1\"/><Slice exposure=\"900\"/></Profile>"))));
     // A type that is not built in is kept in the record but never made current.
     QCoreApplication::processEvents();
-    QVERIFY(TrelPrinterTypeMgr::getInstance()->getPrinterType().isEmpty());
+    QCOMPARE(TrelPrinterTypeMgr::getInstance()->getPrinterType(), typeBefore);
     const TrelPrinterProperty printer = reader.getPrinterProperty();
     QCOMPARE(printer.printerType.type, QStringLiteral("NOPE"));
     QCOMPARE(printer.printerType.width, 10);
