@@ -60,6 +60,17 @@ void TrelHalfEdgeMap::clear()
     m_directed = 0;
 }
 
+void TrelHalfEdgeMap::prefetch(quint32 from, quint32 to) const
+{
+#if defined(__GNUC__)
+    if (!m_slots.empty())
+        __builtin_prefetch(&m_slots[hashOf(edgeKey(from, to)) & (m_slots.size() - 1)]);
+#else
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+#endif
+}
+
 qint64 TrelHalfEdgeMap::find(quint32 from, quint32 to) const
 {
     if (m_slots.empty() || from == to)

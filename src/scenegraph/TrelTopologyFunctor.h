@@ -25,6 +25,8 @@ public:
     void reserve(qsizetype edges);
     // Empties the map and gives its memory back.
     void clear();
+    // A hint that the edge {from, to} will be looked up soon.
+    void prefetch(quint32 from, quint32 to) const;
 
 private:
     friend struct TrelTopologyFunctor;
@@ -57,6 +59,12 @@ private:
 struct TrelTopologyFunctor
 {
     void operator()(unsigned a, unsigned b, unsigned c);
+    void prefetchTriangle(unsigned a, unsigned b, unsigned c) const
+    {
+        edgeMap.prefetch(c, a);
+        edgeMap.prefetch(a, b);
+        edgeMap.prefetch(b, c);
+    }
     // Completes the closed-mesh test after the walk: a half-edge without a
     // partner makes the mesh open. Returns closed.
     bool completeClosedTest();

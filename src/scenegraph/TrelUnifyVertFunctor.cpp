@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -67,61 +68,90 @@ size_t qHash(const FaceIndexVec3 &face, size_t seed) noexcept
     return qHashMulti(seed, s.x, s.y, s.z);
 }
 
-qint32 TrelVertexWeldMap::cellOf(double coordinate)
+namespace {
+
+qint32 cellOf(double coordinate)
 {
     // Far-away points share the outermost cells, which keeps look-ups exact, only slower.
-    const double cell = std::floor(coordinate * cellsPerUnit);
-    if (!(cell > -2147483648.0))
+    const double scaled = coordinate * cellsPerUnit;
+    if (!(scaled > -2147483647.0))
         return std::numeric_limits<qint32>::min();
-    if (cell >= 2147483647.0)
+    if (scaled >= 2147483647.0)
         return std::numeric_limits<qint32>::max();
-    return qint32(cell);
+    const qint32 truncated = qint32(scaled);
+    return scaled < double(truncated) ? truncated - 1 : truncated; // floor without a libm call
 }
 
-size_t TrelVertexWeldMap::hashOf(const CellKey &cell)
+quint64 mix(quint64 h)
 {
-    quint64 h = quint64(quint32(cell.x)) * 0x9E3779B97F4A7C15ull;
-    h ^= quint64(quint32(cell.y)) * 0xC2B2AE3D27D4EB4Full;
-    h ^= quint64(quint32(cell.z)) * 0x165667B19E3779F9ull;
     h ^= h >> 31;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 29;
-    return size_t(h);
+    return h;
 }
 
-size_t TrelVertexWeldMap::slotOf(const CellKey &cell) const
+size_t cellHash(qint32 x, qint32 y, qint32 z)
+{
+    return size_t(mix(quint64(quint32(x)) * 0x9E3779B97F4A7C15ull
+                      ^ quint64(quint32(y)) * 0xC2B2AE3D27D4EB4Full
+                      ^ quint64(quint32(z)) * 0x165667B19E3779F9ull));
+}
+
+size_t cellHash(const QVector3D &p)
+{
+    return cellHash(cellOf(p.x()), cellOf(p.y()), cellOf(p.z()));
+}
+
+constexpr size_t recentSize = 8192;
+
+void bitsOf(const QVector3D &p, quint32 bits[3])
+{
+    const float v[3] = {p.x(), p.y(), p.z()};
+    std::memcpy(bits, v, sizeof(v));
+}
+
+size_t recentSlot(const quint32 bits[3])
+{
+    return size_t(mix(bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full
+                      ^ bits[2] * 0x165667B19E3779F9ull))
+        & (recentSize - 1);
+}
+
+void prefetchLine(const void *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
+} // namespace
+
+void TrelVertexWeldMap::place(const Slot &slot)
 {
     const size_t mask = m_slots.size() - 1;
-    size_t i = hashOf(cell) & mask;
-    while (m_slots[i].head != none) {
-        const CellKey &k = m_slots[i].cell;
-        if (k.x == cell.x && k.y == cell.y && k.z == cell.z)
-            break;
+    size_t i = cellHash(QVector3D(slot.x, slot.y, slot.z)) & mask;
+    while (m_slots[i].index != none)
         i = (i + 1) & mask;
-    }
-    return i;
+    m_slots[i] = slot;
 }
 
 void TrelVertexWeldMap::rehash(size_t capacity)
 {
     std::vector<Slot> old;
     old.swap(m_slots);
-    m_slots.assign(capacity, Slot{{0, 0, 0}, none});
+    m_slots.assign(capacity, Slot{0, 0, 0, none});
     for (const Slot &s : old) {
-        if (s.head != none)
-            m_slots[slotOf(s.cell)] = s;
+        if (s.index != none)
+            place(s);
     }
 }
 
 void TrelVertexWeldMap::reserve(qsizetype points)
 {
-    if (points <= 0)
-        return;
-    m_points.reserve(size_t(points));
-    m_indices.reserve(size_t(points));
-    m_next.reserve(size_t(points));
     size_t capacity = 64;
-    while (capacity < size_t(points) * 2)
+    while (capacity < size_t(std::max<qsizetype>(points, 0)) * 2)
         capacity *= 2;
     if (capacity > m_slots.size())
         rehash(capacity);
@@ -130,26 +160,31 @@ void TrelVertexWeldMap::reserve(qsizetype points)
 void TrelVertexWeldMap::clear()
 {
     std::vector<Slot>().swap(m_slots);
-    std::vector<QVector3D>().swap(m_points);
-    std::vector<quint32>().swap(m_indices);
-    std::vector<quint32>().swap(m_next);
-    m_usedSlots = 0;
+    std::vector<Recent>().swap(m_recent);
+    m_size = 0;
 }
 
-qint64 TrelVertexWeldMap::searchCell(const CellKey &cell, const QVector3D &p, qint64 best) const
+void TrelVertexWeldMap::prefetch(const QVector3D &p) const
 {
-    const Slot &slot = m_slots[slotOf(cell)];
-    for (quint32 e = slot.head; e != none; e = m_next[e]) {
-        if ((best < 0 || m_indices[e] < best) && sameVertex(p, m_points[e]))
-            best = m_indices[e];
+    if (!m_slots.empty())
+        prefetchLine(&m_slots[cellHash(p) & (m_slots.size() - 1)]);
+}
+
+qint64 TrelVertexWeldMap::searchCell(qint32 cx, qint32 cy, qint32 cz, const QVector3D &p,
+                                     qint64 best) const
+{
+    // A cell's points all lie in the run of slots from its hash to the next empty one.
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = cellHash(cx, cy, cz) & mask; m_slots[i].index != none; i = (i + 1) & mask) {
+        const Slot &s = m_slots[i];
+        if ((best < 0 || s.index < best) && sameVertex(p, QVector3D(s.x, s.y, s.z)))
+            best = s.index;
     }
     return best;
 }
 
-qint64 TrelVertexWeldMap::find(const QVector3D &p) const
+qint64 TrelVertexWeldMap::search(const QVector3D &p) const
 {
-    if (m_slots.empty())
-        return -1;
     const double x = p.x(), y = p.y(), z = p.z();
     const qint32 x0 = cellOf(x - searchMargin), x1 = cellOf(x + searchMargin);
     const qint32 y0 = cellOf(y - searchMargin), y1 = cellOf(y + searchMargin);
@@ -159,7 +194,7 @@ qint64 TrelVertexWeldMap::find(const QVector3D &p) const
     for (qint32 cz = z0;; ++cz) {
         for (qint32 cy = y0;; ++cy) {
             for (qint32 cx = x0;; ++cx) {
-                best = searchCell(CellKey{cx, cy, cz}, p, best);
+                best = searchCell(cx, cy, cz, p, best);
                 if (cx == x1)
                     break;
             }
@@ -172,6 +207,23 @@ qint64 TrelVertexWeldMap::find(const QVector3D &p) const
     return best;
 }
 
+qint64 TrelVertexWeldMap::find(const QVector3D &p) const
+{
+    if (m_size == 0)
+        return -1;
+    quint32 bits[3];
+    bitsOf(p, bits);
+    if (m_recent.empty())
+        m_recent.assign(recentSize, Recent{{0, 0, 0}, none});
+    Recent &recent = m_recent[recentSlot(bits)];
+    if (recent.index != none && std::memcmp(recent.bits, bits, sizeof(bits)) == 0)
+        return recent.index;
+    const qint64 found = search(p);
+    if (found >= 0)
+        recent = Recent{{bits[0], bits[1], bits[2]}, quint32(found)};
+    return found;
+}
+
 unsigned TrelVertexWeldMap::findOrInsert(const QVector3D &p, unsigned newIndex, bool *inserted)
 {
     const qint64 found = find(p);
@@ -180,20 +232,146 @@ unsigned TrelVertexWeldMap::findOrInsert(const QVector3D &p, unsigned newIndex, 
     if (found >= 0)
         return unsigned(found);
 
-    if ((m_usedSlots + 1) * 2 > m_slots.size())
+    if (size_t(m_size + 1) * 2 > m_slots.size())
         rehash(std::max<size_t>(64, m_slots.size() * 2));
-    const CellKey cell{cellOf(p.x()), cellOf(p.y()), cellOf(p.z())};
-    Slot &slot = m_slots[slotOf(cell)];
-    if (slot.head == none) {
-        slot.cell = cell;
-        ++m_usedSlots;
-    }
-    const quint32 entry = quint32(m_points.size());
-    m_points.push_back(p);
-    m_indices.push_back(newIndex);
-    m_next.push_back(slot.head);
-    slot.head = entry;
+    place(Slot{p.x(), p.y(), p.z(), newIndex});
+    ++m_size;
+    quint32 bits[3];
+    bitsOf(p, bits);
+    if (m_recent.empty())
+        m_recent.assign(recentSize, Recent{{0, 0, 0}, none});
+    m_recent[recentSlot(bits)] = Recent{{bits[0], bits[1], bits[2]}, newIndex};
     return newIndex;
+}
+
+namespace {
+
+// Buckets beyond this many vertices would cost more memory than they save.
+constexpr quint32 maxBuckets = 1u << 26;
+
+size_t faceHash(const FaceIndexVec3 &sorted)
+{
+    return size_t(mix(quint64(quint32(sorted.x)) * 0x9E3779B97F4A7C15ull
+                      ^ quint64(quint32(sorted.y)) * 0xC2B2AE3D27D4EB4Full
+                      ^ quint64(quint32(sorted.z)) * 0x165667B19E3779F9ull));
+}
+
+bool isEmptyFace(const FaceIndexVec3 &f)
+{
+    return f.x == -1 && f.y == -1 && f.z == -1;
+}
+
+bool sameFace(const FaceIndexVec3 &a, const FaceIndexVec3 &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+} // namespace
+
+size_t TrelFaceIndexSet::Spill::slotOf(const FaceIndexVec3 &sorted) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = faceHash(sorted) & mask;; i = (i + 1) & mask) {
+        const FaceIndexVec3 &s = m_slots[i];
+        if (isEmptyFace(s) || sameFace(s, sorted))
+            return i;
+    }
+}
+
+void TrelFaceIndexSet::Spill::rehash(size_t capacity)
+{
+    std::vector<FaceIndexVec3> old;
+    old.swap(m_slots);
+    m_slots.assign(capacity, FaceIndexVec3(-1, -1, -1));
+    for (const FaceIndexVec3 &s : old) {
+        if (!isEmptyFace(s))
+            m_slots[slotOf(s)] = s;
+    }
+}
+
+bool TrelFaceIndexSet::Spill::insert(const FaceIndexVec3 &sorted)
+{
+    if ((m_size + 1) * 2 > m_slots.size())
+        rehash(std::max<size_t>(64, m_slots.size() * 2));
+    FaceIndexVec3 &slot = m_slots[slotOf(sorted)];
+    if (sameFace(slot, sorted))
+        return false;
+    slot = sorted;
+    ++m_size;
+    return true;
+}
+
+bool TrelFaceIndexSet::Spill::contains(const FaceIndexVec3 &sorted) const
+{
+    return !m_slots.empty() && sameFace(m_slots[slotOf(sorted)], sorted);
+}
+
+void TrelFaceIndexSet::Spill::clear()
+{
+    std::vector<FaceIndexVec3>().swap(m_slots);
+    m_size = 0;
+}
+
+const TrelFaceIndexSet::Bucket *TrelFaceIndexSet::bucketOf(quint32 highest) const
+{
+    return highest < m_buckets.size() ? &m_buckets[highest] : nullptr;
+}
+
+bool TrelFaceIndexSet::contains(const FaceIndexVec3 &face) const
+{
+    const FaceIndexVec3 s = face.sorted();
+    const quint32 highest = quint32(s.z);
+    if (highest >= maxBuckets)
+        return m_spill.contains(s);
+    const Bucket *bucket = bucketOf(highest);
+    if (!bucket)
+        return false;
+    const quint32 kept = std::min<quint32>(bucket->count, inlineFaces);
+    for (quint32 k = 0; k < kept; ++k) {
+        if (bucket->lowMid[k][0] == quint32(s.x) && bucket->lowMid[k][1] == quint32(s.y))
+            return true;
+    }
+    return bucket->count > quint32(inlineFaces) && m_spill.contains(s);
+}
+
+bool TrelFaceIndexSet::insert(const FaceIndexVec3 &face)
+{
+    const FaceIndexVec3 s = face.sorted();
+    const quint32 highest = quint32(s.z);
+    if (highest >= maxBuckets) {
+        if (!m_spill.insert(s))
+            return false;
+        ++m_size;
+        return true;
+    }
+    if (contains(s))
+        return false;
+    if (highest >= m_buckets.size())
+        m_buckets.resize(size_t(highest) + 1, Bucket{{{0, 0}, {0, 0}, {0, 0}}, 0});
+    Bucket &bucket = m_buckets[highest];
+    if (bucket.count < quint32(inlineFaces)) {
+        bucket.lowMid[bucket.count][0] = quint32(s.x);
+        bucket.lowMid[bucket.count][1] = quint32(s.y);
+    } else {
+        m_spill.insert(s);
+    }
+    ++bucket.count;
+    ++m_size;
+    return true;
+}
+
+void TrelFaceIndexSet::reserve(qsizetype faces)
+{
+    // A closed mesh has about half as many vertices as faces.
+    if (faces > 0)
+        m_buckets.reserve(std::min<size_t>(size_t(faces) / 2 + 1, maxBuckets));
+}
+
+void TrelFaceIndexSet::clear()
+{
+    std::vector<Bucket>().swap(m_buckets);
+    m_spill.clear();
+    m_size = 0;
 }
 
 unsigned TrelUnifyVertFunctor::weld(const QVector3D &p)
@@ -219,9 +397,7 @@ void TrelUnifyVertFunctor::operator()(const QVector3D &a, const QVector3D &b, co
     const unsigned ia = weld(a);
     const unsigned ib = weld(b);
     const unsigned ic = weld(c);
-    const qsizetype before = faceSet.size();
-    faceSet.insert(FaceIndexVec3(qint32(ia), qint32(ib), qint32(ic)));
-    if (faceSet.size() == before)
+    if (!faceSet.insert(FaceIndexVec3(qint32(ia), qint32(ib), qint32(ic))))
         return; // repeats a kept triangle, in some order
     faceCount = int(faceSet.size());
     indices->append(ia);
@@ -229,10 +405,18 @@ void TrelUnifyVertFunctor::operator()(const QVector3D &a, const QVector3D &b, co
     indices->append(ic);
 }
 
+void TrelUnifyVertFunctor::prefetchTriangle(const QVector3D &a, const QVector3D &b,
+                                            const QVector3D &c) const
+{
+    vertexMap.prefetch(a);
+    vertexMap.prefetch(b);
+    vertexMap.prefetch(c);
+}
+
 void TrelUnifyVertFunctor::reset()
 {
     vertexMap.clear();
-    faceSet = QSet<FaceIndexVec3>();
+    faceSet.clear();
     faceCount = 0;
     vertices = nullptr;
     indices = nullptr;

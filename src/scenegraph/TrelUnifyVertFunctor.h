@@ -2,7 +2,6 @@
 
 #include <QHashFunctions>
 #include <QList>
-#include <QSet>
 #include <QVector3D>
 
 #include <vector>
@@ -35,10 +34,10 @@ size_t qHash(const FaceIndexVec3 &face, size_t seed = 0) noexcept;
 //
 // An ordered map with a tolerant comparison is no strict weak ordering (being
 // "equal within 1e-5" is not transitive), so its look-ups could miss points or
-// depend on insertion order. Here points are kept in a hashed grid of cells far
-// larger than the tolerance, and a query also searches the neighbouring cell on
-// every axis where it lies within the tolerance of the cell's border. A query
-// that matches several kept points gets the earliest.
+// depend on insertion order. Here points are hashed by grid cells far larger
+// than the tolerance, and a query also searches the neighbouring cell on every
+// axis where it lies within the tolerance of the cell's border. A query that
+// matches several kept points gets the earliest.
 class TrelVertexWeldMap
 {
 public:
@@ -49,51 +48,105 @@ public:
     // The index of a kept point within tolerance of p; otherwise p is kept with
     // newIndex, which is returned, and *inserted is set.
     unsigned findOrInsert(const QVector3D &p, unsigned newIndex, bool *inserted = nullptr);
+    // A hint that p will be looked up soon.
+    void prefetch(const QVector3D &p) const;
 
-    qsizetype size() const { return qsizetype(m_points.size()); }
-    bool isEmpty() const { return m_points.empty(); }
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
     void reserve(qsizetype points);
     // Empties the map and gives its memory back.
     void clear();
 
 private:
-    struct CellKey
-    {
-        qint32 x, y, z;
-    };
     struct Slot
     {
-        CellKey cell;
-        quint32 head; // first entry of the cell's chain, or empty
+        float x, y, z;
+        quint32 index; // none when the slot is empty
+    };
+    struct Recent
+    {
+        quint32 bits[3];
+        quint32 index;
     };
     static constexpr quint32 none = 0xFFFFFFFFu;
 
-    static qint32 cellOf(double coordinate);
-    static size_t hashOf(const CellKey &cell);
-    size_t slotOf(const CellKey &cell) const;
+    qint64 search(const QVector3D &p) const;
+    qint64 searchCell(qint32 cx, qint32 cy, qint32 cz, const QVector3D &p, qint64 best) const;
     void rehash(size_t capacity);
-    qint64 searchCell(const CellKey &cell, const QVector3D &p, qint64 best) const;
+    void place(const Slot &slot);
 
     std::vector<Slot> m_slots;
-    size_t m_usedSlots = 0;
-    std::vector<QVector3D> m_points;
-    std::vector<quint32> m_indices;
-    std::vector<quint32> m_next;
+    qsizetype m_size = 0;
+    // Shared corners of a soup come again soon and bit-equal: the answers of
+    // recent look-ups are kept, which is exact because an answer, the earliest
+    // match, never changes once given.
+    mutable std::vector<Recent> m_recent;
+};
+
+// Triangles kept so far, by their three vertex indices in any order.
+//
+// Faces are filed under their highest vertex index. The weld numbers vertices
+// in the order of first appearance, so the faces of a soup, met one after
+// another, are filed close together and their look-ups stay in the cache. A
+// vertex that is the highest of many faces spills the rest into a hash table.
+class TrelFaceIndexSet
+{
+public:
+    // False when the face (in some order) is in the set already.
+    bool insert(const FaceIndexVec3 &face);
+    bool contains(const FaceIndexVec3 &face) const;
+    // Room for about this many faces without growing.
+    void reserve(qsizetype faces);
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    // Empties the set and gives its memory back.
+    void clear();
+
+private:
+    static constexpr int inlineFaces = 3;
+    struct Bucket
+    {
+        quint32 lowMid[inlineFaces][2]; // the two lower indices of each face
+        quint32 count;                  // faces with this highest index, inline or spilt
+    };
+    // Open addressing of sorted faces; all -1 marks an empty slot.
+    class Spill
+    {
+    public:
+        bool insert(const FaceIndexVec3 &sorted);
+        bool contains(const FaceIndexVec3 &sorted) const;
+        void clear();
+
+    private:
+        size_t slotOf(const FaceIndexVec3 &sorted) const;
+        void rehash(size_t capacity);
+
+        std::vector<FaceIndexVec3> m_slots;
+        size_t m_size = 0;
+    };
+
+    const Bucket *bucketOf(quint32 highest) const;
+
+    std::vector<Bucket> m_buckets;
+    Spill m_spill;
+    qsizetype m_size = 0;
 };
 
 // Welds equal vertices of a triangle soup, dropping triangles with an edge
 // shorter than 3 * 2^-23 (or a non-finite corner) and triangles that repeat an
 // earlier kept triangle in any order. Accumulates over walks until reset().
+// An owner that knows the mesh's size may reserve vertexMap and faceSet.
 struct TrelUnifyVertFunctor
 {
     void operator()(const QVector3D &a, const QVector3D &b, const QVector3D &c);
+    void prefetchTriangle(const QVector3D &a, const QVector3D &b, const QVector3D &c) const;
     // To be called after every walk, cancelled or not, before the next mesh.
     void reset();
 
     TrelVertexWeldMap vertexMap;
     QList<QVector3D> *vertices = nullptr;
     QList<unsigned> *indices = nullptr;
-    QSet<FaceIndexVec3> faceSet;
+    TrelFaceIndexSet faceSet;
     int faceCount = 0;
 
 private:

@@ -4,9 +4,15 @@
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <atomic>
+#include <type_traits>
 
 // Walkers that cut a primitive set into triangles and call the functor part T
 // once per triangle, directly (no virtual call per triangle).
+//
+// A functor may offer prefetchTriangle() taking what its call operator takes:
+// on GL_TRIANGLES walks it is called for the triangle `lookahead` steps ahead,
+// so that hashed look-ups can start their memory loads early. It is a hint
+// only and must not change the functor's results.
 //
 // All fields are public: the owner points the functor's outputs, the progress
 // handler, the stages and the cancel flag, and may reuse a walker after resetting
@@ -19,6 +25,21 @@ inline bool isTriangleMode(unsigned mode)
 {
     return mode >= 4 && mode <= 9;
 }
+
+constexpr int lookahead = 8;
+
+template <typename T, typename = void>
+struct HasPrefetch : std::false_type
+{
+};
+template <typename T>
+struct HasPrefetch<T, std::void_t<decltype(&T::prefetchTriangle)>> : std::true_type
+{
+};
+
+struct NoAhead
+{
+};
 
 // One walk: steps of one triangle (one quad for GL_QUADS and GL_QUAD_STRIP).
 // Each step first reports progress every (count / 30 + 1)-th time, then tests
@@ -60,12 +81,17 @@ private:
 
 // Cuts elements element(0) ... element(count - 1) into triangles in the order of
 // the OpenGL modes 4 to 9; other modes and short runs yield nothing.
-template <typename Stepper, typename Element, typename HandOn>
-void cut(unsigned mode, int count, Stepper &stepper, Element element, HandOn handOn)
+template <typename Stepper, typename Element, typename HandOn, typename Ahead>
+void cut(unsigned mode, int count, Stepper &stepper, Element element, HandOn handOn, Ahead ahead)
 {
     switch (mode) {
     case 4: // GL_TRIANGLES; a trailing group of one or two is ignored
         for (int i = 2; i < count; i += 3) {
+            if constexpr (!std::is_same_v<Ahead, NoAhead>) {
+                if (i + 3 * lookahead < count)
+                    ahead(element(i - 2 + 3 * lookahead), element(i - 1 + 3 * lookahead),
+                          element(i + 3 * lookahead));
+            }
             stepper.step(i - 2);
             handOn(element(i - 2), element(i - 1), element(i));
         }
@@ -146,11 +172,23 @@ private:
     {
         TrelTriangleWalk::Stepper<PrimitiveFunctor> stepper(progressHandler, stageCount, stageIndex,
                                                             cancelRequested, count);
-        TrelTriangleWalk::cut(mode, count, stepper, element, [this](unsigned a, unsigned b, unsigned c) {
+        const auto inRange = [this](unsigned a, unsigned b, unsigned c) {
+            return a < vertexCount && b < vertexCount && c < vertexCount;
+        };
+        const auto handOn = [this, inRange](unsigned a, unsigned b, unsigned c) {
             // An element out of range would read past the array; such a triangle is not handed on.
-            if (a < vertexCount && b < vertexCount && c < vertexCount)
+            if (inRange(a, b, c))
                 T::operator()(vertices[a], vertices[b], vertices[c]);
-        });
+        };
+        if constexpr (TrelTriangleWalk::HasPrefetch<T>::value) {
+            TrelTriangleWalk::cut(mode, count, stepper, element, handOn,
+                                  [this, inRange](unsigned a, unsigned b, unsigned c) {
+                                      if (inRange(a, b, c))
+                                          T::prefetchTriangle(vertices[a], vertices[b], vertices[c]);
+                                  });
+        } else {
+            TrelTriangleWalk::cut(mode, count, stepper, element, handOn, TrelTriangleWalk::NoAhead());
+        }
     }
 };
 
@@ -186,8 +224,14 @@ private:
     {
         TrelTriangleWalk::Stepper<PrimitiveIndexFunctor> stepper(progressHandler, stageCount,
                                                                  stageIndex, cancelRequested, count);
-        TrelTriangleWalk::cut(mode, count, stepper, element, [this](unsigned a, unsigned b, unsigned c) {
-            T::operator()(a, b, c);
-        });
+        const auto handOn = [this](unsigned a, unsigned b, unsigned c) { T::operator()(a, b, c); };
+        if constexpr (TrelTriangleWalk::HasPrefetch<T>::value) {
+            TrelTriangleWalk::cut(mode, count, stepper, element, handOn,
+                                  [this](unsigned a, unsigned b, unsigned c) {
+                                      T::prefetchTriangle(a, b, c);
+                                  });
+        } else {
+            TrelTriangleWalk::cut(mode, count, stepper, element, handOn, TrelTriangleWalk::NoAhead());
+        }
     }
 };

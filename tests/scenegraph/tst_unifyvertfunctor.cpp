@@ -49,6 +49,8 @@ private slots:
     void faceIndexEqualsInAnyOrder();
     void shortEdgeIsDroppedBeforeItsPointsEnter();
     void tolerantNeighbourIsFoundPastKeysCloseInZ();
+    void pointBetweenTwoKeptPointsTakesTheEarliest();
+    void faceSetFilesCrowdedVertices();
     void resetStartsAFreshMesh();
     void accumulatesOverWalksUntilReset();
     void cancelledWalkKeepsWhatWasWelded();
@@ -141,6 +143,48 @@ void tst_UnifyVertFunctor::tolerantNeighbourIsFoundPastKeysCloseInZ()
     const Welded out = weld({a, far1, far2, b, far1, far3, q, far2, far3});
     QCOMPARE(out.vertices.size(), 5);
     QCOMPARE(out.indices, (QList<unsigned>{0, 1, 2, 3, 1, 4, 0, 2, 4}));
+}
+
+void tst_UnifyVertFunctor::pointBetweenTwoKeptPointsTakesTheEarliest()
+{
+    // a and c are 1.6e-5 apart and stay two points; b lies within 1e-5 of both.
+    const QVector3D a(1, 1, 1), b(1.000008f, 1, 1), c(1.000016f, 1, 1);
+    TrelVertexWeldMap map;
+    QCOMPARE(map.findOrInsert(a, 0), 0u);
+    bool inserted = false;
+    QCOMPARE(map.findOrInsert(c, 1, &inserted), 1u);
+    QVERIFY(inserted);
+    for (int twice = 0; twice < 2; ++twice) {
+        QCOMPARE(map.find(b), 0);
+        QCOMPARE(map.find(c), 1);
+    }
+    QCOMPARE(map.find(QVector3D(1.00003f, 1, 1)), -1);
+    QCOMPARE(map.size(), 2);
+    map.clear();
+    QCOMPARE(map.find(a), -1);
+}
+
+void tst_UnifyVertFunctor::faceSetFilesCrowdedVertices()
+{
+    // Vertex 1000 is the highest index of many faces, as the centre of a cap
+    // whose rim came first; indices past the bucketed range go to the hash table.
+    TrelFaceIndexSet set;
+    for (int k = 0; k < 20; ++k)
+        QVERIFY(set.insert(FaceIndexVec3(k, k + 1, 1000)));
+    QVERIFY(set.insert(FaceIndexVec3(5, 1 << 27, 7)));
+    QCOMPARE(set.size(), 21);
+    for (int k = 0; k < 20; ++k) {
+        QVERIFY(!set.insert(FaceIndexVec3(1000, k + 1, k)));
+        QVERIFY(set.contains(FaceIndexVec3(k + 1, 1000, k)));
+    }
+    QVERIFY(!set.insert(FaceIndexVec3(1 << 27, 7, 5)));
+    QVERIFY(!set.contains(FaceIndexVec3(0, 2, 1000)));
+    QVERIFY(!set.contains(FaceIndexVec3(0, 1, 999)));
+    QVERIFY(set.insert(FaceIndexVec3(0, 2, 1000)));
+    QCOMPARE(set.size(), 22);
+    set.clear();
+    QVERIFY(set.isEmpty());
+    QVERIFY(!set.contains(FaceIndexVec3(0, 1, 1000)));
 }
 
 void tst_UnifyVertFunctor::resetStartsAFreshMesh()
