@@ -5,6 +5,23 @@
 
 QObject *probar_wid = nullptr;
 
+namespace {
+
+int percentOf(float fraction)
+{
+    // Only the cast needs guarding: NaN and huge negatives would make it undefined.
+    if (std::isnan(fraction))
+        return 0;
+    const float percent = std::ceil(fraction * 100.0f);
+    if (percent >= 100.0f)
+        return 100;
+    if (percent <= float(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(percent);
+}
+
+} // namespace
+
 TrelProgressHandler::TrelProgressHandler(QObject *parent)
     : QObject(parent)
 {
@@ -32,23 +49,6 @@ TrelDefaltProgressHandler::TrelDefaltProgressHandler(QObject *parent)
 }
 
 TrelDefaltProgressHandler::~TrelDefaltProgressHandler() = default;
-
-namespace {
-
-int percentOf(float fraction)
-{
-    // Only the cast needs guarding: NaN and huge negatives would make it undefined.
-    if (std::isnan(fraction))
-        return 0;
-    const float percent = std::ceil(fraction * 100.0f);
-    if (percent >= 100.0f)
-        return 100;
-    if (percent <= float(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(percent);
-}
-
-} // namespace
 
 void TrelDefaltProgressHandler::update(float fraction)
 {

@@ -48,6 +48,7 @@ template <typename Status>
 class Stepper
 {
 public:
+    // A walk without stages (stageCount 0 or less) has no fraction to report.
     Stepper(TrelProgressHandler *handler, int stageCount, int stageIndex,
             const std::atomic<bool> &cancel, int count)
         : m_handler(stageCount > 0 ? handler : nullptr)

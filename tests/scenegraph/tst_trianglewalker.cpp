@@ -33,6 +33,16 @@ struct VertexRecorder
     QStringList triangles;
 };
 
+// Records the look-ahead hints beside the triangles.
+struct HintedRecorder : VertexRecorder
+{
+    void prefetchTriangle(const QVector3D &a, const QVector3D &b, const QVector3D &c)
+    {
+        hints << tri(unsigned(a.x()), unsigned(b.x()), unsigned(c.x()));
+    }
+    QStringList hints;
+};
+
 class RecordingHandler : public TrelProgressHandler
 {
 public:
@@ -79,6 +89,7 @@ private slots:
     void indexWalkerArraysNeedNoVertices();
     void vertexWalkerReturnsAtOnce();
     void vertexWalkerSkipsIndicesOutOfRange();
+    void lookAheadHintsComeBeforeTheirTriangles();
     void progress_data();
     void progress();
     void withoutHandlerNothingIsReported();
@@ -181,6 +192,31 @@ void tst_TriangleWalker::vertexWalkerSkipsIndicesOutOfRange()
     past.setVertexArray(4, vertices.constData());
     past.drawArrays(4, 2, 6);
     QVERIFY(past.triangles.isEmpty());
+}
+
+void tst_TriangleWalker::lookAheadHintsComeBeforeTheirTriangles()
+{
+    const QList<QVector3D> vertices = numberedVertices(36);
+    QList<unsigned> indices = run(36, 0);
+    indices[28] = 99; // triangle 9 names a vertex out of range
+    TriangleFunctor<HintedRecorder> walker;
+    walker.setVertexArray(36, vertices.constData());
+    walker.drawElements(4, 36, indices.constData());
+
+    // Triangles 8 steps ahead are hinted, never the one out of range.
+    QCOMPARE(walker.hints, (QStringList{tri(24, 25, 26), tri(30, 31, 32), tri(33, 34, 35)}));
+    QCOMPARE(walker.triangles.size(), 11);
+    QVERIFY(!walker.triangles.contains(tri(27, 99, 29)));
+
+    // Strips get no hints and the same triangles as without them.
+    TriangleFunctor<HintedRecorder> strip;
+    TriangleFunctor<VertexRecorder> plain;
+    strip.setVertexArray(36, vertices.constData());
+    plain.setVertexArray(36, vertices.constData());
+    strip.drawArrays(5, 0, 36);
+    plain.drawArrays(5, 0, 36);
+    QVERIFY(strip.hints.isEmpty());
+    QCOMPARE(strip.triangles, plain.triangles);
 }
 
 void tst_TriangleWalker::progress_data()
