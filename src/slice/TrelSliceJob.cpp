@@ -1,0 +1,667 @@
+#include "slice/TrelSliceJob.h"
+
+#include "scenegraph/TrelProgressHandler.h"
+#include "slice/TrelPolygonArea.h"
+
+#include <QDebug>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr float kEmptyLayerArea = 1.1920928955078125e-07f;
+// More cells than this per axis means the scene's bounds are not a real scene.
+constexpr double kMaxInfillCells = 4096.0;
+
+double l1Distance(const QPointF &a, const QPointF &b)
+{
+    return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
+}
+
+// Truncates towards zero into an int; 0 for a time that is not a finite, non-negative number.
+int secondsOf(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0)
+        return 0;
+    if (seconds >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(seconds);
+}
+
+// Lift time of the KOVA formula by q = floor(speed / 100).
+double kovaLiftTime(int q)
+{
+    static const double table[] = {0.7578, 0.752, 0.749, 0.745, 0.74379, 0.74,  0.736, 0.734,
+                                   0.732,  0.73,  0.73,  0.726, 0.723,   0.72,  0.717};
+    return q >= 1 && q <= 15 ? table[q - 1] : 0.0;
+}
+
+// Cuts the triangles of one mesh at one height, walking the half-edges.
+class PlaneCutter
+{
+public:
+    PlaneCutter(std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices, float height,
+                bool reversed, QList<QPolygonF> &pieces, std::vector<uint32_t> &marked)
+        : m_edges(halfEdges)
+        , m_vertices(vertices)
+        , m_h(height)
+        , m_reversed(reversed)
+        , m_pieces(pieces)
+        , m_marked(marked)
+    {
+    }
+
+    void start(uint32_t d);
+
+private:
+    uint32_t next(uint32_t d) const { return m_edges[d].next; }
+    uint32_t startOf(uint32_t d) const { return m_edges[next(next(d))].vertex; }
+    uint32_t endOf(uint32_t d) const { return m_edges[d].vertex; }
+    float z(uint32_t vertex) const { return m_vertices.at(vertex).z(); }
+    QPointF point(uint32_t vertex) const
+    {
+        const QVector3D &v = m_vertices.at(vertex);
+        return QPointF(v.x(), v.y());
+    }
+    // Where the segment from u to w meets the plane, in single precision.
+    QPointF crossing(uint32_t u, uint32_t w) const
+    {
+        const QVector3D &a = m_vertices.at(u);
+        const QVector3D &b = m_vertices.at(w);
+        const float f = (m_h - a.z()) / (b.z() - a.z());
+        return QPointF(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()));
+    }
+    void mark(uint32_t d)
+    {
+        if (!m_edges[d].visited) {
+            m_edges[d].visited = true;
+            m_marked.push_back(d);
+        }
+    }
+    void markOpposite(uint32_t d)
+    {
+        if (m_edges[d].mirror >= 0)
+            mark(uint32_t(m_edges[d].mirror));
+    }
+    void markTriangle(uint32_t d)
+    {
+        mark(d);
+        mark(next(d));
+        mark(next(next(d)));
+    }
+    // Continues a piece that ends on the edge opposite to `through`, or keeps it as it is.
+    void continueOver(uint32_t through, const QPolygonF &line, bool down)
+    {
+        const qint32 o = m_edges[through].mirror;
+        if (o < 0 || m_edges[uint32_t(o)].visited) {
+            m_pieces.append(line);
+            return;
+        }
+        mark(uint32_t(o));
+        chain(uint32_t(o), line, down);
+    }
+    void chain(uint32_t s, QPolygonF line, bool down);
+
+    std::vector<HalfEdge> &m_edges;
+    const QList<QVector3D> &m_vertices;
+    const float m_h;
+    const bool m_reversed;
+    QList<QPolygonF> &m_pieces;
+    std::vector<uint32_t> &m_marked;
+};
+
+void PlaneCutter::start(uint32_t d)
+{
+    const uint32_t s = startOf(d);
+    const uint32_t e = endOf(d);
+    const uint32_t t = endOf(next(d));
+    const float zS = z(s), zE = z(e), zT = z(t), h = m_h;
+    const bool rev = m_reversed;
+
+    if (zS != zE) {
+        if (zS != h && zE != h) {
+            if (zE < h && h < zS) {
+                mark(d);
+                chain(d, QPolygonF({crossing(s, e)}), true);
+            } else if (zS < h && h < zE) {
+                mark(d);
+                chain(d, QPolygonF({crossing(s, e)}), false);
+            }
+        } else if (zE == h) {
+            if (zT == h) {
+                return;
+            } else if (zS > h && zT < h) {
+                markTriangle(d);
+                // Reversed, the piece grows at its front, so the crossing goes first.
+                continueOver(next(next(d)), rev ? QPolygonF({crossing(s, t), point(e)})
+                                                : QPolygonF({point(e), crossing(s, t)}),
+                             true);
+            } else if (zS < h && zT > h) {
+                markTriangle(d);
+                continueOver(next(next(d)), rev ? QPolygonF({point(e), crossing(s, t)})
+                                                : QPolygonF({crossing(s, t), point(e)}),
+                             false);
+            } else {
+                mark(d);
+                mark(next(d));
+            }
+        } else { // zS == h
+            if (zT == h) {
+                return;
+            } else if (zE > h && zT < h) {
+                markTriangle(d);
+                continueOver(next(d), rev ? QPolygonF({point(s), crossing(t, e)})
+                                          : QPolygonF({crossing(t, e), point(s)}),
+                             false);
+            } else if (zE < h && zT > h) {
+                markTriangle(d);
+                continueOver(next(d), rev ? QPolygonF({crossing(t, e), point(s)})
+                                          : QPolygonF({point(s), crossing(t, e)}),
+                             true);
+            } else {
+                mark(d);
+                mark(next(next(d)));
+            }
+        }
+    } else if (zS == h) {
+        if (zT > h) {
+            markTriangle(d);
+            markOpposite(d);
+            m_pieces.append(rev ? QPolygonF({point(e), point(s)}) : QPolygonF({point(s), point(e)}));
+        } else if (zT < h) {
+            markOpposite(d);
+            markTriangle(d);
+            m_pieces.append(rev ? QPolygonF({point(s), point(e)}) : QPolygonF({point(e), point(s)}));
+        } else {
+            markOpposite(d);
+            mark(d);
+        }
+    }
+}
+
+// Follows the contour from triangle to triangle over shared edges until it closes,
+// meets an open border or reaches a vertex lying on the plane.
+void PlaneCutter::chain(uint32_t s, QPolygonF line, bool down)
+{
+    const bool atBack = down != m_reversed;
+    const auto add = [&](const QPointF &p) {
+        if (atBack)
+            line.append(p);
+        else
+            line.prepend(p);
+    };
+    uint32_t c = s;
+    bool going = true;
+    while (going) {
+        going = false;
+        const uint32_t candidates[2] = {next(c), next(next(c))};
+        for (uint32_t w : candidates) {
+            if (m_edges[w].visited)
+                continue;
+            const uint32_t high = down ? endOf(w) : startOf(w);
+            const uint32_t low = down ? startOf(w) : endOf(w);
+            const float zHigh = z(high), zLow = z(low);
+            if (zHigh > m_h && m_h > zLow) {
+                const QPointF x = crossing(high, low);
+                if (l1Distance(x, atBack ? line.last() : line.first()) >= 1e-5)
+                    add(x);
+                mark(w);
+                const qint32 o = m_edges[w].mirror;
+                if (o < 0)
+                    break;
+                mark(uint32_t(o));
+                if (uint32_t(o) == s)
+                    break;
+                c = uint32_t(o);
+                going = true;
+                break;
+            }
+            if (zHigh == m_h && m_h > zLow) {
+                add(point(high));
+                markTriangle(w);
+                break;
+            }
+            if (zLow == m_h && m_h < zHigh) {
+                add(point(low));
+                markTriangle(w);
+                break;
+            }
+        }
+    }
+    if (line.size() >= 2)
+        m_pieces.append(line);
+    else
+        m_edges[s].visited = false;
+}
+
+QPainterPath pathOf(const QList<QPolygonF> &pieces)
+{
+    QPainterPath path;
+    for (const QPolygonF &piece : pieces)
+        path.addPolygon(piece);
+    return path;
+}
+
+} // namespace
+
+void TrelSliceJob::updateSliceHeight(float sceneTop)
+{
+    const float top = sceneTop * profile.slice.offset_z;
+    const int z = printer.printerType.z;
+    sliceHeight = top > float(z) ? double(z) : double(top);
+}
+
+void TrelSliceJob::checkParameters() const
+{
+    const double t = profile.slice.thickness;
+    const float zScale = profile.slice.offset_z;
+    if (!(std::isfinite(t) && t > 0.0) || !(std::isfinite(zScale) && zScale > 0.0f))
+        throw WorkStatus{CannotSlice};
+}
+
+std::vector<float> TrelSliceJob::layerPlanes() const
+{
+    checkParameters();
+    const double t = profile.slice.thickness;
+    std::vector<float> planes;
+    if (!(sliceHeight > 0.5 * t))
+        return planes;
+    // Counted first: a thickness too small to raise the running height would never end.
+    if (sliceHeight / t > double(maxLayerCount) + 1.0)
+        throw WorkStatus{CannotSlice};
+    for (double z = 0.5 * t; z < sliceHeight; z += t) {
+        if (planes.size() >= size_t(maxLayerCount))
+            throw WorkStatus{CannotSlice};
+        planes.push_back(float(z));
+    }
+    return planes;
+}
+
+void TrelSliceJob::run(const TrelSliceScene &scene, SliceInfo &info,
+                       TrelProgressHandler *handler, const QString &preprocessCaption,
+                       const QString &slicingCaption)
+{
+    info.emptyLayerFound = false;
+    info.emptyLayerHeight = 0.0;
+    info.layerCount = 0;
+    info.layers.clear();
+    if (handler)
+        handler->info = preprocessCaption;
+    spawnPreprocessLayers(scene, handler);
+    if (handler) {
+        handler->info = slicingCaption;
+        handler->stage = 1;
+        handler->stageCount = 1;
+    }
+    // A result without its layers would be taken for a finished job.
+    if (canceled.load())
+        throw WorkStatus{Canceled};
+    postprocessLayers(info, handler);
+}
+
+void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
+                                         TrelProgressHandler *handler)
+{
+    modelLayers.clear();
+    supportLayers.clear();
+    if (scene.modelItems.isEmpty())
+        throw WorkStatus{NoModel};
+    const std::vector<float> planes = layerPlanes();
+    layerBuckets.assign(planes.size(), {});
+    for (const TrelSliceMeshItem &item : scene.modelItems + scene.supportItems) {
+        if (!item.isConsistent())
+            throw WorkStatus{CannotSlice};
+    }
+
+    m_sceneBounds = QRectF();
+    for (const TrelSliceMeshItem &item : scene.modelItems) {
+        for (const QVector3D &v : std::as_const(*item.worldVertices)) {
+            if (std::isfinite(v.x()) && std::isfinite(v.y()))
+                m_sceneBounds |= QRectF(v.x(), v.y(), 1e-9, 1e-9);
+        }
+    }
+
+    if (handler) {
+        handler->stageCount = scene.supportItems.isEmpty() ? 1 : 2;
+        handler->stage = 1;
+    }
+    const int models = int(scene.modelItems.size());
+    for (int i = 0; i < models; ++i) {
+        const TrelSliceMeshItem &item = scene.modelItems.at(i);
+        preprocessHalfEdge(*item.halfEdges, *item.worldVertices, planes, handler, i, models);
+        QList<QList<QPolygonF>> layers;
+        spawnPolygons(layers, *item.halfEdges, *item.worldVertices, planes, handler, i, models,
+                      item.reversed);
+        modelLayers.append(layers);
+    }
+
+    const int supports = int(scene.supportItems.size());
+    qDebug() << "supportInfoList:" << supports;
+    if (supports > 0) {
+        if (handler)
+            handler->stage = 2;
+        for (int j = 0; j < supports; ++j) {
+            const TrelSliceMeshItem &item = scene.supportItems.at(j);
+            if (handler)
+                handler->updateProgress(float(j) / float(supports));
+            preprocessHalfEdge(*item.halfEdges, *item.worldVertices, planes, nullptr, j, supports);
+            QList<QList<QPolygonF>> layers;
+            spawnPolygons(layers, *item.halfEdges, *item.worldVertices, planes, nullptr, j,
+                          supports, false);
+            supportLayers.append(layers);
+        }
+    }
+}
+
+void TrelSliceJob::preprocessHalfEdge(std::vector<HalfEdge> &halfEdges,
+                                      const QList<QVector3D> &vertices,
+                                      const std::vector<float> &planes,
+                                      TrelProgressHandler *handler, int item, int items)
+{
+    const size_t n = planes.size();
+    layerBuckets.assign(n, {});
+    const float t = n >= 2 ? planes[1] - planes[0] : float(profile.slice.thickness);
+    const double td = double(t);
+    const size_t count = halfEdges.size();
+    float lastReported = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        if (canceled.load(std::memory_order_relaxed))
+            throw WorkStatus{Canceled};
+        if (handler && items > 0) {
+            const float p = float((double(float(i) / float(count)) + 2.0 * item) * 0.5 / items);
+            if (p > lastReported + 0.01f) {
+                handler->updateProgress(p);
+                lastReported = p;
+            }
+        }
+        if (n == 0)
+            continue;
+        const HalfEdge &e = halfEdges[i];
+        const float zE = vertices.at(e.vertex).z();
+        const float zT = vertices.at(halfEdges[e.next].vertex).z();
+        const float zS = vertices.at(halfEdges[halfEdges[e.next].next].vertex).z();
+        if (zE == zS && zS == zT)
+            continue;
+        if (!std::isfinite(zE) || !std::isfinite(zS))
+            continue;
+        const float zMax = std::max(zE, zS);
+        const float zMin = std::min(zE, zS);
+        if (0.5f * t > zMax)
+            continue;
+        // Clamped in double before the conversion, so that no height can overflow it.
+        const double first = std::clamp(std::trunc((double(zMin) + 0.5 * td - 1e-5) / td), 0.0,
+                                        double(n - 1));
+        const double last = std::clamp(std::trunc((double(zMax) + 0.5 * td + 1e-5) / td), 0.0,
+                                       double(n));
+        for (size_t b = size_t(first); b < size_t(last); ++b)
+            layerBuckets[b].push_back(uint32_t(i));
+    }
+}
+
+QList<QList<QPolygonF>> TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out,
+                                                    std::vector<HalfEdge> &halfEdges,
+                                                    const QList<QVector3D> &vertices,
+                                                    const std::vector<float> &planes,
+                                                    TrelProgressHandler *, int, int,
+                                                    bool reversed)
+{
+    out.clear();
+    std::vector<uint32_t> marked;
+    for (size_t k = 0; k < planes.size(); ++k) {
+        QList<QPolygonF> pieces;
+        std::vector<uint32_t> bucket;
+        if (k < layerBuckets.size())
+            bucket.swap(layerBuckets[k]);
+        PlaneCutter cutter(halfEdges, vertices, planes[k], reversed, pieces, marked);
+        for (uint32_t d : bucket) {
+            if (!halfEdges[d].visited)
+                cutter.start(d);
+        }
+        out.append(pieces);
+        // Every mark of this plane is cleared, also on half-edges outside the bucket.
+        for (uint32_t d : marked)
+            halfEdges[d].visited = false;
+        marked.clear();
+
+        if (k == 2) {
+            // The first layers take the largest of their three outlines, so that a
+            // model standing on a small foot holds to the tray.
+            const float a0 = ComputePolygonArea(pathOf(out.at(0)));
+            const float a1 = ComputePolygonArea(pathOf(out.at(1)));
+            const float a2 = ComputePolygonArea(pathOf(out.at(2)));
+            int chosen = 0;
+            if (a1 >= a0 && a1 >= a2)
+                chosen = 1;
+            else if (a2 >= a0 && a2 >= a1)
+                chosen = 2;
+            const QList<QPolygonF> base = out.at(chosen);
+            out[0] = out[1] = out[2] = base;
+        }
+    }
+    layerBuckets.clear();
+    return out;
+}
+
+QSize TrelSliceJob::screenSize() const
+{
+    if (!miniTray.load())
+        return QSize(printer.printerType.width, printer.printerType.height);
+    if (printer.printerType.type == QLatin1String("KOVA"))
+        return QSize(1500, 1300);
+    return QSize(2180, 1890);
+}
+
+void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handler)
+{
+    checkParameters();
+    info.printTime = 0;
+    info.volume = 0.0f;
+    info.layers.clear();
+
+    const SliceParameter &slice = profile.slice;
+    const QSize screen = screenSize();
+    layerFilter.pixelSize = int(printer.printerType.pixel_size);
+    layerFilter.screenWidth = screen.width();
+    layerFilter.screenHeight = screen.height();
+    const QTransform scale = QTransform::fromScale(slice.offset_x, slice.offset_y);
+    const QPainterPath infillPath = generateInfillMesh(1.8f, 2, 0);
+
+    const double t = slice.thickness;
+    double z = 0.5 * t;
+    int k = 0;
+    float lastReported = 0.0f;
+    while (sliceHeight > z) {
+        if (canceled.load(std::memory_order_relaxed))
+            throw WorkStatus{Canceled};
+        if (k >= maxLayerCount)
+            throw WorkStatus{CannotSlice};
+        layerFilter.shrinkIn = float(slice.shrink_in);
+        layerFilter.shrinkOut = float(slice.shrink_out);
+        layerFilter.shrinkInBottom = float(slice.shrink_in_bottom);
+        layerFilter.shrinkOutBottom = float(slice.shrink_out_bottom);
+        layerFilter.bottomLayers = slice.bottom_layers;
+        layerFilter.transitionLayers = slice.transition_layers;
+        layerFilter.layerZ = z;
+        layerFilter.scaleTransform = scale;
+        layerFilter.totalArea = 0.0;
+        layerFilter.supportPass = false;
+
+        QList<QPolygonF> layer;
+        // An empty piece list filters to nothing and adds no area, so it is not filtered.
+        for (const QList<QList<QPolygonF>> &item : std::as_const(modelLayers)) {
+            if (k < item.size() && !item.at(k).isEmpty())
+                layer += layerFilter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
+        }
+        const double modelArea = layerFilter.totalArea;
+        layerFilter.totalArea = 0.0;
+        layerFilter.supportPass = true;
+        for (const QList<QList<QPolygonF>> &item : std::as_const(supportLayers)) {
+            if (k < item.size() && !item.at(k).isEmpty())
+                layer += layerFilter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
+        }
+        const double area = modelArea + layerFilter.totalArea;
+        info.volume = float(double(info.volume) + area * t);
+        if (sliceHeight >= z + t && area < kEmptyLayerArea && !info.emptyLayerFound) {
+            info.emptyLayerFound = true;
+            info.emptyLayerHeight = z;
+        }
+        info.layers.append(layer);
+
+        if (handler) {
+            const float p = float(z / sliceHeight);
+            if (p > lastReported + 0.01f) {
+                handler->updateProgress(p);
+                lastReported = p;
+            }
+            if (sliceHeight - z <= t)
+                handler->updateProgress(1.0f);
+        }
+        ++k;
+        z += t;
+    }
+
+    info.printTime = estimatePrintTime(slice, printer.printerType.type, k);
+    info.layerCount = k;
+    info.volume = info.volume / 1000.0f;
+    info.printHeight = float(sliceHeight);
+}
+
+double TrelSliceJob::liftSpeed(float riseHeight, float motorSpeed)
+{
+    const double h = riseHeight;
+    const double s = motorSpeed;
+    if (h > 11)
+        return 0.4414 + 0.02727 * s;
+    if (h > 8)
+        return 0.4626 + 0.02555 * s;
+    if (h > 4)
+        return 0.5403 + 0.02088 * s;
+    if (h > 1)
+        return 0.4474 + 0.00895 * h * std::log(2.0 * s);
+    return 0.4474 + 0.00895 * s;
+}
+
+int TrelSliceJob::estimatePrintTime(const SliceParameter &slice, const QString &printerType,
+                                    int layerCount)
+{
+    const int n = layerCount;
+    const int b = slice.bottom_layers;
+    const double exposure = (slice.exposure + slice.cooldown) * 0.001;
+    const double exposureBottom = (slice.exposure_bottom + slice.cooldown_bottom) * 0.001;
+
+    if (printerType.startsWith(QLatin1String("KOVA"))) {
+        const double qf = std::floor(double(slice.speed) * 0.01);
+        // Below 100 mm/min the lift term is infinite: no estimate.
+        if (!(qf >= 1.0 && qf <= 1e6))
+            return 0;
+        const int q = int(qf);
+        const double c = 1.143 * std::pow(double(q), -0.982);
+        const double a = c * slice.height + kovaLiftTime(q);
+        const double aBottom = c * slice.height_bottom + kovaLiftTime(q);
+        if (n < b)
+            return secondsOf(n * (aBottom + exposureBottom));
+        const float layerTime = float(a + exposure);
+        const float bottomTime = float(aBottom + exposureBottom);
+        return secondsOf(double(float(n - b) * layerTime + float(b) * bottomTime) + 47.5);
+    }
+
+    if (n < b)
+        return secondsOf(n * (exposureBottom + 2.0 * slice.height_bottom / slice.speed_bottom * 60.0));
+    const double k1 = liftSpeed(slice.height, slice.speed);
+    const double k2 = liftSpeed(slice.height_bottom, slice.speed_bottom);
+    const float layerTime = float(2.0 * slice.height / k1 + exposure);
+    const float bottomTime = float(2.0 * slice.height_bottom / k2 + exposureBottom);
+    return secondsOf(double(float(n - b) * layerTime + float(b) * bottomTime));
+}
+
+QPainterPath TrelSliceJob::generateInfillMesh(float wallWidth, int density, int type) const
+{
+    QPainterPath path;
+    if (density == 0 || density == 10 || type < 0 || type > 2 || m_sceneBounds.isNull())
+        return path;
+    double pitch = 25.0 / std::abs(density);
+    if (type == 1)
+        pitch *= 0.67;
+    else if (type == 2)
+        pitch *= 0.45;
+    const double columns = std::ceil(m_sceneBounds.width() / pitch) + 4;
+    const double rows = std::ceil(m_sceneBounds.height() / pitch) + 4;
+    if (!(columns <= kMaxInfillCells && rows <= kMaxInfillCells))
+        return path;
+    const double x0 = m_sceneBounds.left() - 2 * pitch;
+    const double y0 = m_sceneBounds.top() - 2 * pitch;
+    // Each cell keeps half a wall to every neighbour.
+    const double half = std::max(0.0, (pitch - double(wallWidth)) * 0.5);
+    constexpr double sixth = 3.14159265358979323846 / 3.0;
+    for (int r = 0; r < int(rows); ++r) {
+        for (int c = 0; c < int(columns); ++c) {
+            const QPointF m(x0 + (c + 0.5) * pitch, y0 + (r + 0.5) * pitch);
+            if (type == 0) {
+                path.addPolygon(QPolygonF({m + QPointF(-half, -half), m + QPointF(half, -half),
+                                           m + QPointF(0, half), m + QPointF(-half, -half)}));
+                const QPointF d = m + QPointF(pitch * 0.5, 0);
+                path.addPolygon(QPolygonF({d + QPointF(-half, half), d + QPointF(0, -half),
+                                           d + QPointF(half, half), d + QPointF(-half, half)}));
+            } else if (type == 1) {
+                path.addPolygon(QPolygonF({m + QPointF(half, 0), m + QPointF(0, half),
+                                           m + QPointF(-half, 0), m + QPointF(0, -half),
+                                           m + QPointF(half, 0)}));
+            } else {
+                QPolygonF hexagon;
+                for (int i = 0; i <= 6; ++i)
+                    hexagon << m + QPointF(half * std::cos(sixth * (i % 6)), half * std::sin(sixth * (i % 6)));
+                path.addPolygon(hexagon);
+            }
+        }
+    }
+    return path;
+}
+
+QPointF TrelSliceJob::transformToScreen(const QPointF &point, int factor) const
+{
+    const double p = printer.printerType.pixel_size;
+    if (!(p > 0.0))
+        return QPointF();
+    const double w = printer.printerType.width;
+    const double h = printer.printerType.height;
+    return factor * 1000.0 / p * (point + QPointF(w * p * 0.001 * 0.5, h * p * 0.001 * 0.5));
+}
+
+QByteArray TrelSliceJob::serializePolygonList(const QList<QPolygonF> &polygons)
+{
+    const auto appendMicrometres = [](QByteArray &bytes, double value) {
+        const double v = std::floor(value * 1000.0);
+        qint32 units = 0;
+        if (!(v > double(std::numeric_limits<qint32>::min())))
+            units = std::numeric_limits<qint32>::min();
+        else if (v >= double(std::numeric_limits<qint32>::max()))
+            units = std::numeric_limits<qint32>::max();
+        else
+            units = qint32(v);
+        const quint32 u = quint32(units);
+        const char be[4] = {char(u >> 24), char(u >> 16), char(u >> 8), char(u)};
+        bytes.append(be, 4);
+    };
+    QByteArray bytes;
+    const QTransform stretch = QTransform::fromScale(1.1, 1.0);
+    for (const QPolygonF &polygon : polygons) {
+        bytes.append("\xEF\xFF\xFF\xFF", 4);
+        for (const QPointF &p : polygon) {
+            const QPointF q = stretch.map(p);
+            appendMicrometres(bytes, q.x());
+            appendMicrometres(bytes, q.y());
+        }
+    }
+    return bytes;
+}
+
+void TrelSliceJob::serializeLayerParameter(const QList<QPolygonF> &polygons,
+                                           const SliceParameter &)
+{
+    QByteArray bytes("\x1A\xFF\xFF\xFF", 4);
+    bytes += serializePolygonList(polygons);
+    bytes.append("\xEE\xFF\xFF\xFF", 4);
+}

@@ -1,0 +1,707 @@
+#include "SliceTestMeshes.h"
+#include "SliceTestShapes.h"
+#include "TrelTestMain.h"
+#include "scenegraph/TrelProgressHandler.h"
+#include "slice/TrelSliceJob.h"
+
+#include <QMatrix4x4>
+
+#include <cmath>
+#include <functional>
+
+using SliceTest::Mesh;
+using SliceTest::signedArea;
+
+namespace {
+
+class RecordingHandler : public TrelProgressHandler
+{
+public:
+    void update(float fraction) override { values.append({info, fraction}); }
+    void setCloseBtnshow(bool) override {}
+    void updateProgress(float stageFraction) override
+    {
+        if (onProgress)
+            onProgress(*this);
+        TrelProgressHandler::updateProgress(stageFraction);
+    }
+
+    QList<QPair<QString, float>> values;
+    std::function<void(RecordingHandler &)> onProgress;
+};
+
+// A KOVA printer with a 128 x 72 mm tray (2560 x 1440 pixels of 50 µm), 150 mm high.
+void setUp(TrelSliceJob &job, double thickness = 0.05)
+{
+    job.printer.printerType.type = QStringLiteral("KOVA");
+    job.printer.printerType.width = 2560;
+    job.printer.printerType.height = 1440;
+    job.printer.printerType.pixel_size = 50.0f;
+    job.printer.printerType.z = 150;
+    SliceParameter &s = job.profile.slice;
+    s.thickness = thickness;
+    s.offset_x = s.offset_y = s.offset_z = 1.0f;
+    s.bottom_layers = 3;
+    s.exposure = 2000;
+    s.exposure_bottom = 20000;
+    s.cooldown = 500;
+    s.cooldown_bottom = 1000;
+    s.speed = 300;
+    s.speed_bottom = 120;
+    s.height = 6;
+    s.height_bottom = 8;
+}
+
+TrelSliceMeshItem item(const Mesh &mesh, const QMatrix4x4 &toTray = QMatrix4x4())
+{
+    return TrelSliceMeshItem::fromTriangles(mesh.vertices, mesh.indices, toTray);
+}
+
+float topOf(const TrelSliceScene &scene)
+{
+    float top = -std::numeric_limits<float>::infinity();
+    for (const TrelSliceMeshItem &i : scene.modelItems)
+        for (const QVector3D &v : std::as_const(*i.worldVertices))
+            top = std::max(top, v.z());
+    return top;
+}
+
+SliceInfo slice(TrelSliceJob &job, const TrelSliceScene &scene, TrelProgressHandler *handler = nullptr)
+{
+    job.updateSliceHeight(topOf(scene));
+    SliceInfo info;
+    job.run(scene, info, handler, QStringLiteral("Preprocessing"), QStringLiteral("Slicing"));
+    return info;
+}
+
+double radiusAt(double z, double r)
+{
+    return std::sqrt(std::max(0.0, r * r - (z - r) * (z - r)));
+}
+
+bool allUnvisited(const TrelSliceScene &scene)
+{
+    for (const TrelSliceMeshItem &i : scene.modelItems + scene.supportItems)
+        for (const HalfEdge &e : *i.halfEdges)
+            if (e.visited)
+                return false;
+    return true;
+}
+
+} // namespace
+
+class tst_SliceJob : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cubeGivesOneSquarePerLayer();
+    void sphereFollowsTheCircle();
+    void twoModelsKeepSceneOrder();
+    void mirroredModelsStayCounterClockwise_data();
+    void mirroredModelsStayCounterClockwise();
+    void holesStayHoles();
+    void overlappingModelsUnite();
+    void verticesAndFacesOnPlanes_data();
+    void verticesAndFacesOnPlanes();
+    void firstLayersTakeLargestOutline();
+    void clipsToTrayAndScreen();
+    void findsEmptyLayers();
+    void supportsFollowModels();
+    void estimatesCubeJob();
+    void estimatesByPrinterFamily_data();
+    void estimatesByPrinterFamily();
+    void limitsHeightToPrinter();
+    void refusesBadParameters_data();
+    void refusesBadParameters();
+    void survivesBadMeshes_data();
+    void survivesBadMeshes();
+    void cancelsWithoutResult();
+    void reportsRisingProgress();
+    void repeatsIdentically();
+};
+
+void tst_SliceJob::cubeGivesOneSquarePerLayer()
+{
+    TrelSliceJob job;
+    setUp(job);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({2, -3, 0}, 10));
+    const SliceInfo info = slice(job, scene);
+
+    QCOMPARE(info.layerCount, 200);
+    QCOMPARE(info.layers.size(), 200);
+    QCOMPARE(job.layerPlanes().front(), 0.025f);
+    QCOMPARE(job.layerPlanes().back(), 9.975f);
+    QCOMPARE(info.printHeight, 10.0f);
+    QVERIFY(!info.emptyLayerFound);
+    QVERIFY(std::abs(info.volume - 1.0f) < 1e-4f);
+    for (const QList<QPolygonF> &layer : info.layers) {
+        QCOMPARE(layer.size(), 1);
+        QVERIFY(SliceTest::isClosed(layer.first()));
+        QVERIFY(std::abs(signedArea(layer.first()) - 100.0) < 1e-4);
+        QCOMPARE(layer.first().boundingRect(), QRectF(2, -3, 10, 10));
+        // 20 pixels per millimetre, the tray centre in the screen centre.
+        const QList<QPolygonF> screen = job.layerFilter.transformToScreen(layer);
+        QCOMPARE(screen.first().boundingRect(), QRectF(1280 + 40, 720 - 60, 200, 200));
+    }
+    QVERIFY(allUnvisited(scene));
+}
+
+void tst_SliceJob::sphereFollowsTheCircle()
+{
+    const float r = 8.0f;
+    const int slices = 96;
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::sphere({0, 0, r}, r, slices, 64));
+    const SliceInfo info = slice(job, scene);
+    QCOMPARE(info.layerCount, 160);
+    // A chord of the polygonal sphere lies inside the true circle by at most this much.
+    const double sag = 1.0 - std::cos(M_PI / slices);
+    for (int k = 3; k < info.layerCount - 1; ++k) {
+        const double z = (k + 0.5) * 0.1;
+        const double expected = radiusAt(z, r);
+        QCOMPARE(info.layers.at(k).size(), 1);
+        const QPolygonF &contour = info.layers.at(k).first();
+        QVERIFY(signedArea(contour) > 0);
+        for (const QPointF &p : contour) {
+            const double radius = std::hypot(p.x(), p.y());
+            // The latitude rings are chords too: allow for the sphere's own facets.
+            QVERIFY2(radius <= expected + 1e-4 && radius >= expected * (1.0 - 2 * sag) - 0.05,
+                     qPrintable(QStringLiteral("layer %1: radius %2, circle %3").arg(k).arg(radius).arg(expected)));
+        }
+    }
+    // The three first layers share the largest of their outlines, the third's.
+    QCOMPARE(info.layers.at(0), info.layers.at(2));
+    QCOMPARE(info.layers.at(1), info.layers.at(2));
+}
+
+void tst_SliceJob::twoModelsKeepSceneOrder()
+{
+    TrelSliceJob job;
+    setUp(job);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({-20, 0, 0}, 4)) << item(SliceTest::box({10, 0, 0}, {12, 3, 2}));
+    const SliceInfo info = slice(job, scene);
+    QCOMPARE(info.layerCount, 80);
+    for (int k = 0; k < 40; ++k) {
+        QCOMPARE(info.layers.at(k).size(), 2);
+        QCOMPARE(info.layers.at(k).at(0).boundingRect(), QRectF(-20, 0, 4, 4));
+        QCOMPARE(info.layers.at(k).at(1).boundingRect(), QRectF(10, 0, 2, 3));
+    }
+    for (int k = 40; k < 80; ++k)
+        QCOMPARE(info.layers.at(k).size(), 1);
+    QVERIFY(std::abs(info.volume - (64.0f + 12.0f) / 1000.0f) < 1e-5f);
+}
+
+void tst_SliceJob::mirroredModelsStayCounterClockwise_data()
+{
+    QTest::addColumn<QMatrix4x4>("mirror");
+    QTest::addColumn<bool>("reversed");
+    QMatrix4x4 x, xy, xyz, rotated;
+    x.scale(-1, 1, 1);
+    xy.scale(-1, -1, 1);
+    xyz.translate(0, 0, 10);
+    xyz.scale(-1, -1, -1);
+    rotated.rotate(90, 0, 0, 1);
+    rotated.scale(1, -1, 1);
+    QTest::newRow("mirrored in x") << x << true;
+    QTest::newRow("mirrored in x and y") << xy << false;
+    QTest::newRow("mirrored in x, y and z") << xyz << true;
+    QTest::newRow("turned and mirrored in y") << rotated << true;
+}
+
+void tst_SliceJob::mirroredModelsStayCounterClockwise()
+{
+    QFETCH(QMatrix4x4, mirror);
+    QFETCH(bool, reversed);
+    // A tube 12 mm wide with a 4 mm hole, off the tray centre.
+    const Mesh tube = SliceTest::tube({6, 4}, 12, 4, 10);
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    TrelSliceScene plain, mirrored;
+    plain.modelItems << item(tube);
+    mirrored.modelItems << item(tube, mirror);
+    QCOMPARE(mirrored.modelItems.first().reversed, reversed);
+    const SliceInfo expected = slice(job, plain);
+    const SliceInfo info = slice(job, mirrored);
+    QCOMPARE(info.layerCount, 100);
+    for (int k = 0; k < info.layerCount; ++k) {
+        const QList<QPolygonF> &layer = info.layers.at(k);
+        QCOMPARE(layer.size(), 2);
+        QVERIFY(std::abs(signedArea(layer.at(0)) - 144.0) < 1e-3);
+        QVERIFY(std::abs(signedArea(layer.at(1)) + 16.0) < 1e-3);
+        const QRectF mapped = mirror.toTransform().mapRect(expected.layers.at(k).at(0).boundingRect());
+        QCOMPARE(layer.at(0).boundingRect(), mapped);
+    }
+    QCOMPARE(info.volume, expected.volume);
+}
+
+void tst_SliceJob::holesStayHoles()
+{
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    job.profile.slice.shrink_in = job.profile.slice.shrink_in_bottom = 0.2;
+    job.profile.slice.shrink_out = job.profile.slice.shrink_out_bottom = 0.1;
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::tube({0, 0}, 10, 4, 2));
+    const SliceInfo info = slice(job, scene);
+    for (const QList<QPolygonF> &layer : info.layers) {
+        QCOMPARE(layer.size(), 2);
+        QCOMPARE(layer.at(0).boundingRect(), QRectF(-4.9, -4.9, 9.8, 9.8));
+        QVERIFY(signedArea(layer.at(1)) < 0);
+        QCOMPARE(layer.at(1).boundingRect(), QRectF(-2.2, -2.2, 4.4, 4.4));
+        QVERIFY(std::abs(SliceTest::filledArea(layer) - (9.8 * 9.8 - 4.4 * 4.4)) < 1e-6);
+    }
+}
+
+void tst_SliceJob::overlappingModelsUnite()
+{
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 4)) << item(SliceTest::cube({2, 2, 0}, 4));
+    const SliceInfo info = slice(job, scene);
+    for (const QList<QPolygonF> &layer : info.layers) {
+        QCOMPARE(layer.size(), 2);
+        QVERIFY(std::abs(SliceTest::filledArea(layer) - (16.0 + 16.0 - 4.0)) < 1e-6);
+    }
+}
+
+void tst_SliceJob::verticesAndFacesOnPlanes_data()
+{
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("as built") << false;
+    QTest::newRow("mirrored in x") << true;
+}
+
+void tst_SliceJob::verticesAndFacesOnPlanes()
+{
+    QFETCH(bool, mirrored);
+    QMatrix4x4 mirror;
+    if (mirrored)
+        mirror.scale(-1, 1, 1);
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    // Equator edges lying in the plane of layer 5 (0.55 mm); a tilted equator with two
+    // vertices on that plane and two off it; a floating box whose bottom face lies in
+    // the plane of layer 11 (1.15 mm).
+    job.sliceHeight = 2.0;
+    const float h5 = job.layerPlanes().at(5);
+    const float h11 = job.layerPlanes().at(11);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::octahedron({10, 0, 0}, 5, h5), mirror)
+                     << item(SliceTest::octahedron({-10, 20, 0}, 5, h5, 0.05f), mirror)
+                     << item(SliceTest::box({-10, -2, h11}, {-6, 2, 2}), mirror);
+    const SliceInfo info = slice(job, scene);
+    const QList<QPolygonF> &equator = info.layers.at(5);
+    QCOMPARE(equator.size(), 2);
+    QVERIFY(SliceTest::isClosed(equator.at(0)));
+    QVERIFY(std::abs(signedArea(equator.at(0)) - 50.0) < 1e-4);
+    // The raised and lowered corners are cut on their edges to the far apexes.
+    const double reach = 5.0 * (1.0 - 0.05 / (h5 + 0.05));
+    QVERIFY(SliceTest::isClosed(equator.at(1)));
+    QVERIFY(std::abs(signedArea(equator.at(1)) - 2 * 5.0 * reach) < 1e-3);
+
+    const QList<QPolygonF> &bottomFace = info.layers.at(11);
+    QCOMPARE(bottomFace.size(), 1);
+    QVERIFY(SliceTest::isClosed(bottomFace.first()));
+    QVERIFY(std::abs(signedArea(bottomFace.first()) - 16.0) < 1e-4);
+    QVERIFY(allUnvisited(scene));
+}
+
+void tst_SliceJob::firstLayersTakeLargestOutline()
+{
+    // A 2 mm foot under a 10 mm block, both in one mesh.
+    Mesh mushroom = SliceTest::box({-1, -1, 0}, {1, 1, 0.1f});
+    mushroom.append(SliceTest::box({-5, -5, 0.1f}, {5, 5, 1}));
+    TrelSliceJob job;
+    setUp(job);
+    TrelSliceScene scene;
+    scene.modelItems << item(mushroom);
+    const SliceInfo info = slice(job, scene);
+    for (int k = 0; k < 3; ++k)
+        QCOMPARE(info.layers.at(k).first().boundingRect(), QRectF(-5, -5, 10, 10));
+    QCOMPARE(info.layers.at(3).first().boundingRect(), QRectF(-5, -5, 10, 10));
+    QCOMPARE(job.modelLayers.first().at(1), job.modelLayers.first().at(2));
+}
+
+void tst_SliceJob::clipsToTrayAndScreen()
+{
+    TrelSliceJob job;
+    setUp(job, 0.5);
+    TrelSliceScene scene;
+    // Across the right tray edge at x = 64, and wholly off the tray.
+    scene.modelItems << item(SliceTest::box({60, 0, 0}, {70, 5, 2})) << item(SliceTest::cube({100, 0, 0}, 2));
+    const SliceInfo info = slice(job, scene);
+    for (const QList<QPolygonF> &layer : info.layers) {
+        QCOMPARE(layer.size(), 1);
+        QCOMPARE(layer.first().boundingRect(), QRectF(60, 0, 4, 5));
+        const QList<QPolygonF> screen = job.layerFilter.scissorToScreen(job.layerFilter.transformToScreen(layer));
+        QCOMPARE(screen.first().boundingRect(), QRectF(2480, 720, 80, 100));
+    }
+    QVERIFY(std::abs(info.volume - 4 * 5 * 2 / 1000.0f) < 1e-6f);
+}
+
+void tst_SliceJob::findsEmptyLayers()
+{
+    // Two blocks with a gap from 1 to 2 mm, and a tray that ends above the model.
+    Mesh gap = SliceTest::cube({0, 0, 0}, 1);
+    gap.append(SliceTest::box({0, 0, 2}, {1, 1, 3}));
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    TrelSliceScene scene;
+    scene.modelItems << item(gap);
+    SliceInfo info = slice(job, scene);
+    QVERIFY(info.emptyLayerFound);
+    QCOMPARE(info.emptyLayerHeight, 1.05);
+
+    // Sliced higher than the model: only the top layers are empty, which is no warning.
+    scene.modelItems = {item(SliceTest::cube({0, 0, 0}, 1))};
+    job.sliceHeight = 1.2;
+    job.run(scene, info, nullptr);
+    QCOMPARE(info.layerCount, 12);
+    QVERIFY(info.layers.at(10).isEmpty());
+    QVERIFY(info.emptyLayerFound);
+    QCOMPARE(info.emptyLayerHeight, 1.05);
+    job.sliceHeight = 1.1;
+    job.run(scene, info, nullptr);
+    QCOMPARE(info.layerCount, 11);
+    QVERIFY(!info.emptyLayerFound);
+    QCOMPARE(info.emptyLayerHeight, 0.0);
+
+    // Scene lower than half a layer.
+    job.sliceHeight = 0.04;
+    job.run(scene, info, nullptr);
+    QCOMPARE(info.layerCount, 0);
+    QVERIFY(info.layers.isEmpty());
+    QCOMPARE(info.volume, 0.0f);
+}
+
+void tst_SliceJob::supportsFollowModels()
+{
+    // A model floating 1 mm above the tray on a support post: the supports fill
+    // the lowest layers, so there is no empty layer.
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    job.profile.slice.shrink_out = job.profile.slice.shrink_out_bottom = 0.5;
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::box({-5, -5, 1}, {5, 5, 3}));
+    scene.supportItems << item(SliceTest::box({-1, -1, 0}, {1, 1, 1.2f}));
+    const SliceInfo info = slice(job, scene);
+    QVERIFY(!info.emptyLayerFound);
+    for (int k = 0; k < 10; ++k) {
+        QCOMPARE(info.layers.at(k).size(), 1);
+        // Supports are never compensated.
+        QCOMPARE(info.layers.at(k).first().boundingRect(), QRectF(-1, -1, 2, 2));
+    }
+    // Layers 10 and 11 hold the model first, then the support.
+    QCOMPARE(info.layers.at(11).size(), 2);
+    QCOMPARE(info.layers.at(11).at(0).boundingRect(), QRectF(-4.5, -4.5, 9, 9));
+    QCOMPARE(info.layers.at(11).at(1).boundingRect(), QRectF(-1, -1, 2, 2));
+    QVERIFY(std::abs(info.volume - float(9 * 9 * 2 + 2 * 2 * 1.2) / 1000.0f) < 1e-4f);
+}
+
+void tst_SliceJob::estimatesCubeJob()
+{
+    TrelSliceJob job;
+    setUp(job, 0.05);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 10));
+    const SliceInfo info = slice(job, scene);
+    // KOVA: q = 3, c = 1.143 q^-0.982; 197 normal and 3 bottom layers.
+    const double c = 1.143 * std::pow(3.0, -0.982);
+    const double normal = c * 6 + 0.749 + 2.5;
+    const double bottom = c * 8 + 0.749 + 21.0;
+    QCOMPARE(info.printTime, int(197 * normal + 3 * bottom + 47.5));
+    QVERIFY(std::abs(info.volume - 1.0f) < 1e-4f);
+
+    job.printer.printerType.type = QStringLiteral("CREST");
+    const SliceInfo crest = slice(job, scene);
+    const double k1 = 0.5403 + 0.02088 * 300;
+    // 8 mm is not above 8.
+    const double k2 = 0.5403 + 0.02088 * 120;
+    QCOMPARE(crest.printTime, int(197 * (2 * 6 / k1 + 2.5) + 3 * (2 * 8 / k2 + 21.0)));
+}
+
+void tst_SliceJob::estimatesByPrinterFamily_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<float>("speed");
+    QTest::addColumn<float>("speedBottom");
+    QTest::addColumn<int>("layers");
+    QTest::addColumn<int>("seconds");
+
+    const double c = 1.143 * std::pow(15.0, -0.982);
+    const double a = 8 * c + 0.717 + 2.0;
+    const double b = 15 * c + 0.717 + 10.0;
+    QTest::newRow("KOVA worked example") << "KOVA" << 1500.0f << 200.0f << 100
+                                         << int(93 * a + 7 * b + 47.5);
+    QTest::newRow("KOVA H, fewer layers than bottom") << "KOVA H" << 1500.0f << 200.0f << 5
+                                                      << int(5 * b);
+    const double k1 = 0.5403 + 0.02088 * 1500;
+    const double k2 = 0.4414 + 0.02727 * 200;
+    QTest::newRow("general formula") << "CREST" << 1500.0f << 200.0f << 100
+                                     << int(93 * (16 / k1 + 2.0) + 7 * (30 / k2 + 10.0));
+    QTest::newRow("general, fewer layers than bottom") << "CREST" << 1500.0f << 200.0f << 4
+                                                       << int(4 * (10.0 + 30.0 / 200 * 60));
+    QTest::newRow("KOVA below 100 mm/min") << "KOVA" << 99.0f << 200.0f << 100 << 0;
+    QTest::newRow("general, bottom speed 0") << "CREST" << 1500.0f << 0.0f << 4 << 0;
+    QTest::newRow("KOVA speed not a number") << "KOVA" << float(qQNaN()) << 200.0f << 100 << 0;
+    QTest::newRow("no layers") << "CREST" << 1500.0f << 200.0f << 0 << 0;
+}
+
+void tst_SliceJob::estimatesByPrinterFamily()
+{
+    QFETCH(QString, type);
+    QFETCH(float, speed);
+    QFETCH(float, speedBottom);
+    QFETCH(int, layers);
+    QFETCH(int, seconds);
+    SliceParameter s;
+    s.thickness = 0.05;
+    s.bottom_layers = 7;
+    s.exposure = 1000;
+    s.cooldown = 1000;
+    s.exposure_bottom = 9000;
+    s.cooldown_bottom = 1000;
+    s.speed = speed;
+    s.speed_bottom = speedBottom;
+    s.height = 8;
+    s.height_bottom = 15;
+    QCOMPARE(TrelSliceJob::estimatePrintTime(s, type, layers), seconds);
+}
+
+void tst_SliceJob::limitsHeightToPrinter()
+{
+    TrelSliceJob job;
+    setUp(job, 1.0);
+    job.printer.printerType.z = 5;
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::box({0, 0, 0}, {1, 1, 12}));
+    const SliceInfo info = slice(job, scene);
+    QCOMPARE(job.sliceHeight, 5.0);
+    QCOMPARE(info.layerCount, 5);
+    QCOMPARE(info.printHeight, 5.0f);
+
+    job.profile.slice.offset_z = 0.25f;
+    job.updateSliceHeight(12.0f);
+    QCOMPARE(job.sliceHeight, 3.0);
+}
+
+void tst_SliceJob::refusesBadParameters_data()
+{
+    QTest::addColumn<double>("thickness");
+    QTest::addColumn<float>("zScale");
+    QTest::newRow("thickness 0") << 0.0 << 1.0f;
+    QTest::newRow("thickness negative") << -0.05 << 1.0f;
+    QTest::newRow("thickness not a number") << qQNaN() << 1.0f;
+    QTest::newRow("thickness infinite") << qInf() << 1.0f;
+    QTest::newRow("thickness too small for the height") << 1e-9 << 1.0f;
+    QTest::newRow("Z scale 0") << 0.05 << 0.0f;
+    QTest::newRow("Z scale not a number") << 0.05 << float(qQNaN());
+}
+
+void tst_SliceJob::refusesBadParameters()
+{
+    QFETCH(double, thickness);
+    QFETCH(float, zScale);
+    TrelSliceJob job;
+    setUp(job, thickness);
+    job.profile.slice.offset_z = zScale;
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 10));
+    job.sliceHeight = 10.0;
+    SliceInfo info;
+    QVERIFY_THROWS_EXCEPTION(TrelSliceJob::WorkStatus, job.run(scene, info, nullptr));
+    try {
+        job.run(scene, info, nullptr);
+    } catch (const TrelSliceJob::WorkStatus &status) {
+        QCOMPARE(status.code, int(TrelSliceJob::CannotSlice));
+    }
+    QVERIFY(allUnvisited(scene));
+}
+
+void tst_SliceJob::survivesBadMeshes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("layers");
+    QTest::addColumn<double>("areaPerLayer");
+    QTest::newRow("no model") << int(TrelSliceJob::NoModel) << 0 << 0.0;
+    QTest::newRow("mesh without triangles") << 0 << 20 << 0.0;
+    QTest::newRow("degenerate triangles") << 0 << 20 << 0.0;
+    QTest::newRow("open wall") << 0 << 20 << 4.0;
+    QTest::newRow("cubes touching at an edge") << 0 << 20 << 8.0;
+    // What is left of a cube with broken vertices is not defined, only that it is finite.
+    QTest::newRow("vertex not a number") << 0 << 20 << -1.0;
+    QTest::newRow("huge coordinates") << 0 << 20 << 4.0;
+    QTest::newRow("below the tray") << 0 << 0 << 0.0;
+    QTest::newRow("half-edges not matching the vertices") << int(TrelSliceJob::CannotSlice) << 0 << 0.0;
+}
+
+void tst_SliceJob::survivesBadMeshes()
+{
+    QFETCH(int, status);
+    QFETCH(int, layers);
+    QFETCH(double, areaPerLayer);
+    const QByteArray row = QTest::currentDataTag();
+    TrelSliceJob job;
+    setUp(job, 0.1);
+    job.sliceHeight = 2.0;
+    const Mesh cube = SliceTest::cube({0, 0, 0}, 2);
+    TrelSliceScene scene;
+    if (row == "mesh without triangles") {
+        scene.modelItems << item(Mesh{cube.vertices, {}});
+    } else if (row == "degenerate triangles") {
+        scene.modelItems << item(Mesh{cube.vertices, {0, 0, 4, 1, 5, 1, 0, 1, 1}});
+        Mesh flat;
+        flat.vertices = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+        flat.indices = {0, 1, 2, 0, 2, 1};
+        scene.modelItems << item(flat);
+    } else if (row == "open wall") {
+        Mesh open = cube;
+        open.indices.remove(12, 6); // the y = 0 wall
+        scene.modelItems << item(open);
+    } else if (row == "cubes touching at an edge") {
+        Mesh pair = cube;
+        pair.append(SliceTest::cube({2, 2, 0}, 2));
+        // Weld the shared vertical edge so that one mesh touches itself there.
+        for (uint32_t &i : pair.indices) {
+            if (i == 8)
+                i = 3;
+            if (i == 12)
+                i = 7;
+        }
+        scene.modelItems << item(pair);
+    } else if (row == "vertex not a number") {
+        Mesh broken = cube;
+        broken.append(SliceTest::cube({10, 10, 0}, 1));
+        broken.vertices[9].setX(qQNaN());
+        broken.vertices[10].setZ(qQNaN());
+        scene.modelItems << item(broken);
+    } else if (row == "huge coordinates") {
+        Mesh huge = cube;
+        huge.append(SliceTest::cube({1e30f, -1e30f, 0}, 1e29f));
+        huge.append(SliceTest::box({-1e37f, -1e37f, 0}, {-1e36f, 1e37f, 2}));
+        scene.modelItems << item(huge);
+    } else if (row == "below the tray") {
+        scene.modelItems << item(SliceTest::box({0, 0, -5}, {1, 1, -1}));
+        job.sliceHeight = -1.0;
+    } else if (row == "half-edges not matching the vertices") {
+        TrelSliceMeshItem broken = item(cube);
+        broken.worldVertices->removeLast();
+        scene.modelItems << broken;
+    }
+
+    SliceInfo info;
+    int code = 0;
+    try {
+        job.run(scene, info, nullptr);
+    } catch (const TrelSliceJob::WorkStatus &s) {
+        code = s.code;
+    }
+    QCOMPARE(code, status);
+    if (status != 0)
+        return;
+    QCOMPARE(info.layerCount, layers);
+    for (const QList<QPolygonF> &layer : info.layers) {
+        double area = 0.0;
+        for (const QPolygonF &p : layer) {
+            area += signedArea(p);
+            for (const QPointF &q : p)
+                QVERIFY(std::isfinite(q.x()) && std::isfinite(q.y()));
+        }
+        if (areaPerLayer >= 0)
+            QVERIFY2(std::abs(area - areaPerLayer) < 1e-3, qPrintable(QString::number(area)));
+        else
+            QVERIFY(area >= 4.0 - 1e-3 && area <= 5.0);
+    }
+    QVERIFY(allUnvisited(scene));
+}
+
+void tst_SliceJob::cancelsWithoutResult()
+{
+    TrelSliceJob job;
+    setUp(job);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::sphere({0, 0, 5}, 5, 64, 32));
+    job.updateSliceHeight(10.0f);
+
+    // Set before the job: nothing is cut.
+    job.cancel();
+    SliceInfo info;
+    QVERIFY_THROWS_EXCEPTION(TrelSliceJob::WorkStatus, job.run(scene, info, nullptr));
+    QVERIFY(job.modelLayers.isEmpty());
+    job.canceled = false;
+
+    // While the half-edges are sorted.
+    RecordingHandler handler;
+    handler.onProgress = [&job](RecordingHandler &) { job.cancel(); };
+    try {
+        job.run(scene, info, &handler);
+        QFAIL("finished despite the cancel");
+    } catch (const TrelSliceJob::WorkStatus &s) {
+        QCOMPARE(s.code, int(TrelSliceJob::Canceled));
+    }
+    QCOMPARE(handler.values.size(), 1);
+    job.canceled = false;
+
+    // Between the stages: the support stage reports before its only, empty piece.
+    scene.supportItems << item(Mesh{});
+    RecordingHandler late;
+    late.onProgress = [&job](RecordingHandler &h) {
+        if (h.stage == 2)
+            job.cancel();
+    };
+    try {
+        job.run(scene, info, &late);
+        QFAIL("finished despite the cancel");
+    } catch (const TrelSliceJob::WorkStatus &s) {
+        QCOMPARE(s.code, int(TrelSliceJob::Canceled));
+    }
+    QCOMPARE(job.modelLayers.size(), 1);
+    QVERIFY(info.layers.isEmpty());
+    QVERIFY(allUnvisited(scene));
+}
+
+void tst_SliceJob::reportsRisingProgress()
+{
+    TrelSliceJob job;
+    setUp(job);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::sphere({0, 0, 5}, 5, 64, 32)) << item(SliceTest::cube({8, 0, 0}, 3));
+    scene.supportItems << item(SliceTest::cube({-8, 0, 0}, 1)) << item(SliceTest::cube({-6, 0, 0}, 1));
+    RecordingHandler handler;
+    slice(job, scene, &handler);
+    QStringList captions;
+    float previous = -1.0f;
+    for (const auto &[caption, value] : std::as_const(handler.values)) {
+        if (!captions.contains(caption)) {
+            captions << caption;
+            previous = -1.0f;
+        }
+        QVERIFY(value >= previous);
+        QVERIFY(value <= 1.0f);
+        previous = value;
+    }
+    QCOMPARE(captions, QStringList({"Preprocessing", "Slicing"}));
+    QCOMPARE(handler.values.last().second, 1.0f);
+}
+
+void tst_SliceJob::repeatsIdentically()
+{
+    TrelSliceJob job;
+    setUp(job);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::sphere({3, 1, 4}, 4, 48, 24));
+    const SliceInfo first = slice(job, scene);
+    const SliceInfo second = slice(job, scene);
+    QCOMPARE(second.layerCount, first.layerCount);
+    QCOMPARE(second.layers, first.layers);
+    QCOMPARE(second.volume, first.volume);
+    QCOMPARE(second.printTime, first.printTime);
+}
+
+TREL_TEST_GUI_MAIN(tst_SliceJob)
+#include "tst_slicejob.moc"
