@@ -316,13 +316,18 @@ void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
             throw WorkStatus{CannotSlice};
     }
 
-    m_sceneBounds = QRectF();
+    double minX = qInf(), minY = qInf(), maxX = -qInf(), maxY = -qInf();
     for (const TrelSliceMeshItem &item : scene.modelItems) {
         for (const QVector3D &v : std::as_const(*item.worldVertices)) {
-            if (std::isfinite(v.x()) && std::isfinite(v.y()))
-                m_sceneBounds |= QRectF(v.x(), v.y(), 1e-9, 1e-9);
+            if (!std::isfinite(v.x()) || !std::isfinite(v.y()))
+                continue;
+            minX = std::min(minX, double(v.x()));
+            maxX = std::max(maxX, double(v.x()));
+            minY = std::min(minY, double(v.y()));
+            maxY = std::max(maxY, double(v.y()));
         }
     }
+    m_sceneBounds = minX <= maxX ? QRectF(QPointF(minX, minY), QPointF(maxX, maxY)) : QRectF();
 
     if (handler) {
         handler->stageCount = scene.supportItems.isEmpty() ? 1 : 2;
@@ -580,7 +585,7 @@ int TrelSliceJob::estimatePrintTime(const SliceParameter &slice, const QString &
 QPainterPath TrelSliceJob::generateInfillMesh(float wallWidth, int density, int type) const
 {
     QPainterPath path;
-    if (density == 0 || density == 10 || type < 0 || type > 2 || m_sceneBounds.isNull())
+    if (density == 0 || density == 10 || type < 0 || type > 2 || !m_sceneBounds.isValid())
         return path;
     double pitch = 25.0 / std::abs(density);
     if (type == 1)

@@ -111,6 +111,9 @@ private slots:
     void estimatesByPrinterFamily_data();
     void estimatesByPrinterFamily();
     void limitsHeightToPrinter();
+    void choosesScreenByMiniTray_data();
+    void choosesScreenByMiniTray();
+    void helpersMapAndEncode();
     void refusesBadParameters_data();
     void refusesBadParameters();
     void survivesBadMeshes_data();
@@ -488,6 +491,59 @@ void tst_SliceJob::limitsHeightToPrinter()
     job.profile.slice.offset_z = 0.25f;
     job.updateSliceHeight(12.0f);
     QCOMPARE(job.sliceHeight, 3.0);
+}
+
+void tst_SliceJob::choosesScreenByMiniTray_data()
+{
+    QTest::addColumn<bool>("mini");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("own screen") << false << "KOVA" << QSize(2560, 1440);
+    QTest::newRow("mini tray, KOVA") << true << "KOVA" << QSize(1500, 1300);
+    QTest::newRow("mini tray, KOVA H") << true << "KOVA H" << QSize(2180, 1890);
+    QTest::newRow("mini tray, kova") << true << "kova" << QSize(2180, 1890);
+}
+
+void tst_SliceJob::choosesScreenByMiniTray()
+{
+    QFETCH(bool, mini);
+    QFETCH(QString, type);
+    QFETCH(QSize, screen);
+    TrelSliceJob job;
+    setUp(job);
+    job.printer.printerType.type = type;
+    job.miniTray = mini;
+    QCOMPARE(job.screenSize(), screen);
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 1));
+    slice(job, scene);
+    QCOMPARE(QSize(job.layerFilter.screenWidth, job.layerFilter.screenHeight), screen);
+    QCOMPARE(job.layerFilter.pixelSize, 50);
+}
+
+void tst_SliceJob::helpersMapAndEncode()
+{
+    TrelSliceJob job;
+    setUp(job);
+    QCOMPARE(job.transformToScreen(QPointF(0, 0), 1), QPointF(1280, 720));
+    QCOMPARE(job.transformToScreen(QPointF(1, -1), 2), QPointF(2600, 1400));
+
+    const QByteArray bytes = TrelSliceJob::serializePolygonList({QPolygonF({{1.0, -0.0015}})});
+    QCOMPARE(bytes.toHex(), QByteArray("efffffff" "0000044c" "fffffffe"));
+
+    // Density 2 gives 12.5 mm triangles over the scene's bounds and two cells around.
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::box({0, 0, 0}, {25, 12.5f, 1}));
+    job.updateSliceHeight(1.0f);
+    job.spawnPreprocessLayers(scene, nullptr);
+    const QPainterPath cells = job.generateInfillMesh(1.8f, 2, 0);
+    QCOMPARE(cells.toSubpathPolygons().size(), 2 * (2 + 4) * (1 + 4));
+    QVERIFY(cells.boundingRect().contains(QRectF(-25, -25, 75, 62.5).adjusted(1, 1, -1, -1)));
+    QVERIFY(job.generateInfillMesh(1.8f, 0, 0).isEmpty());
+    QVERIFY(job.generateInfillMesh(1.8f, 10, 1).isEmpty());
+    QVERIFY(job.generateInfillMesh(1.8f, 2, 3).isEmpty());
+    QCOMPARE(job.generateInfillMesh(1.8f, 2, 2).toSubpathPolygons().size(),
+             int((std::ceil(25 / (12.5 * 0.45)) + 4) * (std::ceil(12.5 / (12.5 * 0.45)) + 4)));
 }
 
 void tst_SliceJob::refusesBadParameters_data()
