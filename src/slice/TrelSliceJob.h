@@ -64,6 +64,8 @@ public:
     // thickness that is not a positive number or that gives too many layers.
     std::vector<float> layerPlanes() const;
     // Sorts the half-edges of one mesh into the buckets of the planes they span.
+    // @pre the half-edges fit the vertices (TrelSliceMeshItem::isConsistent), as
+    // spawnPreprocessLayers checks before it calls this and spawnPolygons.
     void preprocessHalfEdge(std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
                             const std::vector<float> &planes, TrelProgressHandler *handler,
                             int item, int items);
