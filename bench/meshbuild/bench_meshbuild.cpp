@@ -51,7 +51,8 @@ Soup torusSoup(int rings, int segments, bool shuffled)
     soup.corners.reserve(qsizetype(order.size()) * 6);
     for (int q : order) {
         const int i = q / segments, j = q % segments;
-        const QVector3D a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1), d = point(i, j + 1);
+        const QVector3D a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1),
+                        d = point(i, j + 1);
         soup.corners << a << b << c << a << c << d;
     }
     soup.indices.resize(soup.corners.size());
@@ -233,7 +234,10 @@ void BM_TouchFreshMemory(benchmark::State &state)
 
 // Arguments: triangle order (0 as readers deliver them, 1 shuffled) and
 // memory (0 cold, 1 warm).
-BENCHMARK(BM_WeldAndTopology)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WeldAndTopology)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Weld)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Topology)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TouchFreshMemory)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -24,8 +24,7 @@ int percentOf(float fraction)
 
 TrelProgressHandler::TrelProgressHandler(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 TrelProgressHandler::~TrelProgressHandler() = default;
 
@@ -44,7 +43,7 @@ TrelDefaltProgressHandler::TrelDefaltProgressHandler(QObject *parent)
         return;
     // By signature, so that the bar widget, built in a higher library, plugs in
     // without this library knowing its class.
-    connect(this, SIGNAL(percentUpdate(QString,int)), probar_wid, SLOT(setInfo(QString,int)));
+    connect(this, SIGNAL(percentUpdate(QString, int)), probar_wid, SLOT(setInfo(QString, int)));
     connect(this, SIGNAL(closeBtnshow(bool)), probar_wid, SLOT(setCloseBtnshow(bool)));
 }
 

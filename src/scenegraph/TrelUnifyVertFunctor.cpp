@@ -25,7 +25,7 @@ bool withinTolerance(float query, float kept)
 bool sameVertex(const QVector3D &query, const QVector3D &kept)
 {
     return withinTolerance(query.z(), kept.z()) && withinTolerance(query.y(), kept.y())
-        && withinTolerance(query.x(), kept.x());
+           && withinTolerance(query.x(), kept.x());
 }
 
 float edgeLength(const QVector3D &p, const QVector3D &q)
@@ -114,7 +114,7 @@ size_t recentSlot(const quint32 bits[3])
 {
     return size_t(mix(bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full
                       ^ bits[2] * 0x165667B19E3779F9ull))
-        & (recentSize - 1);
+           & (recentSize - 1);
 }
 
 void prefetchLine(const void *address)

@@ -15,9 +15,10 @@ struct FaceIndexVec3
 
     FaceIndexVec3() = default;
     FaceIndexVec3(qint32 a, qint32 b, qint32 c)
-        : x(a), y(b), z(c)
-    {
-    }
+        : x(a)
+        , y(b)
+        , z(c)
+    {}
 
     // The indices in ascending order: the same for all six orders.
     FaceIndexVec3 sorted() const;

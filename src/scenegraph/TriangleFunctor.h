@@ -6,7 +6,7 @@
 #include <atomic>
 #include <type_traits>
 
-// Walkers that cut a primitive set into triangles and call the functor part T
+// Walkers that cut a primitive set into triangles and call their functor base T
 // once per triangle, directly (no virtual call per triangle).
 //
 // A functor may offer prefetchTriangle() taking what its call operator takes:
@@ -28,11 +28,11 @@ inline bool isTriangleMode(unsigned mode)
 
 constexpr int lookahead = 8;
 
-template <typename T, typename = void>
+template<typename T, typename = void>
 struct HasPrefetch : std::false_type
 {
 };
-template <typename T>
+template<typename T>
 struct HasPrefetch<T, std::void_t<decltype(&T::prefetchTriangle)>> : std::true_type
 {
 };
@@ -44,7 +44,7 @@ struct NoAhead
 // One walk: steps of one triangle (one quad for GL_QUADS and GL_QUAD_STRIP).
 // Each step first reports progress every (count / 30 + 1)-th time, then tests
 // the cancel flag, then hands on its triangles.
-template <typename Status>
+template<typename Status>
 class Stepper
 {
 public:
@@ -57,13 +57,13 @@ public:
         , m_count(count)
         , m_interval(count / 30)
         , m_cancel(cancel)
-    {
-    }
+    {}
 
     void step(int position)
     {
         if (m_handler && ++m_steps > m_interval) {
-            m_handler->updateProgress(m_stageBase + (float(position) / float(m_count)) / m_stageCount);
+            m_handler->updateProgress(m_stageBase
+                                      + (float(position) / float(m_count)) / m_stageCount);
             m_steps = 0;
         }
         if (m_cancel.load(std::memory_order_relaxed))
@@ -82,7 +82,7 @@ private:
 
 // Cuts elements element(0) ... element(count - 1) into triangles in the order of
 // the OpenGL modes 4 to 9; other modes and short runs yield nothing.
-template <typename Stepper, typename Element, typename HandOn, typename Ahead>
+template<typename Stepper, typename Element, typename HandOn, typename Ahead>
 void cut(unsigned mode, int count, Stepper &stepper, Element element, HandOn handOn, Ahead ahead)
 {
     switch (mode) {
@@ -135,7 +135,7 @@ void cut(unsigned mode, int count, Stepper &stepper, Element element, HandOn han
 } // namespace TrelTriangleWalk
 
 // The vertex walker: hands T the three corner positions of every triangle.
-template <class T>
+template<class T>
 class TriangleFunctor : public PrimitiveFunctor, public T
 {
 public:
@@ -168,7 +168,7 @@ public:
     std::atomic<bool> cancelRequested{false};
 
 private:
-    template <typename Element>
+    template<typename Element>
     void walk(unsigned mode, int count, Element element)
     {
         TrelTriangleWalk::Stepper<PrimitiveFunctor> stepper(progressHandler, stageCount, stageIndex,
@@ -185,16 +185,18 @@ private:
             TrelTriangleWalk::cut(mode, count, stepper, element, handOn,
                                   [this, inRange](unsigned a, unsigned b, unsigned c) {
                                       if (inRange(a, b, c))
-                                          T::prefetchTriangle(vertices[a], vertices[b], vertices[c]);
+                                          T::prefetchTriangle(vertices[a], vertices[b],
+                                                              vertices[c]);
                                   });
         } else {
-            TrelTriangleWalk::cut(mode, count, stepper, element, handOn, TrelTriangleWalk::NoAhead());
+            TrelTriangleWalk::cut(mode, count, stepper, element, handOn,
+                                  TrelTriangleWalk::NoAhead());
         }
     }
 };
 
 // The index walker: hands T the three vertex indices of every triangle.
-template <class T>
+template<class T>
 class TriangleIndexFunctor : public PrimitiveIndexFunctor, public T
 {
 public:
@@ -220,19 +222,19 @@ public:
     std::atomic<bool> cancelRequested{false};
 
 private:
-    template <typename Element>
+    template<typename Element>
     void walk(unsigned mode, int count, Element element)
     {
-        TrelTriangleWalk::Stepper<PrimitiveIndexFunctor> stepper(progressHandler, stageCount,
-                                                                 stageIndex, cancelRequested, count);
+        TrelTriangleWalk::Stepper<PrimitiveIndexFunctor> stepper(
+            progressHandler, stageCount, stageIndex, cancelRequested, count);
         const auto handOn = [this](unsigned a, unsigned b, unsigned c) { T::operator()(a, b, c); };
         if constexpr (TrelTriangleWalk::HasPrefetch<T>::value) {
-            TrelTriangleWalk::cut(mode, count, stepper, element, handOn,
-                                  [this](unsigned a, unsigned b, unsigned c) {
-                                      T::prefetchTriangle(a, b, c);
-                                  });
+            TrelTriangleWalk::cut(
+                mode, count, stepper, element, handOn,
+                [this](unsigned a, unsigned b, unsigned c) { T::prefetchTriangle(a, b, c); });
         } else {
-            TrelTriangleWalk::cut(mode, count, stepper, element, handOn, TrelTriangleWalk::NoAhead());
+            TrelTriangleWalk::cut(mode, count, stepper, element, handOn,
+                                  TrelTriangleWalk::NoAhead());
         }
     }
 };

@@ -145,19 +145,23 @@ void tst_ProgressHandler::withoutBarNothingIsConnected()
 void tst_ProgressHandler::reportsFromWorkerThreadArriveQueued()
 {
     QThread worker;
-    QObject::connect(&worker, &QThread::started, &worker, [&worker] {
-        TrelDefaltProgressHandler handler;
-        handler.info = QStringLiteral("Slicing");
-        handler.stage = 1;
-        handler.stageCount = 2;
-        handler.updateProgress(0.5f);
-        handler.updateProgress(1.0f);
-        worker.quit();
-    }, Qt::DirectConnection);
+    QObject::connect(
+        &worker, &QThread::started, &worker,
+        [&worker] {
+            TrelDefaltProgressHandler handler;
+            handler.info = QStringLiteral("Slicing");
+            handler.stage = 1;
+            handler.stageCount = 2;
+            handler.updateProgress(0.5f);
+            handler.updateProgress(1.0f);
+            worker.quit();
+        },
+        Qt::DirectConnection);
     worker.start();
     QVERIFY(worker.wait(5000));
     QTRY_COMPARE(m_bar->percents, (QList<int>{25, 50}));
-    QCOMPARE(m_bar->threads, (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
+    QCOMPARE(m_bar->threads,
+             (QList<QThread *>{QThread::currentThread(), QThread::currentThread()}));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ProgressHandler)

@@ -215,7 +215,8 @@ void tst_TopologyFunctor::soupToTopology_data()
     // Corners a hair apart, as written by a reader in single precision.
     QList<QVector3D> jittered = sphere;
     for (int k = 0; k < jittered.size(); ++k)
-        jittered[k] += QVector3D(float(k % 3 - 1), float(k % 5 - 2) / 2, float(k % 7 - 3) / 3) * 3e-6f;
+        jittered[k]
+            += QVector3D(float(k % 3 - 1), float(k % 5 - 2) / 2, float(k % 7 - 3) / 3) * 3e-6f;
     QTest::newRow("jittered corners") << jittered << 258 << 512 << true;
 }
 

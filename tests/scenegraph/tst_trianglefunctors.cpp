@@ -36,9 +36,8 @@ void tst_TriangleFunctors::normals_data()
         << QVector3D(0, 0, 0) << QVector3D(2, 0, 0) << QVector3D(0, 3, 0) << QVector3D(0, 0, 1);
     QTest::newRow("clockwise seen from +z")
         << QVector3D(0, 0, 0) << QVector3D(0, 3, 0) << QVector3D(2, 0, 0) << QVector3D(0, 0, -1);
-    QTest::newRow("slanted")
-        << QVector3D(1, 0, 0) << QVector3D(0, 1, 0) << QVector3D(0, 0, 1)
-        << QVector3D(1, 1, 1).normalized();
+    QTest::newRow("slanted") << QVector3D(1, 0, 0) << QVector3D(0, 1, 0) << QVector3D(0, 0, 1)
+                             << QVector3D(1, 1, 1).normalized();
     // Cross product of length 5e-7: still a unit normal.
     QTest::newRow("tiny triangle of a dense scan")
         << QVector3D(10, 10, 10) << QVector3D(10.001f, 10, 10) << QVector3D(10, 10.001f, 10)
@@ -64,7 +63,8 @@ void tst_TriangleFunctors::normals()
     cornerWalker.drawElements(4, 3, indices.constData());
     QCOMPARE(corner.size(), 3);
     for (const QVector3D &n : corner)
-        QVERIFY2(near(n, normal), qPrintable(QStringLiteral("%1 %2 %3").arg(n.x()).arg(n.y()).arg(n.z())));
+        QVERIFY2(near(n, normal),
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(n.x()).arg(n.y()).arg(n.z())));
 
     QList<QVector3D> face;
     TriangleFunctor<TrelGenFaceNormalFunctor> faceWalker;

@@ -104,14 +104,12 @@ void tst_TriangleWalker::cutsModes_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("triangles, trailing pair ignored")
-        << 4u << 8 << QStringLiteral("0 1 2;3 4 5");
+    QTest::newRow("triangles, trailing pair ignored") << 4u << 8 << QStringLiteral("0 1 2;3 4 5");
     QTest::newRow("strip over five") << 5u << 5 << QStringLiteral("0 1 2;1 3 2;2 3 4");
     QTest::newRow("fan over five") << 6u << 5 << QStringLiteral("0 1 2;0 2 3;0 3 4");
     QTest::newRow("polygon over five") << 9u << 5 << QStringLiteral("0 1 2;0 2 3;0 3 4");
     QTest::newRow("quads, trailing pair ignored") << 7u << 6 << QStringLiteral("0 1 2;0 2 3");
-    QTest::newRow("quad strip over six")
-        << 8u << 6 << QStringLiteral("0 1 2;1 3 2;2 3 4;3 5 4");
+    QTest::newRow("quad strip over six") << 8u << 6 << QStringLiteral("0 1 2;1 3 2;2 3 4;3 5 4");
     QTest::newRow("quad strip over seven ignores the last")
         << 8u << 7 << QStringLiteral("0 1 2;1 3 2;2 3 4;3 5 4");
     QTest::newRow("strip of two") << 5u << 2 << QString();
@@ -130,8 +128,8 @@ void tst_TriangleWalker::cutsModes()
     QFETCH(unsigned, mode);
     QFETCH(int, count);
     QFETCH(QString, expected);
-    const QStringList triangles =
-        expected.isEmpty() ? QStringList() : expected.split(QLatin1Char(';'));
+    const QStringList triangles
+        = expected.isEmpty() ? QStringList() : expected.split(QLatin1Char(';'));
 
     // Index walker over an index list: elements named by their position.
     const QList<unsigned> indices = run(count, 0);
@@ -272,7 +270,9 @@ void tst_TriangleWalker::progress()
     for (int k = 0; k < expected.size(); ++k)
         QVERIFY2(qFuzzyCompare(handler.values.at(k), expected.at(k)),
                  qPrintable(QStringLiteral("report %1: %2 against %3")
-                                .arg(k).arg(handler.values.at(k)).arg(expected.at(k))));
+                                .arg(k)
+                                .arg(handler.values.at(k))
+                                .arg(expected.at(k))));
 
     // Progress never changes what is handed on.
     TriangleIndexFunctor<IndexRecorder> silent;

@@ -71,9 +71,8 @@ void tst_UnifyVertFunctor::welds_data()
         << QList<QVector3D>{o, ex, ey, ey, ex, exy} << 4 << QList<unsigned>{0, 1, 2, 2, 1, 3};
     QTest::newRow("reversed duplicate dropped")
         << QList<QVector3D>{o, ex, ey, o, ey, ex} << 3 << QList<unsigned>{0, 1, 2};
-    QTest::newRow("rotated duplicate dropped")
-        << QList<QVector3D>{o, ex, ey, ex, ey, o, ez, o, ex} << 4
-        << QList<unsigned>{0, 1, 2, 3, 0, 1};
+    QTest::newRow("rotated duplicate dropped") << QList<QVector3D>{o, ex, ey, ex, ey, o, ez, o, ex}
+                                               << 4 << QList<unsigned>{0, 1, 2, 3, 0, 1};
     QTest::newRow("5e-6 in every coordinate welds")
         << QList<QVector3D>{o, ex, ey, ey + d, ex - d, exy} << 4
         << QList<unsigned>{0, 1, 2, 2, 1, 3};
@@ -83,8 +82,8 @@ void tst_UnifyVertFunctor::welds_data()
     // Corners on both sides of a grid cell border (and of zero) still weld.
     QTest::newRow("welds across a cell border")
         << QList<QVector3D>{QVector3D(-4e-6f, 0.5f, -1e-6f), ex, ey,
-                            QVector3D(4e-6f, 0.5f, 1e-6f), ey, ez} << 4
-        << QList<unsigned>{0, 1, 2, 0, 2, 3};
+                            QVector3D(4e-6f, 0.5f, 1e-6f),   ey, ez}
+        << 4 << QList<unsigned>{0, 1, 2, 0, 2, 3};
     QTest::newRow("far from the origin")
         << QList<QVector3D>{QVector3D(5000, 5000, 5000), QVector3D(5001, 5000, 5000),
                             QVector3D(5000, 5001, 5000), QVector3D(5001, 5000, 5000),
