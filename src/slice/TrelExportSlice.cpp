@@ -1,0 +1,411 @@
+#include "slice/TrelExportSlice.h"
+
+#include "scene/TrelConstants.h"
+#include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
+#include "scenegraph/TrelProgressHandler.h"
+#include "slice/TrelGcodeWriter.h"
+#include "slice/TrelJobXml.h"
+#include "slice/TrelSliceExportHelper.h"
+#include "slice/TrelSlicePackage.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcExportSlice, "trel.slice.export", QtWarningMsg)
+
+namespace {
+
+// All exports share the one image store, so only one may run at a time.
+std::atomic_bool s_exportRunning{false};
+
+bool writeAll(QIODevice &device, const char *data, qint64 size)
+{
+    return device.write(data, size) == size;
+}
+
+} // namespace
+
+TrelExportSlice::TrelExportSlice(QObject *parent)
+    : QObject(parent)
+    , m_cancelled(std::make_shared<std::atomic_bool>(false))
+    , m_times(std::make_shared<TrelImageStageTimes>())
+{
+    retranslateText();
+}
+
+TrelExportSlice::~TrelExportSlice()
+{
+    m_cancelled->store(true);
+    for (QThread &thread : m_threads) {
+        thread.requestInterruption();
+        thread.quit();
+        thread.wait();
+    }
+    if (m_state != Idle)
+        TrelSliceExportHelper::GetInstance()->ClearImages();
+    if (m_ownsExportSlot)
+        s_exportRunning = false;
+}
+
+void TrelExportSlice::retranslateText()
+{
+    m_caption = tr("Saving slice");
+}
+
+void TrelExportSlice::finishedThread()
+{
+}
+
+void TrelExportSlice::waitForThreads()
+{
+    for (QThread &thread : m_threads)
+        thread.wait();
+}
+
+void TrelExportSlice::startExport(const QString &saveFile)
+{
+    bool expected = false;
+    if (m_state != Idle || !s_exportRunning.compare_exchange_strong(expected, true)) {
+        m_error = tr("Another slice package is being saved.");
+        TrelMessageRequest request;
+        request.kind = TrelMessageRequest::Error;
+        request.title = QStringLiteral("Error");
+        request.text = m_error;
+        TrelDialogs::message(request);
+        emit exportFailed();
+        return;
+    }
+    m_ownsExportSlot = true;
+    // Threads of the previous export may still be winding down after their last signal.
+    waitForThreads();
+
+    m_SavePath = saveFile;
+    qCDebug(lcExportSlice) << "m_SavePath = " << m_SavePath;
+    m_completedWorkers = 0;
+    m_cancelled = std::make_shared<std::atomic_bool>(false);
+    m_times = std::make_shared<TrelImageStageTimes>();
+    m_imageErrors.clear();
+    m_error.clear();
+    m_lastWriteNs = 0;
+    m_lastCommitNs = 0;
+    // Whatever an earlier export left behind must not reach this package.
+    TrelSliceExportHelper::GetInstance()->ClearImages();
+
+    // The folder is only named for the preview request; nothing is written there.
+    const QString workFolder = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Create))
+        + QStringLiteral("/tmp") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+
+    m_progress = std::make_unique<TrelDefaltProgressHandler>();
+    m_progress->info = m_caption;
+    m_progress->stage = 1;
+    m_progress->stageCount = 1;
+    m_progress->updateProgress(0.01f);
+
+    try {
+        qCDebug(lcExportSlice) << "save gcode";
+        QString unusedPath;
+        if (!saveGcode(m_sliceInfo, m_printer, m_profile, unusedPath)) {
+            failExport(m_error);
+            return;
+        }
+        m_progress->updateProgress(0.02f);
+
+        qCDebug(lcExportSlice) << "save config, such as printer and profile";
+        saveSliceInfo(m_sliceInfo, m_printer, m_profile, QString());
+        m_progress->updateProgress(0.03f);
+
+        emit savePreviewImage(workFolder + QStringLiteral("/preview.png"));
+
+        qCDebug(lcExportSlice) << "save image" << m_printer.printerType.width;
+        m_state = Rendering;
+        saveImages(workFolder, m_printer, m_profile, m_sliceInfo.layers, m_progress.get());
+    } catch (const WorkStatus &status) {
+        if (status.code != 2)
+            throw;
+        m_progress->updateProgress(0.0f);
+        endExport();
+        emit exportSliceCanceled();
+    }
+}
+
+bool TrelExportSlice::saveGcode(SliceInfo info, TrelPrinterProperty printer, Profile profile, QString &path)
+{
+    Q_UNUSED(printer)
+    Q_UNUSED(path)
+    const TrelGcodeWriter::Result result =
+        TrelGcodeWriter::build(int(info.layers.size()), profile, m_printer.printerType.type, m_cancelled.get());
+    if (result.status == TrelGcodeWriter::Result::Cancelled)
+        throw WorkStatus{2};
+    if (result.status == TrelGcodeWriter::Result::Failed) {
+        m_error = result.error;
+        return false;
+    }
+    m_gcodeSection = TrelSlicePackage::textSection(TrelSlicePackage::GcodeToken, result.text,
+                                                   TrelSlicePackage::GcodeKey);
+    return true;
+}
+
+bool TrelExportSlice::saveSliceInfo(SliceInfo info, TrelPrinterProperty printer, Profile profile, QString check)
+{
+    Q_UNUSED(check)
+    m_jobSection = TrelSlicePackage::textSection(TrelSlicePackage::JobToken,
+                                                 TrelJobXml::build(info, printer, profile), TrelSlicePackage::JobKey);
+    return true;
+}
+
+bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty printer, const Profile &profile,
+                                 QList<QList<QPolygonF>> layers, TrelProgressHandler *handler)
+{
+    Q_UNUSED(folder)
+    const int n = int(layers.size());
+    m_singleWorker = n < SingleWorkerLimit;
+    const double g = n / 5.0 + 0.5;
+    const QString type = printer.printerType.type;
+    const bool kovaD = type == QLatin1String("KOVA D");
+    const quint64 generation = ++m_generation;
+
+    for (int e = 0; e < WorkerCount; ++e) {
+        auto *worker = new TrelImageSave;
+        worker->setSendProcess(e == 4);
+        worker->setRotation(printer.printerType.rotation);
+        worker->setMatric(m_transform);
+        if (kovaD)
+            worker->setSize(5760, 3600);
+        else
+            worker->setSize(printer.printerType.width, printer.printerType.height);
+        worker->setProfile(profile);
+        worker->setLayersPolygon(layers);
+        worker->setPrinterType(type);
+        worker->setCancelFlag(m_cancelled);
+        worker->setStageTimes(m_times);
+
+        QThread &thread = m_threads[size_t(e)];
+        worker->moveToThread(&thread);
+        connect(worker, &TrelImageSave::startgen, worker, &TrelImageSave::startGenImages);
+        if (handler) {
+            connect(worker, &TrelImageSave::process, worker,
+                    [handler](float f) { handler->updateProgress(0.03f + 0.94f * f); }, Qt::DirectConnection);
+        }
+        // Signals of an earlier, cancelled export may still be queued; they carry its generation.
+        connect(worker, &TrelImageSave::completedThread, this, [this, generation] {
+            if (generation == m_generation)
+                startPackage();
+        });
+        connect(worker, &TrelImageSave::imageFailed, this, [this, generation](const QString &message) {
+            if (generation == m_generation)
+                onImageFailed(message);
+        });
+        connect(worker, &TrelImageSave::finishedThread, &thread, &QThread::quit, Qt::DirectConnection);
+        connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+        thread.start(QThread::InheritPriority);
+
+        if (m_singleWorker) {
+            emit worker->startgen(0, n);
+            break;
+        }
+        if (e == 4) {
+            emit worker->startgen(int(4 * g), n);
+            break;
+        }
+        emit worker->startgen(int(e * g), int((e + 1) * g));
+    }
+    return true;
+}
+
+void TrelExportSlice::onImageFailed(const QString &message)
+{
+    m_imageErrors.append(message);
+}
+
+void TrelExportSlice::startPackage()
+{
+    if (m_state != Rendering)
+        return;
+    ++m_completedWorkers;
+    if (m_completedWorkers != WorkerCount && !m_singleWorker)
+        return;
+    m_state = Idle;
+
+    if (!m_imageErrors.isEmpty()) {
+        failExport(tr("The layer images could not be made: %1").arg(m_imageErrors.join(QStringLiteral("; "))));
+        return;
+    }
+
+    qCDebug(lcExportSlice) << "start package";
+    if (generateSlice(m_SavePath, m_progress.get())) {
+        emit exportSuccessful(m_SavePath);
+    } else {
+        emit exportFailed();
+        m_progress->info.clear();
+    }
+    m_progress->updateProgress(1.0f);
+    endExport();
+}
+
+void TrelExportSlice::failExport(const QString &reason)
+{
+    m_error = reason;
+    TrelMessageRequest request;
+    request.kind = TrelMessageRequest::Error;
+    request.title = QStringLiteral("Error");
+    request.text = QStringLiteral("An error occurred while writing the file:") + m_SavePath;
+    request.informativeText = reason;
+    TrelDialogs::message(request);
+    m_state = Idle;
+    emit exportFailed();
+    if (m_progress) {
+        m_progress->info.clear();
+        m_progress->updateProgress(1.0f);
+    }
+    endExport();
+}
+
+void TrelExportSlice::endExport()
+{
+    m_state = Idle;
+    TrelSliceExportHelper::GetInstance()->ClearImages();
+    if (m_ownsExportSlot) {
+        m_ownsExportSlot = false;
+        s_exportRunning = false;
+    }
+}
+
+void TrelExportSlice::cancel()
+{
+    m_cancelled->store(true);
+    for (QThread &thread : m_threads) {
+        if (thread.isRunning()) {
+            thread.requestInterruption();
+            thread.quit();
+            thread.wait();
+        }
+    }
+    if (m_state == Rendering) {
+        if (m_progress)
+            m_progress->updateProgress(0.0f);
+        endExport();
+    }
+}
+
+bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *handler)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString detail;
+    QSaveFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (!ok) {
+        detail = file.errorString();
+    } else if (!writePackage(file, handler)) {
+        detail = m_error;
+        file.cancelWriting();
+        ok = false;
+    }
+    m_lastWriteNs = timer.nsecsElapsed();
+    if (ok && !file.commit()) {
+        detail = tr("The package could not be written completely; the disk may be full (%1).")
+                     .arg(file.errorString());
+        ok = false;
+    }
+    m_lastCommitNs = timer.nsecsElapsed() - m_lastWriteNs;
+
+    if (!ok) {
+        m_error = detail;
+        TrelMessageRequest request;
+        request.kind = TrelMessageRequest::Error;
+        request.title = QStringLiteral("Error");
+        request.text = QStringLiteral("An error occurred while writing the file:") + path;
+        request.informativeText = detail;
+        TrelDialogs::message(request);
+        return false;
+    }
+    if (handler)
+        handler->updateProgress(1.0f);
+    emit compressFinished(path);
+    return true;
+}
+
+bool TrelExportSlice::writePackage(QIODevice &device, TrelProgressHandler *handler)
+{
+    using namespace TrelSlicePackage;
+    TrelSliceExportHelper *store = TrelSliceExportHelper::GetInstance();
+    QList<TrelExportDataStruct::trelImage> &images = store->_exportData._allImageData;
+
+    // The store must hold each layer once, with data, and at most one preview.
+    const int layerCount = int(m_sliceInfo.layers.size());
+    std::vector<bool> seen(size_t(layerCount) + 1, false);
+    bool hasPreview = false;
+    for (int i = 0; i < images.size();) {
+        const TrelExportDataStruct::trelImage &image = images.at(i);
+        if (image.name == QLatin1String("preview.png")) {
+            if (image.data.empty() || hasPreview) {
+                qCWarning(lcExportSlice) << "Preview picture left out of the package:"
+                                         << (hasPreview ? "a second one" : "no data");
+                images.removeAt(i);
+                continue;
+            }
+            hasPreview = true;
+            ++i;
+            continue;
+        }
+        bool isNumber = false;
+        const int layer = image.name.toInt(&isNumber);
+        if (!isNumber || layer < 1 || layer > layerCount || seen[size_t(layer)]) {
+            m_error = tr("The image store holds an unexpected image \"%1\".").arg(image.name);
+            return false;
+        }
+        if (image.data.empty()) {
+            m_error = tr("Layer %1 has no image data.").arg(layer);
+            return false;
+        }
+        seen[size_t(layer)] = true;
+        ++i;
+    }
+    for (int layer = 1; layer <= layerCount; ++layer) {
+        if (!seen[size_t(layer)]) {
+            m_error = tr("The image of layer %1 is missing.").arg(layer);
+            return false;
+        }
+    }
+
+    const quint32 imageCount = quint32(images.size());
+    m_headerSection = TrelSlicePackage::headerSection(quint32(m_jobSection.size() / 2), quint32(m_gcodeSection.size() / 2), imageCount);
+    auto writeFailed = [this, &device] {
+        m_error = tr("The package could not be written completely; the disk may be full (%1).")
+                      .arg(device.errorString());
+        return false;
+    };
+    if (!writeAll(device, m_headerSection.constData(), m_headerSection.size())
+        || !writeAll(device, m_jobSection.constData(), m_jobSection.size())
+        || !writeAll(device, m_gcodeSection.constData(), m_gcodeSection.size()))
+        return writeFailed();
+
+    store->_exportData.sort();
+    qCDebug(lcExportSlice) << "_exportData._allImageData" << images.size();
+    float lastReported = 0.0f;
+    quint32 written = 0;
+    while (!images.isEmpty()) {
+        const TrelExportDataStruct::trelImage image = images.takeAt(0);
+        const quint32 id = imageIdFromName(image.name);
+        const QByteArray record = imageRecordHeader(id, quint32(image.data.size()));
+        if (!writeAll(device, record.constData(), record.size())
+            || !writeAll(device, reinterpret_cast<const char *>(image.data.data()), qint64(image.data.size())))
+            return writeFailed();
+        ++written;
+        const float p = float(0.97 + 0.02 * written / imageCount);
+        if (handler && p - lastReported > 0.0099f) {
+            handler->updateProgress(p);
+            lastReported = p;
+        }
+    }
+    const QByteArray trailer = tokenBytes(TrailerToken);
+    if (!writeAll(device, trailer.constData(), trailer.size()))
+        return writeFailed();
+    return true;
+}

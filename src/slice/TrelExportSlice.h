@@ -1,0 +1,125 @@
+#pragma once
+
+#include "printer/Profile.h"
+#include "printer/TrelPrinterProperty.h"
+#include "slice/SliceInfo.h"
+#include "slice/TrelImageSave.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QTransform>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class QIODevice;
+class TrelDefaltProgressHandler;
+class TrelProgressHandler;
+
+// Writes one slice result as a slice package (".tslr"). The G-code and the job
+// XML are built in memory on the GUI thread, the 3D view is asked for a preview
+// picture, the layer images are rendered by up to five workers on the export's
+// own threads into the export image store, and when the last worker has reported
+// the package is written through QSaveFile: a failed write leaves any earlier
+// file of that name untouched. Lives on the GUI thread; one export at a time in
+// the whole process, since all exports share the image store.
+//
+// Ends with exactly one of exportSuccessful, exportFailed or exportSliceCanceled,
+// except for a cancel during rendering, which ends silently as the owner asked
+// for it.
+class TrelExportSlice : public QObject
+{
+    Q_OBJECT
+public:
+    // Thrown to unwind a cancelled export; 2 means cancelled.
+    struct WorkStatus
+    {
+        int code;
+    };
+
+    // Layers below this count are rendered by one worker.
+    static constexpr int SingleWorkerLimit = 11;
+    static constexpr int WorkerCount = 5;
+
+    explicit TrelExportSlice(QObject *parent = nullptr);
+    ~TrelExportSlice() override;
+
+    void setSliceInfo(const SliceInfo &info) { m_sliceInfo = info; }
+    void setPrinter(const TrelPrinterProperty &printer) { m_printer = printer; }
+    void setProfile(const Profile &profile) { m_profile = profile; }
+    // Layer millimetres to screen pixels.
+    void setTransform(const QTransform &transform) { m_transform = transform; }
+
+    // Stops the running export; waits for its image threads.
+    void cancel();
+
+    bool saveGcode(SliceInfo info, TrelPrinterProperty printer, Profile profile, QString &path);
+    bool saveSliceInfo(SliceInfo info, TrelPrinterProperty printer, Profile profile, QString check);
+    bool saveImages(const QString &folder, TrelPrinterProperty printer, const Profile &profile,
+                    QList<QList<QPolygonF>> layers, TrelProgressHandler *handler);
+    bool generateSlice(const QString &path, TrelProgressHandler *handler);
+
+    // Writes the package from the current sections and the store's images to any
+    // device; false with errorString() set on a bad store or a failed write.
+    bool writePackage(QIODevice &device, TrelProgressHandler *handler);
+
+    bool isRunning() const { return m_state != Idle; }
+    QString errorString() const { return m_error; }
+    const QByteArray &headerSection() const { return m_headerSection; }
+    const QByteArray &jobSection() const { return m_jobSection; }
+    const QByteArray &gcodeSection() const { return m_gcodeSection; }
+    // Per-stage times of the last export's image workers, and of its packing.
+    const TrelImageStageTimes &imageTimes() const { return *m_times; }
+    qint64 lastWriteNs() const { return m_lastWriteNs; }
+    // Closing the package: the flush to disk and the rename over the target.
+    qint64 lastCommitNs() const { return m_lastCommitNs; }
+
+public slots:
+    void startExport(const QString &saveFile);
+    void startPackage();
+    void finishedThread();
+    void retranslateText();
+
+signals:
+    void savePreviewImage(const QString &path);
+    void compressFinished(const QString &path);
+    void exportSuccessful(const QString &path);
+    void exportFailed();
+    void exportSliceCanceled();
+
+private:
+    enum State { Idle, Rendering };
+
+    void onImageFailed(const QString &message);
+    void failExport(const QString &reason);
+    void endExport();
+    void waitForThreads();
+
+    QString m_caption;
+    SliceInfo m_sliceInfo;
+    TrelPrinterProperty m_printer;
+    Profile m_profile;
+    QTransform m_transform;
+    std::array<QThread, WorkerCount> m_threads;
+    bool m_singleWorker = false;
+    int m_completedWorkers = 0;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    QString m_SavePath;
+    QByteArray m_gcodeSection;
+    QByteArray m_jobSection;
+    QByteArray m_headerSection;
+    std::unique_ptr<TrelDefaltProgressHandler> m_progress;
+    std::shared_ptr<TrelImageStageTimes> m_times;
+    qint64 m_lastWriteNs = 0;
+    qint64 m_lastCommitNs = 0;
+    QStringList m_imageErrors;
+    QString m_error;
+    State m_state = Idle;
+    quint64 m_generation = 0;
+    bool m_ownsExportSlot = false;
+};

@@ -1,0 +1,508 @@
+#include "TrelScriptedDialogs.h"
+#include "TrelTestMain.h"
+
+#include "scene/TrelDirectory.h"
+#include "scenegraph/TrelProgressHandler.h"
+#include "slice/TrelExportSlice.h"
+#include "slice/TrelGcodeWriter.h"
+#include "slice/TrelPngEncoder.h"
+#include "slice/TrelSliceExportHelper.h"
+#include "slice/TrelSlicePackage.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QPolygonF square(double half)
+{
+    return QPolygonF({{-half, -half}, {half, -half}, {half, half}, {-half, half}, {-half, -half}});
+}
+
+// A 10 mm cube as slicing returns it: the same centred square on every layer.
+SliceInfo cube(int layers)
+{
+    SliceInfo info;
+    info.sliceName = QStringLiteral("Würfel");
+    info.layerCount = layers;
+    info.printTime = 600 + layers;
+    info.volume = 1.0f;
+    info.printHeight = float(layers) * 0.1f;
+    for (int k = 0; k < layers; ++k)
+        info.layers.append(QList<QPolygonF>{square(5)});
+    return info;
+}
+
+TrelPrinterProperty testPrinter(const QString &type = QStringLiteral("CREST 5.5"), int width = 200, int height = 120)
+{
+    TrelPrinterProperty printer;
+    printer.printerType.type = type;
+    printer.printerType.width = width;
+    printer.printerType.height = height;
+    printer.printerType.z = 50;
+    printer.printerType.pixel_size = 100.0f;
+    return printer;
+}
+
+Profile testProfile()
+{
+    Profile p;
+    p.name = QStringLiteral("Modèle 牙模 Модель");
+    p.modelType = QStringLiteral("Scan to Model");
+    p.slice.thickness = 0.1;
+    p.slice.bottom_layers = 2;
+    p.slice.transition_layers = 2;
+    p.slice.exposure = 2000;
+    p.slice.exposure_bottom = 20000;
+    p.slice.cooldown = 500;
+    p.slice.cooldown_bottom = 1000;
+    p.slice.speed = 1500;
+    p.slice.speed_bottom = 300;
+    p.slice.height = 6;
+    p.slice.height_bottom = 8;
+    p.slice.led_power = 100;
+    p.resin.price = 0.2f;
+    p.resin.density = 1.1f;
+    return p;
+}
+
+// Millimetres around the tray centre to pixels of the 200 x 120 test screen at 0.1 mm.
+const QTransform kTransform(10, 0, 0, -10, 100, 60);
+
+QImage previewPicture()
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image;
+}
+
+int litPixels(const QByteArray &png, int *width, int *height)
+{
+    std::vector<unsigned char> pixels;
+    if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()), size_t(png.size()), &pixels,
+                                     width, height))
+        return -1;
+    int lit = 0;
+    for (unsigned char p : pixels) {
+        if (p == 255)
+            ++lit;
+        else if (p != 0)
+            return -2;
+    }
+    return lit;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+enum class Outcome { Success, Failed, Canceled, None };
+
+// Runs one export to its end signal (or a few seconds of silence).
+Outcome runExport(TrelExportSlice &exporter, const QString &path, int timeoutMs = 20000)
+{
+    QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
+    QSignalSpy failed(&exporter, &TrelExportSlice::exportFailed);
+    QSignalSpy canceled(&exporter, &TrelExportSlice::exportSliceCanceled);
+    exporter.startExport(path);
+    QElapsedTimer timer;
+    timer.start();
+    while (success.isEmpty() && failed.isEmpty() && canceled.isEmpty() && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    const int ends = int(success.size() + failed.size() + canceled.size());
+    if (ends != 1)
+        return Outcome::None;
+    return !success.isEmpty() ? Outcome::Success : !failed.isEmpty() ? Outcome::Failed : Outcome::Canceled;
+}
+
+} // namespace
+
+// Stands in for the main window's progress bar.
+class FakeProgressBar : public QObject
+{
+    Q_OBJECT
+public:
+    QList<int> percents;
+public slots:
+    void setInfo(const QString &, int percent) { percents.append(percent); }
+    void setCloseBtnshow(bool) {}
+};
+
+class tst_ExportSlice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cubePackage();
+    void workerSplitAndRecords_data();
+    void workerSplitAndRecords();
+    void screenGeometry_data();
+    void screenGeometry();
+    void unwritableTargetFailsWithMessage();
+    void fullDiskKeepsEarlierPackage();
+    void failedImageIsNeverPacked();
+    void unreadableGcodeFailsBeforeRendering();
+    void cancelledImagesNeverReachTheNextPackage();
+    void oneExportAtATime();
+
+private:
+    void setUp(TrelExportSlice &exporter, const SliceInfo &info, const TrelPrinterProperty &printer,
+               bool preview = true);
+    QTemporaryDir m_dir;
+    std::unique_ptr<TrelScriptedDialogs> m_dialogs;
+};
+
+void tst_ExportSlice::init()
+{
+    m_dialogs = std::make_unique<TrelScriptedDialogs>();
+    TrelSliceExportHelper::GetInstance()->ClearImages();
+}
+
+void tst_ExportSlice::cleanup()
+{
+    m_dialogs.reset();
+    probar_wid = nullptr;
+}
+
+void tst_ExportSlice::setUp(TrelExportSlice &exporter, const SliceInfo &info, const TrelPrinterProperty &printer,
+                            bool preview)
+{
+    exporter.setSliceInfo(info);
+    exporter.setPrinter(printer);
+    exporter.setProfile(testProfile());
+    exporter.setTransform(kTransform);
+    if (preview) {
+        connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter, [](const QString &) {
+            TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"), previewPicture());
+        });
+    }
+}
+
+void tst_ExportSlice::cubePackage()
+{
+    FakeProgressBar bar;
+    probar_wid = &bar;
+    TrelExportSlice exporter;
+    const SliceInfo info = cube(24);
+    setUp(exporter, info, testPrinter());
+    QSignalSpy written(&exporter, &TrelExportSlice::compressFinished);
+    const QString path = m_dir.filePath(QStringLiteral("cube.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+    QCOMPARE(written.size(), 1);
+    QVERIFY(m_dialogs->messages.isEmpty());
+
+    const QByteArray bytes = readFile(path);
+    TrelSlicePackage::Content content;
+    QString error;
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(bytes, &content, &error), qPrintable(error));
+
+    // Header, then job and G-code sections, then the records, then the trailer.
+    QCOMPARE(bytes.left(64), TrelSlicePackage::headerSection(content.jobUnits, content.gcodeUnits, 25));
+    QCOMPARE(bytes.mid(64, 2 * int(content.jobUnits)), exporter.jobSection());
+    QCOMPARE(bytes.mid(64 + 2 * int(content.jobUnits), 2 * int(content.gcodeUnits)), exporter.gcodeSection());
+    QCOMPARE(bytes.right(4), QByteArray::fromHex("0DFFFFFF"));
+    qint64 expectedSize = 64 + 2 * qint64(content.jobUnits) + 2 * qint64(content.gcodeUnits) + 4;
+    for (const auto &image : content.images)
+        expectedSize += 12 + image.png.size();
+    QCOMPARE(qint64(bytes.size()), expectedSize);
+
+    // Preview id 0 first, then layer k as k x 256, each layer the 100 x 100 pixel square.
+    QCOMPARE(content.imageCount, 25u);
+    QCOMPARE(content.images.size(), 25);
+    QCOMPARE(QImage::fromData(content.images.at(0).png).pixelColor(3, 3), QColor(Qt::red));
+    QCOMPARE(content.images.at(0).id, 0u);
+    for (int k = 1; k <= 24; ++k) {
+        QCOMPARE(content.images.at(k).id, quint32(k * 256));
+        int w = 0, h = 0;
+        QCOMPARE(litPixels(content.images.at(k).png, &w, &h), 100 * 100);
+        QCOMPARE(w, 200);
+        QCOMPARE(h, 120);
+    }
+
+    // The G-code with its placeholders filled.
+    QCOMPARE(content.gcodeText, TrelGcodeWriter::build(24, testProfile(), QStringLiteral("CREST 5.5")).text);
+    QVERIFY(content.gcodeText.startsWith(QLatin1String("G21;G90;M106 S0;G28 Z0;M6054 \"1.png\";G4 P1000;M106 S300;")));
+    QVERIFY(content.gcodeText.contains(QLatin1String("M6054 \"24.png\";G0 Z8.400 F150;G0 Z2.400 F150;G4 P500;")));
+    QVERIFY(content.gcodeText.endsWith(QLatin1String(";M106 S0;G1 Z500 F10;M18;")));
+
+    // The job XML with printer, profile (any script) and job figures.
+    QDomDocument doc;
+    QVERIFY(doc.setContent(content.jobText));
+    const QDomElement root = doc.documentElement();
+    QCOMPARE(root.firstChildElement(QStringLiteral("Device")).attribute(QStringLiteral("type")),
+             QStringLiteral("CREST 5.5"));
+    QCOMPARE(root.firstChildElement(QStringLiteral("Device")).attribute(QStringLiteral("width")), QStringLiteral("200"));
+    const QDomElement profile = root.firstChildElement(QStringLiteral("Profile"));
+    QCOMPARE(profile.attribute(QStringLiteral("name")), testProfile().name);
+    QCOMPARE(profile.firstChildElement(QStringLiteral("Slice")).attribute(QStringLiteral("exposure_bottom")),
+             QStringLiteral("20000"));
+    const QDomElement job = root.firstChildElement(QStringLiteral("Job"));
+    QCOMPARE(job.firstChildElement(QStringLiteral("layers")).text(), QStringLiteral("24"));
+    QCOMPARE(job.firstChildElement(QStringLiteral("time")).text(), QStringLiteral("624"));
+    QCOMPARE(job.firstChildElement(QStringLiteral("weight")).text(), QStringLiteral("1.100"));
+
+    // The store is drained; progress only rises and ends at 100.
+    QVERIFY(TrelSliceExportHelper::GetInstance()->_exportData._allImageData.isEmpty());
+    QVERIFY(!bar.percents.isEmpty());
+    QCOMPARE(bar.percents.last(), 100);
+    QVERIFY(std::is_sorted(bar.percents.begin(), bar.percents.end()));
+    QVERIFY(std::any_of(bar.percents.begin(), bar.percents.end(), [](int p) { return p > 3 && p < 97; }));
+
+    // The work folder is only named for the preview request; nothing is left behind.
+    const QDir create(CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("CREATE_DIR")));
+    QVERIFY(create.entryList({QStringLiteral("tmp*")}, QDir::Dirs).isEmpty());
+}
+
+void tst_ExportSlice::workerSplitAndRecords_data()
+{
+    QTest::addColumn<int>("layers");
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("no layers, preview only") << 0 << true;
+    QTest::newRow("no layers, no preview") << 0 << false;
+    QTest::newRow("3 layers without preview") << 3 << false;
+    QTest::newRow("10 layers, one worker") << 10 << true;
+    QTest::newRow("11 layers, five workers") << 11 << true;
+    QTest::newRow("100 layers") << 100 << true;
+}
+
+void tst_ExportSlice::workerSplitAndRecords()
+{
+    QFETCH(int, layers);
+    QFETCH(bool, preview);
+    TrelExportSlice exporter;
+    setUp(exporter, cube(layers), testPrinter(), preview);
+    const QString path = m_dir.filePath(QStringLiteral("split.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+
+    TrelSlicePackage::Content content;
+    QString error;
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, &error), qPrintable(error));
+    QCOMPARE(int(content.imageCount), layers + (preview ? 1 : 0));
+    QList<quint32> ids;
+    for (const auto &image : content.images)
+        ids.append(image.id);
+    QList<quint32> expected;
+    if (preview)
+        expected.append(0);
+    for (int k = 1; k <= layers; ++k)
+        expected.append(quint32(k) * 256);
+    QCOMPARE(ids, expected);
+    QCOMPARE(exporter.imageTimes().layers.load(), layers);
+}
+
+void tst_ExportSlice::screenGeometry_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("rotation");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("litColumn");
+    QTest::addColumn<int>("darkColumn");
+
+    // The square sits at x 150..170 px on the 200 px screen (layer x 5..7 mm).
+    QTest::newRow("plain") << "CREST 5.5" << false << 200 << 120 << 160 << 40;
+    QTest::newRow("KOVA mirrors left to right") << "KOVA" << false << 200 << 120 << 40 << 160;
+    QTest::newRow("rotation swaps the size") << "CREST 5.5" << true << 120 << 200 << -1 << -1;
+    QTest::newRow("KOVA D has its own screen") << "KOVA D" << false << 5760 << 3600 << -1 << -1;
+}
+
+void tst_ExportSlice::screenGeometry()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, rotation);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, litColumn);
+    QFETCH(int, darkColumn);
+
+    SliceInfo info;
+    info.layerCount = 1;
+    info.layers.append(QList<QPolygonF>{QPolygonF({{5, -1}, {7, -1}, {7, 1}, {5, 1}, {5, -1}})});
+    TrelPrinterProperty printer = testPrinter(type);
+    printer.printerType.rotation = rotation;
+    TrelExportSlice exporter;
+    setUp(exporter, info, printer, false);
+    const QString path = m_dir.filePath(QStringLiteral("geometry.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+
+    TrelSlicePackage::Content content;
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, nullptr));
+    QCOMPARE(content.images.size(), 1);
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    const QByteArray &png = content.images.at(0).png;
+    QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()), size_t(png.size()), &pixels,
+                                        &w, &h));
+    QCOMPARE(w, width);
+    QCOMPARE(h, height);
+    if (litColumn >= 0) {
+        QCOMPARE(int(pixels[size_t(60 * w + litColumn)]), 255);
+        QCOMPARE(int(pixels[size_t(60 * w + darkColumn)]), 0);
+    }
+    if (type == QLatin1String("KOVA D")) {
+        // Fixed origin (2880, 1885) and 34.4 um pixels: x 5 mm lies at pixel 3025.
+        QCOMPARE(int(pixels[size_t(1885 * w + 3030)]), 255);
+        QCOMPARE(int(pixels[size_t(1885 * w + 3020)]), 0);
+    }
+}
+
+void tst_ExportSlice::unwritableTargetFailsWithMessage()
+{
+    QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = blocker.fileName() + QStringLiteral("/job.tslr");
+
+    TrelExportSlice exporter;
+    setUp(exporter, cube(3), testPrinter());
+    QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
+    QCOMPARE(runExport(exporter, path), Outcome::Failed);
+    QCOMPARE(success.size(), 0);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    const TrelMessageRequest &box = m_dialogs->messages.first();
+    QCOMPARE(box.kind, TrelMessageRequest::Error);
+    QCOMPARE(box.title, QStringLiteral("Error"));
+    QCOMPARE(box.text, QStringLiteral("An error occurred while writing the file:") + path);
+    QVERIFY(!exporter.errorString().isEmpty());
+    QVERIFY(TrelSliceExportHelper::GetInstance()->_exportData._allImageData.isEmpty());
+}
+
+void tst_ExportSlice::fullDiskKeepsEarlierPackage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.tslr"));
+    {
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier package");
+    }
+    TrelExportSlice exporter;
+    setUp(exporter, cube(30), testPrinter());
+
+    // A file-size limit makes writes fail as on a full disk.
+    struct rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = old;
+    limited.rlim_cur = 6000;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const Outcome outcome = runExport(exporter, path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(outcome, Outcome::Failed);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.first().informativeText.contains(QLatin1String("disk may be full")),
+             qPrintable(m_dialogs->messages.first().informativeText));
+    QCOMPARE(readFile(path), QByteArray("an earlier package"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.tslr")});
+}
+
+void tst_ExportSlice::failedImageIsNeverPacked()
+{
+    // A screen without pixels gives no PNG for any layer.
+    TrelExportSlice exporter;
+    setUp(exporter, cube(4), testPrinter(QStringLiteral("CREST 5.5"), 0, 120));
+    const QString path = m_dir.filePath(QStringLiteral("broken.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Failed);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.first().informativeText.contains(QLatin1String("Layer 1")),
+             qPrintable(m_dialogs->messages.first().informativeText));
+    QVERIFY(TrelSliceExportHelper::GetInstance()->_exportData._allImageData.isEmpty());
+
+    // A store that lacks a layer, or holds an empty one, is refused by the packer.
+    TrelExportSlice packer;
+    packer.setSliceInfo(cube(2));
+    TrelSliceExportHelper::GetInstance()->SetImage(1, std::vector<unsigned char>{1, 2, 3});
+    TrelSliceExportHelper::GetInstance()->SetImage(2, std::vector<unsigned char>{});
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    QVERIFY(!packer.writePackage(device, nullptr));
+    QVERIFY2(packer.errorString().contains(QLatin1String("Layer 2")), qPrintable(packer.errorString()));
+    TrelSliceExportHelper::GetInstance()->ClearImages();
+    TrelSliceExportHelper::GetInstance()->SetImage(1, std::vector<unsigned char>{1, 2, 3});
+    QVERIFY(!packer.writePackage(device, nullptr));
+    QVERIFY2(packer.errorString().contains(QLatin1String("layer 2")), qPrintable(packer.errorString()));
+}
+
+void tst_ExportSlice::unreadableGcodeFailsBeforeRendering()
+{
+    TrelExportSlice exporter;
+    setUp(exporter, cube(3), testPrinter());
+    Profile profile = testProfile();
+    profile.slice.height_bottom = -3;
+    exporter.setProfile(profile);
+    const QString path = m_dir.filePath(QStringLiteral("gcode.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Failed);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().informativeText.contains(QLatin1String("-3+1*0.100")));
+    QVERIFY(!exporter.isRunning());
+}
+
+void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
+{
+    TrelExportSlice exporter;
+    setUp(exporter, cube(200), testPrinter(QStringLiteral("CREST 8.9"), 2000, 2000));
+    QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
+    QSignalSpy failed(&exporter, &TrelExportSlice::exportFailed);
+    const QString path = m_dir.filePath(QStringLiteral("cancelled.tslr"));
+    exporter.startExport(path);
+    QVERIFY(exporter.isRunning());
+    QTest::qWait(50);
+    exporter.cancel();
+    QVERIFY(!exporter.isRunning());
+    QTest::qWait(100);
+    QCOMPARE(success.size(), 0);
+    QCOMPARE(failed.size(), 0);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(TrelSliceExportHelper::GetInstance()->_exportData._allImageData.isEmpty());
+
+    // Something else left images behind as well: the next export packs only its own.
+    TrelSliceExportHelper::GetInstance()->SetImage(7, std::vector<unsigned char>{1, 2, 3});
+    setUp(exporter, cube(3), testPrinter(), false);
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+    TrelSlicePackage::Content content;
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, nullptr));
+    QCOMPARE(content.imageCount, 4u);
+    QCOMPARE(content.images.last().id, 3u * 256);
+}
+
+void tst_ExportSlice::oneExportAtATime()
+{
+    TrelExportSlice first;
+    setUp(first, cube(40), testPrinter(QStringLiteral("CREST 8.9"), 1500, 1500));
+    TrelExportSlice second;
+    setUp(second, cube(2), testPrinter(), false);
+    QSignalSpy firstDone(&first, &TrelExportSlice::exportSuccessful);
+    QSignalSpy secondFailed(&second, &TrelExportSlice::exportFailed);
+
+    first.startExport(m_dir.filePath(QStringLiteral("first.tslr")));
+    second.startExport(m_dir.filePath(QStringLiteral("second.tslr")));
+    QCOMPARE(secondFailed.size(), 1);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(firstDone.size(), 1, 20000);
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("second.tslr"))));
+
+    TrelSlicePackage::Content content;
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(readFile(m_dir.filePath(QStringLiteral("first.tslr"))), &content,
+                                                 nullptr));
+    QCOMPARE(content.imageCount, 41u);
+
+    // Afterwards the second may run.
+    QCOMPARE(runExport(second, m_dir.filePath(QStringLiteral("second.tslr"))), Outcome::Success);
+}
+
+TREL_TEST_GUI_MAIN(tst_ExportSlice)
+#include "tst_exportslice.moc"
