@@ -1,0 +1,294 @@
+#include "scene/TrelModelData.h"
+
+#include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelNodeVistor.h"
+#include "scenegraph/TrelRenderInfo.h"
+#include "scenegraph/TrelTriangleCollectors.h"
+#include "scenegraph/TriangleFunctor.h"
+
+#include <QDebug>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <limits>
+
+// The four buffers of one upload, shared by copies that have not uploaded since.
+struct TrelModelData::GpuBuffers
+{
+    QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer normalBuffer{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer colorBuffer{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer pickedBuffer{QOpenGLBuffer::VertexBuffer};
+    // GL objects live in one share group; a draw in another group uploads afresh.
+    QPointer<QOpenGLContextGroup> group;
+    // Corners uploaded; the draw count comes from here, not from the arrays, which may
+    // have been replaced since without the buffers being refilled.
+    int vertexCount = 0;
+    bool hasPicked = false;
+};
+
+TrelModelData::TrelModelData() = default;
+
+TrelModelData::TrelModelData(const TrelModelData &other)
+    : TrelDrawable(other)
+    , QOpenGLFunctions()
+    , m_vertexArray(other.m_vertexArray)
+    , m_normalArray(other.m_normalArray)
+    , m_colorArray(other.m_colorArray)
+    , m_indexArray(other.m_indexArray)
+    , m_pickedFaceArray(other.m_pickedFaceArray)
+    , m_halfEdgeArray(other.m_halfEdgeArray)
+    , m_faceArray(other.m_faceArray)
+    , m_overlapTriangle(other.m_overlapTriangle)
+    , m_selectedVertics(other.m_selectedVertics)
+    , m_boundBox(other.m_boundBox)
+    , m_gpu(other.m_gpu)
+    , m_buffersCreated(other.m_buffersCreated)
+    , m_valueUnit(other.m_valueUnit)
+    , m_inverted(other.m_inverted)
+    , m_fairingCenter(other.m_fairingCenter)
+{}
+
+// No explicit destroy: the buffers' own guard releases the GL objects with the last copy,
+// in a context of their group (see the class comment).
+TrelModelData::~TrelModelData() = default;
+
+void TrelModelData::accept(TrelNodeVistor &visitor)
+{
+    visitor.visitOffPath<TrelModelData, TrelDrawable>(*this);
+}
+
+void TrelModelData::accept(PrimitiveFunctor &functor) const
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
+        return;
+    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
+    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
+    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+}
+
+void TrelModelData::accept(PrimitiveIndexFunctor &functor) const
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
+        return;
+    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
+    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
+    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+}
+
+TrelBoundingBoxf TrelModelData::computeBoundingBox(const QMatrix4x4 &matrix) const
+{
+    TrelBoundingBoxf box;
+    if (!m_vertexArray)
+        return box;
+    for (const QVector3D &v : *m_vertexArray)
+        box.expandBy(matrix.map(v));
+    return box;
+}
+
+void TrelModelData::setVertexArray(QSharedPointer<QList<QVector3D>> vertices)
+{
+    m_vertexArray = std::move(vertices);
+    dirtyBound();
+}
+
+QList<QVector3D> TrelModelData::expandedPositions() const
+{
+    TriangleFunctor<CollectVertexesFunctor> collect;
+    accept(collect);
+    return std::move(collect.CollectVertexesFunctor::vertices);
+}
+
+void TrelModelData::genBoundBox()
+{
+    if (!m_vertexArray)
+        return;
+    for (const QVector3D &v : *m_vertexArray)
+        m_boundBox.expandBy(v);
+}
+
+void TrelModelData::correctVertexArray()
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty())
+        return;
+    genBoundBox();
+    const QVector3D centre = m_boundBox.center();
+    for (QVector3D &v : *m_vertexArray)
+        v -= centre;
+    m_boundBox.translate(-centre);
+    dirtyBound();
+}
+
+void TrelModelData::invert()
+{
+    m_inverted = !m_inverted;
+    if (!m_normalArray || m_normalArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
+        return;
+    for (QVector3D &n : *m_normalArray)
+        n = -n;
+    QList<unsigned int> &indices = *m_indexArray;
+    for (qsizetype k = 0; k + 2 < indices.size(); k += 3)
+        std::swap(indices[k + 1], indices[k + 2]);
+    m_buffersCreated = false;
+}
+
+bool TrelModelData::uploadBuffers()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context)
+        return false;
+    // A mesh is drawn only with every per-corner array it needs as long as its index list,
+    // and with every index naming a vertex: anything shorter would be read past its end.
+    if (!m_vertexArray || !m_indexArray || !m_normalArray || !m_colorArray)
+        return false;
+    const qsizetype n = m_indexArray->size();
+    if (n == 0 || n % 3 != 0 || n > std::numeric_limits<int>::max() / 16)
+        return false;
+    if (m_normalArray->size() < n || m_colorArray->size() < n)
+        return false;
+    if (m_pickedFaceArray && m_pickedFaceArray->size() < n)
+        return false;
+    const QList<QVector3D> positions = expandedPositions();
+    if (positions.size() != n)
+        return false;
+
+    // Buffers still shared with a copy, or made in another share group, are left to their
+    // other holders; this mesh fills buffers of its own.
+    if (!m_gpu || m_gpu.use_count() > 1 || m_gpu->group != context->shareGroup())
+        m_gpu = std::make_shared<GpuBuffers>();
+    GpuBuffers &gpu = *m_gpu;
+    gpu.group = context->shareGroup();
+
+    if (!gpu.vertexBuffer.create() || !gpu.normalBuffer.create() || !gpu.colorBuffer.create()) {
+        m_gpu.reset();
+        return false;
+    }
+    const int count = int(n);
+    gpu.vertexBuffer.bind();
+    gpu.vertexBuffer.allocate(positions.constData(), count * int(sizeof(QVector3D)));
+    gpu.normalBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+    gpu.normalBuffer.bind();
+    gpu.normalBuffer.allocate(m_normalArray->constData(), count * int(sizeof(QVector3D)));
+    gpu.colorBuffer.bind();
+    gpu.colorBuffer.allocate(m_colorArray->constData(), count * int(sizeof(QVector4D)));
+    gpu.colorBuffer.release();
+    gpu.hasPicked = false;
+    if (m_pickedFaceArray && gpu.pickedBuffer.create()) {
+        gpu.pickedBuffer.bind();
+        gpu.pickedBuffer.allocate(m_pickedFaceArray->constData(), count * int(sizeof(QVector2D)));
+        gpu.pickedBuffer.release();
+        gpu.hasPicked = true;
+    }
+    gpu.vertexCount = count;
+    m_buffersCreated = true;
+    return true;
+}
+
+void TrelModelData::draw(TrelRenderInfo &renderInfo)
+{
+    QOpenGLShaderProgram *program = renderInfo.getProgram();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!program || !context)
+        return;
+    initializeOpenGLFunctions();
+    if (!m_buffersCreated || !m_gpu || m_gpu->group != context->shareGroup()) {
+        if (!uploadBuffers())
+            return;
+    }
+    GpuBuffers &gpu = *m_gpu;
+    if (gpu.vertexCount <= 0)
+        return;
+
+    QList<int> enabled;
+    const auto attach = [&](const char *name, QOpenGLBuffer &buffer, int tupleSize) {
+        const int location = program->attributeLocation(name);
+        if (location == -1)
+            return;
+        buffer.bind();
+        program->enableAttributeArray(location);
+        program->setAttributeBuffer(location, GL_FLOAT, 0, tupleSize, tupleSize * int(sizeof(float)));
+        enabled.append(location);
+    };
+    attach("a_position", gpu.vertexBuffer, 3);
+    attach("a_normal", gpu.normalBuffer, 3);
+    attach("a_color", gpu.colorBuffer, 4);
+    if (gpu.hasPicked) {
+        attach("a_picked", gpu.pickedBuffer, 2);
+    } else {
+        // Nothing is picked; a constant keeps an array left by another drawable out.
+        const int location = program->attributeLocation("a_picked");
+        if (location != -1) {
+            program->disableAttributeArray(location);
+            program->setAttributeValue(location, 0.0f, 0.0f);
+        }
+    }
+    QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
+
+    glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
+
+    // Arrays left enabled would be read by the next drawable that does not set them.
+    for (int location : enabled)
+        program->disableAttributeArray(location);
+}
+
+void TrelModelData::updateVertexSequence()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context || !m_buffersCreated || !m_gpu || m_gpu->group != context->shareGroup())
+        return;
+    const QList<QVector3D> positions = expandedPositions();
+    const int bytes = int(positions.size() * qsizetype(sizeof(QVector3D)));
+    // Writing into buffers a copy still draws from would move that copy too, and a
+    // changed triangle count does not fit: both take a full upload at the next draw.
+    if (m_gpu.use_count() > 1 || positions.size() != m_gpu->vertexCount
+        || m_gpu->vertexBuffer.size() != bytes) {
+        m_buffersCreated = false;
+        return;
+    }
+    QOpenGLBuffer &buffer = m_gpu->vertexBuffer;
+    if (!buffer.bind())
+        return;
+    if (void *mapped = buffer.map(QOpenGLBuffer::ReadWrite)) {
+        memcpy(mapped, positions.constData(), size_t(bytes));
+        buffer.unmap();
+    } else {
+        buffer.write(0, positions.constData(), bytes);
+    }
+    buffer.release();
+}
+
+void TrelModelData::generateMirrorStruct() const
+{
+    QByteArray text;
+    if (m_halfEdgeArray) {
+        for (const HalfEdge &e : *m_halfEdgeArray) {
+            text += QByteArray::number(e.vertex) + ' ' + QByteArray::number(e.next) + ' '
+                    + QByteArray::number(quint32(e.mirror)) + "\r\n";
+        }
+    }
+    for (const char *name : {"topo1.txt", "topo2.txt"}) {
+        QSaveFile file(QString::fromLatin1(name));
+        if (!file.open(QIODevice::WriteOnly))
+            continue;
+        file.write(text);
+        file.commit();
+    }
+}
+
+void TrelModelData::getPVM_Coords(const QMatrix4x4 &m) const
+{
+    if (!m_vertexArray)
+        return;
+    for (const QVector3D &v : *m_vertexArray) {
+        const QVector3D p = m.map(v);
+        qDebug().noquote().nospace() << p.x() << "," << p.y() << "," << p.z();
+    }
+}
+
+void TrelModelData::getPVM_Coords(const QMatrix4x4 &a, const QMatrix4x4 &b) const
+{
+    getPVM_Coords(a * b);
+}

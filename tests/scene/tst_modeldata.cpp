@@ -1,0 +1,197 @@
+#include "SceneTestMeshes.h"
+#include "TrelTestMain.h"
+
+#include "scene/TrelModelData.h"
+#include "scenegraph/TrelGroup.h"
+#include "scenegraph/TrelTriangleCollectors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QVariant>
+
+using namespace SceneTestMeshes;
+
+class tst_ModelData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newMeshIsEmpty();
+    void copySharesArraysNotReferences();
+    void computeBoundingBoxMapsVertices();
+    void genBoundBoxOnlyGrows();
+    void correctVertexArrayCentresOnBox();
+    void invertTwiceRestores();
+    void invertWithoutNormalsOnlyToggles();
+    void functorsWalkOnlyCompleteMeshes();
+    void vertexChangesInvalidateCachedBox();
+    void generateMirrorStructWritesBothDumps();
+};
+
+void tst_ModelData::newMeshIsEmpty()
+{
+    TrelModelData mesh;
+    QVERIFY(!mesh.getBoundBox().valid());
+    QCOMPARE(mesh.getBoundBox().xMin(), TrelBoundingBoxf::emptyMin());
+    QVERIFY(!mesh.computeBoundingBox(QMatrix4x4()).valid());
+    QVERIFY(!mesh.getVertexArray());
+    QVERIFY(!mesh.getIndexArray());
+    QVERIFY(!mesh.getBuffersCreated());
+    QCOMPARE(mesh.getFairingCenter(), -1);
+    QVERIFY(mesh.getValueUnit().isEmpty());
+    QVERIFY(!mesh.isInverted());
+
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create(3);
+    mesh.setHalfEdgeArray(halfEdges);
+    QCOMPARE(mesh.getMirrorHalfEdgeArray(), mesh.getHalfEdgeArray());
+    QCOMPARE(mesh.getHalfEdgeArray(), halfEdges.data());
+
+    QVERIFY(QMetaType::fromType<TrelModelData>().isValid());
+}
+
+void tst_ModelData::copySharesArraysNotReferences()
+{
+    QSharedPointer<TrelModelData> source = strip();
+    source->setSelectFaceIndexs({3, 4, 5}, true);
+    source->setFairingCenter(6);
+    source->genBoundBox();
+
+    TrelModelData copy(*source);
+    QCOMPARE(copy.getVertexArray(), source->getVertexArray());
+    QCOMPARE(copy.getHalfEdgeArray(), source->getHalfEdgeArray());
+    QCOMPARE(copy.getFaceArray(), source->getFaceArray());
+    QCOMPARE(copy.getSelectedVertics(), source->getSelectedVertics());
+    QCOMPARE(copy.getFairingCenter(), 6);
+    QCOMPARE(copy.getBoundBox(), source->getBoundBox());
+    QCOMPARE(copy.getValueUnit(), QStringLiteral("millimeter"));
+
+    (*copy.getVertexArray())[0] = QVector3D(7, 7, 7);
+    QCOMPARE(source->getVertexArray()->at(0), QVector3D(7, 7, 7));
+
+    // Replacing an array changes only the copy's reference.
+    copy.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2}));
+    QCOMPARE(source->getIndexArray()->size(), 12);
+    // The copy is not in the source's parents' lists.
+    TrelGroup parent;
+    parent.addChild(source);
+    QCOMPARE(copy.getNumParents(), 0);
+}
+
+void tst_ModelData::computeBoundingBoxMapsVertices()
+{
+    QSharedPointer<TrelModelData> mesh = strip();
+    QMatrix4x4 m;
+    m.translate(10, 0, 0);
+    m.scale(2);
+    const TrelBoundingBoxf box = mesh->computeBoundingBox(m);
+    QCOMPARE(box, TrelBoundingBoxf(10, 0, 0, 14, 2, 0));
+    QVERIFY(!mesh->getBoundBox().valid());
+    QCOMPARE(mesh->getBoundingBox(), TrelBoundingBoxf(0, 0, 0, 2, 1, 0));
+}
+
+void tst_ModelData::genBoundBoxOnlyGrows()
+{
+    QSharedPointer<TrelModelData> mesh = strip();
+    mesh->genBoundBox();
+    const TrelBoundingBoxf first = mesh->getBoundBox();
+    QCOMPARE(first, TrelBoundingBoxf(0, 0, 0, 2, 1, 0));
+    mesh->genBoundBox();
+    QCOMPARE(mesh->getBoundBox(), first);
+    for (QVector3D &v : *mesh->getVertexArray())
+        v *= 0.5f;
+    mesh->genBoundBox();
+    QCOMPARE(mesh->getBoundBox(), first);
+}
+
+void tst_ModelData::correctVertexArrayCentresOnBox()
+{
+    QSharedPointer<TrelModelData> mesh = makeMesh({{0, 0, 0}, {10, 0, 0}, {0, 20, 30}}, {0, 1, 2});
+    mesh->correctVertexArray();
+    const QList<QVector3D> expected{{-5, -10, -15}, {5, -10, -15}, {-5, 10, 15}};
+    QCOMPARE(*mesh->getVertexArray(), expected);
+    QCOMPARE(mesh->getBoundBox(), TrelBoundingBoxf(-5, -10, -15, 5, 10, 15));
+
+    TrelModelData empty;
+    empty.correctVertexArray();
+    QVERIFY(!empty.getBoundBox().valid());
+}
+
+void tst_ModelData::invertTwiceRestores()
+{
+    QSharedPointer<TrelModelData> mesh = strip();
+    const QList<unsigned int> indices = *mesh->getIndexArray();
+    const QList<QVector3D> normals = *mesh->getNormalArray();
+    mesh->setBuffersCreated(true);
+
+    mesh->invert();
+    QVERIFY(mesh->isInverted());
+    QVERIFY(!mesh->getBuffersCreated());
+    QCOMPARE(mesh->getIndexArray()->mid(0, 3), (QList<unsigned int>{0, 4, 1}));
+    QCOMPARE(mesh->getNormalArray()->at(0), -normals.at(0));
+
+    mesh->invert();
+    QVERIFY(!mesh->isInverted());
+    QCOMPARE(*mesh->getIndexArray(), indices);
+    QCOMPARE(*mesh->getNormalArray(), normals);
+}
+
+void tst_ModelData::invertWithoutNormalsOnlyToggles()
+{
+    TrelModelData mesh;
+    mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2}));
+    mesh.setBuffersCreated(true);
+    mesh.invert();
+    QVERIFY(mesh.isInverted());
+    QCOMPARE(*mesh.getIndexArray(), (QList<unsigned int>{0, 1, 2}));
+    QVERIFY(mesh.getBuffersCreated());
+}
+
+void tst_ModelData::functorsWalkOnlyCompleteMeshes()
+{
+    TriangleFunctor<CollectVertexesFunctor> collect;
+    TrelModelData bare;
+    bare.accept(collect);
+    bare.setVertexArray(QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{{0, 0, 0}}));
+    bare.setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
+    bare.accept(collect);
+    QVERIFY(collect.CollectVertexesFunctor::vertices.isEmpty());
+
+    QSharedPointer<TrelModelData> mesh = strip();
+    mesh->accept(collect);
+    QCOMPARE(collect.CollectVertexesFunctor::vertices.size(), 12);
+    QCOMPARE(collect.CollectVertexesFunctor::vertices.at(2), QVector3D(1, 1, 0));
+}
+
+void tst_ModelData::vertexChangesInvalidateCachedBox()
+{
+    auto mesh = strip();
+    TrelGroup parent;
+    parent.addChild(mesh);
+    QCOMPARE(parent.getBoundingBox(), TrelBoundingBoxf(0, 0, 0, 2, 1, 0));
+    QMatrix4x4 m;
+    m.translate(0, 0, 5);
+    mesh->changeMatrix(m);
+    QCOMPARE(parent.getBoundingBox(), TrelBoundingBoxf(0, 0, 5, 2, 1, 5));
+    mesh->correctVertexArray();
+    QCOMPARE(parent.getBoundingBox(), TrelBoundingBoxf(-1, -0.5, 0, 1, 0.5, 0));
+}
+
+void tst_ModelData::generateMirrorStructWritesBothDumps()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    auto mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    mesh->generateMirrorStruct();
+    QDir::setCurrent(previous);
+
+    for (const char *name : {"topo1.txt", "topo2.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("0 1 4294967295\r\n1 2 4294967295\r\n2 0 4294967295\r\n"));
+    }
+}
+
+TREL_TEST_GUILESS_MAIN(tst_ModelData)
+#include "tst_modeldata.moc"
