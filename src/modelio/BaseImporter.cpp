@@ -1,0 +1,144 @@
+#include "modelio/BaseImporter.h"
+
+#include "scene/TrelConstants.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+BaseImporter::BaseImporter() = default;
+
+BaseImporter::~BaseImporter() = default;
+
+bool BaseImporter::hasSuffix(const QString &path, const QString &lowerCaseSuffix)
+{
+    return QFileInfo(path).suffix().toLower() == lowerCaseSuffix;
+}
+
+TrelImportResult BaseImporter::read(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TrelImportResult result;
+        result.message = QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened.");
+        m_lastError = result.message;
+        qCritical().noquote() << result.message;
+        return result;
+    }
+    return read(file, path);
+}
+
+TrelImportResult BaseImporter::read(QIODevice &device, const QString &fileName)
+{
+    m_fileName = fileName;
+    m_lastError.clear();
+    m_progressTotal = 0;
+    m_nextReport = 0;
+    m_lastReported = 0.0f;
+
+    TrelImportResult result;
+    const bool openedHere = !device.isOpen();
+    if (openedHere && !device.open(QIODevice::ReadOnly)) {
+        result.message = QStringLiteral("Loading Error:") + fileName + QStringLiteral("  cannot be opened.");
+    } else if (!device.isReadable() || device.isSequential()) {
+        result.message = QStringLiteral("Loading Error:") + fileName
+                         + QStringLiteral("  cannot be read: it is not a readable file.");
+    } else {
+        try {
+            if (!device.seek(0))
+                fail(QStringLiteral("  cannot be read from its start."));
+            if (isCancelRequested())
+                throwCanceled();
+            TrelImportedMesh mesh;
+            mesh.unit = QString::fromLatin1(Trel::Unit::Millimeter);
+            internalReadFile(device, mesh);
+            checkResult(mesh);
+            if (m_progressHandler)
+                m_progressHandler->updateProgress(1.0f);
+            result.mesh = std::move(mesh);
+            result.status = TrelImportResult::Loaded;
+        } catch (ImportStatus status) {
+            result.status = status == ImportCanceled ? TrelImportResult::Canceled
+                                                     : TrelImportResult::Failed;
+            result.message = m_lastError;
+        }
+    }
+    if (openedHere && device.isOpen())
+        device.close();
+
+    if (result.status == TrelImportResult::Failed) {
+        m_lastError = result.message;
+        qCritical().noquote() << result.message;
+    } else if (result.status == TrelImportResult::Loaded) {
+        m_lastError.clear();
+        qInfo().noquote() << QStringLiteral("Loading model:") + fileName;
+    }
+    return result;
+}
+
+void BaseImporter::fail(const QString &what)
+{
+    m_lastError = QStringLiteral("Loading Error:") + m_fileName + what;
+    throw ImportFailed;
+}
+
+void BaseImporter::throwCanceled(const char *debugMessage)
+{
+    if (debugMessage)
+        qDebug() << debugMessage;
+    m_lastError.clear();
+    throw ImportCanceled;
+}
+
+void BaseImporter::beginProgress(qint64 total)
+{
+    m_progressTotal = total > 0 ? total : 1;
+    m_lastReported = 0.0f;
+    m_nextReport = m_progressHandler ? qint64(0.02 * double(m_progressTotal))
+                                     : std::numeric_limits<qint64>::max();
+}
+
+void BaseImporter::reportProgressNow(qint64 done)
+{
+    if (!m_progressHandler) {
+        m_nextReport = std::numeric_limits<qint64>::max();
+        return;
+    }
+    const float fraction = std::min(1.0f, float(double(done) / double(m_progressTotal)));
+    if (fraction > m_lastReported + 0.02f) {
+        m_progressHandler->updateProgress(fraction);
+        m_lastReported = fraction;
+    }
+    m_nextReport = qint64(double(m_lastReported + 0.02f) * double(m_progressTotal));
+}
+
+void BaseImporter::checkResult(const TrelImportedMesh &mesh)
+{
+    const qsizetype indexCount = mesh.indices ? mesh.indices->size() : 0;
+    const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
+    if (indexCount / 3 == 0)
+        fail(QStringLiteral("  holds no triangles."));
+    if (indexCount % 3 != 0)
+        fail(QStringLiteral("  format is wrong: %1 corner indices do not make whole triangles.")
+                 .arg(indexCount));
+    const unsigned int *index = mesh.indices->constData();
+    for (qsizetype k = 0; k < indexCount; ++k) {
+        if (qsizetype(index[k]) >= vertexCount)
+            fail(QStringLiteral("  format is wrong: triangle %1 names vertex %2 of %3.")
+                     .arg(k / 3)
+                     .arg(index[k])
+                     .arg(vertexCount));
+    }
+    const QVector3D *vertex = mesh.vertices->constData();
+    for (qsizetype k = 0; k < vertexCount; ++k) {
+        if (!std::isfinite(vertex[k].x()) || !std::isfinite(vertex[k].y())
+            || !std::isfinite(vertex[k].z()))
+            fail(QStringLiteral("  format is wrong: vertex %1 has a coordinate that is not a finite number.")
+                     .arg(k));
+    }
+}

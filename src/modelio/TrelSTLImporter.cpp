@@ -1,0 +1,459 @@
+#include "modelio/TrelSTLImporter.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDebug>
+#include <QIODevice>
+#include <QtEndian>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+namespace {
+
+constexpr qint64 headerBytes = 84;
+constexpr qint64 facetBytes = 50;
+constexpr int formTestWords = 50;
+
+inline bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool isWord(QByteArrayView word, const char *keyword)
+{
+    const qsizetype length = qsizetype(std::strlen(keyword));
+    return word.size() == length && qstrnicmp(word.data(), keyword, size_t(length)) == 0;
+}
+
+// A word as it may be quoted in a message: short, and printable whatever the file holds.
+QString quoted(QByteArrayView word)
+{
+    QString text;
+    const qsizetype shown = std::min<qsizetype>(word.size(), 32);
+    for (qsizetype k = 0; k < shown; ++k) {
+        const uchar c = uchar(word[k]);
+        text.append(c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'?'));
+    }
+    if (shown < word.size())
+        text.append(QStringLiteral("..."));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Whitespace-separated words of a text, read in large blocks. A word is valid until the
+// next call. Lines are counted so that messages can name them.
+class WordReader
+{
+public:
+    explicit WordReader(QIODevice &device)
+        : m_device(device)
+        , m_buffer(blockBytes, Qt::Uninitialized)
+    {
+    }
+
+    bool next(QByteArrayView &word)
+    {
+        const char *data = m_buffer.constData();
+        for (;;) {
+            while (m_begin < m_end && isSpace(data[m_begin])) {
+                if (data[m_begin] == '\n')
+                    ++m_line;
+                ++m_begin;
+            }
+            if (m_begin < m_end)
+                break;
+            if (!refill())
+                return false;
+            data = m_buffer.constData();
+        }
+        if (m_first) {
+            m_first = false;
+            if (m_end - m_begin >= 3 && std::memcmp(data + m_begin, "\xEF\xBB\xBF", 3) == 0) {
+                m_begin += 3;
+                return next(word);
+            }
+        }
+        qsizetype scan = m_begin;
+        for (;;) {
+            while (scan < m_end && !isSpace(data[scan]))
+                ++scan;
+            if (scan < m_end || m_eof)
+                break;
+            // The word runs on past the block. A word longer than a whole block is
+            // handed on cut; it is junk in any STL file.
+            if (m_begin == 0 && m_end == m_buffer.size())
+                break;
+            const qsizetype seen = scan - m_begin;
+            if (!refill())
+                break;
+            data = m_buffer.constData();
+            scan = m_begin + seen;
+        }
+        word = QByteArrayView(data + m_begin, scan - m_begin);
+        m_wordLine = m_line;
+        m_begin = scan;
+        return true;
+    }
+
+    // Bytes of the text up to the end of the last word.
+    qint64 position() const { return m_base + m_begin; }
+    qint64 line() const { return m_wordLine; }
+    bool hasReadError() const { return m_readError; }
+
+private:
+    static constexpr qsizetype blockBytes = 1 << 20;
+
+    bool refill()
+    {
+        if (m_eof)
+            return false;
+        char *data = m_buffer.data();
+        const qsizetype kept = m_end - m_begin;
+        if (kept > 0 && m_begin > 0)
+            std::memmove(data, data + m_begin, size_t(kept));
+        m_base += m_begin;
+        m_begin = 0;
+        m_end = kept;
+        const qint64 got = m_device.read(data + m_end, m_buffer.size() - m_end);
+        if (got <= 0) {
+            m_eof = true;
+            m_readError = got < 0;
+            return false;
+        }
+        m_end += qsizetype(got);
+        return true;
+    }
+
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+    qint64 m_base = 0;
+    qint64 m_line = 1;
+    qint64 m_wordLine = 1;
+    bool m_eof = false;
+    bool m_readError = false;
+    bool m_first = true;
+};
+
+// Reads until size bytes are in or the device has no more; -1 on a read error.
+qint64 readFully(QIODevice &device, char *data, qint64 size)
+{
+    qint64 total = 0;
+    while (total < size) {
+        const qint64 got = device.read(data + total, size - total);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+bool readFacetCount(QIODevice &device, quint32 &count)
+{
+    char bytes[4];
+    if (!device.seek(80) || readFully(device, bytes, 4) != 4)
+        return false;
+    count = qFromLittleEndian<quint32>(bytes);
+    return true;
+}
+
+inline bool isFiniteBits(const char *p)
+{
+    quint32 bits;
+    std::memcpy(&bits, p, 4);
+    return (bits & 0x7F800000u) != 0x7F800000u;
+}
+
+} // namespace
+
+TrelSTLImporter::TrelSTLImporter() = default;
+
+TrelSTLImporter::~TrelSTLImporter() = default;
+
+bool TrelSTLImporter::canRead(const QString &path) const
+{
+    return hasSuffix(path, QStringLiteral("stl"));
+}
+
+bool TrelSTLImporter::isASCII(QIODevice &device)
+{
+    m_fileSize = device.size();
+    bool ascii = false;
+    if (device.seek(0)) {
+        WordReader words(device);
+        QByteArrayView word;
+        for (int k = 0; k < formTestWords && words.next(word); ++k) {
+            if (isWord(word, "facet")) {
+                ascii = true;
+                qDebug() << "ModelLoader: the file is an ascii stl";
+                break;
+            }
+        }
+    }
+    device.seek(0);
+    return ascii;
+}
+
+bool TrelSTLImporter::isBinary(QIODevice &device)
+{
+    m_fileSize = device.size();
+    quint32 count = 0;
+    // 64-bit arithmetic: in 32 bits a huge announced count could wrap round to the size.
+    const bool binary = m_fileSize >= headerBytes && readFacetCount(device, count)
+                        && headerBytes + facetBytes * qint64(count) == m_fileSize;
+    device.seek(0);
+    return binary;
+}
+
+QString TrelSTLImporter::notStlDetail(QIODevice &device)
+{
+    QString detail = QStringLiteral(" is not ASCII or Binary: no \"facet\" among its first %1 words, and ")
+                         .arg(formTestWords);
+    quint32 count = 0;
+    if (m_fileSize < headerBytes) {
+        detail += QStringLiteral("at %1 bytes it is shorter than a binary header (%2 bytes).")
+                      .arg(m_fileSize)
+                      .arg(headerBytes);
+    } else if (!readFacetCount(device, count)) {
+        detail += QStringLiteral("its facet count at byte offset 80 cannot be read.");
+    } else {
+        detail += QStringLiteral("its binary header announces %1 facets, which take %2 bytes, "
+                                 "but the file has %3 bytes.")
+                      .arg(count)
+                      .arg(headerBytes + facetBytes * qint64(count))
+                      .arg(m_fileSize);
+    }
+    device.seek(0);
+    return detail;
+}
+
+void TrelSTLImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh)
+{
+    m_fileSize = device.size();
+    beginProgress(m_fileSize);
+    const bool ascii = isASCII(device);
+    const bool binary = isBinary(device);
+    if (ascii) {
+        try {
+            loadASCIIFile(device, mesh);
+            return;
+        } catch (ImportStatus status) {
+            if (status == ImportCanceled || !binary)
+                throw;
+            qWarning().noquote() << lastError() << QStringLiteral("; its size fits the binary form, "
+                                                                  "so it is read as binary.");
+        }
+        mesh.vertices.reset();
+        mesh.indices.reset();
+        loadBinaryFile(device, mesh);
+        return;
+    }
+    if (binary) {
+        loadBinaryFile(device, mesh);
+        return;
+    }
+    fail(notStlDetail(device));
+}
+
+void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
+{
+    qDebug() << "ASCII file";
+    if (!device.seek(0))
+        fail(QStringLiteral("  cannot be read from its start."));
+
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    WordReader words(device);
+    QByteArrayView word;
+    qint64 facet = 0;
+
+    const auto expect = [&](const char *keyword) {
+        if (!words.next(word))
+            fail(QStringLiteral("  format is wrong: the text ends inside facet index %1 at line %2, "
+                                "where \"%3\" was expected.")
+                     .arg(facet)
+                     .arg(words.line())
+                     .arg(QLatin1String(keyword)));
+        if (!isWord(word, keyword))
+            fail(QStringLiteral("  format is wrong: facet index %1, line %2: %3 where \"%4\" was expected.")
+                     .arg(facet)
+                     .arg(words.line())
+                     .arg(quoted(word))
+                     .arg(QLatin1String(keyword)));
+    };
+    const auto anyWord = [&](const char *what) {
+        if (!words.next(word))
+            fail(QStringLiteral("  format is wrong: the text ends inside facet index %1 at line %2, "
+                                "where %3 was expected.")
+                     .arg(facet)
+                     .arg(words.line())
+                     .arg(QLatin1String(what)));
+    };
+    const auto coordinate = [&]() {
+        anyWord("a coordinate");
+        const char *begin = word.data();
+        const char *end = begin + word.size();
+        if (begin != end && *begin == '+')
+            ++begin;
+        float value = 0.0f;
+        const auto [stop, error] = std::from_chars(begin, end, value);
+        if (error == std::errc::result_out_of_range || (error == std::errc() && stop == end && !std::isfinite(value)))
+            fail(QStringLiteral("  format is wrong: facet index %1, line %2: coordinate %3 is not a finite number.")
+                     .arg(facet)
+                     .arg(words.line())
+                     .arg(quoted(word)));
+        if (error != std::errc() || stop != end)
+            fail(QStringLiteral("  format is wrong: facet index %1, line %2: %3 is not a number.")
+                     .arg(facet)
+                     .arg(words.line())
+                     .arg(quoted(word)));
+        return value;
+    };
+
+    bool found = false;
+    for (int k = 0; k < formTestWords && words.next(word); ++k) {
+        if (isWord(word, "facet")) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        fail(QStringLiteral("  format is wrong: no \"facet\" among its first %1 words.").arg(formTestWords));
+
+    for (;;) {
+        if (isCancelRequested())
+            throwCanceled();
+        expect("normal");
+        for (int k = 0; k < 3; ++k) // the normal is recomputed by the loader
+            anyWord("a normal component");
+        expect("outer");
+        expect("loop");
+        QVector3D corner[3];
+        for (QVector3D &c : corner) {
+            expect("vertex");
+            const float x = coordinate();
+            const float y = coordinate();
+            const float z = coordinate();
+            c = QVector3D(x, y, z);
+        }
+        expect("endloop");
+        expect("endfacet");
+        vertices->append(corner[0]);
+        vertices->append(corner[1]);
+        vertices->append(corner[2]);
+        ++facet;
+        reportProgress(words.position());
+
+        if (!words.next(word)) {
+            qWarning().noquote() << QStringLiteral("Loading Warning:") + fileName()
+                                        + QStringLiteral(" ends after facet index %1 without \"endsolid\".")
+                                              .arg(facet - 1);
+            break;
+        }
+        if (isWord(word, "facet"))
+            continue;
+        if (!isWord(word, "endsolid"))
+            fail(QStringLiteral("  format is wrong: line %1: %2 where \"facet\" or \"endsolid\" was expected.")
+                     .arg(words.line())
+                     .arg(quoted(word)));
+        // Another solid may follow; whatever else comes after "endsolid" is passed over.
+        bool another = false;
+        for (int k = 0; k < formTestWords && words.next(word); ++k) {
+            if (isWord(word, "facet")) {
+                another = true;
+                break;
+            }
+        }
+        if (!another)
+            break;
+    }
+    if (words.hasReadError())
+        fail(QStringLiteral("  cannot be read at byte offset %1: %2")
+                 .arg(words.position())
+                 .arg(device.errorString()));
+
+    if (vertices->size() > qsizetype(std::numeric_limits<unsigned int>::max()))
+        fail(QStringLiteral("  holds more triangles than a mesh can index."));
+    auto indices = QSharedPointer<QList<unsigned int>>::create(vertices->size());
+    std::iota(indices->begin(), indices->end(), 0u);
+    mesh.vertices = vertices;
+    mesh.indices = indices;
+}
+
+void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
+{
+    if (!device.seek(headerBytes))
+        fail(QStringLiteral("  format is wrong: it ends before byte offset %1.").arg(headerBytes));
+    const qint64 announced = std::max<qint64>(0, (m_fileSize - headerBytes) / facetBytes);
+    if (3 * announced > qint64(std::numeric_limits<unsigned int>::max()))
+        fail(QStringLiteral("  holds more triangles than a mesh can index."));
+
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    vertices->resize(3 * announced);
+    QVector3D *out = vertices->data();
+    qint64 capacity = announced;
+
+    constexpr qint64 blockFacets = 20000;
+    QByteArray block(blockFacets * facetBytes, Qt::Uninitialized);
+    qint64 facet = 0;
+    for (;;) {
+        const qint64 got = readFully(device, block.data(), block.size());
+        if (got < 0)
+            fail(QStringLiteral("  cannot be read at byte offset %1: %2")
+                     .arg(headerBytes + facet * facetBytes)
+                     .arg(device.errorString()));
+        const qint64 whole = got / facetBytes;
+        if (facet + whole > capacity) { // the device grew after its size was taken
+            capacity = facet + whole;
+            if (3 * capacity > qint64(std::numeric_limits<unsigned int>::max()))
+                fail(QStringLiteral("  holds more triangles than a mesh can index."));
+            vertices->resize(3 * capacity);
+            out = vertices->data();
+        }
+        const char *record = block.constData();
+        for (qint64 k = 0; k < whole; ++k, ++facet, record += facetBytes) {
+            if (isCancelRequested())
+                throwCanceled("task is canceled");
+            const char *corners = record + 12;
+            for (int c = 0; c < 9; ++c) {
+                if (!isFiniteBits(corners + 4 * c))
+                    fail(QStringLiteral("  format is wrong: facet index %1 at byte offset %2 has a "
+                                        "coordinate that is not a finite number.")
+                             .arg(facet)
+                             .arg(headerBytes + facet * facetBytes));
+            }
+            float v[9];
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+            std::memcpy(v, corners, sizeof v);
+#else
+            for (int c = 0; c < 9; ++c)
+                v[c] = qFromLittleEndian<float>(corners + 4 * c);
+#endif
+            QVector3D *corner = out + 3 * facet;
+            corner[0] = QVector3D(v[0], v[1], v[2]);
+            corner[1] = QVector3D(v[3], v[4], v[5]);
+            corner[2] = QVector3D(v[6], v[7], v[8]);
+            reportProgress(headerBytes + (facet + 1) * facetBytes);
+        }
+        if (got % facetBytes != 0)
+            fail(QStringLiteral("  format is wrong: facet index %1 at byte offset %2 ends after %3 "
+                                "of its %4 bytes.")
+                     .arg(facet)
+                     .arg(headerBytes + facet * facetBytes)
+                     .arg(got % facetBytes)
+                     .arg(facetBytes));
+        if (got < block.size())
+            break;
+    }
+    qDebug() << "readFile is finished";
+    vertices->resize(3 * facet);
+    auto indices = QSharedPointer<QList<unsigned int>>::create(3 * facet);
+    std::iota(indices->begin(), indices->end(), 0u);
+    mesh.vertices = vertices;
+    mesh.indices = indices;
+}
