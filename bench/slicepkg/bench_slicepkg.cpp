@@ -27,7 +27,9 @@ namespace {
 
 double peakRssMb()
 {
-    struct rusage usage {};
+    struct rusage usage
+    {
+    };
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
@@ -107,11 +109,12 @@ EncodeFloor encodeAlone(const TrelSlicePackage::Content &content, int level)
             int w = 0, h = 0;
             for (int i = ranges.parts[t].first; i < ranges.parts[t].second; ++i) {
                 const QByteArray &png = content.images.at(i + 1).png;
-                TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()), size_t(png.size()),
-                                            &pixels, &w, &h);
+                TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
+                                            size_t(png.size()), &pixels, &w, &h);
                 QElapsedTimer timer;
                 timer.start();
-                const std::vector<unsigned char> out = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w, level);
+                const std::vector<unsigned char> out
+                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w, level);
                 perThread[t] += timer.nsecsElapsed() / 1e9;
                 bytes += qint64(out.size());
             }
@@ -147,8 +150,9 @@ int main(int argc, char *argv[])
     const bool antiAliasing = intArg(args, "--aa", 1) != 0;
     QTemporaryDir dir;
     const int outAt = int(args.indexOf(QStringLiteral("--out")));
-    const QString path = outAt >= 0 && outAt + 1 < args.size() ? args.at(outAt + 1)
-                                                               : dir.filePath(QStringLiteral("bench.tslr"));
+    const QString path = outAt >= 0 && outAt + 1 < args.size()
+                             ? args.at(outAt + 1)
+                             : dir.filePath(QStringLiteral("bench.tslr"));
 
     const double pixelMm = 0.05;
     SliceInfo info;
@@ -210,9 +214,10 @@ int main(int argc, char *argv[])
     }
 
     const TrelImageStageTimes &t = exporter.imageTimes();
-    std::printf("layers %d, screen %d x %d, anti-aliasing %s, blur %d, deflate level %d, %u threads\n", layerCount,
-                width, height, antiAliasing ? "on" : "off", blur, TrelPngEncoder::LayerCompressionLevel,
-                std::thread::hardware_concurrency());
+    std::printf(
+        "layers %d, screen %d x %d, anti-aliasing %s, blur %d, deflate level %d, %u threads\n",
+        layerCount, width, height, antiAliasing ? "on" : "off", blur,
+        TrelPngEncoder::LayerCompressionLevel, std::thread::hardware_concurrency());
     std::printf("export wall time            %8.2f s\n", exportS);
     std::printf("  G-code, job XML, preview  %8.2f s\n", previewAtS);
     std::printf("  layer images (wall)       %8.2f s\n", renderedAtS - previewAtS);
@@ -236,8 +241,9 @@ int main(int argc, char *argv[])
     }
     for (int level : {1, 6}) {
         const EncodeFloor floor = encodeAlone(content, level);
-        std::printf("encode alone, level %d: %6.2f s on the export's threads (%.2f s on one), %.1f MB",
-                    level, floor.wallS, floor.serialS, floor.bytes / 1e6);
+        std::printf(
+            "encode alone, level %d: %6.2f s on the export's threads (%.2f s on one), %.1f MB",
+            level, floor.wallS, floor.serialS, floor.bytes / 1e6);
         if (level == TrelPngEncoder::LayerCompressionLevel)
             std::printf("  -> export / floor = %.2f", exportS / floor.wallS);
         std::printf("\n");

@@ -58,9 +58,7 @@ void TrelExportSlice::retranslateText()
     m_caption = tr("Saving slice");
 }
 
-void TrelExportSlice::finishedThread()
-{
-}
+void TrelExportSlice::finishedThread() {}
 
 void TrelExportSlice::waitForThreads()
 {
@@ -98,8 +96,10 @@ void TrelExportSlice::startExport(const QString &saveFile)
     TrelSliceExportHelper::GetInstance()->ClearImages();
 
     // The folder is only named for the preview request; nothing is written there.
-    const QString workFolder = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Create))
-        + QStringLiteral("/tmp") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+    const QString workFolder
+        = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Create))
+          + QStringLiteral("/tmp")
+          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 
     m_progress = std::make_unique<TrelDefaltProgressHandler>();
     m_progress->info = m_caption;
@@ -134,12 +134,13 @@ void TrelExportSlice::startExport(const QString &saveFile)
     }
 }
 
-bool TrelExportSlice::saveGcode(SliceInfo info, TrelPrinterProperty printer, Profile profile, QString &path)
+bool TrelExportSlice::saveGcode(SliceInfo info, TrelPrinterProperty printer, Profile profile,
+                                QString &path)
 {
     Q_UNUSED(printer)
     Q_UNUSED(path)
-    const TrelGcodeWriter::Result result =
-        TrelGcodeWriter::build(int(info.layers.size()), profile, m_printer.printerType.type, m_cancelled.get());
+    const TrelGcodeWriter::Result result = TrelGcodeWriter::build(
+        int(info.layers.size()), profile, m_printer.printerType.type, m_cancelled.get());
     if (result.status == TrelGcodeWriter::Result::Cancelled)
         throw WorkStatus{2};
     if (result.status == TrelGcodeWriter::Result::Failed) {
@@ -151,16 +152,19 @@ bool TrelExportSlice::saveGcode(SliceInfo info, TrelPrinterProperty printer, Pro
     return true;
 }
 
-bool TrelExportSlice::saveSliceInfo(SliceInfo info, TrelPrinterProperty printer, Profile profile, QString check)
+bool TrelExportSlice::saveSliceInfo(SliceInfo info, TrelPrinterProperty printer, Profile profile,
+                                    QString check)
 {
     Q_UNUSED(check)
     m_jobSection = TrelSlicePackage::textSection(TrelSlicePackage::JobToken,
-                                                 TrelJobXml::build(info, printer, profile), TrelSlicePackage::JobKey);
+                                                 TrelJobXml::build(info, printer, profile),
+                                                 TrelSlicePackage::JobKey);
     return true;
 }
 
-bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty printer, const Profile &profile,
-                                 QList<QList<QPolygonF>> layers, TrelProgressHandler *handler)
+bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty printer,
+                                 const Profile &profile, QList<QList<QPolygonF>> layers,
+                                 TrelProgressHandler *handler)
 {
     Q_UNUSED(folder)
     const int n = int(layers.size());
@@ -189,19 +193,23 @@ bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty prin
         worker->moveToThread(&thread);
         connect(worker, &TrelImageSave::startgen, worker, &TrelImageSave::startGenImages);
         if (handler) {
-            connect(worker, &TrelImageSave::process, worker,
-                    [handler](float f) { handler->updateProgress(0.03f + 0.94f * f); }, Qt::DirectConnection);
+            connect(
+                worker, &TrelImageSave::process, worker,
+                [handler](float f) { handler->updateProgress(0.03f + 0.94f * f); },
+                Qt::DirectConnection);
         }
         // Signals of an earlier, cancelled export may still be queued; they carry its generation.
         connect(worker, &TrelImageSave::completedThread, this, [this, generation] {
             if (generation == m_generation)
                 startPackage();
         });
-        connect(worker, &TrelImageSave::imageFailed, this, [this, generation](const QString &message) {
-            if (generation == m_generation)
-                onImageFailed(message);
-        });
-        connect(worker, &TrelImageSave::finishedThread, &thread, &QThread::quit, Qt::DirectConnection);
+        connect(worker, &TrelImageSave::imageFailed, this,
+                [this, generation](const QString &message) {
+                    if (generation == m_generation)
+                        onImageFailed(message);
+                });
+        connect(worker, &TrelImageSave::finishedThread, &thread, &QThread::quit,
+                Qt::DirectConnection);
         connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
         thread.start(QThread::InheritPriority);
 
@@ -233,7 +241,8 @@ void TrelExportSlice::startPackage()
     m_state = Idle;
 
     if (!m_imageErrors.isEmpty()) {
-        failExport(tr("The layer images could not be made: %1").arg(m_imageErrors.join(QStringLiteral("; "))));
+        failExport(tr("The layer images could not be made: %1")
+                       .arg(m_imageErrors.join(QStringLiteral("; "))));
         return;
     }
 
@@ -375,7 +384,8 @@ bool TrelExportSlice::writePackage(QIODevice &device, TrelProgressHandler *handl
     }
 
     const quint32 imageCount = quint32(images.size());
-    m_headerSection = TrelSlicePackage::headerSection(quint32(m_jobSection.size() / 2), quint32(m_gcodeSection.size() / 2), imageCount);
+    m_headerSection = TrelSlicePackage::headerSection(
+        quint32(m_jobSection.size() / 2), quint32(m_gcodeSection.size() / 2), imageCount);
     auto writeFailed = [this, &device] {
         m_error = tr("The package could not be written completely; the disk may be full (%1).")
                       .arg(device.errorString());
@@ -395,7 +405,8 @@ bool TrelExportSlice::writePackage(QIODevice &device, TrelProgressHandler *handl
         const quint32 id = imageIdFromName(image.name);
         const QByteArray record = imageRecordHeader(id, quint32(image.data.size()));
         if (!writeAll(device, record.constData(), record.size())
-            || !writeAll(device, reinterpret_cast<const char *>(image.data.data()), qint64(image.data.size())))
+            || !writeAll(device, reinterpret_cast<const char *>(image.data.data()),
+                         qint64(image.data.size())))
             return writeFailed();
         ++written;
         const float p = float(0.97 + 0.02 * written / imageCount);

@@ -23,20 +23,19 @@ QString imageLine()
 
 QStringList bottomTemplate()
 {
-    return {imageLine(),
-            QStringLiteral("G4 P") + QLatin1String(LCD_COOLDOWN),
+    return {imageLine(), QStringLiteral("G4 P") + QLatin1String(LCD_COOLDOWN),
             QStringLiteral("M106 S") + QLatin1String(LCD_POWER),
-            QStringLiteral("G4 P") + QLatin1String(LCD_EXPOSURE),
-            QStringLiteral("M106 S0")};
+            QStringLiteral("G4 P") + QLatin1String(LCD_EXPOSURE), QStringLiteral("M106 S0")};
 }
 
 QStringList layerTemplate()
 {
     return {imageLine(),
-            QStringLiteral("G0 Z{") + QLatin1String(LCD_HEIGHT) + QLatin1Char('+') + QLatin1String(LCD_LAYER_NUMBER)
-                + QLatin1Char('*') + QLatin1String(LCD_THICKNESS) + QStringLiteral("} F") + QLatin1String(LCD_SPEED),
-            QStringLiteral("G0 Z{") + QLatin1String(LCD_LAYER_NUMBER) + QLatin1Char('*') + QLatin1String(LCD_THICKNESS)
+            QStringLiteral("G0 Z{") + QLatin1String(LCD_HEIGHT) + QLatin1Char('+')
+                + QLatin1String(LCD_LAYER_NUMBER) + QLatin1Char('*') + QLatin1String(LCD_THICKNESS)
                 + QStringLiteral("} F") + QLatin1String(LCD_SPEED),
+            QStringLiteral("G0 Z{") + QLatin1String(LCD_LAYER_NUMBER) + QLatin1Char('*')
+                + QLatin1String(LCD_THICKNESS) + QStringLiteral("} F") + QLatin1String(LCD_SPEED),
             QStringLiteral("G4 P") + QLatin1String(LCD_COOLDOWN),
             QStringLiteral("M106 S") + QLatin1String(LCD_POWER),
             QStringLiteral("G4 P") + QLatin1String(LCD_EXPOSURE),
@@ -75,7 +74,8 @@ bool evaluateBraces(QString &line, QString *badExpression)
         if (expression.size() < 5)
             return true;
         bool ok = false;
-        const double value = (open < close) ? TrelCalcExp::calcExp(expression.toLatin1().constData(), &ok) : 0.0;
+        const double value
+            = (open < close) ? TrelCalcExp::calcExp(expression.toLatin1().constData(), &ok) : 0.0;
         if (!ok || !std::isfinite(value)) {
             if (badExpression)
                 *badExpression = inner;
@@ -100,7 +100,8 @@ QString formatNumber(double value)
     return text;
 }
 
-Result build(int layerCount, const Profile &profile, const QString &printerType, const std::atomic_bool *cancelled)
+Result build(int layerCount, const Profile &profile, const QString &printerType,
+             const std::atomic_bool *cancelled)
 {
     const SliceParameter &p = profile.slice;
     const double T = p.thickness;
@@ -153,7 +154,8 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
         } else if (n <= B + R) {
             height = H;
             cooldown = int(std::trunc(C + double(Cb - C) / R * (B + R - n)));
-            exposure = int(std::trunc(float(E) + float(B + R + 1 - n) * float(Eb - E) / float(R + 1)));
+            exposure
+                = int(std::trunc(float(E) + float(B + R + 1 - n) * float(Eb - E) / float(R + 1)));
             speed = float(double(S) + double(Sb - S) / R * (B + R - n));
         } else {
             height = H;
@@ -174,8 +176,12 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
             QString bad;
             if (!evaluateBraces(line, &bad)) {
                 result.status = Result::Failed;
-                result.error = QStringLiteral("The G-code of layer %1 holds the expression \"%2\", which cannot be "
-                                              "evaluated.").arg(n).arg(bad);
+                result.error
+                    = QStringLiteral(
+                          "The G-code of layer %1 holds the expression \"%2\", which cannot be "
+                          "evaluated.")
+                          .arg(n)
+                          .arg(bad);
                 result.text.clear();
                 return result;
             }

@@ -1,5 +1,6 @@
 #include "slice/TrelImageSave.h"
 
+#include "printer/TrelPrinterTypeMgr.h"
 #include "slice/TrelLayerRasterizer.h"
 #include "slice/TrelPngEncoder.h"
 #include "slice/TrelSliceExportHelper.h"
@@ -26,15 +27,16 @@ QTransform kovaDTransform()
 
 bool isMirroredType(const QString &type)
 {
-    return type == QLatin1String("KOVA") || type == QLatin1String("KOVA H") || type == QLatin1String("KOVAH");
+    return type == QLatin1String("KOVA") || type == QLatin1String("KOVA H")
+           || type == QLatin1String("KOVAH");
 }
 
 } // namespace
 
 TrelImageSave::TrelImageSave()
-    : m_cancelled(std::make_shared<std::atomic_bool>(false))
-{
-}
+    : m_printerType(TrelPrinterTypeMgr::getInstance()->getPrinterType())
+    , m_cancelled(std::make_shared<std::atomic_bool>(false))
+{}
 
 TrelImageSave::~TrelImageSave() = default;
 
@@ -139,9 +141,9 @@ void TrelImageSave::startGenImages(int first, int end)
         QElapsedTimer timer;
         timer.start();
         QString error;
-        std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(rasterizer->pixels().data(), geometry.width,
-                                                                     geometry.height, geometry.width,
-                                                                     TrelPngEncoder::LayerCompressionLevel, &error);
+        std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(
+            rasterizer->pixels().data(), geometry.width, geometry.height, geometry.width,
+            TrelPngEncoder::LayerCompressionLevel, &error);
         const qint64 encodeNs = timer.nsecsElapsed();
         if (m_times) {
             m_times->rasterNs += rasterizer->lastRasterNs();
@@ -170,14 +172,18 @@ void TrelImageSave::SavePNGImages()
     TrelSliceExportHelper *store = TrelSliceExportHelper::GetInstance();
     const QMap<int, std::vector<unsigned char>> grid = store->imageGrid();
     const Geometry geometry = imageGeometry();
-    const size_t expected = size_t(std::max(0, geometry.width)) * size_t(std::max(0, geometry.height));
+    const size_t expected
+        = size_t(std::max(0, geometry.width)) * size_t(std::max(0, geometry.height));
     for (int k = 0; k < grid.size(); ++k) {
         const std::vector<unsigned char> buffer = grid.value(k);
-        QString error = QStringLiteral("the raw image holds %1 bytes, not %2").arg(buffer.size()).arg(expected);
+        QString error = QStringLiteral("the raw image holds %1 bytes, not %2")
+                            .arg(buffer.size())
+                            .arg(expected);
         std::vector<unsigned char> png;
         if (buffer.size() == expected)
-            png = TrelPngEncoder::encodeGray8(buffer.data(), geometry.width, geometry.height, geometry.width,
-                                              TrelPngEncoder::LayerCompressionLevel, &error);
+            png = TrelPngEncoder::encodeGray8(buffer.data(), geometry.width, geometry.height,
+                                              geometry.width, TrelPngEncoder::LayerCompressionLevel,
+                                              &error);
         if (png.empty()) {
             emit imageFailed(QStringLiteral("Layer %1: %2").arg(k + 1).arg(error));
             continue;

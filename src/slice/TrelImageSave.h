@@ -43,7 +43,8 @@ public:
     void setSendProcess(bool send);
     // Stored only.
     void setImage(QImage image, bool flag);
-    // The printer type decides the fixed "KOVA D" transform and the mirroring.
+    // The printer type decides the fixed "KOVA D" transform and the mirroring. It
+    // starts as the current printer type; the export sets its own printer's type.
     void setPrinterType(const QString &type);
     // A flag shared by all workers of one export; the worker's own one otherwise.
     void setCancelFlag(std::shared_ptr<std::atomic_bool> flag);

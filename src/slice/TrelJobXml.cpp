@@ -55,7 +55,9 @@ QString build(const SliceInfo &info, const TrelPrinterProperty &printer, const P
     using namespace ProfileTag;
     const SliceParameter &s = profile.slice;
     QDomElement slice = doc.createElement(QLatin1String(PROFILE_SLICE));
-    auto set = [&slice](const char *name, const QString &value) { slice.setAttribute(QLatin1String(name), value); };
+    auto set = [&slice](const char *name, const QString &value) {
+        slice.setAttribute(QLatin1String(name), value);
+    };
     set(PROFILE_SLICE_THICKNESS, fixed3(s.thickness));
     set(PROFILE_SLICE_TRANSITION_LAYERS, QString::number(s.transition_layers));
     set(PROFILE_SLICE_BOTTOMLAYERS, QString::number(s.bottom_layers));

@@ -18,8 +18,8 @@ class TrelLayerRasterizer
 public:
     struct Settings
     {
-        int width = 0;  // image width in pixels (after a rotation swap)
-        int height = 0; // image height in pixels
+        int width = 0;        // image width in pixels (after a rotation swap)
+        int height = 0;       // image height in pixels
         QTransform transform; // layer millimetres -> pixels
         bool mirror = false;  // x' = mirrorWidth - x, for printers that show the image mirrored
         int mirrorWidth = 0;

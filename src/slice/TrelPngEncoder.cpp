@@ -21,18 +21,21 @@ bool failed(int code, const char *stage, QString *error)
     if (code == 0)
         return false;
     if (error)
-        *error = QStringLiteral("PNG %1 failed: %2").arg(QLatin1String(stage), QLatin1String(spng_strerror(code)));
+        *error = QStringLiteral("PNG %1 failed: %2")
+                     .arg(QLatin1String(stage), QLatin1String(spng_strerror(code)));
     return true;
 }
 
 } // namespace
 
-std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height, int stride,
-                                       int compressionLevel, QString *error)
+std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
+                                       int stride, int compressionLevel, QString *error)
 {
     if (!pixels || width <= 0 || height <= 0 || stride < width) {
         if (error)
-            *error = QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels").arg(width).arg(height);
+            *error = QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels")
+                         .arg(width)
+                         .arg(height);
         return {};
     }
     Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
@@ -51,8 +54,10 @@ std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, i
     ihdr.interlace_method = SPNG_INTERLACE_NONE;
 
     if (failed(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1), "setup", error)
-        || failed(spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING), "setup", error)
-        || failed(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevel), "setup", error)
+        || failed(spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING), "setup",
+                  error)
+        || failed(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevel), "setup",
+                  error)
         || failed(spng_set_ihdr(ctx.get(), &ihdr), "header", error))
         return {};
 
@@ -61,7 +66,8 @@ std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, i
         code = spng_encode_image(ctx.get(), pixels, size_t(width) * size_t(height), SPNG_FMT_PNG,
                                  SPNG_ENCODE_FINALIZE);
     } else {
-        code = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+        code = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                                 SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
         for (int row = 0; code == 0 && row < height; ++row) {
             code = spng_encode_row(ctx.get(), pixels + size_t(row) * size_t(stride), size_t(width));
             if (code == SPNG_EOI)
@@ -80,13 +86,14 @@ std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, i
             *error = QStringLiteral("PNG encoding failed: no data");
         return {};
     }
-    std::vector<unsigned char> out(static_cast<unsigned char *>(png), static_cast<unsigned char *>(png) + length);
+    std::vector<unsigned char> out(static_cast<unsigned char *>(png),
+                                   static_cast<unsigned char *>(png) + length);
     std::free(png);
     return out;
 }
 
-bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels, int *width,
-                 int *height, QString *error)
+bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
+                 int *width, int *height, QString *error)
 {
     Context ctx(spng_ctx_new(0));
     if (!ctx || !png || size == 0) {
@@ -101,7 +108,8 @@ bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned cha
         || failed(spng_decoded_image_size(ctx.get(), SPNG_FMT_G8, &length), "decoding", error))
         return false;
     std::vector<unsigned char> out(length);
-    if (failed(spng_decode_image(ctx.get(), out.data(), out.size(), SPNG_FMT_G8, 0), "decoding", error))
+    if (failed(spng_decode_image(ctx.get(), out.data(), out.size(), SPNG_FMT_G8, 0), "decoding",
+               error))
         return false;
     if (pixels)
         *pixels = std::move(out);

@@ -14,8 +14,8 @@ inline constexpr int LayerCompressionLevel = 1;
 
 // Encodes width x height bytes, rows of `stride` bytes, top row first. Returns the
 // PNG file bytes, or an empty vector with *error set when encoding fails.
-std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height, int stride,
-                                       int compressionLevel = LayerCompressionLevel,
+std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
+                                       int stride, int compressionLevel = LayerCompressionLevel,
                                        QString *error = nullptr);
 
 // Decodes a PNG into 8-bit grey pixels (stride = width). False with *error on bad data.

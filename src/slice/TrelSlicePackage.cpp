@@ -25,7 +25,8 @@ quint32 readBigEndian(const char *p)
 qint32 readLittleEndian(const char *p)
 {
     const auto *u = reinterpret_cast<const uchar *>(p);
-    return qint32(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24));
+    return qint32(quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16)
+                  | (quint32(u[3]) << 24));
 }
 
 // Reads "decimal integer that fits a signed 32-bit integer", else 0.
@@ -38,7 +39,8 @@ int decimalOrZero(const QString &text)
 
 QString place(const QString &fileName, qint64 offset)
 {
-    return QStringLiteral("%1 at byte %2").arg(fileName.isEmpty() ? QStringLiteral("slice package") : fileName)
+    return QStringLiteral("%1 at byte %2")
+        .arg(fileName.isEmpty() ? QStringLiteral("slice package") : fileName)
         .arg(offset);
 }
 
@@ -152,18 +154,20 @@ bool decodeSlicePackage(QIODevice &device, const QString &fileName, Content *con
     result.gcodeUnits = readBigEndian(header.constData() + 12);
     result.imageCount = readBigEndian(header.constData() + 16);
 
-    auto readText = [&](quint32 unitCount, qint32 token, ScrambleKey key, const char *name,
-                        QString *text) {
-        const qint64 at = pos;
-        if (unitCount < quint32(TokenSize) || !readExactly(2 * qint64(unitCount), &units))
-            return fail(QStringLiteral("%1 section of %2 units does not fit the file")
-                            .arg(QLatin1String(name)).arg(unitCount), at);
-        const QByteArray plain = unscramble(units, key);
-        if (readLittleEndian(plain.constData()) != token)
-            return fail(QStringLiteral("%1 token is missing").arg(QLatin1String(name)), at);
-        *text = QString::fromUtf8(plain.constData() + TokenSize, plain.size() - TokenSize);
-        return true;
-    };
+    auto readText
+        = [&](quint32 unitCount, qint32 token, ScrambleKey key, const char *name, QString *text) {
+              const qint64 at = pos;
+              if (unitCount < quint32(TokenSize) || !readExactly(2 * qint64(unitCount), &units))
+                  return fail(QStringLiteral("%1 section of %2 units does not fit the file")
+                                  .arg(QLatin1String(name))
+                                  .arg(unitCount),
+                              at);
+              const QByteArray plain = unscramble(units, key);
+              if (readLittleEndian(plain.constData()) != token)
+                  return fail(QStringLiteral("%1 token is missing").arg(QLatin1String(name)), at);
+              *text = QString::fromUtf8(plain.constData() + TokenSize, plain.size() - TokenSize);
+              return true;
+          };
     if (!readText(result.jobUnits, JobToken, JobKey, "job", &result.jobText))
         return false;
     if (!readText(result.gcodeUnits, GcodeToken, GcodeKey, "G-code", &result.gcodeText))
@@ -174,22 +178,29 @@ bool decodeSlicePackage(QIODevice &device, const QString &fileName, Content *con
         Content::Image image;
         image.offset = pos;
         if (!readExactly(ImageRecordHeaderSize, &bytes))
-            return fail(QStringLiteral("image record %1 of %2 is truncated").arg(i + 1).arg(result.imageCount),
+            return fail(QStringLiteral("image record %1 of %2 is truncated")
+                            .arg(i + 1)
+                            .arg(result.imageCount),
                         image.offset);
         if (readLittleEndian(bytes.constData()) != ImageToken)
-            return fail(QStringLiteral("image record %1 has no image token").arg(i + 1), image.offset);
+            return fail(QStringLiteral("image record %1 has no image token").arg(i + 1),
+                        image.offset);
         image.id = readBigEndian(bytes.constData() + 4);
         const qint64 length = readBigEndian(bytes.constData() + 8);
         if (length > fileSize - pos)
             return fail(QStringLiteral("image record %1 claims %2 bytes, more than the file holds")
-                            .arg(i + 1).arg(length), image.offset);
+                            .arg(i + 1)
+                            .arg(length),
+                        image.offset);
         if (loadImages) {
             if (!readExactly(length, &image.png))
-                return fail(QStringLiteral("image record %1 is truncated").arg(i + 1), image.offset);
+                return fail(QStringLiteral("image record %1 is truncated").arg(i + 1),
+                            image.offset);
         } else {
             pos += length;
             if (!device.seek(pos))
-                return fail(QStringLiteral("image record %1 is truncated").arg(i + 1), image.offset);
+                return fail(QStringLiteral("image record %1 is truncated").arg(i + 1),
+                            image.offset);
         }
         result.images.append(image);
     }
@@ -198,7 +209,8 @@ bool decodeSlicePackage(QIODevice &device, const QString &fileName, Content *con
     if (!readExactly(TrailerSize, &bytes) || readLittleEndian(bytes.constData()) != TrailerToken)
         return fail(QStringLiteral("trailer token is missing"), trailerAt);
     if (pos != fileSize)
-        return fail(QStringLiteral("%1 unexpected bytes follow the trailer").arg(fileSize - pos), pos);
+        return fail(QStringLiteral("%1 unexpected bytes follow the trailer").arg(fileSize - pos),
+                    pos);
 
     if (content)
         *content = result;

@@ -40,7 +40,8 @@ SliceInfo cube(int layers)
     return info;
 }
 
-TrelPrinterProperty testPrinter(const QString &type = QStringLiteral("CREST 5.5"), int width = 200, int height = 120)
+TrelPrinterProperty testPrinter(const QString &type = QStringLiteral("CREST 5.5"), int width = 200,
+                                int height = 120)
 {
     TrelPrinterProperty printer;
     printer.printerType.type = type;
@@ -86,8 +87,8 @@ QImage previewPicture()
 int litPixels(const QByteArray &png, int *width, int *height)
 {
     std::vector<unsigned char> pixels;
-    if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()), size_t(png.size()), &pixels,
-                                     width, height))
+    if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
+                                     size_t(png.size()), &pixels, width, height))
         return -1;
     int lit = 0;
     for (unsigned char p : pixels) {
@@ -116,12 +117,15 @@ Outcome runExport(TrelExportSlice &exporter, const QString &path, int timeoutMs 
     exporter.startExport(path);
     QElapsedTimer timer;
     timer.start();
-    while (success.isEmpty() && failed.isEmpty() && canceled.isEmpty() && timer.elapsed() < timeoutMs)
+    while (success.isEmpty() && failed.isEmpty() && canceled.isEmpty()
+           && timer.elapsed() < timeoutMs)
         QTest::qWait(5);
     const int ends = int(success.size() + failed.size() + canceled.size());
     if (ends != 1)
         return Outcome::None;
-    return !success.isEmpty() ? Outcome::Success : !failed.isEmpty() ? Outcome::Failed : Outcome::Canceled;
+    return !success.isEmpty()  ? Outcome::Success
+           : !failed.isEmpty() ? Outcome::Failed
+                               : Outcome::Canceled;
 }
 
 } // namespace
@@ -174,8 +178,8 @@ void tst_ExportSlice::cleanup()
     probar_wid = nullptr;
 }
 
-void tst_ExportSlice::setUp(TrelExportSlice &exporter, const SliceInfo &info, const TrelPrinterProperty &printer,
-                            bool preview)
+void tst_ExportSlice::setUp(TrelExportSlice &exporter, const SliceInfo &info,
+                            const TrelPrinterProperty &printer, bool preview)
 {
     exporter.setSliceInfo(info);
     exporter.setPrinter(printer);
@@ -183,7 +187,8 @@ void tst_ExportSlice::setUp(TrelExportSlice &exporter, const SliceInfo &info, co
     exporter.setTransform(kTransform);
     if (preview) {
         connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter, [](const QString &) {
-            TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"), previewPicture());
+            TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"),
+                                                           previewPicture());
         });
     }
 }
@@ -207,9 +212,11 @@ void tst_ExportSlice::cubePackage()
     QVERIFY2(TrelSlicePackage::decodeSlicePackage(bytes, &content, &error), qPrintable(error));
 
     // Header, then job and G-code sections, then the records, then the trailer.
-    QCOMPARE(bytes.left(64), TrelSlicePackage::headerSection(content.jobUnits, content.gcodeUnits, 25));
+    QCOMPARE(bytes.left(64),
+             TrelSlicePackage::headerSection(content.jobUnits, content.gcodeUnits, 25));
     QCOMPARE(bytes.mid(64, 2 * int(content.jobUnits)), exporter.jobSection());
-    QCOMPARE(bytes.mid(64 + 2 * int(content.jobUnits), 2 * int(content.gcodeUnits)), exporter.gcodeSection());
+    QCOMPARE(bytes.mid(64 + 2 * int(content.jobUnits), 2 * int(content.gcodeUnits)),
+             exporter.gcodeSection());
     QCOMPARE(bytes.right(4), QByteArray::fromHex("0DFFFFFF"));
     qint64 expectedSize = 64 + 2 * qint64(content.jobUnits) + 2 * qint64(content.gcodeUnits) + 4;
     for (const auto &image : content.images)
@@ -230,9 +237,12 @@ void tst_ExportSlice::cubePackage()
     }
 
     // The G-code with its placeholders filled.
-    QCOMPARE(content.gcodeText, TrelGcodeWriter::build(24, testProfile(), QStringLiteral("CREST 5.5")).text);
-    QVERIFY(content.gcodeText.startsWith(QLatin1String("G21;G90;M106 S0;G28 Z0;M6054 \"1.png\";G4 P1000;M106 S300;")));
-    QVERIFY(content.gcodeText.contains(QLatin1String("M6054 \"24.png\";G0 Z8.400 F150;G0 Z2.400 F150;G4 P500;")));
+    QCOMPARE(content.gcodeText,
+             TrelGcodeWriter::build(24, testProfile(), QStringLiteral("CREST 5.5")).text);
+    QVERIFY(content.gcodeText.startsWith(
+        QLatin1String("G21;G90;M106 S0;G28 Z0;M6054 \"1.png\";G4 P1000;M106 S300;")));
+    QVERIFY(content.gcodeText.contains(
+        QLatin1String("M6054 \"24.png\";G0 Z8.400 F150;G0 Z2.400 F150;G4 P500;")));
     QVERIFY(content.gcodeText.endsWith(QLatin1String(";M106 S0;G1 Z500 F10;M18;")));
 
     // The job XML with printer, profile (any script) and job figures.
@@ -241,10 +251,12 @@ void tst_ExportSlice::cubePackage()
     const QDomElement root = doc.documentElement();
     QCOMPARE(root.firstChildElement(QStringLiteral("Device")).attribute(QStringLiteral("type")),
              QStringLiteral("CREST 5.5"));
-    QCOMPARE(root.firstChildElement(QStringLiteral("Device")).attribute(QStringLiteral("width")), QStringLiteral("200"));
+    QCOMPARE(root.firstChildElement(QStringLiteral("Device")).attribute(QStringLiteral("width")),
+             QStringLiteral("200"));
     const QDomElement profile = root.firstChildElement(QStringLiteral("Profile"));
     QCOMPARE(profile.attribute(QStringLiteral("name")), testProfile().name);
-    QCOMPARE(profile.firstChildElement(QStringLiteral("Slice")).attribute(QStringLiteral("exposure_bottom")),
+    QCOMPARE(profile.firstChildElement(QStringLiteral("Slice"))
+                 .attribute(QStringLiteral("exposure_bottom")),
              QStringLiteral("20000"));
     const QDomElement job = root.firstChildElement(QStringLiteral("Job"));
     QCOMPARE(job.firstChildElement(QStringLiteral("layers")).text(), QStringLiteral("24"));
@@ -256,7 +268,8 @@ void tst_ExportSlice::cubePackage()
     QVERIFY(!bar.percents.isEmpty());
     QCOMPARE(bar.percents.last(), 100);
     QVERIFY(std::is_sorted(bar.percents.begin(), bar.percents.end()));
-    QVERIFY(std::any_of(bar.percents.begin(), bar.percents.end(), [](int p) { return p > 3 && p < 97; }));
+    QVERIFY(std::any_of(bar.percents.begin(), bar.percents.end(),
+                        [](int p) { return p > 3 && p < 97; }));
 
     // The work folder is only named for the preview request; nothing is left behind.
     const QDir create(CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("CREATE_DIR")));
@@ -286,7 +299,8 @@ void tst_ExportSlice::workerSplitAndRecords()
 
     TrelSlicePackage::Content content;
     QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, &error), qPrintable(error));
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, &error),
+             qPrintable(error));
     QCOMPARE(int(content.imageCount), layers + (preview ? 1 : 0));
     QList<quint32> ids;
     for (const auto &image : content.images)
@@ -341,8 +355,8 @@ void tst_ExportSlice::screenGeometry()
     std::vector<unsigned char> pixels;
     int w = 0, h = 0;
     const QByteArray &png = content.images.at(0).png;
-    QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()), size_t(png.size()), &pixels,
-                                        &w, &h));
+    QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
+                                        size_t(png.size()), &pixels, &w, &h));
     QCOMPARE(w, width);
     QCOMPARE(h, height);
     if (litColumn >= 0) {
@@ -402,8 +416,9 @@ void tst_ExportSlice::fullDiskKeepsEarlierPackage()
 
     QCOMPARE(outcome, Outcome::Failed);
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QVERIFY2(m_dialogs->messages.first().informativeText.contains(QLatin1String("disk may be full")),
-             qPrintable(m_dialogs->messages.first().informativeText));
+    QVERIFY2(
+        m_dialogs->messages.first().informativeText.contains(QLatin1String("disk may be full")),
+        qPrintable(m_dialogs->messages.first().informativeText));
     QCOMPARE(readFile(path), QByteArray("an earlier package"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.tslr")});
 }
@@ -429,11 +444,13 @@ void tst_ExportSlice::failedImageIsNeverPacked()
     QBuffer device;
     device.open(QIODevice::WriteOnly);
     QVERIFY(!packer.writePackage(device, nullptr));
-    QVERIFY2(packer.errorString().contains(QLatin1String("Layer 2")), qPrintable(packer.errorString()));
+    QVERIFY2(packer.errorString().contains(QLatin1String("Layer 2")),
+             qPrintable(packer.errorString()));
     TrelSliceExportHelper::GetInstance()->ClearImages();
     TrelSliceExportHelper::GetInstance()->SetImage(1, std::vector<unsigned char>{1, 2, 3});
     QVERIFY(!packer.writePackage(device, nullptr));
-    QVERIFY2(packer.errorString().contains(QLatin1String("layer 2")), qPrintable(packer.errorString()));
+    QVERIFY2(packer.errorString().contains(QLatin1String("layer 2")),
+             qPrintable(packer.errorString()));
 }
 
 void tst_ExportSlice::unreadableGcodeFailsBeforeRendering()
@@ -496,8 +513,8 @@ void tst_ExportSlice::oneExportAtATime()
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("second.tslr"))));
 
     TrelSlicePackage::Content content;
-    QVERIFY(TrelSlicePackage::decodeSlicePackage(readFile(m_dir.filePath(QStringLiteral("first.tslr"))), &content,
-                                                 nullptr));
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(
+        readFile(m_dir.filePath(QStringLiteral("first.tslr"))), &content, nullptr));
     QCOMPARE(content.imageCount, 41u);
 
     // Afterwards the second may run.

@@ -56,7 +56,8 @@ private slots:
 
 void tst_GcodeWriter::workedExample()
 {
-    const TrelGcodeWriter::Result r = TrelGcodeWriter::build(2, exampleProfile(), QStringLiteral("CREST 8.9"));
+    const TrelGcodeWriter::Result r
+        = TrelGcodeWriter::build(2, exampleProfile(), QStringLiteral("CREST 8.9"));
     QCOMPARE(r.status, TrelGcodeWriter::Result::Ok);
     const QString expected = QStringLiteral(
         "G21;G90;M106 S0;G28 Z0;"
@@ -82,22 +83,28 @@ void tst_GcodeWriter::transition_data()
 
     // B = 2, R = 3: the exposure steps down by (Eb - E) / (R + 1), cool-down and
     // speed reach C and S exactly at layer B + R.
-    QTest::newRow("first transition layer") << 2 << 3 << 3
-        << QStringList{"M6054 \"3.png\"", "G0 Z8.300 F63.3333", "G0 Z0.300 F63.3333", "G4 P666", "M106 S300",
-                       "G4 P7050", "M106 S0"};
-    QTest::newRow("last transition layer") << 2 << 3 << 5
-        << QStringList{"M6054 \"5.png\"", "G0 Z8.500 F150", "G0 Z0.500 F150", "G4 P500", "M106 S300",
-                       "G4 P3150", "M106 S0"};
-    QTest::newRow("above the transition") << 2 << 3 << 6
-        << QStringList{"M6054 \"6.png\"", "G0 Z8.600 F150", "G0 Z0.600 F150", "G4 P500", "M106 S300",
-                       "G4 P1200", "M106 S0"};
-    QTest::newRow("no transition layers") << 2 << 0 << 3
-        << QStringList{"M6054 \"3.png\"", "G0 Z8.300 F150", "G0 Z0.300 F150", "G4 P500", "M106 S300",
-                       "G4 P1200", "M106 S0"};
+    QTest::newRow("first transition layer")
+        << 2 << 3 << 3 << QStringList{"M6054 \"3.png\"", "G0 Z8.300 F63.3333", "G0 Z0.300 F63.3333",
+                                      "G4 P666",         "M106 S300",          "G4 P7050",
+                                      "M106 S0"};
+    QTest::newRow("last transition layer")
+        << 2 << 3 << 5
+        << QStringList{"M6054 \"5.png\"", "G0 Z8.500 F150", "G0 Z0.500 F150", "G4 P500",
+                       "M106 S300",       "G4 P3150",       "M106 S0"};
+    QTest::newRow("above the transition")
+        << 2 << 3 << 6
+        << QStringList{"M6054 \"6.png\"", "G0 Z8.600 F150", "G0 Z0.600 F150", "G4 P500",
+                       "M106 S300",       "G4 P1200",       "M106 S0"};
+    QTest::newRow("no transition layers")
+        << 2 << 0 << 3
+        << QStringList{"M6054 \"3.png\"", "G0 Z8.300 F150", "G0 Z0.300 F150", "G4 P500",
+                       "M106 S300",       "G4 P1200",       "M106 S0"};
     // B = 0: layer 1 still runs the bottom lines, then already the normal values.
-    QTest::newRow("no bottom layers") << 0 << 0 << 1
-        << QStringList{"M6054 \"1.png\"", "G4 P750", "M106 S300", "G4 P9000", "M106 S0", "G0 Z8.100 F150",
-                       "G0 Z0.100 F150", "G4 P500", "M106 S300", "G4 P1200", "M106 S0"};
+    QTest::newRow("no bottom layers")
+        << 0 << 0 << 1
+        << QStringList{"M6054 \"1.png\"", "G4 P750",        "M106 S300",      "G4 P9000",
+                       "M106 S0",         "G0 Z8.100 F150", "G0 Z0.100 F150", "G4 P500",
+                       "M106 S300",       "G4 P1200",       "M106 S0"};
 }
 
 void tst_GcodeWriter::transition()
@@ -165,14 +172,16 @@ void tst_GcodeWriter::unreadableExpressionFails()
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(3, p, QStringLiteral("CREST"));
     QCOMPARE(r.status, TrelGcodeWriter::Result::Failed);
     QVERIFY(r.text.isEmpty());
-    QVERIFY2(r.error.contains(QLatin1String("layer 1")) && r.error.contains(QLatin1String("-2+1*0.100")),
+    QVERIFY2(r.error.contains(QLatin1String("layer 1"))
+                 && r.error.contains(QLatin1String("-2+1*0.100")),
              qPrintable(r.error));
 }
 
 void tst_GcodeWriter::cancelledAfterALayer()
 {
     std::atomic_bool cancelled{true};
-    const TrelGcodeWriter::Result r = TrelGcodeWriter::build(100, exampleProfile(), QString(), &cancelled);
+    const TrelGcodeWriter::Result r
+        = TrelGcodeWriter::build(100, exampleProfile(), QString(), &cancelled);
     QCOMPARE(r.status, TrelGcodeWriter::Result::Cancelled);
     QVERIFY(r.text.isEmpty());
 }

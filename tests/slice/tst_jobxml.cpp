@@ -93,9 +93,10 @@ void tst_JobXml::documentCarriesPrinterProfileAndJob()
     QCOMPARE(slice.attribute(QStringLiteral("anti_aliasing_level")), QStringLiteral("0"));
 
     const QDomElement job = print.firstChildElement(QStringLiteral("Job"));
-    QCOMPARE(childNames(job),
-             (QStringList{"previewImage", "layers", "time", "volumn", "thickness", "price", "weight"}));
-    auto jobText = [&job](const char *tag) { return job.firstChildElement(QLatin1String(tag)).text(); };
+    QCOMPARE(childNames(job), (QStringList{"previewImage", "layers", "time", "volumn", "thickness",
+                                           "price", "weight"}));
+    auto jobText
+        = [&job](const char *tag) { return job.firstChildElement(QLatin1String(tag)).text(); };
     QCOMPARE(jobText("previewImage"), QStringLiteral("preview.png"));
     QCOMPARE(jobText("layers"), QStringLiteral("240"));
     QCOMPARE(jobText("time"), QStringLiteral("3725"));
@@ -115,10 +116,13 @@ void tst_JobXml::namesSurviveInAnyScript()
 
     QDomDocument doc;
     QVERIFY(doc.setContent(TrelJobXml::build(SliceInfo(), printer, profile)));
-    const QDomElement profileElement = doc.documentElement().firstChildElement(QStringLiteral("Profile"));
+    const QDomElement profileElement
+        = doc.documentElement().firstChildElement(QStringLiteral("Profile"));
     QCOMPARE(profileElement.attribute(QStringLiteral("name")), profile.name);
     QCOMPARE(profileElement.attribute(QStringLiteral("ModelType")), profile.modelType);
-    QCOMPARE(doc.documentElement().firstChildElement(QStringLiteral("Device")).attribute(QStringLiteral("type")),
+    QCOMPARE(doc.documentElement()
+                 .firstChildElement(QStringLiteral("Device"))
+                 .attribute(QStringLiteral("type")),
              printer.printerType.type);
 }
 

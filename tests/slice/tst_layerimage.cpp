@@ -92,8 +92,8 @@ void tst_LayerImage::squareLightsItsPixels()
     r.render({rect(-5, -5, 5, 5)});
     QCOMPARE(count(r.pixels(), 255), 100 * 100);
     QCOMPARE(count(r.pixels(), 0), 200 * 120 - 100 * 100);
-    QCOMPARE(r.pixels()[10 * 200 + 50], 255);   // corner pixel (50, 10)
-    QCOMPARE(r.pixels()[110 * 200 + 150], 0);   // just outside the opposite corner
+    QCOMPARE(r.pixels()[10 * 200 + 50], 255); // corner pixel (50, 10)
+    QCOMPARE(r.pixels()[110 * 200 + 150], 0); // just outside the opposite corner
 
     // An empty layer is all black.
     r.render({});
@@ -140,8 +140,8 @@ void tst_LayerImage::antiAliasingFollowsGammaTable()
             QCOMPARE(int(table[size_t(c)]), int(std::trunc(std::pow(c / 255.0, g) * 255 + 0.5)));
 
         r.render({QPolygonF({{0, 0}, {8, 0}, {0, 8}})});
-        QCOMPARE(r.pixels()[0], 255);                 // fully covered
-        QCOMPARE(r.pixels()[3 * 8 + 4], table[128]);  // on the diagonal
+        QCOMPARE(r.pixels()[0], 255);                // fully covered
+        QCOMPARE(r.pixels()[3 * 8 + 4], table[128]); // on the diagonal
         QCOMPARE(r.pixels()[7 * 8 + 7], 0);
     }
     // Grey levels beyond 8 would light the background; they act as 8.
@@ -228,9 +228,11 @@ void tst_LayerImage::pngIsGrey8WithoutFilters()
     r.render({QPolygonF({{3, 2}, {90, 7}, {40, 29}})});
 
     QString error;
-    const std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97, level, &error);
+    const std::vector<unsigned char> png
+        = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97, level, &error);
     QVERIFY2(!png.empty(), qPrintable(error));
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(png.data()), 8), QByteArray("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(png.data()), 8),
+             QByteArray("\x89PNG\r\n\x1a\n"));
     // IHDR: width, height, depth 8, colour type 0, no interlace.
     QCOMPARE(qFromBigEndian<quint32>(png.data() + 16), 97u);
     QCOMPARE(qFromBigEndian<quint32>(png.data() + 20), 31u);
@@ -242,8 +244,9 @@ void tst_LayerImage::pngIsGrey8WithoutFilters()
     QCOMPARE(raw.size(), 98 * 31);
     for (int row = 0; row < 31; ++row) {
         QCOMPARE(int(raw.at(row * 98)), 0);
-        QVERIFY(std::equal(r.pixels().begin() + row * 97, r.pixels().begin() + (row + 1) * 97,
-                           reinterpret_cast<const unsigned char *>(raw.constData()) + row * 98 + 1));
+        QVERIFY(
+            std::equal(r.pixels().begin() + row * 97, r.pixels().begin() + (row + 1) * 97,
+                       reinterpret_cast<const unsigned char *>(raw.constData()) + row * 98 + 1));
     }
 
     std::vector<unsigned char> decoded;

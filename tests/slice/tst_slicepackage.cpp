@@ -16,7 +16,8 @@ QByteArray bigEndian(quint32 v)
     return out;
 }
 
-QByteArray tinyPackage(const QString &job, const QString &gcode, const QList<QPair<quint32, QByteArray>> &images)
+QByteArray tinyPackage(const QString &job, const QString &gcode,
+                       const QList<QPair<quint32, QByteArray>> &images)
 {
     const QByteArray jobSection = textSection(JobToken, job, JobKey);
     const QByteArray gcodeSection = textSection(GcodeToken, gcode, GcodeKey);
@@ -149,7 +150,8 @@ void tst_SlicePackage::brokenPackages_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
 
-    const QByteArray good = tinyPackage(QStringLiteral("<Print/>"), QStringLiteral("G21;"), {{0, "png0"}, {256, "png1"}});
+    const QByteArray good = tinyPackage(QStringLiteral("<Print/>"), QStringLiteral("G21;"),
+                                        {{0, "png0"}, {256, "png1"}});
     const int jobAt = 64;
     const int gcodeAt = jobAt + 2 * (4 + 8);
     const int recordsAt = gcodeAt + 2 * (4 + 4);
@@ -167,13 +169,16 @@ void tst_SlicePackage::brokenPackages_data()
     QTest::newRow("not a package") << QByteArray(200, 'x') << "header token is missing";
     QTest::newRow("job size beyond the file") << hugeJob << QStringLiteral("at byte %1").arg(jobAt);
     QTest::newRow("job token wrong") << QByteArray(good).replace(jobAt, 2, QByteArray(2, '\0'))
-                                      << QStringLiteral("job token is missing");
-    QTest::newRow("G-code truncated") << good.left(gcodeAt + 6) << QStringLiteral("at byte %1").arg(gcodeAt);
+                                     << QStringLiteral("job token is missing");
+    QTest::newRow("G-code truncated")
+        << good.left(gcodeAt + 6) << QStringLiteral("at byte %1").arg(gcodeAt);
     QTest::newRow("image length beyond the file") << hugeImage << QStringLiteral("claims");
-    QTest::newRow("image token wrong") << badImageToken << QStringLiteral("at byte %1").arg(recordsAt);
+    QTest::newRow("image token wrong")
+        << badImageToken << QStringLiteral("at byte %1").arg(recordsAt);
     QTest::newRow("more images than records") << moreImages << QStringLiteral("image record 3");
     QTest::newRow("trailer missing") << good.left(good.size() - 4) << "trailer token is missing";
-    QTest::newRow("bytes after trailer") << good + "x" << "unexpected bytes";
+    QTest::newRow("bytes after trailer") << good + "x"
+                                         << "unexpected bytes";
 }
 
 void tst_SlicePackage::brokenPackages()
