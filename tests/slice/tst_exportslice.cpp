@@ -1,3 +1,4 @@
+#include "SliceTestMeshes.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 
@@ -7,6 +8,7 @@
 #include "slice/TrelGcodeWriter.h"
 #include "slice/TrelPngEncoder.h"
 #include "slice/TrelSliceExportHelper.h"
+#include "slice/TrelSliceJob.h"
 #include "slice/TrelSlicePackage.h"
 
 #include <QBuffer>
@@ -148,6 +150,7 @@ private slots:
     void init();
     void cleanup();
     void cubePackage();
+    void slicedCubeLightsTheSameSquareOnEveryLayer();
     void workerSplitAndRecords_data();
     void workerSplitAndRecords();
     void screenGeometry_data();
@@ -274,6 +277,41 @@ void tst_ExportSlice::cubePackage()
     // The work folder is only named for the preview request; nothing is left behind.
     const QDir create(CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("CREATE_DIR")));
     QVERIFY(create.entryList({QStringLiteral("tmp*")}, QDir::Dirs).isEmpty());
+}
+
+void tst_ExportSlice::slicedCubeLightsTheSameSquareOnEveryLayer()
+{
+    // The slicing job cuts a 10 mm cube standing centred on the tray at 0.1 mm.
+    TrelSliceJob job;
+    job.printer = testPrinter();
+    job.profile = testProfile();
+    job.profile.slice.offset_x = job.profile.slice.offset_y = job.profile.slice.offset_z = 1.0f;
+    const SliceTest::Mesh mesh = SliceTest::cube({-5, -5, 0}, 10);
+    TrelSliceScene scene;
+    scene.modelItems << TrelSliceMeshItem::fromTriangles(mesh.vertices, mesh.indices);
+    job.updateSliceHeight(10.0f);
+    SliceInfo info;
+    job.run(scene, info, nullptr);
+    QCOMPARE(info.layerCount, 100);
+
+    TrelExportSlice exporter;
+    setUp(exporter, info, testPrinter());
+    exporter.setProfile(job.profile);
+    const QString path = m_dir.filePath(QStringLiteral("sliced-cube.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+
+    TrelSlicePackage::Content content;
+    QString error;
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, &error),
+             qPrintable(error));
+    QCOMPARE(content.images.size(), 101);
+    for (int k = 1; k <= 100; ++k) {
+        int w = 0, h = 0;
+        QCOMPARE(content.images.at(k).id, quint32(k) << 8);
+        QCOMPARE(litPixels(content.images.at(k).png, &w, &h), 100 * 100);
+    }
+    QVERIFY(content.gcodeText.contains(
+        QLatin1String("M6054 \"100.png\";G0 Z16.000 F150;G0 Z10.000 F150;")));
 }
 
 void tst_ExportSlice::workerSplitAndRecords_data()
