@@ -1,5 +1,6 @@
 #include "printer/TrelPrinterPropertyManager.h"
 
+#include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
 #include "scene/TrelConstants.h"
 
@@ -141,20 +142,6 @@ bool readFlag(const QDomElement &e, const char *name, bool whenMissing)
     return readInteger(attr(e, name)) != 0;
 }
 
-QDomElement deviceElement(QDomDocument &doc, const TrelPrinterProperty::PrinterType &type)
-{
-    using namespace PrinterTag;
-    QDomElement device = doc.createElement(tag(DEVICE));
-    device.setAttribute(tag(DEVICE_TYPE), type.type);
-    device.setAttribute(tag(DEVICE_WIDTH), QString::number(type.width));
-    device.setAttribute(tag(DEVICE_HEIGHT), QString::number(type.height));
-    device.setAttribute(tag(DEVICE_Z), QString::number(type.z));
-    device.setAttribute(tag(DEVICE_PIXEL_SIZE), QString::number(double(type.pixel_size), 'f', 3));
-    device.setAttribute(tag(DEVICE_ROTATION),
-                        type.rotation ? QStringLiteral("true") : QStringLiteral("false"));
-    return device;
-}
-
 // The first record of a key in map order, if the key is present.
 const TrelPrinterProperty *firstOf(const TrelPrinterPropertyManager::PrinterMap &map,
                                    const QString &type)
@@ -243,7 +230,7 @@ bool TrelPrinterPropertyManager::checkUserPrinterProperty()
         QDomDocument doc = TrelPrinterFile::newDocument();
         QDomElement root = doc.documentElement();
         for (auto it = m_defaultPrinterMap.cbegin(); it != m_defaultPrinterMap.cend(); ++it)
-            root.appendChild(deviceElement(doc, it.value().printerType));
+            root.appendChild(TrelPrinterEntries::newDeviceElement(doc, it.value().printerType));
         const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, userPath);
         if (!saved)
             noteError(saved.message);
@@ -270,7 +257,7 @@ bool TrelPrinterPropertyManager::checkUserPrinterProperty()
     for (auto it = m_defaultPrinterMap.cbegin(); it != m_defaultPrinterMap.cend(); ++it) {
         if (present.contains(it.key()))
             continue;
-        root.appendChild(deviceElement(doc, it.value().printerType));
+        root.appendChild(TrelPrinterEntries::newDeviceElement(doc, it.value().printerType));
         appended = true;
     }
     if (!appended)

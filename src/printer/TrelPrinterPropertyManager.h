@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDomDocument;
 class QDomElement;
 
 // The process-wide printer and profile store, reached as
@@ -81,6 +82,63 @@ public:
     // Fills profile with the slice values of the type's first built-in profile.
     bool getFirstProfileInDefault(const QString &type, Profile &profile) const;
 
+    // Editing the user printer file. Each call reads the whole file, changes the
+    // tree and saves it through TrelPrinterFile::saveDocument; a call that finds
+    // nothing to change does not write. An unreadable file or a failed save changes
+    // nothing and is noted in lastError(). The maps are left alone: callers read
+    // the file again. The bool results tell whether the file was changed.
+    //
+    // -1 the file cannot be read; 0 no Device of the type; 1 same model values;
+    // 2 other model values (rotation takes no part).
+    int comparePrinterTypeInUserProperty(const TrelPrinterProperty &property);
+    // Adds a Device for the property's type unless one exists; creates the file.
+    bool addDevice2UserProperty(const TrelPrinterProperty &property);
+    // Every Device of the type.
+    bool deleteDeviceFromUserProperty(const QString &type);
+    // One printer; its Device stays.
+    bool deleteDeviceFromUserProperty(const QString &type, const QString &sn);
+    // New IP address and alias for the printer sn; empty serial or address is refused.
+    bool updatePrinterUserProperty(const TrelPrinterProperty &property, const QString &sn);
+    // A printer found on the network, with the manufacturers and profiles that the
+    // downloaded printer file lists for its type (none when there is no such file).
+    // 0 nothing written (refused or failed); 1 added; 2 present, address and alias updated.
+    int addPrinter2UserProperty(const TrelPrinterProperty &property);
+
+    // Manufacturers of one printer (type, serial number). The indication
+    // arguments are not used.
+    bool addCompany2UserProperty(const QString &type, const QString &sn, const Company &company,
+                                 const QString &indication);
+    bool updateCompanyInUserProperty(const QString &type, const QString &sn, const QString &oldName,
+                                     const Company &company);
+    bool deleteCompanyFromUserProperty(const QString &type, const QString &sn,
+                                       const QString &indication, const QString &name);
+
+    // Merges the built-in printers into the user file once (root sign="1"), then
+    // runs SyncUserProfile() and copies the built-in resin logos. True when it
+    // merged and saved in this call.
+    bool ReadConfigurePrinters();
+    // Looks at a first-version "PrinterConfig.xml" beside the user file; writes
+    // diagnostics only.
+    void SyncUserProfile();
+
+    // Support parameters per indication ("SupportsConfig.xml", seeded from the
+    // built-in copy). They use no state of the store. Where the file cannot give
+    // an indication's values, the seed's values are used. createSupportsFile()
+    // is true when the file holds every seed indication (an unparsable one is set
+    // aside as "SupportsConfig-Copy.xml" and seeded afresh); updateSupports() when
+    // it changed the file. errorMessage names the file and place of a problem.
+    static bool createSupportsFile(QString *errorMessage = nullptr);
+    static SupportsParameter getSupports(const QString &indication);
+    // key: "Strength", "LiftHeight", "Density" or "Raft" selects what is stored.
+    static bool updateSupports(const QString &indication, const QString &key,
+                               const SupportsParameter &values, QString *errorMessage = nullptr);
+    // Support parameters of one profile in the user printer file.
+    SupportsParameter getSupportsInUserProperty(const QString &type, const QString &sn,
+                                                const QString &company, const QString &profile);
+    bool updateSupportsInUserProperty(const QString &type, const QString &sn,
+                                      const QString &company, const QString &profile,
+                                      const SupportsParameter &values);
+
     // The last file problem met by a reader or writer, naming file and place.
     QString lastError() const { return m_lastError; }
     // Where an unreadable user file was moved at start-up; empty when none was.
@@ -94,6 +152,11 @@ protected:
 
 private:
     void setAsideUnreadableUserFile(const QString &userPath);
+    // The user file's tree; false (noted) when it cannot be read.
+    bool readUserFile(QDomDocument &doc);
+    // Saves the tree as the user file; false (noted) when that failed.
+    bool saveUserFile(const QDomDocument &doc);
+    void copyBuiltInLogos();
     void noteError(const QString &message);
 
     QString m_lastError;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "printer/TrelPrinterProperty.h"
+
+#include <QDomElement>
+#include <QString>
+#include <QStringList>
+
+class QDomDocument;
+
+// Building blocks of the edits of the printer files: the walks over the levels
+// Device, Printer, Company and Profile, the elements the editors create, and the
+// number forms they write. Names and keys are compared exactly and
+// case-sensitively; the first match in document order wins.
+namespace TrelPrinterEntries {
+
+// The manufacturer that holds the built-in profiles.
+inline constexpr char BuiltInManufacturer[] = "Trel";
+// Indications of a manufacturer that the editors create.
+inline constexpr char DefaultIndicationList[]
+    = "Scan to Model,Orthodontic Model,Restorative Model,Diagnostic Model,Surgical Guide,"
+      "Custom Tray,Dental Casting,Gingiva Mask,Indirect Bonding Tray,Direct Aligner,Splint,"
+      "Temporary C&B,Permanent C&B,Denture Base,Other";
+
+// Files and folders of the settings folder, and the built-in seeds.
+inline constexpr char FirstVersionFileName[] = "PrinterConfig.xml";
+inline constexpr char DownloadedFileName[] = "PrinterConfigREVID_new_v2.xml";
+inline constexpr char SupportsFileName[] = "SupportsConfig.xml";
+inline constexpr char SupportsSeedResource[] = ":/configure/SupportsConfig.xml";
+inline constexpr char LogoFolderName[] = "profile";
+inline constexpr char LogoResourceFolder[] = ":/image/profile/";
+
+// Settings folder + "/" + name, the folder taken afresh.
+QString settingsFilePath(const QString &name);
+// First free name "<base>-Copy.xml", "<base>-Copy-1.xml", ... beside path, for
+// setting an unreadable file aside.
+QString freeCopyPath(const QString &path);
+
+// Device by type: the first child element of root whose "type" matches, any tag.
+QDomElement deviceByType(const QDomElement &root, const QString &type);
+// Same, but only elements tagged "Device".
+QDomElement taggedDeviceByType(const QDomElement &root, const QString &type);
+// Whether any "Device" element anywhere in doc has the type.
+bool containsDeviceElement(const QDomDocument &doc, const QString &type);
+// The first "Printer" child of device whose "sn" matches.
+QDomElement printerBySn(const QDomElement &device, const QString &sn);
+// The first child element of parent whose "name" matches; only elements tagged
+// tagName when that is given.
+QDomElement childByName(const QDomElement &parent, const QString &name,
+                        const QString &tagName = QString());
+// The "name" of every child element of parent, in order.
+QStringList childNames(const QDomElement &parent);
+
+// The 24 attributes of a "Slice" element, in the order the copies carry them.
+const QStringList &sliceAttributeNames();
+
+// A "Device" element with the model values of type ("pixel_size" with three decimals).
+QDomElement newDeviceElement(QDomDocument &doc, const TrelPrinterProperty::PrinterType &type);
+// A "Company" element; no "ModelType" attribute when indications is null.
+QDomElement newCompanyElement(QDomDocument &doc, const QString &name, const QString &indications);
+
+enum class ProfileCopy {
+    // Name, material, application, visibility and the Slice values: how the
+    // built-in merge copies a built-in profile into an existing printer.
+    NameAndSlice,
+    // Also the indications, the logo and every "Supports" element: how a printer
+    // added from the network takes the downloaded profiles.
+    Full,
+};
+// A new "Profile" element in doc copied from source as text; attributes missing
+// at the source are written empty, a missing or empty "visiable" as "1".
+QDomElement copyProfileElement(QDomDocument &doc, const QDomElement &source, ProfileCopy kind);
+
+// Only the file-name part of a logo path from outside, so that no stored logo
+// can point out of the logo folder.
+QString logoFileName(const QString &path);
+
+// Number forms of the support parameters.
+QString generalNumber(float value);    // at most 6 significant digits: "4", "5.5"
+QString oneDecimalNumber(float value); // "%.1f": "4.0", "2.2"
+// C-locale number; missing, unreadable or not finite reads as 0.
+float readNumber(const QString &text);
+
+// Sets the attribute when its value differs, and records that in changed.
+void setAttributeIfDifferent(QDomElement &element, const QString &name, const QString &value,
+                             bool &changed);
+
+// Writes a full set of support parameters onto a "Supports" element: diameter,
+// head length and spacing always, touch-point size and lift height when above 0,
+// head and base type when not empty, connections and internal supports always.
+void writeSupportsValues(QDomElement &supports, const SupportsParameter &values, bool &changed);
+
+} // namespace TrelPrinterEntries

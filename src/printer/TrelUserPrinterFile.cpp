@@ -1,0 +1,286 @@
+// Edits of the printer and manufacturer entries of the user printer file.
+
+#include "printer/TrelPrinterEntries.h"
+#include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "scene/TrelConstants.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFileInfo>
+
+#include <cmath>
+
+using namespace TrelPrinterEntries;
+
+namespace {
+
+QString tag(const char *name)
+{
+    return QLatin1String(name);
+}
+
+// A decimal integer; anything else, or beyond 32 bits, reads as 0.
+int readInteger(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The downloaded printer's manufacturers and their profiles, copied under printer.
+void copyDownloadedManufacturers(QDomDocument &doc, QDomElement &printer, const QDomElement &source)
+{
+    using namespace PrinterTag;
+    for (QDomElement maker = source.firstChildElement(); !maker.isNull();
+         maker = maker.nextSiblingElement()) {
+        // The mark is not copied, so a deleted manufacturer would come back to life.
+        const QString deleted = maker.attribute(tag(COMPANY_IS_DEL));
+        if (!deleted.isEmpty() && deleted != QLatin1String("0"))
+            continue;
+        QDomElement company = doc.createElement(maker.tagName());
+        company.setAttribute(tag(COMPANY_NAME), maker.attribute(tag(COMPANY_NAME)));
+        company.setAttribute(tag(COMPANY_MODELTYPE), maker.attribute(tag(COMPANY_MODELTYPE)));
+        QDomElement list = doc.createElement(tag(ProfileTag::PROFILES));
+        company.appendChild(list);
+        printer.appendChild(company);
+
+        const QDomElement sourceList = maker.firstChildElement();
+        for (QDomElement profile = sourceList.firstChildElement(); !profile.isNull();
+             profile = profile.nextSiblingElement())
+            list.appendChild(copyProfileElement(doc, profile, ProfileCopy::Full));
+        qDebug() << "add printer in printer:" << printer.attribute(tag(PRINTER_SN));
+    }
+}
+
+} // namespace
+
+bool TrelPrinterPropertyManager::readUserFile(QDomDocument &doc)
+{
+    const TrelPrinterFile::Result read
+        = TrelPrinterFile::readDocument(TrelPrinterFile::userPrinterFilePath(), doc);
+    if (!read)
+        noteError(read.message);
+    return bool(read);
+}
+
+bool TrelPrinterPropertyManager::saveUserFile(const QDomDocument &doc)
+{
+    const TrelPrinterFile::Result saved
+        = TrelPrinterFile::saveDocument(doc, TrelPrinterFile::userPrinterFilePath());
+    if (!saved)
+        noteError(saved.message);
+    return bool(saved);
+}
+
+int TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(
+    const TrelPrinterProperty &property)
+{
+    using namespace PrinterTag;
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return -1;
+    const TrelPrinterProperty::PrinterType &type = property.printerType;
+    const QDomElement device = taggedDeviceByType(doc.documentElement(), type.type);
+    if (device.isNull())
+        return 0;
+
+    const int width = readInteger(device.attribute(tag(DEVICE_WIDTH)));
+    const int height = readInteger(device.attribute(tag(DEVICE_HEIGHT)));
+    const int z = readInteger(device.attribute(tag(DEVICE_Z)));
+    const float pixelSize = readNumber(device.attribute(tag(DEVICE_PIXEL_SIZE)));
+    const bool same = width == type.width && height == type.height && z == type.z
+                      && std::fabs(double(pixelSize) - double(type.pixel_size)) < 1e-6;
+    return same ? 1 : 2;
+}
+
+bool TrelPrinterPropertyManager::addDevice2UserProperty(const TrelPrinterProperty &property)
+{
+    QDomDocument doc;
+    if (!QFileInfo::exists(TrelPrinterFile::userPrinterFilePath()))
+        doc = TrelPrinterFile::newDocument();
+    else if (!readUserFile(doc))
+        return false;
+    if (containsDeviceElement(doc, property.printerType.type))
+        return false;
+    doc.documentElement().appendChild(newDeviceElement(doc, property.printerType));
+    return saveUserFile(doc);
+}
+
+bool TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &type)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    QDomElement root = doc.documentElement();
+    bool removed = false;
+    for (QDomElement device = taggedDeviceByType(root, type); !device.isNull();
+         device = taggedDeviceByType(root, type)) {
+        root.removeChild(device);
+        removed = true;
+    }
+    return removed && saveUserFile(doc);
+}
+
+bool TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &type,
+                                                              const QString &sn)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    QDomElement device = deviceByType(doc.documentElement(), type);
+    if (device.isNull()) {
+        qDebug() << "update failed!!! because the printer is not found!";
+        return false;
+    }
+    const QDomElement printer = printerBySn(device, sn);
+    if (printer.isNull())
+        return false;
+    device.removeChild(printer);
+    return saveUserFile(doc);
+}
+
+bool TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProperty &property,
+                                                           const QString &sn)
+{
+    using namespace PrinterTag;
+    if (property.sn.isEmpty() || property.ip.isEmpty())
+        return false;
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    const QDomElement device = deviceByType(doc.documentElement(), property.printerType.type);
+    QDomElement printer = printerBySn(device, sn);
+    if (printer.isNull())
+        return false;
+
+    bool changed = false;
+    setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
+    setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
+    qDebug() << "update printer in printer:" << property.printerType.type << " successfully666"
+             << property.sn;
+    return changed && saveUserFile(doc);
+}
+
+int TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &property)
+{
+    using namespace PrinterTag;
+    if (property.sn.isEmpty() || property.ip.isEmpty())
+        return 0;
+    const QString &type = property.printerType.type;
+
+    // Device, printer and profiles go into the file in one save.
+    QDomDocument doc;
+    if (!QFileInfo::exists(TrelPrinterFile::userPrinterFilePath()))
+        doc = TrelPrinterFile::newDocument();
+    else if (!readUserFile(doc))
+        return 0;
+    QDomElement root = doc.documentElement();
+    if (!containsDeviceElement(doc, type))
+        root.appendChild(newDeviceElement(doc, property.printerType));
+    QDomElement device = deviceByType(root, type);
+    if (device.isNull()) {
+        qDebug() << "add printer failed: no Device of" << type << "below the root";
+        return 0;
+    }
+
+    QDomElement printer = printerBySn(device, property.sn);
+    if (!printer.isNull()) {
+        bool changed = false;
+        setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
+        setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
+        qDebug() << "add printer in printer:" << type << " successfully666" << property.sn;
+        if (changed && !saveUserFile(doc))
+            return 0;
+        return 2;
+    }
+
+    printer = doc.createElement(tag(PRINTER));
+    printer.setAttribute(tag(PRINTER_IP), property.ip);
+    printer.setAttribute(tag(PRINTER_SN), property.sn);
+    printer.setAttribute(tag(PRINTER_ALIAS), property.alias);
+    device.appendChild(printer);
+    qDebug() << "add printer in printer:" << type << " successfully";
+
+    // Without a readable downloaded file the printer is still kept; a later merge
+    // of a downloaded file brings its manufacturers.
+    QDomDocument downloaded;
+    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
+        settingsFilePath(QLatin1String(DownloadedFileName)), downloaded);
+    if (read) {
+        const QDomElement source
+            = deviceByType(downloaded.documentElement(), type).firstChildElement();
+        copyDownloadedManufacturers(doc, printer, source);
+    } else {
+        qDebug().noquote() << "printer added without manufacturers:" << read.message;
+    }
+    return saveUserFile(doc) ? 1 : 0;
+}
+
+bool TrelPrinterPropertyManager::addCompany2UserProperty(const QString &type, const QString &sn,
+                                                         const Company &company, const QString &)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    QDomElement printer = printerBySn(deviceByType(doc.documentElement(), type), sn);
+    if (printer.isNull() || !childByName(printer, company.name).isNull())
+        return false;
+    printer.appendChild(newCompanyElement(doc, company.name, QLatin1String(DefaultIndicationList)));
+    if (!saveUserFile(doc))
+        return false;
+    qDebug() << "add company:" << company.name << " in printer:" << type << " successfully";
+    return true;
+}
+
+bool TrelPrinterPropertyManager::updateCompanyInUserProperty(const QString &type, const QString &sn,
+                                                             const QString &oldName,
+                                                             const Company &company)
+{
+    if (company.name.isEmpty()) {
+        qDebug() << "update failed!!! because the profile name is empty!";
+        return false;
+    }
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    const QDomElement device = deviceByType(doc.documentElement(), type);
+    if (device.isNull()) {
+        qDebug() << "update failed!!! because the printer is not found!";
+        return false;
+    }
+    QDomElement maker = childByName(printerBySn(device, sn), oldName);
+    if (maker.isNull()) {
+        qDebug() << "update failed!!! because the printers " << oldName << " is not found!";
+        return false;
+    }
+    bool changed = false;
+    setAttributeIfDifferent(maker, tag(PrinterTag::COMPANY_NAME), company.name, changed);
+    if (changed && !saveUserFile(doc))
+        return false;
+    qDebug() << "update company:" << company.name << " in printer:" << type << " successfully";
+    return changed;
+}
+
+bool TrelPrinterPropertyManager::deleteCompanyFromUserProperty(const QString &type,
+                                                               const QString &sn, const QString &,
+                                                               const QString &name)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    const QDomElement device = deviceByType(doc.documentElement(), type);
+    // A printer of that serial without the manufacturer passes the search on.
+    for (QDomElement printer = device.firstChildElement(tag(PrinterTag::PRINTER));
+         !printer.isNull(); printer = printer.nextSiblingElement(tag(PrinterTag::PRINTER))) {
+        if (printer.attribute(tag(PrinterTag::PRINTER_SN)) != sn)
+            continue;
+        const QDomElement maker = childByName(printer, name);
+        if (!maker.isNull()) {
+            printer.removeChild(maker);
+            return saveUserFile(doc);
+        }
+    }
+    qDebug() << "delete company failed!!! because the printers profile is not found!";
+    return false;
+}

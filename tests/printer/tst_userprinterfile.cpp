@@ -1,0 +1,626 @@
+#include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterPropertyManager.h"
+
+#include "TrelTestMain.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+QString settingsDir()
+{
+    return TrelPrinterFile::settingsDirectory();
+}
+
+QString userFile()
+{
+    return TrelPrinterFile::userPrinterFilePath();
+}
+
+QString downloadedFile()
+{
+    return settingsDir() + QStringLiteral("/PrinterConfigREVID_new_v2.xml");
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void installFixture(const QString &fixture, const QString &target)
+{
+    writeFile(target, readAll(TrelTest::dataPath(QStringLiteral("printer/") + fixture)));
+}
+
+QDomElement rootOf(const QString &path)
+{
+    QDomDocument doc;
+    if (!TrelPrinterFile::readDocument(path, doc))
+        return {};
+    return doc.documentElement();
+}
+
+// The n-th child element of parent with the tag (any tag when empty).
+QDomElement nth(const QDomElement &parent, int n, const QString &tag = QString())
+{
+    QDomElement e = parent.firstChildElement(tag);
+    for (; n > 0 && !e.isNull(); --n)
+        e = e.nextSiblingElement(tag);
+    return e;
+}
+
+int childCount(const QDomElement &parent, const QString &tag = QString())
+{
+    int count = 0;
+    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
+        ++count;
+    return count;
+}
+
+TrelPrinterProperty printer(const QString &type, int width, int height, int z, float pixelSize,
+                            bool rotation = false, const QString &sn = QString(),
+                            const QString &ip = QString(), const QString &alias = QString())
+{
+    TrelPrinterProperty p;
+    p.printerType.type = type;
+    p.printerType.width = width;
+    p.printerType.height = height;
+    p.printerType.z = z;
+    p.printerType.pixel_size = pixelSize;
+    p.printerType.rotation = rotation;
+    p.sn = sn;
+    p.ip = ip;
+    p.alias = alias;
+    return p;
+}
+
+TrelPrinterProperty kova(const QString &sn, const QString &ip, const QString &alias)
+{
+    return printer("KOVA", 3840, 2400, 180, 50.0f, false, sn, ip, alias);
+}
+
+Company company(const QString &name)
+{
+    Company c;
+    c.name = name;
+    return c;
+}
+
+const QString defaultIndications = QStringLiteral(
+    "Scan to Model,Orthodontic Model,Restorative Model,Diagnostic Model,Surgical Guide,"
+    "Custom Tray,Dental Casting,Gingiva Mask,Indirect Bonding Tray,Direct Aligner,Splint,"
+    "Temporary C&B,Permanent C&B,Denture Base,Other");
+
+// Limits the size of any file this process writes, so that a save really fails
+// (permissions do not stop root).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+using Edit = std::function<QVariant(TrelPrinterPropertyManager &)>;
+
+// Every edit of this unit, each with arguments that would change the fixture.
+QMap<QString, Edit> edits()
+{
+    return {
+        {"compare type",
+         [](auto &s) { return s.comparePrinterTypeInUserProperty(kova("", "", "")); }},
+        {"add device",
+         [](auto &s) { return s.addDevice2UserProperty(printer("New", 1, 1, 1, 1)); }},
+        {"delete type", [](auto &s) { return s.deleteDeviceFromUserProperty("KOVA"); }},
+        {"delete printer", [](auto &s) { return s.deleteDeviceFromUserProperty("KOVA", "sn-a"); }},
+        {"update printer",
+         [](auto &s) { return s.updatePrinterUserProperty(kova("sn-a", "1.1.1.1", "X"), "sn-a"); }},
+        {"add printer",
+         [](auto &s) { return s.addPrinter2UserProperty(kova("sn-new", "1.1.1.1", "X")); }},
+        {"add company",
+         [](auto &s) {
+             return s.addCompany2UserProperty("KOVA", "sn-a", company("New"), "Splint");
+         }},
+        {"rename company",
+         [](auto &s) {
+             return s.updateCompanyInUserProperty("KOVA", "sn-a", "Resin", company("Other"));
+         }},
+        {"delete company",
+         [](auto &s) { return s.deleteCompanyFromUserProperty("KOVA", "sn-a", "", "Resin"); }},
+    };
+}
+
+// What each edit answers when it changed nothing.
+QVariant unchangedResult(const QString &edit)
+{
+    if (edit == QLatin1String("compare type"))
+        return -1;
+    if (edit == QLatin1String("add printer"))
+        return 0;
+    return false;
+}
+
+} // namespace
+
+class tst_UserPrinterFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void comparePrinterType_data();
+    void comparePrinterType();
+    void addDeviceCreatesFile();
+    void addDeviceDuplicatesAndCase();
+    void deleteDevices();
+    void updatePrinter_data();
+    void updatePrinter();
+
+    void addPrinterCopiesDownloadedProfiles();
+    void addPrinterAgainUpdatesAddress();
+    void addPrinterWithoutDownloadedFile_data();
+    void addPrinterWithoutDownloadedFile();
+    void addPrinterRefusesEmptyIdentity_data();
+    void addPrinterRefusesEmptyIdentity();
+
+    void addCompany();
+    void renameCompany();
+    void deleteCompany();
+
+    void badUserFileChangesNothing_data();
+    void badUserFileChangesNothing();
+    void failedSaveKeepsOldContent_data();
+    void failedSaveKeepsOldContent();
+
+private:
+    // The store is built before the fixture goes in: its start-up would add the
+    // built-in Devices the fixture lacks.
+    void installUserFile(const QString &fixture = QStringLiteral("user_entries.xml"))
+    {
+        m_store.reset(new TrelPrinterPropertyManager);
+        installFixture(fixture, userFile());
+    }
+
+    std::unique_ptr<TrelPrinterPropertyManager> m_store;
+};
+
+void tst_UserPrinterFile::init()
+{
+    QDir(settingsDir()).removeRecursively();
+    QDir().mkpath(settingsDir());
+    m_store.reset(new TrelPrinterPropertyManager);
+}
+
+void tst_UserPrinterFile::comparePrinterType_data()
+{
+    QTest::addColumn<TrelPrinterProperty>("property");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("same values") << printer("KOVA", 3840, 2400, 180, 50.0f) << 1;
+    QTest::newRow("rotation takes no part") << printer("KOVA", 3840, 2400, 180, 50.0f, true) << 1;
+    QTest::newRow("other width") << printer("KOVA", 3841, 2400, 180, 50.0f) << 2;
+    QTest::newRow("other z") << printer("KOVA", 3840, 2400, 200, 50.0f) << 2;
+    QTest::newRow("three decimals read back") << printer("KOVA D", 3890, 2200, 180, 34.4f) << 1;
+    QTest::newRow("pixel size moved by rounding")
+        << printer("KOVA D", 3890, 2200, 180, 34.4004f) << 2;
+    QTest::newRow("type in other case") << printer("kova", 3840, 2400, 180, 50.0f) << 0;
+    QTest::newRow("element not tagged Device")
+        << printer("CREST 2 PLUS", 3840, 2400, 200, 50.0f) << 0;
+    QTest::newRow("unknown type") << printer("Elsewhere", 1, 1, 1, 1.0f) << 0;
+}
+
+void tst_UserPrinterFile::comparePrinterType()
+{
+    QFETCH(TrelPrinterProperty, property);
+    QFETCH(int, expected);
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    QCOMPARE(m_store->comparePrinterTypeInUserProperty(property), expected);
+    QCOMPARE(readAll(userFile()), before);
+}
+
+void tst_UserPrinterFile::addDeviceCreatesFile()
+{
+    QVERIFY(QFile::remove(userFile()));
+
+    QVERIFY(m_store->addDevice2UserProperty(printer("Lab Type", 1920, 1080, 150, 34.4567f, true)));
+    const QByteArray bytes = readAll(userFile());
+    QVERIFY(
+        bytes.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices>\n    <Device "));
+    const QDomElement device = rootOf(userFile()).firstChildElement();
+    QCOMPARE(device.tagName(), QStringLiteral("Device"));
+    QCOMPARE(device.attribute("type"), QStringLiteral("Lab Type"));
+    QCOMPARE(device.attribute("width"), QStringLiteral("1920"));
+    QCOMPARE(device.attribute("height"), QStringLiteral("1080"));
+    QCOMPARE(device.attribute("z"), QStringLiteral("150"));
+    QCOMPARE(device.attribute("pixel_size"), QStringLiteral("34.457"));
+    QCOMPARE(device.attribute("rotation"), QStringLiteral("true"));
+    QVERIFY(!rootOf(userFile()).hasAttribute("sign"));
+
+    // The rounded pixel size no longer matches the one passed in; a rounded one does.
+    QCOMPARE(
+        m_store->comparePrinterTypeInUserProperty(printer("Lab Type", 1920, 1080, 150, 34.4567f)),
+        2);
+    QCOMPARE(m_store->comparePrinterTypeInUserProperty(
+                 printer("Lab Type", 1920, 1080, 150, 34.457f, false)),
+             1);
+}
+
+void tst_UserPrinterFile::addDeviceDuplicatesAndCase()
+{
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    // Two KOVA Devices already: nothing is added and the file is not written.
+    QVERIFY(!m_store->addDevice2UserProperty(printer("KOVA", 9, 9, 9, 9.0f)));
+    QCOMPARE(readAll(userFile()), before);
+
+    QVERIFY(m_store->addDevice2UserProperty(printer("kova", 9, 9, 9, 9.0f)));
+    const QDomElement root = rootOf(userFile());
+    QCOMPARE(childCount(root, "Device"), 4);
+    QCOMPARE(root.lastChildElement().attribute("type"), QStringLiteral("kova"));
+    // The earlier content survives the rewrite.
+    QCOMPARE(nth(nth(root, 0), 0).attribute("alias"), QStringLiteral("Lab A"));
+}
+
+void tst_UserPrinterFile::deleteDevices()
+{
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    // Unknown printer or type: the file stays as it was.
+    QVERIFY(!m_store->deleteDeviceFromUserProperty("KOVA", "sn-x"));
+    QVERIFY(!m_store->deleteDeviceFromUserProperty("Elsewhere", "sn-a"));
+    QVERIFY(!m_store->deleteDeviceFromUserProperty("Elsewhere"));
+    QCOMPARE(readAll(userFile()), before);
+
+    // One printer: the first of that serial; the Device stays.
+    QVERIFY(m_store->deleteDeviceFromUserProperty("KOVA", "sn-b"));
+    QDomElement kovaDevice = rootOf(userFile()).firstChildElement();
+    QCOMPARE(childCount(kovaDevice, "Printer"), 2);
+    QCOMPARE(nth(kovaDevice, 1).attribute("alias"), QStringLiteral("Lab B twin"));
+    QVERIFY(m_store->deleteDeviceFromUserProperty("KOVA", "sn-a"));
+    QVERIFY(m_store->deleteDeviceFromUserProperty("KOVA", "sn-b"));
+    kovaDevice = rootOf(userFile()).firstChildElement();
+    QCOMPARE(kovaDevice.attribute("type"), QStringLiteral("KOVA"));
+    QVERIFY(!kovaDevice.hasChildNodes());
+
+    // The whole type: both KOVA Devices.
+    QVERIFY(m_store->deleteDeviceFromUserProperty("KOVA"));
+    QDomElement root = rootOf(userFile());
+    QCOMPARE(root.firstChildElement().attribute("type"), QStringLiteral("KOVA D"));
+    QCOMPARE(childCount(root), 2);
+}
+
+void tst_UserPrinterFile::updatePrinter_data()
+{
+    QTest::addColumn<TrelPrinterProperty>("property");
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<bool>("changed");
+
+    QTest::newRow("found by the second argument")
+        << kova("renamed-sn", "192.168.1.9", "Front desk") << "sn-a" << true;
+    QTest::newRow("empty address") << kova("sn-a", "", "Front desk") << "sn-a" << false;
+    QTest::newRow("empty serial") << kova("", "192.168.1.9", "Front desk") << "sn-a" << false;
+    QTest::newRow("unknown serial") << kova("sn-x", "192.168.1.9", "Front desk") << "sn-x" << false;
+    QTest::newRow("same address and alias") << kova("sn-a", "10.0.0.2", "Lab A") << "sn-a" << false;
+}
+
+void tst_UserPrinterFile::updatePrinter()
+{
+    QFETCH(TrelPrinterProperty, property);
+    QFETCH(QString, sn);
+    QFETCH(bool, changed);
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    QCOMPARE(m_store->updatePrinterUserProperty(property, sn), changed);
+    if (!changed) {
+        QCOMPARE(readAll(userFile()), before);
+        return;
+    }
+    const QDomElement updated = nth(rootOf(userFile()).firstChildElement(), 0);
+    QCOMPARE(updated.attribute("sn"), QStringLiteral("sn-a"));
+    QCOMPARE(updated.attribute("ip"), QStringLiteral("192.168.1.9"));
+    QCOMPARE(updated.attribute("alias"), QStringLiteral("Front desk"));
+    QCOMPARE(childCount(updated, "Company"), 2);
+}
+
+void tst_UserPrinterFile::addPrinterCopiesDownloadedProfiles()
+{
+    installUserFile();
+    installFixture("downloaded_kova.xml", downloadedFile());
+    const QByteArray downloaded = readAll(downloadedFile());
+
+    QCOMPARE(m_store->addPrinter2UserProperty(kova("sn-new", "10.0.0.7", "Back room")), 1);
+    QCOMPARE(readAll(downloadedFile()), downloaded);
+
+    const QDomElement added = rootOf(userFile()).firstChildElement().lastChildElement();
+    QCOMPARE(added.tagName(), QStringLiteral("Printer"));
+    QCOMPARE(added.attribute("sn"), QStringLiteral("sn-new"));
+    QCOMPARE(added.attribute("ip"), QStringLiteral("10.0.0.7"));
+    QCOMPARE(added.attribute("alias"), QStringLiteral("Back room"));
+    // The manufacturer marked as deleted is left out.
+    QCOMPARE(childCount(added), 2);
+
+    const QDomElement trel = nth(added, 0);
+    QCOMPARE(trel.tagName(), QStringLiteral("Company"));
+    QCOMPARE(trel.attribute("name"), QStringLiteral("Trel"));
+    QCOMPARE(trel.attribute("ModelType"), QStringLiteral("Scan to Model,Splint"));
+    QVERIFY(!trel.hasAttribute("is_del"));
+    const QDomElement brand = nth(added, 1);
+    QCOMPARE(brand.attribute("name"), QStringLiteral("Brand"));
+    QCOMPARE(brand.firstChildElement().tagName(), QStringLiteral("Profiles"));
+    QVERIFY(!brand.firstChildElement().hasChildNodes());
+
+    const QDomElement stone = trel.firstChildElement("Profiles").firstChildElement();
+    QCOMPARE(stone.attribute("name"), QStringLiteral("Server Stone_0.1"));
+    QCOMPARE(stone.attribute("Material"), QStringLiteral("Server Stone"));
+    QCOMPARE(stone.attribute("Application"), QStringLiteral("Model"));
+    QCOMPARE(stone.attribute("ModelType"), QStringLiteral("Scan to Model"));
+    // A logo from outside keeps only its file name.
+    QCOMPARE(stone.attribute("logoPath"), QStringLiteral("Stone.png"));
+    QCOMPARE(stone.attribute("visiable"), QStringLiteral("1"));
+    QVERIFY(!stone.hasAttribute("version"));
+
+    const QDomElement slice = stone.firstChildElement("Slice");
+    QCOMPARE(slice.attributes().size(), 24);
+    QCOMPARE(slice.attribute("thickness"), QStringLiteral("0.100")); // text, not re-formatted
+    QCOMPARE(slice.attribute("offset_z"), QStringLiteral("1.006"));
+    QVERIFY(slice.hasAttribute("blur"));
+    QCOMPARE(slice.attribute("blur"), QString(""));
+
+    QCOMPARE(childCount(stone, "Supports"), 2);
+    QCOMPARE(childCount(stone, "Resin"), 0);
+    const QDomElement second = nth(stone, 1, "Supports");
+    QCOMPARE(second.attributes().size(), 7);
+    QCOMPARE(second.attribute("lift_height"), QStringLiteral("6"));
+    QCOMPARE(second.attribute("base_type"), QStringLiteral("Full"));
+    QVERIFY(!nth(stone, 0, "Supports").hasAttribute("Connectior"));
+
+    const QDomElement splint = nth(trel.firstChildElement("Profiles"), 1);
+    QCOMPARE(splint.attribute("visiable"), QStringLiteral("0"));
+    const QDomElement guide = nth(trel.firstChildElement("Profiles"), 2);
+    QCOMPARE(guide.attribute("visiable"), QStringLiteral("1"));
+    QCOMPARE(guide.attribute("Application"), QString(""));
+    QCOMPARE(guide.attribute("logoPath"), QStringLiteral("guide.png"));
+
+    // The store reads the new printer back with its profiles.
+    m_store->ReadUserProfiles("KOVA", "sn-new", "Splint", "Trel");
+    const TrelPrinterProperty read
+        = m_store->getPrinterPropertyFromUserMemoryNew("KOVA", "sn-new", "Splint", "Trel");
+    QCOMPARE(read.profiles.size(), 3);
+    QCOMPARE(read.profiles.at(0).supports._LiftHeight, 6.0f); // the later Supports wins
+}
+
+void tst_UserPrinterFile::addPrinterAgainUpdatesAddress()
+{
+    installUserFile();
+    installFixture("downloaded_kova.xml", downloadedFile());
+    QCOMPARE(m_store->addPrinter2UserProperty(kova("sn-a", "10.0.0.2", "Lab A")), 2);
+
+    QCOMPARE(m_store->addPrinter2UserProperty(kova("sn-a", "10.0.0.99", "Moved")), 2);
+    const QDomElement labA = nth(rootOf(userFile()).firstChildElement(), 0);
+    QCOMPARE(labA.attribute("ip"), QStringLiteral("10.0.0.99"));
+    QCOMPARE(labA.attribute("alias"), QStringLiteral("Moved"));
+    // Its manufacturers stay as they were.
+    QCOMPARE(childCount(labA), 2);
+    QCOMPARE(nth(labA, 0).attribute("name"), QStringLiteral("Resin Lab"));
+}
+
+void tst_UserPrinterFile::addPrinterWithoutDownloadedFile_data()
+{
+    QTest::addColumn<QByteArray>("downloaded");
+
+    QTest::newRow("no downloaded file") << QByteArray();
+    QTest::newRow("unparsable downloaded file") << QByteArray("<Devices><Device");
+    QTest::newRow("type not in the downloaded file")
+        << QByteArray("<Devices version=\"1\"><Device type=\"KOVA\"/></Devices>");
+}
+
+void tst_UserPrinterFile::addPrinterWithoutDownloadedFile()
+{
+    QFETCH(QByteArray, downloaded);
+    installUserFile();
+    if (!downloaded.isNull())
+        writeFile(downloadedFile(), downloaded);
+
+    // A printer type the user file does not know yet gets its Device too.
+    const TrelPrinterProperty found
+        = printer("CREST 2 PRO", 3840, 2400, 200, 50.0f, false, "sn-crest", "10.0.0.8", "Crest");
+    QCOMPARE(m_store->addPrinter2UserProperty(found), 1);
+
+    const QDomElement device = rootOf(userFile()).lastChildElement();
+    QCOMPARE(device.attribute("type"), QStringLiteral("CREST 2 PRO"));
+    QCOMPARE(device.attribute("pixel_size"), QStringLiteral("50.000"));
+    const QDomElement saved = device.firstChildElement("Printer");
+    QCOMPARE(saved.attribute("sn"), QStringLiteral("sn-crest"));
+    QVERIFY(!saved.hasChildNodes());
+    // Nothing is left behind where no downloaded file was.
+    QCOMPARE(QFile::exists(downloadedFile()), !downloaded.isNull());
+    QCOMPARE(readAll(downloadedFile()), downloaded);
+}
+
+void tst_UserPrinterFile::addPrinterRefusesEmptyIdentity_data()
+{
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<QString>("ip");
+
+    QTest::newRow("empty serial") << ""
+                                  << "10.0.0.7";
+    QTest::newRow("empty address") << "sn-new"
+                                   << "";
+}
+
+void tst_UserPrinterFile::addPrinterRefusesEmptyIdentity()
+{
+    QFETCH(QString, sn);
+    QFETCH(QString, ip);
+    installUserFile();
+    installFixture("downloaded_kova.xml", downloadedFile());
+    const QByteArray before = readAll(userFile());
+
+    QCOMPARE(m_store->addPrinter2UserProperty(printer("New Type", 1, 1, 1, 1.0f, false, sn, ip)),
+             0);
+    QCOMPARE(readAll(userFile()), before);
+}
+
+void tst_UserPrinterFile::addCompany()
+{
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    // A name that any child of the printer has, or a printer that is not there.
+    QVERIFY(!m_store->addCompany2UserProperty("KOVA", "sn-a", company("Resin"), "Splint"));
+    QVERIFY(!m_store->addCompany2UserProperty("KOVA", "sn-x", company("New"), "Splint"));
+    QVERIFY(!m_store->addCompany2UserProperty("Elsewhere", "sn-a", company("New"), "Splint"));
+    QCOMPARE(readAll(userFile()), before);
+
+    Company added = company("New Manufacturer");
+    added.modelType = QStringLiteral("Splint");
+    QVERIFY(m_store->addCompany2UserProperty("KOVA", "sn-a", added, "Splint"));
+    const QDomElement kovaDevice = rootOf(userFile()).firstChildElement();
+    const QDomElement maker = nth(kovaDevice, 0).lastChildElement();
+    QCOMPARE(maker.tagName(), QStringLiteral("Company"));
+    QCOMPARE(maker.attribute("name"), QStringLiteral("New Manufacturer"));
+    // All 15 indications, whatever the record or the current indication says.
+    QCOMPARE(maker.attribute("ModelType"), defaultIndications);
+    QVERIFY(!maker.hasChildNodes());
+    QVERIFY(readAll(userFile()).contains("Temporary C&amp;B,Permanent C&amp;B"));
+    // The other printer of the type does not get it.
+    QCOMPARE(childCount(nth(kovaDevice, 1)), 0);
+}
+
+void tst_UserPrinterFile::renameCompany()
+{
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    QVERIFY(!m_store->updateCompanyInUserProperty("KOVA", "sn-a", "Resin", company("")));
+    QVERIFY(!m_store->updateCompanyInUserProperty("KOVA", "sn-a", "Missing", company("X")));
+    QVERIFY(!m_store->updateCompanyInUserProperty("KOVA", "sn-x", "Resin", company("X")));
+    QVERIFY(!m_store->updateCompanyInUserProperty("Elsewhere", "sn-a", "Resin", company("X")));
+    QCOMPARE(readAll(userFile()), before);
+
+    // "Resin" is renamed, the earlier "Resin Lab" is left alone.
+    QVERIFY(m_store->updateCompanyInUserProperty("KOVA", "sn-a", "Resin", company("Resin Pro")));
+    const QDomElement labA = nth(rootOf(userFile()).firstChildElement(), 0);
+    QCOMPARE(nth(labA, 0).attribute("name"), QStringLiteral("Resin Lab"));
+    const QDomElement renamed = nth(labA, 1);
+    QCOMPARE(renamed.attribute("name"), QStringLiteral("Resin Pro"));
+    QCOMPARE(renamed.attribute("ModelType"), QStringLiteral("Splint"));
+    QCOMPARE(renamed.firstChildElement().firstChildElement().attribute("name"),
+             QStringLiteral("R1"));
+}
+
+void tst_UserPrinterFile::deleteCompany()
+{
+    installUserFile();
+    const QByteArray before = readAll(userFile());
+
+    QVERIFY(!m_store->deleteCompanyFromUserProperty("KOVA", "sn-a", "", "Nobody"));
+    QVERIFY(!m_store->deleteCompanyFromUserProperty("KOVA", "sn-x", "", "Resin"));
+    QCOMPARE(readAll(userFile()), before);
+
+    QVERIFY(m_store->deleteCompanyFromUserProperty("KOVA", "sn-a", "Splint", "Resin"));
+    QDomElement kovaDevice = rootOf(userFile()).firstChildElement();
+    QCOMPARE(childCount(nth(kovaDevice, 0)), 1);
+    QVERIFY(!readAll(userFile()).contains("\"R1\""));
+
+    // The first "sn-b" printer has no "Twin": the search goes on to the second.
+    QVERIFY(m_store->deleteCompanyFromUserProperty("KOVA", "sn-b", "", "Twin"));
+    kovaDevice = rootOf(userFile()).firstChildElement();
+    QCOMPARE(childCount(nth(kovaDevice, 2)), 0);
+}
+
+void tst_UserPrinterFile::badUserFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QByteArray>("content");
+
+    for (const QString &edit : edits().keys()) {
+        QTest::addRow("%s, unparsable", qPrintable(edit)) << edit << QByteArray("<Devices><Device");
+        // A missing file is created only by the edits that add entries.
+        if (edit != QLatin1String("add device") && edit != QLatin1String("add printer"))
+            QTest::addRow("%s, missing", qPrintable(edit)) << edit << QByteArray();
+    }
+}
+
+void tst_UserPrinterFile::badUserFileChangesNothing()
+{
+    QFETCH(QString, edit);
+    QFETCH(QByteArray, content);
+    m_store.reset(new TrelPrinterPropertyManager);
+    if (content.isNull())
+        QVERIFY(QFile::remove(userFile()));
+    else
+        writeFile(userFile(), content);
+    installFixture("downloaded_kova.xml", downloadedFile());
+    const QStringList filesBefore = QDir(settingsDir()).entryList(QDir::Files);
+
+    QCOMPARE(edits().value(edit)(*m_store), unchangedResult(edit));
+    QCOMPARE(QFile::exists(userFile()), !content.isNull());
+    QCOMPARE(readAll(userFile()), content);
+    QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), filesBefore);
+    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
+             qPrintable(m_store->lastError()));
+}
+
+void tst_UserPrinterFile::failedSaveKeepsOldContent_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const QString &edit : edits().keys()) {
+        if (edit != QLatin1String("compare type"))
+            QTest::newRow(qPrintable(edit)) << edit;
+    }
+}
+
+void tst_UserPrinterFile::failedSaveKeepsOldContent()
+{
+    QFETCH(QString, edit);
+    installUserFile();
+    installFixture("downloaded_kova.xml", downloadedFile());
+    const QByteArray before = readAll(userFile());
+    const QStringList filesBefore = QDir(settingsDir()).entryList(QDir::Files);
+
+    {
+        const FileSizeLimit limit(256);
+        QCOMPARE(edits().value(edit)(*m_store), unchangedResult(edit));
+    }
+    QCOMPARE(readAll(userFile()), before);
+    QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), filesBefore);
+    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
+             qPrintable(m_store->lastError()));
+
+    // Once saving works again, the same edit goes through.
+    QVERIFY(edits().value(edit)(*m_store) != unchangedResult(edit));
+    QVERIFY(readAll(userFile()) != before);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_UserPrinterFile)
+#include "tst_userprinterfile.moc"
