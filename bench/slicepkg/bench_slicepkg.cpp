@@ -160,7 +160,7 @@ int main(int argc, char *argv[])
     info.layerCount = layerCount;
 
     TrelPrinterProperty printer;
-    printer.printerType.type = QStringLiteral("CREST 8.9");
+    printer.printerType.type = QStringLiteral("KOVA");
     printer.printerType.width = width;
     printer.printerType.height = height;
     printer.printerType.z = 200;

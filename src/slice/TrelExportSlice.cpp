@@ -126,8 +126,10 @@ void TrelExportSlice::startExport(const QString &saveFile)
         m_state = Rendering;
         saveImages(workFolder, m_printer, m_profile, m_sliceInfo.layers, m_progress.get());
     } catch (const WorkStatus &status) {
-        if (status.code != 2)
-            throw;
+        if (status.code != 2) {
+            failExport(tr("The export stopped with status %1.").arg(status.code));
+            return;
+        }
         m_progress->updateProgress(0.0f);
         endExport();
         emit exportSliceCanceled();
