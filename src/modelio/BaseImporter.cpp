@@ -1,6 +1,7 @@
 #include "modelio/BaseImporter.h"
 
 #include "scene/TrelConstants.h"
+#include "scene/TrelModelData.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QDebug>
@@ -18,6 +19,18 @@ BaseImporter::~BaseImporter() = default;
 bool BaseImporter::hasSuffix(const QString &path, const QString &lowerCaseSuffix)
 {
     return QFileInfo(path).suffix().toLower() == lowerCaseSuffix;
+}
+
+void BaseImporter::readFile(const QString &path, TrelModelData *mesh)
+{
+    TrelImportResult result = read(path);
+    if (!result.isLoaded())
+        throw result.isCanceled() ? ImportCanceled : ImportFailed;
+    if (mesh) {
+        mesh->setValueUnit(result.mesh.unit);
+        mesh->setVertexArray(result.mesh.vertices);
+        mesh->setIndiceArray(result.mesh.indices);
+    }
 }
 
 TrelImportResult BaseImporter::read(const QString &path)

@@ -87,10 +87,11 @@ public:
             if (m_begin == 0 && m_end == m_buffer.size())
                 break;
             const qsizetype seen = scan - m_begin;
-            if (!refill())
-                break;
+            const bool more = refill(); // moves the word's start to the front
             data = m_buffer.constData();
             scan = m_begin + seen;
+            if (!more)
+                break;
         }
         word = QByteArrayView(data + m_begin, scan - m_begin);
         m_wordLine = m_line;

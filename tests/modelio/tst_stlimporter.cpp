@@ -87,6 +87,14 @@ private slots:
         QTest::newRow("solid name of many words")
             << "solid made by a scanner of the lab\n" + one + "endsolid\n" << Triangles{a, b, c};
         QTest::newRow("no endsolid after a complete facet") << "solid x\n" + one << Triangles{a, b, c};
+        QTest::newRow("no newline after the last word")
+            << "solid x\n" + one + "endsolid" << Triangles{a, b, c};
+        QTest::newRow("no newline inside the last facet")
+            << QByteArray("solid x\n" + one).chopped(1) << Triangles{a, b, c};
+        Triangles many;
+        for (int k = 0; k < 800; ++k)
+            many += box({float(k), 0, 0}, {float(k) + 0.5f, 1, 1});
+        QTest::newRow("longer than one read block") << asciiStl(many) << many;
         QTest::newRow("normal written as nan") // some writers do this for slivers
             << QByteArray("solid\n" + QByteArray(one).replace("normal 0 0 0", "normal nan nan nan") + "endsolid\n")
             << Triangles{a, b, c};

@@ -1,0 +1,538 @@
+#include "modelio/TrelModelLoader.h"
+
+#include "modelio/TrelSTLImporter.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelConstants.h"
+#include "scene/TrelGenFaceArrayFunctor.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelZVisitor.h"
+#include "scene/TrelSceneQueryVisitors.h"
+#include "scene/TrelTriangleCheckFunctor.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr unsigned glTriangles = 4; // GL_TRIANGLES
+
+// The handler of one operation: the caller's, or a default one made for the call.
+class ProgressScope
+{
+public:
+    ProgressScope(TrelProgressHandler *given, const QString &caption, int stageCount)
+    {
+        if (!given) {
+            m_own = std::make_unique<TrelDefaltProgressHandler>();
+            given = m_own.get();
+        }
+        m_handler = given;
+        m_handler->info = caption;
+        m_handler->stageCount = stageCount;
+        m_handler->stage = 1;
+    }
+
+    TrelProgressHandler *operator->() const { return m_handler; }
+    TrelProgressHandler *get() const { return m_handler; }
+
+private:
+    std::unique_ptr<TrelDefaltProgressHandler> m_own;
+    TrelProgressHandler *m_handler = nullptr;
+};
+
+qsizetype triangleCount(const TrelModelData &mesh)
+{
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    return indices ? indices->size() / 3 : 0;
+}
+
+} // namespace
+
+TrelModelLoader::TrelModelLoader(QObject *parent)
+    : QObject(parent)
+{
+    m_caption = tr("Loading");
+    // Readers are tried in this order; further formats are appended here.
+    m_readers.push_back(std::make_unique<TrelSTLImporter>());
+    for (const auto &reader : m_readers)
+        reader->setCancelFlag(&m_cancelFlag);
+}
+
+TrelModelLoader::~TrelModelLoader() = default;
+
+void TrelModelLoader::registerMetaTypes()
+{
+    qRegisterMetaType<TrelModelLoader::ModelInfo>("TrelModelLoader::ModelInfo");
+    qRegisterMetaType<TrelModelLoader::SceneInfo>("TrelModelLoader::SceneInfo");
+}
+
+void TrelModelLoader::cancel()
+{
+    m_cancelFlag.store(true);
+    m_unify.cancelRequested.store(true);
+    m_topology.cancelRequested.store(true);
+}
+
+void TrelModelLoader::reset()
+{
+    m_cancelFlag.store(false);
+    m_unify.cancelRequested.store(false);
+    m_topology.cancelRequested.store(false);
+}
+
+void TrelModelLoader::retranslateText()
+{
+    m_caption = tr("Loading");
+}
+
+BaseImporter *TrelModelLoader::readerFor(const QString &path) const
+{
+    for (const auto &reader : m_readers) {
+        if (reader->canRead(path))
+            return reader.get();
+    }
+    return nullptr;
+}
+
+TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vertices,
+                                                   const QList<unsigned int> &indices,
+                                                   TrelProgressHandler *progress)
+{
+    WeldedArrays welded;
+    welded.vertices = QSharedPointer<QList<QVector3D>>::create();
+    welded.indices = QSharedPointer<QList<unsigned int>>::create();
+    if (vertices.isEmpty() || indices.isEmpty())
+        return welded;
+    const qsizetype corners = indices.size();
+    welded.indices->reserve(corners);
+    // A closed mesh has about half as many vertices as triangles.
+    m_unify.vertexMap.reserve(corners / 6 + 1);
+    m_unify.faceSet.reserve(corners / 3 + 1);
+    m_unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
+    m_unify.indices = welded.indices.data();
+    m_unify.progressHandler = progress;
+    m_unify.stageCount = 1;
+    m_unify.stageIndex = 1;
+    const auto resetPass = [this] {
+        m_unify.reset();
+        m_unify.progressHandler = nullptr;
+    };
+    try {
+        m_unify.setVertexArray(unsigned(vertices.size()), vertices.constData());
+        m_unify.drawElements(glTriangles, int(std::min<qsizetype>(corners, std::numeric_limits<int>::max())),
+                             indices.constData());
+    } catch (...) {
+        resetPass();
+        throw;
+    }
+    resetPass();
+    welded.vertices->squeeze();
+    welded.indices->squeeze();
+    return welded;
+}
+
+void TrelModelLoader::mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress)
+{
+    if (!mesh.getVertexArray() || !mesh.getIndexArray())
+        return;
+    WeldedArrays welded = weld(*mesh.getVertexArray(), *mesh.getIndexArray(), progress);
+    mesh.setVertexArray(welded.vertices);
+    mesh.setIndiceArray(welded.indices);
+}
+
+void TrelModelLoader::checkTriangles(TrelModelData &mesh)
+{
+    TriangleIndexFunctor<TrelTriangleCheckFunctor> check;
+    auto indices = QSharedPointer<QList<unsigned int>>::create();
+    auto picked = QSharedPointer<QList<QVector2D>>::create();
+    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+    indices->reserve(corners);
+    picked->reserve(corners);
+    check.indices = indices.data();
+    check.picked = picked.data();
+    mesh.accept(check);
+    mesh.setIndiceArray(indices);
+    mesh.setPickedFaceArray(picked);
+}
+
+void TrelModelLoader::buildNormalsAndColors(TrelModelData &mesh)
+{
+    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+    TriangleFunctor<TrelGenNormalFunctor> normalPass;
+    auto normals = QSharedPointer<QList<QVector3D>>::create();
+    normals->reserve(corners);
+    normalPass.normals = normals.data();
+    mesh.accept(normalPass);
+    mesh.setNormalArray(normals);
+
+    TriangleIndexFunctor<TrelGeneratePickColorFunctor> colorPass;
+    auto colors = QSharedPointer<QList<QVector4D>>::create();
+    colors->reserve(corners);
+    colorPass.colors = colors.data();
+    mesh.accept(colorPass);
+    mesh.setColorArray(colors);
+}
+
+bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *progress)
+{
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    auto overlap = QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create();
+    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+    halfEdges->reserve(size_t(corners));
+    m_topology.edgeMap.reserve(corners / 2 + 1);
+    m_topology.halfEdges = halfEdges.data();
+    m_topology.overlap = overlap.data();
+    m_topology.halfEdgeCount = 0;
+    m_topology.closed = true;
+    m_topology.progressHandler = progress;
+    m_topology.stageCount = 1;
+    m_topology.stageIndex = 1;
+    const auto resetPass = [this] {
+        m_topology.edgeMap.clear();
+        m_topology.closed = true;
+        m_topology.halfEdges = nullptr;
+        m_topology.overlap = nullptr;
+        m_topology.halfEdgeCount = 0;
+        m_topology.progressHandler = nullptr;
+    };
+    bool closed = false;
+    try {
+        mesh.accept(m_topology);
+        closed = m_topology.completeClosedTest();
+    } catch (...) {
+        resetPass();
+        throw;
+    }
+    resetPass();
+    mesh.setHalfEdgeArray(halfEdges);
+    mesh.setOverlapTriangle(overlap);
+    // An empty mesh has no open edge, yet it is no closed model.
+    return closed && triangleCount(mesh) > 0;
+}
+
+void TrelModelLoader::buildFaces(TrelModelData &mesh)
+{
+    TriangleIndexFunctor<TrelGenFaceArrayFunctor> facePass;
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    faces->reserve(size_t(triangleCount(mesh)));
+    facePass.faces = faces;
+    mesh.accept(facePass);
+    mesh.setFaceArray(faces);
+}
+
+bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
+{
+    m_lastError = QStringLiteral("Loading Error:") + path
+                  + QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped.");
+    qCritical().noquote() << m_lastError;
+    if (item) {
+        item->_loaded = false;
+        item->_closed = false;
+        item->_message = m_lastError;
+    }
+    return false;
+}
+
+void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
+{
+    reset();
+    ProgressScope progress(m_progressHandler, m_caption, 3 * int(modelNames.size()));
+    TrelBoundingBoxf unionBox;
+    ModelInfo info;
+
+    for (int i = 0; i < modelNames.size(); ++i) {
+        const QString &path = modelNames.at(i);
+        InstanceItem item;
+        item._name = path;
+        BaseImporter *reader = readerFor(path);
+        if (!reader) {
+            item._message = QStringLiteral("Loading Error:") + path
+                            + QStringLiteral("  is not a model file of a known type.");
+            qCritical().noquote() << item._message;
+            info._instanceItems.append(item);
+            continue;
+        }
+        try {
+            progress->stage = 3 * i + 1;
+            reader->setProgressHandler(progress.get());
+            TrelImportResult read = reader->read(path);
+            reader->setProgressHandler(nullptr);
+            if (read.isCanceled()) {
+                emit taskCanceled();
+                return;
+            }
+            if (!read.isLoaded()) {
+                item._message = read.message;
+                info._instanceItems.append(item);
+                continue;
+            }
+            item._loaded = true;
+
+            progress->stage = 3 * i + 2;
+            WeldedArrays welded = weld(*read.mesh.vertices, *read.mesh.indices, progress.get());
+            auto mesh = QSharedPointer<TrelModelData>::create();
+            mesh->setValueUnit(read.mesh.unit);
+            read = TrelImportResult(); // the soup is not needed any more
+            mesh->setVertexArray(welded.vertices);
+            mesh->setIndiceArray(welded.indices);
+            checkTriangles(*mesh);
+            if (triangleCount(*mesh) == 0) {
+                failNoTriangles(path, &item);
+                info._instanceItems.append(item);
+                continue;
+            }
+            if (keepOriCoord) {
+                mesh->genBoundBox();
+                if (mesh->getBoundBox().valid())
+                    unionBox.expandBy(mesh->getBoundBox());
+            } else {
+                mesh->correctVertexArray();
+            }
+            buildNormalsAndColors(*mesh);
+
+            progress->stage = 3 * i + 3;
+            const bool closed = buildTopology(*mesh, progress.get());
+            buildFaces(*mesh);
+
+            auto instance = QSharedPointer<TrelModelInstance>::create();
+            instance->addChild(mesh);
+            instance->setValueUnit(mesh->getValueUnit());
+            if (!keepOriCoord) {
+                TrelFloorInstanceVistor floor;
+                instance->accept(floor);
+            }
+            item._instance = instance;
+            item._closed = closed;
+        } catch (PrimitiveFunctor::ProcessStatus) {
+            emit taskCanceled();
+            return;
+        } catch (PrimitiveIndexFunctor::ProcessStatus) {
+            emit taskCanceled();
+            return;
+        } catch (const std::bad_alloc &) {
+            reader->setProgressHandler(nullptr);
+            item = InstanceItem();
+            item._name = path;
+            item._message = QStringLiteral("Loading Error:") + path
+                            + QStringLiteral("  is too large for the memory available.");
+            qCritical().noquote() << item._message;
+        } catch (const std::exception &e) {
+            reader->setProgressHandler(nullptr);
+            item = InstanceItem();
+            item._name = path;
+            item._message = QStringLiteral("Loading Error:") + path + QStringLiteral("  ")
+                            + QString::fromLocal8Bit(e.what());
+            qCritical().noquote() << item._message;
+        }
+        info._instanceItems.append(item);
+    }
+
+    if (keepOriCoord) {
+        TrelModelZVisitor lower;
+        lower.boundingBox = unionBox;
+        for (const InstanceItem &item : info._instanceItems) {
+            if (item._instance)
+                item._instance->accept(lower);
+        }
+    }
+    if (progress->stageCount > 0) {
+        progress->stage = progress->stageCount;
+        progress->updateProgress(1.0f);
+    }
+    emit loadModelFinished(info, keepOriCoord);
+}
+
+QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &path)
+{
+    reset();
+    BaseImporter *reader = readerFor(path);
+    if (!reader)
+        return {};
+    reader->setProgressHandler(nullptr);
+    TrelImportResult read = reader->read(path);
+    if (!read.isLoaded()) {
+        m_lastError = read.message;
+        throw read.isCanceled() ? BaseImporter::ImportCanceled : BaseImporter::ImportFailed;
+    }
+    WeldedArrays welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr);
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    mesh->setValueUnit(read.mesh.unit);
+    read = TrelImportResult();
+    mesh->setVertexArray(welded.vertices);
+    mesh->setIndiceArray(welded.indices);
+    checkTriangles(*mesh);
+    if (triangleCount(*mesh) == 0) {
+        failNoTriangles(path, nullptr);
+        throw BaseImporter::ImportFailed;
+    }
+    mesh->correctVertexArray();
+    buildNormalsAndColors(*mesh);
+    try {
+        buildTopology(*mesh, nullptr);
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        return {};
+    }
+    buildFaces(*mesh);
+    return mesh;
+}
+
+bool TrelModelLoader::loadOneModel(QString &path, TrelModelData *mesh)
+{
+    reset();
+    BaseImporter *reader = readerFor(path);
+    if (!reader || !mesh)
+        return false;
+    reader->setProgressHandler(nullptr);
+    TrelImportResult read = reader->read(path);
+    if (!read.isLoaded()) {
+        m_lastError = read.message;
+        return false;
+    }
+    WeldedArrays welded;
+    try {
+        welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr);
+    } catch (PrimitiveFunctor::ProcessStatus) {
+        emit taskCanceled();
+        return false;
+    }
+    mesh->setValueUnit(read.mesh.unit);
+    mesh->setVertexArray(welded.vertices);
+    mesh->setIndiceArray(welded.indices);
+    return true;
+}
+
+QString TrelModelLoader::meshOperationName(const QStringList &names, int count, int i)
+{
+    if (names.isEmpty())
+        return QStringLiteral("untitled");
+    if (count == 1)
+        return names.first();
+    if (names.size() == count)
+        return names.at(i);
+    // Two halves per name: jaw.stl gives jaw0.stl and jaw1.stl. Meshes beyond the names
+    // take the last one.
+    QString name = names.at(std::min<int>(i / 2, int(names.size()) - 1));
+    const int fileStart = int(name.lastIndexOf(QLatin1Char('/'))) + 1;
+    const int dot = int(name.indexOf(QLatin1Char('.'), fileStart));
+    if (dot >= 0)
+        name.insert(dot, QString::number(i % 2));
+    return name;
+}
+
+bool TrelModelLoader::prepareWithoutMerge(TrelModelData &mesh)
+{
+    checkTriangles(mesh);
+    mesh.correctVertexArray();
+    buildNormalsAndColors(mesh);
+    const bool closed = buildTopology(mesh, nullptr);
+    buildFaces(mesh);
+    return closed;
+}
+
+QSharedPointer<TrelModelInstance> TrelModelLoader::wrapForMeshOperation(
+    const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces, bool *closed)
+{
+    *closed = prepareWithoutMerge(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setValueUnit(QString::fromLatin1(Trel::Unit::Millimeter));
+    instance->setNeedRepairTopoFlag(!*closed);
+    instance->setrevmoveIntersectFaceFlag(removeIntersectingFaces);
+    return instance;
+}
+
+void TrelModelLoader::ModelDataForBoolOperation(QList<QSharedPointer<TrelModelData>> meshes,
+                                                QStringList names, bool removeIntersectingFaces)
+{
+    reset();
+    ModelInfo info;
+    try {
+        for (int i = 0; i < meshes.size(); ++i) {
+            InstanceItem item;
+            item._name = meshOperationName(names, int(meshes.size()), i);
+            item._loaded = true;
+            if (meshes.at(i))
+                item._instance = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
+            else
+                item._loaded = false;
+            info._instanceItems.append(item);
+        }
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        emit taskCanceled();
+        return;
+    }
+    emit BoolOperateModelFinished(info, true);
+}
+
+QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
+    QList<QSharedPointer<TrelModelData>> meshes, bool removeIntersectingFaces, QVector3D position,
+    QStringList names, bool boolResult, QQuaternion attitude, QVector3D scale)
+{
+    const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
+    const float halfWidth = Singleton<TrelPrinterPropertyManager>::getInstance()
+                                ->getFirstPrinterPropertyFromDefaultMemory(type)
+                                .computeBuildArea()
+                                .x()
+                            / 2.0f;
+    reset();
+    float runningX = position.x();
+    ModelInfo info;
+    QList<TrelModelInstance *> placed;
+    try {
+        for (int i = 0; i < meshes.size(); ++i) {
+            if (!meshes.at(i))
+                continue;
+            InstanceItem item;
+            item._name = meshOperationName(names, int(meshes.size()), i);
+            if (item._name.isEmpty())
+                item._name = QStringLiteral("test");
+            item._loaded = true;
+            auto instance = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
+            instance->setBoolResultFlag(boolResult);
+            instance->setName(item._name);
+
+            const TrelBoundingBoxf box = instance->getBoundingBox();
+            const float width = box.valid() ? box.xMax() - box.xMin() : 0.0f;
+            if (runningX > halfWidth)
+                runningX = width / 2.0f - halfWidth + 10.0f;
+            instance->setPosition(QVector3D(runningX, position.y(), position.z()));
+            runningX += width / 2.0f + 20.0f;
+            instance->setAttitude(attitude);
+            instance->setScale(scale);
+            TrelFloorInstanceVistor floor;
+            instance->accept(floor);
+
+            item._instance = instance;
+            info._instanceItems.append(item);
+            placed.append(instance.data());
+        }
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        emit taskCanceled();
+        return {};
+    }
+    emit BoolOperateModelFinished(info, true);
+    return placed;
+}
+
+void TrelModelLoader::LoadInstance(QSharedPointer<TrelModelInstance> instance)
+{
+    InstanceItem item;
+    item._instance = instance;
+    item._name = QStringLiteral("untitled");
+    item._closed = true;
+    item._loaded = true;
+    ModelInfo info;
+    info._instanceItems.append(item);
+    emit loadModelFinished(info, false);
+}

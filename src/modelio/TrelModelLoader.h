@@ -1,0 +1,169 @@
+#pragma once
+
+#include "printer/Profile.h"
+#include "printer/TrelPrinterProperty.h"
+#include "scenegraph/TrelTopologyFunctor.h"
+#include "scenegraph/TrelUnifyVertFunctor.h"
+#include "scenegraph/TriangleFunctor.h"
+
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QQuaternion>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector3D>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class BaseImporter;
+class TrelGroup;
+class TrelModelData;
+class TrelModelInstance;
+class TrelProgressHandler;
+class TrelSupportInstance;
+
+// Turns mesh files into model instances ready for the scene. For every path the first
+// reader that accepts it reads the file into a new mesh; the mesh is then welded (vertices
+// within 1e-5 merged, degenerate and repeated triangles dropped), given normals, pick
+// colours, half-edges and faces, tested for being closed, recentred and stood on the tray
+// centre. Results travel back by signal as value records, one per path.
+//
+// The work-flow's loader lives in a worker thread and is driven by queued signals; tool
+// workers make short-lived loaders and call the synchronous operations in their own
+// threads. Each loader has its own cancel flag, shared by its readers and passes and
+// cleared when one of its operations starts, so cancelling one loader stops no other.
+// The loader never touches the scene: meshes and instances it makes are handed on and not
+// used again by the loader.
+class TrelModelLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Thrown by the project reader to end a project read early.
+    enum LoaderStatus { LoadCanceled = 0, LoadFailed = 1 };
+
+    // One model, loaded or not.
+    struct InstanceItem
+    {
+        QSharedPointer<TrelModelInstance> _instance; // null when the file was not loaded
+        // Set only for a project: the instance's support pieces and their group node.
+        QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>> _supportInstanceList;
+        QSharedPointer<TrelGroup> _supportContainer;
+        QString _name;   // the path as given, or the name given for a mesh-operation result
+        bool _closed = false;
+        bool _loaded = false;
+        QString _message; // why a file was not loaded: names the file and the place
+    };
+
+    struct ModelInfo
+    {
+        QList<InstanceItem> _instanceItems; // one per path or mesh, in the order given
+    };
+
+    struct SceneInfo
+    {
+        QList<InstanceItem> _instanceItems;
+        TrelPrinterProperty _printerProperty;
+        Profile _profile;
+        QString _sceneName;
+        QString _modelType;
+        QString _manufacturer;
+    };
+
+    explicit TrelModelLoader(QObject *parent = nullptr);
+    ~TrelModelLoader() override;
+
+    // Registers ModelInfo and SceneInfo under "TrelModelLoader::ModelInfo" and
+    // "TrelModelLoader::SceneInfo" for queued connections.
+    static void registerMetaTypes();
+
+    // Safe from any thread: stops the running operation at its next poll.
+    void cancel();
+    // Clears the cancel flags; every operation does this when it starts.
+    void reset();
+
+    // Reports to handler instead of a progress handler of its own (not owned; null goes
+    // back to the default, which drives the main window's progress bar).
+    void setProgressHandler(TrelProgressHandler *handler) { m_progressHandler = handler; }
+
+    // Reads and fully prepares one mesh, recentred. Null when no reader accepts the path
+    // or when a cancel stops the topology pass. A failed or cancelled read throws
+    // BaseImporter::ImportStatus (lastError() tells why), a cancel in the merging pass
+    // PrimitiveFunctor::ProcessStatus.
+    QSharedPointer<TrelModelData> GetModelFromFile(const QString &path);
+    // Reads one file into mesh and welds its vertices, nothing more. False, with the mesh
+    // left as it was, when no reader accepts the path or the read fails or is cancelled;
+    // a cancel while welding also emits taskCanceled.
+    bool loadOneModel(QString &path, TrelModelData *mesh);
+    // Prepares meshes made by the mesh tools (no welding), each in a new instance, then
+    // emits BoolOperateModelFinished.
+    void ModelDataForBoolOperation(QList<QSharedPointer<TrelModelData>> meshes, QStringList names,
+                                   bool removeIntersectingFaces);
+    // The same, and places the new instances side by side from position along x on the
+    // tray, turned and scaled as given. Returns them in order.
+    QList<TrelModelInstance *> AdjustModelDataForBoolOperation(QList<QSharedPointer<TrelModelData>> meshes,
+                                                               bool removeIntersectingFaces,
+                                                               QVector3D position, QStringList names,
+                                                               bool boolResult, QQuaternion attitude,
+                                                               QVector3D scale);
+    // Reports an existing instance as a loaded model.
+    void LoadInstance(QSharedPointer<TrelModelInstance> instance);
+
+    QString lastError() const { return m_lastError; }
+
+    // The mesh-tool naming rule for mesh i of count given names.
+    static QString meshOperationName(const QStringList &names, int count, int i);
+
+public slots:
+    // One record per path, in order; with keepOriCoord the meshes keep their coordinates
+    // and the group as a whole is lowered onto the tray, otherwise each is recentred and
+    // stood on the tray centre.
+    void loadModels(QStringList modelNames, bool keepOriCoord);
+    void retranslateText();
+
+signals:
+    void loadModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord);
+    void loadSceneFinished(TrelModelLoader::SceneInfo sceneInfo);
+    void loadedFailed();
+    void taskCanceled();
+    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord);
+
+private:
+    struct WeldedArrays
+    {
+        QSharedPointer<QList<QVector3D>> vertices;
+        QSharedPointer<QList<unsigned int>> indices;
+    };
+
+    BaseImporter *readerFor(const QString &path) const;
+    // The merging pass over a triangle list; throws PrimitiveFunctor::ProcessStatus on cancel.
+    WeldedArrays weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
+                      TrelProgressHandler *progress);
+    // The passes, in this order; each hands the mesh new arrays.
+    void mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress);
+    void checkTriangles(TrelModelData &mesh);
+    void buildNormalsAndColors(TrelModelData &mesh);
+    bool buildTopology(TrelModelData &mesh, TrelProgressHandler *progress);
+    void buildFaces(TrelModelData &mesh);
+    // Passes 2 to 7 with recentring on a mesh that needs no welding; returns closed.
+    bool prepareWithoutMerge(TrelModelData &mesh);
+    QSharedPointer<TrelModelInstance> wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh,
+                                                          bool removeIntersectingFaces,
+                                                          bool *closed);
+    bool failNoTriangles(const QString &path, InstanceItem *item);
+
+    QString m_caption;
+    std::vector<std::unique_ptr<BaseImporter>> m_readers;
+    TriangleFunctor<TrelUnifyVertFunctor> m_unify;
+    TriangleIndexFunctor<TrelTopologyFunctor> m_topology;
+    std::atomic<bool> m_cancelFlag{false};
+    TrelProgressHandler *m_progressHandler = nullptr;
+    QString m_lastError;
+};
+
+Q_DECLARE_METATYPE(TrelModelLoader::ModelInfo)
+Q_DECLARE_METATYPE(TrelModelLoader::SceneInfo)
