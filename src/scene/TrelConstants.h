@@ -64,6 +64,12 @@ inline constexpr char LCD_POWER[] = "$LedPower";
 inline constexpr char LCD_Z[] = "$SliceZ";
 } // namespace GCode
 
+// Node names the text labels give their models; the instance manager finds them by these.
+namespace NodeName {
+inline constexpr char Letter[] = "letter";
+inline constexpr char FontModel[] = "3dfont_modle";
+} // namespace NodeName
+
 namespace WebPath {
 inline constexpr char Login[] = "/customer/login";
 inline constexpr char Upgrade[] = "/v1/upper-software/upgrade";
