@@ -1,0 +1,327 @@
+#include "support/TrelSupportData.h"
+
+#include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelNodeVistor.h"
+#include "scenegraph/TrelRenderInfo.h"
+#include "scenegraph/TrelTopologyFunctor.h"
+#include "scenegraph/TrelTriangleCollectors.h"
+#include "scenegraph/TrelUnifyVertFunctor.h"
+#include "scenegraph/TriangleFunctor.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QMutexLocker>
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+struct TrelSupportData::GpuBuffers
+{
+    QOpenGLBuffer positions{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer indices{QOpenGLBuffer::IndexBuffer};
+    QOpenGLBuffer normals{QOpenGLBuffer::VertexBuffer};
+    QOpenGLBuffer colors{QOpenGLBuffer::VertexBuffer};
+    QPointer<QOpenGLContextGroup> group;
+    int cornerCount = 0;
+    bool hasNormals = false;
+    bool hasColors = false;
+};
+
+TrelSupportData::TrelSupportData() = default;
+
+TrelSupportData::~TrelSupportData() = default;
+
+void TrelSupportData::accept(TrelNodeVistor &visitor)
+{
+    visitor.visit<TrelSupportData, TrelDrawable>(*this);
+}
+
+void TrelSupportData::accept(TrelNodeVistor *visitor)
+{
+    if (visitor)
+        visitor->apply(*this);
+}
+
+void TrelSupportData::accept(PrimitiveFunctor &functor) const
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
+        return;
+    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
+    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
+    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+}
+
+void TrelSupportData::accept(PrimitiveIndexFunctor &functor) const
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
+        return;
+    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
+    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
+    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+}
+
+TrelBoundingBoxf TrelSupportData::computeBoundingBox(const QMatrix4x4 &matrix) const
+{
+    TrelBoundingBoxf box;
+    if (!m_vertexArray)
+        return box;
+    for (const QVector3D &v : std::as_const(*m_vertexArray))
+        box.expandBy(matrix.map(v));
+    return box;
+}
+
+int TrelSupportData::triangleCount() const
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray)
+        return 0;
+    return int(m_indexArray->size() / 3);
+}
+
+void TrelSupportData::genBoundBox()
+{
+    if (!m_vertexArray)
+        return;
+    for (const QVector3D &v : std::as_const(*m_vertexArray))
+        m_boundBox.expandBy(v);
+}
+
+void TrelSupportData::correctVertexArray()
+{
+    if (!m_vertexArray || m_vertexArray->isEmpty())
+        return;
+    genBoundBox();
+    const QVector3D centre = m_boundBox.center();
+    for (QVector3D &v : *m_vertexArray)
+        v -= centre;
+    m_boundBox.translate(-centre);
+}
+
+void TrelSupportData::finishMesh(TrelSupportData &mesh, QSharedPointer<QList<QVector3D>> vertices,
+                                 QSharedPointer<QList<unsigned int>> indices)
+{
+    mesh.setVertexArray(vertices);
+    mesh.setIndiceArray(indices);
+
+    {
+        TriangleFunctor<TrelUnifyVertFunctor> weld;
+        auto welded = QSharedPointer<QList<QVector3D>>::create();
+        auto weldedIndices = QSharedPointer<QList<unsigned int>>::create();
+        weldedIndices->reserve(indices ? indices->size() : 0);
+        weld.TrelUnifyVertFunctor::vertices = welded.data();
+        weld.indices = weldedIndices.data();
+        mesh.accept(weld);
+        weld.reset();
+        mesh.setVertexArray(welded);
+        mesh.setIndiceArray(weldedIndices);
+    }
+
+    mesh.correctVertexArray();
+
+    auto colors = QSharedPointer<QList<QVector4D>>::create();
+    {
+        TriangleIndexFunctor<TrelGeneratePickColorFunctor> colorPass;
+        colorPass.colors = colors.data();
+        mesh.accept(colorPass);
+    }
+    mesh.setColorArray(colors);
+
+    auto normals = QSharedPointer<QList<QVector3D>>::create();
+    {
+        TriangleFunctor<TrelGenNormalFunctor> normalPass;
+        normalPass.normals = normals.data();
+        mesh.accept(normalPass);
+    }
+    mesh.setNormalArray(normals);
+
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    {
+        TriangleIndexFunctor<TrelTopologyFunctor> topology;
+        topology.halfEdges = halfEdges.data();
+        halfEdges->reserve(size_t(mesh.getIndexArray()->size()));
+        mesh.accept(topology);
+        topology.completeClosedTest();
+    }
+    mesh.setHalfEdges(halfEdges);
+    mesh.dirtyBound();
+}
+
+bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path,
+                                      QString *errorMessage)
+{
+    const auto fail = [&](const char *debugLine, const QString &message) {
+        qDebug() << debugLine;
+        if (errorMessage)
+            *errorMessage = path + QLatin1String(": ") + message;
+        return false;
+    };
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qDebug() << "open support File is error!";
+    const qint64 fileSize = file.size();
+    if (!file.isOpen() || !file.seek(80))
+        return fail("ModelLoader: error reading binary header triangle count",
+                    QStringLiteral("cannot read the triangle count at byte 80"));
+
+    QDataStream in(&file);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok)
+        return fail("ModelLoader: error reading binary header triangle count",
+                    QStringLiteral("cannot read the triangle count at byte 80"));
+    qDebug() << "ModelLoader: binary header triangle count: " << count;
+
+    if (fileSize < qint64(count) * 50 + 84)
+        return fail("support attachment not legal!",
+                    QStringLiteral("the header promises %1 triangles, the file holds %2 bytes")
+                        .arg(count)
+                        .arg(fileSize));
+    qDebug() << "support attachment file is legal!";
+
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    auto indices = QSharedPointer<QList<unsigned int>>::create();
+    const qint64 triangles = (fileSize - 84) / 50;
+    vertices->reserve(triangles * 3);
+    indices->reserve(triangles * 3);
+    while (!in.atEnd()) {
+        const qint64 offset = file.pos();
+        float values[12];
+        for (float &value : values)
+            in >> value;
+        if (in.status() != QDataStream::Ok)
+            return fail("ModelLoader: end of file before triangle done reading",
+                        QStringLiteral("triangle at byte %1 ends early").arg(offset));
+        for (int corner = 0; corner < 3; ++corner) {
+            vertices->append(QVector3D(values[3 + 3 * corner], values[4 + 3 * corner],
+                                       values[5 + 3 * corner]));
+            indices->append(unsigned(indices->size()));
+        }
+        in.skipRawData(2);
+    }
+    qDebug() << "read support File is finished";
+
+    finishMesh(mesh, vertices, indices);
+    return true;
+}
+
+std::shared_ptr<TrelSupportData::GpuBuffers> TrelSupportData::makeBuffers(
+    QOpenGLContext *context) const
+{
+    if (!m_vertexArray || !m_indexArray)
+        return nullptr;
+    const qsizetype n = m_indexArray->size();
+    if (n == 0 || n % 3 != 0 || n > std::numeric_limits<int>::max() / 16)
+        return nullptr;
+    TriangleFunctor<CollectVertexesFunctor> collect;
+    accept(collect);
+    const QList<QVector3D> &corners = collect.CollectVertexesFunctor::vertices;
+    // An index past the vertices gives fewer corners than indices: nothing safe to draw.
+    if (corners.size() != n)
+        return nullptr;
+
+    auto gpu = std::make_shared<GpuBuffers>();
+    gpu->group = context->shareGroup();
+    if (!gpu->positions.create() || !gpu->indices.create())
+        return nullptr;
+    const int count = int(n);
+    gpu->positions.bind();
+    gpu->positions.allocate(corners.constData(), count * int(sizeof(QVector3D)));
+    gpu->positions.release();
+    gpu->indices.bind();
+    gpu->indices.allocate(m_indexArray->constData(), count * int(sizeof(unsigned int)));
+    gpu->indices.release();
+    // Per-corner arrays shorter than the index list would be read past their end.
+    if (m_normalArray && m_normalArray->size() >= n && gpu->normals.create()) {
+        gpu->normals.bind();
+        gpu->normals.allocate(m_normalArray->constData(), count * int(sizeof(QVector3D)));
+        gpu->normals.release();
+        gpu->hasNormals = true;
+    }
+    if (m_colorArray && m_colorArray->size() >= n && gpu->colors.create()) {
+        gpu->colors.bind();
+        gpu->colors.allocate(m_colorArray->constData(), count * int(sizeof(QVector4D)));
+        gpu->colors.release();
+        gpu->hasColors = true;
+    }
+    gpu->cornerCount = count;
+    return gpu;
+}
+
+std::shared_ptr<TrelSupportData::GpuBuffers> TrelSupportData::buffersFor(QOpenGLContext *context)
+{
+    QMutexLocker locker(&m_gpuLock);
+    QOpenGLContextGroup *group = context->shareGroup();
+    // Buffers of a share group that is gone are dropped.
+    m_gpu.erase(std::remove_if(m_gpu.begin(), m_gpu.end(),
+                               [](const std::shared_ptr<GpuBuffers> &gpu) { return !gpu->group; }),
+                m_gpu.end());
+    for (const std::shared_ptr<GpuBuffers> &gpu : m_gpu) {
+        if (gpu->group == group)
+            return gpu;
+    }
+    std::shared_ptr<GpuBuffers> gpu = makeBuffers(context);
+    if (gpu) {
+        m_gpu.push_back(gpu);
+        m_buffersFormed = true;
+    }
+    return gpu;
+}
+
+bool TrelSupportData::formDrawBuffer()
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    return context && buffersFor(context) != nullptr;
+}
+
+bool TrelSupportData::buffersFormed() const
+{
+    QMutexLocker locker(&m_gpuLock);
+    return m_buffersFormed;
+}
+
+void TrelSupportData::draw(TrelRenderInfo &renderInfo)
+{
+    QOpenGLShaderProgram *program = renderInfo.getProgram();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!program || !context || !m_vertexArray || m_vertexArray->isEmpty())
+        return;
+    const std::shared_ptr<GpuBuffers> gpu = buffersFor(context);
+    if (!gpu || gpu->cornerCount <= 0)
+        return;
+    initializeOpenGLFunctions();
+
+    QList<int> enabled;
+    const auto attach = [&](const char *name, QOpenGLBuffer &buffer, bool present, int tupleSize) {
+        const int location = program->attributeLocation(name);
+        if (location == -1)
+            return;
+        if (!present) {
+            // A constant keeps an array left enabled by another drawable from being read.
+            program->disableAttributeArray(location);
+            program->setAttributeValue(location, 0.0f, 0.0f, 0.0f, 1.0f);
+            return;
+        }
+        buffer.bind();
+        program->enableAttributeArray(location);
+        program->setAttributeBuffer(location, GL_FLOAT, 0, tupleSize, tupleSize * int(sizeof(float)));
+        enabled.append(location);
+    };
+    attach("a_position", gpu->positions, true, 3);
+    attach("a_normal", gpu->normals, gpu->hasNormals, 3);
+    attach("a_color", gpu->colors, gpu->hasColors, 4);
+    QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
+
+    glDrawArrays(GL_TRIANGLES, 0, gpu->cornerCount);
+
+    for (int location : enabled)
+        program->disableAttributeArray(location);
+}
