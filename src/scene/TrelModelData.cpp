@@ -243,14 +243,16 @@ void TrelModelData::updateVertexSequence()
     const int bytes = int(positions.size() * qsizetype(sizeof(QVector3D)));
     // Writing into buffers a copy still draws from would move that copy too, and a
     // changed triangle count does not fit: both take a full upload at the next draw.
-    if (m_gpu.use_count() > 1 || positions.size() != m_gpu->vertexCount
-        || m_gpu->vertexBuffer.size() != bytes) {
+    QOpenGLBuffer &buffer = m_gpu->vertexBuffer;
+    if (m_gpu.use_count() > 1 || positions.size() != m_gpu->vertexCount || !buffer.bind()) {
         m_buffersCreated = false;
         return;
     }
-    QOpenGLBuffer &buffer = m_gpu->vertexBuffer;
-    if (!buffer.bind())
+    if (buffer.size() != bytes) {
+        buffer.release();
+        m_buffersCreated = false;
         return;
+    }
     if (void *mapped = buffer.map(QOpenGLBuffer::ReadWrite)) {
         memcpy(mapped, positions.constData(), size_t(bytes));
         buffer.unmap();
