@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+
+class QOpenGLFramebufferObject;
+
+// The off-screen target of one picking pass. Id colours must reach the pixels exactly, so
+// the target is single-sampled whatever the surface's format, and blending, dithering and
+// multisampling are off while it is bound; the depth test is on. end() (or the destructor)
+// releases it and puts back the framebuffer, viewport, clear colour and switches it found.
+// Rows are counted from the top, as the widget counts them.
+class TrelPickingFramebuffer
+{
+public:
+    TrelPickingFramebuffer();
+    ~TrelPickingFramebuffer();
+    TrelPickingFramebuffer(const TrelPickingFramebuffer &) = delete;
+    TrelPickingFramebuffer &operator=(const TrelPickingFramebuffer &) = delete;
+
+    // Binds a target of the size, sets the viewport to it and clears colour and depth;
+    // false without a current context or when the target cannot be made.
+    bool begin(const QSize &size, const QColor &clearColor);
+    bool isActive() const { return m_active; }
+
+    // The opaque colour at (x, y); invalid outside the target or when not active.
+    QColor readPixel(int x, int y) const;
+    // The distinct colours inside the rectangle (clipped to the target), in reading order.
+    QList<QColor> readColors(const QRect &rect) const;
+
+    void end();
+
+private:
+    std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
+    bool m_active = false;
+    int m_previousFramebuffer = 0;
+    int m_previousViewport[4] = {0, 0, 0, 0};
+    float m_previousClearColor[4] = {0, 0, 0, 0};
+    bool m_previousBlend = false;
+    bool m_previousDither = false;
+    bool m_previousMultisample = false;
+    bool m_previousDepthTest = false;
+};

@@ -1,0 +1,40 @@
+#include "scenegraph/TrelDrawableBuffers.h"
+
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+
+namespace TrelDrawableBuffers {
+
+bool upload(QOpenGLBuffer &buffer, const void *data, int bytes)
+{
+    if (!QOpenGLContext::currentContext())
+        return false;
+    if (!buffer.isCreated() && !buffer.create())
+        return false;
+    if (!buffer.bind())
+        return false;
+    buffer.allocate(data, bytes);
+    buffer.release();
+    return true;
+}
+
+void bindAttribute(QOpenGLShaderProgram &program, const char *name, QOpenGLBuffer &buffer,
+                   int tupleSize, QList<int> &enabled)
+{
+    const int location = program.attributeLocation(name);
+    if (location == -1 || !buffer.isCreated() || !buffer.bind())
+        return;
+    program.enableAttributeArray(location);
+    program.setAttributeBuffer(location, GL_FLOAT, 0, tupleSize, tupleSize * int(sizeof(float)));
+    buffer.release();
+    enabled.append(location);
+}
+
+void releaseAttributes(QOpenGLShaderProgram &program, const QList<int> &enabled)
+{
+    for (int location : enabled)
+        program.disableAttributeArray(location);
+}
+
+} // namespace TrelDrawableBuffers

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+
+class QOpenGLBuffer;
+class QOpenGLShaderProgram;
+
+// Upload and attribute binding shared by the small drawables that keep their geometry in
+// CPU-side lists with one vertex buffer per list. Everything here needs a current context.
+namespace TrelDrawableBuffers {
+
+// Creates the buffer if needed and replaces its contents; false without a current context
+// or when the buffer cannot be made.
+bool upload(QOpenGLBuffer &buffer, const void *data, int bytes);
+
+// Points the named float attribute at the buffer when the program has that attribute and
+// the buffer exists; the enabled location is appended to enabled.
+void bindAttribute(QOpenGLShaderProgram &program, const char *name, QOpenGLBuffer &buffer,
+                   int tupleSize, QList<int> &enabled);
+
+// Arrays left enabled would be read by the next drawable that does not set them.
+void releaseAttributes(QOpenGLShaderProgram &program, const QList<int> &enabled);
+
+} // namespace TrelDrawableBuffers
