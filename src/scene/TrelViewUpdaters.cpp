@@ -8,12 +8,7 @@
 
 #include <cmath>
 
-// The manager arrives with its own library part; until then no manager exists that
-// could call onSelected.
-#if __has_include("scene/TrelModelInstanceManager.h")
 #include "scene/TrelModelInstanceManager.h"
-#define TREL_HAS_INSTANCE_MANAGER 1
-#endif
 
 namespace {
 
@@ -53,12 +48,8 @@ void TrelViewRotateCenterUpdater::onChanged(const TrelBoundingBoxf &box)
 
 void TrackBallUpdater::onSelected(TrelModelInstanceManager *manager)
 {
-#ifdef TREL_HAS_INSTANCE_MANAGER
     if (manager)
         updateSelection(manager->hasSelectedInstance(), manager->getSelectedInstancesBoundingBox());
-#else
-    Q_UNUSED(manager);
-#endif
 }
 
 void TrackBallUpdater::updateSelection(bool hasSelectedInstance, const TrelBoundingBoxf &selectedBox)
