@@ -1,0 +1,276 @@
+#include "slice/TrelSliceWoker.h"
+
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelProgressHandler.h"
+#include "slice/TrelSliceSceneCollector.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// How often a job waiting for the GUI thread's snapshot looks at the cancel flag.
+constexpr unsigned long kSnapshotPollMs = 20;
+
+TrelPrinterProperty builtInPrinter(const QString &type)
+{
+    return Singleton<TrelPrinterPropertyManager>::getInstance()
+        ->getFirstPrinterPropertyFromDefaultMemory(type);
+}
+
+// A printer record without a screen or a build height cannot be sliced for (there
+// are no built-in printers, or the record is damaged).
+bool hasBuildVolume(const TrelPrinterProperty &printer)
+{
+    const TrelPrinterProperty::PrinterType &t = printer.printerType;
+    return t.width > 0 && t.height > 0 && t.z > 0 && std::isfinite(t.pixel_size)
+        && t.pixel_size > 0.0f;
+}
+
+} // namespace
+
+// Shared by the waiting job and the snapshot call queued to the manager's thread,
+// which may run after the job has given up waiting.
+struct TrelSliceWoker::Request
+{
+    QMutex mutex;
+    QWaitCondition ready;
+    bool done = false;
+    bool abandoned = false;
+    bool failed = false;
+    TrelSliceSnapshot snapshot;
+    QString printerType;
+    TrelPrinterProperty printer;
+};
+
+TrelSliceWoker::TrelSliceWoker()
+{
+    registerSliceInfoMetaType();
+    qRegisterMetaType<Profile>("Profile");
+    retranslateText();
+    TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
+}
+
+TrelSliceWoker::~TrelSliceWoker()
+{
+    TrelPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+}
+
+void TrelSliceWoker::setModelInstanceManager(TrelModelInstanceManager *manager)
+{
+    m_manager = manager;
+}
+
+void TrelSliceWoker::setSupportManager(const TrelSliceSupportSource *supports)
+{
+    m_supports = supports;
+}
+
+void TrelSliceWoker::cancel()
+{
+    m_job.cancel();
+}
+
+void TrelSliceWoker::updateType(const QString &type)
+{
+    QMutexLocker lock(&m_lock);
+    m_printerType = type;
+}
+
+void TrelSliceWoker::nameChanged(const QString &name)
+{
+    // The result takes the name when it is handed out, so the job never shares it.
+    QMutexLocker lock(&m_lock);
+    m_sliceFileName = name;
+}
+
+QString TrelSliceWoker::followedPrinterType()
+{
+    QMutexLocker lock(&m_lock);
+    return m_printerType;
+}
+
+TrelPrinterProperty TrelSliceWoker::getPrinterProperty()
+{
+    QString type;
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_printerType.isEmpty())
+            m_printerType = TrelPrinterTypeMgr::getInstance()->getPrinterType();
+        type = m_printerType;
+    }
+    return builtInPrinter(type);
+}
+
+void TrelSliceWoker::updatePrintHeight(const double &value)
+{
+    const double z = double(getPrinterProperty().printerType.z);
+    m_job.sliceHeight = value > z ? z : value;
+}
+
+void TrelSliceWoker::resetEnvironment()
+{
+    m_job.resetEnvironment();
+}
+
+void TrelSliceWoker::retranslateText()
+{
+    const QString preprocess = tr("Preprocessing");
+    const QString slicing = tr("Slicing");
+    QMutexLocker lock(&m_lock);
+    m_preprocessCaption = preprocess;
+    m_slicingCaption = slicing;
+}
+
+void TrelSliceWoker::onSetMiniTray(bool mini)
+{
+    m_miniTray.store(mini);
+}
+
+void TrelSliceWoker::takeScene(float zScale, TrelSliceSnapshot &snapshot,
+                               TrelPrinterProperty &printer)
+{
+    auto request = std::make_shared<Request>();
+    TrelModelInstanceManager *manager = m_manager;
+    const TrelSliceSupportSource *supports = m_supports;
+    const QString followed = followedPrinterType();
+    const auto take = [request, manager, supports, zScale, followed]() {
+        QMutexLocker lock(&request->mutex);
+        // A job that stopped waiting may be gone, and the support source with it.
+        if (request->abandoned)
+            return;
+        try {
+            if (manager)
+                request->snapshot = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
+            request->printerType =
+                followed.isEmpty() ? TrelPrinterTypeMgr::getInstance()->getPrinterType() : followed;
+            request->printer = builtInPrinter(request->printerType);
+        } catch (const std::exception &e) {
+            qCritical() << "Slicing: the scene could not be taken:" << e.what();
+            request->failed = true;
+        }
+        request->done = true;
+        request->ready.wakeAll();
+    };
+
+    // The scene, the support manager and the printer-type manager belong to the GUI
+    // thread; the snapshot is taken there.
+    QThread *sceneThread = manager ? manager->thread() : nullptr;
+    if (!sceneThread || sceneThread == QThread::currentThread())
+        take();
+    else if (!QMetaObject::invokeMethod(manager, take, Qt::QueuedConnection))
+        throw WorkStatus{TrelSliceJob::CannotSlice};
+
+    QMutexLocker lock(&request->mutex);
+    while (!request->done) {
+        if (m_job.canceled.load()) {
+            request->abandoned = true;
+            throw WorkStatus{TrelSliceJob::Canceled};
+        }
+        request->ready.wait(&request->mutex, kSnapshotPollMs);
+    }
+    if (request->failed)
+        throw WorkStatus{TrelSliceJob::CannotSlice};
+    snapshot = std::move(request->snapshot);
+    printer = request->printer;
+    lock.unlock();
+
+    QMutexLocker textLock(&m_lock);
+    if (m_printerType.isEmpty())
+        m_printerType = request->printerType;
+}
+
+void TrelSliceWoker::onSlicingModel(Profile profile)
+{
+    try {
+        runJob(profile);
+        SliceInfo result = m_result;
+        {
+            QMutexLocker lock(&m_lock);
+            result.sliceName = m_sliceFileName;
+        }
+        emit sliceWorkFinished(result);
+        return;
+    } catch (const WorkStatus &status) {
+        // Every code ends the job with a signal, so that the panel never waits for one.
+        emit sliceWorkFailed(status.code);
+    } catch (const std::exception &e) {
+        qCritical() << "Slicing failed:" << e.what();
+        emit sliceWorkFailed(TrelSliceJob::CannotSlice);
+    } catch (...) {
+        qCritical() << "Slicing failed.";
+        emit sliceWorkFailed(TrelSliceJob::CannotSlice);
+    }
+    // A stopped job's partial layers are of no use to anyone.
+    m_result.layers.clear();
+    m_job.modelLayers.clear();
+    m_job.supportLayers.clear();
+}
+
+void TrelSliceWoker::runJob(const Profile &profile)
+{
+    m_job.resetEnvironment();
+    m_job.profile = profile;
+    // Cleared before the scene is taken, so that a cancel while waiting for it counts
+    // and one left from before this job does not.
+    m_job.canceled.store(false);
+    m_job.miniTray.store(m_miniTray.load());
+    QString preprocessCaption, slicingCaption;
+    {
+        QMutexLocker lock(&m_lock);
+        preprocessCaption = m_preprocessCaption;
+        slicingCaption = m_slicingCaption;
+    }
+    TrelDefaltProgressHandler handler;
+
+    m_result.emptyLayerFound = false;
+    m_result.emptyLayerHeight = 0.0;
+    m_result.layerCount = 0;
+    m_result.layers.clear();
+
+    try {
+        const float zScale = profile.slice.offset_z;
+        TrelSliceSnapshot snapshot;
+        TrelPrinterProperty printer;
+        takeScene(zScale, snapshot, printer);
+        if (snapshot.isEmpty())
+            throw WorkStatus{TrelSliceJob::NoModel};
+        if (!hasBuildVolume(printer))
+            throw WorkStatus{TrelSliceJob::CannotSlice};
+        m_job.printer = printer;
+
+        float top = 0.0f;
+        TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, zScale, &top);
+        snapshot = TrelSliceSnapshot();
+        m_job.updateSliceHeight(std::isfinite(top) ? top : 0.0f);
+
+        handler.info = preprocessCaption;
+        m_job.spawnPreprocessLayers(scene, &handler);
+        // The copies of the meshes are not needed past the contour stage.
+        scene = TrelSliceScene();
+
+        handler.info = slicingCaption;
+        handler.stage = 1;
+        handler.stageCount = 1;
+        // A result without its layers would pass for a finished job.
+        if (m_job.canceled.load())
+            throw WorkStatus{TrelSliceJob::Canceled};
+        m_job.postprocessLayers(m_result, &handler);
+        m_job.modelLayers.clear();
+        m_job.supportLayers.clear();
+    } catch (const WorkStatus &) {
+        if (handler.stageCount >= 1)
+            handler.update(float(handler.stage) / float(handler.stageCount));
+        throw;
+    }
+}

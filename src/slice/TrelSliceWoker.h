@@ -1,0 +1,93 @@
+#pragma once
+
+#include "printer/Profile.h"
+#include "printer/TrelPrinterProperty.h"
+#include "printer/TrelPrinterTypeUpdater.h"
+#include "scene/NameChangedListener.h"
+#include "slice/SliceInfo.h"
+#include "slice/TrelSliceJob.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+
+class TrelModelInstanceManager;
+class TrelSliceSupportSource;
+struct TrelSliceSnapshot;
+
+// The application's one slicing worker. It is created on the GUI thread, moved to
+// the main worker thread and started by the queued slot onSlicingModel(Profile);
+// every job ends with exactly one sliceWorkFinished or sliceWorkFailed (2 no
+// model, 3 cannot slice, 5 cancelled). sliceWorkCanceled is never emitted: the
+// right-hand panel learns of a cancel from sliceWorkFailed(5).
+//
+// A job never reads the live scene. It asks the instance manager's thread for a
+// snapshot of the shown models and the support pieces (TrelSliceSceneCollector),
+// waits for it while polling the cancel flag, and cuts that.
+//
+// Called directly from the GUI thread, also while a job runs: cancel, updateType,
+// nameChanged, onSetMiniTray and retranslateText. The texts they store are
+// guarded by one lock, the flags are atomic.
+class TrelSliceWoker : public QObject, public TrelPrinterTypeUpdater, public NameChangedListener
+{
+    Q_OBJECT
+
+public:
+    using WorkStatus = TrelSliceJob::WorkStatus;
+
+    // Registers with the printer-type manager; call on the GUI thread.
+    TrelSliceWoker();
+    ~TrelSliceWoker() override;
+
+    // Not owned; set once before the first job. Without a manager the scene is empty;
+    // without a support source it has no supports.
+    void setModelInstanceManager(TrelModelInstanceManager *manager);
+    void setSupportManager(const TrelSliceSupportSource *supports);
+
+    // Any thread: the running job stops at its next poll with sliceWorkFailed(5).
+    void cancel();
+
+    void updateType(const QString &type) override;
+    void nameChanged(const QString &name) override;
+
+    // The first built-in printer of the followed printer type; the current type of the
+    // printer-type manager is taken (and kept) while none has been told.
+    TrelPrinterProperty getPrinterProperty();
+    // Worker thread, between jobs.
+    void updatePrintHeight(const double &value);
+    void resetEnvironment();
+
+signals:
+    void sliceWorkCanceled();
+    void sliceWorkFinished(SliceInfo info);
+    void sliceWorkFailed(int code);
+
+public slots:
+    void onSlicingModel(Profile profile);
+    void retranslateText();
+    void onSetMiniTray(bool mini);
+
+private:
+    struct Request;
+
+    // The scene and the printer, taken on the manager's thread; throws Canceled when
+    // the cancel flag is set while waiting.
+    void takeScene(float zScale, TrelSliceSnapshot &snapshot, TrelPrinterProperty &printer);
+    void runJob(const Profile &profile);
+    QString followedPrinterType();
+
+    TrelSliceJob m_job;
+    TrelModelInstanceManager *m_manager = nullptr;
+    const TrelSliceSupportSource *m_supports = nullptr;
+    SliceInfo m_result;
+    std::atomic<bool> m_miniTray{false};
+
+    // Guards the texts below.
+    QMutex m_lock;
+    QString m_preprocessCaption;
+    QString m_slicingCaption;
+    QString m_printerType;
+    QString m_sliceFileName;
+};

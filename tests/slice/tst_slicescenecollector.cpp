@@ -1,0 +1,156 @@
+#include "SliceTestScene.h"
+#include "TrelTestMain.h"
+#include "slice/TrelSliceSceneCollector.h"
+
+#include <QUndoStack>
+
+using namespace SliceTest;
+
+class tst_SliceSceneCollector : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mapsVerticesIntoTheTray();
+    void reversesOddMirrors_data();
+    void reversesOddMirrors();
+    void copiesHalfEdgesOncePerArray();
+    void buildsMissingHalfEdges();
+    void snapshotLeavesHiddenModelsAndOutlivesTheScene();
+};
+
+void tst_SliceSceneCollector::mapsVerticesIntoTheTray()
+{
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    auto first = placed(modelData(cube({-5, -5, -5}, 10)), {20, 0, 5});
+    auto second = placed(modelData(cube({0, 0, 0}, 2)), {-30, 10, 0});
+    second->setNeedRepairTopoFlag(true);
+    addToScene(manager, first, second);
+    FixedSupports supports;
+    supports.pieces << cube({0, 0, 0}, 1);
+
+    const TrelSliceSnapshot snapshot = TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.002f);
+    float top = 0.0f;
+    const TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, 1.002f, &top);
+
+    QCOMPARE(scene.modelItems.size(), 2);
+    QCOMPARE(scene.supportItems.size(), 1);
+    QVERIFY(scene.needRepairTopo);
+    // The top is the models' own, before the Z scale.
+    QCOMPARE(top, 10.0f);
+    const QList<QVector3D> &a = *scene.modelItems.at(0).worldVertices;
+    QCOMPARE(a.size(), 8);
+    QCOMPARE(a.first(), QVector3D(15, -5, 0));
+    QCOMPARE(a.last(), QVector3D(25, 5, 10.0f * 1.002f));
+    QCOMPARE(scene.modelItems.at(1).worldVertices->first(), QVector3D(-30, 10, 0));
+    QCOMPARE(scene.supportItems.first().worldVertices->last(), QVector3D(1, 1, 1.0f * 1.002f));
+    for (const TrelSliceMeshItem &item : scene.modelItems + scene.supportItems)
+        QVERIFY(item.isConsistent());
+}
+
+void tst_SliceSceneCollector::reversesOddMirrors_data()
+{
+    QTest::addColumn<int>("mirror");
+    QTest::addColumn<bool>("reversed");
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("x") << 1 << true;
+    QTest::newRow("y") << 2 << true;
+    QTest::newRow("z") << 4 << true;
+    QTest::newRow("x and y") << 3 << false;
+    QTest::newRow("y and z") << 6 << false;
+    QTest::newRow("x, y and z") << 7 << true;
+}
+
+void tst_SliceSceneCollector::reversesOddMirrors()
+{
+    QFETCH(int, mirror);
+    QFETCH(bool, reversed);
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    addToScene(manager, placed(modelData(cube({-5, -5, -5}, 10)), {0, 0, 5}, mirror));
+    FixedSupports supports;
+    supports.pieces << cube({0, 0, 0}, 1);
+
+    const TrelSliceScene scene = TrelSliceSceneCollector::collect(
+        TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.0f), 1.0f);
+    QCOMPARE(scene.modelItems.first().reversed, reversed);
+    QVERIFY(!scene.supportItems.first().reversed);
+}
+
+void tst_SliceSceneCollector::copiesHalfEdgesOncePerArray()
+{
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    auto data = modelData(cube({0, 0, 0}, 10));
+    // Marks left by some other walk of the mesh must not reach the job.
+    for (HalfEdge &e : *data->getHalfEdgeArray())
+        e.visited = true;
+    addToScene(manager, placed(data, {-20, 0, 0}), placed(data, {20, 0, 0}));
+
+    const TrelSliceScene scene =
+        TrelSliceSceneCollector::collect(TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
+    QCOMPARE(scene.modelItems.size(), 2);
+    std::vector<HalfEdge> *copy = scene.modelItems.at(0).halfEdges;
+    QCOMPARE(scene.modelItems.at(1).halfEdges, copy);
+    QVERIFY(copy != data->getHalfEdgeArray());
+    QCOMPARE(copy->size(), data->getHalfEdgeArray()->size());
+    for (const HalfEdge &e : *copy)
+        QVERIFY(!e.visited);
+    QVERIFY(scene.supportItems.isEmpty());
+}
+
+void tst_SliceSceneCollector::buildsMissingHalfEdges()
+{
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    const Mesh mesh = cube({0, 0, 0}, 10);
+    addToScene(manager, placed(modelData(mesh, false), {0, 0, 0}, 1));
+
+    const TrelSliceScene scene =
+        TrelSliceSceneCollector::collect(TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
+    const TrelSliceMeshItem &item = scene.modelItems.first();
+    QCOMPARE(item.halfEdges->size(), size_t(mesh.indices.size()));
+    QVERIFY(item.isConsistent());
+    QVERIFY(item.reversed);
+    QCOMPARE(item.worldVertices->last(), QVector3D(-10, 10, 10));
+}
+
+void tst_SliceSceneCollector::snapshotLeavesHiddenModelsAndOutlivesTheScene()
+{
+    QUndoStack stack;
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    manager.setUndoRedoStack(&stack);
+    auto data = modelData(cube({0, 0, 0}, 10));
+    auto shown = placed(data, {5, 0, 0});
+    auto hidden = placed(modelData(cube({0, 0, 0}, 3)));
+    addToScene(manager, shown, hidden);
+    manager.hideInstances({hidden.data()});
+    FixedSupports supports;
+    supports.pieces << cube({0, 0, 0}, 1);
+
+    const TrelSliceSnapshot snapshot = TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.0f);
+    QCOMPARE(snapshot.models.size(), 1);
+    QCOMPARE(supports.calls, 1);
+
+    // The scene changes every way it can after the snapshot: the model moves, its mesh
+    // is edited in place and given new arrays, and everything is removed for good.
+    shown->setPosition({50, 50, 50});
+    (*data->getVertexArray())[0] = QVector3D(99, 99, 99);
+    data->getHalfEdgeArray()->clear();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create());
+    data->setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>>::create());
+    manager.removeAllInstanceEntryList();
+    stack.clear();
+    shown.reset();
+    hidden.reset();
+    data.reset();
+
+    const TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, 1.0f);
+    QCOMPARE(scene.modelItems.size(), 1);
+    QCOMPARE(scene.modelItems.first().worldVertices->first(), QVector3D(5, 0, 0));
+    QCOMPARE(scene.modelItems.first().halfEdges->size(), size_t(36));
+    QVERIFY(scene.modelItems.first().isConsistent());
+
+    // Without models the support source is not asked.
+    QVERIFY(TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.0f).isEmpty());
+    QCOMPARE(supports.calls, 1);
+}
+
+TREL_TEST_GUI_MAIN(tst_SliceSceneCollector)
+#include "tst_slicescenecollector.moc"
