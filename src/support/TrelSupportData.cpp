@@ -178,7 +178,7 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
     if (in.status() != QDataStream::Ok)
         return fail("ModelLoader: error reading binary header triangle count",
                     QStringLiteral("cannot read the triangle count at byte 80"));
-    qDebug() << "ModelLoader: binary header triangle count: " << count;
+    qDebug().nospace() << "ModelLoader: binary header triangle count: " << count;
 
     if (fileSize < qint64(count) * 50 + 84)
         return fail("support attachment not legal!",
