@@ -104,6 +104,96 @@ QStringList childNames(const QDomElement &parent)
     return names;
 }
 
+bool containsIndication(const QString &list, const QString &indication)
+{
+    return list.contains(indication);
+}
+
+QDomElement companyByNameAndIndication(const QDomElement &printer, const QString &name,
+                                       const QString &indication)
+{
+    for (QDomElement maker = printer.firstChildElement(); !maker.isNull();
+         maker = maker.nextSiblingElement()) {
+        if (maker.attribute(tag(PrinterTag::COMPANY_NAME)) == name
+            && containsIndication(maker.attribute(tag(PrinterTag::COMPANY_MODELTYPE)), indication))
+            return maker;
+    }
+    return {};
+}
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Digits as a 32-bit number; 0 when they do not fit.
+qint64 suffixNumber(QStringView digits)
+{
+    bool ok = false;
+    const int value = digits.toInt(&ok);
+    return ok ? value : 0;
+}
+
+// Counts up from number until make(number) is free. The counter is 64 bits wide,
+// so a suffix at the top of the 32-bit range goes on instead of wrapping.
+QString firstFree(const QString &proposal, qint64 number,
+                  const std::function<QString(qint64)> &make, const NameTaken &taken)
+{
+    QString candidate = proposal;
+    while (taken(candidate))
+        candidate = make(++number);
+    return candidate;
+}
+
+} // namespace
+
+QString freeUnderscoreName(const QString &proposal, const NameTaken &taken)
+{
+    if (proposal.isEmpty())
+        return QString();
+    int start = proposal.size();
+    while (start > 0 && isAsciiDigit(proposal.at(start - 1)))
+        --start;
+    const bool split = start < proposal.size() && start > 0
+                       && proposal.at(start - 1) == QLatin1Char('_');
+    const QString head = split ? proposal.left(start - 1) : proposal;
+    const qint64 number = split ? suffixNumber(QStringView(proposal).mid(start)) : 0;
+    return firstFree(
+        proposal, number,
+        [&](qint64 n) { return QString(head).append(QLatin1Char('_')).append(QString::number(n)); },
+        taken);
+}
+
+QString freeBracketName(const QString &proposal, const NameTaken &taken)
+{
+    if (proposal.isEmpty())
+        return QString();
+    QString head = proposal;
+    QString tail;
+    qint64 number = 0;
+    for (int open = proposal.indexOf(QLatin1Char('(')); open >= 0;
+         open = proposal.indexOf(QLatin1Char('('), open + 1)) {
+        int end = open + 1;
+        while (end < proposal.size() && isAsciiDigit(proposal.at(end)))
+            ++end;
+        if (end > open + 1 && end < proposal.size() && proposal.at(end) == QLatin1Char(')')) {
+            head = proposal.left(open);
+            tail = proposal.mid(end + 1);
+            number = suffixNumber(QStringView(proposal).mid(open + 1, end - open - 1));
+            break;
+        }
+    }
+    return firstFree(
+        proposal, number,
+        [&](qint64 n) {
+            return QString(head).append(QLatin1Char('(')).append(QString::number(n)).append(
+                QLatin1Char(')')).append(tail);
+        },
+        taken);
+}
+
 const QStringList &sliceAttributeNames()
 {
     using namespace ProfileTag;
@@ -211,11 +301,15 @@ QString logoFileName(const QString &path)
 
 QString generalNumber(float value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
     return QString::number(double(value), 'g', 6);
 }
 
 QString oneDecimalNumber(float value)
 {
+    if (!std::isfinite(value))
+        return QStringLiteral("0.0");
     // printf's rounding (ties to even on the exact value), without the locale.
     char buffer[64];
     const auto result
@@ -230,6 +324,59 @@ float readNumber(const QString &text)
     bool ok = false;
     const float value = text.toFloat(&ok);
     return ok && std::isfinite(value) ? value : 0.0f;
+}
+
+double readDouble(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+int readInteger(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString fixedNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.000");
+    // Large enough for any double in fixed notation.
+    char buffer[400];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    if (result.ec != std::errc())
+        return QStringLiteral("0.000");
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+namespace {
+
+template<typename T>
+QString shortest(T value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc())
+        return QStringLiteral("0");
+    return QString::fromLatin1(buffer, int(result.ptr - buffer));
+}
+
+} // namespace
+
+QString shortestNumber(double value)
+{
+    return shortest(value);
+}
+
+QString shortestNumber(float value)
+{
+    return shortest(value);
 }
 
 void setAttributeIfDifferent(QDomElement &element, const QString &name, const QString &value,

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDomDocument;
 
 // Building blocks of the edits of the printer files: the walks over the levels
@@ -51,6 +53,23 @@ QDomElement childByName(const QDomElement &parent, const QString &name,
 // The "name" of every child element of parent, in order.
 QStringList childNames(const QDomElement &parent);
 
+// Whether indication occurs in the comma-separated list, as a case-sensitive
+// substring; the empty indication occurs in every list.
+bool containsIndication(const QString &list, const QString &indication);
+// The first child element of printer (any tag) with the name whose "ModelType"
+// contains indication.
+QDomElement companyByNameAndIndication(const QDomElement &printer, const QString &name,
+                                       const QString &indication);
+
+// New names free of the taken ones. Underscore rule (profiles, manufacturers): a
+// name ending in "_" and ASCII digits raises that number, any other name gets
+// "_1", "_2", ...; bracket rule (printer types): the leftmost "(digits)" is
+// raised, otherwise "(1)", "(2)", ... is appended. A number beyond 32 bits counts
+// as 0. The proposal itself is returned when it is free; empty stays empty.
+using NameTaken = std::function<bool(const QString &)>;
+QString freeUnderscoreName(const QString &proposal, const NameTaken &taken);
+QString freeBracketName(const QString &proposal, const NameTaken &taken);
+
 // The 24 attributes of a "Slice" element, in the order the copies carry them.
 const QStringList &sliceAttributeNames();
 
@@ -75,11 +94,20 @@ QDomElement copyProfileElement(QDomDocument &doc, const QDomElement &source, Pro
 // can point out of the logo folder.
 QString logoFileName(const QString &path);
 
-// Number forms of the support parameters.
+// Number forms of the support parameters; a value that is not finite is written as 0.
 QString generalNumber(float value);    // at most 6 significant digits: "4", "5.5"
 QString oneDecimalNumber(float value); // "%.1f": "4.0", "2.2"
 // C-locale number; missing, unreadable or not finite reads as 0.
 float readNumber(const QString &text);
+double readDouble(const QString &text);
+// A decimal integer text; anything else ("85.0", "abc", beyond 32 bits) reads as 0.
+int readInteger(const QString &text);
+// Three decimals ("0.100", "-0.020"); the shortest text that reads back as the
+// same value ("8", "1.003"). A value that is not finite is written as 0, which
+// is what every reader makes of it.
+QString fixedNumber(double value);
+QString shortestNumber(double value);
+QString shortestNumber(float value);
 
 // Sets the attribute when its value differs, and records that in changed.
 void setAttributeIfDifferent(QDomElement &element, const QString &name, const QString &value,

@@ -113,6 +113,105 @@ public:
     bool deleteCompanyFromUserProperty(const QString &type, const QString &sn,
                                        const QString &indication, const QString &name);
 
+    // Profiles of one manufacturer of one printer (type, serial number). No call
+    // writes when it finds nothing to change; none gives a profile a name that
+    // another profile of the same list holds, and none appends a Printer,
+    // manufacturer or profile list that is not needed for the profile it writes.
+    //
+    // Appends the profile under the first manufacturer of the name whose list
+    // holds indication (an empty indication: any), creating its "Profiles" list,
+    // and, when the printer is missing, a Printer from property. Returns the
+    // stored name (taken names get "_1", "_2", ...), empty when no profile was
+    // added. Refused when property's alias, serial or address is empty.
+    QString addProfile2UserProperty(TrelPrinterProperty property, const Profile &profile,
+                                    const QString &printerType, const QString &sn,
+                                    const QString &company, const QString &indication);
+    // The stored profile of profile's name: mode "1" returns its name when its
+    // list holds indication, else "add", and the empty text when it is missing;
+    // any other mode overwrites it and returns the empty text.
+    QString updateProfile_v2(const QString &printerType, const QString &sn, const Profile &profile,
+                             const QString &company, const QString &indication,
+                             const QString &mode);
+    // A copy named profile + "_1", or bound to indication alone and named
+    // profile + "_" + indication; a taken name is raised. Returns the copy's
+    // name, empty when nothing was added.
+    QString copyProfile(const QString &printerType, const QString &sn, const QString &indication,
+                        const QString &company, const Profile &profile);
+    QString importToProfile(const QString &printerType, const QString &sn,
+                            const QString &indication, const QString &company,
+                            const Profile &profile);
+    // The first profile of the name; indication is not used.
+    bool deleteProfileFromUserProperty(const QString &printerType, const QString &sn,
+                                       const QString &profileName, const QString &indication,
+                                       const QString &company);
+
+    // Rewrites the profile stored as storedName with profile's name, material,
+    // application and slice values; a name another profile of the list holds is
+    // raised. Returns the name it is stored under, empty when it was not found.
+    QString updateProfileInUserProperty(const QString &printerType, const QString &sn,
+                                        const QString &storedName, const Profile &profile,
+                                        const QString &company);
+    // Writes a loaded project's profile under the manufacturer and indication,
+    // creating the Printer (this one only), manufacturer, list and profile that
+    // are missing; a manufacturer of the name that lacks the indication gets it
+    // added to its list. The second refuses null type or serial and keeps scale
+    // factors and bottom shrinks to their ranges.
+    bool updateProfileUserProperty(TrelPrinterProperty property, const Profile &profile,
+                                   const QString &company, const QString &indication);
+    bool updateProfileUserProperty_v2(const QString &printerType, const QString &sn,
+                                      const Profile &profile, const QString &company,
+                                      const QString &indication);
+    // -1 the file cannot be read or has no such printer; 0 no profile of the name
+    // under the printer or its manufacturers; 1 equal; 2 different.
+    int compareProfileInUserProperty(const QString &printerType, const QString &sn,
+                                     const Profile &profile);
+
+    // One attribute of one stored profile. The name, indication-list and logo
+    // writers take the first manufacturer of the name whose list holds
+    // indication; the visibility writers the first of the name. Nothing is
+    // created for a profile that is not stored.
+    bool updateProfileName(const QString &printerType, const QString &sn, const QString &oldName,
+                           const QString &newName, const QString &indication,
+                           const QString &company);
+    bool updateProfileModelType(const QString &printerType, const QString &sn,
+                                const QString &company, const QString &indication,
+                                const QString &profileName, const QString &modelType);
+    // Only the file-name part of logoPath is stored.
+    bool updateProfileLogoPath_v2(const QString &printerType, const QString &sn,
+                                  const QString &indication, const QString &company,
+                                  const QString &profileName, const QString &logoPath);
+    bool updateProfileVisiableInUserProperty(const QString &printerType, const QString &sn,
+                                             const QString &company, const QString &profileName,
+                                             bool visible);
+    bool updateProfileNewVisiableInUserProperty(const QString &printerType, const QString &sn,
+                                                const QString &company,
+                                                const QString &profileName, bool visible);
+
+    // Free names. A printer type is taken when the user map holds it; a profile
+    // when the user map's printer (type, sn) holds it or it is built in for the
+    // type; a manufacturer when the user map's printer holds it. Empty
+    // proposals (and, for the last two, empty types) give the empty text.
+    QString getNewValidPrinterName(const QString &name) const;
+    QString getNewValidProfileName(const QString &type, const QString &sn,
+                                   const QString &name) const;
+    QString getNewValidCompanyName(const QString &type, const QString &sn,
+                                   const QString &name) const;
+    // Deletes, under the manufacturer, every profile that the user map lists for
+    // the user printers of the type; one save.
+    void clearProfileInUserMemory(const QString &type, const QString &company);
+
+    // Whether two profiles print alike: the slice values except "cooldown_point",
+    // floats within 1e-6; a second speed of exactly 1500 matches any first one.
+    static bool CompareProfiles(const Profile &first, const Profile &second);
+    // Lookups by exact name; out is filled only on true.
+    bool containsProfileInUserMemory(const QString &type, const QString &sn, const QString &name,
+                                     Profile &out) const;
+    bool containsCompanyInUserMemory(const QString &type, const QString &sn, const QString &name,
+                                     Company &out) const;
+    // A profile of the built-in resource for the type; sn is not used.
+    bool containsProfileInDefaultMemory(QString type, QString sn, QString name,
+                                        Profile &out) const;
+
     // Merges the built-in printers into the user file once (root sign="1"), then
     // runs SyncUserProfile() and copies the built-in resin logos. True when it
     // merged and saved in this call.
@@ -157,6 +256,8 @@ private:
     // Saves the tree as the user file; false (noted) when that failed.
     bool saveUserFile(const QDomDocument &doc);
     void copyBuiltInLogos();
+    // The profiles of the built-in resource's printers of the type.
+    QList<Profile> builtInProfiles(const QString &type) const;
     void noteError(const QString &message);
 
     QString m_lastError;

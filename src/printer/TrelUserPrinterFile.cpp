@@ -20,14 +20,6 @@ QString tag(const char *name)
     return QLatin1String(name);
 }
 
-// A decimal integer; anything else, or beyond 32 bits, reads as 0.
-int readInteger(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
-
 // The downloaded printer's manufacturers and their profiles, copied under printer.
 void copyDownloadedManufacturers(QDomDocument &doc, QDomElement &printer, const QDomElement &source)
 {

@@ -1,0 +1,434 @@
+// Adding, copying and deleting profiles of the user printer file, and their
+// name, indications, logo and visibility.
+
+#include "printer/TrelPrinterEntries.h"
+#include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelProfileElements.h"
+#include "scene/TrelConstants.h"
+
+#include <QDebug>
+#include <QDomDocument>
+
+using namespace TrelPrinterEntries;
+using namespace TrelProfileElements;
+
+namespace {
+
+QString tag(const char *name)
+{
+    return QLatin1String(name);
+}
+
+QDomElement printerOf(const QDomDocument &doc, const QString &type, const QString &sn)
+{
+    return printerBySn(deviceByType(doc.documentElement(), type), sn);
+}
+
+// The copy operations' new "Profile" element, appended to list.
+void appendCopy(QDomDocument &doc, QDomElement &list, const Profile &profile, const QString &name,
+                const QString &indications)
+{
+    using namespace ProfileTag;
+    QDomElement element = doc.createElement(tag(PROFILE));
+    element.setAttribute(tag(PROFILE_NAME), name);
+    element.setAttribute(tag(PROFILE_MATERIAL), profile.material);
+    element.setAttribute(tag(PROFILE_APPLICATION), profile.application);
+    element.setAttribute(tag(PROFILE_MODELTYPE), indications);
+    element.setAttribute(tag(PROFILE_LOGOPATH), logoFileName(profile.logoPath));
+    element.setAttribute(tag(PROFILE_VERSION), profile.version);
+    element.setAttribute(tag(PROFILE_VISIABLE), QStringLiteral("1"));
+    bool changed = false;
+    QDomElement slice = sliceOf(doc, element, changed);
+    writeSlice(slice, profile.slice, NumberForm::Shortest, ValueRules::Plain, changed);
+    if (profile.supports._Diameter != 0.0f) {
+        QDomElement supports = doc.createElement(tag(PROFILE_SUPPORTS));
+        writeSupports(supports, profile.supports, SupportsForm::Copied, changed);
+        element.appendChild(supports);
+    }
+    list.appendChild(element);
+}
+
+// Removes the first profile of the name under the manufacturer of the first
+// printer of the serial that has one; true when it removed one.
+bool removeProfile(QDomDocument &doc, const QString &type, const QString &sn,
+                   const QString &profileName, const QString &company)
+{
+    using namespace PrinterTag;
+    const QDomElement device = deviceByType(doc.documentElement(), type);
+    for (QDomElement printer = device.firstChildElement(tag(PRINTER)); !printer.isNull();
+         printer = printer.nextSiblingElement(tag(PRINTER))) {
+        if (printer.attribute(tag(PRINTER_SN)) != sn)
+            continue;
+        const QDomElement maker = childByName(printer, company);
+        if (maker.isNull())
+            break;
+        QDomElement list = maker.firstChildElement(tag(ProfileTag::PROFILES));
+        if (list.isNull()) {
+            qDebug() << "delete profile failed!!! because the printers Profiles is not found!";
+            return false;
+        }
+        const QDomElement profile = childByName(list, profileName);
+        if (!profile.isNull()) {
+            list.removeChild(profile);
+            return true;
+        }
+    }
+    qDebug() << "delete profile failed!!! because the printers profile is not found!";
+    return false;
+}
+
+// The walk of the single-attribute writers down to the manufacturer; null, with a
+// diagnostic, when a level is missing.
+QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString &sn,
+                            const QString &company, const QString &indication, bool byIndication)
+{
+    const QDomElement device = deviceByType(doc.documentElement(), type);
+    if (device.isNull()) {
+        qDebug() << "update failed!!! because the printer is not found!";
+        return {};
+    }
+    const QDomElement printer = printerBySn(device, sn);
+    const QDomElement maker = byIndication
+                                  ? companyByNameAndIndication(printer, company, indication)
+                                  : childByName(printer, company);
+    if (maker.isNull())
+        qDebug() << "update failed!!! because the printers " << company << " is not found!";
+    return maker;
+}
+
+// Sets a visibility flag of a stored profile. A missing profile is left missing:
+// a profile of a name and a flag only would read with zero exposure and scale
+// factors, and could be chosen for slicing.
+bool setVisibilityFlag(QDomDocument &doc, const QString &type, const QString &sn,
+                              const QString &company, const QString &profileName,
+                              const char *flag, bool visible)
+{
+    QDomElement profile = childByName(makerFor(doc, type, sn, company, QString(), false)
+                                          .firstChildElement(tag(ProfileTag::PROFILES)),
+                                      profileName);
+    if (profile.isNull())
+        return false;
+    bool changed = false;
+    setAttributeIfDifferent(profile, tag(flag), visible ? QStringLiteral("1") : QStringLiteral("0"),
+                            changed);
+    return changed;
+}
+
+} // namespace
+
+QString TrelPrinterPropertyManager::addProfile2UserProperty(
+    TrelPrinterProperty property, const Profile &profile, const QString &printerType,
+    const QString &sn, const QString &company, const QString &indication)
+{
+    using namespace ProfileTag;
+    if (property.alias.isEmpty() || property.sn.isEmpty() || property.ip.isEmpty())
+        return {};
+    if (profile.name.isEmpty()) {
+        qDebug() << "add profile failed!!! because the profile name is empty!";
+        return {};
+    }
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return {};
+    QDomElement device = deviceByType(doc.documentElement(), printerType);
+    if (device.isNull()) {
+        qDebug() << "add profile failed!!! because the printer is not found!";
+        return {};
+    }
+
+    bool changed = false;
+    QDomElement printer = printerBySn(device, sn);
+    if (printer.isNull()) {
+        using namespace PrinterTag;
+        printer = doc.createElement(tag(PRINTER));
+        printer.setAttribute(tag(PRINTER_IP), property.ip);
+        printer.setAttribute(tag(PRINTER_SN), property.sn);
+        printer.setAttribute(tag(PRINTER_ALIAS), property.alias);
+        device.appendChild(printer);
+        changed = true;
+    }
+
+    QString stored;
+    QDomElement maker = companyByNameAndIndication(printer, company, indication);
+    if (maker.isNull()) {
+        qDebug() << "add profile failed!!! because the printers" << company << "is not found!";
+    } else {
+        QDomElement list = maker.firstChildElement(tag(PROFILES));
+        if (list.isNull()) {
+            list = doc.createElement(tag(PROFILES));
+            maker.appendChild(list);
+        }
+        stored = freeNameInList(list, profile.name);
+        QDomElement element = doc.createElement(tag(PROFILE));
+        element.setAttribute(tag(PROFILE_NAME), stored);
+        element.setAttribute(tag(PROFILE_MATERIAL),
+                             profile.material.isEmpty() ? profile.name : profile.material);
+        element.setAttribute(tag(PROFILE_APPLICATION), profile.application);
+        element.setAttribute(tag(PROFILE_MODELTYPE),
+                             containsIndication(profile.modelType, indication) ? profile.modelType
+                                                                               : indication);
+        element.setAttribute(tag(PROFILE_LOGOPATH), logoFileName(profile.logoPath));
+        element.setAttribute(tag(PROFILE_VISIABLE), QStringLiteral("1"));
+        QDomElement slice = sliceOf(doc, element, changed);
+        writeSlice(slice, profile.slice, NumberForm::Fixed, ValueRules::Plain, changed);
+        if (!profile.supports._BaseType.isEmpty()) {
+            QDomElement supports = doc.createElement(tag(PROFILE_SUPPORTS));
+            writeSupports(supports, profile.supports, SupportsForm::Added, changed);
+            element.appendChild(supports);
+        }
+        list.appendChild(element);
+        changed = true;
+    }
+    if (!changed || !saveUserFile(doc))
+        return {};
+    if (!stored.isEmpty())
+        qDebug() << "add profile:" << stored << " in company:" << company << " successfully";
+    return stored;
+}
+
+QString TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const QString &sn,
+                                                     const Profile &profile,
+                                                     const QString &company,
+                                                     const QString &indication,
+                                                     const QString &mode)
+{
+    using namespace ProfileTag;
+    if (printerType.isNull() || sn.isNull())
+        return {};
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return {};
+    const QDomElement list
+        = childByName(printerOf(doc, printerType, sn), company).firstChildElement(tag(PROFILES));
+    QDomElement stored = childByName(list, profile.name);
+    if (stored.isNull())
+        return {};
+    qDebug() << "repeat:" << profile.name;
+
+    if (mode == QLatin1String("1")) {
+        return containsIndication(stored.attribute(tag(PROFILE_MODELTYPE)), indication)
+                   ? profile.name
+                   : QStringLiteral("add");
+    }
+
+    bool changed = false;
+    const auto set = [&](const char *name, const QString &value) {
+        setAttributeIfDifferent(stored, tag(name), value, changed);
+    };
+    set(PROFILE_MODELTYPE, containsIndication(profile.modelType, indication)
+                               ? profile.modelType
+                               : profile.modelType + QLatin1Char(',') + indication);
+    set(PROFILE_NAME, profile.name);
+    set(PROFILE_MATERIAL, profile.material);
+    set(PROFILE_APPLICATION, profile.application);
+    set(PROFILE_LOGOPATH, logoFileName(profile.logoPath));
+    // The Slice itself, not whatever child comes first.
+    QDomElement slice = sliceOf(doc, stored, changed);
+    writeSlice(slice, profile.slice, NumberForm::Fixed, ValueRules::Plain, changed);
+    QDomElement supports = stored.firstChildElement(tag(PROFILE_SUPPORTS));
+    if (supports.isNull() && profile.supports._Diameter != 0.0f) {
+        supports = doc.createElement(tag(PROFILE_SUPPORTS));
+        stored.appendChild(supports);
+        changed = true;
+    }
+    if (!supports.isNull())
+        writeSupports(supports, profile.supports, SupportsForm::Copied, changed);
+    if (changed && saveUserFile(doc))
+        qDebug() << "update profile:" << profile.name << " in company:" << company
+                 << " successfully";
+    return {};
+}
+
+QString TrelPrinterPropertyManager::copyProfile(const QString &printerType, const QString &sn,
+                                                const QString &, const QString &company,
+                                                const Profile &profile)
+{
+    if (printerType.isNull() || sn.isNull())
+        return {};
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return {};
+    QDomElement list = childByName(printerOf(doc, printerType, sn), company)
+                           .firstChildElement(tag(ProfileTag::PROFILES));
+    if (list.isNull()) {
+        // Nothing to copy into: no name is handed out for a profile that is not there.
+        qDebug() << "copy profile failed!!! because the printers" << company << "is not found!";
+        return {};
+    }
+    const QString name = freeNameInList(list, profile.name + QStringLiteral("_1"));
+    appendCopy(doc, list, profile, name, profile.modelType);
+    if (!saveUserFile(doc))
+        return {};
+    qDebug() << "copy profile:" << name << " in company:" << company << " successfully";
+    return name;
+}
+
+QString TrelPrinterPropertyManager::importToProfile(const QString &printerType, const QString &sn,
+                                                    const QString &indication,
+                                                    const QString &company,
+                                                    const Profile &profile)
+{
+    if (printerType.isNull() || sn.isNull())
+        return {};
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return {};
+    QDomElement list = childByName(printerOf(doc, printerType, sn), company)
+                           .firstChildElement(tag(ProfileTag::PROFILES));
+    if (list.isNull()) {
+        qDebug() << "import to profile failed!!! because the printers" << company
+                 << "is not found!";
+        return {};
+    }
+    const QString name = freeNameInList(list, profile.name + QLatin1Char('_') + indication);
+    appendCopy(doc, list, profile, name, indication);
+    if (!saveUserFile(doc))
+        return {};
+    qDebug() << "import to profile:" << name << " in company:" << company << " successfully";
+    return name;
+}
+
+bool TrelPrinterPropertyManager::deleteProfileFromUserProperty(const QString &printerType,
+                                                               const QString &sn,
+                                                               const QString &profileName,
+                                                               const QString &,
+                                                               const QString &company)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    return removeProfile(doc, printerType, sn, profileName, company) && saveUserFile(doc);
+}
+
+void TrelPrinterPropertyManager::clearProfileInUserMemory(const QString &type,
+                                                          const QString &company)
+{
+    if (!m_userPrinterMap.contains(type))
+        return;
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return;
+    // The same deletions as one call per profile, with one save at the end.
+    bool removed = false;
+    for (auto it = m_userPrinterMap.constFind(type);
+         it != m_userPrinterMap.cend() && it.key() == type; ++it) {
+        for (const Profile &profile : it.value().profiles)
+            removed = removeProfile(doc, type, it.value().sn, profile.name, company) || removed;
+    }
+    if (removed)
+        saveUserFile(doc);
+}
+
+bool TrelPrinterPropertyManager::updateProfileName(const QString &printerType, const QString &sn,
+                                                   const QString &oldName, const QString &newName,
+                                                   const QString &indication,
+                                                   const QString &company)
+{
+    if (newName.isEmpty()) {
+        qDebug() << "update failed!!! because the profile name is empty!";
+        return false;
+    }
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    const QDomElement list
+        = makerFor(doc, printerType, sn, company, indication, true).firstChildElement();
+    QDomElement profile = childByName(list, oldName);
+    if (profile.isNull() || oldName == newName)
+        return false;
+    if (listHoldsName(list, newName, profile)) {
+        // Two profiles of one name: the later one could no longer be reached.
+        qDebug() << "update failed!!! because the profile name" << newName << "is taken!";
+        return false;
+    }
+    profile.setAttribute(tag(ProfileTag::PROFILE_NAME), newName);
+    if (!saveUserFile(doc))
+        return false;
+    qDebug() << "update profile name:" << oldName << "to" << newName << " successfully";
+    return true;
+}
+
+bool TrelPrinterPropertyManager::updateProfileModelType(const QString &printerType,
+                                                        const QString &sn, const QString &company,
+                                                        const QString &indication,
+                                                        const QString &profileName,
+                                                        const QString &modelType)
+{
+    using namespace ProfileTag;
+    if (modelType.isEmpty()) {
+        qDebug() << "update failed!!! because the indication list is empty!";
+        return false;
+    }
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    QDomElement profile = childByName(
+        makerFor(doc, printerType, sn, company, indication, true).firstChildElement(),
+        profileName);
+    if (profile.isNull() || !profile.hasAttribute(tag(PROFILE_MODELTYPE)))
+        return false;
+    bool changed = false;
+    setAttributeIfDifferent(profile, tag(PROFILE_MODELTYPE), modelType, changed);
+    if (!changed || !saveUserFile(doc))
+        return false;
+    qDebug() << "update profile indications:" << profileName << " successfully";
+    return true;
+}
+
+bool TrelPrinterPropertyManager::updateProfileLogoPath_v2(const QString &printerType,
+                                                          const QString &sn,
+                                                          const QString &indication,
+                                                          const QString &company,
+                                                          const QString &profileName,
+                                                          const QString &logoPath)
+{
+    using namespace ProfileTag;
+    if (printerType.isNull() || sn.isNull())
+        return false;
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    const QDomElement list = makerFor(doc, printerType, sn, company, indication, true)
+                                 .firstChildElement(tag(PROFILES));
+    // Names may repeat across indications; the indication picks the profile.
+    for (QDomElement profile = list.firstChildElement(); !profile.isNull();
+         profile = profile.nextSiblingElement()) {
+        if (profile.attribute(tag(PROFILE_NAME)) != profileName
+            || !containsIndication(profile.attribute(tag(PROFILE_MODELTYPE)), indication))
+            continue;
+        bool changed = false;
+        setAttributeIfDifferent(profile, tag(PROFILE_LOGOPATH), logoFileName(logoPath), changed);
+        if (!changed || !saveUserFile(doc))
+            return false;
+        qDebug() << "update profile logo:" << profileName << " successfully";
+        return true;
+    }
+    return false;
+}
+
+bool TrelPrinterPropertyManager::updateProfileVisiableInUserProperty(const QString &printerType,
+                                                                     const QString &sn,
+                                                                     const QString &company,
+                                                                     const QString &profileName,
+                                                                     bool visible)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    return setVisibilityFlag(doc, printerType, sn, company, profileName,
+                             ProfileTag::PROFILE_VISIABLE, visible)
+           && saveUserFile(doc);
+}
+
+bool TrelPrinterPropertyManager::updateProfileNewVisiableInUserProperty(
+    const QString &printerType, const QString &sn, const QString &company,
+    const QString &profileName, bool visible)
+{
+    QDomDocument doc;
+    if (!readUserFile(doc))
+        return false;
+    return setVisibilityFlag(doc, printerType, sn, company, profileName,
+                             ProfileTag::PROFILE_VISIABLE_NEW, visible)
+           && saveUserFile(doc);
+}
