@@ -7,8 +7,8 @@ void TrelSupportBaseBuilder::setSupportData(QSharedPointer<TrelSupportData> data
     m_supportData = std::move(data);
 }
 
-QSharedPointer<TrelSupportData> TrelSupportBaseBuilder::FormSupportData(
-    TrelSupportParam::SupportShape)
+QSharedPointer<TrelSupportData>
+TrelSupportBaseBuilder::FormSupportData(TrelSupportParam::SupportShape)
 {
     return m_supportData;
 }

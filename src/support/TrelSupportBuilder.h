@@ -12,7 +12,8 @@ class TrelSupportBuilder
 public:
     // Hands the builder the mesh it is to fill; only builders that fill a mesh keep it.
     virtual void setSupportData(QSharedPointer<TrelSupportData> data);
-    virtual QSharedPointer<TrelSupportData> FormSupportData(TrelSupportParam::SupportShape shape) = 0;
+    virtual QSharedPointer<TrelSupportData> FormSupportData(TrelSupportParam::SupportShape shape)
+        = 0;
 
 protected:
     TrelSupportBuilder() = default;

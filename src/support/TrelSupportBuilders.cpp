@@ -34,9 +34,9 @@ public:
 
     void finish(TrelSupportData &mesh)
     {
-        TrelSupportData::finishMesh(mesh,
-                                    QSharedPointer<QList<QVector3D>>::create(std::move(m_vertices)),
-                                    QSharedPointer<QList<unsigned int>>::create(std::move(m_indices)));
+        TrelSupportData::finishMesh(
+            mesh, QSharedPointer<QList<QVector3D>>::create(std::move(m_vertices)),
+            QSharedPointer<QList<unsigned int>>::create(std::move(m_indices)));
     }
 
 private:
@@ -83,8 +83,7 @@ QSharedPointer<TrelSupportData> makeBall(float radius, int rings, int points, do
 
 } // namespace
 
-void TrelSupportBuilder::setSupportData(QSharedPointer<TrelSupportData>)
-{}
+void TrelSupportBuilder::setSupportData(QSharedPointer<TrelSupportData>) {}
 
 QSharedPointer<TrelSupportData> TrelDirector::StartMakeSupport(TrelSupportParam::SupportShape shape)
 {
@@ -94,8 +93,8 @@ QSharedPointer<TrelSupportData> TrelDirector::StartMakeSupport(TrelSupportParam:
 // The caches below are function-local statics: their initialisation runs exactly once,
 // and a second thread asking at the same moment waits for it.
 
-QSharedPointer<TrelSupportData> TrelSupportTouchPointBuilder::FormSupportData(
-    TrelSupportParam::SupportShape)
+QSharedPointer<TrelSupportData>
+TrelSupportTouchPointBuilder::FormSupportData(TrelSupportParam::SupportShape)
 {
     static const QSharedPointer<TrelSupportData> cache = [] {
         QSharedPointer<TrelSupportData> mesh;
@@ -115,8 +114,8 @@ void TrelSupportTouchPointBuilder::formBall(QSharedPointer<TrelSupportData> &dat
     data = makeBall(1.0f, 7, 8, 22.5);
 }
 
-QSharedPointer<TrelSupportData> TrelSupportJointBuilder::FormSupportData(
-    TrelSupportParam::SupportShape)
+QSharedPointer<TrelSupportData>
+TrelSupportJointBuilder::FormSupportData(TrelSupportParam::SupportShape)
 {
     static const QSharedPointer<TrelSupportData> cache = [] {
         QSharedPointer<TrelSupportData> mesh;
@@ -136,41 +135,41 @@ void TrelSupportJointBuilder::formBall(QSharedPointer<TrelSupportData> &data)
     data = makeBall(1.05f, 9, 10, 18.0);
 }
 
-QSharedPointer<TrelSupportData> TrelSupportBodyBuilder::FormSupportData(
-    TrelSupportParam::SupportShape shape)
+QSharedPointer<TrelSupportData>
+TrelSupportBodyBuilder::FormSupportData(TrelSupportParam::SupportShape shape)
 {
     if (shape == TrelSupportParam::SHAPE_OCTAGON) {
-        static const QSharedPointer<TrelSupportData> octagon = loadResourceMesh(
-            TrelSupportMeshResources::bodyOctagon);
+        static const QSharedPointer<TrelSupportData> octagon
+            = loadResourceMesh(TrelSupportMeshResources::bodyOctagon);
         return octagon;
     }
-    static const QSharedPointer<TrelSupportData> plus = loadResourceMesh(
-        TrelSupportMeshResources::body);
+    static const QSharedPointer<TrelSupportData> plus
+        = loadResourceMesh(TrelSupportMeshResources::body);
     return plus;
 }
 
-QSharedPointer<TrelSupportData> TrelSupportFootBuilder::FormSupportData(
-    TrelSupportParam::SupportShape shape)
+QSharedPointer<TrelSupportData>
+TrelSupportFootBuilder::FormSupportData(TrelSupportParam::SupportShape shape)
 {
     switch (shape) {
     case TrelSupportParam::SHAPE_IN_BASE: {
-        static const QSharedPointer<TrelSupportData> inBase = loadResourceMesh(
-            TrelSupportMeshResources::bodyOctagon);
+        static const QSharedPointer<TrelSupportData> inBase
+            = loadResourceMesh(TrelSupportMeshResources::bodyOctagon);
         return inBase;
     }
     case TrelSupportParam::SHAPE_OCTAGON: {
-        static const QSharedPointer<TrelSupportData> octagon = loadResourceMesh(
-            TrelSupportMeshResources::footOctagon);
+        static const QSharedPointer<TrelSupportData> octagon
+            = loadResourceMesh(TrelSupportMeshResources::footOctagon);
         return octagon;
     }
     case TrelSupportParam::SHAPE_PLUS: {
-        static const QSharedPointer<TrelSupportData> plus = loadResourceMesh(
-            TrelSupportMeshResources::foot, QStringLiteral("Foot"));
+        static const QSharedPointer<TrelSupportData> plus
+            = loadResourceMesh(TrelSupportMeshResources::foot, QStringLiteral("Foot"));
         return plus;
     }
     default: {
-        static const QSharedPointer<TrelSupportData> other = loadResourceMesh(
-            TrelSupportMeshResources::footOctagon);
+        static const QSharedPointer<TrelSupportData> other
+            = loadResourceMesh(TrelSupportMeshResources::footOctagon);
         return other;
     }
     }
@@ -181,8 +180,8 @@ void TrelSupportHeadBuilder::setSupportData(QSharedPointer<TrelSupportData> data
     m_supportData = std::move(data);
 }
 
-QSharedPointer<TrelSupportData> TrelSupportHeadBuilder::FormSupportData(
-    TrelSupportParam::SupportShape)
+QSharedPointer<TrelSupportData>
+TrelSupportHeadBuilder::FormSupportData(TrelSupportParam::SupportShape)
 {
     if (!m_supportData)
         return {};

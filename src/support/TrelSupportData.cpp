@@ -201,8 +201,8 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
             return fail("ModelLoader: end of file before triangle done reading",
                         QStringLiteral("triangle at byte %1 ends early").arg(offset));
         for (int corner = 0; corner < 3; ++corner) {
-            vertices->append(QVector3D(values[3 + 3 * corner], values[4 + 3 * corner],
-                                       values[5 + 3 * corner]));
+            vertices->append(
+                QVector3D(values[3 + 3 * corner], values[4 + 3 * corner], values[5 + 3 * corner]));
             indices->append(unsigned(indices->size()));
         }
         in.skipRawData(2);
@@ -213,8 +213,8 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
     return true;
 }
 
-std::shared_ptr<TrelSupportData::GpuBuffers> TrelSupportData::makeBuffers(
-    QOpenGLContext *context) const
+std::shared_ptr<TrelSupportData::GpuBuffers>
+TrelSupportData::makeBuffers(QOpenGLContext *context) const
 {
     if (!m_vertexArray || !m_indexArray)
         return nullptr;
@@ -312,7 +312,8 @@ void TrelSupportData::draw(TrelRenderInfo &renderInfo)
         }
         buffer.bind();
         program->enableAttributeArray(location);
-        program->setAttributeBuffer(location, GL_FLOAT, 0, tupleSize, tupleSize * int(sizeof(float)));
+        program->setAttributeBuffer(location, GL_FLOAT, 0, tupleSize,
+                                    tupleSize * int(sizeof(float)));
         enabled.append(location);
     };
     attach("a_position", gpu->positions, true, 3);

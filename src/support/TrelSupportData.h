@@ -46,11 +46,26 @@ public:
     TrelBoundingBoxf computeBoundingBox(const QMatrix4x4 &matrix) const override;
     void draw(TrelRenderInfo &renderInfo) override;
 
-    void setVertexArray(QSharedPointer<QList<QVector3D>> vertices) { m_vertexArray = std::move(vertices); }
-    void setNormalArray(QSharedPointer<QList<QVector3D>> normals) { m_normalArray = std::move(normals); }
-    void setIndiceArray(QSharedPointer<QList<unsigned int>> indices) { m_indexArray = std::move(indices); }
-    void setColorArray(QSharedPointer<QList<QVector4D>> colors) { m_colorArray = std::move(colors); }
-    void setHalfEdges(QSharedPointer<std::vector<HalfEdge>> halfEdges) { m_halfEdges = std::move(halfEdges); }
+    void setVertexArray(QSharedPointer<QList<QVector3D>> vertices)
+    {
+        m_vertexArray = std::move(vertices);
+    }
+    void setNormalArray(QSharedPointer<QList<QVector3D>> normals)
+    {
+        m_normalArray = std::move(normals);
+    }
+    void setIndiceArray(QSharedPointer<QList<unsigned int>> indices)
+    {
+        m_indexArray = std::move(indices);
+    }
+    void setColorArray(QSharedPointer<QList<QVector4D>> colors)
+    {
+        m_colorArray = std::move(colors);
+    }
+    void setHalfEdges(QSharedPointer<std::vector<HalfEdge>> halfEdges)
+    {
+        m_halfEdges = std::move(halfEdges);
+    }
 
     QList<QVector3D> *getVertexArray() { return m_vertexArray.data(); }
     const QList<QVector3D> *getVertexArray() const { return m_vertexArray.data(); }

@@ -27,7 +27,10 @@ public:
     void accept(TrelNodeVistor &visitor) override;
 
     QSharedPointer<TrelSupportTreeData> treeRelation() const { return m_treeRelation; }
-    void setTreeRelation(QSharedPointer<TrelSupportTreeData> node) { m_treeRelation = std::move(node); }
+    void setTreeRelation(QSharedPointer<TrelSupportTreeData> node)
+    {
+        m_treeRelation = std::move(node);
+    }
     int index() const { return m_index; }
     void setIndex(int index) { m_index = index; }
     TrelModelInstance *instance() const { return m_instance; }

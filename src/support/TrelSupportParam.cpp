@@ -24,10 +24,10 @@ TrelSupportParam *TrelSupportParam::Instance()
 TrelSupportParam::TrelSupportParam(QObject *parent)
     : QObject(parent)
 {
-    static const char *const rates[][2] = {
-        {QT_TR_NOOP("0.5"), QT_TR_NOOP("50%")}, {QT_TR_NOOP("0.6"), QT_TR_NOOP("60%")},
-        {QT_TR_NOOP("0.7"), QT_TR_NOOP("70%")}, {QT_TR_NOOP("0.8"), QT_TR_NOOP("80%")},
-        {QT_TR_NOOP("0.9"), QT_TR_NOOP("90%")}, {QT_TR_NOOP("1.0"), QT_TR_NOOP("100%")}};
+    static const char *const rates[][2]
+        = {{QT_TR_NOOP("0.5"), QT_TR_NOOP("50%")}, {QT_TR_NOOP("0.6"), QT_TR_NOOP("60%")},
+           {QT_TR_NOOP("0.7"), QT_TR_NOOP("70%")}, {QT_TR_NOOP("0.8"), QT_TR_NOOP("80%")},
+           {QT_TR_NOOP("0.9"), QT_TR_NOOP("90%")}, {QT_TR_NOOP("1.0"), QT_TR_NOOP("100%")}};
     for (const auto &rate : rates)
         m_touchHeadRates.insert(tr(rate[0]), tr(rate[1]));
     retranslateText();
@@ -52,11 +52,11 @@ TrelSupportParam::Values TrelSupportParam::values() const
     return m_values;
 }
 
-#define TREL_PARAM_GETTER(Type, name) \
-    Type TrelSupportParam::name() const \
-    { \
-        QMutexLocker locker(&m_lock); \
-        return m_values.name; \
+#define TREL_PARAM_GETTER(Type, name)                                                              \
+    Type TrelSupportParam::name() const                                                            \
+    {                                                                                              \
+        QMutexLocker locker(&m_lock);                                                              \
+        return m_values.name;                                                                      \
     }
 
 TREL_PARAM_GETTER(TrelSupportParam::SupportTouchPointStyle, touchPointStyle)
@@ -180,9 +180,8 @@ void TrelSupportParam::setCurrentTouchHeadRate(const QString &rate, bool notify)
     // would build heads that end in a point.
     bool ok = false;
     const float value = rate.trimmed().toFloat(&ok);
-    setCurrentTouchHeadRate(ok && std::isfinite(value) && value > 0.0f ? value
-                                                                       : defaultTouchHeadRate,
-                            notify);
+    setCurrentTouchHeadRate(
+        ok && std::isfinite(value) && value > 0.0f ? value : defaultTouchHeadRate, notify);
 }
 
 void TrelSupportParam::setSupportTouchHeadTouchRate(float rate, bool notify)
@@ -250,9 +249,8 @@ void TrelSupportParam::setSupportPointSpace(float space, bool notify)
     // stored values) would never finish.
     {
         QMutexLocker locker(&m_lock);
-        m_values.supportPointSpace = std::isfinite(space) && space > 0.0f
-                                         ? space
-                                         : defaultSupportPointSpace;
+        m_values.supportPointSpace
+            = std::isfinite(space) && space > 0.0f ? space : defaultSupportPointSpace;
     }
     notifyIf(notify);
 }
@@ -393,9 +391,8 @@ void TrelSupportParam::notifyUI()
 void TrelSupportParam::printAll() const
 {
     const Values v = values();
-    const auto flag = [](bool value) {
-        return value ? QStringLiteral("true") : QStringLiteral("false");
-    };
+    const auto flag
+        = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
     qDebug().noquote() << "_modelLiftHeight:" << v.modelLiftHeight;
     qDebug().noquote() << "_needAddSupportAngle:" << v.needAddSupportAngle;
     qDebug().noquote() << "_currentTouchHeadRate:" << v.currentTouchHeadRate;

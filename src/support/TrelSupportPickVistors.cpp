@@ -66,8 +66,8 @@ TrelSupportInstance *TrelPickSupportsVistor::queryPickedSupport(const QColor &co
     return m_idMap.value(idOfColor(color), nullptr);
 }
 
-QList<TrelSupportInstance *> TrelPickSupportsVistor::queryPickedSupports(
-    const QList<QColor> &colors) const
+QList<TrelSupportInstance *>
+TrelPickSupportsVistor::queryPickedSupports(const QList<QColor> &colors) const
 {
     QList<TrelSupportInstance *> pieces;
     for (const QColor &color : colors) {
@@ -116,9 +116,9 @@ void TrelPickSupportsVistor::apply(TrelSupportData &node)
     m_program->setUniformValue("projection", m_projection);
     const quint32 id = m_nextId++;
     m_idMap.insert(id, m_currentPiece);
-    m_program->setUniformValue("color",
-                               QVector4D(float(id & 0xff) / 255.0f, float((id >> 8) & 0xff) / 255.0f,
-                                         float((id >> 16) & 0xff) / 255.0f, 1.0f));
+    m_program->setUniformValue("color", QVector4D(float(id & 0xff) / 255.0f,
+                                                  float((id >> 8) & 0xff) / 255.0f,
+                                                  float((id >> 16) & 0xff) / 255.0f, 1.0f));
     TrelRenderInfo info;
     info.setProgram(m_program);
     node.draw(info);

@@ -17,19 +17,23 @@ struct Support
         TrelGeneralSupportFactory1 factory;
         touch = factory.createSupportTouchPointInstance(QVector3D(0, 0, 10), 0.5f)
                     .staticCast<TrelTouchSupportInstance>();
-        head = factory.createSupportHeadInstance(QVector3D(0, 0, 10), QVector3D(0, 0, 8), 0.5f, 1.0f)
-                   .staticCast<TrelSupportHead>();
+        head
+            = factory.createSupportHeadInstance(QVector3D(0, 0, 10), QVector3D(0, 0, 8), 0.5f, 1.0f)
+                  .staticCast<TrelSupportHead>();
         joint = factory.createSupportJointInstance(QVector3D(0, 0, 8), 1.0f)
                     .staticCast<TrelSupportJoint>();
-        body = factory.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, QVector3D(0, 0, 8),
-                                                 QVector3D(0, 0, 1.001f), 1.0f)
+        body = factory
+                   .createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, QVector3D(0, 0, 8),
+                                              QVector3D(0, 0, 1.001f), 1.0f)
                    .staticCast<TrelSupportBody>();
-        connection = factory.createSupportConnectionInstance(TrelSupportParam::SHAPE_OCTAGON,
-                                                             QVector3D(0, 0, 6), QVector3D(4, 0, 5),
-                                                             0.5f, 0.5f)
+        connection = factory
+                         .createSupportConnectionInstance(TrelSupportParam::SHAPE_OCTAGON,
+                                                          QVector3D(0, 0, 6), QVector3D(4, 0, 5),
+                                                          0.5f, 0.5f)
                          .staticCast<TrelSupportBody>();
-        foot = factory.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON,
-                                                 QVector3D(0, 0, 1.001f), QVector3D(0, 0, 0), 1.0f)
+        foot = factory
+                   .createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON,
+                                              QVector3D(0, 0, 1.001f), QVector3D(0, 0, 0), 1.0f)
                    .staticCast<TrelSupportFoot>();
         for (const QSharedPointer<TrelSupportInstance> &piece :
              QList<QSharedPointer<TrelSupportInstance>>{touch, head, joint, body, connection, foot})
@@ -188,9 +192,9 @@ void tst_ChangeVisitors::headVisitorOverSeveralHeadsKeepsLastMesh()
 {
     Support s;
     TrelGeneralSupportFactory1 factory;
-    auto second = factory.createSupportHeadInstance(QVector3D(5, 0, 10), QVector3D(5, 0, 8), 0.5f,
-                                                    1.0f)
-                      .staticCast<TrelSupportHead>();
+    auto second
+        = factory.createSupportHeadInstance(QVector3D(5, 0, 10), QVector3D(5, 0, 8), 0.5f, 1.0f)
+              .staticCast<TrelSupportHead>();
     s.group.addChild(second);
     TrelHeadChangedVistor visitor(QVector3D(0, 0, 3), QVector3D(0, 0, 1), 0.3f, 0.9f);
     s.group.accept(visitor);
@@ -205,8 +209,9 @@ void tst_ChangeVisitors::footDataVisitorTakesSharedFootMesh()
 {
     Support s;
     TrelGeneralSupportFactory1 factory;
-    auto other = factory.createSupportFootInstance(TrelSupportParam::SHAPE_PLUS,
-                                                   QVector3D(5, 0, 1.001f), QVector3D(5, 0, 0), 1.0f)
+    auto other = factory
+                     .createSupportFootInstance(TrelSupportParam::SHAPE_PLUS,
+                                                QVector3D(5, 0, 1.001f), QVector3D(5, 0, 0), 1.0f)
                      .staticCast<TrelSupportFoot>();
 
     TrelFootDataChangedVistor first;
@@ -219,8 +224,8 @@ void tst_ChangeVisitors::footDataVisitorTakesSharedFootMesh()
 
     TrelSupportFootBuilder builder;
     TrelDirector director(&builder);
-    const QSharedPointer<TrelSupportData> inBase = director.StartMakeSupport(
-        TrelSupportParam::SHAPE_IN_BASE);
+    const QSharedPointer<TrelSupportData> inBase
+        = director.StartMakeSupport(TrelSupportParam::SHAPE_IN_BASE);
     QCOMPARE(first.newSupportData(), inBase);
     QCOMPARE(second.newSupportData(), inBase);
     s.foot->setData(first.newSupportData());

@@ -100,8 +100,8 @@ void tst_PieceBuilders::footShapesHaveTheirOwnMeshes()
 
 void tst_PieceBuilders::headMesh()
 {
-    const QSharedPointer<TrelSupportData> mesh = head(QVector3D(0, 0, 1.8f), QVector3D(0, 0, 0),
-                                                      0.5f, 0.2f);
+    const QSharedPointer<TrelSupportData> mesh
+        = head(QVector3D(0, 0, 1.8f), QVector3D(0, 0, 0), 0.5f, 0.2f);
     QVERIFY(mesh);
     QCOMPARE(int(mesh->getVertexArray()->size()), 18);
     QCOMPARE(mesh->triangleCount(), 32);
@@ -127,8 +127,8 @@ void tst_PieceBuilders::headMesh()
 
 void tst_PieceBuilders::headWithEqualCentresIsFlat()
 {
-    const QSharedPointer<TrelSupportData> mesh = head(QVector3D(1, 2, 3), QVector3D(1, 2, 3),
-                                                      0.5f, 0.5f);
+    const QSharedPointer<TrelSupportData> mesh
+        = head(QVector3D(1, 2, 3), QVector3D(1, 2, 3), 0.5f, 0.5f);
     QVERIFY(mesh);
     // The two caps lie on each other and the sides vanish; what remains is flat.
     for (const QVector3D &p : std::as_const(*mesh->getVertexArray()))

@@ -80,7 +80,8 @@ void tst_SupportData::resourceMeshes()
         QVERIFY(qAbs(n.length() - 1.0f) < 1e-4f);
     if (path == TrelSupportMeshResources::touch) {
         for (const QVector3D &v : std::as_const(*mesh.getVertexArray()))
-            QVERIFY2(v.length() > 1.0499f && v.length() < 1.1001f, qPrintable(QString::number(v.length())));
+            QVERIFY2(v.length() > 1.0499f && v.length() < 1.1001f,
+                     qPrintable(QString::number(v.length())));
     }
 }
 
@@ -91,10 +92,11 @@ void tst_SupportData::brokenFiles_data()
     QTest::addColumn<QString>("where");
 
     const QList<Triangle> two = triangleRow(2);
-    QTest::newRow("missing file") << QByteArray() << "open support File is error!" << "byte 80";
-    QTest::newRow("header only 60 bytes") << QByteArray(60, ' ')
-                                          << "ModelLoader: error reading binary header triangle count"
-                                          << "byte 80";
+    QTest::newRow("missing file") << QByteArray() << "open support File is error!"
+                                  << "byte 80";
+    QTest::newRow("header only 60 bytes")
+        << QByteArray(60, ' ') << "ModelLoader: error reading binary header triangle count"
+        << "byte 80";
     QTest::newRow("count beyond the file") << binaryStl(two, 3) << "support attachment not legal!"
                                            << "3 triangles";
     QTest::newRow("one stray byte") << binaryStl(two) + QByteArray(1, '\0')
@@ -139,8 +141,8 @@ void tst_SupportData::weldDropsDegenerateAndSharesCorners()
     const QList<Triangle> triangles = {
         {a, b, c},
         {a, c, d},
-        {a, a, b},                               // two equal corners
-        {b, c + QVector3D(0, 0, 4e-6f), a},      // corner within the weld tolerance
+        {a, a, b},                          // two equal corners
+        {b, c + QVector3D(0, 0, 4e-6f), a}, // corner within the weld tolerance
     };
     const QString path = m_dir.filePath("weld.stl");
     QVERIFY(writeFile(path, binaryStl(triangles)));
@@ -181,7 +183,8 @@ void tst_SupportData::boundingBoxUnderMatrix()
     // w = 2 everywhere: every point halves.
     QMatrix4x4 projective;
     projective(3, 3) = 2.0f;
-    QCOMPARE(mesh.computeBoundingBox(projective), TrelBoundingBoxf(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f));
+    QCOMPARE(mesh.computeBoundingBox(projective),
+             TrelBoundingBoxf(-0.25f, -0.25f, -0.25f, 0.25f, 0.25f, 0.25f));
     // The stored box stays as reading left it.
     QCOMPARE(mesh.getBoundBox(), unit);
 }

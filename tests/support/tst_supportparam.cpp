@@ -197,8 +197,8 @@ void tst_SupportParam::setByName_data()
     QTest::addColumn<int>("calls");
     QTest::newRow("Point") << "Point" << int(TrelSupportParam::BASE_POINT) << 1;
     QTest::newRow("Full") << "Full" << int(TrelSupportParam::BASE_FULL) << 1;
-    QTest::newRow("Triangular is in no list") << "Triangular" << int(TrelSupportParam::BASE_LINEAR)
-                                              << 0;
+    QTest::newRow("Triangular is in no list")
+        << "Triangular" << int(TrelSupportParam::BASE_LINEAR) << 0;
     QTest::newRow("case matters") << "full" << int(TrelSupportParam::BASE_LINEAR) << 0;
 }
 
@@ -257,10 +257,17 @@ void tst_SupportParam::printAllWritesEveryValue()
 {
     TrelSupportParam param;
     const char *const lines[] = {
-        "_modelLiftHeight: 4",       "_needAddSupportAngle: 0.5", "_currentTouchHeadRate: 1",
-        "_supportPointSpace: 4.8",   "_supportTouchPointRadius: 0.5",
-        "_supportHeadLength: 1.8",   "_supportBodyRadius: 1",     "_tiltAngle: 0",
-        "_footHeight: 1",            "_hasConn: true",            "_generateLittleSupport: false",
+        "_modelLiftHeight: 4",
+        "_needAddSupportAngle: 0.5",
+        "_currentTouchHeadRate: 1",
+        "_supportPointSpace: 4.8",
+        "_supportTouchPointRadius: 0.5",
+        "_supportHeadLength: 1.8",
+        "_supportBodyRadius: 1",
+        "_tiltAngle: 0",
+        "_footHeight: 1",
+        "_hasConn: true",
+        "_generateLittleSupport: false",
         "_internalSupport: false",
     };
     for (const char *line : lines)

@@ -6,8 +6,8 @@
 #include "support/TrelSupportBuilders.h"
 #include "support/TrelSupportData.h"
 #include "support/TrelSupportFactory.h"
-#include "support/TrelSupportPieces.h"
 #include "support/TrelSupportPickVistors.h"
+#include "support/TrelSupportPieces.h"
 
 #include <QImage>
 #include <QOpenGLFunctions>
@@ -89,8 +89,10 @@ void tst_SupportPickGL::initTestCase()
     QVERIFY2(m_gl.create(viewSize, viewSize), "no OpenGL 2.1 context");
     m_f = m_gl.context()->functions();
     m_picked = new QOpenGLShaderProgram(this);
-    QVERIFY(m_picked->addShaderFromSourceFile(QOpenGLShader::Vertex, ":/shader/vshaderPicked.glsl"));
-    QVERIFY(m_picked->addShaderFromSourceFile(QOpenGLShader::Fragment, ":/shader/fshaderPicked.glsl"));
+    QVERIFY(
+        m_picked->addShaderFromSourceFile(QOpenGLShader::Vertex, ":/shader/vshaderPicked.glsl"));
+    QVERIFY(
+        m_picked->addShaderFromSourceFile(QOpenGLShader::Fragment, ":/shader/fshaderPicked.glsl"));
     QVERIFY2(m_picked->link(), qPrintable(m_picked->log()));
     m_pickFace = new QOpenGLShaderProgram(this);
     QVERIFY(m_pickFace->addShaderFromSourceFile(QOpenGLShader::Vertex,
@@ -117,8 +119,8 @@ void tst_SupportPickGL::clear(float grey)
     m_f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-QImage tst_SupportPickGL::renderPick(Scene &scene, TrelPickSupportsVistor &pick,
-                                     float transparency, bool ignoreAlpha)
+QImage tst_SupportPickGL::renderPick(Scene &scene, TrelPickSupportsVistor &pick, float transparency,
+                                     bool ignoreAlpha)
 {
     // The view's dark-grey background decodes to an id no mesh has.
     clear(0.10196f);
@@ -198,12 +200,13 @@ void tst_SupportPickGL::seeThroughSupportsArePickedByTouchPointsOnly()
     const auto inner = scene.add(factory.createSupportTouchPointInstance(QVector3D(6, 0, 0), 1.5f),
                                  TrelSupportTreeData::SUPPORT_INTERNAL_TOUCH);
     // A base under everything, with a mesh of its own to draw.
-    const auto base = scene.add(factory.createSupportBaseInstance({}, QVector3D(0, -6, 0),
-                                                                  TrelSupportParam::BASE_FULL, 1.0f,
-                                                                  1.0f),
-                                TrelSupportTreeData::SUPPORT_BASE);
+    const auto base
+        = scene.add(factory.createSupportBaseInstance({}, QVector3D(0, -6, 0),
+                                                      TrelSupportParam::BASE_FULL, 1.0f, 1.0f),
+                    TrelSupportTreeData::SUPPORT_BASE);
     TrelSupportBodyBuilder plate;
-    base.staticCast<TrelSupportBase>()->setData(plate.FormSupportData(TrelSupportParam::SHAPE_PLUS));
+    base.staticCast<TrelSupportBase>()->setData(
+        plate.FormSupportData(TrelSupportParam::SHAPE_PLUS));
 
     TrelPickSupportsVistor pick;
     struct Case
@@ -237,9 +240,9 @@ void tst_SupportPickGL::idsCountEveryMeshDrawn()
     TrelGeneralSupportFactory1 factory;
     QList<QSharedPointer<TrelSupportInstance>> pieces;
     for (int i = 0; i < 257; ++i) {
-        pieces.append(scene.add(factory.createSupportTouchPointInstance(QVector3D(-9 + i * 0.05f, 9, 0),
-                                                                        0.01f),
-                                TrelSupportTreeData::SUPPORT_TOUCH));
+        pieces.append(scene.add(
+            factory.createSupportTouchPointInstance(QVector3D(-9 + i * 0.05f, 9, 0), 0.01f),
+            TrelSupportTreeData::SUPPORT_TOUCH));
     }
     TrelPickSupportsVistor pick;
     renderPick(scene, pick, 1.0f, false);

@@ -1,5 +1,6 @@
 #include "TrelTestMain.h"
 
+#include "scene/TrelRenderSceneVistor.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelNodeVistor.h"
 #include "support/TrelSupportBuilders.h"
@@ -114,6 +115,8 @@ private slots:
     void connectionIsABodyOfTheStartRadius();
     void acceptReachesTheOwnOverload();
     void destroyedPieceLeavesSharedMesh();
+    void renderPassReachesPiecesAsSupports();
+    void chainOnTheTrayBuildsJoinedPieces();
 };
 
 void tst_SupportPieces::newNodeDefaults()
@@ -167,22 +170,15 @@ void tst_SupportPieces::stretchedPiecesRunFromEndToStart_data()
     QTest::addColumn<QVector3D>("end");
 
     const QVector3D s(1, 2, 3), e(4, 6, -2);
-    QTest::newRow("oblique body")
-        << PieceMaker([s, e](TrelSupportFactory &f) {
-               return f.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, s, e, 0.4f);
-           })
-        << s << e;
-    QTest::newRow("oblique connection")
-        << PieceMaker([s, e](TrelSupportFactory &f) {
-               return f.createSupportConnectionInstance(TrelSupportParam::SHAPE_PLUS, s, e, 0.3f,
-                                                        0.7f);
-           })
-        << s << e;
-    QTest::newRow("oblique head")
-        << PieceMaker([s, e](TrelSupportFactory &f) {
-               return f.createSupportHeadInstance(s, e, 0.5f, 0.8f);
-           })
-        << s << e;
+    QTest::newRow("oblique body") << PieceMaker([s, e](TrelSupportFactory &f) {
+        return f.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, s, e, 0.4f);
+    }) << s << e;
+    QTest::newRow("oblique connection") << PieceMaker([s, e](TrelSupportFactory &f) {
+        return f.createSupportConnectionInstance(TrelSupportParam::SHAPE_PLUS, s, e, 0.3f, 0.7f);
+    }) << s << e;
+    QTest::newRow("oblique head") << PieceMaker([s, e](TrelSupportFactory &f) {
+        return f.createSupportHeadInstance(s, e, 0.5f, 0.8f);
+    }) << s << e;
     const QVector3D top(3, 4, 1.001f), tray(3, 4, 0);
     QTest::newRow("foot") << PieceMaker([top, tray](TrelSupportFactory &f) {
         return f.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON, top, tray, 1.0f);
@@ -247,8 +243,8 @@ void tst_SupportPieces::footPlacementAndSetData()
     foot.setPosition(QVector3D(5, 6, 0.5005f));
     TrelSupportFootBuilder builder;
     TrelDirector director(&builder);
-    const QSharedPointer<TrelSupportData> inBase = director.StartMakeSupport(
-        TrelSupportParam::SHAPE_IN_BASE);
+    const QSharedPointer<TrelSupportData> inBase
+        = director.StartMakeSupport(TrelSupportParam::SHAPE_IN_BASE);
     foot.setData(inBase);
     QVERIFY(fuzzyEqual(foot.startPoint(), QVector3D(5, 6, 1.001f)));
     QVERIFY(fuzzyEqual(foot.endPoint(), QVector3D(5, 6, 0)));
@@ -370,10 +366,11 @@ void tst_SupportPieces::factoryMakesEveryKind()
     const auto touch = factory.createSupportTouchPointInstance(a, 0.5f);
     const auto joint = factory.createSupportJointInstance(a, 0.5f);
     const auto head = factory.createSupportHeadInstance(a, b, 0.5f, 1.0f);
-    const auto body = factory.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, a, b, 1.0f);
+    const auto body
+        = factory.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, a, b, 1.0f);
     const auto foot = factory.createSupportFootInstance(TrelSupportParam::SHAPE_PLUS, a, b, 1.0f);
-    const auto base = factory.createSupportBaseInstance({b}, b, TrelSupportParam::BASE_FULL, 1.001f,
-                                                        1.0f);
+    const auto base
+        = factory.createSupportBaseInstance({b}, b, TrelSupportParam::BASE_FULL, 1.001f, 1.0f);
     QVERIFY(touch.dynamicCast<TrelTouchSupportInstance>());
     QVERIFY(joint.dynamicCast<TrelSupportJoint>());
     QVERIFY(head.dynamicCast<TrelSupportHead>());
@@ -420,17 +417,16 @@ void tst_SupportPieces::acceptReachesTheOwnOverload()
     group.addChild(factory.createSupportJointInstance(a, 0.5f));
     group.addChild(factory.createSupportHeadInstance(a, b, 0.5f, 1.0f));
     group.addChild(factory.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, a, b, 1.0f));
-    group.addChild(factory.createSupportConnectionInstance(TrelSupportParam::SHAPE_OCTAGON, a, b,
-                                                           1.0f, 1.0f));
+    group.addChild(
+        factory.createSupportConnectionInstance(TrelSupportParam::SHAPE_OCTAGON, a, b, 1.0f, 1.0f));
     group.addChild(factory.createSupportFootInstance(TrelSupportParam::SHAPE_PLUS, a, b, 1.0f));
-    group.addChild(factory.createSupportBaseInstance({b}, b, TrelSupportParam::BASE_POINT, 1.0f,
-                                                     1.0f));
+    group.addChild(
+        factory.createSupportBaseInstance({b}, b, TrelSupportParam::BASE_POINT, 1.0f, 1.0f));
 
     RecordingVistor recorder;
     group.accept(recorder);
-    QCOMPARE(recorder.seen,
-             QStringList({"touch", "mesh", "joint", "mesh", "head", "mesh", "body", "mesh", "body",
-                          "mesh", "foot", "mesh", "base", "mesh"}));
+    QCOMPARE(recorder.seen, QStringList({"touch", "mesh", "joint", "mesh", "head", "mesh", "body",
+                                         "mesh", "body", "mesh", "foot", "mesh", "base", "mesh"}));
     // group, piece, mesh
     for (int length : std::as_const(recorder.pathLengths))
         QCOMPARE(length, 3);
@@ -461,6 +457,56 @@ void tst_SupportPieces::destroyedPieceLeavesSharedMesh()
     second.reset();
     first.reset();
     QCOMPARE(mesh->getNumParents(), before - 1);
+}
+
+// The scene's render pass knows pieces only through their accept chain and the piece query.
+void tst_SupportPieces::renderPassReachesPiecesAsSupports()
+{
+    TrelGeneralSupportFactory1 factory;
+    TrelGroup root;
+    const auto head
+        = factory.createSupportHeadInstance(QVector3D(0, 0, 5), QVector3D(0, 0, 3), 0.5f, 1.0f);
+    const auto foot = factory.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON,
+                                                        QVector3D(0, 0, 1), QVector3D(), 1.0f);
+    root.addChild(head);
+    root.addChild(foot);
+    TrelRenderSceneVistor render;
+    render.setSupportColorAlpha(0.3f);
+    root.accept(render);
+    QCOMPARE(head->getColorAlpha(), 0.3f);
+    QCOMPARE(foot->getColorAlpha(), 0.3f);
+}
+
+// A support standing on the tray (touch point, head, joint, body, foot), each piece made from
+// its node's values: the pieces meet end to end, and the foot stands three times as wide.
+void tst_SupportPieces::chainOnTheTrayBuildsJoinedPieces()
+{
+    const float touchRadius = 0.5f, rate = 1.0f, bodyRadius = 1.0f, footHeight = 1.0f;
+    const QVector3D tip(2, 3, 10), joint(2, 3, 8.2f);
+    const QVector3D bodyEnd(2, 3, footHeight + 0.001f), footTop(2, 3, footHeight + 0.002f);
+    TrelGeneralSupportFactory1 factory;
+    const auto touchPiece = factory.createSupportTouchPointInstance(tip, touchRadius);
+    const auto headPiece
+        = factory.createSupportHeadInstance(tip, joint, touchRadius * rate, bodyRadius);
+    const auto jointPiece = factory.createSupportJointInstance(joint, bodyRadius);
+    const auto bodyPiece = factory.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, joint,
+                                                             bodyEnd, bodyRadius);
+    const auto footPiece = factory.createSupportFootInstance(
+        TrelSupportParam::SHAPE_OCTAGON, footTop, QVector3D(2, 3, 0), bodyRadius);
+
+    const TrelBoundingBoxf head = headPiece->getBoundingBox();
+    QVERIFY(qAbs(head.zMax() - 10.0f) < 1e-4f && qAbs(head.zMin() - 8.2f) < 1e-4f);
+    // The wide ring at the joint has the body's radius; the touch end the touch radius.
+    QVERIFY(qAbs(head.xMax() - 2.0f - bodyRadius * std::cos(float(M_PI) / 8.0f)) < 1e-4f);
+    const TrelBoundingBoxf body = bodyPiece->getBoundingBox();
+    QVERIFY(qAbs(body.zMax() - 8.2f) < 1e-4f && qAbs(body.zMin() - 1.001f) < 1e-4f);
+    QVERIFY(qAbs(body.xMax() - 3.0f) < 1e-4f);
+    const TrelBoundingBoxf foot = footPiece->getBoundingBox();
+    QVERIFY(qAbs(foot.zMax() - 1.002f) < 1e-4f && qAbs(foot.zMin()) < 1e-4f);
+    QVERIFY(qAbs(foot.xMax() - 4.0f) < 1e-4f);
+    QVERIFY(fuzzyEqual(touchPiece->getPosition(), tip));
+    QVERIFY(fuzzyEqual(jointPiece->getPosition(), joint));
+    QVERIFY(qAbs(jointPiece->getBoundingBox().zMax() - 9.2f) < 1e-4f);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SupportPieces)
