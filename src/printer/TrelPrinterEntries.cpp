@@ -156,8 +156,8 @@ QString freeUnderscoreName(const QString &proposal, const NameTaken &taken)
     int start = proposal.size();
     while (start > 0 && isAsciiDigit(proposal.at(start - 1)))
         --start;
-    const bool split = start < proposal.size() && start > 0
-                       && proposal.at(start - 1) == QLatin1Char('_');
+    const bool split
+        = start < proposal.size() && start > 0 && proposal.at(start - 1) == QLatin1Char('_');
     const QString head = split ? proposal.left(start - 1) : proposal;
     const qint64 number = split ? suffixNumber(QStringView(proposal).mid(start)) : 0;
     return firstFree(
@@ -188,8 +188,11 @@ QString freeBracketName(const QString &proposal, const NameTaken &taken)
     return firstFree(
         proposal, number,
         [&](qint64 n) {
-            return QString(head).append(QLatin1Char('(')).append(QString::number(n)).append(
-                QLatin1Char(')')).append(tail);
+            return QString(head)
+                .append(QLatin1Char('('))
+                .append(QString::number(n))
+                .append(QLatin1Char(')'))
+                .append(tail);
         },
         taken);
 }

@@ -184,8 +184,8 @@ public:
                                              const QString &company, const QString &profileName,
                                              bool visible);
     bool updateProfileNewVisiableInUserProperty(const QString &printerType, const QString &sn,
-                                                const QString &company,
-                                                const QString &profileName, bool visible);
+                                                const QString &company, const QString &profileName,
+                                                bool visible);
 
     // Free names. A printer type is taken when the user map holds it; a profile
     // when the user map's printer (type, sn) holds it or it is built in for the
@@ -209,8 +209,7 @@ public:
     bool containsCompanyInUserMemory(const QString &type, const QString &sn, const QString &name,
                                      Company &out) const;
     // A profile of the built-in resource for the type; sn is not used.
-    bool containsProfileInDefaultMemory(QString type, QString sn, QString name,
-                                        Profile &out) const;
+    bool containsProfileInDefaultMemory(QString type, QString sn, QString name, Profile &out) const;
 
     // Merges the built-in printers into the user file once (root sign="1"), then
     // runs SyncUserProfile() and copies the built-in resin logos. True when it

@@ -81,7 +81,7 @@ bool removeProfile(QDomDocument &doc, const QString &type, const QString &sn,
 // The walk of the single-attribute writers down to the manufacturer; null, with a
 // diagnostic, when a level is missing.
 QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString &sn,
-                            const QString &company, const QString &indication, bool byIndication)
+                     const QString &company, const QString &indication, bool byIndication)
 {
     const QDomElement device = deviceByType(doc.documentElement(), type);
     if (device.isNull()) {
@@ -101,8 +101,8 @@ QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString
 // a profile of a name and a flag only would read with zero exposure and scale
 // factors, and could be chosen for slicing.
 bool setVisibilityFlag(QDomDocument &doc, const QString &type, const QString &sn,
-                              const QString &company, const QString &profileName,
-                              const char *flag, bool visible)
+                       const QString &company, const QString &profileName, const char *flag,
+                       bool visible)
 {
     QDomElement profile = childByName(makerFor(doc, type, sn, company, QString(), false)
                                           .firstChildElement(tag(ProfileTag::PROFILES)),
@@ -188,10 +188,8 @@ QString TrelPrinterPropertyManager::addProfile2UserProperty(
 }
 
 QString TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const QString &sn,
-                                                     const Profile &profile,
-                                                     const QString &company,
-                                                     const QString &indication,
-                                                     const QString &mode)
+                                                     const Profile &profile, const QString &company,
+                                                     const QString &indication, const QString &mode)
 {
     using namespace ProfileTag;
     if (printerType.isNull() || sn.isNull())
@@ -266,8 +264,7 @@ QString TrelPrinterPropertyManager::copyProfile(const QString &printerType, cons
 
 QString TrelPrinterPropertyManager::importToProfile(const QString &printerType, const QString &sn,
                                                     const QString &indication,
-                                                    const QString &company,
-                                                    const Profile &profile)
+                                                    const QString &company, const Profile &profile)
 {
     if (printerType.isNull() || sn.isNull())
         return {};
@@ -364,8 +361,7 @@ bool TrelPrinterPropertyManager::updateProfileModelType(const QString &printerTy
     if (!readUserFile(doc))
         return false;
     QDomElement profile = childByName(
-        makerFor(doc, printerType, sn, company, indication, true).firstChildElement(),
-        profileName);
+        makerFor(doc, printerType, sn, company, indication, true).firstChildElement(), profileName);
     if (profile.isNull() || !profile.hasAttribute(tag(PROFILE_MODELTYPE)))
         return false;
     bool changed = false;
@@ -376,12 +372,9 @@ bool TrelPrinterPropertyManager::updateProfileModelType(const QString &printerTy
     return true;
 }
 
-bool TrelPrinterPropertyManager::updateProfileLogoPath_v2(const QString &printerType,
-                                                          const QString &sn,
-                                                          const QString &indication,
-                                                          const QString &company,
-                                                          const QString &profileName,
-                                                          const QString &logoPath)
+bool TrelPrinterPropertyManager::updateProfileLogoPath_v2(
+    const QString &printerType, const QString &sn, const QString &indication,
+    const QString &company, const QString &profileName, const QString &logoPath)
 {
     using namespace ProfileTag;
     if (printerType.isNull() || sn.isNull())
@@ -421,9 +414,11 @@ bool TrelPrinterPropertyManager::updateProfileVisiableInUserProperty(const QStri
            && saveUserFile(doc);
 }
 
-bool TrelPrinterPropertyManager::updateProfileNewVisiableInUserProperty(
-    const QString &printerType, const QString &sn, const QString &company,
-    const QString &profileName, bool visible)
+bool TrelPrinterPropertyManager::updateProfileNewVisiableInUserProperty(const QString &printerType,
+                                                                        const QString &sn,
+                                                                        const QString &company,
+                                                                        const QString &profileName,
+                                                                        bool visible)
 {
     QDomDocument doc;
     if (!readUserFile(doc))

@@ -91,8 +91,8 @@ QList<SliceText> sliceTexts(const SliceParameter &v, NumberForm form, ValueRules
     };
 }
 
-void writeSlice(QDomElement &slice, const SliceParameter &values, NumberForm form,
-                ValueRules rules, bool &changed)
+void writeSlice(QDomElement &slice, const SliceParameter &values, NumberForm form, ValueRules rules,
+                bool &changed)
 {
     for (const SliceText &text : sliceTexts(values, form, rules))
         TrelPrinterEntries::setAttributeIfDifferent(slice, text.name, text.value, changed);
@@ -150,8 +150,7 @@ bool listHoldsName(const QDomElement &list, const QString &name, const QDomEleme
     return false;
 }
 
-QString freeNameInList(const QDomElement &list, const QString &proposal,
-                       const QDomElement &except)
+QString freeNameInList(const QDomElement &list, const QString &proposal, const QDomElement &except)
 {
     return TrelPrinterEntries::freeUnderscoreName(
         proposal, [&](const QString &name) { return listHoldsName(list, name, except); });

@@ -38,8 +38,8 @@ struct SliceText
 QList<SliceText> sliceTexts(const SliceParameter &values, NumberForm form, ValueRules rules);
 
 // Sets all 24 attributes (create or replace).
-void writeSlice(QDomElement &slice, const SliceParameter &values, NumberForm form,
-                ValueRules rules, bool &changed);
+void writeSlice(QDomElement &slice, const SliceParameter &values, NumberForm form, ValueRules rules,
+                bool &changed);
 
 // The profile's first "Slice" child; a new one is appended when there is none.
 QDomElement sliceOf(QDomDocument &doc, QDomElement &profile, bool &changed);

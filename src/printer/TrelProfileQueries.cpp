@@ -153,8 +153,7 @@ bool TrelPrinterPropertyManager::CompareProfiles(const Profile &first, const Pro
     return true;
 }
 
-bool TrelPrinterPropertyManager::containsProfileInUserMemory(const QString &type,
-                                                             const QString &sn,
+bool TrelPrinterPropertyManager::containsProfileInUserMemory(const QString &type, const QString &sn,
                                                              const QString &name,
                                                              Profile &out) const
 {
@@ -172,8 +171,7 @@ bool TrelPrinterPropertyManager::containsProfileInUserMemory(const QString &type
     return false;
 }
 
-bool TrelPrinterPropertyManager::containsCompanyInUserMemory(const QString &type,
-                                                             const QString &sn,
+bool TrelPrinterPropertyManager::containsCompanyInUserMemory(const QString &type, const QString &sn,
                                                              const QString &name,
                                                              Company &out) const
 {
@@ -191,8 +189,7 @@ bool TrelPrinterPropertyManager::containsCompanyInUserMemory(const QString &type
     return false;
 }
 
-bool TrelPrinterPropertyManager::containsProfileInDefaultMemory(QString type, QString,
-                                                                QString name,
+bool TrelPrinterPropertyManager::containsProfileInDefaultMemory(QString type, QString, QString name,
                                                                 Profile &out) const
 {
     // The built-in records carry no profiles (the reader takes the user layout),

@@ -44,7 +44,9 @@ struct FileState
     {
         FileState state;
         state.bytes = readAll(path);
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(QFile::encodeName(path).constData(), &info) == 0)
             state.inode = info.st_ino;
         return state;

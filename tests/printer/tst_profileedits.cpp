@@ -81,9 +81,13 @@ QMap<QString, Edit> idleEdits()
         {"delete: profile missing",
          [](auto &s) { return s.deleteProfileFromUserProperty("KOVA", "sn-a", "X", "", "Trel"); }},
         {"delete: no manufacturer",
-         [](auto &s) { return s.deleteProfileFromUserProperty("KOVA", "sn-a", "P", "", "Nobody"); }},
+         [](auto &s) {
+             return s.deleteProfileFromUserProperty("KOVA", "sn-a", "P", "", "Nobody");
+         }},
         {"delete: no Profiles",
-         [](auto &s) { return s.deleteProfileFromUserProperty("KOVA", "sn-a", "P", "", "NoList"); }},
+         [](auto &s) {
+             return s.deleteProfileFromUserProperty("KOVA", "sn-a", "P", "", "NoList");
+         }},
         {"delete: no Printer",
          [](auto &s) { return s.deleteProfileFromUserProperty("KOVA", "sn-x", "P", "", "Trel"); }},
         {"rename: empty name",
@@ -101,7 +105,9 @@ QMap<QString, Edit> idleEdits()
         {"indications: empty list",
          [](auto &s) { return s.updateProfileModelType("KOVA", "sn-a", "Trel", "", "P", ""); }},
         {"indications: profile without the attribute",
-         [](auto &s) { return s.updateProfileModelType("KOVA", "sn-a", "Brand", "", "Bare", "X"); }},
+         [](auto &s) {
+             return s.updateProfileModelType("KOVA", "sn-a", "Brand", "", "Bare", "X");
+         }},
         {"indications: no Device",
          [](auto &s) { return s.updateProfileModelType("CREST", "sn-a", "Trel", "", "P", "X"); }},
         {"logo: profile lacks the indication",
@@ -149,15 +155,19 @@ QMap<QString, Edit> productiveEdits()
          }},
         {"overwrite",
          [](auto &s) { return s.updateProfile_v2("KOVA", "sn-a", named("P"), "Trel", "", "2"); }},
-        {"query", [](auto &s) { return s.updateProfile_v2("KOVA", "sn-a", named("P"), "Trel", "", "1"); }},
+        {"query",
+         [](auto &s) { return s.updateProfile_v2("KOVA", "sn-a", named("P"), "Trel", "", "1"); }},
         {"copy", [](auto &s) { return s.copyProfile("KOVA", "sn-a", "", "Trel", named("P")); }},
         {"copy to",
          [](auto &s) { return s.importToProfile("KOVA", "sn-a", "Splint", "Trel", named("P")); }},
         {"delete",
          [](auto &s) { return s.deleteProfileFromUserProperty("KOVA", "sn-a", "P", "", "Trel"); }},
-        {"rename", [](auto &s) { return s.updateProfileName("KOVA", "sn-a", "P", "Y", "", "Trel"); }},
+        {"rename",
+         [](auto &s) { return s.updateProfileName("KOVA", "sn-a", "P", "Y", "", "Trel"); }},
         {"indications",
-         [](auto &s) { return s.updateProfileModelType("KOVA", "sn-a", "Trel", "", "P", "Splint"); }},
+         [](auto &s) {
+             return s.updateProfileModelType("KOVA", "sn-a", "Trel", "", "P", "Splint");
+         }},
         {"logo",
          [](auto &s) {
              return s.updateProfileLogoPath_v2("KOVA", "sn-a", "", "Trel", "P", "new.png");
@@ -232,13 +242,18 @@ void tst_ProfileEdits::addIndicationList_data()
     QTest::addColumn<QString>("indication");
     QTest::addColumn<QString>("stored");
 
-    QTest::newRow("list holds the indication")
-        << "Scan to Model,Orthodontic Model" << "Orthodontic Model"
-        << "Scan to Model,Orthodontic Model";
-    QTest::newRow("list lacks the indication") << "Scan to Model,Orthodontic Model" << "Splint"
+    QTest::newRow("list holds the indication") << "Scan to Model,Orthodontic Model"
+                                               << "Orthodontic Model"
+                                               << "Scan to Model,Orthodontic Model";
+    QTest::newRow("list lacks the indication") << "Scan to Model,Orthodontic Model"
+                                               << "Splint"
                                                << "Splint";
-    QTest::newRow("empty indication keeps the list") << "Splint,Other" << "" << "Splint,Other";
-    QTest::newRow("case counts") << "splint" << "Splint" << "Splint";
+    QTest::newRow("empty indication keeps the list") << "Splint,Other"
+                                                     << ""
+                                                     << "Splint,Other";
+    QTest::newRow("case counts") << "splint"
+                                 << "Splint"
+                                 << "Splint";
 }
 
 void tst_ProfileEdits::addIndicationList()
@@ -333,8 +348,9 @@ void tst_ProfileEdits::addSupports()
 void tst_ProfileEdits::addUnderManufacturerOfIndication()
 {
     // The first "Brand" lacks the indication; the second, later one lists it.
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Brand", "Splint"),
-             QStringLiteral("N"));
+    QCOMPARE(
+        m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Brand", "Splint"),
+        QStringLiteral("N"));
     QCOMPARE(names(profileList(1)), QStringList({"Bare"}));
     QCOMPARE(names(profileList(2)), QStringList({"B1", "N"}));
     // An empty indication takes the first manufacturer of the name.
@@ -372,8 +388,9 @@ void tst_ProfileEdits::addTakenNameIsRaised()
              QStringLiteral("N_2"));
     QCOMPARE(names(profileList(0)), QStringList({"P", "Q", "Dup", "Dup", "N", "N_1", "N_2"}));
     // Another manufacturer's list is its own.
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("P"), "KOVA", "sn-a", "Brand", "Splint"),
-             QStringLiteral("P"));
+    QCOMPARE(
+        m_store->addProfile2UserProperty(labA(), named("P"), "KOVA", "sn-a", "Brand", "Splint"),
+        QStringLiteral("P"));
 }
 
 void tst_ProfileEdits::queryMode_data()
@@ -383,14 +400,35 @@ void tst_ProfileEdits::queryMode_data()
     QTest::addColumn<QString>("indication");
     QTest::addColumn<QString>("answer");
 
-    QTest::newRow("present for the indication") << "P" << "Trel" << "Orthodontic Model" << "P";
-    QTest::newRow("present for every indication") << "P" << "Trel" << "" << "P";
-    QTest::newRow("present without the indication") << "P" << "Trel" << "Splint" << "add";
-    QTest::newRow("first of two of a name") << "Dup" << "Trel" << "Other" << "add";
-    QTest::newRow("absent") << "X" << "Trel" << "Splint" << "";
-    QTest::newRow("name in another case") << "p" << "Trel" << "" << "";
+    QTest::newRow("present for the indication") << "P"
+                                                << "Trel"
+                                                << "Orthodontic Model"
+                                                << "P";
+    QTest::newRow("present for every indication") << "P"
+                                                  << "Trel"
+                                                  << ""
+                                                  << "P";
+    QTest::newRow("present without the indication") << "P"
+                                                    << "Trel"
+                                                    << "Splint"
+                                                    << "add";
+    QTest::newRow("first of two of a name") << "Dup"
+                                            << "Trel"
+                                            << "Other"
+                                            << "add";
+    QTest::newRow("absent") << "X"
+                            << "Trel"
+                            << "Splint"
+                            << "";
+    QTest::newRow("name in another case") << "p"
+                                          << "Trel"
+                                          << ""
+                                          << "";
     // The manufacturer is found by name alone, the first of two.
-    QTest::newRow("profile of the second Brand") << "B1" << "Brand" << "Splint" << "";
+    QTest::newRow("profile of the second Brand") << "B1"
+                                                 << "Brand"
+                                                 << "Splint"
+                                                 << "";
 }
 
 void tst_ProfileEdits::queryMode()
@@ -586,7 +624,8 @@ void tst_ProfileEdits::indicationsAndLogo()
     QCOMPARE(nth(profileList(0), 0).attribute("ModelType"), QStringLiteral("Splint,Other"));
 
     // The logo goes to the profile of the name that serves the indication.
-    QVERIFY(m_store->updateProfileLogoPath_v2("KOVA", "sn-a", "Other", "Trel", "Dup", "second.png"));
+    QVERIFY(
+        m_store->updateProfileLogoPath_v2("KOVA", "sn-a", "Other", "Trel", "Dup", "second.png"));
     QVERIFY(!nth(profileList(0), 2).hasAttribute("logoPath"));
     QCOMPARE(nth(profileList(0), 3).attribute("logoPath"), QStringLiteral("second.png"));
     // Only a file name is stored.
@@ -633,8 +672,9 @@ void tst_ProfileEdits::xmlSpecialNames()
     added.name = company;
     QVERIFY(m_store->addCompany2UserProperty("KOVA", "sn-a", added, ""));
 
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named(name), "KOVA", "sn-a", company, "Splint"),
-             name);
+    QCOMPARE(
+        m_store->addProfile2UserProperty(labA(), named(name), "KOVA", "sn-a", company, "Splint"),
+        name);
     QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", company, named(name)), name + "_1");
     QVERIFY(m_store->updateProfileName("KOVA", "sn-a", name + "_1", name + " & more", "", company));
     QVERIFY(m_store->updateProfileVisiableInUserProperty("KOVA", "sn-a", company, name, false));

@@ -156,13 +156,41 @@ void tst_ProfileValues::saveMissingLevelsDoNotWrite_data()
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("company");
 
-    QTest::newRow("empty name") << "KOVA" << "sn-a" << "A" << "" << "Trel";
-    QTest::newRow("no Device") << "CREST" << "sn-a" << "A" << "X" << "Trel";
-    QTest::newRow("no Printer") << "KOVA" << "sn-x" << "A" << "X" << "Trel";
-    QTest::newRow("no manufacturer") << "KOVA" << "sn-a" << "A" << "X" << "Nobody";
-    QTest::newRow("no profile") << "KOVA" << "sn-a" << "Missing" << "X" << "Trel";
-    QTest::newRow("name in another case") << "KOVA" << "sn-a" << "a" << "X" << "Trel";
-    QTest::newRow("empty list") << "KOVA" << "sn-a" << "A" << "X" << "M";
+    QTest::newRow("empty name") << "KOVA"
+                                << "sn-a"
+                                << "A"
+                                << ""
+                                << "Trel";
+    QTest::newRow("no Device") << "CREST"
+                               << "sn-a"
+                               << "A"
+                               << "X"
+                               << "Trel";
+    QTest::newRow("no Printer") << "KOVA"
+                                << "sn-x"
+                                << "A"
+                                << "X"
+                                << "Trel";
+    QTest::newRow("no manufacturer") << "KOVA"
+                                     << "sn-a"
+                                     << "A"
+                                     << "X"
+                                     << "Nobody";
+    QTest::newRow("no profile") << "KOVA"
+                                << "sn-a"
+                                << "Missing"
+                                << "X"
+                                << "Trel";
+    QTest::newRow("name in another case") << "KOVA"
+                                          << "sn-a"
+                                          << "a"
+                                          << "X"
+                                          << "Trel";
+    QTest::newRow("empty list") << "KOVA"
+                                << "sn-a"
+                                << "A"
+                                << "X"
+                                << "M";
 }
 
 void tst_ProfileValues::saveMissingLevelsDoNotWrite()
@@ -289,9 +317,10 @@ void tst_ProfileValues::upsertValueRules_data()
     QTest::newRow("ranged: scale 0.5 kept") << true << "offset_y" << 0.5 << "0.500";
     QTest::newRow("ranged: scale nan -> 1") << true << "offset_z" << double(NaN) << "1";
     QTest::newRow("ranged: bottom shrink 1.5 -> 0") << true << "shrink_out_bottom" << 1.5 << "0";
-    QTest::newRow("ranged: bottom shrink -1 kept") << true << "shrink_out_bottom" << -1.0 << "-1.000";
-    QTest::newRow("ranged: bottom shrink nan -> 0") << true << "shrink_in_bottom" << double(NaN)
-                                                    << "0";
+    QTest::newRow("ranged: bottom shrink -1 kept")
+        << true << "shrink_out_bottom" << -1.0 << "-1.000";
+    QTest::newRow("ranged: bottom shrink nan -> 0")
+        << true << "shrink_in_bottom" << double(NaN) << "0";
     QTest::newRow("ranged: blur level 2 -> 5") << true << "blur" << 2.0 << "5";
 }
 
@@ -306,10 +335,9 @@ void tst_ProfileValues::upsertValueRules()
 
     // Created, then updated over other values: both are stored by the same rule.
     for (const char *pass : {"created", "updated"}) {
-        const bool written = ranged
-                                 ? m_store->updateProfileUserProperty_v2("KOVA", "sn-a", p, "Trel",
-                                                                         "Splint")
-                                 : m_store->updateProfileUserProperty(labA(), p, "Trel", "Splint");
+        const bool written
+            = ranged ? m_store->updateProfileUserProperty_v2("KOVA", "sn-a", p, "Trel", "Splint")
+                     : m_store->updateProfileUserProperty(labA(), p, "Trel", "Splint");
         QVERIFY2(written, pass);
         const QDomElement slice = storedProfile(4).firstChildElement("Slice");
         QCOMPARE(storedProfile(4).attribute("name"), QStringLiteral("N"));
@@ -329,8 +357,10 @@ void tst_ProfileValues::upsertMissingLevelsDoNotWrite()
     elsewhere.printerType.type = QStringLiteral("CREST");
     QVERIFY(!m_store->updateProfileUserProperty(elsewhere, named("N"), "Trel", "Splint"));
     QVERIFY(!m_store->updateProfileUserProperty_v2("CREST", "sn-a", named("N"), "Trel", "Splint"));
-    QVERIFY(!m_store->updateProfileUserProperty_v2("KOVA", QString(), named("N"), "Trel", "Splint"));
-    QVERIFY(!m_store->updateProfileUserProperty_v2(QString(), "sn-a", named("N"), "Trel", "Splint"));
+    QVERIFY(
+        !m_store->updateProfileUserProperty_v2("KOVA", QString(), named("N"), "Trel", "Splint"));
+    QVERIFY(
+        !m_store->updateProfileUserProperty_v2(QString(), "sn-a", named("N"), "Trel", "Splint"));
     QVERIFY(FileState::of(userFile()) == before);
 }
 
