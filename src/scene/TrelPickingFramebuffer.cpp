@@ -36,6 +36,15 @@ bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
         return false;
     QOpenGLFunctions *f = context->functions();
 
+    // What to put back, read before the new target's construction binds anything.
+    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_previousFramebuffer);
+    f->glGetIntegerv(GL_VIEWPORT, m_previousViewport);
+    f->glGetFloatv(GL_COLOR_CLEAR_VALUE, m_previousClearColor);
+    m_previousBlend = f->glIsEnabled(GL_BLEND);
+    m_previousDither = f->glIsEnabled(GL_DITHER);
+    m_previousMultisample = f->glIsEnabled(GL_MULTISAMPLE);
+    m_previousDepthTest = f->glIsEnabled(GL_DEPTH_TEST);
+
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::Depth);
     format.setSamples(0);
@@ -45,13 +54,6 @@ bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
         return false;
     }
 
-    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_previousFramebuffer);
-    f->glGetIntegerv(GL_VIEWPORT, m_previousViewport);
-    f->glGetFloatv(GL_COLOR_CLEAR_VALUE, m_previousClearColor);
-    m_previousBlend = f->glIsEnabled(GL_BLEND);
-    m_previousDither = f->glIsEnabled(GL_DITHER);
-    m_previousMultisample = f->glIsEnabled(GL_MULTISAMPLE);
-    m_previousDepthTest = f->glIsEnabled(GL_DEPTH_TEST);
     if (!m_fbo->bind()) {
         m_fbo.reset();
         return false;
@@ -118,6 +120,8 @@ void TrelPickingFramebuffer::end()
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (context) {
         QOpenGLFunctions *f = context->functions();
+        // Release first so that Qt's own record of the bound target is not left on ours.
+        m_fbo->release();
         f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_previousFramebuffer));
         f->glViewport(m_previousViewport[0], m_previousViewport[1], m_previousViewport[2],
                       m_previousViewport[3]);

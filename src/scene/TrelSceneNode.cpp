@@ -29,8 +29,11 @@ bool planeOff(const QVector4D &plane)
 } // namespace
 
 TrelSceneNode::TrelSceneNode()
+    : m_noClipStateSet(QSharedPointer<TrelStateSet>::create())
 {
     updateWhiteLineSegment();
+    addUniform(*m_noClipStateSet, "u_clipPlane", QVector4D(), TrelStateAttribute::ON);
+    addUniform(*m_noClipStateSet, "d_clipPlane", QVector4D(), TrelStateAttribute::ON);
 }
 
 TrelSceneNode::~TrelSceneNode() = default;
@@ -91,19 +94,24 @@ void TrelSceneNode::viewingValues(const QMatrix4x4 &modelView)
 
 void TrelSceneNode::traverse(TrelNodeVistor &visitor)
 {
-    if (!m_showClipEnable && !m_supportEditShowEnable && !m_whiteLineEnable) {
+    // A program keeps the planes of its last frame: with the clip display off the planes
+    // sent are zero, which cut nothing, rather than none.
+    const QVector4D up = m_showClipEnable ? m_upClipPlane : QVector4D();
+    const QVector4D down = m_showClipEnable ? m_downClipPlane : QVector4D();
+    TrelRenderSceneVistor *render = visitor.asRenderSceneVistor();
+    if (!render) {
+        if (TrelRenderInstancePickedVistor *picked = visitor.asRenderSceneInstancePickedVistor()) {
+            picked->setUniform(QStringLiteral("u_clipPlane"), up);
+            picked->setUniform(QStringLiteral("d_clipPlane"), down);
+        }
         TrelGroup::traverse(visitor);
         return;
     }
 
-    TrelRenderSceneVistor *render = visitor.asRenderSceneVistor();
-    if (!render) {
-        TrelRenderInstancePickedVistor *picked = visitor.asRenderSceneInstancePickedVistor();
-        if (picked && m_showClipEnable) {
-            picked->setUniform(QStringLiteral("u_clipPlane"), m_upClipPlane);
-            picked->setUniform(QStringLiteral("d_clipPlane"), m_downClipPlane);
-        }
+    if (!m_showClipEnable && !m_supportEditShowEnable && !m_whiteLineEnable) {
+        render->pushStateSet(m_noClipStateSet.data());
         TrelGroup::traverse(visitor);
+        render->popStateSet();
         return;
     }
 
@@ -111,10 +119,8 @@ void TrelSceneNode::traverse(TrelNodeVistor &visitor)
     const QMatrix4x4 modelView = render->getModelViewMatrix();
     const QMatrix4x4 normalMatrix = modelView.inverted().transposed();
 
-    if (m_showClipEnable) {
-        addUniform(*scene, "u_clipPlane", m_upClipPlane, TrelStateAttribute::ON);
-        addUniform(*scene, "d_clipPlane", m_downClipPlane, TrelStateAttribute::ON);
-    }
+    addUniform(*scene, "u_clipPlane", up, TrelStateAttribute::ON);
+    addUniform(*scene, "d_clipPlane", down, TrelStateAttribute::ON);
     float alpha = 1.0f;
     if (m_supportEditShowEnable) {
         viewingValues(modelView);
@@ -140,6 +146,8 @@ void TrelSceneNode::traverse(TrelNodeVistor &visitor)
         band->setMode(GL_POLYGON_OFFSET_FILL, TrelStateAttribute::ON);
         addUniform(*band, "material.ambient", m_whiteLineColor, TrelStateAttribute::OVERRIDE);
         addUniform(*band, "material.diffuse", m_whiteLineColor, TrelStateAttribute::OVERRIDE);
+        addUniform(*band, "u_clipPlane", up, TrelStateAttribute::ON);
+        addUniform(*band, "d_clipPlane", down, TrelStateAttribute::ON);
         render->pushStateSet(band.data());
         TrelGroup::traverse(visitor);
         render->popStateSet();

@@ -14,6 +14,7 @@ class TrelStateSet;
 // support-edit colouring with a support transparency that follows the viewing direction,
 // the overhang labelling switch and a white band at one height. The single-instance
 // picking pass receives the clip planes; every other visitor passes as through a group.
+// With the clip display off, zero planes are sent so that no earlier cut lingers.
 class TrelSceneNode : public TrelGroup
 {
 public:
@@ -74,4 +75,5 @@ private:
     float m_angle = 0.0f;
     float m_supportColorAlpha = 1.0f;
     QVector3D m_facingScreenNormal;
+    QSharedPointer<TrelStateSet> m_noClipStateSet;
 };

@@ -120,7 +120,7 @@ private slots:
     void whiteLinePlanes();
     void whiteLineClipRange_data();
     void whiteLineClipRange();
-    void rootAllOffIsPlainGroup();
+    void rootAllOffSendsZeroPlanes();
     void rootRenderState();
     void rootSupportEditColouring();
     void rootOtherVisitors();
@@ -430,7 +430,7 @@ void tst_ViewGeometry::whiteLineClipRange()
     QVERIFY(!render.getWhiteLine());
 }
 
-void tst_ViewGeometry::rootAllOffIsPlainGroup()
+void tst_ViewGeometry::rootAllOffSendsZeroPlanes()
 {
     TrelSceneNode root;
     auto probe = QSharedPointer<Probe>::create();
@@ -439,8 +439,13 @@ void tst_ViewGeometry::rootAllOffIsPlainGroup()
     TrelRenderSceneVistor render;
     render.setSupportColorAlpha(0.3f);
     root.accept(render);
+    // Zero planes only, so that the planes of an earlier frame do not keep cutting.
     QCOMPARE(probe->stacks.size(), 1);
-    QVERIFY(probe->stacks.first().isEmpty());
+    QCOMPARE(probe->stacks.first().size(), 1);
+    const TrelStateSet *set = probe->copies.first().first().data();
+    QCOMPARE(set->getUniformList().size(), 2);
+    QCOMPARE(uniformVec4(set, "u_clipPlane"), QVector4D());
+    QCOMPARE(uniformVec4(set, "d_clipPlane"), QVector4D());
     QCOMPARE(render.getSupportColorAlpha(), 0.3f);
     QCOMPARE(root.getSupportColorAlpha(), 1.0f);
 }
@@ -537,7 +542,7 @@ void tst_ViewGeometry::rootSupportEditColouring()
              QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF())));
     QCOMPARE(scene->getUniformFlags(QStringLiteral("material.ambient")),
              unsigned(TrelStateAttribute::OVERRIDE));
-    QVERIFY(!scene->getUniform(QStringLiteral("u_clipPlane")));
+    QCOMPARE(uniformVec4(scene, "u_clipPlane"), QVector4D()); // the clip display is off
 }
 
 void tst_ViewGeometry::rootOtherVisitors()
