@@ -114,9 +114,8 @@ public:
                                        const QString &indication, const QString &name);
 
     // Profiles of one manufacturer of one printer (type, serial number). No call
-    // writes when it finds nothing to change; none gives a profile a name that
-    // another profile of the same list holds, and none appends a Printer,
-    // manufacturer or profile list that is not needed for the profile it writes.
+    // writes when it finds nothing to change, and none gives a profile a name
+    // that another profile of the same list holds.
     //
     // Appends the profile under the first manufacturer of the name whose list
     // holds indication (an empty indication: any), creating its "Profiles" list,

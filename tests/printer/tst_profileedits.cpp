@@ -1,6 +1,8 @@
 #include "TrelProfileTestFiles.h"
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace ProfileTest;
 
@@ -183,6 +185,25 @@ QMap<QString, Edit> productiveEdits()
     };
 }
 
+// Limits the size of any file this process writes, so that a save really fails
+// (permissions do not stop root).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
 // What an edit answers when it changed nothing.
 QVariant idleResult(const QVariant &result)
 {
@@ -226,6 +247,8 @@ private slots:
     void idleEditsDoNotWrite();
     void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
+    void failedSaveReportsNoChange_data();
+    void failedSaveReportsNoChange();
 
 private:
     std::unique_ptr<TrelPrinterPropertyManager> m_store;
@@ -737,6 +760,31 @@ void tst_ProfileEdits::unreadableFileChangesNothing()
     const FileState whole = FileState::of(userFile());
     const QVariant again = productiveEdits().value(edit)(*m_store);
     QVERIFY(again != result || !(FileState::of(userFile()) == whole));
+}
+
+void tst_ProfileEdits::failedSaveReportsNoChange_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const QString &edit : productiveEdits().keys()) {
+        if (edit != QLatin1String("query") && edit != QLatin1String("overwrite"))
+            QTest::newRow(qPrintable(edit)) << edit;
+    }
+}
+
+void tst_ProfileEdits::failedSaveReportsNoChange()
+{
+    // A copy whose save failed must not hand out a name the caller would select.
+    QFETCH(QString, edit);
+    const FileState before = FileState::of(userFile());
+    QVariant result;
+    {
+        const FileSizeLimit limit(256);
+        result = productiveEdits().value(edit)(*m_store);
+    }
+    QCOMPARE(result, idleResult(result));
+    QVERIFY(FileState::of(userFile()) == before);
+    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
+             qPrintable(m_store->lastError()));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ProfileEdits)
