@@ -60,4 +60,17 @@ public:
                                   const QSharedPointer<TrelSupportList> & /*pieces*/, int /*axis*/,
                                   float /*plane*/)
     {}
+    // Copies pieces (the supports of a model being duplicated) for its copy: new pieces
+    // and new chain nodes, every point moved by offset, linked into the same chains as the
+    // originals (two pieces sharing a node share its copy; a link to something not copied
+    // becomes null), each piece given the copy as its model and the original's index and
+    // edit flag, hung under group and appended to copies in the order of pieces. Nothing
+    // is shared with the originals. The support side builds the pieces, so it copies
+    // them; by default nothing is copied and the duplicate has no supports.
+    virtual void onCopySupportsToInstance(TrelModelInstance * /*copy*/,
+                                          const QSharedPointer<TrelSupportList> & /*pieces*/,
+                                          const QVector3D & /*offset*/,
+                                          const QSharedPointer<TrelGroup> & /*group*/,
+                                          const QSharedPointer<TrelSupportList> & /*copies*/)
+    {}
 };

@@ -12,12 +12,16 @@
 #include "scenegraph/TrelBoundingBoxf.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QQuaternion>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector2D>
 #include <QVector3D>
+
+#include <utility>
 
 class QUndoCommand;
 class QUndoStack;
@@ -227,6 +231,84 @@ public:
     // Reflects the model's supports with it (axes 1 and 2).
     void mirrorSupportByModel(TrelModelInstance *instance, int axis);
 
+    // Gestures of the 3D view (TrelModelInstanceManagerTransform.cpp). A gesture is a
+    // begin, any number of steps and an end; the end pushes one command when a step ran.
+    // Gestures and panel edits act on the shown models of the selection: a hidden model's
+    // supports are parked and could not follow it.
+    void onBeginMoving();
+    // Offset in tray millimetres; heights never change. A step outside a gesture (the
+    // view's arrow keys) is a gesture of its own, one undo step.
+    void onMoving(const QVector2D &offset);
+    void onEndMoving();
+    void onBeginRotating();
+    // rotation: the whole turn since the begin. Supports turn with the models only while
+    // supportsFollow (the ring about z); otherwise they are dropped at the first step.
+    void onRotating(const QQuaternion &rotation, bool supportsFollow);
+    void onEndRotating();
+    void onBeginScaling();
+    // factor: this step's increment; a step with a factor that is not positive and finite
+    // on every axis is ignored. Scaling drops the supports.
+    void onScaling(const QVector3D &factor);
+    void onEndScaling();
+    // Rubber band: the selection follows the band without commands; the end pushes one
+    // selection step when the band changed the selection.
+    void onBeginSelecting();
+    void onSelecting(const QList<TrelModelInstance *> &instances);
+    void onEndSelecting();
+
+    // Panel edits, one undo step each; nothing is pushed when nothing would change (an
+    // empty selection, a zero move, an identity turn, a ratio of 1 without a unit switch)
+    // or the input is unusable (not finite, a zero extent or scale to divide by, a ratio
+    // that is not positive).
+    void updateMove(const MoveCommand &command) override;
+    void updateModelHeight(const float &height) override;
+    void updateRotate(const RotateCommand &command) override;
+    void resetRotate() override;
+    // Turns one listed model by rotation (after its attitude); its supports are dropped.
+    void rotateInstance(TrelModelInstance *instance, const QQuaternion &rotation);
+    void updateScale(const ScaleCommand &command) override;
+    void resetScale() override;
+
+    // Placement (TrelModelInstanceManagerPlacement.cpp). The copies get meshes of their
+    // own and copies of the supports, on free places; one undo step that selects them.
+    void duplicate() override;
+    // Lays each selected model on the tray by its own lowest point; the supports of the
+    // models it lowers are dropped (undo brings them back).
+    void floor() override;
+    // Applies the automatic arrangement: one step, or none when nothing changes. Models
+    // not listed here are left out.
+    void updateArrange(QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &placements);
+
+    // Support hooks of the transform commands (TrelModelInstanceManagerSupport.cpp). With
+    // no support delegate the support work is skipped and the rest still runs.
+    void internalMoveSupportByInstance(TrelModelInstance *instance, const QVector3D &delta);
+    void internalMoveSupportByInstance(TrelModelInstance *instance, const QVector3D &delta,
+                                       const QSharedPointer<TrelGroup> &group,
+                                       QSharedPointer<TrelSupportList> pieces);
+    void internalRotateSupportByInstance(TrelModelInstance *instance, const QQuaternion &rotation);
+    void internalRemoveMoveSupportByInstance(TrelModelInstance *instance);
+    void internalAddMoveSupportByInstance(TrelModelInstance *instance,
+                                          const QSharedPointer<TrelGroup> &group,
+                                          QSharedPointer<TrelSupportList> pieces);
+
+    // Removing supports; the support manager pushes the steps.
+    void removeSupportGroupsFromAllInstances();
+    void removeSupportGroupsFromSelectedInstances();
+    void removeSupportGroupsFromFixInstances(const QList<TrelModelInstance *> &instances);
+    void removeDetachSupport();
+    // The supports of every model and the free-standing ones, as one undo step.
+    void onRemoveAllSupports() override;
+    void onRemoveAllSupportsOnSelectedModel() override;
+
+    // Undo macros of the boolean and hollowing tools; an end without a begin does nothing.
+    void beginBoolOperation();
+    void endBoolOperation();
+    void beginHollow();
+    void endHollow();
+    void pushBoolOperationCommand(const QSharedPointer<TrelModelInstance> &,
+                                  const QSharedPointer<TrelModelInstance> &)
+    {}
+
 public slots:
     // The support manager changed supports: boxes and panels follow.
     void onSupportChanged();
@@ -260,6 +342,22 @@ private:
     QStringList distinctPaths() const;
     QVector3D selectedModelsBottomCentre() const;
 
+    // The selected entries that are in the scene.
+    EntryList transformTargets() const;
+    void supportInfoOf(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
+                       QSharedPointer<TrelSupportList> &pieces) const;
+    void clearGestureSnapshots();
+    // Shortens a tray-plane offset so that the selection with its supports stays on the
+    // build-area rectangle.
+    QVector2D constrainToBuildArea(const QVector2D &offset) const;
+    void moveTargetsBy(const EntryList &targets, const QVector2D &offset);
+    // One rotate step for the targets, turned to these attitudes (one per target); none
+    // when no attitude changes.
+    void pushRotation(const EntryList &targets, const QList<QQuaternion> &attitudes,
+                      bool supportsFollow);
+    void beginToolMacro(const QString &text);
+    void endToolMacro();
+
     EntryList m_entryList;
     EntryList m_selectedEntryList;
     EntryList m_showEntryList;
@@ -278,6 +376,23 @@ private:
     TrelBoundingBoxf m_selectedModelsBoundingBox;
     TrelBoundingBoxf m_allBoundingBox;
     float m_scaleValue = -1.0f;
+    // Gesture snapshots: the selection when the last gesture began.
+    QMap<TrelModelInstance *, QVector3D> m_beginPositions;
+    QMap<TrelModelInstance *, QQuaternion> m_beginAttitudes;
+    QMap<TrelModelInstance *, QVector3D> m_beginScales;
+    TrelSupportGroupMap m_beginSupportGroups;
+    TrelSupportListMap m_beginSupportLists;
+    EntryList m_savedSelection;
+    float m_beginScaleValue = -1.0f;
+    bool m_moved = false;
+    bool m_rotated = false;
+    bool m_scaled = false;
+    bool m_supportsDroppedInRotation = false;
+    enum class Gesture { None, Moving, Rotating, Scaling };
+    Gesture m_gesture = Gesture::None;
+    bool m_selecting = false;
+    bool m_bandSelected = false;
+    int m_toolMacroDepth = 0;
     QUndoStack *m_undoRedoStack = nullptr;
     QString m_sceneName;
     TrelModelListDelegate *m_modelManagerWid = nullptr;
