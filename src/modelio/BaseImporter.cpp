@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 BaseImporter::BaseImporter() = default;
@@ -38,7 +39,8 @@ TrelImportResult BaseImporter::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         TrelImportResult result;
-        result.message = QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened.");
+        result.message
+            = QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened.");
         m_lastError = result.message;
         qCritical().noquote() << result.message;
         return result;
@@ -57,7 +59,8 @@ TrelImportResult BaseImporter::read(QIODevice &device, const QString &fileName)
     TrelImportResult result;
     const bool openedHere = !device.isOpen();
     if (openedHere && !device.open(QIODevice::ReadOnly)) {
-        result.message = QStringLiteral("Loading Error:") + fileName + QStringLiteral("  cannot be opened.");
+        result.message
+            = QStringLiteral("Loading Error:") + fileName + QStringLiteral("  cannot be opened.");
     } else if (!device.isReadable() || device.isSequential()) {
         result.message = QStringLiteral("Loading Error:") + fileName
                          + QStringLiteral("  cannot be read: it is not a readable file.");
@@ -76,8 +79,8 @@ TrelImportResult BaseImporter::read(QIODevice &device, const QString &fileName)
             result.mesh = std::move(mesh);
             result.status = TrelImportResult::Loaded;
         } catch (ImportStatus status) {
-            result.status = status == ImportCanceled ? TrelImportResult::Canceled
-                                                     : TrelImportResult::Failed;
+            result.status
+                = status == ImportCanceled ? TrelImportResult::Canceled : TrelImportResult::Failed;
             result.message = m_lastError;
         }
     }
@@ -139,19 +142,36 @@ void BaseImporter::checkResult(const TrelImportedMesh &mesh)
     if (indexCount % 3 != 0)
         fail(QStringLiteral("  format is wrong: %1 corner indices do not make whole triangles.")
                  .arg(indexCount));
+    // Both scans are branch-free reductions first; the offending element is looked for
+    // only when there is one.
     const unsigned int *index = mesh.indices->constData();
-    for (qsizetype k = 0; k < indexCount; ++k) {
-        if (qsizetype(index[k]) >= vertexCount)
-            fail(QStringLiteral("  format is wrong: triangle %1 names vertex %2 of %3.")
-                     .arg(k / 3)
-                     .arg(index[k])
-                     .arg(vertexCount));
+    if (qsizetype(*std::max_element(index, index + indexCount)) >= vertexCount) {
+        const auto bad = std::find_if(index, index + indexCount,
+                                      [&](unsigned int i) { return qsizetype(i) >= vertexCount; });
+        fail(QStringLiteral("  format is wrong: triangle %1 names vertex %2 of %3.")
+                 .arg((bad - index) / 3)
+                 .arg(*bad)
+                 .arg(vertexCount));
     }
-    const QVector3D *vertex = mesh.vertices->constData();
-    for (qsizetype k = 0; k < vertexCount; ++k) {
-        if (!std::isfinite(vertex[k].x()) || !std::isfinite(vertex[k].y())
-            || !std::isfinite(vertex[k].z()))
-            fail(QStringLiteral("  format is wrong: vertex %1 has a coordinate that is not a finite number.")
-                     .arg(k));
+    static_assert(sizeof(QVector3D) == 3 * sizeof(float), "vertices are packed floats");
+    const char *coordinate = reinterpret_cast<const char *>(mesh.vertices->constData());
+    const qsizetype coordinates = 3 * vertexCount;
+    constexpr quint32 exponentBits = 0x7F800000u; // all set: infinite or NaN
+    quint32 highest = 0;
+    for (qsizetype k = 0; k < coordinates; ++k) {
+        quint32 bits;
+        std::memcpy(&bits, coordinate + 4 * k, 4);
+        highest = std::max(highest, bits & exponentBits);
+    }
+    if (highest == exponentBits) {
+        qsizetype k = 0;
+        for (quint32 bits = 0;; ++k) {
+            std::memcpy(&bits, coordinate + 4 * k, 4);
+            if ((bits & exponentBits) == exponentBits)
+                break;
+        }
+        fail(QStringLiteral(
+                 "  format is wrong: vertex %1 has a coordinate that is not a finite number.")
+                 .arg(k / 3));
     }
 }

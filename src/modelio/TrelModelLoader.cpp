@@ -106,8 +106,8 @@ BaseImporter *TrelModelLoader::readerFor(const QString &path) const
 }
 
 TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vertices,
-                                                   const QList<unsigned int> &indices,
-                                                   TrelProgressHandler *progress)
+                                                    const QList<unsigned int> &indices,
+                                                    TrelProgressHandler *progress)
 {
     WeldedArrays welded;
     welded.vertices = QSharedPointer<QList<QVector3D>>::create();
@@ -130,7 +130,8 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
     };
     try {
         m_unify.setVertexArray(unsigned(vertices.size()), vertices.constData());
-        m_unify.drawElements(glTriangles, int(std::min<qsizetype>(corners, std::numeric_limits<int>::max())),
+        m_unify.drawElements(glTriangles,
+                             int(std::min<qsizetype>(corners, std::numeric_limits<int>::max())),
                              indices.constData());
     } catch (...) {
         resetPass();
@@ -233,8 +234,9 @@ void TrelModelLoader::buildFaces(TrelModelData &mesh)
 
 bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
 {
-    m_lastError = QStringLiteral("Loading Error:") + path
-                  + QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped.");
+    m_lastError
+        = QStringLiteral("Loading Error:") + path
+          + QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped.");
     qCritical().noquote() << m_lastError;
     if (item) {
         item->_loaded = false;
@@ -440,8 +442,9 @@ bool TrelModelLoader::prepareWithoutMerge(TrelModelData &mesh)
     return closed;
 }
 
-QSharedPointer<TrelModelInstance> TrelModelLoader::wrapForMeshOperation(
-    const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces, bool *closed)
+QSharedPointer<TrelModelInstance>
+TrelModelLoader::wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh,
+                                      bool removeIntersectingFaces, bool *closed)
 {
     *closed = prepareWithoutMerge(*mesh);
     auto instance = QSharedPointer<TrelModelInstance>::create();
@@ -463,7 +466,8 @@ void TrelModelLoader::ModelDataForBoolOperation(QList<QSharedPointer<TrelModelDa
             item._name = meshOperationName(names, int(meshes.size()), i);
             item._loaded = true;
             if (meshes.at(i))
-                item._instance = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
+                item._instance
+                    = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
             else
                 item._loaded = false;
             info._instanceItems.append(item);
@@ -498,7 +502,8 @@ QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
             if (item._name.isEmpty())
                 item._name = QStringLiteral("test");
             item._loaded = true;
-            auto instance = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
+            auto instance
+                = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
             instance->setBoolResultFlag(boolResult);
             instance->setName(item._name);
 

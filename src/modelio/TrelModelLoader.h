@@ -53,7 +53,7 @@ public:
         // Set only for a project: the instance's support pieces and their group node.
         QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>> _supportInstanceList;
         QSharedPointer<TrelGroup> _supportContainer;
-        QString _name;   // the path as given, or the name given for a mesh-operation result
+        QString _name; // the path as given, or the name given for a mesh-operation result
         bool _closed = false;
         bool _loaded = false;
         QString _message; // why a file was not loaded: names the file and the place
@@ -105,11 +105,11 @@ public:
                                    bool removeIntersectingFaces);
     // The same, and places the new instances side by side from position along x on the
     // tray, turned and scaled as given. Returns them in order.
-    QList<TrelModelInstance *> AdjustModelDataForBoolOperation(QList<QSharedPointer<TrelModelData>> meshes,
-                                                               bool removeIntersectingFaces,
-                                                               QVector3D position, QStringList names,
-                                                               bool boolResult, QQuaternion attitude,
-                                                               QVector3D scale);
+    QList<TrelModelInstance *>
+    AdjustModelDataForBoolOperation(QList<QSharedPointer<TrelModelData>> meshes,
+                                    bool removeIntersectingFaces, QVector3D position,
+                                    QStringList names, bool boolResult, QQuaternion attitude,
+                                    QVector3D scale);
     // Reports an existing instance as a loaded model.
     void LoadInstance(QSharedPointer<TrelModelInstance> instance);
 
@@ -151,9 +151,9 @@ private:
     void buildFaces(TrelModelData &mesh);
     // Passes 2 to 7 with recentring on a mesh that needs no welding; returns closed.
     bool prepareWithoutMerge(TrelModelData &mesh);
-    QSharedPointer<TrelModelInstance> wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh,
-                                                          bool removeIntersectingFaces,
-                                                          bool *closed);
+    QSharedPointer<TrelModelInstance>
+    wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
+                         bool *closed);
     bool failNoTriangles(const QString &path, InstanceItem *item);
 
     QString m_caption;

@@ -124,7 +124,8 @@ private:
             const unsigned int index = mesh.indices.at(i + k);
             if (qsizetype(index) >= mesh.vertices.size()) {
                 m_error = QStringLiteral("Loading Error:") + m_fileName
-                          + QStringLiteral("  cannot be written: triangle %1 of a mesh names vertex %2 of %3.")
+                          + QStringLiteral(
+                                "  cannot be written: triangle %1 of a mesh names vertex %2 of %3.")
                                 .arg(i / 3)
                                 .arg(index)
                                 .arg(mesh.vertices.size());
@@ -163,10 +164,13 @@ private:
     {
         if (m_block.isEmpty())
             return;
-        const qint64 at = headerBytes + (qint64(m_written) - m_block.size() / recordBytes) * recordBytes;
+        const qint64 at
+            = headerBytes + (qint64(m_written) - m_block.size() / recordBytes) * recordBytes;
         if (m_file.write(m_block) != m_block.size()) {
             m_error = QStringLiteral("Loading Error:") + m_fileName
-                      + QStringLiteral("  cannot be written at byte offset %1: %2").arg(at).arg(m_file.errorString());
+                      + QStringLiteral("  cannot be written at byte offset %1: %2")
+                            .arg(at)
+                            .arg(m_file.errorString());
             throw TrelSTLExport::WorkFailed;
         }
         m_block.resize(0); // keeps the capacity
@@ -237,8 +241,9 @@ QList<TrelSTLExport::Item> TrelSTLExport::snapshot(const QList<TrelModelInstance
 
 void TrelSTLExport::start(QThread::Priority priority)
 {
-    const QList<TrelModelInstance *> selected = m_instanceManager ? m_instanceManager->getSelectedInstance()
-                                                                  : QList<TrelModelInstance *>();
+    const QList<TrelModelInstance *> selected = m_instanceManager
+                                                    ? m_instanceManager->getSelectedInstance()
+                                                    : QList<TrelModelInstance *>();
     startWith(snapshot(selected, m_supportSource), priority);
 }
 
@@ -281,7 +286,8 @@ void TrelSTLExport::execute()
     }
 }
 
-TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName, const QList<Item> &items,
+TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName,
+                                                    const QList<Item> &items,
                                                     TrelProgressHandler *progress,
                                                     const std::atomic<bool> &cancel)
 {
@@ -299,14 +305,15 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName, con
     }
     if (total > std::numeric_limits<quint32>::max()) {
         result.message = QStringLiteral("Loading Error:") + fileName
-                         + QStringLiteral("  is not written: %1 triangles do not fit a binary STL.").arg(total);
+                         + QStringLiteral("  is not written: %1 triangles do not fit a binary STL.")
+                               .arg(total);
         return result;
     }
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.message = QStringLiteral("Loading Error:") + fileName + QStringLiteral("  cannot be opened. ")
-                         + file.errorString();
+        result.message = QStringLiteral("Loading Error:") + fileName
+                         + QStringLiteral("  cannot be opened. ") + file.errorString();
         return result;
     }
     BinaryStlWriter writer(file, fileName, progress, cancel);
@@ -316,7 +323,8 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName, con
         qToLittleEndian(quint32(total), header.data() + 80);
         if (file.write(header) != header.size()) {
             result.message = QStringLiteral("Loading Error:") + fileName
-                             + QStringLiteral("  cannot be written at byte offset 0: ") + file.errorString();
+                             + QStringLiteral("  cannot be written at byte offset 0: ")
+                             + file.errorString();
             file.cancelWriting();
             return result;
         }

@@ -51,8 +51,7 @@ public:
     explicit WordReader(QIODevice &device)
         : m_device(device)
         , m_buffer(blockBytes, Qt::Uninitialized)
-    {
-    }
+    {}
 
     bool next(QByteArrayView &word)
     {
@@ -164,11 +163,12 @@ bool readFacetCount(QIODevice &device, quint32 &count)
     return true;
 }
 
-inline bool isFiniteBits(const char *p)
+// 0, 1, 2, ...: every facet has three corners of its own.
+QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count)
 {
-    quint32 bits;
-    std::memcpy(&bits, p, 4);
-    return (bits & 0x7F800000u) != 0x7F800000u;
+    auto indices = QSharedPointer<QList<unsigned int>>::create(count);
+    std::iota(indices->begin(), indices->end(), 0u);
+    return indices;
 }
 
 } // namespace
@@ -214,8 +214,9 @@ bool TrelSTLImporter::isBinary(QIODevice &device)
 
 QString TrelSTLImporter::notStlDetail(QIODevice &device)
 {
-    QString detail = QStringLiteral(" is not ASCII or Binary: no \"facet\" among its first %1 words, and ")
-                         .arg(formTestWords);
+    QString detail
+        = QStringLiteral(" is not ASCII or Binary: no \"facet\" among its first %1 words, and ")
+              .arg(formTestWords);
     quint32 count = 0;
     if (m_fileSize < headerBytes) {
         detail += QStringLiteral("at %1 bytes it is shorter than a binary header (%2 bytes).")
@@ -247,8 +248,9 @@ void TrelSTLImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
         } catch (ImportStatus status) {
             if (status == ImportCanceled || !binary)
                 throw;
-            qWarning().noquote() << lastError() << QStringLiteral("; its size fits the binary form, "
-                                                                  "so it is read as binary.");
+            qWarning().noquote() << lastError()
+                                 << QStringLiteral("; its size fits the binary form, "
+                                                   "so it is read as binary.");
         }
         mesh.vertices.reset();
         mesh.indices.reset();
@@ -275,13 +277,15 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
 
     const auto expect = [&](const char *keyword) {
         if (!words.next(word))
-            fail(QStringLiteral("  format is wrong: the text ends inside facet index %1 at line %2, "
-                                "where \"%3\" was expected.")
-                     .arg(facet)
-                     .arg(words.line())
-                     .arg(QLatin1String(keyword)));
+            fail(
+                QStringLiteral("  format is wrong: the text ends inside facet index %1 at line %2, "
+                               "where \"%3\" was expected.")
+                    .arg(facet)
+                    .arg(words.line())
+                    .arg(QLatin1String(keyword)));
         if (!isWord(word, keyword))
-            fail(QStringLiteral("  format is wrong: facet index %1, line %2: %3 where \"%4\" was expected.")
+            fail(QStringLiteral(
+                     "  format is wrong: facet index %1, line %2: %3 where \"%4\" was expected.")
                      .arg(facet)
                      .arg(words.line())
                      .arg(quoted(word))
@@ -289,11 +293,12 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
     };
     const auto anyWord = [&](const char *what) {
         if (!words.next(word))
-            fail(QStringLiteral("  format is wrong: the text ends inside facet index %1 at line %2, "
-                                "where %3 was expected.")
-                     .arg(facet)
-                     .arg(words.line())
-                     .arg(QLatin1String(what)));
+            fail(
+                QStringLiteral("  format is wrong: the text ends inside facet index %1 at line %2, "
+                               "where %3 was expected.")
+                    .arg(facet)
+                    .arg(words.line())
+                    .arg(QLatin1String(what)));
     };
     const auto coordinate = [&]() {
         anyWord("a coordinate");
@@ -303,8 +308,10 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
             ++begin;
         float value = 0.0f;
         const auto [stop, error] = std::from_chars(begin, end, value);
-        if (error == std::errc::result_out_of_range || (error == std::errc() && stop == end && !std::isfinite(value)))
-            fail(QStringLiteral("  format is wrong: facet index %1, line %2: coordinate %3 is not a finite number.")
+        if (error == std::errc::result_out_of_range
+            || (error == std::errc() && stop == end && !std::isfinite(value)))
+            fail(QStringLiteral("  format is wrong: facet index %1, line %2: coordinate %3 is not "
+                                "a finite number.")
                      .arg(facet)
                      .arg(words.line())
                      .arg(quoted(word)));
@@ -324,7 +331,8 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
         }
     }
     if (!found)
-        fail(QStringLiteral("  format is wrong: no \"facet\" among its first %1 words.").arg(formTestWords));
+        fail(QStringLiteral("  format is wrong: no \"facet\" among its first %1 words.")
+                 .arg(formTestWords));
 
     for (;;) {
         if (isCancelRequested())
@@ -352,14 +360,16 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
 
         if (!words.next(word)) {
             qWarning().noquote() << QStringLiteral("Loading Warning:") + fileName()
-                                        + QStringLiteral(" ends after facet index %1 without \"endsolid\".")
+                                        + QStringLiteral(
+                                              " ends after facet index %1 without \"endsolid\".")
                                               .arg(facet - 1);
             break;
         }
         if (isWord(word, "facet"))
             continue;
         if (!isWord(word, "endsolid"))
-            fail(QStringLiteral("  format is wrong: line %1: %2 where \"facet\" or \"endsolid\" was expected.")
+            fail(QStringLiteral(
+                     "  format is wrong: line %1: %2 where \"facet\" or \"endsolid\" was expected.")
                      .arg(words.line())
                      .arg(quoted(word)));
         // Another solid may follow; whatever else comes after "endsolid" is passed over.
@@ -380,10 +390,8 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
 
     if (vertices->size() > qsizetype(std::numeric_limits<unsigned int>::max()))
         fail(QStringLiteral("  holds more triangles than a mesh can index."));
-    auto indices = QSharedPointer<QList<unsigned int>>::create(vertices->size());
-    std::iota(indices->begin(), indices->end(), 0u);
     mesh.vertices = vertices;
-    mesh.indices = indices;
+    mesh.indices = sequentialIndices(vertices->size());
 }
 
 void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
@@ -395,9 +403,8 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
         fail(QStringLiteral("  holds more triangles than a mesh can index."));
 
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    vertices->resize(3 * announced);
-    QVector3D *out = vertices->data();
-    qint64 capacity = announced;
+    // Reserved, not resized: the list's memory is touched once, by the corners themselves.
+    vertices->reserve(3 * announced);
 
     constexpr qint64 blockFacets = 20000;
     QByteArray block(blockFacets * facetBytes, Qt::Uninitialized);
@@ -409,25 +416,23 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
                      .arg(headerBytes + facet * facetBytes)
                      .arg(device.errorString()));
         const qint64 whole = got / facetBytes;
-        if (facet + whole > capacity) { // the device grew after its size was taken
-            capacity = facet + whole;
-            if (3 * capacity > qint64(std::numeric_limits<unsigned int>::max()))
-                fail(QStringLiteral("  holds more triangles than a mesh can index."));
-            vertices->resize(3 * capacity);
-            out = vertices->data();
-        }
+        if (3 * (facet + whole) > qint64(std::numeric_limits<unsigned int>::max()))
+            fail(QStringLiteral("  holds more triangles than a mesh can index."));
         const char *record = block.constData();
         for (qint64 k = 0; k < whole; ++k, ++facet, record += facetBytes) {
             if (isCancelRequested())
                 throwCanceled("task is canceled");
             const char *corners = record + 12;
-            for (int c = 0; c < 9; ++c) {
-                if (!isFiniteBits(corners + 4 * c))
-                    fail(QStringLiteral("  format is wrong: facet index %1 at byte offset %2 has a "
-                                        "coordinate that is not a finite number.")
-                             .arg(facet)
-                             .arg(headerBytes + facet * facetBytes));
-            }
+            quint32 bits[9];
+            std::memcpy(bits, corners, sizeof bits);
+            quint32 nonFinite = 0;
+            for (quint32 b : bits)
+                nonFinite |= quint32((b & 0x7F800000u) == 0x7F800000u);
+            if (Q_UNLIKELY(nonFinite))
+                fail(QStringLiteral("  format is wrong: facet index %1 at byte offset %2 has a "
+                                    "coordinate that is not a finite number.")
+                         .arg(facet)
+                         .arg(headerBytes + facet * facetBytes));
             float v[9];
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
             std::memcpy(v, corners, sizeof v);
@@ -435,10 +440,9 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
             for (int c = 0; c < 9; ++c)
                 v[c] = qFromLittleEndian<float>(corners + 4 * c);
 #endif
-            QVector3D *corner = out + 3 * facet;
-            corner[0] = QVector3D(v[0], v[1], v[2]);
-            corner[1] = QVector3D(v[3], v[4], v[5]);
-            corner[2] = QVector3D(v[6], v[7], v[8]);
+            vertices->emplaceBack(v[0], v[1], v[2]);
+            vertices->emplaceBack(v[3], v[4], v[5]);
+            vertices->emplaceBack(v[6], v[7], v[8]);
             reportProgress(headerBytes + (facet + 1) * facetBytes);
         }
         if (got % facetBytes != 0)
@@ -452,9 +456,6 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
             break;
     }
     qDebug() << "readFile is finished";
-    vertices->resize(3 * facet);
-    auto indices = QSharedPointer<QList<unsigned int>>::create(3 * facet);
-    std::iota(indices->begin(), indices->end(), 0u);
     mesh.vertices = vertices;
-    mesh.indices = indices;
+    mesh.indices = sequentialIndices(vertices->size());
 }

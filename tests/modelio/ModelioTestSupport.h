@@ -20,13 +20,13 @@ using Triangles = QList<QVector3D>; // three corners per triangle
 // The 12 outward-wound triangles of an axis-aligned box.
 inline Triangles box(const QVector3D &lo, const QVector3D &hi)
 {
-    const QVector3D p[8] = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()},
-                            {hi.x(), hi.y(), lo.z()}, {lo.x(), hi.y(), lo.z()},
-                            {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
-                            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
-    static const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7},
-                                     {0, 1, 5}, {0, 5, 4}, {1, 2, 6}, {1, 6, 5},
-                                     {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    const QVector3D p[8]
+        = {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
+           {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
+           {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
+    static const int faces[12][3]
+        = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     Triangles t;
     for (const auto &f : faces)
         t << p[f[0]] << p[f[1]] << p[f[2]];
@@ -67,7 +67,8 @@ inline QByteArray asciiFacet(const QVector3D &a, const QVector3D &b, const QVect
     QByteArray text = "  facet normal 0 0 0\n    outer loop\n";
     for (const QVector3D &v : {a, b, c})
         text += "      vertex " + QByteArray::number(v.x(), 'g', 9) + ' '
-                + QByteArray::number(v.y(), 'g', 9) + ' ' + QByteArray::number(v.z(), 'g', 9) + '\n';
+                + QByteArray::number(v.y(), 'g', 9) + ' ' + QByteArray::number(v.z(), 'g', 9)
+                + '\n';
     text += "    endloop\n  endfacet\n";
     return text;
 }

@@ -96,14 +96,15 @@ private slots:
         Triangles open = cube;
         open.remove(9, 3);
         Triangles repeated = cube;
-        repeated << cube[0] << cube[1] << cube[2];               // facet 0 again
-        repeated << cube[3] << cube[5] << cube[4];               // facet 1 reversed
-        repeated << cube[6] << cube[6] << cube[7];               // degenerate
+        repeated << cube[0] << cube[1] << cube[2];                          // facet 0 again
+        repeated << cube[3] << cube[5] << cube[4];                          // facet 1 reversed
+        repeated << cube[6] << cube[6] << cube[7];                          // degenerate
         repeated << cube[6] << cube[7] + QVector3D(0, 0, 1e-7f) << cube[7]; // sliver edge
         QTest::newRow("binary cube of separate facets") << binaryStl(cube) << 8 << 12 << true;
         QTest::newRow("ascii cube of separate facets") << asciiStl(cube) << 8 << 12 << true;
         QTest::newRow("cube without one facet") << binaryStl(open) << 8 << 11 << false;
-        QTest::newRow("repeated, reversed and degenerate facets") << binaryStl(repeated) << 8 << 12 << true;
+        QTest::newRow("repeated, reversed and degenerate facets")
+            << binaryStl(repeated) << 8 << 12 << true;
     }
 
     void preparesMesh()
@@ -163,7 +164,8 @@ private slots:
     void standsOnTheTrayCentre()
     {
         TrelModelLoader loader;
-        const Info info = load(loader, {TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"))});
+        const Info info
+            = load(loader, {TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"))});
         const TrelModelLoader::InstanceItem &item = info._instanceItems.value(0);
         TrelModelData *mesh = meshOf(item);
         QVERIFY(mesh);
@@ -176,7 +178,8 @@ private slots:
     void keepsCoordinatesAsAGroup()
     {
         const QString low = write(QStringLiteral("low.stl"), binaryStl(box({1, 2, 3}, {4, 5, 6})));
-        const QString high = write(QStringLiteral("high.stl"), asciiStl(box({-4, 0, 7}, {0, 1, 9})));
+        const QString high
+            = write(QStringLiteral("high.stl"), asciiStl(box({-4, 0, 7}, {0, 1, 9})));
         TrelModelLoader loader;
         const Info info = load(loader, {high, low}, true);
         QCOMPARE(info._instanceItems.size(), 2);
@@ -192,10 +195,14 @@ private slots:
 
     void oneRecordPerPathInOrder()
     {
-        const QString good = write(QStringLiteral("good.stl"), binaryStl(box({0, 0, 0}, {1, 1, 1})));
+        const QString good
+            = write(QStringLiteral("good.stl"), binaryStl(box({0, 0, 0}, {1, 1, 1})));
         const QString other = write(QStringLiteral("jaw.obj"), "v 0 0 0\n");
-        const QString broken = write(QStringLiteral("broken.stl"), binaryStl(box({0, 0, 0}, {1, 1, 1})).left(300));
-        const QString flat = write(QStringLiteral("flat.stl"), binaryStl({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}));
+        const QString broken
+            = write(QStringLiteral("broken.stl"), binaryStl(box({0, 0, 0}, {1, 1, 1})).left(300));
+        const QString flat
+            = write(QStringLiteral("flat.stl"),
+                    binaryStl({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}));
         const QString missing = m_dir.filePath(QStringLiteral("missing.stl"));
         const QString tetra = TrelTest::dataPath(QStringLiteral("modelio/tetra_binary.stl"));
         const QStringList paths{good, other, broken, flat, missing, tetra};
@@ -206,10 +213,12 @@ private slots:
         const Info info = load(loader, paths);
         QCOMPARE(info._instanceItems.size(), paths.size());
         const QList<bool> loaded{true, false, false, false, false, true};
-        const QStringList why{QString(), QStringLiteral("is not a model file of a known type"),
+        const QStringList why{QString(),
+                              QStringLiteral("is not a model file of a known type"),
                               QStringLiteral("but the file has 300 bytes"),
                               QStringLiteral("holds no triangles once degenerate"),
-                              QStringLiteral("cannot be opened"), QString()};
+                              QStringLiteral("cannot be opened"),
+                              QString()};
         for (int k = 0; k < paths.size(); ++k) {
             const TrelModelLoader::InstanceItem &item = info._instanceItems.at(k);
             QCOMPARE(item._name, paths.at(k));
@@ -235,8 +244,9 @@ private slots:
         RecordingProgress progress;
         TrelModelLoader loader;
         loader.setProgressHandler(&progress);
-        const Info info = load(loader, {m_dir.filePath(QStringLiteral("absent.stl")),
-                                        write(QStringLiteral("later.stl"), binaryStl(manyBoxes(20)))});
+        const Info info
+            = load(loader, {m_dir.filePath(QStringLiteral("absent.stl")),
+                            write(QStringLiteral("later.stl"), binaryStl(manyBoxes(20)))});
         QCOMPARE(info._instanceItems.size(), 2);
         QVERIFY(info._instanceItems.at(1)._loaded);
         QVERIFY(progress.fractions.size() > 5);
@@ -295,9 +305,12 @@ private slots:
         };
         first.setProgressHandler(&firstProgress);
         std::atomic<int> firstCanceled{0}, firstFinished{0};
-        connect(&first, &TrelModelLoader::taskCanceled, &first, [&] { ++firstCanceled; }, Qt::DirectConnection);
-        connect(&first, &TrelModelLoader::loadModelFinished, &first, [&] { ++firstFinished; },
-                Qt::DirectConnection);
+        connect(
+            &first, &TrelModelLoader::taskCanceled, &first, [&] { ++firstCanceled; },
+            Qt::DirectConnection);
+        connect(
+            &first, &TrelModelLoader::loadModelFinished, &first, [&] { ++firstFinished; },
+            Qt::DirectConnection);
 
         QThread *thread = QThread::create([&] { first.loadModels({path}, false); });
         thread->start();
@@ -319,7 +332,8 @@ private slots:
 
     void deliversRecordsToAnotherThread()
     {
-        const QString path = write(QStringLiteral("queued.stl"), asciiStl(box({0, 0, 0}, {2, 2, 2})));
+        const QString path
+            = write(QStringLiteral("queued.stl"), asciiStl(box({0, 0, 0}, {2, 2, 2})));
         QThread worker;
         auto *loader = new TrelModelLoader;
         loader->moveToThread(&worker);
@@ -329,11 +343,12 @@ private slots:
         Info received;
         bool flag = true;
         int calls = 0;
-        connect(loader, &TrelModelLoader::loadModelFinished, this, [&](const Info &info, bool keep) {
-            received = info;
-            flag = keep;
-            ++calls;
-        });
+        connect(loader, &TrelModelLoader::loadModelFinished, this,
+                [&](const Info &info, bool keep) {
+                    received = info;
+                    flag = keep;
+                    ++calls;
+                });
         QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection,
                                   Q_ARG(QStringList, QStringList{path}), Q_ARG(bool, false));
         QTRY_COMPARE(calls, 1);
@@ -348,8 +363,10 @@ private slots:
 
     void synchronousOperations()
     {
-        const QString good = write(QStringLiteral("sync.stl"), binaryStl(box({0, 0, 4}, {2, 2, 6})));
-        const QString broken = write(QStringLiteral("sync-broken.stl"), QByteArray("solid\nfacet normal"));
+        const QString good
+            = write(QStringLiteral("sync.stl"), binaryStl(box({0, 0, 4}, {2, 2, 6})));
+        const QString broken
+            = write(QStringLiteral("sync-broken.stl"), QByteArray("solid\nfacet normal"));
         TrelModelLoader loader;
 
         const QSharedPointer<TrelModelData> mesh = loader.GetModelFromFile(good);
@@ -389,15 +406,18 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no names") << QStringList() << 2 << QStringList{"untitled", "untitled"};
         QTest::newRow("one mesh") << QStringList{"a.stl", "b.stl"} << 1 << QStringList{"a.stl"};
-        QTest::newRow("a name each") << QStringList{"a.stl", "b.stl"} << 2 << QStringList{"a.stl", "b.stl"};
-        QTest::newRow("two halves of one") << QStringList{"jaw.stl"} << 2 << QStringList{"jaw0.stl", "jaw1.stl"};
+        QTest::newRow("a name each")
+            << QStringList{"a.stl", "b.stl"} << 2 << QStringList{"a.stl", "b.stl"};
+        QTest::newRow("two halves of one")
+            << QStringList{"jaw.stl"} << 2 << QStringList{"jaw0.stl", "jaw1.stl"};
         QTest::newRow("halves of two") << QStringList{"a.stl", "b.stl"} << 4
                                        << QStringList{"a0.stl", "a1.stl", "b0.stl", "b1.stl"};
         QTest::newRow("name without dot") << QStringList{"jaw"} << 2 << QStringList{"jaw", "jaw"};
-        QTest::newRow("dot in the folder only") << QStringList{"/lab.v2/jaw.stl"} << 2
-                                                << QStringList{"/lab.v2/jaw0.stl", "/lab.v2/jaw1.stl"};
-        QTest::newRow("more meshes than halves") << QStringList{"a.stl"} << 3
-                                                 << QStringList{"a0.stl", "a1.stl", "a0.stl"};
+        QTest::newRow("dot in the folder only")
+            << QStringList{"/lab.v2/jaw.stl"} << 2
+            << QStringList{"/lab.v2/jaw0.stl", "/lab.v2/jaw1.stl"};
+        QTest::newRow("more meshes than halves")
+            << QStringList{"a.stl"} << 3 << QStringList{"a0.stl", "a1.stl", "a0.stl"};
     }
 
     void meshOperationNames()

@@ -137,8 +137,9 @@ private:
         const int signals_ = int(finished.size() + canceled.size() + failed.size());
         if (signals_ != 1)
             return QStringLiteral("%1 signals").arg(signals_);
-        return finished.size() ? QStringLiteral("finished")
-                               : canceled.size() ? QStringLiteral("canceled") : QStringLiteral("failed");
+        return finished.size()   ? QStringLiteral("finished")
+               : canceled.size() ? QStringLiteral("canceled")
+                                 : QStringLiteral("failed");
     }
 
 private slots:
@@ -150,7 +151,8 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("cube.stl"));
         TrelSTLExport exporter;
         exporter.setFileName(path);
-        QCOMPARE(runExport(exporter, TrelSTLExport::snapshot({cube.data()}, nullptr)), QStringLiteral("finished"));
+        QCOMPARE(runExport(exporter, TrelSTLExport::snapshot({cube.data()}, nullptr)),
+                 QStringLiteral("finished"));
         const QByteArray bytes = contents(path);
         QCOMPARE(bytes.size(), 684);
         QCOMPARE(bytes.left(80), QByteArray(80, '\0'));
@@ -185,20 +187,23 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("placed.stl"));
         TrelSTLExport exporter;
         exporter.setFileName(path);
-        QCOMPARE(runExport(exporter, TrelSTLExport::snapshot({model.data()}, nullptr)), QStringLiteral("finished"));
+        QCOMPARE(runExport(exporter, TrelSTLExport::snapshot({model.data()}, nullptr)),
+                 QStringLiteral("finished"));
 
         TrelSTLImporter reader;
         const TrelImportResult back = reader.read(path);
         QVERIFY2(back.isLoaded(), qPrintable(back.message));
         QCOMPARE(back.mesh.vertices->size(), expected.size());
         for (qsizetype k = 0; k < expected.size(); ++k)
-            QVERIFY2(fuzzyEqual(back.mesh.vertices->at(k), expected.at(k)), qPrintable(QString::number(k)));
+            QVERIFY2(fuzzyEqual(back.mesh.vertices->at(k), expected.at(k)),
+                     qPrintable(QString::number(k)));
 
         // Unit normals by the right-hand rule over the written order, pointing out.
         const QVector3D centre = model->getBoundingBox().center();
         for (const Record &r : records(contents(path))) {
             QVERIFY(qAbs(r.normal.length() - 1.0f) < 1e-5f);
-            const QVector3D cross = QVector3D::crossProduct(r.corner[1] - r.corner[0], r.corner[2] - r.corner[0]);
+            const QVector3D cross
+                = QVector3D::crossProduct(r.corner[1] - r.corner[0], r.corner[2] - r.corner[0]);
             QVERIFY(QVector3D::dotProduct(cross.normalized(), r.normal) > 0.9999f);
             const QVector3D middle = (r.corner[0] + r.corner[1] + r.corner[2]) / 3.0f;
             QVERIFY(QVector3D::dotProduct(r.normal, middle - centre) > 0.0f);
@@ -232,7 +237,8 @@ private slots:
         for (int piece = 0; piece < 5; ++piece) {
             for (int t = 0; t < 12; ++t) {
                 for (int k = 0; k < 3; ++k)
-                    QVERIFY(fuzzyEqual(written.at(12 * piece + t).corner[k], order.at(piece).at(3 * t + k)));
+                    QVERIFY(fuzzyEqual(written.at(12 * piece + t).corner[k],
+                                       order.at(piece).at(3 * t + k)));
             }
         }
     }
@@ -274,7 +280,8 @@ private slots:
         sliver.indices = {0, 1, 2, 3, 4, 5};
         const QString path = m_dir.filePath(QStringLiteral("sliver.stl"));
         std::atomic<bool> cancel{false};
-        const TrelSTLExport::Result result = TrelSTLExport::writeBinarySTL(path, {{sliver, {}}}, nullptr, cancel);
+        const TrelSTLExport::Result result
+            = TrelSTLExport::writeBinarySTL(path, {{sliver, {}}}, nullptr, cancel);
         QCOMPARE(result.status, TrelSTLExport::WorkFinished);
         const QList<Record> written = records(contents(path));
         QCOMPARE(written.size(), 2);
@@ -309,8 +316,9 @@ private slots:
         TrelSTLExport exporter;
         exporter.setProgressHandler(&progress);
         exporter.setFileName(m_dir.filePath(QStringLiteral("progress.stl")));
-        QCOMPARE(runExport(exporter, TrelSTLExport::snapshot({models[0].data(), models[1].data(), models[2].data()},
-                                                             &supports)),
+        QCOMPARE(runExport(exporter,
+                           TrelSTLExport::snapshot(
+                               {models[0].data(), models[1].data(), models[2].data()}, &supports)),
                  QStringLiteral("finished"));
         QVERIFY(progress.isRising());
         // After the first of the second model's two supports: stage 2 of 3 at 0.75.
@@ -342,7 +350,8 @@ private slots:
         exporter.setFileName(path);
         QCOMPARE(runExport(exporter, items), QStringLiteral("canceled"));
         QCOMPARE(contents(path), QByteArray("an earlier export"));
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("cancelled.stl*")}, QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(m_dir.path())
+                     .entryList({QStringLiteral("cancelled.stl*")}, QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("cancelled.stl")});
 
         // The next run starts with the flag cleared.
@@ -356,7 +365,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("withModel");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("folder does not exist") << "/nonexistent-folder/x.stl" << true << "  cannot be opened.";
+        QTest::newRow("folder does not exist")
+            << "/nonexistent-folder/x.stl" << true << "  cannot be opened.";
         QTest::newRow("nothing to write") << "empty.stl" << false << "hold no triangles";
     }
 
@@ -396,14 +406,17 @@ private slots:
         small.rlim_cur = 100000;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         std::atomic<bool> cancel{false};
-        const TrelSTLExport::Result result = TrelSTLExport::writeBinarySTL(path, items, nullptr, cancel);
+        const TrelSTLExport::Result result
+            = TrelSTLExport::writeBinarySTL(path, items, nullptr, cancel);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
         QCOMPARE(result.status, TrelSTLExport::WorkFailed);
-        QVERIFY2(result.message.contains(QStringLiteral("cannot be written at byte offset")), qPrintable(result.message));
+        QVERIFY2(result.message.contains(QStringLiteral("cannot be written at byte offset")),
+                 qPrintable(result.message));
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("full.stl*")}, QDir::Files | QDir::Hidden),
-                 QStringList());
+        QCOMPARE(
+            QDir(m_dir.path()).entryList({QStringLiteral("full.stl*")}, QDir::Files | QDir::Hidden),
+            QStringList());
     }
 #endif
 };

@@ -70,23 +70,25 @@ private slots:
         const QVector3D a(1, 2, 3), b(4.5f, -6, 7e-3f), c(-1e3f, 0, 0.25f), d(9, 9, 9);
         const QByteArray one = asciiFacet(a, b, c);
         const QByteArray two = asciiFacet(b, d, c);
-        QTest::newRow("one solid") << "solid x\n" + one + two + "endsolid x\n" << Triangles{a, b, c, b, d, c};
+        QTest::newRow("one solid") << "solid x\n" + one + two + "endsolid x\n"
+                                   << Triangles{a, b, c, b, d, c};
         QTest::newRow("two solids make one mesh")
             << "solid x\n" + one + "endsolid x\nsolid y\n" + two + "endsolid y\n"
             << Triangles{a, b, c, b, d, c};
         QTest::newRow("keywords in capitals")
             << QByteArray("SOLID X\n" + one.toUpper() + "ENDSOLID X\n") << Triangles{a, b, c};
-        QTest::newRow("byte order mark, CRLF and tabs")
-            << QByteArray("\xEF\xBB\xBFsolid x\r\n" + QByteArray(one).replace('\n', "\r\n").replace("  ", "\t")
-                          + "endsolid\r\n")
-            << Triangles{a, b, c};
-        QTest::newRow("signed and exponent numbers")
-            << QByteArray("solid\nfacet normal 0 0 1 outer loop\nvertex +1 2.0E+0 3e0\nvertex 4.5 -6 0.007\n"
-                          "vertex -1000 -0 .25\nendloop endfacet\nendsolid\n")
-            << Triangles{a, b, c};
+        QTest::newRow("byte order mark, CRLF and tabs") << QByteArray(
+            "\xEF\xBB\xBFsolid x\r\n" + QByteArray(one).replace('\n', "\r\n").replace("  ", "\t")
+            + "endsolid\r\n") << Triangles{a, b, c};
+        QTest::newRow("signed and exponent numbers") << QByteArray(
+            "solid\nfacet normal 0 0 1 outer loop\nvertex +1 2.0E+0 3e0\nvertex 4.5 -6 0.007\n"
+            "vertex -1000 -0 .25\nendloop endfacet\nendsolid\n")
+                                                     << Triangles{a, b, c};
         QTest::newRow("solid name of many words")
-            << "solid made by a scanner of the lab\n" + one + "endsolid\n" << Triangles{a, b, c};
-        QTest::newRow("no endsolid after a complete facet") << "solid x\n" + one << Triangles{a, b, c};
+            << "solid made by a scanner of the lab\n" + one + "endsolid\n"
+            << Triangles{a, b, c};
+        QTest::newRow("no endsolid after a complete facet")
+            << "solid x\n" + one << Triangles{a, b, c};
         QTest::newRow("no newline after the last word")
             << "solid x\n" + one + "endsolid" << Triangles{a, b, c};
         QTest::newRow("no newline inside the last facet")
@@ -96,7 +98,8 @@ private slots:
             many += box({float(k), 0, 0}, {float(k) + 0.5f, 1, 1});
         QTest::newRow("longer than one read block") << asciiStl(many) << many;
         QTest::newRow("normal written as nan") // some writers do this for slivers
-            << QByteArray("solid\n" + QByteArray(one).replace("normal 0 0 0", "normal nan nan nan") + "endsolid\n")
+            << QByteArray("solid\n" + QByteArray(one).replace("normal 0 0 0", "normal nan nan nan")
+                          + "endsolid\n")
             << Triangles{a, b, c};
     }
 
@@ -131,8 +134,8 @@ private slots:
         QTest::addColumn<QVector3D>("high");
         QTest::newRow("ascii box") << "modelio/box_10x20x20_ascii.stl" << 12 << QVector3D(0, 0, 5)
                                    << QVector3D(10, 20, 25);
-        QTest::newRow("binary tetrahedron") << "modelio/tetra_binary.stl" << 4 << QVector3D(0, 0, 2)
-                                            << QVector3D(30, 30, 12);
+        QTest::newRow("binary tetrahedron")
+            << "modelio/tetra_binary.stl" << 4 << QVector3D(0, 0, 2) << QVector3D(30, 30, 12);
     }
 
     void readsCommittedFiles()
@@ -179,14 +182,16 @@ private slots:
             << binaryStl(cube, 2147483660LL) << "announces 2147483660 facets";
         QTest::newRow("binary, zero facets") << binaryStl({}) << "holds no triangles";
         QTest::newRow("binary, NaN coordinate")
-            << binaryStl(withNan) << "facet index 3 at byte offset 234 has a coordinate that is not a finite";
+            << binaryStl(withNan)
+            << "facet index 3 at byte offset 234 has a coordinate that is not a finite";
         QTest::newRow("binary, infinite coordinate")
             << binaryStl(withInf) << "facet index 11 at byte offset 634 has a coordinate";
-        QTest::newRow("empty file") << QByteArray() << "at 0 bytes it is shorter than a binary header";
+        QTest::newRow("empty file")
+            << QByteArray() << "at 0 bytes it is shorter than a binary header";
         QTest::newRow("not stl at all")
             << QByteArray("\x89PNG\r\n\x1a\n").append(200, 'x') << "its binary header announces";
-        QTest::newRow("ascii, solid without facets")
-            << QByteArray("solid empty\nendsolid empty\n") << "no \"facet\" among its first 50 words";
+        QTest::newRow("ascii, solid without facets") << QByteArray("solid empty\nendsolid empty\n")
+                                                     << "no \"facet\" among its first 50 words";
         QTest::newRow("ascii, junk number")
             << QByteArray("solid\n" + QByteArray(facet).replace("vertex 1 0 0", "vertex 1 zero 0"))
             << "facet index 0, line 5: \"zero\" is not a number";
@@ -200,7 +205,8 @@ private slots:
             << QByteArray("solid\n" + QByteArray(facet).replace("vertex 0 1 0", "vertex 0 1 0 7"))
             << "line 6: \"7\" where \"endloop\" was expected";
         QTest::newRow("ascii, truncated inside a facet")
-            << QByteArray("solid\n" + facet + facet.left(60)) << "the text ends inside facet index 1";
+            << QByteArray("solid\n" + facet + facet.left(60))
+            << "the text ends inside facet index 1";
         QTest::newRow("ascii, nan coordinate")
             << QByteArray("solid\n" + QByteArray(facet).replace("vertex 0 1 0", "vertex 0 nan 0"))
             << "line 6: coordinate \"nan\" is not a finite number";
@@ -217,7 +223,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, place);
         TrelSTLImporter reader;
-        const TrelImportResult result = readBytes(reader, bytes, QStringLiteral("/cases/broken.stl"));
+        const TrelImportResult result
+            = readBytes(reader, bytes, QStringLiteral("/cases/broken.stl"));
         QCOMPARE(result.status, TrelImportResult::Failed);
         QVERIFY2(result.message.startsWith(QStringLiteral("Loading Error:/cases/broken.stl ")),
                  qPrintable(result.message));
@@ -237,7 +244,8 @@ private slots:
         const QString path = QStringLiteral("/nonexistent/folder/jaw.stl");
         const TrelImportResult result = reader.read(path);
         QCOMPARE(result.status, TrelImportResult::Failed);
-        QCOMPARE(result.message, QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened."));
+        QCOMPARE(result.message,
+                 QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened."));
     }
 
     void progressRisesToOneWithFewReports_data()
@@ -261,7 +269,8 @@ private slots:
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         QVERIFY(progress.isRising());
         QVERIFY(progress.fractions.size() >= 10);
-        QVERIFY2(progress.fractions.size() <= 52, qPrintable(QString::number(progress.fractions.size())));
+        QVERIFY2(progress.fractions.size() <= 52,
+                 qPrintable(QString::number(progress.fractions.size())));
         QVERIFY(progress.fractions.first() >= 0.5f);
         QCOMPARE(progress.fractions.last(), 1.0f);
     }
