@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
         TrelSTLImporter reader;
         QElapsedTimer clock;
         clock.start();
-        const TrelImportResult read = reader.read(path);
+        const TrelMeshReadResult read = reader.read(path);
         const double readSeconds = double(clock.nsecsElapsed()) / 1e9;
         if (!read.isLoaded()) {
             out() << "  not loaded: " << read.message << "\n";

@@ -1,6 +1,7 @@
 // STL reading and export speeds, each next to plain reads or a plain write of the same
-// number of bytes in the same run: a 1,000,000-triangle binary STL, a 200,000-triangle ASCII STL,
-// and an export of 1,000,000 triangles. bytes_per_second is the figure to compare.
+// number of bytes in the same run (rates by wall-clock time): a 1,000,000-triangle binary STL, a
+// 200,000-triangle ASCII STL, and an export of 1,000,000 triangles. bytes_per_second is the figure
+// to compare.
 //
 // The files are made once per run in a temporary folder; after the first pass they are in
 // the page cache, as are the plain reads, so both sides measure the same thing. Two plain
@@ -138,7 +139,7 @@ void stlRead(benchmark::State &state, const QString &path, qsizetype expectedTri
 {
     TrelSTLImporter reader;
     for (auto _ : state) {
-        const TrelImportResult result = reader.read(path);
+        const TrelMeshReadResult result = reader.read(path);
         if (result.mesh.triangleCount() != expectedTriangles)
             state.SkipWithError("wrong triangle count");
         benchmark::DoNotOptimize(result.mesh.vertices->constData());
@@ -227,15 +228,15 @@ void BM_ExportBinarySTL(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PlainReadBinary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadAllBinary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadBinarySTL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadAscii)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainReadAllAscii)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAsciiSTL)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadBinaryModel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExportBinarySTL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainReadBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadAllBinary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadBinarySTL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadAscii)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainReadAllAscii)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadAsciiSTL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBinaryModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportBinarySTL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -24,7 +24,7 @@ bool BaseImporter::hasSuffix(const QString &path, const QString &lowerCaseSuffix
 
 void BaseImporter::readFile(const QString &path, TrelModelData *mesh)
 {
-    TrelImportResult result = read(path);
+    TrelMeshReadResult result = read(path);
     if (!result.isLoaded())
         throw result.isCanceled() ? ImportCanceled : ImportFailed;
     if (mesh) {
@@ -34,11 +34,11 @@ void BaseImporter::readFile(const QString &path, TrelModelData *mesh)
     }
 }
 
-TrelImportResult BaseImporter::read(const QString &path)
+TrelMeshReadResult BaseImporter::read(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        TrelImportResult result;
+        TrelMeshReadResult result;
         result.message
             = QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened.");
         m_lastError = result.message;
@@ -48,7 +48,7 @@ TrelImportResult BaseImporter::read(const QString &path)
     return read(file, path);
 }
 
-TrelImportResult BaseImporter::read(QIODevice &device, const QString &fileName)
+TrelMeshReadResult BaseImporter::read(QIODevice &device, const QString &fileName)
 {
     m_fileName = fileName;
     m_lastError.clear();
@@ -56,7 +56,7 @@ TrelImportResult BaseImporter::read(QIODevice &device, const QString &fileName)
     m_nextReport = 0;
     m_lastReported = 0.0f;
 
-    TrelImportResult result;
+    TrelMeshReadResult result;
     const bool openedHere = !device.isOpen();
     if (openedHere && !device.open(QIODevice::ReadOnly)) {
         result.message
@@ -77,20 +77,20 @@ TrelImportResult BaseImporter::read(QIODevice &device, const QString &fileName)
             if (m_progressHandler)
                 m_progressHandler->updateProgress(1.0f);
             result.mesh = std::move(mesh);
-            result.status = TrelImportResult::Loaded;
+            result.status = TrelMeshReadResult::Loaded;
         } catch (ImportStatus status) {
-            result.status
-                = status == ImportCanceled ? TrelImportResult::Canceled : TrelImportResult::Failed;
+            result.status = status == ImportCanceled ? TrelMeshReadResult::Canceled
+                                                     : TrelMeshReadResult::Failed;
             result.message = m_lastError;
         }
     }
     if (openedHere && device.isOpen())
         device.close();
 
-    if (result.status == TrelImportResult::Failed) {
+    if (result.status == TrelMeshReadResult::Failed) {
         m_lastError = result.message;
         qCritical().noquote() << result.message;
-    } else if (result.status == TrelImportResult::Loaded) {
+    } else if (result.status == TrelMeshReadResult::Loaded) {
         m_lastError.clear();
         qInfo().noquote() << QStringLiteral("Loading model:") + fileName;
     }

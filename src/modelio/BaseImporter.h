@@ -24,7 +24,7 @@ struct TrelImportedMesh
 
 // Outcome of one read, as a value. A failure's message starts with "Loading Error:" and
 // the file name, and says where in the file the read stopped.
-struct TrelImportResult
+struct TrelMeshReadResult
 {
     enum Status { Loaded, Canceled, Failed };
 
@@ -63,10 +63,10 @@ public:
     void readFile(const QString &path, TrelModelData *mesh);
 
     // The same as a value; nothing is thrown.
-    TrelImportResult read(const QString &path);
+    TrelMeshReadResult read(const QString &path);
     // Reads from device, opened for reading here when it is closed. fileName only names
     // the source in messages. The device must allow seeking (a file or a buffer).
-    TrelImportResult read(QIODevice &device, const QString &fileName);
+    TrelMeshReadResult read(QIODevice &device, const QString &fileName);
 
     // Not owned; null stops the reports. Kept for the following reads.
     void setProgressHandler(TrelProgressHandler *handler) { m_progressHandler = handler; }

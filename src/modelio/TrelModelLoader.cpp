@@ -268,7 +268,7 @@ void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
         try {
             progress->stage = 3 * i + 1;
             reader->setProgressHandler(progress.get());
-            TrelImportResult read = reader->read(path);
+            TrelMeshReadResult read = reader->read(path);
             reader->setProgressHandler(nullptr);
             if (read.isCanceled()) {
                 emit taskCanceled();
@@ -285,7 +285,7 @@ void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
             WeldedArrays welded = weld(*read.mesh.vertices, *read.mesh.indices, progress.get());
             auto mesh = QSharedPointer<TrelModelData>::create();
             mesh->setValueUnit(read.mesh.unit);
-            read = TrelImportResult(); // the soup is not needed any more
+            read = TrelMeshReadResult(); // the soup is not needed any more
             mesh->setVertexArray(welded.vertices);
             mesh->setIndiceArray(welded.indices);
             checkTriangles(*mesh);
@@ -362,7 +362,7 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
     if (!reader)
         return {};
     reader->setProgressHandler(nullptr);
-    TrelImportResult read = reader->read(path);
+    TrelMeshReadResult read = reader->read(path);
     if (!read.isLoaded()) {
         m_lastError = read.message;
         throw read.isCanceled() ? BaseImporter::ImportCanceled : BaseImporter::ImportFailed;
@@ -370,7 +370,7 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
     WeldedArrays welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr);
     auto mesh = QSharedPointer<TrelModelData>::create();
     mesh->setValueUnit(read.mesh.unit);
-    read = TrelImportResult();
+    read = TrelMeshReadResult();
     mesh->setVertexArray(welded.vertices);
     mesh->setIndiceArray(welded.indices);
     checkTriangles(*mesh);
@@ -396,7 +396,7 @@ bool TrelModelLoader::loadOneModel(QString &path, TrelModelData *mesh)
     if (!reader || !mesh)
         return false;
     reader->setProgressHandler(nullptr);
-    TrelImportResult read = reader->read(path);
+    TrelMeshReadResult read = reader->read(path);
     if (!read.isLoaded()) {
         m_lastError = read.message;
         return false;

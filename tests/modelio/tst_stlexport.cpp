@@ -191,7 +191,7 @@ private slots:
                  QStringLiteral("finished"));
 
         TrelSTLImporter reader;
-        const TrelImportResult back = reader.read(path);
+        const TrelMeshReadResult back = reader.read(path);
         QVERIFY2(back.isLoaded(), qPrintable(back.message));
         QCOMPARE(back.mesh.vertices->size(), expected.size());
         for (qsizetype k = 0; k < expected.size(); ++k)

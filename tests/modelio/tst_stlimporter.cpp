@@ -15,15 +15,15 @@ class tst_STLImporter : public QObject
     Q_OBJECT
 
 private:
-    static TrelImportResult readBytes(TrelSTLImporter &reader, const QByteArray &bytes,
-                                      const QString &name = QStringLiteral("part.stl"))
+    static TrelMeshReadResult readBytes(TrelSTLImporter &reader, const QByteArray &bytes,
+                                        const QString &name = QStringLiteral("part.stl"))
     {
         QBuffer buffer;
         buffer.setData(bytes);
         return reader.read(buffer, name);
     }
 
-    static void verifySoup(const TrelImportResult &result, const Triangles &expected)
+    static void verifySoup(const TrelMeshReadResult &result, const Triangles &expected)
     {
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         QCOMPARE(result.mesh.unit, QStringLiteral("millimeter"));
@@ -145,7 +145,7 @@ private slots:
         QFETCH(QVector3D, low);
         QFETCH(QVector3D, high);
         TrelSTLImporter reader;
-        const TrelImportResult result = reader.read(TrelTest::dataPath(file));
+        const TrelMeshReadResult result = reader.read(TrelTest::dataPath(file));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         QCOMPARE(result.mesh.triangleCount(), triangles);
         QVector3D lo(1e9f, 1e9f, 1e9f), hi = -lo;
@@ -223,9 +223,9 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, place);
         TrelSTLImporter reader;
-        const TrelImportResult result
+        const TrelMeshReadResult result
             = readBytes(reader, bytes, QStringLiteral("/cases/broken.stl"));
-        QCOMPARE(result.status, TrelImportResult::Failed);
+        QCOMPARE(result.status, TrelMeshReadResult::Failed);
         QVERIFY2(result.message.startsWith(QStringLiteral("Loading Error:/cases/broken.stl ")),
                  qPrintable(result.message));
         QVERIFY2(result.message.contains(place), qPrintable(result.message));
@@ -242,8 +242,8 @@ private slots:
     {
         TrelSTLImporter reader;
         const QString path = QStringLiteral("/nonexistent/folder/jaw.stl");
-        const TrelImportResult result = reader.read(path);
-        QCOMPARE(result.status, TrelImportResult::Failed);
+        const TrelMeshReadResult result = reader.read(path);
+        QCOMPARE(result.status, TrelMeshReadResult::Failed);
         QCOMPARE(result.message,
                  QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened."));
     }
@@ -265,7 +265,8 @@ private slots:
         progress.stage = 2; // the reader's fraction maps into the second half
         TrelSTLImporter reader;
         reader.setProgressHandler(&progress);
-        const TrelImportResult result = readBytes(reader, ascii ? asciiStl(many) : binaryStl(many));
+        const TrelMeshReadResult result
+            = readBytes(reader, ascii ? asciiStl(many) : binaryStl(many));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         QVERIFY(progress.isRising());
         QVERIFY(progress.fractions.size() >= 10);
@@ -300,8 +301,8 @@ private slots:
         TrelSTLImporter reader;
         reader.setProgressHandler(&progress);
         reader.setCancelFlag(&cancel);
-        const TrelImportResult result = readBytes(reader, bytes);
-        QCOMPARE(result.status, TrelImportResult::Canceled);
+        const TrelMeshReadResult result = readBytes(reader, bytes);
+        QCOMPARE(result.status, TrelMeshReadResult::Canceled);
         QVERIFY(result.message.isEmpty());
         QVERIFY(!result.mesh.vertices);
         if (beforeStart)
