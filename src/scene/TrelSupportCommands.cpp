@@ -1,0 +1,340 @@
+#include "scene/TrelSupportCommands.h"
+
+SelectSupportInstanceCommand::SelectSupportInstanceCommand(TrelSupportInternalOperations *manager,
+                                                           const SupportInstanceSelectedInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+SelectSupportInstanceCommand::~SelectSupportInstanceCommand() = default;
+
+void SelectSupportInstanceCommand::redo()
+{
+    if (m_info.newSelectInfo.isEmpty()) {
+        manager->onInternalResetAndClearSelectedSupport();
+        return;
+    }
+    QSharedPointer<TrelSupportList> pieces = m_info.newSelectInfo.first();
+    manager->onInternalSelectedSupport(m_info.newSelectInfo.firstKey(), pieces);
+}
+
+void SelectSupportInstanceCommand::undo()
+{
+    if (m_info.oldSelectInfo.isEmpty()) {
+        manager->onInternalResetAndClearSelectedSupport();
+    } else if (m_info.oldSelectInfo.size() == 1) {
+        QSharedPointer<TrelSupportList> pieces = m_info.oldSelectInfo.first();
+        manager->onInternalSelectedSupport(m_info.oldSelectInfo.firstKey(), pieces);
+    } else {
+        // A selection over several models: only the whole map gives it back.
+        manager->onInternalBoxSeleteSupport(m_info.oldSelectInfo);
+    }
+}
+
+AddSupportGroupsCommand::AddSupportGroupsCommand(TrelSupportInternalOperations *manager,
+                                                 const TrelSupportGroupMap &groups,
+                                                 const TrelSupportListMap &pieces)
+    : manager(manager)
+    , m_groups(groups)
+    , m_pieces(pieces)
+{}
+
+AddSupportGroupsCommand::~AddSupportGroupsCommand() = default;
+
+void AddSupportGroupsCommand::redo()
+{
+    manager->internalAddSupportByInstance(m_groups, m_pieces);
+}
+
+void AddSupportGroupsCommand::undo()
+{
+    manager->internalRemoveSupportGroupsList(m_groups, m_pieces);
+}
+
+RemoveSupportGroupsCommand::RemoveSupportGroupsCommand(TrelSupportInternalOperations *manager,
+                                                       const TrelSupportGroupMap &groups,
+                                                       const TrelSupportListMap &pieces)
+    : manager(manager)
+    , m_groups(groups)
+    , m_pieces(pieces)
+{}
+
+RemoveSupportGroupsCommand::~RemoveSupportGroupsCommand() = default;
+
+void RemoveSupportGroupsCommand::redo()
+{
+    manager->internalRemoveSupportGroupsList(m_groups, m_pieces);
+}
+
+void RemoveSupportGroupsCommand::undo()
+{
+    manager->internalAddSupportByInstance(m_groups, m_pieces);
+}
+
+BoxSelectedCommand::BoxSelectedCommand(TrelSupportInternalOperations *manager,
+                                       const TrelSupportListMap &oldSelection,
+                                       const TrelSupportListMap &newSelection)
+    : manager(manager)
+    , m_old(oldSelection)
+    , m_new(newSelection)
+{}
+
+BoxSelectedCommand::~BoxSelectedCommand() = default;
+
+void BoxSelectedCommand::redo()
+{
+    manager->onInternalBoxSeleteSupport(m_new);
+}
+
+void BoxSelectedCommand::undo()
+{
+    manager->onInternalBoxSeleteSupport(m_old);
+}
+
+ChangedSupportTouchPointCommand::ChangedSupportTouchPointCommand(
+    TrelSupportInternalOperations *manager, const TrelSupportValueMap &oldValues,
+    const TrelSupportValueMap &newValues)
+    : manager(manager)
+    , m_old(oldValues)
+    , m_new(newValues)
+{}
+
+ChangedSupportTouchPointCommand::~ChangedSupportTouchPointCommand() = default;
+
+void ChangedSupportTouchPointCommand::redo()
+{
+    manager->onInternalChangedSupportTouchPoint(m_new);
+}
+
+void ChangedSupportTouchPointCommand::undo()
+{
+    manager->onInternalChangedSupportTouchPoint(m_old);
+}
+
+ChangedHeadLengthCommand::ChangedHeadLengthCommand(TrelSupportInternalOperations *manager,
+                                                   const TrelSupportValueMap &oldValues,
+                                                   const TrelSupportValueMap &newValues)
+    : manager(manager)
+    , m_old(oldValues)
+    , m_new(newValues)
+{}
+
+ChangedHeadLengthCommand::~ChangedHeadLengthCommand() = default;
+
+void ChangedHeadLengthCommand::redo()
+{
+    manager->onInternalChangedHeadLength(m_new);
+}
+
+void ChangedHeadLengthCommand::undo()
+{
+    manager->onInternalChangedHeadLength(m_old);
+}
+
+ChangedSupportBodyRadiusCommand::ChangedSupportBodyRadiusCommand(
+    TrelSupportInternalOperations *manager, const TrelSupportValueMap &oldValues,
+    const TrelSupportValueMap &newValues)
+    : manager(manager)
+    , m_old(oldValues)
+    , m_new(newValues)
+{}
+
+ChangedSupportBodyRadiusCommand::~ChangedSupportBodyRadiusCommand() = default;
+
+void ChangedSupportBodyRadiusCommand::redo()
+{
+    manager->onInternalChangedSupportBodyRadius(m_new);
+}
+
+void ChangedSupportBodyRadiusCommand::undo()
+{
+    manager->onInternalChangedSupportBodyRadius(m_old);
+}
+
+ChangedTouchHeadRateCommand::ChangedTouchHeadRateCommand(TrelSupportInternalOperations *manager,
+                                                         const TrelSupportValueMap &oldValues,
+                                                         const TrelSupportValueMap &newValues)
+    : manager(manager)
+    , m_old(oldValues)
+    , m_new(newValues)
+{}
+
+ChangedTouchHeadRateCommand::~ChangedTouchHeadRateCommand() = default;
+
+void ChangedTouchHeadRateCommand::redo()
+{
+    manager->onInternalChangedSupportTouchHeadRate(m_new);
+}
+
+void ChangedTouchHeadRateCommand::undo()
+{
+    manager->onInternalChangedSupportTouchHeadRate(m_old);
+}
+
+EditAddSupportsCommand::EditAddSupportsCommand(TrelSupportInternalOperations *manager,
+                                               const EditInstanceAddedSupportInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+EditAddSupportsCommand::~EditAddSupportsCommand() = default;
+
+void EditAddSupportsCommand::redo()
+{
+    manager->onInternalEditAddSupports(m_info.instanceGroup(), m_info.instanceSupportList());
+}
+
+void EditAddSupportsCommand::undo()
+{
+    manager->onInternalEditRemoveSupports(m_info.instanceGroup(), m_info.instanceSupportList());
+}
+
+EditRemoveSupportsCommand::EditRemoveSupportsCommand(TrelSupportInternalOperations *manager,
+                                                     const EditInstanceAddedSupportInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+EditRemoveSupportsCommand::~EditRemoveSupportsCommand() = default;
+
+void EditRemoveSupportsCommand::redo() {}
+
+void EditRemoveSupportsCommand::undo() {}
+
+DeleteSupportInstanceCommand::DeleteSupportInstanceCommand(TrelSupportInternalOperations *manager,
+                                                           const DeleteSupportInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+DeleteSupportInstanceCommand::~DeleteSupportInstanceCommand() = default;
+
+void DeleteSupportInstanceCommand::redo()
+{
+    manager->onInternalEditKeyDeleteSupports(m_info);
+}
+
+void DeleteSupportInstanceCommand::undo()
+{
+    manager->onInternalEditKeyAddSupports(m_info);
+}
+
+EditDragSupportCommand::EditDragSupportCommand(TrelSupportInternalOperations *manager,
+                                               const EditDragCommandInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+EditDragSupportCommand::~EditDragSupportCommand() = default;
+
+void EditDragSupportCommand::redo()
+{
+    manager->onInternalRedoRecoverDragSupport(m_info);
+}
+
+void EditDragSupportCommand::undo()
+{
+    manager->onInternalUndoRecoverDragSupport(m_info);
+}
+
+CustomDragSupportCommand::CustomDragSupportCommand(TrelSupportInternalOperations *manager,
+                                                   const CustomDragCommandInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+CustomDragSupportCommand::~CustomDragSupportCommand() = default;
+
+void CustomDragSupportCommand::redo() {}
+
+void CustomDragSupportCommand::undo() {}
+
+CustomDragSingleSupportCommand::CustomDragSingleSupportCommand(
+    TrelSupportInternalOperations *manager, const TrelSupportListMap &pieces)
+    : manager(manager)
+    , m_pieces(pieces)
+{}
+
+CustomDragSingleSupportCommand::~CustomDragSingleSupportCommand() = default;
+
+void CustomDragSingleSupportCommand::redo()
+{
+    manager->onInternalRedoCustomDragSingle(m_pieces);
+}
+
+void CustomDragSingleSupportCommand::undo()
+{
+    manager->onInternalUndoCustomDragSingle(m_pieces);
+}
+
+CustomDragLittleSupportCommand::CustomDragLittleSupportCommand(
+    TrelSupportInternalOperations *manager, const QSharedPointer<TrelSupportList> &pieces)
+    : manager(manager)
+    , m_pieces(pieces)
+{}
+
+CustomDragLittleSupportCommand::~CustomDragLittleSupportCommand() = default;
+
+void CustomDragLittleSupportCommand::redo()
+{
+    manager->onInternalRedoCustomDragSingle(m_pieces);
+}
+
+void CustomDragLittleSupportCommand::undo()
+{
+    manager->onInternalUndoCustomDragSingle(m_pieces);
+}
+
+CustomDragAttachSupportCommand::CustomDragAttachSupportCommand(
+    TrelSupportInternalOperations *manager, const CustomDragAttachSupportCommandInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+CustomDragAttachSupportCommand::~CustomDragAttachSupportCommand() = default;
+
+void CustomDragAttachSupportCommand::redo()
+{
+    manager->onInternalRedoCustomDragAttachSupport(m_info);
+}
+
+void CustomDragAttachSupportCommand::undo()
+{
+    manager->onInternalUndoCustomDragAttachSupport(m_info);
+}
+
+CustomDragDettachModelCommand::CustomDragDettachModelCommand(
+    TrelSupportInternalOperations *manager, const QSharedPointer<TrelSupportList> &pieces)
+    : manager(manager)
+    , m_pieces(pieces)
+{}
+
+CustomDragDettachModelCommand::~CustomDragDettachModelCommand() = default;
+
+void CustomDragDettachModelCommand::redo()
+{
+    manager->onInternalRedoCustomDetachModelSupport(m_pieces);
+}
+
+void CustomDragDettachModelCommand::undo()
+{
+    manager->onInternalUndoCustomDetachModelSupport(m_pieces);
+}
+
+CustomDragConnectionCommand::CustomDragConnectionCommand(
+    TrelSupportInternalOperations *manager, const CustomDragConnectionCommandInfo &info)
+    : manager(manager)
+    , m_info(info)
+{}
+
+CustomDragConnectionCommand::~CustomDragConnectionCommand() = default;
+
+void CustomDragConnectionCommand::redo()
+{
+    manager->onInternalRedoCustomDragConnection(m_info);
+}
+
+void CustomDragConnectionCommand::undo()
+{
+    manager->onInternalUndoCustomDragConnection(m_info);
+}
