@@ -276,7 +276,7 @@ public:
     // models it lowers are dropped (undo brings them back).
     void floor() override;
     // Applies the automatic arrangement: one step, or none when nothing changes. Models
-    // not listed here are left out.
+    // the manager does not list, and placements that are not numbers, are left out.
     void updateArrange(QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &placements);
 
     // Support hooks of the transform commands (TrelModelInstanceManagerSupport.cpp). With
