@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+// Number texts of project files. The writer's forms are printf's in the C locale, whatever
+// the user's locale: "%g" (general, 6 significant digits), "%.Nf" (fixed) and plain
+// decimals. The reader's forms are lenient: anything that is not a finite number reads
+// as 0, as older files and hand edits expect.
+namespace TrelProjectFormat {
+
+// "%g": 0.5, 1e-05, 250.
+inline QString general(double value)
+{
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+    return QString::fromLatin1(text, int(end.ptr - text));
+}
+
+// "%.Nf": 12.500000 for 6 decimals.
+inline QString fixed(double value, int decimals)
+{
+    // Large enough for the widest double with the decimals asked for.
+    char text[std::numeric_limits<double>::max_exponent10 + 40];
+    const auto end
+        = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (end.ec != std::errc())
+        return general(value);
+    return QString::fromLatin1(text, int(end.ptr - text));
+}
+
+inline QString integer(long long value)
+{
+    return QString::number(value);
+}
+
+// A finite float; ok false (and 0) for anything else, "nan" and "inf" included.
+inline float toFloat(QStringView text, bool *ok = nullptr)
+{
+    bool parsed = false;
+    const float value = text.trimmed().toFloat(&parsed);
+    const bool good = parsed && std::isfinite(value);
+    if (ok)
+        *ok = good;
+    return good ? value : 0.0f;
+}
+
+inline double toDouble(QStringView text, bool *ok = nullptr)
+{
+    bool parsed = false;
+    const double value = text.trimmed().toDouble(&parsed);
+    const bool good = parsed && std::isfinite(value);
+    if (ok)
+        *ok = good;
+    return good ? value : 0.0;
+}
+
+// A decimal that fits 32 bits; 0 otherwise.
+inline int toInt(QStringView text, bool *ok = nullptr)
+{
+    bool parsed = false;
+    const int value = text.trimmed().toInt(&parsed, 10);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : 0;
+}
+
+inline unsigned int toUInt(QStringView text, bool *ok = nullptr)
+{
+    bool parsed = false;
+    const unsigned int value = text.trimmed().toUInt(&parsed, 10);
+    if (ok)
+        *ok = parsed;
+    return parsed ? value : 0u;
+}
+
+} // namespace TrelProjectFormat
