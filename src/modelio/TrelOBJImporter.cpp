@@ -1,0 +1,588 @@
+#include "modelio/TrelOBJImporter.h"
+
+#include "scenegraph/TrelGenNormalFunctor.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDebug>
+#include <QIODevice>
+#include <QVector2D>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Progress units: reading the lines is the first 80 %, triangulation the rest.
+constexpr qint64 progressUnits = 1000000;
+constexpr qint64 readingUnits = 800000;
+
+inline bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The lines of a text, read in large blocks; a line is valid until the next call.
+class LineReader
+{
+public:
+    explicit LineReader(QIODevice &device)
+        : m_device(device)
+        , m_buffer(blockBytes, Qt::Uninitialized)
+    {}
+
+    bool next(QByteArrayView &line)
+    {
+        for (;;) {
+            const char *data = m_buffer.constData();
+            const void *newline = std::memchr(data + m_begin, '\n', size_t(m_end - m_begin));
+            if (newline || m_eof) {
+                if (!newline && m_begin == m_end)
+                    return false;
+                const qsizetype stop = newline ? static_cast<const char *>(newline) - data : m_end;
+                qsizetype length = stop - m_begin;
+                if (length > 0 && data[m_begin + length - 1] == '\r')
+                    --length;
+                line = QByteArrayView(data + m_begin, length);
+                m_begin = newline ? stop + 1 : stop;
+                ++m_line;
+                return true;
+            }
+            refill();
+        }
+    }
+
+    qint64 position() const { return m_base + m_begin; }
+    qint64 line() const { return m_line; }
+    bool hasReadError() const { return m_readError; }
+
+private:
+    static constexpr qsizetype blockBytes = 1 << 20;
+
+    void refill()
+    {
+        const qsizetype kept = m_end - m_begin;
+        if (kept == m_buffer.size()) // a line longer than the buffer: make room
+            m_buffer.resize(m_buffer.size() * 2);
+        char *data = m_buffer.data();
+        if (m_begin > 0 && kept > 0)
+            std::memmove(data, data + m_begin, size_t(kept));
+        m_base += m_begin;
+        m_begin = 0;
+        m_end = kept;
+        const qint64 got = m_device.read(data + m_end, m_buffer.size() - m_end);
+        if (got <= 0) {
+            m_eof = true;
+            m_readError = got < 0;
+            return;
+        }
+        m_end += qsizetype(got);
+    }
+
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+    qint64 m_base = 0;
+    qint64 m_line = 0;
+    bool m_eof = false;
+    bool m_readError = false;
+};
+
+void splitWords(QByteArrayView text, std::vector<QByteArrayView> &words)
+{
+    words.clear();
+    const char *data = text.data();
+    const qsizetype size = text.size();
+    qsizetype k = 0;
+    while (k < size) {
+        while (k < size && isBlank(data[k]))
+            ++k;
+        const qsizetype start = k;
+        while (k < size && !isBlank(data[k]))
+            ++k;
+        if (k > start)
+            words.emplace_back(data + start, k - start);
+    }
+}
+
+QString shown(QByteArrayView word)
+{
+    QString text;
+    const qsizetype count = std::min<qsizetype>(word.size(), 32);
+    for (qsizetype k = 0; k < count; ++k) {
+        const uchar c = uchar(word[k]);
+        text.append(c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'?'));
+    }
+    if (count < word.size())
+        text.append(QStringLiteral("..."));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// A number as written, a decimal comma allowed ("1,5" is 1.5); not a number: 0.
+float parseCoordinate(QByteArrayView word)
+{
+    char joined[128];
+    const qsizetype comma = word.indexOf(',');
+    if (comma >= 0) {
+        const QByteArrayView whole = word.first(comma);
+        QByteArrayView fraction = word.sliced(comma + 1);
+        const qsizetype second = fraction.indexOf(',');
+        if (second >= 0)
+            fraction = fraction.first(second);
+        if (whole.size() + 1 + fraction.size() > qsizetype(sizeof joined))
+            return 0.0f;
+        std::memcpy(joined, whole.data(), size_t(whole.size()));
+        joined[whole.size()] = '.';
+        std::memcpy(joined + whole.size() + 1, fraction.data(), size_t(fraction.size()));
+        word = QByteArrayView(joined, whole.size() + 1 + fraction.size());
+    }
+    const char *begin = word.data();
+    const char *end = begin + word.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    float value = 0.0f;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc::result_out_of_range)
+        return std::numeric_limits<float>::infinity(); // refused by the frame's finite check
+    if (error != std::errc() || stop != end)
+        return 0.0f;
+    return value;
+}
+
+inline QVector3D unitOrZero(const QVector3D &v)
+{
+    const float length = v.length();
+    return length > 0.0f ? v / length : QVector3D();
+}
+
+// Quadrilateral: cut along the diagonal from the first corner whose two angles beside
+// the diagonal sum to more than pi (its reflex corner), else from corner 0.
+void triangulateQuad(const QList<QVector3D> &p, const unsigned int *q, QList<unsigned int> &out)
+{
+    int chosen = 0;
+    for (int g = 0; g < 4; ++g) {
+        const QVector3D d = p[q[g]];
+        const QVector3D ea = unitOrZero(p[q[(g + 3) % 4]] - d);
+        const QVector3D eb = unitOrZero(p[q[(g + 2) % 4]] - d);
+        const QVector3D ec = unitOrZero(p[q[(g + 1) % 4]] - d);
+        const float s = std::acos(std::clamp(QVector3D::dotProduct(ea, eb), -1.0f, 1.0f))
+                        + std::acos(std::clamp(QVector3D::dotProduct(eb, ec), -1.0f, 1.0f));
+        if (s > 3.1415926535f) {
+            chosen = g;
+            break;
+        }
+    }
+    out << q[chosen] << q[(chosen + 1) % 4] << q[(chosen + 2) % 4];
+    out << q[chosen] << q[(chosen + 2) % 4] << q[(chosen + 3) % 4];
+}
+
+struct Point2
+{
+    double u;
+    double v;
+};
+
+bool isInsideTriangle(const Point2 &p, const Point2 &c, const Point2 &t, const Point2 &q)
+{
+    const double ax = c.u - p.u, ay = c.v - p.v;
+    const double bx = t.u - p.u, by = t.v - p.v;
+    const double wx = q.u - p.u, wy = q.v - p.v;
+    const float aa = float(ax * ax + ay * ay);
+    const float ab = float(ax * bx + ay * by);
+    const float bb = float(bx * bx + by * by);
+    const float wa = float(wx * ax + wy * ay);
+    const float wb = float(wx * bx + wy * by);
+    const float inv = 1.0f / (aa * bb - ab * ab);
+    const float alpha = (bb * wa - ab * wb) * inv;
+    const float beta = (aa * wb - ab * wa) * inv;
+    // A corner on an edge blocks too: an ear whose diagonal runs through a corner (an
+    // L-shaped face) would leave the rest of the face folded over itself.
+    return alpha >= 0.0f && beta >= 0.0f && alpha + beta <= 1.0f;
+}
+
+inline bool isNear(const Point2 &a, const Point2 &b)
+{
+    return std::abs(a.u - b.u) <= 5e-6 && std::abs(a.v - b.v) <= 5e-6;
+}
+
+enum class FaceOutcome { Done, NoEar, Canceled };
+
+template<typename Cancel>
+FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned int *corners,
+                               int n, QList<unsigned int> &triangles, Cancel isCanceled)
+{
+    if (n < 3)
+        return FaceOutcome::Done;
+    if (n == 3) {
+        triangles << corners[0] << corners[1] << corners[2];
+        return FaceOutcome::Done;
+    }
+    if (n == 4) {
+        triangulateQuad(positions, corners, triangles);
+        return FaceOutcome::Done;
+    }
+
+    // Newell normal, then the plane of its largest component, turned so that the
+    // projected polygon runs counter-clockwise.
+    QVector3D normal;
+    for (int k = 0; k < n; ++k) {
+        const QVector3D cur = positions[corners[k]];
+        const QVector3D next = positions[corners[(k + 1) % n]];
+        normal[0] += (cur.y() - next.y()) * (cur.z() + next.z());
+        normal[1] += (cur.z() - next.z()) * (cur.x() + next.x());
+        normal[2] += (cur.x() - next.x()) * (cur.y() + next.y());
+    }
+    const float nx = std::abs(normal.x()), ny = std::abs(normal.y()), nz = std::abs(normal.z());
+    const int axis = (nx > ny && nx > nz) ? 0 : (ny > nz ? 1 : 2);
+    const bool negative = normal[axis] < 0.0f;
+    std::vector<Point2> point(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        const QVector3D v = positions[corners[k]];
+        double a, b;
+        if (axis == 0) {
+            a = v.y();
+            b = v.z();
+        } else if (axis == 1) {
+            a = v.z();
+            b = v.x();
+        } else {
+            a = v.x();
+            b = v.y();
+        }
+        point[size_t(k)] = negative ? Point2{b, a} : Point2{a, b};
+    }
+
+    std::vector<char> removed(size_t(n), 0);
+    int remaining = n;
+    int p = n - 1;
+    int c = 0;
+    bool wrapped = false;
+    bool found = true;
+    // A face of many corners takes long; the cancel flag is polled while it is cut.
+    unsigned steps = 0;
+    while (remaining >= 4) {
+        if ((++steps & 1023u) == 0 && isCanceled())
+            return FaceOutcome::Canceled;
+        int t = c;
+        do {
+            t = (t + 1) % n;
+        } while (removed[size_t(t)]);
+        if (t < c) {
+            if (wrapped) {
+                found = false;
+                break;
+            }
+            wrapped = true;
+        }
+        const Point2 &pp = point[size_t(p)], &cp = point[size_t(c)], &tp = point[size_t(t)];
+        const float cross
+            = float(pp.v - cp.v) * float(tp.u - cp.u) - float(pp.u - cp.u) * float(tp.v - cp.v);
+        bool ear = cross > 0.0f;
+        if (ear) {
+            for (int q = 0; q < n; ++q) {
+                const Point2 &qp = point[size_t(q)];
+                if (isNear(qp, cp) || isNear(qp, tp) || isNear(qp, pp))
+                    continue;
+                if (isInsideTriangle(pp, cp, tp, qp)) {
+                    ear = false;
+                    break;
+                }
+            }
+        }
+        if (ear) {
+            triangles << corners[p] << corners[c] << corners[t];
+            removed[size_t(c)] = 1;
+            --remaining;
+            wrapped = false;
+            c = t;
+        } else {
+            p = c;
+            c = t;
+        }
+    }
+    // The last three corners, or after a failed search the first three that remain.
+    int last[3];
+    int taken = 0;
+    for (int k = 0; k < n && taken < 3; ++k) {
+        if (!removed[size_t(k)])
+            last[taken++] = k;
+    }
+    if (taken == 3)
+        triangles << corners[last[0]] << corners[last[1]] << corners[last[2]];
+    return found ? FaceOutcome::Done : FaceOutcome::NoEar;
+}
+
+} // namespace
+
+TrelOBJImporter::TrelOBJImporter()
+{
+    retranslateText();
+}
+
+TrelOBJImporter::~TrelOBJImporter() = default;
+
+bool TrelOBJImporter::canRead(const QString &path) const
+{
+    return hasSuffix(path, QStringLiteral("obj"));
+}
+
+void TrelOBJImporter::retranslateText()
+{
+    m_dataErrorText = QStringLiteral("Data error");
+}
+
+bool TrelOBJImporter::triangulateFace(const QList<QVector3D> &positions,
+                                      const unsigned int *corners, int cornerCount,
+                                      QList<unsigned int> &triangles)
+{
+    return triangulatePolygon(positions, corners, cornerCount, triangles, [] { return false; })
+           == FaceOutcome::Done;
+}
+
+void TrelOBJImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh)
+{
+    m_fileSize = device.size();
+    m_vertices = QSharedPointer<QList<QVector3D>>::create();
+    m_corners.clear();
+    m_faceStarts.clear();
+    m_largestIndex = 0;
+    m_largestIndexLine = 0;
+    m_earFailures = 0;
+    beginProgress(progressUnits);
+
+    const auto release = [this] {
+        m_vertices.reset();
+        std::vector<unsigned int>().swap(m_corners);
+        std::vector<qsizetype>().swap(m_faceStarts);
+    };
+    try {
+        loadOBJ(device);
+        if (m_faceStarts.empty())
+            fail(QStringLiteral("  ") + m_dataErrorText + QStringLiteral(": it holds no faces."));
+        if (m_largestIndex > quint64(m_vertices->size()))
+            fail(
+                QStringLiteral("  format is wrong at line %1: a face names vertex %2, but the file "
+                               "has %3 vertices.")
+                    .arg(m_largestIndexLine)
+                    .arg(m_largestIndex)
+                    .arg(m_vertices->size()));
+        auto triangles = QSharedPointer<QList<unsigned int>>::create();
+        trianglateMesh(*triangles);
+        if (flipNormalsOutside(*triangles)) {
+            for (qsizetype k = 0; k + 2 < triangles->size(); k += 3)
+                std::swap((*triangles)[k + 1], (*triangles)[k + 2]);
+            qDebug() << "mesh is negetive.........";
+        } else {
+            qDebug() << "mesh is positive........";
+        }
+        mesh.vertices = m_vertices;
+        mesh.indices = triangles;
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+void TrelOBJImporter::loadOBJ(QIODevice &device)
+{
+    LineReader lines(device);
+    QByteArray continued; // a statement that goes on over several lines
+    qint64 statementLine = 0;
+    QByteArrayView line;
+    const double scale = m_fileSize > 0 ? double(readingUnits) / double(m_fileSize) : 0.0;
+    while (lines.next(line)) {
+        reportProgress(qint64(scale * double(lines.position())));
+        if (isCancelRequested()) {
+            qInfo() << "Loading is cancaled.";
+            throwCanceled();
+        }
+        const qsizetype hash = line.indexOf('#');
+        if (hash >= 0)
+            line = line.first(hash);
+        // A lone "\" as the last word continues the statement in the next line.
+        qsizetype end = line.size();
+        while (end > 0 && isBlank(line[end - 1]))
+            --end;
+        const bool goesOn
+            = end > 0 && line[end - 1] == '\\' && (end == 1 || isBlank(line[end - 2]));
+        if (goesOn || !continued.isEmpty()) {
+            if (continued.isEmpty())
+                statementLine = lines.line();
+            continued.append(line.first(goesOn ? end - 1 : line.size()));
+            continued.append(' ');
+            if (goesOn)
+                continue;
+            readStatement(continued, statementLine);
+            continued.clear();
+            continue;
+        }
+        readStatement(line, lines.line());
+    }
+    if (!continued.isEmpty())
+        readStatement(continued, statementLine);
+    if (lines.hasReadError())
+        fail(QStringLiteral("  cannot be read at byte offset %1: %2")
+                 .arg(lines.position())
+                 .arg(device.errorString()));
+}
+
+void TrelOBJImporter::readStatement(QByteArrayView statement, qint64 line)
+{
+    splitWords(statement, m_words);
+    if (m_words.empty())
+        return;
+    const QByteArrayView keyword = m_words.front();
+    if (keyword == "v")
+        readVertex(m_words, line);
+    else if (keyword == "f")
+        readFace(m_words, line);
+}
+
+void TrelOBJImporter::readVertex(const std::vector<QByteArrayView> &words, qint64 line)
+{
+    if (words.size() < 4)
+        fail(QStringLiteral("  format is wrong at line %1: a vertex has %2 of its 3 coordinates.")
+                 .arg(line)
+                 .arg(words.size() - 1));
+    m_vertices->append(
+        QVector3D(parseCoordinate(words[1]), parseCoordinate(words[2]), parseCoordinate(words[3])));
+}
+
+void TrelOBJImporter::readFace(const std::vector<QByteArrayView> &words, qint64 line)
+{
+    m_faceStarts.push_back(qsizetype(m_corners.size()));
+    const qint64 readSoFar = m_vertices->size();
+    for (size_t k = 1; k < words.size(); ++k) {
+        // Only the position of "v/vt/vn" is used; empty parts are dropped.
+        QByteArrayView corner = words[k];
+        qsizetype start = 0;
+        while (start < corner.size() && corner[start] == '/')
+            ++start;
+        qsizetype stop = start;
+        while (stop < corner.size() && corner[stop] != '/')
+            ++stop;
+        const QByteArrayView digits = corner.sliced(start, stop - start);
+        const char *begin = digits.data();
+        const char *end = begin + digits.size();
+        if (begin != end && *begin == '+')
+            ++begin;
+        qint64 value = 0;
+        const auto [rest, error] = std::from_chars(begin, end, value);
+        if (digits.isEmpty() || error != std::errc() || rest != end || value == 0)
+            fail(QStringLiteral("  format is wrong at line %1: face corner %2 names no vertex.")
+                     .arg(line)
+                     .arg(shown(corner)));
+        qint64 index = 0;
+        if (value > 0) {
+            if (value > qint64(std::numeric_limits<unsigned int>::max()))
+                fail(QStringLiteral("  format is wrong at line %1: face corner %2 is out of range.")
+                         .arg(line)
+                         .arg(shown(corner)));
+            // Checked once the file has been read, so that every vertex is known.
+            if (quint64(value) > m_largestIndex) {
+                m_largestIndex = quint64(value);
+                m_largestIndexLine = line;
+            }
+            index = value - 1;
+        } else {
+            index = readSoFar + value;
+            if (index < 0)
+                fail(QStringLiteral("  format is wrong at line %1: face corner %2 counts back past "
+                                    "the first vertex (%3 vertices are read so far).")
+                         .arg(line)
+                         .arg(shown(corner))
+                         .arg(readSoFar));
+        }
+        m_corners.push_back(unsigned(index));
+    }
+}
+
+void TrelOBJImporter::trianglateMesh(QList<unsigned int> &triangles)
+{
+    const qsizetype faceCount = qsizetype(m_faceStarts.size());
+    triangles.reserve(qsizetype(m_corners.size()));
+    const double scale = double(progressUnits - readingUnits) / double(faceCount);
+    for (qsizetype i = 0; i < faceCount; ++i) {
+        reportProgress(readingUnits + qint64(scale * double(i)));
+        if (isCancelRequested())
+            throwCanceled("task is canceled!");
+        const qsizetype start = m_faceStarts[size_t(i)];
+        const qsizetype stop
+            = i + 1 < faceCount ? m_faceStarts[size_t(i + 1)] : qsizetype(m_corners.size());
+        const qsizetype n = stop - start;
+        if (n > std::numeric_limits<int>::max() / 2)
+            fail(QStringLiteral("  format is wrong: face %1 has too many corners.").arg(i));
+        const unsigned int *corners = m_corners.data() + start;
+        const FaceOutcome outcome = triangulatePolygon(*m_vertices, corners, int(n), triangles,
+                                                       [this] { return isCancelRequested(); });
+        if (outcome == FaceOutcome::Canceled)
+            throwCanceled("task is canceled!");
+        if (outcome == FaceOutcome::NoEar) {
+            qDebug() << "find ear is fail.." << m_earFailures;
+            for (qsizetype k = 0; k < n; ++k) {
+                const QVector3D v = m_vertices->at(corners[k]);
+                qDebug() << "qvec2d" << k << ": " << QString::asprintf("%.6f", v.x())
+                         << QString::asprintf("%.6f", v.y()) << QString::asprintf("%.6f", v.z());
+            }
+            ++m_earFailures;
+        }
+    }
+    qDebug() << " triangleate end.....";
+}
+
+bool TrelOBJImporter::flipNormalsOutside(const QList<unsigned int> &triangles) const
+{
+    const QList<QVector3D> &vertices = *m_vertices;
+    if (vertices.isEmpty() || triangles.isEmpty())
+        return false;
+    // Vertex normals: the sum of the unit normals of the triangles around, normalised.
+    std::vector<QVector3D> normals(size_t(vertices.size()));
+    for (qsizetype k = 0; k + 2 < triangles.size(); k += 3) {
+        const unsigned int a = triangles[k], b = triangles[k + 1], c = triangles[k + 2];
+        const QVector3D n = trelTriangleNormal(vertices[a], vertices[b], vertices[c]);
+        normals[a] += n;
+        normals[b] += n;
+        normals[c] += n;
+    }
+    for (QVector3D &n : normals) {
+        const float squared = n.lengthSquared();
+        if (std::abs(squared) > 1e-12f && std::abs(squared - 1.0f) > 1e-12f)
+            n /= std::sqrt(squared);
+    }
+
+    static const QVector3D directions[7]
+        = {QVector3D(1, 0, 0).normalized(),  QVector3D(0, 1, 0).normalized(),
+           QVector3D(0, 0, 1).normalized(),  QVector3D(1, 1, 1).normalized(),
+           QVector3D(-1, 1, 1).normalized(), QVector3D(-1, -1, 1).normalized(),
+           QVector3D(1, -1, 1).normalized()};
+    constexpr float sin5Degrees = 0.0871557f;
+    int votes = 0;
+    for (const QVector3D &d : directions) {
+        qsizetype lowest = 0, highest = 0;
+        float low = QVector3D::dotProduct(vertices[0], d);
+        float high = low;
+        for (qsizetype k = 1; k < vertices.size(); ++k) {
+            const float value = QVector3D::dotProduct(vertices[k], d);
+            if (value < low) {
+                low = value;
+                lowest = k;
+            }
+            if (value > high) {
+                high = value;
+                highest = k;
+            }
+        }
+        // A normal at an extreme that points back into the mesh.
+        if (QVector3D::dotProduct(normals[size_t(lowest)], d) > sin5Degrees)
+            ++votes;
+        if (QVector3D::dotProduct(normals[size_t(highest)], d) < -sin5Degrees)
+            ++votes;
+    }
+    qDebug() << "voteCount: " << votes;
+    return votes >= 7 / 2;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <QXmlStreamReader>
+
+#include <optional>
+
+// Helpers shared by the XML mesh readers (AMF, 3MF).
+namespace TrelXmlMesh {
+
+// Limits on what one file may make the readers emit. Objects placed by build items,
+// components or constellations are copied once per use, so a small file could otherwise
+// ask for any amount of memory or time.
+inline constexpr qsizetype maximumTriangles = qsizetype(1) << 26;
+inline constexpr qsizetype maximumVertices = qsizetype(1) << 26;
+inline constexpr int maximumNestingDepth = 64;
+inline constexpr qint64 maximumPlacements = qint64(1) << 20;
+
+// Where the reader stands, for messages: "line 12, column 7".
+inline QString place(const QXmlStreamReader &xml)
+{
+    return QStringLiteral("line %1, column %2").arg(xml.lineNumber()).arg(xml.columnNumber());
+}
+
+// A text of the file as a message may quote it: short, whatever the file holds.
+inline QString quotedText(QStringView text)
+{
+    constexpr qsizetype shown = 60;
+    QString cut = text.left(shown).toString();
+    if (text.size() > shown)
+        cut += QStringLiteral("...");
+    return QLatin1Char('"') + cut + QLatin1Char('"');
+}
+
+// The XML reader's error text, to be set in a sentence of our own.
+inline QString errorText(const QXmlStreamReader &xml)
+{
+    QString text = xml.errorString();
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+// Entity declarations let a few bytes of text expand to gigabytes; no mesh format
+// needs them, so a document type that declares any is refused.
+inline bool declaresEntities(const QXmlStreamReader &xml)
+{
+    return xml.tokenType() == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty();
+}
+
+// An unsigned decimal that fits 32 bits, surrounding blanks allowed; nothing otherwise.
+inline std::optional<quint32> parseIndex(QStringView text)
+{
+    bool ok = false;
+    const qulonglong value = text.trimmed().toULongLong(&ok, 10);
+    if (!ok || value > 0xFFFFFFFFull)
+        return std::nullopt;
+    return quint32(value);
+}
+
+// The same for ids, where anything else counts as 0.
+inline quint32 parseId(QStringView text)
+{
+    return parseIndex(text).value_or(0u);
+}
+
+} // namespace TrelXmlMesh
