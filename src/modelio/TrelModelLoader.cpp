@@ -1,6 +1,6 @@
 #include "modelio/TrelModelLoader.h"
 
-#include "modelio/TrelSTLImporter.h"
+#include "modelio/TrelMeshReaders.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -63,8 +63,8 @@ TrelModelLoader::TrelModelLoader(QObject *parent)
     : QObject(parent)
 {
     m_caption = tr("Loading");
-    // Readers are tried in this order; further formats are appended here.
-    m_readers.push_back(std::make_unique<TrelSTLImporter>());
+    // Readers are tried in this order: STL, OBJ, 3MF, AMF.
+    m_readers = trelCreateMeshReaders();
     for (const auto &reader : m_readers)
         reader->setCancelFlag(&m_cancelFlag);
 }

@@ -197,7 +197,7 @@ private slots:
     {
         const QString good
             = write(QStringLiteral("good.stl"), binaryStl(box({0, 0, 0}, {1, 1, 1})));
-        const QString other = write(QStringLiteral("jaw.obj"), "v 0 0 0\n");
+        const QString other = write(QStringLiteral("jaw.ply"), "v 0 0 0\n");
         const QString broken
             = write(QStringLiteral("broken.stl"), binaryStl(box({0, 0, 0}, {1, 1, 1})).left(300));
         const QString flat
