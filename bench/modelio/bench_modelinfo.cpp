@@ -4,7 +4,7 @@
 //   bench_modelinfo FILE...
 
 #include "modelio/TrelModelLoader.h"
-#include "modelio/TrelSTLImporter.h"
+#include "modelio/TrelMeshReaders.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
@@ -41,10 +41,15 @@ int main(int argc, char *argv[])
     int failures = 0;
     for (const QString &path : files) {
         out() << path << "\n";
-        TrelSTLImporter reader;
+        const std::unique_ptr<BaseImporter> reader = trelCreateMeshReaderFor(path);
+        if (!reader) {
+            out() << "  not loaded: no reader for this kind of file\n";
+            ++failures;
+            continue;
+        }
         QElapsedTimer clock;
         clock.start();
-        const TrelMeshReadResult read = reader.read(path);
+        const TrelMeshReadResult read = reader->read(path);
         const double readSeconds = double(clock.nsecsElapsed()) / 1e9;
         if (!read.isLoaded()) {
             out() << "  not loaded: " << read.message << "\n";
