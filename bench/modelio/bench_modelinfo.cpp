@@ -3,8 +3,8 @@
 //
 //   bench_modelinfo FILE...
 
-#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelMeshReaders.h"
+#include "modelio/TrelModelLoader.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
