@@ -11,16 +11,18 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
-#include <QWaitCondition>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 namespace {
 
 // How often a job waiting for the GUI thread's snapshot looks at the cancel flag.
-constexpr unsigned long kSnapshotPollMs = 20;
+constexpr std::chrono::milliseconds kSnapshotPoll(20);
 
 TrelPrinterProperty builtInPrinter(const QString &type)
 {
@@ -34,7 +36,7 @@ bool hasBuildVolume(const TrelPrinterProperty &printer)
 {
     const TrelPrinterProperty::PrinterType &t = printer.printerType;
     return t.width > 0 && t.height > 0 && t.z > 0 && std::isfinite(t.pixel_size)
-        && t.pixel_size > 0.0f;
+           && t.pixel_size > 0.0f;
 }
 
 } // namespace
@@ -43,8 +45,8 @@ bool hasBuildVolume(const TrelPrinterProperty &printer)
 // which may run after the job has given up waiting.
 struct TrelSliceWoker::Request
 {
-    QMutex mutex;
-    QWaitCondition ready;
+    std::mutex mutex;
+    std::condition_variable ready;
     bool done = false;
     bool abandoned = false;
     bool failed = false;
@@ -145,22 +147,24 @@ void TrelSliceWoker::takeScene(float zScale, TrelSliceSnapshot &snapshot,
     const TrelSliceSupportSource *supports = m_supports;
     const QString followed = followedPrinterType();
     const auto take = [request, manager, supports, zScale, followed]() {
-        QMutexLocker lock(&request->mutex);
+        const std::lock_guard<std::mutex> lock(request->mutex);
         // A job that stopped waiting may be gone, and the support source with it.
         if (request->abandoned)
             return;
         try {
             if (manager)
-                request->snapshot = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
-            request->printerType =
-                followed.isEmpty() ? TrelPrinterTypeMgr::getInstance()->getPrinterType() : followed;
+                request->snapshot
+                    = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
+            request->printerType = followed.isEmpty()
+                                       ? TrelPrinterTypeMgr::getInstance()->getPrinterType()
+                                       : followed;
             request->printer = builtInPrinter(request->printerType);
         } catch (const std::exception &e) {
             qCritical() << "Slicing: the scene could not be taken:" << e.what();
             request->failed = true;
         }
         request->done = true;
-        request->ready.wakeAll();
+        request->ready.notify_all();
     };
 
     // The scene, the support manager and the printer-type manager belong to the GUI
@@ -171,13 +175,13 @@ void TrelSliceWoker::takeScene(float zScale, TrelSliceSnapshot &snapshot,
     else if (!QMetaObject::invokeMethod(manager, take, Qt::QueuedConnection))
         throw WorkStatus{TrelSliceJob::CannotSlice};
 
-    QMutexLocker lock(&request->mutex);
+    std::unique_lock<std::mutex> lock(request->mutex);
     while (!request->done) {
         if (m_job.canceled.load()) {
             request->abandoned = true;
             throw WorkStatus{TrelSliceJob::Canceled};
         }
-        request->ready.wait(&request->mutex, kSnapshotPollMs);
+        request->ready.wait_for(lock, kSnapshotPoll);
     }
     if (request->failed)
         throw WorkStatus{TrelSliceJob::CannotSlice};

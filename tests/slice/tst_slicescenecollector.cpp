@@ -28,7 +28,8 @@ void tst_SliceSceneCollector::mapsVerticesIntoTheTray()
     FixedSupports supports;
     supports.pieces << cube({0, 0, 0}, 1);
 
-    const TrelSliceSnapshot snapshot = TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.002f);
+    const TrelSliceSnapshot snapshot
+        = TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.002f);
     float top = 0.0f;
     const TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, 1.002f, &top);
 
@@ -84,8 +85,8 @@ void tst_SliceSceneCollector::copiesHalfEdgesOncePerArray()
         e.visited = true;
     addToScene(manager, placed(data, {-20, 0, 0}), placed(data, {20, 0, 0}));
 
-    const TrelSliceScene scene =
-        TrelSliceSceneCollector::collect(TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
+    const TrelSliceScene scene = TrelSliceSceneCollector::collect(
+        TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
     QCOMPARE(scene.modelItems.size(), 2);
     std::vector<HalfEdge> *copy = scene.modelItems.at(0).halfEdges;
     QCOMPARE(scene.modelItems.at(1).halfEdges, copy);
@@ -102,8 +103,8 @@ void tst_SliceSceneCollector::buildsMissingHalfEdges()
     const Mesh mesh = cube({0, 0, 0}, 10);
     addToScene(manager, placed(modelData(mesh, false), {0, 0, 0}, 1));
 
-    const TrelSliceScene scene =
-        TrelSliceSceneCollector::collect(TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
+    const TrelSliceScene scene = TrelSliceSceneCollector::collect(
+        TrelSliceSceneCollector::takeSnapshot(manager, nullptr, 1.0f), 1.0f);
     const TrelSliceMeshItem &item = scene.modelItems.first();
     QCOMPARE(item.halfEdges->size(), size_t(mesh.indices.size()));
     QVERIFY(item.isConsistent());
@@ -124,7 +125,8 @@ void tst_SliceSceneCollector::snapshotLeavesHiddenModelsAndOutlivesTheScene()
     FixedSupports supports;
     supports.pieces << cube({0, 0, 0}, 1);
 
-    const TrelSliceSnapshot snapshot = TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.0f);
+    const TrelSliceSnapshot snapshot
+        = TrelSliceSceneCollector::takeSnapshot(manager, &supports, 1.0f);
     QCOMPARE(snapshot.models.size(), 1);
     QCOMPARE(supports.calls, 1);
 

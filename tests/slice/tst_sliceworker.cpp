@@ -201,9 +201,8 @@ void tst_SliceWorker::init()
     connect(m_worker, &TrelSliceWoker::sliceWorkFinished, m_panel, &Panel::finished);
     connect(m_worker, &TrelSliceWoker::sliceWorkFailed, m_panel, &Panel::failed);
     m_emitThread = nullptr;
-    connect(m_worker, &TrelSliceWoker::sliceWorkFinished, [this](const SliceInfo &) {
-        m_emitThread = QThread::currentThread();
-    });
+    connect(m_worker, &TrelSliceWoker::sliceWorkFinished,
+            [this](const SliceInfo &) { m_emitThread = QThread::currentThread(); });
     m_finished = new QSignalSpy(m_panel, &Panel::finished);
     m_failed = new QSignalSpy(m_panel, &Panel::failed);
     m_thread->start();
@@ -240,7 +239,8 @@ void tst_SliceWorker::settle()
 {
     // The job's slot has returned once the worker thread runs this; whatever it
     // emitted is then queued ahead of anything the GUI thread handles next.
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [] {}, Qt::BlockingQueuedConnection);
     QCoreApplication::processEvents();
 }
 
@@ -511,9 +511,9 @@ void tst_SliceWorker::limitsHeightToPrinter()
 void tst_SliceWorker::handlesBadInput_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("code"); // 0: finished
+    QTest::addColumn<int>("code");   // 0: finished
     QTest::addColumn<int>("layers"); // -1: any number
-    QTest::addColumn<int>("empty"); // 1: every layer without polygons, 0: some with, -1: either
+    QTest::addColumn<int>("empty");  // 1: every layer without polygons, 0: some with, -1: either
     QTest::newRow("thickness 0") << "thickness 0" << 3 << 0 << 1;
     QTest::newRow("thickness negative") << "thickness -0.05" << 3 << 0 << 1;
     QTest::newRow("thickness not a number") << "thickness nan" << 3 << 0 << 1;
