@@ -2,36 +2,20 @@
 
 // Files, fixtures and records shared by the profile editing tests.
 
-#include "printer/TrelPrinterFile.h"
+#include "TrelPrinterTestFiles.h"
+
 #include "printer/TrelPrinterPropertyManager.h"
-
-#include "TrelTestMain.h"
-
-#include <QDir>
-#include <QDomDocument>
-#include <QFile>
 
 #include <sys/stat.h>
 
 namespace ProfileTest {
 
-inline QString userFile()
-{
-    return TrelPrinterFile::userPrinterFilePath();
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+using PrinterTest::childCount;
+using PrinterTest::names;
+using PrinterTest::nth;
+using PrinterTest::readAll;
+using PrinterTest::userFile;
+using PrinterTest::writeFile;
 
 // The file as it is now: its bytes, and its inode, which every save through a
 // temporary file and a rename replaces.
@@ -62,35 +46,14 @@ struct FileState
 inline void installUserFile(std::unique_ptr<TrelPrinterPropertyManager> &store,
                             const QString &fixture = QStringLiteral("profile_edits.xml"))
 {
-    QDir(TrelPrinterFile::settingsDirectory()).removeRecursively();
-    QDir().mkpath(TrelPrinterFile::settingsDirectory());
+    PrinterTest::resetSettingsDir();
     store.reset(new TrelPrinterPropertyManager);
-    writeFile(userFile(), readAll(TrelTest::dataPath(QStringLiteral("printer/") + fixture)));
+    PrinterTest::installFixture(fixture, userFile());
 }
 
 inline QDomElement root()
 {
-    QDomDocument doc;
-    if (!TrelPrinterFile::readDocument(userFile(), doc))
-        return {};
-    return doc.documentElement();
-}
-
-// The n-th child element of parent with the tag (any tag when empty).
-inline QDomElement nth(const QDomElement &parent, int n, const QString &tag = QString())
-{
-    QDomElement e = parent.firstChildElement(tag);
-    for (; n > 0 && !e.isNull(); --n)
-        e = e.nextSiblingElement(tag);
-    return e;
-}
-
-inline int childCount(const QDomElement &parent, const QString &tag = QString())
-{
-    int count = 0;
-    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
-        ++count;
-    return count;
+    return PrinterTest::rootOf(userFile());
 }
 
 // Manufacturer n of printer "sn-a" of the KOVA Device, as the file holds it now.
@@ -102,14 +65,6 @@ inline QDomElement maker(int n)
 inline QDomElement profileList(int makerIndex)
 {
     return maker(makerIndex).firstChildElement(QStringLiteral("Profiles"));
-}
-
-inline QStringList names(const QDomElement &list)
-{
-    QStringList result;
-    for (QDomElement e = list.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        result << e.attribute(QStringLiteral("name"));
-    return result;
 }
 
 inline TrelPrinterProperty labA()

@@ -1,67 +1,20 @@
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 
+#include "TrelPrinterTestFiles.h"
 #include "TrelTestMain.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
+using namespace PrinterTest;
 
 namespace {
-
-QString settingsDir()
-{
-    return TrelPrinterFile::settingsDirectory();
-}
-
-QString userFile()
-{
-    return TrelPrinterFile::userPrinterFilePath();
-}
 
 QString logoDir()
 {
     return settingsDir() + QStringLiteral("/profile");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QDomElement rootOf(const QString &path)
-{
-    QDomDocument doc;
-    if (!TrelPrinterFile::readDocument(path, doc))
-        return {};
-    return doc.documentElement();
-}
-
-QDomElement nth(const QDomElement &parent, int n)
-{
-    QDomElement e = parent.firstChildElement();
-    for (; n > 0 && !e.isNull(); --n)
-        e = e.nextSiblingElement();
-    return e;
-}
-
-int childCount(const QDomElement &parent)
-{
-    int count = 0;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        ++count;
-    return count;
 }
 
 QMap<QString, QString> attributes(const QDomElement &e)
@@ -102,25 +55,8 @@ QDomElement builtInDevice(const QString &type)
 
 QStringList builtInProfileNames(const QString &type)
 {
-    QStringList names;
-    const QDomElement list = builtInDevice(type).firstChildElement().firstChildElement();
-    for (QDomElement p = list.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
-        names << p.attribute("name");
-    return names;
+    return names(builtInDevice(type).firstChildElement().firstChildElement());
 }
-
-QStringList profileNames(const QDomElement &list)
-{
-    QStringList names;
-    for (QDomElement p = list.firstChildElement(); !p.isNull(); p = p.nextSiblingElement())
-        names << p.attribute("name");
-    return names;
-}
-
-const QString defaultIndications = QStringLiteral(
-    "Scan to Model,Orthodontic Model,Restorative Model,Diagnostic Model,Surgical Guide,"
-    "Custom Tray,Dental Casting,Gingiva Mask,Indirect Bonding Tray,Direct Aligner,Splint,"
-    "Temporary C&B,Permanent C&B,Denture Base,Other");
 
 const QStringList logoList = {"Stone.png",
                               "Tan.png",
@@ -171,25 +107,6 @@ void verifyProfileCopy(const QDomElement &copy, const QDomElement &builtIn)
         QCOMPARE(slice.attribute(it.key()), it.value());
 }
 
-// Limits the size of any file this process writes, so that a save really fails
-// (permissions do not stop root).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-
 } // namespace
 
 class tst_BuiltInMerge : public QObject
@@ -213,8 +130,7 @@ private slots:
 
 void tst_BuiltInMerge::init()
 {
-    QDir(settingsDir()).removeRecursively();
-    QDir().mkpath(settingsDir());
+    resetSettingsDir();
 }
 
 void tst_BuiltInMerge::freshFileGetsVirtualPrinters()
@@ -322,7 +238,7 @@ void tst_BuiltInMerge::firstLayoutAndOtherLayouts()
         if (name != QLatin1String("tDental Model Stone_0.1"))
             expectedNames << name;
     }
-    QCOMPARE(profileNames(oldList), expectedNames);
+    QCOMPARE(names(oldList), expectedNames);
     for (int i = 3; i < childCount(oldList); ++i)
         verifyProfileCopy(nth(oldList, i),
                           nth(builtInKova, kovaNames.indexOf(expectedNames.at(i))));
@@ -337,7 +253,7 @@ void tst_BuiltInMerge::firstLayoutAndOtherLayouts()
     for (const QDomElement &company : {nth(withTrel, 1), nth(bare, 0)}) {
         QCOMPARE(company.attribute("name"), QStringLiteral("Trel"));
         QCOMPARE(company.attribute("ModelType"), defaultIndications);
-        QCOMPARE(profileNames(company.firstChildElement("Profiles")), kovaNames);
+        QCOMPARE(names(company.firstChildElement("Profiles")), kovaNames);
         verifyProfileCopy(company.firstChildElement().firstChildElement(),
                           builtInKova.firstChildElement());
     }
@@ -348,8 +264,7 @@ void tst_BuiltInMerge::firstLayoutAndOtherLayouts()
     const QDomElement kovaD = nth(root, 1);
     QCOMPARE(childCount(kovaD), 1);
     QCOMPARE(childCount(nth(kovaD, 0)), 2);
-    QCOMPARE(profileNames(nth(nth(kovaD, 0), 1).firstChildElement()),
-             builtInProfileNames("KOVA D"));
+    QCOMPARE(names(nth(nth(kovaD, 0), 1).firstChildElement()), builtInProfileNames("KOVA D"));
 
     // Not a built-in type: unchanged. Empty: filled with the virtual printer.
     QVERIFY(sameTree(nth(root, 2), nth(before.documentElement(), 2)));
@@ -444,7 +359,7 @@ void tst_BuiltInMerge::failedSaveLeavesFileUnmerged()
     const QByteArray fresh = readAll(userFile());
     {
         // The fresh file fits, the merged one does not.
-        const FileSizeLimit limit(4096);
+        const TrelTest::FileSizeLimit limit(4096);
         QVERIFY(!store.ReadConfigurePrinters());
     }
     QCOMPARE(readAll(userFile()), fresh);

@@ -2,6 +2,7 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 
+#include "TrelPrinterTestFiles.h"
 #include "TrelTestMain.h"
 
 #include <QDir>
@@ -9,26 +10,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include <csignal>
-#include <sys/resource.h>
+using namespace PrinterTest;
 
 namespace {
-
-QString settingsDir()
-{
-    return TrelPrinterFile::settingsDirectory();
-}
-
-QString userFile()
-{
-    return TrelPrinterFile::userPrinterFilePath();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void installUserFile(const QString &fixture)
 {
@@ -48,25 +32,6 @@ QStringList deviceTypes(const QString &path)
         types << e.attribute(QStringLiteral("type"));
     return types;
 }
-
-// Limits the size of any file this process writes, so that a save really fails
-// (permissions do not stop root).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 // Exposes the built-in map so that an empty built-in set can be tried.
 class EmptyBuiltInStore : public TrelPrinterPropertyManager
@@ -115,8 +80,7 @@ private slots:
 
 void tst_PrinterStore::init()
 {
-    QDir(settingsDir()).removeRecursively();
-    QDir().mkpath(settingsDir());
+    resetSettingsDir();
 }
 
 void tst_PrinterStore::firstStartCreatesUserFile()
@@ -252,7 +216,7 @@ void tst_PrinterStore::failedSaveKeepsOldFile()
     const QByteArray before = readAll(userFile());
 
     {
-        const FileSizeLimit limit(64);
+        const TrelTest::FileSizeLimit limit(64);
         TrelPrinterPropertyManager store;
         // The Device for "KOVA D" could not be added, and that is reported.
         QVERIFY2(store.lastError().contains("PrinterConfig_v2.xml"), qPrintable(store.lastError()));

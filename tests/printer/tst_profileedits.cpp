@@ -1,8 +1,6 @@
 #include "TrelProfileTestFiles.h"
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 using namespace ProfileTest;
 
@@ -184,25 +182,6 @@ QMap<QString, Edit> productiveEdits()
          }},
     };
 }
-
-// Limits the size of any file this process writes, so that a save really fails
-// (permissions do not stop root).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 // What an edit answers when it changed nothing.
 QVariant idleResult(const QVariant &result)
@@ -778,7 +757,7 @@ void tst_ProfileEdits::failedSaveReportsNoChange()
     const FileState before = FileState::of(userFile());
     QVariant result;
     {
-        const FileSizeLimit limit(256);
+        const TrelTest::FileSizeLimit limit(256);
         result = productiveEdits().value(edit)(*m_store);
     }
     QCOMPARE(result, idleResult(result));

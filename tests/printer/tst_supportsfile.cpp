@@ -1,43 +1,20 @@
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 
+#include "TrelPrinterTestFiles.h"
 #include "TrelTestMain.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
+using namespace PrinterTest;
 
 namespace {
-
-QString settingsDir()
-{
-    return TrelPrinterFile::settingsDirectory();
-}
 
 QString supportsFile()
 {
     return settingsDir() + QStringLiteral("/SupportsConfig.xml");
-}
-
-QString userFile()
-{
-    return TrelPrinterFile::userPrinterFilePath();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 // The "Supports" element of an indication (or of any element with that name).
@@ -135,25 +112,6 @@ const QByteArray userProfiles
       "    </Device>\n"
       "</Devices>\n";
 
-// Limits the size of any file this process writes, so that a save really fails
-// (permissions do not stop root).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-
 } // namespace
 
 class tst_SupportsFile : public QObject
@@ -185,8 +143,7 @@ private slots:
 
 void tst_SupportsFile::init()
 {
-    QDir(settingsDir()).removeRecursively();
-    QDir().mkpath(settingsDir());
+    resetSettingsDir();
 }
 
 void tst_SupportsFile::createSeedsNewFile_data()
@@ -420,7 +377,7 @@ void tst_SupportsFile::updateFailuresKeepFile()
     QCOMPARE(readAll(supportsFile()), before);
 
     {
-        const FileSizeLimit limit(512);
+        const TrelTest::FileSizeLimit limit(512);
         QString message;
         QVERIFY(!TrelPrinterPropertyManager::updateSupports("Splint", "Density",
                                                             params(0, 6, 0, 0, 0), &message));

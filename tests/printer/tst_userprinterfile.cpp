@@ -1,74 +1,22 @@
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 
+#include "TrelPrinterTestFiles.h"
 #include "TrelTestMain.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
+
+using namespace PrinterTest;
 
 namespace {
-
-QString settingsDir()
-{
-    return TrelPrinterFile::settingsDirectory();
-}
-
-QString userFile()
-{
-    return TrelPrinterFile::userPrinterFilePath();
-}
 
 QString downloadedFile()
 {
     return settingsDir() + QStringLiteral("/PrinterConfigREVID_new_v2.xml");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-void installFixture(const QString &fixture, const QString &target)
-{
-    writeFile(target, readAll(TrelTest::dataPath(QStringLiteral("printer/") + fixture)));
-}
-
-QDomElement rootOf(const QString &path)
-{
-    QDomDocument doc;
-    if (!TrelPrinterFile::readDocument(path, doc))
-        return {};
-    return doc.documentElement();
-}
-
-// The n-th child element of parent with the tag (any tag when empty).
-QDomElement nth(const QDomElement &parent, int n, const QString &tag = QString())
-{
-    QDomElement e = parent.firstChildElement(tag);
-    for (; n > 0 && !e.isNull(); --n)
-        e = e.nextSiblingElement(tag);
-    return e;
-}
-
-int childCount(const QDomElement &parent, const QString &tag = QString())
-{
-    int count = 0;
-    for (QDomElement e = parent.firstChildElement(tag); !e.isNull(); e = e.nextSiblingElement(tag))
-        ++count;
-    return count;
 }
 
 TrelPrinterProperty printer(const QString &type, int width, int height, int z, float pixelSize,
@@ -99,30 +47,6 @@ Company company(const QString &name)
     c.name = name;
     return c;
 }
-
-const QString defaultIndications = QStringLiteral(
-    "Scan to Model,Orthodontic Model,Restorative Model,Diagnostic Model,Surgical Guide,"
-    "Custom Tray,Dental Casting,Gingiva Mask,Indirect Bonding Tray,Direct Aligner,Splint,"
-    "Temporary C&B,Permanent C&B,Denture Base,Other");
-
-// Limits the size of any file this process writes, so that a save really fails
-// (permissions do not stop root).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 using Edit = std::function<QVariant(TrelPrinterPropertyManager &)>;
 
@@ -210,8 +134,7 @@ private:
 
 void tst_UserPrinterFile::init()
 {
-    QDir(settingsDir()).removeRecursively();
-    QDir().mkpath(settingsDir());
+    resetSettingsDir();
     m_store.reset(new TrelPrinterPropertyManager);
 }
 
@@ -609,7 +532,7 @@ void tst_UserPrinterFile::failedSaveKeepsOldContent()
     const QStringList filesBefore = QDir(settingsDir()).entryList(QDir::Files);
 
     {
-        const FileSizeLimit limit(256);
+        const TrelTest::FileSizeLimit limit(256);
         QCOMPARE(edits().value(edit)(*m_store), unchangedResult(edit));
     }
     QCOMPARE(readAll(userFile()), before);

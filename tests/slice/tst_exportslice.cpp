@@ -1,5 +1,6 @@
 #include "SliceTestMeshes.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelTestFiles.h"
 #include "TrelTestMain.h"
 
 #include "scene/TrelDirectory.h"
@@ -17,9 +18,6 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -100,12 +98,6 @@ int litPixels(const QByteArray &png, int *width, int *height)
             return -2;
     }
     return lit;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 enum class Outcome { Success, Failed, Canceled, None };
@@ -209,7 +201,7 @@ void tst_ExportSlice::cubePackage()
     QCOMPARE(written.size(), 1);
     QVERIFY(m_dialogs->messages.isEmpty());
 
-    const QByteArray bytes = readFile(path);
+    const QByteArray bytes = TrelTest::readAll(path);
     TrelSlicePackage::Content content;
     QString error;
     QVERIFY2(TrelSlicePackage::decodeSlicePackage(bytes, &content, &error), qPrintable(error));
@@ -302,7 +294,7 @@ void tst_ExportSlice::slicedCubeLightsTheSameSquareOnEveryLayer()
 
     TrelSlicePackage::Content content;
     QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, &error),
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
              qPrintable(error));
     QCOMPARE(content.images.size(), 101);
     for (int k = 1; k <= 100; ++k) {
@@ -337,7 +329,7 @@ void tst_ExportSlice::workerSplitAndRecords()
 
     TrelSlicePackage::Content content;
     QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, &error),
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
              qPrintable(error));
     QCOMPARE(int(content.imageCount), layers + (preview ? 1 : 0));
     QList<quint32> ids;
@@ -388,7 +380,7 @@ void tst_ExportSlice::screenGeometry()
     QCOMPARE(runExport(exporter, path), Outcome::Success);
 
     TrelSlicePackage::Content content;
-    QVERIFY(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, nullptr));
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, nullptr));
     QCOMPARE(content.images.size(), 1);
     std::vector<unsigned char> pixels;
     int w = 0, h = 0;
@@ -441,23 +433,19 @@ void tst_ExportSlice::fullDiskKeepsEarlierPackage()
     TrelExportSlice exporter;
     setUp(exporter, cube(30), testPrinter());
 
-    // A file-size limit makes writes fail as on a full disk.
-    struct rlimit old;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limited = old;
-    limited.rlim_cur = 6000;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const Outcome outcome = runExport(exporter, path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    Outcome outcome = Outcome::None;
+    {
+        const TrelTest::FileSizeLimit limit(6000);
+        QVERIFY(limit.isActive());
+        outcome = runExport(exporter, path);
+    }
 
     QCOMPARE(outcome, Outcome::Failed);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QVERIFY2(
         m_dialogs->messages.first().informativeText.contains(QLatin1String("disk may be full")),
         qPrintable(m_dialogs->messages.first().informativeText));
-    QCOMPARE(readFile(path), QByteArray("an earlier package"));
+    QCOMPARE(TrelTest::readAll(path), QByteArray("an earlier package"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.tslr")});
 }
 
@@ -529,7 +517,7 @@ void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
     setUp(exporter, cube(3), testPrinter(), false);
     QCOMPARE(runExport(exporter, path), Outcome::Success);
     TrelSlicePackage::Content content;
-    QVERIFY(TrelSlicePackage::decodeSlicePackage(readFile(path), &content, nullptr));
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, nullptr));
     QCOMPARE(content.imageCount, 4u);
     QCOMPARE(content.images.last().id, 3u * 256);
 }
@@ -552,7 +540,7 @@ void tst_ExportSlice::oneExportAtATime()
 
     TrelSlicePackage::Content content;
     QVERIFY(TrelSlicePackage::decodeSlicePackage(
-        readFile(m_dir.filePath(QStringLiteral("first.tslr"))), &content, nullptr));
+        TrelTest::readAll(m_dir.filePath(QStringLiteral("first.tslr"))), &content, nullptr));
     QCOMPARE(content.imageCount, 41u);
 
     // Afterwards the second may run.
