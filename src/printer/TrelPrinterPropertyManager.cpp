@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -26,39 +25,21 @@ QString attr(const QDomElement &element, const char *name)
     return element.attribute(QLatin1String(name));
 }
 
-// Numbers of the printer files. Missing, unreadable, NaN and infinite values all
-// read as 0 before any range rule is applied, so that no non-finite value reaches
-// slicing and no out-of-range float is converted to int.
-double readDouble(const QString &text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
-}
-
-float readFloat(const QString &text)
-{
-    bool ok = false;
-    const float value = text.toFloat(&ok);
-    return ok && std::isfinite(value) ? value : 0.0f;
-}
+// Missing, unreadable, NaN and infinite numbers all read as 0 before any range
+// rule is applied, so that no non-finite value reaches slicing and no
+// out-of-range float is converted to int.
+using TrelPrinterEntries::readDouble;
+using TrelPrinterEntries::readInteger;
+using TrelPrinterEntries::readNumber;
 
 // A float truncated toward zero; values beyond the int range give 0.
 int readTruncated(const QString &text)
 {
-    const float value = readFloat(text);
+    const float value = readNumber(text);
     if (value <= float(std::numeric_limits<int>::min())
         || value >= float(std::numeric_limits<int>::max()))
         return 0;
     return int(value);
-}
-
-// A decimal integer text; anything else ("85.0", "abc", beyond 32 bits) gives 0.
-int readInteger(const QString &text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
 }
 
 bool inShrinkRange(double value)
@@ -80,10 +61,10 @@ SliceParameter readSlice(const QDomElement &e)
     s.cooldown = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN));
     s.cooldown_bottom = readTruncated(attr(e, PROFILE_SLICE_COOLDOWN_BOTTOM));
     s.cooldown_point = readInteger(attr(e, PROFILE_SLICE_COOLDOWN_POINT));
-    s.speed = readFloat(attr(e, PROFILE_SLICE_SPEED));
-    s.speed_bottom = readFloat(attr(e, PROFILE_SLICE_SPEED_BOTTOM));
-    s.height = readFloat(attr(e, PROFILE_SLICE_HEIGHT));
-    s.height_bottom = readFloat(attr(e, PROFILE_SLICE_HEIGHT_BOTTOM));
+    s.speed = readNumber(attr(e, PROFILE_SLICE_SPEED));
+    s.speed_bottom = readNumber(attr(e, PROFILE_SLICE_SPEED_BOTTOM));
+    s.height = readNumber(attr(e, PROFILE_SLICE_HEIGHT));
+    s.height_bottom = readNumber(attr(e, PROFILE_SLICE_HEIGHT_BOTTOM));
     s.anti_aliasing_level = readTruncated(attr(e, PROFILE_SLICE_ANTI_ALIASING_LEVEL));
     s.anti_aliasing_grey_level = readTruncated(attr(e, PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL));
     s.blur = readTruncated(attr(e, PROFILE_SLICE_BLUR));
@@ -98,9 +79,9 @@ SliceParameter readSlice(const QDomElement &e)
     s.shrink_out_bottom = readDouble(attr(e, PROFILE_SLICE_SHRINK_OUT_BOTTOM));
     if (!inShrinkRange(s.shrink_in_bottom) || !inShrinkRange(s.shrink_out_bottom))
         s.shrink_in_bottom = s.shrink_out_bottom = 0.0;
-    s.offset_x = readFloat(attr(e, PROFILE_SLICE_OFFSET_X));
-    s.offset_y = readFloat(attr(e, PROFILE_SLICE_OFFSET_Y));
-    s.offset_z = readFloat(attr(e, PROFILE_SLICE_OFFSET_Z));
+    s.offset_x = readNumber(attr(e, PROFILE_SLICE_OFFSET_X));
+    s.offset_y = readNumber(attr(e, PROFILE_SLICE_OFFSET_Y));
+    s.offset_z = readNumber(attr(e, PROFILE_SLICE_OFFSET_Z));
     if (!(s.offset_z > 0.0f))
         s.offset_z = 1.0f;
     s.led_power = readInteger(attr(e, PROFILE_SLICE_LEDPOWER));
@@ -110,8 +91,8 @@ SliceParameter readSlice(const QDomElement &e)
 ResinParameter readResin(const QDomElement &e)
 {
     ResinParameter r;
-    r.density = readFloat(attr(e, ProfileTag::PROFILE_RESIN_DENSITY));
-    r.price = readFloat(attr(e, ProfileTag::PROFILE_RESIN_PRICE));
+    r.density = readNumber(attr(e, ProfileTag::PROFILE_RESIN_DENSITY));
+    r.price = readNumber(attr(e, ProfileTag::PROFILE_RESIN_PRICE));
     r.currency = attr(e, ProfileTag::PROFILE_RESIN_CURRENCY);
     return r;
 }
@@ -120,11 +101,11 @@ SupportsParameter readSupports(const QDomElement &e)
 {
     using namespace ProfileTag;
     SupportsParameter s;
-    s._LiftHeight = readFloat(attr(e, PROFILE_SUPPORTS_LIFT_HEIGHT));
-    s._Spacing = readFloat(attr(e, PROFILE_SUPPORTS_SPACING));
-    s._Diameter = readFloat(attr(e, PROFILE_SUPPORTS_DIAMETER));
-    s._HeadLength = readFloat(attr(e, PROFILE_SUPPORTS_HEAD_LENGTH));
-    s._TouchPointSize = readFloat(attr(e, PROFILE_SUPPORTS_TOUCHPOINT_SIZE));
+    s._LiftHeight = readNumber(attr(e, PROFILE_SUPPORTS_LIFT_HEIGHT));
+    s._Spacing = readNumber(attr(e, PROFILE_SUPPORTS_SPACING));
+    s._Diameter = readNumber(attr(e, PROFILE_SUPPORTS_DIAMETER));
+    s._HeadLength = readNumber(attr(e, PROFILE_SUPPORTS_HEAD_LENGTH));
+    s._TouchPointSize = readNumber(attr(e, PROFILE_SUPPORTS_TOUCHPOINT_SIZE));
     s._Pattern = QStringLiteral("");
     s._Shape = QStringLiteral("");
     s._HeadType = attr(e, PROFILE_SUPPORTS_HEAD_TYPE);
@@ -384,7 +365,7 @@ bool TrelPrinterPropertyManager::parseDevice(const QDomElement &element,
     type.width = readInteger(attr(element, DEVICE_WIDTH));
     type.height = readInteger(attr(element, DEVICE_HEIGHT));
     type.z = readInteger(attr(element, DEVICE_Z));
-    type.pixel_size = readFloat(attr(element, DEVICE_PIXEL_SIZE));
+    type.pixel_size = readNumber(attr(element, DEVICE_PIXEL_SIZE));
     type.rotation = attr(element, DEVICE_ROTATION) == QLatin1String("true");
     return true;
 }
@@ -651,13 +632,13 @@ bool TrelPrinterPropertyManager::getFirstProfileInDefault(const QString &type,
         v.thickness = readDouble(attr(s, PROFILE_SLICE_THICKNESS));
         v.shrink_in = readDouble(attr(s, PROFILE_SLICE_SHRINK_IN));
         v.shrink_out = readDouble(attr(s, PROFILE_SLICE_SHRINK_OUT));
-        v.height = readFloat(attr(s, PROFILE_SLICE_HEIGHT));
-        v.speed = readFloat(attr(s, PROFILE_SLICE_SPEED));
-        v.height_bottom = readFloat(attr(s, PROFILE_SLICE_HEIGHT_BOTTOM));
-        v.speed_bottom = readFloat(attr(s, PROFILE_SLICE_SPEED_BOTTOM));
-        v.offset_x = readFloat(attr(s, PROFILE_SLICE_OFFSET_X));
-        v.offset_y = readFloat(attr(s, PROFILE_SLICE_OFFSET_Y));
-        v.offset_z = readFloat(attr(s, PROFILE_SLICE_OFFSET_Z));
+        v.height = readNumber(attr(s, PROFILE_SLICE_HEIGHT));
+        v.speed = readNumber(attr(s, PROFILE_SLICE_SPEED));
+        v.height_bottom = readNumber(attr(s, PROFILE_SLICE_HEIGHT_BOTTOM));
+        v.speed_bottom = readNumber(attr(s, PROFILE_SLICE_SPEED_BOTTOM));
+        v.offset_x = readNumber(attr(s, PROFILE_SLICE_OFFSET_X));
+        v.offset_y = readNumber(attr(s, PROFILE_SLICE_OFFSET_Y));
+        v.offset_z = readNumber(attr(s, PROFILE_SLICE_OFFSET_Z));
         v.transition_layers = readTruncated(attr(s, PROFILE_SLICE_TRANSITION_LAYERS));
         v.bottom_layers = readTruncated(attr(s, PROFILE_SLICE_BOTTOMLAYERS));
         v.exposure = readTruncated(attr(s, PROFILE_SLICE_EXPOSURE));
