@@ -72,6 +72,8 @@ public:
         QString _sceneName;
         QString _modelType;
         QString _manufacturer;
+        // Set when the project broke off and was read only in part: what and where.
+        QString _message;
     };
 
     explicit TrelModelLoader(QObject *parent = nullptr);
@@ -123,6 +125,10 @@ public slots:
     // and the group as a whole is lowered onto the tray, otherwise each is recentred and
     // stood on the tray centre.
     void loadModels(QStringList modelNames, bool keepOriCoord);
+    // Opens a project (TrelModelLoaderScene.cpp): loadSceneFinished with every model and
+    // its supports, prepared but kept where the file put it; loadedFailed or taskCanceled
+    // otherwise, and lastError() tells why it failed.
+    void loadScene(QString sceneName);
     void retranslateText();
 
 signals:

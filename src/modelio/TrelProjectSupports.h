@@ -84,8 +84,7 @@ public:
 
     // The chains of the pieces of instance, in the list's order.
     virtual TrelSupportChains chainsOf(const TrelModelInstance &instance,
-                                       const TrelSupportList &pieces) const
-        = 0;
+                                       const TrelSupportList &pieces) const = 0;
 
     // Builds the pieces of instance from nodes (in creation order, linked; a base node
     // carries its own settings) and the group that holds them. Stops early, with what it

@@ -61,8 +61,8 @@ QString footWordOf(const Node *last)
 
 QVector3D unitOrZero(const QVector3D &v)
 {
-    const double length = std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y()
-                                    + double(v.z()) * v.z());
+    const double length
+        = std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
     if (!(length > 0.0))
         return QVector3D(0.0f, 0.0f, 0.0f);
     return QVector3D(float(v.x() / length), float(v.y() / length), float(v.z() / length));
@@ -75,8 +75,7 @@ QVector3D unitOrZero(const QVector3D &v)
 
 TrelSupportChainWriter::TrelSupportChainWriter(QXmlStreamWriter &xml)
     : m_xml(xml)
-{
-}
+{}
 
 const TrelSupportChainNode *TrelSupportChainWriter::node(int position) const
 {
@@ -232,9 +231,9 @@ void TrelSupportChainWriter::writeBodyRecord(const TrelSupportChainNode &body)
     writeNumberText(SceneTag::TYPE, 0);
     writeNumberText(SceneTag::GROUNDED, onFoot ? 1 : 0);
     if (onModel)
-        writeNumberText(SceneTag::HEADTYPE,
-                        headTypeOf(lowerHead ? lowerHead->startRadius : contactRadius,
-                                   contactRadius));
+        writeNumberText(
+            SceneTag::HEADTYPE,
+            headTypeOf(lowerHead ? lowerHead->startRadius : contactRadius, contactRadius));
     const QString bottomWord = onModel ? HeadWord : footWordOf(below);
     writeAttachShape(QString(), bodyWordOf(body.shape), bottomWord);
     writeNumberText(SceneTag::INDEX, body.pieceIndex);
@@ -405,9 +404,8 @@ void TrelSupportChainReader::addRecord(const TrelSupportRecord &record)
     const QVector3D &tp = record.topPoint;
     const QVector3D &bp = record.bottomPoint;
     const float rm = float(record.radiusMid);
-    const float contact = std::fabs(record.penetrationTop) <= 10.0
-                              ? float(record.penetrationTop / 2.0)
-                              : 0.0f;
+    const float contact
+        = std::fabs(record.penetrationTop) <= 10.0 ? float(record.penetrationTop / 2.0) : 0.0f;
     const float headFactor = float(record.headType * 0.1);
 
     if (record.index1 >= 0 && record.index2 >= 0) {
@@ -601,8 +599,7 @@ bool TrelSupportChainNode::operator==(const TrelSupportChainNode &o) const
 {
     return type == o.type && startPoint == o.startPoint && startRadius == o.startRadius
            && endPoint == o.endPoint && endRadius == o.endRadius && direction == o.direction
-           && length == o.length && shape == o.shape && baseKind == o.baseKind
-           && upper == o.upper && next == o.next && points == o.points
-           && pieceIndex == o.pieceIndex && connectionEnds == o.connectionEnds
-           && connections == o.connections;
+           && length == o.length && shape == o.shape && baseKind == o.baseKind && upper == o.upper
+           && next == o.next && points == o.points && pieceIndex == o.pieceIndex
+           && connectionEnds == o.connectionEnds && connections == o.connections;
 }

@@ -110,8 +110,8 @@ private:
     void linkConnectionTable();
 
     QList<TrelSupportChainNode> m_nodes;
-    QMap<int, int> m_indexTable;            // piece index -> node
-    QMap<int, int> m_nextTable;             // piece index -> piece index below
+    QMap<int, int> m_indexTable;             // piece index -> node
+    QMap<int, int> m_nextTable;              // piece index -> piece index below
     QMap<int, QList<int>> m_connectionTable; // connection index -> its two body indices
     int m_syntheticIndex = 9999999;
 };
