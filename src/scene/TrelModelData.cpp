@@ -1,10 +1,9 @@
 #include "scene/TrelModelData.h"
 
-#include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelDrawableBuffers.h"
+#include "scenegraph/TrelMeshArrays.h"
 #include "scenegraph/TrelNodeVistor.h"
 #include "scenegraph/TrelRenderInfo.h"
-#include "scenegraph/TrelTriangleCollectors.h"
-#include "scenegraph/TriangleFunctor.h"
 
 #include <QDebug>
 #include <QOpenGLBuffer>
@@ -63,30 +62,17 @@ void TrelModelData::accept(TrelNodeVistor &visitor)
 
 void TrelModelData::accept(PrimitiveFunctor &functor) const
 {
-    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
-        return;
-    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
-    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
-    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+    TrelMeshArrays::walkTriangles(m_vertexArray.data(), m_indexArray.data(), functor);
 }
 
 void TrelModelData::accept(PrimitiveIndexFunctor &functor) const
 {
-    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
-        return;
-    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
-    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
-    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+    TrelMeshArrays::walkTriangles(m_vertexArray.data(), m_indexArray.data(), functor);
 }
 
 TrelBoundingBoxf TrelModelData::computeBoundingBox(const QMatrix4x4 &matrix) const
 {
-    TrelBoundingBoxf box;
-    if (!m_vertexArray)
-        return box;
-    for (const QVector3D &v : *m_vertexArray)
-        box.expandBy(matrix.map(v));
-    return box;
+    return TrelMeshArrays::boundingBox(m_vertexArray.data(), matrix);
 }
 
 void TrelModelData::setVertexArray(QSharedPointer<QList<QVector3D>> vertices)
@@ -97,29 +83,18 @@ void TrelModelData::setVertexArray(QSharedPointer<QList<QVector3D>> vertices)
 
 QList<QVector3D> TrelModelData::expandedPositions() const
 {
-    TriangleFunctor<CollectVertexesFunctor> collect;
-    accept(collect);
-    return std::move(collect.CollectVertexesFunctor::vertices);
+    return TrelMeshArrays::cornerPositions(m_vertexArray.data(), m_indexArray.data());
 }
 
 void TrelModelData::genBoundBox()
 {
-    if (!m_vertexArray)
-        return;
-    for (const QVector3D &v : *m_vertexArray)
-        m_boundBox.expandBy(v);
+    TrelMeshArrays::expandBox(m_boundBox, m_vertexArray.data());
 }
 
 void TrelModelData::correctVertexArray()
 {
-    if (!m_vertexArray || m_vertexArray->isEmpty())
-        return;
-    genBoundBox();
-    const QVector3D centre = m_boundBox.center();
-    for (QVector3D &v : *m_vertexArray)
-        v -= centre;
-    m_boundBox.translate(-centre);
-    dirtyBound();
+    if (TrelMeshArrays::centreOnOrigin(m_vertexArray.data(), m_boundBox))
+        dirtyBound();
 }
 
 void TrelModelData::invert()
@@ -203,35 +178,17 @@ void TrelModelData::draw(TrelRenderInfo &renderInfo)
         return;
 
     QList<int> enabled;
-    const auto attach = [&](const char *name, QOpenGLBuffer &buffer, int tupleSize) {
-        const int location = program->attributeLocation(name);
-        if (location == -1)
-            return;
-        buffer.bind();
-        program->enableAttributeArray(location);
-        program->setAttributeBuffer(location, GL_FLOAT, 0, tupleSize, tupleSize * int(sizeof(float)));
-        enabled.append(location);
-    };
-    attach("a_position", gpu.vertexBuffer, 3);
-    attach("a_normal", gpu.normalBuffer, 3);
-    attach("a_color", gpu.colorBuffer, 4);
-    if (gpu.hasPicked) {
-        attach("a_picked", gpu.pickedBuffer, 2);
-    } else {
-        // Nothing is picked; a constant keeps an array left by another drawable out.
-        const int location = program->attributeLocation("a_picked");
-        if (location != -1) {
-            program->disableAttributeArray(location);
-            program->setAttributeValue(location, 0.0f, 0.0f);
-        }
-    }
-    QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
+    TrelDrawableBuffers::bindAttribute(*program, "a_position", gpu.vertexBuffer, 3, enabled);
+    TrelDrawableBuffers::bindAttribute(*program, "a_normal", gpu.normalBuffer, 3, enabled);
+    TrelDrawableBuffers::bindAttribute(*program, "a_color", gpu.colorBuffer, 4, enabled);
+    if (gpu.hasPicked)
+        TrelDrawableBuffers::bindAttribute(*program, "a_picked", gpu.pickedBuffer, 2, enabled);
+    else
+        TrelDrawableBuffers::holdAttribute(*program, "a_picked");
 
     glDrawArrays(GL_TRIANGLES, 0, gpu.vertexCount);
 
-    // Arrays left enabled would be read by the next drawable that does not set them.
-    for (int location : enabled)
-        program->disableAttributeArray(location);
+    TrelDrawableBuffers::releaseAttributes(*program, enabled);
 }
 
 void TrelModelData::updateVertexSequence()

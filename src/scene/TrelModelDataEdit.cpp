@@ -5,8 +5,7 @@
 
 #include "scene/TrelGenFaceArrayFunctor.h"
 #include "scene/TrelTriangleCheckFunctor.h"
-#include "scenegraph/TrelGenNormalFunctor.h"
-#include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelMeshArrays.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
@@ -36,20 +35,14 @@ bool isPicked(const QVector2D &value)
 
 void TrelModelData::regenerateNormals()
 {
-    auto normals = QSharedPointer<QList<QVector3D>>::create();
-    TriangleFunctor<TrelGenNormalFunctor> functor;
-    functor.normals = normals.data();
-    accept(functor);
-    setNormalArray(normals);
+    setNormalArray(QSharedPointer<QList<QVector3D>>::create(
+        TrelMeshArrays::cornerNormals(m_vertexArray.data(), m_indexArray.data())));
 }
 
 void TrelModelData::regenerateColors()
 {
-    auto colors = QSharedPointer<QList<QVector4D>>::create();
-    TriangleIndexFunctor<TrelGeneratePickColorFunctor> functor;
-    functor.colors = colors.data();
-    accept(functor);
-    setColorArray(colors);
+    setColorArray(QSharedPointer<QList<QVector4D>>::create(
+        TrelMeshArrays::pickColors(m_vertexArray.data(), m_indexArray.data())));
 }
 
 void TrelModelData::calcSelectedVertics(QMatrix4x4 m, QImage &mask)

@@ -31,6 +31,15 @@ void bindAttribute(QOpenGLShaderProgram &program, const char *name, QOpenGLBuffe
     enabled.append(location);
 }
 
+void holdAttribute(QOpenGLShaderProgram &program, const char *name)
+{
+    const int location = program.attributeLocation(name);
+    if (location == -1)
+        return;
+    program.disableAttributeArray(location);
+    program.setAttributeValue(location, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
 void releaseAttributes(QOpenGLShaderProgram &program, const QList<int> &enabled)
 {
     for (int location : enabled)

@@ -18,6 +18,10 @@ bool upload(QOpenGLBuffer &buffer, const void *data, int bytes);
 void bindAttribute(QOpenGLShaderProgram &program, const char *name, QOpenGLBuffer &buffer,
                    int tupleSize, QList<int> &enabled);
 
+// For a named attribute the drawable has no buffer for: disables its array and gives it the
+// constant (0, 0, 0, 1), so that an array another drawable left enabled is not read.
+void holdAttribute(QOpenGLShaderProgram &program, const char *name);
+
 // Arrays left enabled would be read by the next drawable that does not set them.
 void releaseAttributes(QOpenGLShaderProgram &program, const QList<int> &enabled);
 

@@ -1,12 +1,10 @@
 #include "support/TrelSupportData.h"
 
-#include "scenegraph/PrimitiveFunctor.h"
-#include "scenegraph/TrelGenNormalFunctor.h"
-#include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelDrawableBuffers.h"
+#include "scenegraph/TrelMeshArrays.h"
 #include "scenegraph/TrelNodeVistor.h"
 #include "scenegraph/TrelRenderInfo.h"
 #include "scenegraph/TrelTopologyFunctor.h"
-#include "scenegraph/TrelTriangleCollectors.h"
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
@@ -51,30 +49,17 @@ void TrelSupportData::accept(TrelNodeVistor *visitor)
 
 void TrelSupportData::accept(PrimitiveFunctor &functor) const
 {
-    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
-        return;
-    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
-    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
-    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+    TrelMeshArrays::walkTriangles(m_vertexArray.data(), m_indexArray.data(), functor);
 }
 
 void TrelSupportData::accept(PrimitiveIndexFunctor &functor) const
 {
-    if (!m_vertexArray || m_vertexArray->isEmpty() || !m_indexArray || m_indexArray->isEmpty())
-        return;
-    const qsizetype count = qMin<qsizetype>(m_indexArray->size(), std::numeric_limits<int>::max());
-    functor.setVertexArray(unsigned(m_vertexArray->size()), m_vertexArray->constData());
-    functor.drawElements(GL_TRIANGLES, int(count), m_indexArray->constData());
+    TrelMeshArrays::walkTriangles(m_vertexArray.data(), m_indexArray.data(), functor);
 }
 
 TrelBoundingBoxf TrelSupportData::computeBoundingBox(const QMatrix4x4 &matrix) const
 {
-    TrelBoundingBoxf box;
-    if (!m_vertexArray)
-        return box;
-    for (const QVector3D &v : std::as_const(*m_vertexArray))
-        box.expandBy(matrix.map(v));
-    return box;
+    return TrelMeshArrays::boundingBox(m_vertexArray.data(), matrix);
 }
 
 int TrelSupportData::triangleCount() const
@@ -86,21 +71,12 @@ int TrelSupportData::triangleCount() const
 
 void TrelSupportData::genBoundBox()
 {
-    if (!m_vertexArray)
-        return;
-    for (const QVector3D &v : std::as_const(*m_vertexArray))
-        m_boundBox.expandBy(v);
+    TrelMeshArrays::expandBox(m_boundBox, m_vertexArray.data());
 }
 
 void TrelSupportData::correctVertexArray()
 {
-    if (!m_vertexArray || m_vertexArray->isEmpty())
-        return;
-    genBoundBox();
-    const QVector3D centre = m_boundBox.center();
-    for (QVector3D &v : *m_vertexArray)
-        v -= centre;
-    m_boundBox.translate(-centre);
+    TrelMeshArrays::centreOnOrigin(m_vertexArray.data(), m_boundBox);
 }
 
 void TrelSupportData::finishMesh(TrelSupportData &mesh, QSharedPointer<QList<QVector3D>> vertices,
@@ -124,21 +100,10 @@ void TrelSupportData::finishMesh(TrelSupportData &mesh, QSharedPointer<QList<QVe
 
     mesh.correctVertexArray();
 
-    auto colors = QSharedPointer<QList<QVector4D>>::create();
-    {
-        TriangleIndexFunctor<TrelGeneratePickColorFunctor> colorPass;
-        colorPass.colors = colors.data();
-        mesh.accept(colorPass);
-    }
-    mesh.setColorArray(colors);
-
-    auto normals = QSharedPointer<QList<QVector3D>>::create();
-    {
-        TriangleFunctor<TrelGenNormalFunctor> normalPass;
-        normalPass.normals = normals.data();
-        mesh.accept(normalPass);
-    }
-    mesh.setNormalArray(normals);
+    mesh.setColorArray(QSharedPointer<QList<QVector4D>>::create(
+        TrelMeshArrays::pickColors(mesh.getVertexArray(), mesh.getIndexArray())));
+    mesh.setNormalArray(QSharedPointer<QList<QVector3D>>::create(
+        TrelMeshArrays::cornerNormals(mesh.getVertexArray(), mesh.getIndexArray())));
 
     auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
     {
@@ -221,9 +186,8 @@ TrelSupportData::makeBuffers(QOpenGLContext *context) const
     const qsizetype n = m_indexArray->size();
     if (n == 0 || n % 3 != 0 || n > std::numeric_limits<int>::max() / 16)
         return nullptr;
-    TriangleFunctor<CollectVertexesFunctor> collect;
-    accept(collect);
-    const QList<QVector3D> &corners = collect.CollectVertexesFunctor::vertices;
+    const QList<QVector3D> corners
+        = TrelMeshArrays::cornerPositions(m_vertexArray.data(), m_indexArray.data());
     // An index past the vertices gives fewer corners than indices: nothing safe to draw.
     if (corners.size() != n)
         return nullptr;
@@ -301,28 +265,16 @@ void TrelSupportData::draw(TrelRenderInfo &renderInfo)
 
     QList<int> enabled;
     const auto attach = [&](const char *name, QOpenGLBuffer &buffer, bool present, int tupleSize) {
-        const int location = program->attributeLocation(name);
-        if (location == -1)
-            return;
-        if (!present) {
-            // A constant keeps an array left enabled by another drawable from being read.
-            program->disableAttributeArray(location);
-            program->setAttributeValue(location, 0.0f, 0.0f, 0.0f, 1.0f);
-            return;
-        }
-        buffer.bind();
-        program->enableAttributeArray(location);
-        program->setAttributeBuffer(location, GL_FLOAT, 0, tupleSize,
-                                    tupleSize * int(sizeof(float)));
-        enabled.append(location);
+        if (present)
+            TrelDrawableBuffers::bindAttribute(*program, name, buffer, tupleSize, enabled);
+        else
+            TrelDrawableBuffers::holdAttribute(*program, name);
     };
     attach("a_position", gpu->positions, true, 3);
     attach("a_normal", gpu->normals, gpu->hasNormals, 3);
     attach("a_color", gpu->colors, gpu->hasColors, 4);
-    QOpenGLBuffer::release(QOpenGLBuffer::VertexBuffer);
 
     glDrawArrays(GL_TRIANGLES, 0, gpu->cornerCount);
 
-    for (int location : enabled)
-        program->disableAttributeArray(location);
+    TrelDrawableBuffers::releaseAttributes(*program, enabled);
 }
