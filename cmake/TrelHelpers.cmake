@@ -30,6 +30,25 @@ function(trel_add_module)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
 endfunction()
 
+# trel_add_resources(<folder> <prefix> FILES ...) compiles files of resources/<prefix>/
+# into trel_<folder>, where the module and its tests find them at ":/<prefix>/...".
+# Files are named relative to resources/<prefix>/ (absolute paths, as from a glob, are
+# taken as they are). One call per module and prefix.
+function(trel_add_resources module prefix)
+    cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+    set(base ${PROJECT_SOURCE_DIR}/resources/${prefix})
+    set(files)
+    foreach(file IN LISTS ARG_FILES)
+        if(IS_ABSOLUTE ${file})
+            list(APPEND files ${file})
+        else()
+            list(APPEND files ${base}/${file})
+        endif()
+    endforeach()
+    string(MAKE_C_IDENTIFIER "trel_${module}_${prefix}" name)
+    qt_add_resources(trel_${module} ${name} PREFIX "/${prefix}" BASE ${base} FILES ${files})
+endfunction()
+
 # trel_add_test(NAME <tst_name> SOURCES ... [DEPENDS ...] [GL])
 # GL tests need a real X display (run under xvfb-run); the others run offscreen.
 function(trel_add_test)
