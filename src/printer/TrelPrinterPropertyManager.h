@@ -218,6 +218,27 @@ public:
     // diagnostics only.
     void SyncUserProfile();
 
+    // The downloaded printer file ("PrinterConfigREVID_new_v2.xml" in the settings
+    // folder). When its version is newer than the user file's, every printer of
+    // the user file gets the downloaded manufacturers it lacks and the profiles
+    // published in that version whose names it lacks; a type without printers
+    // gets the downloaded printer whole. Nothing the user file holds is changed,
+    // and profiles without a name or with unusable numbers are left out. True
+    // when it merged and saved.
+    bool ReadServerPrinters();
+    // Replaces the server map with the downloaded printers of the type and the
+    // profiles of the manufacturer (see parsePrinterServerConfig).
+    void ReadServerProfiles(const QString &type, const QString &sn, const QString &company);
+    // One record per downloaded printer of the type, with the manufacturer list
+    // and the manufacturer's profiles; sn is not used.
+    PrinterMap parsePrinterServerConfig(const QString &fileName, const QString &type,
+                                        const QString &sn, const QString &company,
+                                        QString *errorMessage = nullptr) const;
+    // Versions of digits and dots compare part by part as numbers ("10" is newer
+    // than "9", "1.0" equals "1"); any other pair compares as text. An empty
+    // candidate is never newer, an empty current one is older than any other.
+    static bool isNewerPrinterFileVersion(const QString &candidate, const QString &current);
+
     // Support parameters per indication ("SupportsConfig.xml", seeded from the
     // built-in copy). They use no state of the store. Where the file cannot give
     // an indication's values, the seed's values are used. createSupportsFile()

@@ -49,6 +49,9 @@ inline constexpr char MessageBoxGroup[] = "MESSAGEBOX";
 inline constexpr char Version[] = "Version";
 inline constexpr char FileSavePath[] = "FILESAVEPATH/filePath";
 inline constexpr char WorkingDir[] = "WorkingDir";
+// Scheme and host of the maker's storage that serves the printer file; a value of
+// the deployment, with no default: while it is empty no download starts.
+inline constexpr char PrinterStorageAddress[] = "Deployment/PrinterStorageAddress";
 } // namespace SettingsKey
 
 namespace GCode {
@@ -73,6 +76,7 @@ inline constexpr char FontModel[] = "3dfont_modle";
 namespace WebPath {
 inline constexpr char Login[] = "/customer/login";
 inline constexpr char Upgrade[] = "/v1/upper-software/upgrade";
+inline constexpr char PrinterConfigFile[] = "/PrinterConfigREVID_new_v2.xml";
 } // namespace WebPath
 
 } // namespace Trel

@@ -1,0 +1,160 @@
+#include "printer/TrelOutsideProfiles.h"
+
+#include "printer/TrelPrinterEntries.h"
+#include "scene/TrelConstants.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomElement>
+#include <QDomNodeList>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace TrelOutsideProfiles {
+
+namespace {
+
+enum class Field { Double, Float, Integer };
+
+struct NumberAttribute
+{
+    const char *name;
+    Field field;
+};
+
+// The numbers of the two elements, with the width of the field each is read into.
+const NumberAttribute SliceNumbers[] = {
+    {ProfileTag::PROFILE_SLICE_THICKNESS, Field::Double},
+    {ProfileTag::PROFILE_SLICE_BOTTOMLAYERS, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_TRANSITION_LAYERS, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_EXPOSURE, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_EXPOSURE_BOTTOM, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_COOLDOWN, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_COOLDOWN_BOTTOM, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_COOLDOWN_POINT, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_SPEED, Field::Float},
+    {ProfileTag::PROFILE_SLICE_SPEED_BOTTOM, Field::Float},
+    {ProfileTag::PROFILE_SLICE_HEIGHT, Field::Float},
+    {ProfileTag::PROFILE_SLICE_HEIGHT_BOTTOM, Field::Float},
+    {ProfileTag::PROFILE_SLICE_ANTI_ALIASING_LEVEL, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_ANTI_ALIASING_GREY_LEVEL, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_BLUR, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_CHECK_BLUR, Field::Integer},
+    {ProfileTag::PROFILE_SLICE_SHRINK_IN, Field::Double},
+    {ProfileTag::PROFILE_SLICE_SHRINK_OUT, Field::Double},
+    {ProfileTag::PROFILE_SLICE_SHRINK_IN_BOTTOM, Field::Double},
+    {ProfileTag::PROFILE_SLICE_SHRINK_OUT_BOTTOM, Field::Double},
+    {ProfileTag::PROFILE_SLICE_OFFSET_X, Field::Float},
+    {ProfileTag::PROFILE_SLICE_OFFSET_Y, Field::Float},
+    {ProfileTag::PROFILE_SLICE_OFFSET_Z, Field::Float},
+    {ProfileTag::PROFILE_SLICE_LEDPOWER, Field::Integer},
+};
+
+const NumberAttribute SupportsNumbers[] = {
+    {ProfileTag::PROFILE_SUPPORTS_LIFT_HEIGHT, Field::Float},
+    {ProfileTag::PROFILE_SUPPORTS_SPACING, Field::Float},
+    {ProfileTag::PROFILE_SUPPORTS_DIAMETER, Field::Float},
+    {ProfileTag::PROFILE_SUPPORTS_HEAD_LENGTH, Field::Float},
+    {ProfileTag::PROFILE_SUPPORTS_TOUCHPOINT_SIZE, Field::Float},
+    {ProfileTag::PROFILE_SUPPORTS_BASE_THICKNESS, Field::Float},
+    {ProfileTag::PROFILE_SUPPORTS_CONNECTIOR, Field::Integer},
+    {ProfileTag::PROFILE_SUPPORTS_INTERNAL, Field::Integer},
+};
+
+bool fits(const QString &text, Field field)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    switch (field) {
+    case Field::Double:
+        return true;
+    case Field::Float:
+        return std::fabs(value) <= double(FLT_MAX);
+    case Field::Integer:
+        return std::fabs(value) <= double(INT_MAX);
+    }
+    return false;
+}
+
+template<std::size_t N>
+QString numberProblem(const QDomElement &profile, const char *tagName,
+                      const NumberAttribute (&attributes)[N], const QString &where)
+{
+    for (QDomElement child = profile.firstChildElement(QLatin1String(tagName)); !child.isNull();
+         child = child.nextSiblingElement(QLatin1String(tagName))) {
+        for (const NumberAttribute &attribute : attributes) {
+            const QString text = child.attribute(QLatin1String(attribute.name)).trimmed();
+            if (!text.isEmpty() && !fits(text, attribute.field))
+                return QStringLiteral("%1:%2: %3 \"%4\" of profile \"%5\" is not a usable number")
+                    .arg(where)
+                    .arg(child.lineNumber())
+                    .arg(QLatin1String(attribute.name), text,
+                         profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME)));
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
+QString profileProblem(const QDomElement &profile, const QString &source)
+{
+    const QString where = QDir::toNativeSeparators(source);
+    if (profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME)).isEmpty())
+        return QStringLiteral("%1:%2: profile without a name").arg(where).arg(profile.lineNumber());
+    const QString slice = numberProblem(profile, ProfileTag::PROFILE_SLICE, SliceNumbers, where);
+    if (!slice.isEmpty())
+        return slice;
+    return numberProblem(profile, ProfileTag::PROFILE_SUPPORTS, SupportsNumbers, where);
+}
+
+int cleanTree(QDomElement &element, const QString &source)
+{
+    const QLatin1String logo(ProfileTag::PROFILE_LOGOPATH);
+    QList<QDomElement> profiles;
+    const QDomNodeList below = element.elementsByTagName(QLatin1String(ProfileTag::PROFILE));
+    for (int i = 0; i < below.size(); ++i)
+        profiles.append(below.at(i).toElement());
+
+    int removed = 0;
+    // Names met so far, per list.
+    QList<QPair<QDomNode, QStringList>> lists;
+    const auto namesOf = [&](const QDomNode &list) -> QStringList & {
+        for (auto &entry : lists) {
+            if (entry.first == list)
+                return entry.second;
+        }
+        lists.append({list, QStringList()});
+        return lists.last().second;
+    };
+    for (QDomElement &profile : profiles) {
+        QString problem = profileProblem(profile, source);
+        QStringList &taken = namesOf(profile.parentNode());
+        const QString name = profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME));
+        // Every name-keyed edit takes the first of a name; a second one would be out of reach.
+        if (problem.isEmpty() && taken.contains(name))
+            problem = QStringLiteral("%1:%2: second profile \"%3\"")
+                          .arg(QDir::toNativeSeparators(source))
+                          .arg(profile.lineNumber())
+                          .arg(name);
+        if (!problem.isEmpty()) {
+            qDebug().noquote() << "left out:" << problem;
+            profile.parentNode().removeChild(profile);
+            ++removed;
+            continue;
+        }
+        taken.append(name);
+        if (profile.hasAttribute(logo))
+            profile.setAttribute(logo, TrelPrinterEntries::logoFileName(profile.attribute(logo)));
+    }
+    return removed;
+}
+
+} // namespace TrelOutsideProfiles
