@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printer/TrelPrinterProperty.h"
+#include "printer/TrelProfileExchange.h"
 
 #include <QMultiMap>
 #include <QString>
@@ -238,6 +239,32 @@ public:
     // than "9", "1.0" equals "1"); any other pair compares as text. An empty
     // candidate is never newer, an empty current one is older than any other.
     static bool isNewerPrinterFileVersion(const QString &candidate, const QString &current);
+
+    // Exchange files; none changes the maps. The exports write through a save
+    // file and are false (lastError()) when the file could not be written.
+    // Profiles with the one support set, which is left out while its head type is null.
+    bool exportProfile(const QString &path, const QList<Profile> &profiles,
+                       SupportsParameter &supports);
+    // Appends the profiles of a profile file to profiles. check "1" stops after
+    // the first profile whose indications lack indication. A manufacturer file of
+    // company goes to importCompany() in mode "repeat"; of another manufacturer it
+    // gives OtherManufacturer.
+    TrelImportResult importProfile(const QString &path, QList<Profile> &profiles,
+                                   const QString &printerType, const QString &sn,
+                                   const QString &company, const QString &indication,
+                                   const QString &check);
+    // A manufacturer with its profiles; a profile's support set is written when
+    // its spacing is not 0.
+    bool exportManufacturer(const QString &path, const QString &name, const QString &modelType,
+                            const QList<Profile> &profiles);
+    // Merges the first manufacturer of the file into every printer (type, sn) of
+    // the user file: added whole where it is missing; else by mode ("default":
+    // AlreadyPresent; "repeat": Clashes when names clash, otherwise as "skip";
+    // "replace": clashing profiles take the file's values; other: they stay).
+    // The two middle texts are not used.
+    TrelImportResult importCompany(const QString &path, const QString &printerType,
+                                   const QString &sn, const QString &unused,
+                                   const QString &unusedCompany, const QString &mode);
 
     // Support parameters per indication ("SupportsConfig.xml", seeded from the
     // built-in copy). They use no state of the store. Where the file cannot give

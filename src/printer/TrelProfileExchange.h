@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+class QDomDocument;
+class QDomElement;
+class QWidget;
+struct SliceParameter;
+struct SupportsParameter;
+
+// What an import of a profile or manufacturer exchange file came to. The kind
+// is kept apart from the names, so that a manufacturer called "2", "OK",
+// "Error" or "false" is never taken for a count, a success or a failure.
+struct TrelImportResult
+{
+    enum Kind {
+        Failed,             // nothing imported; error names the file and the place
+        ProfilesRead,       // profile file: its profiles were appended to the list
+        IndicationMismatch, // stopped after a profile whose indications lack the one asked for
+        OtherManufacturer,  // manufacturer file of another manufacturer (name, modelType)
+        AlreadyPresent,     // mode "default": the printer has the manufacturer; nothing written
+        Clashes,            // mode "repeat": clashes profiles clash; nothing written
+        Merged,             // the manufacturer (name, modelType) is in the user file
+    };
+
+    Kind kind = Failed;
+    QString name;
+    QString modelType;
+    int clashes = 0;
+    // Profiles of the file left out because they have no name or an unusable number.
+    int skipped = 0;
+    QString error;
+
+    static TrelImportResult failure(const QString &message)
+    {
+        TrelImportResult result;
+        result.error = message;
+        return result;
+    }
+};
+
+// The two exchange file types and their file dialogs, which go through
+// TrelDialogs like every dialog of the library.
+namespace TrelExchangeFiles {
+
+enum class Kind {
+    Profiles,     // "*.tcfg", root "Profiles"
+    Manufacturer, // "*.mcfg", root "Printer"
+};
+
+inline constexpr char ProfileFilter[] = "Config file (*.tcfg)";
+inline constexpr char ManufacturerFilter[] = "Config file (*.mcfg)";
+
+// Merge modes of importCompany(); any other text skips clashing profiles.
+inline constexpr char ModeDefault[] = "default";
+inline constexpr char ModeRepeat[] = "repeat";
+inline constexpr char ModeReplace[] = "replace";
+inline constexpr char ModeSkip[] = "skip";
+
+QString filter(Kind kind);
+QString suffix(Kind kind); // "tcfg" or "mcfg"
+
+// Where to write an export; the suffix is added when the chosen name lacks
+// it. Empty when the dialog was cancelled.
+QString askExportPath(QWidget *parent, const QString &caption, const QString &dir, Kind kind);
+// The file to import, the first one chosen; empty when cancelled.
+QString askImportPath(QWidget *parent, const QString &caption, const QString &dir, Kind kind);
+
+// The exchange files carry the blur as a level 0, 1 or 2, the user file as the
+// kernel size 0, 3 or 5 (which every writer of the user file makes of 1 and 2).
+int exchangeBlur(int storedBlur);
+// The "Slice" element of both files: three decimals for fractional values.
+QDomElement sliceElement(QDomDocument &doc, const SliceParameter &values);
+// The "Supports" element of both files, nine attributes.
+QDomElement supportsElement(QDomDocument &doc, const SupportsParameter &values);
+
+} // namespace TrelExchangeFiles
