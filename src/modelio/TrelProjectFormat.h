@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 // Number texts of project files. The writer's forms are printf's in the C locale, whatever
@@ -38,11 +39,46 @@ inline QString integer(long long value)
     return QString::number(value);
 }
 
+namespace Internal {
+
+// The text as plain ASCII in buffer, blanks around it dropped; false when it does not fit
+// or holds anything else, for the slower general parse to decide.
+template<std::size_t N>
+bool toAscii(QStringView text, char (&buffer)[N], std::size_t &length)
+{
+    text = text.trimmed();
+    if (text.size() >= qsizetype(N))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c > 0x7f || c == u'+')
+            return false;
+        buffer[i] = char(c);
+    }
+    length = std::size_t(text.size());
+    return length > 0;
+}
+
+template<typename T>
+bool fromChars(QStringView text, T &value)
+{
+    char buffer[64];
+    std::size_t length = 0;
+    if (!toAscii(text, buffer, length))
+        return false;
+    const auto [end, ec] = std::from_chars(buffer, buffer + length, value);
+    return ec == std::errc() && end == buffer + length;
+}
+
+} // namespace Internal
+
 // A finite float; ok false (and 0) for anything else, "nan" and "inf" included.
 inline float toFloat(QStringView text, bool *ok = nullptr)
 {
-    bool parsed = false;
-    const float value = text.trimmed().toFloat(&parsed);
+    float value = 0.0f;
+    bool parsed = Internal::fromChars(text, value);
+    if (!parsed)
+        value = text.trimmed().toFloat(&parsed);
     const bool good = parsed && std::isfinite(value);
     if (ok)
         *ok = good;
@@ -51,8 +87,10 @@ inline float toFloat(QStringView text, bool *ok = nullptr)
 
 inline double toDouble(QStringView text, bool *ok = nullptr)
 {
-    bool parsed = false;
-    const double value = text.trimmed().toDouble(&parsed);
+    double value = 0.0;
+    bool parsed = Internal::fromChars(text, value);
+    if (!parsed)
+        value = text.trimmed().toDouble(&parsed);
     const bool good = parsed && std::isfinite(value);
     if (ok)
         *ok = good;
@@ -62,8 +100,10 @@ inline double toDouble(QStringView text, bool *ok = nullptr)
 // A decimal that fits 32 bits; 0 otherwise.
 inline int toInt(QStringView text, bool *ok = nullptr)
 {
-    bool parsed = false;
-    const int value = text.trimmed().toInt(&parsed, 10);
+    int value = 0;
+    bool parsed = Internal::fromChars(text, value);
+    if (!parsed)
+        value = text.trimmed().toInt(&parsed, 10);
     if (ok)
         *ok = parsed;
     return parsed ? value : 0;
@@ -71,8 +111,10 @@ inline int toInt(QStringView text, bool *ok = nullptr)
 
 inline unsigned int toUInt(QStringView text, bool *ok = nullptr)
 {
-    bool parsed = false;
-    const unsigned int value = text.trimmed().toUInt(&parsed, 10);
+    unsigned int value = 0;
+    bool parsed = Internal::fromChars(text, value);
+    if (!parsed && !text.trimmed().startsWith(u'-'))
+        value = text.trimmed().toUInt(&parsed, 10);
     if (ok)
         *ok = parsed;
     return parsed ? value : 0u;

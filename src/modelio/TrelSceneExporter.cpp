@@ -19,6 +19,8 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -40,24 +42,23 @@ class TrelEntryBuffer final : public QIODevice
 public:
     explicit TrelEntryBuffer(QIODevice &target)
         : m_target(target)
+        , m_block(std::make_unique<char[]>(BlockBytes))
     {
-        m_buffer.reserve(BlockBytes);
-        open(QIODevice::WriteOnly);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
     bool flushAll()
     {
-        if (!m_failed && !m_buffer.isEmpty()) {
-            if (m_target.write(m_buffer) != m_buffer.size())
+        if (!m_failed && m_used > 0) {
+            if (m_target.write(m_block.get(), m_used) != m_used)
                 m_failed = true;
-            m_buffer.clear();
+            m_used = 0;
         }
         return !m_failed;
     }
 
     bool hasFailed() const { return m_failed; }
     bool isTooLarge() const { return m_tooLarge; }
-    qint64 total() const { return m_total; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -72,17 +73,23 @@ protected:
             m_failed = true;
             return -1;
         }
-        m_buffer.append(data, size);
-        if (m_buffer.size() >= BlockBytes && !flushAll())
-            return -1;
+        for (qint64 done = 0; done < size;) {
+            if (m_used == BlockBytes && !flushAll())
+                return -1;
+            const qint64 part = std::min(size - done, BlockBytes - m_used);
+            std::memcpy(m_block.get() + m_used, data + done, size_t(part));
+            m_used += part;
+            done += part;
+        }
         return size;
     }
 
 private:
-    static constexpr qsizetype BlockBytes = 1 << 20;
+    static constexpr qint64 BlockBytes = 1 << 20;
 
     QIODevice &m_target;
-    QByteArray m_buffer;
+    std::unique_ptr<char[]> m_block;
+    qint64 m_used = 0;
     qint64 m_total = 0;
     bool m_failed = false;
     bool m_tooLarge = false;
