@@ -19,7 +19,7 @@ struct TrelImportResult
         IndicationMismatch, // stopped after a profile whose indications lack the one asked for
         OtherManufacturer,  // manufacturer file of another manufacturer (name, modelType)
         AlreadyPresent,     // mode "default": the printer has the manufacturer; nothing written
-        Clashes,            // mode "repeat": clashes profiles clash; nothing written
+        Clashes,            // mode "repeat": `clashes` profile names clash; nothing written
         Merged,             // the manufacturer (name, modelType) is in the user file
     };
 
