@@ -95,6 +95,21 @@ private:
     bool m_tooLarge = false;
 };
 
+// Why the XML could not be written.
+QString streamFailure(const QXmlStreamWriter &xml, const TrelEntryBuffer &buffer,
+                      const QSaveFile &file)
+{
+    if (buffer.isTooLarge())
+        return QStringLiteral(" is too large: its scene exceeds %1 bytes")
+            .arg(TrelZipPackage::maximumEntryBytes);
+    if (buffer.hasFailed())
+        return QStringLiteral(": ") + file.errorString();
+    if (xml.hasError())
+        return QStringLiteral(": a name or text of the scene holds characters that a project "
+                              "file cannot keep");
+    return QStringLiteral(": ") + file.errorString();
+}
+
 } // namespace
 
 TrelSceneExporter::TrelSceneExporter(QObject *parent)
@@ -194,9 +209,8 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
             result.path = path;
             return result;
         }
-        if (buffer.isTooLarge())
-            m_failure = QStringLiteral(" is too large: its scene exceeds %1 bytes")
-                            .arg(TrelZipPackage::maximumEntryBytes);
+        if (m_failure.isEmpty())
+            m_failure = streamFailure(xml, buffer, file);
         return fail(path, QStringLiteral("Could not write ") + path + m_failure);
     }
     xml.writeEndDocument();
@@ -204,9 +218,7 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
     // Every step has to succeed before the old project is replaced.
     QString failure;
     if (xml.hasError() || !buffer.flushAll())
-        failure = buffer.isTooLarge() ? QStringLiteral(" is too large: its scene exceeds %1 bytes")
-                                            .arg(TrelZipPackage::maximumEntryBytes)
-                                      : QStringLiteral(": ") + file.errorString();
+        failure = streamFailure(xml, buffer, file);
     entry.close();
     if (failure.isEmpty() && entry.getZipError() != UNZ_OK)
         failure = QStringLiteral(": the entry cannot be completed (zip error %1) %2")

@@ -420,6 +420,7 @@ private slots:
         QTest::newRow("target is a folder") << "folder.tprj" << false;
         QTest::newRow("supports that cannot be read") << "old.tprj" << true;
         QTest::newRow("no file name") << QString() << false;
+        QTest::newRow("a name XML cannot keep") << "old.tprj" << false;
     }
 
     void failedWritesKeepTheOldProject()
@@ -437,6 +438,8 @@ private slots:
             info._instanceList[0]._supportInstanceList->append(
                 QSharedPointer<TrelSupportInstance>());
         }
+        if (QString(QTest::currentDataTag()) == "a name XML cannot keep")
+            info._instanceList[1]._name = QString("/models/crown") + QChar(1) + ".stl";
         QSignalSpy finished(&exporter, &TrelSceneExporter::writeFileFinished);
         exporter.onWriteSceneFile(info);
         QCOMPARE(finished.size(), 1);
