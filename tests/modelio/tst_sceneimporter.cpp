@@ -113,6 +113,10 @@ private slots:
         const qsizetype central = huge.indexOf("PK\x01\x02");
         qToLittleEndian(quint32(0xF0000000u), huge.data() + central + 24);
         QTest::newRow("declared size beyond any inflation") << huge << "  cannot be opened.";
+        QByteArray shortened = good;
+        qToLittleEndian(quint32(100), shortened.data() + shortened.indexOf("PK\x01\x02") + 24);
+        qToLittleEndian(quint32(100), shortened.data() + 22);
+        QTest::newRow("declared size below the data") << shortened << "does not match its checksum";
         QByteArray damaged = good;
         damaged[40 + 20] = char(damaged[40 + 20] ^ 0x55);
         QTest::newRow("damaged entry data") << damaged << "Loading Error:case.tprj  entry";
