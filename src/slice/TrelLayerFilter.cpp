@@ -297,8 +297,8 @@ QList<QPolygonF> TrelLayerFilter::filterLayerPolygon(const QPolygonF &contour, i
 
 QList<QPolygonF> TrelLayerFilter::scissorToTray(const QList<QPolygonF> &contours) const
 {
-    const float width = float(qint64(pixelSize) * screenWidth * 0.001);
-    const float height = float(qint64(pixelSize) * screenHeight * 0.001);
+    const float width = float(pixelSize * screenWidth * 0.001);
+    const float height = float(pixelSize * screenHeight * 0.001);
     return clipToRect(contours, QRectF(-width * 0.5, -height * 0.5, width, height));
 }
 
@@ -460,9 +460,9 @@ QList<QPolygonF> TrelLayerFilter::transformToScreen(const QList<QPolygonF> &laye
     // Without a pixel pitch there is no screen to map onto.
     if (pixelSize <= 0)
         return {};
-    const double scale = 1000.0 / double(pixelSize);
-    const double tx = double(float(qint64(pixelSize) * screenWidth * 0.001)) * 0.5;
-    const double ty = double(float(qint64(pixelSize) * screenHeight * 0.001)) * 0.5;
+    const double scale = 1000.0 / pixelSize;
+    const double tx = double(float(pixelSize * screenWidth * 0.001)) * 0.5;
+    const double ty = double(float(pixelSize * screenHeight * 0.001)) * 0.5;
     QTransform transform;
     transform.scale(scale, scale);
     transform.translate(tx, ty);

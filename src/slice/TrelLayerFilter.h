@@ -61,7 +61,9 @@ public:
     QList<QPolygonF> transformToScreen(const QList<QPolygonF> &layer) const;
     QList<QPolygonF> scissorToScreen(const QList<QPolygonF> &layer) const;
 
-    int pixelSize = 0; // micrometres
+    // Micrometres. Kept fractional: truncating a 34.4 um pitch to 34 would print
+    // every layer 1.2 % too large and clip the tray short.
+    double pixelSize = 0.0;
     int screenWidth = 0;
     int screenHeight = 0;
     float shrinkIn = 0.0f;

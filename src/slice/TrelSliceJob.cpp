@@ -468,7 +468,7 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
 
     const SliceParameter &slice = profile.slice;
     const QSize screen = screenSize();
-    layerFilter.pixelSize = int(printer.printerType.pixel_size);
+    layerFilter.pixelSize = double(printer.printerType.pixel_size);
     layerFilter.screenWidth = screen.width();
     layerFilter.screenHeight = screen.height();
     const QTransform scale = QTransform::fromScale(slice.offset_x, slice.offset_y);

@@ -289,6 +289,15 @@ void tst_LayerFilter::mapsToScreenPixels()
     QCOMPARE(out, QList<QPolygonF>({poly({{1280, 720}, {1300, 740}}), poly({{0, 0}})}));
     filter.pixelSize = 0;
     QVERIFY(filter.transformToScreen({poly({{0, 0}})}).isEmpty());
+
+    // A fractional pitch (KOVA D, 34.4 um) keeps the model's size on the screen.
+    filter.pixelSize = 34.4;
+    filter.screenWidth = 3890;
+    filter.screenHeight = 2200;
+    const QList<QPolygonF> pitch = filter.transformToScreen({poly({{0, 0}, {34.4, 0}})});
+    QCOMPARE(pitch.first().at(1).x() - pitch.first().at(0).x(), 1000.0);
+    const QList<QPolygonF> tray = filter.scissorToTray({rect(-70, -40, 70, 40)});
+    QCOMPARE(float(tray.first().boundingRect().width()), float(3890 * 34.4 * 0.001));
 }
 
 void tst_LayerFilter::clipsToScreen()

@@ -518,7 +518,7 @@ void tst_SliceJob::choosesScreenByMiniTray()
     scene.modelItems << item(SliceTest::cube({0, 0, 0}, 1));
     slice(job, scene);
     QCOMPARE(QSize(job.layerFilter.screenWidth, job.layerFilter.screenHeight), screen);
-    QCOMPARE(job.layerFilter.pixelSize, 50);
+    QCOMPARE(job.layerFilter.pixelSize, 50.0);
 }
 
 void tst_SliceJob::helpersMapAndEncode()

@@ -458,10 +458,10 @@ void tst_SliceWorker::followsPrinterType_data()
     QTest::addColumn<QString>("sliceFor");
     QTest::addColumn<double>("trayDepth");
     QTest::newRow("KOVA") << "KOVA" << true << false << "KOVA" << 120.0;
-    // The layer filter takes the pixel size in whole micrometres: 34 of KOVA D's 34.4.
-    QTest::newRow("KOVA D") << "KOVA D" << true << false << "KOVA D" << 74.8;
+    // KOVA D's pitch is 34.4 um: the whole 75.68 mm depth is kept.
+    QTest::newRow("KOVA D") << "KOVA D" << true << false << "KOVA D" << 75.68;
     QTest::newRow("KOVA mini tray") << "KOVA" << true << true << "KOVA" << 65.0;
-    QTest::newRow("KOVA D mini tray") << "KOVA D" << true << true << "KOVA D" << 64.26;
+    QTest::newRow("KOVA D mini tray") << "KOVA D" << true << true << "KOVA D" << 65.016;
     // A type the printers do not have: the first built-in printer stands in.
     QTest::newRow("unknown type") << "NONE" << false << false << "CREST 2 PLUS" << 120.0;
 }
