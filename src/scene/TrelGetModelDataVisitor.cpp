@@ -18,16 +18,7 @@ void TrelGetModelDataVisitor::reset()
 
 void TrelGetModelDataVisitor::apply(TrelModelInstance &instance)
 {
-    switch (getTraversalMode()) {
-    case TRAVERSE_NONE:
-        break;
-    case TRAVERSE_PARENTS:
-        instance.ascend(*this);
-        break;
-    default:
-        instance.traverse(*this);
-        break;
-    }
+    traverseByMode(instance);
 }
 
 void TrelGetModelDataVisitor::apply(TrelModelData &modelData)

@@ -54,20 +54,6 @@ QMatrix4x4 TrelPickMatrixVistor::getModelMatrix() const
     return m_modelMatrices.isEmpty() ? QMatrix4x4() : m_modelMatrices.last();
 }
 
-void TrelPickMatrixVistor::traverseByMode(TrelNode &node)
-{
-    switch (getTraversalMode()) {
-    case TRAVERSE_NONE:
-        break;
-    case TRAVERSE_PARENTS:
-        node.ascend(*this);
-        break;
-    default:
-        node.traverse(*this);
-        break;
-    }
-}
-
 void TrelPickMatrixVistor::walkTransform(TrelTransform &node)
 {
     QMatrix4x4 matrix = getModelMatrix();
@@ -203,16 +189,7 @@ void TrelRenderPickFaceVistor::apply(TrelModelInstance &node)
 {
     // The instance's own matrix: transforms above it do not count.
     m_modelMatrix = ownMatrix(node);
-    switch (getTraversalMode()) {
-    case TRAVERSE_NONE:
-        break;
-    case TRAVERSE_PARENTS:
-        node.ascend(*this);
-        break;
-    default:
-        node.traverse(*this);
-        break;
-    }
+    traverseByMode(node);
 }
 
 void TrelRenderPickFaceVistor::apply(TrelModelData &node)

@@ -42,7 +42,6 @@ public:
     QMatrix4x4 getModelMatrix() const;
 
 protected:
-    void traverseByMode(TrelNode &node);
     void walkTransform(TrelTransform &node);
     void clearModelMatrices() { m_modelMatrices.clear(); }
 

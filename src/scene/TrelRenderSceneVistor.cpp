@@ -305,20 +305,6 @@ void TrelRenderSceneVistor::applyUniformMap()
 
 // --- the walk ----------------------------------------------------------------------------
 
-void TrelRenderSceneVistor::traverseByMode(TrelNode &node)
-{
-    switch (getTraversalMode()) {
-    case TRAVERSE_NONE:
-        break;
-    case TRAVERSE_PARENTS:
-        node.ascend(*this);
-        break;
-    default:
-        node.traverse(*this);
-        break;
-    }
-}
-
 void TrelRenderSceneVistor::apply(TrelNode &node)
 {
     m_pending = PendingKind::None;

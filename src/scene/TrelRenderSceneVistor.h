@@ -137,7 +137,6 @@ protected:
     virtual void applySupportPiece(TrelTransform &piece);
     virtual void applyGumLine(TrelTransform &gumLine);
     void setFixedUniforms();
-    void traverseByMode(TrelNode &node);
     // True with a context current; resolves the GL functions for it when it changed.
     bool glReady();
 

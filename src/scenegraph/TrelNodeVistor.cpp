@@ -54,7 +54,7 @@ TrelNodeVistor::PathScope::~PathScope()
         m_visitor.m_nodePath.removeLast();
 }
 
-void TrelNodeVistor::apply(TrelNode &node)
+void TrelNodeVistor::traverseByMode(TrelNode &node)
 {
     switch (m_traversalMode) {
     case TRAVERSE_NONE:
@@ -66,6 +66,11 @@ void TrelNodeVistor::apply(TrelNode &node)
         node.traverse(*this);
         break;
     }
+}
+
+void TrelNodeVistor::apply(TrelNode &node)
+{
+    traverseByMode(node);
 }
 
 void TrelNodeVistor::apply(TrelGroup &node)

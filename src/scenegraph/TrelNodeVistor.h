@@ -106,6 +106,11 @@ public:
         applyWithBases<Node, Bases...>(node);
     }
 
+protected:
+    // Goes on from node as the traversal mode says: nowhere, to its parents or to its
+    // children.
+    void traverseByMode(TrelNode &node);
+
 private:
     class PathScope
     {

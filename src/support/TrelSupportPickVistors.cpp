@@ -8,24 +8,6 @@
 #include <QOpenGLShaderProgram>
 #include <QVector4D>
 
-namespace {
-
-void traverseByMode(TrelNodeVistor &visitor, TrelNode &node)
-{
-    switch (visitor.getTraversalMode()) {
-    case TrelNodeVistor::TRAVERSE_NONE:
-        break;
-    case TrelNodeVistor::TRAVERSE_PARENTS:
-        node.ascend(visitor);
-        break;
-    default:
-        node.traverse(visitor);
-        break;
-    }
-}
-
-} // namespace
-
 TrelPickSupportsVistor::TrelPickSupportsVistor()
     : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
 {}
@@ -83,7 +65,7 @@ void TrelPickSupportsVistor::matrixStep(TrelTransform &node)
     QMatrix4x4 matrix = getModelViewMatrix();
     node.computeLocalToWorldMatrix(matrix);
     m_modelViewStack.append(matrix);
-    traverseByMode(*this, node);
+    traverseByMode(node);
     popModelViewMatrix();
 }
 
@@ -146,7 +128,7 @@ void TrelRendOneSupportPickVistor::matrixStep(TrelTransform &node)
     QMatrix4x4 matrix = getModelMatrix();
     node.computeLocalToWorldMatrix(matrix);
     m_modelStack.append(matrix);
-    traverseByMode(*this, node);
+    traverseByMode(node);
     popModelMatrix();
 }
 
