@@ -3,6 +3,7 @@
 #include "shell/TrelWidgetDialogProvider.h"
 
 #include <QApplication>
+#include <QHashSeed>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -11,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Saved XML keeps one attribute order from run to run, so user files diff cleanly.
+    QHashSeed::setDeterministicGlobalSeed();
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCoreApplication::setOrganizationName(QString::fromLatin1(Trel::OrganisationName));
