@@ -98,80 +98,83 @@ void TrelSupportParam::notifyIf(bool notify)
         notifyUI();
 }
 
+template<class T>
+void TrelSupportParam::store(T Values::*field, T value, bool notify)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_values.*field = value;
+    }
+    notifyIf(notify);
+}
+
+template<class Enum>
+void TrelSupportParam::storeByName(Enum Values::*field, const QMap<Enum, QString> &names,
+                                   const QString &name, bool notify)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        Enum value;
+        if (!findByName(names, name, &value))
+            return;
+        m_values.*field = value;
+    }
+    notifyIf(notify);
+}
+
 void TrelSupportParam::setSupportShape(SupportShape shape)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.supportShape = shape;
+    store(&Values::supportShape, shape);
 }
 
 void TrelSupportParam::setSupportShape(const QString &name)
 {
-    QMutexLocker locker(&m_lock);
-    SupportShape shape;
-    if (findByName(_supportShapeNameMap, name, &shape))
-        m_values.supportShape = shape;
+    storeByName(&Values::supportShape, _supportShapeNameMap, name);
 }
 
 void TrelSupportParam::setInternalSupport(bool internal)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.internalSupport = internal;
+    store(&Values::internalSupport, internal);
 }
 
 void TrelSupportParam::setGenerateLittleSupport(bool little)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.generateLittleSupport = little;
+    store(&Values::generateLittleSupport, little);
 }
 
 void TrelSupportParam::setModelLiftHeight(float height)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.modelLiftHeight = height;
+    store(&Values::modelLiftHeight, height);
 }
 
 void TrelSupportParam::setHasConn(bool hasConn)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.hasConn = hasConn;
+    store(&Values::hasConn, hasConn);
 }
 
 void TrelSupportParam::setBaseStyle(BaseStyle style)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.baseStyle = style;
+    store(&Values::baseStyle, style);
 }
 
 void TrelSupportParam::setEditModeStyle(EditMode mode)
 {
-    QMutexLocker locker(&m_lock);
-    m_values.editModeStyle = mode;
+    store(&Values::editModeStyle, mode);
 }
 
 void TrelSupportParam::setEditModeStyle(const QString &name)
 {
-    QMutexLocker locker(&m_lock);
-    EditMode mode;
-    if (findByName(m_editModeNames, name, &mode))
-        m_values.editModeStyle = mode;
+    storeByName(&Values::editModeStyle, m_editModeNames, name);
 }
 
 void TrelSupportParam::setFootHeight(float height, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.footHeight = height;
-    }
-    notifyIf(notify);
+    store(&Values::footHeight, height, notify);
 }
 
 void TrelSupportParam::setCurrentTouchHeadRate(float rate, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.currentTouchHeadRate = rate;
-    }
-    notifyIf(notify);
+    store(&Values::currentTouchHeadRate, rate, notify);
 }
 
 void TrelSupportParam::setCurrentTouchHeadRate(const QString &rate, bool notify)
@@ -191,110 +194,61 @@ void TrelSupportParam::setSupportTouchHeadTouchRate(float rate, bool notify)
 
 void TrelSupportParam::setBaseStyle(const QString &name, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        BaseStyle style;
-        if (!findByName(m_baseStyleNames, name, &style))
-            return;
-        m_values.baseStyle = style;
-    }
-    notifyIf(notify);
+    storeByName(&Values::baseStyle, m_baseStyleNames, name, notify);
 }
 
 void TrelSupportParam::setTouchPointStyle(SupportTouchPointStyle style, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.touchPointStyle = style;
-    }
-    notifyIf(notify);
+    store(&Values::touchPointStyle, style, notify);
 }
 
 void TrelSupportParam::setTouchPointStyle(const QString &name, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        SupportTouchPointStyle style;
-        if (!findByName(m_touchPointStyleNames, name, &style))
-            return;
-        m_values.touchPointStyle = style;
-    }
-    notifyIf(notify);
+    storeByName(&Values::touchPointStyle, m_touchPointStyleNames, name, notify);
 }
 
 void TrelSupportParam::setSupportStyle(SupportStructure style, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.supportStyle = style;
-    }
-    notifyIf(notify);
+    store(&Values::supportStyle, style, notify);
 }
 
 void TrelSupportParam::setSupportStyle(const QString &name, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        SupportStructure style;
-        if (!findByName(m_supportStyleNames, name, &style))
-            return;
-        m_values.supportStyle = style;
-    }
-    notifyIf(notify);
+    storeByName(&Values::supportStyle, m_supportStyleNames, name, notify);
 }
 
 void TrelSupportParam::setSupportPointSpace(float space, bool notify)
 {
     // Sampling and point filtering step by the spacing: zero (an indication without
     // stored values) would never finish.
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.supportPointSpace
-            = std::isfinite(space) && space > 0.0f ? space : defaultSupportPointSpace;
-    }
-    notifyIf(notify);
+    store(&Values::supportPointSpace,
+          std::isfinite(space) && space > 0.0f ? space : defaultSupportPointSpace, notify);
 }
 
 void TrelSupportParam::setSupportTouchPointRadius(float radius, bool notify)
 {
     if (isNegativeOrNaN(radius))
         return;
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.supportTouchPointRadius = radius;
-    }
-    notifyIf(notify);
+    store(&Values::supportTouchPointRadius, radius, notify);
 }
 
 void TrelSupportParam::setSupportHeadLength(float length, bool notify)
 {
     if (isNegativeOrNaN(length))
         return;
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.supportHeadLength = length;
-    }
-    notifyIf(notify);
+    store(&Values::supportHeadLength, length, notify);
 }
 
 void TrelSupportParam::setSupportBodyRadius(float radius, bool notify)
 {
     if (isNegativeOrNaN(radius))
         return;
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.supportBodyRadius = radius;
-    }
-    notifyIf(notify);
+    store(&Values::supportBodyRadius, radius, notify);
 }
 
 void TrelSupportParam::setTiltAngle(float angle, bool notify)
 {
-    {
-        QMutexLocker locker(&m_lock);
-        m_values.tiltAngle = angle;
-    }
-    notifyIf(notify);
+    store(&Values::tiltAngle, angle, notify);
 }
 
 QString TrelSupportParam::supportStyleString(SupportStructure style) const

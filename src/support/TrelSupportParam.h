@@ -153,6 +153,14 @@ private:
     template<class Enum>
     static bool findByName(const QMap<Enum, QString> &names, const QString &name, Enum *value);
     void notifyIf(bool notify);
+    // Stores value under the lock, then tells the delegates when notify is true.
+    template<class T>
+    void store(T Values::*field, T value, bool notify = false);
+    // The same with the value that name stands for; a name in no list stores nothing and
+    // tells nobody.
+    template<class Enum>
+    void storeByName(Enum Values::*field, const QMap<Enum, QString> &names, const QString &name,
+                     bool notify = false);
 
     mutable QMutex m_lock;
     QMap<SupportTouchPointStyle, QString> m_touchPointStyleNames;
