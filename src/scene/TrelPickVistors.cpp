@@ -43,24 +43,9 @@ TrelPickMatrixVistor::TrelPickMatrixVistor()
 
 TrelPickMatrixVistor::~TrelPickMatrixVistor() = default;
 
-void TrelPickMatrixVistor::popModelMatrix()
-{
-    if (!m_modelMatrices.isEmpty())
-        m_modelMatrices.removeLast();
-}
-
-QMatrix4x4 TrelPickMatrixVistor::getModelMatrix() const
-{
-    return m_modelMatrices.isEmpty() ? QMatrix4x4() : m_modelMatrices.last();
-}
-
 void TrelPickMatrixVistor::walkTransform(TrelTransform &node)
 {
-    QMatrix4x4 matrix = getModelMatrix();
-    node.computeLocalToWorldMatrix(matrix);
-    m_modelMatrices.append(matrix);
-    traverseByMode(node);
-    popModelMatrix();
+    traverseByMode(node, m_modelMatrices);
 }
 
 void TrelPickMatrixVistor::apply(TrelTransform &node)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scenegraph/TrelMatrixStack.h"
 #include "scenegraph/TrelNodeVistor.h"
 
 #include <QColor>
@@ -36,17 +37,17 @@ public:
     void apply(TrelSupportData &node) override;
     void apply(TrelGumLineData &node) override;
 
-    void pushModelMatrix(const QMatrix4x4 &matrix) { m_modelMatrices.append(matrix); }
-    void popModelMatrix();
+    void pushModelMatrix(const QMatrix4x4 &matrix) { m_modelMatrices.push(matrix); }
+    void popModelMatrix() { m_modelMatrices.pop(); }
     // The top; the identity when the stack is empty.
-    QMatrix4x4 getModelMatrix() const;
+    QMatrix4x4 getModelMatrix() const { return m_modelMatrices.top(); }
 
 protected:
     void walkTransform(TrelTransform &node);
     void clearModelMatrices() { m_modelMatrices.clear(); }
 
 private:
-    QList<QMatrix4x4> m_modelMatrices;
+    TrelMatrixStack m_modelMatrices;
 };
 
 // Every model mesh in the colour of its own id; ids of all meshes under one placed model

@@ -82,28 +82,6 @@ bool TrelRenderSceneVistor::glReady()
     return true;
 }
 
-void TrelRenderSceneVistor::popModelViewMatrix()
-{
-    if (!m_modelViewMatrices.isEmpty())
-        m_modelViewMatrices.removeLast();
-}
-
-void TrelRenderSceneVistor::popModelMatrix()
-{
-    if (!m_modelMatrices.isEmpty())
-        m_modelMatrices.removeLast();
-}
-
-QMatrix4x4 TrelRenderSceneVistor::getModelViewMatrix() const
-{
-    return m_modelViewMatrices.isEmpty() ? QMatrix4x4() : m_modelViewMatrices.last();
-}
-
-QMatrix4x4 TrelRenderSceneVistor::getModelMatrix() const
-{
-    return m_modelMatrices.isEmpty() ? QMatrix4x4() : m_modelMatrices.last();
-}
-
 // --- state stacks ------------------------------------------------------------------------
 
 void TrelRenderSceneVistor::pushStateSet(const TrelStateSet *stateSet)
@@ -335,12 +313,12 @@ void TrelRenderSceneVistor::walkTransform(TrelTransform &node, bool setNoTrayMat
         m_noTrayModelMatrix = local;
     }
     if (touchModelStack)
-        m_modelMatrices.append(model);
-    m_modelViewMatrices.append(modelView);
+        m_modelMatrices.push(model);
+    m_modelViewMatrices.push(modelView);
     traverseByMode(node);
-    m_modelViewMatrices.removeLast();
+    m_modelViewMatrices.pop();
     if (touchModelStack)
-        m_modelMatrices.removeLast();
+        m_modelMatrices.pop();
 }
 
 void TrelRenderSceneVistor::apply(TrelTransform &node)

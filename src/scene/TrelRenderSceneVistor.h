@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scenegraph/TrelMatrixStack.h"
 #include "scenegraph/TrelNodeVistor.h"
 #include "scenegraph/TrelRenderInfo.h"
 #include "scenegraph/TrelState.h"
@@ -81,12 +82,12 @@ public:
     void popProjectionMatrix() { m_projectionMatrix.setToIdentity(); }
     void pushViewMatrix(const QMatrix4x4 &matrix) { m_viewMatrix = matrix; }
     void popViewMatrix() { m_viewMatrix.setToIdentity(); }
-    void pushModelViewMatrix(const QMatrix4x4 &matrix) { m_modelViewMatrices.append(matrix); }
-    void popModelViewMatrix();
-    void pushModelMatrix(const QMatrix4x4 &matrix) { m_modelMatrices.append(matrix); }
-    void popModelMatrix();
-    QMatrix4x4 getModelViewMatrix() const;
-    QMatrix4x4 getModelMatrix() const;
+    void pushModelViewMatrix(const QMatrix4x4 &matrix) { m_modelViewMatrices.push(matrix); }
+    void popModelViewMatrix() { m_modelViewMatrices.pop(); }
+    void pushModelMatrix(const QMatrix4x4 &matrix) { m_modelMatrices.push(matrix); }
+    void popModelMatrix() { m_modelMatrices.pop(); }
+    QMatrix4x4 getModelViewMatrix() const { return m_modelViewMatrices.top(); }
+    QMatrix4x4 getModelMatrix() const { return m_modelMatrices.top(); }
     QMatrix4x4 getProjectionMatrix() const { return m_projectionMatrix; }
     QMatrix4x4 getViewMatrix() const { return m_viewMatrix; }
     QMatrix4x4 getNoTrayModelMatrix() const { return m_noTrayModelMatrix; }
@@ -155,8 +156,8 @@ private:
     QMatrix4x4 m_viewMatrix;
     QMatrix4x4 m_noTrayModelMatrix;
     TrelModelInstance *m_currentInstance = nullptr;
-    QList<QMatrix4x4> m_modelViewMatrices;
-    QList<QMatrix4x4> m_modelMatrices;
+    TrelMatrixStack m_modelViewMatrices;
+    TrelMatrixStack m_modelMatrices;
     QOpenGLShaderProgram *m_shaderProgram = nullptr;
     TrelState m_state;
     TrelRenderInfo m_renderInfo;

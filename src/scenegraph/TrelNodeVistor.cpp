@@ -2,6 +2,7 @@
 
 #include "scenegraph/TrelDrawable.h"
 #include "scenegraph/TrelGroup.h"
+#include "scenegraph/TrelMatrixStack.h"
 #include "scenegraph/TrelTransform.h"
 
 TrelNodeVistor::TrelNodeVistor(TraversalMode mode)
@@ -66,6 +67,15 @@ void TrelNodeVistor::traverseByMode(TrelNode &node)
         node.traverse(*this);
         break;
     }
+}
+
+void TrelNodeVistor::traverseByMode(TrelTransform &node, TrelMatrixStack &stack)
+{
+    QMatrix4x4 matrix = stack.top();
+    node.computeLocalToWorldMatrix(matrix);
+    stack.push(matrix);
+    traverseByMode(node);
+    stack.pop();
 }
 
 void TrelNodeVistor::apply(TrelNode &node)

@@ -2,6 +2,8 @@
 
 #include "scenegraph/TrelNode.h"
 
+class TrelMatrixStack;
+
 class TrelGroup;
 class TrelTransform;
 class TrelDrawable;
@@ -110,6 +112,9 @@ protected:
     // Goes on from node as the traversal mode says: nowhere, to its parents or to its
     // children.
     void traverseByMode(TrelNode &node);
+    // The same below a transform, with the transform's matrix folded into the top of stack
+    // for the walk below it.
+    void traverseByMode(TrelTransform &node, TrelMatrixStack &stack);
 
 private:
     class PathScope

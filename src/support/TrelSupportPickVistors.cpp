@@ -14,17 +14,6 @@ TrelPickSupportsVistor::TrelPickSupportsVistor()
 
 TrelPickSupportsVistor::~TrelPickSupportsVistor() = default;
 
-void TrelPickSupportsVistor::popModelViewMatrix()
-{
-    if (!m_modelViewStack.isEmpty())
-        m_modelViewStack.removeLast();
-}
-
-QMatrix4x4 TrelPickSupportsVistor::getModelViewMatrix() const
-{
-    return m_modelViewStack.isEmpty() ? QMatrix4x4() : m_modelViewStack.last();
-}
-
 void TrelPickSupportsVistor::reset()
 {
     m_program = nullptr;
@@ -60,18 +49,9 @@ TrelPickSupportsVistor::queryPickedSupports(const QList<QColor> &colors) const
     return pieces;
 }
 
-void TrelPickSupportsVistor::matrixStep(TrelTransform &node)
-{
-    QMatrix4x4 matrix = getModelViewMatrix();
-    node.computeLocalToWorldMatrix(matrix);
-    m_modelViewStack.append(matrix);
-    traverseByMode(node);
-    popModelViewMatrix();
-}
-
 void TrelPickSupportsVistor::apply(TrelTransform &node)
 {
-    matrixStep(node);
+    traverseByMode(node, m_modelViewStack);
 }
 
 void TrelPickSupportsVistor::apply(TrelSupportInstance &node)
@@ -85,7 +65,7 @@ void TrelPickSupportsVistor::apply(TrelSupportInstance &node)
         return;
     TrelSupportInstance *const outer = m_currentPiece;
     m_currentPiece = &node;
-    matrixStep(node);
+    traverseByMode(node, m_modelViewStack);
     m_currentPiece = outer;
 }
 
@@ -112,35 +92,15 @@ TrelRendOneSupportPickVistor::TrelRendOneSupportPickVistor()
 
 TrelRendOneSupportPickVistor::~TrelRendOneSupportPickVistor() = default;
 
-void TrelRendOneSupportPickVistor::popModelMatrix()
-{
-    if (!m_modelStack.isEmpty())
-        m_modelStack.removeLast();
-}
-
-QMatrix4x4 TrelRendOneSupportPickVistor::getModelMatrix() const
-{
-    return m_modelStack.isEmpty() ? QMatrix4x4() : m_modelStack.last();
-}
-
-void TrelRendOneSupportPickVistor::matrixStep(TrelTransform &node)
-{
-    QMatrix4x4 matrix = getModelMatrix();
-    node.computeLocalToWorldMatrix(matrix);
-    m_modelStack.append(matrix);
-    traverseByMode(node);
-    popModelMatrix();
-}
-
 void TrelRendOneSupportPickVistor::apply(TrelTransform &node)
 {
-    matrixStep(node);
+    traverseByMode(node, m_modelStack);
 }
 
 void TrelRendOneSupportPickVistor::apply(TrelSupportInstance &node)
 {
     if (&node == m_renderedPiece)
-        matrixStep(node);
+        traverseByMode(node, m_modelStack);
 }
 
 void TrelRendOneSupportPickVistor::apply(TrelSupportData &node)

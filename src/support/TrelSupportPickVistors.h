@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scenegraph/TrelMatrixStack.h"
 #include "scenegraph/TrelNodeVistor.h"
 
 #include <QColor>
@@ -30,10 +31,10 @@ public:
     void pushProjectionMatrix(const QMatrix4x4 &matrix) { m_projection = matrix; }
     void popProjectionMatrix() { m_projection.setToIdentity(); }
     QMatrix4x4 getProjectionMatrix() const { return m_projection; }
-    void pushModelViewMatrix(const QMatrix4x4 &matrix) { m_modelViewStack.append(matrix); }
-    void popModelViewMatrix();
+    void pushModelViewMatrix(const QMatrix4x4 &matrix) { m_modelViewStack.push(matrix); }
+    void popModelViewMatrix() { m_modelViewStack.pop(); }
     // The top of the stack, the identity when it is empty.
-    QMatrix4x4 getModelViewMatrix() const;
+    QMatrix4x4 getModelViewMatrix() const { return m_modelViewStack.top(); }
 
     // Program, stack, id map and next id back to their start.
     void reset() override;
@@ -52,10 +53,8 @@ public:
     void apply(TrelSupportData &node) override;
 
 private:
-    void matrixStep(TrelTransform &node);
-
     QOpenGLShaderProgram *m_program = nullptr;
-    QList<QMatrix4x4> m_modelViewStack;
+    TrelMatrixStack m_modelViewStack;
     QMatrix4x4 m_projection;
     QMap<unsigned int, TrelSupportInstance *> m_idMap;
     TrelSupportInstance *m_currentPiece = nullptr;
@@ -78,9 +77,9 @@ public:
     void setViewMatrix(const QMatrix4x4 &matrix) { m_view = matrix; }
     void setRenderedSupportInstance(TrelSupportInstance *piece) { m_renderedPiece = piece; }
     void setProgram(QOpenGLShaderProgram *program) { m_program = program; }
-    void pushModelMatrix(const QMatrix4x4 &matrix) { m_modelStack.append(matrix); }
-    void popModelMatrix();
-    QMatrix4x4 getModelMatrix() const;
+    void pushModelMatrix(const QMatrix4x4 &matrix) { m_modelStack.push(matrix); }
+    void popModelMatrix() { m_modelStack.pop(); }
+    QMatrix4x4 getModelMatrix() const { return m_modelStack.top(); }
 
     using TrelNodeVistor::apply;
     void apply(TrelTransform &node) override;
@@ -88,11 +87,9 @@ public:
     void apply(TrelSupportData &node) override;
 
 private:
-    void matrixStep(TrelTransform &node);
-
     QMatrix4x4 m_projection;
     QMatrix4x4 m_view;
-    QList<QMatrix4x4> m_modelStack;
+    TrelMatrixStack m_modelStack;
     TrelSupportInstance *m_renderedPiece = nullptr;
     QOpenGLShaderProgram *m_program = nullptr;
 };
