@@ -33,13 +33,6 @@ void TrelModelInstance::computeLocalToWorldMatrix(QMatrix4x4 &matrix) const
     matrix.scale(m_scale);
 }
 
-void TrelModelInstance::computeWorldToLocalMatrix(QMatrix4x4 &matrix) const
-{
-    QMatrix4x4 local;
-    computeLocalToWorldMatrix(local);
-    matrix = local.inverted();
-}
-
 void TrelModelInstance::setMirrorFlag(int mirrorFlag)
 {
     m_mirrorFlag = mirrorFlag;

@@ -26,9 +26,8 @@ public:
     ~TrelModelInstance() override;
 
     void accept(TrelNodeVistor &visitor) override;
+    // With the mirror flips; the inverse comes from the base class over this matrix.
     void computeLocalToWorldMatrix(QMatrix4x4 &matrix) const override;
-    // Ignores what matrix held; the identity when the local matrix is singular.
-    void computeWorldToLocalMatrix(QMatrix4x4 &matrix) const override;
 
     void setValueUnit(QString unit) { m_valueUnit = std::move(unit); }
     QString getValueUnit() const { return m_valueUnit; }
