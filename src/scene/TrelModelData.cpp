@@ -137,26 +137,18 @@ bool TrelModelData::uploadBuffers()
     GpuBuffers &gpu = *m_gpu;
     gpu.group = context->shareGroup();
 
-    if (!gpu.vertexBuffer.create() || !gpu.normalBuffer.create() || !gpu.colorBuffer.create()) {
+    const int count = int(n);
+    gpu.normalBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+    using TrelDrawableBuffers::upload;
+    if (!upload(gpu.vertexBuffer, positions.constData(), count * int(sizeof(QVector3D)))
+        || !upload(gpu.normalBuffer, m_normalArray->constData(), count * int(sizeof(QVector3D)))
+        || !upload(gpu.colorBuffer, m_colorArray->constData(), count * int(sizeof(QVector4D)))) {
         m_gpu.reset();
         return false;
     }
-    const int count = int(n);
-    gpu.vertexBuffer.bind();
-    gpu.vertexBuffer.allocate(positions.constData(), count * int(sizeof(QVector3D)));
-    gpu.normalBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
-    gpu.normalBuffer.bind();
-    gpu.normalBuffer.allocate(m_normalArray->constData(), count * int(sizeof(QVector3D)));
-    gpu.colorBuffer.bind();
-    gpu.colorBuffer.allocate(m_colorArray->constData(), count * int(sizeof(QVector4D)));
-    gpu.colorBuffer.release();
-    gpu.hasPicked = false;
-    if (m_pickedFaceArray && gpu.pickedBuffer.create()) {
-        gpu.pickedBuffer.bind();
-        gpu.pickedBuffer.allocate(m_pickedFaceArray->constData(), count * int(sizeof(QVector2D)));
-        gpu.pickedBuffer.release();
-        gpu.hasPicked = true;
-    }
+    gpu.hasPicked = m_pickedFaceArray
+                    && upload(gpu.pickedBuffer, m_pickedFaceArray->constData(),
+                              count * int(sizeof(QVector2D)));
     gpu.vertexCount = count;
     m_buffersCreated = true;
     return true;

@@ -194,28 +194,18 @@ TrelSupportData::makeBuffers(QOpenGLContext *context) const
 
     auto gpu = std::make_shared<GpuBuffers>();
     gpu->group = context->shareGroup();
-    if (!gpu->positions.create() || !gpu->indices.create())
-        return nullptr;
     const int count = int(n);
-    gpu->positions.bind();
-    gpu->positions.allocate(corners.constData(), count * int(sizeof(QVector3D)));
-    gpu->positions.release();
-    gpu->indices.bind();
-    gpu->indices.allocate(m_indexArray->constData(), count * int(sizeof(unsigned int)));
-    gpu->indices.release();
+    using TrelDrawableBuffers::upload;
+    if (!upload(gpu->positions, corners.constData(), count * int(sizeof(QVector3D)))
+        || !upload(gpu->indices, m_indexArray->constData(), count * int(sizeof(unsigned int))))
+        return nullptr;
     // Per-corner arrays shorter than the index list would be read past their end.
-    if (m_normalArray && m_normalArray->size() >= n && gpu->normals.create()) {
-        gpu->normals.bind();
-        gpu->normals.allocate(m_normalArray->constData(), count * int(sizeof(QVector3D)));
-        gpu->normals.release();
-        gpu->hasNormals = true;
-    }
-    if (m_colorArray && m_colorArray->size() >= n && gpu->colors.create()) {
-        gpu->colors.bind();
-        gpu->colors.allocate(m_colorArray->constData(), count * int(sizeof(QVector4D)));
-        gpu->colors.release();
-        gpu->hasColors = true;
-    }
+    gpu->hasNormals
+        = m_normalArray && m_normalArray->size() >= n
+          && upload(gpu->normals, m_normalArray->constData(), count * int(sizeof(QVector3D)));
+    gpu->hasColors
+        = m_colorArray && m_colorArray->size() >= n
+          && upload(gpu->colors, m_colorArray->constData(), count * int(sizeof(QVector4D)));
     gpu->cornerCount = count;
     return gpu;
 }
