@@ -1,6 +1,7 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
 #include "shell/TrelWidgetDialogProvider.h"
+#include "support/TrelSupportProjectBridge.h"
 
 #include <QApplication>
 #include <QHashSeed>
@@ -33,6 +34,8 @@ int main(int argc, char *argv[])
 
     TrelWidgetDialogProvider dialogs;
     TrelDialogs::setProvider(&dialogs);
+    // Project files store support chains through the support library.
+    TrelSupportProjectBridge::installProcessBridge();
 
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 
