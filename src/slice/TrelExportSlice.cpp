@@ -29,6 +29,16 @@ bool writeAll(QIODevice &device, const char *data, qint64 size)
     return device.write(data, size) == size;
 }
 
+void showWriteError(const QString &path, const QString &reason)
+{
+    TrelMessageRequest request;
+    request.kind = TrelMessageRequest::Error;
+    request.title = QStringLiteral("Error");
+    request.text = QStringLiteral("An error occurred while writing the file:") + path;
+    request.informativeText = reason;
+    TrelDialogs::message(request);
+}
+
 } // namespace
 
 TrelExportSlice::TrelExportSlice(QObject *parent)
@@ -262,12 +272,7 @@ void TrelExportSlice::startPackage()
 void TrelExportSlice::failExport(const QString &reason)
 {
     m_error = reason;
-    TrelMessageRequest request;
-    request.kind = TrelMessageRequest::Error;
-    request.title = QStringLiteral("Error");
-    request.text = QStringLiteral("An error occurred while writing the file:") + m_SavePath;
-    request.informativeText = reason;
-    TrelDialogs::message(request);
+    showWriteError(m_SavePath, reason);
     m_state = Idle;
     emit exportFailed();
     if (m_progress) {
@@ -328,12 +333,7 @@ bool TrelExportSlice::generateSlice(const QString &path, TrelProgressHandler *ha
 
     if (!ok) {
         m_error = detail;
-        TrelMessageRequest request;
-        request.kind = TrelMessageRequest::Error;
-        request.title = QStringLiteral("Error");
-        request.text = QStringLiteral("An error occurred while writing the file:") + path;
-        request.informativeText = detail;
-        TrelDialogs::message(request);
+        showWriteError(path, detail);
         return false;
     }
     if (handler)
