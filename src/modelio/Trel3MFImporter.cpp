@@ -192,16 +192,9 @@ void Trel3MFImporter::load3MF(TrelZipPackage &package, const QString &modelPart,
 bool Trel3MFImporter::readToEndElement(QLatin1String name)
 {
     reportProgress(m_xml.characterOffset());
-    while (!m_xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::StartElement)
-            return true;
-        if (token == QXmlStreamReader::EndElement && m_xml.name() == name)
-            return false;
-        if (declaresEntities(m_xml))
-            failAt(QStringLiteral("it declares XML entities, which are not accepted"));
-    }
-    return false;
+    return TrelXmlMesh::readToEndElement(m_xml, name, [this] {
+        failAt(QStringLiteral("it declares XML entities, which are not accepted"));
+    });
 }
 
 void Trel3MFImporter::failAt(const QString &what)

@@ -202,25 +202,9 @@ bool TrelSceneImporter::readToEndElement(QLatin1String name)
 {
     reportProgress();
     checkCancel();
-    while (!m_xml.atEnd()) {
-        switch (m_xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            return true;
-        case QXmlStreamReader::EndElement:
-            if (m_xml.name() == name)
-                return false;
-            break;
-        case QXmlStreamReader::DTD:
-            if (TrelXmlMesh::declaresEntities(m_xml))
-                failHere(QStringLiteral("declares entities, which no project file has"));
-            break;
-        case QXmlStreamReader::Invalid:
-            return false;
-        default:
-            break;
-        }
-    }
-    return false;
+    return TrelXmlMesh::readToEndElement(m_xml, name, [this] {
+        failHere(QStringLiteral("declares entities, which no project file has"));
+    });
 }
 
 bool TrelSceneImporter::isElement(const char *name) const

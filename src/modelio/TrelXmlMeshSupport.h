@@ -49,6 +49,24 @@ inline bool declaresEntities(const QXmlStreamReader &xml)
     return xml.tokenType() == QXmlStreamReader::DTD && !xml.entityDeclarations().isEmpty();
 }
 
+// The one reading step of the XML readers: the next start element (true), or the end of
+// the element named `name`, the end of the document or a broken document (false). A
+// document type that declares entities goes to `refuseEntities`, which must not return.
+template<typename RefuseEntities>
+bool readToEndElement(QXmlStreamReader &xml, QLatin1String name, RefuseEntities refuseEntities)
+{
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement)
+            return true;
+        if (token == QXmlStreamReader::EndElement && xml.name() == name)
+            return false;
+        if (declaresEntities(xml))
+            refuseEntities();
+    }
+    return false;
+}
+
 // An unsigned decimal that fits 32 bits, surrounding blanks allowed; nothing otherwise.
 inline std::optional<quint32> parseIndex(QStringView text)
 {
