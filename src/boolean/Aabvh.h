@@ -1,0 +1,141 @@
+#pragma once
+
+// Static tree of axis-aligned boxes: which items have a box overlapping a
+// given box. Leaves hold at most 8 items; inner nodes split at the middle
+// position, found by randomised selection on the split axis.
+
+#include "boolean/BBox3.h"
+#include "boolean/KernelError.h"
+#include "boolean/KernelRandom.h"
+#include "boolean/Pools.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace trelbool {
+
+template <class T>
+struct GeomBlob
+{
+    BBox3d bbox;
+    Vec3d point; // where the item splits: the box centre
+    T id{};
+};
+
+template <class T>
+struct AABVHNode
+{
+    BBox3d bbox;
+    AABVHNode *left = nullptr;
+    AABVHNode *right = nullptr;
+    ShortVec<unsigned, 8> blob_ids;
+
+    bool isLeaf() const { return left == nullptr; }
+};
+
+template <class T>
+class AABVH
+{
+public:
+    using Node = AABVHNode<T>;
+    static constexpr unsigned leafSize = 8;
+
+    AABVH(const std::vector<GeomBlob<T>> &blobs, KernelRandom &random)
+        : m_blobs(blobs), m_random(random)
+    {
+        TRELBOOL_ENSURE(m_blobs.size() > 0);
+        m_order.resize(m_blobs.size());
+        for (unsigned i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        m_root = constructTree(0, unsigned(m_order.size()), 2);
+    }
+    AABVH(const AABVH &) = delete;
+    AABVH &operator=(const AABVH &) = delete;
+
+    const Node *root() const { return m_root; }
+    const GeomBlob<T> &blob(unsigned i) const { return m_blobs[i]; }
+
+    // Right subtrees first, leaf entries in their stored order.
+    template <class Action>
+    void for_each_in_box(const BBox3d &box, Action action) const
+    {
+        const Node *stack[128];
+        unsigned top = 0;
+        stack[top++] = m_root;
+        while (top > 0) {
+            const Node *node = stack[--top];
+            if (!hasIsct(node->bbox, box))
+                continue;
+            if (!node->isLeaf()) {
+                stack[top++] = node->left;
+                stack[top++] = node->right;
+                continue;
+            }
+            for (unsigned id : node->blob_ids) {
+                const GeomBlob<T> &b = m_blobs[id];
+                if (hasIsct(b.bbox, box))
+                    action(b.id);
+            }
+        }
+    }
+
+private:
+    Node *constructTree(unsigned begin, unsigned end, unsigned lastAxis)
+    {
+        TRELBOOL_ENSURE(end - begin > 0);
+        const unsigned axis = (lastAxis + 1) % 3;
+        Node *node = m_nodes.alloc();
+        if (end - begin <= leafSize) {
+            for (unsigned k = begin; k < end; ++k) {
+                node->blob_ids.push_back(m_order[k]);
+                node->bbox = convex(node->bbox, m_blobs[m_order[k]].bbox);
+            }
+            return node;
+        }
+        const unsigned mid = (begin + end) / 2;
+        select(begin, end, mid, axis);
+        node->left = constructTree(begin, mid, axis);
+        node->right = constructTree(mid, end, axis);
+        node->bbox = convex(node->left->bbox, node->right->bbox);
+        return node;
+    }
+
+    // Afterwards every entry past mid has a component at least as large as
+    // every entry in [begin, mid].
+    void select(unsigned begin, unsigned end, unsigned mid, unsigned axis)
+    {
+        auto p = [&](unsigned k) { return m_blobs[m_order[k]].point[axis]; };
+        unsigned s = begin, e = end;
+        while (e - 1 != mid) {
+            const unsigned pivot = s + unsigned(m_random.next()) % (e - s);
+            const double v = p(pivot);
+            unsigned i = s, j = e - 1;
+            while (i < j) {
+                if (p(i) < v) {
+                    ++i;
+                } else if (p(j) > v) {
+                    --j;
+                } else {
+                    std::swap(m_order[i], m_order[j]);
+                    ++i;
+                    --j;
+                }
+            }
+            if (i == j && p(i) <= v)
+                ++i;
+            if (i <= mid)
+                s = i;
+            else
+                e = i;
+        }
+    }
+
+    std::vector<GeomBlob<T>> m_blobs;
+    std::vector<unsigned> m_order;
+    IterPool<Node> m_nodes;
+    KernelRandom &m_random;
+    Node *m_root = nullptr;
+};
+
+} // namespace trelbool

@@ -1,0 +1,76 @@
+#pragma once
+
+// Small kernel meshes for the boolean tests.
+
+#include "boolean/KernelMesh.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <memory>
+
+namespace KernelTest {
+
+using trelbool::CorkRawMesh;
+using trelbool::CorkTriangle;
+using trelbool::CorkVertex;
+using trelbool::Mesh;
+using trelbool::Vec3d;
+
+inline CorkTriangle tri(unsigned a, unsigned b, unsigned c, unsigned char label = 0)
+{
+    CorkTriangle t;
+    t.a = a;
+    t.b = b;
+    t.c = c;
+    t.boolLabel = label;
+    return t;
+}
+
+inline Mesh makeMesh(std::initializer_list<Vec3d> points, std::initializer_list<CorkTriangle> tris)
+{
+    CorkRawMesh raw;
+    for (const Vec3d &p : points)
+        raw.vertices.push_back(CorkVertex{p});
+    raw.triangles.assign(tris.begin(), tris.end());
+    return Mesh(raw);
+}
+
+inline Mesh tetrahedron(Vec3d o = {0, 0, 0}, double s = 1.0)
+{
+    return makeMesh({o, o + Vec3d(s, 0, 0), o + Vec3d(0, s, 0), o + Vec3d(0, 0, s)},
+                    {tri(0, 2, 1), tri(0, 1, 3), tri(0, 3, 2), tri(1, 2, 3)});
+}
+
+// Axis-aligned box from lo to hi, triangles facing out.
+inline Mesh box(Vec3d lo, Vec3d hi)
+{
+    CorkRawMesh raw;
+    for (int i = 0; i < 8; ++i)
+        raw.vertices.push_back(CorkVertex{
+            Vec3d(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z)});
+    const unsigned quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (const auto &q : quads) {
+        raw.triangles.push_back(tri(q[0], q[1], q[2]));
+        raw.triangles.push_back(tri(q[0], q[2], q[3]));
+    }
+    return Mesh(raw);
+}
+
+// Kernel errors append to "error_log.txt" in the working directory; a test
+// that can meet one works in a directory of its own.
+class WorkDir
+{
+public:
+    WorkDir() : m_dir(new QTemporaryDir), m_old(QDir::currentPath()) { QDir::setCurrent(m_dir->path()); }
+    ~WorkDir() { QDir::setCurrent(m_old); }
+    QString path() const { return m_dir->path(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_old;
+};
+
+} // namespace KernelTest

@@ -1,0 +1,214 @@
+#include "KernelTestMeshes.h"
+#include "TrelTestMain.h"
+#include "boolean/Aabvh.h"
+
+#include <algorithm>
+#include <random>
+
+using namespace trelbool;
+
+namespace {
+GeomBlob<int> blobAt(Vec3d lo, Vec3d hi, int id)
+{
+    GeomBlob<int> b;
+    b.bbox = BBox3d(lo, hi);
+    b.point = b.bbox.centre();
+    b.id = id;
+    return b;
+}
+
+std::vector<GeomBlob<int>> row(int n, double spacing = 2.0)
+{
+    std::vector<GeomBlob<int>> blobs;
+    for (int i = 0; i < n; ++i)
+        blobs.push_back(blobAt({i * spacing, 0, 0}, {i * spacing + 1, 1, 1}, i));
+    return blobs;
+}
+
+void collect(const AABVH<int> &tree, const AABVHNode<int> *n, std::vector<double> &xs)
+{
+    if (!n->isLeaf()) {
+        collect(tree, n->left, xs);
+        collect(tree, n->right, xs);
+        return;
+    }
+    for (unsigned id : n->blob_ids)
+        xs.push_back(tree.blob(id).point.x);
+}
+
+unsigned leafCount(const AABVHNode<int> *n)
+{
+    return n->isLeaf() ? 1u : leafCount(n->left) + leafCount(n->right);
+}
+} // namespace
+
+class tst_KernelAabvh : public QObject
+{
+    Q_OBJECT
+    KernelTest::WorkDir m_workDir;
+private slots:
+    void leafShape_data();
+    void leafShape();
+    void equalComponentsSplitAtMid();
+    void splitOrdersByAxis();
+    void touchingBoxYieldsBlob();
+    void emptyQueryBoxFindsNothing();
+    void visitingOrder();
+    void matchesBruteForce();
+    void emptyBlobListIsKernelError();
+};
+
+void tst_KernelAabvh::leafShape_data()
+{
+    QTest::addColumn<int>("blobs");
+    QTest::addColumn<int>("leftSize"); // -1: the root is a leaf
+    QTest::addColumn<int>("rightSize");
+    QTest::newRow("1") << 1 << -1 << -1;
+    QTest::newRow("8") << 8 << -1 << -1;
+    QTest::newRow("9") << 9 << 4 << 5;
+    QTest::newRow("16") << 16 << 8 << 8;
+    QTest::newRow("17: 8 and 4 + 5") << 17 << -2 << -2;
+}
+
+void tst_KernelAabvh::leafShape()
+{
+    QFETCH(int, blobs);
+    QFETCH(int, leftSize);
+    QFETCH(int, rightSize);
+    KernelRandom random;
+    AABVH<int> tree(row(blobs), random);
+    const AABVHNode<int> *root = tree.root();
+    if (leftSize == -1) {
+        QVERIFY(root->isLeaf());
+        QCOMPARE(int(root->blob_ids.size()), blobs);
+        for (int i = 0; i < blobs; ++i) // leaves keep the order of the input
+            QCOMPARE(int(root->blob_ids[unsigned(i)]), i);
+    } else if (leftSize == -2) {
+        QVERIFY(!root->isLeaf());
+        QCOMPARE(leafCount(root), 3u);
+        QCOMPARE(root->left->blob_ids.size(), 8u);
+    } else {
+        QVERIFY(!root->isLeaf());
+        QVERIFY(root->left->isLeaf() && root->right->isLeaf());
+        QCOMPARE(int(root->left->blob_ids.size()), leftSize);
+        QCOMPARE(int(root->right->blob_ids.size()), rightSize);
+    }
+    QCOMPARE(root->bbox.lo, Vec3d(0, 0, 0));
+    QCOMPARE(root->bbox.hi, Vec3d((blobs - 1) * 2.0 + 1, 1, 1));
+}
+
+void tst_KernelAabvh::equalComponentsSplitAtMid()
+{
+    std::vector<GeomBlob<int>> blobs;
+    for (int i = 0; i < 20; ++i)
+        blobs.push_back(blobAt({0, double(i), 0}, {1, i + 1.0, 1}, i)); // all x equal
+    KernelRandom random;
+    AABVH<int> tree(blobs, random);
+    QCOMPARE(leafCount(tree.root()->left), 2u);
+    QCOMPARE(leafCount(tree.root()->right), 2u);
+    QCOMPARE(tree.root()->left->left->blob_ids.size() + tree.root()->left->right->blob_ids.size(),
+             10u);
+}
+
+void tst_KernelAabvh::splitOrdersByAxis()
+{
+    // Shuffled along x: everything right of the root's split lies at or past
+    // everything left of it.
+    std::mt19937 gen(7);
+    std::vector<int> xs(100);
+    for (int i = 0; i < 100; ++i)
+        xs[size_t(i)] = i;
+    std::shuffle(xs.begin(), xs.end(), gen);
+    std::vector<GeomBlob<int>> blobs;
+    for (int i = 0; i < 100; ++i)
+        blobs.push_back(blobAt({double(xs[size_t(i)]), 0, 0}, {xs[size_t(i)] + 0.5, 1, 1}, i));
+    KernelRandom random;
+    AABVH<int> tree(blobs, random);
+    std::vector<double> left, right;
+    collect(tree, tree.root()->left, left);
+    collect(tree, tree.root()->right, right);
+    QCOMPARE(left.size(), size_t(50));
+    QCOMPARE(right.size(), size_t(50));
+    // Only the entry at the middle position may be out of order with the left half.
+    const double leftMax = *std::max_element(left.begin(), left.end());
+    QVERIFY(std::count_if(right.begin(), right.end(), [&](double x) { return x < leftMax; }) <= 1);
+}
+
+void tst_KernelAabvh::touchingBoxYieldsBlob()
+{
+    KernelRandom random;
+    AABVH<int> tree(row(12), random);
+    std::vector<int> hits;
+    // Blob 3 spans x in [6, 7]; the query touches its face x = 7 only.
+    tree.for_each_in_box(BBox3d({7, 0.2, 0.2}, {7.5, 0.8, 0.8}), [&](int id) { hits.push_back(id); });
+    QCOMPARE(hits, std::vector<int>{3});
+    hits.clear();
+    tree.for_each_in_box(BBox3d({7.0001, 0, 0}, {7.5, 1, 1}), [&](int id) { hits.push_back(id); });
+    QVERIFY(hits.empty());
+}
+
+void tst_KernelAabvh::emptyQueryBoxFindsNothing()
+{
+    KernelRandom random;
+    AABVH<int> tree(row(30), random);
+    int calls = 0;
+    tree.for_each_in_box(BBox3d(), [&](int) { ++calls; });
+    QCOMPARE(calls, 0);
+}
+
+void tst_KernelAabvh::visitingOrder()
+{
+    // All 9 blobs overlap the query: right leaf first, each leaf in stored order.
+    std::vector<GeomBlob<int>> blobs = row(9);
+    KernelRandom random;
+    AABVH<int> tree(blobs, random);
+    std::vector<int> expected;
+    for (unsigned id : tree.root()->right->blob_ids)
+        expected.push_back(tree.blob(id).id);
+    for (unsigned id : tree.root()->left->blob_ids)
+        expected.push_back(tree.blob(id).id);
+    std::vector<int> hits;
+    tree.for_each_in_box(BBox3d({-1, -1, -1}, {100, 2, 2}), [&](int id) { hits.push_back(id); });
+    QCOMPARE(hits, expected);
+    QVERIFY(std::find(hits.begin(), hits.begin() + 5, 8) != hits.begin() + 5); // x-largest right
+}
+
+void tst_KernelAabvh::matchesBruteForce()
+{
+    const unsigned seed = std::random_device{}();
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> pos(-50, 50), size(0, 6);
+    for (int round = 0; round < 20; ++round) {
+        const int n = 1 + int(gen() % 600);
+        std::vector<GeomBlob<int>> blobs;
+        for (int i = 0; i < n; ++i) {
+            Vec3d lo(pos(gen), pos(gen), pos(gen));
+            // Some blobs share coordinates, as edges of one mesh do.
+            if (i > 0 && gen() % 4 == 0)
+                lo.x = blobs[size_t(i - 1)].bbox.lo.x;
+            blobs.push_back(blobAt(lo, lo + Vec3d(size(gen), size(gen), size(gen)), i));
+        }
+        KernelRandom random(seed + unsigned(round));
+        AABVH<int> tree(blobs, random);
+        for (int q = 0; q < 50; ++q) {
+            Vec3d lo(pos(gen), pos(gen), pos(gen));
+            const BBox3d box(lo, lo + Vec3d(size(gen) * 3, size(gen) * 3, size(gen) * 3));
+            std::vector<int> hits, brute;
+            tree.for_each_in_box(box, [&](int id) { hits.push_back(id); });
+            for (const auto &b : blobs)
+                if (hasIsct(b.bbox, box))
+                    brute.push_back(b.id);
+            std::sort(hits.begin(), hits.end());
+            QVERIFY2(hits == brute, qPrintable(QString("seed %1 round %2").arg(seed).arg(round)));
+        }
+    }
+}
+
+void tst_KernelAabvh::emptyBlobListIsKernelError()
+{
+    KernelRandom random;
+    QVERIFY_THROWS_EXCEPTION(KernelError, AABVH<int>(std::vector<GeomBlob<int>>(), random));
+}
+
+TREL_TEST_GUILESS_MAIN(tst_KernelAabvh)
+#include "tst_kernelaabvh.moc"
