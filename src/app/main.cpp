@@ -1,7 +1,7 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
-#include "shell/TrelWidgetDialogProvider.h"
 #include "support/TrelSupportProjectBridge.h"
+#include "widgets/TrelWidgetDialogProvider.h"
 
 #include <QApplication>
 #include <QHashSeed>

@@ -1,7 +1,6 @@
 #include "InstanceTestFakes.h"
 #include "TrelTestMain.h"
 #include "scene/TrelModelData.h"
-#include "scene/TrelViewUpdaters.h"
 
 #include <QUndoStack>
 
@@ -13,13 +12,6 @@ QString repeated(int length, char c = 'a')
 {
     return QString(length, QLatin1Char(c));
 }
-
-class FakeTrackBall : public TrelSelectionIndicatorDelegate
-{
-public:
-    void setHasSelectedInstance(bool hasSelected) override { shown << hasSelected; }
-    QList<bool> shown;
-};
 
 } // namespace
 
@@ -43,7 +35,6 @@ private slots:
     void panelNoticeUnitKind_data();
     void panelNoticeUnitKind();
     void selectionBoxesWithAndWithoutSupports();
-    void trackBallFollowsSelection();
     void snapshotOutlivesRemoval();
 };
 
@@ -384,24 +375,6 @@ void tst_InstanceManager::selectionBoxesWithAndWithoutSupports()
     manager.onSupportChanged();
     QCOMPARE(log.calls.filter(QStringLiteral("panel.")),
              (QStringList{QStringLiteral("panel.scaled"), QStringLiteral("panel.moved")}));
-}
-
-void tst_InstanceManager::trackBallFollowsSelection()
-{
-    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
-    FakeTrackBall trackBall;
-    TrelPositionAttitudeTransfrom gizmo;
-    TrackBallUpdater updater(&trackBall, &gizmo);
-    manager.setOnSelectedListener(&updater);
-
-    auto model = makeModel(10, 10, 10);
-    model->setPosition(QVector3D(30, 0, 0));
-    manager.addInstanceEntryListWithoutLocation({makeEntry(model)});
-    QCOMPARE(trackBall.shown.last(), true);
-    QCOMPARE(gizmo.getPosition(), QVector3D(30, 0, 5));
-
-    manager.deselectAllInstances();
-    QCOMPARE(trackBall.shown.last(), false);
 }
 
 void tst_InstanceManager::snapshotOutlivesRemoval()

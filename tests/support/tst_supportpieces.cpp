@@ -1,6 +1,6 @@
 #include "TrelTestMain.h"
 
-#include "scene/TrelRenderSceneVistor.h"
+#include "render/TrelRenderSceneVistor.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelNodeVistor.h"
 #include "support/TrelSupportBuilders.h"

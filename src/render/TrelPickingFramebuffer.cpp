@@ -1,0 +1,136 @@
+#include "render/TrelPickingFramebuffer.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QSet>
+
+#ifndef GL_MULTISAMPLE
+#define GL_MULTISAMPLE 0x809D
+#endif
+
+namespace {
+
+void setEnabled(QOpenGLFunctions *f, GLenum capability, bool enabled)
+{
+    if (enabled)
+        f->glEnable(capability);
+    else
+        f->glDisable(capability);
+}
+
+} // namespace
+
+TrelPickingFramebuffer::TrelPickingFramebuffer() = default;
+
+TrelPickingFramebuffer::~TrelPickingFramebuffer()
+{
+    end();
+}
+
+bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
+{
+    end();
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context || size.isEmpty())
+        return false;
+    QOpenGLFunctions *f = context->functions();
+
+    // What to put back, read before the new target's construction binds anything.
+    f->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_previousFramebuffer);
+    f->glGetIntegerv(GL_VIEWPORT, m_previousViewport);
+    f->glGetFloatv(GL_COLOR_CLEAR_VALUE, m_previousClearColor);
+    m_previousBlend = f->glIsEnabled(GL_BLEND);
+    m_previousDither = f->glIsEnabled(GL_DITHER);
+    m_previousMultisample = f->glIsEnabled(GL_MULTISAMPLE);
+    m_previousDepthTest = f->glIsEnabled(GL_DEPTH_TEST);
+
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::Depth);
+    format.setSamples(0);
+    m_fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    if (!m_fbo->isValid()) {
+        m_fbo.reset();
+        return false;
+    }
+
+    if (!m_fbo->bind()) {
+        m_fbo.reset();
+        return false;
+    }
+    m_active = true;
+
+    f->glDisable(GL_BLEND);
+    f->glDisable(GL_DITHER);
+    f->glDisable(GL_MULTISAMPLE);
+    f->glEnable(GL_DEPTH_TEST);
+    f->glViewport(0, 0, size.width(), size.height());
+    f->glClearColor(float(clearColor.redF()), float(clearColor.greenF()),
+                    float(clearColor.blueF()), 1.0f);
+    f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+QColor TrelPickingFramebuffer::readPixel(int x, int y) const
+{
+    const QList<QColor> colors = readColors(QRect(x, y, 1, 1));
+    return colors.isEmpty() ? QColor() : colors.first();
+}
+
+QList<QColor> TrelPickingFramebuffer::readColors(const QRect &rect) const
+{
+    QList<QColor> colors;
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!m_active || !context)
+        return colors;
+    const int height = m_fbo->height();
+    const QRect area = rect.intersected(QRect(QPoint(0, 0), m_fbo->size()));
+    if (area.isEmpty())
+        return colors;
+
+    QOpenGLFunctions *f = context->functions();
+    f->glFinish();
+    QByteArray pixels(qsizetype(area.width()) * area.height() * 4, Qt::Uninitialized);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // GL counts rows from the bottom.
+    f->glReadPixels(area.x(), height - 1 - area.bottom(), area.width(), area.height(), GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
+    QSet<QRgb> seen;
+    const auto *bytes = reinterpret_cast<const uchar *>(pixels.constData());
+    for (int row = area.height() - 1; row >= 0; --row) {
+        for (int column = 0; column < area.width(); ++column) {
+            const uchar *p = bytes + (qsizetype(row) * area.width() + column) * 4;
+            const QRgb rgb = qRgb(p[0], p[1], p[2]);
+            if (!seen.contains(rgb)) {
+                seen.insert(rgb);
+                colors.append(QColor(rgb));
+            }
+        }
+    }
+    return colors;
+}
+
+void TrelPickingFramebuffer::end()
+{
+    if (!m_active) {
+        m_fbo.reset();
+        return;
+    }
+    m_active = false;
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (context) {
+        QOpenGLFunctions *f = context->functions();
+        // Release first so that Qt's own record of the bound target is not left on ours.
+        m_fbo->release();
+        f->glBindFramebuffer(GL_FRAMEBUFFER, GLuint(m_previousFramebuffer));
+        f->glViewport(m_previousViewport[0], m_previousViewport[1], m_previousViewport[2],
+                      m_previousViewport[3]);
+        f->glClearColor(m_previousClearColor[0], m_previousClearColor[1], m_previousClearColor[2],
+                        m_previousClearColor[3]);
+        setEnabled(f, GL_BLEND, m_previousBlend);
+        setEnabled(f, GL_DITHER, m_previousDither);
+        setEnabled(f, GL_MULTISAMPLE, m_previousMultisample);
+        setEnabled(f, GL_DEPTH_TEST, m_previousDepthTest);
+    }
+    m_fbo.reset();
+}

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Checks the order of the libraries (TREL_MODULES in the top CMakeLists.txt).
+
+Every #include "<library>/..." in src/<library>/ and tests/<library>/ must name the
+same library or one before it; every library links only itself, libraries before
+it and outside packages; and no headless library links Qt6::Widgets, directly or
+through another target. Run by ctest as "layering"; exits 1 and lists each breach.
+"""
+
+import argparse
+import os
+import re
+import sys
+import tempfile
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.inl')
+
+
+def module_of(parts, modules):
+    """The library a path (split at '/', below src/ or tests/) belongs to, or None."""
+    if len(parts) >= 2 and '/'.join(parts[:2]) in modules:
+        return '/'.join(parts[:2])
+    if parts and parts[0] in modules:
+        return parts[0]
+    return None
+
+
+def included_module(include, file_dir, root, modules):
+    if include.startswith('.'):
+        # A relative include into another test folder: resolve it against the file.
+        resolved = os.path.relpath(os.path.normpath(os.path.join(file_dir, include)), root)
+        parts = resolved.split(os.sep)
+        if len(parts) > 1 and parts[0] in ('src', 'tests'):
+            return module_of(parts[1:-1], modules)
+        return None
+    parts = include.split('/')
+    return module_of(parts[:-1], modules)
+
+
+def check_includes(root, modules):
+    rank = {m: i for i, m in enumerate(modules)}
+    errors = []
+    for top in ('src', 'tests'):
+        base = os.path.join(root, top)
+        if not os.path.isdir(base):
+            continue
+        for entry in sorted(os.listdir(base)):
+            path = os.path.join(base, entry)
+            if os.path.isdir(path) and top == 'tests' and entry in ('common', 'data'):
+                continue
+            if os.path.isdir(path) and entry not in rank:
+                errors.append(f'{top}/{entry}: folder of no library in TREL_MODULES')
+        for dirpath, _, files in os.walk(base):
+            rel = os.path.relpath(dirpath, base)
+            parts = [] if rel == '.' else rel.split(os.sep)
+            own = module_of(parts, modules)
+            if own is None:
+                continue
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                file_path = os.path.join(dirpath, name)
+                with open(file_path, encoding='utf-8', errors='replace') as handle:
+                    text = handle.read()
+                for match in INCLUDE.finditer(text):
+                    target = included_module(match.group(1), dirpath, root, modules)
+                    if target is not None and rank[target] > rank[own]:
+                        line = text.count('\n', 0, match.start()) + 1
+                        shown = os.path.relpath(file_path, root)
+                        errors.append(f'{shown}:{line}: {own} includes "{match.group(1)}" '
+                                      f'of {target}, which comes after it')
+    return errors
+
+
+def check_links(links_file, headless, modules):
+    rank = {m: i for i, m in enumerate(modules)}
+    by_target = {'trel_' + m.replace('/', '_'): m for m in modules}
+    by_target['TrelDental'] = 'app'
+    errors = []
+    with open(links_file, encoding='utf-8') as handle:
+        for line in handle:
+            line = line.strip()
+            if not line:
+                continue
+            module, _, closure = line.partition(':')
+            links = [link for link in closure.split(';') if link]
+            for link in links:
+                target = by_target.get(link)
+                if target is not None and rank[target] > rank[module]:
+                    errors.append(f'{module} links {link}, which comes after it')
+            if module in headless and 'Qt6::Widgets' in links:
+                errors.append(f'{module} is headless but links Qt6::Widgets')
+    return errors
+
+
+def self_test():
+    """The check itself: an upward include and a headless Widgets link must fail."""
+    modules = ['scenegraph', 'scene', 'render', 'support', 'widgets', 'support/ui']
+    headless = set(modules[:4])
+    with tempfile.TemporaryDirectory() as root:
+        def write(rel, text):
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w', encoding='utf-8') as handle:
+                handle.write(text)
+
+        write('src/scene/A.h', '#include "scenegraph/N.h"\n#include "scene/B.h"\n')
+        write('src/support/ui/P.cpp', '#include "widgets/W.h"\n#include "support/S.h"\n')
+        write('tests/render/tst_r.cpp', '#include "../scene/Fake.h"\n#include "TrelTestMain.h"\n')
+        clean = check_includes(root, modules)
+        write('src/scene/Up.cpp', '#include "render/R.h"\n')
+        write('src/support/Panel.cpp', '#include "support/ui/P.h"\n')
+        write('tests/scene/tst_up.cpp', '#include "../render/Fixture.h"\n')
+        upward = check_includes(root, modules)
+        links = os.path.join(root, 'links.txt')
+        write('links.txt', 'scene:trel_scenegraph;Qt6::Gui\nwidgets:trel_scene;Qt6::Widgets\n')
+        clean_links = check_links(links, headless, modules)
+        write('links.txt', 'scene:trel_render;Qt6::OpenGLWidgets;Qt6::Widgets\n')
+        bad_links = check_links(links, headless, modules)
+    failures = []
+    if clean:
+        failures.append(f'clean tree reported: {clean}')
+    if len(upward) != 3:
+        failures.append(f'expected 3 upward includes, got: {upward}')
+    if clean_links:
+        failures.append(f'clean links reported: {clean_links}')
+    if len(bad_links) != 2:
+        failures.append(f'expected 2 link breaches, got: {bad_links}')
+    for failure in failures:
+        print('self-test:', failure)
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument('--source')
+    parser.add_argument('--headless', default='')
+    parser.add_argument('--widgets', default='')
+    parser.add_argument('--links')
+    parser.add_argument('--self-test', action='store_true')
+    args = parser.parse_args()
+    if args.self_test:
+        return self_test()
+    headless = [m for m in args.headless.split(',') if m]
+    modules = headless + [m for m in args.widgets.split(',') if m]
+    errors = check_includes(args.source, modules)
+    if args.links:
+        errors += check_links(args.links, set(headless), modules)
+    for error in errors:
+        print(error)
+    if errors:
+        print(f'{len(errors)} breach(es) of the library order: ' + ' < '.join(modules))
+        return 1
+    print('Layering clean: ' + ' < '.join(modules))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
