@@ -228,7 +228,10 @@ void tst_ViewUpdaters::trackBallFollowsSelection()
 
     auto model = makeModel(10, 10, 10);
     model->setPosition(QVector3D(30, 0, 0));
-    manager.addInstanceEntryListWithoutLocation({makeEntry(model)});
+    // Filled one by one: GCC 12 takes a braced list's temporary for uninitialised here.
+    TrelModelInstanceManager::EntryList entries;
+    entries.append(makeEntry(model));
+    manager.addInstanceEntryListWithoutLocation(entries);
     QCOMPARE(trackBall.shown.last(), true);
     QCOMPARE(gizmo.getPosition(), QVector3D(30, 0, 5));
 
