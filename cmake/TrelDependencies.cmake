@@ -42,3 +42,6 @@ macro(trel_find_nest2d)
             PkgConfig::POLYCLIPPING NLopt::nlopt Boost::headers Threads::Threads)
     endif()
 endmacro()
+
+# GMP directly (limb routines and integers) for the boolean kernel's exact arithmetic.
+pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp)
