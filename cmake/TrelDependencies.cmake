@@ -45,3 +45,4 @@ endmacro()
 
 # GMP directly (limb routines and integers) for the boolean kernel's exact arithmetic.
 pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp)
+pkg_check_modules(GMPXX REQUIRED IMPORTED_TARGET gmpxx) # rational references in tests
