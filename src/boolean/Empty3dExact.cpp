@@ -53,6 +53,22 @@ inline void toVec3d(Vec3d &out, const GMPExt4::GmpExt4_1 &v, double reshrink)
            mpz_get_d(v.e2) / w * reshrink};
 }
 
+// Makes W positive. W = 0 (no single crossing point: parallel or lying in
+// the plane, planes without one common point, a collapsed edge or triangle)
+// is a degeneracy, answered empty.
+template <int N>
+bool turnToPositiveW(FixExt4_1<N> &x, Context &ctx)
+{
+    const int w = sign<N>(x.e3);
+    if (w == 0) {
+        ++ctx.degeneracy_count;
+        return false;
+    }
+    if (w < 0)
+        neg(x, x);
+    return true;
+}
+
 // Empty when a test is negative; a zero test without a negative one puts the
 // point on a boundary, which counts as a degeneracy.
 template <int COUNT>
@@ -98,13 +114,8 @@ bool exactFallback(const TriEdgeIn &in, Context &ctx)
     FixExt4_1<161> x;
     meet(x, line, plane);
 
-    const int w = sign<161>(x.e3);
-    if (w == 0) {
-        ++ctx.degeneracy_count;
+    if (!turnToPositiveW(x, ctx))
         return true;
-    }
-    if (w < 0)
-        neg(x, x);
 
     int signs[5];
     FixExt4_2<193> l;
@@ -147,13 +158,8 @@ bool exactFallback(const TriTriTriIn &in, Context &ctx)
     FixExt4_1<291> x;
     meet(x, line, plane[2]);
 
-    const int w = sign<291>(x.e3);
-    if (w == 0) {
-        ++ctx.degeneracy_count;
+    if (!turnToPositiveW(x, ctx))
         return true;
-    }
-    if (w < 0)
-        neg(x, x);
 
     int signs[9];
     FixExt4_2<323> l;
