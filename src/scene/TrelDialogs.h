@@ -22,6 +22,15 @@ struct TrelMessageRequest
     int defaultButton = Ok;
     // Settings key under which a "Don't show this again" choice is stored; empty for none.
     QString dontShowAgainKey;
+    // Texts of the styled box's Yes, Cancel and No buttons (results 1, 2, 3); an empty text
+    // hides its button. Where all three are empty the buttons flags above choose them.
+    QString yesText;
+    QString cancelText;
+    QString noText;
+    // Ends the box when destroyed: as Yes for a warning, as closed for every other kind.
+    QWidget *watched = nullptr;
+    // Shows the question's extra check box.
+    bool showCheckBox = false;
 };
 
 // Answers of a message box, as the application's message box returns them.

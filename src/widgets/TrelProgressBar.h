@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QProgressBar>
+#include <QString>
+
+class QPushButton;
+
+// The main window's one progress display: a slim painted bar with a caption, visible
+// exactly while its value is neither 0 nor 100, with a separate cancel button. Jobs
+// reach it through probar_wid (scenegraph/TrelProgressHandler.h).
+class TrelProgressBar : public QProgressBar
+{
+    Q_OBJECT
+public:
+    explicit TrelProgressBar(QWidget *parent = nullptr);
+
+    // The cancel button shown beside the bar (not owned); its click cancels the jobs.
+    void setCancelButton(QPushButton *button);
+    QPushButton *cancelButton() const { return m_cancelButton; }
+    QString caption() const { return m_caption; }
+    bool closeButtonShown() const { return m_showButton; }
+
+public slots:
+    void setInfo(const QString &caption, int value);
+    void setCloseBtnshow(bool show);
+    // Hides the bar, then asks for every running job to be cancelled.
+    void calcelJob();
+
+signals:
+    void sig_cancelJob();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+    bool m_showButton = true;
+    QPushButton *m_cancelButton = nullptr;
+};
