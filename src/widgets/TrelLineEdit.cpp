@@ -72,7 +72,9 @@ void TrelLineEdit::on_upbtn_clicked()
     if (!b_stepEnabled)
         return;
     const float value = text().toFloat() + m_step;
-    if (!(value < m_maximum + FLT_EPSILON))
+    // In double: in float the epsilon vanishes beside the bound and the bound itself
+    // could never be reached.
+    if (!(double(value) < double(m_maximum) + FLT_EPSILON))
         return;
     setText(QString::number(double(value), 'g', 6));
 }
@@ -85,7 +87,7 @@ void TrelLineEdit::on_downbtn_clicked()
     if (!b_stepEnabled)
         return;
     const float value = text().toFloat() - m_step;
-    if (!(value > m_minimum - FLT_EPSILON))
+    if (!(double(value) > double(m_minimum) - FLT_EPSILON))
         return;
     // A remainder of float steps near zero would show as "-1e-07".
     if (std::fabs(value) < FLT_EPSILON)

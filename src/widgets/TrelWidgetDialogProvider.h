@@ -2,8 +2,8 @@
 
 #include "scene/TrelDialogs.h"
 
-// The dialog provider of the running application: Qt's file dialogs and
-// message boxes. Installed once by main; tests install a scripted provider.
+// The dialog provider of the running application: Qt's file dialogs and the
+// styled message box. Installed once by main; tests install a scripted provider.
 class TrelWidgetDialogProvider final : public TrelDialogProvider
 {
 public:
