@@ -6,26 +6,14 @@ Usage: gen_indicator_images.py [output folder]
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngwrite import png
 
 SIZE = 64
 NORMAL = (39, 41, 49, 210)
 HOVERED = (0, 163, 224, 235)
 GLYPH = (255, 255, 255, 255)
-
-
-def png(pixels):
-    raw = b''.join(b'\0' + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(kind, body):
-        return struct.pack('>I', len(body)) + kind + body + struct.pack(
-            '>I', zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    header = struct.pack('>IIBBBBB', SIZE, SIZE, 8, 6, 0, 0, 0)
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
-            + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
 def inside_arrow(x, y, length, shaft, head):
@@ -62,7 +50,7 @@ def picture(glyph, disc):
             else:
                 row.append((0, 0, 0, 0))
         rows.append(row)
-    return png(rows)
+    return png(SIZE, SIZE, rows)
 
 
 def main():

@@ -10,7 +10,8 @@ import math
 import os
 import struct
 import sys
-import zlib
+
+from pngwrite import png
 
 CLEAR = (0, 0, 0, 0)
 WHITE = (255, 255, 255, 255)
@@ -19,18 +20,6 @@ BLUE_DARK = (0, 128, 176, 255)
 GREY = (128, 128, 128, 255)
 LIGHT = (200, 200, 200, 255)
 SS = 4  # supersampling per axis
-
-
-def png(width, height, pixels):
-    raw = b''.join(b'\0' + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(kind, body):
-        return struct.pack('>I', len(body)) + kind + body + struct.pack(
-            '>I', zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    header = struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)
-    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', header)
-            + chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
 def ico(width, height, pixels):
