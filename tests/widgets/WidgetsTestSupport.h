@@ -2,6 +2,7 @@
 
 #include "scene/TrelDialogs.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelWidgetDialogProvider.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,7 +11,7 @@
 
 namespace WidgetsTest {
 
-// Runs message boxes for real, like the application's provider.
+// The application's provider, installed for the test's scope and counting the boxes.
 class BoxProvider final : public TrelDialogProvider
 {
 public:
@@ -23,12 +24,13 @@ public:
     int message(const TrelMessageRequest &request) override
     {
         ++shown;
-        return TrelMessageBox::run(request);
+        return m_application.message(request);
     }
 
     int shown = 0;
 
 private:
+    TrelWidgetDialogProvider m_application;
     TrelDialogProvider *m_previous;
 };
 
