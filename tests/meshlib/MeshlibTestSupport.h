@@ -5,12 +5,15 @@
 #include "meshlib/StlFile.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QTemporaryFile>
 
 #include <array>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
+
+Q_DECLARE_METATYPE(stl_vertex)
 
 namespace MeshlibTest {
 
@@ -34,7 +37,7 @@ inline stl_file makeStore(const std::vector<Triangle> &triangles)
 }
 
 // A closed tetrahedron with outward corner order, shifted by offset.
-inline std::vector<Triangle> tetrahedron(const stl_vertex &offset = stl_vertex::Zero())
+inline std::vector<Triangle> tetrahedronFacets(const stl_vertex &offset = stl_vertex::Zero())
 {
     const stl_vertex p0 = offset, p1 = offset + stl_vertex(1, 0, 0),
                      p2 = offset + stl_vertex(0, 1, 0), p3 = offset + stl_vertex(0, 0, 1);

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-Q_DECLARE_METATYPE(stl_vertex)
 
 namespace {
 
