@@ -79,7 +79,9 @@ bool HashEdge::load_nearby(const stl_file *stl, const stl_vertex &a, const stl_v
 HashTableEdges::HashTableEdges(unsigned long number_of_faces)
     : pool(sizeof(HashEdge))
 {
-    const unsigned long wanted = number_of_faces * 6;
+    // One chain per two edges keeps chains short; equal edges meet in one chain in the order
+    // they came whatever its length, so the size changes the speed, never the links.
+    const unsigned long wanted = number_of_faces * 3 / 2;
     chain_count = kPrimes[std::size(kPrimes) - 1];
     for (unsigned long prime : kPrimes) {
         if (prime >= wanted) {

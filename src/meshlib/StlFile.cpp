@@ -49,6 +49,13 @@ stl_vertex stl_facet_normal(const stl_facet &facet)
 
 void stl_allocate(stl_file *stl)
 {
+    // Headroom for the facets a repair adds, so that filling a few holes does not copy the
+    // whole store into a list twice its size.
+    const size_t room = size_t(stl->stats.number_of_facets) + stl->stats.number_of_facets / 64 + 16;
+    stl->facet_start.clear();
+    stl->neighbors_start.clear();
+    stl->facet_start.reserve(room);
+    stl->neighbors_start.reserve(room);
     stl->facet_start.assign(stl->stats.number_of_facets, stl_zero_facet());
     stl->neighbors_start.assign(stl->stats.number_of_facets, stl_neighbors());
 }

@@ -90,15 +90,28 @@ void removeDegenerate(stl_file *stl, int f)
             w1 += 3;
         }
     }
-    if (n1 != -1) {
+    if (n1 != -1 && n1 == n2) {
+        // Both sides lead to one facet, which loses both links: count each loss, or the
+        // counters claim a link it no longer has and an unconnected facet stays.
         stl_neighbors &n = stl->neighbors_start[size_t(n1)];
-        n.adjacent[(w1 + 1) % 3] = n1 == n2 ? -1 : n2;
+        for (int slot : {(w1 + 1) % 3, (w2 + 1) % 3}) {
+            if (n.adjacent[slot] != -1)
+                lowerCounterOf(stl, n1);
+            n.adjacent[slot] = -1;
+        }
         n.opposite_vertex[(w1 + 1) % 3] = int8_t(w2);
-    }
-    if (n2 != -1) {
-        stl_neighbors &n = stl->neighbors_start[size_t(n2)];
-        n.adjacent[(w2 + 1) % 3] = n1 == n2 ? -1 : n1;
         n.opposite_vertex[(w2 + 1) % 3] = int8_t(w1);
+    } else {
+        if (n1 != -1) {
+            stl_neighbors &n = stl->neighbors_start[size_t(n1)];
+            n.adjacent[(w1 + 1) % 3] = n2;
+            n.opposite_vertex[(w1 + 1) % 3] = int8_t(w2);
+        }
+        if (n2 != -1) {
+            stl_neighbors &n = stl->neighbors_start[size_t(n2)];
+            n.adjacent[(w2 + 1) % 3] = n1;
+            n.opposite_vertex[(w2 + 1) % 3] = int8_t(w1);
+        }
     }
     if (n3 != -1) {
         lowerCounterOf(stl, n3);
@@ -165,8 +178,14 @@ void insertExactEdges(stl_file *stl, HashTableEdges &table, int i, bool onlyOpen
 void stl_fill_holes(stl_file *stl)
 {
     HashTableEdges table(stl->stats.number_of_facets);
-    for (uint32_t i = 0; i < stl->stats.number_of_facets; ++i)
+    size_t openEdges = 0;
+    for (uint32_t i = 0; i < stl->stats.number_of_facets; ++i) {
+        openEdges += size_t(3 - stl->neighbors_start[i].num_neighbors());
         insertExactEdges(stl, table, int(i), true);
+    }
+    // A hole of k edges takes k - 2 facets: room for all of them spares regrowing the lists.
+    stl->facet_start.reserve(stl->facet_start.size() + openEdges);
+    stl->neighbors_start.reserve(stl->neighbors_start.size() + openEdges);
 
     for (uint32_t i = 0; i < stl->stats.number_of_facets; ++i) {
         const stl_facet facet = stl->facet_start[i];

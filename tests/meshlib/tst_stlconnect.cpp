@@ -54,6 +54,7 @@ private slots:
     void nonFiniteCornersGetTheLowestCell();
     void removalJoinsAroundADegenerateFacet();
     void removalDropsUnlinkedFacets();
+    void removalCountsBothLinksToOneFacet();
     void holeFilled();
     void normalDirections_data();
     void normalDirections();
@@ -245,6 +246,22 @@ void tst_StlConnect::removalDropsUnlinkedFacets()
     QCOMPARE(stl.stats.facets_with_3_connected_edges, 4);
     QVERIFY(linksSymmetric(stl));
     QCOMPARE(captureStdout([&] { StlProcess::stl_verify_neighbors_1(&stl); }), QByteArray());
+}
+
+void tst_StlConnect::removalCountsBothLinksToOneFacet()
+{
+    // A two-sided triangle pair; once the back one collapses, both of its remaining sides
+    // lead to the front one, which then has no link left and goes too.
+    stl_file stl = makeStore({{p0, p1, p2}, {p1, p0, p2}});
+    stl_check_facets_exact(&stl);
+    QCOMPARE(stl.stats.facets_with_3_connected_edges, 2);
+    stl.facet_start[1].vertex[0] = p0;
+    stl_remove_unconnected_facets(&stl);
+    QCOMPARE(int(stl.stats.number_of_facets), 0);
+    QCOMPARE(stl.stats.facets_removed, 2);
+    QCOMPARE(stl.stats.facets_with_1_connected_edge, 0);
+    QCOMPARE(stl.stats.facets_with_2_connected_edges, 0);
+    QCOMPARE(stl.stats.facets_with_3_connected_edges, 0);
 }
 
 void tst_StlConnect::holeFilled()
