@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <initializer_list>
+#include <random>
 #include <memory>
 
 namespace KernelTest {
@@ -57,6 +59,50 @@ inline Mesh box(Vec3d lo, Vec3d hi)
         raw.triangles.push_back(tri(q[0], q[2], q[3]));
     }
     return Mesh(raw);
+}
+
+// A rigid motion: rotation by angle about a unit axis, then translation.
+struct Motion
+{
+    Vec3d axis{0, 0, 1};
+    double angle = 0.0;
+    Vec3d shift;
+
+    Vec3d apply(const Vec3d &p) const
+    {
+        const double c = std::cos(angle), s = std::sin(angle);
+        const Vec3d &k = axis;
+        const Vec3d rotated = p * c + trelbool::cross(k, p) * s + k * (trelbool::dot(k, p) * (1 - c));
+        return rotated + shift;
+    }
+};
+
+template <class Gen>
+Motion randomMotion(Gen &gen, double maxShift)
+{
+    std::uniform_real_distribution<double> u(-1, 1);
+    Motion m;
+    Vec3d axis;
+    do {
+        axis = Vec3d(u(gen), u(gen), u(gen));
+    } while (trelbool::len(axis) < 0.1);
+    m.axis = axis / trelbool::len(axis);
+    m.angle = u(gen) * 3.14159;
+    m.shift = Vec3d(u(gen), u(gen), u(gen)) * maxShift;
+    return m;
+}
+
+inline Mesh moved(Mesh m, const Motion &motion)
+{
+    for (CorkVertex &v : m.verts)
+        v.position = motion.apply(v.position);
+    return m;
+}
+
+inline Mesh merged(Mesh a, const Mesh &b)
+{
+    a.disjointUnion(b);
+    return a;
 }
 
 // Kernel errors append to "error_log.txt" in the working directory; a test

@@ -1,0 +1,354 @@
+#include "boolean/IsctProblem.h"
+
+#include "boolean/Aabvh.h"
+#include "boolean/KernelError.h"
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <stdexcept>
+
+namespace trelbool {
+
+namespace {
+
+constexpr const char *outOfTries = "Ran out of tries to perturb the mesh";
+
+// Quantised coordinates stay inside the predicates' input range
+// [-2^30, 2^30) grid steps with a wide margin.
+constexpr double gridLimit = 1073741824.0 - 65536.0;
+
+BBox3d boxOf(const IsctProblem &p, const TopoEdge *e)
+{
+    return trelbool::boxOf(p.qpos(e->verts[0]), p.qpos(e->verts[1]));
+}
+
+BBox3d boxOf(const IsctProblem &p, const TopoTri *t)
+{
+    return trelbool::boxOf(p.qpos(t->verts[0]), p.qpos(t->verts[1]), p.qpos(t->verts[2]));
+}
+
+} // namespace
+
+IsctProblem::IsctProblem(Mesh *m, KernelRandom *random) : TopoCache(m), m_random(random)
+{
+    if (!m_random) {
+        m_ownRandom = std::make_unique<KernelRandom>();
+        m_random = m_ownRandom.get();
+    }
+    tris.for_each([](TopoTri *t) { t->data = nullptr; });
+
+    double maxMagnitude = 0.0;
+    for (const CorkVertex &v : mesh->verts) {
+        for (unsigned k = 0; k < 3; ++k) {
+            const double c = v.position[k];
+            if (!std::isfinite(c))
+                TRELBOOL_FAIL("mesh has a vertex with a coordinate that is not a finite number");
+            maxMagnitude = std::max(maxMagnitude, std::abs(c));
+        }
+    }
+    int e = 0;
+    std::frexp(maxMagnitude, &e);
+    m_ctx.magnify = std::ldexp(1.0, 29 - e);
+    m_ctx.reshrink = std::ldexp(1.0, e - 29);
+
+    quantized_coords.resize(mesh->verts.size());
+    std::size_t w = 0;
+    verts.for_each([&](TopoVert *v) {
+        const Vec3d &p = mesh->verts[v->ref].position;
+        quantized_coords[w] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
+        v->data = &quantized_coords[w];
+        ++w;
+    });
+    m_unperturbed = quantized_coords;
+}
+
+IsctProblem::~IsctProblem() = default;
+
+double IsctProblem::quantize(double c) const
+{
+    return double(std::int32_t(c * m_ctx.magnify)) * m_ctx.reshrink;
+}
+
+void IsctProblem::findIntersections()
+{
+    // Attempts count across calls: a failed subdivision comes back here.
+    while (m_attempts < maxAttempts) {
+        ++m_attempts;
+        if (tryToFindIntersections()) {
+            tri_problems.for_each([&](TriangleProblem *p) { p->consolidate(this); });
+            return;
+        }
+        reset();
+        perturbPositions();
+    }
+    TRELBOOL_ERROR(outOfTries);
+    throw std::runtime_error(outOfTries);
+}
+
+bool IsctProblem::tryToFindIntersections()
+{
+    m_ctx.degeneracy_count = 0;
+    bvh_edge_tri([this](TopoEdge *e, TopoTri *t) {
+        if (checkIsct(e, t)) {
+            GluePointMarker *glue = newGluePt();
+            glue->is_edge_tri = true;
+            glue->edge = e;
+            glue->tris[0] = t;
+            IsctVertType *p = getTprob(t)->addInteriorEndpoint(this, e, glue);
+            for (TopoTri *s : e->tris)
+                getTprob(s)->addBoundaryEndpoint(this, t, e, p);
+        }
+        return m_ctx.degeneracy_count <= 0;
+    });
+    if (m_ctx.degeneracy_count > 0)
+        return false;
+    findTriplePoints();
+    return m_ctx.degeneracy_count <= 0;
+}
+
+void IsctProblem::findTriplePoints()
+{
+    struct Triple
+    {
+        TopoTri *t0, *t1, *t2;
+    };
+    std::vector<Triple> candidates;
+    tri_problems.for_each([&](TriangleProblem *p) {
+        TopoTri *t0 = p->the_tri;
+        const unsigned n = p->isct_segments.size();
+        for (unsigned i = 0; i < n; ++i) {
+            for (unsigned j = i + 1; j < n; ++j) {
+                TopoTri *t1 = p->isct_segments[i]->other_tri;
+                TopoTri *t2 = p->isct_segments[j]->other_tri;
+                // Each triple once, from its first triangle.
+                if (!(t0->ref < t1->ref && t0->ref < t2->ref))
+                    continue;
+                const TriangleProblem *p1 = static_cast<TriangleProblem *>(t1->data);
+                if (!p1)
+                    continue;
+                for (const IsctEdgeType *s : p1->isct_segments)
+                    if (s->other_tri == t2)
+                        candidates.push_back({t0, t1, t2});
+            }
+        }
+    });
+    for (const Triple &c : candidates) {
+        if (!checkIsct(c.t0, c.t1, c.t2))
+            continue;
+        if (m_ctx.degeneracy_count > 0)
+            return;
+        GluePointMarker *glue = newGluePt();
+        glue->is_edge_tri = false;
+        glue->tris[0] = c.t0;
+        glue->tris[1] = c.t1;
+        glue->tris[2] = c.t2;
+        getTprob(c.t0)->addInteriorPoint(this, c.t1, c.t2, glue);
+        getTprob(c.t1)->addInteriorPoint(this, c.t0, c.t2, glue);
+        getTprob(c.t2)->addInteriorPoint(this, c.t0, c.t1, glue);
+    }
+}
+
+void IsctProblem::bvh_edge_tri(const std::function<bool(TopoEdge *, TopoTri *)> &action)
+{
+    // A mesh without edges has nothing to cross, and the tree needs an item.
+    if (edges.size() == 0)
+        return;
+    std::vector<GeomBlob<TopoEdge *>> blobs;
+    blobs.reserve(edges.size());
+    edges.for_each([&](TopoEdge *e) {
+        GeomBlob<TopoEdge *> b;
+        b.bbox = boxOf(*this, e);
+        b.point = (b.bbox.lo + b.bbox.hi) / 2.0;
+        b.id = e;
+        blobs.push_back(b);
+    });
+    AABVH<TopoEdge *> tree(blobs, *m_random);
+    bool stop = false;
+    tris.for_each([&](TopoTri *t) {
+        if (stop)
+            return;
+        tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
+            if (!action(e, t))
+                stop = true;
+        });
+    });
+}
+
+bool IsctProblem::checkIsct(TopoEdge *e, TopoTri *t)
+{
+    for (const TopoVert *tv : t->verts)
+        if (e->verts[0] == tv || e->verts[1] == tv)
+            return false;
+    if (!hasIsct(boxOf(*this, e), boxOf(*this, t)))
+        return false;
+    Empty3d::TriEdgeIn in;
+    for (int k = 0; k < 3; ++k)
+        in.tri[k] = qpos(t->verts[k]);
+    in.edge[0] = qpos(e->verts[0]);
+    in.edge[1] = qpos(e->verts[1]);
+    return !Empty3d::emptyExact(in, m_ctx);
+}
+
+bool IsctProblem::checkIsct(TopoTri *t0, TopoTri *t1, TopoTri *t2)
+{
+    const TopoVert *common = nullptr;
+    for (int i = 0; i < 3 && !common; ++i)
+        for (int j = 0; j < 3 && !common; ++j)
+            if (t0->verts[i] == t1->verts[j])
+                common = t0->verts[i];
+    if (common)
+        for (const TopoVert *v : t2->verts)
+            if (v == common)
+                return false;
+    Empty3d::TriTriTriIn in;
+    const TopoTri *ts[3] = {t0, t1, t2};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            in.tri[i][k] = qpos(ts[i]->verts[k]);
+    return !Empty3d::emptyExact(in, m_ctx);
+}
+
+void IsctProblem::reset()
+{
+    tri_problems.for_each([](TriangleProblem *p) { p->the_tri->data = nullptr; });
+    glue_points.clear();
+    tri_problems.clear();
+    isct_verts.clear();
+    orig_verts.clear();
+    isct_edges.clear();
+    orig_edges.clear();
+    split_edges.clear();
+    piece_tris.clear();
+}
+
+void IsctProblem::perturbPositions()
+{
+    // The offsets are whole grid steps, about 1e-5 model units where the grid
+    // allows it, but never none (large models) and never so many that the
+    // predicates' range is left (small models). They do not accumulate.
+    double steps = std::floor(1e-5 * m_ctx.magnify);
+    steps = std::min(std::max(steps, 16.0), 1024.0);
+    const unsigned maxSteps = unsigned(steps);
+    for (std::size_t i = 0; i < quantized_coords.size(); ++i) {
+        for (unsigned k = 0; k < 3; ++k) {
+            const unsigned r = unsigned(m_random->next());
+            double offset = double(1 + (r >> 1) % maxSteps);
+            if (r & 1u)
+                offset = -offset;
+            const double grid = m_unperturbed[i][k] * m_ctx.magnify;
+            if (std::abs(grid + offset) > gridLimit)
+                offset = -offset;
+            quantized_coords[i][k] = (grid + offset) * m_ctx.reshrink;
+        }
+    }
+}
+
+bool IsctProblem::hasIntersections()
+{
+    m_ctx.degeneracy_count = 0;
+    bool found = false;
+    bvh_edge_tri([&](TopoEdge *e, TopoTri *t) {
+        if (checkIsct(e, t)) {
+            found = true;
+            return false;
+        }
+        return m_ctx.degeneracy_count <= 0;
+    });
+    if (m_ctx.degeneracy_count > 0 || found)
+        std::cout << "This self-intersection might be spurious. Degeneracies were detected."
+                  << std::endl;
+    return found || m_ctx.degeneracy_count > 0;
+}
+
+TriangleProblem *IsctProblem::getTprob(TopoTri *t)
+{
+    if (t->data)
+        return static_cast<TriangleProblem *>(t->data);
+    TriangleProblem *p = tri_problems.alloc();
+    p->the_tri = t;
+    t->data = p;
+    for (int k = 0; k < 3; ++k)
+        p->orig_corners[k] = newOrigVert(t->verts[k]);
+    p->orig_sides[0] = newOrigEdge(t->edges[0], p->orig_corners[1], p->orig_corners[2]);
+    p->orig_sides[1] = newOrigEdge(t->edges[1], p->orig_corners[2], p->orig_corners[0]);
+    p->orig_sides[2] = newOrigEdge(t->edges[2], p->orig_corners[0], p->orig_corners[1]);
+    return p;
+}
+
+GluePointMarker *IsctProblem::newGluePt()
+{
+    return glue_points.alloc();
+}
+
+OrigVertType *IsctProblem::newOrigVert(TopoVert *v)
+{
+    OrigVertType *o = orig_verts.alloc();
+    o->mesh_vert = v;
+    o->coord = qpos(v);
+    o->on_boundary = true;
+    return o;
+}
+
+OrigEdgeType *IsctProblem::newOrigEdge(TopoEdge *e, OrigVertType *a, OrigVertType *b)
+{
+    OrigEdgeType *o = orig_edges.alloc();
+    o->mesh_edge = e;
+    o->on_boundary = true;
+    o->ends[0] = a;
+    o->ends[1] = b;
+    a->edges.push_back(o);
+    b->edges.push_back(o);
+    return o;
+}
+
+IsctEdgeType *IsctProblem::newIsctEdge(IsctVertType *p, TopoTri *t)
+{
+    IsctEdgeType *ie = isct_edges.alloc();
+    ie->on_boundary = false;
+    ie->ends[0] = p;
+    p->edges.push_back(ie);
+    ie->other_tri = t;
+    return ie;
+}
+
+IsctVertType *IsctProblem::newIsctVert(GluePointMarker *glue)
+{
+    IsctVertType *v = isct_verts.alloc();
+    v->glue = glue;
+    glue->copies.push_back(v);
+    return v;
+}
+
+SplitEdgeType *IsctProblem::newSplitEdge(GenericVertType *a, GenericVertType *b, bool onBoundary)
+{
+    SplitEdgeType *s = split_edges.alloc();
+    s->on_boundary = onBoundary;
+    s->ends[0] = a;
+    s->ends[1] = b;
+    a->edges.push_back(s);
+    b->edges.push_back(s);
+    return s;
+}
+
+GenericTriType *IsctProblem::newGenericTri()
+{
+    return piece_tris.alloc();
+}
+
+void IsctProblem::releaseEdge(GenericEdgeType *edge)
+{
+    edge->ends[0]->edges.erase(edge);
+    edge->ends[1]->edges.erase(edge);
+    for (IsctVertType *p : edge->interior)
+        p->edges.erase(edge);
+    if (auto *ie = dynamic_cast<IsctEdgeType *>(edge)) {
+        isct_edges.free(ie);
+        return;
+    }
+    auto *oe = dynamic_cast<OrigEdgeType *>(edge);
+    TRELBOOL_ENSURE(oe);
+    orig_edges.free(oe);
+}
+
+} // namespace trelbool

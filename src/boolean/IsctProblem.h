@@ -1,0 +1,86 @@
+#pragma once
+
+// Finds where the triangles of one kernel mesh cut each other, on copies of
+// the positions snapped to a power-of-two grid; a degenerate configuration
+// throws the attempt away, moves every copy by a few grid steps and searches
+// again, up to 300 times.
+//
+// The grid scale, the predicate counters and the random sequence belong to
+// the problem, so problems never share them.
+
+#include "boolean/Empty3d.h"
+#include "boolean/IsctRecords.h"
+#include "boolean/KernelRandom.h"
+#include "boolean/TopoCache.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace trelbool {
+
+class IsctProblem : public TopoCache
+{
+public:
+    static constexpr int maxAttempts = 300;
+
+    // random: the operation's sequence; null gives the problem one of its own.
+    explicit IsctProblem(Mesh *mesh, KernelRandom *random = nullptr);
+    ~IsctProblem() override;
+
+    // Throws std::runtime_error("Ran out of tries to perturb the mesh") after
+    // 300 failed attempts, KernelError on inconsistent records.
+    void findIntersections();
+    void resolveAllIntersections();
+    bool hasIntersections();
+
+    int attempts() const { return m_attempts; }
+    Empty3d::Context &context() { return m_ctx; }
+    const Vec3d &qpos(const TopoVert *v) const { return *static_cast<const Vec3d *>(v->data); }
+    const std::vector<Vec3d> &quantizedCoords() const { return quantized_coords; }
+    // The grid rounding: truncation toward zero to whole grid steps.
+    double quantize(double c) const;
+
+    TriangleProblem *getTprob(TopoTri *t);
+    GluePointMarker *newGluePt();
+    OrigVertType *newOrigVert(TopoVert *v);
+    OrigEdgeType *newOrigEdge(TopoEdge *e, OrigVertType *a, OrigVertType *b);
+    IsctEdgeType *newIsctEdge(IsctVertType *p, TopoTri *t);
+    IsctVertType *newIsctVert(GluePointMarker *glue);
+    SplitEdgeType *newSplitEdge(GenericVertType *a, GenericVertType *b, bool onBoundary);
+    GenericTriType *newGenericTri();
+    void releaseEdge(GenericEdgeType *edge);
+
+    bool checkIsct(TopoEdge *e, TopoTri *t);
+    bool checkIsct(TopoTri *t0, TopoTri *t1, TopoTri *t2);
+
+    IterPool<GluePointMarker> glue_points;
+    IterPool<TriangleProblem> tri_problems;
+    IterPool<IsctVertType> isct_verts;
+    IterPool<OrigVertType> orig_verts;
+    IterPool<IsctEdgeType> isct_edges;
+    IterPool<OrigEdgeType> orig_edges;
+    IterPool<SplitEdgeType> split_edges;
+    IterPool<GenericTriType> piece_tris;
+
+protected:
+    // Moves every quantised coordinate by a small non-zero number of grid
+    // steps around its unperturbed position; a test may replace it.
+    virtual void perturbPositions();
+
+private:
+    bool tryToFindIntersections();
+    void reset();
+    void bvh_edge_tri(const std::function<bool(TopoEdge *, TopoTri *)> &action);
+    void findTriplePoints();
+    void subdivideAll();
+
+    std::vector<Vec3d> quantized_coords;
+    std::vector<Vec3d> m_unperturbed;
+    Empty3d::Context m_ctx;
+    std::unique_ptr<KernelRandom> m_ownRandom;
+    KernelRandom *m_random;
+    int m_attempts = 0;
+};
+
+} // namespace trelbool

@@ -1,0 +1,231 @@
+#include "IsctTestSupport.h"
+#include "TrelTestMain.h"
+#include "boolean/KernelError.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+#include <stdexcept>
+
+using namespace trelbool;
+using namespace KernelTest;
+
+namespace {
+
+Mesh shape(int kind)
+{
+    return kind == 0 ? box({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5})
+                     : tetrahedron({-0.4, -0.3, -0.35}, 1.1);
+}
+
+// Every edge-triangle crossing of the problem's quantised positions, by
+// exact orientation signs over all pairs.
+std::set<std::pair<TopoEdge *, TopoTri *>> bruteForce(IsctProblem &p, bool &degenerate)
+{
+    std::set<std::pair<TopoEdge *, TopoTri *>> found;
+    const double mag = p.context().magnify;
+    degenerate = false;
+    std::vector<TopoEdge *> edges;
+    p.edges.for_each([&](TopoEdge *e) { edges.push_back(e); });
+    p.tris.for_each([&](TopoTri *t) {
+        const GridPoint a = gridPoint(p.qpos(t->verts[0]), mag);
+        const GridPoint b = gridPoint(p.qpos(t->verts[1]), mag);
+        const GridPoint c = gridPoint(p.qpos(t->verts[2]), mag);
+        for (TopoEdge *e : edges) {
+            bool shared = false;
+            for (TopoVert *v : t->verts)
+                shared |= e->verts[0] == v || e->verts[1] == v;
+            if (shared)
+                continue;
+            const Crossing x = edgeCrossesTriangle(gridPoint(p.qpos(e->verts[0]), mag),
+                                                   gridPoint(p.qpos(e->verts[1]), mag), a, b, c);
+            if (x == Crossing::Degenerate)
+                degenerate = true;
+            if (x == Crossing::Proper)
+                found.insert({e, t});
+        }
+    });
+    return found;
+}
+
+// After the search every crossing segment ends at intersection points or
+// at corners of its triangle.
+bool segmentsClosed(IsctProblem &p)
+{
+    bool ok = true;
+    p.tri_problems.for_each([&](TriangleProblem *P) {
+        for (IsctEdgeType *s : P->isct_segments) {
+            for (GenericVertType *end : s->ends) {
+                if (!end) {
+                    ok = false;
+                    continue;
+                }
+                if (auto *corner = dynamic_cast<OrigVertType *>(end))
+                    ok = ok && (corner == P->orig_corners[0] || corner == P->orig_corners[1]
+                                || corner == P->orig_corners[2]);
+                else
+                    ok = ok && dynamic_cast<IsctVertType *>(end) != nullptr;
+            }
+        }
+    });
+    return ok;
+}
+
+// A cube with a small tetrahedron whose apex lies exactly on its top face.
+Mesh vertexOnFace(double offset)
+{
+    const Vec3d o(offset, offset, offset);
+    return merged(box(o, o + Vec3d(1, 1, 1)),
+                  makeMesh({o + Vec3d(0.5, 0.5, 1), o + Vec3d(0.25, 0.25, 1.5),
+                            o + Vec3d(0.75, 0.3, 1.5), o + Vec3d(0.5, 0.8, 1.5)},
+                           {tri(0, 1, 3), tri(0, 3, 2), tri(0, 2, 1), tri(1, 2, 3)}));
+}
+
+Mesh sharedFace(double offset)
+{
+    const Vec3d o(offset, offset, offset);
+    return merged(box(o, o + Vec3d(1, 1, 1)), box(o + Vec3d(0.25, 0.3, 1), o + Vec3d(0.75, 0.9, 2)));
+}
+
+} // namespace
+
+class tst_IsctSearch : public QObject
+{
+    Q_OBJECT
+    WorkDir m_workDir;
+private slots:
+    void randomMotionsMatchBruteForce();
+    void degenerateInputPerturbed_data();
+    void degenerateInputPerturbed();
+    void perturbationBounded_data();
+    void perturbationBounded();
+    void outOfTries();
+};
+
+void tst_IsctSearch::randomMotionsMatchBruteForce()
+{
+    const unsigned seed = std::random_device{}();
+    std::mt19937 gen(seed);
+    int crossingsSeen = 0;
+    for (int round = 0; round < 40; ++round) {
+        const QByteArray where = "seed " + QByteArray::number(seed) + " round "
+            + QByteArray::number(round);
+        Mesh a = moved(shape(round % 2), randomMotion(gen, 0.4));
+        Mesh b = moved(shape((round / 2) % 2), randomMotion(gen, 0.4));
+        Mesh m = merged(a, b);
+        IsctProblem p(&m);
+        p.findIntersections();
+        bool degenerate = false;
+        const auto expected = bruteForce(p, degenerate);
+        QVERIFY2(!degenerate, where); // the search succeeded on these positions
+        std::set<std::pair<TopoEdge *, TopoTri *>> got;
+        p.glue_points.for_each([&](GluePointMarker *g) {
+            if (g->is_edge_tri)
+                got.insert({g->edge, g->tris[0]});
+        });
+        QVERIFY2(got == expected, where);
+        QVERIFY2(segmentsClosed(p), where);
+        crossingsSeen += int(got.size());
+        // Each crossing point once: one glue point per pair, with a copy in the
+        // crossed triangle and one in each triangle on the edge.
+        p.glue_points.for_each([&](GluePointMarker *g) {
+            if (g->is_edge_tri)
+                QVERIFY2(g->copies.size() == 1 + g->edge->tris.size(), where);
+        });
+    }
+    QVERIFY(crossingsSeen > 100);
+}
+
+void tst_IsctSearch::degenerateInputPerturbed_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<double>("offset");
+    QTest::newRow("vertex on a face") << 0 << 0.0;
+    QTest::newRow("shared face") << 1 << 0.0;
+    QTest::newRow("vertex on a face at 5000") << 0 << 5000.0;
+    QTest::newRow("shared face at 5000") << 1 << 5000.0;
+    QTest::newRow("shared face at -70000") << 1 << -70000.0;
+    QTest::newRow("vertex on a face at 4096") << 0 << 4096.0;
+}
+
+void tst_IsctSearch::degenerateInputPerturbed()
+{
+    QFETCH(int, which);
+    QFETCH(double, offset);
+    Mesh m = which == 0 ? vertexOnFace(offset) : sharedFace(offset);
+    const Mesh before = m;
+    IsctProblem p(&m);
+    {
+        // The unperturbed positions are degenerate.
+        bool degenerate = false;
+        bruteForce(p, degenerate);
+        QVERIFY(degenerate);
+    }
+    p.findIntersections();
+    QVERIFY(p.attempts() > 1);
+    QVERIFY(p.attempts() < IsctProblem::maxAttempts);
+    QVERIFY(p.tri_problems.size() > 0);
+    QVERIFY(segmentsClosed(p));
+    bool degenerate = true;
+    bruteForce(p, degenerate);
+    QVERIFY(!degenerate);
+    for (size_t i = 0; i < m.verts.size(); ++i)
+        QCOMPARE(m.verts[i].position, before.verts[i].position);
+}
+
+void tst_IsctSearch::perturbationBounded_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("tiny model") << 1e-4;
+    QTest::newRow("unit") << 1.0;
+    QTest::newRow("100 mm") << 100.0;
+    QTest::newRow("4096") << 4096.0;
+    QTest::newRow("1e6") << 1e6;
+}
+
+void tst_IsctSearch::perturbationBounded()
+{
+    QFETCH(double, scale);
+    Mesh m = box({-scale, -scale * 0.5, 0}, {scale * 0.999, scale, scale * 0.25});
+    PerturbProblem p(&m);
+    const std::vector<Vec3d> start = p.quantizedCoords();
+    const double mag = p.context().magnify;
+    for (int round = 0; round < 50; ++round) {
+        p.perturbOnce();
+        for (size_t i = 0; i < start.size(); ++i) {
+            for (unsigned k = 0; k < 3; ++k) {
+                const double q = p.quantizedCoords()[i][k] * mag;
+                const double d = q - start[i][k] * mag;
+                QCOMPARE(q, std::trunc(q)); // whole grid steps
+                QVERIFY(d != 0.0);
+                QVERIFY(std::abs(d) <= 1024.0); // never accumulating
+                QVERIFY(std::abs(q) < 1073741824.0);
+            }
+        }
+    }
+}
+
+void tst_IsctSearch::outOfTries()
+{
+    Mesh m = sharedFace(0.0);
+    StuckProblem p(&m);
+    try {
+        p.findIntersections();
+        QFAIL("a search that never leaves the degenerate positions must give up");
+    } catch (const KernelError &) {
+        QFAIL("not a kernel error but the runtime error of the search");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString(e.what()), QString("Ran out of tries to perturb the mesh"));
+    }
+    QCOMPARE(p.attempts(), IsctProblem::maxAttempts);
+    QFile log("error_log.txt");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(QRegularExpression("error at [^\\n]+, line #\\d+: Ran out of tries to perturb the mesh\\n")
+                .match(QString::fromUtf8(text))
+                .hasMatch());
+}
+
+TREL_TEST_GUILESS_MAIN(tst_IsctSearch)
+#include "tst_isctsearch.moc"
