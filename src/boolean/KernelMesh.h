@@ -82,6 +82,17 @@ public:
     // Every edge run along as often in one direction as in the other.
     bool isClosed() const;
 
+    // Booleans in place: this mesh becomes the result, other keeps its
+    // geometry (only its labels change). They throw KernelError on bad input
+    // and std::runtime_error when the search runs out of attempts; the mesh
+    // is then partly merged and must be discarded.
+    void boolUnion(Mesh &other);
+    void boolDiff(Mesh &other);
+    void boolIsct(Mesh &other);
+    void boolXor(Mesh &other);
+    // Both cut along their crossing curves into this mesh; nothing removed.
+    void resolveIntersections(Mesh &other);
+
     template <class Edata>
     EGraphCache<Edata> createEGraphCache() const
     {

@@ -1,0 +1,279 @@
+#include "boolean/BoolProblem.h"
+
+#include "boolean/IsctProblem.h"
+#include "boolean/TopoCache.h"
+
+#include <deque>
+#include <numeric>
+
+namespace trelbool {
+
+namespace {
+
+class UnionFind
+{
+public:
+    explicit UnionFind(std::size_t n) : m_parent(n) { std::iota(m_parent.begin(), m_parent.end(), 0u); }
+    std::uint32_t find(std::uint32_t i)
+    {
+        while (m_parent[i] != i) {
+            m_parent[i] = m_parent[m_parent[i]];
+            i = m_parent[i];
+        }
+        return i;
+    }
+    void unite(std::uint32_t a, std::uint32_t b)
+    {
+        a = find(a);
+        b = find(b);
+        if (a != b)
+            m_parent[std::max(a, b)] = std::min(a, b);
+    }
+
+private:
+    std::vector<std::uint32_t> m_parent;
+};
+
+constexpr double randScale = 4.656612875245797e-10; // 1 / 2147483647
+
+// A ray that meets a triangle's side or corner is cast again, up to this
+// many times; the last direction is then taken as it is.
+constexpr int maxRecasts = 64;
+
+} // namespace
+
+BoolProblem::~BoolProblem() = default;
+
+void BoolProblem::doSetup(Mesh &other)
+{
+    for (Mesh::Tri &t : m_mesh->tris)
+        t.data.boolLabel = 0;
+    for (Mesh::Tri &t : other.tris)
+        t.data.boolLabel = 1;
+    m_mesh->disjointUnion(other);
+
+    {
+        IsctProblem iprob(m_mesh, &m_random);
+        iprob.findIntersections();
+        iprob.resolveAllIntersections();
+        iprob.commit();
+    }
+
+    populateECache();
+
+    const std::uint32_t n = std::uint32_t(m_mesh->tris.size());
+    UnionFind uf(n);
+    for_ecache([&](std::uint32_t, std::uint32_t, bool, const ShortVec<std::uint32_t, 2> &tids) {
+        for (unsigned k = 1; k < tids.size(); ++k)
+            uf.unite(tids[0], tids[k]);
+    });
+
+    std::vector<std::uint32_t> pieceOfRoot(n, ~0u);
+    std::vector<std::vector<std::uint32_t>> pieces;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::uint32_t root = uf.find(i);
+        if (pieceOfRoot[root] == ~0u) {
+            pieceOfRoot[root] = std::uint32_t(pieces.size());
+            pieces.emplace_back();
+        }
+        pieces[pieceOfRoot[root]].push_back(i);
+    }
+
+    std::vector<char> visited(n, 0);
+    for (const std::vector<std::uint32_t> &piece : pieces) {
+        std::uint32_t seed = piece[0];
+        double best = 0.0;
+        for (std::uint32_t t : piece) {
+            const Mesh::Tri &tri = m_mesh->tris[t];
+            const Vec3d &a = m_mesh->verts[tri.a].position;
+            const double area = len(cross(m_mesh->verts[tri.b].position - a,
+                                          m_mesh->verts[tri.c].position - a));
+            if (area > best) {
+                best = area;
+                seed = t;
+            }
+        }
+        const std::uint8_t operand = m_mesh->tris[seed].data.boolLabel;
+        if (isInside(seed, operand))
+            m_mesh->tris[seed].data.boolLabel |= 2;
+        visited[seed] = 1;
+        std::deque<std::uint32_t> queue{seed};
+        while (!queue.empty()) {
+            const std::uint32_t t = queue.front();
+            queue.pop_front();
+            const Mesh::Tri &tri = m_mesh->tris[t];
+            const std::uint32_t corners[3] = {tri.a, tri.b, tri.c};
+            for (int j = 0; j < 3; ++j) {
+                auto &entry = m_ecache(corners[j], corners[(j + 1) % 3]);
+                std::uint8_t flag = m_mesh->tris[t].data.boolLabel & 2;
+                if (entry.data.isIntersectionEdge)
+                    flag ^= 2;
+                for (std::uint32_t u : entry.triIds) {
+                    if (visited[u] || (m_mesh->tris[u].data.boolLabel & 1) != operand)
+                        continue;
+                    m_mesh->tris[u].data.boolLabel |= flag;
+                    visited[u] = 1;
+                    queue.push_back(u);
+                }
+            }
+        }
+    }
+}
+
+void BoolProblem::populateECache()
+{
+    m_ecache = m_mesh->createEGraphCache<BoolEdata>();
+    for (auto &list : m_ecache.skeleton) {
+        for (auto &entry : list) {
+            entry.data.isIntersectionEdge = false;
+            if (entry.triIds.size() < 2)
+                continue;
+            const std::uint8_t first = m_mesh->tris[entry.triIds[0]].data.boolLabel;
+            for (std::uint32_t t : entry.triIds)
+                if (m_mesh->tris[t].data.boolLabel != first)
+                    entry.data.isIntersectionEdge = true;
+        }
+    }
+}
+
+template <class Action>
+void BoolProblem::for_ecache(Action action)
+{
+    for (std::uint32_t i = 0; i < m_ecache.skeleton.size(); ++i) {
+        for (const auto &entry : m_ecache.skeleton[i]) {
+            if (!entry.data.isIntersectionEdge) {
+                action(i, entry.otherVertex, false, entry.triIds);
+                continue;
+            }
+            ShortVec<std::uint32_t, 2> second, first;
+            for (std::uint32_t t : entry.triIds)
+                (m_mesh->tris[t].data.boolLabel & 1 ? second : first).push_back(t);
+            action(i, entry.otherVertex, true, second);
+            action(i, entry.otherVertex, true, first);
+        }
+    }
+}
+
+bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
+{
+    const Mesh::Tri &tri = m_mesh->tris[t];
+    const auto &P = m_mesh->verts;
+    const Vec3d p = (Vec3d() + P[tri.a].position + P[tri.b].position + P[tri.c].position) / 3.0;
+
+    for (int cast = 0;; ++cast) {
+        Vec3d r;
+        r.x = 0.5 + m_random.next() * randScale;
+        r.y = 0.5 + m_random.next() * randScale;
+        r.z = 0.5 + m_random.next() * randScale;
+
+        int winding = 0;
+        bool grazed = false;
+        for (const Mesh::Tri &u : m_mesh->tris) {
+            if ((u.data.boolLabel & 1) == (operand & 1))
+                continue;
+            std::uint32_t idx[3] = {u.a, u.b, u.c};
+            int s = 1;
+            if (idx[1] < idx[0]) { std::swap(idx[0], idx[1]); s = -s; }
+            if (idx[2] < idx[1]) { std::swap(idx[1], idx[2]); s = -s; }
+            if (idx[1] < idx[0]) { std::swap(idx[0], idx[1]); s = -s; }
+            const Vec3d &P0 = P[idx[0]].position, &P1 = P[idx[1]].position,
+                        &P2 = P[idx[2]].position;
+            const Vec3d a0 = P0 - p, a1 = P1 - p, a2 = P2 - p;
+            const Vec3d a01 = cross(a0, a1);
+            const double vol = dot(a2, a01);
+            const double s01 = dot(r, a01);
+            const double s12 = dot(r, cross(a1, a2));
+            const double s02 = dot(r, cross(a0, a2));
+            if (!(vol * s01 >= 0 && vol * s12 >= 0 && -vol * s02 >= 0))
+                continue;
+            const double d = s01 + s12 - s02;
+            if (d == 0 || !(vol / d > 0))
+                continue;
+            // Through a side or a corner: two triangles would count the hit.
+            if (s01 == 0 || s12 == 0 || s02 == 0)
+                grazed = true;
+            if (s * dot(cross(P1 - P0, P2 - P0), r) > 0)
+                ++winding;
+            else
+                --winding;
+        }
+        if (!grazed || cast >= maxRecasts)
+            return winding > 0;
+        ++m_recasts;
+    }
+}
+
+void BoolProblem::doDeleteAndFlip(Classifier classify)
+{
+    TopoCache topo(m_mesh);
+    std::vector<TopoTri *> doomed;
+    topo.tris.for_each([&](TopoTri *t) {
+        Mesh::Tri &mt = m_mesh->tris[t->ref];
+        switch (classify(mt.data.boolLabel)) {
+        case FLIP_TRI:
+            std::swap(t->verts[0], t->verts[1]);
+            std::swap(t->edges[0], t->edges[1]);
+            std::swap(mt.a, mt.b);
+            break;
+        case DELETE_TRI:
+            doomed.push_back(t);
+            break;
+        case KEEP_TRI:
+            break;
+        }
+    });
+    for (TopoTri *t : doomed)
+        topo.deleteTri(t);
+    topo.commit();
+}
+
+namespace {
+
+BoolProblem::TriCode unionCode(std::uint8_t label)
+{
+    return label & 2 ? BoolProblem::DELETE_TRI : BoolProblem::KEEP_TRI;
+}
+
+BoolProblem::TriCode isctCode(std::uint8_t label)
+{
+    return label & 2 ? BoolProblem::KEEP_TRI : BoolProblem::DELETE_TRI;
+}
+
+BoolProblem::TriCode xorCode(std::uint8_t label)
+{
+    return label & 2 ? BoolProblem::FLIP_TRI : BoolProblem::KEEP_TRI;
+}
+
+BoolProblem::TriCode diffCode(std::uint8_t label)
+{
+    if (label == 1 || label == 2)
+        return BoolProblem::DELETE_TRI;
+    if (label == 3)
+        return BoolProblem::FLIP_TRI;
+    return BoolProblem::KEEP_TRI;
+}
+
+void runBool(Mesh *a, Mesh &b, BoolProblem::Classifier classify)
+{
+    BoolProblem problem(a);
+    problem.doSetup(b);
+    problem.doDeleteAndFlip(classify);
+}
+
+} // namespace
+
+void Mesh::boolUnion(Mesh &other) { runBool(this, other, unionCode); }
+void Mesh::boolDiff(Mesh &other) { runBool(this, other, diffCode); }
+void Mesh::boolIsct(Mesh &other) { runBool(this, other, isctCode); }
+void Mesh::boolXor(Mesh &other) { runBool(this, other, xorCode); }
+
+void Mesh::resolveIntersections(Mesh &other)
+{
+    disjointUnion(other);
+    IsctProblem iprob(this);
+    iprob.findIntersections();
+    iprob.resolveAllIntersections();
+    iprob.commit();
+}
+
+} // namespace trelbool

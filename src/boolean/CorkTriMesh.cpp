@@ -1,0 +1,184 @@
+#include "boolean/CorkTriMesh.h"
+
+#include "boolean/IsctProblem.h"
+#include "boolean/KernelError.h"
+#include "boolean/KernelMesh.h"
+
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+
+namespace trelbool {
+
+namespace {
+
+std::mutex &kernelMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+enum class Op { Union, Difference, Intersection, Xor, Resolve };
+
+// Both operands without triangles need no search; the search needs an edge.
+bool bothEmpty(const Mesh &a, const Mesh &b)
+{
+    return a.tris.empty() && b.tris.empty();
+}
+
+bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    std::lock_guard<std::mutex> lock(kernelMutex());
+    try {
+        Mesh a, b;
+        if (!corkTriMesh2CorkMesh(in0, &a) || !corkTriMesh2CorkMesh(in1, &b))
+            return false;
+        if (bothEmpty(a, b)) {
+            // Unused vertices survive every operation.
+            a.disjointUnion(b);
+        } else {
+            switch (op) {
+            case Op::Union: a.boolUnion(b); break;
+            case Op::Difference: a.boolDiff(b); break;
+            case Op::Intersection: a.boolIsct(b); break;
+            case Op::Xor: a.boolXor(b); break;
+            case Op::Resolve: a.resolveIntersections(b); break;
+            }
+        }
+        corkMesh2CorkTriMesh(&a, out);
+        return true;
+    } catch (const KernelError &) {
+        return false; // its line is in the log already
+    } catch (const std::runtime_error &) {
+        return false; // out of attempts, reported by the search
+    } catch (const std::bad_alloc &) {
+        TRELBOOL_ERROR("out of memory in a kernel operation");
+        return false;
+    }
+}
+
+} // namespace
+
+bool corkTriMesh2CorkMesh(CorkTriMesh in, Mesh *mesh)
+{
+    CorkRawMesh raw;
+    raw.vertices.resize(in.vertexCount);
+    raw.triangles.resize(in.triangleCount);
+    if (in.vertexCount == 0 || in.triangleCount == 0) {
+        TRELBOOL_ERROR("empty mesh input to Cork routine.");
+        raw.triangles.clear();
+        *mesh = Mesh(raw);
+        return true;
+    }
+    std::uint32_t largest = 0;
+    for (std::uint32_t i = 0; i < in.triangleCount; ++i) {
+        CorkTriangle &t = raw.triangles[i];
+        t.a = in.triangles[3 * i];
+        t.b = in.triangles[3 * i + 1];
+        t.c = in.triangles[3 * i + 2];
+        largest = std::max({largest, t.a, t.b, t.c});
+    }
+    if (largest >= in.vertexCount) {
+        TRELBOOL_ERROR("mesh input to Cork routine has an out of range reference to a vertex.");
+        *mesh = Mesh();
+        return true;
+    }
+    for (std::uint32_t i = 0; i < in.vertexCount; ++i) {
+        Vec3d &p = raw.vertices[i].position;
+        p = Vec3d(in.vertices[3 * i], in.vertices[3 * i + 1], in.vertices[3 * i + 2]);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            TRELBOOL_ERROR("mesh input to Cork routine has a coordinate that is not a finite number.");
+            *mesh = Mesh();
+            return false;
+        }
+    }
+    // A triangle with a repeated corner has no edge between two corners.
+    std::size_t kept = 0;
+    for (const CorkTriangle &t : raw.triangles)
+        if (t.a != t.b && t.b != t.c && t.a != t.c)
+            raw.triangles[kept++] = t;
+    if (kept != raw.triangles.size()) {
+        TRELBOOL_ERROR("mesh input to Cork routine has "
+                       + std::to_string(raw.triangles.size() - kept)
+                       + " triangles with a repeated vertex; they were dropped.");
+        raw.triangles.resize(kept);
+    }
+    *mesh = Mesh(raw);
+    return true;
+}
+
+void corkMesh2CorkTriMesh(const Mesh *mesh, CorkTriMesh *out)
+{
+    const CorkRawMesh raw = mesh->raw();
+    out->triangleCount = std::uint32_t(raw.triangles.size());
+    out->vertexCount = std::uint32_t(raw.vertices.size());
+    out->triangles = new std::uint32_t[std::size_t(out->triangleCount) * 3];
+    out->vertices = new double[std::size_t(out->vertexCount) * 3];
+    for (std::size_t i = 0; i < raw.triangles.size(); ++i) {
+        out->triangles[3 * i] = raw.triangles[i].a;
+        out->triangles[3 * i + 1] = raw.triangles[i].b;
+        out->triangles[3 * i + 2] = raw.triangles[i].c;
+    }
+    for (std::size_t i = 0; i < raw.vertices.size(); ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            out->vertices[3 * i + k] = raw.vertices[i].position[k];
+}
+
+bool computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    return run(Op::Union, in0, in1, out);
+}
+
+bool computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    return run(Op::Difference, in0, in1, out);
+}
+
+bool computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    return run(Op::Intersection, in0, in1, out);
+}
+
+bool computeSymmetricDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    return run(Op::Xor, in0, in1, out);
+}
+
+bool resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+{
+    return run(Op::Resolve, in0, in1, out);
+}
+
+bool isSolid(CorkTriMesh in)
+{
+    std::lock_guard<std::mutex> lock(kernelMutex());
+    try {
+        Mesh mesh;
+        if (!corkTriMesh2CorkMesh(in, &mesh) || mesh.tris.empty())
+            return false;
+        bool selfIntersecting = false;
+        {
+            IsctProblem iprob(&mesh);
+            selfIntersecting = iprob.hasIntersections();
+        }
+        if (selfIntersecting)
+            TRELBOOL_ERROR("isSolid() was given a self-intersecting mesh");
+        if (!mesh.isClosed()) {
+            TRELBOOL_ERROR("isSolid() was given a non-closed mesh");
+            return false;
+        }
+        return !selfIntersecting;
+    } catch (const KernelError &) {
+        return false;
+    }
+}
+
+void freeCorkTriMesh(CorkTriMesh *mesh)
+{
+    delete[] mesh->triangles;
+    delete[] mesh->vertices;
+    mesh->triangleCount = 0;
+    mesh->vertexCount = 0;
+}
+
+} // namespace trelbool

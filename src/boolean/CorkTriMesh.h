@@ -1,0 +1,46 @@
+#pragma once
+
+// The kernel's plain interface: four booleans of two closed triangle meshes,
+// the cut of both along their crossing curves, a solidity test and the
+// release of a record the kernel filled. Operations of all threads are
+// serialised by one kernel mutex.
+//
+// A triangle (a, b, c) faces (b - a) x (c - a); a solid's triangles face out.
+
+#include <cstdint>
+
+namespace trelbool {
+
+// Holds two counts and two pointers and owns nothing by itself: arrays the
+// kernel fills are fresh and belong to the caller (freeCorkTriMesh).
+struct CorkTriMesh
+{
+    std::uint32_t triangleCount = 0;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t *triangles = nullptr; // 3 x triangleCount vertex indices
+    double *vertices = nullptr; // 3 x vertexCount coordinates
+};
+
+class Mesh;
+
+// Each returns true on success. On failure (a kernel error, a coordinate that
+// is not finite, or a search that ran out of attempts) the reason went to the
+// kernel log and *out is left as it was.
+bool computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+bool computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+bool computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+bool computeSymmetricDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+bool resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+
+// Closed and free of self-intersections; false for a mesh without triangles.
+bool isSolid(CorkTriMesh mesh);
+
+// Releases both arrays (each when not null) and zeroes the counts.
+void freeCorkTriMesh(CorkTriMesh *mesh);
+
+// Record to kernel mesh with the input checks; false when a coordinate is not
+// finite (the mesh is then empty).
+bool corkTriMesh2CorkMesh(CorkTriMesh in, Mesh *mesh);
+void corkMesh2CorkTriMesh(const Mesh *mesh, CorkTriMesh *out);
+
+} // namespace trelbool

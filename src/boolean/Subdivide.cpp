@@ -1,0 +1,222 @@
+// The second half of intersection resolving: every cut triangle is
+// triangulated in its own plane so that its crossing segments become edges,
+// every glue point becomes one mesh vertex, and the pieces replace their
+// triangle in the topology cache with its label.
+
+#include "boolean/IsctProblem.h"
+#include "boolean/KernelError.h"
+#include "boolean/Triangulate2d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trelbool {
+
+namespace {
+
+struct EdgeEntry
+{
+    std::uint32_t other_vert = 0;
+    TopoEdge *edge = nullptr;
+};
+
+// New edges by their two vertices: bucket of the smaller index, keyed by the
+// larger. Edges from before resolving are not in it.
+class EdgeCache
+{
+public:
+    EdgeCache(IsctProblem *iprob, std::size_t vertexCount) : m_iprob(iprob), m_buckets(vertexCount) {}
+
+    TopoEdge *operator()(TopoVert *a, TopoVert *b)
+    {
+        if (TopoEdge *e = find(a, b))
+            return e;
+        const std::uint32_t i = std::min(a->ref, b->ref), j = std::max(a->ref, b->ref);
+        TopoEdge *e = m_iprob->newEdge(a, b);
+        m_buckets[i].push_back(EdgeEntry{j, e});
+        return e;
+    }
+
+    TopoEdge *find(const TopoVert *a, const TopoVert *b) const
+    {
+        const std::uint32_t i = std::min(a->ref, b->ref), j = std::max(a->ref, b->ref);
+        for (const EdgeEntry &entry : m_buckets[i])
+            if (entry.other_vert == j)
+                return entry.edge;
+        return nullptr;
+    }
+
+private:
+    IsctProblem *m_iprob;
+    std::vector<ShortVec<EdgeEntry, 8>> m_buckets;
+};
+
+void createRealPtFromGluePt(IsctProblem *iprob, GluePointMarker *glue)
+{
+    TRELBOOL_ENSURE(glue->copies.size() > 0);
+    TopoVert *v = iprob->newVert();
+    iprob->mesh->verts[v->ref].position = glue->copies[0]->coord;
+    for (IsctVertType *copy : glue->copies)
+        copy->mesh_vert = v;
+}
+
+void createRealTriangles(IsctProblem *iprob, TriangleProblem *p, EdgeCache &cache)
+{
+    const std::uint8_t label = iprob->mesh->tris[p->the_tri->ref].data.boolLabel;
+    for (GenericTriType *piece : p->pieces) {
+        TopoTri *t = iprob->newTri();
+        piece->mesh_tri = t;
+        Mesh::Tri &mt = iprob->mesh->tris[t->ref];
+        std::uint32_t *corner[3] = {&mt.a, &mt.b, &mt.c};
+        for (int k = 0; k < 3; ++k) {
+            TopoVert *v = piece->corners[k]->mesh_vert;
+            t->verts[k] = v;
+            v->tris.push_back(t);
+            *corner[k] = v->ref;
+        }
+        for (int k = 0; k < 3; ++k) {
+            TopoEdge *e = cache(t->verts[(k + 1) % 3], t->verts[(k + 2) % 3]);
+            t->edges[k] = e;
+            e->tris.push_back(t);
+        }
+        mt.data.boolLabel = label;
+    }
+    iprob->deleteTri(p->the_tri);
+}
+
+} // namespace
+
+void IsctProblem::resolveAllIntersections()
+{
+    subdivideAll();
+    glue_points.for_each([&](GluePointMarker *g) { createRealPtFromGluePt(this, g); });
+    EdgeCache cache(this, mesh->verts.size());
+    tri_problems.for_each([&](TriangleProblem *p) { createRealTriangles(this, p, cache); });
+    isct_edges.for_each([&](IsctEdgeType *s) {
+        TopoEdge *e = cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert);
+        TRELBOOL_ENSURE(e);
+    });
+    split_edges.for_each([&](SplitEdgeType *s) {
+        TopoEdge *e = cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert);
+        TRELBOOL_ENSURE(e);
+    });
+}
+
+// A subdivision that cannot be triangulated without new points fails the
+// attempt before anything in the topology changed; the search then perturbs
+// and tries again, within the same budget of attempts.
+void IsctProblem::subdivideAll()
+{
+    for (;;) {
+        try {
+            tri_problems.for_each([&](TriangleProblem *p) { p->subdivide(this); });
+            return;
+        } catch (const TriangulationFailure &) {
+            reset();
+            perturbPositions();
+            findIntersections(); // throws once the attempts are used up
+        }
+    }
+}
+
+void TriangleProblem::subdivide(IsctProblem *iprob)
+{
+    ShortVec<GenericVertType *, 7> points;
+    for (OrigVertType *c : orig_corners)
+        points.push_back(c);
+    for (IsctVertType *v : isct_points)
+        points.push_back(v);
+    for (unsigned i = 0; i < points.size(); ++i)
+        points[i]->index = i;
+
+    ShortVec<GenericEdgeType *, 8> segments;
+    for (OrigEdgeType *&side : orig_sides) {
+        subdivideEdge(iprob, side, segments);
+        side = nullptr;
+    }
+    for (IsctEdgeType *&s : isct_segments) {
+        subdivideEdge(iprob, s, segments);
+        s = nullptr;
+    }
+    for (unsigned i = 0; i < segments.size(); ++i)
+        segments[i]->index = i;
+
+    const Vec3d &c0 = orig_corners[0]->coord;
+    const Vec3d n = cross(orig_corners[1]->coord - c0, orig_corners[2]->coord - c0);
+    const double ax = std::abs(n.x), ay = std::abs(n.y), az = std::abs(n.z);
+    const unsigned axis = (ax >= ay && ax >= az) ? 0u : (ay >= az ? 1u : 2u);
+    const unsigned u = (axis + 1) % 3, w = (axis + 2) % 3;
+    const double flip = n[axis] < 0 ? -1.0 : 1.0;
+
+    PlaneProblem plane;
+    plane.points.reserve(points.size());
+    unsigned boundary = 0;
+    for (GenericVertType *v : points) {
+        plane.points.push_back({v->coord[u], flip * v->coord[w]});
+        boundary += v->on_boundary;
+    }
+    plane.segments.reserve(segments.size());
+    for (GenericEdgeType *s : segments)
+        plane.segments.push_back({s->ends[0]->index, s->ends[1]->index});
+
+    const std::vector<std::array<unsigned, 3>> triangles = triangulateConstrained(plane);
+
+    // A simple polygon of b corners with i points inside has b + 2i - 2
+    // triangles when every point is used; anything else means a point fell
+    // outside the chain of sides.
+    const unsigned inner = points.size() - boundary;
+    if (triangles.size() != boundary + 2 * inner - 2)
+        throw TriangulationFailure("a subdivision does not use every point once");
+    std::vector<char> used(points.size(), 0);
+    for (const auto &tri : triangles)
+        for (unsigned k : tri)
+            used[k] = 1;
+    if (std::find(used.begin(), used.end(), 0) != used.end())
+        throw TriangulationFailure("a subdivision left a point unused");
+
+    pieces.resize(unsigned(triangles.size()));
+    for (unsigned k = 0; k < triangles.size(); ++k) {
+        GenericTriType *piece = iprob->newGenericTri();
+        for (int c = 0; c < 3; ++c)
+            piece->corners[c] = points[triangles[k][c]];
+        pieces[k] = piece;
+    }
+}
+
+void TriangleProblem::subdivideEdge(IsctProblem *iprob, GenericEdgeType *edge,
+                                    ShortVec<GenericEdgeType *, 8> &segments)
+{
+    const unsigned n = edge->interior.size();
+    if (n == 0) {
+        segments.push_back(edge);
+        return;
+    }
+    GenericVertType *first = edge->ends[0], *last = edge->ends[1];
+    const bool boundary = edge->on_boundary;
+    if (n == 1) {
+        segments.push_back(iprob->newSplitEdge(first, edge->interior[0], boundary));
+        segments.push_back(iprob->newSplitEdge(edge->interior[0], last, boundary));
+        iprob->releaseEdge(edge);
+        return;
+    }
+    const Vec3d d = last->coord - first->coord;
+    const double dx = std::abs(d.x), dy = std::abs(d.y), dz = std::abs(d.z);
+    const unsigned axis = (dx > dy && dx > dz) ? 0u : (dy > dz ? 1u : 2u);
+    const double sign = d[axis] > 0 ? 1.0 : -1.0;
+    std::vector<IsctVertType *> chain(edge->interior.begin(), edge->interior.end());
+    std::sort(chain.begin(), chain.end(), [&](const IsctVertType *a, const IsctVertType *b) {
+        const double ka = sign * a->coord[axis], kb = sign * b->coord[axis];
+        if (ka != kb)
+            return ka < kb;
+        return std::less<const IsctVertType *>()(a, b);
+    });
+    GenericVertType *from = first;
+    for (IsctVertType *p : chain) {
+        segments.push_back(iprob->newSplitEdge(from, p, boundary));
+        from = p;
+    }
+    segments.push_back(iprob->newSplitEdge(from, last, boundary));
+    iprob->releaseEdge(edge);
+}
+
+} // namespace trelbool
