@@ -71,7 +71,7 @@ struct Motion
     Vec3d apply(const Vec3d &p) const
     {
         const double c = std::cos(angle), s = std::sin(angle);
-        const Vec3d &k = axis;
+        const Vec3d k = axis / trelbool::len(axis);
         const Vec3d rotated = p * c + trelbool::cross(k, p) * s + k * (trelbool::dot(k, p) * (1 - c));
         return rotated + shift;
     }

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -245,7 +246,7 @@ void tst_IsctProblem::triplePoint()
         if (!g->is_edge_tri)
             triple = g;
     });
-    QVERIFY2(triple, where);
+    QVERIFY2(triple, where.constData());
     QCOMPARE(triple->copies.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         TriangleProblem *P = problemOf(p, unsigned(i));
@@ -253,11 +254,11 @@ void tst_IsctProblem::triplePoint()
         for (IsctVertType *v : P->isct_points)
             if (v->glue == triple)
                 copy = v;
-        QVERIFY2(copy && !copy->on_boundary, where);
-        QVERIFY2(len(copy->coord) < 1e-6, where);
+        QVERIFY2(copy && !copy->on_boundary, where.constData());
+        QVERIFY2(len(copy->coord) < 1e-6, where.constData());
         QCOMPARE(copy->edges.size(), 2u);
         for (IsctEdgeType *s : P->isct_segments) {
-            QVERIFY2(s->interior.size() == 1 && s->interior[0] == copy, where);
+            QVERIFY2(s->interior.size() == 1 && s->interior[0] == copy, where.constData());
             QVERIFY(s->ends[0] && s->ends[1]);
         }
         QCOMPARE(P->isct_segments.size(), 2u);

@@ -1,11 +1,13 @@
 #include "IsctTestSupport.h"
 #include "TrelTestMain.h"
+#include "boolean/BBox3.h"
 #include "boolean/KernelError.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 
 using namespace trelbool;
@@ -38,6 +40,10 @@ std::set<std::pair<TopoEdge *, TopoTri *>> bruteForce(IsctProblem &p, bool &dege
                 shared |= e->verts[0] == v || e->verts[1] == v;
             if (shared)
                 continue;
+            const BBox3d eb = boxOf(p.qpos(e->verts[0]), p.qpos(e->verts[1]));
+            const BBox3d tb = boxOf(p.qpos(t->verts[0]), p.qpos(t->verts[1]), p.qpos(t->verts[2]));
+            if (!hasIsct(eb, tb))
+                continue; // never asked
             const Crossing x = edgeCrossesTriangle(gridPoint(p.qpos(e->verts[0]), mag),
                                                    gridPoint(p.qpos(e->verts[1]), mag), a, b, c);
             if (x == Crossing::Degenerate)
@@ -118,20 +124,20 @@ void tst_IsctSearch::randomMotionsMatchBruteForce()
         p.findIntersections();
         bool degenerate = false;
         const auto expected = bruteForce(p, degenerate);
-        QVERIFY2(!degenerate, where); // the search succeeded on these positions
+        QVERIFY2(!degenerate, where.constData()); // the search succeeded on these positions
         std::set<std::pair<TopoEdge *, TopoTri *>> got;
         p.glue_points.for_each([&](GluePointMarker *g) {
             if (g->is_edge_tri)
                 got.insert({g->edge, g->tris[0]});
         });
-        QVERIFY2(got == expected, where);
-        QVERIFY2(segmentsClosed(p), where);
+        QVERIFY2(got == expected, where.constData());
+        QVERIFY2(segmentsClosed(p), where.constData());
         crossingsSeen += int(got.size());
         // Each crossing point once: one glue point per pair, with a copy in the
         // crossed triangle and one in each triangle on the edge.
         p.glue_points.for_each([&](GluePointMarker *g) {
             if (g->is_edge_tri)
-                QVERIFY2(g->copies.size() == 1 + g->edge->tris.size(), where);
+                QVERIFY2(g->copies.size() == 1 + g->edge->tris.size(), where.constData());
         });
     }
     QVERIFY(crossingsSeen > 100);
