@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What every FTP exchange with a printer shares: the printers' account, the waits,
+// the host text, argument checks and the reading of listings.
+
+namespace TrelPrinterFtpKey {
+// The printers' FTP account and port, values of the deployment.
+inline constexpr char User[] = "Deployment/PrinterFtpUser";
+inline constexpr char Password[] = "Deployment/PrinterFtpPassword";
+inline constexpr char Port[] = "Deployment/PrinterFtpPort";
+} // namespace TrelPrinterFtpKey
+
+struct TrelPrinterAccount
+{
+    static constexpr int DefaultPort = 21;
+
+    QString user;
+    QString password; // never logged or shown
+    int port = DefaultPort;
+
+    // Reads the account from the settings: user "pftp" and port 21 by default; the
+    // password has no built-in value.
+    static TrelPrinterAccount fromSettings();
+};
+
+// Bounds of the waits of one exchange, in milliseconds.
+struct TrelFtpTimeouts
+{
+    int connectMs = 5000;   // connect and greeting
+    int transferMs = 30000; // any later wait without progress
+};
+
+// "address:port" in the local 8-bit encoding, as the client expects it.
+QByteArray printerFtpHost(const QString &address, int port);
+
+// The UTF-8 bytes of a command argument; false for an empty text or one holding
+// CR, LF or NUL, which could smuggle a further command onto the connection.
+bool toFtpArgument(const QString &text, QByteArray &out);
+
+// A name of a root listing that may be deleted: not empty, no "/", not "." or "..",
+// no CR, LF or NUL.
+bool isPlainRootName(const QByteArray &name);
+
+// The lines of a listing file without their line ends, empty lines skipped; reads at
+// most maxBytes and sets *truncated when the file is longer (its last, partial line
+// is dropped then).
+QList<QByteArray> readListingLines(const QString &path, qint64 maxBytes, bool *truncated = nullptr);
+
+// Protocol log of the printers' FTP exchanges for the debug output (PASS masked
+// by the client).
+void trelFtpLog(const char *text, void *arg, bool received);
+
+// A text as GBK bytes carried one byte per character as Latin-1, and back; empty
+// when no GBK codec exists.
+QString toSpecialEncoding(const QString &text);
+QString fromSpecialEncoding(const QString &text);
