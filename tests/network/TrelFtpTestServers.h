@@ -218,6 +218,7 @@ public:
     }
 
     QByteArray host() const { return "127.0.0.1:" + QByteArray::number(m_port.load()); }
+    quint16 port() const { return m_port; }
 
     // Every command line the server received, in order.
     QList<QByteArray> received() const

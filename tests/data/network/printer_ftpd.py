@@ -34,6 +34,12 @@ def main():
     refused = set(filter(None, args.refuse.split(",")))
 
     class Handler(FTPHandler):
+        def pre_process_command(self, line, cmd, arg):
+            # Like most servers, take ls options before the path.
+            if cmd == "LIST" and arg.startswith("-"):
+                arg = arg.partition(" ")[2]
+            return super().pre_process_command(line, cmd, arg)
+
         def ftp_DELE(self, path):
             if os.path.basename(path) in refused:
                 self.respond("550 Refused by the test.")
