@@ -8,6 +8,7 @@
 
 struct ssl_st;
 struct ssl_ctx_st;
+struct ssl_session_st;
 struct bio_st;
 
 namespace FtpInternal {
@@ -16,6 +17,7 @@ constexpr int ResponseSize = 256;
 constexpr int MaxCommandLength = 253;
 constexpr int MaxCredentialLength = 57;
 constexpr int ActiveAcceptWaitMs = 1000;
+constexpr int DrainWaitMs = 2000;
 enum Direction { Control = 0, Read = 1, Write = 2 };
 } // namespace FtpInternal
 
@@ -53,6 +55,7 @@ struct ftphandle
     std::string hostName;          // as given to Connect, for the TLS name check
     bool failed = false;           // data: an error, time-out or stop happened on it
     char lastWritten = 0;          // data, ASCII: last byte of the previous write
+    ssl_session_st *resumeSession = nullptr; // control: session the next data connection resumes
 };
 
 namespace FtpInternal {
@@ -86,5 +89,7 @@ void setIoTimeout(int fd, int ms);
 int startTls(ftphandle *h, ftphandle *ctl);
 void freeTls(ftphandle *h);
 void freeTlsContext(ftphandle *h);
+// Keeps a closing data connection's session for the next one to resume.
+void keepDataSession(ftphandle *data, ftphandle *ctl);
 
 } // namespace FtpInternal

@@ -151,8 +151,14 @@ int startTls(ftphandle *h, ftphandle *ctl)
         SSL_set_tlsext_host_name(ssl, ctl->hostName.c_str());
     }
     if (h != ctl && ctl->tlsSession) {
-        // Servers commonly insist that data connections resume the control session.
-        if (SSL_SESSION *session = SSL_get1_session(ctl->tlsSession)) {
+        // Servers commonly insist that data connections resume a session of theirs;
+        // a TLS 1.3 ticket serves once, so the last data connection's session is kept.
+        SSL_SESSION *session = ctl->resumeSession;
+        if (session)
+            SSL_SESSION_up_ref(session);
+        else
+            session = SSL_get1_session(ctl->tlsSession);
+        if (session) {
             SSL_set_session(ssl, session);
             SSL_SESSION_free(session);
         }
@@ -179,8 +185,24 @@ int startTls(ftphandle *h, ftphandle *ctl)
     return 1;
 }
 
+void keepDataSession(ftphandle *data, ftphandle *ctl)
+{
+    if (!data->tlsSession || !ctl)
+        return;
+    SSL_SESSION *session = SSL_get1_session(data->tlsSession);
+    if (!session)
+        return;
+    if (ctl->resumeSession)
+        SSL_SESSION_free(ctl->resumeSession);
+    ctl->resumeSession = session;
+}
+
 void freeTls(ftphandle *h)
 {
+    if (h->resumeSession) {
+        SSL_SESSION_free(h->resumeSession);
+        h->resumeSession = nullptr;
+    }
     if (h->tlsSession) {
         SSL_free(h->tlsSession);
         h->tlsSession = nullptr;

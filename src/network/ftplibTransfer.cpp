@@ -369,8 +369,26 @@ int ftpClose(ftphandle *h)
 {
     if (!h || (h->direction != Read && h->direction != Write))
         return 0;
-    if (h->tlsSession) {
+    if (h->tlsSession)
         SSL_shutdown(h->tlsSession);
+    if (h->direction == Write && h->socketFd >= 0) {
+        // Closing with unread bytes (a TLS 1.3 session ticket, say) would reset the
+        // connection and the server would count the upload as failed: end our side,
+        // then read to the server's end.
+        // Through TLS, so that a new session ticket is taken in for the next resumption.
+        if (!h->tlsSession)
+            ::shutdown(h->socketFd, SHUT_WR);
+        char sink[512];
+        pollfd p{h->socketFd, POLLIN, 0};
+        while (::poll(&p, 1, DrainWaitMs) > 0) {
+            const int n = h->tlsSession ? SSL_read(h->tlsSession, sink, sizeof sink)
+                                        : int(::recv(h->socketFd, sink, sizeof sink, 0));
+            if (n <= 0)
+                break;
+        }
+    }
+    if (h->tlsSession) {
+        keepDataSession(h, h->controlHandle);
         SSL_free(h->tlsSession);
         h->tlsSession = nullptr;
     }
