@@ -50,6 +50,21 @@ QString response(const ftplib &ftp)
     return QString::fromUtf8(ftp.GetResponse());
 }
 
+// Greets and answers TYPE and PASV, takes the transfer command and its data
+// connection, and sends the preliminary reply: the data socket, or null.
+QTcpSocket *startTransfer(ScriptedFtpPeer &peer, const QByteArray &preliminary)
+{
+    peer.send(kGreeting);
+    peer.readCommand(); // TYPE
+    peer.send("200 type\r\n");
+    peer.readCommand(); // PASV
+    peer.send(peer.listenData());
+    peer.readCommand(); // the transfer command
+    QTcpSocket *data = peer.acceptData();
+    peer.send(preliminary);
+    return data;
+}
+
 QByteArray writeTemp(QTemporaryDir &dir, const QByteArray &bytes)
 {
     const QString path = dir.filePath(QStringLiteral("upload.bin"));
@@ -396,14 +411,7 @@ void tst_FtpControl::asciiUploadConvertsLineEnds()
     QFETCH(QByteArray, sent);
     QByteArray received;
     ScriptedFtpServer server([&received](ScriptedFtpPeer &peer) {
-        peer.send(kGreeting);
-        peer.readCommand(); // TYPE A
-        peer.send("200 type\r\n");
-        peer.readCommand(); // PASV
-        peer.send(peer.listenData());
-        peer.readCommand(); // STOR
-        QTcpSocket *data = peer.acceptData();
-        peer.send("150 go ahead\r\n");
+        QTcpSocket *data = startTransfer(peer, "150 go ahead\r\n");
         received = data ? ScriptedFtpPeer::readToEnd(data) : QByteArray();
         peer.send("226 stored\r\n");
         peer.answerAll("200 ok\r\n");
@@ -441,14 +449,7 @@ void tst_FtpControl::cutDataConnectionFailsUpload()
 {
     // The server drops the data connection early but still claims success.
     ScriptedFtpServer server([](ScriptedFtpPeer &peer) {
-        peer.send(kGreeting);
-        peer.readCommand();
-        peer.send("200 type\r\n");
-        peer.readCommand();
-        peer.send(peer.listenData());
-        peer.readCommand();
-        QTcpSocket *data = peer.acceptData();
-        peer.send("150 go ahead\r\n");
+        QTcpSocket *data = startTransfer(peer, "150 go ahead\r\n");
         if (data) {
             data->waitForReadyRead(2000);
             data->read(4096);
@@ -470,14 +471,7 @@ void tst_FtpControl::cutDataConnectionFailsUpload()
 void tst_FtpControl::stalledDownloadTimesOut()
 {
     ScriptedFtpServer server([](ScriptedFtpPeer &peer) {
-        peer.send(kGreeting);
-        peer.readCommand();
-        peer.send("200 type\r\n");
-        peer.readCommand();
-        peer.send(peer.listenData());
-        peer.readCommand();
-        QTcpSocket *data = peer.acceptData();
-        peer.send("150 sending\r\n");
+        QTcpSocket *data = startTransfer(peer, "150 sending\r\n");
         if (data) {
             data->write(QByteArray(100, 'y'));
             data->waitForBytesWritten(1000);
