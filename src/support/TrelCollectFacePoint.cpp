@@ -2,7 +2,6 @@
 
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
-#include "scenegraph/HalfEdge.h"
 #include "support/TrelFaceIdTarget.h"
 #include "support/TrelSupportProbeVisitors.h"
 #include "support/TrelSupportRunParams.h"
@@ -100,23 +99,29 @@ QSharedPointer<TrelModelData> TrelCollectFacePoint::gather(bool &any)
     any = false;
     QList<QVector3D> vertices, normals;
     QList<QVector4D> colors;
-    if (!m_faceArray || !m_halfEdgeArray || !m_vertexArray)
+    if (!m_faceArray || !m_indexArray || !m_vertexArray)
         return {};
-    if (qint64(m_faceArray->size()) > maxFaceKey + 1)
+    if (qint64(m_faceArray->size()) > maxFaceKey)
         throw std::length_error("The model has too many triangles for automatic supports "
-                                "(at most 16,777,215).");
-    const std::vector<HalfEdge> &edges = *m_halfEdgeArray;
+                                "(at most 16,777,214).");
     const qsizetype normalCount = m_normalArray ? m_normalArray->size() : 0;
+    const qsizetype indexCount = m_indexArray ? m_indexArray->size() : 0;
     try {
         for (const FacetTri &face : *m_faceArray) {
             checkCancel();
+            // The corners as the mesh draws them, in its current winding (an inverted mesh
+            // has its second and third swapped against the half-edges). A mesh with a
+            // collapsed triangle has fewer half-edges than corners, and there the half-edges
+            // of later faces would name other triangles than their colours do.
             const quint32 l = face.firstHalfEdge;
-            quint32 h1 = edges.at(l).next;
-            quint32 h2 = edges.at(h1).next;
-            if (m_inverted)
-                std::swap(h1, h2);
-            const quint32 v0 = edges.at(l).vertex, v1 = edges.at(h1).vertex,
-                          v2 = edges.at(h2).vertex;
+            if (qsizetype(l) + 2 >= indexCount)
+                throw std::out_of_range("face points: face outside the index list");
+            const quint32 v0 = m_indexArray->at(l), v1 = m_indexArray->at(l + 1),
+                          v2 = m_indexArray->at(l + 2);
+            const qsizetype vertexCount = m_vertexArray->size();
+            if (qsizetype(v0) >= vertexCount || qsizetype(v1) >= vertexCount
+                || qsizetype(v2) >= vertexCount)
+                throw std::out_of_range("face points: corner outside the vertices");
             const QVector3D p0 = m_vertexArray->at(v0), p1 = m_vertexArray->at(v1),
                             p2 = m_vertexArray->at(v2);
             if (normalCount <= qsizetype(l))
