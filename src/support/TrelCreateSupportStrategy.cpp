@@ -1,0 +1,126 @@
+#include "support/TrelCreateSupportStrategy.h"
+
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelCollectHangLineVisitor.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelFaceIdTarget.h"
+#include "support/TrelProbeMesh.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportProbeVisitors.h"
+#include "support/TrelSupportRunParams.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QDebug>
+
+TrelCreateSupportStrategy::TrelCreateSupportStrategy(QObject *parent)
+    : TrelSupportStrategy(parent)
+    , m_supportContainer(QSharedPointer<TrelGroup>::create())
+    , m_supportInstanceList(QSharedPointer<PieceList>::create())
+    , m_params(TrelSupportRunParams::current())
+{
+    m_facePointCollector.setParameters(m_params);
+}
+
+TrelCreateSupportStrategy::~TrelCreateSupportStrategy() = default;
+
+void TrelCreateSupportStrategy::setParameters(const TrelSupportParam::Values &values)
+{
+    m_params = TrelSupportRunParams::sanitized(values);
+    m_facePointCollector.setParameters(m_params);
+}
+
+void TrelCreateSupportStrategy::setTaskCanceled(bool canceled)
+{
+    m_taskCanceled.store(canceled);
+    m_facePointCollector.setCancelWork(canceled);
+}
+
+void TrelCreateSupportStrategy::throwIfCanceled() const
+{
+    if (m_taskCanceled.load())
+        throw TrelCreateSupports::WORK_CANCELED;
+}
+
+void TrelCreateSupportStrategy::setCurrentModel(TrelModelInstance *instance)
+{
+    m_currentModel = instance;
+    m_probeMesh.reset();
+    m_modelBounds = instance ? instance->computeBoundingBox(QMatrix4x4()) : TrelBoundingBoxf();
+}
+
+void TrelCreateSupportStrategy::getWorldPoints()
+{
+    if (!m_currentModel)
+        return;
+    TrelTransformToWorldPointVisitor visitor;
+    m_currentModel->accept(visitor);
+    m_worldPoints = visitor.getWorldPoints();
+}
+
+void TrelCreateSupportStrategy::generateLowestPoints()
+{
+    if (!m_currentModel)
+        return;
+    TrelCollectHangLineVisitor visitor(m_worldPoints, 65.0);
+    visitor.setSupportPointSpace(m_params.supportPointSpace);
+    m_currentModel->accept(visitor);
+    m_lowestPoints = visitor.getHangPointList();
+}
+
+void TrelCreateSupportStrategy::filterLowestPoints() {}
+
+void TrelCreateSupportStrategy::generateFacePoints()
+{
+    if (!m_currentModel)
+        return;
+    try {
+        TrelSupportParam::Instance()->printAll();
+        m_facePointCollector.modelTypeName = modelTypeName;
+        m_currentModel->accept(m_facePointCollector);
+        if (m_taskCanceled.load()) {
+            qDebug("---generateFacePoints throw");
+            throwIfCanceled();
+        }
+        TouchPointList points = m_facePointCollector.touchPoints();
+        throwIfCanceled();
+        m_touchPoints += points;
+    } catch (TrelCreateSupports::WorkStatus) {
+        // Returns normally; the run sees the cancel at its own check.
+    }
+}
+
+void TrelCreateSupportStrategy::generateSupportTreeDatas() {}
+void TrelCreateSupportStrategy::makeTree() {}
+void TrelCreateSupportStrategy::generateSupportFootTreeData() {}
+void TrelCreateSupportStrategy::generateSupportConnectionTreeData() {}
+void TrelCreateSupportStrategy::GenerateSupportsFromTreeData(TrelSupportFactory *, bool) {}
+
+TrelProbeMesh *TrelCreateSupportStrategy::probeMesh()
+{
+    if (!m_probeMesh && m_currentModel) {
+        TrelGetModelDataVisitor find;
+        m_currentModel->accept(find);
+        if (TrelModelData *mesh = find.modelData()) {
+            QMatrix4x4 world;
+            m_currentModel->computeLocalToWorldMatrix(world);
+            m_probeMesh = std::make_unique<TrelProbeMesh>(*mesh, world);
+        }
+    }
+    return m_probeMesh.get();
+}
+
+TrelFaceIdTarget &TrelCreateSupportStrategy::probeTarget()
+{
+    if (!m_probeTarget)
+        m_probeTarget = std::make_unique<TrelFaceIdTarget>();
+    return *m_probeTarget;
+}
+
+void TrelCreateSupportStrategy::releaseGLResources()
+{
+    m_probeMesh.reset();
+    m_probeTarget.reset();
+}

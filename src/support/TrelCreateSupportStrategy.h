@@ -1,0 +1,108 @@
+#pragma once
+
+#include "scenegraph/TrelBoundingBoxf.h"
+#include "support/TouchPoint.h"
+#include "support/TrelCollectFacePoint.h"
+#include "support/TrelSupportParam.h"
+#include "support/TrelSupportStrategy.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector3D>
+
+#include <atomic>
+#include <memory>
+
+class TrelFaceIdTarget;
+class TrelGroup;
+class TrelProbeMesh;
+class TrelSupportInstance;
+struct TrelSupportTreeData;
+
+// Automatic support generation for one model instance: finds where the model needs support,
+// grows a chain from every touch point, ends the chains on the tray or the model and turns
+// them into pieces under a group. One strategy per model and run, used once, in the run's
+// thread with its context current.
+//
+// Cancelling: setTaskCanceled may come from any thread; the steps from generateFacePoints
+// on stop by throwing TrelCreateSupports::WorkStatus 0 when it is set.
+class TrelCreateSupportStrategy : public TrelSupportStrategy
+{
+    Q_OBJECT
+public:
+    using TouchPointList = QList<QSharedPointer<TouchPoint>>;
+    using TreeDataList = QList<QSharedPointer<TrelSupportTreeData>>;
+    using PieceList = QList<QSharedPointer<TrelSupportInstance>>;
+
+    explicit TrelCreateSupportStrategy(QObject *parent = nullptr);
+    ~TrelCreateSupportStrategy() override;
+
+    // Keeps the instance (not owned) and its world box.
+    void setCurrentModel(TrelModelInstance *instance) override;
+    void setOpenGLContext(QOpenGLContext *context) override { m_openGLContext = context; }
+    void setOpenGLSurface(QOffscreenSurface *surface) override { m_openGLSurface = surface; }
+    void generateLowestPoints() override;
+    void filterLowestPoints() override;
+    void generateFacePoints() override;
+    void GenerateSupportsFromTreeData(TrelSupportFactory *factory, bool withBase) override;
+
+    virtual void getWorldPoints();
+    virtual void generateSupportTreeDatas();
+    virtual void makeTree();
+    virtual void generateSupportFootTreeData();
+    virtual void generateSupportConnectionTreeData();
+
+    void setTaskCanceled(bool canceled);
+    bool isTaskCanceled() const { return m_taskCanceled.load(); }
+    // The run's copy of the parameters (defaults for unusable lengths); the current
+    // process-wide values until set.
+    void setParameters(const TrelSupportParam::Values &values);
+    const TrelSupportParam::Values &parameters() const { return m_params; }
+    void setTreeDataList(TreeDataList list) { m_treeDataList = std::move(list); }
+
+    QSharedPointer<TrelGroup> supportContainer() const { return m_supportContainer; }
+    QSharedPointer<PieceList> supportInstanceList() const { return m_supportInstanceList; }
+
+    // Results of the steps so far.
+    TrelModelInstance *currentModel() const { return m_currentModel; }
+    const TrelBoundingBoxf &modelBounds() const { return m_modelBounds; }
+    const QList<QVector3D> &worldPoints() const { return m_worldPoints; }
+    const TouchPointList &lowestPoints() const { return m_lowestPoints; }
+    const TouchPointList &touchPoints() const { return m_touchPoints; }
+    const TreeDataList &treeDataList() const { return m_treeDataList; }
+    TrelCollectFacePoint &facePointCollector() { return m_facePointCollector; }
+
+    // The model's triangles for the ray and segment probes, built at the first call.
+    TrelProbeMesh *probeMesh();
+    // The target the probes of this strategy share.
+    TrelFaceIdTarget &probeTarget();
+    // Frees the probes' GPU objects; call with the run's context current.
+    void releaseGLResources();
+
+    // The indication; handed to the face-point collector.
+    QString modelTypeName;
+
+protected:
+    // Throws the run's cancellation status when a cancel was asked for.
+    void throwIfCanceled() const;
+
+    TrelModelInstance *m_currentModel = nullptr;
+    QOpenGLContext *m_openGLContext = nullptr;
+    QOffscreenSurface *m_openGLSurface = nullptr;
+    TrelBoundingBoxf m_modelBounds;
+    TrelCollectFacePoint m_facePointCollector;
+    QList<QVector3D> m_worldPoints;
+    TouchPointList m_lowestPoints;
+    TouchPointList m_touchPoints;
+    TreeDataList m_treeDataList;
+    TreeDataList m_removedTreeDataList;
+    QSharedPointer<TrelGroup> m_supportContainer;
+    QSharedPointer<PieceList> m_supportInstanceList;
+    std::atomic<bool> m_taskCanceled{false};
+    TrelSupportParam::Values m_params;
+
+private:
+    std::unique_ptr<TrelProbeMesh> m_probeMesh;
+    std::unique_ptr<TrelFaceIdTarget> m_probeTarget;
+};

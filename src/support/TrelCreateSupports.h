@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QList>
+#include <QMetaType>
+#include <QMutex>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class QSurfaceFormat;
+class QThread;
+class TrelCreateSupportStrategy;
+class TrelGroup;
+class TrelModelInstance;
+class TrelSupportInstance;
+
+using spTrelGroup = QSharedPointer<TrelGroup>;
+using spSupportInstanceList = QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>;
+
+// Runs automatic support generation for a list of models in its own (worker) thread: per
+// model a fresh strategy drives its steps with an off-screen context current, progress goes
+// to one progress handler, and each model's group and pieces go to the GUI thread by a
+// queued signal. Every run ends with exactly one of sig_generateFinish (after
+// sig_generateCommand when the list was not empty), sig_cancelSupportTask or
+// sig_generateFailed.
+//
+// Threads: createSupport runs in the worker's thread; setTaskCanceled may come from any
+// thread at any time. The setters are for the GUI thread between runs; a context or surface
+// given during a run waits for the next. The context is done-current at the end of every
+// run; a replaced one is deleted in its own thread (see shareContext).
+//
+// Models are held by shared pointer for the run. The scene must not change them meanwhile
+// (the work-flow bar is locked while a run goes); a model taken out of the scene before its
+// turn gets no supports. The run draws its own copies of the models' triangles, never the
+// meshes the view uploads and draws.
+class TrelCreateSupports : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("scene/TrelModelInstance.h")
+    Q_MOC_INCLUDE("scenegraph/TrelGroup.h")
+    Q_MOC_INCLUDE("support/TrelSupportInstance.h")
+public:
+    enum WorkStatus { WORK_CANCELED = 0 };
+    using StrategyMaker = std::function<std::unique_ptr<TrelCreateSupportStrategy>()>;
+
+    explicit TrelCreateSupports(QObject *parent = nullptr);
+    ~TrelCreateSupports() override;
+
+    void setInstances(const QList<QSharedPointer<TrelModelInstance>> &instances);
+    void setContext(QSharedPointer<QOpenGLContext> context);
+    void setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface);
+    void setTaskCanceled(bool canceled);
+    // The model was taken out of the scene: it gets no supports in a run that has not
+    // handed it over yet. From any thread.
+    void dropInstance(TrelModelInstance *instance);
+    void setSupportModelType(const QString &type);
+    QString supportModelType() const;
+    // How strategies are made; the real one unless replaced (tests script it).
+    void setStrategyMaker(StrategyMaker maker);
+
+    // A context sharing share's objects, created on the calling (GUI) thread and moved to
+    // workerThread; it is deleted in that thread once let go. Null when it cannot be made.
+    static QSharedPointer<QOpenGLContext> shareContext(QOpenGLContext *share,
+                                                       QThread *workerThread);
+    // An offscreen surface made on the calling (GUI) thread, deleted there once let go.
+    static QSharedPointer<QOffscreenSurface> makeSurface(const QSurfaceFormat &format);
+
+    // Per model 30, 35 or 40 steps: the count a run of count models reports in all.
+    static int stepCount(bool tree, bool connections, int count);
+
+public slots:
+    void createSupport();
+    void retranslateUI();
+    void constructContext(QThread *thread);
+
+signals:
+    void sig_addInstanceSupport(TrelModelInstance *instance, spTrelGroup group,
+                                spSupportInstanceList pieces);
+    void sig_generateCommand();
+    void sig_generateFinish();
+    void sig_cancelSupportTask();
+    void sig_generateFailed(const QString &message);
+    // Steps done of total, as reported to the progress bar.
+    void sig_progressCount(int done, int total);
+
+private:
+    void adoptPending();
+    void replaceStrategy(std::unique_ptr<TrelCreateSupportStrategy> strategy);
+    void throwIfCanceled() const;
+    bool isDropped(TrelModelInstance *instance) const;
+
+    mutable QMutex m_lock; // guards everything below but the cancel flag
+    QString m_caption;
+    std::unique_ptr<TrelCreateSupportStrategy> m_strategy;
+    QSharedPointer<QOpenGLContext> m_context;
+    QSharedPointer<QOffscreenSurface> m_surface;
+    QSharedPointer<QOpenGLContext> m_pendingContext;
+    QSharedPointer<QOffscreenSurface> m_pendingSurface;
+    bool m_hasPendingContext = false;
+    bool m_hasPendingSurface = false;
+    QList<QSharedPointer<TrelModelInstance>> m_instances;
+    QList<TrelModelInstance *> m_dropped;
+    QString m_supportModelType = QStringLiteral("default");
+    StrategyMaker m_maker;
+    std::atomic<bool> m_cancel{false};
+};
+
+Q_DECLARE_METATYPE(spTrelGroup)
+Q_DECLARE_METATYPE(spSupportInstanceList)

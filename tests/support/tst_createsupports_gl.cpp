@@ -1,0 +1,401 @@
+#include "SupportGenTestMeshes.h"
+#include "TrelGLFixture.h"
+#include "TrelTestMain.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelCreateSupportStrategy.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportFactory.h"
+#include "support/TrelSupportInstance.h"
+
+#include <QCoreApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace {
+
+// What the scripted strategies do, shared by the models of one run.
+struct Script
+{
+    QList<int> pieces;         // per model
+    int cancelInChainsOf = -1; // model whose chain step cancels from the GUI thread
+    int cancelInSamplingOf = -1;
+    int failInWorldPointsOf = -1;
+    std::function<void(int)> atFirstStep; // called from the worker thread, per model
+    TrelCreateSupports *worker = nullptr;
+    int made = 0;
+    QStringList steps;
+};
+
+// Runs on the GUI thread and waits there: a real cross-thread request.
+void onGuiThread(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(qApp, std::move(call), Qt::BlockingQueuedConnection);
+}
+
+class ScriptedStrategy : public TrelCreateSupportStrategy
+{
+public:
+    ScriptedStrategy(Script &script)
+        : m_script(script)
+        , m_model(script.made++)
+    {}
+
+    void getWorldPoints() override
+    {
+        step("world");
+        if (m_script.atFirstStep)
+            m_script.atFirstStep(m_model);
+        if (m_model == m_script.failInWorldPointsOf)
+            throw std::out_of_range("face number outside the mesh");
+    }
+    void generateLowestPoints() override { step("lowest"); }
+    void filterLowestPoints() override { step("filter"); }
+    void generateFacePoints() override
+    {
+        step("faces");
+        // The sampling sees the cancel, catches its own status and returns normally.
+        if (m_model == m_script.cancelInSamplingOf)
+            onGuiThread([w = m_script.worker] { w->setTaskCanceled(true); });
+    }
+    void generateSupportTreeDatas() override
+    {
+        step("chains");
+        if (m_model == m_script.cancelInChainsOf)
+            onGuiThread([w = m_script.worker] { w->setTaskCanceled(true); });
+        throwIfCanceled();
+    }
+    void makeTree() override { step("tree"); }
+    void generateSupportFootTreeData() override { step("feet"); }
+    void generateSupportConnectionTreeData() override { step("connections"); }
+    void GenerateSupportsFromTreeData(TrelSupportFactory *factory, bool withBase) override
+    {
+        step(withBase ? "pieces+base" : "pieces");
+        for (int i = 0; i < m_script.pieces.value(m_model); ++i) {
+            auto piece = factory->createSupportTouchPointInstance(QVector3D(i, 0, 1), 0.5f);
+            m_supportContainer->addChild(piece);
+            m_supportInstanceList->append(piece);
+        }
+    }
+
+private:
+    void step(const char *name)
+    {
+        m_script.steps << QString("%1:%2").arg(m_model).arg(QLatin1String(name));
+    }
+    Script &m_script;
+    int m_model;
+};
+
+// The signals of a run as the GUI thread receives them.
+class Recorder : public QObject
+{
+public:
+    explicit Recorder(TrelCreateSupports &worker)
+    {
+        connect(&worker, &TrelCreateSupports::sig_addInstanceSupport, this,
+                [this](TrelModelInstance *instance, spTrelGroup group,
+                       spSupportInstanceList pieces) {
+                    const bool onGui = QThread::currentThread() == qApp->thread();
+                    const bool held = group && pieces
+                                      && group->getNumChildren() == unsigned(pieces->size());
+                    events << QString("add %1%2").arg(index(instance))
+                                  .arg(onGui && held ? "" : " (wrong thread or parts)");
+                });
+        connect(&worker, &TrelCreateSupports::sig_generateCommand, this,
+                [this] { events << "command"; });
+        connect(&worker, &TrelCreateSupports::sig_generateFinish, this,
+                [this] { events << "finish"; ended = true; });
+        connect(&worker, &TrelCreateSupports::sig_cancelSupportTask, this,
+                [this] { events << "cancel"; ended = true; });
+        connect(&worker, &TrelCreateSupports::sig_generateFailed, this,
+                [this](const QString &message) {
+                    events << "failed";
+                    failure = message;
+                    ended = true;
+                });
+        connect(&worker, &TrelCreateSupports::sig_progressCount, this,
+                [this](int done, int total) {
+                    progress << done;
+                    this->total = total;
+                });
+    }
+
+    int index(TrelModelInstance *instance) const
+    {
+        for (int i = 0; i < models.size(); ++i) {
+            if (models[i].data() == instance)
+                return i + 1;
+        }
+        return -1;
+    }
+
+    QList<QSharedPointer<TrelModelInstance>> models;
+    QStringList events;
+    QList<int> progress;
+    int total = -1;
+    QString failure;
+    bool ended = false;
+};
+
+} // namespace
+
+class tst_CreateSupports : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void progressCounts_data();
+    void progressCounts();
+    void emptyList();
+    void modelWithoutPieces();
+    void cancelDuringSecondModel();
+    void cancelSeenOnlyBySampling();
+    void failureEndsTheRun();
+    void droppedModelGetsNothing();
+    void realStrategyRuns();
+    void contextReplacedBetweenRuns();
+
+private:
+    QList<QSharedPointer<TrelModelInstance>> models(int count);
+    void run(Recorder &recorder);
+    bool contextCurrentInWorker();
+
+    TrelGLFixture m_view; // stands in for the 3D view's context
+    QThread m_thread;
+    std::unique_ptr<TrelCreateSupports> m_worker;
+    Script m_script;
+    QPointer<QOpenGLContext> m_firstContext;
+};
+
+void tst_CreateSupports::initTestCase()
+{
+    QVERIFY2(m_view.create(), "no OpenGL: run under xvfb-run");
+    m_thread.start();
+}
+
+void tst_CreateSupports::cleanupTestCase()
+{
+    m_worker.reset();
+    m_thread.quit();
+    m_thread.wait();
+    m_view.destroy();
+}
+
+void tst_CreateSupports::init()
+{
+    TrelSupportParam::Instance()->setSupportStyle(TrelSupportParam::SUPPORT_SINGLE, false);
+    TrelSupportParam::Instance()->setHasConn(true);
+    if (m_worker) {
+        // Deleted in its thread, where its strategy's GL objects live.
+        QMetaObject::invokeMethod(m_worker.release(), &QObject::deleteLater);
+    }
+    m_worker = std::make_unique<TrelCreateSupports>();
+    m_worker->moveToThread(&m_thread);
+    auto context = TrelCreateSupports::shareContext(m_view.context(), &m_thread);
+    m_firstContext = context.data();
+    m_worker->setContext(context);
+    m_worker->setOffscreenSurface(TrelCreateSupports::makeSurface(m_view.context()->format()));
+    m_script = Script();
+    m_script.worker = m_worker.get();
+    m_worker->setStrategyMaker([this] { return std::make_unique<ScriptedStrategy>(m_script); });
+}
+
+QList<QSharedPointer<TrelModelInstance>> tst_CreateSupports::models(int count)
+{
+    QList<QSharedPointer<TrelModelInstance>> list;
+    for (int i = 0; i < count; ++i)
+        list << SupportGenTest::instanceOf(SupportGenTest::box({0, 0, 5}, {10, 10, 8}));
+    return list;
+}
+
+void tst_CreateSupports::run(Recorder &recorder)
+{
+    m_worker->setInstances(recorder.models);
+    QMetaObject::invokeMethod(m_worker.get(), &TrelCreateSupports::createSupport,
+                              Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.ended, 20000);
+    // Nothing after the end.
+    QTest::qWait(20);
+}
+
+bool tst_CreateSupports::contextCurrentInWorker()
+{
+    bool current = true;
+    QMetaObject::invokeMethod(
+        m_worker.get(), [&current] { current = QOpenGLContext::currentContext() != nullptr; },
+        Qt::BlockingQueuedConnection);
+    return current;
+}
+
+void tst_CreateSupports::progressCounts_data()
+{
+    QTest::addColumn<int>("models");
+    QTest::addColumn<bool>("tree");
+    QTest::addColumn<bool>("connections");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QList<int>>("progress");
+
+    QTest::newRow("one model, single, connections")
+        << 1 << false << true << 35
+        << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30, 35};
+    QTest::newRow("two models, trees") << 2 << true << true << 80
+        << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30, 35, 40,
+                      41, 42, 43, 44, 45, 50, 55, 60, 65, 70, 75, 80};
+    QTest::newRow("one model, no connections")
+        << 1 << false << false << 30 << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30};
+}
+
+void tst_CreateSupports::progressCounts()
+{
+    QFETCH(int, models);
+    QFETCH(bool, tree);
+    QFETCH(bool, connections);
+    QFETCH(int, total);
+    QFETCH(QList<int>, progress);
+
+    TrelSupportParam::Instance()->setSupportStyle(
+        tree ? TrelSupportParam::SUPPORT_TREE : TrelSupportParam::SUPPORT_SINGLE, false);
+    TrelSupportParam::Instance()->setHasConn(connections);
+    m_script.pieces = QList<int>(models, 2);
+    Recorder recorder(*m_worker);
+    recorder.models = this->models(models);
+    run(recorder);
+
+    QCOMPARE(recorder.total, total);
+    QCOMPARE(recorder.progress, progress);
+    QStringList expected;
+    for (int i = 1; i <= models; ++i)
+        expected << QString("add %1").arg(i);
+    expected << "command" << "finish";
+    QCOMPARE(recorder.events, expected);
+    QCOMPARE(m_script.steps.contains("0:tree"), tree);
+    QCOMPARE(m_script.steps.contains("0:connections"), connections);
+    QCOMPARE(m_script.steps.first(), QString("0:world"));
+    QCOMPARE(m_script.steps.last(), QString("%1:pieces+base").arg(models - 1));
+    QVERIFY(!contextCurrentInWorker());
+}
+
+void tst_CreateSupports::emptyList()
+{
+    Recorder recorder(*m_worker);
+    run(recorder);
+    QCOMPARE(recorder.events, QStringList{"finish"});
+    QCOMPARE(recorder.progress, QList<int>{0});
+    QCOMPARE(m_script.made, 0);
+}
+
+void tst_CreateSupports::modelWithoutPieces()
+{
+    m_script.pieces = {0, 3};
+    Recorder recorder(*m_worker);
+    recorder.models = models(2);
+    run(recorder);
+    QCOMPARE(recorder.events, (QStringList{"add 2", "command", "finish"}));
+}
+
+void tst_CreateSupports::cancelDuringSecondModel()
+{
+    m_script.pieces = {1, 1, 1};
+    m_script.cancelInChainsOf = 1;
+    Recorder recorder(*m_worker);
+    recorder.models = models(3);
+    run(recorder);
+    QCOMPARE(recorder.events, (QStringList{"add 1", "cancel"}));
+    QVERIFY(!m_script.steps.contains("1:feet"));
+    QVERIFY(!m_script.steps.contains("2:world"));
+    QVERIFY(!contextCurrentInWorker());
+
+    // The next run starts afresh.
+    Recorder again(*m_worker);
+    again.models = models(1);
+    m_script.cancelInChainsOf = -1;
+    m_script.made = 0;
+    run(again);
+    QCOMPARE(again.events, (QStringList{"add 1", "command", "finish"}));
+}
+
+void tst_CreateSupports::cancelSeenOnlyBySampling()
+{
+    m_script.pieces = {0};
+    m_script.cancelInSamplingOf = 0;
+    Recorder recorder(*m_worker);
+    recorder.models = models(1);
+    run(recorder);
+    QCOMPARE(recorder.events, QStringList{"cancel"});
+}
+
+void tst_CreateSupports::failureEndsTheRun()
+{
+    m_script.pieces = {1, 1};
+    m_script.failInWorldPointsOf = 1;
+    Recorder recorder(*m_worker);
+    recorder.models = models(2);
+    run(recorder);
+    QCOMPARE(recorder.events, (QStringList{"add 1", "failed"}));
+    QVERIFY(recorder.failure.contains("outside"));
+    QVERIFY(!contextCurrentInWorker());
+}
+
+void tst_CreateSupports::droppedModelGetsNothing()
+{
+    m_script.pieces = {1, 1};
+    Recorder recorder(*m_worker);
+    recorder.models = models(2);
+    TrelModelInstance *second = recorder.models[1].data();
+    m_script.atFirstStep = [this, second](int model) {
+        if (model == 0)
+            onGuiThread([this, second] { m_worker->dropInstance(second); });
+    };
+    run(recorder);
+    QCOMPARE(recorder.events, (QStringList{"add 1", "command", "finish"}));
+    QVERIFY(!m_script.steps.contains("1:world"));
+}
+
+void tst_CreateSupports::realStrategyRuns()
+{
+    // The real steps on a real model, in the worker's own context: nothing to hand over yet
+    // beyond what the built steps make, and no failure.
+    m_worker->setStrategyMaker([] { return std::make_unique<TrelCreateSupportStrategy>(); });
+    Recorder recorder(*m_worker);
+    recorder.models.append(SupportGenTest::instanceOf(SupportGenTest::pyramid({0, 0, 5}, 8, 4)));
+    run(recorder);
+    QCOMPARE(recorder.events, (QStringList{"command", "finish"}));
+    QCOMPARE(recorder.progress.last(), 35);
+}
+
+void tst_CreateSupports::contextReplacedBetweenRuns()
+{
+    m_script.pieces = {1};
+    Recorder first(*m_worker);
+    first.models = models(1);
+    run(first);
+
+    QPointer<QOpenGLContext> old;
+    QMetaObject::invokeMethod(
+        m_worker.get(), [&old] { old = QOpenGLContext::currentContext(); },
+        Qt::BlockingQueuedConnection);
+    QVERIFY(!old); // done-current after the run
+
+    auto replacement = TrelCreateSupports::shareContext(m_view.context(), &m_thread);
+    QPointer<QOpenGLContext> fresh = replacement.data();
+    m_worker->setContext(replacement);
+    replacement.reset();
+    m_script.made = 0;
+    Recorder second(*m_worker);
+    second.models = models(1);
+    run(second);
+    QCOMPARE(second.events, (QStringList{"add 1", "command", "finish"}));
+    QVERIFY(fresh);
+    // The old context went in its own thread, after the run that let it go.
+    QTRY_VERIFY(!m_firstContext);
+}
+
+TREL_TEST_GUI_MAIN(tst_CreateSupports)
+#include "tst_createsupports_gl.moc"
