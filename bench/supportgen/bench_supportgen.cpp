@@ -1,0 +1,212 @@
+// Support generation stages on a tray of four synthetic dental arches (about 566k triangles
+// each, four noise seeds, lifted 5 mm) and on a defective copy of one arch (0.2 % of the
+// triangles dropped, 0.2 % flipped, 0.2 % repeated, 0.1 % nudged), welded as a loader would.
+// Per arch it times world points, overhang points, the face sampling passes and a batch of
+// downward rays through the generation's culled probe mesh, and prints render counts and the
+// peak resident memory.
+//
+// Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000]
+
+#include "ArchMesh.h"
+
+#include "scene/TrelGenFaceArrayFunctor.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelTopologyFunctor.h"
+#include "scenegraph/TrelUnifyVertFunctor.h"
+#include "scenegraph/TriangleFunctor.h"
+#include "support/TrelCreateSupportStrategy.h"
+#include "support/TrelFaceIdTarget.h"
+#include "support/TrelProbeMesh.h"
+#include "support/TrelSupportProbeVisitors.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Every array a loaded model carries.
+QSharedPointer<TrelModelData> modelData(QList<QVector3D> vertices, QList<unsigned int> indices)
+{
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    const qsizetype corners = indices.size();
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(std::move(vertices)));
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(std::move(indices)));
+    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(corners, QVector2D()));
+    auto normals = QSharedPointer<QList<QVector3D>>::create();
+    TriangleFunctor<TrelGenNormalFunctor> normalFunctor;
+    normalFunctor.normals = normals.data();
+    mesh->accept(normalFunctor);
+    mesh->setNormalArray(normals);
+    auto colors = QSharedPointer<QList<QVector4D>>::create();
+    TriangleIndexFunctor<TrelGeneratePickColorFunctor> colorFunctor;
+    colorFunctor.colors = colors.data();
+    mesh->accept(colorFunctor);
+    mesh->setColorArray(colors);
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    TriangleIndexFunctor<TrelTopologyFunctor> topology;
+    topology.halfEdges = halfEdges.data();
+    mesh->accept(topology);
+    mesh->setHalfEdgeArray(halfEdges);
+    TriangleIndexFunctor<TrelGenFaceArrayFunctor> faces;
+    faces.faces = QSharedPointer<std::vector<FacetTri>>::create();
+    mesh->accept(faces);
+    mesh->setFaceArray(faces.faces);
+    return mesh;
+}
+
+QSharedPointer<TrelModelData> cleanArch(uint32_t seed)
+{
+    const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(1400, 200, seed);
+    QList<QVector3D> vertices;
+    vertices.reserve(qsizetype(arch.vertices.size() / 3));
+    for (size_t i = 0; i + 2 < arch.vertices.size(); i += 3)
+        vertices.append(QVector3D(arch.vertices[i], arch.vertices[i + 1], arch.vertices[i + 2]));
+    QList<unsigned int> indices(arch.triangles.begin(), arch.triangles.end());
+    return modelData(std::move(vertices), std::move(indices));
+}
+
+QSharedPointer<TrelModelData> defectiveArch()
+{
+    const std::vector<float> soup = TrelBench::defectiveSoup(TrelBench::makeDentalArch());
+    auto raw = QSharedPointer<TrelModelData>::create();
+    QList<QVector3D> corners;
+    QList<unsigned int> order;
+    for (size_t i = 0; i + 2 < soup.size(); i += 3) {
+        order.append(unsigned(corners.size()));
+        corners.append(QVector3D(soup[i], soup[i + 1], soup[i + 2]));
+    }
+    raw->setVertexArray(QSharedPointer<QList<QVector3D>>::create(corners));
+    raw->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(order));
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+    TriangleFunctor<TrelUnifyVertFunctor> weld;
+    weld.TrelUnifyVertFunctor::vertices = &vertices;
+    weld.TrelUnifyVertFunctor::indices = &indices;
+    raw->accept(weld);
+    weld.reset();
+    return modelData(std::move(vertices), std::move(indices));
+}
+
+void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const QVector3D &at,
+             int rays)
+{
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(at);
+    const qint64 rendersBefore = TrelFaceIdTarget::renderCount();
+
+    TrelCreateSupportStrategy strategy;
+    strategy.setCurrentModel(instance.data());
+    auto t = std::chrono::steady_clock::now();
+    strategy.getWorldPoints();
+    const double world = seconds(t);
+    t = std::chrono::steady_clock::now();
+    strategy.generateLowestPoints();
+    const double lowest = seconds(t);
+    t = std::chrono::steady_clock::now();
+    strategy.generateFacePoints();
+    const double sampling = seconds(t);
+    const int passes = strategy.facePointCollector().passCount();
+
+    t = std::chrono::steady_clock::now();
+    TrelProbeMesh *probe = strategy.probeMesh();
+    const double probeBuild = seconds(t);
+    const TrelBoundingBoxf box = strategy.modelBounds();
+    const float head = strategy.parameters().supportHeadLength;
+    const float radius = strategy.parameters().supportBodyRadius;
+    int hits = 0;
+    long long drawn = 0;
+    t = std::chrono::steady_clock::now();
+    for (int i = 0; i < rays; ++i) {
+        // Down from points spread over the arch's box, as the foot rays go.
+        const float u = float(i % 50) / 49.0f, v = float(i / 50 % 40) / 39.0f;
+        const QVector3D eye(box.xMin() + u * (box.xMax() - box.xMin()),
+                            box.yMin() + v * (box.yMax() - box.yMin()), box.zMax() - head);
+        TrelIntersectFaceVisitor ray;
+        ray.setViewPort(1.8f * radius);
+        ray.setTouchSize(2.0f * strategy.parameters().supportTouchPointRadius);
+        ray.setProbeMesh(probe);
+        ray.setTarget(&strategy.probeTarget());
+        ray.setEyesAndDirectionAndLength(eye, QVector3D(0, 0, -1), eye.z());
+        instance->accept(ray);
+        hits += ray.isIntersection() ? 1 : 0;
+        drawn += probe ? probe->lastDrawnCount() : 0;
+    }
+    const double raySeconds = seconds(t);
+    const int faces = probe ? probe->faceCount() : 0;
+    strategy.releaseGLResources();
+
+    std::printf("%-10s faces %7d  world %.3f s  overhangs %.3f s (%lld points)  sampling %.3f s"
+                " (%d pass)  probe grid %.3f s  rays %d in %.3f s = %.0f/s (%d hits, %.0f "
+                "triangles a ray)  renders %lld  peak %.0f MB\n",
+                name, faces, world, lowest,
+                (long long)strategy.lowestPoints().size(), sampling, passes, probeBuild, rays,
+                raySeconds, rays / std::max(raySeconds, 1e-9), hits,
+                rays ? double(drawn) / rays : 0.0,
+                (long long)(TrelFaceIdTarget::renderCount() - rendersBefore), peakMb());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const int rays = argc > 1 ? std::atoi(argv[1]) : 2000;
+
+    QSurfaceFormat format;
+    format.setVersion(2, 1);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setDepthBufferSize(24);
+    QOffscreenSurface surface;
+    surface.setFormat(format);
+    surface.create();
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.makeCurrent(&surface)) {
+        std::fprintf(stderr, "no OpenGL context (run under xvfb-run)\n");
+        return 1;
+    }
+    std::printf("renderer: %s\n",
+                reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
+
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t seeds[4] = {7, 11, 13, 17};
+    for (int i = 0; i < 4; ++i) {
+        const auto built = std::chrono::steady_clock::now();
+        auto mesh = cleanArch(seeds[i]);
+        std::printf("arch %d built in %.2f s\n", i + 1, seconds(built));
+        // Two by two on the tray, lifted 5 mm.
+        const QVector3D at(i % 2 ? 45.0f : -45.0f, i / 2 ? 40.0f : -40.0f, 5.0f);
+        runArch(qPrintable(QString("arch %1").arg(i + 1)), mesh, at, rays);
+    }
+    std::printf("four arches: %.2f s, peak %.0f MB\n", seconds(start), peakMb());
+
+    const auto defectStart = std::chrono::steady_clock::now();
+    auto defective = defectiveArch();
+    std::printf("defective arch built in %.2f s\n", seconds(defectStart));
+    runArch("defective", defective, QVector3D(0, 0, 5), rays);
+    context.doneCurrent();
+    return 0;
+}
