@@ -1,6 +1,8 @@
 #include "boolean/BoolProblem.h"
 
 #include "boolean/IsctProblem.h"
+#include "boolean/KernelStats.h"
+#include "boolean/Timer.h"
 #include "boolean/TopoCache.h"
 
 #include <deque>
@@ -44,6 +46,33 @@ constexpr int maxRecasts = 64;
 
 BoolProblem::~BoolProblem() = default;
 
+KernelStats &lastKernelStats()
+{
+    thread_local KernelStats stats;
+    return stats;
+}
+
+namespace {
+
+void findAndResolve(Mesh *mesh, KernelRandom *random)
+{
+    KernelStats &stats = lastKernelStats();
+    stats = KernelStats();
+    Timer timer;
+    IsctProblem iprob(mesh, random);
+    iprob.findIntersections();
+    stats.findMs = timer.lap();
+    iprob.resolveAllIntersections();
+    iprob.commit();
+    stats.resolveMs = timer.stop() - stats.findMs;
+    stats.attempts = iprob.attempts();
+    stats.predicateCalls = iprob.context().callcount;
+    stats.exactCount = iprob.context().exact_count;
+    stats.degeneracyCount = iprob.context().degeneracy_count;
+}
+
+} // namespace
+
 void BoolProblem::doSetup(Mesh &other)
 {
     for (Mesh::Tri &t : m_mesh->tris)
@@ -52,12 +81,8 @@ void BoolProblem::doSetup(Mesh &other)
         t.data.boolLabel = 1;
     m_mesh->disjointUnion(other);
 
-    {
-        IsctProblem iprob(m_mesh, &m_random);
-        iprob.findIntersections();
-        iprob.resolveAllIntersections();
-        iprob.commit();
-    }
+    findAndResolve(m_mesh, &m_random);
+    Timer timer;
 
     populateECache();
 
@@ -118,6 +143,8 @@ void BoolProblem::doSetup(Mesh &other)
             }
         }
     }
+    lastKernelStats().classifyMs = timer.stop();
+    lastKernelStats().rayRecasts = m_recasts;
 }
 
 void BoolProblem::populateECache()
@@ -270,10 +297,8 @@ void Mesh::boolXor(Mesh &other) { runBool(this, other, xorCode); }
 void Mesh::resolveIntersections(Mesh &other)
 {
     disjointUnion(other);
-    IsctProblem iprob(this);
-    iprob.findIntersections();
-    iprob.resolveAllIntersections();
-    iprob.commit();
+    KernelRandom random;
+    findAndResolve(this, &random);
 }
 
 } // namespace trelbool

@@ -3,6 +3,7 @@
 #include "boolean/IsctProblem.h"
 #include "boolean/KernelError.h"
 #include "boolean/KernelMesh.h"
+#include "boolean/KernelStats.h"
 
 #include <cmath>
 #include <mutex>
@@ -29,6 +30,7 @@ bool bothEmpty(const Mesh &a, const Mesh &b)
 bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
+    lastKernelStats() = KernelStats();
     try {
         Mesh a, b;
         if (!corkTriMesh2CorkMesh(in0, &a) || !corkTriMesh2CorkMesh(in1, &b))

@@ -1,0 +1,202 @@
+// Union of two overlapping dental arches (the shared generator's arch, and a
+// copy turned 7 degrees about z and moved by (3, 2, 1.5) mm) by the kernel and
+// by CGAL's corefinement on Surface_mesh inputs, single-threaded. Each engine
+// runs in a child process of its own, so that its peak resident memory is its
+// own; the reported time is the union call alone.
+//
+// Usage: bench_boolean [along across]     (default 1400 200, about 566k triangles)
+
+#include "ArchMesh.h"
+
+#include "boolean/CorkTriMesh.h"
+#include "boolean/KernelMesh.h"
+#include "boolean/KernelStats.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using SurfaceMesh = CGAL::Surface_mesh<K::Point_3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+struct Result
+{
+    int ok = 0;
+    double seconds = 0;
+    int closed = 0;
+    double volume = 0;
+    long triangles = 0;
+    trelbool::KernelStats stats;
+};
+
+struct Inputs
+{
+    TrelBench::ArchMesh a, b;
+};
+
+Inputs makeInputs(int along, int across)
+{
+    Inputs in;
+    in.a = TrelBench::makeDentalArch(along, across);
+    in.b = in.a;
+    const double angle = 7.0 * M_PI / 180.0, c = std::cos(angle), s = std::sin(angle);
+    for (std::size_t i = 0; i < in.b.vertices.size(); i += 3) {
+        const double x = in.b.vertices[i], y = in.b.vertices[i + 1];
+        in.b.vertices[i] = float(c * x - s * y + 3.0);
+        in.b.vertices[i + 1] = float(s * x + c * y + 2.0);
+        in.b.vertices[i + 2] = float(in.b.vertices[i + 2] + 1.5);
+    }
+    return in;
+}
+
+double seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+Result runKernel(const Inputs &in)
+{
+    auto record = [](const TrelBench::ArchMesh &m, std::vector<double> &v) {
+        v.assign(m.vertices.begin(), m.vertices.end());
+        trelbool::CorkTriMesh r;
+        r.vertexCount = std::uint32_t(m.vertices.size() / 3);
+        r.triangleCount = std::uint32_t(m.triangles.size() / 3);
+        r.vertices = v.data();
+        r.triangles = const_cast<std::uint32_t *>(m.triangles.data());
+        return r;
+    };
+    std::vector<double> va, vb;
+    const trelbool::CorkTriMesh a = record(in.a, va), b = record(in.b, vb);
+    trelbool::CorkTriMesh out;
+    Result r;
+    const auto start = std::chrono::steady_clock::now();
+    r.ok = trelbool::computeUnion(a, b, &out);
+    r.seconds = seconds(start);
+    r.stats = trelbool::lastKernelStats();
+    if (!r.ok)
+        return r;
+    trelbool::CorkRawMesh raw;
+    for (std::uint32_t i = 0; i < out.vertexCount; ++i)
+        raw.vertices.push_back({trelbool::Vec3d(out.vertices[3 * i], out.vertices[3 * i + 1],
+                                                out.vertices[3 * i + 2])});
+    for (std::uint32_t i = 0; i < out.triangleCount; ++i) {
+        trelbool::CorkTriangle t;
+        t.a = out.triangles[3 * i];
+        t.b = out.triangles[3 * i + 1];
+        t.c = out.triangles[3 * i + 2];
+        raw.triangles.push_back(t);
+    }
+    const trelbool::Mesh mesh(raw);
+    r.closed = mesh.isClosed();
+    for (const auto &t : mesh.tris)
+        r.volume += trelbool::dot(mesh.verts[t.a].position,
+                                  trelbool::cross(mesh.verts[t.b].position, mesh.verts[t.c].position));
+    r.volume /= 6.0;
+    r.triangles = long(mesh.tris.size());
+    trelbool::freeCorkTriMesh(&out);
+    return r;
+}
+
+SurfaceMesh toSurfaceMesh(const TrelBench::ArchMesh &m)
+{
+    SurfaceMesh sm;
+    std::vector<SurfaceMesh::Vertex_index> v;
+    for (std::size_t i = 0; i < m.vertices.size(); i += 3)
+        v.push_back(sm.add_vertex(K::Point_3(m.vertices[i], m.vertices[i + 1], m.vertices[i + 2])));
+    for (std::size_t i = 0; i < m.triangles.size(); i += 3)
+        sm.add_face(v[m.triangles[i]], v[m.triangles[i + 1]], v[m.triangles[i + 2]]);
+    return sm;
+}
+
+Result runCgal(const Inputs &in)
+{
+    SurfaceMesh a = toSurfaceMesh(in.a), b = toSurfaceMesh(in.b), out;
+    Result r;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        r.ok = PMP::corefine_and_compute_union(a, b, out);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "CGAL: %s\n", e.what());
+    }
+    r.seconds = seconds(start);
+    if (r.ok) {
+        r.closed = CGAL::is_closed(out);
+        r.volume = PMP::volume(out);
+        r.triangles = long(out.number_of_faces());
+    }
+    return r;
+}
+
+// Runs one engine in a child; its result comes back through a pipe.
+bool inChild(Result (*engine)(const Inputs &), int along, int across, Result &result,
+             double &peakMb)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const Result r = engine(makeInputs(along, across));
+        const ssize_t n = write(fds[1], &r, sizeof r);
+        _exit(n == ssize_t(sizeof r) ? 0 : 1);
+    }
+    close(fds[1]);
+    const ssize_t n = read(fds[0], &result, sizeof result);
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    peakMb = double(usage.ru_maxrss) / 1024.0;
+    return n == ssize_t(sizeof result) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int along = argc > 2 ? std::atoi(argv[1]) : 1400;
+    const int across = argc > 2 ? std::atoi(argv[2]) : 200;
+    const Inputs probe = makeInputs(along, across);
+    std::printf("arch: %zu triangles per operand\n", probe.a.triangles.size() / 3);
+
+    Result kernel, cgal;
+    double kernelMb = 0, cgalMb = 0;
+    const bool kernelRan = inChild(runKernel, along, across, kernel, kernelMb);
+    const bool cgalRan = std::getenv("BENCH_KERNEL_ONLY") ? false
+                                                          : inChild(runCgal, along, across, cgal, cgalMb);
+    if (kernelRan)
+        std::printf("kernel: union %.3f s, peak %.0f MB, ok %d, closed %d, %ld triangles, "
+                    "volume %.6f mm3\n        attempts %d, predicate calls %d, exact tier %d, "
+                    "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n",
+                    kernel.seconds, kernelMb, kernel.ok, kernel.closed, kernel.triangles,
+                    kernel.volume, kernel.stats.attempts, kernel.stats.predicateCalls,
+                    kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
+                    kernel.stats.resolveMs, kernel.stats.classifyMs);
+    else
+        std::printf("kernel: did not run to the end\n");
+    if (cgalRan)
+        std::printf("CGAL:   union %.3f s, peak %.0f MB, ok %d, closed %d, %ld triangles, "
+                    "volume %.6f mm3\n",
+                    cgal.seconds, cgalMb, cgal.ok, cgal.closed, cgal.triangles, cgal.volume);
+    else
+        std::printf("CGAL: did not run to the end\n");
+    if (kernelRan && cgalRan && kernel.ok && cgal.ok)
+        std::printf("speed-up %.2fx, volume difference %.4f %%\n", cgal.seconds / kernel.seconds,
+                    100.0 * std::abs(kernel.volume - cgal.volume) / cgal.volume);
+    return kernelRan && cgalRan && kernel.ok && kernel.closed ? 0 : 1;
+}
