@@ -234,8 +234,11 @@ void TrelSupportUIContainer::onStartSettingsSupport()
 void TrelSupportUIContainer::onStartEditSupport()
 {
     emit changeOperationMode(6);
-    m_generalAnimation->start();
-    m_editAnimation->start();
+    // Before the first end of editing the animations hold no values and move nothing.
+    for (QPropertyAnimation *animation : {m_generalAnimation, m_editAnimation}) {
+        if (animation->endValue().isValid())
+            animation->start();
+    }
     m_generalCurrent = false;
     m_ui->title_label->show();
     emit updateWidgetSize();
