@@ -129,6 +129,8 @@ void SimplifiableMesh<indexed_triangle_set>::update_mesh(int pass)
     Q_ASSERT(m_mesh->vertices.size() == m_vertexinfo.size());
 
     if (pass == 0) {
+        // Every face's plane goes in before any error is measured: errors taken from the
+        // planes seen so far would call the first faces' edges flat whatever surrounds them.
         for (VertexInfo &v : m_vertexinfo)
             v.q = SymetricMatrix();
         for (FaceInfo &face : m_faceinfo) {
@@ -141,7 +143,6 @@ void SimplifiableMesh<indexed_triangle_set>::update_mesh(int pass)
             const SymetricMatrix q = SymetricMatrix::plane(n.x(), n.y(), n.z(), -n.dot(toDouble(p0)));
             for (size_t k = 0; k < 3; ++k)
                 m_vertexinfo[size_t(faceVertex(face, k))].q += q;
-            updateFaceErrors(face);
         }
     }
 
@@ -193,6 +194,40 @@ void SimplifiableMesh<indexed_triangle_set>::update_mesh(int pass)
             for (size_t j = 0; j < ids.size(); ++j)
                 if (counts[j] == 1)
                     m_vertexinfo[size_t(ids[j])].border = true;
+        }
+        addBorderPlanes();
+        for (FaceInfo &face : m_faceinfo)
+            updateFaceErrors(face);
+    }
+}
+
+void SimplifiableMesh<indexed_triangle_set>::addBorderPlanes()
+{
+    // An open edge gets the plane through it upright on its face, so that moving a border
+    // vertex off the border's line costs error and corners stay where they are.
+    for (const FaceInfo &face : m_faceinfo) {
+        for (size_t j = 0; j < 3; ++j) {
+            const int a = faceVertex(face, j), b = faceVertex(face, (j + 1) % 3);
+            const VertexInfo &va = m_vertexinfo[size_t(a)];
+            if (!va.border || !m_vertexinfo[size_t(b)].border)
+                continue;
+            int faces = 0;
+            for (size_t k = 0; k < va.tcount; ++k) {
+                const FaceInfo &other = m_faceinfo[m_refs[va.tstart + k].face];
+                for (size_t c = 0; c < 3; ++c)
+                    if (faceVertex(other, c) == b)
+                        ++faces;
+            }
+            if (faces != 1)
+                continue;
+            const Eigen::Vector3d pa = toDouble(m_mesh->vertices[size_t(a)]);
+            const Eigen::Vector3d edge = toDouble(m_mesh->vertices[size_t(b)]) - pa;
+            const Eigen::Vector3d n = edge.cross(toDouble(face.n)).normalized();
+            if (!n.allFinite())
+                continue;
+            const SymetricMatrix q = SymetricMatrix::plane(n.x(), n.y(), n.z(), -n.dot(pa));
+            m_vertexinfo[size_t(a)].q += q;
+            m_vertexinfo[size_t(b)].q += q;
         }
     }
 }

@@ -78,6 +78,7 @@ private:
         return m_mesh->indices[face.idx][int(corner)];
     }
     void updateFaceErrors(FaceInfo &face);
+    void addBorderPlanes();
 
     indexed_triangle_set *m_mesh;
     std::vector<Ref> m_refs;

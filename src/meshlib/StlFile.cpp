@@ -1,6 +1,5 @@
 #include "meshlib/StlFile.h"
 
-#include <Eigen/Geometry>
 
 #include <cmath>
 #include <cstring>

@@ -6,6 +6,7 @@
 // are bools, diagnostics go to standard output.
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 #include <cstdint>
 #include <cstdio>

@@ -63,6 +63,8 @@ void stl_fix_normal_directions(stl_file *stl)
     const uint32_t facets = stl->stats.number_of_facets;
     if (facets == 0)
         return;
+    // Parts are counted afresh: a store repaired again after a merge has no parts left over.
+    stl->stats.number_of_parts = 0;
     std::vector<char> fixed(facets, 0);
     // The work list is a stack: the latest neighbour found is taken first.
     std::vector<int> work;
