@@ -66,6 +66,7 @@ TrelMessageBox::TrelMessageBox(const QString &title, const QString &text, QWidge
     , m_ui(std::make_unique<Ui_TrelMessageBox>())
 {
     m_ui->setupUi(this);
+    m_returnButton = m_ui->m_pMessageboxBtnYes;
     setFocusPolicy(Qt::StrongFocus);
     m_ui->m_pMessageboxBtnCancel->hide();
     m_ui->m_pMessageboxBtnNo->hide();
@@ -122,7 +123,8 @@ void TrelMessageBox::setBoxType(MsgType type)
 int TrelMessageBox::run(const TrelMessageRequest &request)
 {
     QString yes = request.yesText, cancel = request.cancelText, no = request.noText;
-    if (yes.isEmpty() && cancel.isEmpty() && no.isEmpty()) {
+    const bool byFlags = yes.isEmpty() && cancel.isEmpty() && no.isEmpty();
+    if (byFlags) {
         if (request.buttons & TrelMessageRequest::Ok)
             yes = tr("OK");
         if (request.buttons & TrelMessageRequest::Yes)
@@ -145,6 +147,17 @@ int TrelMessageBox::run(const TrelMessageRequest &request)
     QPointer<TrelMessageBox> box = new TrelMessageBox(request.title, text, request.parent, yes,
                                                       cancel, no);
     box->setBoxType(typeOf(request.kind));
+    // A caller that made No or Cancel the default (an overwrite question) must not get a Yes
+    // from a reflexive Return.
+    if (byFlags && request.defaultButton == TrelMessageRequest::No && !no.isEmpty())
+        box->m_returnButton = box->m_ui->m_pMessageboxBtnNo;
+    else if (byFlags && request.defaultButton == TrelMessageRequest::Cancel && !cancel.isEmpty())
+        box->m_returnButton = box->m_ui->m_pMessageboxBtnCancel;
+    if (box->m_returnButton != box->m_ui->m_pMessageboxBtnYes) {
+        box->m_ui->m_pMessageboxBtnYes->setDefault(false);
+        box->m_returnButton->setDefault(true);
+        box->m_returnButton->setFocus();
+    }
     box->m_ui->m_pCBWidget->setVisible(!request.dontShowAgainKey.isEmpty());
     box->m_ui->m_pCheckbox->setVisible(request.showCheckBox);
     box->setFixedWidth(440);
@@ -282,8 +295,8 @@ void TrelMessageBox::on_m_pMessageboxBtnClose_clicked()
 void TrelMessageBox::keyPressEvent(QKeyEvent *event)
 {
     const bool confirm = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (confirm && m_ui->m_pMessageboxBtnYes->isVisible())
-        m_ui->m_pMessageboxBtnYes->click();
+    if (confirm && m_returnButton->isVisible())
+        m_returnButton->click();
     event->accept();
 }
 

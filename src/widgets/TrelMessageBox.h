@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QPushButton;
 class Ui_TrelMessageBox;
 struct TrelMessageRequest;
 
@@ -74,6 +75,8 @@ private slots:
 
 private:
     std::unique_ptr<Ui_TrelMessageBox> m_ui;
+    // The button Return and Enter click: Yes, or the default a flag-based request names.
+    QPushButton *m_returnButton = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -276,6 +276,14 @@ private slots:
         QCOMPARE(TrelDialogs::message(request), int(TrelMessageNo));
         QCOMPARE(yes, QStringLiteral("Yes"));
         QCOMPARE(no, QStringLiteral("No"));
+
+        // The overwrite question keeps its default No: Return does not replace the file.
+        request.defaultButton = TrelMessageRequest::No;
+        whenBoxShows([](TrelMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(TrelDialogs::message(request), int(TrelMessageNo));
+        request.defaultButton = TrelMessageRequest::Yes;
+        whenBoxShows([](TrelMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(TrelDialogs::message(request), int(TrelMessageYes));
     }
 };
 

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // The help page of support editing: a value of the deployment; empty opens nothing.
@@ -34,6 +36,15 @@ QScrollArea *scrollArea(QWidget *form, const char *name, QRect geometry, const c
     (*content)->setGeometry(0, 0, 120, 80);
     area->setWidget(*content);
     return area;
+}
+
+// Calls the operation on an observer that is set.
+template<class... Params, class... Args>
+void relay(ISupportModifyObserver *observer, void (ISupportModifyObserver::*operation)(Params...),
+           Args &&...args)
+{
+    if (observer)
+        (observer->*operation)(std::forward<Args>(args)...);
 }
 
 // Places a page in its scroll area, which the page then sizes.
@@ -194,36 +205,86 @@ void TrelSupportUIContainer::retranslateUi()
     m_ui->retranslateUi(this);
 }
 
-// Relays to the support manager.
-#define TREL_RELAY(observer, call) \
-    do { \
-        if (observer) \
-            observer->call; \
-    } while (false)
+void TrelSupportUIContainer::onStartEditSupportTouchPoint()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::beginEditTouchPointSize);
+}
 
-void TrelSupportUIContainer::onStartEditSupportTouchPoint() { TREL_RELAY(m_supportObserver, beginEditTouchPointSize()); }
-void TrelSupportUIContainer::onEditTouchPointSize(float size) { TREL_RELAY(m_supportObserver, editTouchPointSizeChanging(size)); }
-void TrelSupportUIContainer::onEndEidtSupportTouchPoint() { TREL_RELAY(m_supportObserver, endEditTouchPointSize()); }
-void TrelSupportUIContainer::onStartEditSupportHeadLength() { TREL_RELAY(m_supportObserver, beginEditSupportHeadLength()); }
-void TrelSupportUIContainer::onEditHeadLength(float length) { TREL_RELAY(m_supportObserver, editSupportHeadLengthChanging(length)); }
-void TrelSupportUIContainer::onEndEidtSupportHeadLength() { TREL_RELAY(m_supportObserver, endEditSupportHeadLength()); }
-void TrelSupportUIContainer::onStartEditSupportBodyRadius() { TREL_RELAY(m_supportObserver, beginEditSupportBodyRadius()); }
-void TrelSupportUIContainer::onEditSupportBodyRadius(float radius) { TREL_RELAY(m_supportObserver, editSupportBodyRadiusChanging(radius)); }
-void TrelSupportUIContainer::onEndEditSupportBodyRadius() { TREL_RELAY(m_supportObserver, endEditSupportBodyRadius()); }
-void TrelSupportUIContainer::onEditSupportTouchHeadRate(float touchRadius, float rate) { TREL_RELAY(m_supportObserver, editSupportTouchAndHeadRate(touchRadius, rate)); }
-void TrelSupportUIContainer::onEditCustomerGenerateChanged() { TREL_RELAY(m_supportObserver, editCustomerGenerateChanged()); }
-void TrelSupportUIContainer::onEditModeChanged(QString mode) { TREL_RELAY(m_supportObserver, changeEditMode(mode)); }
-void TrelSupportUIContainer::onUpdateSupportFoot() { TREL_RELAY(m_supportObserver, applyEditSupport()); }
-void TrelSupportUIContainer::onRemoveAllSupports() { TREL_RELAY(m_modelObserver, onRemoveAllSupports()); }
-void TrelSupportUIContainer::onRemoveAllSupportsOnSelectedModel() { TREL_RELAY(m_modelObserver, onRemoveAllSupportsOnSelectedModel()); }
+void TrelSupportUIContainer::onEditTouchPointSize(float size)
+{
+    relay(m_supportObserver, &ISupportModifyObserver::editTouchPointSizeChanging, size);
+}
+
+void TrelSupportUIContainer::onEndEidtSupportTouchPoint()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::endEditTouchPointSize);
+}
+
+void TrelSupportUIContainer::onStartEditSupportHeadLength()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::beginEditSupportHeadLength);
+}
+
+void TrelSupportUIContainer::onEditHeadLength(float length)
+{
+    relay(m_supportObserver, &ISupportModifyObserver::editSupportHeadLengthChanging, length);
+}
+
+void TrelSupportUIContainer::onEndEidtSupportHeadLength()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::endEditSupportHeadLength);
+}
+
+void TrelSupportUIContainer::onStartEditSupportBodyRadius()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::beginEditSupportBodyRadius);
+}
+
+void TrelSupportUIContainer::onEditSupportBodyRadius(float radius)
+{
+    relay(m_supportObserver, &ISupportModifyObserver::editSupportBodyRadiusChanging, radius);
+}
+
+void TrelSupportUIContainer::onEndEditSupportBodyRadius()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::endEditSupportBodyRadius);
+}
+
+void TrelSupportUIContainer::onEditSupportTouchHeadRate(float touchRadius, float rate)
+{
+    relay(m_supportObserver, &ISupportModifyObserver::editSupportTouchAndHeadRate, touchRadius, rate);
+}
+
+void TrelSupportUIContainer::onEditCustomerGenerateChanged()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::editCustomerGenerateChanged);
+}
+
+void TrelSupportUIContainer::onEditModeChanged(QString mode)
+{
+    relay(m_supportObserver, &ISupportModifyObserver::changeEditMode, mode);
+}
+
+void TrelSupportUIContainer::onUpdateSupportFoot()
+{
+    relay(m_supportObserver, &ISupportModifyObserver::applyEditSupport);
+}
+
+void TrelSupportUIContainer::onRemoveAllSupports()
+{
+    relay(m_modelObserver, &ISupportModifyObserver::onRemoveAllSupports);
+}
+
+void TrelSupportUIContainer::onRemoveAllSupportsOnSelectedModel()
+{
+    relay(m_modelObserver, &ISupportModifyObserver::onRemoveAllSupportsOnSelectedModel);
+}
 
 void TrelSupportUIContainer::onModelHeightChanged(float height)
 {
-    TREL_RELAY(m_modelObserver, updateModelHeight(height));
+    relay(m_modelObserver, &ISupportModifyObserver::updateModelHeight, height);
     m_general->setModelHeight(height);
 }
-
-#undef TREL_RELAY
 
 void TrelSupportUIContainer::onStartSettingsSupport()
 {
@@ -254,8 +315,7 @@ void TrelSupportUIContainer::onEndEidtSupport()
     m_ui->title_label->show();
     m_ui->title_label_2->hide();
     emit changeOperationMode(5);
-    if (m_supportObserver)
-        m_supportObserver->applyEditSupport();
+    relay(m_supportObserver, &ISupportModifyObserver::applyEditSupport);
     m_editAnimation->setStartValue(QPoint(0, 0));
     m_editAnimation->setEndValue(QPoint(m_edit->width(), 0));
     m_generalAnimation->setStartValue(QPoint(-m_general->width(), 0));
