@@ -233,14 +233,6 @@ void TrelCollectFacePoint::apply(TrelModelInstance &instance)
     f->glClearColor(0.917f, 0.917f, 0.917f, 1.0f);
 }
 
-void TrelCollectFacePoint::calcImagePoint(QImage &, int, float, QRect &, QList<unsigned int> &,
-                                          float)
-{
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true))
-        qWarning("face points: image sampling is not built yet; no face points are made");
-}
-
 void TrelCollectFacePoint::updateFaceIndex(QSharedPointer<TrelModelData> &mesh,
                                            QSharedPointer<TrelModelInstance> &collected,
                                            TrelModelInstance &)

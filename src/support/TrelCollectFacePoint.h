@@ -59,14 +59,20 @@ public:
 
     QList<QSharedPointer<TouchPoint>> touchPoints() const { return m_touchPoints; }
 
-    // Samples one rendered pass: appends touch points and puts the keys of the faces its
-    // samples reached into usedFaces, once each.
+    // Samples one rendered pass on a 0.2 mm lattice: every sample is traced back onto its
+    // face, samples facing down by at least angle are kept and thinned to the one nearest
+    // each spacing cell's centre, appended as touch points; usedFaces gets the keys of the
+    // faces the samples reached, once each. Extra low points for the indications
+    // "Surgical Guide", "Direct Aligner" and "Splint".
     virtual void calcImagePoint(QImage &image, int pixelsPerMm, float spacing, QRect &rect,
                                 QList<unsigned int> &usedFaces, float angle);
     // Makes the gathered mesh anew from the faces left in the map, in key order, and puts
     // it in place of mesh under collected.
     void updateFaceIndex(QSharedPointer<TrelModelData> &mesh,
                          QSharedPointer<TrelModelInstance> &collected, TrelModelInstance &instance);
+
+    // Swaps the second and third index of every listed face of mesh. Nothing calls it.
+    static void changeVertexSequence(TrelModelData &mesh, const QList<unsigned int> &faces);
 
     // The camera of the face image for a model's world box: from 15 mm below it, looking up,
     // one pixel a ninth of a millimetre; an empty size when the box has no width or depth.

@@ -8,6 +8,7 @@
 #include "support/TrelCreateSupports.h"
 #include "support/TrelFaceIdTarget.h"
 #include "support/TrelProbeMesh.h"
+#include "support/TrelRayProbe.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportProbeVisitors.h"
 #include "support/TrelSupportRunParams.h"
@@ -47,6 +48,7 @@ void TrelCreateSupportStrategy::throwIfCanceled() const
 void TrelCreateSupportStrategy::setCurrentModel(TrelModelInstance *instance)
 {
     m_currentModel = instance;
+    m_rayProbe.reset();
     m_probeMesh.reset();
     m_modelBounds = instance ? instance->computeBoundingBox(QMatrix4x4()) : TrelBoundingBoxf();
 }
@@ -70,7 +72,6 @@ void TrelCreateSupportStrategy::generateLowestPoints()
     m_lowestPoints = visitor.getHangPointList();
 }
 
-void TrelCreateSupportStrategy::filterLowestPoints() {}
 
 void TrelCreateSupportStrategy::generateFacePoints()
 {
@@ -86,13 +87,13 @@ void TrelCreateSupportStrategy::generateFacePoints()
         }
         TouchPointList points = m_facePointCollector.touchPoints();
         throwIfCanceled();
+        filterAllPoint(points);
         m_touchPoints += points;
     } catch (TrelCreateSupports::WorkStatus) {
         // Returns normally; the run sees the cancel at its own check.
     }
 }
 
-void TrelCreateSupportStrategy::generateSupportTreeDatas() {}
 void TrelCreateSupportStrategy::makeTree() {}
 void TrelCreateSupportStrategy::generateSupportFootTreeData() {}
 void TrelCreateSupportStrategy::generateSupportConnectionTreeData() {}
@@ -119,8 +120,23 @@ TrelFaceIdTarget &TrelCreateSupportStrategy::probeTarget()
     return *m_probeTarget;
 }
 
+void TrelCreateSupportStrategy::setRayProbe(std::unique_ptr<TrelRayProbe> probe)
+{
+    m_rayProbe = std::move(probe);
+}
+
+TrelRayProbe *TrelCreateSupportStrategy::rayProbe()
+{
+    if (!m_rayProbe)
+        m_rayProbe = std::make_unique<TrelGLRayProbe>(m_currentModel, probeMesh(), &probeTarget());
+    return m_rayProbe.get();
+}
+
 void TrelCreateSupportStrategy::releaseGLResources()
 {
+    // The GL probe draws these; a scripted one stays.
+    if (dynamic_cast<TrelGLRayProbe *>(m_rayProbe.get()))
+        m_rayProbe.reset();
     m_probeMesh.reset();
     m_probeTarget.reset();
 }

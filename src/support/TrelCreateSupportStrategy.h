@@ -17,6 +17,7 @@
 class TrelFaceIdTarget;
 class TrelGroup;
 class TrelProbeMesh;
+class TrelRayProbe;
 class TrelSupportInstance;
 struct TrelSupportTreeData;
 
@@ -79,6 +80,23 @@ public:
     TrelFaceIdTarget &probeTarget();
     // Frees the probes' GPU objects; call with the run's context current.
     void releaseGLResources();
+    // The ray probe of the chain and foot rules: the GL one over probeMesh() unless set.
+    void setRayProbe(std::unique_ptr<TrelRayProbe> probe);
+    TrelRayProbe *rayProbe();
+
+    // Removes from facePoints those above lift height + touch radius that lie closer than
+    // min(2.1 x touch radius, spacing) to an accepted touch point; throws the run's
+    // cancellation status after any accepted point when cancelled.
+    void filterAllPoint(TouchPointList &facePoints);
+    // The render ray test of a head: outputs as the chain rule reads them; hitPoint is
+    // preset by the caller. A hit above the origin does not count.
+    void getIntersection(QVector3D origin, QVector3D direction, float viewWidth, float length,
+                         float touchRadius, bool &invalid, bool &intersect, QVector3D &hitPoint,
+                         QVector3D &hitNormal);
+    static bool filter_UpDirection_Support(const QVector3D &direction)
+    {
+        return direction.z() > 0.0f;
+    }
 
     // The indication; handed to the face-point collector.
     QString modelTypeName;
@@ -105,4 +123,5 @@ protected:
 private:
     std::unique_ptr<TrelProbeMesh> m_probeMesh;
     std::unique_ptr<TrelFaceIdTarget> m_probeTarget;
+    std::unique_ptr<TrelRayProbe> m_rayProbe;
 };

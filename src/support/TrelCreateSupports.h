@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QMetaType>
 #include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
@@ -110,6 +109,3 @@ private:
     StrategyMaker m_maker;
     std::atomic<bool> m_cancel{false};
 };
-
-Q_DECLARE_METATYPE(spTrelGroup)
-Q_DECLARE_METATYPE(spSupportInstanceList)
