@@ -1,4 +1,5 @@
 #include "SupportGenTestMeshes.h"
+#include "SupportWorkerHarness.h"
 #include "TrelGLFixture.h"
 #include "TrelTestMain.h"
 #include "scenegraph/TrelGroup.h"
@@ -30,12 +31,6 @@ struct Script
     int made = 0;
     QStringList steps;
 };
-
-// Runs on the GUI thread and waits there: a real cross-thread request.
-void onGuiThread(std::function<void()> call)
-{
-    QMetaObject::invokeMethod(qApp, std::move(call), Qt::BlockingQueuedConnection);
-}
 
 class ScriptedStrategy : public TrelCreateSupportStrategy
 {
@@ -89,57 +84,6 @@ private:
     }
     Script &m_script;
     int m_model;
-};
-
-// The signals of a run as the GUI thread receives them.
-class Recorder : public QObject
-{
-public:
-    explicit Recorder(TrelCreateSupports &worker)
-    {
-        connect(&worker, &TrelCreateSupports::sig_addInstanceSupport, this,
-                [this](TrelModelInstance *instance, spTrelGroup group,
-                       spSupportInstanceList pieces) {
-                    const bool onGui = QThread::currentThread() == qApp->thread();
-                    const bool held = group && pieces
-                                      && group->getNumChildren() == unsigned(pieces->size());
-                    events << QString("add %1%2").arg(index(instance))
-                                  .arg(onGui && held ? "" : " (wrong thread or parts)");
-                });
-        connect(&worker, &TrelCreateSupports::sig_generateCommand, this,
-                [this] { events << "command"; });
-        connect(&worker, &TrelCreateSupports::sig_generateFinish, this,
-                [this] { events << "finish"; ended = true; });
-        connect(&worker, &TrelCreateSupports::sig_cancelSupportTask, this,
-                [this] { events << "cancel"; ended = true; });
-        connect(&worker, &TrelCreateSupports::sig_generateFailed, this,
-                [this](const QString &message) {
-                    events << "failed";
-                    failure = message;
-                    ended = true;
-                });
-        connect(&worker, &TrelCreateSupports::sig_progressCount, this,
-                [this](int done, int total) {
-                    progress << done;
-                    this->total = total;
-                });
-    }
-
-    int index(TrelModelInstance *instance) const
-    {
-        for (int i = 0; i < models.size(); ++i) {
-            if (models[i].data() == instance)
-                return i + 1;
-        }
-        return -1;
-    }
-
-    QList<QSharedPointer<TrelModelInstance>> models;
-    QStringList events;
-    QList<int> progress;
-    int total = -1;
-    QString failure;
-    bool ended = false;
 };
 
 } // namespace
