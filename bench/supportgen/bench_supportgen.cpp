@@ -20,7 +20,10 @@
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelFaceIdTarget.h"
 #include "support/TrelProbeMesh.h"
+#include "support/TrelRayProbe.h"
 #include "support/TrelSupportProbeVisitors.h"
+
+#include <random>
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -125,13 +128,21 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     strategy.generateLowestPoints();
     const double lowest = seconds(t);
     t = std::chrono::steady_clock::now();
+    strategy.filterLowestPoints();
+    const double thinning = seconds(t);
+    const qsizetype accepted = strategy.touchPoints().size();
+    t = std::chrono::steady_clock::now();
     strategy.generateFacePoints();
     const double sampling = seconds(t);
     const int passes = strategy.facePointCollector().passCount();
-
+    const qsizetype facePoints = strategy.facePointCollector().touchPoints().size();
     t = std::chrono::steady_clock::now();
+    strategy.generateSupportTreeDatas();
+    const double chains = seconds(t);
+    const int chainRays = strategy.rayProbe()->castCount();
+
+    // Built by the chain step's first ray: its time is in the chains'.
     TrelProbeMesh *probe = strategy.probeMesh();
-    const double probeBuild = seconds(t);
     const TrelBoundingBoxf box = strategy.modelBounds();
     const float head = strategy.parameters().supportHeadLength;
     const float radius = strategy.parameters().supportBodyRadius;
@@ -157,16 +168,37 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     const int faces = probe ? probe->faceCount() : 0;
     strategy.releaseGLResources();
 
-    std::printf("%-10s faces %7d  world %.3f s  overhangs %.3f s (%lld points)  sampling %.3f s"
-                " (%d pass)  probe grid %.3f s  rays %d in %.3f s = %.0f/s (%d hits, %.0f "
-                "triangles a ray)  renders %lld  peak %.0f MB\n",
-                name, faces, world, lowest,
-                (long long)strategy.lowestPoints().size(), sampling, passes, probeBuild, rays,
+    std::printf("%-10s faces %7d  world %.3f s  overhangs %.3f s  thinning %.3f s (%lld kept)"
+                "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
+                " (%d rays, %lld nodes, with the probe grid)\n           downward rays %d in %.3f s"
+                " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
+                name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
+                (long long)facePoints, (long long)strategy.touchPoints().size(), chains,
+                chainRays, (long long)strategy.treeDataList().size(), rays,
                 raySeconds, rays / std::max(raySeconds, 1e-9), hits,
                 rays ? double(drawn) / rays : 0.0,
                 (long long)(TrelFaceIdTarget::renderCount() - rendersBefore), peakMb());
     std::fflush(stdout);
 }
+
+// The lowest-point thinning on many noisy minima, as a scan's underside gives.
+class ThinningStrategy : public TrelCreateSupportStrategy
+{
+public:
+    void run(int count)
+    {
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> xy(0.0f, 80.0f), z(5.0f, 12.0f);
+        m_lowestPoints.clear();
+        for (int i = 0; i < count; ++i)
+            m_lowestPoints.append(QSharedPointer<TouchPoint>::create(
+                QVector3D(xy(random), xy(random), z(random)), QVector3D(0, 0, -1)));
+        const auto t = std::chrono::steady_clock::now();
+        filterLowestPoints();
+        std::printf("lowest-point thinning: %d minima in %.3f s, %lld kept\n", count,
+                    seconds(t), (long long)m_touchPoints.size());
+    }
+};
 
 } // namespace
 
@@ -190,6 +222,9 @@ int main(int argc, char *argv[])
     }
     std::printf("renderer: %s\n",
                 reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
+
+    for (int count : {1000, 10000, 50000})
+        ThinningStrategy().run(count);
 
     const auto start = std::chrono::steady_clock::now();
     const uint32_t seeds[4] = {7, 11, 13, 17};
