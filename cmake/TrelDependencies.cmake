@@ -16,6 +16,8 @@ pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
 pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+pkg_check_modules(DNSSD REQUIRED IMPORTED_TARGET avahi-compat-libdns_sd)
+pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
 
 # Heavy, slow-to-compile libraries are looked up lazily by the modules that
 # fence them in (CGAL, OpenVDB, libnest2d): see trel_find_cgal() and friends.
