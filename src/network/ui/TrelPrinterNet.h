@@ -1,0 +1,110 @@
+#pragma once
+
+#include "network/TrelPrinterFtp.h"
+#include "printer/TrelPrinterProperty.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class QListWidgetItem;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Ui_TrelPrinterNetEditForm;
+
+// The "Printer Settings" dialog of network printers: a printer is added by its
+// address (identified by its FTP greeting and checked against the dialog's printer
+// type), and the packages waiting and printed on the chosen printer are listed and
+// deleted. Frameless and application-modal; closing only hides it. Every network
+// exchange runs on the GUI thread, each wait bounded by the timeouts.
+class TrelPrinterNet : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TrelPrinterNet(QWidget *parent = nullptr);
+    ~TrelPrinterNet() override;
+
+    void setPrinterType(QString type);
+    void clearFileList();
+    void SetUIStatus(QString status);
+    void setAlias(const QString &alias);
+    void setSN(const QString &sn);
+    void setIP(const QString &ip);
+    void setPrinterConnectionStatus(const QString &status);
+    bool isPrinterConnected(QString name);
+    void retranslateText();
+    void updatePrinterList();
+    void updatePrinterListUI() {}
+    void RefreshPrinterFtpFileListShow();
+
+    void setTimeouts(const TrelFtpTimeouts &timeouts) { m_timeouts = timeouts; }
+    Ui_TrelPrinterNetEditForm *form() const { return ui.get(); }
+    const QList<TrelPrinterProperty> &printerList() const { return m_printerList; }
+
+signals:
+    void searchPrinters();
+    void editMachineFinished();
+    void addPrinterWithPrinterInfo(QString m_ftpMachineName, QString m_ftpIPAddress);
+    void deletePrinterBySN(QString strMachines);
+    void SendToMessage(int, QString &dlgTitle, QString &msg);
+    void SendPrinterFtpFileName(QString fileName);
+    void RefreshPrinterFtpFileList();
+    void SendRefreshPrinterList();
+    void printer_currentTextSet(QString &text);
+
+private slots:
+    void on_btn_close_clicked();
+    void on_listWidget_machines_itemClicked(QListWidgetItem *) {}
+    void on_listWidget_machines_itemDoubleClicked(QListWidgetItem *) {}
+    void on_pushButton_clicked();
+    void on_btnDelFtpFile_clicked();
+    void on_btn_NewFtpMachine_clicked();
+    void on_btn_DeleteSelectedMachine_clicked();
+    void on_btn_RefreshFtpList_clicked();
+    void on_btn_RefreshFtpFileList_clicked();
+    void on_btn_NewPrinter_clicked();
+    void on_btn_NewFtpMachine_pressed();
+    void on_btn_RefreshFtpFileList_pressed();
+    void on_listWidget_machines_currentTextChanged(const QString &currentText);
+    bool isConnected(QString ip);
+    void on_editAndConnect_clicked();
+    void on_Unprinted_itemClicked(QTreeWidgetItem *item, int column);
+    void on_Printed_itemClicked(QTreeWidgetItem *item, int column);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    struct Texts;
+
+    void connectForm();
+    void initWidget();
+    void setStatus(const QString &text);
+    void setLinkIcon(bool linked, const QString &tooltip);
+    // Identification steps of "Connect" after the address check; the client is open.
+    void identifyPrinter(class ftplib &ftp);
+    // One deletion pass of the named listing entry, then a refresh.
+    void deleteFtpFile(const QString &name);
+    void addFileRow(QTreeWidget *tree, const QString &text);
+
+    std::unique_ptr<Ui_TrelPrinterNetEditForm> ui;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
+    QList<TrelPrinterProperty> m_printerList;
+    QString mPrinterType;
+    std::unique_ptr<Texts> m_texts;
+    QString m_sn;
+    QString m_alias;
+    QString m_ip;
+    QString m_ftpUser;
+    QString m_ftpPassword; // never logged or shown
+    int m_ftpPort = TrelPrinterAccount::DefaultPort;
+    QString m_ftpIPAddress;
+    QString m_ftpMachineName;
+    TrelFtpTimeouts m_timeouts;
+};

@@ -1,0 +1,440 @@
+// The printer settings dialog against printers on 127.0.0.1: adding a printer by
+// its address, removing it, and the printer's file lists.
+
+#include "network/TrelPrinterFtp.h"
+#include "network/ui/TrelPrinterNet.h"
+#include "network/ui/TrelPrinterNetForm.h"
+#include "scene/TrelConstants.h"
+#include "scene/TrelDirectory.h"
+
+#include "../TrelFtpTestServers.h"
+#include "TrelScriptedDialogs.h"
+#include "TrelTestFiles.h"
+#include "TrelTestMain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QMutex g_logMutex;
+QStringList g_log;
+bool g_passwordSeen = false;
+
+void collect(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    QMutexLocker lock(&g_logMutex);
+    g_log.append(text);
+    g_passwordSeen = g_passwordSeen || text.contains(QLatin1String("Test4Secret"));
+}
+
+QStringList takeLog()
+{
+    QMutexLocker lock(&g_logMutex);
+    return std::exchange(g_log, {});
+}
+
+QStringList sentCommands()
+{
+    QStringList commands;
+    for (const QString &line : takeLog()) {
+        if (line.startsWith(QLatin1String("> ")))
+            commands.append(line.mid(2).trimmed());
+    }
+    return commands;
+}
+
+void useAccount(int port, const QString &password = QStringLiteral("Test4Secret"))
+{
+    QSettings settings;
+    settings.setValue(QLatin1String(TrelPrinterFtpKey::Port), port);
+    settings.setValue(QLatin1String(TrelPrinterFtpKey::Password), password);
+}
+
+QStringList rows(QTreeWidget *tree)
+{
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts.append(tree->topLevelItem(i)->text(0));
+    return texts;
+}
+
+QString status(TrelPrinterNet &dialog)
+{
+    return dialog.form()->lb_ConnectStatus->text();
+}
+
+void connectTo(TrelPrinterNet &dialog, const QString &address)
+{
+    dialog.form()->le_ftpMachinesIP->setText(address);
+    QTest::mouseClick(dialog.form()->btn_NewFtpMachine, Qt::LeftButton);
+}
+
+} // namespace
+
+class tst_PrinterNetFtp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addsIdentifiedPrinter();
+    void typeMismatchAfterSignIn();
+    void bareGreetingIsUnknownPrinter();
+    void emptySerialTwice();
+    void refusedLogin();
+    void invalidAndSilentAddresses();
+    void removingAsksFirst_data();
+    void removingAsksFirst();
+    void splitFileLists();
+    void singleFileList();
+    void treesKeepOneCurrentRow();
+    void deletesListedNames();
+    void noAliasNoConnection();
+
+private:
+    std::unique_ptr<TrelTest::PyFtpServer> startServer(const QString &banner, bool printerListing = false);
+    void fillPrinter(TrelTest::PyFtpServer &server);
+};
+
+void tst_PrinterNetFtp::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("trel.network.ftp.debug=true"));
+    qInstallMessageHandler(collect);
+}
+
+void tst_PrinterNetFtp::init()
+{
+    takeLog();
+}
+
+void tst_PrinterNetFtp::cleanup()
+{
+    // The password never reaches the debug output, nor any text of the dialog.
+    QVERIFY(!g_passwordSeen);
+    for (QWidget *dialog : QApplication::topLevelWidgets()) {
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            QVERIFY(!label->text().contains(QLatin1String("Test4Secret")));
+    }
+}
+
+std::unique_ptr<TrelTest::PyFtpServer> tst_PrinterNetFtp::startServer(const QString &banner, bool printerListing)
+{
+    TrelTest::PyFtpServer::Options options;
+    options.banner = banner;
+    options.printerListing = printerListing;
+    auto server = std::make_unique<TrelTest::PyFtpServer>(options);
+    if (!server->start())
+        return nullptr;
+    useAccount(server->port());
+    return server;
+}
+
+void tst_PrinterNetFtp::addsIdentifiedPrinter()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
+    QVERIFY(server);
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA D"));
+    QSignalSpy added(&dialog, &TrelPrinterNet::addPrinterWithPrinterInfo);
+    connectTo(dialog, QStringLiteral("  127.0.0.1 ")); // blanks around the address are accepted
+    QCOMPARE(status(dialog), QStringLiteral("Printer added successfully."));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0), (QVariantList{QStringLiteral("REVID_A1B2C3_Lab"), QStringLiteral("127.0.0.1")}));
+    QListWidget *list = dialog.form()->listWidget_machines;
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Lab"));
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), QStringLiteral("REVID_A1B2C3_Lab"));
+    QCOMPARE(dialog.printerList().size(), 1);
+    QCOMPARE(dialog.printerList().at(0).printerType.type, QStringLiteral("KOVA D"));
+    QCOMPARE(dialog.printerList().at(0).sn, QStringLiteral("A1B2C3"));
+    QCOMPARE(dialog.printerList().at(0).alias, QStringLiteral("Lab"));
+    QCOMPARE(dialog.printerList().at(0).ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(dialog.form()->label_wifi_pic->pixmap().toImage(),
+             QPixmap(QStringLiteral(":/image/wifi_link_yes.png")).toImage());
+    QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
+    const QStringList commands = sentCommands();
+    QVERIFY(commands.contains(QStringLiteral("PASS ****")));
+    QCOMPARE(commands.constLast(), QStringLiteral("QUIT"));
+}
+
+void tst_PrinterNetFtp::typeMismatchAfterSignIn()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
+    QVERIFY(server);
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA")); // "REVID..." begins with nothing of "KOVA"
+    QSignalSpy added(&dialog, &TrelPrinterNet::addPrinterWithPrinterInfo);
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QCOMPARE(status(dialog), QStringLiteral("The printer type is not match.\nPlease select other printer."));
+    QVERIFY(!sentCommands().contains(QStringLiteral("PASS ****")));
+
+    // A word that begins with the type's network name but names another model: the
+    // sign-in happens first, then the model check refuses it.
+    auto kovaH = startServer(QStringLiteral("KOVAH_SN7_Lab"));
+    QVERIFY(kovaH);
+    TrelPrinterNet second;
+    second.setPrinterType(QStringLiteral("KOVA"));
+    connectTo(second, QStringLiteral("127.0.0.1"));
+    QCOMPARE(status(second), QStringLiteral("The printer type is not match.\nPlease select other printer."));
+    QVERIFY(sentCommands().contains(QStringLiteral("PASS ****")));
+    QCOMPARE(second.form()->listWidget_machines->count(), 0);
+    QCOMPARE(added.count(), 0);
+    QVERIFY(second.form()->btn_NewFtpMachine->isEnabled());
+}
+
+void tst_PrinterNetFtp::bareGreetingIsUnknownPrinter()
+{
+    TrelTest::ScriptedFtpServer server([](TrelTest::ScriptedFtpPeer &peer) {
+        peer.send("220\r\n");
+        peer.answerAll("230 in\r\n");
+    });
+    QVERIFY(server.begin());
+    useAccount(server.port());
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("Unknown"));
+    QSignalSpy added(&dialog, &TrelPrinterNet::addPrinterWithPrinterInfo);
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.at(0).at(0).toString(), QStringLiteral("Unknown_Printer"));
+    QCOMPARE(dialog.form()->listWidget_machines->item(0)->text(), QStringLiteral("Printer"));
+}
+
+void tst_PrinterNetFtp::emptySerialTwice()
+{
+    auto server = startServer(QStringLiteral("KOVA_"));
+    QVERIFY(server);
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA"));
+    QSignalSpy added(&dialog, &TrelPrinterNet::addPrinterWithPrinterInfo);
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QCOMPARE(status(dialog), QStringLiteral("Printer added successfully."));
+    QCOMPARE(dialog.form()->listWidget_machines->item(0)->text(), QStringLiteral("printer"));
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QCOMPARE(status(dialog), QStringLiteral("The printer has exist. \n sn:"));
+    QCOMPARE(dialog.form()->listWidget_machines->count(), 1);
+    QCOMPARE(added.count(), 2);
+    QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
+}
+
+void tst_PrinterNetFtp::refusedLogin()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
+    QVERIFY(server);
+    useAccount(server->port(), QStringLiteral("wrong"));
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA D"));
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QCOMPARE(status(dialog), QStringLiteral("Failed to login the selected printer.\nPlease check your printer and network."));
+    QCOMPARE(dialog.form()->listWidget_machines->count(), 0);
+    QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
+}
+
+void tst_PrinterNetFtp::invalidAndSilentAddresses()
+{
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA D"));
+    connectTo(dialog, QStringLiteral("127.0.0.300"));
+    QCOMPARE(status(dialog), QStringLiteral("The IP address is invalid."));
+    QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
+
+    // A printer that accepts and never greets holds the window only for the bound.
+    TrelTest::ScriptedFtpServer silent([](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(4000); });
+    QVERIFY(silent.begin());
+    useAccount(silent.port());
+    TrelPrinterNet second;
+    second.setPrinterType(QStringLiteral("KOVA D"));
+    TrelFtpTimeouts timeouts;
+    timeouts.connectMs = 300;
+    second.setTimeouts(timeouts);
+    QElapsedTimer timer;
+    timer.start();
+    connectTo(second, QStringLiteral("127.0.0.1"));
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(status(second), QStringLiteral("Failed to connect the printer.\nPlease check IP Address or your printer's network."));
+    QVERIFY(second.form()->btn_NewFtpMachine->isEnabled());
+}
+
+void tst_PrinterNetFtp::removingAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("OK") << 1 << true;
+    QTest::newRow("Cancel") << 2 << false;
+    QTest::newRow("box closed") << 0 << false;
+}
+
+void tst_PrinterNetFtp::removingAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, removed);
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
+    QVERIFY(server);
+    TrelScriptedDialogs dialogs;
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA D"));
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QListWidget *list = dialog.form()->listWidget_machines;
+    list->setCurrentRow(0);
+    QSignalSpy deleted(&dialog, &TrelPrinterNet::deletePrinterBySN);
+    dialogs.messageAnswers.enqueue(answer);
+    QMetaObject::invokeMethod(&dialog, "on_btn_DeleteSelectedMachine_clicked");
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Confirm"));
+    QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Are you sure you want to delete this printer ?"));
+    QCOMPARE(deleted.count(), removed ? 1 : 0);
+    QCOMPARE(list->count(), removed ? 0 : 1);
+    QCOMPARE(dialog.printerList().isEmpty(), removed);
+    if (removed)
+        QCOMPARE(deleted.at(0).at(0).toString(), QStringLiteral("A1B2C3"));
+}
+
+void tst_PrinterNetFtp::fillPrinter(TrelTest::PyFtpServer &server)
+{
+    TrelTest::writeFile(server.path("a.tslr"), "a");
+    TrelTest::writeFile(server.path("b.tslr"), "b");
+    QDir(server.root()).mkdir(QStringLiteral("Printed"));
+}
+
+void tst_PrinterNetFtp::splitFileLists()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"), true);
+    QVERIFY(server);
+    fillPrinter(*server);
+    QDir(server->root()).mkdir(QStringLiteral("Printed_old"));
+    TrelTest::writeFile(server->path("Printed/done.tslr"), "d");
+    TrelPrinterNet dialog;
+    dialog.SetUIStatus(QStringLiteral("Lab"));
+    dialog.setAlias(QStringLiteral("Lab"));
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    Ui_TrelPrinterNetEditForm *ui = dialog.form();
+    QCOMPARE(rows(ui->Unprinted), (QStringList{QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
+    // The folder entry "/Printed" goes nowhere; "/Printed_old" names "/Printed" too.
+    QCOMPARE(rows(ui->Printed), (QStringList{QStringLiteral("/Printed_old"), QStringLiteral("/Printed/done.tslr")}));
+    QCOMPARE(rows(ui->fileList), QStringList());
+    QVERIFY(ui->Unprinted->isVisibleTo(&dialog) && ui->Printed_text->isVisibleTo(&dialog));
+    QCOMPARE(status(dialog), QString());
+    QVERIFY(ui->btnDelFtpFile->isEnabled());
+    const QString settings = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
+    QCOMPARE(TrelTest::readAll(settings + QStringLiteral("/Ftpfilelist.txt")), QByteArray("/Printed/done.tslr\n"));
+    QCOMPARE(TrelTest::readAll(settings + QStringLiteral("/FtpfilelistUnprinted.txt")),
+             QByteArray("/Printed\n/Printed_old\na.tslr\nb.tslr\n/Printed/done.tslr\n"));
+}
+
+void tst_PrinterNetFtp::singleFileList()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"), true);
+    QVERIFY(server);
+    fillPrinter(*server);
+    TrelPrinterNet dialog;
+    dialog.SetUIStatus(QStringLiteral("Lab"));
+    dialog.setAlias(QStringLiteral("Lab"));
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    Ui_TrelPrinterNetEditForm *ui = dialog.form();
+    QCOMPARE(rows(ui->fileList), (QStringList{QStringLiteral("/Printed"), QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
+    QCOMPARE(ui->fileList->currentItem(), ui->fileList->topLevelItem(0));
+    QVERIFY(!ui->Unprinted->isVisibleTo(&dialog) && !ui->Printed_text->isVisibleTo(&dialog));
+
+    // An empty printer.
+    QFile::remove(server->path("a.tslr"));
+    QFile::remove(server->path("b.tslr"));
+    QDir(server->root()).rmdir(QStringLiteral("Printed"));
+    QTest::mouseClick(ui->btn_RefreshFtpFileList, Qt::LeftButton);
+    QCOMPARE(status(dialog), QStringLiteral("No slice file Found."));
+    QVERIFY(!ui->btnDelFtpFile->isEnabled());
+}
+
+void tst_PrinterNetFtp::treesKeepOneCurrentRow()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"), true);
+    QVERIFY(server);
+    fillPrinter(*server);
+    TrelTest::writeFile(server->path("Printed/done.tslr"), "d");
+    TrelPrinterNet dialog;
+    dialog.SetUIStatus(QStringLiteral("Lab"));
+    dialog.setAlias(QStringLiteral("Lab"));
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    QTreeWidget *unprinted = dialog.form()->Unprinted;
+    QTreeWidget *printed = dialog.form()->Printed;
+    auto click = [](QTreeWidget *tree, int row) {
+        const QRect rect = tree->visualItemRect(tree->topLevelItem(row));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    };
+    click(printed, 0);
+    QVERIFY(printed->currentItem());
+    click(unprinted, 1);
+    QCOMPARE(unprinted->currentItem(), unprinted->topLevelItem(1));
+    QCOMPARE(printed->currentItem(), nullptr);
+    click(printed, 0);
+    QCOMPARE(unprinted->currentItem(), nullptr);
+}
+
+void tst_PrinterNetFtp::deletesListedNames()
+{
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"), true);
+    QVERIFY(server);
+    fillPrinter(*server);
+    TrelTest::writeFile(server->path("Printed/done.tslr"), "d");
+    TrelScriptedDialogs dialogs;
+    TrelPrinterNet dialog;
+    dialog.SetUIStatus(QStringLiteral("Lab"));
+    dialog.setAlias(QStringLiteral("Lab"));
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    Ui_TrelPrinterNetEditForm *ui = dialog.form();
+    ui->Unprinted->setCurrentItem(ui->Unprinted->topLevelItem(0));
+    takeLog();
+    dialogs.messageAnswers.enqueue(1);
+    QTest::mouseClick(ui->btnDelFtpFile, Qt::LeftButton);
+    QVERIFY(sentCommands().contains(QStringLiteral("DELE a.tslr")));
+    QVERIFY(!QFile::exists(server->path("a.tslr")));
+    QCOMPARE(rows(ui->Unprinted), QStringList{QStringLiteral("b.tslr")}); // refreshed
+
+    // A printed entry, when no other tree has a current row.
+    ui->Unprinted->setCurrentItem(nullptr);
+    ui->Printed->setCurrentItem(ui->Printed->topLevelItem(0));
+    dialogs.messageAnswers.enqueue(1);
+    QTest::mouseClick(ui->btnDelFtpFile, Qt::LeftButton);
+    QVERIFY(!QFile::exists(server->path("Printed/done.tslr")));
+
+    // Asked and declined: nothing is sent.
+    ui->fileList->setCurrentItem(ui->fileList->topLevelItem(0));
+    takeLog();
+    QTest::mouseClick(ui->btnDelFtpFile, Qt::LeftButton);
+    QCOMPARE(dialogs.messages.size(), 3);
+    QVERIFY(sentCommands().filter(QStringLiteral("DELE")).isEmpty());
+    QVERIFY(QFile::exists(server->path("b.tslr")));
+}
+
+void tst_PrinterNetFtp::noAliasNoConnection()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    useAccount(listener.serverPort());
+    TrelPrinterNet dialog;
+    dialog.SetUIStatus(QString());
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    QCOMPARE(status(dialog), QStringLiteral("No printer found."));
+    QVERIFY(!listener.waitForNewConnection(100));
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_PrinterNetFtp)
+#include "tst_printernetftp.moc"
