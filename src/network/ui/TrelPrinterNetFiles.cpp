@@ -21,7 +21,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrinterFtp)
 namespace {
 
 const QByteArray kPrintedFolder = "/Printed";
-constexpr qint64 kMaxListingBytes = 1024 * 1024;
+// Far more than a printer's packages take; a longer listing is shown cut.
+constexpr qint64 kMaxListingBytes = 256 * 1024;
 
 QString settingsFile(const char *name)
 {
@@ -100,10 +101,15 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
 
     // The printed listing is appended to the root listing, as the file has it.
     QByteArray printed;
+    bool cut = printedCut || rootCut;
     {
         QFile file(printedPath);
         if (file.open(QIODevice::ReadOnly))
-            printed = file.read(kMaxListingBytes);
+            printed = file.read(kMaxListingBytes + 1);
+    }
+    if (printed.size() > kMaxListingBytes) {
+        cut = true;
+        printed.truncate(printed.lastIndexOf('\n', kMaxListingBytes - 1) + 1);
     }
     printed.truncate(printed.indexOf('\0') < 0 ? printed.size() : printed.indexOf('\0'));
     {
@@ -112,7 +118,6 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
             file.write(printed);
     }
     const bool split = !printed.isEmpty();
-    bool cut = printedCut || rootCut;
     bool readCut = false;
     const QList<QByteArray> lines = readListingLines(allPath, 2 * kMaxListingBytes, &readCut);
     cut = cut || readCut;

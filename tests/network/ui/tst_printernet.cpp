@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -58,6 +59,7 @@ private slots:
     void modesAreDrawn_data();
     void modesAreDrawn();
     void networkTextIsPlain();
+    void searchRequest();
 };
 
 void tst_PrinterNet::construction()
@@ -255,6 +257,17 @@ void tst_PrinterNet::networkTextIsPlain()
     TrelPrinterNet dialog;
     for (QLabel *label : {dialog.form()->lb_ConnectStatus, dialog.form()->le_MachineName, dialog.form()->le_sn})
         QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void tst_PrinterNet::searchRequest()
+{
+    TrelPrinterNet dialog;
+    QSignalSpy search(&dialog, &TrelPrinterNet::searchPrinters);
+    QMetaObject::invokeMethod(&dialog, "on_btn_RefreshFtpList_clicked");
+    QCOMPARE(search.count(), 1);
+    QCOMPARE(dialog.form()->btn_RefreshFtpList->text(), QStringLiteral("Searching..."));
+    QVERIFY(!dialog.form()->btn_NewFtpMachine->isEnabled());
+    QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_PrinterNet)

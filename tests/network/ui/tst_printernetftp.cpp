@@ -103,6 +103,7 @@ private slots:
     void treesKeepOneCurrentRow();
     void deletesListedNames();
     void noAliasNoConnection();
+    void overLongListingIsCut();
 
 private:
     std::unique_ptr<TrelTest::PyFtpServer> startServer(const QString &banner, bool printerListing = false);
@@ -434,6 +435,55 @@ void tst_PrinterNetFtp::noAliasNoConnection()
     QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
     QCOMPARE(status(dialog), QStringLiteral("No printer found."));
     QVERIFY(!listener.waitForNewConnection(100));
+}
+
+void tst_PrinterNetFtp::overLongListingIsCut()
+{
+    QByteArray printed;
+    for (int i = 0; printed.size() < 300 * 1024; ++i)
+        printed += "/Printed/p" + QByteArray::number(i).rightJustified(6, '0') + ".tslr\r\n";
+    const int printedLines = printed.count('\n');
+    TrelTest::ScriptedFtpServer server([printed](TrelTest::ScriptedFtpPeer &peer) {
+        peer.send("220 REVID_A1B2C3_Lab\r\n");
+        for (;;) {
+            const QByteArray command = peer.readCommand();
+            if (command.isEmpty() || command == "QUIT") {
+                peer.send("221 bye\r\n");
+                return;
+            }
+            if (command.startsWith("USER")) {
+                peer.send("331 password\r\n");
+            } else if (command.startsWith("PASS") || command.startsWith("TYPE")) {
+                peer.send("200 ok\r\n");
+            } else if (command == "PASV") {
+                peer.send(peer.listenData());
+            } else if (command.startsWith("NLST")) {
+                QTcpSocket *data = peer.acceptData();
+                peer.send("150 here\r\n");
+                data->write(command == "NLST /Printed/" ? printed : QByteArray("a.tslr\r\n"));
+                data->waitForBytesWritten(3000);
+                data->disconnectFromHost();
+                if (data->state() != QAbstractSocket::UnconnectedState)
+                    data->waitForDisconnected(3000);
+                delete data;
+                peer.send("226 done\r\n");
+            } else {
+                peer.send("502 no\r\n");
+            }
+        }
+    });
+    QVERIFY(server.begin());
+    useAccount(server.port());
+    TrelPrinterNet dialog;
+    dialog.SetUIStatus(QStringLiteral("Lab"));
+    dialog.setAlias(QStringLiteral("Lab"));
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    QCOMPARE(status(dialog), QStringLiteral("The printer's slice list is too long; only its beginning is shown."));
+    const int shown = dialog.form()->Printed->topLevelItemCount();
+    QVERIFY2(shown > 1000 && shown < printedLines, qPrintable(QString::number(shown)));
+    QCOMPARE(rows(dialog.form()->Unprinted), QStringList{QStringLiteral("a.tslr")});
+    QVERIFY(dialog.form()->Printed->topLevelItem(shown - 1)->text(0).endsWith(QLatin1String(".tslr")));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_PrinterNetFtp)
