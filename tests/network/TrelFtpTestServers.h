@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "TrelTestProcess.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -86,16 +88,7 @@ public:
         return m_port > 0;
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate(); // by its pid
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
+    void stop() { stopProcess(m_process); }
 
     int port() const { return m_port; }
     QString root() const { return m_root.path(); }

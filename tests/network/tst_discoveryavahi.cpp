@@ -6,6 +6,7 @@
 #include "network/TrelDNSServiceDiscovery.h"
 
 #include "TrelTestMain.h"
+#include "TrelTestProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@
 
 #include <unistd.h>
 
+using TrelTest::stopProcess;
+
 namespace {
 
 QString tool(const char *name)
@@ -24,17 +27,6 @@ QString tool(const char *name)
     return QStandardPaths::findExecutable(QLatin1String(name),
                                           {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
                                            QStringLiteral("/sbin"), QStringLiteral("/bin")});
-}
-
-void stopProcess(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate(); // by its pid
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
 }
 
 bool waitForOutput(QProcess &process, const QByteArray &text, QByteArray &seen, int ms)

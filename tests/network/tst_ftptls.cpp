@@ -5,6 +5,7 @@
 
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
+#include "TrelTestProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -120,12 +121,7 @@ void tst_FtpTls::initTestCase()
 
 void tst_FtpTls::cleanupTestCase()
 {
-    if (m_vsftpd.state() != QProcess::NotRunning) {
-        m_vsftpd.terminate(); // by its pid
-        if (!m_vsftpd.waitForFinished(3000))
-            m_vsftpd.kill();
-        m_vsftpd.waitForFinished(3000);
-    }
+    TrelTest::stopProcess(m_vsftpd);
 }
 
 void tst_FtpTls::trustedCertificatePasses()

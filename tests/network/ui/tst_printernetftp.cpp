@@ -74,6 +74,15 @@ QString status(TrelPrinterNet &dialog)
     return dialog.form()->lb_ConnectStatus->text();
 }
 
+// The dialog in printer mode for the printer on 127.0.0.1, its lists read once.
+void showPrinter(TrelPrinterNet &dialog)
+{
+    dialog.SetUIStatus(QStringLiteral("Lab"));
+    dialog.setAlias(QStringLiteral("Lab"));
+    dialog.setIP(QStringLiteral("127.0.0.1"));
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+}
+
 void connectTo(TrelPrinterNet &dialog, const QString &address)
 {
     dialog.form()->le_ftpMachinesIP->setText(address);
@@ -317,10 +326,7 @@ void tst_PrinterNetFtp::splitFileLists()
     QDir(server->root()).mkdir(QStringLiteral("Printed_old"));
     TrelTest::writeFile(server->path("Printed/done.tslr"), "d");
     TrelPrinterNet dialog;
-    dialog.SetUIStatus(QStringLiteral("Lab"));
-    dialog.setAlias(QStringLiteral("Lab"));
-    dialog.setIP(QStringLiteral("127.0.0.1"));
-    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    showPrinter(dialog);
     Ui_TrelPrinterNetEditForm *ui = dialog.form();
     QCOMPARE(rows(ui->Unprinted), (QStringList{QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
     // The folder entry "/Printed" goes nowhere; "/Printed_old" names "/Printed" too.
@@ -341,10 +347,7 @@ void tst_PrinterNetFtp::singleFileList()
     QVERIFY(server);
     fillPrinter(*server);
     TrelPrinterNet dialog;
-    dialog.SetUIStatus(QStringLiteral("Lab"));
-    dialog.setAlias(QStringLiteral("Lab"));
-    dialog.setIP(QStringLiteral("127.0.0.1"));
-    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    showPrinter(dialog);
     Ui_TrelPrinterNetEditForm *ui = dialog.form();
     QCOMPARE(rows(ui->fileList), (QStringList{QStringLiteral("/Printed"), QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
     QCOMPARE(ui->fileList->currentItem(), ui->fileList->topLevelItem(0));
@@ -366,12 +369,9 @@ void tst_PrinterNetFtp::treesKeepOneCurrentRow()
     fillPrinter(*server);
     TrelTest::writeFile(server->path("Printed/done.tslr"), "d");
     TrelPrinterNet dialog;
-    dialog.SetUIStatus(QStringLiteral("Lab"));
-    dialog.setAlias(QStringLiteral("Lab"));
-    dialog.setIP(QStringLiteral("127.0.0.1"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    showPrinter(dialog);
     QTreeWidget *unprinted = dialog.form()->Unprinted;
     QTreeWidget *printed = dialog.form()->Printed;
     auto click = [](QTreeWidget *tree, int row) {
@@ -395,10 +395,7 @@ void tst_PrinterNetFtp::deletesListedNames()
     TrelTest::writeFile(server->path("Printed/done.tslr"), "d");
     TrelScriptedDialogs dialogs;
     TrelPrinterNet dialog;
-    dialog.SetUIStatus(QStringLiteral("Lab"));
-    dialog.setAlias(QStringLiteral("Lab"));
-    dialog.setIP(QStringLiteral("127.0.0.1"));
-    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    showPrinter(dialog);
     Ui_TrelPrinterNetEditForm *ui = dialog.form();
     ui->Unprinted->setCurrentItem(ui->Unprinted->topLevelItem(0));
     takeLog();
@@ -475,10 +472,7 @@ void tst_PrinterNetFtp::overLongListingIsCut()
     QVERIFY(server.begin());
     useAccount(server.port());
     TrelPrinterNet dialog;
-    dialog.SetUIStatus(QStringLiteral("Lab"));
-    dialog.setAlias(QStringLiteral("Lab"));
-    dialog.setIP(QStringLiteral("127.0.0.1"));
-    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    showPrinter(dialog);
     QCOMPARE(status(dialog), QStringLiteral("The printer's slice list is too long; only its beginning is shown."));
     const int shown = dialog.form()->Printed->topLevelItemCount();
     QVERIFY2(shown > 1000 && shown < printedLines, qPrintable(QString::number(shown)));
