@@ -95,9 +95,7 @@ void TrelCreateSupportStrategy::generateFacePoints()
 }
 
 void TrelCreateSupportStrategy::makeTree() {}
-void TrelCreateSupportStrategy::generateSupportFootTreeData() {}
 void TrelCreateSupportStrategy::generateSupportConnectionTreeData() {}
-void TrelCreateSupportStrategy::GenerateSupportsFromTreeData(TrelSupportFactory *, bool) {}
 
 TrelProbeMesh *TrelCreateSupportStrategy::probeMesh()
 {

@@ -93,6 +93,20 @@ public:
     void getIntersection(QVector3D origin, QVector3D direction, float viewWidth, float length,
                          float touchRadius, bool &invalid, bool &intersect, QVector3D &hitPoint,
                          QVector3D &hitNormal);
+    // Where a line from point, leaning outwards from the model's centre by angle degrees,
+    // meets the tray.
+    void rotateSupport(QVector3D point, QVector3D &out, float angle) const;
+    // Marks node and every node above it for removal by the next foot step's sweep.
+    void removeInvalidSupport(const QSharedPointer<TrelSupportTreeData> &node);
+    static void removeInvalidSupport(TreeDataList &list,
+                                     const QSharedPointer<TrelSupportTreeData> &node);
+    // The piece or pieces of one chain node, by its type.
+    void strategyGenerateSupport(QSharedPointer<TrelSupportTreeData> node,
+                                 TrelSupportFactory *factory);
+    // The base under all feet: from the run's parameters, or (useCurrentParameters false)
+    // from the saved base node.
+    void generateSupportBase(TrelSupportFactory *factory, bool useCurrentParameters);
+
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {
         return direction.z() > 0.0f;

@@ -4,6 +4,7 @@
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportPieceBuilder.h"
 
 #include <QHash>
 
@@ -12,15 +13,6 @@ namespace {
 using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
 using Node = TrelSupportChainNode;
-
-bool endsLittleSupport(const Tree &node)
-{
-    const TreePtr below = node.nextNode.toStrongRef();
-    if (below && below->type == Tree::SUPPORT_LITTLE)
-        return true;
-    return !node.preNodes.isEmpty() && node.preNodes.first()
-           && node.preNodes.first()->type == Tree::SUPPORT_LITTLE;
-}
 
 Tree::SupportDataType typeOf(int type)
 {
@@ -41,143 +33,6 @@ TrelSupportParam::BaseStyle baseStyleOf(int kind)
     return kind >= TrelSupportParam::BASE_POINT && kind <= TrelSupportParam::BASE_FULL
                ? TrelSupportParam::BaseStyle(kind)
                : TrelSupportParam::BASE_FULL;
-}
-
-// One rebuild: pieces of the stored nodes under one group, indices in building order.
-class PieceBuilder
-{
-public:
-    explicit PieceBuilder(const QSharedPointer<TrelModelInstance> &instance)
-        : m_instance(instance)
-    {
-        m_supports.pieces = QSharedPointer<TrelSupportList>::create();
-        m_supports.group = QSharedPointer<TrelGroup>::create();
-    }
-
-    void build(const TreePtr &node);
-    void buildBase(const QList<TreePtr> &nodes);
-    TrelProjectSupportBridge::Supports result() const { return m_supports; }
-
-private:
-    void keep(const QSharedPointer<TrelSupportInstance> &piece, const TreePtr &node,
-              bool inFront = false);
-    static TreePtr touchNode(Tree::SupportDataType type, const QVector3D &at, float radius);
-
-    QSharedPointer<TrelModelInstance> m_instance;
-    TrelGeneralSupportFactory1 m_factory;
-    TrelProjectSupportBridge::Supports m_supports;
-};
-
-void PieceBuilder::keep(const QSharedPointer<TrelSupportInstance> &piece, const TreePtr &node,
-                        bool inFront)
-{
-    if (!piece)
-        return;
-    piece->setInstance(m_instance.data());
-    piece->setTreeRelation(node);
-    piece->setIndex(int(m_supports.pieces->size()));
-    node->supportInstance = piece;
-    m_supports.pieces->append(piece);
-    if (inFront)
-        m_supports.group->insertChildAtTheBeginning(piece);
-    else
-        m_supports.group->addChild(piece);
-}
-
-TreePtr PieceBuilder::touchNode(Tree::SupportDataType type, const QVector3D &at, float radius)
-{
-    auto node = TreePtr::create();
-    node->type = type;
-    node->startPoint = at;
-    node->endPoint = at;
-    node->startRadius = radius;
-    node->endRadius = radius;
-    return node;
-}
-
-void PieceBuilder::build(const TreePtr &node)
-{
-    const QVector3D start = node->startPoint;
-    const QVector3D end = node->endPoint;
-    const float r1 = node->startRadius;
-    const float r2 = node->endRadius;
-    switch (node->type) {
-    case Tree::SUPPORT_TOUCH:
-    case Tree::SUPPORT_INTERNAL_TOUCH:
-        // The ends of a little support come again with it.
-        if (endsLittleSupport(*node))
-            break;
-        keep(m_factory.createSupportTouchPointInstance(start, r1), node, true);
-        break;
-    case Tree::SUPPORT_HEAD:
-    case Tree::SUPPORT_LOWER_HEAD:
-        keep(m_factory.createSupportHeadInstance(start, end, r1, r2), node);
-        break;
-    case Tree::SUPPORT_JOINT:
-    case Tree::SUPPORT_LOWER_JOINT:
-        keep(m_factory.createSupportJointInstance(start, r1), node);
-        break;
-    case Tree::SUPPORT_BODY:
-        keep(m_factory.createSupportBodyInstance(node->shape, start, end, r1), node);
-        break;
-    case Tree::SUPPORT_FOOT:
-        keep(m_factory.createSupportFootInstance(node->shape, start, end, r1), node);
-        break;
-    case Tree::SUPPORT_CONNECTION:
-        keep(m_factory.createSupportConnectionInstance(node->shape, start, end, r1, r2), node);
-        break;
-    case Tree::SUPPORT_LITTLE: {
-        // One stored node stands for a whole small support: a ball at each end, the
-        // ends' nodes made here and linked to it.
-        const TreePtr top = touchNode(Tree::SUPPORT_TOUCH, start, r2);
-        const TreePtr bottom = touchNode(Tree::SUPPORT_INTERNAL_TOUCH, end, r2);
-        top->nextNode = node;
-        node->preNodes = {top};
-        node->nextNode = bottom;
-        bottom->preNodes.append(node);
-        keep(m_factory.createSupportTouchPointInstance(start, r1), top);
-        keep(m_factory.createSupportBodyInstance(node->shape, start, end, r1), node);
-        keep(m_factory.createSupportTouchPointInstance(end, r1), bottom);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-void PieceBuilder::buildBase(const QList<TreePtr> &nodes)
-{
-    TreePtr stored;
-    for (const TreePtr &node : nodes) {
-        if (node->type == Tree::SUPPORT_BASE) {
-            stored = node;
-            break;
-        }
-    }
-    if (!stored)
-        return;
-    const TrelSupportParam::BaseStyle style = stored->baseStyle;
-    QList<QVector3D> feet;
-    for (const TreePtr &node : nodes) {
-        if (node->type != Tree::SUPPORT_FOOT)
-            continue;
-        node->baseStyle = style;
-        if (style != TrelSupportParam::BASE_POINT) {
-            node->shape = TrelSupportParam::SHAPE_IN_BASE;
-            feet.append(node->endPoint);
-        }
-    }
-    if (feet.isEmpty())
-        return;
-    const QVector3D center = m_instance ? m_instance->getPosition() : QVector3D();
-    auto base = TreePtr::create();
-    base->type = Tree::SUPPORT_BASE;
-    base->baseStyle = style;
-    base->points = feet;
-    base->startRadius = stored->startRadius;
-    base->length = stored->length;
-    keep(m_factory.createSupportBaseInstance(feet, center, style, base->length, base->startRadius),
-         base);
 }
 
 } // namespace
@@ -306,7 +161,11 @@ TrelSupportProjectBridge::buildSupports(const QSharedPointer<TrelModelInstance> 
                                         const std::atomic<bool> *cancelFlag)
 {
     const QList<TreePtr> tree = toTreeData(nodes);
-    PieceBuilder builder(instance);
+    TrelProjectSupportBridge::Supports supports;
+    supports.pieces = QSharedPointer<TrelSupportList>::create();
+    supports.group = QSharedPointer<TrelGroup>::create();
+    TrelGeneralSupportFactory1 factory;
+    TrelSupportPieceBuilder builder(factory, instance.data(), supports.group, supports.pieces);
     bool canceled = false;
     for (const TreePtr &node : tree) {
         builder.build(node);
@@ -315,15 +174,16 @@ TrelSupportProjectBridge::buildSupports(const QSharedPointer<TrelModelInstance> 
             break;
         }
     }
-    if (!canceled)
-        builder.buildBase(tree);
+    TrelSupportPieceBuilder::BaseSettings base;
+    if (!canceled && TrelSupportPieceBuilder::storedBase(tree, base))
+        builder.buildBase(tree, base);
 
     // Nodes without a piece go with this list; plain links to them would dangle.
     for (const TreePtr &node : tree) {
         node->connectedBodies.removeIf(
             [](const Tree *body) { return body->supportInstance.isNull(); });
     }
-    return builder.result();
+    return supports;
 }
 
 void TrelSupportProjectBridge::installProcessBridge()

@@ -304,13 +304,12 @@ void tst_CreateSupports::droppedModelGetsNothing()
 
 void tst_CreateSupports::realStrategyRuns()
 {
-    // The real steps on a real model, in the worker's own context: nothing to hand over yet
-    // beyond what the built steps make, and no failure.
+    // The real steps on a real model, in the worker's own context.
     m_worker->setStrategyMaker([] { return std::make_unique<TrelCreateSupportStrategy>(); });
     Recorder recorder(*m_worker);
     recorder.models.append(SupportGenTest::instanceOf(SupportGenTest::pyramid({0, 0, 5}, 8, 4)));
     run(recorder);
-    QCOMPARE(recorder.events, (QStringList{"command", "finish"}));
+    QCOMPARE(recorder.events, (QStringList{"add 1", "command", "finish"}));
     QCOMPARE(recorder.progress.last(), 35);
 }
 

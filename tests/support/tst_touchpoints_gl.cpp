@@ -1,8 +1,10 @@
 #include "SupportGenTestMeshes.h"
+#include "SupportTestMeshes.h"
 #include "SupportStrategyTestAccess.h"
 #include "SupportWorkerHarness.h"
 #include "TrelGLFixture.h"
 #include "TrelTestMain.h"
+#include "support/TrelSupportInstance.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QOpenGLContext>
@@ -151,7 +153,7 @@ QStringList tst_TouchPoints::run(const QSharedPointer<TrelModelInstance> &instan
 void tst_TouchPoints::flatPlate()
 {
     auto instance = instanceOf(SupportGenTest::box({0, 0, 5}, {20, 20, 6}));
-    QCOMPARE(run(instance), (QStringList{"command", "finish"}));
+    QCOMPARE(run(instance), (QStringList{"add 1", "command", "finish"}));
     QVERIFY(m_strategy);
     // One face point per cell of the spacing: 4 x 4 at 4.8 mm.
     const auto &points = m_strategy->touchPoints();
@@ -160,14 +162,19 @@ void tst_TouchPoints::flatPlate()
         QCOMPARE(p->getTouchPoint().z(), 5.0f);
         QCOMPARE(p->getNormal().normalized(), QVector3D(0, 0, -1));
     }
-    // Each with touch, head, joint and body.
+    // Each with touch, head, joint and body, then a foot on the tray for every body.
     const auto &nodes = m_strategy->treeDataList();
-    QCOMPARE(nodes.size(), 64);
-    for (int i = 0; i < nodes.size(); i += 4) {
+    QCOMPARE(nodes.size(), 80);
+    for (int i = 0; i < 64; i += 4) {
         QCOMPARE(nodes[i]->type, Node::SUPPORT_TOUCH);
         QCOMPARE(nodes[i + 3]->type, Node::SUPPORT_BODY);
         QCOMPARE(nodes[i + 1]->endPoint, nodes[i]->startPoint - QVector3D(0, 0, 1.8f));
+        QCOMPARE(nodes[i + 3]->nextNode.toStrongRef()->type, Node::SUPPORT_FOOT);
     }
+    // Their pieces and one base under the feet (the default style is Linear).
+    QCOMPARE(m_strategy->supportInstanceList()->size(), 81);
+    QCOMPARE(m_strategy->supportInstanceList()->last()->treeRelation()->type,
+             Node::SUPPORT_BASE);
 }
 
 void tst_TouchPoints::tShapeOnItsStem()
@@ -175,7 +182,7 @@ void tst_TouchPoints::tShapeOnItsStem()
     // A bar 30 mm long on a stem 6 mm wide standing on the tray.
     auto mesh = concat({SupportGenTest::box({0, 0, 10}, {30, 10, 12}),
                         SupportGenTest::box({12, 0, 0}, {18, 10, 10})});
-    QCOMPARE(run(instanceOf(mesh)), (QStringList{"command", "finish"}));
+    QCOMPARE(run(instanceOf(mesh)), (QStringList{"add 1", "command", "finish"}));
     bool left = false, right = false;
     for (const auto &node : m_strategy->treeDataList()) {
         if (node->type != Node::SUPPORT_TOUCH)
@@ -198,7 +205,7 @@ void tst_TouchPoints::tiltedPlate()
     auto instance = instanceOf(SupportGenTest::box({0, 0, 0}, {20, 20, 2}));
     instance->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, 30));
     instance->setPosition(QVector3D(0, 0, 5));
-    QCOMPARE(run(instance), (QStringList{"command", "finish"}));
+    QCOMPARE(run(instance), (QStringList{"add 1", "command", "finish"}));
     QMatrix4x4 world;
     instance->computeLocalToWorldMatrix(world);
     const QMatrix4x4 toModel = world.inverted();
@@ -215,6 +222,23 @@ void tst_TouchPoints::tiltedPlate()
     QVERIFY(lower > 0);
     QVERIFY(edge >= 2); // the lowest corner and points along the lowest edge
     QVERIFY(!m_strategy->treeDataList().isEmpty());
+    // Every support ends on the tray or on the model; every piece's mesh is closed.
+    for (const auto &node : m_strategy->treeDataList()) {
+        if (node->type != Node::SUPPORT_BODY)
+            continue;
+        const auto below = node->nextNode.toStrongRef();
+        QVERIFY(below && (below->type == Node::SUPPORT_FOOT
+                          || below->type == Node::SUPPORT_LOWER_JOINT));
+    }
+    for (const auto &piece : *m_strategy->supportInstanceList()) {
+        // The base plate's own mesh comes with the raft builder.
+        if (piece->treeRelation()->type == Node::SUPPORT_BASE)
+            continue;
+        const auto mesh = piece->getChild(0).dynamicCast<TrelSupportData>();
+        QVERIFY(mesh);
+        QVERIFY2(SupportTest::isClosed(*mesh),
+                 qPrintable(QString("piece of type %1").arg(piece->treeRelation()->type)));
+    }
 }
 
 void tst_TouchPoints::glRayAgreesWithTheScript_data()
