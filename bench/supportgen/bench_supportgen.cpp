@@ -1,9 +1,9 @@
 // Support generation stages on a tray of four synthetic dental arches (about 566k triangles
 // each, four noise seeds, lifted 5 mm) and on a defective copy of one arch (0.2 % of the
 // triangles dropped, 0.2 % flipped, 0.2 % repeated, 0.1 % nudged), welded as a loader would.
-// Per arch it times world points, overhang points, the face sampling passes and a batch of
-// downward rays through the generation's culled probe mesh, and prints render counts and the
-// peak resident memory.
+// Per arch it times each generation step (world points, overhang points and their thinning,
+// the face sampling passes, chains, feet, pieces) and a batch of downward rays through the
+// generation's culled probe mesh, and prints render counts and the peak resident memory.
 //
 // Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000]
 
@@ -19,6 +19,9 @@
 #include "scenegraph/TriangleFunctor.h"
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelFaceIdTarget.h"
+#include "support/TrelSupportFactory.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportTreeData.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportProbeVisitors.h"
@@ -140,6 +143,17 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     strategy.generateSupportTreeDatas();
     const double chains = seconds(t);
     const int chainRays = strategy.rayProbe()->castCount();
+    t = std::chrono::steady_clock::now();
+    strategy.generateSupportFootTreeData();
+    const double feet = seconds(t);
+    const int footRays = strategy.rayProbe()->castCount() - chainRays;
+    t = std::chrono::steady_clock::now();
+    TrelGeneralSupportFactory1 factory;
+    strategy.GenerateSupportsFromTreeData(&factory, true);
+    const double pieces = seconds(t);
+    int supports = 0;
+    for (const auto &node : strategy.treeDataList())
+        supports += node->type == TrelSupportTreeData::SUPPORT_TOUCH ? 1 : 0;
 
     // Built by the chain step's first ray: its time is in the chains'.
     TrelProbeMesh *probe = strategy.probeMesh();
@@ -170,11 +184,12 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
 
     std::printf("%-10s faces %7d  world %.3f s  overhangs %.3f s  thinning %.3f s (%lld kept)"
                 "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
-                " (%d rays, %lld nodes, with the probe grid)\n           downward rays %d in %.3f s"
+                " (%d rays, with the probe grid)\n           feet %.3f s (%d rays)  pieces %.3f s (%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
                 " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
                 name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
                 (long long)facePoints, (long long)strategy.touchPoints().size(), chains,
-                chainRays, (long long)strategy.treeDataList().size(), rays,
+                chainRays, feet, footRays, pieces, supports, (long long)strategy.treeDataList().size(),
+                (long long)strategy.supportInstanceList()->size(), rays,
                 raySeconds, rays / std::max(raySeconds, 1e-9), hits,
                 rays ? double(drawn) / rays : 0.0,
                 (long long)(TrelFaceIdTarget::renderCount() - rendersBefore), peakMb());
