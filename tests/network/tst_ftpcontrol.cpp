@@ -84,6 +84,7 @@ private slots:
     void multiLineGreeting();
     void connectionClosedInsideReply();
     void silentServerFailsConnect();
+    void idleCallbackEndsTheWait();
     void loginWithoutPassword();
     void overLongCredentialsSendNothing_data();
     void overLongCredentialsSendNothing();
@@ -142,6 +143,33 @@ void tst_FtpControl::silentServerFailsConnect()
     QCOMPARE(ftp.Connect(server.host().constData()), 0);
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(response(ftp), QString()); // nothing was received
+}
+
+namespace {
+int g_idleCalls = 0;
+int idleTwice(void *)
+{
+    return ++g_idleCalls < 3 ? 1 : 0;
+}
+} // namespace
+
+void tst_FtpControl::idleCallbackEndsTheWait()
+{
+    ScriptedFtpServer server([](ScriptedFtpPeer &peer) {
+        peer.send(kGreeting);
+        peer.stayQuiet(3000); // no reply to anything
+    });
+    QVERIFY(server.begin());
+    g_idleCalls = 0;
+    ftplib ftp;
+    ftp.SetCallbackIdleFunction(idleTwice);
+    ftp.SetCallbackIdletime(100);
+    QVERIFY(ftp.Connect(server.host().constData()));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(ftp.Raw("NOOP"), 0);
+    QCOMPARE(g_idleCalls, 3); // asked after each idle time until it said stop
+    QVERIFY2(timer.elapsed() >= 250 && timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
 }
 
 void tst_FtpControl::loginWithoutPassword()

@@ -4,6 +4,8 @@
 #include "network/TrelPrinterFtp.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "network/ui/TrelPrinterNetForm.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
 
@@ -113,6 +115,7 @@ private slots:
     void deletesListedNames();
     void noAliasNoConnection();
     void overLongListingIsCut();
+    void storedPrinterIsKnownAfterReload();
 
 private:
     std::unique_ptr<TrelTest::PyFtpServer> startServer(const QString &banner, bool printerListing = false);
@@ -478,6 +481,27 @@ void tst_PrinterNetFtp::overLongListingIsCut()
     QVERIFY2(shown > 1000 && shown < printedLines, qPrintable(QString::number(shown)));
     QCOMPARE(rows(dialog.form()->Unprinted), QStringList{QStringLiteral("a.tslr")});
     QVERIFY(dialog.form()->Printed->topLevelItem(shown - 1)->text(0).endsWith(QLatin1String(".tslr")));
+}
+
+void tst_PrinterNetFtp::storedPrinterIsKnownAfterReload()
+{
+    TrelPrinterProperty stored;
+    stored.printerType.type = QStringLiteral("KOVA D");
+    stored.sn = QStringLiteral("A1B2C3");
+    stored.alias = QStringLiteral("Lab");
+    stored.ip = QStringLiteral("127.0.0.1");
+    QCOMPARE(Singleton<TrelPrinterPropertyManager>::getInstance()->addPrinter2UserProperty(stored), 1);
+    auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
+    QVERIFY(server);
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA D"));
+    connectTo(dialog, QStringLiteral("127.0.0.1")); // not added through this dialog: not known yet
+    QCOMPARE(status(dialog), QStringLiteral("Printer added successfully."));
+    dialog.updatePrinterList();
+    QCOMPARE(dialog.printerList().size(), 1);
+    QCOMPARE(dialog.printerList().at(0).sn, QStringLiteral("A1B2C3"));
+    connectTo(dialog, QStringLiteral("127.0.0.1"));
+    QCOMPARE(status(dialog), QStringLiteral("The printer has exist. \n sn:A1B2C3"));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_PrinterNetFtp)
