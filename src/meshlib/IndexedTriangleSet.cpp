@@ -29,6 +29,20 @@ void renumberCorners(indexed_triangle_set &its, const std::vector<int> &newNumbe
             t[k] = newNumber[size_t(t[k])];
 }
 
+// Cuts the list to the vertices kept (moved down to the front) and renumbers the corners.
+int dropVertices(indexed_triangle_set &its, size_t kept, const std::vector<int> &newNumber,
+                 bool shrink_to_fit)
+{
+    const int removed = int(its.vertices.size() - kept);
+    if (removed > 0) {
+        its.vertices.resize(kept);
+        renumberCorners(its, newNumber);
+        if (shrink_to_fit)
+            its.vertices.shrink_to_fit();
+    }
+    return removed;
+}
+
 } // namespace
 
 int its_merge_vertices(indexed_triangle_set &its, bool shrink_to_fit)
@@ -65,14 +79,7 @@ int its_merge_vertices(indexed_triangle_set &its, bool shrink_to_fit)
             newNumber[v] = newNumber[size_t(mapTo[v])];
         }
     }
-    const int removed = int(count - next);
-    if (removed > 0) {
-        its.vertices.resize(next);
-        renumberCorners(its, newNumber);
-        if (shrink_to_fit)
-            its.vertices.shrink_to_fit();
-    }
-    return removed;
+    return dropVertices(its, next, newNumber, shrink_to_fit);
 }
 
 int its_compactify_vertices(indexed_triangle_set &its, bool shrink_to_fit)
@@ -90,14 +97,7 @@ int its_compactify_vertices(indexed_triangle_set &its, bool shrink_to_fit)
         its.vertices[next] = its.vertices[v];
         newNumber[v] = int(next++);
     }
-    const int removed = int(count - next);
-    if (removed > 0) {
-        its.vertices.resize(next);
-        renumberCorners(its, newNumber);
-        if (shrink_to_fit)
-            its.vertices.shrink_to_fit();
-    }
-    return removed;
+    return dropVertices(its, next, newNumber, shrink_to_fit);
 }
 
 float its_volume(const indexed_triangle_set &its)
