@@ -1,0 +1,85 @@
+#include "meshfix/TrelHollowJob.h"
+
+#include "meshfix/Hollowing.h"
+#include "meshlib/TriangleMesh.h"
+
+#include "scene/TrelModelData.h"
+
+#include <QCoreApplication>
+
+#include <exception>
+#include <new>
+
+namespace {
+
+template <typename T>
+QSharedPointer<QList<T>> copyOf(const QList<T> *list)
+{
+    return list ? QSharedPointer<QList<T>>::create(*list) : QSharedPointer<QList<T>>::create();
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("trelHollow", text);
+}
+
+} // namespace
+
+TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 &toWorld,
+                                    const QMatrix4x4 &toLocal, double thickness)
+{
+    TrelHollowRequest request;
+    request.mesh = QSharedPointer<TrelModelData>::create();
+    request.mesh->setVertexArray(copyOf(mesh.getVertexArray()));
+    request.mesh->setIndiceArray(copyOf(mesh.getIndexArray()));
+    request.mesh->setPickedFaceArray(copyOf(mesh.getPickedFaceArray()));
+    request.toWorld = toWorld;
+    request.toLocal = toLocal;
+    request.thickness = thickness;
+    return request;
+}
+
+TrelHollowResult hollowModel(const TrelHollowRequest &request, const std::function<void(int)> &progress)
+{
+    auto report = [&progress](int eighths) {
+        if (progress)
+            progress(eighths);
+    };
+    TrelHollowResult result;
+    if (!request.mesh || !(request.thickness > 0)) {
+        result.error = tr("Nothing to hollow.");
+        return result;
+    }
+    try {
+        report(1);
+        Slic3r::TriangleMesh mesh(*request.mesh, request.toWorld);
+        report(2);
+        if (!mesh.require_shared_vertices()) {
+            result.error = tr("The model could not be repaired for hollowing.");
+            return result;
+        }
+        Slic3r::sla::HollowingConfig config;
+        config.wall_thickness = request.thickness;
+        config.quality = 0.1;
+        config.closing_offset = 0.1;
+        config.enabled = true;
+        // Without a cavity the write-back would add the outer surface a second time.
+        if (!Slic3r::sla::hollow_mesh(mesh, config, 1)) {
+            result.error = tr("The model is too thin to hold a cavity with this wall thickness.");
+            return result;
+        }
+        report(4);
+        auto target = QSharedPointer<TrelModelData>::create();
+        if (!mesh.WriteStlDataToTrelModelData(*request.mesh, *target, request.toLocal)) {
+            result.error = tr("The hollowed model could not be written.");
+            return result;
+        }
+        report(5);
+        result.mesh = target;
+    } catch (const std::bad_alloc &) {
+        result.error = tr("Not enough memory to hollow this model.");
+    } catch (const std::exception &e) {
+        result.error = tr("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    }
+    return result;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The hollowing worker's computation as a plain job: a snapshot of one model's mesh and
+// matrices taken on the GUI thread in, the model's own surface followed by the inner wall
+// (in the model's coordinates) or a reason out. Nothing of the scene is touched.
+
+#include <QMatrix4x4>
+#include <QSharedPointer>
+#include <QString>
+
+#include <functional>
+
+class TrelModelData;
+
+struct TrelHollowRequest
+{
+    // Private copies of the vertex, index and picked arrays: the scene may change or drop
+    // the model while the job runs.
+    QSharedPointer<TrelModelData> mesh;
+    QMatrix4x4 toWorld;
+    QMatrix4x4 toLocal;
+    double thickness = 0;
+};
+
+struct TrelHollowResult
+{
+    QSharedPointer<TrelModelData> mesh;
+    QString error;
+    bool ok() const { return mesh && error.isEmpty(); }
+};
+
+// On the GUI thread.
+TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 &toWorld,
+                                    const QMatrix4x4 &toLocal, double thickness);
+
+// Any thread. progress receives the stage in eighths (1, 2, 4, 5). A model too thin for a
+// cavity, a mesh that cannot be repaired and failures inside the level-set code (a grid too
+// large for memory among them) give an error and no mesh.
+TrelHollowResult hollowModel(const TrelHollowRequest &request,
+                             const std::function<void(int)> &progress = {});

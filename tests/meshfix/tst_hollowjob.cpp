@@ -1,0 +1,95 @@
+#include "MeshlibSets.h"
+
+#include "meshfix/TrelHollowJob.h"
+
+#include "scene/TrelModelData.h"
+
+#include <QTest>
+
+using namespace MeshlibTest;
+
+namespace {
+
+void fillCube(TrelModelData &model, float size)
+{
+    const indexed_triangle_set cube = unitCube();
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    auto indices = QSharedPointer<QList<unsigned int>>::create();
+    for (const stl_vertex &v : cube.vertices)
+        vertices->append(QVector3D(v.x(), v.y(), v.z()) * size);
+    for (const stl_triangle_vertex_indices &t : cube.indices)
+        for (int k = 0; k < 3; ++k)
+            indices->append(unsigned(t[k]));
+    model.setVertexArray(vertices);
+    model.setIndiceArray(indices);
+    model.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(vertices->size()));
+}
+
+} // namespace
+
+class tst_HollowJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shellInModelCoordinates();
+    void refusals_data();
+    void refusals();
+};
+
+void tst_HollowJob::shellInModelCoordinates()
+{
+    TrelModelData model;
+    fillCube(model, 20);
+    QMatrix4x4 toWorld;
+    toWorld.translate(50, -10, 5);
+    const TrelHollowRequest request = makeHollowRequest(model, toWorld, toWorld.inverted(), 2.0);
+    // The scene changes the model after the snapshot: the job does not see it.
+    (*model.getVertexArray())[0] = QVector3D(-100, -100, -100);
+    model.setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
+
+    QList<int> stages;
+    const TrelHollowResult result = hollowModel(request, [&stages](int s) { stages << s; });
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(stages, (QList<int>{1, 2, 4, 5}));
+    const QList<QVector3D> &vertices = *result.mesh->getVertexArray();
+    const QList<unsigned int> &indices = *result.mesh->getIndexArray();
+    QCOMPARE(indices.mid(0, 36), *request.mesh->getIndexArray());
+    QCOMPARE(vertices.size(), indices.size() - 36 + 8);
+    QCOMPARE(result.mesh->getPickedFaceArray()->size(), vertices.size());
+    // The inner wall, back in the model's coordinates, two millimetres inside.
+    for (qsizetype k = 8; k < vertices.size(); ++k) {
+        const QVector3D &v = vertices[k];
+        const float depth = std::min({v.x(), v.y(), v.z(), 20 - v.x(), 20 - v.y(), 20 - v.z()});
+        QVERIFY2(std::abs(depth - 2.f) < 0.26f, qPrintable(QString::number(depth)));
+    }
+}
+
+void tst_HollowJob::refusals_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<double>("thickness");
+    QTest::addColumn<bool>("badIndex");
+    QTest::newRow("too thin for a cavity") << 3.f << 2.0 << false;
+    QTest::newRow("corner outside the vertices") << 20.f << 2.0 << true;
+    QTest::newRow("no wall thickness") << 20.f << 0.0 << false;
+}
+
+void tst_HollowJob::refusals()
+{
+    QFETCH(float, size);
+    QFETCH(double, thickness);
+    QFETCH(bool, badIndex);
+    TrelModelData model;
+    fillCube(model, size);
+    if (badIndex)
+        (*model.getIndexArray())[7] = 1000;
+    const TrelHollowResult result = hollowModel(makeHollowRequest(model, QMatrix4x4(), QMatrix4x4(), thickness));
+    QVERIFY(!result.ok());
+    QVERIFY(!result.mesh);
+    QVERIFY(!result.error.isEmpty());
+    QVERIFY(hollowModel(TrelHollowRequest()).error.size() > 0);
+}
+
+QTEST_GUILESS_MAIN(tst_HollowJob)
+#include "tst_hollowjob.moc"
