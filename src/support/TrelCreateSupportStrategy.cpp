@@ -49,6 +49,7 @@ void TrelCreateSupportStrategy::setCurrentModel(TrelModelInstance *instance)
 {
     m_currentModel = instance;
     m_rayProbe.reset();
+    m_segmentProbe.reset();
     m_probeMesh.reset();
     m_modelBounds = instance ? instance->computeBoundingBox(QMatrix4x4()) : TrelBoundingBoxf();
 }
@@ -94,7 +95,6 @@ void TrelCreateSupportStrategy::generateFacePoints()
     }
 }
 
-void TrelCreateSupportStrategy::makeTree() {}
 void TrelCreateSupportStrategy::generateSupportConnectionTreeData() {}
 
 TrelProbeMesh *TrelCreateSupportStrategy::probeMesh()
@@ -135,6 +135,25 @@ void TrelCreateSupportStrategy::releaseGLResources()
     // The GL probe draws these; a scripted one stays.
     if (dynamic_cast<TrelGLRayProbe *>(m_rayProbe.get()))
         m_rayProbe.reset();
+    if (dynamic_cast<TrelGLSegmentProbe *>(m_segmentProbe.get()))
+        m_segmentProbe.reset();
+    m_segmentTarget.reset();
     m_probeMesh.reset();
     m_probeTarget.reset();
+}
+
+void TrelCreateSupportStrategy::setSegmentProbe(std::unique_ptr<TrelSegmentProbe> probe)
+{
+    m_segmentProbe = std::move(probe);
+}
+
+TrelSegmentProbe *TrelCreateSupportStrategy::segmentProbe()
+{
+    if (!m_segmentProbe) {
+        if (!m_segmentTarget)
+            m_segmentTarget = std::make_unique<TrelFaceIdTarget>();
+        m_segmentProbe = std::make_unique<TrelGLSegmentProbe>(m_currentModel, probeMesh(),
+                                                              m_segmentTarget.get());
+    }
+    return m_segmentProbe.get();
 }

@@ -2,6 +2,7 @@
 
 #include "scenegraph/TrelBoundingBoxf.h"
 #include "support/TouchPoint.h"
+#include "support/TrelConflictVisitor.h"
 #include "support/TrelCollectFacePoint.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportStrategy.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector2D>
 #include <QVector3D>
 
 #include <atomic>
@@ -107,6 +109,17 @@ public:
     // from the saved base node.
     void generateSupportBase(TrelSupportFactory *factory, bool useCurrentParameters);
 
+    // The segment probe of the tree and strut rules: the GL one over probeMesh() unless set.
+    void setSegmentProbe(std::unique_ptr<TrelSegmentProbe> probe);
+    TrelSegmentProbe *segmentProbe();
+    // Sets result when the model is seen in the box around the segment from a to b.
+    void isConflict(QVector3D a, QVector3D b, float viewWidth, bool &result,
+                    TrelConflictVisitor::OBSERVATION_MODE mode);
+    // x and y of the merge point of two bodies starting at a and b.
+    static QVector2D InterSectionOfDoubleCone(const QVector3D &a, const QVector3D &b);
+    // Neither node's segment meets the model.
+    bool canCollision(const TrelSupportTreeData &first, const TrelSupportTreeData &second);
+
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {
         return direction.z() > 0.0f;
@@ -138,4 +151,6 @@ private:
     std::unique_ptr<TrelProbeMesh> m_probeMesh;
     std::unique_ptr<TrelFaceIdTarget> m_probeTarget;
     std::unique_ptr<TrelRayProbe> m_rayProbe;
+    std::unique_ptr<TrelSegmentProbe> m_segmentProbe;
+    std::unique_ptr<TrelFaceIdTarget> m_segmentTarget;
 };

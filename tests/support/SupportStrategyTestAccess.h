@@ -50,3 +50,26 @@ inline QList<QVector3D> positionsOf(const TrelCreateSupportStrategy::TouchPointL
         list.append(p->getTouchPoint());
     return list;
 }
+
+// Answers every segment test as scripted and records it.
+class ScriptedSegmentProbe : public TrelSegmentProbe
+{
+public:
+    struct Call
+    {
+        QVector3D from, to;
+        float viewWidth;
+        TrelConflictVisitor::OBSERVATION_MODE mode;
+    };
+    std::function<bool(const Call &)> answer;
+    QList<Call> calls;
+
+    bool conflicts(const QVector3D &from, const QVector3D &to, float viewWidth,
+                   TrelConflictVisitor::OBSERVATION_MODE mode) override
+    {
+        ++m_tests;
+        const Call call{from, to, viewWidth, mode};
+        calls.append(call);
+        return answer ? answer(call) : false;
+    }
+};
