@@ -1,0 +1,51 @@
+#include "meshlib/cgal/TrelCgalTypes.h"
+
+#include <QCoreApplication>
+
+QString trelCgalStatusText(TrelCgalStatus status)
+{
+    switch (status) {
+    case TrelCgalStatus::Ok:
+        return {};
+    case TrelCgalStatus::InvalidInput:
+        return QCoreApplication::translate(
+            "TrelCgal", "The mesh has indices out of range or coordinates that are not numbers.");
+    case TrelCgalStatus::InvalidSoup:
+        return QStringLiteral("Input soup needs to define a valid polygon mesh! See "
+                              "is_polygon_soup_a_polygon_mesh() for further information.");
+    }
+    return {};
+}
+
+TrelSurfaceMesh::TrelSurfaceMesh()
+    : d(std::make_unique<Data>())
+{}
+
+TrelSurfaceMesh::~TrelSurfaceMesh() = default;
+
+TrelSurfaceMesh::TrelSurfaceMesh(TrelSurfaceMesh &&other) noexcept
+    : d(std::make_unique<Data>())
+{
+    std::swap(d, other.d);
+}
+
+TrelSurfaceMesh &TrelSurfaceMesh::operator=(TrelSurfaceMesh &&other) noexcept
+{
+    std::swap(d, other.d);
+    return *this;
+}
+
+std::size_t TrelSurfaceMesh::numberOfVertices() const
+{
+    return d->mesh.number_of_vertices();
+}
+
+std::size_t TrelSurfaceMesh::numberOfFaces() const
+{
+    return d->mesh.number_of_faces();
+}
+
+void TrelSurfaceMesh::clear()
+{
+    d->mesh.clear();
+}

@@ -1,0 +1,233 @@
+#include "TrelTestMain.h"
+
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/cgal/TrelCgalTypes.h"
+#include "scene/TrelModelData.h"
+
+#include <CGAL/boost/graph/Euler_operations.h>
+
+#include <QVector2D>
+
+#include <array>
+
+namespace {
+
+using Triangles = QList<std::array<unsigned, 3>>;
+
+TrelModelData makeMesh(const QList<QVector3D> &vertices, const Triangles &triangles)
+{
+    TrelModelData mesh;
+    auto v = QSharedPointer<QList<QVector3D>>::create(vertices);
+    auto i = QSharedPointer<QList<unsigned int>>::create();
+    for (const auto &t : triangles)
+        *i << t[0] << t[1] << t[2];
+    mesh.setVertexArray(v);
+    mesh.setIndiceArray(i);
+    return mesh;
+}
+
+const QList<QVector3D> tetraPoints{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+// Faces outward.
+const Triangles tetraFaces{{{0, 2, 1}}, {{0, 1, 3}}, {{0, 3, 2}}, {{1, 2, 3}}};
+
+// Face k of b equals face k of a up to a rotation of its corners, compared by position.
+bool sameFaces(const QList<QVector3D> &av, const Triangles &a, const TrelModelData &b)
+{
+    const QList<unsigned int> &bi = *b.getIndexArray();
+    const QList<QVector3D> &bv = *b.getVertexArray();
+    if (bi.size() != a.size() * 3)
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        bool any = false;
+        for (int r = 0; r < 3; ++r) {
+            bool all = true;
+            for (int c = 0; c < 3; ++c)
+                all = all && av[a[k][c]] == bv[bi[k * 3 + (c + r) % 3]];
+            any = any || all;
+        }
+        if (!any)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_CgalConversion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void conversion_data();
+    void conversion();
+    void tetrahedronRoundTrip();
+    void matrixIsApplied_data();
+    void matrixIsApplied();
+    void invalidSoupLeavesTheOutputEmpty_data();
+    void invalidSoupLeavesTheOutputEmpty();
+    void garbageIsCompacted();
+};
+
+void tst_CgalConversion::conversion_data()
+{
+    QTest::addColumn<QList<QVector3D>>("vertices");
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<int>("vertexCount");
+    QTest::addColumn<int>("faceCount");
+
+    const auto flat = [](const Triangles &t) {
+        QList<unsigned int> out;
+        for (const auto &f : t)
+            out << f[0] << f[1] << f[2];
+        return out;
+    };
+    QTest::newRow("tetrahedron") << tetraPoints << flat(tetraFaces) << 4 << 4;
+
+    // A cube as 36 separate corners.
+    QList<QVector3D> cubeCorners;
+    QList<unsigned int> cubeIndices;
+    const QVector3D c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto &q : quads) {
+        for (int k : {q[0], q[1], q[2], q[0], q[2], q[3]}) {
+            cubeIndices << unsigned(cubeCorners.size());
+            cubeCorners << c[k];
+        }
+    }
+    QTest::newRow("cube of 36 separate corners") << cubeCorners << cubeIndices << 8 << 12;
+
+    QList<QVector3D> extra = tetraPoints;
+    extra << QVector3D(5, 5, 5);
+    Triangles dirty = tetraFaces;
+    dirty << std::array<unsigned, 3>{{0, 0, 1}} << tetraFaces[2];
+    QTest::newRow("two equal corners, a repeated triangle, an unused vertex")
+        << extra << flat(dirty) << 4 << 4;
+}
+
+void tst_CgalConversion::conversion()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(int, vertexCount);
+    QFETCH(int, faceCount);
+
+    TrelModelData mesh;
+    mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    QCOMPARE(int(surface.numberOfVertices()), vertexCount);
+    QCOMPARE(int(surface.numberOfFaces()), faceCount);
+    QVERIFY(CGAL::is_closed(surface.data().mesh));
+
+    TrelModelData back;
+    offToModelData(surface, back);
+    QCOMPARE(int(back.getVertexArray()->size()), vertexCount);
+    QCOMPARE(int(back.getIndexArray()->size()), faceCount * 3);
+}
+
+void tst_CgalConversion::tetrahedronRoundTrip()
+{
+    TrelModelData mesh = makeMesh(tetraPoints, tetraFaces);
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+
+    TrelModelData back;
+    // Lists that were there are refilled, not kept.
+    back.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(5, QVector2D(1, 1)));
+    offToModelData(surface, back);
+    QCOMPARE(back.getVertexArray()->size(), 4);
+    QCOMPARE(back.getIndexArray()->size(), 12);
+    QVERIFY(sameFaces(tetraPoints, tetraFaces, back));
+    QCOMPARE(back.getPickedFaceArray()->size(), 12);
+    for (const QVector2D &p : *back.getPickedFaceArray())
+        QCOMPARE(p, QVector2D(0, 0));
+}
+
+void tst_CgalConversion::matrixIsApplied_data()
+{
+    QTest::addColumn<QMatrix4x4>("matrix");
+    QTest::addColumn<QVector3D>("corner");
+
+    QMatrix4x4 move;
+    move.translate(10, -2, 3);
+    QTest::newRow("translation") << move << QVector3D(11, -2, 3);
+    // Last row (0, 0, 0, 2): every point halved.
+    QMatrix4x4 w(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2);
+    QTest::newRow("w = 2 divides") << w << QVector3D(0.5f, 0, 0);
+}
+
+void tst_CgalConversion::matrixIsApplied()
+{
+    QFETCH(QMatrix4x4, matrix);
+    QFETCH(QVector3D, corner);
+    TrelModelData mesh = makeMesh(tetraPoints, tetraFaces);
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, matrix), TrelCgalStatus::Ok);
+    TrelModelData back;
+    offToModelData(surface, back);
+    QVERIFY(back.getVertexArray()->contains(corner));
+}
+
+void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty_data()
+{
+    QTest::addColumn<QList<QVector3D>>("vertices");
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("three triangles on one edge")
+        << QList<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}
+        << QList<unsigned int>{0, 1, 2, 1, 0, 3, 0, 1, 4} << int(TrelCgalStatus::InvalidSoup);
+    QTest::newRow("index out of range")
+        << tetraPoints << QList<unsigned int>{0, 1, 9} << int(TrelCgalStatus::InvalidInput);
+    QTest::newRow("point not finite")
+        << QList<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, float(qInf()), 0}}
+        << QList<unsigned int>{0, 1, 2} << int(TrelCgalStatus::InvalidInput);
+}
+
+void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty()
+{
+    QFETCH(QList<QVector3D>, vertices);
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(int, status);
+
+    // The output held a mesh before: it must not survive the failure.
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(makeMesh(tetraPoints, tetraFaces), surface),
+             TrelCgalStatus::Ok);
+    TrelModelData mesh;
+    mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    if (status == int(TrelCgalStatus::InvalidSoup))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("valid polygon mesh"));
+    QCOMPARE(int(TrelModelDataToOffInternal(mesh, surface)), status);
+    QVERIFY(surface.isEmpty());
+    QVERIFY(!trelCgalStatusText(TrelCgalStatus(status)).isEmpty());
+}
+
+void tst_CgalConversion::garbageIsCompacted()
+{
+    // Two separate triangles; the first is removed and left as garbage.
+    TrelModelData mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                                  {{{0, 1, 2}}, {{3, 4, 5}}});
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    TrelCgal::Mesh &m = surface.data().mesh;
+    QCOMPARE(m.number_of_faces(), TrelCgal::Mesh::size_type(2));
+    CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
+    QVERIFY(m.has_garbage());
+    QCOMPARE(surface.numberOfVertices(), std::size_t(3));
+
+    TrelModelData back;
+    offToModelData(surface, back);
+    QCOMPARE(back.getVertexArray()->size(), 3);
+    QCOMPARE(back.getVertexArray()->at(0), QVector3D(5, 0, 0));
+    QList<unsigned int> sorted = *back.getIndexArray();
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, (QList<unsigned int>{0, 1, 2}));
+}
+
+TREL_TEST_GUILESS_MAIN(tst_CgalConversion)
+#include "tst_cgalconversion.moc"
