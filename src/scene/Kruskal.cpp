@@ -3,15 +3,16 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-int findRoot(int *parent, int x)
+int findRoot(std::vector<int> &parent, int x)
 {
     // Path halving.
-    while (parent[x] != x) {
-        parent[x] = parent[parent[x]];
-        x = parent[x];
+    while (parent[std::size_t(x)] != x) {
+        parent[std::size_t(x)] = parent[std::size_t(parent[std::size_t(x)])];
+        x = parent[std::size_t(x)];
     }
     return x;
 }
@@ -35,21 +36,14 @@ void Kruskal::setNumberOfEdge(int count)
 
 std::int64_t Kruskal::execute(std::vector<std::pair<int, int>> &result)
 {
-    int parent[MaxVertexCount];
-    int size[MaxVertexCount];
-
     // Only vertex numbers that were set up may be touched.
-    int lastVertex = -1;
-    if (numberOfVertex >= -1) {
-        lastVertex = int(std::min<std::int64_t>(std::int64_t(numberOfVertex) + 1, MaxVertexCount - 1));
-        if (std::int64_t(numberOfVertex) + 2 > MaxVertexCount)
-            qWarning("Kruskal: vertex count %d exceeds the limit of %d; edges beyond it are skipped.",
-                     numberOfVertex, MaxVertexCount - 2);
-        for (int i = 0; i <= lastVertex; ++i) {
-            parent[i] = i;
-            size[i] = 1;
-        }
-    }
+    const int lastVertex = numberOfVertex >= -1 ? int(std::min<std::int64_t>(
+                               std::int64_t(numberOfVertex) + 1, std::numeric_limits<int>::max() - 1))
+                                                : -1;
+    std::vector<int> parent(std::size_t(lastVertex + 1));
+    std::vector<int> size(std::size_t(lastVertex + 1), 1);
+    for (int i = 0; i <= lastVertex; ++i)
+        parent[std::size_t(i)] = i;
 
     if (numberOfEdge < 1)
         return 0;
@@ -73,12 +67,12 @@ std::int64_t Kruskal::execute(std::vector<std::pair<int, int>> &result)
         // A second halving walk over both paths, as the joined sets are used next.
         rootU = findRoot(parent, u);
         rootV = findRoot(parent, v);
-        if (size[rootU] < size[rootV]) {
-            parent[rootU] = rootV;
-            size[rootV] += size[rootU];
+        if (size[std::size_t(rootU)] < size[std::size_t(rootV)]) {
+            parent[std::size_t(rootU)] = rootV;
+            size[std::size_t(rootV)] += size[std::size_t(rootU)];
         } else {
-            parent[rootV] = rootU;
-            size[rootU] += size[rootV];
+            parent[std::size_t(rootV)] = rootU;
+            size[std::size_t(rootU)] += size[std::size_t(rootV)];
         }
         sum += weight;
         result.emplace_back(u, v);

@@ -5,14 +5,13 @@
 #include <vector>
 
 // Minimum spanning forest of an edge list (weight, (u, v)) already sorted by
-// ascending weight. Vertex numbers 0 .. numberOfVertex + 1 are accepted, up to
-// the working arrays' limit (MaxVertexCount numbers); edges whose ends fall
-// outside that range are skipped, and numberOfEdge is clamped to the list.
+// ascending weight. Vertex numbers 0 .. numberOfVertex + 1 are accepted (the
+// disjoint sets are sized by the count); edges whose ends fall outside that
+// range are skipped, and numberOfEdge is clamped to the list.
 class Kruskal
 {
 public:
     using Edge = std::pair<int, std::pair<int, int>>;
-    static constexpr int MaxVertexCount = 10010;
 
     Kruskal() = default;
 

@@ -105,9 +105,10 @@ void tst_UnionFind::kruskal_data()
         << Edges{{1, {0, 1}}, {2, {1, 9}}, {3, {1, 2}}} << 2 << 3 << Pairs{{0, 1}, {1, 2}} << qint64(4);
     QTest::newRow("negative vertex") << Edges{{1, {-1, 0}}, {2, {0, 1}}} << 2 << 2 << Pairs{{0, 1}}
                                      << qint64(2);
-    QTest::newRow("vertex beyond the arrays")
+    // More vertices than the old fixed arrays of 10010 held.
+    QTest::newRow("more than 10008 vertices")
         << Edges{{1, {0, 1}}, {2, {10009, 0}}, {3, {10010, 0}}, {4, {50000, 1}}} << 20000 << 4
-        << Pairs{{0, 1}, {10009, 0}} << qint64(3);
+        << Pairs{{0, 1}, {10009, 0}, {10010, 0}} << qint64(6);
     QTest::newRow("vertex count below -1") << triangle << -5 << 3 << Pairs{} << qint64(0);
 }
 
