@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -444,6 +445,18 @@ void fewPoints(const QList<QVector3D> &points, Paths &paths)
     }
 }
 
+// Every distinct end point of the bars, as a path of one point.
+Paths barEnds(const Paths &bars)
+{
+    Paths ends;
+    std::set<std::pair<cInt, cInt>> seen;
+    for (const Path &bar : bars)
+        for (const IntPoint &p : bar)
+            if (seen.emplace(p.X, p.Y).second)
+                ends.push_back({p});
+    return ends;
+}
+
 QList<QVector3D> toContour(const Path &path)
 {
     QList<QVector3D> contour;
@@ -490,6 +503,7 @@ TrelSupportBaseBuilder::Outline TrelSupportBaseBuilder::buildSubface(TrelSupport
         return outline;
 
     Paths paths;
+    Paths bars;
     std::vector<QVector3D> isolated;
     bool few = false;
     if ((lattice || full) && m_points.size() >= 3) {
@@ -521,10 +535,10 @@ TrelSupportBaseBuilder::Outline TrelSupportBaseBuilder::buildSubface(TrelSupport
         if (edges.size() <= 1) {
             few = true;
         } else if (lattice) {
-            latticeBars(triangles, edges, paths);
+            latticeBars(triangles, edges, bars);
         } else if (full) {
             fullBoundary(triangles, paths);
-        } else if (!linearBars(edges, paths)) {
+        } else if (!linearBars(edges, bars)) {
             return outline;
         }
     }
@@ -538,33 +552,25 @@ TrelSupportBaseBuilder::Outline TrelSupportBaseBuilder::buildSubface(TrelSupport
                                      : lattice ? ClipperLib::etClosedLine
                                                : ClipperLib::etClosedPolygon;
     offsetter.AddPaths(paths, ClipperLib::jtRound, ends);
-    Paths grown;
-    offsetter.Execute(grown, 2.0 * double(m_radius * kClipperScale));
-
-    ClipperLib::Clipper unite;
-    unite.AddPaths(grown, ClipperLib::ptSubject, true);
+    // A bar grown with round ends (or as a closed line) is a rectangle with a disc at each
+    // end. Growing the rectangles and one disc per foot instead gives the same plate, while
+    // the caps of all the bars meeting at a foot, nearly on top of one another, made the
+    // union many times slower.
+    offsetter.AddPaths(bars, ClipperLib::jtRound, ClipperLib::etOpenButt);
+    offsetter.AddPaths(barEnds(bars), ClipperLib::jtRound, ClipperLib::etOpenRound);
+    // The offsetter unites what it grows.
     ClipperLib::PolyTree tree;
-    unite.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    offsetter.Execute(tree, 2.0 * double(m_radius * kClipperScale));
 
     std::vector<PolygonsPart> parts;
     splitIntoParts_processPolyTreeNode(tree, parts);
     for (const PolygonsPart &part : parts) {
         if (part.paths.empty())
             continue;
-        Paths kept;
-        if (part.paths.size() == 1) {
-            kept = part.paths;
-        } else {
-            ClipperLib::Clipper difference;
-            difference.AddPath(part.paths.front(), ClipperLib::ptSubject, true);
-            difference.AddPaths(Paths(part.paths.begin() + 1, part.paths.end()),
-                                ClipperLib::ptClip, true);
-            difference.Execute(ClipperLib::ctDifference, kept, ClipperLib::pftNonZero,
-                               ClipperLib::pftNonZero);
-            // The slab takes the first contour as the outer one.
-            std::stable_partition(kept.begin(), kept.end(),
-                                  [](const Path &p) { return ClipperLib::Area(p) > 0.0; });
-        }
+        // The union's tree already gives the outer contour (positive area) and its holes
+        // (negative), none overlapping: subtracting the holes from the outer contour would
+        // give these same contours again.
+        const Paths &kept = part.paths;
         QList<QList<QVector3D>> contours;
         for (const Path &path : kept) {
             const float area = float(ClipperLib::Area(path));

@@ -1,0 +1,69 @@
+// The base plate of a supported model: outline (buildSubface) and slab (buildRaftFace)
+// from N feet spread over the tray like generated supports (about one foot per 4 mm²),
+// under the Linear, Triangular and Full styles. Every drag step of a supported model
+// rebuilds its base, so 1000 feet should take well under a frame.
+//
+// Counters: feet; peak_MB the peak resident memory above the start of the run.
+
+#include "BenchMemory.h"
+#include "support/TrelSupportBaseBuilder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QRandomGenerator>
+
+#include <cmath>
+
+namespace {
+
+QList<QVector3D> feet(int n)
+{
+    QRandomGenerator rng(42);
+    const double side = std::sqrt(4.0 * n);
+    QList<QVector3D> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out << QVector3D(float(rng.bounded(side)), float(rng.bounded(side)), 0.0f);
+    return out;
+}
+
+qsizetype buildOnce(const QList<QVector3D> &points, TrelSupportParam::BaseStyle style)
+{
+    TrelSupportBaseBuilder builder;
+    builder.setPoints(points);
+    builder.setBaseType(style);
+    builder.setThickness(1.001f);
+    builder.setRadius(0.3f);
+    const auto outline = builder.buildSubface(style);
+    QSharedPointer<QList<QVector3D>> vertices;
+    QSharedPointer<QList<unsigned int>> indices;
+    builder.buildRaftFace(outline, style, vertices, indices);
+    benchmark::DoNotOptimize(indices->data());
+    return indices->size() / 3;
+}
+
+void raft(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const auto style = TrelSupportParam::BaseStyle(state.range(1));
+    const QList<QVector3D> points = feet(n);
+    qsizetype triangles = 0;
+    for (auto _ : state)
+        triangles = buildOnce(points, style);
+    // One more run, untimed, for the peak: resetting it costs more than the run.
+    const long base = BenchMemory::resetPeak();
+    buildOnce(points, style);
+    const long peak = BenchMemory::peakKb();
+    state.counters["feet"] = n;
+    state.counters["triangles"] = double(triangles);
+    state.counters["peak_MB"] = double(peak - base) / 1e3;
+}
+
+} // namespace
+
+BENCHMARK(raft)
+    ->ArgNames({"feet", "style"})
+    ->ArgsProduct({{200, 1000, 2000, 10000}, {2, 3, 4}})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
