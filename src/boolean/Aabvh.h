@@ -41,19 +41,46 @@ public:
     using Node = AABVHNode<T>;
     static constexpr unsigned leafSize = 8;
 
-    AABVH(const std::vector<GeomBlob<T>> &blobs, KernelRandom &random)
-        : m_blobs(blobs), m_random(random)
+    // The blobs are taken over (pass a copy to keep them).
+    using Blobs = std::vector<GeomBlob<T>, BigAllocator<GeomBlob<T>>>;
+
+    AABVH(Blobs blobs, KernelRandom &random)
+        : m_blobs(std::move(blobs)), m_random(random)
     {
         TRELBOOL_ENSURE(m_blobs.size() > 0);
         m_order.resize(m_blobs.size());
-        for (unsigned i = 0; i < m_order.size(); ++i)
+        m_points.resize(m_blobs.size());
+        for (unsigned i = 0; i < m_order.size(); ++i) {
             m_order[i] = i;
+            m_points[i] = m_blobs[i].point;
+        }
         m_root = constructTree(0, unsigned(m_order.size()), 2);
+        m_points = decltype(m_points)();
+        // Leaves refer to positions of the final order; keeping the blobs in
+        // that order puts every leaf's blobs side by side for the queries.
+        // In place, cycle by cycle; a visited position is marked by pointing
+        // at itself.
+        for (unsigned start = 0; start < m_order.size(); ++start) {
+            if (m_order[start] == start)
+                continue;
+            GeomBlob<T> held = m_blobs[start];
+            unsigned at = start;
+            while (m_order[at] != start) {
+                const unsigned from = m_order[at];
+                m_blobs[at] = m_blobs[from];
+                m_order[at] = at;
+                at = from;
+            }
+            m_blobs[at] = held;
+            m_order[at] = at;
+        }
+        m_order = decltype(m_order)();
     }
     AABVH(const AABVH &) = delete;
     AABVH &operator=(const AABVH &) = delete;
 
     const Node *root() const { return m_root; }
+    // The blob a leaf entry names (the blobs are kept in the tree's order).
     const GeomBlob<T> &blob(unsigned i) const { return m_blobs[i]; }
 
     // Right subtrees first, leaf entries in their stored order.
@@ -88,7 +115,7 @@ private:
         Node *node = m_nodes.alloc();
         if (end - begin <= leafSize) {
             for (unsigned k = begin; k < end; ++k) {
-                node->blob_ids.push_back(m_order[k]);
+                node->blob_ids.push_back(k);
                 node->bbox = convex(node->bbox, m_blobs[m_order[k]].bbox);
             }
             return node;
@@ -105,7 +132,9 @@ private:
     // every entry in [begin, mid].
     void select(unsigned begin, unsigned end, unsigned mid, unsigned axis)
     {
-        auto p = [&](unsigned k) { return m_blobs[m_order[k]].point[axis]; };
+        // The split points travel with the order, so that the scans read
+        // memory in sequence.
+        auto p = [&](unsigned k) { return m_points[k][axis]; };
         unsigned s = begin, e = end;
         while (e - 1 != mid) {
             const unsigned pivot = s + unsigned(m_random.next()) % (e - s);
@@ -118,6 +147,7 @@ private:
                     --j;
                 } else {
                     std::swap(m_order[i], m_order[j]);
+                    std::swap(m_points[i], m_points[j]);
                     ++i;
                     --j;
                 }
@@ -131,8 +161,9 @@ private:
         }
     }
 
-    std::vector<GeomBlob<T>> m_blobs;
-    std::vector<unsigned> m_order;
+    Blobs m_blobs;
+    std::vector<unsigned, BigAllocator<unsigned>> m_order;
+    std::vector<Vec3d, BigAllocator<Vec3d>> m_points; // during construction: the split point at each order position
     IterPool<Node> m_nodes;
     KernelRandom &m_random;
     Node *m_root = nullptr;

@@ -5,6 +5,7 @@
 #include "boolean/KernelMesh.h"
 #include "boolean/KernelStats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "boolean/IsctProblem.h"
 
 #include "boolean/Aabvh.h"
+#include "boolean/GridOrient.h"
 #include "boolean/KernelError.h"
 
 #include <cmath>
@@ -70,6 +71,33 @@ double IsctProblem::quantize(double c) const
     return double(std::int32_t(c * m_ctx.magnify)) * m_ctx.reshrink;
 }
 
+template <class Action>
+void IsctProblem::bvh_edge_tri(Action action)
+{
+    // A mesh without edges has nothing to cross, and the tree needs an item.
+    if (edges.size() == 0)
+        return;
+    std::vector<GeomBlob<TopoEdge *>, BigAllocator<GeomBlob<TopoEdge *>>> blobs;
+    blobs.reserve(edges.size());
+    edges.for_each([&](TopoEdge *e) {
+        GeomBlob<TopoEdge *> b;
+        b.bbox = boxOf(*this, e);
+        b.point = (b.bbox.lo + b.bbox.hi) / 2.0;
+        b.id = e;
+        blobs.push_back(b);
+    });
+    AABVH<TopoEdge *> tree(std::move(blobs), *m_random);
+    bool stop = false;
+    tris.for_each([&](TopoTri *t) {
+        if (stop)
+            return;
+        tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
+            if (!action(e, t))
+                stop = true;
+        });
+    });
+}
+
 void IsctProblem::findIntersections()
 {
     // Attempts count across calls: a failed subdivision comes back here.
@@ -90,7 +118,7 @@ bool IsctProblem::tryToFindIntersections()
 {
     m_ctx.degeneracy_count = 0;
     bvh_edge_tri([this](TopoEdge *e, TopoTri *t) {
-        if (checkIsct(e, t)) {
+        if (crossesBoxed(e, t)) {
             GluePointMarker *glue = newGluePt();
             glue->is_edge_tri = true;
             glue->edge = e;
@@ -149,38 +177,29 @@ void IsctProblem::findTriplePoints()
     }
 }
 
-void IsctProblem::bvh_edge_tri(const std::function<bool(TopoEdge *, TopoTri *)> &action)
-{
-    // A mesh without edges has nothing to cross, and the tree needs an item.
-    if (edges.size() == 0)
-        return;
-    std::vector<GeomBlob<TopoEdge *>> blobs;
-    blobs.reserve(edges.size());
-    edges.for_each([&](TopoEdge *e) {
-        GeomBlob<TopoEdge *> b;
-        b.bbox = boxOf(*this, e);
-        b.point = (b.bbox.lo + b.bbox.hi) / 2.0;
-        b.id = e;
-        blobs.push_back(b);
-    });
-    AABVH<TopoEdge *> tree(blobs, *m_random);
-    bool stop = false;
-    tris.for_each([&](TopoTri *t) {
-        if (stop)
-            return;
-        tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
-            if (!action(e, t))
-                stop = true;
-        });
-    });
-}
-
 bool IsctProblem::checkIsct(TopoEdge *e, TopoTri *t)
 {
     for (const TopoVert *tv : t->verts)
         if (e->verts[0] == tv || e->verts[1] == tv)
             return false;
     if (!hasIsct(boxOf(*this, e), boxOf(*this, t)))
+        return false;
+    return crossesBoxed(e, t);
+}
+
+bool IsctProblem::crossesBoxed(TopoEdge *e, TopoTri *t)
+{
+    for (const TopoVert *tv : t->verts)
+        if (e->verts[0] == tv || e->verts[1] == tv)
+            return false;
+    // Most pairs from the box query miss each other plainly; exact integer
+    // signs answer those at once, and they do not count an edge parallel to
+    // the plane or lying beside the triangle in it as a degeneracy.
+    const double mag = m_ctx.magnify;
+    const GridPoint e0 = toGrid(qpos(e->verts[0]), mag), e1 = toGrid(qpos(e->verts[1]), mag);
+    const GridPoint p0 = toGrid(qpos(t->verts[0]), mag), p1 = toGrid(qpos(t->verts[1]), mag),
+                    p2 = toGrid(qpos(t->verts[2]), mag);
+    if (separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate)
         return false;
     Empty3d::TriEdgeIn in;
     for (int k = 0; k < 3; ++k)
@@ -249,7 +268,7 @@ bool IsctProblem::hasIntersections()
     m_ctx.degeneracy_count = 0;
     bool found = false;
     bvh_edge_tri([&](TopoEdge *e, TopoTri *t) {
-        if (checkIsct(e, t)) {
+        if (crossesBoxed(e, t)) {
             found = true;
             return false;
         }

@@ -13,7 +13,6 @@
 #include "boolean/KernelRandom.h"
 #include "boolean/TopoCache.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,7 +36,8 @@ public:
     int attempts() const { return m_attempts; }
     Empty3d::Context &context() { return m_ctx; }
     const Vec3d &qpos(const TopoVert *v) const { return *static_cast<const Vec3d *>(v->data); }
-    const std::vector<Vec3d> &quantizedCoords() const { return quantized_coords; }
+    using Coords = std::vector<Vec3d, BigAllocator<Vec3d>>;
+    const Coords &quantizedCoords() const { return quantized_coords; }
     // The grid rounding: truncation toward zero to whole grid steps.
     double quantize(double c) const;
 
@@ -71,12 +71,15 @@ protected:
 private:
     bool tryToFindIntersections();
     void reset();
-    void bvh_edge_tri(const std::function<bool(TopoEdge *, TopoTri *)> &action);
+    template <class Action>
+    void bvh_edge_tri(Action action);
+    // checkIsct without the box test, for pairs the tree's box query gave.
+    bool crossesBoxed(TopoEdge *e, TopoTri *t);
     void findTriplePoints();
     void subdivideAll();
 
-    std::vector<Vec3d> quantized_coords;
-    std::vector<Vec3d> m_unperturbed;
+    Coords quantized_coords;
+    Coords m_unperturbed;
     Empty3d::Context m_ctx;
     std::unique_ptr<KernelRandom> m_ownRandom;
     KernelRandom *m_random;

@@ -3,6 +3,7 @@
 // The kernel's own mesh: vertex records and triangle records that refer to
 // them by index. Triangle (a, b, c) faces (b - a) x (c - a).
 
+#include "boolean/KernelMemory.h"
 #include "boolean/Pools.h"
 #include "boolean/Vec3.h"
 
@@ -26,8 +27,8 @@ struct CorkTriangle
 template <class V, class T>
 struct RawMesh
 {
-    std::vector<V> vertices;
-    std::vector<T> triangles;
+    std::vector<V, BigAllocator<V>> vertices;
+    std::vector<T, BigAllocator<T>> triangles;
 };
 
 using CorkRawMesh = RawMesh<CorkVertex, CorkTriangle>;
@@ -54,7 +55,8 @@ public:
     template <class Edata>
     struct EGraphCache
     {
-        std::vector<ShortVec<EGraphEntry<Edata>, 8>> skeleton;
+        std::vector<ShortVec<EGraphEntry<Edata>, 8>, BigAllocator<ShortVec<EGraphEntry<Edata>, 8>>>
+            skeleton;
 
         EGraphEntry<Edata> &operator()(std::uint32_t i, std::uint32_t j)
         {
@@ -110,8 +112,8 @@ public:
         return cache;
     }
 
-    std::vector<Tri> tris;
-    std::vector<CorkVertex> verts;
+    std::vector<Tri, BigAllocator<Tri>> tris;
+    std::vector<CorkVertex, BigAllocator<CorkVertex>> verts;
 };
 
 } // namespace trelbool

@@ -9,11 +9,14 @@
 // ShortVec must be destroyed on the thread that made it (the kernel's lists
 // all live inside one operation).
 
+#include "boolean/KernelMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace trelbool {
 
@@ -25,33 +28,39 @@ class MemPool
         alignas(T) unsigned char storage[sizeof(T)];
     };
     struct Chunk {
-        Chunk *next;
-        unsigned count;
         Block *blocks;
+        unsigned count;
     };
 
 public:
     MemPool() { addChunk(10); }
     ~MemPool()
     {
-        while (m_chunks) {
-            Chunk *next = m_chunks->next;
-            delete[] m_chunks->blocks;
-            delete m_chunks;
-            m_chunks = next;
-        }
+        for (const Chunk &c : m_chunks)
+            bigFree(c.blocks, sizeof(Block) * c.count);
     }
     MemPool(const MemPool &) = delete;
     MemPool &operator=(const MemPool &) = delete;
 
     // Raw storage for one T; the caller constructs and destroys the object.
+    // Blocks come in the order of a free list that holds every block of a new
+    // chunk in address order; the untouched part of a chunk is handed out by
+    // position rather than linked, so that a large chunk is not written all
+    // over before it is used.
     T *alloc()
     {
-        if (!m_free)
-            addChunk(m_chunks->count * 2);
-        Block *b = m_free;
-        m_free = b->next;
-        return reinterpret_cast<T *>(b->storage);
+        if (m_free) {
+            Block *b = m_free;
+            m_free = b->next;
+            return reinterpret_cast<T *>(b->storage);
+        }
+        while (m_fresh == m_chunks[m_current].count) {
+            if (m_current + 1 == m_chunks.size())
+                addChunk(m_chunks.back().count * 2);
+            ++m_current;
+            m_fresh = 0;
+        }
+        return reinterpret_cast<T *>(m_chunks[m_current].blocks[m_fresh++].storage);
     }
 
     void free(T *item)
@@ -61,42 +70,29 @@ public:
         m_free = b;
     }
 
-    // Puts every block of every chunk back on the free list; the chunks stay.
+    // Every block of every chunk is free again, the oldest chunk's first;
+    // the chunks stay.
     void releaseAll()
     {
         m_free = nullptr;
-        for (Chunk *c = m_chunks; c; c = c->next)
-            linkFree(c);
+        m_current = 0;
+        m_fresh = 0;
     }
 
-    unsigned chunkCount() const
-    {
-        unsigned n = 0;
-        for (Chunk *c = m_chunks; c; c = c->next)
-            ++n;
-        return n;
-    }
-    unsigned newestChunkSize() const { return m_chunks->count; }
+    unsigned chunkCount() const { return unsigned(m_chunks.size()); }
+    unsigned newestChunkSize() const { return m_chunks.back().count; }
 
 private:
     void addChunk(unsigned count)
     {
-        Chunk *c = new Chunk{m_chunks, count, new Block[count]};
-        m_chunks = c;
-        linkFree(c);
+        Block *blocks = static_cast<Block *>(bigAlloc(sizeof(Block) * count));
+        m_chunks.push_back(Chunk{blocks, count});
     }
 
-    // Links the chunk's blocks in address order in front of the free list.
-    void linkFree(Chunk *c)
-    {
-        for (unsigned i = c->count; i-- > 0;) {
-            c->blocks[i].next = m_free;
-            m_free = &c->blocks[i];
-        }
-    }
-
-    Chunk *m_chunks = nullptr;
+    std::vector<Chunk> m_chunks; // oldest first
     Block *m_free = nullptr;
+    std::size_t m_current = 0; // the chunk handing out untouched blocks
+    unsigned m_fresh = 0; // its first untouched block
 };
 
 template <class T, unsigned N>

@@ -89,6 +89,10 @@ void createRealTriangles(IsctProblem *iprob, TriangleProblem *p, EdgeCache &cach
 void IsctProblem::resolveAllIntersections()
 {
     subdivideAll();
+    std::size_t pieces = 0;
+    tri_problems.for_each([&](TriangleProblem *p) { pieces += p->pieces.size(); });
+    mesh->verts.reserve(mesh->verts.size() + glue_points.size());
+    mesh->tris.reserve(mesh->tris.size() + pieces);
     glue_points.for_each([&](GluePointMarker *g) { createRealPtFromGluePt(this, g); });
     EdgeCache cache(this, mesh->verts.size());
     tri_problems.for_each([&](TriangleProblem *p) { createRealTriangles(this, p, cache); });

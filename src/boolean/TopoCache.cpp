@@ -24,17 +24,6 @@ void TopoCache::init()
         vertsByIndex[i] = v;
     }
 
-    std::vector<ShortVec<TopoEdgePrototype, 8>> prototypes(nVerts);
-    auto prototype = [&](std::uint32_t lo, std::uint32_t hi) -> TopoEdgePrototype & {
-        ShortVec<TopoEdgePrototype, 8> &list = prototypes[lo];
-        for (TopoEdgePrototype &p : list)
-            if (p.otherVertex == hi)
-                return p;
-        list.resize(list.size() + 1);
-        list.back().otherVertex = hi;
-        return list.back();
-    };
-
     for (std::uint32_t i = 0; i < mesh->tris.size(); ++i) {
         const Mesh::Tri &mt = mesh->tris[i];
         const std::uint32_t idx[3] = {mt.a, mt.b, mt.c};
@@ -50,24 +39,42 @@ void TopoCache::init()
             t->verts[k] = vertsByIndex[idx[k]];
             t->verts[k]->tris.push_back(t);
         }
-        std::uint32_t lo = idx[0], mid = idx[1], hi = idx[2];
-        if (lo > mid) std::swap(lo, mid);
-        if (mid > hi) std::swap(mid, hi);
-        if (lo > mid) std::swap(lo, mid);
-        prototype(lo, mid).tris.push_back(t);
-        prototype(lo, hi).tris.push_back(t);
-        prototype(mid, hi).tris.push_back(t);
     }
 
+    // Edge {lo, hi} belongs to vertex lo and is made when the first of its
+    // triangles (in triangle order) comes up in lo's list; walking the
+    // vertices in order gives every edge in the order of its lower vertex,
+    // then of its first triangle.
+    std::vector<std::pair<std::uint32_t, TopoEdge *>> local;
     for (std::uint32_t i = 0; i < nVerts; ++i) {
         TopoVert *v0 = vertsByIndex[i];
-        for (const TopoEdgePrototype &p : prototypes[i]) {
-            TopoVert *v1 = vertsByIndex[p.otherVertex];
-            TopoEdge *e = newEdge(v0, v1);
-            for (TopoTri *t : p.tris) {
+        local.clear();
+        auto edgeTo = [&](std::uint32_t other) {
+            for (const auto &entry : local)
+                if (entry.first == other)
+                    return entry.second;
+            TopoEdge *e = newEdge(v0, vertsByIndex[other]);
+            local.emplace_back(other, e);
+            return e;
+        };
+        for (TopoTri *t : v0->tris) {
+            std::uint32_t lo = t->verts[0]->ref, mid = t->verts[1]->ref, hi = t->verts[2]->ref;
+            if (lo > mid) std::swap(lo, mid);
+            if (mid > hi) std::swap(mid, hi);
+            if (lo > mid) std::swap(lo, mid);
+            TopoEdge *found[2] = {nullptr, nullptr};
+            if (i == lo) {
+                found[0] = edgeTo(mid);
+                found[1] = edgeTo(hi);
+            } else if (i == mid) {
+                found[0] = edgeTo(hi);
+            }
+            for (TopoEdge *e : found) {
+                if (!e)
+                    continue;
                 e->tris.push_back(t);
                 for (int k = 0; k < 3; ++k) {
-                    if (t->verts[k] != v0 && t->verts[k] != v1) {
+                    if (t->verts[k] != e->verts[0] && t->verts[k] != e->verts[1]) {
                         t->edges[k] = e;
                         break;
                     }

@@ -39,12 +39,6 @@ struct TopoTri
     TopoEdge *edges[3] = {nullptr, nullptr, nullptr};
 };
 
-struct TopoEdgePrototype
-{
-    std::uint32_t otherVertex = 0;
-    ShortVec<TopoTri *, 2> tris;
-};
-
 std::ostream &operator<<(std::ostream &out, const TopoVert &v);
 std::ostream &operator<<(std::ostream &out, const TopoEdge &e);
 std::ostream &operator<<(std::ostream &out, const TopoTri &t);

@@ -50,15 +50,15 @@ inline int orient(const GridPoint &a, const GridPoint &b, const GridPoint &c, co
 
 enum class Crossing { None, Proper, Degenerate };
 
-// How the kernel's exact edge-triangle question must come out for a pair
-// that reached it: an edge in or parallel to the plane, an end on the
-// triangle, or a line through its side or corner are degenerate.
+// How the kernel's edge-triangle question must come out for a pair that
+// reached it: an edge in the plane, an end on the triangle, or a line through
+// its side or corner are degenerate; an edge parallel to the plane misses.
 inline Crossing edgeCrossesTriangle(const GridPoint &e0, const GridPoint &e1, const GridPoint &p0,
                                     const GridPoint &p1, const GridPoint &p2)
 {
     const mpz_class d0 = orientValue(p0, p1, p2, e0), d1 = orientValue(p0, p1, p2, e1);
     if (d0 == d1)
-        return Crossing::Degenerate; // no single crossing point of line and plane
+        return d0 == 0 ? Crossing::Degenerate : Crossing::None;
     const int s0 = sgn(d0), s1 = sgn(d1);
     if (s0 * s1 > 0)
         return Crossing::None;

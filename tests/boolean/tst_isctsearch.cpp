@@ -195,7 +195,7 @@ void tst_IsctSearch::perturbationBounded()
     QFETCH(double, scale);
     Mesh m = box({-scale, -scale * 0.5, 0}, {scale * 0.999, scale, scale * 0.25});
     PerturbProblem p(&m);
-    const std::vector<Vec3d> start = p.quantizedCoords();
+    const auto start = p.quantizedCoords();
     const double mag = p.context().magnify;
     for (int round = 0; round < 50; ++round) {
         p.perturbOnce();

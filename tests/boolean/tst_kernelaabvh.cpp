@@ -17,9 +17,9 @@ GeomBlob<int> blobAt(Vec3d lo, Vec3d hi, int id)
     return b;
 }
 
-std::vector<GeomBlob<int>> row(int n, double spacing = 2.0)
+AABVH<int>::Blobs row(int n, double spacing = 2.0)
 {
-    std::vector<GeomBlob<int>> blobs;
+    AABVH<int>::Blobs blobs;
     for (int i = 0; i < n; ++i)
         blobs.push_back(blobAt({i * spacing, 0, 0}, {i * spacing + 1, 1, 1}, i));
     return blobs;
@@ -99,7 +99,7 @@ void tst_KernelAabvh::leafShape()
 
 void tst_KernelAabvh::equalComponentsSplitAtMid()
 {
-    std::vector<GeomBlob<int>> blobs;
+    AABVH<int>::Blobs blobs;
     for (int i = 0; i < 20; ++i)
         blobs.push_back(blobAt({0, double(i), 0}, {1, i + 1.0, 1}, i)); // all x equal
     KernelRandom random;
@@ -119,7 +119,7 @@ void tst_KernelAabvh::splitOrdersByAxis()
     for (int i = 0; i < 100; ++i)
         xs[size_t(i)] = i;
     std::shuffle(xs.begin(), xs.end(), gen);
-    std::vector<GeomBlob<int>> blobs;
+    AABVH<int>::Blobs blobs;
     for (int i = 0; i < 100; ++i)
         blobs.push_back(blobAt({double(xs[size_t(i)]), 0, 0}, {xs[size_t(i)] + 0.5, 1, 1}, i));
     KernelRandom random;
@@ -159,7 +159,7 @@ void tst_KernelAabvh::emptyQueryBoxFindsNothing()
 void tst_KernelAabvh::visitingOrder()
 {
     // All 9 blobs overlap the query: right leaf first, each leaf in stored order.
-    std::vector<GeomBlob<int>> blobs = row(9);
+    AABVH<int>::Blobs blobs = row(9);
     KernelRandom random;
     AABVH<int> tree(blobs, random);
     std::vector<int> expected;
@@ -180,7 +180,7 @@ void tst_KernelAabvh::matchesBruteForce()
     std::uniform_real_distribution<double> pos(-50, 50), size(0, 6);
     for (int round = 0; round < 20; ++round) {
         const int n = 1 + int(gen() % 600);
-        std::vector<GeomBlob<int>> blobs;
+        AABVH<int>::Blobs blobs;
         for (int i = 0; i < n; ++i) {
             Vec3d lo(pos(gen), pos(gen), pos(gen));
             // Some blobs share coordinates, as edges of one mesh do.
@@ -207,7 +207,7 @@ void tst_KernelAabvh::matchesBruteForce()
 void tst_KernelAabvh::emptyBlobListIsKernelError()
 {
     KernelRandom random;
-    QVERIFY_THROWS_EXCEPTION(KernelError, AABVH<int>(std::vector<GeomBlob<int>>(), random));
+    QVERIFY_THROWS_EXCEPTION(KernelError, AABVH<int>(AABVH<int>::Blobs(), random));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_KernelAabvh)

@@ -1,0 +1,39 @@
+#pragma once
+
+// Storage for the kernel's large arrays and pool chunks. A large mesh makes
+// hundreds of megabytes of short-lived records, and faulting in fresh pages
+// one by one costs more than the work on them: blocks of 2 MB and more are
+// asked for in huge pages where the system offers them.
+
+#include <cstddef>
+#include <new>
+
+namespace trelbool {
+
+void *bigAlloc(std::size_t bytes);
+void bigFree(void *p, std::size_t bytes) noexcept;
+
+template <class T>
+struct BigAllocator
+{
+    using value_type = T;
+    BigAllocator() = default;
+    template <class U>
+    BigAllocator(const BigAllocator<U> &) noexcept
+    {
+    }
+    T *allocate(std::size_t n) { return static_cast<T *>(bigAlloc(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { bigFree(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BigAllocator<U> &) const noexcept
+    {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const BigAllocator<U> &) const noexcept
+    {
+        return false;
+    }
+};
+
+} // namespace trelbool
