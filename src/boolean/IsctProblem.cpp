@@ -309,15 +309,25 @@ OrigVertType *IsctProblem::newOrigVert(TopoVert *v)
     return o;
 }
 
+namespace {
+
+template <class Edge>
+Edge *withEnds(Edge *s, GenericVertType *a, GenericVertType *b, bool onBoundary)
+{
+    s->on_boundary = onBoundary;
+    s->ends[0] = a;
+    s->ends[1] = b;
+    a->edges.push_back(s);
+    b->edges.push_back(s);
+    return s;
+}
+
+} // namespace
+
 OrigEdgeType *IsctProblem::newOrigEdge(TopoEdge *e, OrigVertType *a, OrigVertType *b)
 {
-    OrigEdgeType *o = orig_edges.alloc();
+    OrigEdgeType *o = withEnds(orig_edges.alloc(), a, b, true);
     o->mesh_edge = e;
-    o->on_boundary = true;
-    o->ends[0] = a;
-    o->ends[1] = b;
-    a->edges.push_back(o);
-    b->edges.push_back(o);
     return o;
 }
 
@@ -341,13 +351,7 @@ IsctVertType *IsctProblem::newIsctVert(GluePointMarker *glue)
 
 SplitEdgeType *IsctProblem::newSplitEdge(GenericVertType *a, GenericVertType *b, bool onBoundary)
 {
-    SplitEdgeType *s = split_edges.alloc();
-    s->on_boundary = onBoundary;
-    s->ends[0] = a;
-    s->ends[1] = b;
-    a->edges.push_back(s);
-    b->edges.push_back(s);
-    return s;
+    return withEnds(split_edges.alloc(), a, b, onBoundary);
 }
 
 GenericTriType *IsctProblem::newGenericTri()
