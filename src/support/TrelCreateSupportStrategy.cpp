@@ -95,7 +95,6 @@ void TrelCreateSupportStrategy::generateFacePoints()
     }
 }
 
-void TrelCreateSupportStrategy::generateSupportConnectionTreeData() {}
 
 TrelProbeMesh *TrelCreateSupportStrategy::probeMesh()
 {

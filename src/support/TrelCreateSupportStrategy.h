@@ -120,6 +120,15 @@ public:
     // Neither node's segment meets the model.
     bool canCollision(const TrelSupportTreeData &first, const TrelSupportTreeData &second);
 
+    // The zig-zag of struts from a on first to b on second, climbing until a next point would
+    // come within 1 mm of a body's top; distance is the bodies' planar distance. a and b are
+    // overwritten on the way.
+    void generateSupportConnectionTreeData(QVector3D &a, QVector3D &b, TrelSupportTreeData *first,
+                                           TrelSupportTreeData *second, float distance);
+    // The same from the first pair of points of two bodies.
+    void generateSupportConnectionTreeData(TrelSupportTreeData *first,
+                                           TrelSupportTreeData *second);
+
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {
         return direction.z() > 0.0f;
