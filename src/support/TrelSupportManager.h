@@ -1,0 +1,251 @@
+#pragma once
+
+#include "modelio/TrelSupportMeshSource.h"
+#include "scene/SelectedModelSupportChangedDelegate.h"
+#include "scene/TrelModifyObservers.h"
+#include "scene/TrelSupportInternalOperations.h"
+
+#include <QMatrix4x4>
+#include <QObject>
+#include <QPoint>
+#include <QQuaternion>
+#include <QSharedPointer>
+#include <QString>
+#include <QVector3D>
+
+class QUndoStack;
+class RequestDrawCallBack;
+class TrelGroup;
+class TrelSceneNode;
+class TrelStateSet;
+class TrelUIDelegate;
+struct TrelSupportTreeData;
+
+// The names under which generated supports cross threads in queued signals.
+using spTrelGroup = QSharedPointer<TrelGroup>;
+using spSupportInstanceList = QSharedPointer<TrelSupportList>;
+
+// The owner of every support in the scene. Per model it keeps the support group (a group
+// node under the scene's container node holding the model's pieces) and the list of the
+// pieces; pieces that stand on no model are kept apart. It receives generated supports
+// and records each run as one undo step, colours the supports for the operation mode,
+// and moves, turns, mirrors and copies them with their models. Everything runs on the GUI
+// thread.
+//
+// Groups, lists and pieces are shared with the scene graph and with the undo commands,
+// which keep them alive after they leave the maps. The container node, undo stack, redraw
+// callback and UI delegates are not owned. Without a container node or an undo stack
+// nothing is attached (a warning is logged).
+class TrelSupportManager : public QObject,
+                           public SelectedModelSupportChangedDelegate,
+                           public ISupportModifyObserver,
+                           public TrelSupportInternalOperations,
+                           public TrelSupportMeshSource
+{
+    Q_OBJECT
+
+public:
+    // Operation modes of the 3D view that change the support colours.
+    enum OperationMode {
+        MODE_DEFAULT = 0,
+        MODE_MOVE = 2,
+        MODE_ROTATE = 3,
+        MODE_SCALE = 4,
+        MODE_AUTO_SUPPORT = 5,
+        MODE_EDIT_SUPPORT = 6,
+        MODE_DRILL = 10,
+    };
+
+    // The application's manager: made on the first call, its supports released when the
+    // application is about to quit (before the OpenGL context and the application go).
+    static TrelSupportManager *getInstance();
+
+    // Tests make their own.
+    TrelSupportManager();
+    ~TrelSupportManager() override;
+    TrelSupportManager(const TrelSupportManager &) = delete;
+    TrelSupportManager &operator=(const TrelSupportManager &) = delete;
+
+    // Registration by the neighbours above (view, central widget).
+    void setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node);
+    QSharedPointer<TrelSceneNode> supportContainerNode() const { return m_supportContainerNode; }
+    void setUndoRedoStack(QUndoStack *stack) { m_undoRedoStack = stack; }
+    void addUIDelegate(TrelUIDelegate *delegate);
+    void setRequestDrawCallBack(RequestDrawCallBack *callback) { m_requestDrawCallBack = callback; }
+    // Stores the mode (0 is never stored: the view's own mode 0 is 2 here), recolours and
+    // asks for a redraw.
+    void setCurrentOperationMode(int mode);
+    int currentOperationMode() const { return m_currentOperationMode; }
+    void onShiftKeyStatusChanged(bool pressed) { m_shiftKeyPressed = pressed; }
+    bool isShiftKeyPressed() const { return m_shiftKeyPressed; }
+    void setMatrix(const QMatrix4x4 &matrix) { m_matrix = matrix; }
+    QMatrix4x4 matrix() const { return m_matrix; }
+    void setScreenPosition(const QPoint &position) { m_screenPosition = position; }
+    bool getSupportGrowVertical() const { return m_supportGrowVertical; }
+    void setSupportGrowVertical(bool vertical) { m_supportGrowVertical = vertical; }
+    TrelSupportInstance *getMagneticSupportInstance() const { return nullptr; }
+    QVector3D getFacingScreenNormal() const;
+
+    // Drops every support (at exit, before the OpenGL context goes).
+    void releaseSupports();
+
+    // Queries.
+    TrelSupportListMap getAllSupports() const { return m_supportPieces; }
+    TrelSupportGroupMap getAllSupportGroups() const { return m_supportGroups; }
+    TrelSupportGroupMap selectedSupportGroups() const { return m_selectedSupportGroups; }
+    QSharedPointer<TrelSupportList> detachedSupports() const { return m_detachedSupports; }
+    // The model's own list, or a new empty one; never null.
+    QSharedPointer<TrelSupportList> getSupportsByInstance(TrelModelInstance *instance) const;
+    // True when the model has at least one support piece (an empty group does not count).
+    bool checkInstanceSupports(TrelModelInstance *instance) const;
+    // Pending results of the running generation.
+    TrelSupportGroupMap generatedGroups() const { return m_generatedGroups; }
+
+    // SelectedModelSupportChangedDelegate
+    void onSelectedChanged(QList<TrelModelInstance *> instances) override;
+    void onSelectedMoving(TrelModelInstance *instance, QVector3D delta) override;
+    void onSelectedBeginRotate(TrelModelInstance *instance, const QQuaternion &rotation) override;
+    void onSelectedBeginScale(TrelModelInstance *instance) override;
+    void onAddSupportToTheInstance(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
+                                   QSharedPointer<TrelSupportList> &pieces) override;
+    void onRemoveSupportFromInstance(TrelModelInstance *instance) override;
+    void onRemoveSupportsFromInstance(QList<TrelModelInstance *> instances) override;
+    void onRemoveSupportsDetached() override;
+    void onGetInstanceSupportInfo(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
+                                  QSharedPointer<TrelSupportList> &pieces) override;
+    TrelBoundingBoxf onGetSelectedBoundingBox() override;
+    TrelBoundingBoxf onGetAllBoundingBox() override;
+    void onMirrorSupports(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &pieces,
+                          int axis, float plane) override;
+    void onCopySupportsToInstance(TrelModelInstance *copy,
+                                  const QSharedPointer<TrelSupportList> &pieces,
+                                  const QVector3D &offset, const QSharedPointer<TrelGroup> &group,
+                                  const QSharedPointer<TrelSupportList> &copies) override;
+
+    // TrelSupportInternalOperations: whole groups.
+    void internalAddSupportByInstance(TrelSupportGroupMap groups, TrelSupportListMap pieces) override;
+    void internalRemoveSupportGroupsList(TrelSupportGroupMap groups,
+                                         TrelSupportListMap pieces) override;
+    // The editing callbacks: nothing pushes their commands yet.
+    void onInternalSelectedSupport(TrelModelInstance *instance,
+                                   QSharedPointer<TrelSupportList> &pieces) override;
+    void onInternalResetAndClearSelectedSupport() override;
+    void onInternalBoxSeleteSupport(TrelSupportListMap selection) override;
+    void onInternalChangedSupportTouchPoint(TrelSupportValueMap values) override;
+    void onInternalChangedHeadLength(TrelSupportValueMap values) override;
+    void onInternalChangedSupportBodyRadius(TrelSupportValueMap values) override;
+    void onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values) override;
+    void onInternalEditAddSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces) override;
+    void onInternalEditRemoveSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces) override;
+    void onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info) override;
+    void onInternalEditKeyAddSupports(const DeleteSupportInfo &info) override;
+    void onInternalRedoRecoverDragSupport(EditDragCommandInfo &info) override;
+    void onInternalUndoRecoverDragSupport(EditDragCommandInfo &info) override;
+    void onInternalRedoCustomDragSingle(TrelSupportListMap pieces) override;
+    void onInternalUndoCustomDragSingle(TrelSupportListMap pieces) override;
+    void onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList> pieces) override;
+    void onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList> pieces) override;
+    void onInternalRedoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &info) override;
+    void onInternalUndoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &info) override;
+    void onInternalRedoCustomDetachModelSupport(QSharedPointer<TrelSupportList> pieces) override;
+    void onInternalUndoCustomDetachModelSupport(QSharedPointer<TrelSupportList> pieces) override;
+    void onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo &info) override;
+    void onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo &info) override;
+
+    // TrelSupportMeshSource: the model's pieces in list order, each placed on the tray.
+    QList<TrelExportMesh> supportMeshesOf(const TrelModelInstance *instance) const override;
+
+    // Editing calls of the 3D view; the support-editing work comes later.
+    void onDeletedSelectedSupportInstance();
+    void onCancelDragingGenerateSupport();
+    void onHeadToLeft();
+    void onHeadToUp();
+    void onHeadToRigth();
+    void onHeadToDown();
+
+    // Following the model (one piece and its chain node).
+    void updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
+                               const QVector3D &delta);
+    void updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
+                                const QQuaternion &rotation, const QVector3D &centre);
+    // Mirrors the node and its piece in the plane x = c (y = c).
+    void updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node, float c);
+    void updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node, float c);
+
+    // Colours.
+    void onUpdateSupportColorByOperateMode(int mode);
+    void onGeneralModelChangeColor();
+    void onAutoSupportChangeColor();
+    void changeSupportTransparentValue();
+    void onEditSupportChangeColor() { changeSupportTransparentValue(); }
+    QSharedPointer<TrelStateSet> generalSelectedStateSet() const { return m_generalSelectedStateSet; }
+    QSharedPointer<TrelStateSet> generalUnselectStateSet() const { return m_generalUnselectStateSet; }
+    QSharedPointer<TrelStateSet> editSelectedStateSet() const { return m_editSelectedStateSet; }
+    QSharedPointer<TrelStateSet> editUnselectStateSet() const { return m_editUnselectStateSet; }
+    QSharedPointer<TrelStateSet> editSelectedTransparentStateSet() const
+    {
+        return m_editSelectedTransparentStateSet;
+    }
+    QSharedPointer<TrelStateSet> editUnselectTransparentStateSet() const
+    {
+        return m_editUnselectTransparentStateSet;
+    }
+    QSharedPointer<TrelStateSet> editUnselectOverrideStateSet() const
+    {
+        return m_editUnselectOverrideStateSet;
+    }
+    // Selected pieces per model (the null key for detached ones); filled by support editing.
+    void setSelectedSupports(const TrelSupportListMap &selection) { m_selectedSupports = selection; }
+    // Every piece gets the overriding edit-unselected look.
+    void resetAllSupportAttribute();
+
+signals:
+    void sig_startGenerateSupport();
+    void sig_supportChanged();
+    void sig_supportEditModeChanged(QString mode);
+
+public slots:
+    void onAddSupportsToInstance(TrelModelInstance *instance, spTrelGroup supports,
+                                 spSupportInstanceList instList);
+    void onGenerateSupportCommand();
+    void onGenerateSupportFinish();
+    void onCancelSupportTask();
+    // A failed run ends like a cancelled one; the central widget shows the message.
+    void onGenerateSupportFailed();
+
+private:
+    void initStateSet();
+    void requestDraw();
+    bool attachGroup(const QSharedPointer<TrelGroup> &group);
+    void detachGroup(const QSharedPointer<TrelGroup> &group);
+    void updateSupport(const QSharedPointer<TrelSupportInstance> &piece, const QMatrix4x4 &m);
+    void mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c, int axis);
+    void rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
+                     const QList<QVector3D> &points);
+    void dropPendingGeneration();
+
+    float m_transparentThreshold = 0.5f;
+    TrelSupportGroupMap m_generatedGroups;
+    TrelSupportListMap m_generatedPieces;
+    TrelSupportGroupMap m_supportGroups;
+    TrelSupportGroupMap m_selectedSupportGroups;
+    TrelSupportListMap m_supportPieces;
+    TrelSupportListMap m_selectedSupports;
+    QSharedPointer<TrelSupportList> m_detachedSupports;
+    QSharedPointer<TrelStateSet> m_editSelectedTransparentStateSet;
+    QSharedPointer<TrelStateSet> m_editUnselectTransparentStateSet;
+    QSharedPointer<TrelStateSet> m_editSelectedStateSet;
+    QSharedPointer<TrelStateSet> m_editUnselectStateSet;
+    QSharedPointer<TrelStateSet> m_editUnselectOverrideStateSet;
+    QSharedPointer<TrelStateSet> m_generalSelectedStateSet;
+    QSharedPointer<TrelStateSet> m_generalUnselectStateSet;
+    bool m_shiftKeyPressed = false;
+    bool m_supportGrowVertical = false;
+    int m_currentOperationMode = MODE_DEFAULT;
+    QSharedPointer<TrelSceneNode> m_supportContainerNode;
+    QUndoStack *m_undoRedoStack = nullptr;
+    QList<TrelUIDelegate *> m_uiDelegates;
+    RequestDrawCallBack *m_requestDrawCallBack = nullptr;
+    QPoint m_screenPosition;
+    QMatrix4x4 m_matrix;
+};

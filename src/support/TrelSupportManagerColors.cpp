@@ -1,0 +1,142 @@
+// The seven shared display states of supports and the colouring by operation mode.
+
+#include "support/TrelSupportManager.h"
+
+#include "scene/TrelColorSetting.h"
+#include "scenegraph/TrelGroup.h"
+#include "scenegraph/TrelStateAttribute.h"
+#include "scenegraph/TrelStateSet.h"
+#include "scenegraph/Uniform.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QColor>
+
+namespace {
+
+QVector3D fractions(const QColor &c)
+{
+    return QVector3D(float(c.red()) / 255.0f, float(c.green()) / 255.0f, float(c.blue()) / 255.0f);
+}
+
+void fill(TrelStateSet &set, const QColor &colour, unsigned flag, bool transparent)
+{
+    if (transparent)
+        set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), 1.0f),
+                       flag);
+    set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), fractions(colour)),
+                   flag);
+    set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), fractions(colour)),
+                   flag);
+}
+
+void colourGroups(const TrelSupportGroupMap &groups, const QSharedPointer<TrelStateSet> &set)
+{
+    for (const QSharedPointer<TrelGroup> &group : groups)
+        if (group)
+            group->setStateSet(set);
+}
+
+bool isTouch(const TrelSupportInstance &piece)
+{
+    const int type = piece.getSupportDataType();
+    return type == TrelSupportTreeData::SUPPORT_TOUCH
+           || type == TrelSupportTreeData::SUPPORT_INTERNAL_TOUCH;
+}
+
+} // namespace
+
+void TrelSupportManager::initStateSet()
+{
+    constexpr unsigned protectedFlag = TrelStateAttribute::PROTECTED;
+    constexpr unsigned overrideFlag = TrelStateAttribute::OVERRIDE;
+    fill(*m_editSelectedStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR, protectedFlag, false);
+    fill(*m_editUnselectStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR, protectedFlag, false);
+    fill(*m_editSelectedTransparentStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR,
+         protectedFlag, true);
+    fill(*m_editUnselectTransparentStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR,
+         protectedFlag, true);
+    fill(*m_editUnselectOverrideStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR,
+         overrideFlag, false);
+    fill(*m_generalSelectedStateSet, TrelColorSetting::SUPPORT_GENERAL_SELECTED_COLOR, overrideFlag,
+         false);
+    fill(*m_generalUnselectStateSet, TrelColorSetting::SUPPORT_GENERAL_UNSELECT_COLOR, overrideFlag,
+         false);
+}
+
+void TrelSupportManager::onUpdateSupportColorByOperateMode(int mode)
+{
+    switch (mode) {
+    case MODE_DEFAULT:
+    case MODE_MOVE:
+    case MODE_ROTATE:
+    case MODE_SCALE:
+    case MODE_DRILL:
+        onGeneralModelChangeColor();
+        break;
+    case MODE_AUTO_SUPPORT:
+        onAutoSupportChangeColor();
+        break;
+    case MODE_EDIT_SUPPORT:
+        changeSupportTransparentValue();
+        break;
+    default:
+        break; // other tools leave the colours as they are
+    }
+    requestDraw();
+}
+
+void TrelSupportManager::onGeneralModelChangeColor()
+{
+    colourGroups(m_generatedGroups, m_generalUnselectStateSet);
+    colourGroups(m_supportGroups, m_generalUnselectStateSet);
+    colourGroups(m_selectedSupportGroups, m_generalSelectedStateSet);
+}
+
+void TrelSupportManager::onAutoSupportChangeColor()
+{
+    colourGroups(m_generatedGroups, m_editUnselectStateSet);
+    colourGroups(m_supportGroups, m_editUnselectStateSet);
+    colourGroups(m_selectedSupportGroups, m_editUnselectStateSet);
+}
+
+void TrelSupportManager::changeSupportTransparentValue()
+{
+    const auto colour = [&](const QSharedPointer<TrelSupportList> &pieces,
+                            const QSharedPointer<TrelSupportList> &selected) {
+        if (!pieces)
+            return;
+        for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces)) {
+            if (!piece || isTouch(*piece))
+                continue;
+            const float alpha = piece->getColorAlpha();
+            const auto uniform = [alpha] {
+                return QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), alpha);
+            };
+            m_editSelectedTransparentStateSet->addUniform(uniform(), TrelStateAttribute::PROTECTED);
+            m_editUnselectTransparentStateSet->addUniform(uniform(), TrelStateAttribute::PROTECTED);
+            const bool shownSelected = selected && !selected->isEmpty()
+                                       && alpha >= m_transparentThreshold
+                                       && selected->contains(piece);
+            piece->setStateSet(shownSelected ? m_editSelectedTransparentStateSet
+                                             : m_editUnselectTransparentStateSet);
+        }
+    };
+    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it)
+        colour(it.value(), m_selectedSupports.value(it.key()));
+    colour(m_detachedSupports, m_selectedSupports.value(nullptr));
+}
+
+void TrelSupportManager::resetAllSupportAttribute()
+{
+    const auto reset = [&](const QSharedPointer<TrelSupportList> &pieces) {
+        if (!pieces)
+            return;
+        for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
+            if (piece)
+                piece->setStateSet(m_editUnselectOverrideStateSet);
+    };
+    for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_supportPieces))
+        reset(pieces);
+    reset(m_detachedSupports);
+}

@@ -1,0 +1,398 @@
+// Supports that follow their model: moves, turns about the vertical axis, mirrors in x and
+// y, and copies for a duplicated model.
+
+#include "support/TrelSupportManager.h"
+
+#include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportChangeVistors.h"
+#include "support/TrelSupportData.h"
+#include "support/TrelSupportFactory.h"
+#include "support/TrelSupportPieces.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QHash>
+
+#include <limits>
+
+using Node = TrelSupportTreeData;
+
+namespace {
+
+QVector3D boxCentre(const QList<QVector3D> &points)
+{
+    QVector3D low(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::max());
+    QVector3D high = -low;
+    for (const QVector3D &p : points) {
+        low = QVector3D(qMin(low.x(), p.x()), qMin(low.y(), p.y()), qMin(low.z(), p.z()));
+        high = QVector3D(qMax(high.x(), p.x()), qMax(high.y(), p.y()), qMax(high.z(), p.z()));
+    }
+    return (low + high) * 0.5f;
+}
+
+} // namespace
+
+void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
+{
+    if (!m_supportGroups.contains(instance))
+        return;
+    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    if (!pieces)
+        return;
+    for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
+        updateSupportPosition(piece, delta);
+}
+
+void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance,
+                                               const QQuaternion &rotation)
+{
+    if (!instance || !m_supportGroups.contains(instance))
+        return;
+    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    if (!pieces)
+        return;
+    // An odd number of mirrored axes turns the world the other way.
+    const int mirror = instance->getMirrorFlag();
+    const bool odd = mirror == 1 || mirror == 2 || mirror == 4 || mirror == 7;
+    const QQuaternion q = odd ? rotation.inverted() : rotation;
+    // The inverse of a zero quaternion is zero: no turn at all.
+    if (q.lengthSquared() <= 1e-12f)
+        return;
+    const QVector3D centre = instance->getPosition();
+    for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
+        updateSupportForRotate(piece, q, centre);
+}
+
+void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
+                                               const QVector3D &delta)
+{
+    QMatrix4x4 m;
+    m.translate(delta);
+    updateSupport(piece, m);
+}
+
+void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
+                                                const QQuaternion &rotation,
+                                                const QVector3D &centre)
+{
+    QMatrix4x4 m;
+    m.translate(centre);
+    m.rotate(rotation);
+    m.translate(-centre);
+    updateSupport(piece, m);
+}
+
+void TrelSupportManager::updateSupport(const QSharedPointer<TrelSupportInstance> &piece,
+                                       const QMatrix4x4 &m)
+{
+    const QSharedPointer<Node> node = piece ? piece->treeRelation() : nullptr;
+    if (!node)
+        return;
+    switch (node->type) {
+    case Node::SUPPORT_TOUCH:
+    case Node::SUPPORT_INTERNAL_TOUCH:
+    case Node::SUPPORT_JOINT:
+    case Node::SUPPORT_LOWER_JOINT: {
+        const QVector3D p = m.map(piece->getPosition());
+        piece->setPosition(p);
+        node->startPoint = p;
+        break;
+    }
+    case Node::SUPPORT_HEAD:
+    case Node::SUPPORT_LOWER_HEAD:
+        if (auto *head = dynamic_cast<TrelSupportHead *>(piece.data())) {
+            const QVector3D s = m.map(node->startPoint), e = m.map(node->endPoint);
+            head->setStartCenter(s);
+            head->setEndCenter(e);
+            head->calculateMatrix();
+            node->startPoint = s;
+            node->endPoint = e;
+            node->direction = (s - e).normalized();
+        }
+        break;
+    case Node::SUPPORT_BODY:
+    case Node::SUPPORT_CONNECTION:
+    case Node::SUPPORT_LITTLE:
+        if (auto *body = dynamic_cast<TrelSupportBody *>(piece.data())) {
+            const QVector3D s = m.map(node->startPoint), e = m.map(node->endPoint);
+            body->setStartPoint(s);
+            body->setEndPoint(e);
+            body->calcMatrix();
+            node->startPoint = s;
+            node->endPoint = e;
+            node->direction = (e - s).normalized();
+        }
+        break;
+    case Node::SUPPORT_FOOT:
+        if (auto *foot = dynamic_cast<TrelSupportFoot *>(piece.data())) {
+            const QVector3D s = m.map(node->startPoint), e = m.map(node->endPoint);
+            foot->setStartPoint(s);
+            foot->setEndPoint(e);
+            foot->calcMatrix();
+            node->startPoint = s;
+            node->endPoint = e;
+        }
+        break;
+    case Node::SUPPORT_BASE: {
+        // The base sits at the centre of its points in x and y: the offset only brings the
+        // points to the piece's height.
+        const QVector3D offset = piece->getPosition() - boxCentre(node->points);
+        QList<QVector3D> moved;
+        moved.reserve(node->points.size());
+        for (const QVector3D &p : std::as_const(node->points))
+            moved.append(m.map(p + offset));
+        rebuildBase(piece, moved);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TrelSupportManager::rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
+                                     const QList<QVector3D> &points)
+{
+    auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
+    const QSharedPointer<Node> node = piece->treeRelation();
+    if (!base || !node)
+        return;
+    node->points = points;
+    TrelGeneralSupportFactory1 factory;
+    const QSharedPointer<TrelSupportInstance> rebuilt = factory.createSupportBaseInstance(
+        points, QVector3D(0, 0, 0), node->baseStyle, node->length, node->startRadius);
+    auto *fresh = dynamic_cast<TrelSupportBase *>(rebuilt.data());
+    base->setPoints(points);
+    base->setData(fresh ? fresh->getData() : QSharedPointer<TrelSupportData>::create());
+}
+
+// --- mirroring ------------------------------------------------------------------------
+
+void TrelSupportManager::onMirrorSupports(TrelModelInstance *,
+                                          const QSharedPointer<TrelSupportList> &pieces, int axis,
+                                          float plane)
+{
+    if (!pieces || (axis != 1 && axis != 2))
+        return;
+    for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces)) {
+        if (!piece)
+            continue;
+        if (axis == 1)
+            updateSupportInstanceByX(piece->treeRelation(), plane);
+        else
+            updateSupportInstanceByY(piece->treeRelation(), plane);
+    }
+}
+
+void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
+                                                  float c)
+{
+    mirrorSupport(node, c, 0);
+}
+
+void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
+                                                  float c)
+{
+    mirrorSupport(node, c, 1);
+}
+
+void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c,
+                                       int axis)
+{
+    const QSharedPointer<TrelSupportInstance> piece = node ? node->supportInstance.toStrongRef()
+                                                           : nullptr;
+    if (!piece)
+        return;
+    // Reflect the coordinate of the axis (0 x, 1 y) in the plane through c; the other stays.
+    const auto reflect = [&](QVector3D v) {
+        v[axis] = 2.0f * c - v[axis];
+        return v;
+    };
+    const QVector3D p = piece->getPosition();
+    const QVector3D half = (node->endPoint - node->startPoint) * 0.5f;
+    const auto ends = [&] {
+        QVector3D s(p.x() - half.x(), p.y() - half.y(), node->startPoint.z());
+        QVector3D e(p.x() + half.x(), p.y() + half.y(), node->endPoint.z());
+        node->startPoint = reflect(s);
+        node->endPoint = reflect(e);
+    };
+    switch (node->type) {
+    case Node::SUPPORT_TOUCH:
+    case Node::SUPPORT_INTERNAL_TOUCH:
+    case Node::SUPPORT_JOINT:
+    case Node::SUPPORT_LOWER_JOINT: {
+        node->startPoint = reflect(QVector3D(p.x(), p.y(), node->startPoint.z()));
+        const bool touch = node->type == Node::SUPPORT_TOUCH
+                           || node->type == Node::SUPPORT_INTERNAL_TOUCH;
+        if (touch) {
+            TrelTouchPointPositionChangedVistor visitor(node->startPoint);
+            piece->accept(visitor);
+        } else {
+            TrelJointPositionChangedVistor visitor(node->startPoint);
+            piece->accept(visitor);
+        }
+        break;
+    }
+    case Node::SUPPORT_HEAD:
+    case Node::SUPPORT_LOWER_HEAD:
+        if (auto *head = dynamic_cast<TrelSupportHead *>(piece.data())) {
+            ends();
+            node->direction[axis] = -node->direction[axis];
+            TrelHeadChangedVistor visitor(node->startPoint, node->endPoint, node->startRadius,
+                                          node->endRadius);
+            piece->accept(visitor);
+            head->setStartCenter(node->startPoint);
+            head->setEndCenter(node->endPoint);
+            if (visitor.newSupportData())
+                head->setData(visitor.newSupportData());
+            else
+                head->calculateMatrix();
+        }
+        break;
+    case Node::SUPPORT_BODY:
+    case Node::SUPPORT_CONNECTION:
+    case Node::SUPPORT_LITTLE: {
+        ends();
+        node->direction[axis] = -node->direction[axis];
+        TrelBodyPositionChangedVistor visitor(node->startRadius, node->startPoint, node->endPoint);
+        piece->accept(visitor);
+        break;
+    }
+    case Node::SUPPORT_FOOT: {
+        ends();
+        TrelFootPositionChangedVistor visitor(node->startPoint, node->endPoint);
+        piece->accept(visitor);
+        break;
+    }
+    case Node::SUPPORT_BASE: {
+        // A base without points keeps them (and its mesh).
+        if (node->points.isEmpty())
+            break;
+        QList<QVector3D> mirrored;
+        mirrored.reserve(node->points.size());
+        for (const QVector3D &q : std::as_const(node->points))
+            mirrored.append(reflect(q));
+        auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
+        if (base && base->getData() && !base->getData()->isEmpty())
+            rebuildBase(piece, mirrored);
+        else
+            node->points = mirrored;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- copies for a duplicated model ----------------------------------------------------
+
+void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
+                                                  const QSharedPointer<TrelSupportList> &pieces,
+                                                  const QVector3D &offset,
+                                                  const QSharedPointer<TrelGroup> &group,
+                                                  const QSharedPointer<TrelSupportList> &copies)
+{
+    if (!pieces || !copies)
+        return;
+    TrelGeneralSupportFactory1 factory;
+    QHash<const TrelSupportInstance *, QSharedPointer<TrelSupportInstance>> pieceCopy;
+    QHash<const Node *, QSharedPointer<Node>> nodeCopy;
+    QList<QPair<QSharedPointer<TrelSupportInstance>, QSharedPointer<TrelSupportInstance>>> made;
+
+    for (const QSharedPointer<TrelSupportInstance> &p : std::as_const(*pieces)) {
+        const QSharedPointer<Node> node = p ? p->treeRelation() : nullptr;
+        if (!node)
+            continue;
+        QSharedPointer<TrelSupportInstance> piece;
+        switch (node->type) {
+        case Node::SUPPORT_TOUCH:
+        case Node::SUPPORT_INTERNAL_TOUCH:
+            if (auto *t = dynamic_cast<TrelTouchSupportInstance *>(p.data()))
+                piece = factory.createSupportTouchPointInstance(t->getCenter() + offset, t->getRadius());
+            break;
+        case Node::SUPPORT_HEAD:
+        case Node::SUPPORT_LOWER_HEAD:
+            if (auto *h = dynamic_cast<TrelSupportHead *>(p.data()))
+                piece = factory.createSupportHeadInstance(h->getStartCenter() + offset,
+                                                          h->getEndCenter() + offset,
+                                                          h->getStartRadius(), h->getEndRadius());
+            break;
+        case Node::SUPPORT_JOINT:
+        case Node::SUPPORT_LOWER_JOINT:
+            if (auto *j = dynamic_cast<TrelSupportJoint *>(p.data()))
+                piece = factory.createSupportJointInstance(j->getPosition() + offset, j->getRadius());
+            break;
+        case Node::SUPPORT_BODY:
+        case Node::SUPPORT_CONNECTION:
+        case Node::SUPPORT_LITTLE:
+            if (auto *b = dynamic_cast<TrelSupportBody *>(p.data()))
+                piece = factory.createSupportBodyInstance(b->shape(), b->startPoint() + offset,
+                                                          b->endPoint() + offset, b->radius());
+            break;
+        case Node::SUPPORT_FOOT:
+            if (auto *f = dynamic_cast<TrelSupportFoot *>(p.data()))
+                piece = factory.createSupportFootInstance(f->shape(), f->startPoint() + offset,
+                                                          f->endPoint() + offset, f->radius());
+            break;
+        case Node::SUPPORT_BASE: {
+            QList<QVector3D> points;
+            for (const QVector3D &q : std::as_const(node->points))
+                points.append(q + offset);
+            piece = factory.createSupportBaseInstance(points, QVector3D(0, 0, 0), node->baseStyle,
+                                                      node->length, node->startRadius);
+            break;
+        }
+        default:
+            break;
+        }
+        if (!piece)
+            continue;
+        piece->setInstance(copy);
+        piece->setIndex(p->index());
+        piece->setInEdit(p->isInEdit());
+        copies->append(piece);
+        pieceCopy.insert(p.data(), piece);
+        if (group)
+            group->addChild(piece);
+
+        QSharedPointer<Node> twin = nodeCopy.value(node.data());
+        if (!twin) {
+            twin = QSharedPointer<Node>::create();
+            twin->startPoint = node->startPoint + offset;
+            twin->startRadius = node->startRadius;
+            twin->endPoint = node->endPoint + offset;
+            twin->endRadius = node->endRadius;
+            twin->direction = node->direction;
+            twin->length = node->length;
+            twin->marked = node->marked;
+            twin->type = node->type;
+            twin->shape = node->shape;
+            twin->baseStyle = node->baseStyle;
+            for (const QVector3D &q : std::as_const(node->points))
+                twin->points.append(q + offset);
+            nodeCopy.insert(node.data(), twin);
+        }
+        piece->setTreeRelation(twin);
+        made.append({p, piece});
+    }
+
+    // Links between the copies; a link to something not copied stays empty.
+    QSet<const Node *> linked;
+    for (const auto &pair : std::as_const(made)) {
+        const QSharedPointer<Node> node = pair.first->treeRelation();
+        if (linked.contains(node.data()))
+            continue;
+        linked.insert(node.data());
+        const QSharedPointer<Node> twin = nodeCopy.value(node.data());
+        for (const QSharedPointer<Node> &pre : std::as_const(node->preNodes))
+            twin->preNodes.append(nodeCopy.value(pre.data()));
+        for (const QSharedPointer<Node> &conn : std::as_const(node->connections))
+            twin->connections.append(nodeCopy.value(conn.data()));
+        for (const Node *body : std::as_const(node->connectedBodies))
+            twin->connectedBodies.append(nodeCopy.value(body).data());
+        const QSharedPointer<Node> next = node->nextNode.toStrongRef();
+        twin->nextNode = next ? nodeCopy.value(next.data()) : QSharedPointer<Node>();
+        const QSharedPointer<TrelSupportInstance> owner = node->supportInstance.toStrongRef();
+        twin->supportInstance = owner ? pieceCopy.value(owner.data()) : QSharedPointer<TrelSupportInstance>();
+    }
+}
