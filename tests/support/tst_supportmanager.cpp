@@ -11,6 +11,7 @@
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportManager.h"
 #include "support/TrelSupportPieces.h"
+#include "support/TrelSupportProjectBridge.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QSignalSpy>
@@ -181,6 +182,7 @@ private slots:
     void copiesShareNothing();
     void removeAllWithoutDetachedPushesNothing();
     void exportMeshes();
+    void projectRoundTrip();
 
 private:
     void startRun(FakeWorker &worker);
@@ -584,6 +586,34 @@ void tst_SupportManager::exportMeshes()
         low = std::min(low, meshes.at(4).placement.map(v).z());
     QVERIFY(std::abs(low) < 1e-4f);
     QVERIFY(m->supportMeshesOf(b.data()).isEmpty());
+}
+
+void tst_SupportManager::projectRoundTrip()
+{
+    Generated g = supportsFor(a.data(), {{2, 3}, {6, 3}});
+    m->internalAddSupportByInstance({{a.data(), g.group}}, {{a.data(), g.pieces}});
+
+    // Saving takes each model's pieces from the manager; opening hands them back in.
+    TrelSupportProjectBridge bridge;
+    const TrelSupportListMap saved = m->getAllSupports();
+    const TrelSupportChains chains = bridge.chainsOf(*a, *saved.value(a.data()));
+    TrelSupportManager opened;
+    opened.setSupportContainerNode(QSharedPointer<TrelSceneNode>::create());
+    const auto model = QSharedPointer<TrelModelInstance>::create();
+    auto back = bridge.buildSupports(model, chains.nodes, nullptr);
+    QVERIFY(back.pieces && back.group);
+    opened.onAddSupportToTheInstance(model.data(), back.group, back.pieces);
+    QVERIFY(opened.checkInstanceSupports(model.data()));
+    const PieceList read = opened.getSupportsByInstance(model.data());
+    QCOMPARE(read->size(), g.pieces->size());
+    QList<QVector3D> before, after;
+    for (const auto &p : std::as_const(*g.pieces))
+        before.append(p->treeRelation()->startPoint);
+    for (const auto &p : std::as_const(*read))
+        after.append(p->treeRelation()->startPoint);
+    std::sort(before.begin(), before.end(), [](auto x, auto y) { return std::tie(x[0], x[1], x[2]) < std::tie(y[0], y[1], y[2]); });
+    std::sort(after.begin(), after.end(), [](auto x, auto y) { return std::tie(x[0], x[1], x[2]) < std::tie(y[0], y[1], y[2]); });
+    QCOMPARE(after, before);
 }
 
 TREL_TEST_GUI_MAIN(tst_SupportManager)
