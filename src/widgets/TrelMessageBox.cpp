@@ -48,11 +48,16 @@ int ask(const TrelMessageRequest &request)
 TrelMessageBox::MsgType typeOf(TrelMessageRequest::Kind kind)
 {
     switch (kind) {
-    case TrelMessageRequest::Choise: return TrelMessageBox::Question;
-    case TrelMessageRequest::Error: return TrelMessageBox::Error;
-    case TrelMessageRequest::Submit: return TrelMessageBox::Success;
-    case TrelMessageRequest::Warning: return TrelMessageBox::Warning;
-    case TrelMessageRequest::Info: break;
+    case TrelMessageRequest::Choise:
+        return TrelMessageBox::Question;
+    case TrelMessageRequest::Error:
+        return TrelMessageBox::Error;
+    case TrelMessageRequest::Submit:
+        return TrelMessageBox::Success;
+    case TrelMessageRequest::Warning:
+        return TrelMessageBox::Warning;
+    case TrelMessageRequest::Info:
+        break;
     }
     return TrelMessageBox::Information;
 }
@@ -90,8 +95,8 @@ TrelMessageBox::TrelMessageBox(const QString &title, const QString &text, QWidge
     m_ui->m_pMessageboxBtnYes->setFocus();
     m_dragging = false;
     setStyleSheet(QStringLiteral("background-color:#272931;"));
-    for (QPushButton *button : {m_ui->m_pMessageboxBtnYes, m_ui->m_pMessageboxBtnNo,
-                                m_ui->m_pMessageboxBtnCancel})
+    for (QPushButton *button :
+         {m_ui->m_pMessageboxBtnYes, m_ui->m_pMessageboxBtnNo, m_ui->m_pMessageboxBtnCancel})
         button->setStyleSheet(QLatin1String(kAnswerStyle));
 }
 
@@ -110,11 +115,21 @@ void TrelMessageBox::setBoxType(MsgType type)
 {
     const char *icon = nullptr;
     switch (type) {
-    case Question: icon = ":/image/msg_choise.png"; break;
-    case Error: icon = ":/image/msg_error.png"; break;
-    case Information: icon = ":/image/msg_info.png"; break;
-    case Success: icon = ":/image/msg_right.png"; break;
-    case Warning: icon = ":/image/msg_warn.png"; break;
+    case Question:
+        icon = ":/image/msg_choise.png";
+        break;
+    case Error:
+        icon = ":/image/msg_error.png";
+        break;
+    case Information:
+        icon = ":/image/msg_info.png";
+        break;
+    case Success:
+        icon = ":/image/msg_right.png";
+        break;
+    case Warning:
+        icon = ":/image/msg_warn.png";
+        break;
     }
     if (icon)
         m_ui->m_pMessageboxLabelImg->setPixmap(QPixmap(QLatin1String(icon)));
@@ -144,8 +159,8 @@ int TrelMessageBox::run(const TrelMessageRequest &request)
         m_str_RegsItem = QLatin1String(kKeyPrefix) + request.dontShowAgainKey;
 
     // On the heap: a parent destroyed while the box runs deletes the box with it.
-    QPointer<TrelMessageBox> box = new TrelMessageBox(request.title, text, request.parent, yes,
-                                                      cancel, no);
+    QPointer<TrelMessageBox> box
+        = new TrelMessageBox(request.title, text, request.parent, yes, cancel, no);
     box->setBoxType(typeOf(request.kind));
     // A caller that made No or Cancel the default (an overwrite question) must not get a Yes
     // from a reflexive Return.
@@ -195,14 +210,14 @@ int TrelMessageBox::info(const QString &key, QWidget *parent, const QPoint &, co
     m_str_RegsItem = QLatin1String(kKeyPrefix) + key;
     if (!isShowMessagebox())
         return TrelMessageClosed;
-    TrelMessageRequest request = oneButton(TrelMessageRequest::Info, parent, title, text,
-                                           buttonText, watched);
+    TrelMessageRequest request
+        = oneButton(TrelMessageRequest::Info, parent, title, text, buttonText, watched);
     request.dontShowAgainKey = key;
     return ask(request);
 }
 
-int TrelMessageBox::error(QWidget *parent, const QPoint &, const QString &title, const QString &text,
-                          const QString &buttonText, QWidget *watched)
+int TrelMessageBox::error(QWidget *parent, const QPoint &, const QString &title,
+                          const QString &text, const QString &buttonText, QWidget *watched)
 {
     return ask(oneButton(TrelMessageRequest::Error, parent, title, text, buttonText, watched));
 }
@@ -230,8 +245,8 @@ int TrelMessageBox::choise(QWidget *parent, const QPoint &, const QString &title
                            const QString &text, const QString &yesText, const QString &cancelText,
                            bool showCheckBox, QWidget *watched, const QString &noText)
 {
-    TrelMessageRequest request = oneButton(TrelMessageRequest::Choise, parent, title, text,
-                                           yesText, watched);
+    TrelMessageRequest request
+        = oneButton(TrelMessageRequest::Choise, parent, title, text, yesText, watched);
     request.cancelText = cancelText;
     request.noText = noText;
     request.showCheckBox = showCheckBox;

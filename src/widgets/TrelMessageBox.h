@@ -34,8 +34,8 @@ public:
     static int error(QWidget *parent, const QPoint &pos, const QString &title, const QString &text,
                      const QString &buttonText, QWidget *watched = nullptr);
     // Answers 1 when the watched widget is destroyed.
-    static int warning(QWidget *parent, const QPoint &pos, const QString &title, const QString &text,
-                       const QString &buttonText, QWidget *watched = nullptr);
+    static int warning(QWidget *parent, const QPoint &pos, const QString &title,
+                       const QString &text, const QString &buttonText, QWidget *watched = nullptr);
     static int submit(QWidget *parent, const QPoint &pos, const QString &title, const QString &text,
                       const QString &buttonText, QWidget *watched = nullptr);
     static int choise(QWidget *parent, const QPoint &pos, const QString &title, const QString &text,

@@ -47,7 +47,8 @@ void Ui_TrelMessageBox::setupUi(QDialog *dialog)
     m_pBoxWidgetMiddle->setObjectName(QStringLiteral("m_pBoxWidgetMiddle"));
     auto *middle = new QHBoxLayout(m_pBoxWidgetMiddle);
     middle->setSpacing(12);
-    middle->setContentsMargins(30, middle->contentsMargins().top(), 30, middle->contentsMargins().bottom());
+    middle->setContentsMargins(30, middle->contentsMargins().top(), 30,
+                               middle->contentsMargins().bottom());
     auto *iconColumn = new QVBoxLayout;
     m_pMessageboxLabelImg = new QLabel(m_pBoxWidgetMiddle);
     m_pMessageboxLabelImg->setObjectName(QStringLiteral("m_pMessageboxLabelImg"));

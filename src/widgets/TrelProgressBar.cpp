@@ -61,7 +61,8 @@ void TrelProgressBar::paintEvent(QPaintEvent *)
     const int w = width();
     const int h = height();
     QPainter painter(this);
-    painter.drawPixmap(QRect(2, 2, w - 4, 10), QPixmap(QStringLiteral(":/image/processbar_bg.png")));
+    painter.drawPixmap(QRect(2, 2, w - 4, 10),
+                       QPixmap(QStringLiteral(":/image/processbar_bg.png")));
     const int span = maximum() - minimum();
     if (span > 0) {
         const int fill = int(std::trunc(double(value() - minimum()) / span * (w - 4)));

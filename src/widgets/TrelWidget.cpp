@@ -12,8 +12,9 @@ TrelWidget::TrelWidget(QWidget *parent)
     : QWidget(parent)
 {
     setMinimumSize(50, 50);
-    setStyleSheet(QStringLiteral("background-color: rgb(39, 41, 49);QWidget{border-top-left-radius:5px;"
-                                 "border-top-right-radius:5px;}"));
+    setStyleSheet(
+        QStringLiteral("background-color: rgb(39, 41, 49);QWidget{border-top-left-radius:5px;"
+                       "border-top-right-radius:5px;}"));
 }
 
 void TrelWidget::paintEvent(QPaintEvent *)

@@ -15,12 +15,26 @@ namespace WidgetsTest {
 class BoxProvider final : public TrelDialogProvider
 {
 public:
-    BoxProvider() : m_previous(TrelDialogs::provider()) { TrelDialogs::setProvider(this); }
+    BoxProvider()
+        : m_previous(TrelDialogs::provider())
+    {
+        TrelDialogs::setProvider(this);
+    }
     ~BoxProvider() override { TrelDialogs::setProvider(m_previous); }
 
-    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList getOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {};
+    }
+    QStringList getOpenFileNames(QWidget *, const QString &, const QString &,
+                                 const QString &) override
+    {
+        return {};
+    }
+    QString getExistingDirectory(QWidget *, const QString &, const QString &) override
+    {
+        return {};
+    }
     int message(const TrelMessageRequest &request) override
     {
         ++shown;

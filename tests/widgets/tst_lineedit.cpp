@@ -41,7 +41,8 @@ private slots:
         QTest::newRow("up from 98 reaches 99") << true << 1.0f << "98" << true << "99";
         QTest::newRow("down from 1 stays") << true << 1.0f << "1" << false << "1";
         QTest::newRow("down from 2 reaches 1") << true << 1.0f << "2" << false << "1";
-        QTest::newRow("tiny remainder snaps to 0") << false << 0.0000002f << "0.0000001" << false << "0";
+        QTest::newRow("tiny remainder snaps to 0")
+            << false << 0.0000002f << "0.0000001" << false << "0";
         QTest::newRow("down to a negative") << false << 0.5f << "0.2" << false << "-0.3";
         QTest::newRow("up at the default bound") << false << 1.0f << "360" << true << "360";
         QTest::newRow("non-numeric counts as 0") << false << 1.0f << "abc" << true << "1";

@@ -16,18 +16,38 @@ using WidgetsTest::whenBoxShows;
 
 namespace {
 
-enum Action { ClickClose, ClickYes, PressReturn, PressEnter, ClickCancel, ClickNo, EscapeThenClose };
+enum Action {
+    ClickClose,
+    ClickYes,
+    PressReturn,
+    PressEnter,
+    ClickCancel,
+    ClickNo,
+    EscapeThenClose
+};
 
 void act(TrelMessageBox *box, Action action)
 {
     Ui_TrelMessageBox *ui = box->form();
     switch (action) {
-    case ClickClose: ui->m_pMessageboxBtnClose->click(); break;
-    case ClickYes: QTest::mouseClick(ui->m_pMessageboxBtnYes, Qt::LeftButton); break;
-    case PressReturn: QTest::keyClick(box, Qt::Key_Return); break;
-    case PressEnter: QTest::keyClick(box, Qt::Key_Enter); break;
-    case ClickCancel: QTest::mouseClick(ui->m_pMessageboxBtnCancel, Qt::LeftButton); break;
-    case ClickNo: QTest::mouseClick(ui->m_pMessageboxBtnNo, Qt::LeftButton); break;
+    case ClickClose:
+        ui->m_pMessageboxBtnClose->click();
+        break;
+    case ClickYes:
+        QTest::mouseClick(ui->m_pMessageboxBtnYes, Qt::LeftButton);
+        break;
+    case PressReturn:
+        QTest::keyClick(box, Qt::Key_Return);
+        break;
+    case PressEnter:
+        QTest::keyClick(box, Qt::Key_Enter);
+        break;
+    case ClickCancel:
+        QTest::mouseClick(ui->m_pMessageboxBtnCancel, Qt::LeftButton);
+        break;
+    case ClickNo:
+        QTest::mouseClick(ui->m_pMessageboxBtnNo, Qt::LeftButton);
+        break;
     case EscapeThenClose:
         QTest::keyClick(box, Qt::Key_Escape);
         // Still open: only the close button ends it.
@@ -123,11 +143,11 @@ private slots:
         WidgetsTest::BoxProvider provider;
         auto *watched = new QWidget;
         whenBoxShows([watched](TrelMessageBox *) { delete watched; });
-        const int answer = warning
-            ? TrelMessageBox::warning(nullptr, QPoint(), QStringLiteral("T"), QStringLiteral("W"),
-                                      QStringLiteral("OK"), watched)
-            : TrelMessageBox::info(nullptr, QPoint(), QStringLiteral("T"), QStringLiteral("I"),
-                                   QStringLiteral("OK"), watched);
+        const int answer
+            = warning ? TrelMessageBox::warning(nullptr, QPoint(), QStringLiteral("T"),
+                                                QStringLiteral("W"), QStringLiteral("OK"), watched)
+                      : TrelMessageBox::info(nullptr, QPoint(), QStringLiteral("T"),
+                                             QStringLiteral("I"), QStringLiteral("OK"), watched);
         QCOMPARE(answer, result);
     }
 
@@ -140,12 +160,13 @@ private slots:
         WidgetsTest::BoxProvider provider;
         auto *window = new QWidget;
         whenBoxShows([window](TrelMessageBox *) { delete window; });
-        const int answer = warning
-            ? TrelMessageBox::warning(window, QPoint(), QStringLiteral("T"), QStringLiteral("W"),
-                                      QStringLiteral("OK"), window)
-            : TrelMessageBox::choise(window, QPoint(), QStringLiteral("T"), QStringLiteral("Q"),
-                                     QStringLiteral("Yes"), QStringLiteral("Cancel"), window,
-                                     QStringLiteral("No"));
+        const int answer
+            = warning
+                  ? TrelMessageBox::warning(window, QPoint(), QStringLiteral("T"),
+                                            QStringLiteral("W"), QStringLiteral("OK"), window)
+                  : TrelMessageBox::choise(window, QPoint(), QStringLiteral("T"),
+                                           QStringLiteral("Q"), QStringLiteral("Yes"),
+                                           QStringLiteral("Cancel"), window, QStringLiteral("No"));
         QCOMPARE(answer, result);
     }
 
@@ -167,7 +188,8 @@ private slots:
         QCOMPARE(ask(), 0);
         QVERIFY(rowShown);
         QCOMPARE(provider.shown, 1);
-        QCOMPARE(QSettings().value(QStringLiteral("Version")).toString(), QStringLiteral("2.5.1.9"));
+        QCOMPARE(QSettings().value(QStringLiteral("Version")).toString(),
+                 QStringLiteral("2.5.1.9"));
         QCOMPARE(QSettings().value(storedKey(key)), QVariant(false));
         QVERIFY(TrelMessageBox::m_str_RegsItem.isEmpty());
 
@@ -181,7 +203,8 @@ private slots:
         QCOMPARE(ask(), 1);
         QCOMPARE(provider.shown, 2);
         QCOMPARE(QSettings().value(storedKey(key)), QVariant(true));
-        QCOMPARE(QSettings().value(QStringLiteral("Version")).toString(), QStringLiteral("2.6.0.0"));
+        QCOMPARE(QSettings().value(QStringLiteral("Version")).toString(),
+                 QStringLiteral("2.6.0.0"));
     }
 
     void returnWithoutYesDoesNothing()
@@ -213,13 +236,15 @@ private slots:
             longSize = box->size();
             box->reject();
         });
-        TrelMessageBox::info(nullptr, QPoint(), QStringLiteral("T"),
-                             QStringLiteral("A long message that cannot fit on one line. ").repeated(12),
-                             QStringLiteral("OK"));
+        TrelMessageBox::info(
+            nullptr, QPoint(), QStringLiteral("T"),
+            QStringLiteral("A long message that cannot fit on one line. ").repeated(12),
+            QStringLiteral("OK"));
         QCOMPARE(shortSize.width(), 440);
         QCOMPARE(longSize.width(), 440);
-        QVERIFY2(longSize.height() > shortSize.height() + 40,
-                 qPrintable(QStringLiteral("%1 vs %2").arg(longSize.height()).arg(shortSize.height())));
+        QVERIFY2(
+            longSize.height() > shortSize.height() + 40,
+            qPrintable(QStringLiteral("%1 vs %2").arg(longSize.height()).arg(shortSize.height())));
     }
 
     void errorBoxLook()

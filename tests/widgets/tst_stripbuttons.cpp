@@ -61,7 +61,8 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QSize>("size");
         QTest::newRow("arrow, 48 x 10") << QStringLiteral(":/image/lineedit_up") << QSize(12, 10);
-        QTest::newRow("lock, 60 x 15") << QStringLiteral(":/image/size_btn_locked.png") << QSize(15, 15);
+        QTest::newRow("lock, 60 x 15")
+            << QStringLiteral(":/image/size_btn_locked.png") << QSize(15, 15);
     }
     void stripGivesFrameSize()
     {
@@ -173,8 +174,9 @@ private slots:
     {
         QFETCH(QString, path);
         TrelButton button;
-        button.loadPixmap(path == QLatin1String("two") ? writeStrip(m_dir, 10, 10, 2)
-                                                       : m_dir.filePath(QStringLiteral("none.png")));
+        button.loadPixmap(path == QLatin1String("two")
+                              ? writeStrip(m_dir, 10, 10, 2)
+                              : m_dir.filePath(QStringLiteral("none.png")));
         button.resize(10, 10);
         button.setStatus(3);
         QImage image(10, 10, QImage::Format_ARGB32);
@@ -274,7 +276,8 @@ private slots:
 
     void panelKeepsClicks()
     {
-        struct Parent : QWidget {
+        struct Parent : QWidget
+        {
             int presses = 0;
             void mousePressEvent(QMouseEvent *) override { ++presses; }
         } parent;

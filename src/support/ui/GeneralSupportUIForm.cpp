@@ -55,10 +55,10 @@ void Ui_GeneralSupportUI::setupUi(QWidget *form)
     form->setMaximumSize(330, 627);
     form->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
-    m_pBtnDeleteAllSupport = button(form, "m_pBtnDeleteAllSupport", {25, 400, 120, 30}, {120, 30},
-                                    {140, 30}, Primary);
-    m_pBtnGenerateSupport = button(form, "m_pBtnGenerateSupport", {25, 350, 280, 30}, {280, 30},
-                                   {130, 30}, Primary);
+    m_pBtnDeleteAllSupport
+        = button(form, "m_pBtnDeleteAllSupport", {25, 400, 120, 30}, {120, 30}, {140, 30}, Primary);
+    m_pBtnGenerateSupport
+        = button(form, "m_pBtnGenerateSupport", {25, 350, 280, 30}, {280, 30}, {130, 30}, Primary);
     m_pBtnGenerateSupport->setFlat(false);
     label_6 = new QLabel(form);
     label_6->setObjectName(QStringLiteral("label_6"));
@@ -75,10 +75,10 @@ void Ui_GeneralSupportUI::setupUi(QWidget *form)
     m_ModelHeight->setWrapping(false);
     m_ModelHeight->setFrame(false);
     m_ModelHeight->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pBtnEditSupport = button(form, "m_pBtnEditSupport", {185, 400, 120, 30}, {120, 30}, {130, 30},
-                               Primary);
-    m_pBtnSettingsSupport = button(form, "m_pBtnSettingsSupport", {20, 440, 130, 35}, {120, 35},
-                                   {130, 30}, Primary);
+    m_pBtnEditSupport
+        = button(form, "m_pBtnEditSupport", {185, 400, 120, 30}, {120, 30}, {130, 30}, Primary);
+    m_pBtnSettingsSupport
+        = button(form, "m_pBtnSettingsSupport", {20, 440, 130, 35}, {120, 35}, {130, 30}, Primary);
 
     static const char *const strength[3] = {"Strength_L", "Strength_M", "Strength_H"};
     QPushButton **strengthButtons[3] = {&Strength_L, &Strength_M, &Strength_H};
@@ -91,8 +91,8 @@ void Ui_GeneralSupportUI::setupUi(QWidget *form)
     groupBox_Raft = presetGroup(form, "groupBox_Raft", 200, raft, raftButtons);
 
     // In the Manual button's place, above it.
-    m_pBtnApplyEditSupport = button(form, "m_pBtnApplyEditSupport", {185, 400, 120, 30}, {0, 30},
-                                    {145, 35}, Apply);
+    m_pBtnApplyEditSupport
+        = button(form, "m_pBtnApplyEditSupport", {185, 400, 120, 30}, {0, 30}, {145, 35}, Apply);
 
     retranslateUi(form);
     QMetaObject::connectSlotsByName(form);
@@ -100,7 +100,8 @@ void Ui_GeneralSupportUI::setupUi(QWidget *form)
 
 void Ui_GeneralSupportUI::retranslateUi(QWidget *form)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("GeneralSupportUI", text); };
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("GeneralSupportUI", text); };
     form->setWindowTitle(tr("Form"));
     m_pBtnDeleteAllSupport->setText(tr("Clear"));
     m_pBtnGenerateSupport->setText(tr("Generate"));

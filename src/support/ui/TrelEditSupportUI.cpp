@@ -113,7 +113,8 @@ void Ui_EditSupportUI::setupUi(QWidget *form)
 
 void Ui_EditSupportUI::retranslateUi(QWidget *form)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("EditSupportUI", text); };
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("EditSupportUI", text); };
     form->setWindowTitle(tr("Form"));
     label_mode->setText(tr("Mode"));
     label_Diameter->setText(tr("Diameter"));

@@ -215,15 +215,15 @@ void TrelGeneralSupportUI::updateUIFormParam()
     markPreset(densityButtons(), densityButtons().at(densityOf(record._Spacing)));
     QPushButton *raft = record._BaseType == QLatin1String("Point")    ? m_ui->Raft_Point
                         : record._BaseType == QLatin1String("Linear") ? m_ui->Raft_Linear
-                                                                       : m_ui->Raft_Full;
+                                                                      : m_ui->Raft_Full;
     markPreset(raftButtons(), raft);
 
     params()->setSupportBodyRadius(record._Diameter / 2, false);
     emit sig_editedParam();
     params()->setSupportHeadLength(record._HeadLength, false);
     params()->setSupportTouchPointRadius(record._TouchPointSize / 2, false);
-    const QString rate = record._HeadType == QLatin1String("100%") ? QStringLiteral("1")
-                                                                    : record._HeadType;
+    const QString rate
+        = record._HeadType == QLatin1String("100%") ? QStringLiteral("1") : record._HeadType;
     params()->setCurrentTouchHeadRate(rate, false);
     params()->setSupportStyle(QStringLiteral("Single"), false);
     params()->setSupportPointSpace(record._Spacing, false);
@@ -235,8 +235,8 @@ void TrelGeneralSupportUI::updateUIFormParam()
 
 void TrelGeneralSupportUI::colourLiftHeight(double value, double threshold)
 {
-    m_ui->m_ModelHeight->setStyleSheet(QLatin1String(value < threshold ? TrelSupportStyles::LiftLow
-                                                                       : TrelSupportStyles::LiftOk));
+    m_ui->m_ModelHeight->setStyleSheet(
+        QLatin1String(value < threshold ? TrelSupportStyles::LiftLow : TrelSupportStyles::LiftOk));
 }
 
 void TrelGeneralSupportUI::on_m_ModelHeight_valueChanged(double value)
@@ -334,7 +334,8 @@ void TrelGeneralSupportUI::readOrInitParasFromReg()
     p->setSupportTouchPointRadius(read("touchPiontSize", 1.0).toFloat() / 2, false);
     p->setSupportStyle(TrelSupportParam::SupportStructure(read("pattern", 1).toInt()), false);
     settings.setValue(QStringLiteral("shape"), 2);
-    p->setSupportShape(TrelSupportParam::SupportShape(settings.value(QStringLiteral("shape")).toInt()));
+    p->setSupportShape(
+        TrelSupportParam::SupportShape(settings.value(QStringLiteral("shape")).toInt()));
     p->setCurrentTouchHeadRate(read("headRatio", 1.0).toFloat(), false);
     p->setBaseStyle(TrelSupportParam::BaseStyle(read("raftType", 4).toInt()));
     p->setFootHeight(read("raftThickness", 1.0).toFloat(), false);

@@ -16,7 +16,8 @@ struct SupportsParameter;
 // TrelSupportParam (without notification) and into "SupportsConfig.xml" by group; a
 // refresh marks the presets from the stored values. The page reports to the container
 // by signals and generates nothing itself.
-class TrelGeneralSupportUI : public TrelFrameWidget, public TrelSupportParam::TrelSupportParamDelegate
+class TrelGeneralSupportUI : public TrelFrameWidget,
+                             public TrelSupportParam::TrelSupportParamDelegate
 {
     Q_OBJECT
 public:

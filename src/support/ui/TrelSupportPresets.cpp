@@ -9,9 +9,10 @@ namespace {
 // Models of whole arches, which take the thicker medium and sparser high presets.
 bool isArchModel(const QString &indication)
 {
-    static const QStringList arches{QStringLiteral("Scan to Model"), QStringLiteral("Orthodontic Model"),
-                                    QStringLiteral("Restorative Model"), QStringLiteral("Diagnostic Model"),
-                                    QStringLiteral("Other")};
+    static const QStringList arches{QStringLiteral("Scan to Model"),
+                                    QStringLiteral("Orthodontic Model"),
+                                    QStringLiteral("Restorative Model"),
+                                    QStringLiteral("Diagnostic Model"), QStringLiteral("Other")};
     return arches.contains(indication);
 }
 
@@ -36,9 +37,12 @@ Strength strength(Level level, const QString &indication)
 float density(Level level, const QString &indication)
 {
     switch (level) {
-    case Low: return 6.0f;
-    case Medium: return 4.0f;
-    case High: break;
+    case Low:
+        return 6.0f;
+    case Medium:
+        return 4.0f;
+    case High:
+        break;
     }
     return isArchModel(indication) ? 3.0f : 2.5f;
 }

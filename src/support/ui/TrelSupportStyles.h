@@ -11,7 +11,8 @@ inline constexpr char Primary[]
       "QPushButton:disabled{background-color:gray;color:#595959;}";
 
 inline constexpr char Apply[]
-    = "QPushButton{background-color:#00A3E0;border:0px outset;color:#ffffff;font:bold 16px \"Calibri\";"
+    = "QPushButton{background-color:#00A3E0;border:0px outset;color:#ffffff;font:bold 16px "
+      "\"Calibri\";"
       "border-radius:2px;}"
       "QPushButton:hover{background-color:#5CCEF9;}"
       "QPushButton:checked{background-color:#0096CF;border-style:inset;color:#A6A6A6;}"

@@ -83,11 +83,12 @@ void Ui_TrelSupportUIContainer::setupUi(QWidget *form)
     font.setBold(true);
     font.setItalic(false);
     title_label_2->setFont(font);
-    title_label_2->setStyleSheet(QStringLiteral("font: bold 16px ;\n  color:#00A3E0;\n  font-style:normal;\n"
-                                                "background-color:#272931"));
-    scrollArea_settings = scrollArea(form, "scrollArea_settings", {0, 0, 120, 80},
-                                     "scrollAreaWidgetContents_settings",
-                                     &scrollAreaWidgetContents_settings);
+    title_label_2->setStyleSheet(
+        QStringLiteral("font: bold 16px ;\n  color:#00A3E0;\n  font-style:normal;\n"
+                       "background-color:#272931"));
+    scrollArea_settings
+        = scrollArea(form, "scrollArea_settings", {0, 0, 120, 80},
+                     "scrollAreaWidgetContents_settings", &scrollAreaWidgetContents_settings);
     retranslateUi(form);
     QMetaObject::connectSlotsByName(form);
 }
@@ -136,14 +137,16 @@ void TrelSupportUIContainer::initUI()
     m_edit = new TrelEditSupportUI;
     const QSize e = m_edit->size();
     placePage(m_ui->scrollArea_edit, m_edit, pageStyle);
-    m_ui->scrollArea_edit->viewport()->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    m_ui->scrollArea_edit->viewport()->setStyleSheet(
+        QStringLiteral("background-color:transparent;"));
     m_ui->scrollArea_edit->setGeometry(10, 60, e.width() - 25, e.height() + 10);
     m_ui->scrollArea_edit->hide();
 
     m_settings = new settingssupportui;
     const QSize s = m_settings->size();
     placePage(m_ui->scrollArea_settings, m_settings, pageStyle);
-    m_ui->scrollArea_settings->viewport()->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    m_ui->scrollArea_settings->viewport()->setStyleSheet(
+        QStringLiteral("background-color:transparent;"));
     m_ui->scrollArea_settings->setGeometry(10, 40, s.width() - 25, s.height() + 10);
     m_ui->scrollArea_settings->hide();
 
@@ -252,7 +255,8 @@ void TrelSupportUIContainer::onEndEditSupportBodyRadius()
 
 void TrelSupportUIContainer::onEditSupportTouchHeadRate(float touchRadius, float rate)
 {
-    relay(m_supportObserver, &ISupportModifyObserver::editSupportTouchAndHeadRate, touchRadius, rate);
+    relay(m_supportObserver, &ISupportModifyObserver::editSupportTouchAndHeadRate, touchRadius,
+          rate);
 }
 
 void TrelSupportUIContainer::onEditCustomerGenerateChanged()

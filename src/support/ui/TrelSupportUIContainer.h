@@ -55,7 +55,10 @@ public:
     void onSelectedOneWholeSupports(const NotifySelectedSupportArgs &args) override;
 
     void setModelInstanceObserver(ISupportModifyObserver *observer) { m_modelObserver = observer; }
-    void setSupportInstanceObserver(ISupportModifyObserver *observer) { m_supportObserver = observer; }
+    void setSupportInstanceObserver(ISupportModifyObserver *observer)
+    {
+        m_supportObserver = observer;
+    }
 
     void initUI();
     void retranslateUi();

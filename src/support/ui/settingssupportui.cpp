@@ -21,7 +21,8 @@ struct Row
     QHBoxLayout *layout;
 };
 
-Row makeRow(QWidget *form, const char *widgetName, QRect geometry, const char *layoutName, int spacing)
+Row makeRow(QWidget *form, const char *widgetName, QRect geometry, const char *layoutName,
+            int spacing)
 {
     auto *widget = new QWidget(form);
     widget->setObjectName(QLatin1String(widgetName));
@@ -186,7 +187,8 @@ void Ui_settingssupportui::setupUi(QWidget *form)
 
 void Ui_settingssupportui::retranslateUi(QWidget *form)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("settingssupportui", text); };
+    const auto tr
+        = [](const char *text) { return QCoreApplication::translate("settingssupportui", text); };
     form->setWindowTitle(tr("Form"));
     label_3->setText(tr("Diameter"));
     label_8->setText(tr("Head Length"));
@@ -198,8 +200,8 @@ void Ui_settingssupportui::retranslateUi(QWidget *form)
     label_6->setText(tr("Lift Height"));
     label_9->setText(tr("Internal"));
     label_BaseThickness_2->setText(tr("Connection"));
-    for (QDoubleSpinBox *box : {m_Diamete, m_HeadLength, m_TouchPointSize, m_Space, m_BaseThickness,
-                                m_ModelHeight})
+    for (QDoubleSpinBox *box :
+         {m_Diamete, m_HeadLength, m_TouchPointSize, m_Space, m_BaseThickness, m_ModelHeight})
         box->setSuffix(tr(" mm"));
     m_ModelHeight->setToolTip(tr("5mm Recommended"));
     m_pCBInternalSupport->setText(QString());

@@ -51,22 +51,52 @@ public:
     void startEditSupport() override { calls << QStringLiteral("startEditSupport"); }
     void applyEditSupport() override { calls << QStringLiteral("applyEditSupport"); }
     void endEditSupport() override { calls << QStringLiteral("endEditSupport"); }
-    void changeEditMode(QString mode) override { calls << QStringLiteral("changeEditMode ") + mode; }
-    void updateModelHeight(const float &h) override { calls << QStringLiteral("updateModelHeight %1").arg(h); }
+    void changeEditMode(QString mode) override
+    {
+        calls << QStringLiteral("changeEditMode ") + mode;
+    }
+    void updateModelHeight(const float &h) override
+    {
+        calls << QStringLiteral("updateModelHeight %1").arg(h);
+    }
     void beginEditTouchPointSize() override { calls << QStringLiteral("beginEditTouchPointSize"); }
-    void editTouchPointSizeChanging(float v) override { calls << QStringLiteral("editTouchPointSizeChanging %1").arg(v); }
+    void editTouchPointSizeChanging(float v) override
+    {
+        calls << QStringLiteral("editTouchPointSizeChanging %1").arg(v);
+    }
     void endEditTouchPointSize() override { calls << QStringLiteral("endEditTouchPointSize"); }
-    void beginEditSupportHeadLength() override { calls << QStringLiteral("beginEditSupportHeadLength"); }
-    void editSupportHeadLengthChanging(float v) override { calls << QStringLiteral("editSupportHeadLengthChanging %1").arg(v); }
-    void endEditSupportHeadLength() override { calls << QStringLiteral("endEditSupportHeadLength"); }
-    void beginEditSupportBodyRadius() override { calls << QStringLiteral("beginEditSupportBodyRadius"); }
-    void editSupportBodyRadiusChanging(float v) override { calls << QStringLiteral("editSupportBodyRadiusChanging %1").arg(v); }
-    void endEditSupportBodyRadius() override { calls << QStringLiteral("endEditSupportBodyRadius"); }
+    void beginEditSupportHeadLength() override
+    {
+        calls << QStringLiteral("beginEditSupportHeadLength");
+    }
+    void editSupportHeadLengthChanging(float v) override
+    {
+        calls << QStringLiteral("editSupportHeadLengthChanging %1").arg(v);
+    }
+    void endEditSupportHeadLength() override
+    {
+        calls << QStringLiteral("endEditSupportHeadLength");
+    }
+    void beginEditSupportBodyRadius() override
+    {
+        calls << QStringLiteral("beginEditSupportBodyRadius");
+    }
+    void editSupportBodyRadiusChanging(float v) override
+    {
+        calls << QStringLiteral("editSupportBodyRadiusChanging %1").arg(v);
+    }
+    void endEditSupportBodyRadius() override
+    {
+        calls << QStringLiteral("endEditSupportBodyRadius");
+    }
     void editSupportTouchAndHeadRate(float a, float b) override
     {
         calls << QStringLiteral("editSupportTouchAndHeadRate %1 %2").arg(a).arg(b);
     }
-    void editCustomerGenerateChanged() override { calls << QStringLiteral("editCustomerGenerateChanged"); }
+    void editCustomerGenerateChanged() override
+    {
+        calls << QStringLiteral("editCustomerGenerateChanged");
+    }
     void onRemoveAllSupports() override { calls << QStringLiteral("onRemoveAllSupports"); }
     void onRemoveAllSupportsOnSelectedModel() override
     {

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace SupportUiTest;
@@ -48,7 +48,8 @@ private slots:
     {
         TrelEditSupportUI page;
         QStringList order;
-        connect(&page, &TrelEditSupportUI::sig_editedParam, this, [&order] { order << QStringLiteral("edited"); });
+        connect(&page, &TrelEditSupportUI::sig_editedParam, this,
+                [&order] { order << QStringLiteral("edited"); });
         connect(&page, &TrelEditSupportUI::sig_supportBodyRadiusChanging, this,
                 [&order](float r) { order << QStringLiteral("body %1").arg(r); });
         page.form()->m_Diameter->setValue(1.5);
@@ -70,10 +71,13 @@ private slots:
         connect(&page, &TrelEditSupportUI::sig_touchPointSupportChanging, this,
                 [&order](float r) { order << QStringLiteral("touch %1").arg(r); });
         connect(&page, &TrelEditSupportUI::sig_supportBodyRadiusChanging, this, [&order](float r) {
-            order << QStringLiteral("body %1 (touch %2 stored)").arg(r).arg(params()->supportTouchPointRadius());
+            order << QStringLiteral("body %1 (touch %2 stored)")
+                         .arg(r)
+                         .arg(params()->supportTouchPointRadius());
         });
         page.form()->m_Diameter->setValue(1.2);
-        QCOMPARE(order, (QStringList{QStringLiteral("touch 0.6"), QStringLiteral("body 0.6 (touch 0.6 stored)")}));
+        QCOMPARE(order, (QStringList{QStringLiteral("touch 0.6"),
+                                     QStringLiteral("body 0.6 (touch 0.6 stored)")}));
         QCOMPARE(params()->supportBodyRadius(), 0.6f);
         QCOMPARE(params()->supportHeadLength(), 4.0f);
     }

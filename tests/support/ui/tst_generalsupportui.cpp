@@ -32,7 +32,8 @@ void writeEntry(const QString &indication, const QList<QPair<QString, QString>> 
 {
     QDomDocument doc;
     QVERIFY(TrelPrinterFile::readDocument(supportsFile(), doc));
-    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    for (QDomElement e = doc.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
         if (e.attribute(QStringLiteral("name")) != indication)
             continue;
         QDomElement supports = e.firstChildElement(QStringLiteral("Supports"));
@@ -76,11 +77,16 @@ private slots:
         QTest::addColumn<float>("bodyRadius");
         QTest::addColumn<float>("headLength");
         QTest::addColumn<float>("touchRadius");
-        QTest::newRow("Splint M") << "Splint" << "Strength_M" << 0.6f << 1.44f << 0.3f;
-        QTest::newRow("Orthodontic Model M") << "Orthodontic Model" << "Strength_M" << 0.75f << 1.5f << 0.4f;
-        QTest::newRow("Surgical Guide L") << "Surgical Guide" << "Strength_L" << 0.5f << 1.2f << 0.2f;
-        QTest::newRow("Direct Aligner L") << "Direct Aligner" << "Strength_L" << 0.5f << 1.2f << 0.15f;
-        QTest::newRow("Other H") << "Other" << "Strength_H" << 0.9f << 2.16f << 0.45f;
+        QTest::newRow("Splint M") << "Splint"
+                                  << "Strength_M" << 0.6f << 1.44f << 0.3f;
+        QTest::newRow("Orthodontic Model M") << "Orthodontic Model"
+                                             << "Strength_M" << 0.75f << 1.5f << 0.4f;
+        QTest::newRow("Surgical Guide L") << "Surgical Guide"
+                                          << "Strength_L" << 0.5f << 1.2f << 0.2f;
+        QTest::newRow("Direct Aligner L") << "Direct Aligner"
+                                          << "Strength_L" << 0.5f << 1.2f << 0.15f;
+        QTest::newRow("Other H") << "Other"
+                                 << "Strength_H" << 0.9f << 2.16f << 0.45f;
     }
     void strengthPresets()
     {
@@ -92,7 +98,8 @@ private slots:
         setIndication(indication);
         // Another preset marked, so that the one under test can be clicked.
         const bool high = button == QLatin1String("Strength_H");
-        writeEntry(indication, {{QStringLiteral("diameter"), high ? QStringLiteral("1") : QStringLiteral("1.8")}});
+        writeEntry(indication, {{QStringLiteral("diameter"),
+                                 high ? QStringLiteral("1") : QStringLiteral("1.8")}});
         TrelGeneralSupportUI page;
         page.updateUIFormParam();
         QSignalSpy edited(&page, &TrelGeneralSupportUI::sig_editedParam);
@@ -111,10 +118,14 @@ private slots:
         QTest::addColumn<QString>("indication");
         QTest::addColumn<QString>("button");
         QTest::addColumn<float>("spacing");
-        QTest::newRow("Other H") << "Other" << "Density_H" << 3.0f;
-        QTest::newRow("Surgical Guide H") << "Surgical Guide" << "Density_H" << 2.5f;
-        QTest::newRow("Splint L") << "Splint" << "Density_L" << 6.0f;
-        QTest::newRow("Orthodontic Model L") << "Orthodontic Model" << "Density_L" << 6.0f;
+        QTest::newRow("Other H") << "Other"
+                                 << "Density_H" << 3.0f;
+        QTest::newRow("Surgical Guide H") << "Surgical Guide"
+                                          << "Density_H" << 2.5f;
+        QTest::newRow("Splint L") << "Splint"
+                                  << "Density_L" << 6.0f;
+        QTest::newRow("Orthodontic Model L") << "Orthodontic Model"
+                                             << "Density_L" << 6.0f;
     }
     void densityPresets()
     {
@@ -151,10 +162,22 @@ private slots:
         QTest::addColumn<QString>("strength");
         QTest::addColumn<QString>("density");
         QTest::addColumn<QString>("raft");
-        QTest::newRow("1.0, 5.5, Point") << 1.0f << 5.5f << "Point" << "Strength_L" << "Density_H" << "Raft_Point";
-        QTest::newRow("1.59, 4.8, Linear") << 1.59f << 4.8f << "Linear" << "Strength_M" << "Density_M" << "Raft_Linear";
-        QTest::newRow("1.6, 6, Full") << 1.6f << 6.0f << "Full" << "Strength_H" << "Density_L" << "Raft_Full";
-        QTest::newRow("1.2, 3, Triangular") << 1.2f << 3.0f << "Triangular" << "Strength_M" << "Density_H" << "Raft_Full";
+        QTest::newRow("1.0, 5.5, Point") << 1.0f << 5.5f << "Point"
+                                         << "Strength_L"
+                                         << "Density_H"
+                                         << "Raft_Point";
+        QTest::newRow("1.59, 4.8, Linear") << 1.59f << 4.8f << "Linear"
+                                           << "Strength_M"
+                                           << "Density_M"
+                                           << "Raft_Linear";
+        QTest::newRow("1.6, 6, Full") << 1.6f << 6.0f << "Full"
+                                      << "Strength_H"
+                                      << "Density_L"
+                                      << "Raft_Full";
+        QTest::newRow("1.2, 3, Triangular") << 1.2f << 3.0f << "Triangular"
+                                            << "Strength_M"
+                                            << "Density_H"
+                                            << "Raft_Full";
     }
     void refreshMarks()
     {
@@ -164,9 +187,10 @@ private slots:
         QFETCH(QString, strength);
         QFETCH(QString, density);
         QFETCH(QString, raft);
-        writeEntry(QStringLiteral("Splint"), {{QStringLiteral("diameter"), QString::number(diameter)},
-                                              {QStringLiteral("spacing"), QString::number(spacing)},
-                                              {QStringLiteral("base_type"), base}});
+        writeEntry(QStringLiteral("Splint"),
+                   {{QStringLiteral("diameter"), QString::number(diameter)},
+                    {QStringLiteral("spacing"), QString::number(spacing)},
+                    {QStringLiteral("base_type"), base}});
         TrelGeneralSupportUI page;
         QSignalSpy base_(&page, &TrelGeneralSupportUI::sig_updateSupportBase);
         page.updateUIFormParam();
@@ -176,9 +200,10 @@ private slots:
         QCOMPARE(params()->supportBodyRadius(), diameter / 2);
         QCOMPARE(base_.count(), 1);
         // An unknown base name keeps the style the parameters had.
-        const TrelSupportParam::BaseStyle expected = base == QLatin1String("Point") ? TrelSupportParam::BASE_POINT
-            : base == QLatin1String("Full")                                        ? TrelSupportParam::BASE_FULL
-                                                                                   : TrelSupportParam::BASE_LINEAR;
+        const TrelSupportParam::BaseStyle expected
+            = base == QLatin1String("Point")  ? TrelSupportParam::BASE_POINT
+              : base == QLatin1String("Full") ? TrelSupportParam::BASE_FULL
+                                              : TrelSupportParam::BASE_LINEAR;
         QCOMPARE(params()->baseStyle(), expected);
     }
 
@@ -245,7 +270,8 @@ private slots:
         page.updateUIFormParam();
         QFile::remove(supportsFile());
         QVERIFY(QDir().mkpath(supportsFile())); // a folder where the file should be
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("SupportsConfig.xml")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("SupportsConfig.xml")));
         QTest::mouseClick(preset(page, QStringLiteral("Density_L")), Qt::LeftButton);
         QCOMPARE(params()->supportPointSpace(), 6.0f);
         QVERIFY(!preset(page, QStringLiteral("Density_L"))->isEnabled());
@@ -260,7 +286,8 @@ private slots:
         QTest::mouseClick(preset(page, QStringLiteral("Raft_Point")), Qt::LeftButton);
         QCOMPARE(params()->baseStyle(), TrelSupportParam::BASE_POINT);
         QCOMPARE(base.count(), 1);
-        QCOMPARE(TrelPrinterPropertyManager::getSupports(QStringLiteral("Splint"))._BaseType, QStringLiteral("Point"));
+        QCOMPARE(TrelPrinterPropertyManager::getSupports(QStringLiteral("Splint"))._BaseType,
+                 QStringLiteral("Point"));
     }
 
     void liftHeightColours()
@@ -325,7 +352,8 @@ private slots:
         QVERIFY(page.form()->m_pBtnEditSupport->isVisible());
         QVERIFY(!page.form()->m_pBtnApplyEditSupport->isVisible());
         QVERIFY(page.form()->m_pBtnGenerateSupport->isEnabled());
-        QCOMPARE(TrelPrinterPropertyManager::getSupports(QStringLiteral("Splint"))._LiftHeight, 6.5f);
+        QCOMPARE(TrelPrinterPropertyManager::getSupports(QStringLiteral("Splint"))._LiftHeight,
+                 6.5f);
     }
 
     void generate()
@@ -336,10 +364,11 @@ private slots:
         page.form()->m_ModelHeight->setValue(7);
         QTest::mouseClick(page.form()->m_pBtnGenerateSupport, Qt::LeftButton);
         QCOMPARE(start.count(), 1);
-        for (QPushButton *b : {page.form()->m_pBtnGenerateSupport, page.form()->m_pBtnDeleteAllSupport,
-                               page.form()->m_pBtnEditSupport})
+        for (QPushButton *b : {page.form()->m_pBtnGenerateSupport,
+                               page.form()->m_pBtnDeleteAllSupport, page.form()->m_pBtnEditSupport})
             QVERIFY(!b->isEnabled());
-        QCOMPARE(TrelPrinterPropertyManager::getSupports(QStringLiteral("Splint"))._LiftHeight, 7.0f);
+        QCOMPARE(TrelPrinterPropertyManager::getSupports(QStringLiteral("Splint"))._LiftHeight,
+                 7.0f);
         page.setGeneralViewBtnEnabled(true);
         QVERIFY(page.form()->m_pBtnGenerateSupport->isEnabled());
     }

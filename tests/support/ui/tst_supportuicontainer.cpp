@@ -9,9 +9,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QDesktopServices>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -107,7 +107,8 @@ private slots:
         args.headLength = 2.0f;
         args.bodyRadius = 0.8f;
         args.touchHeadRate = 0.6f;
-        QSignalSpy generalEdited(m_container->generalPage(), &TrelGeneralSupportUI::sig_editedParam);
+        QSignalSpy generalEdited(m_container->generalPage(),
+                                 &TrelGeneralSupportUI::sig_editedParam);
         m_container->onSelectedOneWholeSupports(args);
         QCOMPARE(params()->supportTouchPointRadius(), 0.4f);
         QCOMPARE(params()->supportHeadLength(), 2.0f);
@@ -126,15 +127,22 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<bool>("toSupports");
         QTest::addColumn<QString>("call");
-        const QList<std::pair<bool, QString>> rows = {
-            {true, "beginEditTouchPointSize"}, {true, "editTouchPointSizeChanging 0.25"},
-            {true, "endEditTouchPointSize"}, {true, "beginEditSupportHeadLength"},
-            {true, "editSupportHeadLengthChanging 2.5"}, {true, "endEditSupportHeadLength"},
-            {true, "beginEditSupportBodyRadius"}, {true, "editSupportBodyRadiusChanging 0.7"},
-            {true, "endEditSupportBodyRadius"}, {true, "editSupportTouchAndHeadRate 0.3 0.8"},
-            {true, "editCustomerGenerateChanged"}, {true, "changeEditMode Advanced"},
-            {false, "onRemoveAllSupports"}, {false, "onRemoveAllSupportsOnSelectedModel"},
-            {true, "applyEditSupport"}, {false, "updateModelHeight 6.5"}};
+        const QList<std::pair<bool, QString>> rows = {{true, "beginEditTouchPointSize"},
+                                                      {true, "editTouchPointSizeChanging 0.25"},
+                                                      {true, "endEditTouchPointSize"},
+                                                      {true, "beginEditSupportHeadLength"},
+                                                      {true, "editSupportHeadLengthChanging 2.5"},
+                                                      {true, "endEditSupportHeadLength"},
+                                                      {true, "beginEditSupportBodyRadius"},
+                                                      {true, "editSupportBodyRadiusChanging 0.7"},
+                                                      {true, "endEditSupportBodyRadius"},
+                                                      {true, "editSupportTouchAndHeadRate 0.3 0.8"},
+                                                      {true, "editCustomerGenerateChanged"},
+                                                      {true, "changeEditMode Advanced"},
+                                                      {false, "onRemoveAllSupports"},
+                                                      {false, "onRemoveAllSupportsOnSelectedModel"},
+                                                      {true, "applyEditSupport"},
+                                                      {false, "updateModelHeight 6.5"}};
         for (int i = 0; i < rows.size(); ++i)
             QTest::newRow(qPrintable(rows[i].second)) << i << rows[i].first << rows[i].second;
     }
@@ -209,7 +217,8 @@ private slots:
         QSignalSpy size(m_container, &TrelSupportUIContainer::updateWidgetSize);
         QTest::mouseClick(m_container->generalPage()->form()->m_pBtnEditSupport, Qt::LeftButton);
         QVERIFY(!m_container->isGeneralPageCurrent());
-        QTest::mouseClick(m_container->generalPage()->form()->m_pBtnApplyEditSupport, Qt::LeftButton);
+        QTest::mouseClick(m_container->generalPage()->form()->m_pBtnApplyEditSupport,
+                          Qt::LeftButton);
         QVERIFY(m_container->isGeneralPageCurrent());
         QCOMPARE(mode.count(), 2);
         QCOMPARE(mode.at(0).first().toInt(), 6);
@@ -237,8 +246,8 @@ private slots:
         Ui_TrelSupportUIContainer *ui = m_container->form();
         m_container->onStartSettingsSupport();
         params()->setSupportPointSpace(9, false);
-        m_container->updatePrinterInfo(QStringLiteral("KOVA"), QStringLiteral("8K"), QStringLiteral("Resin"),
-                                       QStringLiteral("Splint"));
+        m_container->updatePrinterInfo(QStringLiteral("KOVA"), QStringLiteral("8K"),
+                                       QStringLiteral("Resin"), QStringLiteral("Splint"));
         QVERIFY(ui->scrollArea_settings->isHidden());
         QCOMPARE(m_container->generalPage()->printerInfo.size(), 4);
         QCOMPARE(m_container->generalPage()->printerInfo.first(), QStringLiteral("KOVA"));
@@ -267,7 +276,8 @@ private slots:
         QSettings().setValue(QStringLiteral("Deployment/URL_SUPPORT_EDITSUPPORT"),
                              QStringLiteral("https://help.example.org/supports"));
         m_container->on_settingInfo_clicked();
-        QCOMPARE(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://help.example.org/supports"))});
+        QCOMPARE(recorder.opened,
+                 QList<QUrl>{QUrl(QStringLiteral("https://help.example.org/supports"))});
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
