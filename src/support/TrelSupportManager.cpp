@@ -244,6 +244,10 @@ void TrelSupportManager::internalAddSupportByInstance(TrelSupportGroupMap groups
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         if (!attachGroup(it.value()))
             break;
+        // A group the model had before leaves the scene: one group per model.
+        const QSharedPointer<TrelGroup> previous = m_supportGroups.value(it.key());
+        if (previous && previous != it.value())
+            detachGroup(previous);
         m_supportGroups.insert(it.key(), it.value());
         m_selectedSupportGroups.insert(it.key(), it.value());
         m_supportPieces.insert(it.key(), pieces.value(it.key()));
