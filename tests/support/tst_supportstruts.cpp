@@ -2,15 +2,18 @@
 #include "TrelTestMain.h"
 #include "support/TrelSupportTreeData.h"
 
+#include <cmath>
+
 namespace {
 
 using Node = TrelSupportTreeData;
 using NodePtr = QSharedPointer<TrelSupportTreeData>;
 
-// Two vertical posts 3 mm apart, from z 20 down to their feet (lower ends at 1.001).
+// Vertical posts from z 20 down to their feet (lower ends at 1.001), by default two 3 mm
+// apart; a post of height h starts at h instead.
 struct Posts
 {
-    Posts()
+    explicit Posts(const QList<QVector3D> &tops = {{0, 0, 20}, {3, 0, 20}})
     {
         strategy.setModelBounds(TrelBoundingBoxf(-50, -50, 0, 50, 50, 50));
         strategy.setRayProbe(std::make_unique<ScriptedRayProbe>());
@@ -18,8 +21,8 @@ struct Posts
         segments = scripted.get();
         strategy.setSegmentProbe(std::move(scripted));
         TrelCreateSupportStrategy::TouchPointList list;
-        list.append(touchAt({0, 0, 21.8f}));
-        list.append(touchAt({3, 0, 21.8f}));
+        for (const QVector3D &top : tops)
+            list.append(touchAt(top + QVector3D(0, 0, 1.8f)));
         strategy.setTouchPoints(list);
         strategy.generateSupportTreeDatas();
         strategy.generateSupportFootTreeData();
@@ -73,6 +76,8 @@ private slots:
     void blockedStrutSkipped();
     void strutNode();
     void bodiesThatDoNotClimb();
+    void braced_data();
+    void braced();
 };
 
 void tst_SupportStruts::zigZag()
@@ -132,6 +137,42 @@ void tst_SupportStruts::bodiesThatDoNotClimb()
     TestStrategy empty;
     empty.generateSupportConnectionTreeData();
     QVERIFY(empty.treeDataList().isEmpty());
+}
+
+void tst_SupportStruts::braced_data()
+{
+    QTest::addColumn<QList<QVector3D>>("tops");
+    QTest::addColumn<int>("zigZags");
+
+    QTest::newRow("none") << QList<QVector3D>{} << 0;
+    QTest::newRow("one tall support") << QList<QVector3D>{{0, 0, 20}} << 0;
+    QTest::newRow("three 3 mm apart: three edges")
+        << QList<QVector3D>{{0, 0, 20}, {3, 0, 20}, {1.5f, 2.598f, 20}} << 3;
+    QTest::newRow("two of them 1.5 x body radius apart: that edge goes")
+        << QList<QVector3D>{{0, 0, 20}, {1.5f, 0, 20}, {0.75f, 3, 20}} << 2;
+    QTest::newRow("farther than 3 x spacing: none")
+        << QList<QVector3D>{{0, 0, 20}, {15, 0, 20}, {7.5f, 13, 20}} << 0;
+    // The diagonal of the rhombus is shared by both triangles: one zig-zag from each end.
+    QTest::newRow("interior edge: two zig-zags")
+        << QList<QVector3D>{{0, 0, 20}, {4, 0, 20}, {2, 3, 20}, {2, -3, 20}} << 6;
+    QTest::newRow("a short support is never braced")
+        << QList<QVector3D>{{0, 0, 20}, {3, 0, 20}, {1.5f, 2.598f, 6.5f}} << 0;
+}
+
+void tst_SupportStruts::braced()
+{
+    QFETCH(QList<QVector3D>, tops);
+    QFETCH(int, zigZags);
+    Posts posts(tops);
+    posts.strategy.generateSupportConnectionTreeData();
+    // Every zig-zag starts 1 mm above a body's lower end.
+    int first = 0;
+    for (const auto &node : posts.strategy.treeDataList())
+        first += node->type == Node::SUPPORT_CONNECTION
+                         && std::fabs(node->startPoint.z() - 2.001f) < 1e-4f
+                     ? 1
+                     : 0;
+    QCOMPARE(first, zigZags);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SupportStruts)
