@@ -41,23 +41,27 @@ TrelModelData &torus()
     return mesh;
 }
 
+void convertOnce(TrelModelData &in, benchmark::State &state)
+{
+    TrelSurfaceMesh surface;
+    if (TrelModelDataToOffInternal(in, surface) != TrelCgalStatus::Ok
+        || surface.numberOfFaces() != 1000000)
+        state.SkipWithError("torus did not convert");
+    TrelModelData out;
+    offToModelData(surface, out);
+    benchmark::DoNotOptimize(out.getIndexArray()->data());
+}
+
 void roundTrip(benchmark::State &state)
 {
     TrelModelData &in = torus();
-    long base = 0, peak = 0;
-    for (auto _ : state) {
-        base = BenchMemory::resetPeak();
-        TrelSurfaceMesh surface;
-        if (TrelModelDataToOffInternal(in, surface) != TrelCgalStatus::Ok
-            || surface.numberOfFaces() != 1000000)
-            state.SkipWithError("torus did not convert");
-        TrelModelData out;
-        offToModelData(surface, out);
-        benchmark::DoNotOptimize(out.getIndexArray()->data());
-        peak = BenchMemory::peakKb();
-    }
+    for (auto _ : state)
+        convertOnce(in, state);
+    // One more run, untimed, for the peak: resetting it costs more than the run.
+    const long base = BenchMemory::resetPeak();
+    convertOnce(in, state);
+    state.counters["peak_MB"] = double(BenchMemory::peakKb() - base) / 1e3;
     state.SetItemsProcessed(state.iterations() * 1000000);
-    state.counters["peak_MB"] = double(peak - base) / 1e3;
 }
 
 void toSurfaceOnly(benchmark::State &state)
