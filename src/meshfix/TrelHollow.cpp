@@ -1,0 +1,318 @@
+#include "meshfix/TrelHollow.h"
+
+#include "meshfix/Hollowing.h"
+#include "meshfix/TrelHollowJob.h"
+#include "meshlib/TriangleMesh.h"
+
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSharedPointer>
+#include <QThread>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+// What the worker needs of one model, copied on the scene's thread.
+struct trelHollow::Source
+{
+    QSharedPointer<TrelModelInstance> instance; // keeps the source alive for its identity
+    TrelHollowRequest request;
+    QVector3D position;
+    QQuaternion attitude;
+    QVector3D scale{1, 1, 1};
+    QString name;
+    bool valid = false;
+};
+
+namespace {
+
+// The bar's stages are eighths; the job's own reports arrive as eighths too.
+class EighthsProgress
+{
+public:
+    EighthsProgress()
+        : m_handler(std::make_unique<TrelDefaltProgressHandler>())
+    {
+        m_handler->info = QCoreApplication::translate("trelHollow", "Hollowing model");
+        m_handler->stage = 1;
+        m_handler->stageCount = 8;
+        // Nothing stops the level-set code once it runs.
+        m_handler->setCloseBtnshow(false);
+    }
+    void report(int eighths) { m_handler->update(float(eighths) / 8.0f); }
+    TrelProgressHandler *handler() const { return m_handler.get(); }
+
+private:
+    std::unique_ptr<TrelDefaltProgressHandler> m_handler;
+};
+
+template <typename F>
+void onThreadOf(QObject *context, F &&work)
+{
+    if (QThread::currentThread() == context->thread())
+        work();
+    else
+        QMetaObject::invokeMethod(context, std::forward<F>(work), Qt::BlockingQueuedConnection);
+}
+
+QString errorText(const char *text)
+{
+    return QCoreApplication::translate("trelHollow", text);
+}
+
+} // namespace
+
+trelHollow::trelHollow(QObject *parent)
+    : QObject(parent)
+{
+    registerMetaTypes();
+}
+
+trelHollow::~trelHollow() = default;
+
+trelHollow *trelHollow::getInstance()
+{
+    static trelHollow worker;
+    return &worker;
+}
+
+void trelHollow::registerMetaTypes()
+{
+    TrelModelLoader::registerMetaTypes();
+    qRegisterMetaType<TrelModelInstance *>("TrelModelInstance*");
+    qRegisterMetaType<QList<TrelModelInstance *>>("QList<TrelModelInstance*>");
+    qRegisterMetaType<QList<bool>>("QList<bool>");
+    qRegisterMetaType<QList<QVector3D>>("QList<QVector3D>");
+}
+
+TrelModelInstanceManager *trelHollow::manager() const
+{
+    return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
+}
+
+trelHollow::Source trelHollow::takeInstance(TrelModelInstance *ins, bool nameFromEntry) const
+{
+    // Called on the manager's thread.
+    Source source;
+    const TrelModelInstanceManager::EntryPtr entry = manager()->getEntryByInstance(ins);
+    if (!entry || !entry->instance)
+        return source;
+    TrelGetModelDataVisitor visitor;
+    ins->accept(visitor);
+    if (!visitor.modelData())
+        return source;
+    QMatrix4x4 toWorld;
+    ins->computeLocalToWorldMatrix(toWorld);
+    source.instance = entry->instance;
+    source.request = makeHollowRequest(*visitor.modelData(), toWorld, toWorld.inverted(), 0);
+    source.position = ins->getPosition();
+    source.attitude = ins->getAttitude();
+    source.scale = ins->getScale();
+    source.name = nameFromEntry ? entry->filePath : ins->getName();
+    source.valid = true;
+    return source;
+}
+
+QList<trelHollow::Source> trelHollow::takeSelection() const
+{
+    QList<Source> sources;
+    onThreadOf(manager(), [this, &sources] {
+        const QList<TrelModelInstance *> selected = manager()->getSelectedInstance();
+        // Two or more are refused without copying a mesh.
+        if (selected.size() > 1) {
+            for (TrelModelInstance *ins : selected) {
+                Source source;
+                source.instance = manager()->getEntryByInstance(ins)->instance;
+                sources << source;
+            }
+            return;
+        }
+        for (TrelModelInstance *ins : selected)
+            sources << takeInstance(ins, true);
+    });
+    return sources;
+}
+
+trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness,
+                                          TrelProgressHandler *handler)
+{
+    Outcome outcome;
+    auto report = [handler](int eighths) { handler->update(float(eighths) / 8.0f); };
+    if (!source.valid) {
+        outcome.error = errorText("The model is no longer in the scene.");
+        return outcome;
+    }
+    try {
+        TrelHollowRequest request = source.request;
+        request.thickness = thickness;
+        const TrelHollowResult result = hollowModel(request, report);
+        if (!result.ok()) {
+            outcome.error = result.error;
+            return outcome;
+        }
+        // The closed-mesh repair of the result belongs to the mesh tools, which have no
+        // repair here yet; the loader is told not to remove intersecting faces.
+        TrelModelLoader loader;
+        loader.setProgressHandler(handler);
+        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
+                &trelHollow::BoolOperateModelFinished, Qt::DirectConnection);
+        outcome.created = loader.AdjustModelDataForBoolOperation(
+            {result.mesh}, false, source.position, {source.name}, false, source.attitude,
+            source.scale);
+        report(7);
+        if (outcome.created.isEmpty())
+            outcome.error = loader.lastError().isEmpty()
+                                ? errorText("The hollowed model could not be loaded.")
+                                : loader.lastError();
+    } catch (const std::bad_alloc &) {
+        outcome.created.clear();
+        outcome.error = errorText("Not enough memory to hollow this model.");
+    } catch (const std::exception &e) {
+        outcome.created.clear();
+        outcome.error = errorText("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        outcome.created.clear();
+        outcome.error = errorText("Hollowing failed.");
+    }
+    return outcome;
+}
+
+void trelHollow::start_hollow(double thickness, bool keepbottom)
+{
+    const QList<Source> sources = takeSelection();
+    if (sources.size() > 1) {
+        emit sig_hollowFailed();
+        emit sig_hollowFinished();
+        return;
+    }
+    QList<TrelModelInstance *> processed;
+    QList<TrelModelInstance *> created;
+    QString error;
+    {
+        EighthsProgress progress;
+        if (sources.size() == 1) {
+            const Outcome outcome = hollowOne(sources.first(), thickness, progress.handler());
+            error = outcome.error;
+            created = outcome.created;
+            if (error.isEmpty())
+                processed << sources.first().instance.data();
+        }
+        if (!error.isEmpty())
+            emit sig_hollowError(error);
+        emit sig_hollowFinished();
+        progress.report(8);
+    }
+    // A refused model stays where it is.
+    if (!error.isEmpty())
+        return;
+    emit sig_DeleteSelectInstances(processed);
+    if (!keepbottom) {
+        qDebug() << "returnInstances:" << created.size();
+        emit sig_Splite(created, int(thickness));
+    }
+}
+
+void trelHollow::unionHollow(TrelModelInstance *ins, QList<bool> checklist, float thickness,
+                             float diam, QList<QVector3D> list)
+{
+    Source source;
+    onThreadOf(manager(), [this, ins, &source] { source = takeInstance(ins, false); });
+    Outcome outcome;
+    {
+        EighthsProgress progress;
+        outcome = hollowOne(source, double(thickness), progress.handler());
+        progress.report(8);
+    }
+    if (!outcome.error.isEmpty()) {
+        // The chain ends here; the model is left as it was.
+        emit sig_hollowError(outcome.error);
+        emit sig_hollowFinished();
+        return;
+    }
+    emit sig_DeleteSelectInstances({source.instance.data()});
+    TrelModelInstance *next = outcome.created.first();
+    if (checklist.value(1))
+        emit sig_unionDighole(next, checklist, thickness, diam, list);
+    else if (checklist.value(2))
+        emit sig_unionSplite(next, checklist, thickness, diam, list);
+    else
+        emit sig_hollowFinished();
+}
+
+void trelHollow::hollowIns(TrelModelInstance *ins, double thickness)
+{
+    Source source;
+    onThreadOf(manager(), [this, ins, &source] { source = takeInstance(ins, true); });
+    Outcome outcome;
+    {
+        EighthsProgress progress;
+        outcome = hollowOne(source, thickness, progress.handler());
+        if (!outcome.error.isEmpty())
+            emit sig_hollowError(outcome.error);
+        emit sig_hollowFinished();
+        progress.report(8);
+    }
+    if (outcome.error.isEmpty())
+        emit sig_DeleteSelectInstances({source.instance.data()});
+}
+
+void trelHollow::hollowIns(TrelModelData *mesh, const QMatrix4x4 &toWorld,
+                           const QMatrix4x4 &toLocal, double thickness)
+{
+    if (!mesh)
+        return;
+    TrelDefaltProgressHandler handler;
+    handler.info = QCoreApplication::translate("trelHollow", "Hollowing model");
+    handler.stage = 1;
+    handler.stageCount = 5;
+    // The result is not kept: nothing asks for it.
+    const TrelHollowResult result =
+        hollowModel(makeHollowRequest(*mesh, toWorld, toLocal, thickness),
+                    [&handler](int step) { handler.update(float(step) / 5.0f); });
+    if (!result.ok())
+        qDebug() << "hollowIns:" << result.error;
+}
+
+void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelModelData *b, int op)
+{
+    if (!ins || !a || !b)
+        return;
+    QString name;
+    QVector3D position;
+    onThreadOf(manager(), [this, ins, &name, &position] {
+        if (const auto entry = manager()->getEntryByInstance(ins))
+            name = entry->filePath;
+        position = ins->getPosition();
+    });
+    EighthsProgress progress;
+    try {
+        const QMatrix4x4 identity;
+        Slic3r::TriangleMesh meshA(*a, identity);
+        Slic3r::TriangleMesh meshB(*b, identity);
+        progress.report(2);
+        Slic3r::TriangleMesh combined;
+        Slic3r::sla::boolen_mesh(combined, meshA, meshB, op);
+        progress.report(4);
+        auto target = QSharedPointer<TrelModelData>::create();
+        combined.WriteStlDataToTrelModelData(*target, identity);
+        progress.report(5);
+        TrelModelLoader loader;
+        loader.setProgressHandler(progress.handler());
+        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
+                &trelHollow::BoolOperateModelFinished, Qt::DirectConnection);
+        loader.AdjustModelDataForBoolOperation({target}, false, position, {name}, false,
+                                               QQuaternion(1, 0, 0, 0), QVector3D(1, 1, 1));
+        progress.report(7);
+    } catch (const std::exception &e) {
+        emit sig_hollowError(errorText("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    emit sig_hollowFinished();
+    progress.report(8);
+}

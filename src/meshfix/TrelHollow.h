@@ -1,0 +1,85 @@
+#pragma once
+
+#include "modelio/TrelModelLoader.h"
+
+#include <QList>
+#include <QMatrix4x4>
+#include <QObject>
+#include <QVector3D>
+
+class TrelModelData;
+class TrelModelInstance;
+class TrelModelInstanceManager;
+class TrelProgressHandler;
+
+// Instances travel through queued signals by identity only.
+Q_DECLARE_OPAQUE_POINTER(TrelModelInstance *)
+Q_DECLARE_METATYPE(TrelModelInstance *)
+
+// Turns one placed model into a hollow shell: the model's own surface followed by the inner
+// wall, loaded as a new instance at the source's placement, with the source's removal asked
+// for. Lives on its own tool thread; the selection and the model are copied on the thread of
+// the instance manager before the work starts, so the scene may change meanwhile.
+//
+// Every request ends with exactly one sig_hollowFinished. Before it come either the
+// loader's BoolOperateModelFinished (success), sig_hollowFailed (more than one model
+// selected) or sig_hollowError with the reason (a model too thin for a cavity, one that
+// cannot be repaired, a grid too large for memory, any failure inside the mesh code).
+class trelHollow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit trelHollow(QObject *parent = nullptr);
+    ~trelHollow() override;
+
+    // The application's one worker, made on first use.
+    static trelHollow *getInstance();
+    // Meta-types of the queued signals; called by the constructor.
+    static void registerMetaTypes();
+
+    // The scene read and changed; the process-wide manager unless set.
+    void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
+
+    // Called by nothing in the application; kept for tools that hollow without the panel.
+    void hollowIns(TrelModelInstance *ins, double thickness);
+    void hollowIns(TrelModelData *mesh, const QMatrix4x4 &toWorld, const QMatrix4x4 &toLocal,
+                   double thickness);
+    void openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelModelData *b, int op);
+
+public slots:
+    void start_hollow(double thickness, bool keepbottom);
+    // The dental chain's step: flags hollow, drill holes, split.
+    void unionHollow(TrelModelInstance *ins, QList<bool> checklist, float thickness, float diam,
+                     QList<QVector3D> list);
+
+signals:
+    void sig_hollowFailed();
+    void sig_hollowError(QString reason);
+    void sig_hollowFinished();
+    void taskCanceled();
+    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord);
+    void sig_DeleteSelectInstances(QList<TrelModelInstance *> instances);
+    void sig_unionDighole(TrelModelInstance *ins, QList<bool> checklist, float thickness,
+                          float diam, QList<QVector3D> list);
+    void sig_unionSplite(TrelModelInstance *ins, QList<bool> checklist, float thickness,
+                         float diam, QList<QVector3D> list);
+    void sig_Splite(QList<TrelModelInstance *> instancese, int thickness);
+
+private:
+    struct Source;
+    struct Outcome
+    {
+        QList<TrelModelInstance *> created;
+        QString error;
+    };
+
+    TrelModelInstanceManager *manager() const;
+    // Runs on the manager's thread and waits for it.
+    QList<Source> takeSelection() const;
+    Source takeInstance(TrelModelInstance *ins, bool nameFromEntry) const;
+    // Steps 1 to 8 on one model; progress goes to handler in eighths.
+    Outcome hollowOne(const Source &source, double thickness, TrelProgressHandler *handler);
+
+    TrelModelInstanceManager *m_manager = nullptr;
+};
