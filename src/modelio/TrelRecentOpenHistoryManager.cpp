@@ -1,5 +1,7 @@
 #include "modelio/TrelRecentOpenHistoryManager.h"
 
+#include "scene/TrelXmlDocument.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -132,7 +134,7 @@ TrelRecentOpenHistoryManager::loadDocument(QDomDocument &document) const
         document.appendChild(document.createElement(QLatin1String(rootTag)));
         return Load::Missing;
     }
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file)
+    if (!file.open(QIODevice::ReadOnly) || !trelSetXmlContent(document, file.readAll())
         || document.documentElement().isNull())
         return Load::Broken;
     return Load::Read;

@@ -17,6 +17,9 @@ namespace {
 constexpr qint64 headerBytes = 84;
 constexpr qint64 facetBytes = 50;
 constexpr int formTestWords = 50;
+// A solid's name line may run long (some exporters write whole sentences there):
+// after the word "solid", this many more words may come before the first "facet".
+constexpr int solidNameWords = 4096;
 
 inline bool isSpace(char c)
 {
@@ -154,6 +157,21 @@ qint64 readFully(QIODevice &device, char *data, qint64 size)
     return total;
 }
 
+// Passes over the words before the next "facet" (true) within the allowance of
+// formTestWords, or solidNameWords more after a word "solid"; `allowed` tells how
+// many words were allowed.
+bool skipToFacet(WordReader &words, QByteArrayView &word, int &allowed)
+{
+    allowed = formTestWords;
+    for (int k = 0; k < allowed && words.next(word); ++k) {
+        if (isWord(word, "facet"))
+            return true;
+        if (isWord(word, "solid"))
+            allowed = std::max(allowed, k + 1 + solidNameWords);
+    }
+    return false;
+}
+
 bool readFacetCount(QIODevice &device, quint32 &count)
 {
     char bytes[4];
@@ -189,13 +207,10 @@ bool TrelSTLImporter::isASCII(QIODevice &device)
     if (device.seek(0)) {
         WordReader words(device);
         QByteArrayView word;
-        for (int k = 0; k < formTestWords && words.next(word); ++k) {
-            if (isWord(word, "facet")) {
-                ascii = true;
-                qDebug() << "ModelLoader: the file is an ascii stl";
-                break;
-            }
-        }
+        int allowed = 0;
+        ascii = skipToFacet(words, word, allowed);
+        if (ascii)
+            qDebug() << "ModelLoader: the file is an ascii stl";
     }
     device.seek(0);
     return ascii;
@@ -261,6 +276,19 @@ void TrelSTLImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
         loadBinaryFile(device, mesh);
         return;
     }
+    // Many exporters leave the count field at 0 or garbage; a size of exactly
+    // 84 + 50 n bytes still says n facets, as general STL tools read it.
+    quint32 count = 0;
+    if (m_fileSize > headerBytes && (m_fileSize - headerBytes) % facetBytes == 0
+        && readFacetCount(device, count)) {
+        qWarning().noquote() << QStringLiteral("Loading Warning:") + fileName()
+                                    + QStringLiteral(" announces %1 facets, but its size holds %2; "
+                                                     "it is read as %2 facets.")
+                                          .arg(count)
+                                          .arg((m_fileSize - headerBytes) / facetBytes);
+        loadBinaryFile(device, mesh);
+        return;
+    }
     fail(notStlDetail(device));
 }
 
@@ -323,16 +351,10 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
         return value;
     };
 
-    bool found = false;
-    for (int k = 0; k < formTestWords && words.next(word); ++k) {
-        if (isWord(word, "facet")) {
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    int allowed = 0;
+    if (!skipToFacet(words, word, allowed))
         fail(QStringLiteral("  format is wrong: no \"facet\" among its first %1 words.")
-                 .arg(formTestWords));
+                 .arg(allowed));
 
     for (;;) {
         if (isCancelRequested())
@@ -373,14 +395,7 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
                      .arg(words.line())
                      .arg(quoted(word)));
         // Another solid may follow; whatever else comes after "endsolid" is passed over.
-        bool another = false;
-        for (int k = 0; k < formTestWords && words.next(word); ++k) {
-            if (isWord(word, "facet")) {
-                another = true;
-                break;
-            }
-        }
-        if (!another)
+        if (!skipToFacet(words, word, allowed))
             break;
     }
     if (words.hasReadError())

@@ -102,6 +102,33 @@ QString numberProblem(const QDomElement &profile, const char *tagName,
     return QString();
 }
 
+// A subtree taken whole is copied into the user file, below the few levels of
+// its device and printer. Real printers and manufacturers are five levels deep;
+// whatever lies deeper than this below the copied element is left out, so the
+// user file stays far inside the reading limit of every later start.
+constexpr int maximumCopiedDepth = 16;
+
+int pruneDeepElements(QDomElement &element, int depth, const QString &source)
+{
+    int removed = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();) {
+        QDomElement next = child.nextSiblingElement();
+        if (depth >= maximumCopiedDepth) {
+            qDebug().noquote() << QStringLiteral("left out: %1:%2: elements nested more than %3 "
+                                                 "levels below the copied one")
+                                      .arg(QDir::toNativeSeparators(source))
+                                      .arg(child.lineNumber())
+                                      .arg(maximumCopiedDepth);
+            element.removeChild(child);
+            ++removed;
+        } else {
+            removed += pruneDeepElements(child, depth + 1, source);
+        }
+        child = next;
+    }
+    return removed;
+}
+
 } // namespace
 
 QString profileProblem(const QDomElement &profile, const QString &source)
@@ -117,13 +144,13 @@ QString profileProblem(const QDomElement &profile, const QString &source)
 
 int cleanTree(QDomElement &element, const QString &source)
 {
+    int removed = pruneDeepElements(element, 1, source);
     const QLatin1String logo(ProfileTag::PROFILE_LOGOPATH);
     QList<QDomElement> profiles;
     const QDomNodeList below = element.elementsByTagName(QLatin1String(ProfileTag::PROFILE));
     for (int i = 0; i < below.size(); ++i)
         profiles.append(below.at(i).toElement());
 
-    int removed = 0;
     // Names met so far, per list.
     QList<QPair<QDomNode, QStringList>> lists;
     const auto namesOf = [&](const QDomNode &list) -> QStringList & {

@@ -17,7 +17,8 @@ QString profileProblem(const QDomElement &profile, const QString &source);
 // For a subtree taken whole (a printer or a manufacturer): keeps only the
 // file-name part of every logo path below it and removes the profiles that
 // profileProblem() refuses and those whose name an earlier profile of the same
-// list holds. Returns how many were removed.
+// list holds, and leaves out elements nested unreasonably deep below it.
+// Returns how many were removed.
 int cleanTree(QDomElement &element, const QString &source);
 
 } // namespace TrelOutsideProfiles

@@ -2,6 +2,7 @@
 
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
+#include "scene/TrelXmlDocument.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,7 +29,7 @@ Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument 
     QString error;
     int line = 0;
     int column = 0;
-    if (!doc.setContent(bytes, &error, &line, &column)) {
+    if (!trelSetXmlContent(doc, bytes, &error, &line, &column)) {
         return Result::failure(QStringLiteral("%1:%2:%3: %4")
                                    .arg(QDir::toNativeSeparators(path))
                                    .arg(line)

@@ -1,6 +1,7 @@
 #include "slice/TrelParseTcode.h"
 
 #include "scene/TrelConstants.h"
+#include "scene/TrelXmlDocument.h"
 #include "scene/TrelDirectory.h"
 
 #include <QBuffer>
@@ -216,7 +217,7 @@ bool TrelParseTcode::parseTask()
     QString message;
     int line = 0;
     int column = 0;
-    if (!document.setContent(&file, &message, &line, &column)) {
+    if (!trelSetXmlContent(document, file.readAll(), &message, &line, &column)) {
         m_error = QStringLiteral("%1:%2:%3: %4")
                       .arg(QDir::toNativeSeparators(m_taskFilePath))
                       .arg(line)

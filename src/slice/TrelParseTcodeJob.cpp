@@ -1,6 +1,7 @@
 #include "slice/TrelParseTcode.h"
 
 #include "scene/TrelConstants.h"
+#include "scene/TrelXmlDocument.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -88,8 +89,8 @@ bool TrelParseTcode::parseTaskByContent(const QString &content)
     qCDebug(lcSliceRead).noquote() << content;
     QDomDocument document;
     const QByteArray utf8 = content.toUtf8();
-    if (!document.setContent(utf8) && !document.setContent(content.toLocal8Bit())
-        && !document.setContent(content.toLatin1()))
+    if (!trelSetXmlContent(document, utf8) && !trelSetXmlContent(document, content.toLocal8Bit())
+        && !trelSetXmlContent(document, content.toLatin1()))
         return false;
 
     return parseTaskDocument(document.documentElement());

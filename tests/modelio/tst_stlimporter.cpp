@@ -4,6 +4,7 @@
 #include "modelio/TrelSTLImporter.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -87,6 +88,14 @@ private slots:
         QTest::newRow("solid name of many words")
             << "solid made by a scanner of the lab\n" + one + "endsolid\n"
             << Triangles{a, b, c};
+        QByteArray longName = "solid";
+        for (int k = 0; k < 300; ++k)
+            longName += " word";
+        QTest::newRow("solid name of 300 words") << longName + '\n' + one + two + "endsolid\n"
+                                                 << Triangles{a, b, c, b, d, c};
+        QTest::newRow("second solid with a long name")
+            << "solid x\n" + one + "endsolid x\n" + longName + '\n' + two + "endsolid\n"
+            << Triangles{a, b, c, b, d, c};
         QTest::newRow("no endsolid after a complete facet")
             << "solid x\n" + one << Triangles{a, b, c};
         QTest::newRow("no newline after the last word")
@@ -109,6 +118,29 @@ private slots:
         QFETCH(Triangles, expected);
         TrelSTLImporter reader;
         verifySoup(readBytes(reader, text), expected);
+    }
+
+    // The size says n facets whatever the count field says: read n, and say so.
+    void binaryCountFieldDisagreesWithSize_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("zero") << qint64(0);
+        QTest::newRow("too small") << qint64(11);
+        QTest::newRow("too large") << qint64(13);
+        // 84 + 50 * 2147483660 wraps round to 684 in 32-bit arithmetic.
+        QTest::newRow("wraps in 32 bits") << qint64(2147483660LL);
+    }
+
+    void binaryCountFieldDisagreesWithSize()
+    {
+        QFETCH(qint64, count);
+        const Triangles cube = box({0, 0, 0}, {1, 1, 1});
+        TrelSTLImporter reader;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("announces %1 facets, but its size "
+                                                               "holds 12; it is read as 12 facets")
+                                                    .arg(quint32(count))));
+        verifySoup(readBytes(reader, binaryStl(cube, count)), cube);
     }
 
     void binaryHeaderWithFacetWordIsReadAsBinary()
@@ -175,11 +207,8 @@ private slots:
             << good.left(good.size() - 10)
             << "announces 12 facets, which take 684 bytes, but the file has 674 bytes";
         QTest::newRow("binary, one byte too many") << good + '\0' << "but the file has 685 bytes";
-        QTest::newRow("binary, count too small") << binaryStl(cube, 11) << "announces 11 facets";
-        QTest::newRow("binary, count too large") << binaryStl(cube, 13) << "announces 13 facets";
-        // 84 + 50 * 2147483660 wraps round to 684 in 32-bit arithmetic.
-        QTest::newRow("binary, count that wraps in 32 bits")
-            << binaryStl(cube, 2147483660LL) << "announces 2147483660 facets";
+        QTest::newRow("binary, wrong count and a size of no whole facets")
+            << binaryStl(cube, 11).append(7, '\0') << "announces 11 facets";
         QTest::newRow("binary, zero facets") << binaryStl({}) << "holds no triangles";
         QTest::newRow("binary, NaN coordinate")
             << binaryStl(withNan)

@@ -121,6 +121,7 @@ private slots:
     void skipAddsOnlyNewProfiles();
     void missingManufacturerIsAddedWhole();
     void severalManufacturersMergeTheFirst();
+    void deepUnknownSubtreeIsLeftOut();
     void badManufacturerFiles_data();
     void badManufacturerFiles();
     void manufacturerRoundTrip_data();
@@ -673,6 +674,25 @@ void tst_ExchangeFiles::missingManufacturerIsAddedWhole()
     QCOMPARE(bareResult.kind, TrelImportResult::Merged);
     QCOMPARE(bareResult.modelType, QString());
     QCOMPARE(names(printerBySn(SnB)), (QStringList{"Trel", "Acme", "Bare"}));
+}
+
+// An unknown subtree within the reading limit but far deeper than any profile
+// is not copied, so the user file stays readable at the next start.
+void tst_ExchangeFiles::deepUnknownSubtreeIsLeftOut()
+{
+    const QString path = exchangePath(QStringLiteral("deep.mcfg"));
+    writeFile(path, "<Printer><Company name=\"Deep\" ModelType=\"Splint\"><Profiles/><Extra>"
+                        + QByteArray("<a>").repeated(200) + QByteArray("</a>").repeated(200)
+                        + "</Extra></Company></Printer>");
+    const TrelImportResult result
+        = m_store->importCompany(path, Kova, SnB, QString(), QString(), "skip");
+    QCOMPARE(result.kind, TrelImportResult::Merged);
+    QCOMPARE(names(printerBySn(SnB)), (QStringList{"Trel", "Deep"}));
+    int depth = 0;
+    for (QDomElement e = printerBySn(SnB); !e.isNull(); e = e.lastChildElement())
+        ++depth;
+    QVERIFY2(depth <= 17, qPrintable(QString::number(depth)));
+    QVERIFY(!TrelPrinterPropertyManager().lastError().contains(QStringLiteral("nested")));
 }
 
 void tst_ExchangeFiles::severalManufacturersMergeTheFirst()

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -54,6 +55,7 @@ private slots:
     void missingTypeIsAppended();
     void unparsableUserFileIsSetAside_data();
     void unparsableUserFileIsSetAside();
+    void deepUserFileIsSetAside();
     void emptyUserFileIsRebuiltWithoutBackup();
     void unopenableUserFileKeepsBuiltInSet();
     void failedSaveKeepsOldFile();
@@ -176,6 +178,30 @@ void tst_PrinterStore::unparsableUserFileIsSetAside()
     // Rebuilt with the built-in types.
     QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
     QVERIFY(store.containsPrinterTypeInDefaultMemory("KOVA"));
+}
+
+// 5,000 levels would overflow the stack when the store writes the tree back,
+// and parsing them alone takes the DOM a long time.
+void tst_PrinterStore::deepUserFileIsSetAside()
+{
+    QByteArray deep = "<Devices><Device type=\"KOVA\">";
+    deep += QByteArray("<a>").repeated(5000) + QByteArray("</a>").repeated(5000);
+    deep += "</Device></Devices>";
+    {
+        QFile file(userFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(deep);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    TrelPrinterPropertyManager store;
+    QVERIFY(timer.elapsed() < 1000);
+
+    const QString backup = settingsDir() + "/PrinterConfig_v2-Copy.xml";
+    QCOMPARE(store.setAsideFilePath(), backup);
+    QCOMPARE(readAll(backup), deep);
+    QVERIFY2(store.lastError().contains("nested more than 256 levels deep"), qPrintable(store.lastError()));
+    QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
 }
 
 void tst_PrinterStore::emptyUserFileIsRebuiltWithoutBackup()

@@ -125,6 +125,7 @@ private slots:
     void createSeedsNewFile();
     void createKeepsStoredValues();
     void createSetsAsideUnparsableFile();
+    void createSetsAsideDeepFile();
 
     void getSupports_data();
     void getSupports();
@@ -222,6 +223,19 @@ void tst_SupportsFile::createSetsAsideUnparsableFile()
     QVERIFY2(message.contains("SupportsConfig.xml:1:"), qPrintable(message));
     QVERIFY(message.contains("SupportsConfig-Copy.xml"));
     QCOMPARE(readAll(settingsDir() + "/SupportsConfig-Copy.xml"), broken);
+    QCOMPARE(entryNames(supportsFile()), seedOrder);
+}
+
+void tst_SupportsFile::createSetsAsideDeepFile()
+{
+    const QByteArray deep = "<Devices>" + QByteArray("<a>").repeated(5000)
+                            + QByteArray("</a>").repeated(5000) + "</Devices>";
+    writeFile(supportsFile(), deep);
+
+    QString message;
+    QVERIFY(TrelPrinterPropertyManager::createSupportsFile(&message));
+    QVERIFY2(message.contains("nested more than 256 levels deep"), qPrintable(message));
+    QCOMPARE(readAll(settingsDir() + "/SupportsConfig-Copy.xml"), deep);
     QCOMPARE(entryNames(supportsFile()), seedOrder);
 }
 
