@@ -66,7 +66,9 @@ std::optional<QMatrix4x4> Trel3MFImporter::parseTransform(QStringView text)
 void Trel3MFImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh)
 {
     m_vertexBase = 0;
-    m_placements = 0;
+    m_sizes.clear();
+    m_parsed = {};
+    m_produced = {};
     m_unitScale = 1.0f;
     m_chain.clear();
     m_outVertices.reset();
@@ -87,6 +89,7 @@ void Trel3MFImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
     }
     m_xml.clear();
     m_objects.clear();
+    m_sizes.clear();
 }
 
 QString Trel3MFImporter::getModelFile(TrelZipPackage &package)
@@ -275,6 +278,7 @@ QSharedPointer<QList<QVector3D>> Trel3MFImporter::parseVertices()
         if (m_xml.name() != Trel3MFTag::VERTEX)
             continue;
         vertices->append(parseVertex());
+        countParsed(1, 0);
         if (isCancelRequested())
             throwCanceled("task is canceled...");
     }
@@ -301,6 +305,7 @@ QSharedPointer<QList<unsigned int>> Trel3MFImporter::parseTriangles(qsizetype ve
         if (m_xml.name() != Trel3MFTag::TRIANGLE)
             continue;
         parseTriangle(*triangles, vertexCount);
+        countParsed(0, 3);
         if (isCancelRequested())
             throwCanceled("task is canceled");
     }
@@ -359,7 +364,56 @@ void Trel3MFImporter::parseItem()
 {
     checkPartPath();
     const quint32 id = parseId(m_xml.attributes().value(Trel3MFTag::OBJECTID));
-    loadObject(id, readTransform());
+    const QMatrix4x4 transform = readTransform();
+    // Counted before anything is copied, so that an item over the budget costs nothing.
+    m_produced += expandedSize(id);
+    const QString over = TrelReadBudget::overBudget(m_produced);
+    if (!over.isEmpty())
+        fail(over);
+    loadObject(id, transform);
+}
+
+void Trel3MFImporter::countParsed(qsizetype vertices, qsizetype indices)
+{
+    m_parsed.vertices += vertices;
+    m_parsed.triangles += indices / 3;
+    const QString over = TrelReadBudget::overBudget(m_parsed);
+    if (!over.isEmpty())
+        fail(over);
+}
+
+void Trel3MFImporter::enterObject(quint32 id)
+{
+    if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end())
+        fail(QStringLiteral("  format is wrong: object %1 contains itself through its components.")
+                 .arg(id));
+    if (int(m_chain.size()) >= maximumNestingDepth)
+        fail(
+            QStringLiteral("  format is wrong: its components are nested more than %1 levels deep.")
+                .arg(maximumNestingDepth));
+    m_chain.push_back(id);
+}
+
+// Each object is counted once, so objects that place each other many times over
+// cost time in the number of components, not of placements.
+TrelReadBudget::MeshSize Trel3MFImporter::expandedSize(quint32 id)
+{
+    const auto known = m_sizes.find(id);
+    if (known != m_sizes.end())
+        return known->second;
+    TrelReadBudget::MeshSize size{0, 0, 1};
+    const auto found = m_objects.find(id);
+    if (found == m_objects.end())
+        return size;
+    enterObject(id);
+    for (const Mesh &mesh : found->second.meshes)
+        size += {mesh.triangles ? mesh.triangles->size() / 3 : 0,
+                 mesh.vertices ? mesh.vertices->size() : 0, 0};
+    for (const Component &component : found->second.components)
+        size += expandedSize(component.objectId);
+    m_chain.pop_back();
+    m_sizes.emplace(id, size);
+    return size;
 }
 
 QMatrix4x4 Trel3MFImporter::readTransform()
@@ -394,22 +448,12 @@ void Trel3MFImporter::checkPartPath()
 
 void Trel3MFImporter::loadObject(quint32 id, const QMatrix4x4 &matrix)
 {
-    if (++m_placements > maximumPlacements)
-        fail(QStringLiteral("  places objects more than %1 times through its build items and "
-                            "components.")
-                 .arg(maximumPlacements));
     if (isCancelRequested())
         throwCanceled("task is canceled");
     const auto found = m_objects.find(id);
     if (found == m_objects.end())
         return; // an unknown object is empty
-    if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end())
-        fail(QStringLiteral("  format is wrong: object %1 contains itself through its components.")
-                 .arg(id));
-    if (int(m_chain.size()) >= maximumNestingDepth)
-        fail(
-            QStringLiteral("  format is wrong: its components are nested more than %1 levels deep.")
-                .arg(maximumNestingDepth));
+    enterObject(id);
 
     const Object &object = found->second;
     QList<QVector3D> &outVertices = *m_outVertices;
@@ -418,11 +462,6 @@ void Trel3MFImporter::loadObject(quint32 id, const QMatrix4x4 &matrix)
     for (const Mesh &mesh : object.meshes) {
         const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
         const qsizetype indexCount = mesh.triangles ? mesh.triangles->size() : 0;
-        if (outVertices.size() + vertexCount > maximumVertices
-            || (outIndices.size() + indexCount) / 3 > maximumTriangles)
-            fail(QStringLiteral("  would make more than %1 triangles or vertices: its build items "
-                                "and components repeat objects too often.")
-                     .arg(maximumTriangles));
         if (vertexCount > 0) {
             if (identity) {
                 outVertices.append(*mesh.vertices);
@@ -437,7 +476,6 @@ void Trel3MFImporter::loadObject(quint32 id, const QMatrix4x4 &matrix)
         }
         m_vertexBase = quint32(outVertices.size());
     }
-    m_chain.push_back(id);
     for (const Component &component : object.components)
         loadObject(component.objectId, matrix * component.transform);
     m_chain.pop_back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelio/BaseImporter.h"
+#include "modelio/TrelReadBudget.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -111,6 +112,9 @@ private:
     QMatrix4x4 readTransform();
     void checkPartPath();
     void loadObject(quint32 id, const QMatrix4x4 &matrix);
+    TrelReadBudget::MeshSize expandedSize(quint32 id);
+    void enterObject(quint32 id);
+    void countParsed(qsizetype vertices, qsizetype indices);
     [[noreturn]] void failAt(const QString &what);
 
     QXmlStreamReader m_xml;
@@ -121,6 +125,8 @@ private:
     QSharedPointer<QList<QVector3D>> m_outVertices;
     QSharedPointer<QList<unsigned int>> m_outIndices;
     std::vector<quint32> m_chain; // objects being emitted, outermost first
-    qint64 m_placements = 0;
+    std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per object, placements included
+    TrelReadBudget::MeshSize m_parsed;   // meshes as read
+    TrelReadBudget::MeshSize m_produced; // build items as they will be written
     float m_unitScale = 1.0f;
 };

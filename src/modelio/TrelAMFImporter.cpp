@@ -8,6 +8,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <set>
 
 using namespace TrelXmlMesh;
 
@@ -31,7 +32,8 @@ bool TrelAMFImporter::canRead(const QString &path) const
 void TrelAMFImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh)
 {
     m_vertexBase = 0;
-    m_placements = 0;
+    m_sizes.clear();
+    m_parsed = {};
     m_models.clear();
     m_chain.clear();
     try {
@@ -45,6 +47,7 @@ void TrelAMFImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
     }
     m_xml.clear();
     m_models.clear();
+    m_sizes.clear();
 }
 
 void TrelAMFImporter::loadAMF(QIODevice &device, TrelImportedMesh &mesh)
@@ -89,10 +92,18 @@ void TrelAMFImporter::parseAMFFile(QIODevice &text, qint64 textSize, TrelZipPack
         fail(QStringLiteral("  format is wrong: it is no well-formed XML at %1: %2.")
                  .arg(place(m_xml), errorText(m_xml)));
 
+    const std::vector<const Model *> roots = placedDirectly();
+    // Counted before anything is copied, so that a file over the budget costs nothing.
+    TrelReadBudget::MeshSize produced;
+    for (const Model *model : roots)
+        produced += expandedSize(*model);
+    const QString over = TrelReadBudget::overBudget(produced);
+    if (!over.isEmpty())
+        fail(over);
     m_outVertices = QSharedPointer<QList<QVector3D>>::create();
     m_outIndices = QSharedPointer<QList<unsigned int>>::create();
-    for (const auto &entry : m_models)
-        parseModel(entry.second, QMatrix4x4());
+    for (const Model *model : roots)
+        parseModel(*model, QMatrix4x4());
     mesh.vertices = m_outVertices;
     mesh.indices = m_outIndices;
     m_outVertices.reset();
@@ -176,6 +187,7 @@ QSharedPointer<QList<QVector3D>> TrelAMFImporter::parseVertices()
         if (m_xml.name() != TrelAMFTag::VERTEX)
             continue;
         vertices->append(parseVertex());
+        countParsed(1, 0);
         if (isCancelRequested())
             throwCanceled("task is canceled");
     }
@@ -222,6 +234,7 @@ QSharedPointer<QList<unsigned int>> TrelAMFImporter::parseVolume(qsizetype verte
         if (m_xml.name() != TrelAMFTag::TRIANGLE)
             continue;
         parseTriangle(*triangles, vertexCount);
+        countParsed(0, 3);
         if (isCancelRequested())
             throwCanceled("task is canceled");
     }
@@ -303,11 +316,83 @@ TrelAMFImporter::Instance TrelAMFImporter::parseInstance()
     return instance;
 }
 
+// The models written at their own place: those no constellation places, as the
+// format means; an object a constellation places is written only where its
+// instances put it. When every model is placed by another (constellations in
+// a cycle), all are written, and the cycle is reported on the way.
+std::vector<const TrelAMFImporter::Model *> TrelAMFImporter::placedDirectly() const
+{
+    std::set<quint32> placed;
+    for (const auto &entry : m_models) {
+        if (!entry.second.constellation)
+            continue;
+        for (const Instance &instance : entry.second.constellation->instances) {
+            if (instance.objectId != entry.first)
+                placed.insert(instance.objectId);
+        }
+    }
+    std::vector<const Model *> roots;
+    for (const auto &entry : m_models) {
+        if (!placed.count(entry.first))
+            roots.push_back(&entry.second);
+    }
+    if (roots.empty()) {
+        for (const auto &entry : m_models)
+            roots.push_back(&entry.second);
+    }
+    return roots;
+}
+
+void TrelAMFImporter::countParsed(qsizetype vertices, qsizetype indices)
+{
+    m_parsed.vertices += vertices;
+    m_parsed.triangles += indices / 3;
+    const QString over = TrelReadBudget::overBudget(m_parsed);
+    if (!over.isEmpty())
+        fail(over);
+}
+
+void TrelAMFImporter::enterConstellation(quint32 id)
+{
+    if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end())
+        fail(QStringLiteral("  format is wrong: constellation %1 places itself.").arg(id));
+    if (int(m_chain.size()) >= maximumNestingDepth)
+        fail(QStringLiteral(
+                 "  format is wrong: its constellations are nested more than %1 levels deep.")
+                 .arg(maximumNestingDepth));
+    m_chain.push_back(id);
+}
+
+// Each model is counted once, so constellations that place each other many
+// times over cost time in the number of instances, not of placements.
+TrelReadBudget::MeshSize TrelAMFImporter::expandedSize(const Model &model)
+{
+    const auto known = m_sizes.find(model.id);
+    if (known != m_sizes.end())
+        return known->second;
+    TrelReadBudget::MeshSize size{0, 0, 1};
+    if (model.object) {
+        for (const Mesh &mesh : model.object->meshes) {
+            for (const auto &volume : mesh.volumes)
+                size += {volume->size() / 3, 0, 0};
+            size += {0, mesh.vertices ? mesh.vertices->size() : 0, 0};
+        }
+    }
+    if (model.constellation) {
+        enterConstellation(model.id);
+        for (const Instance &instance : model.constellation->instances) {
+            const auto found = m_models.find(instance.objectId);
+            if (found != m_models.end())
+                size += expandedSize(found->second);
+        }
+        m_chain.pop_back();
+    }
+    m_sizes.emplace(model.id, size);
+    return size;
+}
+
 void TrelAMFImporter::parseModel(const Model &model, const QMatrix4x4 &matrix)
 {
-    if (++m_placements > maximumPlacements)
-        fail(QStringLiteral("  places objects more than %1 times through its constellations.")
-                 .arg(maximumPlacements));
     if (isCancelRequested())
         throwCanceled("task is canceled");
 
@@ -317,14 +402,6 @@ void TrelAMFImporter::parseModel(const Model &model, const QMatrix4x4 &matrix)
         const bool identity = matrix.isIdentity();
         for (const Mesh &mesh : model.object->meshes) {
             const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
-            qsizetype indexCount = 0;
-            for (const auto &volume : mesh.volumes)
-                indexCount += volume->size();
-            if (outVertices.size() + vertexCount > maximumVertices
-                || (outIndices.size() + indexCount) / 3 > maximumTriangles)
-                fail(QStringLiteral("  would make more than %1 triangles or vertices: its "
-                                    "constellations repeat objects too often.")
-                         .arg(maximumTriangles));
             if (vertexCount > 0) {
                 if (identity) {
                     outVertices.append(*mesh.vertices);
@@ -342,13 +419,7 @@ void TrelAMFImporter::parseModel(const Model &model, const QMatrix4x4 &matrix)
     }
     if (!model.constellation)
         return;
-    if (std::find(m_chain.begin(), m_chain.end(), model.id) != m_chain.end())
-        fail(QStringLiteral("  format is wrong: constellation %1 places itself.").arg(model.id));
-    if (int(m_chain.size()) >= maximumNestingDepth)
-        fail(QStringLiteral(
-                 "  format is wrong: its constellations are nested more than %1 levels deep.")
-                 .arg(maximumNestingDepth));
-    m_chain.push_back(model.id);
+    enterConstellation(model.id);
     for (const Instance &instance : model.constellation->instances) {
         const auto found = m_models.find(instance.objectId);
         if (found != m_models.end()) // an instance of nothing places nothing

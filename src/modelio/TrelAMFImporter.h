@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelio/BaseImporter.h"
+#include "modelio/TrelReadBudget.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -107,6 +108,10 @@ private:
     Instance parseInstance();
     float parseNumber();
     void parseModel(const Model &model, const QMatrix4x4 &matrix);
+    TrelReadBudget::MeshSize expandedSize(const Model &model);
+    void enterConstellation(quint32 id);
+    void countParsed(qsizetype vertices, qsizetype indices);
+    std::vector<const Model *> placedDirectly() const;
     [[noreturn]] void failAt(const QString &what);
 
     QXmlStreamReader m_xml;
@@ -115,5 +120,6 @@ private:
     QSharedPointer<QList<QVector3D>> m_outVertices;
     QSharedPointer<QList<unsigned int>> m_outIndices;
     std::vector<quint32> m_chain; // constellations being written, outermost first
-    qint64 m_placements = 0;
+    std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per model, placements included
+    TrelReadBudget::MeshSize m_parsed;                   // meshes as read
 };

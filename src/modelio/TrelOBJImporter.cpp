@@ -256,51 +256,101 @@ FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned
         point[size_t(k)] = negative ? Point2{b, a} : Point2{a, b};
     }
 
+    // The remaining corners as a ring. Only a reflex corner can lie inside an ear.
+    std::vector<int> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        next[size_t(k)] = (k + 1) % n;
+        prev[size_t(k)] = (k + n - 1) % n;
+    }
     std::vector<char> removed(size_t(n), 0);
+    const auto turn = [&](int k) {
+        const Point2 &pp = point[size_t(prev[size_t(k)])], &cp = point[size_t(k)],
+                     &tp = point[size_t(next[size_t(k)])];
+        return float(pp.v - cp.v) * float(tp.u - cp.u) - float(pp.u - cp.u) * float(tp.v - cp.v);
+    };
+    // The reflex corners in a grid of about one per cell, so that an ear is
+    // checked against the few corners near it.
+    std::vector<int> reflex;
+    double lowU = 0, lowV = 0, highU = 0, highV = 0;
+    for (int k = 0; k < n; ++k) {
+        if (turn(k) > 0.0f)
+            continue;
+        const Point2 &q = point[size_t(k)];
+        if (reflex.empty()) {
+            lowU = highU = q.u;
+            lowV = highV = q.v;
+        }
+        lowU = std::min(lowU, q.u);
+        highU = std::max(highU, q.u);
+        lowV = std::min(lowV, q.v);
+        highV = std::max(highV, q.v);
+        reflex.push_back(k);
+    }
+    const int side = std::max(1, int(std::sqrt(double(reflex.size()))));
+    const double cellU = highU > lowU ? (highU - lowU) / side : 1.0;
+    const double cellV = highV > lowV ? (highV - lowV) / side : 1.0;
+    const auto cellOf = [&](double x, double low, double cell) {
+        return std::clamp(int((x - low) / cell), 0, side - 1);
+    };
+    std::vector<std::vector<int>> grid(size_t(side) * size_t(side));
+    for (const int k : reflex) {
+        const Point2 &q = point[size_t(k)];
+        grid[size_t(cellOf(q.v, lowV, cellV)) * size_t(side) + size_t(cellOf(q.u, lowU, cellU))]
+            .push_back(k);
+    }
+
     int remaining = n;
-    int p = n - 1;
     int c = 0;
-    bool wrapped = false;
+    int misses = 0; // candidates tried since the last ear
     bool found = true;
-    // A face of many corners takes long; the cancel flag is polled while it is cut.
+    // Work is bounded: a face that would need more is left as it stands after this.
+    constexpr qint64 workBudget = qint64(1) << 26;
+    qint64 work = 0;
     unsigned steps = 0;
     while (remaining >= 4) {
         if ((++steps & 1023u) == 0 && isCanceled())
             return FaceOutcome::Canceled;
-        int t = c;
-        do {
-            t = (t + 1) % n;
-        } while (removed[size_t(t)]);
-        if (t < c) {
-            if (wrapped) {
-                found = false;
-                break;
-            }
-            wrapped = true;
+        if (misses > remaining || work > workBudget) {
+            found = false;
+            break;
         }
-        const Point2 &pp = point[size_t(p)], &cp = point[size_t(c)], &tp = point[size_t(t)];
-        const float cross
-            = float(pp.v - cp.v) * float(tp.u - cp.u) - float(pp.u - cp.u) * float(tp.v - cp.v);
-        bool ear = cross > 0.0f;
-        if (ear) {
-            for (int q = 0; q < n; ++q) {
-                const Point2 &qp = point[size_t(q)];
-                if (isNear(qp, cp) || isNear(qp, tp) || isNear(qp, pp))
-                    continue;
-                if (isInsideTriangle(pp, cp, tp, qp)) {
-                    ear = false;
-                    break;
+        const int p = prev[size_t(c)];
+        const int t = next[size_t(c)];
+        bool ear = turn(c) > 0.0f;
+        if (ear && !reflex.empty()) {
+            const Point2 &pp = point[size_t(p)], &cp = point[size_t(c)], &tp = point[size_t(t)];
+            const int u0 = cellOf(std::min({pp.u, cp.u, tp.u}), lowU, cellU);
+            const int u1 = cellOf(std::max({pp.u, cp.u, tp.u}), lowU, cellU);
+            const int v0 = cellOf(std::min({pp.v, cp.v, tp.v}), lowV, cellV);
+            const int v1 = cellOf(std::max({pp.v, cp.v, tp.v}), lowV, cellV);
+            for (int cv = v0; ear && cv <= v1; ++cv) {
+                for (int cu = u0; ear && cu <= u1; ++cu) {
+                    for (const int q : grid[size_t(cv) * size_t(side) + size_t(cu)]) {
+                        ++work;
+                        // Gone, or convex by now (clipping never makes a corner reflex).
+                        if (removed[size_t(q)] || q == c || q == p || q == t || turn(q) > 0.0f)
+                            continue;
+                        const Point2 &qp = point[size_t(q)];
+                        if (isNear(qp, cp) || isNear(qp, tp) || isNear(qp, pp))
+                            continue;
+                        if (isInsideTriangle(pp, cp, tp, qp)) {
+                            ear = false;
+                            break;
+                        }
+                    }
                 }
             }
         }
         if (ear) {
             triangles << corners[p] << corners[c] << corners[t];
             removed[size_t(c)] = 1;
+            next[size_t(p)] = t;
+            prev[size_t(t)] = p;
             --remaining;
-            wrapped = false;
+            misses = 0;
             c = t;
         } else {
-            p = c;
+            ++misses;
             c = t;
         }
     }

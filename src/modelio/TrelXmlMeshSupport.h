@@ -9,13 +9,9 @@
 // Helpers shared by the XML mesh readers (AMF, 3MF).
 namespace TrelXmlMesh {
 
-// Limits on what one file may make the readers emit. Objects placed by build items,
-// components or constellations are copied once per use, so a small file could otherwise
-// ask for any amount of memory or time.
-inline constexpr qsizetype maximumTriangles = qsizetype(1) << 26;
-inline constexpr qsizetype maximumVertices = qsizetype(1) << 26;
+// Components and constellations nest no deeper than this; what they may produce is
+// limited by TrelReadBudget.
 inline constexpr int maximumNestingDepth = 64;
-inline constexpr qint64 maximumPlacements = qint64(1) << 20;
 
 // Where the reader stands, for messages: "line 12, column 7".
 inline QString place(const QXmlStreamReader &xml)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "modelio/TrelReadBudget.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,8 +19,9 @@ class TrelZipEntryDevice;
 class TrelZipPackage
 {
 public:
-    // Largest entry read, inflated; it also keeps offsets within 32 bits.
-    static constexpr qint64 maximumEntryBytes = 0x7FFFFFFF;
+    // Largest entry read, inflated (the read budget's limit); it also keeps offsets
+    // within 32 bits.
+    static constexpr qint64 maximumEntryBytes = TrelReadBudget::maximumInflatedEntryBytes;
 
     // The device stays open when the package closes.
     explicit TrelZipPackage(QIODevice &device);

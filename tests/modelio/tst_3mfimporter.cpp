@@ -337,7 +337,7 @@ private slots:
         for (int id = 1; id < 40; ++id)
             doubling += componentObject(id, {{id + 1, QByteArray()}, {id + 1, QByteArray()}});
         QTest::newRow("components doubling at every level")
-            << package3mf(model(doubling, item(1))) << "places objects more than 1048576 times";
+            << package3mf(model(doubling, item(1))) << "place objects more than 1048576 times";
         QTest::newRow("object of another model part")
             << package3mf(model(
                    triangleObject(1),
@@ -348,7 +348,7 @@ private slots:
         QByteArray huge = goodPackage;
         ModelioZip::patchSizes(huge, part, -1, 0x90000000LL);
         QTest::newRow("entry larger than any model part")
-            << huge << "more than the 2147483647 bytes";
+            << huge << "more than the 1073741824 bytes";
         QByteArray inflating = goodPackage;
         ModelioZip::patchSizes(inflating, part, -1, 400000000);
         QTest::newRow("expansion deflate cannot give")

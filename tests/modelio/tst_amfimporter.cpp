@@ -146,7 +146,7 @@ private slots:
             << QList<QVector3D>{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     }
 
-    // The object comes once at its own place, then as placed by the constellation.
+    // An object a constellation places comes only where the instance puts it.
     void instanceTransforms()
     {
         QFETCH(QVector3D, delta);
@@ -156,8 +156,8 @@ private slots:
         const TrelMeshReadResult result
             = readBytes(reader, amf(triangleObject(1) + constellation(2, {{1, delta, rotation}})));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
-        QVERIFY(isNear(*result.mesh.vertices, triangleCorners + expected));
-        QCOMPARE(*result.mesh.indices, sequence(6));
+        QVERIFY(isNear(*result.mesh.vertices, expected));
+        QCOMPARE(*result.mesh.indices, sequence(3));
     }
 
     void constellationsNestAndRepeat()
@@ -170,12 +170,23 @@ private slots:
         TrelAMFImporter reader;
         const TrelMeshReadResult result = readBytes(reader, amf(body));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
-        const QList<QVector3D> expected = triangleCorners + moved(triangleCorners, {10, 0, 0})
-                                          + moved(triangleCorners, {0, 20, 0})
-                                          + moved(triangleCorners, {10, 0, 5})
+        // Only constellation 3 is placed by nobody: its two copies of constellation 2.
+        const QList<QVector3D> expected = moved(triangleCorners, {10, 0, 5})
                                           + moved(triangleCorners, {0, 20, 5});
         QVERIFY(isNear(*result.mesh.vertices, expected));
-        QCOMPARE(*result.mesh.indices, sequence(15));
+        QCOMPARE(*result.mesh.indices, sequence(6));
+    }
+
+    // An object beside the constellation that places another one stays at its place.
+    void unplacedObjectStaysBesideConstellation()
+    {
+        const QList<QVector3D> far = moved(triangleCorners, {50, 0, 0});
+        const QByteArray body = triangleObject(1) + object(4, far, {0, 1, 2})
+                                + constellation(2, {{1, {0, 0, 7}, {}}});
+        TrelAMFImporter reader;
+        const TrelMeshReadResult result = readBytes(reader, amf(body));
+        QVERIFY2(result.isLoaded(), qPrintable(result.message));
+        QVERIFY(isNear(*result.mesh.vertices, moved(triangleCorners, {0, 0, 7}) + far));
     }
 
     void tableByAscendingIdFirstWins()
@@ -213,7 +224,7 @@ private slots:
         QCOMPARE(*zipped.mesh.vertices, *plain.mesh.vertices);
         QCOMPARE(*zipped.mesh.indices, *plain.mesh.indices);
         QCOMPARE(zipped.mesh.unit, QStringLiteral("inch"));
-        QCOMPARE(plain.mesh.vertices->size(), 6);
+        QCOMPARE(plain.mesh.vertices->size(), 3);
     }
 
     void units_data()
@@ -286,7 +297,7 @@ private slots:
         for (int id = 2; id < 40; ++id)
             doubling += constellation(id, {{id - 1, {}, {}}, {id - 1, {1, 0, 0}, {}}});
         QTest::newRow("constellations doubling at every level")
-            << amf(doubling) << "places objects more than 1048576 times";
+            << amf(doubling) << "would produce more than 50000000 triangles";
         QByteArray deep = triangleObject(1);
         for (int id = 2; id < 80; ++id)
             deep += constellation(id, {{id + 1 < 80 ? id + 1 : 1, {}, {}}});
@@ -299,7 +310,7 @@ private slots:
             << zipped.left(zipped.size() - 30) << "no readable zip archive";
         QByteArray huge = zipped;
         ModelioZip::patchSizes(huge, "arch.amf", -1, 0xF0000000LL);
-        QTest::newRow("zip entry too large") << huge << "more than the 2147483647 bytes";
+        QTest::newRow("zip entry too large") << huge << "more than the 1073741824 bytes";
         QByteArray damaged = zipped;
         const auto [offset, length] = ModelioZip::entryData(damaged, "arch.amf");
         for (qsizetype k = offset + length / 4; k < offset + length / 2; ++k)

@@ -4,8 +4,10 @@
 #include "modelio/TrelOBJImporter.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 
 using namespace ModelioTest;
@@ -212,6 +214,41 @@ private slots:
         QCOMPARE(projectedArea(corners, out), area);
         for (qsizetype k = 0; k < out.size(); k += 3)
             QVERIFY(projectedArea(corners, out.mid(k, 3)) * area > 0);
+    }
+
+    void largeFacesAreCutInBoundedTime_data()
+    {
+        QTest::addColumn<QList<QVector3D>>("corners");
+        QList<QVector3D> circle;
+        for (int k = 0; k < 20000; ++k)
+            circle << QVector3D(100 * std::cos(k * 2 * M_PI / 20000), 100 * std::sin(k * 2 * M_PI / 20000), 0);
+        QTest::newRow("20,000 corners, convex") << circle;
+        // A comb: every second corner of the top edge is reflex.
+        QList<QVector3D> comb;
+        for (int k = 0; k <= 19998; ++k)
+            comb << QVector3D(float(19998 - k), 10.0f + float(k % 2), 0);
+        comb << QVector3D(0, 0, 0) << QVector3D(19998, 0, 0);
+        QTest::newRow("20,000 corners, half of them reflex") << comb;
+    }
+
+    void largeFacesAreCutInBoundedTime()
+    {
+        QFETCH(QList<QVector3D>, corners);
+        std::vector<unsigned int> face(size_t(corners.size()));
+        for (size_t k = 0; k < face.size(); ++k)
+            face[k] = unsigned(k);
+        double shoelace = 0;
+        for (qsizetype k = 0; k < corners.size(); ++k) {
+            const QVector3D &a = corners[k], &b = corners[(k + 1) % corners.size()];
+            shoelace += (double(a.x()) * b.y() - double(b.x()) * a.y()) / 2;
+        }
+        Corners out;
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(TrelOBJImporter::triangulateFace(corners, face.data(), int(face.size()), out));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(out.size(), 3 * (corners.size() - 2));
+        QVERIFY(qAbs(projectedArea(corners, out) - shoelace) < 1e-3 * qAbs(shoelace));
     }
 
     void faceWithoutEarKeepsOneTriangle()
