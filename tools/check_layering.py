@@ -47,7 +47,7 @@ def check_includes(root, modules):
             continue
         for entry in sorted(os.listdir(base)):
             path = os.path.join(base, entry)
-            if os.path.isdir(path) and top == 'tests' and entry in ('common', 'data'):
+            if os.path.isdir(path) and top == 'tests' and entry in ('common', 'data', 'fuzz'):
                 continue
             if os.path.isdir(path) and entry not in rank:
                 errors.append(f'{top}/{entry}: folder of no library in TREL_MODULES')

@@ -402,6 +402,7 @@ void TrelOBJImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
     m_largestIndex = 0;
     m_largestIndexLine = 0;
     m_earFailures = 0;
+    m_size = {};
     beginProgress(progressUnits);
 
     const auto release = [this] {
@@ -501,6 +502,15 @@ void TrelOBJImporter::readVertex(const std::vector<QByteArrayView> &words, qint6
                  .arg(words.size() - 1));
     m_vertices->append(
         QVector3D(parseCoordinate(words[1]), parseCoordinate(words[2]), parseCoordinate(words[3])));
+    m_size.vertices = m_vertices->size();
+    checkBudget();
+}
+
+void TrelOBJImporter::checkBudget()
+{
+    const QString over = TrelReadBudget::overBudget(m_size);
+    if (!over.isEmpty())
+        fail(over);
 }
 
 void TrelOBJImporter::readFace(const std::vector<QByteArrayView> &words, qint64 line)
@@ -550,6 +560,9 @@ void TrelOBJImporter::readFace(const std::vector<QByteArrayView> &words, qint64 
         }
         m_corners.push_back(unsigned(index));
     }
+    // A face of n corners becomes n - 2 triangles.
+    m_size.triangles += std::max<qint64>(0, qint64(words.size()) - 3);
+    checkBudget();
 }
 
 void TrelOBJImporter::trianglateMesh(QList<unsigned int> &triangles)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelio/BaseImporter.h"
+#include "modelio/TrelReadBudget.h"
 
 #include <QList>
 #include <QString>
@@ -45,6 +46,7 @@ private:
     void readStatement(QByteArrayView statement, qint64 line);
     void readVertex(const std::vector<QByteArrayView> &words, qint64 line);
     void readFace(const std::vector<QByteArrayView> &words, qint64 line);
+    void checkBudget();
     void trianglateMesh(QList<unsigned int> &triangles);
     bool flipNormalsOutside(const QList<unsigned int> &triangles) const;
 
@@ -58,4 +60,5 @@ private:
     quint64 m_largestIndex = 0; // largest 1-based positive index, and its line
     qint64 m_largestIndexLine = 0;
     int m_earFailures = 0;
+    TrelReadBudget::MeshSize m_size; // what the faces read so far will make
 };

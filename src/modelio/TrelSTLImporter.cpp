@@ -1,5 +1,7 @@
 #include "modelio/TrelSTLImporter.h"
 
+#include "modelio/TrelReadBudget.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDebug>
@@ -378,6 +380,8 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
         vertices->append(corner[1]);
         vertices->append(corner[2]);
         ++facet;
+        if (facet > TrelReadBudget::maximumTriangles)
+            fail(TrelReadBudget::overBudget({facet, 3 * facet, 0}));
         reportProgress(words.position());
 
         if (!words.next(word)) {
@@ -414,8 +418,9 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     if (!device.seek(headerBytes))
         fail(QStringLiteral("  format is wrong: it ends before byte offset %1.").arg(headerBytes));
     const qint64 announced = std::max<qint64>(0, (m_fileSize - headerBytes) / facetBytes);
-    if (3 * announced > qint64(std::numeric_limits<unsigned int>::max()))
-        fail(QStringLiteral("  holds more triangles than a mesh can index."));
+    const QString over = TrelReadBudget::overBudget({announced, 3 * announced, 0});
+    if (!over.isEmpty())
+        fail(over);
 
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
     // Reserved, not resized: the list's memory is touched once, by the corners themselves.

@@ -83,6 +83,9 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
     m_fileName = fileName;
     m_lastFraction = 0.0f;
     m_scene = SceneInfo();
+    m_meshSize = {};
+    m_models = 0;
+    m_supportRecords = 0;
     m_message.clear();
     m_warning.clear();
     m_seenProject = false;
@@ -227,6 +230,13 @@ void TrelSceneImporter::failHere(const QString &what)
     m_message = QStringLiteral("Loading Error:") + m_fileName + QStringLiteral("  ") + what
                 + QStringLiteral(" (") + TrelXmlMesh::place(m_xml) + QStringLiteral(").");
     throw TrelModelLoader::LoadFailed;
+}
+
+void TrelSceneImporter::checkBudget()
+{
+    const QString over = TrelReadBudget::overBudget(m_meshSize);
+    if (!over.isEmpty())
+        failHere(over.trimmed().chopped(1));
 }
 
 void TrelSceneImporter::checkCancel()
@@ -416,6 +426,8 @@ void TrelSceneImporter::parseVertexes(TrelModelData &mesh)
             continue;
         vertices->append(parseAttr3D());
         picked->append(QVector2D(0.0f, 0.0f));
+        ++m_meshSize.vertices;
+        checkBudget();
         checkCancel();
     }
     if (vertices->isEmpty())
@@ -434,6 +446,8 @@ void TrelSceneImporter::parseTriangles(TrelModelData &mesh)
         indices->append(toUInt(attribute(SceneTag::V1)));
         indices->append(toUInt(attribute(SceneTag::V2)));
         indices->append(toUInt(attribute(SceneTag::V3)));
+        ++m_meshSize.triangles;
+        checkBudget();
         checkCancel();
     }
     if (indices->isEmpty())
@@ -456,6 +470,9 @@ QList<TrelDB::TrelModelInstanceWithSupports> TrelSceneImporter::parseObjects()
 
 TrelDB::TrelModelInstanceWithSupports TrelSceneImporter::parseObject()
 {
+    if (++m_models > TrelReadBudget::maximumModelsPerProject)
+        failHere(QStringLiteral("would produce more than %1 models")
+                     .arg(TrelReadBudget::maximumModelsPerProject));
     m_chains.beginObject();
     TrelDB::TrelModelInstanceWithSupports record;
     record._instance = QSharedPointer<TrelModelInstance>::create();
@@ -547,6 +564,9 @@ int TrelSceneImporter::parseNumberText()
 
 void TrelSceneImporter::parseSupport()
 {
+    if (++m_supportRecords > TrelReadBudget::maximumSupportRecordsPerProject)
+        failHere(QStringLiteral("would produce more than %1 support records")
+                     .arg(TrelReadBudget::maximumSupportRecordsPerProject));
     TrelSupportRecord record;
     const QLatin1String element = tag(SceneTag::SUPPORT);
     while (readToEndElement(element)) {

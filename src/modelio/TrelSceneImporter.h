@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelio/TrelDB.h"
+#include "modelio/TrelReadBudget.h"
 #include "modelio/TrelSupportChainFormat.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
@@ -93,6 +94,7 @@ private:
     QString readText();
     [[noreturn]] void failHere(const QString &what);
     void checkCancel();
+    void checkBudget();
     void reportProgress();
 
     void parseResource();
@@ -121,6 +123,10 @@ private:
     TrelProjectSupportBridge *m_supportBridge = nullptr;
     TrelSupportChainReader m_chains;
     SceneInfo m_scene;
+    // Counted against the read budget while the scene is read.
+    TrelReadBudget::MeshSize m_meshSize;
+    int m_models = 0;
+    qint64 m_supportRecords = 0;
     QString m_message;
     QString m_warning;
     float m_lastFraction = 0.0f;

@@ -1,0 +1,123 @@
+#include "TrelReaderHarness.h"
+
+#include "modelio/Trel3MFImporter.h"
+#include "modelio/TrelAMFImporter.h"
+#include "modelio/TrelOBJImporter.h"
+#include "modelio/TrelRecentOpenHistoryManager.h"
+#include "modelio/TrelSTLImporter.h"
+#include "modelio/TrelSceneImporter.h"
+#include "printer/TrelOutsideProfiles.h"
+#include "printer/TrelPrinterFile.h"
+#include "slice/TrelParseTcode.h"
+
+#include <QBuffer>
+#include <QDomDocument>
+#include <QFile>
+
+namespace TrelReaderHarness {
+namespace {
+
+QString writeFile(const QString &workDir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = workDir + QLatin1Char('/') + name;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+    return path;
+}
+
+Outcome readMesh(BaseImporter &importer, const QByteArray &bytes, const QString &name)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const TrelMeshReadResult result = importer.read(buffer, name);
+    return {result.isLoaded(), result.message};
+}
+
+// The printer store's files: parsed, cleaned as an import cleans a subtree it
+// takes whole, and written back, as the store does at every start.
+Outcome readPrinterXml(const QByteArray &bytes, const QString &path)
+{
+    QDomDocument doc;
+    const TrelPrinterFile::Result parsed = TrelPrinterFile::parseDocument(bytes, path, doc);
+    if (!parsed)
+        return {false, parsed.message};
+    QDomElement root = doc.documentElement();
+    TrelOutsideProfiles::cleanTree(root, path);
+    doc.toByteArray(4);
+    return {true, QString()};
+}
+
+} // namespace
+
+QString nameOf(Reader reader)
+{
+    switch (reader) {
+    case Reader::Stl: return QStringLiteral("stl");
+    case Reader::Obj: return QStringLiteral("obj");
+    case Reader::Amf: return QStringLiteral("amf");
+    case Reader::ThreeMf: return QStringLiteral("3mf");
+    case Reader::Project: return QStringLiteral("project");
+    case Reader::SlicePackage: return QStringLiteral("slicepackage");
+    case Reader::UserPrinterFile: return QStringLiteral("userprinterfile");
+    case Reader::ExchangeFile: return QStringLiteral("exchangefile");
+    case Reader::SupportParameters: return QStringLiteral("supportparameters");
+    case Reader::RecentFiles: return QStringLiteral("recentfiles");
+    }
+    return QString();
+}
+
+Outcome read(Reader reader, const QByteArray &bytes, const QString &workDir)
+{
+    switch (reader) {
+    case Reader::Stl: {
+        TrelSTLImporter importer;
+        return readMesh(importer, bytes, QStringLiteral("case.stl"));
+    }
+    case Reader::Obj: {
+        TrelOBJImporter importer;
+        return readMesh(importer, bytes, QStringLiteral("case.obj"));
+    }
+    case Reader::Amf: {
+        TrelAMFImporter importer;
+        return readMesh(importer, bytes, QStringLiteral("case.amf"));
+    }
+    case Reader::ThreeMf: {
+        Trel3MFImporter importer;
+        return readMesh(importer, bytes, QStringLiteral("case.3mf"));
+    }
+    case Reader::Project: {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        TrelSceneImporter importer;
+        const TrelSceneImporter::ReadResult result
+            = importer.readScene(buffer, QStringLiteral("case.tpj"));
+        return {result.isRead(), result.message};
+    }
+    case Reader::SlicePackage: {
+        TrelParseTcode parser;
+        bool finished = false;
+        QObject::connect(&parser, &TrelParseTcode::taskFinished, [&finished] { finished = true; });
+        parser.executeParse(writeFile(workDir, QStringLiteral("case.tcode"), bytes));
+        const Outcome outcome{finished, parser.errorString()};
+        parser.reset();
+        return outcome;
+    }
+    case Reader::UserPrinterFile:
+        return readPrinterXml(bytes, QStringLiteral("PrinterConfig_v2.xml"));
+    case Reader::ExchangeFile:
+        return readPrinterXml(bytes, QStringLiteral("case.mcfg"));
+    case Reader::SupportParameters:
+        return readPrinterXml(bytes, QStringLiteral("SupportsConfig.xml"));
+    case Reader::RecentFiles: {
+        const QString path = writeFile(workDir, QStringLiteral("Recent.xml"), bytes);
+        TrelRecentOpenHistoryManager history(path);
+        const bool read = !history.getModelPathList().isEmpty();
+        history.updateHistoryFile();
+        return {read, QString()};
+    }
+    }
+    return {};
+}
+
+} // namespace TrelReaderHarness
