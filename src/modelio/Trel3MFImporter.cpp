@@ -440,8 +440,8 @@ void Trel3MFImporter::checkPartPath()
         if (path.startsWith(u'/'))
             path = path.mid(1);
         if (path.compare(m_modelPart, Qt::CaseInsensitive) != 0)
-            failAt(QStringLiteral(
-                       "it places an object of model part %1, which this reader does not read")
+            failAt(QStringLiteral("it places an object of model part %1 through the 3MF production "
+                                  "extension, which this reader does not read")
                        .arg(quotedText(path)));
     }
 }

@@ -289,8 +289,11 @@ FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned
     const int side = std::max(1, int(std::sqrt(double(reflex.size()))));
     const double cellU = highU > lowU ? (highU - lowU) / side : 1.0;
     const double cellV = highV > lowV ? (highV - lowV) / side : 1.0;
+    // Written so that a coordinate that is no finite number (refused once the file
+    // is read) lands in a border cell instead of an undefined conversion.
     const auto cellOf = [&](double x, double low, double cell) {
-        return std::clamp(int((x - low) / cell), 0, side - 1);
+        const double at = (x - low) / cell;
+        return at >= double(side - 1) ? side - 1 : (at >= 1.0 ? int(at) : 0);
     };
     std::vector<std::vector<int>> grid(size_t(side) * size_t(side));
     for (const int k : reflex) {

@@ -343,7 +343,8 @@ private slots:
                    triangleObject(1),
                    "<item objectid=\"1\" p:path=\"/3D/Objects/part.model\" "
                    "xmlns:p=\"http://schemas.microsoft.com/3dmanufacturing/production/2015/06\"/>"))
-            << "model part \"3D/Objects/part.model\", which this reader does not read";
+            << "model part \"3D/Objects/part.model\" through the 3MF production extension, "
+               "which this reader does not read";
 
         QByteArray huge = goodPackage;
         ModelioZip::patchSizes(huge, part, -1, 0x90000000LL);

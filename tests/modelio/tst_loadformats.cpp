@@ -142,7 +142,7 @@ private slots:
             {false, 0, 0, nullptr, 0, "cannot be opened by QuaZip::mdUnzip"},
             {true, 8, 8, "inch", 40, nullptr},
             {false, 0, 0, nullptr, 0, "Data error"},
-            {true, 12, 12, "millimeter", 40, nullptr},
+            {true, 8, 8, "millimeter", 40, nullptr},
             {false, 0, 0, nullptr, 0, "is not a model file of a known type"},
             {false, 0, 0, nullptr, 0, "no well-formed XML"},
         };

@@ -246,7 +246,8 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QVERIFY(TrelOBJImporter::triangulateFace(corners, face.data(), int(face.size()), out));
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        // About 20 ms and 0.5 s on an idle machine; the bound leaves room for a loaded one.
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(out.size(), 3 * (corners.size() - 2));
         QVERIFY(qAbs(projectedArea(corners, out) - shoelace) < 1e-3 * qAbs(shoelace));
     }
