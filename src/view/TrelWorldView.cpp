@@ -1,0 +1,336 @@
+#include "view/TrelWorldView.h"
+
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "render/TrelBillBoard.h"
+#include "render/TrelBox.h"
+#include "render/TrelBuildArea.h"
+#include "render/TrelRenderSceneVistor.h"
+#include "render/TrelSceneNode.h"
+#include "render/TrelViewTrayIndicator.h"
+#include "render/TrelViewUpdaters.h"
+#include "scene/Singleton.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelAnimationManager.h"
+#include "scenegraph/TrelCameraTransition.h"
+#include "scenegraph/TrelHemispheroidIndicator.h"
+#include "scenegraph/TrelMatrixUtils.h"
+#include "scenegraph/TrelNormalIndicator.h"
+#include "scenegraph/TrelPositionAttitudeTransfrom.h"
+#include "scenegraph/TrelUpdateVisitor.h"
+#include "scenegraph/TrelWorldViewTransfrom.h"
+#include "scenegraph/Texture2D.h"
+#include "scenegraph/UpdateTrelWorldViewTransfrom.h"
+#include "view/TrelPointIndicator.h"
+#include "view/TrelViewCamera.h"
+#include "view/TrelViewNeighbours.h"
+#include "view/TrelWorldViewPrivate.h"
+#include "view/TrelWorldViewTray.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLShaderProgram>
+#include <QResizeEvent>
+#include <QTimer>
+
+int &TrelWorldView::_build_area_width = TrelBuildArea::width;
+int &TrelWorldView::_build_area_height = TrelBuildArea::depth;
+int &TrelWorldView::_build_area_z = TrelBuildArea::height;
+QSharedPointer<Texture2D> TrelWorldView::_texCircle;
+
+TrelWorldViewPrivate::TrelWorldViewPrivate()
+    : _sceneNode(QSharedPointer<TrelSceneNode>::create())
+    , _root(QSharedPointer<TrelGroup>::create())
+    , _digHoleNode(QSharedPointer<TrelSceneNode>::create())
+    , _camera(QSharedPointer<TrelWorldViewTransfrom>::create())
+    , _trackBallTransform(QSharedPointer<TrelPositionAttitudeTransfrom>::create())
+    , _normalIndicatorTransform(QSharedPointer<TrelPositionAttitudeTransfrom>::create())
+    , _pointIndicatorTransform(QSharedPointer<TrelPositionAttitudeTransfrom>::create())
+    , _hemispheroidIndicatorTransform(QSharedPointer<TrelPositionAttitudeTransfrom>::create())
+    , _tray(QSharedPointer<TrelWorldViewTray>::create())
+    , _trayIndicator(QSharedPointer<TrelViewTrayIndicator>::create())
+    , _normalIndicator(QSharedPointer<TrelNormalIndicator>::create())
+    , _pointIndicator(QSharedPointer<TrelPointIndicator>::create())
+    , _hemispheroidIndicator(QSharedPointer<TrelHemispheroidIndicator>::create())
+    , _boundingBox(QSharedPointer<TrelBox>::create())
+    , _moveIndicator(QSharedPointer<TrelBillBoard>::create())
+    , _scaleIndicator(QSharedPointer<TrelBillBoard>::create())
+    , _threeViewNode(QSharedPointer<TrelGroup>::create())
+    , _trackBallUpdater(QSharedPointer<TrackBallUpdater>::create(nullptr, _trackBallTransform.data()))
+    , _trayCollisioner(QSharedPointer<TrelWorldViewTrayCollisioner>::create(_tray.data()))
+    , _boundingBoxUpdater(QSharedPointer<TrelDrawBoundingBoxUpdater>::create(_boundingBox.data()))
+    , _rotateCenterUpdater(QSharedPointer<TrelViewRotateCenterUpdater>::create(_camera.data()))
+    , _renderVisitor(QSharedPointer<TrelRenderSceneVistor>::create())
+    , _updateVisitor(QSharedPointer<TrelUpdateVisitor>::create())
+    , _hoveredInstanceStateSet(QSharedPointer<TrelStateSet>::create())
+    , _hoveredSupportInstanceStateSet(QSharedPointer<TrelStateSet>::create())
+    , _tempSupportInstanceStateSet(QSharedPointer<TrelStateSet>::create())
+    , _instanceManager(TrelModelInstanceManager::getInstance())
+    , _gumLineManager(TrelViewNeighbours::gumLineManager)
+    , _dentalArrangement(TrelViewNeighbours::dentalArrangement)
+    , _animationManager(QSharedPointer<BasicAnimationManager>::create())
+    , _text3d(TrelViewNeighbours::text3d)
+{
+    _moveIndicator->setImage(QImage(QStringLiteral(":/image/move_indicator.png")));
+    _moveIndicator->setHoveredImage(QImage(QStringLiteral(":/image/move_indicator_hovered.png")));
+    _moveIndicator->setRadius(6.0f);
+    _scaleIndicator->setImage(QImage(QStringLiteral(":/image/scale_indicator.png")));
+    _scaleIndicator->setHoveredImage(QImage(QStringLiteral(":/image/scale_indicator_hovered.png")));
+    _scaleIndicator->setRadius(5.5f);
+    _moveIndicator->setDefaultState();
+    _scaleIndicator->setDefaultState();
+    _trackBallUpdater->setTranslateIndicator(_moveIndicator.data());
+    _trackBallUpdater->setScaleIndicator(_scaleIndicator.data());
+
+    _instanceManager->setInstanceContainerNode(_sceneNode);
+    _instanceManager->registerAllBoundingBoxChangedListener(_trayCollisioner.data());
+    _instanceManager->registerSelectedBoundingBoxChangedListener(_boundingBoxUpdater.data());
+    _instanceManager->registerSelectedBoundingBoxChangedListener(_rotateCenterUpdater.data());
+    if (_gumLineManager)
+        _gumLineManager->setContainerNode(_sceneNode);
+    if (TrelViewNeighbours::boolOperationHelper)
+        TrelViewNeighbours::boolOperationHelper->setPreviewContainer(_digHoleNode);
+}
+
+TrelWorldViewPrivate::~TrelWorldViewPrivate()
+{
+    _instanceManager->unregisterAllBoundingBoxChangedListener(_trayCollisioner.data());
+    _instanceManager->unregisterSelectedBoundingBoxChangedListener(_boundingBoxUpdater.data());
+    _instanceManager->unregisterSelectedBoundingBoxChangedListener(_rotateCenterUpdater.data());
+    if (_instanceManager->getInstanceContainerNode() == _sceneNode)
+        _instanceManager->setInstanceContainerNode({});
+}
+
+TrelWorldView::TrelWorldView(QWidget *parent)
+    : QOpenGLWidget(parent)
+    , _d(new TrelWorldViewPrivate)
+    , _fontClickState(new QPoint(0, 0))
+    , _referencePoints(new QList<QVector3D>)
+    , _chainOptions(new QList<bool>)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    resetDeviceType();
+    _d->_requestDrawCallBack = QSharedPointer<WorldViewDrawCallBack>::create(this);
+    _d->_elapsedTimer.start();
+    _d->_moveIndicator->setLocalPosition(QVector3D(-26, 26, 0));
+    _d->_scaleIndicator->setLocalPosition(QVector3D(26, 26, 0));
+
+    // The scene tree; later tools take their child places as they arrive.
+    TrelWorldViewPrivate &d = *_d;
+    d._root->addChild(d._camera);
+    d._camera->addChild(d._sceneNode);
+    d._camera->addChild(d._boundingBox);
+    d._camera->addChild(d._tray);
+    d._camera->addChild(d._trayIndicator);
+    d._pointIndicatorTransform->addChild(d._pointIndicator);
+    d._camera->addChild(d._pointIndicatorTransform);
+    d._camera->addChild(d._digHoleNode);
+    for (TrelToolPreview *tool : {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
+                                  static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
+        if (tool && tool->previewNode())
+            d._camera->addChild(tool->previewNode());
+    }
+    d._camera->addChild(d._trackBallTransform);
+    d._normalIndicatorTransform->addChild(d._normalIndicator);
+    d._camera->addChild(d._normalIndicatorTransform);
+    d._hemispheroidIndicatorTransform->addChild(d._hemispheroidIndicator);
+    d._camera->addChild(d._hemispheroidIndicatorTransform);
+    d._camera->addChild(d._moveIndicator);
+    d._camera->addChild(d._scaleIndicator);
+    d._root->setUpdateCallback(d._animationManager);
+    d._camera->setUpdateCallback(QSharedPointer<UpdateTrelWorldViewTransfrom>::create(
+        TrelCameraTransition::targetName(), this));
+
+    TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
+    d._instanceManager->setRequestDrawCallBack(d._requestDrawCallBack.data());
+    d._instanceManager->setOnSelectedListener(d._trackBallUpdater.data());
+    connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
+            &TrelWorldView::hasSelectedInstance);
+    connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
+            [this](bool hasSelected, bool) { onSelectionChanged(hasSelected); });
+    d._tickTimer = new QTimer(this);
+    connect(d._tickTimer, &QTimer::timeout, this, &TrelWorldView::onUpdateTick);
+    d._tickTimer->start(25);
+
+    QImage logo(QStringLiteral(":/image/logwin_logo.png"));
+    _texCircle = QSharedPointer<Texture2D>::create(logo);
+    _texCircle->setMagnificationFilter(QOpenGLTexture::Linear);
+    _texCircle->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
+    _texCircle->setWrapMode(QOpenGLTexture::DirectionS, QOpenGLTexture::ClampToEdge);
+    _texCircle->setWrapMode(QOpenGLTexture::DirectionT, QOpenGLTexture::ClampToEdge);
+    _texCircle->setMaximumAnisotropy(16.0f);
+}
+
+TrelWorldView::~TrelWorldView()
+{
+    TrelPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+    TrelModelInstanceManager *manager = _d->_instanceManager;
+    manager->setRequestDrawCallBack(nullptr);
+    manager->setOnSelectedListener(nullptr);
+    makeCurrent();
+    delete _fontClickState;
+    delete _referencePoints;
+    delete _chainOptions;
+    delete _d;
+    doneCurrent();
+}
+
+TrelModelInstanceManager *TrelWorldView::getModelInstanceManager() const
+{
+    return _d->_instanceManager;
+}
+
+void TrelWorldView::setClock(std::function<qint64()> clock)
+{
+    _d->_clock = std::move(clock);
+}
+
+void TrelWorldView::onSelectionChanged(bool hasSelected)
+{
+    if (!_manipulatorMode) {
+        _d->_boundingBox->setVisible(false);
+        update();
+    } else if (_manipulatorShown) {
+        _d->_boundingBox->setVisible(hasSelected);
+        update();
+    }
+}
+
+void TrelWorldView::initializeGL()
+{
+    if (!initializeOpenGLFunctions()) {
+        qWarning() << "TrelWorldView: no OpenGL 2.1 context";
+        m_glFailed = true;
+        emit errorAboutOpenGL();
+        return;
+    }
+    glClearColor(0.10196f, 0.10196f, 0.10196f, 1.0f);
+    if (!buildStateSets()) {
+        m_glFailed = true;
+        emit errorAboutOpenGL();
+        return;
+    }
+    _d->_renderVisitor->initFunctionsProc();
+    emit contextConstructed();
+}
+
+void TrelWorldView::paintGL()
+{
+    if (m_glFailed)
+        return;
+    TrelWorldViewPrivate &d = *_d;
+    glClearColor(0.10196f, 0.10196f, 0.10196f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    d._projectionMatrix = TrelViewCamera::projectionMatrix(d._frustumWidth, d._frustumHeight);
+    d._viewMatrix = TrelViewCamera::viewMatrix();
+    TrelRenderSceneVistor &pass = *d._renderVisitor;
+    pass.reset();
+    pass.pushProjectionMatrix(d._projectionMatrix);
+    pass.pushModelViewMatrix(d._viewMatrix);
+    pass.pushViewMatrix(d._viewMatrix);
+    d._root->accept(pass);
+    pass.popModelViewMatrix();
+    pass.popProjectionMatrix();
+    pass.ClearAllStateSet();
+    const QMatrix4x4 mvpw = obtainWorldViewTrayMVPWMatrix();
+    d._moveIndicator->setMVPWMatrix(mvpw);
+    d._scaleIndicator->setMVPWMatrix(mvpw);
+    QMatrix4x4 camera;
+    d._camera->computeLocalToWorldMatrix(camera);
+    d._cameraInverseRotation = TrelViewCamera::inverseRotation(TrelMatrixUtils::getRotate(camera));
+}
+
+void TrelWorldView::onUpdateTick()
+{
+    if (!isVisible())
+        return;
+    TrelWorldViewPrivate &d = *_d;
+    const qint64 ms = d._clock ? d._clock() : d._elapsedTimer.elapsed();
+    d._simulationTime = double(ms) / 1000.0;
+    if (d._currentAnimation && d._animationManager->isPlaying(d._currentAnimation.data())) {
+        d._updateVisitor->setSimulationTime(d._simulationTime);
+        d._root->accept(*d._updateVisitor);
+        update();
+    }
+}
+
+void TrelWorldView::resetDeviceType()
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPrinterTypeMgr *types = TrelPrinterTypeMgr::getInstance();
+    const QString type = types->getPrinterType();
+    const QVector3D area = Singleton<TrelPrinterPropertyManager>::getInstance()
+                               ->getFirstPrinterPropertyFromDefaultMemory(type)
+                               .computeBuildArea();
+    const TrelViewCamera::DeviceSetup setup =
+        TrelViewCamera::deviceSetup(type, types->getPrinterSeries(), _miniTray, area);
+    d._initialCameraDistance = setup.cameraDistance;
+    d._bannerMaxDistance = setup.bannerMaxDistance;
+    d._buildArea = setup.buildArea;
+    TrelBuildArea::set(int(setup.buildArea.x()), int(setup.buildArea.y()), int(setup.buildArea.z()));
+    setCameraDistance(d._initialCameraDistance);
+    d._storedCameraDistance = d._initialCameraDistance;
+    d._tray->reset();
+    d._tray->setBuildArea(setup.buildArea)
+        .setMarginX(setup.marginX)
+        .setMarginY(setup.marginY)
+        .setTrayInterval(setup.interval)
+        .build();
+    d._camera->reset();
+    update();
+}
+
+void TrelWorldView::updateType(const QString &)
+{
+    resetDeviceType();
+}
+
+void TrelWorldView::onSetMiniTray(int minitray)
+{
+    _miniTray = minitray;
+    resetDeviceType();
+}
+
+void TrelWorldView::setThickness(float thickness)
+{
+    _d->_thickness = thickness;
+}
+
+void TrelWorldView::setManipulator(bool shown)
+{
+    _manipulatorShown = shown;
+    setBoundingBoxShow(shown);
+}
+
+void TrelWorldView::setBoundingBoxShow(bool show)
+{
+    _d->_boundingBox->setVisible(show);
+    update();
+}
+
+void TrelWorldView::setShowLittleTrayLine(bool show)
+{
+    _d->_tray->setShowLittleTray(show);
+    update();
+}
+
+void TrelWorldView::resizeGL(int w, int h)
+{
+    glViewport(0, 0, w, h);
+    _d->_aspect = float(w) / float(h == 0 ? 1 : h);
+    updateFrustumWidthAndHeight();
+}
+
+void TrelWorldView::resizeEvent(QResizeEvent *event)
+{
+    if (event->size().width() == 0)
+        return;
+    QOpenGLWidget::resizeEvent(event);
+}
+
+bool TrelWorldView::eventFilter(QObject *watched, QEvent *event)
+{
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "view/TrelWorldView.h"
+
+#include <QElapsedTimer>
+#include <QMatrix4x4>
+#include <QQuaternion>
+#include <QRect>
+#include <QSharedPointer>
+#include <QVector3D>
+
+#include <functional>
+
+class BasicAnimationManager;
+class QOpenGLShaderProgram;
+class TrelAnimation;
+class TrelBillBoard;
+class TrelBox;
+class TrelDrawBoundingBoxUpdater;
+class TrelGroup;
+class TrelHemispheroidIndicator;
+class TrelModelInstanceManager;
+class TrelNormalIndicator;
+class TrelPointIndicator;
+class TrelPositionAttitudeTransfrom;
+class TrelRenderSceneVistor;
+class TrelSceneNode;
+class TrelStateSet;
+class TrelSupportInstance;
+class TrelUpdateVisitor;
+class TrelViewRotateCenterUpdater;
+class TrelViewTrayIndicator;
+class TrelWorldViewTransfrom;
+class TrelWorldViewTray;
+class TrelWorldViewTrayCollisioner;
+class TrackBallUpdater;
+class WorldViewDrawCallBack;
+class TrelBoolOperationHelper;
+class TrelModeSpliteHelper;
+class TrelGumLineManager;
+class TrelDantalModlePosSeting;
+class TrelText3dModelInstance;
+
+struct TrelCylinder
+{
+    QVector3D center;
+    float radius = 25.0f;
+    float height = 30.0f;
+};
+
+struct TrelSphere
+{
+    QVector3D center;
+    float radius = 1.0f;
+};
+
+// Everything the view's Parts share; only the view reaches it.
+class TrelWorldViewPrivate
+{
+public:
+    TrelWorldViewPrivate();
+    ~TrelWorldViewPrivate();
+
+    // Interaction state.
+    bool _leftButtonDown = false;
+    bool _rightButtonDown = false;
+    bool _leftDragged = false;
+    bool _mousePressed = false;
+    bool _rayHitsSupport = false;
+    bool _supportAddable = false;
+    bool _gumLineDragging = false;
+    bool _rayHitsModel = false;
+    TrelSupportInstance *_hoveredSupport = nullptr;
+    TrelSupportInstance *_editedSupport = nullptr;
+    QVector3D _dragSupportPoint;
+    QVector3D _dragModelPoint, _dragModelNormal;
+    QVector3D _dragTrayPoint;
+    bool _altKeyDown = false;
+    QPoint _lastMousePos, _currentMousePos, _pressPos, _movePos, _moveDelta, _rightPressPos;
+    QPoint _lastLeftDragPos, _leftDragDelta;
+    bool _rubberBandActive = false;
+    QRect _rubberBandRect;
+    QPoint _magneticSnapPos;
+    QVector3D _buildArea;
+    float _lastDragPoint[2] = {0.0f, 0.0f};
+    QVector3D _cylinderPoint;
+    QVector3D _hoverPoint, _hoverNormal;
+    int _hoverTriangle = -1;
+    QVector3D _dragPlanePoint, _dragPlaneNormal;
+    QVector3D _rotatePressPoint;
+    QMatrix4x4 _projectionMatrix;
+    QMatrix4x4 _viewMatrix;
+    QQuaternion _cylinderRotation;
+    QQuaternion _cameraInverseRotation;
+    TrelModelInstance *_pickedInstance = nullptr;
+    TrelModelInstance *_hoveredInstance = nullptr;
+    TrelModelInstance *_hoveredModelData = nullptr;
+    TrelBillBoard *_hoveredBillboard = nullptr;
+
+    // Scene nodes and helpers, in construction order. The rubber band, lasso, brush and
+    // trackball arrive with picking and the in-view tools.
+    QSharedPointer<TrelSceneNode> _sceneNode;
+    QSharedPointer<TrelGroup> _root;
+    QSharedPointer<TrelSceneNode> _digHoleNode;
+    QSharedPointer<TrelWorldViewTransfrom> _camera;
+    QSharedPointer<TrelPositionAttitudeTransfrom> _trackBallTransform;
+    QSharedPointer<TrelPositionAttitudeTransfrom> _normalIndicatorTransform;
+    QSharedPointer<TrelPositionAttitudeTransfrom> _pointIndicatorTransform;
+    QSharedPointer<TrelPositionAttitudeTransfrom> _hemispheroidIndicatorTransform;
+    QSharedPointer<TrelWorldViewTray> _tray;
+    QSharedPointer<TrelViewTrayIndicator> _trayIndicator;
+    QSharedPointer<TrelNormalIndicator> _normalIndicator;
+    QSharedPointer<TrelPointIndicator> _pointIndicator;
+    QSharedPointer<TrelHemispheroidIndicator> _hemispheroidIndicator;
+    QSharedPointer<TrelBox> _boundingBox;
+    QSharedPointer<TrelBillBoard> _moveIndicator;
+    QSharedPointer<TrelBillBoard> _scaleIndicator;
+    QSharedPointer<TrelGroup> _threeViewNode;
+    QSharedPointer<TrackBallUpdater> _trackBallUpdater;
+    QSharedPointer<WorldViewDrawCallBack> _requestDrawCallBack;
+    QSharedPointer<TrelWorldViewTrayCollisioner> _trayCollisioner;
+    QSharedPointer<TrelDrawBoundingBoxUpdater> _boundingBoxUpdater;
+    QSharedPointer<TrelViewRotateCenterUpdater> _rotateCenterUpdater;
+    QSharedPointer<TrelRenderSceneVistor> _renderVisitor;
+    QSharedPointer<TrelUpdateVisitor> _updateVisitor;
+    QSharedPointer<QOpenGLShaderProgram> _pickProgram;
+    QSharedPointer<QOpenGLShaderProgram> _pickFaceProgram;
+    QSharedPointer<TrelStateSet> _hoveredInstanceStateSet, _hoveredSupportInstanceStateSet;
+    QSharedPointer<TrelStateSet> _savedInstanceStateSet;
+    QSharedPointer<TrelStateSet> _tempSupportInstanceStateSet;
+    TrelModelInstanceManager *_instanceManager = nullptr;
+    TrelGumLineManager *_gumLineManager = nullptr;
+    TrelDantalModlePosSeting *_dentalArrangement = nullptr;
+
+    // Numbers and switches.
+    TrelCylinder _trackBallCylinder;
+    TrelSphere _rotateSphere;
+    float _initialCameraDistance = 1.0f;
+    float _cameraDistance = 1.0f;
+    float _storedCameraDistance = 1.0f;
+    float _frustumWidth = 1.0f, _frustumHeight = 1.0f;
+    float _aspect = 1.0f;
+    float _normalIndicatorScale = 3.0f;
+    float _hemispheroidIndicatorScale = 5.0f;
+    float _bannerMaxDistance = 450.0f;
+    int _operationMode = 0;
+    float _thickness = 0.1f;
+    bool _canReclickRepairScan = true;
+    bool _canAddText = true;
+    bool _digHoleEnabled = true;
+    bool _splitEnabled = true;
+    TrelWorldView::CylinderAxis _hoveredRing = TrelWorldView::NONE_AXIS;
+    TrelWorldView::CylinderAxis _pickedRing = TrelWorldView::NONE_AXIS;
+    int _pickedBillboard = 2;
+    QTimer *_tickTimer = nullptr;
+    QElapsedTimer _elapsedTimer;
+    std::function<qint64()> _clock; // the elapsed timer unless a test sets one
+    double _simulationTime = 0.0;
+    QSharedPointer<BasicAnimationManager> _animationManager;
+    QSharedPointer<TrelAnimation> _currentAnimation;
+    TrelText3dModelInstance *_text3d = nullptr;
+};
