@@ -174,6 +174,8 @@ TrelWorldView::~TrelWorldView()
     delete _referencePoints;
     delete _chainOptions;
     delete _d;
+    // The logo texture is made anew by each view; its GL object goes with this context.
+    _texCircle.reset();
     doneCurrent();
 }
 
