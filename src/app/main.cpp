@@ -1,8 +1,15 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
 #include "modelio/TrelModelLoader.h"
+#include "printer/TrelPrinterBuildAreaProvider.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "support/TrelSupportProjectBridge.h"
+#include "view/TrelLoadedModels.h"
+#include "view/TrelWorldView.h"
 #include "widgets/TrelProgressBar.h"
 #include "widgets/TrelWidgetDialogProvider.h"
 #include "widgets/trelTitleBar.h"
@@ -21,8 +28,8 @@
 
 namespace {
 
-// Stands in for the central widget until the work-flow library hosts it: holds the one
-// progress bar and its cancel button, placed as the central widget places them.
+// Stands in for the central widget until the work-flow library hosts it: the 3D view with
+// the one progress bar and its cancel button over it, placed as the central widget places them.
 class StandInCentre : public QWidget
 {
 public:
@@ -30,6 +37,7 @@ public:
     {
         setObjectName(QStringLiteral("StandInCentre"));
         setStyleSheet(QStringLiteral("QWidget#StandInCentre { background-color: #1c1d22; }"));
+        view = new TrelWorldView(this);
         bar = new TrelProgressBar(this);
         bar->setFixedSize(400, 50);
         button = new QPushButton(this);
@@ -42,12 +50,14 @@ public:
     }
     ~StandInCentre() override { probar_wid = nullptr; }
 
+    TrelWorldView *view;
     TrelProgressBar *bar;
     QPushButton *button;
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
+        view->setGeometry(rect());
         const int x = int(width() / 2.0 - bar->width() / 2.0);
         bar->move(x, height() - 123);
         button->move(x + bar->width() - 1, height() - 123);
@@ -70,7 +80,8 @@ int main(int argc, char *argv[])
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setDepthBufferSize(24);
     format.setStencilBufferSize(8);
-    format.setSamples(4);
+    // No multisampling: under Mesa's software renderer a multisampled view drew no models.
+    format.setSamples(0);
     QSurfaceFormat::setDefaultFormat(format);
 
     QApplication app(argc, argv);
@@ -78,10 +89,18 @@ int main(int argc, char *argv[])
     if (theme.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(theme.readAll()));
 
+    TrelPrinterBuildAreaProvider buildArea;
     TrelWidgetDialogProvider dialogs;
     TrelDialogs::setProvider(&dialogs);
     // Project files store support chains through the support library.
     TrelSupportProjectBridge::installProcessBridge();
+
+    // Until the work-flow chooses the printer, the first built-in one decides the tray.
+    TrelModelInstanceManager::getInstance()->setBuildAreaProvider(&buildArea);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(
+        Singleton<TrelPrinterPropertyManager>::getInstance()
+            ->getFirstPrinterPropertyFromDefaultMemory(QString())
+            .printerType.type);
 
     const QDir startDir = QDir::current();
     QDir::setCurrent(QCoreApplication::applicationDirPath());
@@ -105,7 +124,10 @@ int main(int argc, char *argv[])
     QObject::connect(centre->bar, &TrelProgressBar::sig_cancelJob, loader, [loader] { loader->cancel(); },
                      Qt::DirectConnection);
     QObject::connect(loader, &TrelModelLoader::loadModelFinished, centre->bar,
-                     [bar = centre->bar] { bar->setInfo(QString(), 100); });
+                     [centre](const TrelModelLoader::ModelInfo &info, bool) {
+                         centre->bar->setInfo(QString(), 100);
+                         addLoadedModels(info, centre->view->getModelInstanceManager());
+                     });
     QObject::connect(loader, &TrelModelLoader::loadedFailed, centre->bar,
                      [bar = centre->bar] { bar->setInfo(QString(), 0); });
     QObject::connect(loader, &TrelModelLoader::taskCanceled, centre->bar,
