@@ -12,6 +12,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelAnimationManager.h"
+#include "support/TrelSupportManager.h"
 #include "scenegraph/TrelCameraTransition.h"
 #include "scenegraph/TrelHemispheroidIndicator.h"
 #include "scenegraph/TrelMatrixUtils.h"
@@ -67,6 +68,7 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _hoveredSupportInstanceStateSet(QSharedPointer<TrelStateSet>::create())
     , _tempSupportInstanceStateSet(QSharedPointer<TrelStateSet>::create())
     , _instanceManager(TrelModelInstanceManager::getInstance())
+    , _supportManager(TrelSupportManager::getInstance())
     , _gumLineManager(TrelViewNeighbours::gumLineManager)
     , _dentalArrangement(TrelViewNeighbours::dentalArrangement)
     , _animationManager(QSharedPointer<BasicAnimationManager>::create())
@@ -87,6 +89,8 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     _instanceManager->registerAllBoundingBoxChangedListener(_trayCollisioner.data());
     _instanceManager->registerSelectedBoundingBoxChangedListener(_boundingBoxUpdater.data());
     _instanceManager->registerSelectedBoundingBoxChangedListener(_rotateCenterUpdater.data());
+    _supportManager->setSupportContainerNode(_sceneNode);
+    _instanceManager->setSelectedModelChangedDelegate(_supportManager);
     if (_gumLineManager)
         _gumLineManager->setContainerNode(_sceneNode);
     if (TrelViewNeighbours::boolOperationHelper)
@@ -100,6 +104,7 @@ TrelWorldViewPrivate::~TrelWorldViewPrivate()
     _instanceManager->unregisterSelectedBoundingBoxChangedListener(_rotateCenterUpdater.data());
     if (_instanceManager->getInstanceContainerNode() == _sceneNode)
         _instanceManager->setInstanceContainerNode({});
+    _instanceManager->setSelectedModelChangedDelegate(nullptr);
 }
 
 TrelWorldView::TrelWorldView(QWidget *parent)
@@ -146,6 +151,9 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
     d._instanceManager->setRequestDrawCallBack(d._requestDrawCallBack.data());
     d._instanceManager->setOnSelectedListener(d._trackBallUpdater.data());
+    d._supportManager->setRequestDrawCallBack(d._requestDrawCallBack.data());
+    connect(d._supportManager, &TrelSupportManager::sig_supportChanged, d._instanceManager,
+            &TrelModelInstanceManager::onSupportChanged);
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
             &TrelWorldView::hasSelectedInstance);
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
@@ -169,6 +177,7 @@ TrelWorldView::~TrelWorldView()
     TrelModelInstanceManager *manager = _d->_instanceManager;
     manager->setRequestDrawCallBack(nullptr);
     manager->setOnSelectedListener(nullptr);
+    _d->_supportManager->setRequestDrawCallBack(nullptr);
     makeCurrent();
     delete _fontClickState;
     delete _referencePoints;
@@ -237,6 +246,7 @@ void TrelWorldView::paintGL()
     pass.popProjectionMatrix();
     pass.ClearAllStateSet();
     const QMatrix4x4 mvpw = obtainWorldViewTrayMVPWMatrix();
+    d._supportManager->setMatrix(mvpw);
     d._moveIndicator->setMVPWMatrix(mvpw);
     d._scaleIndicator->setMVPWMatrix(mvpw);
     QMatrix4x4 camera;

@@ -27,6 +27,7 @@ class TrelRenderSceneVistor;
 class TrelSceneNode;
 class TrelStateSet;
 class TrelSupportInstance;
+class TrelSupportManager;
 class TrelUpdateVisitor;
 class TrelViewRotateCenterUpdater;
 class TrelViewTrayIndicator;
@@ -129,6 +130,7 @@ public:
     QSharedPointer<TrelStateSet> _savedInstanceStateSet;
     QSharedPointer<TrelStateSet> _tempSupportInstanceStateSet;
     TrelModelInstanceManager *_instanceManager = nullptr;
+    TrelSupportManager *_supportManager = nullptr;
     TrelGumLineManager *_gumLineManager = nullptr;
     TrelDantalModlePosSeting *_dentalArrangement = nullptr;
 

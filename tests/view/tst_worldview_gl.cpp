@@ -6,6 +6,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
+#include "support/TrelSupportManager.h"
 #include "view/TrelLoadedModels.h"
 #include "view/TrelViewCamera.h"
 #include "view/TrelWorldView.h"
@@ -117,6 +118,7 @@ void tst_WorldView::shownViewDrawsTrayAndModel()
     QCOMPARE(empty.pixelColor(2, 2), QColor(26, 26, 26));
     const QMatrix4x4 mvpw = view.obtainWorldViewTrayMVPWMatrix();
     QCOMPARE(pixelAt(empty, mvpw.map(QVector3D(5, 5, 0))), QColor(39, 41, 49));
+    QCOMPARE(TrelSupportManager::getInstance()->matrix(), mvpw); // handed over by each paint
 
     TrelModelLoader loader;
     TrelModelLoader::registerMetaTypes();
