@@ -105,6 +105,8 @@ TrelWorldViewPrivate::~TrelWorldViewPrivate()
     if (_instanceManager->getInstanceContainerNode() == _sceneNode)
         _instanceManager->setInstanceContainerNode({});
     _instanceManager->setSelectedModelChangedDelegate(nullptr);
+    // The managers outlive the view; the tree and its GL state go with it.
+    _supportManager->setSupportContainerNode({});
 }
 
 TrelWorldView::TrelWorldView(QWidget *parent)
