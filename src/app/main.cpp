@@ -1,10 +1,10 @@
-#include "scene/TrelConstants.h"
-#include "scene/TrelDialogs.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
+#include "scene/TrelConstants.h"
+#include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "support/TrelSupportProjectBridge.h"
@@ -88,6 +88,9 @@ int main(int argc, char *argv[])
     QFile theme(QStringLiteral(":/theme.qss"));
     if (theme.open(QIODevice::ReadOnly))
         app.setStyleSheet(QString::fromUtf8(theme.readAll()));
+
+    // Worker threads read these services; they are made now, before any worker exists.
+    TrelPrinterTypeMgr::createAtStartUp();
 
     TrelPrinterBuildAreaProvider buildArea;
     TrelWidgetDialogProvider dialogs;

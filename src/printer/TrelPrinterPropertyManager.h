@@ -11,7 +11,8 @@ class QDomDocument;
 class QDomElement;
 
 // The process-wide printer and profile store, reached as
-// Singleton<TrelPrinterPropertyManager>::getInstance() and used on the GUI thread.
+// Singleton<TrelPrinterPropertyManager>::getInstance() and used on the GUI thread;
+// created at start-up, before any worker thread (TrelPrinterTypeMgr::createAtStartUp).
 // It holds four multi-maps keyed by printer type name; among the records of one
 // key the one inserted last comes first, so of several printers of one type read
 // from a file the one last in the file comes first. The built-in map is complete

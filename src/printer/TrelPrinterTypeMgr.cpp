@@ -5,9 +5,22 @@
 #include "printer/TrelPrinterTypeUpdater.h"
 #include "scene/Singleton.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QtGlobal>
+
 #include <limits>
 
 namespace {
+
+// The observer list belongs to the GUI thread; a change from another thread races with
+// every notification.
+void checkGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() != QThread::currentThread())
+        qWarning("TrelPrinterTypeMgr: observers are added and removed on the GUI thread only");
+}
 
 // Whole millimetres of a plate side; sizes beyond the int range count as 0.
 qint64 plateMillimetres(float micrometres)
@@ -25,14 +38,22 @@ TrelPrinterTypeMgr *TrelPrinterTypeMgr::getInstance()
     return Singleton<TrelPrinterTypeMgr>::getInstance();
 }
 
+void TrelPrinterTypeMgr::createAtStartUp()
+{
+    Singleton<TrelPrinterPropertyManager>::getInstance();
+    getInstance();
+}
+
 void TrelPrinterTypeMgr::registerUpdater(TrelPrinterTypeUpdater *updater)
 {
+    checkGuiThread();
     if (updater && !m_updaters.contains(updater))
         m_updaters.append(updater);
 }
 
 void TrelPrinterTypeMgr::unRegisterUpdater(TrelPrinterTypeUpdater *updater)
 {
+    checkGuiThread();
     m_updaters.removeOne(updater);
 }
 

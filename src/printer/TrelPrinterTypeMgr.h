@@ -15,7 +15,12 @@ public:
     TrelPrinterTypeMgr() = default;
 
     // The process-wide instance (Singleton<TrelPrinterTypeMgr>, so tests can reset it).
+    // Worker threads read it, and the printer store: both are created at start-up.
     static TrelPrinterTypeMgr *getInstance();
+    // Creates this manager and the printer store (Singleton<TrelPrinterPropertyManager>).
+    // main calls it before it starts any worker thread, so that neither is first made
+    // by two threads at once.
+    static void createAtStartUp();
 
     // Observers are not owned; a pointer already registered is not added again.
     void registerUpdater(TrelPrinterTypeUpdater *updater);

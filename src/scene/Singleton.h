@@ -1,7 +1,10 @@
 #pragma once
 
-// Lazily created process-wide service, used on the GUI thread only. The
-// instance lives until the process ends; tests may replace it with a fresh one.
+// Lazily created process-wide service. getInstance() is not safe against a first call
+// from two threads at once, so a service that worker threads read is created by main
+// before any worker thread exists (TrelPrinterTypeMgr::createAtStartUp); the others are
+// used on the GUI thread only. The instance lives until the process ends; tests may
+// replace it with a fresh one.
 template<typename T>
 class Singleton
 {

@@ -280,9 +280,8 @@ std::vector<float> TrelSliceJob::layerPlanes() const
     return planes;
 }
 
-void TrelSliceJob::run(const TrelSliceScene &scene, SliceInfo &info,
-                       TrelProgressHandler *handler, const QString &preprocessCaption,
-                       const QString &slicingCaption)
+void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandler *handler,
+                       const QString &preprocessCaption, const QString &slicingCaption)
 {
     info.emptyLayerFound = false;
     info.emptyLayerHeight = 0.0;
@@ -291,6 +290,7 @@ void TrelSliceJob::run(const TrelSliceScene &scene, SliceInfo &info,
     if (handler)
         handler->info = preprocessCaption;
     spawnPreprocessLayers(scene, handler);
+    scene = TrelSliceScene();
     if (handler) {
         handler->info = slicingCaption;
         handler->stage = 1;

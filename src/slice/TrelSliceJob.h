@@ -54,7 +54,9 @@ public:
 
     // Both stages of one job into info, with the two progress captions. A cancel
     // that arrives between the stages ends the job with Canceled, not with a result.
-    void run(const TrelSliceScene &scene, SliceInfo &info, TrelProgressHandler *handler,
+    // The scene is taken, and dropped after the contour stage: moved in, its copies of
+    // the meshes are freed before the layers are filtered.
+    void run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandler *handler,
              const QString &preprocessCaption = QString(),
              const QString &slicingCaption = QString());
 

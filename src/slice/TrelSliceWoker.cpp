@@ -55,17 +55,52 @@ struct TrelSliceWoker::Request
     TrelPrinterProperty printer;
 };
 
+// Stands in the printer-type manager's list for the worker. It stays on the GUI thread,
+// which owns that list, when the worker moves to its own; the worker's destructor only
+// cuts the link and leaves the unregistering to the GUI thread.
+class TrelSliceWoker::TypeFollower : public QObject, public TrelPrinterTypeUpdater
+{
+public:
+    explicit TypeFollower(TrelSliceWoker *worker)
+        : m_worker(worker)
+    {
+        TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
+    }
+    ~TypeFollower() override { TrelPrinterTypeMgr::getInstance()->unRegisterUpdater(this); }
+
+    void updateType(const QString &type) override
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_worker)
+            m_worker->updateType(type);
+    }
+    void detach()
+    {
+        QMutexLocker lock(&m_lock);
+        m_worker = nullptr;
+    }
+
+private:
+    // Guards m_worker against the worker's destructor on another thread.
+    QMutex m_lock;
+    TrelSliceWoker *m_worker;
+};
+
 TrelSliceWoker::TrelSliceWoker()
+    : m_typeFollower(new TypeFollower(this))
 {
     registerSliceInfoMetaType();
     qRegisterMetaType<Profile>("Profile");
     retranslateText();
-    TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
 }
 
 TrelSliceWoker::~TrelSliceWoker()
 {
-    TrelPrinterTypeMgr::getInstance()->unRegisterUpdater(this);
+    m_typeFollower->detach();
+    if (m_typeFollower->thread() == QThread::currentThread())
+        delete m_typeFollower;
+    else
+        m_typeFollower->deleteLater();
 }
 
 void TrelSliceWoker::setModelInstanceManager(TrelModelInstanceManager *manager)
@@ -237,11 +272,6 @@ void TrelSliceWoker::runJob(const Profile &profile)
     }
     TrelDefaltProgressHandler handler;
 
-    m_result.emptyLayerFound = false;
-    m_result.emptyLayerHeight = 0.0;
-    m_result.layerCount = 0;
-    m_result.layers.clear();
-
     try {
         const float zScale = profile.slice.offset_z;
         TrelSliceSnapshot snapshot;
@@ -257,19 +287,7 @@ void TrelSliceWoker::runJob(const Profile &profile)
         TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, zScale, &top);
         snapshot = TrelSliceSnapshot();
         m_job.updateSliceHeight(std::isfinite(top) ? top : 0.0f);
-
-        handler.info = preprocessCaption;
-        m_job.spawnPreprocessLayers(scene, &handler);
-        // The copies of the meshes are not needed past the contour stage.
-        scene = TrelSliceScene();
-
-        handler.info = slicingCaption;
-        handler.stage = 1;
-        handler.stageCount = 1;
-        // A result without its layers would pass for a finished job.
-        if (m_job.canceled.load())
-            throw WorkStatus{TrelSliceJob::Canceled};
-        m_job.postprocessLayers(m_result, &handler);
+        m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
         m_job.modelLayers.clear();
         m_job.supportLayers.clear();
     } catch (const WorkStatus &) {

@@ -37,7 +37,9 @@ class TrelSliceWoker : public QObject, public TrelPrinterTypeUpdater, public Nam
 public:
     using WorkStatus = TrelSliceJob::WorkStatus;
 
-    // Registers with the printer-type manager; call on the GUI thread.
+    // Follows the printer-type manager through a stand-in of the GUI thread; construct
+    // on the GUI thread. The worker may be deleted on any thread (also its own, when
+    // its thread finishes): the stand-in leaves the manager's list on the GUI thread.
     TrelSliceWoker();
     ~TrelSliceWoker() override;
 
@@ -71,6 +73,7 @@ public slots:
 
 private:
     struct Request;
+    class TypeFollower;
 
     // The scene and the printer, taken on the manager's thread; throws Canceled when
     // the cancel flag is set while waiting.
@@ -78,6 +81,7 @@ private:
     void runJob(const Profile &profile);
     QString followedPrinterType();
 
+    TypeFollower *m_typeFollower = nullptr; // lives on the GUI thread
     TrelSliceJob m_job;
     TrelModelInstanceManager *m_manager = nullptr;
     const TrelSliceSupportSource *m_supports = nullptr;

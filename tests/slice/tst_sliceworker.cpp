@@ -7,6 +7,7 @@
 #include "slice/TrelSliceWoker.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -159,6 +160,7 @@ private slots:
     void limitsHeightToPrinter();
     void handlesBadInput_data();
     void handlesBadInput();
+    void deletedOnItsOwnThread();
 
 private:
     // Asks for a job and waits for its end; the counts of both outcomes are then exact.
@@ -593,6 +595,27 @@ void tst_SliceWorker::handlesBadInput()
     QVERIFY(std::isfinite(info.volume));
     if (empty == 1 && info.layerCount > 1)
         QVERIFY(info.emptyLayerFound);
+}
+
+void tst_SliceWorker::deletedOnItsOwnThread()
+{
+    // Deleted when its thread ends, as the application's worker is; the printer-type
+    // manager's list stays the GUI thread's and no later type reaches the dead worker.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("GUI thread only")));
+    QThread thread;
+    auto *worker = new TrelSliceWoker;
+    worker->moveToThread(&thread);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    std::atomic<QThread *> deletedOn{nullptr};
+    connect(worker, &QObject::destroyed, [&deletedOn] { deletedOn = QThread::currentThread(); });
+    thread.start();
+    thread.quit();
+    QVERIFY(thread.wait(5000));
+    QCOMPARE(deletedOn.load(), &thread);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("CREST 2 PLUS"));
+    QCOMPARE(m_worker->getPrinterProperty().printerType.type, QStringLiteral("CREST 2 PLUS"));
 }
 
 TREL_TEST_GUI_MAIN(tst_SliceWorker)
