@@ -3,6 +3,7 @@
 # Without SOURCES it takes every .h and .cpp under the folder, so that adding a
 # file needs no edit here.
 set(TREL_WARNINGS -Wall -Wextra)
+set(TREL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 
 function(trel_apply_defaults target)
     target_compile_features(${target} PUBLIC cxx_std_17)
@@ -12,6 +13,9 @@ function(trel_apply_defaults target)
         AUTORCC ON
         POSITION_INDEPENDENT_CODE ON)
     target_compile_options(${target} PRIVATE ${TREL_WARNINGS})
+    if(TREL_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     target_compile_definitions(${target} PRIVATE
         QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING QT_USE_QSTRINGBUILDER)
 endfunction()
@@ -43,6 +47,36 @@ function(trel_add_module)
     # Headers are included as "<folder>/Header.h" from anywhere.
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
+    _trel_link_closure(${target} closure)
+    if("Qt6::Gui" IN_LIST closure)
+        trel_use_pch(${target} LIBRARY)
+    endif()
+endfunction()
+
+# trel_use_pch(<target> LIBRARY|TEST) gives target the precompiled Qt and standard
+# headers of cmake/pch. The libraries share one, built by trel_pch. Qt Test defines
+# the folder of each test, so the tests of one folder share one, built by the first.
+function(trel_use_pch target kind)
+    if(NOT TREL_USE_PCH)
+        return()
+    endif()
+    if(kind STREQUAL "LIBRARY")
+        if(NOT TARGET trel_pch)
+            add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
+            trel_apply_defaults(trel_pch)
+            target_link_libraries(trel_pch PRIVATE Qt6::Core Qt6::Gui)
+            target_precompile_headers(trel_pch PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
+        endif()
+        target_precompile_headers(${target} REUSE_FROM trel_pch)
+        return()
+    endif()
+    get_directory_property(provider TREL_PCH_TEST_PROVIDER)
+    if(provider)
+        target_precompile_headers(${target} REUSE_FROM ${provider})
+    else()
+        target_precompile_headers(${target} PRIVATE ${TREL_PCH_DIR}/TrelTestPch.h)
+        set_directory_properties(PROPERTIES TREL_PCH_TEST_PROVIDER ${target})
+    endif()
 endfunction()
 
 # trel_add_resources(<folder> <prefix> FILES ...) compiles files of resources/<prefix>/
@@ -79,6 +113,7 @@ function(trel_add_test)
         set(harness trel_testsupport)
     endif()
     target_link_libraries(${ARG_NAME} PRIVATE ${harness} Qt6::Test ${ARG_DEPENDS})
+    trel_use_pch(${ARG_NAME} TEST)
     target_compile_definitions(${ARG_NAME} PRIVATE
         TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})

@@ -1,5 +1,6 @@
 #include "modelio/BaseImporter.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelData.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -40,7 +41,7 @@ TrelMeshReadResult BaseImporter::read(const QString &path)
     if (!file.open(QIODevice::ReadOnly)) {
         TrelMeshReadResult result;
         result.message
-            = QStringLiteral("Loading Error:") + path + QStringLiteral("  cannot be opened.");
+            = trelLoadingError(path, QStringLiteral("  cannot be opened."));
         m_lastError = result.message;
         qCritical().noquote() << result.message;
         return result;
@@ -60,10 +61,9 @@ TrelMeshReadResult BaseImporter::read(QIODevice &device, const QString &fileName
     const bool openedHere = !device.isOpen();
     if (openedHere && !device.open(QIODevice::ReadOnly)) {
         result.message
-            = QStringLiteral("Loading Error:") + fileName + QStringLiteral("  cannot be opened.");
+            = trelLoadingError(fileName, QStringLiteral("  cannot be opened."));
     } else if (!device.isReadable() || device.isSequential()) {
-        result.message = QStringLiteral("Loading Error:") + fileName
-                         + QStringLiteral("  cannot be read: it is not a readable file.");
+        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be read: it is not a readable file."));
     } else {
         try {
             if (!device.seek(0))
@@ -99,7 +99,7 @@ TrelMeshReadResult BaseImporter::read(QIODevice &device, const QString &fileName
 
 void BaseImporter::fail(const QString &what)
 {
-    m_lastError = QStringLiteral("Loading Error:") + m_fileName + what;
+    m_lastError = trelLoadingError(m_fileName, what);
     throw ImportFailed;
 }
 

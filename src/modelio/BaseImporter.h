@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -24,16 +26,17 @@ struct TrelImportedMesh
 
 // Outcome of one read, as a value. A failure's message starts with "Loading Error:" and
 // the file name, and says where in the file the read stopped.
-struct TrelMeshReadResult
+struct TrelMeshReadResult : TrelOutcome
 {
-    enum Status { Loaded, Canceled, Failed };
+    using Status = TrelResultStatus;
+    static constexpr Status Loaded = Status::Ok;
+    static constexpr Status Canceled = Status::Cancelled;
+    static constexpr Status Failed = Status::Failed;
 
-    Status status = Failed;
-    QString message;
     TrelImportedMesh mesh;
 
-    bool isLoaded() const { return status == Loaded; }
-    bool isCanceled() const { return status == Canceled; }
+    bool isLoaded() const { return ok(); }
+    bool isCanceled() const { return cancelled(); }
 };
 
 // Base of the mesh file readers. One reader object serves successive reads, one at a
@@ -92,7 +95,7 @@ protected:
     [[noreturn]] void throwCanceled(const char *debugMessage = nullptr);
     bool isCancelRequested() const
     {
-        return m_cancelFlag && m_cancelFlag->load(std::memory_order_relaxed);
+        return trelCancelRequested(m_cancelFlag);
     }
 
     // Progress as a fraction of total, reported when it has grown by more than 0.02.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scene/SelectedModelSupportChangedDelegate.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QList>
 #include <QMetaType>
@@ -36,16 +37,17 @@ struct TrelSceneWriteInfo
 
 // How one write ended. Only Written leaves a new project at the path; otherwise the file
 // there, if any, is as it was before the write.
-struct TrelSceneWriteResult
+// message: why a write failed, naming the file and what went wrong; empty otherwise.
+struct TrelSceneWriteResult : TrelOutcome
 {
-    enum Status { Written, Canceled, Failed };
+    using Status = TrelResultStatus;
+    static constexpr Status Written = Status::Ok;
+    static constexpr Status Canceled = Status::Cancelled;
+    static constexpr Status Failed = Status::Failed;
 
-    Status status = Failed;
     QString path;
-    // Why a write failed: names the file and what went wrong; empty otherwise.
-    QString message;
 
-    bool isWritten() const { return status == Written; }
+    bool isWritten() const { return ok(); }
 };
 
 // Registers the records under "TrelDB::TrelSceneWriteInfo" and

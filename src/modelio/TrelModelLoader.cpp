@@ -1,5 +1,6 @@
 #include "modelio/TrelModelLoader.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "modelio/TrelMeshReaders.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -235,8 +236,7 @@ void TrelModelLoader::buildFaces(TrelModelData &mesh)
 bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
 {
     m_lastError
-        = QStringLiteral("Loading Error:") + path
-          + QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped.");
+        = trelLoadingError(path, QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped."));
     qCritical().noquote() << m_lastError;
     if (item) {
         item->_loaded = false;
@@ -259,83 +259,63 @@ void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
         item._name = path;
         BaseImporter *reader = readerFor(path);
         if (!reader) {
-            item._message = QStringLiteral("Loading Error:") + path
-                            + QStringLiteral("  is not a model file of a known type.");
+            item._message = trelLoadingError(path, QStringLiteral("  is not a model file of a known type."));
             qCritical().noquote() << item._message;
             info._instanceItems.append(item);
             continue;
         }
-        try {
-            progress->stage = 3 * i + 1;
-            reader->setProgressHandler(progress.get());
-            TrelMeshReadResult read = reader->read(path);
-            reader->setProgressHandler(nullptr);
-            if (read.isCanceled()) {
-                emit taskCanceled();
-                return;
-            }
-            if (!read.isLoaded()) {
-                item._message = read.message;
-                info._instanceItems.append(item);
-                continue;
-            }
-            item._loaded = true;
+        bool readCancelled = false;
+        const TrelOutcome outcome = runGuarded(
+            [&] {
+                progress->stage = 3 * i + 1;
+                reader->setProgressHandler(progress.get());
+                TrelMeshReadResult read = reader->read(path);
+                reader->setProgressHandler(nullptr);
+                if (read.isCanceled()) {
+                    readCancelled = true;
+                    return;
+                }
+                if (!read.isLoaded()) {
+                    item._message = read.message;
+                    return;
+                }
+                item._loaded = true;
 
-            progress->stage = 3 * i + 2;
-            WeldedArrays welded = weld(*read.mesh.vertices, *read.mesh.indices, progress.get());
-            auto mesh = QSharedPointer<TrelModelData>::create();
-            mesh->setValueUnit(read.mesh.unit);
-            read = TrelMeshReadResult(); // the soup is not needed any more
-            mesh->setVertexArray(welded.vertices);
-            mesh->setIndiceArray(welded.indices);
-            checkTriangles(*mesh);
-            if (triangleCount(*mesh) == 0) {
-                failNoTriangles(path, &item);
-                info._instanceItems.append(item);
-                continue;
-            }
-            if (keepOriCoord) {
-                mesh->genBoundBox();
-                if (mesh->getBoundBox().valid())
+                progress->stage = 3 * i + 2;
+                auto mesh = QSharedPointer<TrelModelData>::create();
+                mesh->setValueUnit(read.mesh.unit);
+                mesh->setVertexArray(read.mesh.vertices);
+                mesh->setIndiceArray(read.mesh.indices);
+                read = TrelMeshReadResult(); // the mesh holds the soup until it is welded
+                bool closed = false;
+                if (!prepareReadMesh(*mesh, keepOriCoord, progress.get(),
+                                     [&] { progress->stage = 3 * i + 3; }, &closed)) {
+                    failNoTriangles(path, &item);
+                    return;
+                }
+                if (keepOriCoord && mesh->getBoundBox().valid())
                     unionBox.expandBy(mesh->getBoundBox());
-            } else {
-                mesh->correctVertexArray();
-            }
-            buildNormalsAndColors(*mesh);
 
-            progress->stage = 3 * i + 3;
-            const bool closed = buildTopology(*mesh, progress.get());
-            buildFaces(*mesh);
-
-            auto instance = QSharedPointer<TrelModelInstance>::create();
-            instance->addChild(mesh);
-            instance->setValueUnit(mesh->getValueUnit());
-            if (!keepOriCoord) {
-                TrelFloorInstanceVistor floor;
-                instance->accept(floor);
-            }
-            item._instance = instance;
-            item._closed = closed;
-        } catch (PrimitiveFunctor::ProcessStatus) {
+                auto instance = QSharedPointer<TrelModelInstance>::create();
+                instance->addChild(mesh);
+                instance->setValueUnit(mesh->getValueUnit());
+                if (!keepOriCoord) {
+                    TrelFloorInstanceVistor floor;
+                    instance->accept(floor);
+                }
+                item._instance = instance;
+                item._closed = closed;
+            },
+            [&path](const QString &what) { return trelLoadingError(path, what); });
+        if (readCancelled || outcome.cancelled()) {
             emit taskCanceled();
             return;
-        } catch (PrimitiveIndexFunctor::ProcessStatus) {
-            emit taskCanceled();
-            return;
-        } catch (const std::bad_alloc &) {
+        }
+        if (outcome.failed()) {
             reader->setProgressHandler(nullptr);
             item = InstanceItem();
             item._name = path;
-            item._message = QStringLiteral("Loading Error:") + path
-                            + QStringLiteral("  is too large for the memory available.");
-            qCritical().noquote() << item._message;
-        } catch (const std::exception &e) {
-            reader->setProgressHandler(nullptr);
-            item = InstanceItem();
-            item._name = path;
-            item._message = QStringLiteral("Loading Error:") + path + QStringLiteral("  ")
-                            + QString::fromLocal8Bit(e.what());
-            qCritical().noquote() << item._message;
+            item._message = outcome.message;
         }
         info._instanceItems.append(item);
     }
@@ -367,26 +347,64 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
         m_lastError = read.message;
         throw read.isCanceled() ? BaseImporter::ImportCanceled : BaseImporter::ImportFailed;
     }
-    WeldedArrays welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr);
     auto mesh = QSharedPointer<TrelModelData>::create();
     mesh->setValueUnit(read.mesh.unit);
+    mesh->setVertexArray(read.mesh.vertices);
+    mesh->setIndiceArray(read.mesh.indices);
     read = TrelMeshReadResult();
-    mesh->setVertexArray(welded.vertices);
-    mesh->setIndiceArray(welded.indices);
-    checkTriangles(*mesh);
-    if (triangleCount(*mesh) == 0) {
-        failNoTriangles(path, nullptr);
-        throw BaseImporter::ImportFailed;
-    }
-    mesh->correctVertexArray();
-    buildNormalsAndColors(*mesh);
+    bool closed = false;
     try {
-        buildTopology(*mesh, nullptr);
+        if (!prepareReadMesh(*mesh, false, nullptr, {}, &closed)) {
+            failNoTriangles(path, nullptr);
+            throw BaseImporter::ImportFailed;
+        }
     } catch (PrimitiveIndexFunctor::ProcessStatus) {
         return {};
     }
-    buildFaces(*mesh);
     return mesh;
+}
+
+bool TrelModelLoader::prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
+                                      TrelProgressHandler *progress,
+                                      const std::function<void()> &topologyStarts, bool *closed)
+{
+    mergeVertices(mesh, progress);
+    checkTriangles(mesh);
+    if (triangleCount(mesh) == 0)
+        return false;
+    if (keepCoordinates)
+        mesh.genBoundBox();
+    else
+        mesh.correctVertexArray();
+    buildNormalsAndColors(mesh);
+    if (topologyStarts)
+        topologyStarts();
+    *closed = buildTopology(mesh, progress);
+    buildFaces(mesh);
+    return true;
+}
+
+TrelOutcome TrelModelLoader::runGuarded(const std::function<void()> &work,
+                                        const std::function<QString(const QString &)> &describe)
+{
+    TrelOutcome outcome;
+    try {
+        work();
+        outcome.status = TrelResultStatus::Ok;
+        return outcome;
+    } catch (PrimitiveFunctor::ProcessStatus) {
+        outcome.status = TrelResultStatus::Cancelled;
+        return outcome;
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        outcome.status = TrelResultStatus::Cancelled;
+        return outcome;
+    } catch (const std::bad_alloc &) {
+        outcome.message = describe(QStringLiteral("  is too large for the memory available."));
+    } catch (const std::exception &e) {
+        outcome.message = describe(QStringLiteral("  ") + QString::fromLocal8Bit(e.what()));
+    }
+    qCritical().noquote() << outcome.message;
+    return outcome;
 }
 
 bool TrelModelLoader::loadOneModel(QString &path, TrelModelData *mesh)

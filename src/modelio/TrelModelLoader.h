@@ -2,6 +2,7 @@
 
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scenegraph/TrelResult.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
@@ -16,6 +17,7 @@
 #include <QVector3D>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -157,6 +159,18 @@ private:
     void buildFaces(TrelModelData &mesh);
     // Passes 2 to 7 with recentring on a mesh that needs no welding; returns closed.
     bool prepareWithoutMerge(TrelModelData &mesh);
+    // The one preparation of a mesh read from a model file or a project: welding,
+    // dropping degenerate and repeated triangles, placing (recentred, or kept where the
+    // file put it, with its box), normals and pick colours, half-edges, faces.
+    // topologyStarts runs before the topology pass, for progress. False when no triangle
+    // is left, with the rest not built. A cancel throws the pass's ProcessStatus.
+    bool prepareReadMesh(TrelModelData &mesh, bool keepCoordinates, TrelProgressHandler *progress,
+                         const std::function<void()> &topologyStarts, bool *closed);
+    // The one error ladder of the loading operations: runs work and reports a cancel of
+    // a pass as cancelled, a lack of memory or another exception as failed, with the
+    // message describe makes of what happened (which starts with two spaces).
+    static TrelOutcome runGuarded(const std::function<void()> &work,
+                                  const std::function<QString(const QString &)> &describe);
     QSharedPointer<TrelModelInstance>
     wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
                          bool *closed);

@@ -48,12 +48,6 @@ private:
     bool m_topology = false;
 };
 
-qsizetype triangleCountOf(const TrelModelData &mesh)
-{
-    const QList<unsigned int> *indices = mesh.getIndexArray();
-    return indices ? indices->size() / 3 : 0;
-}
-
 } // namespace
 
 void TrelModelLoader::loadScene(QString sceneName)
@@ -108,50 +102,52 @@ void TrelModelLoader::loadScene(QString sceneName)
     progress->stage = 2;
     SceneInfo info;
     const QList<TrelSceneImporter::ModelItem> &items = read.scene._modelItems;
-    try {
-        for (int k = 0; k < items.size(); ++k) {
-            const TrelSceneImporter::ModelItem &item = items.at(k);
-            if (item._instanceList.isEmpty())
-                continue; // nothing shows this mesh
-            TrelModelData &mesh = *item._modelData;
-            TrelSceneStageProgress share(*progress, k + 1, int(items.size()));
-            mergeVertices(mesh, &share);
-            checkTriangles(mesh);
-            if (triangleCountOf(mesh) == 0) {
-                failed(QStringLiteral("Loading scene Error:") + sceneName + QStringLiteral("  ")
-                       + QStringLiteral("model %1 (%2) holds no triangles once degenerate and "
-                                        "repeated ones are dropped.")
-                             .arg(k + 1)
-                             .arg(item._name));
-                return;
+    bool empty = false;
+    const TrelOutcome outcome = runGuarded(
+        [&] {
+            for (int k = 0; k < items.size() && !empty; ++k) {
+                const TrelSceneImporter::ModelItem &item = items.at(k);
+                if (item._instanceList.isEmpty())
+                    continue; // nothing shows this mesh
+                TrelSceneStageProgress share(*progress, k + 1, int(items.size()));
+                bool closed = false;
+                if (!prepareReadMesh(*item._modelData, true, &share,
+                                     [&share] { share.setTopologyHalf(true); }, &closed)) {
+                    empty = true;
+                    failed(QStringLiteral("Loading scene Error:") + sceneName
+                           + QStringLiteral("  ")
+                           + QStringLiteral("model %1 (%2) holds no triangles once degenerate "
+                                            "and repeated ones are dropped.")
+                                 .arg(k + 1)
+                                 .arg(item._name));
+                    break;
+                }
+                for (const TrelDB::TrelModelInstanceWithSupports &record : item._instanceList) {
+                    InstanceItem instance;
+                    instance._instance = record._instance;
+                    instance._supportInstanceList = record._supportInstanceList;
+                    instance._supportContainer = record._supportContainer;
+                    instance._name = item._name;
+                    instance._closed = closed;
+                    instance._loaded = true;
+                    info._instanceItems.append(instance);
+                }
             }
-            mesh.genBoundBox();
-            buildNormalsAndColors(mesh);
-            share.setTopologyHalf(true);
-            const bool closed = buildTopology(mesh, &share);
-            buildFaces(mesh);
-            for (const TrelDB::TrelModelInstanceWithSupports &record : item._instanceList) {
-                InstanceItem instance;
-                instance._instance = record._instance;
-                instance._supportInstanceList = record._supportInstanceList;
-                instance._supportContainer = record._supportContainer;
-                instance._name = item._name;
-                instance._closed = closed;
-                instance._loaded = true;
-                info._instanceItems.append(instance);
-            }
-        }
-    } catch (PrimitiveFunctor::ProcessStatus) {
+        },
+        [&sceneName](const QString &what) {
+            return QStringLiteral("Loading scene Error:") + sceneName + what;
+        });
+    if (outcome.cancelled()) {
         emit taskCanceled();
-        return;
-    } catch (PrimitiveIndexFunctor::ProcessStatus) {
-        emit taskCanceled();
-        return;
-    } catch (const std::bad_alloc &) {
-        failed(QStringLiteral("Loading scene Error:") + sceneName
-               + QStringLiteral("  is too large for the memory available."));
         return;
     }
+    if (outcome.failed()) {
+        m_lastError = outcome.message;
+        emit loadedFailed();
+        return;
+    }
+    if (empty)
+        return;
 
     info._printerProperty = read.scene._printerProperty;
     info._profile = read.scene._profile;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modelio/TrelSupportMeshSource.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QList>
 #include <QString>
@@ -30,8 +31,11 @@ class TrelSTLExport : public QThread
     Q_OBJECT
 
 public:
-    // How a run ended; WorkCanceled also unwinds the writer.
-    enum WorkStatus { WorkFinished = 0, WorkFailed = 1, WorkCanceled = 2 };
+    // How a run ended; WorkCanceled and WorkFailed also unwind the writer.
+    using WorkStatus = TrelResultStatus;
+    static constexpr WorkStatus WorkFinished = WorkStatus::Ok;
+    static constexpr WorkStatus WorkFailed = WorkStatus::Failed;
+    static constexpr WorkStatus WorkCanceled = WorkStatus::Cancelled;
 
     // One selected model and its support pieces, in writing order.
     struct Item
@@ -40,10 +44,9 @@ public:
         QList<TrelExportMesh> supports;
     };
 
-    struct Result
+    // message: for a failure, the file and what went wrong.
+    struct Result : TrelOutcome
     {
-        WorkStatus status = WorkFailed;
-        QString message; // for a failure: the file and what went wrong
         quint32 triangleCount = 0;
     };
 

@@ -9,6 +9,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSceneQueryVisitors.h"
 #include "scenegraph/TrelProgressHandler.h"
+#include "scenegraph/TrelResult.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -265,8 +266,7 @@ void TrelSceneExporter::writePreprocess(const TrelDB::TrelSceneWriteInfo &info)
 
 void TrelSceneExporter::poll(const QXmlStreamWriter &xml) const
 {
-    if (m_cancelFlag.load(std::memory_order_relaxed))
-        throw WriteCanceled;
+    trelThrowIfCancelled(&m_cancelFlag, WriteCanceled);
     if (xml.hasError())
         throw WriteFailed;
 }

@@ -1,5 +1,6 @@
 #include "modelio/TrelSceneImporter.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelProjectFormat.h"
 #include "modelio/TrelProjectSupports.h"
@@ -9,6 +10,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelProgressHandler.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QDebug>
 #include <QFile>
@@ -69,8 +71,7 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ReadResult result;
-        result.message = QStringLiteral("Loading Error:") + path
-                         + QStringLiteral("  cannot be opened by QuaZip::mdUnzip.");
+        result.message = trelLoadingError(path, QStringLiteral("  cannot be opened by QuaZip::mdUnzip."));
         qCritical().noquote() << result.message;
         return result;
     }
@@ -106,30 +107,25 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
 
     // An archive of no entry at all is only its closing record.
     if (device.seek(0) && device.peek(4) == QByteArrayLiteral("PK\x05\x06"))
-        return failed(QStringLiteral("Loading Error: get the first file in the archive file ")
-                      + fileName);
+        return failed(trelLoadingError(QString(), QStringLiteral(" get the first file in the archive file ") + fileName));
     TrelZipPackage package(device);
     if (!package.open())
-        return failed(QStringLiteral("Loading Error:") + fileName
-                      + QStringLiteral("  cannot be opened by QuaZip::mdUnzip.")
+        return failed(trelLoadingError(fileName, QStringLiteral("  cannot be opened by QuaZip::mdUnzip.")
                       + QStringLiteral(" It is no project archive: ") + package.errorString()
-                      + QLatin1Char('.'));
+                      + QLatin1Char('.')));
     if (package.entryNames().isEmpty())
-        return failed(QStringLiteral("Loading Error: get the first file in the archive file ")
-                      + fileName);
+        return failed(trelLoadingError(QString(), QStringLiteral(" get the first file in the archive file ") + fileName));
     QIODevice *entry = package.openFirstEntry();
     if (!entry)
-        return failed(QStringLiteral("Loading Error:") + package.entryName()
-                      + QStringLiteral("  cannot be opened. ") + package.errorString()
-                      + QStringLiteral(" (in ") + fileName + QStringLiteral(")."));
+        return failed(trelLoadingError(package.entryName(), QStringLiteral("  cannot be opened. ") + package.errorString()
+                      + QStringLiteral(" (in ") + fileName + QStringLiteral(").")));
     m_entrySize = std::max<qint64>(package.entrySize(), 1);
     m_xml.setDevice(entry);
 
     try {
         readDocument();
     } catch (const std::bad_alloc &) {
-        return failed(QStringLiteral("Loading Error:") + fileName
-                      + QStringLiteral("  is too large for the memory available."));
+        return failed(trelLoadingError(fileName, QStringLiteral("  is too large for the memory available.")));
     } catch (Status status) {
         m_xml.setDevice(nullptr);
         if (status == TrelModelLoader::LoadCanceled) {
@@ -137,8 +133,8 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
             return result;
         }
         if (!package.entryError().isEmpty())
-            return failed(QStringLiteral("Loading Error:") + fileName + QStringLiteral("  ")
-                          + package.entryError() + QLatin1Char('.'));
+            return failed(trelLoadingError(fileName, QStringLiteral("  ")
+                          + package.entryError() + QLatin1Char('.')));
         return failed(m_message);
     }
 
@@ -149,21 +145,20 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
     }
     const QString entryError = package.entryError();
     if (!entryError.isEmpty())
-        return failed(QStringLiteral("Loading Error:") + fileName + QStringLiteral("  ")
-                      + entryError + QLatin1Char('.'));
+        return failed(trelLoadingError(fileName, QStringLiteral("  ")
+                      + entryError + QLatin1Char('.')));
     if (!m_seenProject) {
         const QString why = m_xml.hasError()
                                 ? TrelXmlMesh::errorText(m_xml) + QStringLiteral(" at ")
                                       + TrelXmlMesh::place(m_xml)
                                 : QStringLiteral("it has no \"project\" element");
-        return failed(QStringLiteral("Loading Error:") + fileName
-                      + QStringLiteral("  is not a project file: ") + why + QLatin1Char('.'));
+        return failed(trelLoadingError(fileName, QStringLiteral("  is not a project file: ") + why + QLatin1Char('.')));
     }
     if (m_xml.hasError()) {
-        m_warning = QStringLiteral("Loading Error:") + fileName + QStringLiteral("  breaks off: ")
+        m_warning = trelLoadingError(fileName, QStringLiteral("  breaks off: ")
                     + TrelXmlMesh::errorText(m_xml) + QStringLiteral(" at ")
                     + TrelXmlMesh::place(m_xml)
-                    + QStringLiteral("; only what comes before it was read.");
+                    + QStringLiteral("; only what comes before it was read."));
         qWarning().noquote() << m_warning;
     }
     try {
@@ -227,8 +222,8 @@ QString TrelSceneImporter::readText()
 
 void TrelSceneImporter::failHere(const QString &what)
 {
-    m_message = QStringLiteral("Loading Error:") + m_fileName + QStringLiteral("  ") + what
-                + QStringLiteral(" (") + TrelXmlMesh::place(m_xml) + QStringLiteral(").");
+    m_message = trelLoadingError(m_fileName, QStringLiteral("  ") + what
+                + QStringLiteral(" (") + TrelXmlMesh::place(m_xml) + QStringLiteral(")."));
     throw TrelModelLoader::LoadFailed;
 }
 
@@ -241,8 +236,7 @@ void TrelSceneImporter::checkBudget()
 
 void TrelSceneImporter::checkCancel()
 {
-    if (m_cancelFlag && m_cancelFlag->load(std::memory_order_relaxed))
-        throw TrelModelLoader::LoadCanceled;
+    trelThrowIfCancelled(m_cancelFlag, TrelModelLoader::LoadCanceled);
 }
 
 void TrelSceneImporter::reportProgress()
@@ -518,8 +512,8 @@ TrelDB::TrelModelInstanceWithSupports TrelSceneImporter::parseObject()
                 record._supportContainer = built.group;
             }
         } else {
-            qWarning().noquote() << "Loading Error:" + m_fileName
-                                        + "  holds supports, which cannot be built here.";
+            qWarning().noquote() << trelLoadingError(
+                m_fileName, QStringLiteral("  holds supports, which cannot be built here."));
         }
     }
     return record;
@@ -640,9 +634,8 @@ void TrelSceneImporter::checkMeshes()
         const qsizetype vertexCount = vertices ? vertices->size() : 0;
         const QString model = QStringLiteral("model %1 (%2)").arg(m + 1).arg(item._name);
         if (!item._instanceList.isEmpty() && (!indices || indices->isEmpty())) {
-            m_message = QStringLiteral("Loading Error:") + m_fileName
-                        + QStringLiteral("  format is wrong: ") + model
-                        + QStringLiteral(" has no triangles.");
+            m_message = trelLoadingError(m_fileName, QStringLiteral("  format is wrong: ") + model
+                        + QStringLiteral(" has no triangles."));
             throw TrelModelLoader::LoadFailed;
         }
         if (!indices)
@@ -650,11 +643,10 @@ void TrelSceneImporter::checkMeshes()
         const auto bad = std::find_if(indices->cbegin(), indices->cend(),
                                       [&](unsigned int i) { return qsizetype(i) >= vertexCount; });
         if (bad != indices->cend()) {
-            m_message = QStringLiteral("Loading Error:") + m_fileName
-                        + QStringLiteral("  format is wrong: triangle %1 of ")
+            m_message = trelLoadingError(m_fileName, QStringLiteral("  format is wrong: triangle %1 of ")
                               .arg((bad - indices->cbegin()) / 3)
                         + model
-                        + QStringLiteral(" names vertex %1 of %2.").arg(*bad).arg(vertexCount);
+                        + QStringLiteral(" names vertex %1 of %2.").arg(*bad).arg(vertexCount));
             throw TrelModelLoader::LoadFailed;
         }
     }

@@ -5,6 +5,7 @@
 #include "modelio/TrelSupportChainFormat.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QList>
 #include <QSharedPointer>
@@ -50,18 +51,19 @@ public:
         QString _manufacturer;
     };
 
-    struct ReadResult
+    // message: why the read failed ("Loading Error:", the file, what and where).
+    struct ReadResult : TrelOutcome
     {
-        enum Status { Read, Canceled, Failed };
+        using Status = TrelResultStatus;
+        static constexpr Status Read = Status::Ok;
+        static constexpr Status Canceled = Status::Cancelled;
+        static constexpr Status Failed = Status::Failed;
 
-        Status status = Failed;
-        // Why the read failed: "Loading Error:", the file, what and where.
-        QString message;
         // Set when the scene was read only in part: what stopped the read and where.
         QString warning;
         SceneInfo scene;
 
-        bool isRead() const { return status == Read; }
+        bool isRead() const { return ok(); }
     };
 
     TrelSceneImporter();

@@ -2,6 +2,7 @@
 
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelProgressHandler.h"
+#include "scenegraph/TrelResult.h"
 
 #include <atomic>
 #include <type_traits>
@@ -66,8 +67,7 @@ public:
                                       + (float(position) / float(m_count)) / m_stageCount);
             m_steps = 0;
         }
-        if (m_cancel.load(std::memory_order_relaxed))
-            throw Status::Canceled;
+        trelThrowIfCancelled(&m_cancel, Status::Canceled);
     }
 
 private:

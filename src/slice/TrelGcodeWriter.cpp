@@ -1,6 +1,7 @@
 #include "slice/TrelGcodeWriter.h"
 
 #include "scene/TrelConstants.h"
+#include "scenegraph/TrelResult.h"
 #include "slice/TrelCalcExp.h"
 
 #include <QStringList>
@@ -191,7 +192,7 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
             out += QLatin1Char(';');
         }
 
-        if (cancelled && cancelled->load()) {
+        if (trelCancelRequested(cancelled)) {
             result.status = Result::Cancelled;
             result.text.clear();
             return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printer/Profile.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QString>
 
@@ -10,9 +11,13 @@
 // lift, return, wait and exposure, then the end lines; each line ends in ";".
 namespace TrelGcodeWriter {
 
+// Keeps its own error field, and its status is the shared one.
 struct Result
 {
-    enum Status { Ok, Cancelled, Failed };
+    using Status = TrelResultStatus;
+    static constexpr Status Ok = Status::Ok;
+    static constexpr Status Cancelled = Status::Cancelled;
+    static constexpr Status Failed = Status::Failed;
     Status status = Ok;
     QString text;
     QString error; // for Failed: which layer and expression

@@ -1,6 +1,7 @@
 #include "slice/TrelImageSave.h"
 
 #include "printer/TrelPrinterTypeMgr.h"
+#include "scenegraph/TrelResult.h"
 #include "slice/TrelLayerRasterizer.h"
 #include "slice/TrelPngEncoder.h"
 #include "slice/TrelSliceExportHelper.h"
@@ -133,7 +134,7 @@ void TrelImageSave::startGenImages(int first, int end)
                 last = f;
             }
         }
-        if (m_cancelled->load())
+        if (trelCancelRequested(m_cancelled.get()))
             return;
 
         rasterizer->render(m_layers.at(i), m_cancelled.get());

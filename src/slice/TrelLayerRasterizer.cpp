@@ -1,3 +1,4 @@
+#include "scenegraph/TrelResult.h"
 #include "slice/TrelLayerRasterizer.h"
 
 // GCC 12 reports a false use-after-free inside AGG's pod_vector when inlined.
@@ -113,7 +114,7 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
             }
             anyVertex = true;
         }
-        if (cancelled && cancelled->load(std::memory_order_relaxed))
+        if (trelCancelRequested(cancelled))
             break;
     }
     if (anyVertex) {

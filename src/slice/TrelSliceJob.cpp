@@ -1,6 +1,7 @@
 #include "slice/TrelSliceJob.h"
 
 #include "scenegraph/TrelProgressHandler.h"
+#include "scenegraph/TrelResult.h"
 #include "slice/TrelPolygonArea.h"
 
 #include <QDebug>
@@ -297,8 +298,7 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
         handler->stageCount = 1;
     }
     // A result without its layers would be taken for a finished job.
-    if (canceled.load())
-        throw WorkStatus{Canceled};
+    trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
     postprocessLayers(info, handler);
 }
 
@@ -373,8 +373,7 @@ void TrelSliceJob::preprocessHalfEdge(std::vector<HalfEdge> &halfEdges,
     const size_t count = halfEdges.size();
     float lastReported = 0.0f;
     for (size_t i = 0; i < count; ++i) {
-        if (canceled.load(std::memory_order_relaxed))
-            throw WorkStatus{Canceled};
+        trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
         if (handler && items > 0) {
             const float p = float((double(float(i) / float(count)) + 2.0 * item) * 0.5 / items);
             if (p > lastReported + 0.01f) {
@@ -479,8 +478,7 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
     int k = 0;
     float lastReported = 0.0f;
     while (sliceHeight > z) {
-        if (canceled.load(std::memory_order_relaxed))
-            throw WorkStatus{Canceled};
+        trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
         if (k >= maxLayerCount)
             throw WorkStatus{CannotSlice};
         layerFilter.shrinkIn = float(slice.shrink_in);
