@@ -2,9 +2,7 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml Core5Compat Test)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
-find_package(PNG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
-find_package(Freetype REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(QuaZip-Qt6 1.4 REQUIRED)
 find_package(Eigen3 3.4 REQUIRED NO_MODULE)
@@ -14,13 +12,32 @@ find_package(TBB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(AGG REQUIRED IMPORTED_TARGET libagg)
-pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)
 pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 pkg_check_modules(DNSSD REQUIRED IMPORTED_TARGET avahi-compat-libdns_sd)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
 
 # Heavy, slow-to-compile libraries are looked up lazily by the modules that
-# fence them in (CGAL, OpenVDB, libnest2d): see trel_find_cgal() and friends.
+# fence them in (CGAL, OpenVDB, libnest2d): see trel_find_cgal() and friends. So are
+# the packages no library links yet (FreeType, libpng, qrcodegen): the module that
+# comes to need one calls its trel_find_...() first. Their targets are global, so one
+# lookup serves every folder.
+macro(trel_find_freetype)
+    if(NOT TARGET Freetype::Freetype)
+        find_package(Freetype REQUIRED GLOBAL)
+    endif()
+endmacro()
+
+macro(trel_find_png)
+    if(NOT TARGET PNG::PNG)
+        find_package(PNG REQUIRED GLOBAL)
+    endif()
+endmacro()
+
+macro(trel_find_qrcodegen)
+    if(NOT TARGET PkgConfig::QRCODEGEN)
+        pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET GLOBAL qrcodegencpp)
+    endif()
+endmacro()
 macro(trel_find_cgal)
     if(NOT TARGET CGAL::CGAL)
         find_package(CGAL 5.5 REQUIRED)

@@ -56,10 +56,22 @@ endfunction()
 # trel_use_pch(<target> LIBRARY|TEST) gives target the precompiled Qt and standard
 # headers of cmake/pch. The libraries share one, built by trel_pch. Qt Test defines
 # the folder of each test, so the tests of one folder share one, built by the first.
+# oneTBB (and OpenVDB over it) names functions emit(), which Qt's headers define away,
+# so a source that includes them compiles without the Qt-first header.
 function(trel_use_pch target kind)
     if(NOT TREL_USE_PCH)
         return()
     endif()
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        if(source MATCHES "\\.cpp$")
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            file(STRINGS ${path} tbb REGEX "^#[ \t]*include[ \t]*<(tbb|oneapi/tbb|openvdb)/")
+            if(tbb)
+                set_source_files_properties(${path} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endif()
+    endforeach()
     if(kind STREQUAL "LIBRARY")
         if(NOT TARGET trel_pch)
             add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
