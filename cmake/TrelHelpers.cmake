@@ -1,4 +1,4 @@
-# trel_add_module(NAME <folder> [SOURCES ...] [DEPENDS ...] [PUBLIC_DEPENDS ...])
+# trel_add_module(NAME <folder> [SOURCES ...] [DEPENDS ...] [PUBLIC_DEPENDS ...] [NO_PCH])
 # builds the static library trel_<folder> with the project's shared defaults.
 # Without SOURCES it takes every .h and .cpp under the folder, so that adding a
 # file needs no edit here.
@@ -27,7 +27,7 @@ function(trel_module_target out folder)
 endfunction()
 
 function(trel_add_module)
-    cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS;PUBLIC_DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "NO_PCH" "NAME" "SOURCES;DEPENDS;PUBLIC_DEPENDS;RESOURCES" ${ARGN})
     if(NOT ARG_NAME IN_LIST TREL_MODULES)
         message(FATAL_ERROR "Library '${ARG_NAME}' is not in TREL_MODULES; add it at its place in the order.")
     endif()
@@ -47,8 +47,11 @@ function(trel_add_module)
     # Headers are included as "<folder>/Header.h" from anywhere.
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
+    # OpenVDB's headers need Qt's keyword macros off (QT_NO_FOREACH, no emit), which the
+    # Qt-first precompiled header cannot give; NO_PCH opts a library out by hand.
     _trel_link_closure(${target} closure)
-    if("Qt6::Gui" IN_LIST closure)
+    if("Qt6::Gui" IN_LIST closure AND NOT ARG_NO_PCH
+       AND NOT "OpenVDB::openvdb" IN_LIST ARG_DEPENDS AND NOT "OpenVDB::openvdb" IN_LIST ARG_PUBLIC_DEPENDS)
         trel_use_pch(${target} LIBRARY)
     endif()
 endfunction()
@@ -73,6 +76,20 @@ function(trel_use_pch target kind)
         endif()
     endforeach()
     if(kind STREQUAL "LIBRARY")
+        # A package whose compile flags reach the system or Qt headers (as DNS-SD's
+        # -D_REENTRANT) makes the shared header unusable: such a library compiles its own.
+        # Package-prefixed defines (BOOST_..., OPENVDB_...) do not matter to it.
+        _trel_link_closure(${target} closure)
+        foreach(link IN LISTS closure)
+            if(TARGET ${link} AND NOT link MATCHES "^(Qt6|Wrap[A-Za-z]*|OpenGL)::")
+                get_target_property(defines ${link} INTERFACE_COMPILE_DEFINITIONS)
+                get_target_property(options ${link} INTERFACE_COMPILE_OPTIONS)
+                if("${defines};${options}" MATCHES "(^|;|-D|:)_[A-Za-z]|(^|;)-(pthread|f|m)")
+                    target_precompile_headers(${target} PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
+                    return()
+                endif()
+            endif()
+        endforeach()
         if(NOT TARGET trel_pch)
             add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
             trel_apply_defaults(trel_pch)
