@@ -1,0 +1,72 @@
+#include "shell/TrelStartUp.h"
+
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelConstants.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+
+namespace TrelStartUp {
+
+QString joinArguments(const QStringList &argumentsAfterProgram)
+{
+    return argumentsAfterProgram.join(QLatin1Char('?'));
+}
+
+QStringList resolveArguments(const QStringList &argumentsAfterProgram, const QDir &startDir)
+{
+    QStringList result;
+    result.reserve(argumentsAfterProgram.size());
+    for (const QString &argument : argumentsAfterProgram) {
+        if (!argument.isEmpty() && QFileInfo(argument).isRelative()
+            && QFileInfo::exists(startDir.absoluteFilePath(argument)))
+            result.append(QDir::cleanPath(startDir.absoluteFilePath(argument)));
+        else
+            result.append(argument);
+    }
+    return result;
+}
+
+int executeFlagFor(const QStringList &argumentsAfterProgram)
+{
+    return argumentsAfterProgram.isEmpty() ? 1 : 2;
+}
+
+QString readStyleSheet(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int end = bytes.indexOf('\0');
+    if (end >= 0)
+        bytes.truncate(end);
+    return QString::fromLatin1(bytes);
+}
+
+QString makeStoredPrinterTypeCurrent(const QString &storedType)
+{
+    TrelPrinterTypeMgr *types = TrelPrinterTypeMgr::getInstance();
+    types->updatePrinterType(storedType);
+    // Without a current type every hand-off would be dropped.
+    if (types->getPrinterType().isEmpty())
+        types->updatePrinterType(QLatin1String(Trel::SettingsKey::DefaultPrinterType));
+    if (types->getPrinterType().isEmpty())
+        types->updatePrinterType(Singleton<TrelPrinterPropertyManager>::getInstance()
+                                     ->getFirstPrinterPropertyFromDefaultMemory(QString())
+                                     .printerType.type);
+    return types->getPrinterType();
+}
+
+} // namespace TrelStartUp
+
+float RandomFloat(float a, float b)
+{
+    const float r = float(std::rand());
+    return a + r * (1.0f / 2147483648.0f) * (b - a);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDir;
+
+// The steps of the start sequence that need no window, for main_impl and the tests.
+namespace TrelStartUp {
+
+// The arguments after the program joined with "?"; empty without any.
+QString joinArguments(const QStringList &argumentsAfterProgram);
+
+// Relative paths that name a file seen from startDir, made absolute: the running
+// instance works in its own folder. Everything else (the scanner keyword, an empty
+// argument) stays as it is.
+QStringList resolveArguments(const QStringList &argumentsAfterProgram, const QDir &startDir);
+
+// 1 without arguments after the program, 2 with.
+int executeFlagFor(const QStringList &argumentsAfterProgram);
+
+// The style sheet: the file's bytes as Latin-1 up to the first zero byte; empty when
+// it cannot be opened.
+QString readStyleSheet(const QString &path);
+
+// Makes the stored printer type current; one that is not built in gives way to "KOVA",
+// or to the first built-in type, so that a type is always current. Returns it.
+QString makeStoredPrinterTypeCurrent(const QString &storedType);
+
+} // namespace TrelStartUp
+
+// The whole start sequence; the process's exit code.
+int main_impl(int argc, char *argv[]);
+
+// a + r * 2^-31 * (b - a) for the C library's rand() r; nothing in the start uses it.
+float RandomFloat(float a, float b);

@@ -1,0 +1,99 @@
+#include "TrelTestMain.h"
+
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "shell/TrelStartUp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_StartUp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void joinedMessage_data();
+    void joinedMessage();
+    void argumentsMadeAbsolute();
+    void styleSheetIsLatin1UpToTheFirstZero();
+    void storedPrinterType_data();
+    void storedPrinterType();
+};
+
+void tst_StartUp::joinedMessage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("executeFlag");
+
+    QTest::newRow("none") << QStringList() << QString() << 1;
+    QTest::newRow("one") << QStringList{"a.stl"} << "a.stl" << 2;
+    QTest::newRow("two") << QStringList{"a.stl", "b.stl"} << "a.stl?b.stl" << 2;
+    QTest::newRow("one empty") << QStringList{""} << QString() << 2;
+    QTest::newRow("scanner list") << QStringList{"u.stl", "l.stl", "medit"} << "u.stl?l.stl?medit" << 2;
+}
+
+void tst_StartUp::joinedMessage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QFETCH(int, executeFlag);
+    QCOMPARE(TrelStartUp::joinArguments(arguments), message);
+    QCOMPARE(TrelStartUp::executeFlagFor(arguments), executeFlag);
+}
+
+void tst_StartUp::argumentsMadeAbsolute()
+{
+    QTemporaryDir dir;
+    QFile model(dir.filePath(QStringLiteral("a.stl")));
+    QVERIFY(model.open(QIODevice::WriteOnly));
+    model.close();
+    QDir(dir.path()).mkpath(QStringLiteral("sub"));
+    const QDir start(dir.path() + QStringLiteral("/sub"));
+
+    const QStringList resolved = TrelStartUp::resolveArguments(
+        {QStringLiteral("../a.stl"), QStringLiteral("medit"), QString(), QStringLiteral("/abs/b.stl"),
+         QStringLiteral("missing.stl")},
+        start);
+    QCOMPARE(resolved,
+             QStringList({dir.filePath(QStringLiteral("a.stl")), QStringLiteral("medit"), QString(),
+                          QStringLiteral("/abs/b.stl"), QStringLiteral("missing.stl")}));
+}
+
+void tst_StartUp::styleSheetIsLatin1UpToTheFirstZero()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("theme.qss"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("QLabel { color: #fff; } /* \xe9 */") + QByteArray(1, '\0')
+               + QByteArray("QWidget { color: red; }"));
+    file.close();
+    QCOMPARE(TrelStartUp::readStyleSheet(path), QStringLiteral("QLabel { color: #fff; } /* \u00e9 */"));
+    QCOMPARE(TrelStartUp::readStyleSheet(dir.filePath(QStringLiteral("missing.qss"))), QString());
+}
+
+void tst_StartUp::storedPrinterType_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("current");
+
+    QTest::newRow("built in") << "KOVA D" << "KOVA D";
+    QTest::newRow("default") << "KOVA" << "KOVA";
+    QTest::newRow("not built in") << "CREST 9 ULTRA" << "KOVA";
+    QTest::newRow("empty") << "" << "KOVA";
+}
+
+void tst_StartUp::storedPrinterType()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, current);
+    Singleton<TrelPrinterTypeMgr>::resetForTest();
+    QCOMPARE(TrelStartUp::makeStoredPrinterTypeCurrent(stored), current);
+    QCOMPARE(TrelPrinterTypeMgr::getInstance()->getPrinterType(), current);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_StartUp)
+#include "tst_startup.moc"
