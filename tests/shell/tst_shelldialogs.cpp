@@ -41,11 +41,6 @@ void drag(QWidget *target, QPoint from, QPoint to, Qt::MouseButton press, Qt::Mo
     QApplication::sendEvent(window, &up);
 }
 
-QColor pixel(QWidget *widget, QPoint at)
-{
-    return widget->grab().toImage().pixelColor(at);
-}
-
 // Runs exec() while act() ends it from the event loop.
 int runModal(QDialog &dialog, const std::function<void()> &act)
 {
