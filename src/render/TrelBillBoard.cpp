@@ -55,6 +55,7 @@ void TrelBillBoard::initQuadStateSet()
 
 void TrelBillBoard::setHovered(bool hovered)
 {
+    m_hovered = hovered;
     putTexture(hovered ? m_hoveredImage : m_image);
 }
 
@@ -78,7 +79,7 @@ void TrelBillBoard::computeMatrix(QMatrix4x4 &modelView, const QVector3D &)
 bool TrelBillBoard::projectOnPlane(const QPoint &point, QVector3D &hit) const
 {
     TrelPlaneProjector projector;
-    projector.setMatrix(m_mvpwMatrix * m_billboardMatrix);
+    projector.setMVPWMatrix(m_mvpwMatrix * m_billboardMatrix);
     projector.setPlane(QVector4D(0, 0, 1, 0));
     return projector.project(point, hit);
 }

@@ -45,6 +45,7 @@ public:
     // The normal picture's texture again.
     void setDefaultState() { initQuadStateSet(); }
     void setHovered(bool hovered);
+    bool isHovered() const { return m_hovered; }
 
     void setGloabalVisible(bool visible) { m_gloabalVisible = visible; }
     void setVisible(bool visible) { m_visible = visible; }
@@ -93,6 +94,7 @@ private:
     QImage m_image;
     QImage m_hoveredImage;
     bool m_verticesChanged = true;
+    bool m_hovered = false;
     bool m_gloabalVisible = true;
     bool m_visible = false;
     bool m_hasSelectedInstance = false;

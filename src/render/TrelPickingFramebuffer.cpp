@@ -5,6 +5,10 @@
 #include <QOpenGLFunctions>
 #include <QSet>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #ifndef GL_MULTISAMPLE
 #define GL_MULTISAMPLE 0x809D
 #endif
@@ -26,6 +30,7 @@ TrelPickingFramebuffer::TrelPickingFramebuffer() = default;
 TrelPickingFramebuffer::~TrelPickingFramebuffer()
 {
     end();
+    m_fbo.reset();
 }
 
 bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
@@ -45,10 +50,12 @@ bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
     m_previousMultisample = f->glIsEnabled(GL_MULTISAMPLE);
     m_previousDepthTest = f->glIsEnabled(GL_DEPTH_TEST);
 
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setSamples(0);
-    m_fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    if (!m_fbo || m_fbo->size() != size) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::Depth);
+        format.setSamples(0);
+        m_fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
+    }
     if (!m_fbo->isValid()) {
         m_fbo.reset();
         return false;
@@ -110,10 +117,45 @@ QList<QColor> TrelPickingFramebuffer::readColors(const QRect &rect) const
     return colors;
 }
 
+QList<QColor> TrelPickingFramebuffer::readDistinctColors(const QRect &rect) const
+{
+    QList<QColor> colors;
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!m_active || !context)
+        return colors;
+    const QRect area = rect.intersected(QRect(QPoint(0, 0), m_fbo->size()));
+    if (area.isEmpty())
+        return colors;
+    QOpenGLFunctions *f = context->functions();
+    std::vector<quint32> pixels(size_t(area.width()) * size_t(area.height()));
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    f->glReadPixels(area.x(), m_fbo->height() - 1 - area.bottom(), area.width(), area.height(),
+                    GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<quint32> distinct;
+    quint32 previous = 0;
+    bool first = true;
+    for (const quint32 value : pixels) {
+        if (first || value != previous)
+            distinct.push_back(value);
+        previous = value;
+        first = false;
+    }
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    colors.reserve(qsizetype(distinct.size()));
+    for (const quint32 value : distinct) {
+        uchar bytes[4];
+        std::memcpy(bytes, &value, 4);
+        colors.append(QColor(bytes[0], bytes[1], bytes[2]));
+    }
+    return colors;
+}
+
 void TrelPickingFramebuffer::end()
 {
     if (!m_active) {
-        m_fbo.reset();
+        if (!m_keepTarget)
+            m_fbo.reset();
         return;
     }
     m_active = false;
@@ -132,5 +174,6 @@ void TrelPickingFramebuffer::end()
         setEnabled(f, GL_MULTISAMPLE, m_previousMultisample);
         setEnabled(f, GL_DEPTH_TEST, m_previousDepthTest);
     }
-    m_fbo.reset();
+    if (!m_keepTarget)
+        m_fbo.reset();
 }

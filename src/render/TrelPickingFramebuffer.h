@@ -26,17 +26,24 @@ public:
     // false without a current context or when the target cannot be made.
     bool begin(const QSize &size, const QColor &clearColor);
     bool isActive() const { return m_active; }
+    // Keep the target between passes and reuse it while the size stays the same (the
+    // owner then destroys it with its context current).
+    void setKeepTarget(bool keep) { m_keepTarget = keep; }
 
     // The opaque colour at (x, y); invalid outside the target or when not active.
     QColor readPixel(int x, int y) const;
     // The distinct colours inside the rectangle (clipped to the target), in reading order.
     QList<QColor> readColors(const QRect &rect) const;
+    // The same set ordered by the 32-bit RGBA value (a block of a whole screen: no hashing
+    // per pixel, runs of one colour count once).
+    QList<QColor> readDistinctColors(const QRect &rect) const;
 
     void end();
 
 private:
     std::unique_ptr<QOpenGLFramebufferObject> m_fbo;
     bool m_active = false;
+    bool m_keepTarget = false;
     int m_previousFramebuffer = 0;
     int m_previousViewport[4] = {0, 0, 0, 0};
     float m_previousClearColor[4] = {0, 0, 0, 0};

@@ -1,37 +1,41 @@
 #pragma once
 
-#include <QMatrix4x4>
-#include <QPoint>
-#include <QVector3D>
+#include "render/TrelProjector.h"
+
 #include <QVector4D>
 
-// Takes a point of the widget onto a plane of some frame: the matrix maps that frame to
-// window coordinates (model-view, projection and window), the plane is (a, b, c, d) with
-// a x + b y + c z + d = 0 in that frame.
-class TrelPlaneProjector
+// Onto a plane (a, b, c, d), a x + b y + c z + d = 0 in the matrix's frame. Only a plane
+// that faces the viewer and is not seen nearly edge-on is met: otherwise the point of the
+// view line nearest to the origin stands in and the result is false, so a drag never jumps
+// towards infinity.
+class TrelPlaneProjector : public TrelProjector
 {
 public:
     TrelPlaneProjector() = default;
+    explicit TrelPlaneProjector(const QVector4D &plane) : m_plane(plane) {}
 
-    // Marks the cached inverse stale.
-    void setMatrix(const QMatrix4x4 &matrix)
-    {
-        m_matrix = matrix;
-        m_inverseDirty = true;
-    }
-    QMatrix4x4 getMatrix() const { return m_matrix; }
     void setPlane(const QVector4D &plane) { m_plane = plane; }
     QVector4D getPlane() const { return m_plane; }
-    void setInverseDirty(bool dirty) { m_inverseDirty = dirty; }
 
-    // The point where the line through the window point at depths 0 and 1 meets the plane;
-    // false (out untouched) for a singular matrix or a line parallel to the plane.
-    bool project(const QPoint &point, QVector3D &out);
+    bool project(const QPoint &point, QVector3D &out) override;
+    // closest always gets the view line's point nearest to the origin, out the plane point.
+    virtual bool project(const QPoint &point, QVector3D &out, QVector3D &closest);
+    // The plane point, (0, 0, 0) for a line parallel to the plane.
+    QVector3D project(const QPoint &point);
+
+    // Accepted when q = n . (p2 - p1) <= 0 and |q| > 50 (the view line of the view's tray
+    // matrix is 2000 mm long: normals within about 88.6 degrees of the viewer).
+    static bool getPlaneLineIntersection(const QVector4D &plane, const QVector3D &p1,
+                                         const QVector3D &p2, QVector3D &out);
+    static bool getPlaneLineIntersection(const QVector4D &plane, const QVector3D &p1,
+                                         const QVector3D &p2, QVector3D &out, QVector3D &closest);
+    static QVector3D intersect(const QVector4D &plane, const QVector3D &p1, const QVector3D &p2);
+    // True when the point lies between p1 and p2.
+    static bool intersect(const QVector4D &plane, const QVector3D &p1, const QVector3D &p2,
+                          QVector3D &out);
+    static bool pointIsInTri(const QVector3D &p, const QVector3D &a, const QVector3D &b,
+                             const QVector3D &c);
 
 private:
-    QMatrix4x4 m_matrix;
-    QMatrix4x4 m_inverse;
-    QVector4D m_plane{0.0f, 0.0f, 1.0f, 0.0f};
-    bool m_inverseDirty = true;
-    bool m_invertible = true;
+    QVector4D m_plane{0.0f, 0.0f, 0.0f, 0.0f};
 };

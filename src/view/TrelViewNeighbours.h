@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QColor>
+#include <QList>
+#include <QMatrix4x4>
+#include <QPoint>
 #include <QSharedPointer>
+#include <QVector3D>
 
 class TrelNode;
 class TrelGroup;
+class TrelModelInstance;
 
 // Tools that sit beside the 3D view and arrive with later work: the hole-drilling and split
 // previews, the gum-line manager, the dental arrangement and the text worker. Each is null
@@ -15,6 +21,8 @@ class TrelToolPreview
 public:
     virtual ~TrelToolPreview() = default;
     virtual QSharedPointer<TrelNode> previewNode() const = 0;
+    // Every operation-mode change hides the previews (the split plane, the drilling model).
+    virtual void hidePreview() {}
 };
 
 // The drilling tool also keeps its previews under a container the view gives it.
@@ -22,6 +30,10 @@ class TrelBoolOperationHelper : public TrelToolPreview
 {
 public:
     virtual void setPreviewContainer(const QSharedPointer<TrelGroup> &container) = 0;
+    // The hole previews under the container: all removed by a press outside drilling,
+    // shown again on entering it.
+    virtual void removeAllChildren() {}
+    virtual void BoolViewShow(bool) {}
 };
 
 class TrelModeSpliteHelper : public TrelToolPreview
@@ -34,6 +46,8 @@ class TrelGumLineManager
 public:
     virtual ~TrelGumLineManager() = default;
     virtual void setContainerNode(const QSharedPointer<TrelGroup> &container) = 0;
+    // The picked gum-line points, dropped by a press outside split and scan repair.
+    virtual void clearPoint() {}
 };
 
 class TrelDantalModlePosSeting
@@ -46,6 +60,27 @@ class TrelText3dModelInstance
 {
 public:
     virtual ~TrelText3dModelInstance() = default;
+    // The text preview under the mouse; a mode change other than text removes it.
+    virtual void isShowFont(bool) {}
+    virtual void deleteFont() {}
+};
+
+// The text tool's walk over the surface from the picked triangle (two pixels five apart on
+// one row, window coordinates with y from the bottom) along which the letters are laid.
+class TrelSurfaceWalk
+{
+public:
+    virtual ~TrelSurfaceWalk() = default;
+    struct Result
+    {
+        QList<QVector3D> points;
+        QList<QVector3D> normals;
+        QVector3D first;
+        int walked = 0;
+    };
+    virtual Result walk(TrelModelInstance &instance, const QColor &firstColor,
+                        const QPoint &firstPos, const QColor &secondColor,
+                        const QPoint &secondPos, const QMatrix4x4 &windowMatrix) = 0;
 };
 
 // Where the later tools install themselves; the view reads these when it is built.
@@ -56,4 +91,5 @@ struct TrelViewNeighbours
     static inline TrelGumLineManager *gumLineManager = nullptr;
     static inline TrelDantalModlePosSeting *dentalArrangement = nullptr;
     static inline TrelText3dModelInstance *text3d = nullptr;
+    static inline TrelSurfaceWalk *surfaceWalk = nullptr;
 };

@@ -5,6 +5,8 @@
 #include "render/TrelBillBoard.h"
 #include "render/TrelBox.h"
 #include "render/TrelBuildArea.h"
+#include "render/TrelDragRect.h"
+#include "render/TrelPickingFramebuffer.h"
 #include "render/TrelRenderSceneVistor.h"
 #include "render/TrelSceneNode.h"
 #include "render/TrelViewTrayIndicator.h"
@@ -23,6 +25,7 @@
 #include "scenegraph/Texture2D.h"
 #include "scenegraph/UpdateTrelWorldViewTransfrom.h"
 #include "view/TrelPointIndicator.h"
+#include "view/TrelTrackBall.h"
 #include "view/TrelViewCamera.h"
 #include "view/TrelViewNeighbours.h"
 #include "view/TrelWorldViewPrivate.h"
@@ -57,8 +60,10 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _boundingBox(QSharedPointer<TrelBox>::create())
     , _moveIndicator(QSharedPointer<TrelBillBoard>::create())
     , _scaleIndicator(QSharedPointer<TrelBillBoard>::create())
+    , _dragRect(QSharedPointer<TrelDragRect>::create())
+    , _trackBall(QSharedPointer<TrelTrackBall>::create())
     , _threeViewNode(QSharedPointer<TrelGroup>::create())
-    , _trackBallUpdater(QSharedPointer<TrackBallUpdater>::create(nullptr, _trackBallTransform.data()))
+    , _trackBallUpdater(QSharedPointer<TrackBallUpdater>::create(_trackBall.data(), _trackBallTransform.data()))
     , _trayCollisioner(QSharedPointer<TrelWorldViewTrayCollisioner>::create(_tray.data()))
     , _boundingBoxUpdater(QSharedPointer<TrelDrawBoundingBoxUpdater>::create(_boundingBox.data()))
     , _rotateCenterUpdater(QSharedPointer<TrelViewRotateCenterUpdater>::create(_camera.data()))
@@ -74,6 +79,7 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _animationManager(QSharedPointer<BasicAnimationManager>::create())
     , _text3d(TrelViewNeighbours::text3d)
 {
+    _trackBall->setNumSegments(100).setRadius(25.0f).build();
     _moveIndicator->setImage(QImage(QStringLiteral(":/image/move_indicator.png")));
     _moveIndicator->setHoveredImage(QImage(QStringLiteral(":/image/move_indicator_hovered.png")));
     _moveIndicator->setRadius(6.0f);
@@ -139,6 +145,7 @@ TrelWorldView::TrelWorldView(QWidget *parent)
         if (tool && tool->previewNode())
             d._camera->addChild(tool->previewNode());
     }
+    d._trackBallTransform->addChild(d._trackBall);
     d._camera->addChild(d._trackBallTransform);
     d._normalIndicatorTransform->addChild(d._normalIndicator);
     d._camera->addChild(d._normalIndicatorTransform);
@@ -146,6 +153,7 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._camera->addChild(d._hemispheroidIndicatorTransform);
     d._camera->addChild(d._moveIndicator);
     d._camera->addChild(d._scaleIndicator);
+    d._root->addChild(d._dragRect);
     d._root->setUpdateCallback(d._animationManager);
     d._camera->setUpdateCallback(QSharedPointer<UpdateTrelWorldViewTransfrom>::create(
         TrelCameraTransition::targetName(), this));
@@ -195,6 +203,21 @@ TrelModelInstanceManager *TrelWorldView::getModelInstanceManager() const
     return _d->_instanceManager;
 }
 
+TrelSupportManager *TrelWorldView::getSupportManager() const
+{
+    return _d->_supportManager;
+}
+
+TrelGumLineManager *TrelWorldView::getGumLineManager() const
+{
+    return _d->_gumLineManager;
+}
+
+TrelDantalModlePosSeting *TrelWorldView::getDentalModelRotate() const
+{
+    return _d->_dentalArrangement;
+}
+
 void TrelWorldView::setClock(std::function<qint64()> clock)
 {
     _d->_clock = std::move(clock);
@@ -202,11 +225,17 @@ void TrelWorldView::setClock(std::function<qint64()> clock)
 
 void TrelWorldView::onSelectionChanged(bool hasSelected)
 {
+    TrelWorldViewPrivate &d = *_d;
     if (!_manipulatorMode) {
-        _d->_boundingBox->setVisible(false);
+        d._trackBall->setVisible(false);
+        d._boundingBox->setVisible(false);
+        setHandlesVisible(false);
         update();
     } else if (_manipulatorShown) {
-        _d->_boundingBox->setVisible(hasSelected);
+        d._trackBall->setVisible(hasSelected);
+        d._boundingBox->setVisible(hasSelected);
+        const int mode = d._operationMode;
+        setHandlesVisible(hasSelected && mode >= 2 && mode <= 4);
         update();
     }
 }
@@ -320,7 +349,9 @@ void TrelWorldView::setManipulator(bool shown)
 
 void TrelWorldView::setBoundingBoxShow(bool show)
 {
+    _d->_trackBall->setVisible(show);
     _d->_boundingBox->setVisible(show);
+    setHandlesVisible(show && _d->_operationMode >= 2 && _d->_operationMode <= 4);
     update();
 }
 

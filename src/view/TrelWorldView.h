@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printer/TrelPrinterTypeUpdater.h"
+#include "render/TrelCylinderAxis.h"
 #include "render/TrelViewUpdaterDelegates.h"
 #include "scenegraph/TrelCameraDistanceDelegate.h"
 
@@ -13,10 +14,16 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QTimer;
 class Texture2D;
+class TrelBillBoard;
+class TrelDantalModlePosSeting;
+class TrelGumLineManager;
 class TrelModelInstance;
 class TrelModelInstanceManager;
+class TrelSupportInstance;
+class TrelSupportManager;
 class TrelWorldViewPrivate;
 
 // The one interactive OpenGL view of the build tray and the scene. Its state lives in the
@@ -29,12 +36,54 @@ class TrelWorldView : public QOpenGLWidget,
 {
     Q_OBJECT
 public:
-    enum CylinderAxis { X_AXIS = 0, Y_AXIS = 1, Z_AXIS = 2, NONE_AXIS = 3 };
+    using CylinderAxis = TrelCylinderAxis;
+    static constexpr CylinderAxis X_AXIS = TrelCylinderAxes::X_AXIS;
+    static constexpr CylinderAxis Y_AXIS = TrelCylinderAxes::Y_AXIS;
+    static constexpr CylinderAxis Z_AXIS = TrelCylinderAxes::Z_AXIS;
+    static constexpr CylinderAxis NONE_AXIS = TrelCylinderAxes::NONE_AXIS;
 
     explicit TrelWorldView(QWidget *parent = nullptr);
     ~TrelWorldView() override;
 
     TrelModelInstanceManager *getModelInstanceManager() const;
+    TrelSupportManager *getSupportManager() const;
+    TrelGumLineManager *getGumLineManager() const;
+    TrelDantalModlePosSeting *getDentalModelRotate() const;
+    // The mode set last; a change to 0 (and the start) runs and stores mode 2.
+    int operationMode() const;
+    bool isDefaultModeRequested() const { return _defaultModeRequested; }
+    void setLeftButtonEnabled(bool enabled) { _leftButtonEnabled = enabled; }
+    bool isLeftButtonEnabled() const { return _leftButtonEnabled; }
+
+    // What lies under a widget pixel (y down), by colour-id picking; the context must be
+    // current.
+    TrelModelInstance *getInstanceByScreen(QPoint pos);
+    TrelBillBoard *getBillboardByScreen(const QPoint &pos);
+    CylinderAxis getCylinderByScreen(const QPoint &pos);
+    TrelSupportInstance *getSupportByScreen(QPoint pos, bool ignoreTransparency);
+
+    // Click and rubber-band selection.
+    void dotSelectInstance(QMouseEvent *event);
+    void calculateRectBound();
+    QList<TrelModelInstance *> boxSelectInstances(QMouseEvent *event);
+
+    // The surface point, world normal (unit length) and triangle under a widget pixel. The
+    // picked node is stored first, so it is set even when the result is false.
+    bool getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance, QVector3D &hit,
+                                  QVector3D &normal, unsigned int &triangle);
+    bool getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance, QVector3D &hit,
+                                  QVector3D &normal);
+    bool getLineModelIntersectionData(const QPoint &pos, TrelModelInstance **instance,
+                                      QList<QVector3D> &points, QList<QVector3D> &normals,
+                                      QVector3D &first, int &walked);
+    bool getLineSupportIntersection(const QPoint &pos, TrelSupportInstance **piece, QVector3D &hit,
+                                    QVector3D &normal, bool ignoreTransparency);
+
+    // Hover colours and the indicators' zoom scale.
+    void instanceRecoverWithHighlight(TrelModelInstance &instance);
+    void instanceRecoverWithNoHighlight(TrelModelInstance &instance);
+    void updateNormalIndicatorScale();
+    void updateHemispheroidIndicatorScale();
 
     void resetDeviceType();
     void updateType(const QString &type) override;
@@ -84,8 +133,14 @@ signals:
     void sig_ActivatePlaneAdjustbtn(bool);
     void sig_defaultOperateState();
     void sig_OpenglContext();
+    void labelDigHolePos(TrelModelInstance *instance);
 
 public slots:
+    void onOperationModeChanged(int mode);
+    void boolOperationModel(bool);
+    // Face marks arrive with the face-selection tools.
+    void unSelectModelTrangleFace(int type);
+    void unSelectModelTrangleFace() { unSelectModelTrangleFace(1); }
     void onSliderDownPlaneChanged(int value);
     void onSliderUpPlaneChanged(int value);
     void onCollectInfo() {}
@@ -108,8 +163,96 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // Routing of the mouse and keys by operation mode.
+    void handleLBtnPressed(QMouseEvent *event);
+    void handleRBtnPressed(QMouseEvent *event);
+    void handleMBtnPressed(QMouseEvent *) {}
+    void handleLBtnDragged(QMouseEvent *event);
+    void handleHoverMoved(QMouseEvent *event);
+    void handleLBtnReleased(QMouseEvent *event);
+    void handleRBtnReleased(QMouseEvent *event);
+    void handleMBtnReleased(QMouseEvent *) {}
+    bool isLBtnDragged(QMouseEvent *event) const;
+    bool isHoverMoved(QMouseEvent *event) const;
+    bool isOperationMode() const;
+    bool isSelectBoxMode() const;
+    void rubberBandStep();
+
+    void onDefaultModePushed(QMouseEvent *event);
+    void onSupportAutoModePushed(QMouseEvent *event) { onDefaultModePushed(event); }
+    void onOnePrintModePushed(QMouseEvent *event) { onDefaultModePushed(event); }
+    void onBoolModePushed(QMouseEvent *event) { onDefaultModePushed(event); }
+    void onRepairModelPushed(QMouseEvent *event) { onDefaultModePushed(event); }
+    void onDefaultModeReleased(QMouseEvent *event);
+    void onSupportAutoModeReleased(QMouseEvent *event) { onDefaultModeReleased(event); }
+    void onOnePrintModeReleased(QMouseEvent *event) { onDefaultModeReleased(event); }
+    void onHollowReleaseed(QMouseEvent *event) { onDefaultModeReleased(event); }
+    void onDuplicateReleaseed(QMouseEvent *event) { onDefaultModeReleased(event); }
+    void onRepairModelReleased(QMouseEvent *event) { onDefaultModeReleased(event); }
+    void onBoolModeDragged(QMouseEvent *) {}
+    void onBoolModeReleased(QMouseEvent *event);
+    void releaseSelection(bool testPicked);
+
+    // Move, rotate and scale by mouse.
+    void onMoveModePushed(QMouseEvent *event);
+    void onRotateModePushed(QMouseEvent *event);
+    void onScaleModePushed(QMouseEvent *event);
+    void onMoveModeDragged(QMouseEvent *event);
+    void onRotateModeDragged(QMouseEvent *event);
+    void onScaleModeDragged(QMouseEvent *event);
+    void onMoveModeReleased(QMouseEvent *event);
+    void onRotateModeReleased(QMouseEvent *event);
+    void onScaleModeReleased(QMouseEvent *event);
+    void manipulatePushed(QMouseEvent *event);
+    void manipulateDragged(QMouseEvent *event);
+    void manipulateReleased(QMouseEvent *event);
+    bool pushTrackballCylinder(QMouseEvent *event);
+    bool pushBillboard(QMouseEvent *event);
+    void dragTrackballCylinder(QMouseEvent *event);
+    void dragBillboard(QMouseEvent *event);
+    void dragScaleIndicator(QMouseEvent *event);
+    void scaleStep();
+    QVector3D computeLineAndPlaneIntersectionModel(QMouseEvent *event);
+    QVector3D computeLineAndCylinderIntersection(QMouseEvent *event);
+    TrelModelInstance *getModelDataForBoolOperation(const QPoint &pos);
+    QPoint windowPoint(QMouseEvent *event) const;
+
+    // The in-view tools of later work; empty until they arrive.
+    void onSupportEditModePressed(QMouseEvent *) {}
+    void onSupportEditModeDragging(QMouseEvent *) {}
+    void onSupportEditModeReleased(QMouseEvent *) {}
+    void onFontModePushed(QMouseEvent *) {}
+    void selectFace(QMouseEvent *) {}
+    void onSpliteModePushed(QMouseEvent *) {}
+    void onSpliteModeDragged(QMouseEvent *) {}
+    void onSpliteModeReleased(QMouseEvent *) {}
+    void onReapairScanDentalModel(QMouseEvent *) {}
+    void onScanDentalRepairDragged(QMouseEvent *) {}
+    void onDentalModeScanReleased(QMouseEvent *) {}
+    void onSelectModeTranglesMoveCircle(QMouseEvent *) {}
+    void drawSelectModelRecursion(QMouseEvent *) {}
+    void onSelectModeTranglesDragged(QMouseEvent *) {}
+    void onSelectModeTranglesDraggedRelease(QMouseEvent *) {}
+    void onHelperPlaneHide(bool hide);
+
+    // Keys.
+    void onKeyPressDirectionKey(int key);
+    void onKeyPressAlt_Growing();
+    void onKeyReleaseAlt_Growing();
+    void onKeyPressDelete();
+    void onKeyPressEsc();
+
+    // The move and scale handles show with the gizmo.
+    void setHandlesVisible(bool visible);
+    // Hover of the gizmo modes and of face selection.
+    void restoreFaceHoverStateSet();
+    void hoverInstanceRingAndBillboard(const QPoint &pos);
+    void hoverFaceNormal(const QPoint &pos);
+
     void onSelectionChanged(bool hasSelected);
     bool buildStateSets();
 
@@ -118,7 +261,7 @@ private:
     bool _leftButtonEnabled = true;
     bool _manipulatorMode = true;
     bool _manipulatorShown = true;
-    bool _defaultModeRequested = false;
+    bool _defaultModeRequested = true; // the start runs as a change to mode 0
     QPoint *_fontClickState = nullptr;
     float _scanBaseHeight = 0.0f;
     int _referencePlaneIndex = 0;

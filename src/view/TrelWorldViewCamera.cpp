@@ -92,54 +92,6 @@ void TrelWorldView::handleTranslatePan()
     d._camera->move(current - previous);
 }
 
-void TrelWorldView::mousePressEvent(QMouseEvent *event)
-{
-    TrelWorldViewPrivate &d = *_d;
-    const QPoint p = event->position().toPoint();
-    d._mousePressed = true;
-    d._lastMousePos = p;
-    d._pressPos = p;
-    if (event->button() == Qt::RightButton) {
-        d._rightButtonDown = true;
-        d._rightPressPos = p;
-    }
-    if (event->button() == Qt::LeftButton && _leftButtonEnabled)
-        d._leftButtonDown = true;
-}
-
-// Only turning and panning until the mode routing arrives.
-void TrelWorldView::mouseMoveEvent(QMouseEvent *event)
-{
-    TrelWorldViewPrivate &d = *_d;
-    const QPoint p = event->position().toPoint();
-    d._currentMousePos = p;
-    if (!d._mousePressed)
-        return;
-    d._movePos = p;
-    d._moveDelta = d._movePos - d._lastMousePos;
-    if (isTranslatePan(event)) {
-        handleTranslatePan();
-        update();
-    } else if (isRotatePan(event)) {
-        handleRotatePan();
-        update();
-    }
-    d._lastMousePos = p;
-}
-
-void TrelWorldView::mouseReleaseEvent(QMouseEvent *event)
-{
-    TrelWorldViewPrivate &d = *_d;
-    if (event->button() == Qt::RightButton) {
-        d._rightButtonDown = false;
-        if (event->position().toPoint() == d._rightPressPos)
-            emit rightBtnClicked(d._rightPressPos);
-    }
-    if (event->button() == Qt::LeftButton)
-        d._leftButtonDown = false;
-    d._mousePressed = event->buttons() != Qt::NoButton;
-}
-
 void TrelWorldView::doAnimation(const QVector3D &angles, double, const QVector3D &position)
 {
     TrelWorldViewPrivate &d = *_d;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/TrelCylinder.h"
+#include "scenegraph/TrelGeometryUtils.h"
 #include "view/TrelWorldView.h"
 
 #include <QElapsedTimer>
@@ -10,12 +12,16 @@
 #include <QVector3D>
 
 #include <functional>
+#include <memory>
 
 class BasicAnimationManager;
 class QOpenGLShaderProgram;
 class TrelAnimation;
 class TrelBillBoard;
 class TrelBox;
+class TrelDragRect;
+class TrelPickingFramebuffer;
+class TrelTrackBall;
 class TrelDrawBoundingBoxUpdater;
 class TrelGroup;
 class TrelHemispheroidIndicator;
@@ -41,19 +47,6 @@ class TrelModeSpliteHelper;
 class TrelGumLineManager;
 class TrelDantalModlePosSeting;
 class TrelText3dModelInstance;
-
-struct TrelCylinder
-{
-    QVector3D center;
-    float radius = 25.0f;
-    float height = 30.0f;
-};
-
-struct TrelSphere
-{
-    QVector3D center;
-    float radius = 1.0f;
-};
 
 // Everything the view's Parts share; only the view reaches it.
 class TrelWorldViewPrivate
@@ -98,8 +91,8 @@ public:
     TrelModelInstance *_hoveredModelData = nullptr;
     TrelBillBoard *_hoveredBillboard = nullptr;
 
-    // Scene nodes and helpers, in construction order. The rubber band, lasso, brush and
-    // trackball arrive with picking and the in-view tools.
+    // Scene nodes and helpers, in construction order. The lasso and brush arrive with the
+    // in-view tools.
     QSharedPointer<TrelSceneNode> _sceneNode;
     QSharedPointer<TrelGroup> _root;
     QSharedPointer<TrelSceneNode> _digHoleNode;
@@ -116,6 +109,8 @@ public:
     QSharedPointer<TrelBox> _boundingBox;
     QSharedPointer<TrelBillBoard> _moveIndicator;
     QSharedPointer<TrelBillBoard> _scaleIndicator;
+    QSharedPointer<TrelDragRect> _dragRect;
+    QSharedPointer<TrelTrackBall> _trackBall;
     QSharedPointer<TrelGroup> _threeViewNode;
     QSharedPointer<TrackBallUpdater> _trackBallUpdater;
     QSharedPointer<WorldViewDrawCallBack> _requestDrawCallBack;
@@ -135,7 +130,7 @@ public:
     TrelDantalModlePosSeting *_dentalArrangement = nullptr;
 
     // Numbers and switches.
-    TrelCylinder _trackBallCylinder;
+    TrelCylinder _trackBallCylinder{QVector3D(0, 0, 0), 25.0f, 30.0f};
     TrelSphere _rotateSphere;
     float _initialCameraDistance = 1.0f;
     float _cameraDistance = 1.0f;
@@ -145,7 +140,7 @@ public:
     float _normalIndicatorScale = 3.0f;
     float _hemispheroidIndicatorScale = 5.0f;
     float _bannerMaxDistance = 450.0f;
-    int _operationMode = 0;
+    int _operationMode = 2; // the start runs as a change to 0 does
     float _thickness = 0.1f;
     bool _canReclickRepairScan = true;
     bool _canAddText = true;
@@ -161,4 +156,6 @@ public:
     QSharedPointer<BasicAnimationManager> _animationManager;
     QSharedPointer<TrelAnimation> _currentAnimation;
     TrelText3dModelInstance *_text3d = nullptr;
+    // One picking target, kept while the view's size stays the same.
+    std::unique_ptr<TrelPickingFramebuffer> _pickTarget;
 };

@@ -307,7 +307,7 @@ void tst_ViewGeometry::planeProjector()
     window.scale(50, 50, 0.5f);
     QMatrix4x4 view;
     view.rotate(30, 1, 0, 0);
-    projector.setMatrix(window * projection * view);
+    projector.setMVPWMatrix(window * projection * view);
     projector.setPlane(QVector4D(0, 0, 1, -2)); // z = 2
     QVector3D hit;
     QVERIFY(projector.project(QPoint(75, 50), hit));
@@ -315,12 +315,12 @@ void tst_ViewGeometry::planeProjector()
     const QVector3D back = (window * projection * view).map(hit);
     QVERIFY(std::abs(back.x() - 75) < 1e-2f && std::abs(back.y() - 50) < 1e-2f);
 
-    // A plane seen edge-on is never reached.
-    projector.setMatrix(window * projection);
+    // A plane seen edge-on is never reached: the view line's point nearest to the origin.
+    projector.setMVPWMatrix(window * projection);
     projector.setPlane(QVector4D(1, 0, 0, 0));
     hit = QVector3D(9, 9, 9);
     QVERIFY(!projector.project(QPoint(20, 20), hit));
-    QCOMPARE(hit, QVector3D(9, 9, 9));
+    QVERIFY((hit - QVector3D(-6, -6, 0)).length() < 1e-3f);
 }
 
 void tst_ViewGeometry::trayLabels()

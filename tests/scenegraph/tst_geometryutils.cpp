@@ -1,6 +1,8 @@
 #include "TrelTestMain.h"
 #include "scenegraph/TrelGeometryUtils.h"
 
+#include <limits>
+
 class tst_GeometryUtils : public QObject
 {
     Q_OBJECT
@@ -107,6 +109,10 @@ void tst_GeometryUtils::insideTriangle2D()
     QVERIFY(TrelGeometryUtils::IsInsideTriangle2D(a, q, r, QVector2D(1, 1)));
     QVERIFY(TrelGeometryUtils::IsInsideTriangle2D(a, q, r, QVector2D(-0.1f, 1)));
     QVERIFY(!TrelGeometryUtils::IsInsideTriangle2D(a, q, r, QVector2D(-1, 1)));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QVERIFY(!TrelGeometryUtils::IsInsideTriangle2D(a, q, r, QVector2D(nan, 1)));
+    QVERIFY(!TrelGeometryUtils::isPointinTriangle(QVector3D(a), QVector3D(q), QVector3D(r),
+                                                   QVector3D(nan, 1, 0)));
     // Degenerate triangle: collinear points only, no area to be inside of.
     QVERIFY(!TrelGeometryUtils::isPointinTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0),
                                                    QVector3D(2, 0, 0), QVector3D(1, 0, 0)));

@@ -1,0 +1,575 @@
+// Mouse and key routing by operation mode, and what a mode change does to the view.
+
+#include "render/TrelBillBoard.h"
+#include "render/TrelBox.h"
+#include "render/TrelDragRect.h"
+#include "render/TrelSceneNode.h"
+#include "scene/TrelColorSetting.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelNormalIndicator.h"
+#include "scenegraph/TrelStateSet.h"
+#include "scenegraph/Uniform.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelTrackBall.h"
+#include "view/TrelViewInputRules.h"
+#include "view/TrelViewNeighbours.h"
+#include "view/TrelWorldView.h"
+#include "view/TrelWorldViewPrivate.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+using TrelViewInputRules::roundedPosition;
+
+namespace {
+
+QVector3D rgb(const QColor &c)
+{
+    return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF()));
+}
+
+} // namespace
+
+int TrelWorldView::operationMode() const
+{
+    return _d->_operationMode;
+}
+
+bool TrelWorldView::isLBtnDragged(QMouseEvent *event) const
+{
+    return event->buttons() & Qt::LeftButton;
+}
+
+bool TrelWorldView::isHoverMoved(QMouseEvent *event) const
+{
+    return event->buttons() == Qt::NoButton;
+}
+
+bool TrelWorldView::isOperationMode() const
+{
+    return TrelViewInputRules::isOperationMode(_d->_operationMode);
+}
+
+bool TrelWorldView::isSelectBoxMode() const
+{
+    const TrelWorldViewPrivate &d = *_d;
+    return TrelViewInputRules::isSelectBoxMode(d._operationMode, d._pickedInstance != nullptr,
+                                               d._pickedRing, d._pickedBillboard);
+}
+
+// --- mouse -----------------------------------------------------------------------------
+
+void TrelWorldView::mousePressEvent(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    makeCurrent();
+    const QPoint p = roundedPosition(event->position());
+    d._mousePressed = true;
+    d._pressPos = p;
+    d._lastMousePos = p;
+    if (event->button() == Qt::RightButton) {
+        d._rightPressPos = p;
+        d._rightButtonDown = true;
+        handleRBtnPressed(event);
+    } else if (event->button() == Qt::LeftButton) {
+        handleLBtnPressed(event);
+    }
+    update();
+}
+
+void TrelWorldView::handleRBtnPressed(QMouseEvent *)
+{
+}
+
+void TrelWorldView::mouseMoveEvent(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    makeCurrent();
+    const QPoint p = roundedPosition(event->position());
+    if (d._mousePressed) {
+        d._movePos = p;
+        d._moveDelta = p - d._lastMousePos;
+    }
+    d._currentMousePos = p;
+    const Qt::MouseButtons buttons = event->buttons();
+    if (event->modifiers() & Qt::ShiftModifier) {
+        if (buttons == Qt::MiddleButton || (buttons & Qt::RightButton))
+            handleTranslatePan();
+        else if (buttons & Qt::LeftButton)
+            handleLBtnDragged(event);
+        else if (buttons == Qt::NoButton)
+            handleHoverMoved(event);
+    } else {
+        if (buttons & Qt::RightButton)
+            handleRotatePan();
+        else if (buttons == Qt::MiddleButton)
+            handleTranslatePan();
+        else if (buttons & Qt::LeftButton)
+            handleLBtnDragged(event);
+        else if (buttons == Qt::NoButton)
+            handleHoverMoved(event);
+    }
+    if (d._mousePressed)
+        d._lastMousePos = p;
+    update();
+}
+
+void TrelWorldView::mouseReleaseEvent(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (!d._mousePressed)
+        return;
+    if (event->button() == Qt::RightButton)
+        handleRBtnReleased(event);
+    else if (event->button() == Qt::LeftButton)
+        handleLBtnReleased(event);
+    d._mousePressed = false;
+    update();
+}
+
+void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
+{
+    if (!_leftButtonEnabled)
+        return;
+    TrelWorldViewPrivate &d = *_d;
+    const int mode = d._operationMode;
+    d._leftButtonDown = true;
+    d._lastLeftDragPos = roundedPosition(event->position());
+    if (mode != 11 && mode != 13 && d._gumLineManager)
+        d._gumLineManager->clearPoint();
+    if (mode == 10) {
+        if (d._digHoleEnabled)
+            onBoolModePushed(event);
+        return;
+    }
+    if (TrelViewNeighbours::boolOperationHelper)
+        TrelViewNeighbours::boolOperationHelper->removeAllChildren();
+    switch (mode) {
+    case 0:
+    case 2: onMoveModePushed(event); break;
+    case 1: onOnePrintModePushed(event); break;
+    case 3: onRotateModePushed(event); break;
+    case 4: onScaleModePushed(event); break;
+    case 5: onSupportAutoModePushed(event); break;
+    case 6: onSupportEditModePressed(event); break;
+    case 7:
+        if (d._canAddText)
+            onFontModePushed(event);
+        break;
+    case 9: selectFace(event); break;
+    case 11:
+        if (d._splitEnabled)
+            onSpliteModePushed(event);
+        break;
+    case 12:
+        dotSelectInstance(event);
+        emit sig_OpenglContext();
+        break;
+    case 13:
+        if (d._canReclickRepairScan)
+            onReapairScanDentalModel(event);
+        break;
+    case 14: onDefaultModePushed(event); break;
+    case 15:
+    case 16: dotSelectInstance(event); break;
+    case 18:
+        onSelectModeTranglesMoveCircle(event);
+        drawSelectModelRecursion(event);
+        break;
+    case 19:
+        if (_selectTriangleFaceType == 2) {
+            onSelectModeTranglesMoveCircle(event);
+            drawSelectModelRecursion(event);
+        }
+        break;
+    default: break;
+    }
+}
+
+void TrelWorldView::onDefaultModePushed(QMouseEvent *event)
+{
+    dotSelectInstance(event);
+    if (!_d->_pickedInstance)
+        _d->_instanceManager->onBeginSelecting();
+}
+
+void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
+{
+    if (!_leftButtonEnabled)
+        return;
+    TrelWorldViewPrivate &d = *_d;
+    const QPoint p = roundedPosition(event->position());
+    d._leftDragged = true;
+    d._leftDragDelta = p - d._lastLeftDragPos;
+    d._lastLeftDragPos = p;
+    const int mode = d._operationMode;
+    if (isSelectBoxMode()) {
+        if (mode == 18) {
+            drawSelectModelRecursion(event);
+            onSelectModeTranglesMoveCircle(event);
+        } else if (mode == 22) {
+        } else if (mode == 19) {
+            if (_selectTriangleFaceType == 2) {
+                onSelectModeTranglesMoveCircle(event);
+                drawSelectModelRecursion(event);
+            } else if (_selectTriangleFaceType == 1) {
+                onSelectModeTranglesDragged(event);
+                d._rubberBandActive = true;
+                calculateRectBound();
+                d._dragRect->setMouseStartPoint(d._rubberBandRect.bottomRight())
+                    .setMouseEndPoint(d._rubberBandRect.topLeft())
+                    .setProjectMatrix(d._projectionMatrix)
+                    .setWindowRect(QRect(0, 0, width(), height()))
+                    .build();
+            }
+        } else {
+            rubberBandStep();
+        }
+        return;
+    }
+    switch (mode) {
+    case 0:
+    case 2: onMoveModeDragged(event); break;
+    case 3: onRotateModeDragged(event); break;
+    case 4: onScaleModeDragged(event); break;
+    case 6: onSupportEditModeDragging(event); break;
+    case 11: onSpliteModeDragged(event); break;
+    case 13: onScanDentalRepairDragged(event); break;
+    case 18: onSelectModeTranglesMoveCircle(event); break;
+    default: break;
+    }
+}
+
+void TrelWorldView::rubberBandStep()
+{
+    TrelWorldViewPrivate &d = *_d;
+    d._rubberBandActive = true;
+    calculateRectBound();
+    // _rubberBandRect holds the maximum corner first, then the minimum corner.
+    d._dragRect->setMouseStartPoint(d._rubberBandRect.bottomRight())
+        .setMouseEndPoint(d._rubberBandRect.topLeft())
+        .setProjectMatrix(d._projectionMatrix)
+        .setWindowRect(QRect(0, 0, width(), height()))
+        .build()
+        .setVisible(true);
+    d._instanceManager->onSelecting(boxSelectInstances(nullptr));
+}
+
+void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
+{
+    if (!_leftButtonEnabled)
+        return;
+    TrelWorldViewPrivate &d = *_d;
+    switch (d._operationMode) {
+    case 0:
+    case 2: onMoveModeReleased(event); break;
+    case 3: onRotateModeReleased(event); break;
+    case 4: onScaleModeReleased(event); break;
+    case 1: onOnePrintModeReleased(event); break;
+    case 5: onSupportAutoModeReleased(event); break;
+    case 6: onSupportEditModeReleased(event); break;
+    case 7:
+    case 12:
+    case 20:
+    case 22: onDefaultModeReleased(event); break;
+    case 10: onBoolModeReleased(event); break;
+    case 11: onSpliteModeReleased(event); break;
+    case 13: onDentalModeScanReleased(event); break;
+    case 14: onHollowReleaseed(event); break;
+    case 15: onDuplicateReleaseed(event); break;
+    case 16: onRepairModelReleased(event); break;
+    case 19:
+        if (_selectTriangleFaceType == 1)
+            onSelectModeTranglesDraggedRelease(event);
+        break;
+    default: break;
+    }
+    d._leftButtonDown = false;
+    d._pickedRing = NONE_AXIS;
+    d._leftDragged = false;
+    d._rubberBandActive = false;
+    d._pickedInstance = nullptr;
+}
+
+void TrelWorldView::onDefaultModeReleased(QMouseEvent *)
+{
+    releaseSelection(true);
+}
+
+void TrelWorldView::releaseSelection(bool testPicked)
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (testPicked && d._pickedInstance)
+        return;
+    if (d._leftDragged) {
+        d._instanceManager->onEndSelecting();
+        d._dragRect->setVisible(false);
+    } else {
+        d._instanceManager->deselectAllInstances();
+    }
+}
+
+void TrelWorldView::onBoolModeReleased(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (!d._digHoleEnabled)
+        return;
+    if (d._rayHitsModel) {
+        // The drilling preview's own visibility arrives with the drilling tool; until then
+        // a hover hit is enough.
+        TrelModelInstance *instance = nullptr;
+        QVector3D hit, normal;
+        getLineModelIntersection(roundedPosition(event->position()), &instance, hit, normal);
+        if (instance && d._instanceManager->getSelectedInstance().contains(instance))
+            emit labelDigHolePos(instance);
+        d._rayHitsModel = false;
+    } else if (!d._pickedInstance) {
+        releaseSelection(false);
+    }
+}
+
+void TrelWorldView::handleRBtnReleased(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    const QPoint p = roundedPosition(event->position());
+    if (p != d._rightPressPos || !d._rightButtonDown) {
+        d._rightButtonDown = false;
+        return;
+    }
+    const int mode = d._operationMode;
+    if (mode == 13) {
+        unSelectModelTrangleFace(1);
+        return;
+    }
+    if (mode != 7)
+        unSelectModelTrangleFace(1);
+    d._rightButtonDown = false;
+    makeCurrent();
+    d._pickedInstance = getInstanceByScreen(p);
+    TrelModelInstance *const picked = d._pickedInstance;
+    // Not kept: a later drag must not count as one that grabbed this model.
+    d._pickedInstance = nullptr;
+    if (!picked)
+        return;
+    if (d._instanceManager->getSelectedInstance().contains(picked) && _leftButtonEnabled && mode != 5
+        && mode != 6)
+        emit rightBtnClicked(mapToGlobal(p));
+}
+
+// --- keys ------------------------------------------------------------------------------
+
+void TrelWorldView::keyPressEvent(QKeyEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    const int key = event->key();
+    if (key >= Qt::Key_Left && key <= Qt::Key_Down)
+        onKeyPressDirectionKey(key);
+    if (key == Qt::Key_Shift)
+        d._supportManager->onShiftKeyStatusChanged(true);
+    if (key == Qt::Key_Alt) {
+        if (event->isAutoRepeat() || d._altKeyDown) {
+            QOpenGLWidget::keyPressEvent(event);
+            return;
+        }
+        d._altKeyDown = true;
+        onKeyPressAlt_Growing();
+    }
+    if (key == Qt::Key_Delete) {
+        if (d._operationMode != 6) {
+            QOpenGLWidget::keyPressEvent(event);
+            return;
+        }
+        d._supportManager->onDeletedSelectedSupportInstance();
+    }
+    if (key == Qt::Key_Escape)
+        onKeyPressEsc();
+    QOpenGLWidget::keyPressEvent(event);
+}
+
+void TrelWorldView::keyReleaseEvent(QKeyEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        QOpenGLWidget::keyReleaseEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Shift)
+        d._supportManager->onShiftKeyStatusChanged(false);
+    if (key == Qt::Key_Alt && d._altKeyDown && !event->isAutoRepeat()) {
+        d._altKeyDown = false;
+        onKeyReleaseAlt_Growing();
+    }
+    QOpenGLWidget::keyReleaseEvent(event);
+}
+
+void TrelWorldView::onKeyPressDirectionKey(int key)
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (d._operationMode == 2 && d._instanceManager->hasSelectedInstance()) {
+        d._instanceManager->onMoving(TrelViewInputRules::arrowKeyStep(key, d._cameraInverseRotation));
+        update();
+    }
+    if (d._operationMode == 6) {
+        switch (key) {
+        case Qt::Key_Left: d._supportManager->onHeadToLeft(); break;
+        case Qt::Key_Up: d._supportManager->onHeadToUp(); break;
+        case Qt::Key_Right: d._supportManager->onHeadToRigth(); break;
+        case Qt::Key_Down: d._supportManager->onHeadToDown(); break;
+        default: break;
+        }
+    }
+}
+
+void TrelWorldView::onKeyPressAlt_Growing()
+{
+    qDebug("onKeyPressAlt_Growing");
+    _d->_supportManager->setSupportGrowVertical(true);
+}
+
+void TrelWorldView::onKeyReleaseAlt_Growing()
+{
+    qDebug("onKeyReleaseAlt_Growing");
+    _d->_supportManager->setSupportGrowVertical(false);
+}
+
+void TrelWorldView::onKeyPressDelete()
+{
+    if (_d->_operationMode == 6)
+        _d->_supportManager->onDeletedSelectedSupportInstance();
+}
+
+void TrelWorldView::onKeyPressEsc()
+{
+    if (_d->_operationMode == 6)
+        _d->_supportManager->onCancelDragingGenerateSupport();
+    else
+        emit sig_defaultOperateState();
+    update();
+}
+
+// --- mode change -----------------------------------------------------------------------
+
+void TrelWorldView::boolOperationModel(bool)
+{
+    if (TrelViewNeighbours::boolOperationHelper)
+        TrelViewNeighbours::boolOperationHelper->BoolViewShow(true);
+}
+
+void TrelWorldView::unSelectModelTrangleFace(int)
+{
+}
+
+void TrelWorldView::onHelperPlaneHide(bool hide)
+{
+    if (!hide)
+        return;
+    for (TrelToolPreview *tool : {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
+                                  static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
+        if (tool)
+            tool->hidePreview();
+    }
+}
+
+void TrelWorldView::onOperationModeChanged(int mode)
+{
+    TrelWorldViewPrivate &d = *_d;
+    restoreFaceHoverStateSet();
+    if (mode == 0) {
+        _defaultModeRequested = true;
+        d._normalIndicator->setVisible(false);
+        if (d._gumLineManager)
+            d._gumLineManager->clearPoint();
+        mode = 2;
+    } else {
+        _defaultModeRequested = false;
+    }
+    d._operationMode = mode;
+    onHelperPlaneHide(true);
+    if (_gumLineInstance)
+        _gumLineInstance->setClipColorPlane(QVector4D(0, 0, 0, 0));
+
+    const auto hideGizmo = [this, &d] {
+        d._trackBall->setVisible(false);
+        d._boundingBox->setVisible(false);
+        setHandlesVisible(false);
+        update();
+        _manipulatorMode = false;
+    };
+    TrelSceneNode &scene = *d._sceneNode;
+    if (mode == 7) {
+        scene.setSupportAreaEnable(false);
+        scene.setWhiteLineEnable(false);
+        hideGizmo();
+    } else {
+        if (d._text3d) {
+            d._text3d->isShowFont(false);
+            d._text3d->deleteFont();
+        }
+        if (mode == 5 || mode == 6) {
+            scene.setSupportAreaEnable(true);
+            scene.setWhiteLineEnable(mode == 6);
+            hideGizmo();
+        } else {
+            scene.setSupportAreaEnable(false);
+            scene.setWhiteLineEnable(false);
+            switch (mode) {
+            case 1: case 11: case 12: case 13: case 14: case 15: case 16: case 18: case 19:
+                hideGizmo();
+                break;
+            case 2: case 3: case 4:
+                if (_manipulatorShown) {
+                    d._trackBall->setVisible(true);
+                    d._boundingBox->setVisible(true);
+                    setHandlesVisible(true);
+                    update();
+                }
+                _manipulatorMode = true;
+                break;
+            case 10: {
+                if (TrelViewNeighbours::boolOperationHelper)
+                    TrelViewNeighbours::boolOperationHelper->BoolViewShow(true);
+                d._trackBall->setVisible(false);
+                d._boundingBox->setVisible(false);
+                update();
+                const QList<TrelModelInstance *> selected = d._instanceManager->getSelectedInstance();
+                if (!selected.isEmpty())
+                    d._instanceManager->selectInstanceWithClear(selected.first());
+                hideGizmo();
+                break;
+            }
+            default:
+                // 8, 9, 17 and the modes above 19 leave the gizmo as it is.
+                _manipulatorMode = true;
+                break;
+            }
+        }
+    }
+
+    const QVector3D unselected = rgb(TrelColorSetting::UNSELECTED_COLOR);
+    const auto addColour = [&unselected](TrelStateSet &set, unsigned value) {
+        set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), unselected), value);
+        set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), unselected), value);
+    };
+    if (mode == 9) {
+        addColour(*d._sceneNode->getOrCreateStateSet(), TrelStateAttribute::OVERRIDE);
+        d._normalIndicatorScale = 10.0f;
+        updateNormalIndicatorScale();
+    } else {
+        addColour(*d._sceneNode->getOrCreateStateSet(), TrelStateAttribute::ON);
+    }
+
+    if (mode == 6) {
+        scene.setSupportEditShowEnable(true);
+        d._hemispheroidIndicatorScale = 5.0f;
+        updateHemispheroidIndicatorScale();
+    } else {
+        scene.setSupportEditShowEnable(false);
+    }
+    if (mode != 13 && mode != 18 && mode != 19)
+        unSelectModelTrangleFace(1);
+    d._supportManager->setCurrentOperationMode(mode);
+    update();
+}

@@ -1,0 +1,461 @@
+// Colour-id picking, click and rubber-band selection, ray casts and the hover.
+
+#include "render/TrelBillBoard.h"
+#include "render/TrelPickColor.h"
+#include "render/TrelPickVistors.h"
+#include "render/TrelPickingFramebuffer.h"
+#include "render/TrelSceneNode.h"
+#include "scene/TrelColorSetting.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelHemispheroidIndicator.h"
+#include "scenegraph/TrelNormalIndicator.h"
+#include "scenegraph/TrelPositionAttitudeTransfrom.h"
+#include "scenegraph/TrelStateSet.h"
+#include "scenegraph/Uniform.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportPickVistors.h"
+#include "view/TrelTrackBall.h"
+#include "view/TrelTriangleIntersectVistor.h"
+#include "view/TrelViewInputRules.h"
+#include "view/TrelViewNeighbours.h"
+#include "view/TrelWorldView.h"
+#include "view/TrelWorldViewPrivate.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QOpenGLShaderProgram>
+
+#include <algorithm>
+
+using TrelViewInputRules::roundedPosition;
+
+namespace {
+
+const QColor kBackground(26, 26, 26);
+const QColor kWhite(255, 255, 255);
+
+QVector3D rgb(const QColor &c)
+{
+    return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF()));
+}
+
+void setMaterialColour(TrelStateSet &set, const QColor &colour)
+{
+    set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), rgb(colour)),
+                   TrelStateAttribute::ON);
+    set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), rgb(colour)),
+                   TrelStateAttribute::ON);
+}
+
+} // namespace
+
+namespace {
+
+TrelPickingFramebuffer &targetOf(std::unique_ptr<TrelPickingFramebuffer> &slot)
+{
+    if (!slot) {
+        slot = std::make_unique<TrelPickingFramebuffer>();
+        slot->setKeepTarget(true);
+    }
+    return *slot;
+}
+
+} // namespace
+
+TrelModelInstance *TrelWorldView::getInstanceByScreen(QPoint pos)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
+        return nullptr;
+    d._pickProgram->bind();
+    TrelPickedRenderSceneVistor visitor;
+    visitor.setShaderProgram(d._pickProgram.data());
+    visitor.pushProjectionMatrix(d._projectionMatrix);
+    visitor.pushModelViewMatrix(d._viewMatrix);
+    d._root->accept(visitor);
+    // Widget rows: the target reads row height - 1 - y itself.
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    return pixel.isValid() ? visitor.queryPickedInstance(pixel) : nullptr;
+}
+
+TrelBillBoard *TrelWorldView::getBillboardByScreen(const QPoint &pos)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
+        return nullptr;
+    d._pickProgram->bind();
+    TrelPickBillboradVistor visitor;
+    visitor.setProgram(d._pickProgram.data());
+    visitor.setProjectionMatrix(d._projectionMatrix);
+    visitor.setViewMatrix(d._viewMatrix);
+    d._root->accept(visitor);
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    return pixel.isValid() ? visitor.queryPickedBillboard(pixel) : nullptr;
+}
+
+TrelWorldView::CylinderAxis TrelWorldView::getCylinderByScreen(const QPoint &pos)
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (!d._trackBall->isShown())
+        return NONE_AXIS;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
+        return NONE_AXIS;
+    d._pickProgram->bind();
+    TrelPickTrackBallVistor visitor;
+    visitor.setProgram(d._pickProgram.data());
+    visitor.setProjectionMatrix(d._projectionMatrix);
+    visitor.setViewMatrix(d._viewMatrix);
+    d._root->accept(visitor);
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    return TrelViewInputRules::decodeRing(pixel);
+}
+
+TrelSupportInstance *TrelWorldView::getSupportByScreen(QPoint pos, bool ignoreTransparency)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
+        return nullptr;
+    d._pickProgram->bind();
+    TrelPickSupportsVistor visitor;
+    visitor.setPProgram(d._pickProgram.data());
+    visitor.setIgnoreAlpha(ignoreTransparency);
+    visitor.setTransparency(d._sceneNode->getSupportColorAlpha());
+    visitor.pushProjectionMatrix(d._projectionMatrix);
+    visitor.pushModelViewMatrix(d._viewMatrix);
+    d._root->accept(visitor);
+    visitor.popModelViewMatrix();
+    visitor.popProjectionMatrix();
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    return pixel.isValid() ? visitor.queryPickedSupport(pixel) : nullptr;
+}
+
+// --- selection -------------------------------------------------------------------------
+
+void TrelWorldView::dotSelectInstance(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    d._pickedInstance = getInstanceByScreen(roundedPosition(event->position()));
+    TrelModelInstance *const instance = d._pickedInstance;
+    if (!instance)
+        return;
+    const bool controlOnly = QGuiApplication::keyboardModifiers() == Qt::ControlModifier;
+    TrelModelInstanceManager &manager = *d._instanceManager;
+    if (manager.getSelectedInstance().contains(instance)) {
+        if (controlOnly)
+            manager.deselectInstances({instance});
+    } else if (controlOnly) {
+        manager.appendSelectInstance(instance);
+    } else {
+        manager.selectInstanceWithClear(instance);
+    }
+}
+
+void TrelWorldView::calculateRectBound()
+{
+    TrelWorldViewPrivate &d = *_d;
+    const TrelViewInputRules::RubberBand band =
+        TrelViewInputRules::rubberBandRect(d._pressPos, d._movePos, width(), height());
+    d._rubberBandRect = QRect(band.maxCorner, band.minCorner);
+}
+
+QList<TrelModelInstance *> TrelWorldView::boxSelectInstances(QMouseEvent *)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!d._pickProgram || !target.begin(QSize(width(), height()), kWhite))
+        return {};
+    d._pickProgram->bind();
+    TrelPickedRenderSceneVistor visitor;
+    visitor.setShaderProgram(d._pickProgram.data());
+    visitor.pushProjectionMatrix(d._projectionMatrix);
+    visitor.pushModelViewMatrix(d._viewMatrix);
+    d._root->accept(visitor);
+    const TrelViewInputRules::RubberBand band{d._rubberBandRect.topLeft(), d._rubberBandRect.bottomRight()};
+    QList<QColor> colours = target.readDistinctColors(TrelViewInputRules::rubberBandReadRect(band, height()));
+    target.end();
+    colours.removeAll(kWhite);
+    return visitor.queryPickedInstances(colours);
+}
+
+// --- ray casts -------------------------------------------------------------------------
+
+bool TrelWorldView::getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance,
+                                             QVector3D &hit, QVector3D &normal,
+                                             unsigned int &triangle)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelModelInstance *picked = getInstanceByScreen(pos);
+    if (instance)
+        *instance = picked;
+    if (!picked || !d._pickFaceProgram)
+        return false;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!target.begin(QSize(width(), height()), kWhite))
+        return false;
+    d._pickFaceProgram->bind();
+    TrelRenderInstancePickedVistor pass;
+    pass.setProgram(d._pickFaceProgram.data());
+    pass.setProjectionMatrix(d._projectionMatrix);
+    pass.setViewMatrix(d._viewMatrix);
+    pass.setRenderedInstance(picked);
+    d._root->accept(pass);
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    if (!pixel.isValid() || pixel.rgb() == kWhite.rgb())
+        return false;
+    TrelTriangleIntersectVistor probe;
+    probe.setTriangleColor(pixel);
+    probe.setMousePos(QPoint(pos.x(), height() - pos.y()));
+    probe.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
+    picked->accept(probe);
+    if (!probe.found())
+        return false;
+    hit = probe.getIntersection();
+    normal = probe.getNormal();
+    triangle = probe.getTriangleIndex();
+    return true;
+}
+
+bool TrelWorldView::getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance,
+                                             QVector3D &hit, QVector3D &normal)
+{
+    unsigned int triangle = 0;
+    return getLineModelIntersection(pos, instance, hit, normal, triangle);
+}
+
+bool TrelWorldView::getLineModelIntersectionData(const QPoint &pos, TrelModelInstance **instance,
+                                                 QList<QVector3D> &points,
+                                                 QList<QVector3D> &normals, QVector3D &first,
+                                                 int &walked)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelModelInstance *picked = getInstanceByScreen(pos);
+    if (!picked) {
+        if (instance)
+            *instance = nullptr;
+        return false;
+    }
+    const int mirror = picked->getMirrorFlag();
+    if (picked->getName() == QLatin1String("3dfont_modle")) {
+        // The point goes on the model under the text preview.
+        picked->setNodeMask(0);
+        TrelModelInstance *under = getInstanceByScreen(pos);
+        picked->setNodeMask(1);
+        picked = under;
+    }
+    if (instance)
+        *instance = picked;
+    if (!picked || !d._pickFaceProgram)
+        return false;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!target.begin(QSize(width(), height()), kWhite))
+        return false;
+    d._pickFaceProgram->bind();
+    TrelRenderInstancePickedVistor pass;
+    pass.setProgram(d._pickFaceProgram.data());
+    pass.setProjectionMatrix(d._projectionMatrix);
+    pass.setViewMatrix(d._viewMatrix);
+    pass.setRenderedInstance(picked);
+    d._root->accept(pass);
+    const bool toLeft = mirror == 1 || mirror == 2 || mirror == 4 || mirror == 7;
+    const QColor firstColor = target.readPixel(pos.x(), pos.y());
+    const QColor secondColor = target.readPixel(pos.x() + (toLeft ? -5 : 5), pos.y());
+    target.end();
+    if (!firstColor.isValid() || !secondColor.isValid() || firstColor.rgb() == kWhite.rgb()
+        || secondColor.rgb() == kWhite.rgb())
+        return false;
+    TrelSurfaceWalk *walk = TrelViewNeighbours::surfaceWalk;
+    if (!walk)
+        return false;
+    const int y = height() - pos.y();
+    const TrelSurfaceWalk::Result result =
+        walk->walk(*picked, firstColor, QPoint(pos.x(), y), secondColor, QPoint(pos.x() + 5, y),
+                   obtainWorldViewTrayMVPWMatrix());
+    points = result.points;
+    normals = result.normals;
+    first = result.first;
+    walked = result.walked;
+    return !points.isEmpty();
+}
+
+bool TrelWorldView::getLineSupportIntersection(const QPoint &pos, TrelSupportInstance **piece,
+                                               QVector3D &hit, QVector3D &normal,
+                                               bool ignoreTransparency)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelSupportInstance *picked = getSupportByScreen(pos, ignoreTransparency);
+    if (piece)
+        *piece = picked;
+    if (!picked || !d._pickFaceProgram)
+        return false;
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!target.begin(QSize(width(), height()), kWhite))
+        return false;
+    d._pickFaceProgram->bind();
+    TrelRendOneSupportPickVistor pass;
+    pass.setProgram(d._pickFaceProgram.data());
+    pass.setProjectionMatrix(d._projectionMatrix);
+    pass.setViewMatrix(d._viewMatrix);
+    pass.setRenderedSupportInstance(picked);
+    d._root->accept(pass);
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    if (!pixel.isValid() || pixel.rgb() == kWhite.rgb())
+        return false;
+    TrelTriangleIntersectVistor probe;
+    probe.setTriangleColor(pixel);
+    probe.setMousePos(QPoint(pos.x(), height() - pos.y()));
+    probe.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
+    picked->accept(probe);
+    const QVector3D p = probe.getIntersection();
+    if (!probe.found() || std::abs(p.x()) >= d._buildArea.x() / 2.0f
+        || std::abs(p.y()) >= d._buildArea.y() / 2.0f)
+        return false;
+    hit = p;
+    normal = probe.getNormal();
+    return true;
+}
+
+// --- hover -----------------------------------------------------------------------------
+
+void TrelWorldView::instanceRecoverWithHighlight(TrelModelInstance &instance)
+{
+    const bool selected = _d->_instanceManager->getSelectedInstance().contains(&instance);
+    setMaterialColour(*instance.getOrCreateStateSet(), selected ? TrelColorSetting::SELECTED_HIGHLIGHT_COLOR
+                                                                : TrelColorSetting::UNSELECTED_HIGHLIGHT_COLOR);
+}
+
+void TrelWorldView::instanceRecoverWithNoHighlight(TrelModelInstance &instance)
+{
+    const bool selected = _d->_instanceManager->getSelectedInstance().contains(&instance);
+    setMaterialColour(*instance.getOrCreateStateSet(),
+                      selected ? TrelColorSetting::SELECTED_COLOR : TrelColorSetting::UNSELECTED_COLOR);
+}
+
+void TrelWorldView::updateNormalIndicatorScale()
+{
+    const float s = cameraDistanceGammaFilter(_d->_cameraDistance) * _d->_normalIndicatorScale * 0.004f;
+    _d->_normalIndicatorTransform->setScale(QVector3D(s, s, s));
+}
+
+void TrelWorldView::updateHemispheroidIndicatorScale()
+{
+    const float s = cameraDistanceGammaFilter(_d->_cameraDistance) * _d->_hemispheroidIndicatorScale * 0.005f;
+    _d->_hemispheroidIndicatorTransform->setScale(QVector3D(s, s, s));
+}
+
+void TrelWorldView::handleHoverMoved(QMouseEvent *event)
+{
+    TrelWorldViewPrivate &d = *_d;
+    const QPoint p = roundedPosition(event->position());
+    switch (d._operationMode) {
+    case 7:
+        // Placing text under the mouse arrives with the text tool.
+        if (!d._canAddText && d._text3d)
+            d._text3d->isShowFont(true);
+        break;
+    case 9: hoverFaceNormal(p); break;
+    default: break;
+    }
+    switch (d._operationMode) {
+    case 0: case 2: case 3: case 4: case 14: case 16:
+        hoverInstanceRingAndBillboard(p);
+        break;
+    default:
+        break;
+    }
+}
+
+void TrelWorldView::hoverInstanceRingAndBillboard(const QPoint &pos)
+{
+    TrelWorldViewPrivate &d = *_d;
+    makeCurrent();
+    // A hovered model may have left the scene since the last move.
+    if (d._hoveredInstance && !d._instanceManager->getAllInstances().contains(d._hoveredInstance))
+        d._hoveredInstance = nullptr;
+    TrelModelInstance *hit = nullptr;
+    QVector3D point, normal;
+    unsigned int triangle = 0;
+    d._rayHitsModel = getLineModelIntersection(pos, &hit, point, normal, triangle);
+    if (d._hoveredInstance)
+        instanceRecoverWithNoHighlight(*d._hoveredInstance);
+    if (d._rayHitsModel && hit) {
+        instanceRecoverWithHighlight(*hit);
+        d._hoveredInstance = hit;
+    } else {
+        d._hoveredInstance = nullptr;
+    }
+
+    d._hoveredRing = getCylinderByScreen(pos);
+    d._trackBall->setAxisHovered(d._hoveredRing);
+
+    // Every handle not under the mouse loses its hover picture, also when the mouse goes
+    // straight from one handle onto the other.
+    TrelBillBoard *billboard = getBillboardByScreen(pos);
+    if (billboard != d._hoveredBillboard) {
+        if (d._hoveredBillboard)
+            d._hoveredBillboard->setHovered(false);
+        if (billboard)
+            billboard->setHovered(true);
+    }
+    d._hoveredBillboard = billboard;
+}
+
+void TrelWorldView::hoverFaceNormal(const QPoint &pos)
+{
+    TrelWorldViewPrivate &d = *_d;
+    makeCurrent();
+    if (d._hoveredInstance && !d._instanceManager->getAllInstances().contains(d._hoveredInstance)) {
+        d._hoveredInstance = nullptr;
+        d._savedInstanceStateSet.reset();
+    }
+    TrelModelInstance *hit = nullptr;
+    QVector3D point, normal;
+    unsigned int triangle = 0;
+    d._rayHitsModel = getLineModelIntersection(pos, &hit, point, normal, triangle);
+    if (d._rayHitsModel && hit) {
+        d._normalIndicator->setVisible(true);
+        d._hoverPoint = point;
+        d._hoverNormal = normal;
+        d._hoverTriangle = int(triangle);
+        d._normalIndicatorTransform->setPosition(point);
+        d._normalIndicatorTransform->setAttitude(QQuaternion::rotationTo(QVector3D(0, 0, 1), normal));
+        d._normalIndicator->getOrCreateStateSet()->addUniform(
+            QSharedPointer<Uniform>::create(QStringLiteral("color"), QVector4D(1.0f, 0.5f, 0.0f, 1.0f)));
+        if (hit != d._hoveredInstance) {
+            restoreFaceHoverStateSet();
+            d._savedInstanceStateSet = hit->getOrCreateStateSet();
+            hit->setStateSet(d._hoveredInstanceStateSet);
+            d._hoveredInstance = hit;
+        }
+    } else {
+        d._normalIndicator->setVisible(false);
+        restoreFaceHoverStateSet();
+    }
+}
+
+void TrelWorldView::restoreFaceHoverStateSet()
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (!d._savedInstanceStateSet)
+        return;
+    if (d._hoveredInstance && d._hoveredInstance->getStateSet() == d._hoveredInstanceStateSet)
+        d._hoveredInstance->setStateSet(d._savedInstanceStateSet);
+    d._savedInstanceStateSet.reset();
+    d._hoveredInstance = nullptr;
+}
+
+void TrelWorldView::setHandlesVisible(bool visible)
+{
+    _d->_moveIndicator->setVisible(visible);
+    _d->_scaleIndicator->setVisible(visible);
+}

@@ -1,0 +1,336 @@
+#include "TrelTestMain.h"
+#include "ViewTestScene.h"
+
+#include "render/TrelDragRect.h"
+#include "render/TrelSceneNode.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelTrackBall.h"
+#include "view/TrelViewNeighbours.h"
+
+#include <QKeyEvent>
+
+using namespace ViewTest;
+
+namespace {
+
+// Records what the mode changes ask of the text preview and the gum lines.
+struct FakeText : TrelText3dModelInstance
+{
+    int hidden = 0;
+    int deleted = 0;
+    void isShowFont(bool show) override { hidden += show ? 0 : 1; }
+    void deleteFont() override { ++deleted; }
+};
+
+struct FakeGumLines : TrelGumLineManager
+{
+    int cleared = 0;
+    void setContainerNode(const QSharedPointer<TrelGroup> &) override {}
+    void clearPoint() override { ++cleared; }
+};
+
+QStringList *g_messages = nullptr;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (g_messages)
+        g_messages->append(message);
+}
+
+struct MessageRecorder
+{
+    QStringList messages;
+    QtMessageHandler previous;
+    MessageRecorder() : previous(qInstallMessageHandler(recordMessage)) { g_messages = &messages; }
+    ~MessageRecorder()
+    {
+        qInstallMessageHandler(previous);
+        g_messages = nullptr;
+    }
+    int count(const QString &text) const { return int(messages.filter(text).size()); }
+};
+
+void key(QWidget *w, QEvent::Type type, int key, bool autoRepeat = false)
+{
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+class tst_ViewRouting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void clickOnEmptySpace_data();
+    void clickOnEmptySpace();
+    void dragOnEmptySpace_data();
+    void dragOnEmptySpace();
+    void rightClick_data();
+    void rightClick();
+    void arrowKeys();
+    void altWithAutoRepeat();
+    void escapeAndDelete();
+    void modeChanges();
+    void droppedEvents();
+
+private:
+    FakeText m_text;
+    FakeGumLines m_gum;
+};
+
+void tst_ViewRouting::init()
+{
+    m_text = FakeText();
+    m_gum = FakeGumLines();
+    TrelViewNeighbours::text3d = &m_text;
+    TrelViewNeighbours::gumLineManager = &m_gum;
+}
+
+void tst_ViewRouting::cleanup()
+{
+    TrelViewNeighbours::text3d = nullptr;
+    TrelViewNeighbours::gumLineManager = nullptr;
+}
+
+void tst_ViewRouting::clickOnEmptySpace_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("deselects");
+    for (int mode : {1, 2, 3, 4, 5, 12, 14, 15, 16, 20, 22})
+        QTest::addRow("mode %d", mode) << mode << true;
+    for (int mode : {8, 9, 17, 19, 21, 30, -1})
+        QTest::addRow("mode %d", mode) << mode << false;
+}
+
+void tst_ViewRouting::clickOnEmptySpace()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, deselects);
+    Scene s;
+    QVERIFY(s.open());
+    TrelModelInstance *cube = s.addCube(20, 0, 0);
+    click(&s.view(), s.pixelOf(QVector3D(0, 0, 20)));
+    QCOMPARE(s.selected(), QList<TrelModelInstance *>{cube});
+    s.view().onOperationModeChanged(mode);
+    Scene::manager()->selectInstanceWithClear(cube); // a mode may keep only some selected
+    click(&s.view(), s.pixelOf(QVector3D(0, 70, 0)));
+    QCOMPARE(s.selected().isEmpty(), deselects);
+}
+
+void tst_ViewRouting::dragOnEmptySpace_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("band");
+    QTest::newRow("move") << 2 << true;
+    for (int mode : {6, 7, 8, 9, 17, 21})
+        QTest::addRow("mode %d", mode) << mode << false;
+}
+
+void tst_ViewRouting::dragOnEmptySpace()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, band);
+    Scene s;
+    QVERIFY(s.open());
+    TrelModelInstance *cube = s.addCube(20, 0, 0);
+    s.view().onOperationModeChanged(mode);
+    TrelWorldView &v = s.view();
+    const QPoint from = s.pixelOf(QVector3D(-50, -50, 0)), to = s.pixelOf(QVector3D(50, 50, 0));
+    sendMouse(&v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(&v, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(s.d()._dragRect->getVisible(), band);
+    QCOMPARE(s.selected().contains(cube), band);
+    sendMouse(&v, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!s.d()._dragRect->getVisible());
+}
+
+void tst_ViewRouting::rightClick_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QPoint>("moved");
+    QTest::addColumn<int>("menus");
+    QTest::newRow("selected model") << 2 << true << QPoint() << 1;
+    QTest::newRow("moved one pixel") << 2 << true << QPoint(1, 0) << 0;
+    QTest::newRow("unselected model") << 2 << false << QPoint() << 0;
+    QTest::newRow("automatic supports") << 5 << true << QPoint() << 0;
+    QTest::newRow("support editing") << 6 << true << QPoint() << 0;
+    QTest::newRow("scan to model") << 13 << true << QPoint() << 0;
+    QTest::newRow("slice") << 20 << true << QPoint() << 1;
+}
+
+void tst_ViewRouting::rightClick()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, selected);
+    QFETCH(QPoint, moved);
+    QFETCH(int, menus);
+    Scene s;
+    QVERIFY(s.open());
+    TrelModelInstance *cube = s.addCube(20, 0, 0);
+    TrelWorldView &v = s.view();
+    v.onOperationModeChanged(mode);
+    if (selected)
+        Scene::manager()->selectInstanceWithClear(cube);
+    QSignalSpy menu(&v, &TrelWorldView::rightBtnClicked);
+    const QPoint p = s.pixelOf(QVector3D(0, 0, 20));
+    sendMouse(&v, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+    sendMouse(&v, QEvent::MouseButtonRelease, p + moved, Qt::RightButton, Qt::NoButton);
+    QCOMPARE(menu.size(), menus);
+    if (menus)
+        QCOMPARE(menu.at(0).at(0).toPoint(), v.mapToGlobal(p));
+    QCOMPARE(s.selected().contains(cube), selected); // a right click selects nothing
+}
+
+void tst_ViewRouting::arrowKeys()
+{
+    Scene s;
+    QVERIFY(s.open());
+    TrelModelInstance *cube = s.addCube(20, 0, 0);
+    TrelWorldView &v = s.view();
+    const QVector3D start = cube->getPosition();
+    key(&v, QEvent::KeyPress, Qt::Key_Up);
+    QCOMPARE(cube->getPosition(), start); // nothing selected
+    Scene::manager()->selectInstanceWithClear(cube);
+    key(&v, QEvent::KeyPress, Qt::Key_Up);
+    key(&v, QEvent::KeyRelease, Qt::Key_Up);
+    // Looking straight down, up on the screen is +y on the tray.
+    QVERIFY((cube->getPosition() - (start + QVector3D(0, 1, 0))).length() < 1e-4f);
+
+    // Turned by a quarter about the vertical: up on the screen is -x.
+    s.d()._camera->setAttitude(QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
+    s.paint();
+    key(&v, QEvent::KeyPress, Qt::Key_Up);
+    const QVector3D step = cube->getPosition() - (start + QVector3D(0, 1, 0));
+    QVERIFY(std::abs(step.length() - 1.0f) < 1e-4f);
+    QVERIFY(std::abs(step.z()) < 1e-6f);
+
+    // Not in rotation mode.
+    v.onOperationModeChanged(3);
+    const QVector3D before = cube->getPosition();
+    key(&v, QEvent::KeyPress, Qt::Key_Left);
+    QCOMPARE(cube->getPosition(), before);
+}
+
+void tst_ViewRouting::altWithAutoRepeat()
+{
+    Scene s;
+    QVERIFY(s.open());
+    TrelWorldView &v = s.view();
+    TrelSupportManager *supports = v.getSupportManager();
+    MessageRecorder log;
+    key(&v, QEvent::KeyPress, Qt::Key_Alt);
+    QVERIFY(supports->getSupportGrowVertical());
+    for (int k = 0; k < 3; ++k) {
+        key(&v, QEvent::KeyRelease, Qt::Key_Alt, true);
+        key(&v, QEvent::KeyPress, Qt::Key_Alt, true);
+        QVERIFY(supports->getSupportGrowVertical());
+    }
+    key(&v, QEvent::KeyRelease, Qt::Key_Alt);
+    QVERIFY(!supports->getSupportGrowVertical());
+    QCOMPARE(log.count(QStringLiteral("onKeyPressAlt_Growing")), 1);
+    QCOMPARE(log.count(QStringLiteral("onKeyReleaseAlt_Growing")), 1);
+
+    key(&v, QEvent::KeyPress, Qt::Key_Shift);
+    QVERIFY(supports->isShiftKeyPressed());
+    key(&v, QEvent::KeyRelease, Qt::Key_Shift);
+    QVERIFY(!supports->isShiftKeyPressed());
+}
+
+void tst_ViewRouting::escapeAndDelete()
+{
+    Scene s;
+    QVERIFY(s.open());
+    TrelWorldView &v = s.view();
+    QSignalSpy defaults(&v, &TrelWorldView::sig_defaultOperateState);
+    MessageRecorder log;
+    key(&v, QEvent::KeyPress, Qt::Key_Escape);
+    QCOMPARE(defaults.size(), 1);
+    key(&v, QEvent::KeyPress, Qt::Key_Delete);
+    QCOMPARE(log.count(QStringLiteral("deleting supports")), 0);
+
+    v.onOperationModeChanged(6);
+    key(&v, QEvent::KeyPress, Qt::Key_Escape);
+    QCOMPARE(defaults.size(), 1);
+    QCOMPARE(log.count(QStringLiteral("drawing supports")), 1);
+    key(&v, QEvent::KeyPress, Qt::Key_Delete);
+    QCOMPARE(log.count(QStringLiteral("deleting supports")), 1);
+    key(&v, QEvent::KeyPress, Qt::Key_Right);
+    QCOMPARE(log.count(QStringLiteral("tilting heads")), 1);
+}
+
+void tst_ViewRouting::modeChanges()
+{
+    Scene s;
+    QVERIFY(s.open());
+    TrelWorldView &v = s.view();
+    TrelWorldViewPrivate &d = s.d();
+    // The start runs as a change to 0 does.
+    QCOMPARE(v.operationMode(), 2);
+    QVERIFY(v.isDefaultModeRequested());
+
+    TrelModelInstance *a = s.addCube(10, -40, 0);
+    TrelModelInstance *b = s.addCube(10, 0, 0);
+    TrelModelInstance *c = s.addCube(10, 40, 0);
+    Scene::manager()->selectInstanceWithClear(a);
+    Scene::manager()->appendSelectInstance(b);
+    Scene::manager()->appendSelectInstance(c);
+    v.onOperationModeChanged(10);
+    QCOMPARE(s.selected(), QList<TrelModelInstance *>{a});
+    QVERIFY(!d._trackBall->isVisible());
+
+    // Every change but to text removes the text preview.
+    const int deleted = m_text.deleted;
+    v.onOperationModeChanged(7);
+    QCOMPARE(m_text.deleted, deleted);
+    for (int mode : {3, 5, 6, 9, 30})
+        v.onOperationModeChanged(mode);
+    QCOMPARE(m_text.deleted, deleted + 5);
+    QCOMPARE(m_text.hidden, deleted + 5);
+    QCOMPARE(v.getSupportManager()->currentOperationMode(), 30);
+
+    v.onOperationModeChanged(0);
+    QCOMPARE(v.operationMode(), 2);
+    QVERIFY(v.isDefaultModeRequested());
+    QVERIFY(d._trackBall->isVisible());
+    v.onOperationModeChanged(5);
+    QVERIFY(!v.isDefaultModeRequested());
+    QVERIFY(!d._trackBall->isVisible());
+    QVERIFY(d._sceneNode->getSupportAreaEnable());
+    v.onOperationModeChanged(3);
+    QVERIFY(d._trackBall->isVisible());
+    QVERIFY(!d._sceneNode->getSupportAreaEnable());
+
+    // A press clears the picked gum-line points, except in split and scan to model.
+    const int cleared = m_gum.cleared;
+    click(&v, QPoint(3, 3));
+    QCOMPARE(m_gum.cleared, cleared + 1);
+    v.onOperationModeChanged(11);
+    click(&v, QPoint(3, 3));
+    QCOMPARE(m_gum.cleared, cleared + 1);
+}
+
+void tst_ViewRouting::droppedEvents()
+{
+    Scene s;
+    QVERIFY(s.open());
+    TrelModelInstance *cube = s.addCube(20, 0, 0);
+    Scene::manager()->selectInstanceWithClear(cube);
+    TrelWorldView &v = s.view();
+    const QPoint empty = s.pixelOf(QVector3D(0, 70, 0));
+    // A release without a press, and a middle click, leave the selection alone.
+    sendMouse(&v, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::NoButton);
+    click(&v, empty, Qt::MiddleButton);
+    QCOMPARE(s.selected(), QList<TrelModelInstance *>{cube});
+    // Left button disabled: no selection change.
+    v.setLeftButtonEnabled(false);
+    click(&v, empty);
+    QCOMPARE(s.selected(), QList<TrelModelInstance *>{cube});
+    v.setLeftButtonEnabled(true);
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_ViewRouting)
+#include "tst_viewrouting_gl.moc"
