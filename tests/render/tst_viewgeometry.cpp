@@ -277,8 +277,11 @@ void tst_ViewGeometry::billboardRadiusAndDrag()
     QCOMPARE(set->getMode(GL_DEPTH_TEST), unsigned(TrelStateAttribute::OFF));
     QVERIFY(set->getTextureAttribute(0, TrelStateAttribute::TEXTURE));
 
-    // A window matrix that maps the plane z = 0 one to one: pixels are plane units.
-    board.setMVPWMatrix(QMatrix4x4());
+    // A window matrix that maps the plane z = 0 one to one (pixels are plane units) and
+    // looks down on it through a depth range of 2000, as the view's does.
+    QMatrix4x4 window;
+    window.scale(1.0f, 1.0f, -1.0f / 2000.0f);
+    board.setMVPWMatrix(window);
     QMatrix4x4 mv;
     board.computeMatrix(mv, QVector3D());
     board.onMoving(QPoint(4, 7));
