@@ -2,6 +2,7 @@
 
 #include "meshfix/Hollowing.h"
 #include "meshfix/TrelHollowJob.h"
+#include "meshlib/TrelSoupRepair.h"
 #include "meshlib/TriangleMesh.h"
 
 #include "scene/TrelGetModelDataVisitor.h"
@@ -141,7 +142,7 @@ QList<trelHollow::Source> trelHollow::takeSelection() const
 }
 
 trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness,
-                                          TrelProgressHandler *handler)
+                                          TrelProgressHandler *handler, bool repair)
 {
     Outcome outcome;
     auto report = [handler](int eighths) { handler->update(float(eighths) / 8.0f); };
@@ -157,14 +158,14 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
             outcome.error = result.error;
             return outcome;
         }
-        // The closed-mesh repair of the result belongs to the mesh tools, which have no
-        // repair here yet; the loader is told not to remove intersecting faces.
+        // A shell that the repair leaves closed may have its intersecting faces removed.
+        const bool closed = repair && repairModelData(*result.mesh);
         TrelModelLoader loader;
         loader.setProgressHandler(handler);
         connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
                 &trelHollow::BoolOperateModelFinished, Qt::DirectConnection);
         outcome.created = loader.AdjustModelDataForBoolOperation(
-            {result.mesh}, false, source.position, {source.name}, false, source.attitude,
+            {result.mesh}, closed, source.position, {source.name}, false, source.attitude,
             source.scale);
         report(7);
         if (outcome.created.isEmpty())
@@ -198,7 +199,8 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
     {
         EighthsProgress progress;
         if (sources.size() == 1) {
-            const Outcome outcome = hollowOne(sources.first(), thickness, progress.handler());
+            const Outcome outcome
+                = hollowOne(sources.first(), thickness, progress.handler(), true);
             error = outcome.error;
             created = outcome.created;
             if (error.isEmpty())

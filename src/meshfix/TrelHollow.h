@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshfix/TrelInstancePointer.h"
 #include "modelio/TrelModelLoader.h"
 
 #include <QList>
@@ -11,10 +12,6 @@ class TrelModelData;
 class TrelModelInstance;
 class TrelModelInstanceManager;
 class TrelProgressHandler;
-
-// Instances travel through queued signals by identity only.
-Q_DECLARE_OPAQUE_POINTER(TrelModelInstance *)
-Q_DECLARE_METATYPE(TrelModelInstance *)
 
 // Turns one placed model into a hollow shell: the model's own surface followed by the inner
 // wall, loaded as a new instance at the source's placement, with the source's removal asked
@@ -78,8 +75,10 @@ private:
     // Runs on the manager's thread and waits for it.
     QList<Source> takeSelection() const;
     Source takeInstance(TrelModelInstance *ins, bool nameFromEntry) const;
-    // Steps 1 to 8 on one model; progress goes to handler in eighths.
-    Outcome hollowOne(const Source &source, double thickness, TrelProgressHandler *handler);
+    // Steps 1 to 8 on one model; progress goes to handler in eighths. With repair the
+    // shell goes through the soup repair before it is loaded.
+    Outcome hollowOne(const Source &source, double thickness, TrelProgressHandler *handler,
+                      bool repair = false);
 
     TrelModelInstanceManager *m_manager = nullptr;
 };

@@ -16,6 +16,8 @@ enum class TrelCgalStatus {
     InvalidInput,
     // The repaired triangle soup is not a manifold, consistently oriented polygon mesh.
     InvalidSoup,
+    // CGAL gave up: out of memory or an internal failure.
+    Failed,
 };
 
 // The user-facing text of a status; empty for Ok.

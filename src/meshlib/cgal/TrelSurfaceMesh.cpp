@@ -13,6 +13,10 @@ QString trelCgalStatusText(TrelCgalStatus status)
     case TrelCgalStatus::InvalidSoup:
         return QStringLiteral("Input soup needs to define a valid polygon mesh! See "
                               "is_polygon_soup_a_polygon_mesh() for further information.");
+    case TrelCgalStatus::Failed:
+        return QCoreApplication::translate("TrelCgal",
+                                           "The mesh could not be repaired (out of memory or "
+                                           "an internal failure).");
     }
     return {};
 }

@@ -1,0 +1,187 @@
+// Both repair jobs on the shared defective dental arch (about 566k triangles with dropped,
+// flipped, doubled and moved triangles), loaded through the model loader as a file would
+// be: the half-edge repair step by step, and the polygon-soup repair stage by stage. Reports
+// wall time per step, the peak resident memory of each job and what is left open.
+//
+// Usage: bench_meshrepair [along across]      (default: 1400 200)
+
+#include "ArchMesh.h"
+
+#include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshlib/TrelMeshRebuild.h"
+#include "meshlib/TrelSoupRepair.h"
+#include "modelio/TrelModelLoader.h"
+#include "scene/TrelModelData.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+long rssKb(const char *field)
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long value = 0;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, n) == 0)
+            value = std::atol(line + n);
+    std::fclose(status);
+    return value;
+}
+
+void resetPeak()
+{
+    malloc_trim(0);
+    if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+QSharedPointer<TrelModelData> copyOf(const TrelModelData &mesh)
+{
+    auto copy = QSharedPointer<TrelModelData>::create();
+    copy->setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh.getVertexArray()));
+    copy->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh.getIndexArray()));
+    copy->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(*mesh.getPickedFaceArray()));
+    TrelMeshRebuild::all(*copy);
+    return copy;
+}
+
+int openHalfEdges(const TrelModelData &mesh)
+{
+    int n = 0;
+    for (const HalfEdge &e : *mesh.getHalfEdgeArray())
+        n += e.mirror < 0;
+    return n;
+}
+
+void halfEdgeJob(const TrelModelData &loaded)
+{
+    const auto mesh = copyOf(loaded);
+    std::printf("\nhalf-edge repair: %lld triangles, %d open half-edges\n",
+                (long long)(mesh->getIndexArray()->size() / 3), openHalfEdges(*mesh));
+    resetPeak();
+    const long base = rssKb("VmRSS:");
+    TrelHalfEdgeRepair repair;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps{
+        {"check input", [&] { repair.setMesh(*mesh); }},
+        {"split into parts", [&] { repair.SplitMesh2Parts(); }},
+        {"duplicate triangles", [&] { repair.RemoveDoubleTri(); }},
+        {"flipped triangles", [&] { repair.FixFlippedTri(); }},
+        {"open edges", [&] { repair.CheckNoPair(); }},
+        {"weld nearby", [&] { repair.CheckNearby(); }},
+        {"drop triangles", [&] { repair.dropTriangles(); }},
+        {"find holes", [&] { repair.identifyHoles(); }},
+        {"fill holes", [&] { repair.trianglulateHoles(); }},
+        {"rebuild topology", [&] { repair.rebuildTopology(); }},
+    };
+    double total = 0;
+    for (const Step &step : steps) {
+        const auto t0 = Clock::now();
+        const qsizetype holesBefore = repair.holes.size();
+        step.run();
+        const double s = seconds(t0, Clock::now());
+        total += s;
+        std::printf("  %-20s %8.3f s", step.name, s);
+        if (step.name == std::string("open edges")) {
+            qsizetype open = 0;
+            for (const auto &list : repair.openEdges)
+                open += list.size();
+            std::printf("   %lld open half-edges in %lld parts", (long long)open,
+                        (long long)repair.openEdges.size());
+        }
+        if (step.name == std::string("find holes"))
+            std::printf("   %lld holes", (long long)(repair.holes.size() - holesBefore));
+        std::printf("\n");
+    }
+    std::printf("  %-20s %8.3f s   peak %.0f MB above the input, %lld triangles, %d open "
+                "half-edges, %d holes over the cap\n",
+                "total", total, double(rssKb("VmHWM:") - base) / 1024.0,
+                (long long)(mesh->getIndexArray()->size() / 3), openHalfEdges(*mesh),
+                repair.holesLeftOpen);
+}
+
+void soupJob(const TrelModelData &loaded)
+{
+    const auto mesh = copyOf(loaded);
+    std::printf("\npolygon-soup repair\n");
+    resetPeak();
+    const long base = rssKb("VmRSS:");
+    const char *names[] = {"read soup", "repair and orient", "surface mesh", "boundary cycles",
+                           "fill holes", "write back"};
+    const float ends[] = {0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 1.0f};
+    std::vector<Clock::time_point> marks{Clock::now()};
+    size_t next = 0;
+    TrelSoupRepairOptions options;
+    options.progress = [&](float f) {
+        while (next < 6 && f >= ends[next]) {
+            marks.push_back(Clock::now());
+            ++next;
+        }
+    };
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
+    for (size_t k = 0; k + 1 < marks.size(); ++k)
+        std::printf("  %-20s %8.3f s\n", names[k], seconds(marks[k], marks[k + 1]));
+    std::printf("  %-20s %8.3f s   peak %.0f MB above the input, %lld triangles, closed %s, "
+                "%d holes, %d left open\n",
+                "total", seconds(marks.front(), marks.back()),
+                double(rssKb("VmHWM:") - base) / 1024.0,
+                (long long)(mesh->getIndexArray()->size() / 3), result.closed ? "yes" : "no",
+                result.holes, result.holesLeftOpen);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int along = argc > 2 ? std::atoi(argv[1]) : 1400;
+    const int across = argc > 2 ? std::atoi(argv[2]) : 200;
+    const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(along, across);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("arch.stl"));
+    if (!TrelBench::writeBinaryStl(path.toStdString(), TrelBench::defectiveSoup(arch))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    TrelModelLoader loader;
+    const auto t0 = Clock::now();
+    const QSharedPointer<TrelModelData> loaded = loader.GetModelFromFile(path);
+    if (!loaded) {
+        std::fprintf(stderr, "cannot load the arch\n");
+        return 1;
+    }
+    std::printf("defective arch loaded in %.3f s\n", seconds(t0, Clock::now()));
+    halfEdgeJob(*loaded);
+    soupJob(*loaded);
+    return 0;
+}

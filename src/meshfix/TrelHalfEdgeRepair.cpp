@@ -1,0 +1,829 @@
+#include "meshfix/TrelHalfEdgeRepair.h"
+
+#include "meshlib/TrelMeshRebuild.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelTriangleCheckFunctor.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelProgressHandler.h"
+#include "scenegraph/TriangleFunctor.h"
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QVector2D>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TrelModelRepair", text);
+}
+
+bool finitePoint(const QVector3D &p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+void report(TrelProgressHandler *handler, float value)
+{
+    if (handler)
+        handler->updateProgress(value);
+}
+
+// Points by grid cell, for the searches that compare positions within a small tolerance:
+// a point within the cell size of another lies in one of the 27 cells around it.
+class PointGrid
+{
+public:
+    explicit PointGrid(double cell)
+        : m_cell(cell)
+    {}
+
+    void insert(const QVector3D &p, int item)
+    {
+        if (finitePoint(p))
+            m_cells[key(cellOf(p.x()), cellOf(p.y()), cellOf(p.z()))].push_back(item);
+    }
+
+    // Calls visit for every item inserted near p, cell by cell.
+    template<typename Visit>
+    void near(const QVector3D &p, Visit visit) const
+    {
+        if (!finitePoint(p))
+            return;
+        const qint64 x = cellOf(p.x()), y = cellOf(p.y()), z = cellOf(p.z());
+        for (qint64 dx = -1; dx <= 1; ++dx)
+            for (qint64 dy = -1; dy <= 1; ++dy)
+                for (qint64 dz = -1; dz <= 1; ++dz) {
+                    const auto it = m_cells.find(key(x + dx, y + dy, z + dz));
+                    if (it == m_cells.end())
+                        continue;
+                    for (int item : it->second)
+                        visit(item);
+                }
+    }
+
+private:
+    qint64 cellOf(float v) const
+    {
+        const double c = std::floor(double(v) / m_cell);
+        // Far-away points share the outermost cells; the exact test still decides.
+        return qint64(std::clamp(c, -1e15, 1e15));
+    }
+    static quint64 key(qint64 x, qint64 y, qint64 z)
+    {
+        quint64 h = quint64(x) * 0x9E3779B97F4A7C15ull;
+        h ^= quint64(y) + 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+        h ^= quint64(z) + 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+        return h;
+    }
+
+    double m_cell;
+    // Cells that collide in the key only cost extra candidates.
+    std::unordered_map<quint64, std::vector<int>> m_cells;
+};
+
+// Lists up to this long are searched in order; longer ones through a grid.
+constexpr int smallList = 32;
+
+} // namespace
+
+TrelHalfEdgeRepair::TrelHalfEdgeRepair(int maxHoleEdges)
+    : m_maxHoleEdges(maxHoleEdges)
+{}
+
+unsigned TrelHalfEdgeRepair::next(unsigned h) const
+{
+    return (*m_mesh->getHalfEdgeArray())[h].next;
+}
+
+unsigned TrelHalfEdgeRepair::vertexOf(unsigned h) const
+{
+    return (*m_mesh->getHalfEdgeArray())[h].vertex;
+}
+
+QVector3D TrelHalfEdgeRepair::position(unsigned h) const
+{
+    return m_mesh->getVertexArray()->at(vertexOf(h));
+}
+
+bool TrelHalfEdgeRepair::marked(unsigned h) const
+{
+    return (*m_mesh->getHalfEdgeArray())[h].visited;
+}
+
+void TrelHalfEdgeRepair::setMark(unsigned h, bool on)
+{
+    (*m_mesh->getHalfEdgeArray())[h].visited = on;
+}
+
+void TrelHalfEdgeRepair::addRemoval(unsigned triangle)
+{
+    if (m_inRemoval.size() <= triangle)
+        m_inRemoval.resize(size_t(triangle) + 1, 0);
+    if (m_inRemoval[triangle])
+        return;
+    m_inRemoval[triangle] = 1;
+    removal.append(triangle);
+}
+
+bool TrelHalfEdgeRepair::setMesh(TrelModelData &mesh, QString *why)
+{
+    const auto refuse = [why](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    QList<QVector3D> *vertices = mesh.getVertexArray();
+    QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!vertices || !indices)
+        return refuse(tr("The mesh has no triangles."));
+    if (indices->size() % 3 != 0)
+        return refuse(tr("The number of triangle corners is not a multiple of three."));
+    const unsigned vertexCount = unsigned(vertices->size());
+    if (std::any_of(indices->cbegin(), indices->cend(),
+                    [vertexCount](unsigned v) { return v >= vertexCount; }))
+        return refuse(tr("A triangle names a vertex that does not exist."));
+    if (!std::all_of(vertices->cbegin(), vertices->cend(), finitePoint))
+        return refuse(tr("A vertex has coordinates that are not numbers."));
+
+    m_mesh = &mesh;
+    parts.clear();
+    openEdges.clear();
+    holes.clear();
+    removal.clear();
+    m_inRemoval.clear();
+    vertexSets.clear();
+    holesLeftOpen = 0;
+
+    // Every later step trusts the half-edges as names of the index slots.
+    const auto consistent = [&mesh, indices] {
+        const std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray();
+        if (!halfEdges || halfEdges->size() != size_t(indices->size()))
+            return false;
+        const size_t n = halfEdges->size();
+        for (size_t h = 0; h < n; ++h) {
+            const HalfEdge &e = (*halfEdges)[h];
+            const size_t base = h - h % 3;
+            if (e.vertex != indices->at(qsizetype(h)) || e.next != base + (h % 3 + 1) % 3
+                || e.mirror < -1 || (e.mirror >= 0 && size_t(e.mirror) >= n))
+                return false;
+        }
+        if (const QMultiMap<unsigned, unsigned> *overlap = mesh.getOverlapTriangle()) {
+            for (auto it = overlap->cbegin(); it != overlap->cend(); ++it)
+                if (it.key() >= n || it.value() >= n)
+                    return false;
+        }
+        return true;
+    };
+    if (!consistent()) {
+        TriangleIndexFunctor<TrelTriangleCheckFunctor> check;
+        auto kept = QSharedPointer<QList<unsigned int>>::create();
+        auto picked = QSharedPointer<QList<QVector2D>>::create();
+        check.indices = kept.data();
+        check.picked = picked.data();
+        mesh.accept(check);
+        if (kept->size() != indices->size()) {
+            mesh.setIndiceArray(kept);
+            mesh.setPickedFaceArray(picked);
+            TrelMeshRebuild::normals(mesh);
+        }
+        TrelMeshRebuild::topology(mesh);
+        TrelMeshRebuild::faces(mesh);
+    }
+    if (!mesh.getOverlapTriangle())
+        mesh.setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
+    return true;
+}
+
+void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
+{
+    parts.clear();
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    for (HalfEdge &e : halfEdges)
+        e.visited = false;
+    const size_t n = halfEdges.size();
+    const auto markTriangle = [this](unsigned h) {
+        setMark(h, true);
+        setMark(next(h), true);
+        setMark(next(next(h)), true);
+    };
+    qsizetype finished = 0;
+    int lastPercent = 0;
+    std::deque<unsigned> queue;
+    for (unsigned i = 0; i < n; ++i) {
+        if (halfEdges[i].visited)
+            continue;
+        markTriangle(i);
+        QList<unsigned int> part;
+        queue.push_back(i);
+        while (!queue.empty()) {
+            const unsigned h = queue.front();
+            queue.pop_front();
+            const unsigned corners[3] = {h, next(h), next(next(h))};
+            for (unsigned x : corners)
+                part.append(x);
+            for (unsigned x : corners) {
+                const qint32 p = halfEdges[x].mirror;
+                if (p >= 0 && !halfEdges[size_t(p)].visited) {
+                    markTriangle(unsigned(p));
+                    queue.push_back(unsigned(p));
+                }
+            }
+            const int percent = int(double(finished + part.size()) * 100.0 / double(n));
+            if (percent > lastPercent) {
+                lastPercent = percent;
+                report(handler, float(percent) * 0.2f / 100.0f);
+            }
+        }
+        finished += part.size();
+        parts.append(part);
+    }
+    for (HalfEdge &e : halfEdges)
+        e.visited = false;
+}
+
+bool TrelHalfEdgeRepair::sameTriangle(unsigned a, unsigned b) const
+{
+    const unsigned first[3] = {vertexOf(a), vertexOf(next(a)), vertexOf(next(next(a)))};
+    const unsigned second[3] = {vertexOf(b), vertexOf(next(b)), vertexOf(next(next(b)))};
+    for (int r = 0; r < 3; ++r) {
+        if (second[0] == first[r] && second[1] == first[(r + 1) % 3]
+            && second[2] == first[(r + 2) % 3])
+            return true;
+    }
+    return false;
+}
+
+void TrelHalfEdgeRepair::RemoveDoubleTri()
+{
+    m_overlap = *m_mesh->getOverlapTriangle();
+    const QList<unsigned int> keys = m_overlap.uniqueKeys();
+    for (unsigned key : keys) {
+        QList<unsigned int> list{key};
+        list += m_overlap.values(key);
+        for (qsizetype j = 0; j < list.size(); ++j) {
+            for (qsizetype l = j + 1; l < list.size(); ++l) {
+                if (!sameTriangle(list[j], list[l]))
+                    continue;
+                addRemoval(list[l] / 3);
+                setMark(list[l], true);
+                m_overlap.remove(key, list[l]);
+            }
+        }
+    }
+}
+
+void TrelHalfEdgeRepair::FixFlippedTri()
+{
+    std::unordered_set<unsigned> grouped;
+    for (auto it = m_overlap.cbegin(); it != m_overlap.cend(); ++it) {
+        grouped.insert(it.key());
+        grouped.insert(it.value());
+    }
+    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    const QList<unsigned int> keys = m_overlap.uniqueKeys();
+    for (unsigned key : keys) {
+        QList<unsigned int> list{key};
+        list += m_overlap.values(key);
+        for (unsigned a : list) {
+            if (marked(a))
+                continue;
+            const unsigned b = next(a), c = next(b);
+            if (!grouped.count(b) || !grouped.count(c))
+                continue;
+            if (halfEdges[a].mirror >= 0 || halfEdges[b].mirror >= 0 || halfEdges[c].mirror >= 0)
+                continue;
+            addRemoval(a / 3);
+            setMark(a, true);
+            if (a == key)
+                m_overlap.remove(key);
+            else
+                m_overlap.remove(key, a);
+        }
+    }
+    m_overlap.clear();
+}
+
+void TrelHalfEdgeRepair::CheckNoPair()
+{
+    openEdges.clear();
+    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    for (const QList<unsigned int> &part : std::as_const(parts)) {
+        QList<unsigned int> open;
+        for (unsigned h : part) {
+            if (!halfEdges[h].visited && halfEdges[h].mirror == -1)
+                open.append(h);
+        }
+        if (open.size() > 1)
+            openEdges.append(open);
+    }
+    parts.clear();
+}
+
+bool TrelHalfEdgeRepair::nearbyPair(unsigned a, unsigned b, float tolerance) const
+{
+    const QVector3D endA = position(a), startA = startPosition(a);
+    const QVector3D endB = position(b), startB = startPosition(b);
+    return (endA - startB).length() < tolerance && (endB - startA).length() < tolerance;
+}
+
+bool TrelHalfEdgeRepair::RepaireNearby(int a, int b, float tolerance)
+{
+    if (!nearbyPair(unsigned(a), unsigned(b), tolerance))
+        return false;
+    const auto weld = [this](unsigned u, unsigned v) {
+        if (u == v)
+            return;
+        vertexSets.makeSet(int(u));
+        vertexSets.makeSet(int(v));
+        vertexSets.doUnion(int(u), int(v));
+    };
+    weld(vertexOf(unsigned(a)), vertexOf(next(next(unsigned(b)))));
+    weld(vertexOf(unsigned(b)), vertexOf(next(next(unsigned(a)))));
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    halfEdges[size_t(a)].mirror = b;
+    halfEdges[size_t(b)].mirror = a;
+    return true;
+}
+
+void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
+{
+    float tolerance = 1e-5f;
+    for (int round = 0; round < 6; ++round) {
+        report(handler, 0.2f + (float(round) / 6.0f) * 0.2f);
+        for (QList<unsigned int> &list : openEdges) {
+            // The first later edge that pairs with the edge at f, in list order: later
+            // edges are looked up by their start near f's end.
+            const int n = int(list.size());
+            std::vector<char> alive(size_t(n), 1);
+            const bool small = n <= smallList;
+            PointGrid grid(double(tolerance) * 1.01);
+            if (!small)
+                for (int l = 0; l < n; ++l)
+                    grid.insert(startPosition(list[l]), l);
+            for (int f = 0; f < n; ++f) {
+                if (!alive[size_t(f)])
+                    continue;
+                int best = std::numeric_limits<int>::max();
+                const auto consider = [&](int l) {
+                    if (l > f && l < best && alive[size_t(l)]
+                        && nearbyPair(list[f], list[l], tolerance))
+                        best = l;
+                };
+                if (small)
+                    for (int l = f + 1; l < n && best == std::numeric_limits<int>::max(); ++l)
+                        consider(l);
+                else
+                    grid.near(position(list[f]), consider);
+                if (best == std::numeric_limits<int>::max())
+                    continue;
+                RepaireNearby(int(list[f]), int(list[best]), tolerance);
+                alive[size_t(f)] = 0;
+                alive[size_t(best)] = 0;
+            }
+            QList<unsigned int> kept;
+            kept.reserve(n);
+            for (int l = 0; l < n; ++l)
+                if (alive[size_t(l)])
+                    kept.append(list[l]);
+            list = kept;
+        }
+        tolerance += 1e-5f;
+    }
+
+    // Every welded vertex takes its set's root, through an index of half-edges by vertex.
+    const std::map<int, TrelUnionFind::Node *> elements = vertexSets.getIdToElement();
+    if (elements.empty())
+        return;
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    QList<unsigned int> &indices = *m_mesh->getIndexArray();
+    const size_t vertexCount = size_t(m_mesh->getVertexArray()->size());
+    std::vector<unsigned> first(vertexCount + 1, 0);
+    for (const HalfEdge &e : halfEdges)
+        ++first[e.vertex + 1];
+    for (size_t v = 0; v < vertexCount; ++v)
+        first[v + 1] += first[v];
+    std::vector<unsigned> byVertex(halfEdges.size());
+    {
+        std::vector<unsigned> fill(first.begin(), first.end() - 1);
+        for (unsigned h = 0; h < halfEdges.size(); ++h)
+            byVertex[fill[halfEdges[h].vertex]++] = h;
+    }
+    for (const auto &[element, node] : elements) {
+        Q_UNUSED(node);
+        const int root = vertexSets.find(element);
+        if (root == element)
+            continue;
+        for (unsigned k = first[size_t(element)]; k < first[size_t(element) + 1]; ++k) {
+            const unsigned h = byVertex[k];
+            halfEdges[h].vertex = unsigned(root);
+            if (h < unsigned(indices.size()))
+                indices[qsizetype(h)] = unsigned(root);
+        }
+    }
+}
+
+void TrelHalfEdgeRepair::dropTriangles()
+{
+    if (removal.isEmpty())
+        return;
+    QList<unsigned int> &indices = *m_mesh->getIndexArray();
+    const qsizetype triangles = indices.size() / 3;
+    std::vector<char> drop(size_t(triangles), 0);
+    for (unsigned t : std::as_const(removal))
+        if (qsizetype(t) < triangles)
+            drop[t] = 1;
+
+    // Per-corner arrays of the index list's length lose the same corners.
+    const auto compactCorners = [&](auto *list) {
+        if (!list || list->size() != indices.size())
+            return;
+        qsizetype out = 0;
+        for (qsizetype c = 0; c < list->size(); ++c)
+            if (!drop[size_t(c / 3)])
+                (*list)[out++] = (*list)[c];
+        list->resize(out);
+    };
+    compactCorners(m_mesh->getNormalArray());
+    compactCorners(m_mesh->getPickedFaceArray());
+    compactCorners(m_mesh->getColorArray());
+    if (std::vector<FacetTri> *faces = m_mesh->getFaceArray(); faces && faces->size() == size_t(triangles)) {
+        size_t out = 0;
+        for (size_t t = 0; t < faces->size(); ++t)
+            if (!drop[t])
+                (*faces)[out++] = (*faces)[t];
+        faces->resize(out);
+    }
+    compactCorners(&indices);
+    removal.clear();
+    m_inRemoval.clear();
+}
+
+bool TrelHalfEdgeRepair::isAdjacent(int a, int b, float tolerance) const
+{
+    return (position(unsigned(a)) - startPosition(unsigned(b))).length() < tolerance;
+}
+
+float TrelHalfEdgeRepair::computeDistance(const QVector3D &a, const QVector3D &b)
+{
+    return (a - b).length();
+}
+
+namespace {
+
+float heronArea(const QVector3D &a, const QVector3D &b, const QVector3D &c)
+{
+    const float ac = (a - c).length();
+    const float ab = (a - b).length();
+    const float cb = (c - b).length();
+    const float s = (ac + ab + cb) / 2.0f;
+    // Rounding can make the product of a flat triangle slightly negative.
+    return std::sqrt(std::max(0.0f, s * (s - ac) * (s - ab) * (s - cb)));
+}
+
+} // namespace
+
+float TrelHalfEdgeRepair::computeArea(int i, int j, int k) const
+{
+    return heronArea(position(unsigned(i)), position(unsigned(j)), position(unsigned(k)));
+}
+
+void TrelHalfEdgeRepair::identifyHoles(TrelProgressHandler *handler)
+{
+    for (const QList<unsigned int> &list : std::as_const(openEdges)) {
+        // E as a list with removals: items by original position, alive or taken. A later
+        // edge that starts where b ends is found through the grid of start points.
+        const int n = int(list.size());
+        std::vector<char> alive(size_t(n), 1);
+        const bool small = n <= smallList;
+        PointGrid grid(double(chainTolerance) * 1.01);
+        if (!small)
+            for (int l = 0; l < n; ++l)
+                grid.insert(startPosition(list[l]), l);
+        int front = 0;
+        while (front < n) {
+            report(handler, 0.4f);
+            QList<unsigned int> hole{list[front]};
+            unsigned b = list[front];
+            for (;;) {
+                int found = std::numeric_limits<int>::max();
+                const auto consider = [&](int l) {
+                    if (l != front && l < found && alive[size_t(l)]
+                        && isAdjacent(int(b), int(list[l]), chainTolerance))
+                        found = l;
+                };
+                if (small)
+                    for (int l = front + 1; l < n && found == std::numeric_limits<int>::max(); ++l)
+                        consider(l);
+                else
+                    grid.near(position(b), consider);
+                if (found == std::numeric_limits<int>::max())
+                    break;
+                hole.prepend(list[found]);
+                b = list[found];
+                alive[size_t(found)] = 0;
+            }
+            alive[size_t(front)] = 0;
+            holes.append(hole);
+            while (front < n && !alive[size_t(front)])
+                ++front;
+        }
+    }
+}
+
+void TrelHalfEdgeRepair::addToMesh(int hole, const std::vector<std::vector<int>> &split, int a,
+                                   int c, std::vector<std::array<unsigned int, 3>> &triangles) const
+{
+    if (c - a < 2)
+        return;
+    const int m = split[size_t(a)][size_t(c)];
+    if (m < 0)
+        return;
+    const QList<unsigned int> &h = holes.at(hole);
+    triangles.push_back({vertexOf(h[a]), vertexOf(h[m]), vertexOf(h[c])});
+    addToMesh(hole, split, a, m, triangles);
+    addToMesh(hole, split, m, c, triangles);
+}
+
+unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
+{
+    QList<unsigned int> &indices = *m_mesh->getIndexArray();
+    const QList<QVector3D> &vertices = *m_mesh->getVertexArray();
+    QList<QVector3D> *normals = m_mesh->getNormalArray();
+    QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+
+    // Arrays that were in step with the index list stay so.
+    const bool normalsInStep = normals && normals->size() == indices.size();
+    const bool pickedInStep = picked && picked->size() == indices.size();
+    indices << p << q << r;
+    const QVector3D n = trelTriangleNormal(vertices[p], vertices[q], vertices[r]);
+    if (normalsInStep)
+        *normals << n << n << n;
+    if (pickedInStep)
+        *picked << QVector2D() << QVector2D() << QVector2D();
+    const unsigned s = unsigned(halfEdges.size());
+    if (std::vector<FacetTri> *faces = m_mesh->getFaceArray())
+        faces->push_back(FacetTri{s});
+    halfEdges.push_back(HalfEdge{p, -1, s + 1, false});
+    halfEdges.push_back(HalfEdge{q, -1, s + 2, false});
+    halfEdges.push_back(HalfEdge{r, -1, s, false});
+    return s;
+}
+
+void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
+{
+    const int holeCount = int(holes.size());
+    for (int i = 0; i < holeCount; ++i) {
+        report(handler, 0.7f + (float(i) / float(holeCount)) * 0.3f);
+        const QList<unsigned int> &hole = holes.at(i);
+        const int n = int(hole.size());
+        if (n < 3)
+            continue;
+        if (n > m_maxHoleEdges) {
+            ++holesLeftOpen;
+            continue;
+        }
+        std::vector<QVector3D> corner;
+        corner.resize(size_t(n));
+        for (int k = 0; k < n; ++k)
+            corner[size_t(k)] = position(hole[k]);
+        std::vector<std::vector<float>> weight(size_t(n), std::vector<float>(size_t(n), 0.0f));
+        std::vector<std::vector<int>> split(size_t(n), std::vector<int>(size_t(n), -1));
+        for (int gap = 2; gap < n; ++gap) {
+            for (int a = 0; a + gap < n; ++a) {
+                const int c = a + gap;
+                float best = std::numeric_limits<float>::max();
+                int at = -1;
+                for (int m = a + 1; m < c; ++m) {
+                    const float sum = weight[size_t(a)][size_t(m)] + weight[size_t(m)][size_t(c)]
+                                      + heronArea(corner[size_t(a)], corner[size_t(m)],
+                                                  corner[size_t(c)]);
+                    if (sum < best) {
+                        best = sum;
+                        at = m;
+                    }
+                }
+                weight[size_t(a)][size_t(c)] = best;
+                split[size_t(a)][size_t(c)] = at;
+            }
+        }
+        std::vector<std::array<unsigned int, 3>> triangles;
+        addToMesh(i, split, 0, n - 1, triangles);
+
+        std::map<std::pair<unsigned, unsigned>, unsigned> edges;
+        for (unsigned h : hole)
+            edges[{vertexOf(next(next(h))), vertexOf(h)}] = h;
+
+        const QList<QVector3D> &vertices = *m_mesh->getVertexArray();
+        for (const std::array<unsigned int, 3> &t : triangles) {
+            const unsigned p = t[0], q = t[1], r = t[2];
+            if (p == q || q == r || p == r)
+                continue;
+            const QVector3D &P = vertices[p], &Q = vertices[q], &R = vertices[r];
+            if (double((P - Q).length()) < 1e-5 || double((Q - R).length()) < 1e-5
+                || double((P - R).length()) < 1e-5)
+                continue;
+            const unsigned s = appendTriangle(p, q, r);
+            std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+            for (unsigned e = s; e < s + 3; ++e) {
+                const std::pair<unsigned, unsigned> key{halfEdges[halfEdges[halfEdges[e].next].next].vertex,
+                                                        halfEdges[e].vertex};
+                // An edge the same way as one already there: the rest stay open.
+                if (edges.count(key))
+                    break;
+                edges[key] = e;
+                const auto reverse = edges.find({key.second, key.first});
+                if (reverse != edges.end()) {
+                    const unsigned f = reverse->second;
+                    halfEdges[e].mirror = qint32(f);
+                    halfEdges[f].mirror = qint32(e);
+                    edges.erase(reverse);
+                    edges.erase(key);
+                }
+            }
+        }
+    }
+}
+
+void TrelHalfEdgeRepair::FillHoles(TrelProgressHandler *handler)
+{
+    identifyHoles(handler);
+    trianglulateHoles(handler);
+}
+
+bool TrelHalfEdgeRepair::refine(unsigned h0, unsigned h1, unsigned h2)
+{
+    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    const unsigned corners[3] = {h0, h1, h2};
+    for (unsigned h : corners)
+        if (h >= halfEdges.size())
+            return false;
+    const QVector3D B = position(h0), D = position(h1), F = position(h2);
+    const QVector3D C((B.x() + D.x() + F.x()) / 3.0f, (B.y() + D.y() + F.y()) / 3.0f,
+                      (B.z() + D.z() + F.z()) / 3.0f);
+
+    // Mean length of the edges met walking around the corner's vertex.
+    const auto localLength = [this, &halfEdges](unsigned h) {
+        float sum = (position(h) - startPosition(h)).length();
+        int count = 1;
+        unsigned x = next(h);
+        for (size_t guard = 0; guard <= halfEdges.size(); ++guard) {
+            const qint32 y = halfEdges[x].mirror;
+            if (y < 0 || unsigned(y) == h)
+                break;
+            sum += (position(unsigned(y)) - startPosition(unsigned(y))).length();
+            ++count;
+            x = next(unsigned(y));
+        }
+        return sum / float(count);
+    };
+    const float sigma[3] = {localLength(h0), localLength(h1), localLength(h2)};
+    const float sigmaC = (sigma[1] + sigma[2] + sigma[0]) / 3.0f;
+    const QVector3D at[3] = {B, D, F};
+    bool split = false;
+    for (int k = 0; k < 3 && !split; ++k) {
+        const float L = 1.4142135f * (C - at[k]).length();
+        split = sigma[k] < L && sigmaC < L;
+    }
+    if (!split)
+        return false;
+
+    const unsigned b = vertexOf(h0), d = vertexOf(h1), f = vertexOf(h2);
+    QList<QVector3D> &vertices = *m_mesh->getVertexArray();
+    const unsigned H = unsigned(vertices.size());
+    vertices.append(C);
+    removeTriangle(int(h0), int(h1), int(h2));
+
+    QList<unsigned int> &indices = *m_mesh->getIndexArray();
+    QList<QVector3D> *normals = m_mesh->getNormalArray();
+    const bool normalsInStep = normals && normals->size() == indices.size();
+    const unsigned added[3][3] = {{b, H, f}, {d, H, b}, {f, H, d}};
+    for (const auto &t : added) {
+        indices << t[0] << t[1] << t[2];
+        const QVector3D n = trelTriangleNormal(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+        if (normalsInStep)
+            *normals << n << n << n;
+    }
+
+    std::vector<HalfEdge> &edges = *m_mesh->getHalfEdgeArray();
+    std::vector<FacetTri> *faces = m_mesh->getFaceArray();
+    const auto push = [&edges](unsigned vertex, unsigned nextEdge) {
+        edges.push_back(HalfEdge{vertex, -1, nextEdge, false});
+        return unsigned(edges.size() - 1);
+    };
+    const unsigned first = push(f, h0);
+    const unsigned second = push(H, first);
+    edges[h0].next = second;
+    if (faces)
+        faces->push_back(FacetTri{h0});
+    const unsigned third = push(b, h1);
+    const unsigned fourth = push(H, third);
+    edges[h1].next = fourth;
+    if (faces)
+        faces->push_back(FacetTri{h1});
+    const unsigned fifth = push(d, h2);
+    const unsigned sixth = push(H, fifth);
+    edges[h2].next = sixth;
+    if (faces)
+        faces->push_back(FacetTri{h2});
+    const auto pairUp = [&edges](unsigned x, unsigned y) {
+        edges[x].mirror = qint32(y);
+        edges[y].mirror = qint32(x);
+    };
+    pairUp(first, sixth);
+    pairUp(second, third);
+    pairUp(fourth, fifth);
+    return true;
+}
+
+void TrelHalfEdgeRepair::removeTriangle(int h0, int h1, int h2)
+{
+    QList<unsigned int> &indices = *m_mesh->getIndexArray();
+    const unsigned want[3] = {vertexOf(unsigned(h0)), vertexOf(unsigned(h1)), vertexOf(unsigned(h2))};
+    for (qsizetype t = 0; 3 * t + 2 < indices.size(); ++t) {
+        if (indices[3 * t] != want[0] || indices[3 * t + 1] != want[1] || indices[3 * t + 2] != want[2])
+            continue;
+        QList<QVector3D> *normals = m_mesh->getNormalArray();
+        if (normals && normals->size() == indices.size())
+            normals->remove(3 * t, 3);
+        QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+        if (picked && picked->size() == indices.size())
+            picked->remove(3 * t, 3);
+        indices.remove(3 * t, 3);
+        if (std::vector<FacetTri> *faces = m_mesh->getFaceArray(); faces && size_t(t) < faces->size())
+            faces->erase(faces->begin() + t);
+        return;
+    }
+}
+
+QVector3D TrelHalfEdgeRepair::circumcenter3d(const QVector3D &a, const QVector3D &b, const QVector3D &c)
+{
+    std::fputs(" Warning: IEEE floating points used: Define -DEXACT in makefile \n", stdout);
+    const QVector3D u = b - a, v = c - a;
+    const QVector3D uv = QVector3D::crossProduct(u, v);
+    const QVector3D numerator
+        = QVector3D::crossProduct(u.lengthSquared() * v - v.lengthSquared() * u, uv);
+    return numerator * 0.5f / uv.lengthSquared();
+}
+
+bool TrelHalfEdgeRepair::rebuildTopology()
+{
+    const QList<unsigned int> *indices = m_mesh->getIndexArray();
+    const QList<QVector3D> *normals = m_mesh->getNormalArray();
+    if (!normals || normals->size() != indices->size())
+        TrelMeshRebuild::normals(*m_mesh);
+    QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+    if (!picked || picked->size() != indices->size())
+        m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
+    TrelMeshRebuild::colors(*m_mesh);
+    TrelMeshRebuild::topology(*m_mesh);
+    TrelMeshRebuild::faces(*m_mesh);
+    return TrelMeshRebuild::hasOpenEdge(*m_mesh);
+}
+
+TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh, TrelProgressHandler *handler,
+                                                    const std::atomic<bool> *cancel)
+{
+    Outcome outcome;
+    if (!setMesh(mesh, &outcome.message))
+        return outcome;
+    const auto stop = [cancel, &outcome] {
+        outcome.cancelled = cancel && cancel->load();
+        return outcome.cancelled;
+    };
+    SplitMesh2Parts(handler);
+    if (stop())
+        return outcome;
+    RemoveDoubleTri();
+    FixFlippedTri();
+    CheckNoPair();
+    if (stop())
+        return outcome;
+    CheckNearby(handler);
+    if (stop())
+        return outcome;
+    dropTriangles();
+    identifyHoles(handler);
+    if (stop())
+        return outcome;
+    trianglulateHoles(handler);
+    holes.clear();
+    if (stop())
+        return outcome;
+    outcome.open = rebuildTopology();
+    openEdges.clear();
+    outcome.holesLeftOpen = holesLeftOpen;
+    outcome.ok = true;
+    mesh.setBuffersCreated(false);
+    return outcome;
+}

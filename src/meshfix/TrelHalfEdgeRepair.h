@@ -1,0 +1,109 @@
+#pragma once
+
+#include "scene/TrelUnionFind.h"
+
+#include <QList>
+#include <QMultiMap>
+#include <QString>
+#include <QVector3D>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+class TrelModelData;
+class TrelProgressHandler;
+
+// The half-edge repair of one mesh, in place: the mesh's own half-edges split it into
+// connected parts; duplicate triangles (same corners, same turn) and triangles whose three
+// edges all repeat neighbouring edges in the same direction are dropped; open edges of a
+// part whose ends lie within a growing tolerance are welded; the remaining holes are closed
+// with the triangles of least total area; then half-edges, overlap map, faces and pick
+// colours are rebuilt from the final index list. The caller hands a mesh no one else
+// reads meanwhile.
+//
+// Half-edge h belongs to triangle h / 3 and to index slot h; it runs from the vertex of
+// next(next(h)) to its own vertex. The steps are public so that each can be run alone.
+class TrelHalfEdgeRepair
+{
+public:
+    struct Outcome
+    {
+        bool ok = false;      // false: the mesh was not read (see message) and is unchanged
+        bool open = true;     // some half-edge has no partner after the repair
+        bool cancelled = false;
+        int holesLeftOpen = 0; // holes longer than the cap, left as they were
+        QString message;
+    };
+
+    // Single-precision epsilon: corners closer than this chain two open edges.
+    static constexpr float chainTolerance = 1.1920929e-7f;
+
+    explicit TrelHalfEdgeRepair(int maxHoleEdges = 1000);
+
+    // All steps on mesh; progress is reported within the handler's current stage. The
+    // cancel flag is polled between steps; a cancelled run leaves the mesh half repaired,
+    // so callers repair a copy.
+    Outcome run(TrelModelData &mesh, TrelProgressHandler *handler = nullptr,
+                const std::atomic<bool> *cancel = nullptr);
+
+    // Makes mesh the current mesh. False, with the reason, when its triangles cannot be
+    // read (no index list, a count not a multiple of three, an index past the vertices,
+    // a coordinate that is not a number). Half-edges that do not match the index list are
+    // rebuilt from it, dropping triangles with a repeated corner first.
+    bool setMesh(TrelModelData &mesh, QString *why = nullptr);
+
+    void SplitMesh2Parts(TrelProgressHandler *handler = nullptr);
+    void RemoveDoubleTri();
+    void FixFlippedTri();
+    void CheckNoPair();
+    void CheckNearby(TrelProgressHandler *handler = nullptr);
+    bool RepaireNearby(int a, int b, float tolerance);
+    // Removes the triangles of the removal list from the index, normal, picked and face
+    // arrays in one pass; the half-edge array keeps its numbering.
+    void dropTriangles();
+
+    void identifyHoles(TrelProgressHandler *handler = nullptr);
+    void trianglulateHoles(TrelProgressHandler *handler = nullptr);
+    void FillHoles(TrelProgressHandler *handler = nullptr);
+    bool isAdjacent(int a, int b, float tolerance) const;
+    float computeArea(int i, int j, int k) const;
+    void addToMesh(int hole, const std::vector<std::vector<int>> &split, int a, int c,
+                   std::vector<std::array<unsigned int, 3>> &triangles) const;
+    static float computeDistance(const QVector3D &a, const QVector3D &b);
+    bool refine(unsigned int h0, unsigned int h1, unsigned int h2);
+    void removeTriangle(int h0, int h1, int h2);
+    static QVector3D circumcenter3d(const QVector3D &a, const QVector3D &b, const QVector3D &c);
+
+    // Rebuilds half-edges, overlap map, faces and pick colours from the index list (and
+    // the normals when their count no longer matches); returns true when some half-edge
+    // has no partner.
+    bool rebuildTopology();
+
+    // Working lists, in the order the steps leave them.
+    QList<QList<unsigned int>> parts;
+    QList<QList<unsigned int>> openEdges;
+    QList<QList<unsigned int>> holes;
+    QList<unsigned int> removal;
+    TrelUnionFind vertexSets;
+    int holesLeftOpen = 0;
+
+private:
+    unsigned next(unsigned h) const;
+    unsigned vertexOf(unsigned h) const;
+    QVector3D position(unsigned h) const; // position of the vertex of h
+    QVector3D startPosition(unsigned h) const { return position(next(next(h))); }
+    bool marked(unsigned h) const;
+    void setMark(unsigned h, bool on);
+    void addRemoval(unsigned triangle);
+    bool sameTriangle(unsigned a, unsigned b) const;
+    bool nearbyPair(unsigned a, unsigned b, float tolerance) const;
+    // Appends the triangle to the index, normal, picked and face arrays and its three
+    // half-edges (no partners); returns the number of its first half-edge.
+    unsigned appendTriangle(unsigned p, unsigned q, unsigned r);
+
+    TrelModelData *m_mesh = nullptr;
+    QMultiMap<unsigned int, unsigned int> m_overlap;
+    std::vector<char> m_inRemoval;
+    int m_maxHoleEdges;
+};

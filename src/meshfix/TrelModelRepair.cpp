@@ -1,0 +1,337 @@
+#include "meshfix/TrelModelRepair.h"
+
+#include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshlib/TrelSoupRepair.h"
+
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneQueryVisitors.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSharedPointer>
+#include <QThread>
+#include <QVector2D>
+
+#include <exception>
+#include <memory>
+#include <new>
+
+// One selected model of the half-edge job: the scene's mesh, what it looked like when it
+// was copied, and the private copy the job repairs.
+struct TrelModelRepair::Snapshot
+{
+    QSharedPointer<TrelModelInstance> instance; // keeps the model alive for the swap
+    TrelModelData *target = nullptr;
+    const void *vertices = nullptr;
+    const void *indices = nullptr;
+    qsizetype corners = 0;
+    bool inverted = false;
+    QString name;
+
+    QSharedPointer<TrelModelData> copy;
+    bool repaired = false; // the copy holds the result
+    bool readable = true;  // false: the mesh could not be read as triangles
+    bool open = true;
+};
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TrelModelRepair", text);
+}
+
+TrelModelData *meshOf(TrelModelInstance *instance)
+{
+    if (!instance)
+        return nullptr;
+    TrelCollectSceneInfoVistor visitor;
+    instance->accept(visitor);
+    const TrelCollectSceneInfoVistor::SceneInfo &info = visitor.getSceneInfo();
+    return info.isEmpty() ? nullptr : info.firstKey();
+}
+
+template<typename T>
+QSharedPointer<T> copyOf(const T *value)
+{
+    return value ? QSharedPointer<T>::create(*value) : QSharedPointer<T>();
+}
+
+// A mesh whose arrays the job may change while the scene keeps drawing the original.
+QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
+{
+    auto copy = QSharedPointer<TrelModelData>::create();
+    copy->setVertexArray(copyOf(mesh.getVertexArray()));
+    copy->setNormalArray(copyOf(mesh.getNormalArray()));
+    copy->setColorArray(copyOf(const_cast<TrelModelData &>(mesh).getColorArray()));
+    copy->setIndiceArray(copyOf(mesh.getIndexArray()));
+    copy->setPickedFaceArray(copyOf(mesh.getPickedFaceArray()));
+    copy->setHalfEdgeArray(copyOf(mesh.getHalfEdgeArray()));
+    copy->setFaceArray(copyOf(mesh.getFaceArray()));
+    copy->setOverlapTriangle(copyOf(mesh.getOverlapTriangle()));
+    copy->setBoundBox(mesh.getBoundBox());
+    copy->setValueUnit(mesh.getValueUnit());
+    return copy;
+}
+
+// The copy's array, moved into a new shared one for the scene's mesh.
+template<typename T>
+QSharedPointer<T> takeArray(T *array)
+{
+    return array ? QSharedPointer<T>::create(std::move(*array)) : QSharedPointer<T>();
+}
+
+void swapInto(TrelModelData &target, TrelModelData &copy)
+{
+    target.setVertexArray(takeArray(copy.getVertexArray()));
+    target.setNormalArray(takeArray(copy.getNormalArray()));
+    target.setColorArray(takeArray(copy.getColorArray()));
+    target.setIndiceArray(takeArray(copy.getIndexArray()));
+    target.setPickedFaceArray(takeArray(copy.getPickedFaceArray()));
+    target.setHalfEdgeArray(takeArray(copy.getHalfEdgeArray()));
+    target.setFaceArray(takeArray(copy.getFaceArray()));
+    target.setOverlapTriangle(takeArray(copy.getOverlapTriangle()));
+    target.setBoundBox(copy.getBoundBox());
+    target.setBuffersCreated(false);
+}
+
+// The job's progress on the main window's bar, stage by stage.
+std::unique_ptr<TrelDefaltProgressHandler> makeHandler(int stages)
+{
+    auto handler = std::make_unique<TrelDefaltProgressHandler>();
+    handler->info = tr("Repairing");
+    handler->stage = 1;
+    handler->stageCount = stages;
+    return handler;
+}
+
+} // namespace
+
+TrelModelRepair::TrelModelRepair(QObject *parent)
+    : QObject(parent)
+{
+    registerMetaTypes();
+    // The central widget emits this on its own thread; the running job sees it at once.
+    connect(this, &TrelModelRepair::cancelRepairTask, this, [this] { cancel(); },
+            Qt::DirectConnection);
+}
+
+TrelModelRepair::~TrelModelRepair() = default;
+
+void TrelModelRepair::registerMetaTypes()
+{
+    TrelModelLoader::registerMetaTypes();
+    qRegisterMetaType<TrelModelRepair::ModelInfo>("TrelModelRepair::ModelInfo");
+    qRegisterMetaType<TrelModelInstance *>("TrelModelInstance*");
+    qRegisterMetaType<QList<TrelModelInstance *>>("QList<TrelModelInstance*>");
+}
+
+void TrelModelRepair::cancel()
+{
+    m_cancel.store(true);
+}
+
+TrelModelInstanceManager *TrelModelRepair::manager() const
+{
+    return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
+}
+
+void TrelModelRepair::setModelInstance(TrelModelRepair::ModelInfo failLoadedItems)
+{
+    m_incomingSceneFlag = failLoadedItems._sceneFlag;
+    m_jobRecord._instanceItems.clear();
+    m_jobRecord._instanceItems.append(failLoadedItems._instanceItems);
+}
+
+bool TrelModelRepair::takeSelection(QList<Snapshot> &snapshots)
+{
+    TrelModelInstanceManager *scene = manager();
+    const auto take = [scene] {
+        QList<Snapshot> taken;
+        for (TrelModelInstance *ins : scene->getSelectedInstance()) {
+            Snapshot snapshot;
+            const TrelModelInstanceManager::EntryPtr entry = scene->getEntryByInstance(ins);
+            snapshot.instance = entry ? entry->instance : QSharedPointer<TrelModelInstance>();
+            snapshot.name = entry ? entry->filePath : QString();
+            snapshot.target = meshOf(ins);
+            if (!snapshot.instance || !snapshot.target)
+                continue;
+            snapshot.vertices = snapshot.target->getVertexArray();
+            snapshot.indices = snapshot.target->getIndexArray();
+            snapshot.corners = snapshot.indices ? snapshot.target->getIndexArray()->size() : 0;
+            snapshot.inverted = snapshot.target->isInverted();
+            snapshot.copy = privateCopy(*snapshot.target);
+            taken.append(snapshot);
+        }
+        return taken;
+    };
+    if (QThread::currentThread() == scene->thread()) {
+        snapshots = take();
+        return true;
+    }
+    // Not a blocking call: the scene's thread may itself be waiting for this one to end
+    // (a cancel at exit), so the wait gives up when the job is cancelled.
+    struct Exchange
+    {
+        QSemaphore done;
+        QList<Snapshot> snapshots;
+    };
+    auto exchange = std::make_shared<Exchange>();
+    QMetaObject::invokeMethod(
+        scene,
+        [exchange, take] {
+            exchange->snapshots = take();
+            exchange->done.release();
+        },
+        Qt::QueuedConnection);
+    while (!exchange->done.tryAcquire(1, 20)) {
+        if (m_cancel.load())
+            return false;
+    }
+    snapshots = exchange->snapshots;
+    return true;
+}
+
+void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
+{
+    TrelModelInstanceManager *scene = manager();
+    const QPointer<TrelModelRepair> self(this);
+    const auto finish = [self, scene, snapshots, cancelled] {
+        if (!self)
+            return;
+        QList<TrelModelInstance *> instances;
+        if (!cancelled) {
+            for (const Snapshot &snapshot : snapshots) {
+                TrelModelInstance *ins = snapshot.instance.data();
+                instances.append(ins);
+                if (!snapshot.readable) {
+                    ins->setNeedRepairTopoFlag(true);
+                    continue;
+                }
+                // A model edited or removed meanwhile keeps what the user did.
+                TrelModelData *mesh = meshOf(ins);
+                const bool unchanged = mesh == snapshot.target && scene->getEntryByInstance(ins)
+                                       && mesh->getVertexArray() == snapshot.vertices
+                                       && mesh->getIndexArray() == snapshot.indices
+                                       && (snapshot.indices ? mesh->getIndexArray()->size() : 0)
+                                              == snapshot.corners
+                                       && mesh->isInverted() == snapshot.inverted;
+                if (!snapshot.repaired || !unchanged)
+                    continue;
+                swapInto(*mesh, *snapshot.copy);
+                ins->setNeedRepairTopoFlag(false);
+                ins->setNeedRepairTopoFlag(snapshot.open);
+            }
+        }
+        emit self->repairFinish();
+        emit self->repairFinish1(instances);
+        if (!cancelled)
+            emit self->repairFinished(ModelInfo());
+    };
+    if (QThread::currentThread() == scene->thread())
+        finish();
+    else
+        QMetaObject::invokeMethod(scene, finish, Qt::QueuedConnection);
+}
+
+void TrelModelRepair::repair()
+{
+    m_cancel.store(false);
+    m_messages.clear();
+    QList<Snapshot> snapshots;
+    if (!takeSelection(snapshots)) {
+        finishInPlace({}, true);
+        return;
+    }
+    bool cancelled = false;
+    {
+        const int count = int(snapshots.size());
+        const auto handler = makeHandler(count);
+        for (int k = 0; k < count && !cancelled; ++k) {
+            Snapshot &snapshot = snapshots[k];
+            handler->stage = k + 1;
+            try {
+                TrelHalfEdgeRepair engine(maxHoleEdges);
+                const TrelHalfEdgeRepair::Outcome outcome
+                    = engine.run(*snapshot.copy, handler.get(), &m_cancel);
+                cancelled = outcome.cancelled;
+                if (!outcome.ok) {
+                    if (!cancelled) {
+                        snapshot.readable = false;
+                        m_messages << snapshot.name + QStringLiteral(": ") + outcome.message;
+                        qWarning().noquote() << "TrelModelRepair:" << m_messages.last();
+                    }
+                    continue;
+                }
+                if (outcome.holesLeftOpen > 0)
+                    m_messages << snapshot.name + QStringLiteral(": ")
+                                      + tr("%n hole(s) too large to fill were left open.", nullptr,
+                                           outcome.holesLeftOpen);
+                snapshot.copy->correctVertexArray();
+                snapshot.open = outcome.open;
+                snapshot.repaired = true;
+            } catch (const std::bad_alloc &) {
+                m_messages << snapshot.name + QStringLiteral(": ")
+                                  + tr("Not enough memory to repair this model.");
+            } catch (const std::exception &e) {
+                m_messages << snapshot.name + QStringLiteral(": ")
+                                  + tr("Repair failed: %1").arg(QString::fromLocal8Bit(e.what()));
+            }
+        }
+        handler->update(1.0f);
+    }
+    finishInPlace(snapshots, cancelled || m_cancel.load());
+}
+
+void TrelModelRepair::CGALrepair()
+{
+    m_cancel.store(false);
+    m_messages.clear();
+    QStringList repairedPaths;
+    {
+        const int count = int(m_jobRecord._instanceItems.size());
+        const auto handler = makeHandler(count);
+        for (TrelModelLoader::InstanceItem &item : m_jobRecord._instanceItems) {
+            if (m_cancel.load())
+                return;
+            handler->stage = int(repairedPaths.size()) + 1;
+            TrelModelData *mesh = meshOf(item._instance.data());
+            if (!mesh) {
+                item._closed = false;
+                continue;
+            }
+            // One file loaded twice shares its repair with the first copy only.
+            if (repairedPaths.contains(item._name))
+                continue;
+            repairedPaths << item._name;
+            TrelSoupRepairOptions options;
+            options.cancel = &m_cancel;
+            options.progress = [&handler](float f) { handler->updateProgress(f); };
+            TrelSoupRepairResult result;
+            try {
+                result = trelRepairSoup(*mesh, options);
+            } catch (...) {
+                result.status = TrelCgalStatus::Failed;
+                result.message = trelCgalStatusText(TrelCgalStatus::Failed);
+            }
+            if (result.cancelled)
+                return;
+            if (result.status != TrelCgalStatus::Ok) {
+                item._closed = false;
+                m_messages << item._name + QStringLiteral(": ") + result.message;
+                qWarning().noquote() << "TrelModelRepair:" << m_messages.last();
+                continue;
+            }
+            item._closed = result.closed;
+            mesh->correctVertexArray();
+        }
+        handler->update(1.0f);
+    }
+    m_jobRecord._sceneFlag = m_incomingSceneFlag;
+    emit repairFinished(m_jobRecord);
+}

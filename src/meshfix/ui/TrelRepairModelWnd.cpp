@@ -1,0 +1,175 @@
+#include "meshfix/ui/TrelRepairModelWnd.h"
+
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneQueryVisitors.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char *buttonStyle = "QPushButton { background-color: #00A3E0; color: white; "
+                          "font: bold 16px \"Calibri\"; border-radius: 2px; border: none; }"
+                          "QPushButton:hover { background-color: #5CCEF9; }"
+                          "QPushButton:pressed { background-color: #0096CF; }"
+                          "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }";
+
+} // namespace
+
+void Ui_RepairModel::setupUi(QWidget *form)
+{
+    form->setObjectName(QStringLiteral("RepairModel"));
+    form->resize(330, 187);
+    verticalLayout = new QVBoxLayout(form);
+    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
+    verticalLayout->setContentsMargins(30, 20, 30, 20);
+    verticalLayout->setSpacing(12);
+
+    label = new QLabel(form);
+    label->setObjectName(QStringLiteral("label"));
+    label->setStyleSheet(
+        QStringLiteral("font: bold 16px; color: #00A3E0; background-color: #272931;"));
+    verticalLayout->addWidget(label);
+
+    holeLayout = new QHBoxLayout();
+    holeLayout->setObjectName(QStringLiteral("holeLayout"));
+    checkBox = new QCheckBox(form);
+    checkBox->setObjectName(QStringLiteral("checkBox"));
+    checkBox->setChecked(false);
+    checkBox->setStyleSheet(QStringLiteral("background-color: #272931;"));
+    holeLayout->addWidget(checkBox);
+    holeDiam = new QDoubleSpinBox(form);
+    holeDiam->setObjectName(QStringLiteral("holeDiam"));
+    holeDiam->setDecimals(2);
+    holeDiam->setMinimum(0.5);
+    holeDiam->setValue(10.0);
+    holeDiam->setStyleSheet(
+        QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;"));
+    holeLayout->addWidget(holeDiam);
+    verticalLayout->addLayout(holeLayout);
+
+    btn_invert = new QPushButton(form);
+    btn_invert->setObjectName(QStringLiteral("btn_invert"));
+    btn_invert->setMinimumHeight(30);
+    btn_invert->setStyleSheet(QLatin1String(buttonStyle));
+    verticalLayout->addWidget(btn_invert);
+
+    _apply = new QPushButton(form);
+    _apply->setObjectName(QStringLiteral("_apply"));
+    _apply->setMinimumHeight(30);
+    _apply->setStyleSheet(QLatin1String(buttonStyle));
+    verticalLayout->addWidget(_apply);
+
+    retranslateUi(form);
+    QMetaObject::connectSlotsByName(form);
+}
+
+void Ui_RepairModel::retranslateUi(QWidget *form)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("RepairModel", text); };
+    form->setWindowTitle(tr("Form"));
+    label->setText(tr("Repair"));
+    checkBox->setText(tr("Only small holes"));
+    holeDiam->setSuffix(tr(" mm"));
+    btn_invert->setText(tr("Invert Model"));
+    _apply->setText(tr("Repair Model"));
+}
+
+TrelRepairModelWnd::TrelRepairModelWnd(QWidget *parent)
+    : TrelFrameWidget(parent)
+    , m_ui(std::make_unique<Ui_RepairModel>())
+{
+    m_ui->setupUi(this);
+    m_ui->checkBox->setChecked(false);
+    m_ui->holeDiam->hide();
+    connect(m_ui->_apply, &QPushButton::clicked, this, &TrelRepairModelWnd::applybtn_clicked);
+}
+
+TrelRepairModelWnd::~TrelRepairModelWnd() = default;
+
+TrelModelInstanceManager *TrelRepairModelWnd::manager() const
+{
+    return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
+}
+
+void TrelRepairModelWnd::onHaveModel()
+{
+    setEnabled(true);
+}
+
+void TrelRepairModelWnd::onNotHaveModel()
+{
+    setEnabled(false);
+}
+
+void TrelRepairModelWnd::onSelectedModel(const NotifySelectModelArgs &)
+{
+    refreshbutton();
+}
+
+void TrelRepairModelWnd::onDeselectedModel()
+{
+    m_ui->_apply->setEnabled(false);
+    m_ui->btn_invert->setEnabled(false);
+}
+
+void TrelRepairModelWnd::retranslateUi()
+{
+    m_ui->retranslateUi(this);
+}
+
+void TrelRepairModelWnd::refreshbutton()
+{
+    const QList<TrelModelInstance *> selected = manager()->getSelectedInstance();
+    const bool needsRepair = std::any_of(selected.cbegin(), selected.cend(), [](TrelModelInstance *ins) {
+        return ins && ins->getNeedRepairTopoFlag();
+    });
+    m_ui->btn_invert->setEnabled(!selected.isEmpty());
+    m_ui->_apply->setEnabled(needsRepair);
+}
+
+void TrelRepairModelWnd::applybtn_clicked()
+{
+    // One request at a time: the button comes back with the worker's end.
+    m_ui->_apply->setEnabled(false);
+    emit sigCGALRepairModel(m_ui->holeDiam->value(), int(m_ui->checkBox->checkState()));
+}
+
+void TrelRepairModelWnd::onRepairModel_Finished()
+{
+    emit finishRepairModel(true);
+    m_ui->_apply->setEnabled(true);
+    close();
+}
+
+void TrelRepairModelWnd::on_checkBox_clicked(bool checked)
+{
+    m_ui->holeDiam->setVisible(checked);
+}
+
+void TrelRepairModelWnd::on_btn_invert_clicked()
+{
+    for (TrelModelInstance *ins : manager()->getSelectedInstance()) {
+        if (!ins)
+            continue;
+        TrelCollectSceneInfoVistor visitor;
+        ins->accept(visitor);
+        if (!visitor.getSceneInfo().isEmpty())
+            visitor.getSceneInfo().firstKey()->invert();
+    }
+    emit updateWorldView();
+}
+
+void TrelRepairModelWnd::on__apply_clicked()
+{
+    // The request goes out through applybtn_clicked.
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "meshlib/TrelSurfaceMesh.h"
+
+#include <atomic>
+#include <functional>
+
+class TrelModelData;
+
+// Repair of a scene mesh taken as a triangle soup, with CGAL: the soup repaired and
+// oriented, made a surface mesh, every boundary cycle triangulated and refined, and the
+// result written back with every derived array rebuilt (normals, pick colours, half-edges
+// with the overlap map, faces) and the picked marks reset. The vertices keep their
+// coordinates: recentring is the caller's.
+struct TrelSoupRepairOptions
+{
+    // Fraction of the repair done, 0 to 1, between the steps.
+    std::function<void(float)> progress;
+    // Polled between the steps; a cancel before the write-back leaves the mesh as it was.
+    const std::atomic<bool> *cancel = nullptr;
+    // Boundary cycles longer than this are filled only where a Delaunay search finds a
+    // patch, never by the search whose time grows with the cube of the length; a cycle it
+    // cannot fill stays open.
+    int maxCubicHoleEdges = 1000;
+};
+
+struct TrelSoupRepairResult
+{
+    // Ok once the mesh was written back; otherwise the mesh is unchanged.
+    TrelCgalStatus status = TrelCgalStatus::Failed;
+    // Every half-edge of the written-back mesh has a partner. A mesh without triangles
+    // counts as closed.
+    bool closed = false;
+    bool cancelled = false;
+    // Boundary cycles found, and those left open by the filling.
+    int holes = 0;
+    int holesLeftOpen = 0;
+    // For a failure: what failed, for the user.
+    QString message;
+};
+
+TrelSoupRepairResult trelRepairSoup(TrelModelData &mesh, const TrelSoupRepairOptions &options = {});
+
+// The mesh tools' form: true when the repaired mesh is closed. A mesh that cannot be
+// repaired (see trelRepairSoup) is left unchanged and gives false; nothing is thrown.
+bool repairModelData(TrelModelData &mesh);

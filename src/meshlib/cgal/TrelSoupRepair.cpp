@@ -1,0 +1,182 @@
+#include "meshlib/TrelSoupRepair.h"
+
+#include "meshlib/TrelMeshRebuild.h"
+#include "meshlib/cgal/TrelCgalTypes.h"
+#include "scene/TrelModelData.h"
+
+#include <CGAL/Polygon_mesh_processing/border.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
+
+#include <QDebug>
+
+#include <cmath>
+#include <exception>
+#include <iterator>
+#include <new>
+#include <vector>
+
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+namespace {
+
+using TrelCgal::Mesh;
+using TrelCgal::Point;
+using Polygon = std::vector<std::size_t>;
+
+struct Steps
+{
+    const TrelSoupRepairOptions &options;
+
+    void report(float fraction) const
+    {
+        if (options.progress)
+            options.progress(fraction);
+    }
+    bool cancelled() const { return options.cancel && options.cancel->load(); }
+};
+
+int cycleLength(const Mesh &mesh, Mesh::Halfedge_index start)
+{
+    int n = 0;
+    Mesh::Halfedge_index h = start;
+    do {
+        ++n;
+        h = mesh.next(h);
+    } while (h != start && n <= int(mesh.number_of_halfedges()));
+    return n;
+}
+
+// Reads the soup; false (nothing read) when an index is out of range, the index count is
+// not a multiple of three or a coordinate is not a number.
+bool readSoup(const TrelModelData &mesh, std::vector<Point> &points, std::vector<Polygon> &polygons,
+              const Steps &steps)
+{
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    const qsizetype n = vertices ? vertices->size() : 0;
+    const qsizetype k = indices ? indices->size() : 0;
+    if (k % 3 != 0)
+        return false;
+
+    points.reserve(std::size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVector3D &p = vertices->at(i);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
+            return false;
+        points.emplace_back(double(p.x()), double(p.y()), double(p.z()));
+        if ((i + 1) % 1000 == 0)
+            steps.report(0.1f * float(i + 1) / float(n));
+    }
+    const qsizetype triangles = k / 3;
+    polygons.reserve(std::size_t(triangles));
+    for (qsizetype t = 0; t < triangles; ++t) {
+        const unsigned a = indices->at(3 * t), b = indices->at(3 * t + 1), c = indices->at(3 * t + 2);
+        if (qsizetype(a) >= n || qsizetype(b) >= n || qsizetype(c) >= n)
+            return false;
+        polygons.push_back({a, b, c});
+        if ((t + 1) % 1000 == 0)
+            steps.report(0.1f + 0.3f * float(t + 1) / float(triangles));
+    }
+    return true;
+}
+
+TrelSoupRepairResult failure(TrelCgalStatus status, const QString &message = {})
+{
+    TrelSoupRepairResult result;
+    result.status = status;
+    result.message = message.isEmpty() ? trelCgalStatusText(status) : message;
+    return result;
+}
+
+TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptions &options)
+{
+    const Steps steps{options};
+    TrelSoupRepairResult cancelled;
+    cancelled.cancelled = true;
+
+    std::vector<Point> points;
+    std::vector<Polygon> polygons;
+    if (!readSoup(target, points, polygons, steps))
+        return failure(TrelCgalStatus::InvalidInput);
+    Mesh mesh;
+    steps.report(0.4f);
+    if (steps.cancelled())
+        return cancelled;
+
+    PMP::repair_polygon_soup(points, polygons);
+    PMP::orient_polygon_soup(points, polygons);
+    steps.report(0.5f);
+    if (steps.cancelled())
+        return cancelled;
+
+    // CGAL checks this only in debug builds; a soup that fails it would corrupt the mesh.
+    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
+        return failure(TrelCgalStatus::InvalidSoup);
+    PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
+    std::vector<Point>().swap(points);
+    std::vector<Polygon>().swap(polygons);
+    steps.report(0.6f);
+    if (steps.cancelled())
+        return cancelled;
+
+    std::vector<Mesh::Halfedge_index> cycles;
+    PMP::extract_boundary_cycles(mesh, std::back_inserter(cycles));
+    steps.report(0.7f);
+    TrelSoupRepairResult result;
+    result.holes = int(cycles.size());
+    for (const Mesh::Halfedge_index h : cycles) {
+        if (steps.cancelled())
+            return cancelled;
+        // An earlier patch may have closed this cycle too (cycles sharing a vertex).
+        if (!mesh.is_border(h))
+            continue;
+        std::vector<Mesh::Face_index> faces;
+        std::vector<Mesh::Vertex_index> vertices;
+        if (cycleLength(mesh, h) > options.maxCubicHoleEdges) {
+            PMP::triangulate_and_refine_hole(
+                mesh, h, std::back_inserter(faces), std::back_inserter(vertices),
+                CGAL::parameters::do_not_use_cubic_algorithm(true));
+        } else {
+            PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
+                                             std::back_inserter(vertices));
+        }
+        if (faces.empty())
+            ++result.holesLeftOpen;
+    }
+    steps.report(0.8f);
+    if (steps.cancelled())
+        return cancelled;
+
+    TrelCgal::meshToModelData(mesh, target);
+    result.status = TrelCgalStatus::Ok;
+    TrelMeshRebuild::all(target);
+    result.closed = !TrelMeshRebuild::hasOpenEdge(target);
+    target.setBuffersCreated(false);
+    steps.report(1.0f);
+    return result;
+}
+
+} // namespace
+
+TrelSoupRepairResult trelRepairSoup(TrelModelData &mesh, const TrelSoupRepairOptions &options)
+{
+    try {
+        return repairSoup(mesh, options);
+    } catch (const std::bad_alloc &) {
+        return failure(TrelCgalStatus::Failed);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "trelRepairSoup:" << e.what();
+        return failure(TrelCgalStatus::Failed);
+    }
+}
+
+bool repairModelData(TrelModelData &mesh)
+{
+    const TrelSoupRepairResult result = trelRepairSoup(mesh);
+    if (result.status != TrelCgalStatus::Ok)
+        qWarning().noquote() << "repairModelData:" << result.message;
+    return result.status == TrelCgalStatus::Ok && result.closed;
+}

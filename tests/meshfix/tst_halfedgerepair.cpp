@@ -1,0 +1,315 @@
+#include "RepairTestMeshes.h"
+#include "TrelTestMain.h"
+
+#include "meshfix/TrelHalfEdgeRepair.h"
+
+#include <QElapsedTimer>
+
+#include <cmath>
+#include <limits>
+
+using namespace RepairTest;
+
+namespace {
+
+// A fan of four triangles about the origin whose last spoke ends gap away from the first
+// one's rim corner: the open spokes P5 -> O and O -> P1 face each other across the slit.
+QSharedPointer<TrelModelData> slitFan(float gap)
+{
+    const QList<QVector3D> v{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {gap, 1, 0}};
+    return makeMesh(v, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}});
+}
+
+// A flat fan with an open rim of the given number of edges.
+QSharedPointer<TrelModelData> openDisk(int rim)
+{
+    QList<QVector3D> v{{0, 0, 0}};
+    QList<Triangle> t;
+    for (int k = 0; k < rim; ++k) {
+        const double a = 2.0 * M_PI * k / rim;
+        v.append(QVector3D(float(10 * std::cos(a)), float(10 * std::sin(a)), 0));
+    }
+    for (int k = 0; k < rim; ++k)
+        t.append({0, unsigned(1 + k), unsigned(1 + (k + 1) % rim)});
+    return makeMesh(v, t);
+}
+
+} // namespace
+
+class tst_HalfEdgeRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closedMeshKeepsItsTriangles();
+    void duplicates_data();
+    void duplicates();
+    void flippedTriangleIsDroppedAndItsHoleFilled();
+    void singleOpenHalfEdgeMakesNoList();
+    void weldTolerance_data();
+    void weldTolerance();
+    void threeEdgeHoleGetsOneTriangle();
+    void equalSumsKeepTheSmallestSplit();
+    void chaining_data();
+    void chaining();
+    void refineLeavesAFairTriangleAlone();
+    void holeSizeCap_data();
+    void holeSizeCap();
+    void unreadableMeshIsLeftAlone_data();
+    void unreadableMeshIsLeftAlone();
+    void staleHalfEdgesAreRebuilt();
+};
+
+void tst_HalfEdgeRepair::closedMeshKeepsItsTriangles()
+{
+    const auto mesh = cube();
+    const QList<unsigned int> before = *mesh->getIndexArray();
+    TrelHalfEdgeRepair repair;
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
+    QVERIFY(outcome.ok);
+    QVERIFY(!outcome.open);
+    QCOMPARE(*mesh->getIndexArray(), before);
+    QVERIFY(arraysInStep(*mesh));
+}
+
+void tst_HalfEdgeRepair::duplicates_data()
+{
+    QTest::addColumn<QList<Triangle>>("triangles");
+    QTest::addColumn<QList<Triangle>>("expected");
+    // The later copy goes; the one left is open all round and gets its reverse as a cap.
+    QTest::newRow("same turn") << QList<Triangle>{{0, 1, 2}, {1, 2, 0}}
+                               << QList<Triangle>{{0, 1, 2}, {0, 2, 1}};
+    // Not duplicates: the two already close each other.
+    QTest::newRow("opposite turn") << QList<Triangle>{{0, 1, 2}, {0, 2, 1}}
+                                   << QList<Triangle>{{0, 1, 2}, {0, 2, 1}};
+}
+
+void tst_HalfEdgeRepair::duplicates()
+{
+    QFETCH(QList<Triangle>, triangles);
+    QFETCH(QList<Triangle>, expected);
+    const auto mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, triangles);
+    TrelHalfEdgeRepair repair;
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
+    QVERIFY(outcome.ok);
+    QVERIFY(!outcome.open);
+    QList<Triangle> got;
+    for (const Triangle &t : trianglesOf(*mesh))
+        got.append(rotated(t));
+    QCOMPARE(got, expected);
+    QVERIFY(closedByIndex(*mesh));
+}
+
+void tst_HalfEdgeRepair::flippedTriangleIsDroppedAndItsHoleFilled()
+{
+    QList<Triangle> faces = tetraFaces();
+    faces.last() = {1, 3, 2}; // all three edges run the way the neighbours' do
+    const auto mesh = makeMesh(tetraPoints(), faces);
+    TrelHalfEdgeRepair repair;
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
+    QVERIFY(outcome.ok);
+    QVERIFY(!outcome.open);
+    std::multiset<Triangle> expected;
+    for (const Triangle &t : tetraFaces())
+        expected.insert(rotated(t));
+    QCOMPARE(triangleSet(*mesh), expected);
+    QVERIFY(arraysInStep(*mesh));
+}
+
+void tst_HalfEdgeRepair::singleOpenHalfEdgeMakesNoList()
+{
+    const auto mesh = cube();
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.setMesh(*mesh));
+    // One half-edge loses its partner; the partner still points back, so the part holds.
+    (*mesh->getHalfEdgeArray())[0].mirror = -1;
+    repair.SplitMesh2Parts();
+    QCOMPARE(repair.parts.size(), 1);
+    repair.RemoveDoubleTri();
+    repair.FixFlippedTri();
+    repair.CheckNoPair();
+    QVERIFY(repair.openEdges.isEmpty());
+    repair.identifyHoles();
+    QVERIFY(repair.holes.isEmpty());
+}
+
+void tst_HalfEdgeRepair::weldTolerance_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<bool>("firstRound");
+    QTest::addColumn<bool>("welded");
+    QTest::newRow("inside the first round") << 0.5e-5f << true << true;
+    QTest::newRow("equal to the first round's tolerance") << 1e-5f << false << true;
+    QTest::newRow("beyond the last round") << 7e-5f << false << false;
+}
+
+void tst_HalfEdgeRepair::weldTolerance()
+{
+    QFETCH(float, gap);
+    QFETCH(bool, firstRound);
+    QFETCH(bool, welded);
+    {
+        const auto mesh = slitFan(gap);
+        TrelHalfEdgeRepair repair;
+        QVERIFY(repair.setMesh(*mesh));
+        // Half-edge 9 runs P5 -> O, half-edge 1 runs O -> P1.
+        QCOMPARE(repair.RepaireNearby(9, 1, 1e-5f), firstRound);
+        if (!firstRound)
+            QCOMPARE(repair.RepaireNearby(9, 1, 2e-5f), gap < 2e-5f);
+    }
+    const auto mesh = slitFan(gap);
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.run(*mesh).ok);
+    const QList<unsigned int> &indices = *mesh->getIndexArray();
+    // P1 and P5 form a set of two; the first one named (P1) is its root.
+    QCOMPARE(indices.contains(5), !welded);
+    QCOMPARE(mesh->getVertexArray()->size(), 6); // a welded-away vertex stays in the array
+    if (welded) {
+        QCOMPARE(indices.mid(9, 3), (QList<unsigned int>{0, 4, 1}));
+        QVERIFY(closedByIndex(*mesh));
+    }
+}
+
+void tst_HalfEdgeRepair::threeEdgeHoleGetsOneTriangle()
+{
+    const auto mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.setMesh(*mesh));
+    repair.SplitMesh2Parts();
+    repair.RemoveDoubleTri();
+    repair.FixFlippedTri();
+    repair.CheckNoPair();
+    repair.identifyHoles();
+    QCOMPARE(repair.holes.size(), 1);
+    const QList<unsigned int> hole = repair.holes.first();
+    QCOMPARE(hole.size(), 3);
+    const std::vector<HalfEdge> &he = *mesh->getHalfEdgeArray();
+    repair.trianglulateHoles();
+    const QList<unsigned int> &indices = *mesh->getIndexArray();
+    QCOMPARE(indices.size(), 6);
+    QCOMPARE(indices.mid(3), (QList<unsigned int>{he[hole[0]].vertex, he[hole[1]].vertex,
+                                                   he[hole[2]].vertex}));
+    QCOMPARE(rotated({indices[3], indices[4], indices[5]}), (Triangle{0, 2, 1}));
+}
+
+void tst_HalfEdgeRepair::equalSumsKeepTheSmallestSplit()
+{
+    // Collinear corners: every split has the same total (zero), so the first one wins.
+    const QList<QVector3D> v{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {1, 5, 0}};
+    const auto mesh = makeMesh(v, {{0, 1, 4}, {2, 3, 4}});
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.setMesh(*mesh));
+    // Half-edges 0, 1, 3, 4 end at corners 0, 1, 2, 3.
+    repair.holes = {{0, 1, 3, 4}};
+    repair.trianglulateHoles();
+    QCOMPARE(mesh->getIndexArray()->mid(6), (QList<unsigned int>{0, 1, 3, 1, 2, 3}));
+    QCOMPARE(mesh->getNormalArray()->size(), mesh->getIndexArray()->size());
+}
+
+void tst_HalfEdgeRepair::chaining_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<int>("holes");
+    QTest::newRow("within the epsilon") << 1.1e-7f << 1;
+    QTest::newRow("1.2e-7 apart") << 1.2e-7f << 2;
+}
+
+void tst_HalfEdgeRepair::chaining()
+{
+    QFETCH(float, gap);
+    QFETCH(int, holes);
+    // Half-edge 1 ends at the origin; half-edge 4 starts gap away from it.
+    const QList<QVector3D> v{{0, 1, 0}, {0, 0, 0}, {-1, 0, 0}, {gap, 0, 0}, {1, 0, 0}, {1, 1, 0}};
+    const auto mesh = makeMesh(v, {{0, 1, 2}, {3, 4, 5}});
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.setMesh(*mesh));
+    QCOMPARE(repair.isAdjacent(1, 4, TrelHalfEdgeRepair::chainTolerance), holes == 1);
+    repair.openEdges = {{1, 4}};
+    repair.identifyHoles();
+    QCOMPARE(repair.holes.size(), holes);
+    if (holes == 1)
+        QCOMPARE(repair.holes.first(), (QList<unsigned int>{4, 1}));
+}
+
+void tst_HalfEdgeRepair::refineLeavesAFairTriangleAlone()
+{
+    const float h = std::sqrt(3.0f) / 2;
+    const auto mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0.5f, h, 0}}, {{0, 1, 2}});
+    const QList<QVector3D> vertices = *mesh->getVertexArray();
+    const QList<unsigned int> indices = *mesh->getIndexArray();
+    const size_t halfEdges = mesh->getHalfEdgeArray()->size();
+    TrelHalfEdgeRepair repair;
+    QVERIFY(repair.setMesh(*mesh));
+    QVERIFY(!repair.refine(0, 1, 2));
+    QCOMPARE(*mesh->getVertexArray(), vertices);
+    QCOMPARE(*mesh->getIndexArray(), indices);
+    QCOMPARE(mesh->getHalfEdgeArray()->size(), halfEdges);
+}
+
+void tst_HalfEdgeRepair::holeSizeCap_data()
+{
+    QTest::addColumn<int>("rim");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("under the cap") << 300 << true;
+    QTest::newRow("an open scan's rim") << 6000 << false;
+}
+
+void tst_HalfEdgeRepair::holeSizeCap()
+{
+    QFETCH(int, rim);
+    QFETCH(bool, filled);
+    const auto mesh = openDisk(rim);
+    TrelHalfEdgeRepair repair(1000);
+    QElapsedTimer clock;
+    clock.start();
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
+    QVERIFY(outcome.ok);
+    QCOMPARE(outcome.open, !filled);
+    QCOMPARE(outcome.holesLeftOpen, filled ? 0 : 1);
+    QCOMPARE(mesh->getIndexArray()->size() / 3, filled ? 2 * rim - 2 : rim);
+    QVERIFY2(clock.elapsed() < 20000, "a capped hole must not take the cubic filling");
+}
+
+void tst_HalfEdgeRepair::unreadableMeshIsLeftAlone_data()
+{
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<float>("x");
+    QTest::newRow("index out of range") << QList<unsigned int>{0, 1, 7} << 0.0f;
+    QTest::newRow("count not a multiple of three") << QList<unsigned int>{0, 1, 2, 0} << 0.0f;
+    QTest::newRow("not a number") << QList<unsigned int>{0, 1, 2}
+                                  << std::numeric_limits<float>::quiet_NaN();
+}
+
+void tst_HalfEdgeRepair::unreadableMeshIsLeftAlone()
+{
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(float, x);
+    TrelModelData mesh;
+    mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(
+        QList<QVector3D>{{x, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    TrelHalfEdgeRepair repair;
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(mesh);
+    QVERIFY(!outcome.ok);
+    QVERIFY(!outcome.message.isEmpty());
+    QCOMPARE(*mesh.getIndexArray(), indices);
+    QVERIFY(!mesh.getHalfEdgeArray());
+}
+
+void tst_HalfEdgeRepair::staleHalfEdgesAreRebuilt()
+{
+    const auto mesh = cube();
+    const QList<unsigned int> before = *mesh->getIndexArray();
+    // Half-edges of another mesh, and a degenerate triangle the loader would have dropped.
+    mesh->setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>>::create(5));
+    mesh->getIndexArray()->append({0, 0, 1});
+    TrelHalfEdgeRepair repair;
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
+    QVERIFY(outcome.ok);
+    QVERIFY(!outcome.open);
+    QCOMPARE(*mesh->getIndexArray(), before);
+    QVERIFY(arraysInStep(*mesh));
+}
+
+TREL_TEST_GUILESS_MAIN(tst_HalfEdgeRepair)
+#include "tst_halfedgerepair.moc"

@@ -1,0 +1,310 @@
+#include "RepairTestMeshes.h"
+#include "TrelTestMain.h"
+
+#include "meshfix/TrelModelRepair.h"
+
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QUndoStack>
+
+#include <cmath>
+#include <limits>
+
+using namespace RepairTest;
+
+namespace {
+
+using Item = TrelModelLoader::InstanceItem;
+
+// The worker on a real thread, wired to a scene the way the central widget wires it.
+class RepairScene : public QObject
+{
+public:
+    explicit RepairScene(bool threaded = true)
+        : manager(QSharedPointer<TrelGroup>::create())
+        , undo(TrelModelInstanceManager::createUndoStack(this))
+    {
+        manager.setUndoRedoStack(undo);
+        worker.setInstanceManager(&manager);
+        connect(&worker, &TrelModelRepair::repairFinish, this, [this] { log << "finish"; });
+        connect(&worker, &TrelModelRepair::repairFinish1, this,
+                [this](const QList<TrelModelInstance *> &list) {
+                    log << QStringLiteral("finish1 %1").arg(list.size());
+                    worked = list;
+                });
+        connect(&worker, &TrelModelRepair::repairFinished, this,
+                [this](const TrelModelRepair::ModelInfo &info) {
+                    log << QStringLiteral("finished %1").arg(info._instanceItems.size());
+                    record = info;
+                });
+        if (threaded) {
+            worker.moveToThread(&thread);
+            thread.start();
+        }
+    }
+    ~RepairScene() override
+    {
+        thread.quit();
+        thread.wait();
+    }
+
+    QSharedPointer<TrelModelInstance> add(const QSharedPointer<TrelModelData> &mesh,
+                                          bool needsRepair = true)
+    {
+        auto instance = makeInstance(mesh);
+        instance->setNeedRepairTopoFlag(needsRepair);
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = instance;
+        entry->filePath = QStringLiteral("/m%1.stl").arg(manager.getAllInstances().size());
+        manager.addInstanceEntryListWithoutLocation({entry});
+        return instance;
+    }
+
+    bool waitFor(const QString &line)
+    {
+        return QTest::qWaitFor([&] { return log.contains(line); }, 60000);
+    }
+
+    TrelModelInstanceManager manager;
+    QUndoStack *undo;
+    TrelModelRepair worker;
+    QThread thread;
+    QStringList log;
+    QList<TrelModelInstance *> worked;
+    TrelModelRepair::ModelInfo record;
+};
+
+Item itemOf(const QSharedPointer<TrelModelData> &mesh, const QString &path)
+{
+    Item item;
+    item._instance = makeInstance(mesh);
+    item._name = path;
+    item._loaded = true;
+    return item;
+}
+
+QSharedPointer<TrelModelData> tetraWithoutOneFace()
+{
+    QList<Triangle> faces = tetraFaces();
+    faces.removeLast();
+    return makeMesh(tetraPoints(), faces);
+}
+
+} // namespace
+
+// Stands in for the main window's progress bar; cancels the worker at the first report.
+class CancellingBar : public QObject
+{
+    Q_OBJECT
+public:
+    TrelModelRepair *worker = nullptr;
+    int reports = 0;
+
+public slots:
+    void setInfo(QString, int)
+    {
+        if (++reports == 1)
+            emit worker->cancelRepairTask();
+    }
+    void setCloseBtnshow(bool) {}
+};
+
+class tst_ModelRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nothingSelectedStillEnds();
+    void selectedModelsAreRepairedOnACopy();
+    void whatStaysOpenKeepsTheMarker();
+    void cancelDropsTheResult();
+    void soupJob();
+    void repeatedSourcePathIsRepairedOnce();
+    void sceneFlagComesBack_data();
+    void sceneFlagComesBack();
+    void cancelledSoupJobSendsNoRecord();
+};
+
+void tst_ModelRepair::nothingSelectedStillEnds()
+{
+    RepairScene scene;
+    scene.add(cube());
+    scene.manager.selectInstanceWithClear(nullptr);
+    QVERIFY(scene.manager.getSelectedInstance().isEmpty());
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QCOMPARE(scene.log, (QStringList{"finish", "finish1 0", "finished 0"}));
+}
+
+void tst_ModelRepair::selectedModelsAreRepairedOnACopy()
+{
+    RepairScene scene;
+    const auto closed = scene.add(cube());
+    const auto open = scene.add(tetraWithoutOneFace());
+    scene.manager.selectInstances(scene.manager.getAllInstances());
+    // Whoever holds the old arrays (the view, a slicing snapshot) keeps them unchanged.
+    const TrelModelData before(*meshOf(open.data()));
+    const QList<unsigned int> oldIndices = *before.getIndexArray();
+    const QList<unsigned int> cubeIndices = *meshOf(closed.data())->getIndexArray();
+
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QCOMPARE(scene.log, (QStringList{"finish", "finish1 2", "finished 0"}));
+    QCOMPARE(scene.worked, (QList<TrelModelInstance *>{closed.data(), open.data()}));
+
+    QCOMPARE(*meshOf(closed.data())->getIndexArray(), cubeIndices);
+    QVERIFY(!closed->getNeedRepairTopoFlag());
+    TrelModelData *repaired = meshOf(open.data());
+    QVERIFY(repaired->getIndexArray() != before.getIndexArray());
+    QCOMPARE(*before.getIndexArray(), oldIndices);
+    QCOMPARE(repaired->getIndexArray()->size(), 12);
+    QVERIFY(closedByIndex(*repaired));
+    QVERIFY(arraysInStep(*repaired));
+    QVERIFY(!open->getNeedRepairTopoFlag());
+    QVERIFY(!repaired->getBuffersCreated());
+}
+
+void tst_ModelRepair::whatStaysOpenKeepsTheMarker()
+{
+    RepairScene scene;
+    // An open scan's rim, longer than the hole cap.
+    QList<QVector3D> v{{0, 0, 0}};
+    QList<Triangle> t;
+    const int rim = TrelModelRepair::maxHoleEdges + 200;
+    for (int k = 0; k < rim; ++k) {
+        const double a = 2.0 * M_PI * k / rim;
+        v.append(QVector3D(float(10 * std::cos(a)), float(10 * std::sin(a)), 0));
+        t.append({0, unsigned(1 + k), unsigned(1 + (k + 1) % rim)});
+    }
+    const auto scan = scene.add(makeMesh(v, t), false);
+    auto broken = makeMesh(tetraPoints(), tetraFaces());
+    (*broken->getVertexArray())[1].setX(std::numeric_limits<float>::quiet_NaN());
+    const auto unreadable = scene.add(broken, false);
+    const QList<unsigned int> *unreadableIndices = broken->getIndexArray();
+    scene.manager.selectInstances(scene.manager.getAllInstances());
+
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+    QVERIFY(scan->getNeedRepairTopoFlag());
+    QCOMPARE(meshOf(scan.data())->getIndexArray()->size(), 3 * rim);
+    QVERIFY(unreadable->getNeedRepairTopoFlag());
+    QCOMPARE(meshOf(unreadable.data())->getIndexArray(), unreadableIndices);
+    QCOMPARE(scene.worker.lastMessages().size(), 2);
+}
+
+void tst_ModelRepair::cancelDropsTheResult()
+{
+    RepairScene scene(false);
+    const auto open = scene.add(tetraWithoutOneFace());
+    scene.manager.selectInstances(scene.manager.getAllInstances());
+    const QList<unsigned int> *indices = meshOf(open.data())->getIndexArray();
+    CancellingBar bar;
+    bar.worker = &scene.worker;
+    probar_wid = &bar;
+    scene.worker.repair();
+    probar_wid = nullptr;
+    QVERIFY(bar.reports > 0);
+    QCOMPARE(scene.log, (QStringList{"finish", "finish1 0"}));
+    QCOMPARE(meshOf(open.data())->getIndexArray(), indices);
+    QCOMPARE(indices->size(), 9);
+    QVERIFY(open->getNeedRepairTopoFlag());
+}
+
+void tst_ModelRepair::soupJob()
+{
+    RepairScene scene;
+    // A closed cube off the origin, a tetrahedron with one face missing, an empty mesh and
+    // one whose coordinates are not numbers.
+    auto shifted = cube();
+    for (QVector3D &p : *shifted->getVertexArray())
+        p += QVector3D(5, 5, 5);
+    auto broken = makeMesh(tetraPoints(), tetraFaces());
+    (*broken->getVertexArray())[2].setY(std::numeric_limits<float>::infinity());
+    TrelModelRepair::ModelInfo info;
+    info._instanceItems = {itemOf(shifted, "/cube.stl"), itemOf(tetraWithoutOneFace(), "/open.stl"),
+                           itemOf(makeMesh({}, {}), "/empty.stl"), itemOf(broken, "/bad.stl")};
+    QMetaObject::invokeMethod(&scene.worker, [&] { scene.worker.setModelInstance(info); },
+                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 4")));
+    const QList<Item> &items = scene.record._instanceItems;
+    QCOMPARE(items[0]._instance, info._instanceItems[0]._instance);
+    QCOMPARE(items[0]._closed, true);
+    QCOMPARE(items[1]._closed, true);
+    QCOMPARE(items[2]._closed, true);
+    QCOMPARE(items[3]._closed, false);
+
+    TrelModelData *cubeMesh = meshOf(items[0]._instance.data());
+    QCOMPARE(cubeMesh->getIndexArray()->size(), 36);
+    QCOMPARE(cubeMesh->getVertexArray()->size(), 8);
+    QVERIFY(arraysInStep(*cubeMesh));
+    const TrelBoundingBoxf box = cubeMesh->computeBoundingBox(QMatrix4x4());
+    QVERIFY(box.center().length() < 1e-5f);
+    TrelModelData *filled = meshOf(items[1]._instance.data());
+    QVERIFY(filled->getIndexArray()->size() >= 12);
+    QVERIFY(closedByIndex(*filled));
+    QCOMPARE(scene.worker.lastMessages().size(), 1);
+    QVERIFY(scene.worker.lastMessages().first().startsWith("/bad.stl"));
+}
+
+void tst_ModelRepair::repeatedSourcePathIsRepairedOnce()
+{
+    RepairScene scene;
+    const auto second = tetraWithoutOneFace();
+    const QList<unsigned int> secondIndices = *second->getIndexArray();
+    TrelModelRepair::ModelInfo info;
+    info._instanceItems = {itemOf(tetraWithoutOneFace(), "/same.stl"), itemOf(second, "/same.stl")};
+    QMetaObject::invokeMethod(&scene.worker, [&] { scene.worker.setModelInstance(info); },
+                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 2")));
+    QCOMPARE(scene.record._instanceItems[0]._closed, true);
+    QCOMPARE(scene.record._instanceItems[1]._closed, false);
+    QCOMPARE(*second->getIndexArray(), secondIndices);
+}
+
+void tst_ModelRepair::sceneFlagComesBack_data()
+{
+    QTest::addColumn<bool>("project");
+    QTest::newRow("model files") << false;
+    QTest::newRow("project") << true;
+}
+
+void tst_ModelRepair::sceneFlagComesBack()
+{
+    QFETCH(bool, project);
+    RepairScene scene;
+    TrelModelRepair::ModelInfo info;
+    info._sceneFlag = project;
+    info._instanceItems = {itemOf(cube(), "/a.stl")};
+    QMetaObject::invokeMethod(&scene.worker, [&] { scene.worker.setModelInstance(info); },
+                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::CGALrepair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 1")));
+    QCOMPARE(scene.record._sceneFlag, project);
+}
+
+void tst_ModelRepair::cancelledSoupJobSendsNoRecord()
+{
+    RepairScene scene(false);
+    const auto mesh = tetraWithoutOneFace();
+    const QList<unsigned int> *indices = mesh->getIndexArray();
+    TrelModelRepair::ModelInfo info;
+    info._instanceItems = {itemOf(mesh, "/a.stl")};
+    scene.worker.setModelInstance(info);
+    CancellingBar bar;
+    bar.worker = &scene.worker;
+    probar_wid = &bar;
+    scene.worker.CGALrepair();
+    probar_wid = nullptr;
+    QVERIFY(scene.log.isEmpty());
+    QCOMPARE(mesh->getIndexArray(), indices);
+    QCOMPARE(indices->size(), 9);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_ModelRepair)
+#include "tst_modelrepair.moc"

@@ -1,0 +1,172 @@
+#include "TrelTestMain.h"
+
+#include "meshlib/TrelMeshRebuild.h"
+#include "meshlib/TrelSoupRepair.h"
+#include "scene/TrelModelData.h"
+
+#include <QElapsedTimer>
+#include <QVector2D>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using Triangle = std::array<unsigned, 3>;
+
+QSharedPointer<TrelModelData> makeMesh(const QList<QVector3D> &vertices,
+                                       const QList<Triangle> &triangles)
+{
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    auto indices = QSharedPointer<QList<unsigned int>>::create();
+    for (const Triangle &t : triangles)
+        *indices << t[0] << t[1] << t[2];
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    mesh->setIndiceArray(indices);
+    return mesh;
+}
+
+const QList<QVector3D> tetraPoints{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const QList<Triangle> tetraFaces{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+
+// Closed by a fresh topology pass of the result, and every array in step with it.
+bool closedAndInStep(TrelModelData &mesh)
+{
+    const qsizetype corners = mesh.getIndexArray()->size();
+    const bool inStep = mesh.getNormalArray()->size() == corners
+                        && mesh.getColorArray()->size() == corners
+                        && mesh.getPickedFaceArray()->size() == corners
+                        && qsizetype(mesh.getHalfEdgeArray()->size()) == corners
+                        && qsizetype(mesh.getFaceArray()->size()) * 3 == corners;
+    TrelModelData probe;
+    probe.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh.getVertexArray()));
+    probe.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh.getIndexArray()));
+    return inStep && TrelMeshRebuild::topology(probe);
+}
+
+// A fan with an open rim of the given number of edges, waving up and down by wave.
+QSharedPointer<TrelModelData> openDisk(int rim, float wave)
+{
+    QList<QVector3D> v{{0, 0, 0}};
+    QList<Triangle> t;
+    for (int k = 0; k < rim; ++k) {
+        const double a = 2.0 * M_PI * k / rim;
+        v.append(QVector3D(float(10 * std::cos(a)), float(10 * std::sin(a)),
+                           float(wave * std::sin(8 * a))));
+        t.append({0, unsigned(1 + k), unsigned(1 + (k + 1) % rim)});
+    }
+    return makeMesh(v, t);
+}
+
+} // namespace
+
+class tst_SoupRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void repairs_data();
+    void repairs();
+    void unreadableSoupIsLeftAlone_data();
+    void unreadableSoupIsLeftAlone();
+    void longBoundaryStaysBounded_data();
+    void longBoundaryStaysBounded();
+};
+
+void tst_SoupRepair::repairs_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<QList<Triangle>>("triangles");
+    QTest::addColumn<int>("minTriangles");
+
+    QTest::newRow("closed") << tetraPoints << tetraFaces << 4;
+    QList<Triangle> open = tetraFaces;
+    open.removeLast();
+    QTest::newRow("one triangular hole") << tetraPoints << open << 4;
+    QList<Triangle> flipped = tetraFaces;
+    flipped.last() = {1, 3, 2};
+    QTest::newRow("one face turned") << tetraPoints << flipped << 4;
+    QList<Triangle> doubled = tetraFaces;
+    doubled.append(tetraFaces.first());
+    QTest::newRow("one face twice") << tetraPoints << doubled << 4;
+    QList<QVector3D> split = tetraPoints;
+    split.append(tetraPoints[1]); // the same corner twice, as in a soup
+    QTest::newRow("corner written twice")
+        << split << QList<Triangle>{{0, 2, 1}, {0, 4, 3}, {0, 3, 2}, {1, 2, 3}} << 4;
+    QTest::newRow("no triangles") << QList<QVector3D>{} << QList<Triangle>{} << 0;
+}
+
+void tst_SoupRepair::repairs()
+{
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(QList<Triangle>, triangles);
+    QFETCH(int, minTriangles);
+    const auto mesh = makeMesh(points, triangles);
+    int reports = 0;
+    TrelSoupRepairOptions options;
+    options.progress = [&reports](float) { ++reports; };
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
+    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QVERIFY(result.closed);
+    QVERIFY(reports >= 5);
+    QVERIFY(mesh->getIndexArray()->size() / 3 >= minTriangles);
+    if (minTriangles > 0)
+        QVERIFY(closedAndInStep(*mesh));
+    // The points keep their coordinates; recentring is the caller's.
+    for (const QVector3D &p : *mesh->getVertexArray())
+        QVERIFY(points.contains(p));
+    QVERIFY(!mesh->getBuffersCreated());
+}
+
+void tst_SoupRepair::unreadableSoupIsLeftAlone_data()
+{
+    QTest::addColumn<QList<unsigned int>>("indices");
+    QTest::addColumn<float>("x");
+    QTest::newRow("index out of range") << QList<unsigned int>{0, 1, 2, 0, 1, 9} << 0.0f;
+    QTest::newRow("count not a multiple of three") << QList<unsigned int>{0, 1, 2, 3} << 0.0f;
+    QTest::newRow("not a number")
+        << QList<unsigned int>{0, 2, 1, 0, 1, 3} << std::numeric_limits<float>::quiet_NaN();
+}
+
+void tst_SoupRepair::unreadableSoupIsLeftAlone()
+{
+    QFETCH(QList<unsigned int>, indices);
+    QFETCH(float, x);
+    QList<QVector3D> points = tetraPoints;
+    points[0].setX(x);
+    const auto mesh = makeMesh(points, {});
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh);
+    QCOMPARE(result.status, TrelCgalStatus::InvalidInput);
+    QVERIFY(!result.closed);
+    QVERIFY(!result.message.isEmpty());
+    QCOMPARE(*mesh->getIndexArray(), indices);
+    QVERIFY(!mesh->getHalfEdgeArray());
+    QVERIFY(!repairModelData(*mesh));
+}
+
+void tst_SoupRepair::longBoundaryStaysBounded_data()
+{
+    QTest::addColumn<float>("wave");
+    QTest::newRow("flat rim") << 0.0f;
+    QTest::newRow("wavy rim") << 1.0f;
+}
+
+void tst_SoupRepair::longBoundaryStaysBounded()
+{
+    QFETCH(float, wave);
+    // An open scan's rim: thousands of edges, past the cubic search's limit.
+    const auto mesh = openDisk(3000, wave);
+    QElapsedTimer clock;
+    clock.start();
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh);
+    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QCOMPARE(result.holes, 1);
+    QCOMPARE(result.closed, result.holesLeftOpen == 0);
+    QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    qInfo() << "rim of 3000 edges:" << clock.elapsed() << "ms, closed" << result.closed;
+}
+
+TREL_TEST_GUILESS_MAIN(tst_SoupRepair)
+#include "tst_souprepair.moc"
