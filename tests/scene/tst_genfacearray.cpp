@@ -59,7 +59,7 @@ void tst_GenFaceArray::trianglesPerMode()
     QFETCH(unsigned, mode);
     QFETCH(int, count);
     QFETCH(int, triangles);
-    std::vector<unsigned> indices(size_t(count));
+    std::vector<unsigned> indices(static_cast<size_t>(count));
     std::iota(indices.begin(), indices.end(), 0u);
     for (const bool byIndex : {true, false}) {
         TriangleIndexFunctor<TrelGenFaceArrayFunctor> walker;

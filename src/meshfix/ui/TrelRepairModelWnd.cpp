@@ -45,7 +45,7 @@ void Ui_RepairModel::setupUi(QWidget *form)
     checkBox = new QCheckBox(form);
     checkBox->setObjectName(QStringLiteral("checkBox"));
     checkBox->setChecked(false);
-    checkBox->setStyleSheet(QStringLiteral("background-color: #272931;"));
+    checkBox->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
     holeLayout->addWidget(checkBox);
     holeDiam = new QDoubleSpinBox(form);
     holeDiam->setObjectName(QStringLiteral("holeDiam"));

@@ -31,11 +31,11 @@ void Ui_deletemodeltrangleWidget::setupUi(QWidget *form)
     radioButton->setObjectName(QStringLiteral("radioButton"));
     radioButton->setChecked(true);
     radioButton->setMinimumWidth(100);
-    radioButton->setStyleSheet(QStringLiteral("background-color: #272931;"));
+    radioButton->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
     kindLayout->addWidget(radioButton);
     radioButton_2 = new QRadioButton(form);
     radioButton_2->setObjectName(QStringLiteral("radioButton_2"));
-    radioButton_2->setStyleSheet(QStringLiteral("background-color: #272931;"));
+    radioButton_2->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
     kindLayout->addWidget(radioButton_2);
     verticalLayout->addLayout(kindLayout);
 
@@ -43,7 +43,7 @@ void Ui_deletemodeltrangleWidget::setupUi(QWidget *form)
     brushLayout->setObjectName(QStringLiteral("brushLayout"));
     label_2 = new QLabel(form);
     label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setStyleSheet(QStringLiteral("background-color: #272931;"));
+    label_2->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
     brushLayout->addWidget(label_2);
     doubleSpinBox = new QDoubleSpinBox(form);
     doubleSpinBox->setObjectName(QStringLiteral("doubleSpinBox"));

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -115,13 +116,13 @@ void tst_RepairPanels::smallHolesField()
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QDoubleSpinBox *size = panel.form().holeDiam;
     QVERIFY(!size->isVisible());
-    QTest::mouseClick(panel.form().checkBox, Qt::LeftButton);
+    panel.form().checkBox->click();
     QVERIFY(size->isVisible());
     QCOMPARE(size->text(), QStringLiteral("10.00 mm"));
     QCOMPARE(size->minimum(), 0.5);
     size->setValue(0.1);
     QCOMPARE(size->value(), 0.5);
-    QTest::mouseClick(panel.form().checkBox, Qt::LeftButton);
+    panel.form().checkBox->click();
     QVERIFY(!size->isVisible());
 }
 
@@ -145,7 +146,7 @@ void tst_RepairPanels::repairRequest()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     if (onlySmall)
-        QTest::mouseClick(panel.form().checkBox, Qt::LeftButton);
+        panel.form().checkBox->click();
     QSignalSpy requests(&panel, &TrelRepairModelWnd::sigCGALRepairModel);
     QSignalSpy never(&panel, &TrelRepairModelWnd::sigRepairModel);
     QTest::mouseClick(panel.form()._apply, Qt::LeftButton);
@@ -203,8 +204,8 @@ void tst_RepairPanels::trimmingSendsNothingUntilChosen()
     QVERIFY(panel.form().radioButton->isChecked());
     QVERIFY(!panel.form().radioButton_2->isVisible() && !panel.form().doubleSpinBox->isVisible());
     // Clicking the chosen kind again sends it again.
-    QTest::mouseClick(panel.form().radioButton, Qt::LeftButton);
-    QTest::mouseClick(panel.form().radioButton, Qt::LeftButton);
+    panel.form().radioButton->click();
+    panel.form().radioButton->click();
     QCOMPARE(kinds->size(), 2);
     QCOMPARE(kinds->at(1).at(0).toInt(), 1);
     QCOMPARE(panel.selectionKind(), 1);
@@ -231,7 +232,7 @@ void tst_RepairPanels::trimmingBrush()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QSignalSpy kinds(&panel, &deletemodeltrangleWidget::selectFaceType);
-    QTest::mouseClick(panel.form().radioButton_2, Qt::LeftButton);
+    panel.form().radioButton_2->click();
     QCOMPARE(kinds.size(), 1);
     QCOMPARE(kinds.first().at(0).toInt(), 2);
     QVERIFY(panel.form().doubleSpinBox->isVisible() && panel.form().label_2->isVisible());
@@ -240,7 +241,7 @@ void tst_RepairPanels::trimmingBrush()
     QCOMPARE(brushes.size(), 1);
     QCOMPARE(brushes.first().at(0).toFloat(), sent);
     QCOMPARE(panel.brushDiameter(), int(sent));
-    QTest::mouseClick(panel.form().radioButton, Qt::LeftButton);
+    panel.form().radioButton->click();
     QVERIFY(!panel.form().doubleSpinBox->isVisible());
 }
 
