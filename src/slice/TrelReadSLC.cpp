@@ -167,7 +167,7 @@ bool TrelReadSLC::readDevice(QIODevice &device)
             if (c == 0x1A)
                 break;
         }
-        if (!device.seek(count + 256) || count + 256 >= size)
+        if (count + 256 >= size || !device.seek(count + 256))
             throw ReadFailure{QStringLiteral("the file ends before its sampling table")};
         quint8 entries = 0;
         in.read(&entries, 1, "the sampling table size");

@@ -9,6 +9,7 @@
 #include <QVector3D>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TrelSlicePreview {
@@ -108,6 +109,21 @@ int loadedFileKind(const QString &sliceName)
     if (sliceName.endsWith(QStringLiteral(".TSLR"), Qt::CaseInsensitive))
         return 2;
     return 0;
+}
+
+QList<unsigned int> layerOrderByOffset(const QMap<int, qint64> &offsets)
+{
+    QList<QPair<qint64, int>> byOffset;
+    byOffset.reserve(offsets.size());
+    for (auto it = offsets.cbegin(); it != offsets.cend(); ++it)
+        byOffset.append(qMakePair(it.value(), it.key()));
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<unsigned int> order;
+    order.reserve(byOffset.size());
+    for (const auto &entry : byOffset)
+        order.append(unsigned(entry.second));
+    return order;
 }
 
 int layerLabelY(int minimum, int maximum, int k, int sliderHeight)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QTransform>
 
@@ -69,6 +71,9 @@ QString taskNameAfterSlicing(const QString &sliceName, const QString &printerTyp
 
 // 1 for a name ending ".slc", 2 for ".tslr" (any case), else 0.
 int loadedFileKind(const QString &sliceName);
+
+// Layer numbers sorted by the file offset of their records, the order the reader met them.
+QList<unsigned int> layerOrderByOffset(const QMap<int, qint64> &offsets);
 
 // Top of the layer label above the slider's top, for layer k of the slider's range.
 int layerLabelY(int minimum, int maximum, int k, int sliderHeight);

@@ -76,6 +76,7 @@ private slots:
     void fileKind_data();
     void fileKind();
     void labelPosition();
+    void layerOrderFollowsTheFile();
     void pixelTransform();
     void painterPathRecords();
 };
@@ -263,6 +264,14 @@ void tst_SlicePreview::labelPosition()
     QCOMPARE(layerLabelY(1, 100, 100, 500), 0);
     QCOMPARE(layerLabelY(1, 100, 1, 500), 500);
     QCOMPARE(layerLabelY(1, 1, 1, 500), 0);
+}
+
+void tst_SlicePreview::layerOrderFollowsTheFile()
+{
+    // Offsets past 4 GiB sort as the 64-bit numbers they are.
+    const QMap<int, qint64> offsets{{1, 5000}, {2, 100}, {3, Q_INT64_C(0x1'0000'0000)}, {4, 2000}};
+    QCOMPARE(layerOrderByOffset(offsets), (QList<unsigned int>{2, 4, 1, 3}));
+    QVERIFY(layerOrderByOffset({}).isEmpty());
 }
 
 void tst_SlicePreview::pixelTransform()

@@ -10,6 +10,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelModelInstance.h"
+#include "slice/ui/TrelGreyTexture.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelProgram.h"
 #include "scenegraph/TrelSliceLayer.h"
@@ -59,12 +60,10 @@ void setProgram(TrelStateSet &set, const QSharedPointer<QOpenGLShaderProgram> &p
     set.setAttribute(QSharedPointer<TrelProgram>::create(program), 0);
 }
 
-// The stack textures stay one grey channel, a quarter of RGBA's memory.
-QImage asGrey(const QImage &image)
+// Layer pictures go up as one grey channel, a quarter of RGBA's memory.
+void setGreyPicture(TrelSliceLayer &layer, const QImage &picture)
 {
-    if (image.isNull() || image.format() == QImage::Format_Grayscale8)
-        return image;
-    return image.convertToFormat(QImage::Format_Grayscale8);
+    layer.getOrCreateStateSet()->setTextureAttribute(0, QSharedPointer<TrelGreyTexture>::create(picture));
 }
 
 } // namespace
@@ -241,7 +240,7 @@ void TrelSlice3DViewer::setRasterLayers(const QList<QImage> &images,
         fullAreaRectangle(*layer, z, area);
         const qsizetype at = layerNumbers.indexOf(unsigned(i));
         if (at >= 0)
-            layer->setImage(asGrey(images.at(at)));
+            setGreyPicture(*layer, images.at(at));
         const float shade = float(0.25 * double(z) / total);
         layer->setColor(QVector4D(0.0f, 0.25f + shade, 0.5f + shade, 1.0f));
         layer->setLayerMode(TrelSliceLayer::IMAGE);
@@ -286,7 +285,7 @@ void TrelSlice3DViewer::setCurrentLayerImage(const QImage &picture, float height
     if (clearStack)
         m_stackNode->removeChildren(0, m_stackNode->getNumChildren());
     fullAreaRectangle(*m_currentLayer, height, buildArea());
-    m_currentLayer->setImage(asGrey(picture));
+    setGreyPicture(*m_currentLayer, picture);
     m_currentLayer->setColor(kCurrentLayerColor);
     m_currentLayer->setLayerMode(TrelSliceLayer::IMAGE);
     m_currentLayer->setVisiable(true);

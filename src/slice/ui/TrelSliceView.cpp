@@ -457,7 +457,8 @@ void TrelSliceView::showContourLayer(int k, float h)
     path.setFillRule(Qt::WindingFill);
     for (const QPolygonF &polygon : layer)
         path.addPolygon(toPixels.map(polygon));
-    QImage picture(width, height, QImage::Format_RGB888);
+    // 32-bit RGB: the raster engine and the pixmap take it without a conversion.
+    QImage picture(width, height, QImage::Format_RGB32);
     picture.fill(Qt::black);
     {
         QPainter painter(&picture);
@@ -564,15 +565,7 @@ void TrelSliceView::loadSliceSuccessful(const QString &path)
     m_layerImages = m_packageReader->getImages();
     m_layerImageCount = int(m_layerImages.size());
     m_layerOffsets = m_packageReader->getLayerOffsets();
-    QList<QPair<qint64, int>> byOffset;
-    byOffset.reserve(m_layerOffsets.size());
-    for (auto it = m_layerOffsets.cbegin(); it != m_layerOffsets.cend(); ++it)
-        byOffset.append(qMakePair(it.value(), it.key()));
-    std::stable_sort(byOffset.begin(), byOffset.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    m_layerOrder.clear();
-    for (const auto &entry : byOffset)
-        m_layerOrder.append(unsigned(entry.second));
+    m_layerOrder = TrelSlicePreview::layerOrderByOffset(m_layerOffsets);
     m_viewer3D->setRasterLayers(m_layerImages, m_layerOrder, m_sliceThickness);
     m_layerImages.clear();
     m_packageReader->reset();

@@ -19,7 +19,7 @@ QImage picture(int w, int h)
     return image;
 }
 
-void wheel(QWidget *view, int delta)
+void wheel(QGraphicsView *view, int delta)
 {
     const QPointF centre(view->width() / 2.0, view->height() / 2.0);
     QWheelEvent event(centre, view->mapToGlobal(centre), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -27,7 +27,7 @@ void wheel(QWidget *view, int delta)
     QApplication::sendEvent(view->viewport(), &event);
 }
 
-void doubleClick(QWidget *view)
+void doubleClick(QGraphicsView *view)
 {
     const QPointF centre(view->width() / 2.0, view->height() / 2.0);
     QMouseEvent event(QEvent::MouseButtonDblClick, centre, view->mapToGlobal(centre),

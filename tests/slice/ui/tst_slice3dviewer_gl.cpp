@@ -6,6 +6,7 @@
 #include "scenegraph/TrelSliceLayer.h"
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
+#include "slice/ui/TrelGreyTexture.h"
 #include "slice/ui/TrelSlice3DViewer.h"
 #include "support/TrelSupportInstance.h"
 
@@ -139,6 +140,7 @@ void tst_Slice3DViewer::wheelZoomsWithinLimits()
 
     // Zooming at the centre column keeps x; the camera moves only where the cursor is off it.
     viewer.setCameraDistance(1000.0f);
+    mouse(&viewer, QEvent::MouseMove, QPoint(200, 150), Qt::NoButton, Qt::NoButton);
     const QVector3D before = viewer.camera()->getPosition();
     wheel(&viewer, 120);
     QCOMPARE(viewer.camera()->getPosition().x(), before.x());
@@ -283,12 +285,15 @@ void tst_Slice3DViewer::rightAndMiddleTogetherRotate()
     TrelSlice3DViewer viewer;
     show(viewer);
     const QVector3D position = viewer.camera()->getPosition();
-    const QMatrix4x4 rotation = viewer.camera()->getAccumulatedRotation();
+    QMatrix4x4 rotation;
+    viewer.camera()->computeLocalToWorldMatrix(rotation);
     mouse(&viewer, QEvent::MouseButtonPress, QPoint(100, 100), Qt::RightButton, Qt::RightButton);
     mouse(&viewer, QEvent::MouseMove, QPoint(130, 110), Qt::NoButton,
           Qt::RightButton | Qt::MiddleButton);
     QCOMPARE(viewer.camera()->getPosition(), position);
-    QVERIFY(viewer.camera()->getAccumulatedRotation() != rotation);
+    QMatrix4x4 turned;
+    viewer.camera()->computeLocalToWorldMatrix(turned);
+    QVERIFY(turned != rotation);
 
     // The middle button alone pans.
     mouse(&viewer, QEvent::MouseButtonPress, QPoint(100, 100), Qt::MiddleButton, Qt::MiddleButton);
@@ -308,12 +313,12 @@ void tst_Slice3DViewer::stackPicturesStayOneChannel()
     viewer.setRasterLayers(pictures, {1}, 0.05f);
     viewer.setCurrentLayerHeight(1.0f);
     viewer.grabFramebuffer(); // uploads the textures
-    const auto *texture = static_cast<Texture2D *>(
+    const auto *texture = dynamic_cast<TrelGreyTexture *>(
         viewer.stackLayers().first()->getStateSet()->getTextureAttribute(0, TrelStateAttribute::TEXTURE));
     QVERIFY(texture);
     QCOMPARE(texture->getImage().format(), QImage::Format_Grayscale8);
-    QVERIFY(texture->getTexture());
-    QVERIFY(texture->getTexture()->format() != QOpenGLTexture::RGBA8_UNorm);
+    QVERIFY(texture->isUploaded());
+    QCOMPARE(texture->uploadedFormat(), int(QOpenGLTexture::LuminanceFormat));
 }
 
 void tst_Slice3DViewer::aspectBeforeFirstResize()
