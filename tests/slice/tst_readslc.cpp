@@ -23,7 +23,7 @@ namespace {
 class SlcWriter
 {
 public:
-    explicit SlcWriter(const QByteArray &header = QByteArray("-SLCVER 2.0 -UNIT MM\r\n\x1a", 24))
+    explicit SlcWriter(const QByteArray &header = QByteArray("-SLCVER 2.0 -UNIT MM\r\n\x1a"))
     {
         m_data = header;
         m_data.append(QByteArray(256, '\0'));
@@ -295,7 +295,7 @@ void tst_ReadSLC::brokenFilesFail_data()
     const QByteArray whole = squaresFile(3).data();
     QTest::newRow("no end marker") << whole.left(whole.size() - 8);
     QTest::newRow("cut inside a boundary") << whole.left(whole.size() - 20);
-    QTest::newRow("header only") << whole.left(24 + 100);
+    QTest::newRow("header only") << whole.left(23 + 100);
 
     SlcWriter hugeBoundaries;
     hugeBoundaries.table({{0.0f, 0.05f}});
