@@ -1,0 +1,1447 @@
+#include "settings/TrelPrintSetting.h"
+
+#include "network/TrelDNSServiceDiscovery.h"
+#include "network/TrelPrinterTypeName.h"
+#include "network/ui/TrelPrinterNet.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
+#include "settings/TrelPrintSettingForm.h"
+#include "settings/TrelSettingsEditors.h"
+#include "settings/TrelSettingsLayout.h"
+#include "settings/TrelSettingsTiles.h"
+#include "widgets/TrelMessageBox.h"
+
+#include <QAbstractItemDelegate>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QNetworkProxy>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+TrelPrintSetting::DiscoveryFactory s_discoveryFactory = nullptr;
+
+const QString kVirtualPrinter = QStringLiteral("Virtual Printer");
+const QString kGroup = QStringLiteral("PrinterSetting");
+
+// Longest serial and alias a printer may announce; longer ones are not stored.
+constexpr int kMaxIdentityField = 64;
+
+bool isMiniTray(const QString &indication)
+{
+    return indication == QLatin1String("Permanent C&B")
+        || indication == QLatin1String("Temporary C&B");
+}
+
+QString typeImage(const QString &type)
+{
+    if (type == QLatin1String("KOVA") || type == QLatin1String("KOVA S"))
+        return QStringLiteral(":/image/kova.png");
+    if (type == QLatin1String("KOVA D"))
+        return QStringLiteral(":/image/kova_d.png");
+    if (type == QLatin1String("KOVA H"))
+        return QStringLiteral(":/image/kova_h.png");
+    return QStringLiteral(":/image/crest2plus.png");
+}
+
+QString companyLogo(const QString &name)
+{
+    static const QHash<QString, QString> logos{
+        {QStringLiteral("Trel"), QStringLiteral("trel.png")},
+        {QStringLiteral("Voco"), QStringLiteral("voco.png")},
+        {QStringLiteral("Graphy"), QStringLiteral("Graphy.png")},
+        {QStringLiteral("Keysplint"), QStringLiteral("keystone.png")},
+        {QStringLiteral("Saremco"), QStringLiteral("saremco.png")},
+        {QStringLiteral("Detax"), QStringLiteral("detax.png")},
+        {QStringLiteral("WhipMix"), QStringLiteral("WhipMix.png")},
+        {QStringLiteral("LIQCREATE"), QStringLiteral("Liqcreate.png")},
+        {QStringLiteral("Rodin"), QStringLiteral("Rodin.png")},
+        {QStringLiteral("HARZ Labs"), QStringLiteral("harz_labs.png")},
+        {QStringLiteral("Prevest DenPro"), QStringLiteral("PrevestDenPro.png")},
+        {QStringLiteral("Pro3dure"), QStringLiteral("pro3dure.png")},
+        {QStringLiteral("VOXEL"), QStringLiteral("VOXEL.png")},
+    };
+    return QStringLiteral(":/image/") + logos.value(name, QStringLiteral("company_new.png"));
+}
+
+bool profileNameLess(const Profile &a, const Profile &b)
+{
+    return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
+}
+
+// A serial or alias from a printer's greeting: bounded, printable, no path separators.
+bool isSaneIdentityField(const QString &text)
+{
+    if (text.isEmpty() || text.size() > kMaxIdentityField)
+        return false;
+    for (const QChar c : text) {
+        if (!c.isPrint() || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
+}
+
+// The token's identity when it may be stored; invalid otherwise.
+TrelPrinterIdentity checkedIdentity(const QString &token, TrelTwoPartAlias twoPart)
+{
+    TrelPrinterIdentity identity = splitPrinterIdentity(token, twoPart);
+    if (!identity.isValid() || !isSaneIdentityField(identity.serial)
+        || !isSaneIdentityField(identity.alias) || identity.netName.size() > kMaxIdentityField)
+        return TrelPrinterIdentity();
+    return identity;
+}
+
+void copyModelValues(TrelPrinterProperty &to, const TrelPrinterProperty &from)
+{
+    const QString type = to.printerType.type;
+    to.printerType = from.printerType;
+    to.printerType.type = type;
+}
+
+} // namespace
+
+struct TrelPrintSetting::Texts
+{
+    QString del, edit, refresh, exportText, copyTo, exportSelected, exportAll, save, warning,
+        choose, cancel, cannotDeleteManufacturer, cannotDeleteProfile, defaultManufacturer, ok,
+        open, confirm, noPrinters, mergeQuestion, merge, replaceQuestion, replace,
+        inconsistentIndication, yes, no, deleteProfile, deleteManufacturer, deletePrinter, copy;
+};
+
+TrelPrintSetting::TrelPrintSetting(QWidget *parent)
+    : TrelPrintSetting(parent, InitLater::Yes)
+{
+    init();
+}
+
+TrelPrintSetting::TrelPrintSetting(QWidget *parent, InitLater)
+    : QFrame(parent)
+    , ui(std::make_unique<Ui_TrelPrintSetting>())
+    , m_texts(std::make_unique<Texts>())
+{
+    registerPrinterMetaTypes();
+    retranslateText();
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    m_PrinterSN = QStringLiteral("");
+    m_propertyManager = Singleton<TrelPrinterPropertyManager>::getInstance();
+    ui->scrollAreaPrintSetting->setStyleSheet(QStringLiteral(
+        "QScrollArea{background:transparent;border:none;}"
+        "QScrollBar:vertical{width:8px;background:transparent;border-radius:4px;}"
+        "QScrollBar::handle:vertical{background:#00ffff;border-radius:4px;}"
+        "QScrollBar::handle:vertical:hover{background:#47d5d5;}"
+        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"));
+    setStyleSheet(QStringLiteral("QFrame#TrelPrintSetting{border:none;}"));
+}
+
+TrelPrintSetting::~TrelPrintSetting()
+{
+    if (m_dnsThread) {
+        m_dnsThread->quit();
+        if (m_dnsThread->wait(m_ThreadStopWaitMs)) {
+            delete m_dnsDiscovery;
+            delete m_dnsThread;
+        } else {
+            // A browse is still waiting for replies: it ends by its own time-out,
+            // and the thread and the discovery object then go by themselves.
+            QObject::disconnect(m_dnsDiscovery, nullptr, this, nullptr);
+            connect(m_dnsThread, &QThread::finished, m_dnsDiscovery, &QObject::deleteLater);
+            connect(m_dnsThread, &QThread::finished, m_dnsThread, &QObject::deleteLater);
+            m_dnsThread->setParent(nullptr);
+        }
+    }
+    delete m_printerNet;
+}
+
+void TrelPrintSetting::setDiscoveryFactory(DiscoveryFactory factory)
+{
+    s_discoveryFactory = factory;
+}
+
+QSize TrelPrintSetting::primaryScreenSize() const
+{
+    if (m_screenOverride.isValid())
+        return m_screenOverride;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->geometry().size();
+    return QSize(1366, 768);
+}
+
+void TrelPrintSetting::retranslateText()
+{
+    Texts &t = *m_texts;
+    t.del = tr("Delete");
+    t.edit = tr("Edit");
+    t.refresh = tr("Refresh");
+    t.exportText = tr("Export");
+    t.copyTo = tr("Copy To");
+    t.exportSelected = tr("Export Selected Indication");
+    t.exportAll = tr("Export All Indications");
+    t.save = tr("Save");
+    t.warning = tr("Warning");
+    t.choose = tr("Choose");
+    t.cancel = tr("Cancel");
+    t.cannotDeleteManufacturer
+        = tr("The Manufacturer cannot be deleted. At least one Manufacturer is required.");
+    t.cannotDeleteProfile = tr("The profile cannot be deleted. At least one profile is required.");
+    t.defaultManufacturer = tr("Unable to delete default manufacturer");
+    t.ok = tr("OK");
+    t.open = tr("Open");
+    t.confirm = tr("Confirm");
+    t.noPrinters = tr("No Printers Were Found.");
+    t.mergeQuestion = tr("The manufacturer %m already exists. Would you like to merge these profiles?");
+    t.merge = tr("Merge");
+    t.replaceQuestion = tr("The profile %n already exists. Do you want to replace it?");
+    t.replace = tr("Replace");
+    t.inconsistentIndication = tr(
+        "The imported profile's indication is inconsistent with the selected.\nDo you want to continue?");
+    t.yes = tr("Yes");
+    t.no = tr("No");
+    t.deleteProfile = tr("Are you sure to delete this profile?");
+    t.deleteManufacturer = tr("Are you sure to delete this Material Manufacturer?");
+    t.deletePrinter = tr("Are you sure to delete this Target Device?");
+    t.copy = tr("Copy");
+}
+
+void TrelPrintSetting::init()
+{
+    const QSize screen = primaryScreenSize();
+    setScreenSize(screen.width() < 1367 ? 1 : 2);
+
+    QSettings settings;
+    auto saved = [&settings](const char *key) {
+        const QString path = kGroup + QLatin1Char('/') + QLatin1String(key);
+        if (!settings.contains(path))
+            return QString();
+        const QVariant value = settings.value(path);
+        return value.canConvert<QString>() ? value.toString() : QString();
+    };
+    m_PrinterType = saved("PrinterType");
+    m_ProfileName = saved("ProfileName");
+    m_PrinterSN = saved("PrinterSN");
+    const QString savedIndication = saved("ModelType");
+    m_Manufacturer = saved("Manufacturer");
+    m_registryModelType = savedIndication;
+    if (savedIndication.isEmpty())
+        m_WorkFlowType = 100;
+
+    ui->pushButton_Manufacturer->hide();
+    ui->pushButton_profile_edit->hide();
+    ui->pushButton_editmachine->hide();
+    // Manufacturer and profile files are not exchanged from this page yet.
+    ui->pushButton_Import_Manufacturer->setEnabled(false);
+    ui->pushButton_Import_Profile->setEnabled(false);
+    m_printerNet = new TrelPrinterNet();
+    m_printerNet->hide();
+
+    emit sig_printModelType(m_registryModelType);
+
+    updatePrinterTypeInit();
+    updatePrinterListUIAndFile(true);
+    updateModelTypeInit();
+    updateCompanys(m_Manufacturer);
+    updateProfilesInit(m_ProfileName);
+
+    connect(m_printerNet, &TrelPrinterNet::editMachineFinished, this,
+            &TrelPrintSetting::updatePrinterList);
+    connect(m_printerNet, &TrelPrinterNet::addPrinterWithPrinterInfo, this,
+            &TrelPrintSetting::addPrinterWithPrinterInfo);
+    connect(ui->listWidget_printer_type, &QListWidget::itemClicked, this,
+            &TrelPrintSetting::onItemClickedPrinterTypeSlot);
+    connect(ui->listWidget_printer_type, &QWidget::customContextMenuRequested, this,
+            &TrelPrintSetting::onPrinterTypeRightClicked);
+    connect(ui->listWidget_printer, &QListWidget::itemClicked, this,
+            &TrelPrintSetting::onItemClickedPrinterSlot);
+    connect(ui->listWidget_printer, &QListWidget::itemDoubleClicked, this,
+            &TrelPrintSetting::onItemDoubleClickedPrinterSlot);
+    connect(ui->listWidget_printer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { runMenu(createPrinterMenu(pos)); });
+    connect(ui->listWidget_model_type, &QListWidget::itemClicked, this,
+            &TrelPrintSetting::onItemClickedModelTypeSlot);
+    connect(ui->listWidget_model_type, &QWidget::customContextMenuRequested, this,
+            &TrelPrintSetting::onModelTypeRightClicked);
+    connect(ui->listWidget_Manufacturer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { runMenu(createManufacturerMenu(pos)); });
+    connect(ui->listWidget_Manufacturer->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            &TrelPrintSetting::editFinishManufacturerSlot);
+    connect(ui->listWidget_Manufacturer, &QListWidget::itemClicked, this,
+            &TrelPrintSetting::onItemClickedManufacturerSlot);
+    connect(ui->listWidget_profile, &QListWidget::itemClicked, this,
+            &TrelPrintSetting::onItemClickedProfileSlot);
+    connect(ui->listWidget_profile, &QListWidget::itemDoubleClicked, this,
+            &TrelPrintSetting::onItemDoubleClickedProfileSlot);
+    connect(ui->listWidget_profile, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { runMenu(createProfileMenu(pos)); });
+    m_doubleClickedManufacturer = nullptr;
+    ui->listWidget_Manufacturer->setSortingEnabled(false);
+    ui->listWidget_Manufacturer->setSelectionMode(QAbstractItemView::SingleSelection);
+    setFocusPolicy(Qt::ClickFocus);
+    setWindowModality(Qt::ApplicationModal);
+
+    // The application's type follows the page's, also when nothing was saved
+    // or the saved type is no longer built in.
+    if (!m_PrinterType.isEmpty())
+        TrelPrinterTypeMgr::getInstance()->updatePrinterType(m_PrinterType);
+
+    if (savedIndication.isEmpty())
+        m_registryModelType.clear();
+
+    m_dnsDiscovery = s_discoveryFactory ? s_discoveryFactory() : new TrelDNSServiceDiscovery();
+    m_dnsThread = new QThread(this);
+    connect(this, &TrelPrintSetting::startSearchDNS, m_dnsDiscovery,
+            &TrelDNSServiceDiscovery::searchDNSService, Qt::QueuedConnection);
+    connect(m_dnsDiscovery, &TrelDNSServiceDiscovery::finishedSearch, this,
+            &TrelPrintSetting::finishedSearch, Qt::QueuedConnection);
+    m_dnsDiscovery->moveToThread(m_dnsThread);
+    m_dnsThread->start(QThread::InheritPriority);
+}
+
+QWidget *TrelPrintSetting::messageParent() const
+{
+    return parentWidget();
+}
+
+// ---------------------------------------------------------------------------
+// Selection, settings and announcements.
+
+void TrelPrintSetting::savePrinterRegistry()
+{
+    QSettings settings;
+    settings.beginGroup(kGroup);
+    settings.setValue(QStringLiteral("PrinterType"), m_PrinterType);
+    settings.setValue(QStringLiteral("ProfileName"), m_ProfileName);
+    settings.setValue(QStringLiteral("PrinterSN"), m_PrinterSN);
+    settings.setValue(QStringLiteral("ModelType"), m_ModelTypeName);
+    settings.setValue(QStringLiteral("Manufacturer"), m_Manufacturer);
+    settings.endGroup();
+}
+
+void TrelPrintSetting::makeRegistry(QString name)
+{
+    m_registryModelType = name;
+    emit sig_printModelType(name);
+}
+
+int TrelPrintSetting::getModelType()
+{
+    if (m_ModelTypeName.isEmpty()) {
+        m_WorkFlowType = 100;
+        return 100;
+    }
+    return m_WorkFlowType;
+}
+
+void TrelPrintSetting::setLanguage(QString Language)
+{
+    m_Language = Language;
+}
+
+QList<Profile> TrelPrintSetting::getAllProfiles()
+{
+    return mCurrentProfiles;
+}
+
+QList<Company> TrelPrintSetting::getAllCompanys()
+{
+    return mCurrentCompanys;
+}
+
+void TrelPrintSetting::upDatePrinterSettingInfo()
+{
+    emit sig_upDatePrinterSettingInfo();
+}
+
+void TrelPrintSetting::updateExportRazoParamData()
+{
+    emit updatePrinterProperty(m_currentPrinterProperty);
+    emit updateProfile(mCurrentProfile);
+    emit updateModelTypeName(m_ModelTypeName);
+    emit updateManufacturer(m_Manufacturer);
+}
+
+void TrelPrintSetting::setDefultPrinters()
+{
+    emit sig_currentPrinterList(m_currentPrinterList);
+    emit sig_pinterChange(m_SelectedPrinterProperty);
+    emit sig_upDatePrinterSettingInfo();
+    emit sig_proFileChange(mCurrentProfile);
+}
+
+void TrelPrintSetting::syncPrinterInfo(QString printerType, QString sn, QString ModelType,
+                                       QString Manufacturer, Profile profile)
+{
+    Q_UNUSED(sn) // the profile goes under the page's current printer
+    m_PrinterType = printerType;
+    m_registryModelType = ModelType;
+    updatePrinterTypeInit();
+    updatePrinterListUIAndFile(true);
+    m_propertyManager->updateProfileUserProperty_v2(printerType, m_PrinterSN, profile, Manufacturer,
+                                                    ModelType);
+    updateModelTypeInit();
+    updateCompanys(Manufacturer);
+    updateProfilesInit(profile.name);
+    // The application's type follows the project's as the page settled it.
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(m_PrinterType);
+}
+
+void TrelPrintSetting::retranslateUi()
+{
+    retranslateText();
+    ui->retranslateUi(this);
+    setScreenSize(m_ScreenSizeType == 0 ? 1 : m_ScreenSizeType);
+    updatePrinterListUIAndFile(true);
+    updateCompanys(m_Manufacturer);
+    updateProfilesInit(m_ProfileName);
+    if (m_profileEditForm)
+        m_profileEditForm->retranslateUi();
+    if (m_printerNet)
+        m_printerNet->retranslateText();
+}
+
+void TrelPrintSetting::setProfileEditor(TrelProfileEditor *editor)
+{
+    if (m_profileEditForm)
+        disconnect(m_profileEditForm, nullptr, this, nullptr);
+    m_profileEditForm = editor;
+    if (!editor)
+        return;
+    connect(editor, &TrelProfileEditor::sig_SaveProfile, this,
+            [this](Profile profile) { emit sig_proFileChange(profile); });
+    connect(editor, &TrelProfileEditor::editProfileFinished, this, &TrelPrintSetting::updateProfiles);
+    connect(editor, &TrelProfileEditor::editProfileFinished, this,
+            &TrelPrintSetting::updateProfilesInit);
+}
+
+void TrelPrintSetting::setCompanyEditor(TrelCompanyEditor *editor)
+{
+    if (m_companyEditForm)
+        disconnect(m_companyEditForm, nullptr, this, nullptr);
+    m_companyEditForm = editor;
+    if (editor)
+        connect(editor, &TrelCompanyEditor::editProfileFinishedNew, this,
+                &TrelPrintSetting::updateProfiles);
+}
+
+// ---------------------------------------------------------------------------
+// Sizes.
+
+void TrelPrintSetting::setScreenSize(int type)
+{
+    m_ScreenSizeType = type;
+    const QSize screen = primaryScreenSize();
+    const TrelSettingsPageGeometry g
+        = settingsPageGeometry(type, screen.width(), screen.height(), m_Language);
+    ui->pushButton_Search_Printer->setGeometry(g.search);
+    ui->pushButton_Import_Manufacturer->setGeometry(g.import);
+    ui->pushButton_Import_Profile->setGeometry(g.import);
+    if (g.importRestyled) {
+        const QString style = settingsImportStyle(g);
+        ui->pushButton_Import_Manufacturer->setStyleSheet(style);
+        ui->pushButton_Import_Profile->setStyleSheet(style);
+    }
+    resize(g.page);
+    const int d = g.width;
+    ui->scrollAreaPrintSetting->setMinimumWidth(d - 10);
+    ui->scrollAreaWidgetContents_3->setFixedWidth(d - 20);
+    QWidget *const blocks[] = {ui->widget_printer_type, ui->widget_printers, ui->widget_model_type,
+                               ui->widget_manufacturer, ui->widget_profile};
+    for (QWidget *block : blocks)
+        block->setMinimumWidth(d);
+    ui->listWidget_printer_type->setFixedWidth(d);
+    ui->listWidget_printer->setFixedWidth(d);
+    ui->listWidget_model_type->setFixedWidth(d);
+    ui->listWidget_Manufacturer->setFixedWidth(d + 10);
+    ui->listWidget_profile->setFixedWidth(d + 10);
+    QWidget *const bars[] = {ui->printer_type_line, ui->pushButton, ui->label, ui->pushButton_2,
+                             ui->pushButton_3};
+    for (QWidget *bar : bars)
+        bar->setFixedWidth(d);
+    updateWidgetHeight(QStringLiteral("printer"), type);
+    updateWidgetHeight(QStringLiteral("manufacturer"), type);
+    updateWidgetHeight(QStringLiteral("profile"), type);
+    updateWidgetHeight(QStringLiteral("modelType"), type);
+}
+
+void TrelPrintSetting::updateWidgetHeight(QString name, int type)
+{
+    const TrelSettingsListHeights h
+        = settingsListHeights(type, primaryScreenSize().width(), int(mCurrentCompanys.size()),
+                              int(mCurrentProfiles.size()), int(m_currentPrinterList.size()));
+    ui->scrollAreaWidgetContents_3->setFixedHeight(h.contents);
+    if (name == QLatin1String("printer")) {
+        ui->widget_printers->setMinimumHeight(h.printerBlock);
+        ui->listWidget_printer->setFixedHeight(h.printerList);
+    } else if (name == QLatin1String("manufacturer")) {
+        ui->widget_manufacturer->setMinimumHeight(h.manufacturerBlock);
+        ui->listWidget_Manufacturer->setFixedHeight(h.manufacturerList);
+    } else if (name == QLatin1String("profile")) {
+        ui->widget_profile->setMinimumHeight(h.profileBlock);
+        ui->listWidget_profile->setFixedHeight(h.profileList);
+    } else if (name == QLatin1String("modelType") && h.tallScreen) {
+        ui->widget_model_type->setMinimumHeight(160);
+        ui->listWidget_model_type->setFixedHeight(120);
+    }
+}
+
+void TrelPrintSetting::applyListLook(QListWidget *list, bool indication)
+{
+    QString style = QStringLiteral(
+        "QListWidget{background-color:#1A1A1A;font-size:14px;padding:0px;border:none;}"
+        "QToolTip{color:#ffffff;}"
+        "QListWidget::item{background-color:#353945;border:1px solid #9399A8;padding:0px;"
+        "margin-left:0px;margin-top:10px;margin-right:15px;}"
+        "QListWidget::item:hover{border:2px solid #4D4D4D;color:#ffffff;}"
+        "QListWidget::item:selected{border:2px solid #00A3E0;color:#ffffff;}");
+    if (indication)
+        style += QStringLiteral("QListWidget::item{opacity:0.6;}");
+    list->setStyleSheet(style);
+    list->setResizeMode(QListView::Adjust);
+    list->setWrapping(true);
+    list->setFlow(QListView::LeftToRight);
+}
+
+// ---------------------------------------------------------------------------
+// Printer types and indications.
+
+void TrelPrintSetting::updatePrinterTypeInit()
+{
+    QListWidget *list = ui->listWidget_printer_type;
+    m_printerTypeWnds.clear();
+    list->clear();
+    m_propertyManager->ReadConfigurePrinters();
+    const QList<TrelPrinterProperty> printers = m_propertyManager->getDefaultPrinterList();
+    int row = 0;
+    for (const TrelPrinterProperty &printer : printers) {
+        const QString name = printer.printerType.type;
+        auto *item = new QListWidgetItem(list);
+        auto *tile = new PrinterTypeInfoWnd(list);
+        list->setItemWidget(item, tile);
+        tile->setImgPath(typeImage(name));
+        tile->setName(name);
+        m_printerTypeWnds.append(tile);
+        item->setSizeHint(QSize(126, 120));
+        item->setTextAlignment(Qt::AlignTop);
+        item->setToolTip(name);
+        tile->setWindowFlags(tile->windowFlags() | Qt::FramelessWindowHint);
+        if (m_PrinterType == name)
+            list->setCurrentRow(row);
+        else if (m_PrinterType.isEmpty())
+            list->setCurrentRow(0);
+        applyListLook(list, false);
+        ++row;
+    }
+    list->setWindowFlags(list->windowFlags() | Qt::FramelessWindowHint);
+    if (!m_printerTypeWnds.isEmpty()) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        int current = list->currentRow();
+        if (current < 0 || current >= m_printerTypeWnds.size()) {
+            current = 0;
+            list->setCurrentRow(0);
+        }
+        m_PrinterType = m_printerTypeWnds.at(current)->m_name;
+    }
+}
+
+void TrelPrintSetting::onItemClickedPrinterTypeSlot(QListWidgetItem *)
+{
+    if (m_printerTypeWnds.isEmpty())
+        return;
+    int row = ui->listWidget_printer_type->currentRow();
+    if (row < 0 || row >= m_printerTypeWnds.size())
+        row = 0;
+    m_PrinterType = m_printerTypeWnds.at(row)->m_name;
+    updatePrinterListUIAndFile(false);
+    updateCompanys(QString());
+    updateProfilesInit(QString());
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(m_PrinterType);
+    makeRegistry(m_ModelTypeName);
+    savePrinterRegistry();
+    emit sig_pinterChange(m_SelectedPrinterProperty);
+    emit sig_upDatePrinterSettingInfo();
+    updateWidgetHeight(QStringLiteral("printer"), m_ScreenSizeType);
+    updateWidgetHeight(QStringLiteral("manufacturer"), m_ScreenSizeType);
+    updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
+}
+
+void TrelPrintSetting::updateModelTypeInit()
+{
+    QListWidget *list = ui->listWidget_model_type;
+    list->clear();
+    m_propertyManager->readDefaultModelType(m_PrinterType, m_PrinterSN);
+    const QList<ModelType> records
+        = m_propertyManager->getPrinterPropertyFromModelType(m_PrinterType, m_PrinterSN).modelTypes;
+    for (int row = 0; row < records.size(); ++row) {
+        const ModelType &record = records.at(row);
+        auto *item = new QListWidgetItem(list);
+        auto *tile = new ModelTypeWnd(list);
+        list->setItemWidget(item, tile);
+        tile->setImgPath(QStringLiteral(":/image/") + record.path);
+        tile->setName(record.name);
+        tile->setTitle(record.title);
+        item->setSizeHint(QSize(126, 120));
+        item->setToolTip(record.name);
+        if (m_registryModelType == record.name)
+            list->setCurrentRow(row);
+        applyListLook(list, true);
+    }
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    if (records.isEmpty()) {
+        // The type has no indications: none is current, and the remembered one
+        // stays for a type that has it.
+        m_ModelTypeName.clear();
+        m_ModelTypeIndex = 0;
+    } else {
+        int current = list->currentRow();
+        if (m_registryModelType.isEmpty() || current < 0 || current >= records.size())
+            current = 0;
+        list->setCurrentRow(current);
+        const ModelType &record = records.at(current);
+        m_ModelTypeName = record.name;
+        m_registryModelType = record.name;
+        m_ModelTypeIndex = current;
+        m_WorkFlowType = record.workFlowType;
+        makeRegistry(m_ModelTypeName);
+    }
+    savePrinterRegistry();
+    if (m_ModelTypeName.isEmpty())
+        m_WorkFlowType = 100;
+    emit sig_workFlowType(m_WorkFlowType);
+    emit sig_upDatePrinterSettingInfo();
+    emit sig_miniPlatForm(isMiniTray(m_ModelTypeName) ? 1 : 0);
+}
+
+void TrelPrintSetting::onItemClickedModelTypeSlot(QListWidgetItem *)
+{
+    m_propertyManager->readDefaultModelType(m_PrinterType, m_PrinterSN);
+    const QList<ModelType> records
+        = m_propertyManager->getPrinterPropertyFromModelType(m_PrinterType, m_PrinterSN).modelTypes;
+    const int row = ui->listWidget_model_type->currentRow();
+    if (row >= 0 && row < records.size()) {
+        m_ModelTypeName = records.at(row).name;
+        m_ModelTypeIndex = row;
+        m_WorkFlowType = records.at(row).workFlowType;
+    }
+    makeRegistry(m_ModelTypeName);
+    savePrinterRegistry();
+    updateCompanys(QString());
+    updateProfilesInit(QString());
+    if (m_ModelTypeName.isEmpty())
+        m_WorkFlowType = 100;
+    emit sig_workFlowType(m_WorkFlowType);
+    emit sig_upDatePrinterSettingInfo();
+    updateWidgetHeight(QStringLiteral("manufacturer"), m_ScreenSizeType);
+    updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
+    emit sig_miniPlatForm(isMiniTray(m_ModelTypeName) ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Right-clicks.
+
+void TrelPrintSetting::runMenu(QMenu *menu)
+{
+    if (!menu)
+        return;
+    if (!menu->actions().isEmpty())
+        menu->exec(QCursor::pos());
+    delete menu;
+}
+
+void TrelPrintSetting::onPrinterTypeRightClicked(const QPoint &pos)
+{
+    if (QListWidgetItem *item = ui->listWidget_printer_type->itemAt(pos))
+        onItemClickedPrinterTypeSlot(item);
+}
+
+void TrelPrintSetting::onModelTypeRightClicked(const QPoint &pos)
+{
+    if (QListWidgetItem *item = ui->listWidget_model_type->itemAt(pos))
+        onItemClickedModelTypeSlot(item);
+}
+
+QMenu *TrelPrintSetting::createPrinterMenu(const QPoint &pos)
+{
+    QListWidgetItem *item = ui->listWidget_printer->itemAt(pos);
+    if (!item)
+        return nullptr;
+    ui->listWidget_printer->setCurrentItem(item);
+    onItemClickedPrinterSlot(item);
+    if (m_PrinterIndex == ui->listWidget_printer->count() - 1 || m_PrinterAlias == kVirtualPrinter)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    connect(menu->addAction(m_texts->del), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedPrinterDelSlot);
+    menu->addSeparator();
+    connect(menu->addAction(m_texts->edit), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedPrinterEditSlot);
+    menu->addSeparator();
+    connect(menu->addAction(m_texts->refresh), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedPrinterRefreshSlot);
+    return menu;
+}
+
+QMenu *TrelPrintSetting::createManufacturerMenu(const QPoint &pos)
+{
+    QListWidgetItem *item = ui->listWidget_Manufacturer->itemAt(pos);
+    if (!item)
+        return nullptr;
+    ui->listWidget_Manufacturer->setCurrentItem(item);
+    onItemClickedManufacturerSlot(item);
+    if (m_ManufacturerIndex == ui->listWidget_Manufacturer->count() - 1) {
+        updateCompanys(m_Manufacturer);
+        return nullptr;
+    }
+    auto *menu = new QMenu(this);
+    connect(menu->addAction(m_texts->del), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedManufacturerDelSlot);
+    menu->addSeparator();
+    // Manufacturer files are not written from this page yet.
+    menu->addAction(m_texts->exportSelected)->setEnabled(false);
+    menu->addSeparator();
+    menu->addAction(m_texts->exportAll)->setEnabled(false);
+    return menu;
+}
+
+QMenu *TrelPrintSetting::createProfileMenu(const QPoint &pos)
+{
+    QListWidgetItem *item = ui->listWidget_profile->itemAt(pos);
+    if (!item)
+        return nullptr;
+    ui->listWidget_profile->setCurrentItem(item);
+    onItemClickedProfileSlot(item);
+    if (m_ProfileIndex == ui->listWidget_profile->count() - 1)
+        return nullptr;
+    auto *menu = new QMenu(this);
+    // Copy, Export and Copy To come with the profile exchange.
+    menu->addAction(m_texts->copy)->setEnabled(false);
+    menu->addSeparator();
+    connect(menu->addAction(m_texts->del), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedProfileDelSlot);
+    menu->addSeparator();
+    QAction *edit = menu->addAction(m_texts->edit);
+    edit->setEnabled(m_profileEditForm != nullptr);
+    connect(edit, &QAction::triggered, this, &TrelPrintSetting::onItemClickedProfileEditSlot);
+    menu->addSeparator();
+    menu->addAction(m_texts->exportText)->setEnabled(false);
+    menu->addSeparator();
+    menu->addAction(m_texts->copyTo)->setEnabled(false);
+    return menu;
+}
+
+// ---------------------------------------------------------------------------
+// Printers.
+
+void TrelPrintSetting::updatePrinterListUIAndFile(bool restoreSelection)
+{
+    QListWidget *list = ui->listWidget_printer;
+    list->clear();
+    m_currentPrinterList.clear();
+    m_propertyManager->ReadUserPrinters();
+    if (m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType)) {
+        const QList<TrelPrinterProperty> printers
+            = m_propertyManager->getPrinterListPropertyFromUserMemory(m_PrinterType);
+        for (const TrelPrinterProperty &printer : printers) {
+            // A record without a serial gets no tile, so it stays out of the list
+            // that the tile rows index.
+            if (printer.sn.isEmpty())
+                continue;
+            if (printers.size() >= 2 && printer.alias == kVirtualPrinter)
+                continue;
+            m_currentPrinterList.append(printer);
+        }
+    }
+    for (int i = 0; i < m_currentPrinterList.size(); ++i) {
+        const TrelPrinterProperty &printer = m_currentPrinterList.at(i);
+        auto *item = new QListWidgetItem(list);
+        auto *tile = new PrinterInfoWnd(list);
+        list->setItemWidget(item, tile);
+        tile->setAlias(printer.alias);
+        tile->setSN(printer.sn);
+        tile->setIp(printer.ip);
+        item->setSizeHint(QSize(336, 126));
+        if (printer.alias != kVirtualPrinter)
+            tile->setIsConnectState(isCanConnectSaveIP(printer.ip));
+        applyListLook(list, false);
+        if (restoreSelection && printer.sn == m_PrinterSN)
+            list->setCurrentRow(i);
+    }
+    updateWidgetHeight(QStringLiteral("printer"), m_ScreenSizeType);
+
+    auto *addItem = new QListWidgetItem(list);
+    auto *addTile = new PrinterAddButton(list);
+    list->setItemWidget(addItem, addTile);
+    addItem->setSizeHint(QSize(336, 126));
+    connect(addTile, &PrinterAddButton::editPrinterFinished, this,
+            &TrelPrintSetting::on_pushButton_editmachine_clicked);
+    applyListLook(list, false);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    if (m_PrinterSN.isEmpty() || !restoreSelection) {
+        list->setCurrentRow(0);
+        if (!m_currentPrinterList.isEmpty())
+            m_SelectedPrinterProperty = m_currentPrinterList.first();
+    }
+    int row = list->currentRow();
+    if (row < 0) {
+        list->setCurrentRow(0);
+        row = 0;
+    }
+    m_PrinterIndex = row;
+    if (!m_currentPrinterList.isEmpty()) {
+        const TrelPrinterProperty &printer
+            = m_currentPrinterList.at(std::min<int>(row, int(m_currentPrinterList.size()) - 1));
+        m_PrinterSN = printer.sn;
+        m_PrinterIP = printer.ip;
+        m_PrinterAlias = printer.alias;
+        m_SelectedPrinterProperty = printer;
+    }
+    if (m_printerNet)
+        m_printerNet->setPrinterType(m_PrinterType);
+    setDefultPrinters();
+}
+
+void TrelPrintSetting::updatePrinterList()
+{
+    updatePrinterListUIAndFile(false);
+}
+
+void TrelPrintSetting::onItemClickedPrinterSlot(QListWidgetItem *)
+{
+    m_PrinterIndex = ui->listWidget_printer->currentRow();
+    if (m_PrinterIndex >= 0 && m_PrinterIndex < ui->listWidget_printer->count() - 1
+        && m_PrinterIndex < m_currentPrinterList.size()) {
+        const TrelPrinterProperty &printer = m_currentPrinterList.at(m_PrinterIndex);
+        m_PrinterSN = printer.sn;
+        m_PrinterIP = printer.ip;
+        m_PrinterAlias = printer.alias;
+        m_SelectedPrinterProperty = printer;
+        emit sig_pinterChange(m_SelectedPrinterProperty);
+        updateCompanys(m_Manufacturer);
+        updateProfilesInit(m_ProfileName);
+    }
+    updateWidgetHeight(QStringLiteral("manufacturer"), m_ScreenSizeType);
+    updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
+}
+
+void TrelPrintSetting::onItemDoubleClickedPrinterSlot(QListWidgetItem *)
+{
+    if (!m_PrinterAlias.isEmpty() && m_PrinterAlias != kVirtualPrinter)
+        onItemClickedPrinterEditSlot();
+}
+
+void TrelPrintSetting::onItemClickedPrinterEditSlot()
+{
+    m_printerNet->show();
+    m_printerNet->setPrinterType(m_PrinterType);
+    m_printerNet->SetUIStatus(m_PrinterAlias);
+    m_printerNet->setAlias(m_PrinterAlias);
+    m_printerNet->setIP(m_PrinterIP);
+    m_printerNet->setSN(m_PrinterSN);
+    m_printerNet->setPrinterConnectionStatus(isCanConnectSaveIP(m_PrinterIP) ? QStringLiteral("Y")
+                                                                             : QStringLiteral("N"));
+}
+
+void TrelPrintSetting::on_pushButton_editmachine_clicked()
+{
+    m_printerNet->clearFileList();
+    m_printerNet->setPrinterType(m_PrinterType);
+    m_printerNet->SetUIStatus(QString());
+    m_printerNet->show();
+}
+
+void TrelPrintSetting::onItemClickedPrinterDelSlot()
+{
+    const int answer = TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose,
+                                              m_texts->deletePrinter, m_texts->yes, m_texts->no);
+    if (answer != TrelMessageYes)
+        return;
+    m_propertyManager->deleteDeviceFromUserProperty(m_PrinterType, m_PrinterSN);
+    updatePrinterListUIAndFile(false);
+    updateProfilesInit(QString());
+}
+
+void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString ftpServerAddress)
+{
+    const TrelPrinterIdentity identity
+        = checkedIdentity(printer_value.trimmed(), TrelTwoPartAlias::WholeWord);
+    if (!identity.isValid() || !isDottedIPv4(ftpServerAddress))
+        return;
+    const QString type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
+    TrelPrinterProperty record = m_propertyManager->getPrinterPropertyFromUserMemory(type, identity.serial);
+    record.alias = identity.alias;
+    record.sn = identity.serial;
+    record.ip = ftpServerAddress;
+    record.printerType.type = type;
+    copyModelValues(record, m_propertyManager->getFirstPrinterPropertyFromUserMemory(type));
+    m_propertyManager->addPrinter2UserProperty(record);
+    updatePrinterListUIAndFile(true);
+}
+
+void TrelPrintSetting::on_pushButton_Search_Printer_clicked()
+{
+    m_RefreshSN.clear();
+    emit startSearchDNS();
+}
+
+void TrelPrintSetting::onSearchPrinters()
+{
+    on_pushButton_Search_Printer_clicked();
+}
+
+void TrelPrintSetting::onItemClickedPrinterRefreshSlot()
+{
+    m_RefreshSN = m_PrinterSN;
+    emit startSearchDNS();
+}
+
+QString TrelPrintSetting::getFtpHostName(QString address)
+{
+    return probePrinterIdentity(address, m_FtpPort, m_ProbeTimeoutMs);
+}
+
+bool TrelPrintSetting::isCanConnectSaveIP(QString address)
+{
+    if (!isDottedIPv4(address))
+        return false;
+    QTcpSocket socket;
+    socket.setProxy(QNetworkProxy::NoProxy);
+    socket.connectToHost(address, quint16(m_FtpPort));
+    const bool connected = socket.waitForConnected(200);
+    socket.abort();
+    return connected;
+}
+
+namespace {
+
+struct FoundPrinter
+{
+    bool resolved = false; // a host name came back
+    TrelPrinterProperty record;
+};
+
+} // namespace
+
+void TrelPrintSetting::finishedSearch()
+{
+    if (!m_RefreshSN.isEmpty()) {
+        finishedRefresh();
+        return;
+    }
+    const QStringList instances = m_dnsDiscovery->getInstancesName();
+    m_propertyManager->ReadUserPrinters();
+    QList<TrelPrinterProperty> candidates;
+    for (const TrelPrinterProperty &printer :
+         m_propertyManager->getPrinterListPropertyFromUserMemory(m_PrinterType)) {
+        if (!m_propertyManager->containsPrinterInDefaultMemory(m_PrinterType, printer.sn))
+            candidates.append(printer);
+    }
+    m_currentPrinterList = candidates;
+
+    for (const QString &instance : instances) {
+        m_dnsDiscovery->DNSServiceHostTarget(instance);
+        const QString host = m_dnsDiscovery->getHostName().simplified();
+        if (host.isEmpty()) {
+            TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, m_texts->noPrinters,
+                                    m_texts->ok);
+            continue;
+        }
+        m_dnsDiscovery->DNSServiceIP(host);
+        const QString ip = m_dnsDiscovery->getIPName();
+        // Without an address there is nothing to probe, and nothing may
+        // overwrite the address a printer has stored.
+        if (ip.isEmpty())
+            continue;
+        const TrelPrinterIdentity identity = checkedIdentity(getFtpHostName(ip).simplified(),
+                                                             TrelTwoPartAlias::FirstEightOfSerial);
+        if (!identity.isValid())
+            continue;
+        TrelPrinterProperty record;
+        record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
+        copyModelValues(record,
+                        m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
+        record.alias = identity.alias;
+        record.sn = identity.serial;
+        record.ip = ip;
+        const bool known = std::any_of(candidates.cbegin(), candidates.cend(),
+                                       [&record](const TrelPrinterProperty &c) {
+                                           return c.sn == record.sn && c.ip == record.ip;
+                                       });
+        if (known)
+            continue;
+        m_propertyManager->addPrinter2UserProperty(record);
+    }
+    m_printerNet->clearFileList();
+    m_printerNet->setPrinterType(m_PrinterType);
+    updatePrinterListUIAndFile(true);
+}
+
+void TrelPrintSetting::finishedRefresh()
+{
+    const QStringList instances = m_dnsDiscovery->getInstancesName();
+    m_propertyManager->ReadUserPrinters();
+    QList<TrelPrinterProperty> candidates;
+    for (const TrelPrinterProperty &printer :
+         m_propertyManager->getPrinterListPropertyFromUserMemory(m_PrinterType)) {
+        if (!m_propertyManager->containsPrinterInDefaultMemory(m_PrinterType, printer.sn))
+            candidates.append(printer);
+    }
+    m_currentPrinterList = candidates;
+
+    for (const QString &instance : instances) {
+        m_dnsDiscovery->DNSServiceHostTarget(instance);
+        const QString host = m_dnsDiscovery->getHostName().simplified();
+        if (host.isEmpty())
+            continue;
+        m_dnsDiscovery->DNSServiceIP(host);
+        const QString ip = m_dnsDiscovery->getIPName();
+        if (ip.isEmpty())
+            continue;
+        const TrelPrinterIdentity identity = checkedIdentity(getFtpHostName(ip).simplified(),
+                                                             TrelTwoPartAlias::FirstEightOfSerial);
+        if (!identity.isValid() || identity.serial != m_PrinterSN)
+            continue;
+        if (ip == m_PrinterIP)
+            return; // the printer has not moved
+        if (candidates.isEmpty())
+            continue;
+        TrelPrinterProperty record;
+        record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
+        copyModelValues(record,
+                        m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
+        record.alias = identity.alias;
+        record.sn = identity.serial;
+        record.ip = ip;
+        m_propertyManager->updatePrinterUserProperty(record, m_PrinterSN);
+    }
+    m_printerNet->clearFileList();
+    m_printerNet->setPrinterType(m_PrinterType);
+    updatePrinterListUIAndFile(true);
+}
+
+void TrelPrintSetting::updatePrinterPropertyInfo()
+{
+    TrelPrinterProperty record = m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN);
+    record.alias = m_PrinterAlias;
+    record.ip = m_PrinterIP;
+    record.sn = m_PrinterSN;
+    record.printerType.type = m_PrinterType;
+    copyModelValues(record, m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_PrinterType));
+    m_currentPrinterProperty = record;
+    emit updatePrinterProperty(record);
+}
+
+// ---------------------------------------------------------------------------
+// Manufacturers and profiles.
+
+TrelPrintSetting::Hint TrelPrintSetting::hintFromText(const QString &text, const QStringList &names)
+{
+    Hint hint;
+    if (text.isEmpty()) {
+        hint.row = 0;
+        return hint;
+    }
+    // A tile of that very name wins over the row a number would name.
+    if (names.contains(text)) {
+        hint.name = text;
+        return hint;
+    }
+    const bool digits = std::all_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    bool ok = false;
+    const int n = digits ? text.toInt(&ok) : 0;
+    if (ok && n >= 1) {
+        hint.row = n - 1;
+        return hint;
+    }
+    hint.name = text;
+    return hint;
+}
+
+void TrelPrintSetting::updateCompanys(QString name)
+{
+    m_propertyManager->ReadUserPrinters();
+    QStringList names;
+    for (const Company &company :
+         m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN).companies) {
+        if (company.modelType.contains(m_ModelTypeName))
+            names.append(company.name);
+    }
+    rebuildCompanies(hintFromText(name, names));
+}
+
+void TrelPrintSetting::rebuildCompanies(const Hint &hint)
+{
+    QListWidget *list = ui->listWidget_Manufacturer;
+    m_propertyManager->ReadUserPrinters();
+    mCurrentCompanys.clear();
+    list->clear();
+    m_doubleClickedManufacturer = nullptr;
+    for (const Company &company :
+         m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN).companies) {
+        if (company.modelType.contains(m_ModelTypeName))
+            mCurrentCompanys.append(company);
+    }
+    if (mCurrentCompanys.isEmpty()) {
+        applyListLook(list, false);
+    } else {
+        updateWidgetHeight(QStringLiteral("manufacturer"), m_ScreenSizeType);
+        updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
+        for (const Company &company : std::as_const(mCurrentCompanys)) {
+            auto *item = new QListWidgetItem(list);
+            auto *tile = new ManufacturerInfoWnd(list);
+            list->setItemWidget(item, tile);
+            connect(tile, &ManufacturerInfoWnd::editManufacturerFinished, this,
+                    &TrelPrintSetting::updateCompanys);
+            tile->setImgPath(companyLogo(company.name));
+            tile->setName(company.name);
+            tile->m_printerType = m_PrinterType;
+            tile->m_printerSn = m_PrinterSN;
+            tile->m_modelType = m_ModelTypeName;
+            item->setSizeHint(QSize(126, 120));
+            item->setTextAlignment(Qt::AlignBottom | Qt::AlignHCenter);
+            item->setToolTip(company.name);
+            applyListLook(list, false);
+        }
+        int row = 0;
+        if (!hint.name.isEmpty()) {
+            row = 0;
+            for (int i = 0; i < mCurrentCompanys.size(); ++i) {
+                if (mCurrentCompanys.at(i).name == hint.name) {
+                    row = i;
+                    break;
+                }
+            }
+            list->setCurrentRow(row);
+        } else if (hint.row >= 0 && hint.row < mCurrentCompanys.size()) {
+            row = hint.row;
+            list->setCurrentRow(row);
+        } else {
+            // A row beyond the list selects no tile; the first manufacturer is current.
+            row = 0;
+        }
+        m_ManufacturerIndex = row;
+    }
+
+    auto *addItem = new QListWidgetItem(list);
+    auto *addTile = new ManufacturerAddButton(list);
+    list->setItemWidget(addItem, addTile);
+    connect(addTile, &ManufacturerAddButton::editManufacturerFinished, this,
+            &TrelPrintSetting::updateCompanys);
+    connect(addTile, &ManufacturerAddButton::editProfileFinished, this,
+            &TrelPrintSetting::updateProfilesInit);
+    addItem->setSizeHint(QSize(126, 120));
+    addTile->m_printerType = m_PrinterType;
+    addTile->m_printerSn = m_PrinterSN;
+    addTile->m_modelType = m_ModelTypeName;
+    applyListLook(list, false);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    if (!mCurrentCompanys.isEmpty()) {
+        m_Manufacturer = mCurrentCompanys.at(m_ManufacturerIndex).name;
+        savePrinterRegistry();
+    }
+}
+
+QList<Profile> TrelPrintSetting::targetProfiles(bool sorted)
+{
+    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
+    QList<Profile> profiles = m_propertyManager
+                                  ->getPrinterPropertyFromUserMemoryNew(m_PrinterType, m_PrinterSN,
+                                                                        m_ModelTypeName, m_Manufacturer)
+                                  .profiles;
+    if (sorted)
+        std::stable_sort(profiles.begin(), profiles.end(), profileNameLess);
+    QList<Profile> members;
+    for (const Profile &profile : std::as_const(profiles)) {
+        if (profile.modelType.contains(m_ModelTypeName))
+            members.append(profile);
+    }
+    return members;
+}
+
+void TrelPrintSetting::updateProfilesInit(QString name)
+{
+    const QList<Profile> profiles = targetProfiles(true);
+    QStringList names;
+    for (const Profile &profile : profiles)
+        names.append(profile.name);
+    rebuildProfiles(hintFromText(name, names));
+}
+
+void TrelPrintSetting::rebuildProfiles(const Hint &hint)
+{
+    QListWidget *list = ui->listWidget_profile;
+    mCurrentProfiles.clear();
+    list->clear();
+    m_doubleClickedProfile = nullptr;
+    mCurrentProfiles = targetProfiles(true);
+
+    if (mCurrentProfiles.isEmpty()) {
+        emit sig_profileState(false);
+        mCurrentProfile.name.clear();
+        m_ProfileName.clear();
+        applyListLook(list, false);
+    } else {
+        emit sig_profileState(true);
+        updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
+        const QString logoFolder
+            = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR")) + QStringLiteral("/profile/");
+        for (const Profile &profile : std::as_const(mCurrentProfiles)) {
+            auto *item = new QListWidgetItem(list);
+            item->setTextAlignment(Qt::AlignCenter);
+            item->setToolTip(profile.name);
+            auto *tile = new ProfileInfoWnd(list);
+            list->setItemWidget(item, tile);
+            connect(tile, &ProfileInfoWnd::editProfileFinished, this,
+                    &TrelPrintSetting::updateProfilesInit);
+            // A logo is a bare file name in the logo folder, never a path out of it.
+            const QString logo = QFileInfo(profile.logoPath).fileName();
+            bool shown = false;
+            if (!logo.isEmpty()) {
+                const QString userLogo = logoFolder + logo;
+                QFile file(userLogo);
+                const QString path = file.open(QIODevice::ReadOnly)
+                    ? userLogo
+                    : QStringLiteral(":/image/profile/") + logo;
+                file.close();
+                if (!QImage(path).isNull()) {
+                    tile->setImgPath(path);
+                    shown = true;
+                }
+            }
+            if (!shown)
+                tile->setMaterial(profile.material);
+            tile->setTitle(QString::number(profile.slice.thickness, 'f', 3) + QStringLiteral(" mm"));
+            tile->setApplication(profile.application);
+            tile->m_printerType = m_PrinterType;
+            tile->m_printerSn = m_PrinterSN;
+            tile->m_manufacturer = m_Manufacturer;
+            tile->m_modelType = m_ModelTypeName;
+            item->setSizeHint(QSize(126, 120));
+            applyListLook(list, false);
+            list->setContextMenuPolicy(Qt::CustomContextMenu);
+        }
+        int row = -1;
+        if (!hint.name.isEmpty()) {
+            for (int i = 0; i < mCurrentProfiles.size(); ++i) {
+                if (mCurrentProfiles.at(i).name == hint.name) {
+                    row = i;
+                    break;
+                }
+            }
+            // A name that is gone falls back to the first profile, so that the
+            // current profile is always one of the list.
+            if (row < 0)
+                row = 0;
+            list->setCurrentRow(row);
+        } else if (hint.row >= 0 && hint.row < mCurrentProfiles.size()) {
+            row = hint.row;
+            list->setCurrentRow(row);
+        } else {
+            // A row beyond the list selects no tile; the current profile stays
+            // when the list still holds it, else the first one is current.
+            row = 0;
+            for (int i = 0; i < mCurrentProfiles.size(); ++i) {
+                if (mCurrentProfiles.at(i).name == m_ProfileName) {
+                    row = i;
+                    break;
+                }
+            }
+        }
+        mCurrentProfile = mCurrentProfiles.at(row);
+        m_ProfileName = mCurrentProfile.name;
+        m_ProfileIndex = row;
+    }
+
+    auto *addItem = new QListWidgetItem(list);
+    auto *addTile = new ProfileAddButton(list);
+    list->setItemWidget(addItem, addTile);
+    connect(addTile, &ProfileAddButton::editProfileFinished, this,
+            &TrelPrintSetting::updateProfilesInit);
+    connect(addTile, &ProfileAddButton::showProfileFinished, this,
+            &TrelPrintSetting::onItemClickedProfileEditSlot);
+    addItem->setSizeHint(QSize(126, 120));
+    addTile->m_printerType = m_PrinterType;
+    addTile->m_printerSn = m_PrinterSN;
+    addTile->m_manufacturer = m_Manufacturer;
+    addTile->m_modelType = m_ModelTypeName;
+    applyListLook(list, false);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    updatePrinterPropertyInfo();
+    emit updateProfile(mCurrentProfile);
+    setDefultPrinters();
+    savePrinterRegistry();
+}
+
+void TrelPrintSetting::updateProfiles(QString)
+{
+    mCurrentProfiles.clear();
+    mCurrentProfiles = targetProfiles(true);
+    setDefultPrinters();
+}
+
+void TrelPrintSetting::updateCurrentProfiles()
+{
+    mExportProfiles.clear();
+    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
+    if (!m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType))
+        return;
+    const QList<Profile> profiles = m_propertyManager
+                                        ->getPrinterPropertyFromUserMemoryNew(m_PrinterType, m_PrinterSN,
+                                                                              m_ModelTypeName, m_Manufacturer)
+                                        .profiles;
+    for (const Profile &profile : profiles) {
+        if (profile.modelType.contains(m_ModelTypeName))
+            mExportProfiles.append(profile);
+    }
+}
+
+void TrelPrintSetting::onItemClickedManufacturerSlot(QListWidgetItem *)
+{
+    int row = ui->listWidget_Manufacturer->currentRow();
+    if (row < 0)
+        row = 0;
+    m_ManufacturerIndex = row;
+    if (row >= ui->listWidget_Manufacturer->count() - 1 || row >= mCurrentCompanys.size())
+        return;
+    m_Manufacturer = mCurrentCompanys.at(row).name;
+    updateProfilesInit(QString());
+}
+
+void TrelPrintSetting::onItemClickedProfileSlot(QListWidgetItem *)
+{
+    updateProfiles(QString());
+    m_ProfileIndex = ui->listWidget_profile->currentRow();
+    if (m_ProfileIndex >= 0 && m_ProfileIndex < mCurrentProfiles.size()) {
+        mCurrentProfile = mCurrentProfiles.at(m_ProfileIndex);
+        m_ProfileName = mCurrentProfile.name;
+    }
+    emit sig_PrinterInfo(m_PrinterType, m_PrinterSN, m_Manufacturer, mCurrentProfile.name);
+    updatePrinterPropertyInfo();
+    emit updateProfile(mCurrentProfile);
+    savePrinterRegistry();
+    emit sig_proFileChange(mCurrentProfile);
+    emit sig_upDatePrinterSettingInfo();
+}
+
+void TrelPrintSetting::onItemDoubleClickedProfileSlot(QListWidgetItem *)
+{
+    onItemClickedProfileEditSlot();
+}
+
+void TrelPrintSetting::on_listWidget_Manufacturer_itemDoubleClicked(QListWidgetItem *item)
+{
+    m_doubleClickedManufacturer = item;
+    m_doubleClickedManufacturerText = item ? item->text() : QString();
+}
+
+void TrelPrintSetting::on_listWidget_profile_itemDoubleClicked(QListWidgetItem *item)
+{
+    m_doubleClickedProfile = item;
+    m_doubleClickedProfileText = item ? item->text() : QString();
+}
+
+void TrelPrintSetting::editFinishManufacturerSlot()
+{
+}
+
+void TrelPrintSetting::editFinishProfileSlot()
+{
+    // The tiles give their items no text to edit; renames go through the editor.
+}
+
+void TrelPrintSetting::onItemClickedProfileEditSlot()
+{
+    if (!m_profileEditForm)
+        return;
+    m_profileEditForm->m_profileName = m_ProfileName;
+    m_profileEditForm->m_curComboxProfileLogoPath = mCurrentProfile.logoPath;
+    if (m_PrinterType.isEmpty() || m_PrinterSN.isEmpty())
+        return;
+    m_propertyManager->ReadServerProfiles(m_PrinterType, m_PrinterSN, m_Manufacturer);
+    m_profileEditForm->m_printerType = m_PrinterType;
+    m_profileEditForm->m_printerSn = m_PrinterSN;
+    m_profileEditForm->m_modelType = m_ModelTypeName;
+    m_profileEditForm->m_company = m_Manufacturer;
+    m_profileEditForm->updateContents();
+    m_profileEditForm->setWindowModality(Qt::ApplicationModal);
+    m_profileEditForm->show();
+}
+
+void TrelPrintSetting::onItemClickedManufacturerDelSlot()
+{
+    const int count = ui->listWidget_Manufacturer->count();
+    if (count == 2) {
+        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
+                                m_texts->cannotDeleteManufacturer, m_texts->ok);
+        return;
+    }
+    if (m_Manufacturer == QLatin1String("Trel")) {
+        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
+                                m_texts->defaultManufacturer, m_texts->ok);
+        return;
+    }
+    if (count < 2)
+        return;
+    const int answer = TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose,
+                                              m_texts->deleteManufacturer, m_texts->yes, m_texts->no);
+    if (answer != TrelMessageYes)
+        return;
+    m_propertyManager->deleteCompanyFromUserProperty(m_PrinterType, m_PrinterSN, m_ModelTypeName,
+                                                     m_Manufacturer);
+    Hint hint;
+    hint.row = std::max(0, m_ManufacturerIndex - 1);
+    rebuildCompanies(hint);
+    updateProfilesInit(QString());
+}
+
+void TrelPrintSetting::onItemClickedProfileDelSlot()
+{
+    const int count = ui->listWidget_profile->count();
+    if (count == 2) {
+        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
+                                m_texts->cannotDeleteProfile, m_texts->ok);
+        return;
+    }
+    if (count < 2)
+        return;
+    const int answer = TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose,
+                                              m_texts->deleteProfile, m_texts->yes, m_texts->no);
+    if (answer != TrelMessageYes)
+        return;
+    const int deletedRow = m_ProfileIndex;
+    m_propertyManager->deleteProfileFromUserProperty(m_PrinterType, m_PrinterSN, mCurrentProfile.name,
+                                                     m_ModelTypeName, m_Manufacturer);
+    Hint hint;
+    hint.row = std::max(0, deletedRow - 1);
+    rebuildProfiles(hint);
+}
+
+// Manufacturer and profile files are exchanged from here in a later step;
+// their menu entries and Import buttons stay disabled until then.
+void TrelPrintSetting::onItemClickedManufacturerExportSlot() {}
+void TrelPrintSetting::onItemClickedManufacturerExportAllSlot() {}
+void TrelPrintSetting::onItemClickedManufacturerImportSlot() {}
+void TrelPrintSetting::on_pushButton_Import_Manufacturer_clicked() {}
+void TrelPrintSetting::onItemClickedProfileExportSlot() {}
+void TrelPrintSetting::onItemClickedProfileCopySlot() {}
+void TrelPrintSetting::onItemClickedProfileImportSlot() {}
+void TrelPrintSetting::onItemClickedProfileImportToSlot() {}
+void TrelPrintSetting::on_pushButton_Import_Profile_clicked() {}
