@@ -890,6 +890,9 @@ void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString 
     record.printerType.type = type;
     copyModelValues(record, m_propertyManager->getFirstPrinterPropertyFromUserMemory(type));
     m_propertyManager->addPrinter2UserProperty(record);
+    // The printer just added or updated is the current one after the rebuild.
+    if (type == m_PrinterType)
+        m_PrinterSN = identity.serial;
     updatePrinterListUIAndFile(true);
 }
 

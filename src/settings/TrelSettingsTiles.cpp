@@ -345,6 +345,7 @@ void ManufacturerInfoWnd::on_lineEdit_editingFinished()
     // A name another manufacturer of this printer holds is refused whatever
     // indications that one serves: the store renames and deletes by name.
     Company existing;
+    m_propertyManager->ReadUserPrinters();
     if (!m_newName.isEmpty()
         && m_propertyManager->containsCompanyInUserMemory(m_printerType, m_printerSn, m_newName,
                                                           existing)) {
@@ -360,6 +361,12 @@ void ManufacturerInfoWnd::on_lineEdit_editingFinished()
                                                    m_newCompany);
     // The list rebuilds at once and hides this tile, whose field then loses focus
     // and reports the end of editing a second time.
+    // A later end of editing on this tile, before the rebuild's deferred deletion
+    // takes it, then finds nothing to rename.
+    if (!m_newName.isEmpty()) {
+        m_oldName = m_newName;
+        lineEdit->setText(m_newName);
+    }
     m_renaming = true;
     emit editManufacturerFinished(m_newName);
     m_renaming = false;

@@ -1,0 +1,564 @@
+// The Settings page's printer list: tiles, selection, menu, delete, edit, add by
+// address, and printer search and refresh over a scripted discovery and a real
+// FTP server on 127.0.0.1.
+
+#include "TrelSettingsTestSupport.h"
+
+#include "../network/TrelFtpTestServers.h"
+#include "TrelScriptedDialogs.h"
+#include "TrelTestMain.h"
+
+#include "network/ui/TrelPrinterNet.h"
+#include "network/ui/TrelPrinterNetForm.h"
+#include "settings/TrelPrintSettingForm.h"
+#include "settings/TrelSettingsTiles.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <memory>
+
+using namespace SettingsTest;
+
+namespace {
+
+const QString kKovaD = QStringLiteral("KOVA D");
+
+void addPrinter(const QString &type, const QString &sn, const QString &alias, const QString &ip)
+{
+    TrelPrinterProperty record = store()->getFirstPrinterPropertyFromDefaultMemory(type);
+    record.printerType.type = type;
+    record.sn = sn;
+    record.alias = alias;
+    record.ip = ip;
+    record.profiles.clear();
+    record.companies.clear();
+    QVERIFY(store()->addPrinter2UserProperty(record) > 0);
+}
+
+QStringList serials(const TrelPrintSetting &page)
+{
+    QStringList out;
+    for (const TrelPrinterProperty &p : page.m_currentPrinterList)
+        out.append(p.sn);
+    return out;
+}
+
+TrelPrinterProperty storedPrinter(const QString &sn)
+{
+    store()->ReadUserPrinters();
+    return store()->getPrinterPropertyFromUserMemory(kKovaD, sn);
+}
+
+QByteArray userFileBytes()
+{
+    QFile file(userFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList actionTexts(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            out.append(action->text());
+    }
+    return out;
+}
+
+// A port that refuses connections: a server's, closed again.
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+// Runs one browse of the page's discovery and lets its result arrive.
+bool finishBrowse(TrelPrintSetting &page)
+{
+    QSignalSpy done(page.dnsDiscovery(), &TrelDNSServiceDiscovery::finishedSearch);
+    if (!done.wait(10000))
+        return false;
+    QTest::qWait(50);
+    return true;
+}
+
+} // namespace
+
+class tst_PrinterList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void virtualPrinterAloneIsShownUntested();
+    void tilesInReverseFileOrderWithTheAddTileLast();
+    void selection();
+    void menuEntries();
+    void deleteOnlyOnYes_data();
+    void deleteOnlyOnYes();
+    void editHandsTheDialogThePrinter();
+    void addTileOpensTheDialogInAddMode();
+    void addByAddress_data();
+    void addByAddress();
+    void searchAddsAFoundPrinter_data();
+    void searchAddsAFoundPrinter();
+    void searchAtTheStoredAddressWritesNothing();
+    void searchAtANewAddressUpdates();
+    void searchWithoutHostWarnsOnceAndWithoutAddressKeepsTheStored();
+    void refresh();
+    void probeIsBounded();
+    void reachabilityIsBounded();
+    void pageWithPrintersIsDrawn();
+
+private:
+    std::unique_ptr<TrelScriptedDialogs> m_dialogs;
+    std::unique_ptr<TrelPrintSetting> m_page;
+
+    TrelPrintSetting &pageOnKovaD();
+};
+
+void tst_PrinterList::initTestCase()
+{
+    TrelPrintSetting::setDiscoveryFactory(&FakeBackend::make);
+}
+
+void tst_PrinterList::init()
+{
+    freshStore();
+    FakeBackend::reset();
+    m_dialogs = std::make_unique<TrelScriptedDialogs>();
+}
+
+void tst_PrinterList::cleanup()
+{
+    m_page.reset();
+    m_dialogs.reset();
+}
+
+TrelPrintSetting &tst_PrinterList::pageOnKovaD()
+{
+    m_page = std::make_unique<TrelPrintSetting>();
+    m_page->m_FtpPort = closedPort();
+    m_page->m_ProbeTimeoutMs = 1500;
+    QListWidget *types = m_page->form()->listWidget_printer_type;
+    types->setCurrentRow(2);
+    emit types->itemClicked(types->item(2));
+    [&] { QCOMPARE(m_page->m_PrinterType, kKovaD); }();
+    return *m_page;
+}
+
+void tst_PrinterList::virtualPrinterAloneIsShownUntested()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    QListWidget *list = page.form()->listWidget_printer;
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(page.m_PrinterAlias, QStringLiteral("Virtual Printer"));
+    auto *tile = qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(0)));
+    QVERIFY(tile);
+    QVERIFY(tile->wifi_state->pixmap().isNull());
+    QVERIFY(qobject_cast<PrinterAddButton *>(list->itemWidget(list->item(1))));
+    QCOMPARE(list->item(0)->sizeHint(), QSize(336, 126));
+}
+
+void tst_PrinterList::tilesInReverseFileOrderWithTheAddTileLast()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    addPrinter(kKovaD, QStringLiteral("SN-FIRST"), QStringLiteral("First"), QStringLiteral("127.0.0.1"));
+    page.updatePrinterListUIAndFile(false);
+    // A second printer hides the virtual one.
+    QCOMPARE(serials(page), QStringList{QStringLiteral("SN-FIRST")});
+    addPrinter(kKovaD, QStringLiteral("SN-SECOND"), QStringLiteral("Second"), QStringLiteral("127.0.0.1"));
+    page.updatePrinterListUIAndFile(false);
+    QCOMPARE(serials(page), (QStringList{QStringLiteral("SN-SECOND"), QStringLiteral("SN-FIRST")}));
+    QListWidget *list = page.form()->listWidget_printer;
+    QCOMPARE(list->count(), 3);
+    QVERIFY(qobject_cast<PrinterAddButton *>(list->itemWidget(list->item(2))));
+    auto *tile = qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(0)));
+    QCOMPARE(tile->alias_val->text(), QStringLiteral("Second"));
+    // Tested: nothing answers on the closed port.
+    QVERIFY(!tile->wifi_state->pixmap().isNull());
+}
+
+void tst_PrinterList::selection()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    addPrinter(kKovaD, QStringLiteral("SN-FIRST"), QStringLiteral("First"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-SECOND"), QStringLiteral("Second"), QStringLiteral("127.0.0.2"));
+    QListWidget *list = page.form()->listWidget_printer;
+
+    page.m_PrinterSN = QStringLiteral("SN-FIRST");
+    page.updatePrinterListUIAndFile(true);
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(page.m_PrinterIndex, 1);
+    QCOMPARE(page.m_PrinterIP, QStringLiteral("127.0.0.1"));
+
+    page.updatePrinterListUIAndFile(false);
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(page.m_PrinterSN, QStringLiteral("SN-SECOND"));
+    QCOMPARE(page.m_SelectedPrinterProperty.sn, QStringLiteral("SN-SECOND"));
+
+    SignalLog log(&page);
+    list->setCurrentRow(1);
+    emit list->itemClicked(list->item(1));
+    QCOMPARE(page.m_PrinterSN, QStringLiteral("SN-FIRST"));
+    QCOMPARE(log.valuesOf(QStringLiteral("sig_pinterChange")).first(), QStringLiteral("SN-FIRST"));
+
+    // The add tile moves only the index.
+    log.clear();
+    list->setCurrentRow(2);
+    emit list->itemClicked(list->item(2));
+    QCOMPARE(page.m_PrinterIndex, 2);
+    QCOMPARE(page.m_PrinterSN, QStringLiteral("SN-FIRST"));
+    QVERIFY(!log.names.contains(QStringLiteral("sig_pinterChange")));
+}
+
+void tst_PrinterList::menuEntries()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QListWidget *list = page.form()->listWidget_printer;
+    // The virtual printer gets no menu.
+    QVERIFY(!page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+
+    addPrinter(kKovaD, QStringLiteral("SN-REAL"), QStringLiteral("Lab"), QStringLiteral("127.0.0.1"));
+    page.updatePrinterListUIAndFile(false);
+    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+    QVERIFY(menu);
+    QCOMPARE(actionTexts(menu.get()),
+             (QStringList{QStringLiteral("Delete"), QStringLiteral("Edit"), QStringLiteral("Refresh")}));
+    QCOMPARE(menu->actions().size(), 5);
+    QVERIFY(!page.createPrinterMenu(list->visualItemRect(list->item(1)).center()));
+    QVERIFY(!page.createPrinterMenu(QPoint(list->width() - 3, list->height() - 3)));
+}
+
+void tst_PrinterList::deleteOnlyOnYes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("yes") << int(TrelMessageYes) << true;
+    QTest::newRow("no") << int(TrelMessageCancel) << false;
+    QTest::newRow("closed") << int(TrelMessageClosed) << false;
+}
+
+void tst_PrinterList::deleteOnlyOnYes()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    TrelPrintSetting &page = pageOnKovaD();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    addPrinter(kKovaD, QStringLiteral("SN-A"), QStringLiteral("A"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-B"), QStringLiteral("B"), QStringLiteral("127.0.0.1"));
+    page.updatePrinterListUIAndFile(false);
+    QListWidget *list = page.form()->listWidget_printer;
+    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(1)).center()));
+    QVERIFY(menu);
+    QCOMPARE(page.m_PrinterSN, QStringLiteral("SN-A"));
+    m_dialogs->messageAnswers.enqueue(answer);
+    menu->actions().at(0)->trigger();
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Choose"));
+    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Are you sure to delete this Target Device?"));
+    QCOMPARE(storedPrinter(QStringLiteral("SN-A")).sn.isEmpty(), deleted);
+    QCOMPARE(serials(page).contains(QStringLiteral("SN-A")), !deleted);
+    if (deleted)
+        QCOMPARE(page.m_PrinterSN, QStringLiteral("SN-B"));
+}
+
+void tst_PrinterList::editHandsTheDialogThePrinter()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTcpServer listening;
+    QVERIFY(listening.listen(QHostAddress::LocalHost));
+    page.m_FtpPort = listening.serverPort();
+    addPrinter(kKovaD, QStringLiteral("SN-EDIT"), QStringLiteral("Lab 3"), QStringLiteral("127.0.0.1"));
+    page.updatePrinterListUIAndFile(false);
+    QListWidget *list = page.form()->listWidget_printer;
+    auto *tile = qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(0)));
+    QCOMPARE(tile->wifi_state->pixmap().toImage(),
+             QImage(QStringLiteral(":/image/wifi_link_yes.png")).convertToFormat(tile->wifi_state->pixmap().toImage().format()));
+
+    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+    QVERIFY(menu);
+    menu->actions().at(2)->trigger();
+    TrelPrinterNet *dialog = page.printerDialog();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->form()->le_MachineName->text(), QStringLiteral("Lab 3"));
+    QCOMPARE(dialog->form()->le_sn->text(), QStringLiteral("SN-EDIT"));
+    QCOMPARE(dialog->form()->le_ftpMachinesIP->text(), QStringLiteral("127.0.0.1"));
+    const QImage linked = dialog->form()->label_wifi_pic->pixmap().toImage();
+    QCOMPARE(linked, QImage(QStringLiteral(":/image/wifi_link_yes.png")).convertToFormat(linked.format()));
+
+    dialog->hide();
+    page.m_FtpPort = closedPort();
+    emit list->itemDoubleClicked(list->item(0));
+    QVERIFY(dialog->isVisible());
+    const QImage unlinked = dialog->form()->label_wifi_pic->pixmap().toImage();
+    QCOMPARE(unlinked, QImage(QStringLiteral(":/image/wifi_link_no.png")).convertToFormat(unlinked.format()));
+}
+
+void tst_PrinterList::addTileOpensTheDialogInAddMode()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    QListWidget *list = page.form()->listWidget_printer;
+    auto *add = qobject_cast<PrinterAddButton *>(list->itemWidget(list->item(list->count() - 1)));
+    QVERIFY(add);
+    add->pushButton_add->click();
+    QVERIFY(page.printerDialog()->isVisible());
+    QVERIFY(page.printerDialog()->form()->le_sn->text().isEmpty());
+}
+
+void tst_PrinterList::addByAddress_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("sn");
+    QTest::addColumn<QString>("alias");
+    QTest::newRow("three parts") << "REVID_A1B2C3D4E5_Lab2" << "127.0.0.1" << "A1B2C3D4E5" << "Lab2";
+    QTest::newRow("two parts: the whole token") << "REVID_A1B2C3D4E5" << "127.0.0.1" << "A1B2C3D4E5"
+                                                << "REVID_A1B2C3D4E5";
+    QTest::newRow("alias with underscores") << "REVID_A1B2_my_lab" << "127.0.0.1" << "A1B2" << "my_lab";
+    QTest::newRow("no underscore") << "REVIDA1B2" << "127.0.0.1" << "" << "";
+    QTest::newRow("leading underscore") << "_A1B2_lab" << "127.0.0.1" << "" << "";
+    QTest::newRow("path in serial") << "REVID_..\\..\\x_lab" << "127.0.0.1" << "" << "";
+    QTest::newRow("slash in alias") << "REVID_A1B2_lab/../x" << "127.0.0.1" << "" << "";
+    QTest::newRow("control in alias") << QStringLiteral("REVID_A1B2_lab\x01") << "127.0.0.1" << "" << "";
+    QTest::newRow("long serial") << "REVID_" + QString(65, QLatin1Char('9')) + "_lab" << "127.0.0.1" << "" << "";
+    QTest::newRow("host name address") << "REVID_A1B2_lab" << "printer.local" << "" << "";
+}
+
+void tst_PrinterList::addByAddress()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, address);
+    QFETCH(QString, sn);
+    QFETCH(QString, alias);
+    TrelPrintSetting &page = pageOnKovaD();
+    const QByteArray before = userFileBytes();
+    emit page.printerDialog()->addPrinterWithPrinterInfo(token, address);
+    if (sn.isEmpty()) {
+        QCOMPARE(userFileBytes(), before);
+        return;
+    }
+    const TrelPrinterProperty stored = storedPrinter(sn);
+    QCOMPARE(stored.sn, sn);
+    QCOMPARE(stored.alias, alias);
+    QCOMPARE(stored.ip, address);
+    QCOMPARE(page.m_PrinterSN, sn);
+    QCOMPARE(page.m_PrinterAlias, alias);
+}
+
+void tst_PrinterList::searchAddsAFoundPrinter_data()
+{
+    QTest::addColumn<QString>("banner");
+    QTest::addColumn<QString>("alias");
+    QTest::newRow("three parts") << "REVID_A1B2C3D4E5_Lab2 ready" << "Lab2";
+    QTest::newRow("two parts: first eight of the serial") << "REVID_A1B2C3D4E5 ready" << "A1B2C3D4";
+}
+
+void tst_PrinterList::searchAddsAFoundPrinter()
+{
+    QFETCH(QString, banner);
+    QFETCH(QString, alias);
+    TrelTest::PyFtpServer::Options options;
+    options.banner = banner;
+    TrelTest::PyFtpServer server(options);
+    QVERIFY(server.start());
+    TrelPrintSetting &page = pageOnKovaD();
+    page.m_FtpPort = server.port();
+    FakeBackend::nextInstances = {QStringLiteral("printer one")};
+    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    page.form()->pushButton_Search_Printer->click();
+    QVERIFY(finishBrowse(page));
+    const TrelPrinterProperty stored = storedPrinter(QStringLiteral("A1B2C3D4E5"));
+    QCOMPARE(stored.alias, alias);
+    QCOMPARE(stored.ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(serials(page), QStringList{QStringLiteral("A1B2C3D4E5")});
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_PrinterList::searchAtTheStoredAddressWritesNothing()
+{
+    TrelTest::PyFtpServer::Options options;
+    options.banner = QStringLiteral("REVID_A1B2C3D4E5_Other ready");
+    TrelTest::PyFtpServer server(options);
+    QVERIFY(server.start());
+    TrelPrintSetting &page = pageOnKovaD();
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Kept"), QStringLiteral("127.0.0.1"));
+    page.m_FtpPort = server.port();
+    FakeBackend::nextInstances = {QStringLiteral("printer one")};
+    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    const QByteArray before = userFileBytes();
+    page.form()->pushButton_Search_Printer->click();
+    QVERIFY(finishBrowse(page));
+    QCOMPARE(userFileBytes(), before);
+    QCOMPARE(storedPrinter(QStringLiteral("A1B2C3D4E5")).alias, QStringLiteral("Kept"));
+}
+
+void tst_PrinterList::searchAtANewAddressUpdates()
+{
+    TrelTest::PyFtpServer::Options options;
+    options.banner = QStringLiteral("REVID_A1B2C3D4E5_Moved ready");
+    TrelTest::PyFtpServer server(options);
+    QVERIFY(server.start());
+    TrelPrintSetting &page = pageOnKovaD();
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Old"), QStringLiteral("127.0.0.9"));
+    page.m_FtpPort = server.port();
+    FakeBackend::nextInstances = {QStringLiteral("printer one")};
+    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    page.form()->pushButton_Search_Printer->click();
+    QVERIFY(finishBrowse(page));
+    const TrelPrinterProperty stored = storedPrinter(QStringLiteral("A1B2C3D4E5"));
+    QCOMPARE(stored.ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(stored.alias, QStringLiteral("Moved"));
+}
+
+void tst_PrinterList::searchWithoutHostWarnsOnceAndWithoutAddressKeepsTheStored()
+{
+    TrelTest::PyFtpServer::Options options;
+    options.banner = QStringLiteral("REVID_A1B2C3D4E5_Lab2 ready");
+    TrelTest::PyFtpServer server(options);
+    QVERIFY(server.start());
+    TrelPrintSetting &page = pageOnKovaD();
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Kept"), QStringLiteral("127.0.0.1"));
+    page.m_FtpPort = server.port();
+    FakeBackend::nextInstances = {QStringLiteral("no host"), QStringLiteral("no address")};
+    FakeBackend::hosts.insert(QStringLiteral("no address"), {QStringLiteral("A1B2C3D4E5.local"), QString()});
+    const QByteArray before = userFileBytes();
+    page.form()->pushButton_Search_Printer->click();
+    QVERIFY(finishBrowse(page));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
+    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No Printers Were Found."));
+    QCOMPARE(userFileBytes(), before);
+    QCOMPARE(storedPrinter(QStringLiteral("A1B2C3D4E5")).ip, QStringLiteral("127.0.0.1"));
+}
+
+void tst_PrinterList::refresh()
+{
+    TrelTest::PyFtpServer::Options options;
+    options.banner = QStringLiteral("REVID_A1B2C3D4E5_Lab2 ready");
+    TrelTest::PyFtpServer server(options);
+    QVERIFY(server.start());
+    TrelPrintSetting &page = pageOnKovaD();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    addPrinter(kKovaD, QStringLiteral("OTHER"), QStringLiteral("Other"), QStringLiteral("127.0.0.3"));
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Lab2"), QStringLiteral("127.0.0.1"));
+    page.m_FtpPort = server.port();
+    page.updatePrinterListUIAndFile(false);
+    QListWidget *list = page.form()->listWidget_printer;
+    QCOMPARE(page.m_PrinterSN, QStringLiteral("A1B2C3D4E5"));
+    FakeBackend::nextInstances = {QStringLiteral("printer one")};
+    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+
+    // At the stored address: nothing is written and nothing rebuilt.
+    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+    QVERIFY(menu);
+    SignalLog log(&page);
+    menu->actions().at(4)->trigger();
+    QCOMPARE(page.m_RefreshSN, QStringLiteral("A1B2C3D4E5"));
+    QVERIFY(finishBrowse(page));
+    QVERIFY(!log.names.contains(QStringLiteral("sig_currentPrinterList")));
+
+    // Moved: the stored address follows, the printer stays current, and the
+    // refresh mode stays until Search clears it.
+    store()->updatePrinterUserProperty(
+        [] {
+            TrelPrinterProperty p;
+            p.printerType.type = kKovaD;
+            p.ip = QStringLiteral("127.0.0.9");
+            p.alias = QStringLiteral("Lab2");
+            return p;
+        }(),
+        QStringLiteral("A1B2C3D4E5"));
+    page.updatePrinterListUIAndFile(true);
+    QCOMPARE(page.m_PrinterIP, QStringLiteral("127.0.0.9"));
+    emit page.startSearchDNS();
+    QVERIFY(finishBrowse(page));
+    QCOMPARE(storedPrinter(QStringLiteral("A1B2C3D4E5")).ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(page.m_PrinterSN, QStringLiteral("A1B2C3D4E5"));
+    QCOMPARE(page.m_PrinterIP, QStringLiteral("127.0.0.1"));
+    QCOMPARE(page.m_RefreshSN, QStringLiteral("A1B2C3D4E5"));
+    page.form()->pushButton_Search_Printer->click();
+    QVERIFY(page.m_RefreshSN.isEmpty());
+    QVERIFY(finishBrowse(page));
+}
+
+void tst_PrinterList::probeIsBounded()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    page.m_ProbeTimeoutMs = 500;
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    page.m_FtpPort = silent.serverPort();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(page.getFtpHostName(QStringLiteral("127.0.0.1")).isEmpty());
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+
+    page.m_FtpPort = closedPort();
+    QVERIFY(page.getFtpHostName(QStringLiteral("127.0.0.1")).isEmpty());
+    QVERIFY(page.getFtpHostName(QStringLiteral("printer.local")).isEmpty());
+
+    TrelTest::PyFtpServer::Options options;
+    options.banner = QStringLiteral("REVID_A1B2C3D4E5_Lab2 ready");
+    TrelTest::PyFtpServer server(options);
+    QVERIFY(server.start());
+    page.m_FtpPort = server.port();
+    QCOMPARE(page.getFtpHostName(QStringLiteral("127.0.0.1")), QStringLiteral("REVID_A1B2C3D4E5_Lab2"));
+}
+
+void tst_PrinterList::reachabilityIsBounded()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    QTcpServer listening;
+    QVERIFY(listening.listen(QHostAddress::LocalHost));
+    page.m_FtpPort = listening.serverPort();
+    QVERIFY(page.isCanConnectSaveIP(QStringLiteral("127.0.0.1")));
+    page.m_FtpPort = closedPort();
+    QVERIFY(!page.isCanConnectSaveIP(QStringLiteral("127.0.0.1")));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!page.isCanConnectSaveIP(QStringLiteral("printer.local")));
+    QVERIFY(!page.isCanConnectSaveIP(QString()));
+    QVERIFY(timer.elapsed() < 100);
+    timer.restart();
+    page.isCanConnectSaveIP(QStringLiteral("10.255.255.1"));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_PrinterList::pageWithPrintersIsDrawn()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    addPrinter(kKovaD, QStringLiteral("SN-A"), QStringLiteral("Lab A"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-B"), QStringLiteral("Lab B"), QStringLiteral("127.0.0.2"));
+    page.updatePrinterListUIAndFile(false);
+    page.resize(1030, 900);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const QImage image = page.form()->widget_printers->grab().toImage();
+    QVERIFY(!isBlank(image));
+    if (qEnvironmentVariableIsSet("TREL_SETTINGS_SHOT"))
+        page.grab().save(qEnvironmentVariable("TREL_SETTINGS_SHOT"));
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_PrinterList)
+#include "tst_printerlist.moc"
