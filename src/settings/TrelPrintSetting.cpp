@@ -525,6 +525,8 @@ void TrelPrintSetting::updatePrinterTypeInit()
     QListWidget *list = ui->listWidget_printer_type;
     m_printerTypeWnds.clear();
     list->clear();
+    // Styled once per rebuild: a style sheet set per tile re-polishes the whole list each time.
+    applyListLook(list, false);
     m_propertyManager->ReadConfigurePrinters();
     const QList<TrelPrinterProperty> printers = m_propertyManager->getDefaultPrinterList();
     int row = 0;
@@ -544,7 +546,6 @@ void TrelPrintSetting::updatePrinterTypeInit()
             list->setCurrentRow(row);
         else if (m_PrinterType.isEmpty())
             list->setCurrentRow(0);
-        applyListLook(list, false);
         ++row;
     }
     list->setWindowFlags(list->windowFlags() | Qt::FramelessWindowHint);
@@ -584,6 +585,7 @@ void TrelPrintSetting::updateModelTypeInit()
 {
     QListWidget *list = ui->listWidget_model_type;
     list->clear();
+    applyListLook(list, true);
     m_propertyManager->readDefaultModelType(m_PrinterType, m_PrinterSN);
     const QList<ModelType> records
         = m_propertyManager->getPrinterPropertyFromModelType(m_PrinterType, m_PrinterSN).modelTypes;
@@ -599,7 +601,6 @@ void TrelPrintSetting::updateModelTypeInit()
         item->setToolTip(record.name);
         if (m_registryModelType == record.name)
             list->setCurrentRow(row);
-        applyListLook(list, true);
     }
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     if (records.isEmpty()) {
@@ -751,6 +752,7 @@ void TrelPrintSetting::updatePrinterListUIAndFile(bool restoreSelection)
 {
     QListWidget *list = ui->listWidget_printer;
     list->clear();
+    applyListLook(list, false);
     m_currentPrinterList.clear();
     m_propertyManager->ReadUserPrinters();
     if (m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType)) {
@@ -777,7 +779,6 @@ void TrelPrintSetting::updatePrinterListUIAndFile(bool restoreSelection)
         item->setSizeHint(QSize(336, 126));
         if (printer.alias != kVirtualPrinter)
             tile->setIsConnectState(isCanConnectSaveIP(printer.ip));
-        applyListLook(list, false);
         if (restoreSelection && printer.sn == m_PrinterSN)
             list->setCurrentRow(i);
     }
@@ -1078,28 +1079,26 @@ TrelPrintSetting::Hint TrelPrintSetting::hintFromText(const QString &text, const
 
 void TrelPrintSetting::updateCompanys(QString name)
 {
-    m_propertyManager->ReadUserPrinters();
-    QStringList names;
-    for (const Company &company :
-         m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN).companies) {
-        if (company.modelType.contains(m_ModelTypeName))
-            names.append(company.name);
-    }
-    rebuildCompanies(hintFromText(name, names));
+    rebuildCompanies(Hint{name, -2});
 }
 
-void TrelPrintSetting::rebuildCompanies(const Hint &hint)
+void TrelPrintSetting::rebuildCompanies(const Hint &given)
 {
     QListWidget *list = ui->listWidget_Manufacturer;
     m_propertyManager->ReadUserPrinters();
     mCurrentCompanys.clear();
     list->clear();
     m_doubleClickedManufacturer = nullptr;
+    QStringList names;
     for (const Company &company :
          m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN).companies) {
-        if (company.modelType.contains(m_ModelTypeName))
+        if (company.modelType.contains(m_ModelTypeName)) {
             mCurrentCompanys.append(company);
+            names.append(company.name);
+        }
     }
+    // Row -2 marks a hint still in its text form.
+    const Hint hint = given.row == -2 ? hintFromText(given.name, names) : given;
     if (mCurrentCompanys.isEmpty()) {
         applyListLook(list, false);
     } else {
@@ -1119,7 +1118,6 @@ void TrelPrintSetting::rebuildCompanies(const Hint &hint)
             item->setSizeHint(QSize(126, 120));
             item->setTextAlignment(Qt::AlignBottom | Qt::AlignHCenter);
             item->setToolTip(company.name);
-            applyListLook(list, false);
         }
         int row = 0;
         if (!hint.name.isEmpty()) {
@@ -1180,20 +1178,20 @@ QList<Profile> TrelPrintSetting::targetProfiles(bool sorted)
 
 void TrelPrintSetting::updateProfilesInit(QString name)
 {
-    const QList<Profile> profiles = targetProfiles(true);
-    QStringList names;
-    for (const Profile &profile : profiles)
-        names.append(profile.name);
-    rebuildProfiles(hintFromText(name, names));
+    rebuildProfiles(Hint{name, -2});
 }
 
-void TrelPrintSetting::rebuildProfiles(const Hint &hint)
+void TrelPrintSetting::rebuildProfiles(const Hint &given)
 {
     QListWidget *list = ui->listWidget_profile;
     mCurrentProfiles.clear();
     list->clear();
     m_doubleClickedProfile = nullptr;
     mCurrentProfiles = targetProfiles(true);
+    QStringList names;
+    for (const Profile &profile : std::as_const(mCurrentProfiles))
+        names.append(profile.name);
+    const Hint hint = given.row == -2 ? hintFromText(given.name, names) : given;
 
     if (mCurrentProfiles.isEmpty()) {
         emit sig_profileState(false);
@@ -1237,8 +1235,6 @@ void TrelPrintSetting::rebuildProfiles(const Hint &hint)
             tile->m_manufacturer = m_Manufacturer;
             tile->m_modelType = m_ModelTypeName;
             item->setSizeHint(QSize(126, 120));
-            applyListLook(list, false);
-            list->setContextMenuPolicy(Qt::CustomContextMenu);
         }
         int row = -1;
         if (!hint.name.isEmpty()) {

@@ -196,7 +196,8 @@ private slots:
 private:
     struct Texts;
 
-    // A selection hint taken apart: a name, or a row (-1 for none).
+    // A selection hint taken apart: a name, or a row (-1 for none); row -2
+    // holds the hint's text in name, taken apart against the rebuilt list.
     struct Hint
     {
         QString name;

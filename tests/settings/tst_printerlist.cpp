@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace SettingsTest;
@@ -83,11 +85,12 @@ int closedPort()
     return port;
 }
 
-// Runs one browse of the page's discovery and lets its result arrive.
-bool finishBrowse(TrelPrintSetting &page)
+// Starts a browse of the page's discovery and lets its result arrive.
+bool browse(TrelPrintSetting &page, const std::function<void()> &start)
 {
     QSignalSpy done(page.dnsDiscovery(), &TrelDNSServiceDiscovery::finishedSearch);
-    if (!done.wait(10000))
+    start();
+    if (done.isEmpty() && !done.wait(10000))
         return false;
     QTest::qWait(50);
     return true;
@@ -385,8 +388,7 @@ void tst_PrinterList::searchAddsAFoundPrinter()
     page.m_FtpPort = server.port();
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
     FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
-    page.form()->pushButton_Search_Printer->click();
-    QVERIFY(finishBrowse(page));
+    QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     const TrelPrinterProperty stored = storedPrinter(QStringLiteral("A1B2C3D4E5"));
     QCOMPARE(stored.alias, alias);
     QCOMPARE(stored.ip, QStringLiteral("127.0.0.1"));
@@ -406,8 +408,7 @@ void tst_PrinterList::searchAtTheStoredAddressWritesNothing()
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
     FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
     const QByteArray before = userFileBytes();
-    page.form()->pushButton_Search_Printer->click();
-    QVERIFY(finishBrowse(page));
+    QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     QCOMPARE(userFileBytes(), before);
     QCOMPARE(storedPrinter(QStringLiteral("A1B2C3D4E5")).alias, QStringLiteral("Kept"));
 }
@@ -423,8 +424,7 @@ void tst_PrinterList::searchAtANewAddressUpdates()
     page.m_FtpPort = server.port();
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
     FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
-    page.form()->pushButton_Search_Printer->click();
-    QVERIFY(finishBrowse(page));
+    QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     const TrelPrinterProperty stored = storedPrinter(QStringLiteral("A1B2C3D4E5"));
     QCOMPARE(stored.ip, QStringLiteral("127.0.0.1"));
     QCOMPARE(stored.alias, QStringLiteral("Moved"));
@@ -442,8 +442,7 @@ void tst_PrinterList::searchWithoutHostWarnsOnceAndWithoutAddressKeepsTheStored(
     FakeBackend::nextInstances = {QStringLiteral("no host"), QStringLiteral("no address")};
     FakeBackend::hosts.insert(QStringLiteral("no address"), {QStringLiteral("A1B2C3D4E5.local"), QString()});
     const QByteArray before = userFileBytes();
-    page.form()->pushButton_Search_Printer->click();
-    QVERIFY(finishBrowse(page));
+    QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
     QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No Printers Were Found."));
@@ -473,9 +472,8 @@ void tst_PrinterList::refresh()
     std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
     QVERIFY(menu);
     SignalLog log(&page);
-    menu->actions().at(4)->trigger();
+    QVERIFY(browse(page, [&] { menu->actions().at(4)->trigger(); }));
     QCOMPARE(page.m_RefreshSN, QStringLiteral("A1B2C3D4E5"));
-    QVERIFY(finishBrowse(page));
     QVERIFY(!log.names.contains(QStringLiteral("sig_currentPrinterList")));
 
     // Moved: the stored address follows, the printer stays current, and the
@@ -484,6 +482,7 @@ void tst_PrinterList::refresh()
         [] {
             TrelPrinterProperty p;
             p.printerType.type = kKovaD;
+            p.sn = QStringLiteral("A1B2C3D4E5");
             p.ip = QStringLiteral("127.0.0.9");
             p.alias = QStringLiteral("Lab2");
             return p;
@@ -491,15 +490,13 @@ void tst_PrinterList::refresh()
         QStringLiteral("A1B2C3D4E5"));
     page.updatePrinterListUIAndFile(true);
     QCOMPARE(page.m_PrinterIP, QStringLiteral("127.0.0.9"));
-    emit page.startSearchDNS();
-    QVERIFY(finishBrowse(page));
+    QVERIFY(browse(page, [&] { emit page.startSearchDNS(); }));
     QCOMPARE(storedPrinter(QStringLiteral("A1B2C3D4E5")).ip, QStringLiteral("127.0.0.1"));
     QCOMPARE(page.m_PrinterSN, QStringLiteral("A1B2C3D4E5"));
     QCOMPARE(page.m_PrinterIP, QStringLiteral("127.0.0.1"));
     QCOMPARE(page.m_RefreshSN, QStringLiteral("A1B2C3D4E5"));
-    page.form()->pushButton_Search_Printer->click();
+    QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     QVERIFY(page.m_RefreshSN.isEmpty());
-    QVERIFY(finishBrowse(page));
 }
 
 void tst_PrinterList::probeIsBounded()
