@@ -12,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -49,13 +51,125 @@ void appendTriangles(const TrelTessellator &tess, Triangles &out)
 }
 
 // Two rings of equal length joined point by point: (X_j, Y_j, X_j+1), (Y_j, Y_j+1, X_j+1).
-void band(unsigned int x0, unsigned int y0, unsigned int n, Triangles &out)
+void band(const std::vector<unsigned int> &x, const std::vector<unsigned int> &y, Triangles &out)
 {
-    for (unsigned int j = 0; j < n; ++j) {
-        const unsigned int k = (j + 1) % n;
-        out.push_back({x0 + j, y0 + j, x0 + k});
-        out.push_back({y0 + j, y0 + k, x0 + k});
+    const std::size_t n = std::min(x.size(), y.size());
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t k = (j + 1) % n;
+        out.push_back({x[j], y[j], x[k]});
+        out.push_back({y[j], y[k], x[k]});
     }
+}
+
+std::vector<unsigned int> shifted(const std::vector<unsigned int> &ring, unsigned int by)
+{
+    std::vector<unsigned int> out(ring);
+    for (unsigned int &i : out)
+        i += by;
+    return out;
+}
+
+// The rims of a face: closed walks over the edges that no other triangle of the face
+// shares, each run against its triangles' winding. Taking them from the triangles and not
+// from the contours keeps the slab closed where the tessellator split a contour edge (at a
+// point where contours touch or cross) or put a merged point in place of a corner.
+std::vector<std::vector<unsigned int>> rims(const Triangles &face)
+{
+    std::map<std::pair<unsigned int, unsigned int>, int> count;
+    for (const auto &t : face) {
+        for (int k = 0; k < 3; ++k)
+            ++count[{t[k], t[(k + 1) % 3]}];
+    }
+    std::map<unsigned int, std::vector<unsigned int>> onward;
+    for (const auto &[edge, n] : count) {
+        const auto back = count.find({edge.second, edge.first});
+        const int excess = n - (back == count.end() ? 0 : back->second);
+        for (int k = 0; k < excess; ++k)
+            onward[edge.second].push_back(edge.first);
+    }
+    std::vector<std::vector<unsigned int>> loops;
+    for (auto &[start, ends] : onward) {
+        while (!ends.empty()) {
+            std::vector<unsigned int> loop{start};
+            unsigned int at = start;
+            for (;;) {
+                std::vector<unsigned int> &next = onward[at];
+                if (next.empty())
+                    break; // cannot happen on a face whose rim is a cycle
+                at = next.back();
+                next.pop_back();
+                if (at == start)
+                    break;
+                loop.push_back(at);
+            }
+            if (loop.size() >= 3)
+                loops.push_back(std::move(loop));
+        }
+    }
+    return loops;
+}
+
+// Gives each fan of triangles round a point its own copy of the point, where the face
+// only touches itself there (contours meeting at a corner): every rim then passes a
+// point once, and the walls over it stay edges of two triangles.
+void splitPinches(Triangles &face, QList<QVector3D> &points)
+{
+    std::map<unsigned int, std::vector<std::size_t>> around;
+    for (std::size_t t = 0; t < face.size(); ++t) {
+        for (unsigned int v : face[t])
+            around[v].push_back(t);
+    }
+    for (const auto &[v, fan] : around) {
+        if (fan.size() < 2)
+            continue;
+        // Triangles round v joined through an edge from v; a fan per group.
+        std::vector<std::size_t> group(fan.size());
+        for (std::size_t i = 0; i < fan.size(); ++i)
+            group[i] = i;
+        const auto root = [&](std::size_t i) {
+            while (group[i] != i)
+                i = group[i] = group[group[i]];
+            return i;
+        };
+        std::map<unsigned int, std::size_t> byNeighbour;
+        for (std::size_t i = 0; i < fan.size(); ++i) {
+            for (unsigned int w : face[fan[i]]) {
+                if (w == v)
+                    continue;
+                const auto [it, fresh] = byNeighbour.emplace(w, i);
+                if (!fresh)
+                    group[root(i)] = root(it->second);
+            }
+        }
+        std::map<std::size_t, unsigned int> copyOf;
+        const std::size_t first = root(0);
+        for (std::size_t i = 0; i < fan.size(); ++i) {
+            const std::size_t g = root(i);
+            if (g == first)
+                continue;
+            auto it = copyOf.find(g);
+            if (it == copyOf.end()) {
+                it = copyOf.emplace(g, unsigned(points.size())).first;
+                const QVector3D p = points.at(v);
+                points.append(p);
+            }
+            for (unsigned int &corner : face[fan[i]]) {
+                if (corner == v)
+                    corner = it->second;
+            }
+        }
+    }
+}
+
+double signedArea(const QList<QVector3D> &points, const std::vector<unsigned int> &loop)
+{
+    double a = 0.0;
+    for (std::size_t j = 0; j < loop.size(); ++j) {
+        const QVector3D &p = points.at(loop[j]);
+        const QVector3D &q = points.at(loop[(j + 1) % loop.size()]);
+        a += double(p.x()) * double(q.y()) - double(q.x()) * double(p.y());
+    }
+    return 0.5 * a;
 }
 
 } // namespace
@@ -87,7 +201,7 @@ TrelSupportBaseBuilder::FormSupportData(TrelSupportParam::SupportShape)
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
     auto indices = QSharedPointer<QList<unsigned int>>::create();
     buildRaftFace(outline, m_baseType, vertices, indices);
-    TrelSupportData::finishMesh(*m_supportData, vertices, indices);
+    TrelSupportData::finishMesh(*m_supportData, vertices, indices, false);
     return m_supportData;
 }
 
@@ -109,19 +223,17 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline, TrelSupportPa
     for (const QList<QList<QVector3D>> &part : outline) {
         auto points = QSharedPointer<QList<QVector3D>>::create();
         QList<QSharedPointer<QList<uint32_t>>> loops;
-        std::vector<std::pair<unsigned int, unsigned int>> rings; // first point, count
         for (const QList<QVector3D> &contour : part) {
             if (contour.size() < 3)
                 continue;
             auto loop = QSharedPointer<QList<uint32_t>>::create();
-            rings.emplace_back(unsigned(points->size()), unsigned(contour.size()));
             for (const QVector3D &p : contour) {
                 loop->append(uint32_t(points->size()));
                 points->append(QVector3D(p.x(), p.y(), 0.0f));
             }
             loops.append(loop);
         }
-        if (rings.empty())
+        if (loops.isEmpty())
             continue;
 
         tess.retessellatePolygons(points, loops);
@@ -135,6 +247,10 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline, TrelSupportPa
             triangles.push_back({tri[0], tri[2], tri[1]}); // the bottom faces down
         }
         const std::size_t bottomCount = triangles.size();
+        if (bottomCount == 0)
+            continue;
+        splitPinches(triangles, *points);
+        const std::vector<std::vector<unsigned int>> edges = rims(triangles);
 
         // Top copies of every bottom point, including those the tessellator added where
         // contours touch, so each top copy pairs with its bottom point.
@@ -148,16 +264,30 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline, TrelSupportPa
             triangles.push_back({tri[0] + h, tri[2] + h, tri[1] + h});
         }
 
-        if (walls) {
-            for (std::size_t c = skirt ? 1 : 0; c < rings.size(); ++c)
-                band(rings[c].first + h, rings[c].first, rings[c].second, triangles);
-        }
+        // The skirt replaces the wall of the outer rim, the one enclosing the most area.
+        std::size_t outer = edges.size();
         if (skirt) {
-            const auto [first, n] = rings.front();
+            double largest = 0.0;
+            for (std::size_t c = 0; c < edges.size(); ++c) {
+                const double area = signedArea(*points, edges[c]);
+                if (area > largest) {
+                    largest = area;
+                    outer = c;
+                }
+            }
+        }
+        if (walls) {
+            for (std::size_t c = 0; c < edges.size(); ++c) {
+                if (c != outer)
+                    band(shifted(edges[c], h), edges[c], triangles);
+            }
+        }
+        if (outer < edges.size()) {
+            const std::vector<unsigned int> &rim = edges[outer];
             float minX = std::numeric_limits<float>::max(), minY = minX;
             float maxX = -std::numeric_limits<float>::max(), maxY = maxX;
-            for (unsigned int j = 0; j < n; ++j) {
-                const QVector3D &p = points->at(first + j);
+            for (unsigned int j : rim) {
+                const QVector3D &p = points->at(j);
                 minX = std::min(minX, p.x());
                 maxX = std::max(maxX, p.x());
                 minY = std::min(minY, p.y());
@@ -167,20 +297,22 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline, TrelSupportPa
             const float w = maxX - minX, ht = maxY - minY;
             // The box grows by d in each direction, d / 2 on each side.
             const auto ring = [&](double d) {
-                const unsigned int start = unsigned(points->size());
                 const float fx = w > 0.0f ? float((double(w) + d) / double(w)) : 1.0f;
                 const float fy = ht > 0.0f ? float((double(ht) + d) / double(ht)) : 1.0f;
-                for (unsigned int j = 0; j < n; ++j) {
-                    const QVector3D &p = points->at(first + j);
+                std::vector<unsigned int> out;
+                out.reserve(rim.size());
+                for (unsigned int j : rim) {
+                    const QVector3D p = points->at(j);
+                    out.push_back(unsigned(points->size()));
                     points->append(QVector3D(cx + (p.x() - cx) * fx, cy + (p.y() - cy) * fy, t));
                 }
-                return start;
+                return out;
             };
-            const unsigned int ringA = ring(2.5 * double(t));
-            band(ringA, first, n, triangles); // the slope
-            const unsigned int ringB = ring(1.4 * double(t));
-            band(ringB, ringA, n, triangles);
-            band(first + h, ringB, n, triangles);
+            const std::vector<unsigned int> ringA = ring(2.5 * double(t));
+            band(ringA, rim, triangles); // the slope
+            const std::vector<unsigned int> ringB = ring(1.4 * double(t));
+            band(ringB, ringA, triangles);
+            band(shifted(rim, h), ringB, triangles);
         }
 
         const unsigned int offset = unsigned(vertices->size());

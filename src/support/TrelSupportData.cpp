@@ -80,12 +80,12 @@ void TrelSupportData::correctVertexArray()
 }
 
 void TrelSupportData::finishMesh(TrelSupportData &mesh, QSharedPointer<QList<QVector3D>> vertices,
-                                 QSharedPointer<QList<unsigned int>> indices)
+                                 QSharedPointer<QList<unsigned int>> indices, bool weld)
 {
     mesh.setVertexArray(vertices);
     mesh.setIndiceArray(indices);
 
-    {
+    if (weld) {
         TriangleFunctor<TrelUnifyVertFunctor> weld;
         auto welded = QSharedPointer<QList<QVector3D>>::create();
         auto weldedIndices = QSharedPointer<QList<unsigned int>>::create();

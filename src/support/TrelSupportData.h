@@ -93,9 +93,10 @@ public:
     static bool initDataFromStl(TrelSupportData &mesh, const QString &path,
                                 QString *errorMessage = nullptr);
     // The finishing steps of a mesh given as a triangle soup (or any triangle list):
-    // weld, centre, pick colours, normals, half-edges.
+    // weld, centre, pick colours, normals, half-edges. A mesh already indexed as one solid
+    // goes without the weld, which would join its corners that only touch.
     static void finishMesh(TrelSupportData &mesh, QSharedPointer<QList<QVector3D>> vertices,
-                           QSharedPointer<QList<unsigned int>> indices);
+                           QSharedPointer<QList<unsigned int>> indices, bool weld = true);
 
     // Makes the GPU buffers for the current context's share group; false without a
     // context or without triangles.

@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <cmath>
+
 using namespace RaftTest;
 using Style = TrelSupportParam::BaseStyle;
 
@@ -67,6 +69,10 @@ private slots:
     void topCopiesPairWhereContoursCross();
     void basePieceCarriesTheMesh_data();
     void basePieceCarriesTheMesh();
+    void basePieceIsClosed_data();
+    void basePieceIsClosed();
+    void touchingContoursStayClosed_data();
+    void touchingContoursStayClosed();
     void toModelDataCopies();
 };
 
@@ -101,7 +107,7 @@ void tst_RaftMesh::everySlabIsClosedAndFacesOut()
     QVERIFY(isClosed(*i));
     QVERIFY(signedVolume(*v, *i) > 0);
 
-    // The finished piece mesh (welded, centred) stays closed.
+    // The finished piece mesh (centred) stays closed.
     auto data = QSharedPointer<TrelSupportData>::create();
     builder.setSupportData(data);
     QCOMPARE(builder.FormSupportData(TrelSupportParam::SHAPE_PLUS), data);
@@ -216,6 +222,101 @@ void tst_RaftMesh::basePieceCarriesTheMesh()
     QVERIFY(std::fabs(box.zMax() - thickness) < 1e-4f);
     for (const QVector3D &f : feet)
         QVERIFY(box.xMin() < f.x() && f.x() < box.xMax() && box.yMin() < f.y() && f.y() < box.yMax());
+}
+
+void tst_RaftMesh::basePieceIsClosed_data()
+{
+    QTest::addColumn<QList<QVector3D>>("feet");
+    QTest::addColumn<int>("style");
+    // Feet as generation leaves them: on the sampling grid, in rows along an edge, where
+    // the bars of neighbouring feet and their holes come close, and scattered.
+    QList<QVector3D> grid, jittered, row, ring, dense;
+    QRandomGenerator rng(21);
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            grid << QVector3D(2.4f + 4.8f * i, 2.4f + 4.8f * j, 0);
+            jittered << QVector3D(4.8f * i + float(rng.bounded(0.6)),
+                                  4.8f * j + float(rng.bounded(0.6)), 0);
+        }
+        row << QVector3D(4.8f * i, 0, 0) << QVector3D(4.8f * i + 2.4f, 0.9f, 0);
+    }
+    for (int k = 0; k < 24; ++k) {
+        const double a = k * M_PI / 12;
+        ring << QVector3D(float(15 + 12 * std::cos(a)), float(15 + 12 * std::sin(a)), 0);
+    }
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j)
+            dense << QVector3D(2.0f * i + 0.5f * (j % 2), 1.73f * j, 0);
+    for (int style : {2, 3, 4}) {
+        QTest::addRow("grid 4.8 mm, style %d", style) << grid << style;
+        QTest::addRow("jittered grid, style %d", style) << jittered << style;
+        QTest::addRow("zig-zag row, style %d", style) << row << style;
+        QTest::addRow("ring of feet, style %d", style) << ring << style;
+        QTest::addRow("dense lattice 2 mm, style %d", style) << dense << style;
+        QTest::addRow("200 scattered feet, style %d", style) << scatter(200, 5, 60) << style;
+        QTest::addRow("two lines meeting, style %d", style)
+            << QList<QVector3D>{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 5, 0}, {10, 10, 0}} << style;
+    }
+}
+
+void tst_RaftMesh::basePieceIsClosed()
+{
+    QFETCH(QList<QVector3D>, feet);
+    QFETCH(int, style);
+    TrelGeneralSupportFactory1 factory;
+    const auto piece
+        = factory.createSupportBaseInstance(feet, QVector3D(), Style(style), 1.001f, 1.0f);
+    auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
+    QVERIFY(base && base->getData() && !base->getData()->isEmpty());
+    const TrelSupportData &mesh = *base->getData();
+    QVERIFY(isClosed(*mesh.getIndexArray()));
+    QVERIFY(signedVolume(*mesh.getVertexArray(), *mesh.getIndexArray()) > 0);
+    for (const HalfEdge &e : *mesh.getHalfEdges())
+        QVERIFY(e.mirror >= 0);
+}
+
+void tst_RaftMesh::touchingContoursStayClosed_data()
+{
+    QTest::addColumn<Outline>("outline");
+    QTest::addColumn<int>("style");
+    const Contour outer = rect(0, 0, 10, 10);
+    // Outlines whose contours meet, where the tessellator adds or merges points.
+    const QList<QPair<const char *, Outline>> cases{
+        {"contours crossing", {{rect(0, 0, 4, 4), rect(2, 2, 6, 6)}}},
+        {"hole touching the outer at a corner", {{outer, rect(0, 0, 3, 3, true)}}},
+        {"hole corner on the outer's edge", {{outer, Contour{{5, 0, 0}, {3, 3, 0}, {7, 3, 0}}}}},
+        {"two holes sharing a corner", {{outer, rect(2, 2, 5, 5, true), rect(5, 5, 8, 8, true)}}},
+        {"outer touching itself",
+         {{Contour{{0, 0, 0},
+                   {4, 0, 0},
+                   {4, 4, 0},
+                   {8, 4, 0},
+                   {8, 8, 0},
+                   {4, 8, 0},
+                   {4, 4, 0},
+                   {0, 4, 0}}}}},
+        {"two parts sharing a corner", {{rect(0, 0, 4, 4)}, {rect(4, 4, 8, 8)}}},
+    };
+    for (const auto &[name, outline] : cases) {
+        for (int style : {2, 4})
+            QTest::addRow("%s, style %d", name, style) << outline << style;
+    }
+}
+
+void tst_RaftMesh::touchingContoursStayClosed()
+{
+    QFETCH(Outline, outline);
+    QFETCH(int, style);
+    const Slab slab = slabOf(outline, style);
+    QVERIFY(!slab.indices->isEmpty());
+    QVERIFY(isClosed(*slab.indices));
+    QVERIFY(signedVolume(*slab.vertices, *slab.indices) > 0);
+    // As the base piece gets it, with its half-edges.
+    TrelSupportData mesh;
+    TrelSupportData::finishMesh(mesh, slab.vertices, slab.indices, false);
+    QVERIFY(isClosed(*mesh.getIndexArray()));
+    for (const HalfEdge &e : *mesh.getHalfEdges())
+        QVERIFY(e.mirror >= 0);
 }
 
 void tst_RaftMesh::toModelDataCopies()

@@ -231,9 +231,6 @@ void tst_TouchPoints::tiltedPlate()
                           || below->type == Node::SUPPORT_LOWER_JOINT));
     }
     for (const auto &piece : *m_strategy->supportInstanceList()) {
-        // The base plate's own mesh comes with the raft builder.
-        if (piece->treeRelation()->type == Node::SUPPORT_BASE)
-            continue;
         const auto mesh = piece->getChild(0).dynamicCast<TrelSupportData>();
         QVERIFY(mesh);
         QVERIFY2(SupportTest::isClosed(*mesh),
