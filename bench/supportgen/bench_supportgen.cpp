@@ -2,8 +2,9 @@
 // each, four noise seeds, lifted 5 mm) and on a defective copy of one arch (0.2 % of the
 // triangles dropped, 0.2 % flipped, 0.2 % repeated, 0.1 % nudged), welded as a loader would.
 // Per arch it times each generation step (world points, overhang points and their thinning,
-// the face sampling passes, chains, feet, pieces) and a batch of downward rays through the
-// generation's culled probe mesh, and prints render counts and the peak resident memory.
+// the face sampling passes, chains, trees, feet, connections, pieces) and a batch of
+// downward rays through the generation's culled probe mesh, and prints render and
+// segment-test counts and the peak resident memory.
 //
 // Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000]
 
@@ -143,10 +144,25 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     strategy.generateSupportTreeDatas();
     const double chains = seconds(t);
     const int chainRays = strategy.rayProbe()->castCount();
+    // The steps in the worker's order: trees only when asked for, connections by default.
+    t = std::chrono::steady_clock::now();
+    const bool trees = strategy.parameters().supportStyle == TrelSupportParam::SUPPORT_TREE;
+    if (trees)
+        strategy.makeTree();
+    const double treeSeconds = seconds(t);
+    const int treeTests = strategy.segmentProbe()->testCount();
     t = std::chrono::steady_clock::now();
     strategy.generateSupportFootTreeData();
     const double feet = seconds(t);
     const int footRays = strategy.rayProbe()->castCount() - chainRays;
+    t = std::chrono::steady_clock::now();
+    if (strategy.parameters().hasConn)
+        strategy.generateSupportConnectionTreeData();
+    const double connections = seconds(t);
+    const int strutTests = strategy.segmentProbe()->testCount() - treeTests;
+    int struts = 0;
+    for (const auto &node : strategy.treeDataList())
+        struts += node->type == TrelSupportTreeData::SUPPORT_CONNECTION ? 1 : 0;
     t = std::chrono::steady_clock::now();
     TrelGeneralSupportFactory1 factory;
     strategy.GenerateSupportsFromTreeData(&factory, true);
@@ -184,11 +200,13 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
 
     std::printf("%-10s faces %7d  world %.3f s  overhangs %.3f s  thinning %.3f s (%lld kept)"
                 "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
-                " (%d rays, with the probe grid)\n           feet %.3f s (%d rays)  pieces %.3f s (%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
+                " (%d rays, with the probe grid)\n           trees %s%.3f s (%d segment tests)"
+                "  feet %.3f s (%d rays)  connections %.3f s (%d struts, %d segment tests)  pieces %.3f s (%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
                 " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
                 name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
                 (long long)facePoints, (long long)strategy.touchPoints().size(), chains,
-                chainRays, feet, footRays, pieces, supports, (long long)strategy.treeDataList().size(),
+                chainRays, trees ? "" : "(off) ", treeSeconds, treeTests, feet, footRays,
+                connections, struts, strutTests, pieces, supports, (long long)strategy.treeDataList().size(),
                 (long long)strategy.supportInstanceList()->size(), rays,
                 raySeconds, rays / std::max(raySeconds, 1e-9), hits,
                 rays ? double(drawn) / rays : 0.0,
