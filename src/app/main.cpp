@@ -1,4 +1,3 @@
-#include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -6,66 +5,19 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstanceManager.h"
-#include "scenegraph/TrelProgressHandler.h"
 #include "support/TrelSupportProjectBridge.h"
-#include "view/TrelLoadedModels.h"
-#include "view/TrelWorldView.h"
-#include "widgets/TrelProgressBar.h"
 #include "widgets/TrelWidgetDialogProvider.h"
 #include "widgets/trelTitleBar.h"
+#include "workflow/TrelMainWidget.h"
 
 #include <QApplication>
 #include <QHashSeed>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QSettings>
 #include <QShortcut>
 #include <QSurfaceFormat>
-#include <QThread>
-
-namespace {
-
-// Stands in for the central widget until the work-flow library hosts it: the 3D view with
-// the one progress bar and its cancel button over it, placed as the central widget places them.
-class StandInCentre : public QWidget
-{
-public:
-    StandInCentre()
-    {
-        setObjectName(QStringLiteral("StandInCentre"));
-        setStyleSheet(QStringLiteral("QWidget#StandInCentre { background-color: #1c1d22; }"));
-        view = new TrelWorldView(this);
-        bar = new TrelProgressBar(this);
-        bar->setFixedSize(400, 50);
-        button = new QPushButton(this);
-        button->setObjectName(QStringLiteral("cancel_job"));
-        button->setFixedSize(15, 15);
-        button->setWindowFlag(Qt::WindowStaysOnTopHint);
-        bar->setCancelButton(button);
-        bar->setInfo(QString(), 0);
-        probar_wid = bar;
-    }
-    ~StandInCentre() override { probar_wid = nullptr; }
-
-    TrelWorldView *view;
-    TrelProgressBar *bar;
-    QPushButton *button;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        view->setGeometry(rect());
-        const int x = int(width() / 2.0 - bar->width() / 2.0);
-        bar->move(x, height() - 123);
-        button->move(x + bar->width() - 1, height() - 123);
-        QWidget::resizeEvent(event);
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -115,46 +67,18 @@ int main(int argc, char *argv[])
     auto *titleBar = new trelTitleBar(&window);
     titleBar->setFixedHeight(30);
     window.setMenuWidget(titleBar);
-    auto *centre = new StandInCentre;
+    // Until the shell's main window exists, this window holds the central widget.
+    auto *centre = new TrelMainWidget(&window);
+    centre->init();
     window.setCentralWidget(centre);
 
-    // Models named on the command line or picked with Ctrl+O load with progress.
-    TrelModelLoader::registerMetaTypes();
-    QThread loaderThread;
-    auto *loader = new TrelModelLoader;
-    loader->moveToThread(&loaderThread);
-    QObject::connect(&loaderThread, &QThread::finished, loader, &QObject::deleteLater);
-    QObject::connect(centre->bar, &TrelProgressBar::sig_cancelJob, loader, [loader] { loader->cancel(); },
-                     Qt::DirectConnection);
-    QObject::connect(loader, &TrelModelLoader::loadModelFinished, centre->bar,
-                     [centre](const TrelModelLoader::ModelInfo &info, bool) {
-                         centre->bar->setInfo(QString(), 100);
-                         addLoadedModels(info, centre->view->getModelInstanceManager());
-                     });
-    QObject::connect(loader, &TrelModelLoader::loadedFailed, centre->bar,
-                     [bar = centre->bar] { bar->setInfo(QString(), 0); });
-    QObject::connect(loader, &TrelModelLoader::taskCanceled, centre->bar,
-                     [bar = centre->bar] { bar->setInfo(QString(), 0); });
-    loaderThread.start();
-    auto load = [loader](const QStringList &paths) {
-        if (!paths.isEmpty())
-            QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection,
-                                      Q_ARG(QStringList, paths), Q_ARG(bool, false));
-    };
     auto *open = new QShortcut(QKeySequence::Open, &window);
-    QObject::connect(open, &QShortcut::activated, &window, [&window, load] {
-        load(TrelDialogs::getOpenFileNames(&window, QObject::tr("Open"), QString(),
-                                           QStringLiteral("Models (*.stl *.obj *.amf *.3mf)")));
-    });
+    QObject::connect(open, &QShortcut::activated, centre, &TrelMainWidget::onOpenButtonClicked);
     QStringList paths = app.arguments().mid(1);
     for (QString &path : paths)
         path = startDir.absoluteFilePath(path);
 
     window.show();
-    load(paths);
-    const int result = app.exec();
-    loader->cancel();
-    loaderThread.quit();
-    loaderThread.wait();
-    return result;
+    centre->loadingFiles(paths, false);
+    return app.exec();
 }

@@ -57,6 +57,11 @@ void TrelSupportManager::addUIDelegate(TrelUIDelegate *delegate)
     m_uiDelegates.append(delegate);
 }
 
+void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
+{
+    m_uiDelegates.removeAll(delegate);
+}
+
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.

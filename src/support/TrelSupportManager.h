@@ -71,6 +71,7 @@ public:
     QSharedPointer<TrelSceneNode> supportContainerNode() const { return m_supportContainerNode; }
     void setUndoRedoStack(QUndoStack *stack) { m_undoRedoStack = stack; }
     void addUIDelegate(TrelUIDelegate *delegate);
+    void removeUIDelegate(TrelUIDelegate *delegate);
     void setRequestDrawCallBack(RequestDrawCallBack *callback) { m_requestDrawCallBack = callback; }
     // Stores the mode (0 is never stored: the view's own mode 0 is 2 here), recolours and
     // asks for a redraw.

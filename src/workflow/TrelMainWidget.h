@@ -1,0 +1,595 @@
+#pragma once
+
+#include "modelio/TrelModelLoader.h"
+#include "printer/Profile.h"
+#include "printer/TrelPrinterProperty.h"
+#include "slice/SliceInfo.h"
+
+#include <QList>
+#include <QMatrix4x4>
+#include <QMetaObject>
+#include <QQuaternion>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <QVector3D>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDragEnterEvent;
+class QDropEvent;
+class QKeyEvent;
+class QLabel;
+class QMenu;
+class QMoveEvent;
+class QPropertyAnimation;
+class QPushButton;
+class QResizeEvent;
+class QTabWidget;
+class QUndoStack;
+
+class RightTools;
+class TrelButtonGroup;
+class TrelProgressBar;
+class TrelCreateSupports;
+class TrelLayoutUIDelegate;
+class TrelModelInstance;
+class TrelModelInstanceManager;
+class TrelSTLExport;
+class TrelSceneExporter;
+class TrelSliceWoker;
+class TrelSupportManager;
+class TrelSupportSliceSource;
+class TrelSupportUIContainer;
+class TrelWorkFlowWidget;
+class TrelWorldView;
+class printerSettingInfoWidget;
+class workFlowInfoWnd;
+
+// Panels and workers that other libraries bring; every use checks for null.
+class DentalEditor;
+class InlayGeneration;
+class TrelBoolDiffDialog;
+class TrelCopyUI;
+class TrelDentalArrangeEngine;
+class TrelDentalWin;
+class TrelDevelopToolModelWnd;
+class TrelDigHoleWidget;
+class TrelDissectionSlider;
+class TrelFontWidget;
+class TrelHollowUI;
+class TrelModelArrangeWorker;
+class TrelModelRepair;
+class TrelOneClickPrintWidget;
+class TrelPositionWin;
+class TrelPrintSetting;
+class TrelRepairModelWnd;
+class TrelRotation;
+class TrelScanDentalModelReapairForm;
+class TrelSizeSetWin;
+class TrelSliceView;
+class TrelSpliteView;
+class deletemodeltrangleWidget;
+class halvoWidget;
+
+namespace TrelDB {
+struct TrelSceneWriteInfo;
+struct TrelSceneWriteResult;
+}
+
+// The central widget of the main window: the 3D view, the slice preview, the Settings
+// page, the step bar, the right-hand panel, the tool bars and panels, the one undo stack,
+// the job workers and the main worker thread. The shell owns it (a plain child widget);
+// it never reaches for the main window and its dialogs take window() as parent.
+//
+// The sources are split by concern: construction, init and shut-down (TrelMainWidget.cpp),
+// the connections of init (TrelMainWidgetWiring.cpp), steps and modes (...Steps.cpp),
+// opening, loading and saving (...Files.cpp), jobs, keys and STL export (...Jobs.cpp),
+// tool bars and layout (...Layout.cpp) and the tool panels of the frame (...Frame.cpp).
+//
+// Workers without a parent: the loader, project writer, slicer, arranger and repair worker
+// are deleted when workerThread finishes; the rest live until the process ends.
+class TrelMainWidget : public QWidget
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("modelio/TrelDB.h")
+
+public:
+    enum workFlow {
+        WorkFlowSetting = 1,
+        WorkFlowFile = 2,
+        WorkFlowDesign = 3,
+        WorkFlowDesignScan = 4,
+        WorkFlowLayout = 5,
+        WorkFlowSupport = 6,
+        WorkFlowSlice = 7,
+    };
+    Q_ENUM(workFlow)
+
+    enum loadedFileType { LoadedProject = 1, LoadedModels = 2, LoadedSlice = 4 };
+    Q_ENUM(loadedFileType)
+
+    // One row of init's connections, as made (or left out for a member that is absent).
+    struct WiringRow
+    {
+        int line = 0;
+        bool made = false;
+    };
+
+    explicit TrelMainWidget(QWidget *parent = nullptr);
+    ~TrelMainWidget() override;
+
+    void init();
+    void createToolWidgets();
+    // Parts of init other helpers' set-up steps build.
+    void InitTopTools();
+    void InitLeftTools();
+    void InitFrame();
+    void InitToolsWidgets();
+    void InitToolsTabWidgets();
+    void InitLayout();
+    void InitRightMenu();
+    void InitProbar();
+
+    TrelModelInstanceManager *getModelInstanceManager() const;
+    TrelSupportManager *getSupportManager() const;
+
+    // The connections init made, in order; rows of absent members are listed as not made.
+    const QList<WiringRow> &wiringRows() const { return m_wiringRows; }
+    QList<int> madeRows() const;
+    QList<int> skippedRows() const;
+
+    // Work-flow steps (Steps).
+    void changeState(int step);
+    void showToolWidget(int step);
+    void btnSetDown(bool checked, int id);
+    void btnsetEnabled(bool enabled);
+    bool isOnePrintMode() const { return onePrintMode; }
+    QQuaternion getDentalModelRotate() const;
+    void rotMatrixToQuternion(QQuaternion &q, QMatrix4x4 &m);
+
+    // Files.
+    void loadingFiles(const QList<QString> &paths, bool keepCoordinates);
+    void setExocadOpenProFile(QList<QString> &materials);
+    void onSceneSave(const QString &path);
+    void sceneClear();
+    void autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info);
+    void adaptModel(const TrelModelLoader::ModelInfo &info);
+
+    // Texts (the language refresh): a scope "Position", "OneQuickPrint" or any other for all.
+    void retranslateUi(const QString &scope);
+
+    // Job workers, for the shell and tests; null before init.
+    QThread *mainWorkerThread() { return &workerThread; }
+    TrelModelLoader *loader() const { return modelLoader; }
+    TrelSceneExporter *projectWriter() const { return sceneExporter; }
+    TrelSliceWoker *slicer() const { return sliceWorker; }
+    TrelCreateSupports *supportWorker() const { return createSupports; }
+    TrelSTLExport *stlWriter() const { return stlExport; }
+    TrelWorldView *view() const { return worldView; }
+    TrelSliceView *slicePreview() const { return sliceView; }
+    TrelPrintSetting *settingsPage() const { return printSetting; }
+    RightTools *rightPanel() const { return rightTools; }
+    TrelWorkFlowWidget *stepBar() const { return workFlowWidget; }
+    QUndoStack *undoRedoStack() const { return undoStack; }
+    int currentStep() const { return currentWorkFlow; }
+    int currentWorkFlowType() const { return workFlowType; }
+    int currentOperationMode() const { return operationMode; }
+    QPushButton *printerSettingNextButton() const { return nextPrinterSetting; }
+    QWidget *printerStrip() const;
+    QPushButton *printerStripHandle() const { return printSettingInfo; }
+
+    // The printer-strip rule: where the strip's handle goes when the strip's slide ends,
+    // given the view's size, the strip's width and its vertical position.
+    struct StripPlacement
+    {
+        bool shown = false;
+        int handleX = 0;
+        int handleY = 0;
+    };
+    static StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth, int stripY);
+    // The export rule: the loaded-file mode after a finished package export, given the
+    // preview's source kind and the mode before; unchanged for a loaded package.
+    static int loadedFileModeAfterExport(int sourceKind, int currentMode);
+    // The small tray: only the two crown-and-bridge indications, spelt exactly.
+    static bool usesSmallTray(const QString &indication);
+
+    // The small-tray switch of the first start and of the Settings page's change.
+    void applySmallTray(bool on);
+
+public slots:
+    void retranslateText();
+    void promptErrorAboutOpengl();
+    void undo_redoStatusChanged(bool status);
+    void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}
+    void onHaveModel();
+    void onNotHaveModel();
+
+    // Steps and modes.
+    void changeToNextState();
+    void changeToPreState();
+    void changeToLastState();
+    void onWorkFlowChangeState(int step);
+    void onSetWorkFlowType(int type);
+    void onPrintSettingState(bool complete);
+    void onUpdatePrinterSettingInfo();
+    void updatePrinterInfo(QString printerType, QString serialNumber, QString manufacturer,
+                           QString profileName);
+    void setPrintSettingSize(int size);
+    void showPrinterSettingNext(bool show);
+    void showPrinterInfoAndworkFlowTips(bool show);
+    void updateLaguage(QString language);
+    void onChangeOperationMode(int mode);
+    void onlyChangeOperationMode(int mode);
+    void hideAllWidget();
+    void onToolBtnToggled(int id, bool checked);
+    void updateUIBeforeLoading();
+    void updateUIAfterLoading();
+    void updateUIBeforeWriting();
+    void updateUIAfterWriting();
+    void updateRightUIBeforeOperating();
+    void updateUIBeforeExportSlice();
+    void updateRightUIAfterOperating();
+    void updateUIAfterSendSlice();
+    void updateUI_Back();
+    void cancelAllStuff();
+    void procOpereteModelInstances(QList<TrelModelInstance *> instances, int code);
+    void procSelectOrNotSelectInstance(QList<TrelModelInstance *> instances, int code);
+    void onSetWorkFlowStateDisable();
+    void onSetWorkFlowStateEnable();
+
+    // Jobs and keys.
+    void onContextConstructed();
+    void onStartGenerateSupport() {}
+    void onCancelGenerateSupport();
+    void onFinishGenerateSupport();
+    void createSupportFail();
+    void startAutoArrange();
+    void procRedirectedProgress(int percent);
+    void procLayoutInstances();
+    void cancelProcLayout();
+    void oneClickPrintStart();
+    void updateUIBeforeSlicing();
+    void updateUIAfterSlicing(bool ok);
+    void loadSliceFinished(SliceInfo info);
+    void onHotKeyPressed(QKeyEvent *event);
+    void onDeleteKeyPressed();
+    void exportSTL();
+    void writeSTLFileFinished();
+
+    // Files.
+    void onOpenButtonClicked();
+    void onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
+    void onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
+    void onLoadingFailed();
+    void onLoadingCanceled();
+    void loadModels(TrelModelLoader::ModelInfo info);
+    void repairFailed();
+    void onLoadSceneFinished(TrelModelLoader::SceneInfo info);
+    void updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool fromProject);
+    void sceneSave();
+    void sceneSaveAs();
+    void onSaveScene();
+    void writeSceneFinished(TrelDB::TrelSceneWriteResult result);
+    bool sceneCreate(bool openAfterSave = false);
+    void onPrepareSceneFile(QString path);
+    void onPrepareSceneFileFinished();
+
+    // Tool bars, layout and the tool results.
+    void onMainWinSizeChanged(int height);
+    void onSliderLostFocus();
+    void onSliderDownPlaneChanged(int value);
+    void onSliderUpPlaneChanged(int value);
+    void onClickedHome();
+    void onClickedLeftView();
+    void onClickedRightView();
+    void onClickedTopView();
+    void onClickedFrontView();
+    void onClickedNextState();
+    void onClickedPreState();
+    void onClickedLastState();
+    void onRightBtnClicked(bool checked);
+    void onHelpWndshow();
+    void onSoftWareSetWndshow();
+    void onPrintSettingInfoWndshow();
+    void disableUndoRedoBtn();
+    void enableUndoRedoBtn();
+    void changeRedoStatus(bool status);
+    void changeUndoStatus(bool status);
+    void on_redobtn_clicked();
+    void on_undobtn_clicked();
+    void deleteCurSelectModel();
+    void updateUIForDefaultMode();
+    void updateUIWhenBoolOperate();
+    void updateUIAfterBoolOperate(bool ok);
+    void updateWorldView();
+    void onArragementCobtextConstruced();
+    void on_Rightbtn_clicked(QPoint point);
+    void onLoginBtnClicked();
+    void onHollow(double wallThickness, bool closedBase);
+    void onHollowErrText();
+    void onaddlabelfailed();
+    void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b, QVector3D normal,
+                                     QVector3D point);
+    void onSelectScanModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
+                                         QVector3D normal, QVector3D point);
+    void onReapairScanDentalModelFinsh(bool ok);
+    void onCannotReapairScanDentalModel();
+    void onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance, QList<bool> steps, float a,
+                                            float b, QList<QVector3D> &holes);
+    void onDigHoleFinish(bool ok);
+    void onCannotDigHole();
+    void onSpliteFinish(bool ok);
+    void onCannotsplit();
+
+signals:
+    void updateWidgetsSize();
+    void hasSelectedInstance(bool hasSelected, bool other);
+    void setMainWindowToolBarVisible(bool visible);
+    void menuBarEnabled(bool a, bool b);
+    void readModelFiles(QList<QString> paths, bool keepCoordinates);
+    void readSceneFile(QString path);
+    void readOpenedFileNames(QList<QString> paths);
+    void writeSceneFile(TrelDB::TrelSceneWriteInfo info);
+    void prepareSceneFile(TrelDB::TrelSceneWriteInfo info);
+    void prepareSceneFileFinished();
+    void repair();
+    void operationModeChanged(int mode);
+    void toolClicked(int id, bool checked);
+    void loadFileType(TrelMainWidget::loadedFileType type);
+    void autoArrange(int mode);
+    void m_rightButtonClicked(bool checked);
+    void loadSceneFileFinished(QString printerType, QString profileName);
+    void loadTcodeFileFinished(QString printerType, QString profileName);
+    void modelChanged(QString text, bool changed);
+    void reloadLanguage(QString language);
+    void sig_language(QString language);
+    void boolOperationMode(bool on);
+    void sliceMode(bool on);
+    void scanDentalModelForReapair(TrelModelInstance *instance, float a, float b, QVector3D normal,
+                                   QVector3D point);
+    void scanDentalModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
+                                       QVector3D normal, QVector3D point);
+    void unionHollow(TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                     QList<QVector3D> &holes);
+    void unionSplite(TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                     QList<QVector3D> &holes);
+    void UnionDigHole(TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                      QList<QVector3D> &holes);
+    void referencePlaneAdjust(int value);
+    void clipPlaneSet(bool on);
+    void clickDentalComposition();
+    void canReclickReapairScanDentalModel(bool can);
+    void canDigHoleModel(bool can);
+    void canSpliteModel(bool can);
+    void Hollow(double wallThickness, bool closedBase);
+    void setUIstate();
+    void endUIset(bool ok);
+    void buttonToggledDefult(int id, bool checked);
+    void clearPoint(bool on);
+    void sig_PrinterInfo(QString printerType, QString serialNumber, QString manufacturer,
+                         QString profileName);
+    void sig_SyncPrinterInfo(QString printerType, QString serialNumber, QString indication,
+                             QString manufacturer, const Profile &profile);
+    void sig_workFlowWidgetSet(int step);
+    void sig_showHelpWnd();
+    void sig_showSofeWareSetWnd();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    friend class TrelLayoutUIDelegate;
+
+    // Records one row of the wiring; a failed connect is logged and recorded as not made.
+    void wire(int line, const QMetaObject::Connection &connection);
+    void skipRow(int line);
+    void wireAnimationsAndView();
+    void wirePanels();
+    void wireServices();
+    void wireLoader();
+    void wireStlExport();
+    void wireSupportGeneration();
+    void wireProjectWriter();
+    void wireSlicer();
+    void wireArranger();
+    void wireAfterStart();
+    void registerEarlyMetaTypes();
+    void placePrinterStripAfterSlide();
+    void shutDown();
+    // The panels the frame registered with the process-wide managers leave them.
+    void releaseFramePanels();
+
+    // Job workers and threads.
+    QThread workerThread;
+    QList<QThread *> toolThreads;
+    TrelModelLoader *modelLoader = nullptr;
+    TrelSceneExporter *sceneExporter = nullptr;
+    TrelCreateSupports *createSupports = nullptr;
+    TrelSliceWoker *sliceWorker = nullptr;
+    TrelModelArrangeWorker *modelLayout = nullptr;
+    TrelModelRepair *modelRepair = nullptr;
+    TrelDentalArrangeEngine *dentalArranger = nullptr;
+    TrelSTLExport *stlExport = nullptr;
+    QObject *meshWorker = nullptr;
+    QObject *text3dWorker = nullptr;
+    QObject *holeHelper = nullptr;
+    QObject *splitHelper = nullptr;
+    QObject *hollowWorker = nullptr;
+
+    // Views, pages and fixed widgets.
+    TrelWorldView *worldView = nullptr;
+    TrelSliceView *sliceView = nullptr;
+    RightTools *rightTools = nullptr;
+    TrelPrintSetting *printSetting = nullptr;
+    TrelWorkFlowWidget *workFlowWidget = nullptr;
+    printerSettingInfoWidget *printerInfoWidget = nullptr;
+    workFlowInfoWnd *workFlowInfoPanel = nullptr;
+    QWidget *openFileWidget = nullptr;
+    QWidget *designToolWidget = nullptr;
+    QWidget *scanToModelToolWidget = nullptr;
+    QWidget *layoutToolWidget = nullptr;
+    QWidget *supportToolWidget = nullptr;
+    QWidget *sliceToolWidget = nullptr;
+    QUndoStack *undoStack = nullptr;
+    QSharedPointer<TrelLayoutUIDelegate> layoutUIDelegate;
+    QWidget *loginWindow = nullptr;
+    QAction *loginAction = nullptr;
+    QWidget *userInfoDlg = nullptr;
+    QWidget *viewerSelector = nullptr;
+    TrelDissectionSlider *dissectionSlider = nullptr;
+    QLabel *sliderLabel = nullptr;
+    QTabWidget *toolTabWidget = nullptr;
+    QWidget *topToolWidget = nullptr;
+    QWidget *topToolWidget2 = nullptr;
+    QMenu *rightMenu = nullptr;
+    TrelButtonGroup *topToolGroup = nullptr;
+    TrelButtonGroup *leftToolGroup = nullptr;
+    TrelProgressBar *m_progressBar = nullptr;
+
+    // Side tool panels and their slide animations.
+    TrelPositionWin *positionWin = nullptr;
+    TrelRotation *rotationWin = nullptr;
+    TrelSizeSetWin *sizeSetWin = nullptr;
+    TrelSupportUIContainer *supportPanel = nullptr;
+    TrelOneClickPrintWidget *quickPrintPanel = nullptr;
+    TrelFontWidget *fontWidget = nullptr;
+    TrelDigHoleWidget *digHoleWidget = nullptr;
+    TrelSpliteView *spliteView = nullptr;
+    TrelDentalWin *dentalWin = nullptr;
+    TrelScanDentalModelReapairForm *scanRepairForm = nullptr;
+    TrelHollowUI *hollowUI = nullptr;
+    TrelRepairModelWnd *repairModelWnd = nullptr;
+    InlayGeneration *inlayGeneration = nullptr;
+    DentalEditor *dentalEditor = nullptr;
+    halvoWidget *halvoPanel = nullptr;
+    TrelDevelopToolModelWnd *developToolWnd = nullptr;
+    TrelCopyUI *copyUI = nullptr;
+    deletemodeltrangleWidget *triangleWidget = nullptr;
+    TrelBoolDiffDialog *boolDiffDialog = nullptr;
+    QPropertyAnimation *positionAnim = nullptr;
+    QPropertyAnimation *rotationAnim = nullptr;
+    QPropertyAnimation *sizeAnim = nullptr;
+    QPropertyAnimation *supportAnim = nullptr;
+    QPropertyAnimation *quickPrintAnim = nullptr;
+    QPropertyAnimation *fontAnim = nullptr;
+    QPropertyAnimation *digHoleAnim = nullptr;
+    QPropertyAnimation *spliteAnim = nullptr;
+    QPropertyAnimation *dentalWinAnim = nullptr;
+    QPropertyAnimation *scanRepairAnim = nullptr;
+    QPropertyAnimation *hollowAnim = nullptr;
+    QPropertyAnimation *repairAnim = nullptr;
+    QPropertyAnimation *dentalEditorAnim = nullptr;
+    QPropertyAnimation *halvoAnim = nullptr;
+    QPropertyAnimation *developToolAnim = nullptr;
+    QPropertyAnimation *copyAnim = nullptr;
+    QPropertyAnimation *rightToolsAnim = nullptr;
+    QPropertyAnimation *viewerSelectorAnim = nullptr;
+    QPropertyAnimation *printerInfoAnim = nullptr;
+    QPropertyAnimation *printerInfoBtnAnim = nullptr;
+
+    // Buttons of the tool bars.
+    QPushButton *topToolOpen = nullptr;
+    QPushButton *topToolSave = nullptr;
+    QPushButton *topToolSaveAs = nullptr;
+    QPushButton *topToolNew = nullptr;
+    QPushButton *topToolRecentlyOpen = nullptr;
+    QPushButton *topToolExportSTL = nullptr;
+    QPushButton *topToolUndo = nullptr;
+    QPushButton *topToolRedo = nullptr;
+    QPushButton *topToolCopy = nullptr;
+    QPushButton *topToolRepair = nullptr;
+    QPushButton *topToolUploadSlice = nullptr;
+    QPushButton *leftToolLogin = nullptr;
+    QPushButton *leftToolOnePrint = nullptr;
+    QPushButton *leftToolMove = nullptr;
+    QPushButton *leftToolRot = nullptr;
+    QPushButton *leftToolSize = nullptr;
+    QPushButton *leftToolSupport = nullptr;
+    QPushButton *leftToolHollow = nullptr;
+    QPushButton *leftToolBool = nullptr;
+    QPushButton *leftToolSplit = nullptr;
+    QPushButton *leftToolDentalsort = nullptr;
+    QPushButton *leftToolScanDentalReapair = nullptr;
+    QPushButton *leftToolText3d = nullptr;
+    QPushButton *leftToolInlayGeneration = nullptr;
+    QPushButton *toolEditor = nullptr;
+    QPushButton *halvoBtn = nullptr;
+    QPushButton *developTool = nullptr;
+    QPushButton *sliceBtn = nullptr;
+    QPushButton *deleteTrangleFaceBtn = nullptr;
+    QPushButton *homeViewBtn = nullptr;
+    QPushButton *frontViewBtn = nullptr;
+    QPushButton *leftViewBtn = nullptr;
+    QPushButton *rightViewBtn = nullptr;
+    QPushButton *topViewBtn = nullptr;
+    QPushButton *rightToolSwitch = nullptr;
+    QPushButton *nextState = nullptr;
+    QPushButton *preState = nullptr;
+    QPushButton *lastState = nullptr;
+    QPushButton *nextPrinterSetting = nullptr;
+    QPushButton *workflowInfo = nullptr;
+    QPushButton *softhelp = nullptr;
+    QPushButton *setsoftware = nullptr;
+    QPushButton *printSettingInfo = nullptr;
+
+    // Message texts; the first 31 are set by retranslateText, the last six by retranslateUi.
+    QString strSaveQuestion;
+    QString strSave;
+    QString strSaveAs;
+    QString strExportSTL;
+    QString strWarning;
+    QString strOK;
+    QString strUnknownPrinter;
+    QString strError;
+    QString strMultipleSlc;
+    QString strMultipleTslr;
+    QString strMultipleProject;
+    QString strInformation;
+    QString strIsError;
+    QString strDefectiveModel;
+    QString strRepair;
+    QString strIgnore;
+    QString strTooBig;
+    QString strYes;
+    QString strNo;
+    QString strInInches;
+    QString strNewProject;
+    QString strIsDefective;
+    QString strFileError;
+    QString strFileCorrupt;
+    QString strBusy;
+    QString strNotFullyRepaired;
+    QString strOpen;
+    QString strOpenGLError;
+    QString strOpenGLTooLow;
+    QString strKeepCoordinates;
+    QString strOlderProject;
+    QString strToolWarning;
+    QString strDigHoleFailed;
+    QString strSplitFailed;
+    QString strLabelFailed;
+    QString strRepairFailed;
+    QString strHollowFailed;
+
+    // State.
+    int currentWorkFlow = 2;
+    int workFlowType = 0;
+    int operationMode = 0;
+    bool onePrintMode = false;
+    int afterSaveAction = 3;
+    QString pendingProjectPath;
+    QList<TrelModelLoader::InstanceItem> loadedInstances;
+    bool loadedFromProject = false;
+
+    QList<WiringRow> m_wiringRows;
+    // The slicer's view of the support manager; outlives the slicer.
+    std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
+};

@@ -1,0 +1,85 @@
+#include "workflow/TrelMainWidget.h"
+
+#include "scene/TrelModelInstanceManager.h"
+#include "support/TrelSupportManager.h"
+#include "support/ui/TrelSupportUIContainer.h"
+#include "view/TrelWorldView.h"
+
+#include <QPropertyAnimation>
+
+// The tool panels and tool workers of the frame, and the handlers of the tool results.
+
+void TrelMainWidget::InitFrame()
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    TrelSupportManager *supports = getSupportManager();
+
+    supportPanel = new TrelSupportUIContainer(worldView);
+    supportAnim = new QPropertyAnimation(supportPanel, "pos", this);
+    supportPanel->hide();
+    connect(supportPanel, &TrelSupportUIContainer::changeOperationMode, this,
+            &TrelMainWidget::onChangeOperationMode);
+    emit updateWidgetsSize();
+    supportPanel->setModelInstanceObserver(instances);
+    supportPanel->setSupportInstanceObserver(supports);
+    instances->registerUIDelegate(supportPanel);
+    supports->addUIDelegate(supportPanel);
+}
+
+void TrelMainWidget::releaseFramePanels()
+{
+    if (supportPanel) {
+        getModelInstanceManager()->unregisterUIDelegate(supportPanel);
+        getSupportManager()->removeUIDelegate(supportPanel);
+    }
+}
+
+void TrelMainWidget::onArragementCobtextConstruced() {}
+
+void TrelMainWidget::updateUIWhenBoolOperate() {}
+
+void TrelMainWidget::updateUIAfterBoolOperate(bool) {}
+
+void TrelMainWidget::updateWorldView()
+{
+    if (worldView)
+        worldView->update();
+}
+
+void TrelMainWidget::onHollow(double wallThickness, bool closedBase)
+{
+    emit Hollow(wallThickness, closedBase);
+    emit operationModeChanged(14);
+    emit setUIstate();
+}
+
+void TrelMainWidget::onHollowErrText() {}
+
+void TrelMainWidget::onaddlabelfailed() {}
+
+void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *, float, float, QVector3D,
+                                                 QVector3D)
+{
+}
+
+void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *>, float, float,
+                                                     QVector3D, QVector3D)
+{
+}
+
+void TrelMainWidget::onReapairScanDentalModelFinsh(bool) {}
+
+void TrelMainWidget::onCannotReapairScanDentalModel() {}
+
+void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *, QList<bool>, float,
+                                                        float, QList<QVector3D> &)
+{
+}
+
+void TrelMainWidget::onDigHoleFinish(bool) {}
+
+void TrelMainWidget::onCannotDigHole() {}
+
+void TrelMainWidget::onSpliteFinish(bool) {}
+
+void TrelMainWidget::onCannotsplit() {}

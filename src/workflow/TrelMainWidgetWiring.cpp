@@ -1,0 +1,340 @@
+#include "workflow/TrelMainWidget.h"
+
+#include "arrange/TrelArrangeWorkers.h"
+#include "modelio/TrelDB.h"
+#include "modelio/TrelSTLExport.h"
+#include "modelio/TrelSceneExporter.h"
+#include "modelio/TrelSceneInfoManager.h"
+#include "scene/Singleton.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportInstance.h"
+#include "scene/TrelEventHub.h"
+#include "slice/TrelSliceWoker.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "support/ui/TrelSupportUIContainer.h"
+#include "view/TrelWorldView.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelLayoutUIDelegate.h"
+#include "workflow/TrelWorkFlowWidget.h"
+#include "workflow/printerSettingInfoWidget.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QUndoStack>
+
+// Every connection of init goes through here, so that a failed connect is seen and the
+// rows made can be listed.
+void TrelMainWidget::wire(int line, const QMetaObject::Connection &connection)
+{
+    const bool made = bool(connection);
+    if (!made)
+        qWarning("TrelMainWidget: connection %d could not be made", line);
+    m_wiringRows.append({line, made});
+}
+
+void TrelMainWidget::skipRow(int line)
+{
+    m_wiringRows.append({line, false});
+}
+
+QList<int> TrelMainWidget::madeRows() const
+{
+    QList<int> rows;
+    for (const WiringRow &row : m_wiringRows)
+        if (row.made)
+            rows.append(row.line);
+    return rows;
+}
+
+QList<int> TrelMainWidget::skippedRows() const
+{
+    QList<int> rows;
+    for (const WiringRow &row : m_wiringRows)
+        if (!row.made)
+            rows.append(row.line);
+    return rows;
+}
+
+TrelMainWidget::StripPlacement TrelMainWidget::placePrinterStrip(int viewWidth, int viewHeight,
+                                                                 int stripWidth, int stripY)
+{
+    StripPlacement placement;
+    placement.shown = stripY <= viewHeight;
+    placement.handleX = (viewWidth - stripWidth) / 2;
+    placement.handleY = placement.shown ? viewHeight - 75 : viewHeight + 1;
+    return placement;
+}
+
+int TrelMainWidget::loadedFileModeAfterExport(int sourceKind, int currentMode)
+{
+    if (sourceKind == 1)
+        return 1;
+    if (sourceKind == 0)
+        return 3;
+    return currentMode;
+}
+
+void TrelMainWidget::placePrinterStripAfterSlide()
+{
+    if (!printerInfoWidget || !worldView)
+        return;
+    const StripPlacement placement = placePrinterStrip(worldView->width(), worldView->height(),
+                                                       printerInfoWidget->width(),
+                                                       printerInfoWidget->y());
+    printerInfoWidget->setVisible(placement.shown);
+    if (printSettingInfo)
+        printSettingInfo->move(placement.handleX, placement.handleY);
+}
+
+void TrelMainWidget::registerEarlyMetaTypes()
+{
+    qRegisterMetaType<QList<TrelModelInstance *>>("QVector<TrelModelInstance *>");
+    qRegisterMetaType<QList<bool>>("QVector<bool>");
+}
+
+void TrelMainWidget::wireAnimationsAndView()
+{
+    wire(1, connect(rightToolsAnim, &QPropertyAnimation::finished, this, [this] {
+             if (rightToolSwitch && rightToolSwitch->isChecked())
+                 rightTools->hide();
+             else
+                 rightTools->show();
+         }, Qt::DirectConnection));
+    wire(2, connect(worldView, &TrelWorldView::hasSelectedInstance, this,
+                    &TrelMainWidget::hasSelectedInstance));
+    wire(3, connect(worldView, &TrelWorldView::errorAboutOpenGL, this,
+                    &TrelMainWidget::promptErrorAboutOpengl));
+    skipRow(4); // the view takes the operation mode once its mouse routing exists
+    wire(5, connect(worldView, &TrelWorldView::rightBtnClicked, this,
+                    &TrelMainWidget::on_Rightbtn_clicked));
+}
+
+void TrelMainWidget::wirePanels()
+{
+    wire(7, connect(rightTools, &RightTools::sigSetDefaultOperateMode, this,
+                    &TrelMainWidget::onChangeOperationMode));
+    // The slice preview and the Settings page.
+    for (int line = 8; line <= 23; ++line)
+        skipRow(line);
+    skipRow(24); // the view's preview picture
+    wire(25, connect(rightTools, &RightTools::updateUI_beforeSlicing, this,
+                     &TrelMainWidget::updateRightUIBeforeOperating));
+    skipRow(26);
+    layoutUIDelegate = QSharedPointer<TrelLayoutUIDelegate>::create(this);
+    getModelInstanceManager()->registerUIDelegate(layoutUIDelegate.data());
+    getSupportManager()->addUIDelegate(layoutUIDelegate.data());
+    wire(27, connect(rightTools, &RightTools::updateUI_afterSlicing, this,
+                     &TrelMainWidget::updateUIAfterSlicing));
+    wire(28, connect(rightTools, &RightTools::updateUI_beforeExportSlice, this,
+                     &TrelMainWidget::updateRightUIBeforeOperating));
+    wire(29, connect(rightTools, &RightTools::updateUI_afterExportSlice, this,
+                     &TrelMainWidget::updateRightUIAfterOperating));
+    wire(30, connect(rightTools, &RightTools::updateUIAfterSendSlice, this,
+                     &TrelMainWidget::updateUIAfterSendSlice));
+    wire(31, connect(rightTools, &RightTools::updateUI_back, this, &TrelMainWidget::updateUI_Back));
+    for (int line = 32; line <= 34; ++line)
+        skipRow(line);
+}
+
+void TrelMainWidget::wireServices()
+{
+    wire(35, connect(TrelEventHub::getInstance(), &TrelEventHub::keyPressed, this,
+                     &TrelMainWidget::onHotKeyPressed));
+    TrelSceneInfoManager *sceneInfo = Singleton<TrelSceneInfoManager>::getInstance();
+    wire(36, connect(sceneInfo, &TrelSceneInfoManager::saveScene, this, &TrelMainWidget::onSaveScene));
+    sceneInfo->setModelInstanceManager(getModelInstanceManager());
+}
+
+void TrelMainWidget::wireLoader()
+{
+    wire(37, connect(&workerThread, &QThread::finished, modelLoader, &QObject::deleteLater));
+    wire(38, connect(this, &TrelMainWidget::readModelFiles, modelLoader, &TrelModelLoader::loadModels));
+    wire(39, connect(this, &TrelMainWidget::readSceneFile, modelLoader, &TrelModelLoader::loadScene));
+    wire(40, connect(this, &TrelMainWidget::readModelFiles, this,
+                     &TrelMainWidget::onSetWorkFlowStateDisable));
+    wire(41, connect(this, &TrelMainWidget::readSceneFile, this,
+                     &TrelMainWidget::onSetWorkFlowStateDisable));
+    wire(42, connect(modelLoader, &TrelModelLoader::loadSceneFinished, this, [this] {
+             emit loadFileType(LoadedProject);
+             onSetWorkFlowStateEnable();
+         }));
+    wire(43, connect(modelLoader, &TrelModelLoader::loadModelFinished, this, [this] {
+             emit loadFileType(LoadedModels);
+             onSetWorkFlowStateEnable();
+         }));
+    wire(44, connect(modelLoader, &TrelModelLoader::loadModelFinished, this,
+                     &TrelMainWidget::onLoadingModelFinished));
+    wire(45, connect(modelLoader, &TrelModelLoader::loadSceneFinished, this,
+                     &TrelMainWidget::onLoadSceneFinished));
+    wire(46, connect(modelLoader, &TrelModelLoader::taskCanceled, this,
+                     &TrelMainWidget::onLoadingCanceled));
+    wire(47, connect(modelLoader, &TrelModelLoader::loadedFailed, this,
+                     &TrelMainWidget::onLoadingFailed));
+    wire(48, connect(modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
+                     &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    // The split, hole, mesh and hollow workers come with the tool threads.
+    for (int line = 49; line <= 52; ++line)
+        skipRow(line);
+}
+
+void TrelMainWidget::wireStlExport()
+{
+    wire(53, connect(stlExport, &TrelSTLExport::writeFileFinished, this,
+                     &TrelMainWidget::writeSTLFileFinished));
+    wire(54, connect(stlExport, &TrelSTLExport::writeFileCanceled, this,
+                     &TrelMainWidget::writeSTLFileFinished));
+}
+
+void TrelMainWidget::wireSupportGeneration()
+{
+    TrelSupportManager *supports = getSupportManager();
+    if (supportPanel)
+        wire(55, connect(supportPanel, &TrelSupportUIContainer::sig_startGenerateSupport, this,
+                         &TrelMainWidget::onContextConstructed));
+    else
+        skipRow(55);
+    wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport, createSupports,
+                     &TrelCreateSupports::createSupport));
+    wire(57, connect(supports, &TrelSupportManager::sig_startGenerateSupport, this,
+                     &TrelMainWidget::onSetWorkFlowStateDisable));
+    wire(58, connect(createSupports, &TrelCreateSupports::sig_addInstanceSupport, supports,
+                     &TrelSupportManager::onAddSupportsToInstance));
+    wire(59, connect(createSupports, &TrelCreateSupports::sig_generateCommand, supports,
+                     &TrelSupportManager::onGenerateSupportCommand));
+    wire(60, connect(createSupports, &TrelCreateSupports::sig_generateFinish, supports,
+                     &TrelSupportManager::onGenerateSupportFinish));
+    wire(61, connect(createSupports, &TrelCreateSupports::sig_cancelSupportTask, supports,
+                     &TrelSupportManager::onCancelSupportTask));
+    if (supportPanel)
+        wire(62, connect(supportPanel, &TrelSupportUIContainer::sig_startGenerateSupport, rightTools,
+                         [this] { emit rightTools->slicingBtnEnabled(false); }));
+    else
+        skipRow(62);
+    wire(63, connect(createSupports, &TrelCreateSupports::sig_generateFinish, rightTools,
+                     [this] { emit rightTools->slicingBtnEnabled(true); }));
+    if (supportPanel)
+        wire(64, connect(createSupports, &TrelCreateSupports::sig_generateFinish, supportPanel,
+                         [this] { emit supportPanel->generalViewBtnEnable(true); }));
+    else
+        skipRow(64);
+}
+
+void TrelMainWidget::wireProjectWriter()
+{
+    wire(65, connect(&workerThread, &QThread::finished, sceneExporter, &QObject::deleteLater));
+    wire(66, connect(this, &TrelMainWidget::writeSceneFile, sceneExporter,
+                     &TrelSceneExporter::onWriteSceneFile));
+    wire(67, connect(sceneExporter, &TrelSceneExporter::writeFileFinished, this,
+                     &TrelMainWidget::writeSceneFinished));
+    wire(68, connect(this, &TrelMainWidget::prepareSceneFile, sceneExporter,
+                     &TrelSceneExporter::onPrepareSceneFile));
+    wire(69, connect(sceneExporter, &TrelSceneExporter::prepareSceneFileFinished, this,
+                     &TrelMainWidget::onPrepareSceneFileFinished));
+    // The Settings page's printer, profile, indication and manufacturer.
+    for (int line = 70; line <= 73; ++line)
+        skipRow(line);
+}
+
+void TrelMainWidget::wireSlicer()
+{
+    wire(74, connect(&workerThread, &QThread::finished, sliceWorker, &QObject::deleteLater));
+    wire(75, connect(rightTools, &RightTools::slicingModel, sliceWorker,
+                     &TrelSliceWoker::onSlicingModel));
+    wire(76, connect(rightTools, &RightTools::slicingModel, this,
+                     &TrelMainWidget::onSetWorkFlowStateDisable));
+    wire(77, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools,
+                     &RightTools::onSliceWorkFinished));
+    skipRow(78); // the slice preview
+    wire(79, connect(sliceWorker, &TrelSliceWoker::sliceWorkFailed, rightTools,
+                     &RightTools::onSliceWorkFailed));
+    wire(80, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, this, [this] {
+             if (sliceBtn)
+                 sliceBtn->setChecked(false);
+             onSetWorkFlowStateEnable();
+         }));
+    wire(81, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools, [this] {
+             emit rightTools->saveSliceBtnEnabled(true);
+             emit rightTools->sendSliceBtnEnabled(true);
+             emit rightTools->returnBtnEnabled(true);
+             emit rightTools->sliceRLTVisible(true);
+             emit rightTools->slicingBtnEnabled(true);
+         }));
+}
+
+void TrelMainWidget::wireArranger()
+{
+    if (!modelLayout) {
+        for (int line = 82; line <= 89; ++line)
+            skipRow(line);
+        return;
+    }
+    wire(82, connect(&workerThread, &QThread::finished, modelLayout, &QObject::deleteLater));
+    skipRow(83); // the quick print panel
+    wire(84, connect(modelLayout, &TrelModelArrangeWorker::emitRedirectedProgress, this,
+                     &TrelMainWidget::procRedirectedProgress));
+    wire(85, connect(modelLayout, &TrelModelArrangeWorker::emitStartLayoutInstances, this,
+                     &TrelMainWidget::procLayoutInstances));
+    wire(86, connect(modelLayout, &TrelModelArrangeWorker::cancelTask, this,
+                     &TrelMainWidget::cancelProcLayout));
+    wire(87, connect(this, &TrelMainWidget::autoArrange, modelLayout,
+                     &TrelModelArrangeWorker::startAutoArrange));
+    skipRow(88); // the dental arrangement panel
+    skipRow(89);
+}
+
+void TrelMainWidget::wireAfterStart()
+{
+    if (leftToolLogin)
+        wire(90, connect(leftToolLogin, &QPushButton::clicked, this,
+                         &TrelMainWidget::onLoginBtnClicked));
+    else
+        skipRow(90);
+    wire(91, connect(undoStack, &QUndoStack::canRedoChanged, this,
+                     &TrelMainWidget::undo_redoStatusChanged));
+    wire(92, connect(undoStack, &QUndoStack::canUndoChanged, this,
+                     &TrelMainWidget::undo_redoStatusChanged));
+    // Every outcome frees the steps; only a written project completes the printer data.
+    wire(93, connect(sceneExporter, &TrelSceneExporter::writeFileFinished, this,
+                     [this](const TrelDB::TrelSceneWriteResult &result) {
+                         if (result.isWritten())
+                             rightTools->setUpdatPrinterInfoFinished(true);
+                         onSetWorkFlowStateEnable();
+                     }));
+    wire(94, connect(modelLoader, &TrelModelLoader::loadSceneFinished, this,
+                     [this](const TrelModelLoader::SceneInfo &info) {
+                         updatePrinterFileInfo(info, true);
+                         onSetWorkFlowStateEnable();
+                     }));
+    wire(95, connect(this, &TrelMainWidget::loadSceneFileFinished, rightTools,
+                     [this](const QString &printerType, const QString &profileName) {
+                         rightTools->onLoadSceneOrTcodeUpdateViewShowInfo(printerType, profileName,
+                                                                          true);
+                     }));
+    wire(96, connect(this, &TrelMainWidget::loadTcodeFileFinished, rightTools,
+                     [this](const QString &printerType, const QString &profileName) {
+                         rightTools->onLoadSceneOrTcodeUpdateViewShowInfo(printerType, profileName,
+                                                                          false);
+                     }));
+    skipRow(97); // the slice preview
+    skipRow(98);
+    wire(99, connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, this,
+                     &TrelMainWidget::onWorkFlowChangeState));
+    wire(100, connect(this, &TrelMainWidget::sig_workFlowWidgetSet, workFlowWidget,
+                      &TrelWorkFlowWidget::setWorkFlowButtonState));
+    skipRow(101); // the view's clip plane
+    skipRow(102); // the Settings page
+    skipRow(103);
+    if (supportPanel)
+        wire(104, connect(this, &TrelMainWidget::sig_PrinterInfo, supportPanel,
+                          &TrelSupportUIContainer::updatePrinterInfo));
+    else
+        skipRow(104);
+    skipRow(105); // the Settings page
+    skipRow(106); // the scan-to-model panel
+    skipRow(107); // the Settings page
+}

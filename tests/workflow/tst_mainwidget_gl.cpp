@@ -1,0 +1,421 @@
+#include "TrelScriptedDialogs.h"
+#include "TrelTestMain.h"
+#include "arrange/TrelArrangeWorkers.h"
+#include "modelio/TrelDB.h"
+#include "modelio/TrelSTLExport.h"
+#include "modelio/TrelSceneExporter.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelProgressHandler.h"
+#include "scenegraph/TrelTopologyFunctor.h"
+#include "scenegraph/TriangleFunctor.h"
+#include "slice/TrelSliceWoker.h"
+#include "support/TrelCreateSupports.h"
+#include "view/TrelWorldView.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelMainWidget.h"
+#include "widgets/TrelProgressBar.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A closed upright cylinder of the given segment count, standing on z = 0.
+QSharedPointer<TrelModelInstance> cylinder(int segments, float radius, float height)
+{
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+    vertices << QVector3D(0, 0, 0) << QVector3D(0, 0, height);
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2.0 * M_PI * i / segments;
+        const float x = radius * float(std::cos(a));
+        const float y = radius * float(std::sin(a));
+        vertices << QVector3D(x, y, 0) << QVector3D(x, y, height);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const unsigned int b0 = 2 + 2 * i;
+        const unsigned int t0 = b0 + 1;
+        const unsigned int b1 = 2 + 2 * ((i + 1) % segments);
+        const unsigned int t1 = b1 + 1;
+        indices << 0 << b1 << b0;
+        indices << 1 << t0 << t1;
+        indices << b0 << b1 << t1;
+        indices << b0 << t1 << t0;
+    }
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    TriangleIndexFunctor<TrelTopologyFunctor> topology;
+    topology.halfEdges = halfEdges.data();
+    topology.drawElements(0x0004, int(indices.size()), indices.constData());
+    topology.halfEdges = nullptr;
+    data->setHalfEdgeArray(halfEdges);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(data);
+    return instance;
+}
+
+class NamedCommand : public QUndoCommand
+{
+public:
+    explicit NamedCommand(int n) { setText(QString::number(n)); }
+    void undo() override {}
+    void redo() override {}
+};
+
+// Records where and with what the widget starts an arrangement.
+class FakeArranger : public TrelModelArrangeWorker
+{
+public:
+    void setModelInstanceManager(TrelModelInstanceManager *manager) override { this->manager = manager; }
+    void cancel() override { cancelled = true; }
+    Postures getInstancePostureMaps() const override { return {}; }
+    void startAutoArrange(int mode) override
+    {
+        ranIn = QThread::currentThread();
+        this->mode = mode;
+    }
+    void cancelAutoArrange() override {}
+    void setModelSpance(double) override {}
+
+    TrelModelInstanceManager *manager = nullptr;
+    std::atomic<QThread *> ranIn{nullptr};
+    std::atomic<int> mode{-1};
+    std::atomic<bool> cancelled{false};
+};
+
+Profile firstProfile()
+{
+    const TrelPrinterProperty printer = Singleton<TrelPrinterPropertyManager>::getInstance()
+                                            ->getFirstPrinterPropertyFromDefaultMemory(
+                                                QStringLiteral("KOVA"));
+    return printer.profiles.isEmpty() ? Profile() : printer.profiles.first();
+}
+
+} // namespace
+
+// The central widget as the shell makes it: constructed, init run once, destroyed with
+// its window. Real workers on the real main worker thread, the real 3D view.
+class tst_MainWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void initInEmptyHome();
+    void everyRowIsListedInOrder();
+    void queuedRecordsReachTheirReceivers();
+    void finishedSliceRunsItsRowsInOrder();
+    void writtenProjectCompletesPrinterInfo_data();
+    void writtenProjectCompletesPrinterInfo();
+    void undoStackKeepsEight();
+    void undoRedoStatus();
+    void modelPresenceSwitchesTools();
+    void openGLErrorShowsBox();
+    void destroyDuringSlicingEnds();
+    void registeredArrangerRunsOnWorkerThread();
+
+private:
+    std::unique_ptr<TrelMainWidget> m_widget;
+};
+
+void tst_MainWidget::init()
+{
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    m_widget = std::make_unique<TrelMainWidget>();
+}
+
+void tst_MainWidget::cleanup()
+{
+    m_widget.reset();
+    TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+}
+
+void tst_MainWidget::initInEmptyHome()
+{
+    QVERIFY(!QSettings().childGroups().contains(QStringLiteral("PrinterSetting")));
+    QVERIFY(!m_widget->mainWorkerThread()->isRunning());
+    QVERIFY(!m_widget->loader());
+    QSignalSpy steps(m_widget.get(), &TrelMainWidget::sig_workFlowWidgetSet);
+    m_widget->init();
+
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.at(0).at(0).toInt(), 1);
+    QCOMPARE(m_widget->currentStep(), 1);
+    QCOMPARE(m_widget->currentWorkFlowType(), 0);
+    QCOMPARE(m_widget->currentOperationMode(), 0);
+    QVERIFY(m_widget->mainWorkerThread()->isRunning());
+    QThread *worker = m_widget->mainWorkerThread();
+    QCOMPARE(m_widget->loader()->thread(), worker);
+    QCOMPARE(m_widget->projectWriter()->thread(), worker);
+    QCOMPARE(m_widget->slicer()->thread(), worker);
+    QCOMPARE(m_widget->supportWorker()->thread(), worker);
+    QCOMPARE(m_widget->stlWriter()->thread(), QThread::currentThread());
+    QCOMPARE(m_widget->view()->objectName(), QStringLiteral("mainView"));
+    QCOMPARE(m_widget->rightPanel()->parentWidget(), m_widget->view());
+    QCOMPARE(m_widget->rightPanel()->height(), 455);
+    QCOMPARE(m_widget->undoRedoStack()->undoLimit(), 8);
+    QVERIFY(m_widget->acceptDrops());
+
+    for (const char *name : {"QVector<TrelModelInstance *>", "QVector<bool>",
+                             "TrelModelLoader::ModelInfo", "TrelModelLoader::SceneInfo",
+                             "TrelDB::TrelSceneWriteInfo", "Profile", "TrelPrinterProperty",
+                             "SliceInfo"})
+        QVERIFY2(QMetaType::fromName(name).isValid(), name);
+
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QTRY_VERIFY(m_widget->view()->context() && m_widget->view()->context()->isValid());
+    const QImage grab = m_widget->grab().toImage();
+    QVERIFY(!grab.isNull());
+    const QRgb first = grab.pixel(0, 0);
+    bool varied = false;
+    for (int y = 0; y < grab.height() && !varied; y += 7)
+        for (int x = 0; x < grab.width() && !varied; x += 7)
+            varied = grab.pixel(x, y) != first;
+    QVERIFY(varied);
+}
+
+void tst_MainWidget::everyRowIsListedInOrder()
+{
+    m_widget->init();
+    QList<int> lines;
+    for (const TrelMainWidget::WiringRow &row : m_widget->wiringRows())
+        lines << row.line;
+    QList<int> expected;
+    for (int line = 1; line <= 107; ++line)
+        expected << line;
+    QCOMPARE(lines, expected);
+
+    // The rows of members this build does not have yet are listed as not made.
+    const QList<int> made = m_widget->madeRows();
+    qInfo() << "rows made:" << made;
+    qInfo() << "rows left out:" << m_widget->skippedRows();
+    for (int line : {1, 2, 3, 5, 6, 7, 25, 27, 28, 29, 30, 31, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+                     44, 45, 46, 47, 48, 53, 54, 56, 57, 58, 59, 60, 61, 63, 65, 66, 67, 68, 69,
+                     74, 75, 76, 77, 79, 80, 81, 91, 92, 93, 94, 95, 96, 99, 100})
+        QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
+}
+
+void tst_MainWidget::queuedRecordsReachTheirReceivers()
+{
+    m_widget->init();
+    TrelSliceWoker *slicer = m_widget->slicer();
+    SliceInfo info;
+    info.layerCount = 42;
+    info.sliceName = QStringLiteral("queued");
+    QMetaObject::invokeMethod(slicer, [slicer, info] { emit slicer->sliceWorkFinished(info); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(m_widget->rightPanel()->sliceInfo().layerCount, 42);
+    QCOMPARE(m_widget->rightPanel()->sliceInfo().sliceName, QStringLiteral("queued"));
+
+    QSignalSpy types(m_widget.get(), &TrelMainWidget::loadFileType);
+    TrelModelLoader *loader = m_widget->loader();
+    TrelModelLoader::SceneInfo scene;
+    scene._sceneName = QStringLiteral("/tmp/p.tprj");
+    m_widget->onSetWorkFlowStateDisable();
+    QMetaObject::invokeMethod(loader, [loader, scene] { emit loader->loadSceneFinished(scene); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(types.size(), 1);
+    QCOMPARE(types.at(0).at(0).value<TrelMainWidget::loadedFileType>(), TrelMainWidget::LoadedProject);
+    for (QPushButton *button : m_widget->stepBar()->buttons())
+        QVERIFY(button->isEnabled());
+}
+
+void tst_MainWidget::finishedSliceRunsItsRowsInOrder()
+{
+    m_widget->init();
+    RightTools *panel = m_widget->rightPanel();
+    QStringList order;
+    auto note = [&order, panel, this](const char *name) {
+        // Row 77 ran before: the panel holds the result; row 80 ran: the steps are free.
+        const bool stored = panel->sliceInfo().layerCount == 7;
+        const bool free = m_widget->stepBar()->buttons().first()->isEnabled();
+        order << QStringLiteral("%1%2%3").arg(QLatin1String(name), stored ? QStringLiteral("+r")
+                                                                           : QStringLiteral("-r"),
+                                               free ? QStringLiteral("+s") : QStringLiteral("-s"));
+    };
+    connect(panel, &RightTools::saveSliceBtnEnabled, this, [&] { note("save"); });
+    connect(panel, &RightTools::sendSliceBtnEnabled, this, [&] { note("send"); });
+    connect(panel, &RightTools::returnBtnEnabled, this, [&] { note("return"); });
+    connect(panel, &RightTools::sliceRLTVisible, this, [&] { note("result"); });
+    connect(panel, &RightTools::slicingBtnEnabled, this, [&] { note("slicing"); });
+    m_widget->onSetWorkFlowStateDisable();
+    TrelSliceWoker *slicer = m_widget->slicer();
+    SliceInfo info;
+    info.layerCount = 7;
+    QMetaObject::invokeMethod(slicer, [slicer, info] { emit slicer->sliceWorkFinished(info); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(order.size(), 5);
+    QCOMPARE(order, QStringList({"save+r+s", "send+r+s", "return+r+s", "result+r+s", "slicing+r+s"}));
+}
+
+void tst_MainWidget::writtenProjectCompletesPrinterInfo_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("written") << int(TrelDB::TrelSceneWriteResult::Written) << true;
+    QTest::newRow("cancelled") << int(TrelDB::TrelSceneWriteResult::Canceled) << false;
+    QTest::newRow("failed") << int(TrelDB::TrelSceneWriteResult::Failed) << false;
+}
+
+void tst_MainWidget::writtenProjectCompletesPrinterInfo()
+{
+    QFETCH(int, status);
+    m_widget->init();
+    m_widget->onSetWorkFlowStateDisable();
+    TrelSceneExporter *writer = m_widget->projectWriter();
+    TrelDB::TrelSceneWriteResult result;
+    result.status = TrelDB::TrelSceneWriteResult::Status(status);
+    QMetaObject::invokeMethod(writer, [writer, result] { emit writer->writeFileFinished(result); },
+                              Qt::QueuedConnection);
+    QTRY_VERIFY(m_widget->stepBar()->buttons().first()->isEnabled());
+    for (QPushButton *button : m_widget->stepBar()->buttons())
+        QVERIFY(button->isEnabled());
+    QTEST(m_widget->rightPanel()->getUpdatPrinterInfoFinished(), "complete");
+}
+
+void tst_MainWidget::undoStackKeepsEight()
+{
+    m_widget->init();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    for (int n = 1; n <= 9; ++n)
+        stack->push(new NamedCommand(n));
+    QCOMPARE(stack->count(), 8);
+    QCOMPARE(stack->text(0), QStringLiteral("2"));
+    QCOMPARE(stack->text(7), QStringLiteral("9"));
+}
+
+void tst_MainWidget::undoRedoStatus()
+{
+    m_widget->init();
+    QSignalSpy changed(m_widget.get(), &TrelMainWidget::modelChanged);
+    m_widget->undo_redoStatusChanged(false);
+    m_widget->undo_redoStatusChanged(true); // printer information not complete yet
+    QCOMPARE(changed.size(), 0);
+    m_widget->rightPanel()->setUpdatPrinterInfoFinished(true);
+    m_widget->undo_redoStatusChanged(false);
+    QCOMPARE(changed.size(), 0);
+    m_widget->undo_redoStatusChanged(true);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("modelChanged"));
+    QCOMPARE(changed.at(0).at(1).toBool(), true);
+    // The stack's own change reaches it through its two rows.
+    m_widget->undoRedoStack()->push(new NamedCommand(1));
+    QCOMPARE(changed.size(), 2);
+}
+
+void tst_MainWidget::modelPresenceSwitchesTools()
+{
+    m_widget->init();
+    QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingBtnEnabled);
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = cylinder(16, 5.0f, 5.0f);
+    manager->addInstanceEntryListWithoutLocation({entry});
+    manager->removeAllInstanceEntryList();
+    QCOMPARE(slicing.size(), 2);
+    QCOMPARE(slicing.at(0).at(0).toBool(), true);
+    QCOMPARE(slicing.at(1).at(0).toBool(), false);
+}
+
+void tst_MainWidget::openGLErrorShowsBox()
+{
+    m_widget->init();
+    TrelScriptedDialogs dialogs;
+    const int step = m_widget->currentStep();
+    const int mode = m_widget->currentOperationMode();
+    emit m_widget->view()->errorAboutOpenGL();
+    QCOMPARE(dialogs.messages.size(), 1);
+    const TrelMessageRequest &box = dialogs.messages.first();
+    QCOMPARE(box.kind, TrelMessageRequest::Error);
+    QCOMPARE(box.title, QStringLiteral("OpenGL Error"));
+    QCOMPARE(box.text, QStringLiteral("Your OpenGL version is too low to display the graph. OpenGL "
+                                      "2.1 or higher is required. Please upgrade graphical drivers."));
+    QCOMPARE(m_widget->currentStep(), step);
+    QCOMPARE(m_widget->currentOperationMode(), mode);
+}
+
+void tst_MainWidget::destroyDuringSlicingEnds()
+{
+    m_widget->init();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = cylinder(20000, 30.0f, 100.0f);
+    manager->addInstanceEntryListWithoutLocation({entry});
+
+    QPointer<TrelSliceWoker> slicer = m_widget->slicer();
+    QPointer<TrelModelLoader> loader = m_widget->loader();
+    QPointer<TrelSceneExporter> writer = m_widget->projectWriter();
+    QSignalSpy finished(slicer.data(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(slicer.data(), &TrelSliceWoker::sliceWorkFailed);
+    Profile profile = firstProfile();
+    profile.slice.thickness = 0.05;
+    if (!(profile.slice.offset_z > 0.0f))
+        profile.slice.offset_z = 1.0f;
+    auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
+    QVERIFY(bar);
+    emit m_widget->rightPanel()->slicingModel(profile);
+    // The job has taken its snapshot and is cutting.
+    QTRY_VERIFY_WITH_TIMEOUT((bar->value() > 0 && bar->value() < 100) || !failed.isEmpty()
+                                 || !finished.isEmpty(),
+                             20000);
+    QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+    QVERIFY(finished.isEmpty());
+
+    QElapsedTimer clock;
+    clock.start();
+    QThread *thread = m_widget->mainWorkerThread();
+    QSignalSpy threadDone(thread, &QThread::finished);
+    m_widget.reset();
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(threadDone.size(), 1);
+    QVERIFY(slicer.isNull());
+    QVERIFY(loader.isNull());
+    QVERIFY(writer.isNull());
+    QCOMPARE(finished.size(), 0);
+}
+
+void tst_MainWidget::registeredArrangerRunsOnWorkerThread()
+{
+    QPointer<FakeArranger> arranger;
+    TrelArrangeFactory::setWorkerMaker([&arranger] {
+        auto *worker = new FakeArranger;
+        arranger = worker;
+        return worker;
+    });
+    m_widget->init();
+    TrelArrangeFactory::setWorkerMaker({});
+    QVERIFY(arranger);
+    QCOMPARE(arranger->manager, m_widget->getModelInstanceManager());
+    QCOMPARE(arranger->thread(), m_widget->mainWorkerThread());
+    const QList<int> made = m_widget->madeRows();
+    for (int line : {82, 84, 85, 86, 87})
+        QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
+    emit m_widget->autoArrange(1);
+    QTRY_COMPARE(arranger->mode.load(), 1);
+    QCOMPARE(arranger->ranIn.load(), m_widget->mainWorkerThread());
+
+    m_widget.reset();
+    QVERIFY(arranger.isNull()); // deleted when the main worker thread finished
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_MainWidget)
+#include "tst_mainwidget_gl.moc"
