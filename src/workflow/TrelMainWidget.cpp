@@ -197,6 +197,7 @@ void TrelMainWidget::createToolWidgets()
     supportToolWidget = strip("supportToolWidget");
     sliceToolWidget = strip("sliceToolWidget");
     printerInfoWidget = new printerSettingInfoWidget(worldView);
+    printerInfoWidget->hide();
     workFlowInfoPanel = new workFlowInfoWnd(worldView);
     workFlowInfoPanel->setObjectName(QStringLiteral("workFlowTipsWidget"));
     workFlowInfoPanel->hide();

@@ -4,6 +4,8 @@
 #include "view/TrelWorldView.h"
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelWorkFlowWidget.h"
+#include "workflow/printerSettingInfoWidget.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -166,6 +168,16 @@ void TrelMainWidget::resizeEvent(QResizeEvent *event)
         if (QPushButton *cancel = m_progressBar->cancelButton())
             cancel->move(x + m_progressBar->width() - 1, height() - 123);
     }
+    // A first placement until the tool bars have their own: the step bar on top in the
+    // middle, the printer strip waiting below the view, the panel on the right.
+    if (workFlowWidget) {
+        workFlowWidget->adjustSize();
+        workFlowWidget->move((width() - workFlowWidget->width()) / 2, 10);
+        workFlowWidget->raise();
+    }
+    if (printerInfoWidget && worldView && !printerInfoWidget->isVisible())
+        printerInfoWidget->move((worldView->width() - printerInfoWidget->width()) / 2,
+                                worldView->height() + 1);
     if (rightTools && worldView)
         rightTools->move(worldView->width() - rightTools->width() - 10, 80);
     QWidget::resizeEvent(event);
