@@ -1,5 +1,6 @@
 #include "shell/trelInputTime.h"
 
+#include "shell/TrelMainWindow.h"
 #include "widgets/TrelButton.h"
 #include "widgets/TrelLineEdit.h"
 #include "widgets/TrelMessageBox.h"
@@ -94,7 +95,7 @@ void trelInputTime::confirm()
     const QString text = m_field->text();
     if (text.isEmpty()) {
         reject();
-        QWidget *centre = nullptr;
+        QWidget *centre = g_main ? g_main->centralWidget() : nullptr;
         const QPoint where = centre ? centre->mapToGlobal(centre->pos()) : QPoint();
         TrelMessageBox::warning(centre, where, tr("Warning"), m_warning, tr("OK"));
         return;

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "printer/TrelPrinterTypeUpdater.h"
+#include "render/TrelViewUpdaterDelegates.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QSharedPointer>
+#include <QString>
+#include <QTranslator>
+
+class AboutUsUI;
+class QAbstractButton;
+class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+class TitleNameUpdater;
+class TrelMainWidget;
+class TrelSoftUpdate;
+class TrelRecentOpenHistoryManager;
+class TrelWindowCloseDecision;
+class softWareSet;
+class trelTitleBar;
+
+// The one top-level window: frameless, with its own title bar, the menus and the central
+// work-flow widget. It restores the language, decides whether it opens maximised, keeps
+// the title in step with the open file, asks to save a changed scene before it closes
+// and cancels the running jobs when it does, and takes the hand-offs of later starts.
+class TrelMainWindow : public QMainWindow, public TrelPrinterTypeUpdater, public TrelTitleShowNameDelegate
+{
+    Q_OBJECT
+public:
+    explicit TrelMainWindow(QWidget *parent = nullptr);
+    ~TrelMainWindow() override;
+
+    // Builds the central widget, the title bar and the menus; once, after the window's
+    // flags and minimum size are set.
+    void init();
+
+    void readMainWindowRegistry();
+    void saveWindowPosition();
+    static void deleteParaRegistry();
+
+    void setExecuteFlag(int flag) { m_executeFlag = flag; }
+    int executeFlag() const { return m_executeFlag; }
+
+    // The TREL language name for a system locale name ("de_AT" gives "german").
+    static QString languageForLocale(const QString &localeName);
+    QString currentLanguage() const { return m_currentLanguage; }
+
+    void setTitleShowName(const QString &name) override;
+    void updateType(const QString &) override {}
+
+    TrelMainWidget *mainWidget() const { return m_mainWidget; }
+    trelTitleBar *titleBar() const { return m_titleBar; }
+    AboutUsUI *aboutDialog() const { return m_about; }
+    TrelWindowCloseDecision *closeDecision() const { return m_closeDecision; }
+    int loadedFileType() const { return m_loadedFileType; }
+    QString startArguments() const { return m_startArguments; }
+
+    // The update checker; none is built yet, so none is set.
+    void setSoftUpdate(TrelSoftUpdate *checker);
+
+    QStringList readExamplesFile();
+    // The recent-files store; the default history file unless a test gives its own.
+    void setRecentHistory(TrelRecentOpenHistoryManager *history);
+    QMenuBar *mainMenuBar() const { return m_menuBar; }
+    QAction *action(const QString &objectName) const;
+    QMenu *recentMenu() const { return m_recentMenu; }
+    QMenu *examplesMenu() const { return m_examplesMenu; }
+    QMenu *languageMenu() const { return m_languageMenu; }
+    softWareSet *languageDialog() const { return m_languageDialog; }
+    QList<QString> examplePaths() const { return m_examplePaths; }
+    // The Help menu pop-up's place for a window geometry.
+    static QPoint helpMenuPosition(const QRect &windowGeometry);
+
+public slots:
+    void setMenuBarEnabled(bool enabled, bool whole);
+    void changeMenuStatus(int tool, bool checked);
+    void changeShowSidePanelStatus(bool shown);
+    void onloadFileType(int type);
+    void changeTitleShowName(const QString &text, bool modified);
+    void onMainWinSizeChanged();
+
+    void handleMessage(const QString &message);
+    void setLoadParameters(QString text);
+    void onAppStartDelayExec();
+
+    void switchLanguage(const QString &scope, const QString &language);
+    void showAbout();
+    void retranslateUi();
+    void showHello();
+    void initRecentOpenItem();
+    void addNewRecentOpenItem(QString path);
+    void addOpenedFilesRecord(QList<QString> paths);
+    void checkUpdate();
+
+signals:
+    void updateLanguage(QString scope, QString language);
+    void needToShow();
+    void mainWinSizeChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void menuMainBar();
+    QAction *addEntry(QMenu *menu, const char *objectName, const char *shortcut = nullptr);
+    void triggerToolEntry(QAction *entry, const char *buttonName);
+    bool clickButton(const char *buttonName);
+    void showMessage(int kind, const QString &title, const QString &text);
+    bool loadCatalogue(const QString &language);
+    void checkLanguageEntry(const QString &language);
+
+    TrelMainWidget *m_mainWidget = nullptr;
+    trelTitleBar *m_titleBar = nullptr;
+    QWidget *m_topBar = nullptr;
+    QString m_currentLanguage = QStringLiteral("english");
+
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_viewMenu = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    QMenu *m_examplesMenu = nullptr;
+    QMenu *m_languageMenu = nullptr;
+    QAction *m_recentAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    QList<QAction *> m_selectionActions;
+    QList<QAction *> m_languageActions;
+    QList<QMenu *> m_menus;
+    softWareSet *m_languageDialog = nullptr;
+    TrelRecentOpenHistoryManager *m_recentHistory = nullptr;
+    TrelRecentOpenHistoryManager *m_ownRecentHistory = nullptr;
+    QList<QString> m_examplePaths;
+    QStringList m_messageTexts;
+
+    QString m_strYes;
+    QString m_strNo;
+    QString m_strOk;
+    QString m_strCancel;
+    QString m_strConfirm;
+    QString m_strInfo;
+    QString m_strCloseQuestion;
+    QString m_strPathValueEmpty;
+
+    AboutUsUI *m_about = nullptr;
+    TrelSoftUpdate *m_softUpdate = nullptr;
+    QString m_showName;
+    QSharedPointer<TitleNameUpdater> m_titleNameListener;
+    QString m_startArguments;
+    bool m_keepOriginalCoordinates = false;
+    int m_executeFlag = 0;
+    TrelWindowCloseDecision *m_closeDecision = nullptr;
+    int m_loadedFileType = -1;
+    bool m_skipNextUpdateNotice = true;
+    bool m_resizeForwarding = false;
+    QTranslator m_translator;
+    QList<QString> m_printRequestMaterials;
+};
+
+// The one main window, set by its constructor; dialogs take it as parent.
+extern TrelMainWindow *g_main;

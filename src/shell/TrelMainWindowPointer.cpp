@@ -1,0 +1,3 @@
+#include "shell/TrelMainWindow.h"
+
+TrelMainWindow *g_main = nullptr;
