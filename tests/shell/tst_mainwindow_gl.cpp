@@ -331,6 +331,7 @@ void tst_MainWindow::plainHandOffOpensModels()
     const QString a = TrelTest::dataPath(QStringLiteral("modelio/tetra_binary.stl"));
     const QString b = TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"));
     QSignalSpy raised(m_window.get(), &TrelMainWindow::needToShow);
+    const int before = manager->getAllInstanceEntryList().size();
 
     m_window->setExecuteFlag(0);
     m_window->handleMessage(a);
@@ -341,7 +342,7 @@ void tst_MainWindow::plainHandOffOpensModels()
     QCOMPARE(raised.size(), 1);
     m_window->handleMessage(a + QLatin1Char('?') + b);
     QCOMPARE(raised.size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), before + 2, 20000);
 }
 
 void tst_MainWindow::startArguments()
