@@ -3,6 +3,7 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelGcodeWriter.h"
 #include "slice/TrelJobXml.h"
@@ -15,6 +16,7 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcExportSlice, "trel.slice.export", QtWarningMsg)
@@ -52,10 +54,10 @@ TrelExportSlice::TrelExportSlice(QObject *parent)
 TrelExportSlice::~TrelExportSlice()
 {
     m_cancelled->store(true);
-    for (QThread &thread : m_threads) {
-        thread.requestInterruption();
-        thread.quit();
-        thread.wait();
+    for (const std::unique_ptr<QThread> &thread : m_threads) {
+        thread->requestInterruption();
+        thread->quit();
+        thread->wait();
     }
     if (m_state != Idle)
         TrelSliceExportHelper::GetInstance()->ClearImages();
@@ -72,8 +74,13 @@ void TrelExportSlice::finishedThread() {}
 
 void TrelExportSlice::waitForThreads()
 {
-    for (QThread &thread : m_threads)
-        thread.wait();
+    for (const std::unique_ptr<QThread> &thread : m_threads)
+        thread->wait();
+}
+
+int TrelExportSlice::workerCount(int layers)
+{
+    return layers < SingleWorkerLimit ? 1 : std::min(layers, TrelParallel::threadCount());
 }
 
 void TrelExportSlice::startExport(const QString &saveFile)
@@ -180,15 +187,21 @@ bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty prin
 {
     Q_UNUSED(folder)
     const int n = int(layers.size());
-    m_singleWorker = n < SingleWorkerLimit;
-    const double g = n / 5.0 + 0.5;
+    m_workers = workerCount(n);
     const QString type = printer.printerType.type;
     const bool kovaD = type == QLatin1String("KOVA D");
     const quint64 generation = ++m_generation;
+    // Shared by the workers of this export: the next layer to render.
+    const auto queue = std::make_shared<std::atomic<int>>(0);
+    m_storedLayers = 0;
+    m_reportedFraction = 0.0f;
+    while (int(m_threads.size()) < m_workers)
+        m_threads.push_back(std::make_unique<QThread>());
 
-    for (int e = 0; e < WorkerCount; ++e) {
+    for (int e = 0; e < m_workers; ++e) {
         auto *worker = new TrelImageSave;
-        worker->setSendProcess(e == 4);
+        // Workers that share the queue tell progress by layerStored instead.
+        worker->setSendProcess(false);
         worker->setRotation(printer.printerType.rotation);
         worker->setMatric(m_transform);
         if (kovaD)
@@ -200,15 +213,21 @@ bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty prin
         worker->setPrinterType(type);
         worker->setCancelFlag(m_cancelled);
         worker->setStageTimes(m_times);
+        worker->setLayerQueue(queue);
 
-        QThread &thread = m_threads[size_t(e)];
+        QThread &thread = *m_threads[size_t(e)];
         worker->moveToThread(&thread);
         connect(worker, &TrelImageSave::startgen, worker, &TrelImageSave::startGenImages);
         if (handler) {
-            connect(
-                worker, &TrelImageSave::process, worker,
-                [handler](float f) { handler->updateProgress(0.03f + 0.94f * f); },
-                Qt::DirectConnection);
+            connect(worker, &TrelImageSave::layerStored, this, [this, generation, handler, n] {
+                if (generation != m_generation)
+                    return;
+                const float f = float(double(++m_storedLayers) / double(n));
+                if (f - m_reportedFraction > 0.00999f && m_storedLayers < n) {
+                    handler->updateProgress(0.03f + 0.94f * f);
+                    m_reportedFraction = f;
+                }
+            });
         }
         // Signals of an earlier, cancelled export may still be queued; they carry its generation.
         connect(worker, &TrelImageSave::completedThread, this, [this, generation] {
@@ -224,16 +243,7 @@ bool TrelExportSlice::saveImages(const QString &folder, TrelPrinterProperty prin
                 Qt::DirectConnection);
         connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
         thread.start(QThread::InheritPriority);
-
-        if (m_singleWorker) {
-            emit worker->startgen(0, n);
-            break;
-        }
-        if (e == 4) {
-            emit worker->startgen(int(4 * g), n);
-            break;
-        }
-        emit worker->startgen(int(e * g), int((e + 1) * g));
+        emit worker->startgen(0, n);
     }
     return true;
 }
@@ -248,7 +258,7 @@ void TrelExportSlice::startPackage()
     if (m_state != Rendering)
         return;
     ++m_completedWorkers;
-    if (m_completedWorkers != WorkerCount && !m_singleWorker)
+    if (m_completedWorkers < m_workers)
         return;
     m_state = Idle;
 
@@ -295,11 +305,11 @@ void TrelExportSlice::endExport()
 void TrelExportSlice::cancel()
 {
     m_cancelled->store(true);
-    for (QThread &thread : m_threads) {
-        if (thread.isRunning()) {
-            thread.requestInterruption();
-            thread.quit();
-            thread.wait();
+    for (const std::unique_ptr<QThread> &thread : m_threads) {
+        if (thread->isRunning()) {
+            thread->requestInterruption();
+            thread->quit();
+            thread->wait();
         }
     }
     if (m_state == Rendering) {

@@ -13,9 +13,9 @@
 #include <QThread>
 #include <QTransform>
 
-#include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class TrelDefaltProgressHandler;
@@ -23,7 +23,7 @@ class TrelProgressHandler;
 
 // Writes one slice result as a slice package (".tslr"). The G-code and the job
 // XML are built in memory on the GUI thread, the 3D view is asked for a preview
-// picture, the layer images are rendered by up to five workers on the export's
+// picture, the layer images are rendered by one worker per core on the export's
 // own threads into the export image store, and when the last worker has reported
 // the package is written through QSaveFile: a failed write leaves any earlier
 // file of that name untouched. Lives on the GUI thread; one export at a time in
@@ -44,7 +44,10 @@ public:
 
     // Layers below this count are rendered by one worker.
     static constexpr int SingleWorkerLimit = 11;
-    static constexpr int WorkerCount = 5;
+    // Workers for a job of that many layers: one per core, one for a tiny job. The
+    // workers take the layers one at a time in rising order, so that they finish
+    // together whatever the layers cost.
+    static int workerCount(int layers);
 
     explicit TrelExportSlice(QObject *parent = nullptr);
     ~TrelExportSlice() override;
@@ -105,9 +108,11 @@ private:
     TrelPrinterProperty m_printer;
     Profile m_profile;
     QTransform m_transform;
-    std::array<QThread, WorkerCount> m_threads;
-    bool m_singleWorker = false;
+    std::vector<std::unique_ptr<QThread>> m_threads;
+    int m_workers = 0;
     int m_completedWorkers = 0;
+    int m_storedLayers = 0;
+    float m_reportedFraction = 0.0f;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QString m_SavePath;
     QByteArray m_gcodeSection;

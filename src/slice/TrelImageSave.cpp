@@ -94,6 +94,11 @@ void TrelImageSave::setStageTimes(std::shared_ptr<TrelImageStageTimes> times)
     m_times = std::move(times);
 }
 
+void TrelImageSave::setLayerQueue(std::shared_ptr<std::atomic<int>> next)
+{
+    m_queue = std::move(next);
+}
+
 void TrelImageSave::cancel()
 {
     m_cancelled->store(true);
@@ -126,7 +131,8 @@ void TrelImageSave::startGenImages(int first, int end)
     if (first < end)
         rasterizer = std::make_unique<TrelLayerRasterizer>(settings);
 
-    for (int i = first; i < end; ++i) {
+    const auto nextLayer = [&](int i) { return m_queue ? first + m_queue->fetch_add(1) : i + 1; };
+    for (int i = m_queue ? nextLayer(0) : first; i < end; i = nextLayer(i)) {
         if (m_sendProcess) {
             const float f = float(double(i - first) / double(end - first));
             if (f - last > 0.00999f) {
@@ -160,6 +166,7 @@ void TrelImageSave::startGenImages(int first, int end)
         }
         qCDebug(lcImageSave) << "helperrrrrrrr" << png.size();
         TrelSliceExportHelper::GetInstance()->SetImage(i + 1, std::move(png));
+        emit layerStored();
     }
 
     qCDebug(lcImageSave) << "Finished Thread : " << QThread::currentThread();

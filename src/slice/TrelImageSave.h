@@ -49,6 +49,9 @@ public:
     // A flag shared by all workers of one export; the worker's own one otherwise.
     void setCancelFlag(std::shared_ptr<std::atomic_bool> flag);
     void setStageTimes(std::shared_ptr<TrelImageStageTimes> times);
+    // Workers of one export share a queue: each takes the next layer of the range from
+    // it instead of rendering the range alone, and reports progress over the whole range.
+    void setLayerQueue(std::shared_ptr<std::atomic<int>> next);
 
     // Any thread.
     void cancel();
@@ -68,6 +71,9 @@ signals:
     void completedThread();
     void finishedThread();
     void imageFailed(const QString &message);
+    // After each layer stored; workers that share a queue report progress so, to the
+    // export's thread, where the reports stay in order.
+    void layerStored();
 
 private:
     struct Geometry
@@ -89,5 +95,6 @@ private:
     bool m_imageFlag = false;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     std::shared_ptr<TrelImageStageTimes> m_times;
+    std::shared_ptr<std::atomic<int>> m_queue;
     std::atomic_bool m_finished{false};
 };

@@ -29,7 +29,8 @@ bool failed(int code, const char *stage, QString *error)
 } // namespace
 
 std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
-                                       int stride, int compressionLevel, QString *error)
+                                       int stride, int compressionLevel, QString *error,
+                                       Strategy strategy)
 {
     if (!pixels || width <= 0 || height <= 0 || stride < width) {
         if (error)
@@ -58,6 +59,8 @@ std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, i
                   error)
         || failed(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevel), "setup",
                   error)
+        || failed(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, int(strategy)),
+                  "setup", error)
         || failed(spng_set_ihdr(ctx.get(), &ihdr), "header", error))
         return {};
 

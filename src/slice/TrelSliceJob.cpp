@@ -1,13 +1,16 @@
 #include "slice/TrelSliceJob.h"
 
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "scenegraph/TrelResult.h"
 #include "slice/TrelPolygonArea.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -310,11 +313,14 @@ void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
     if (scene.modelItems.isEmpty())
         throw WorkStatus{NoModel};
     const std::vector<float> planes = layerPlanes();
-    layerBuckets.assign(planes.size(), {});
-    for (const TrelSliceMeshItem &item : scene.modelItems + scene.supportItems) {
-        if (!item.isConsistent())
-            throw WorkStatus{CannotSlice};
-    }
+    const QList<TrelSliceMeshItem> all = scene.modelItems + scene.supportItems;
+    std::atomic<bool> consistent{true};
+    TrelParallel::forEach(int(all.size()), [&](int i) {
+        if (!all.at(i).isConsistent())
+            consistent = false;
+    });
+    if (!consistent)
+        throw WorkStatus{CannotSlice};
 
     double minX = qInf(), minY = qInf(), maxX = -qInf(), maxY = -qInf();
     for (const TrelSliceMeshItem &item : scene.modelItems) {
@@ -333,41 +339,74 @@ void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
         handler->stageCount = scene.supportItems.isEmpty() ? 1 : 2;
         handler->stage = 1;
     }
-    const int models = int(scene.modelItems.size());
-    for (int i = 0; i < models; ++i) {
-        const TrelSliceMeshItem &item = scene.modelItems.at(i);
-        preprocessHalfEdge(*item.halfEdges, *item.worldVertices, planes, handler, i, models);
-        QList<QList<QPolygonF>> layers;
-        spawnPolygons(layers, *item.halfEdges, *item.worldVertices, planes, handler, i, models,
-                      item.reversed);
-        modelLayers.append(layers);
-    }
+    modelLayers = cutItems(scene.modelItems, planes, handler, true);
 
     const int supports = int(scene.supportItems.size());
     qDebug() << "supportInfoList:" << supports;
     if (supports > 0) {
-        if (handler)
+        if (handler) {
             handler->stage = 2;
-        for (int j = 0; j < supports; ++j) {
-            const TrelSliceMeshItem &item = scene.supportItems.at(j);
-            if (handler)
-                handler->updateProgress(float(j) / float(supports));
-            preprocessHalfEdge(*item.halfEdges, *item.worldVertices, planes, nullptr, j, supports);
-            QList<QList<QPolygonF>> layers;
-            spawnPolygons(layers, *item.halfEdges, *item.worldVertices, planes, nullptr, j,
-                          supports, false);
-            supportLayers.append(layers);
+            handler->updateProgress(0.0f);
         }
+        supportLayers = cutItems(scene.supportItems, planes, handler, false);
     }
 }
 
-void TrelSliceJob::preprocessHalfEdge(std::vector<HalfEdge> &halfEdges,
+// The meshes are cut side by side, each into its own buckets. Items that share one
+// half-edge array (one mesh placed twice) are cut one after the other by one thread,
+// since the cut marks the array.
+QList<QList<QList<QPolygonF>>> TrelSliceJob::cutItems(const QList<TrelSliceMeshItem> &items,
+                                                      const std::vector<float> &planes,
+                                                      TrelProgressHandler *handler,
+                                                      bool models)
+{
+    const int count = int(items.size());
+    QList<QList<int>> groups;
+    QHash<const std::vector<HalfEdge> *, int> groupOf;
+    for (int i = 0; i < count; ++i) {
+        const auto it = groupOf.constFind(items.at(i).halfEdges);
+        if (it != groupOf.cend()) {
+            groups[*it].append(i);
+        } else {
+            groupOf.insert(items.at(i).halfEdges, int(groups.size()));
+            groups.append(QList<int>{i});
+        }
+    }
+    // A single group runs on this thread and may report per half-edge; parallel ones
+    // report as they finish.
+    const bool alone = groups.size() == 1;
+    std::vector<QList<QList<QPolygonF>>> cut(static_cast<size_t>(count));
+    const auto cutGroup = [&](int g) {
+        for (int i : std::as_const(groups.at(g))) {
+            const TrelSliceMeshItem &item = items.at(i);
+            std::vector<std::vector<uint32_t>> buckets;
+            TrelProgressHandler *itemHandler = alone && models ? handler : nullptr;
+            preprocessHalfEdge(buckets, *item.halfEdges, *item.worldVertices, planes, itemHandler,
+                               i, count);
+            spawnPolygons(cut[size_t(i)], buckets, *item.halfEdges, *item.worldVertices, planes,
+                          models && item.reversed);
+        }
+    };
+    const auto report = [&](int groupsDone) {
+        if (handler && !(alone && models) && groupsDone < groups.size())
+            handler->updateProgress(float(groupsDone) / float(groups.size()));
+    };
+    TrelParallel::forEach(int(groups.size()), cutGroup, report);
+    QList<QList<QList<QPolygonF>>> layers;
+    layers.reserve(count);
+    for (QList<QList<QPolygonF>> &item : cut)
+        layers.append(std::move(item));
+    return layers;
+}
+
+void TrelSliceJob::preprocessHalfEdge(std::vector<std::vector<uint32_t>> &buckets,
+                                      std::vector<HalfEdge> &halfEdges,
                                       const QList<QVector3D> &vertices,
                                       const std::vector<float> &planes,
                                       TrelProgressHandler *handler, int item, int items)
 {
     const size_t n = planes.size();
-    layerBuckets.assign(n, {});
+    buckets.assign(n, {});
     const float t = n >= 2 ? planes[1] - planes[0] : float(profile.slice.thickness);
     const double td = double(t);
     const size_t count = halfEdges.size();
@@ -401,24 +440,23 @@ void TrelSliceJob::preprocessHalfEdge(std::vector<HalfEdge> &halfEdges,
         const double last = std::clamp(std::trunc((double(zMax) + 0.5 * td + 1e-5) / td), 0.0,
                                        double(n));
         for (size_t b = size_t(first); b < size_t(last); ++b)
-            layerBuckets[b].push_back(uint32_t(i));
+            buckets[b].push_back(uint32_t(i));
     }
 }
 
-QList<QList<QPolygonF>> TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out,
-                                                    std::vector<HalfEdge> &halfEdges,
-                                                    const QList<QVector3D> &vertices,
-                                                    const std::vector<float> &planes,
-                                                    TrelProgressHandler *, int, int,
-                                                    bool reversed)
+void TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out,
+                                 std::vector<std::vector<uint32_t>> &buckets,
+                                 std::vector<HalfEdge> &halfEdges,
+                                 const QList<QVector3D> &vertices,
+                                 const std::vector<float> &planes, bool reversed)
 {
     out.clear();
     std::vector<uint32_t> marked;
     for (size_t k = 0; k < planes.size(); ++k) {
         QList<QPolygonF> pieces;
         std::vector<uint32_t> bucket;
-        if (k < layerBuckets.size())
-            bucket.swap(layerBuckets[k]);
+        if (k < buckets.size())
+            bucket.swap(buckets[k]);
         PlaneCutter cutter(halfEdges, vertices, planes[k], reversed, pieces, marked);
         for (uint32_t d : bucket) {
             if (!halfEdges[d].visited)
@@ -445,8 +483,7 @@ QList<QList<QPolygonF>> TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out
             out[0] = out[1] = out[2] = base;
         }
     }
-    layerBuckets.clear();
-    return out;
+    buckets.clear();
 }
 
 QSize TrelSliceJob::screenSize() const
@@ -470,64 +507,84 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
     layerFilter.pixelSize = double(printer.printerType.pixel_size);
     layerFilter.screenWidth = screen.width();
     layerFilter.screenHeight = screen.height();
-    const QTransform scale = QTransform::fromScale(slice.offset_x, slice.offset_y);
+    layerFilter.shrinkIn = float(slice.shrink_in);
+    layerFilter.shrinkOut = float(slice.shrink_out);
+    layerFilter.shrinkInBottom = float(slice.shrink_in_bottom);
+    layerFilter.shrinkOutBottom = float(slice.shrink_out_bottom);
+    layerFilter.bottomLayers = slice.bottom_layers;
+    layerFilter.transitionLayers = slice.transition_layers;
+    layerFilter.scaleTransform = QTransform::fromScale(slice.offset_x, slice.offset_y);
     const QPainterPath infillPath = generateInfillMesh(1.8f, 2, 0);
 
+    // The heights as the running sum gives them, so that every layer is cut where it
+    // always was.
     const double t = slice.thickness;
-    double z = 0.5 * t;
-    int k = 0;
-    float lastReported = 0.0f;
-    while (sliceHeight > z) {
-        trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
-        if (k >= maxLayerCount)
+    std::vector<double> heights;
+    for (double z = 0.5 * t; sliceHeight > z; z += t) {
+        if (heights.size() >= size_t(maxLayerCount))
             throw WorkStatus{CannotSlice};
-        layerFilter.shrinkIn = float(slice.shrink_in);
-        layerFilter.shrinkOut = float(slice.shrink_out);
-        layerFilter.shrinkInBottom = float(slice.shrink_in_bottom);
-        layerFilter.shrinkOutBottom = float(slice.shrink_out_bottom);
-        layerFilter.bottomLayers = slice.bottom_layers;
-        layerFilter.transitionLayers = slice.transition_layers;
-        layerFilter.layerZ = z;
-        layerFilter.scaleTransform = scale;
-        layerFilter.totalArea = 0.0;
-        layerFilter.supportPass = false;
+        heights.push_back(z);
+    }
+    trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
 
+    // Each layer depends on its own pieces alone, so the layers are filtered side by
+    // side, each with its own copy of the filter; the sums that run over the layers
+    // follow in layer order.
+    const int n = int(heights.size());
+    std::vector<QList<QPolygonF>> filtered(static_cast<size_t>(n));
+    std::vector<double> areas(static_cast<size_t>(n), 0.0);
+    const TrelLayerFilter configured = layerFilter;
+    const auto filterOne = [&](int k) {
+        trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
+        const double z = heights[size_t(k)];
+        TrelLayerFilter filter = configured;
+        filter.layerZ = z;
+        filter.totalArea = 0.0;
+        filter.supportPass = false;
         QList<QPolygonF> layer;
         // An empty piece list filters to nothing and adds no area, so it is not filtered.
         for (const QList<QList<QPolygonF>> &item : std::as_const(modelLayers)) {
             if (k < item.size() && !item.at(k).isEmpty())
-                layer += layerFilter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
+                layer += filter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
         }
-        const double modelArea = layerFilter.totalArea;
-        layerFilter.totalArea = 0.0;
-        layerFilter.supportPass = true;
+        const double modelArea = filter.totalArea;
+        filter.totalArea = 0.0;
+        filter.supportPass = true;
         for (const QList<QList<QPolygonF>> &item : std::as_const(supportLayers)) {
             if (k < item.size() && !item.at(k).isEmpty())
-                layer += layerFilter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
+                layer += filter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
         }
-        const double area = modelArea + layerFilter.totalArea;
+        areas[size_t(k)] = modelArea + filter.totalArea;
+        filtered[size_t(k)] = std::move(layer);
+    };
+    float lastReported = 0.0f;
+    const auto reportDone = [&](int done) {
+        if (!handler)
+            return;
+        const float p = float(double(done) / double(n));
+        if (p > lastReported + 0.01f && done < n) {
+            handler->updateProgress(p);
+            lastReported = p;
+        }
+    };
+    TrelParallel::forEach(n, filterOne, reportDone);
+
+    info.layers.reserve(n);
+    for (int k = 0; k < n; ++k) {
+        const double z = heights[size_t(k)];
+        const double area = areas[size_t(k)];
         info.volume = float(double(info.volume) + area * t);
         if (sliceHeight >= z + t && area < kEmptyLayerArea && !info.emptyLayerFound) {
             info.emptyLayerFound = true;
             info.emptyLayerHeight = z;
         }
-        info.layers.append(layer);
-
-        if (handler) {
-            const float p = float(z / sliceHeight);
-            if (p > lastReported + 0.01f) {
-                handler->updateProgress(p);
-                lastReported = p;
-            }
-            if (sliceHeight - z <= t)
-                handler->updateProgress(1.0f);
-        }
-        ++k;
-        z += t;
+        info.layers.append(std::move(filtered[size_t(k)]));
     }
+    if (handler && n > 0)
+        handler->updateProgress(1.0f);
 
-    info.printTime = estimatePrintTime(slice, printer.printerType.type, k);
-    info.layerCount = k;
+    info.printTime = estimatePrintTime(slice, printer.printerType.type, n);
+    info.layerCount = n;
     info.volume = info.volume / 1000.0f;
     info.printHeight = float(sliceHeight);
 }

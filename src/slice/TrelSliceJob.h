@@ -60,7 +60,8 @@ public:
              const QString &preprocessCaption = QString(),
              const QString &slicingCaption = QString());
 
-    // Contour stage: fills modelLayers and supportLayers.
+    // Contour stage: fills modelLayers and supportLayers. The meshes are cut side by
+    // side; with one mesh alone progress is reported per half-edge, otherwise per mesh.
     void spawnPreprocessLayers(const TrelSliceScene &scene, TrelProgressHandler *handler);
     // Heights of the layer planes (single precision); throws CannotSlice for a
     // thickness that is not a positive number or that gives too many layers.
@@ -68,18 +69,19 @@ public:
     // Sorts the half-edges of one mesh into the buckets of the planes they span.
     // @pre the half-edges fit the vertices (TrelSliceMeshItem::isConsistent), as
     // spawnPreprocessLayers checks before it calls this and spawnPolygons.
-    void preprocessHalfEdge(std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
+    void preprocessHalfEdge(std::vector<std::vector<uint32_t>> &buckets,
+                            std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
                             const std::vector<float> &planes, TrelProgressHandler *handler,
                             int item, int items);
-    // Cuts one mesh at every plane from the buckets; one piece list per layer.
-    QList<QList<QPolygonF>> spawnPolygons(QList<QList<QPolygonF>> &out,
-                                          std::vector<HalfEdge> &halfEdges,
-                                          const QList<QVector3D> &vertices,
-                                          const std::vector<float> &planes,
-                                          TrelProgressHandler *handler, int item, int items,
-                                          bool reversed);
+    // Cuts one mesh at every plane from the buckets, which it empties; one piece list
+    // per layer.
+    void spawnPolygons(QList<QList<QPolygonF>> &out, std::vector<std::vector<uint32_t>> &buckets,
+                       std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
+                       const std::vector<float> &planes, bool reversed);
 
-    // Post-processing stage: filters every layer into info and sets the estimates.
+    // Post-processing stage: filters every layer into info and sets the estimates. The
+    // layers are filtered on every core; an exception of one layer's filtering (a cancel
+    // among them) ends the stage with it.
     void postprocessLayers(SliceInfo &info, TrelProgressHandler *handler);
     // Screen size handed to the layer filter, by the mini-tray mode.
     QSize screenSize() const;
@@ -98,7 +100,11 @@ public:
                                         const SliceParameter &parameter);
 
     void cancel() { canceled.store(true); }
-    void resetEnvironment() { layerBuckets.clear(); }
+    void resetEnvironment()
+    {
+        modelLayers.clear();
+        supportLayers.clear();
+    }
 
     Profile profile;
     TrelPrinterProperty printer;
@@ -107,11 +113,13 @@ public:
     std::atomic<bool> canceled{false};
 
     TrelLayerFilter layerFilter;
-    std::vector<std::vector<uint32_t>> layerBuckets;
     QList<QList<QList<QPolygonF>>> modelLayers;
     QList<QList<QList<QPolygonF>>> supportLayers;
 
 private:
     void checkParameters() const;
+    QList<QList<QList<QPolygonF>>> cutItems(const QList<TrelSliceMeshItem> &items,
+                                            const std::vector<float> &planes,
+                                            TrelProgressHandler *handler, bool models);
     QRectF m_sceneBounds;
 };

@@ -314,7 +314,7 @@ void tst_ExportSlice::workerSplitAndRecords_data()
     QTest::newRow("no layers, no preview") << 0 << false;
     QTest::newRow("3 layers without preview") << 3 << false;
     QTest::newRow("10 layers, one worker") << 10 << true;
-    QTest::newRow("11 layers, five workers") << 11 << true;
+    QTest::newRow("11 layers, a worker per core") << 11 << true;
     QTest::newRow("100 layers") << 100 << true;
 }
 
@@ -431,7 +431,8 @@ void tst_ExportSlice::fullDiskKeepsEarlierPackage()
         earlier.write("an earlier package");
     }
     TrelExportSlice exporter;
-    setUp(exporter, cube(30), testPrinter());
+    // Enough layers that the package outgrows the limit whatever the images compress to.
+    setUp(exporter, cube(300), testPrinter());
 
     Outcome outcome = Outcome::None;
     {

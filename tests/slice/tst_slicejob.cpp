@@ -719,6 +719,21 @@ void tst_SliceJob::cancelsWithoutResult()
     QCOMPARE(job.modelLayers.size(), 1);
     QVERIFY(info.layers.isEmpty());
     QVERIFY(allUnvisited(scene));
+    job.canceled = false;
+
+    // In the layer stage, whose layers are filtered on every core: none of them is kept.
+    scene.supportItems.clear();
+    job.spawnPreprocessLayers(scene, nullptr);
+    job.cancel();
+    SliceInfo layered;
+    try {
+        job.postprocessLayers(layered, nullptr);
+        QFAIL("finished despite the cancel");
+    } catch (const TrelSliceJob::WorkStatus &s) {
+        QCOMPARE(s.code, int(TrelSliceJob::Canceled));
+    }
+    QVERIFY(layered.layers.isEmpty());
+    QCOMPARE(layered.layerCount, 0);
 }
 
 void tst_SliceJob::reportsRisingProgress()

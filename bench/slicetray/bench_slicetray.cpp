@@ -1,0 +1,506 @@
+// A full tray from model files to package, the way the application slices it: four
+// synthetic dental arches (about 566k triangles each) written as binary STL, loaded,
+// placed on a 2 x 2 grid without overlap, sliced and exported. Prints per stage the wall
+// and CPU time, CPU time over wall time and the peak memory; then, in the same run,
+// PNG-encodes the finished layers alone on every core (the encoding floor) and prints the
+// ratio of the whole to it. A digest of the decoded layers and the G-code shows that the
+// output did not change (--expect fails the run on another one).
+//
+//   bench_slicetray [--arches 1..4] [--printer TYPE] [--profile NAME] [--expect DIGEST]
+//
+// The default is a KOVA printer with its 0.05 mm model profile; run so, the bench checks
+// the digest against the one that slicing gave on one core with five image threads.
+//   bench_slicetray --load-vs-admesh     loading one arch STL against admesh's repair
+//
+// Settings files go to a temporary home, not the user's.
+
+#include "ArchMesh.h"
+
+#include "modelio/TrelModelLoader.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
+#include "slice/TrelExportSlice.h"
+#include "slice/TrelPngEncoder.h"
+#include "slice/TrelSliceExportHelper.h"
+#include "slice/TrelSliceJob.h"
+#include "slice/TrelSlicePackage.h"
+#include "slice/TrelSliceSceneCollector.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr char kDefaultTrayDigest[] = "27bac84bd9dd8ec04f02f0feb7de25ba501da55d";
+
+double peakMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+QString stringArg(const QStringList &args, const char *name, const QString &fallback)
+{
+    const int at = int(args.indexOf(QLatin1String(name)));
+    return (at >= 0 && at + 1 < args.size()) ? args.at(at + 1) : fallback;
+}
+
+// Wall and CPU time of one stage at a time.
+class StageClock
+{
+public:
+    StageClock() { m_wall.start(); m_cpu = cpuSeconds(); }
+    void print(const char *stage)
+    {
+        const double wall = m_wall.nsecsElapsed() / 1e9;
+        const double cpu = cpuSeconds() - m_cpu;
+        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak so far %5.0f MB\n",
+                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, peakMb());
+        m_wall.restart();
+        m_cpu = cpuSeconds();
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+QList<Profile> profilesOf(const TrelPrinterPropertyManager &store, const QString &type)
+{
+    QList<Profile> profiles;
+    QFile file(QStringLiteral(":/configure/PrinterConfig.xml"));
+    QDomDocument doc;
+    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
+        return profiles;
+    for (QDomElement device = doc.documentElement().firstChildElement(QStringLiteral("Device"));
+         !device.isNull(); device = device.nextSiblingElement(QStringLiteral("Device"))) {
+        if (device.attribute(QStringLiteral("type")) != type)
+            continue;
+        for (QDomElement printer = device.firstChildElement(QStringLiteral("Printer"));
+             !printer.isNull(); printer = printer.nextSiblingElement(QStringLiteral("Printer")))
+            profiles += store.parseProfiles(printer.firstChildElement(QStringLiteral("Profiles")));
+    }
+    return profiles;
+}
+
+// Decodes every layer of the package into a digest, and encodes the decoded layers again
+// alone on all cores, timing only the encoding.
+struct Floor
+{
+    QByteArray digest;
+    double encodeCpu = 0; // summed over threads
+    double encodeWall = 0; // the summed time over the threads used
+    int threads = 0;
+    bool ok = true;
+    // zlib's strategies at level 1 on the same layers: CPU seconds and bytes.
+    double defaultCpu = 0, runLengthCpu = 0;
+    qint64 defaultBytes = 0, runLengthBytes = 0;
+};
+
+Floor encodingFloor(const TrelSlicePackage::Content &content)
+{
+    Floor floor;
+    const int layers = int(content.images.size());
+    std::vector<QByteArray> digests(size_t(std::max(0, layers)));
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    floor.threads = std::max(1, int(std::thread::hardware_concurrency()));
+    std::vector<double> spent(size_t(floor.threads), 0.0);
+    std::vector<double> defaultSpent(size_t(floor.threads), 0.0);
+    std::vector<double> runLengthSpent(size_t(floor.threads), 0.0);
+    std::atomic<qint64> defaultBytes{0}, runLengthBytes{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < floor.threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int k = next++; k < layers; k = next++) {
+                const QByteArray &png = content.images.at(k).png;
+                std::vector<unsigned char> pixels;
+                int w = 0, h = 0;
+                if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
+                                                 size_t(png.size()), &pixels, &w, &h)) {
+                    ok = false;
+                    continue;
+                }
+                digests[size_t(k)] = QCryptographicHash::hash(
+                    QByteArrayView(reinterpret_cast<const char *>(pixels.data()),
+                                   qsizetype(pixels.size())),
+                    QCryptographicHash::Sha1);
+                double start = threadCpuSeconds();
+                const std::vector<unsigned char> again = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
+                spent[size_t(t)] += threadCpuSeconds() - start;
+                if (again.empty())
+                    ok = false;
+                for (const auto strategy : {TrelPngEncoder::Strategy::Default,
+                                            TrelPngEncoder::Strategy::RunLength}) {
+                    start = threadCpuSeconds();
+                    const size_t bytes
+                        = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w, 1, nullptr, strategy).size();
+                    const double used = threadCpuSeconds() - start;
+                    if (strategy == TrelPngEncoder::Strategy::Default) {
+                        defaultSpent[size_t(t)] += used;
+                        defaultBytes += qint64(bytes);
+                    } else {
+                        runLengthSpent[size_t(t)] += used;
+                        runLengthBytes += qint64(bytes);
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCryptographicHash all(QCryptographicHash::Sha1);
+    for (const QByteArray &d : digests)
+        all.addData(d);
+    all.addData(content.gcodeText.toUtf8());
+    floor.digest = all.result().toHex();
+    for (int t = 0; t < floor.threads; ++t) {
+        floor.encodeCpu += spent[size_t(t)];
+        floor.defaultCpu += defaultSpent[size_t(t)];
+        floor.runLengthCpu += runLengthSpent[size_t(t)];
+    }
+    floor.defaultBytes = defaultBytes;
+    floor.runLengthBytes = runLengthBytes;
+    floor.encodeWall = floor.encodeCpu / floor.threads;
+    floor.ok = ok;
+    return floor;
+}
+
+int sliceTray(const QStringList &args)
+{
+    const int arches = std::clamp(stringArg(args, "--arches", QStringLiteral("4")).toInt(), 1, 4);
+    const QString type = stringArg(args, "--printer", QStringLiteral("KOVA"));
+    const bool defaults = !args.contains(QStringLiteral("--arches"))
+                          && !args.contains(QStringLiteral("--printer"))
+                          && !args.contains(QStringLiteral("--profile"));
+    const QString expect = stringArg(args, "--expect",
+                                     defaults ? QLatin1String(kDefaultTrayDigest) : QString());
+    const TrelPrinterPropertyManager *store = Singleton<TrelPrinterPropertyManager>::getInstance();
+    if (!store->containsPrinterTypeInDefaultMemory(type)) {
+        std::fprintf(stderr, "no built-in printer of type \"%s\"\n", qPrintable(type));
+        return 2;
+    }
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(type);
+    const TrelPrinterProperty printer = store->getFirstPrinterPropertyFromDefaultMemory(type);
+    const QList<Profile> profiles = profilesOf(*store, type);
+    if (profiles.isEmpty())
+        return 2;
+    const QString profileName
+        = stringArg(args, "--profile", QStringLiteral("tDental Model Stone_0.05"));
+    const auto chosen = std::find_if(profiles.cbegin(), profiles.cend(),
+                                     [&](const Profile &p) { return p.name == profileName; });
+    if (chosen == profiles.cend()) {
+        std::fprintf(stderr, "no profile \"%s\"\n", qPrintable(profileName));
+        return 2;
+    }
+    const Profile profile = *chosen;
+
+    // The model files, made before anything is timed; different noise per arch.
+    QTemporaryDir work;
+    QStringList paths;
+    float extentX = 0, extentY = 0;
+    for (int k = 0; k < arches; ++k) {
+        const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(1400, 200, uint32_t(7 + k));
+        float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+        for (size_t v = 0; v + 2 < arch.vertices.size(); v += 3) {
+            for (int a = 0; a < 2; ++a) {
+                lo[a] = std::min(lo[a], arch.vertices[v + size_t(a)]);
+                hi[a] = std::max(hi[a], arch.vertices[v + size_t(a)]);
+            }
+        }
+        extentX = std::max(extentX, hi[0] - lo[0]);
+        extentY = std::max(extentY, hi[1] - lo[1]);
+        const QString path = work.filePath(QStringLiteral("arch%1.stl").arg(k + 1));
+        if (!TrelBench::writeBinaryStl(path.toStdString(), TrelBench::soup(arch)))
+            return 1;
+        paths << path;
+    }
+
+    const double peakBefore = peakMb();
+    QElapsedTimer total;
+    total.start();
+    const double cpuStart = cpuSeconds();
+    StageClock clock;
+
+    TrelModelLoader loader;
+    TrelModelLoader::ModelInfo loaded;
+    QObject::connect(&loader, &TrelModelLoader::loadModelFinished,
+                     [&](const TrelModelLoader::ModelInfo &info, bool) { loaded = info; });
+    loader.loadModels(paths, false);
+    clock.print("loading");
+
+    // A 2 x 2 grid around the tray centre, 3 mm between neighbours.
+    const float pitchX = extentX + 3.0f, pitchY = extentY + 3.0f;
+    TrelModelInstanceManager::EntryList entries;
+    for (int k = 0; k < int(loaded._instanceItems.size()); ++k) {
+        const TrelModelLoader::InstanceItem &item = loaded._instanceItems.at(k);
+        if (!item._instance) {
+            std::fprintf(stderr, "%s\n", qPrintable(item._message));
+            return 1;
+        }
+        const QVector3D at = item._instance->getPosition();
+        const float x = arches == 1 ? 0.0f : ((k % 2) - 0.5f) * pitchX;
+        const float y = arches <= 2 ? 0.0f : ((k / 2) - 0.5f) * pitchY;
+        item._instance->setPosition(QVector3D(at.x() + x, at.y() + y, at.z()));
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = item._instance;
+        entry->filePath = item._name;
+        entries << entry;
+    }
+    loaded = TrelModelLoader::ModelInfo();
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    manager.addInstanceEntryListWithoutLocation(entries);
+    entries.clear();
+    clock.print("placing");
+
+    TrelSliceJob job;
+    job.profile = profile;
+    job.printer = printer;
+    const float zScale = profile.slice.offset_z;
+    TrelSliceSnapshot snapshot = TrelSliceSceneCollector::takeSnapshot(manager, nullptr, zScale);
+    clock.print("scene snapshot");
+    float top = 0.0f;
+    TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, zScale, &top);
+    snapshot = TrelSliceSnapshot();
+    job.updateSliceHeight(top);
+    qsizetype triangles = 0;
+    for (const TrelSliceMeshItem &item : std::as_const(scene.modelItems))
+        triangles += qsizetype(item.halfEdges->size() / 3);
+    clock.print("collection");
+
+    SliceInfo info;
+    info.sliceName = QStringLiteral("tray");
+    try {
+        job.spawnPreprocessLayers(scene, nullptr);
+        scene = TrelSliceScene();
+        clock.print("contour stage");
+        job.postprocessLayers(info, nullptr);
+        clock.print("layer stage");
+    } catch (const TrelSliceJob::WorkStatus &status) {
+        std::fprintf(stderr, "slicing failed with status %d\n", status.code);
+        return 1;
+    }
+    job.modelLayers.clear();
+    job.supportLayers.clear();
+
+    const int w = printer.printerType.width;
+    const int h = printer.printerType.height;
+    QTransform toPixels;
+    toPixels.translate(w * 0.5, h * 0.5);
+    toPixels.scale(1000.0 / printer.printerType.pixel_size, 1000.0 / printer.printerType.pixel_size);
+    TrelExportSlice exporter;
+    exporter.setSliceInfo(info);
+    exporter.setPrinter(printer);
+    exporter.setProfile(profile);
+    exporter.setTransform(toPixels);
+    QObject::connect(&exporter, &TrelExportSlice::savePreviewImage, [](const QString &) {
+        QImage preview(800, 500, QImage::Format_RGB32);
+        preview.fill(Qt::darkGray);
+        TrelSliceExportHelper::GetInstance()->SetImage(QStringLiteral("preview.png"), preview);
+    });
+    // Waits in the event loop, not in a polling loop that would cost a core.
+    QEventLoop wait;
+    bool ok = false;
+    QObject::connect(&exporter, &TrelExportSlice::exportSuccessful, &wait, [&] {
+        ok = true;
+        wait.quit();
+    });
+    QObject::connect(&exporter, &TrelExportSlice::exportFailed, &wait, &QEventLoop::quit);
+    QObject::connect(&exporter, &TrelExportSlice::exportSliceCanceled, &wait, &QEventLoop::quit);
+    const QString out = work.filePath(QStringLiteral("tray.tslr"));
+    QMetaObject::invokeMethod(&exporter, [&] { exporter.startExport(out); }, Qt::QueuedConnection);
+    wait.exec();
+    if (!ok) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.errorString()));
+        return 1;
+    }
+    clock.print("export");
+    const double wall = total.nsecsElapsed() / 1e9;
+    const double cpu = cpuSeconds() - cpuStart;
+    const double peak = peakMb();
+    const TrelImageStageTimes &t = exporter.imageTimes();
+
+    std::printf("printer %s (%d x %d, %g um), profile \"%s\", %.3f mm layers\n", qPrintable(type),
+                w, h, double(printer.printerType.pixel_size), qPrintable(profile.name),
+                profile.slice.thickness);
+    std::printf("%d arches, %lld triangles, %d layers, %.2f mL\n", arches,
+                static_cast<long long>(triangles), info.layerCount, double(info.volume));
+    std::printf("  rasterising %.3f s, blurring %.3f s, PNG encoding %.3f s CPU over the image threads\n",
+                t.rasterNs / 1e9, t.blurNs / 1e9, t.encodeNs / 1e9);
+    std::printf("total %.3f s wall, %.3f s CPU (%.1f cores of %u); peak memory %.0f MB (%.0f MB before loading)\n",
+                wall, cpu, cpu / wall, std::thread::hardware_concurrency(), peak, peakBefore);
+
+    QFile package(out);
+    if (!package.open(QIODevice::ReadOnly))
+        return 1;
+    TrelSlicePackage::Content content;
+    QString error;
+    if (!TrelSlicePackage::decodeSlicePackage(package.readAll(), &content, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    package.close();
+    content.images.removeIf([](const TrelSlicePackage::Content::Image &i) { return i.id == 0; });
+    const Floor floor = encodingFloor(content);
+    if (!floor.ok)
+        return 1;
+    std::printf("encoding floor: %d layers in %.3f s CPU, %.3f s on %d threads; the tray took %.2fx of it\n",
+                int(content.images.size()), floor.encodeCpu, floor.encodeWall, floor.threads,
+                floor.encodeWall > 0 ? wall / floor.encodeWall : 0.0);
+    std::printf("PNG at level 1: zlib's default strategy %.3f s CPU, %.1f MB; run-length %.3f s CPU, %.1f MB\n",
+                floor.defaultCpu, floor.defaultBytes / 1e6, floor.runLengthCpu, floor.runLengthBytes / 1e6);
+    std::printf("package %.1f MB, digest of layers and G-code %s\n", package.size() / 1e6,
+                floor.digest.constData());
+    if (!expect.isEmpty() && expect.toLatin1() != floor.digest) {
+        std::fprintf(stderr, "digest differs from the expected %s\n", qPrintable(expect));
+        return 1;
+    }
+    return 0;
+}
+
+// Loads one file with welding and topology, as the application's loader does.
+int loadOnly(const QString &path)
+{
+    TrelModelLoader loader;
+    bool ok = false;
+    QObject::connect(&loader, &TrelModelLoader::loadModelFinished,
+                     [&](const TrelModelLoader::ModelInfo &info, bool) {
+                         ok = !info._instanceItems.isEmpty() && info._instanceItems.first()._instance;
+                     });
+    loader.loadModels({path}, false);
+    return ok ? 0 : 1;
+}
+
+struct ChildRun
+{
+    bool ok = false;
+    double seconds = 0;
+    double peakMb = 0;
+};
+
+ChildRun runChild(const QStringList &args)
+{
+    ChildRun run;
+    std::vector<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes.push_back(arg.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = timer.nsecsElapsed() / 1e9;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+int loadAgainstAdmesh(const QString &self)
+{
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("arch.stl"));
+    const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
+    if (!TrelBench::writeBinaryStl(path.toStdString(), TrelBench::soup(arch)))
+        return 1;
+    std::printf("one arch, %zu triangles, binary STL\n", arch.triangles.size() / 3);
+    // Each twice, the better run counts, so that the file cache treats both alike.
+    ChildRun ours, theirs;
+    for (int round = 0; round < 2; ++round) {
+        const ChildRun a = runChild({self, QStringLiteral("--load-only"), path});
+        const ChildRun b = runChild({QStringLiteral("admesh"), path});
+        if (!a.ok) {
+            std::fprintf(stderr, "loading failed\n");
+            return 1;
+        }
+        if (round == 0 || a.seconds < ours.seconds)
+            ours = a;
+        if (b.ok && (round == 0 || b.seconds < theirs.seconds))
+            theirs = b;
+    }
+    std::printf("loading with welding and topology %7.3f s %6.0f MB\n", ours.seconds, ours.peakMb);
+    if (!theirs.ok) {
+        std::printf("admesh is not installed; no comparison\n");
+        return 0;
+    }
+    std::printf("admesh's repair                   %7.3f s %6.0f MB\n", theirs.seconds, theirs.peakMb);
+    std::printf("ratio                             %7.2fx  %5.2fx\n", ours.seconds / theirs.seconds,
+                ours.peakMb / theirs.peakMb);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
+    QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
+    const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--load-only")))
+        return loadOnly(stringArg(args, "--load-only", QString()));
+    if (args.contains(QStringLiteral("--load-vs-admesh")))
+        return loadAgainstAdmesh(QCoreApplication::applicationFilePath());
+    return sliceTray(args);
+}

@@ -1,0 +1,118 @@
+#include "scenegraph/TrelParallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace TrelParallel {
+
+int threadCount()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+void forEach(int count, const std::function<void(int)> &body,
+             const std::function<void(int)> &progress, int threads)
+{
+    if (count <= 0)
+        return;
+    threads = std::min(threads > 0 ? threads : threadCount(), count);
+    if (threads == 1) {
+        for (int k = 0; k < count; ++k) {
+            body(k);
+            if (progress)
+                progress(k + 1);
+        }
+        return;
+    }
+
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    // Guards done and error; the waiting caller sleeps on changed.
+    std::mutex lock;
+    std::condition_variable changed;
+    int done = 0;
+    int running = 0;
+    std::exception_ptr error;
+
+    const auto fail = [&](std::exception_ptr e) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!error)
+            error = std::move(e);
+        stop = true;
+    };
+    const auto work = [&] {
+        while (!stop.load()) {
+            const int k = next.fetch_add(1);
+            if (k >= count)
+                break;
+            try {
+                body(k);
+            } catch (...) {
+                fail(std::current_exception());
+                break;
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            ++done;
+            changed.notify_one();
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        --running;
+        changed.notify_one();
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads));
+    try {
+        for (int t = 0; t < threads; ++t) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                ++running;
+            }
+            try {
+                pool.emplace_back(work);
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(lock);
+                --running;
+                throw;
+            }
+        }
+    } catch (...) {
+        // No thread could be made: the threads that run finish the loop.
+        if (pool.empty()) {
+            for (int k = 0; k < count; ++k)
+                body(k);
+            return;
+        }
+    }
+
+    int reported = 0;
+    std::unique_lock<std::mutex> guard(lock);
+    while (running > 0) {
+        changed.wait(guard);
+        if (progress && !error && done > reported) {
+            const int now = done;
+            guard.unlock();
+            try {
+                progress(now);
+            } catch (...) {
+                fail(std::current_exception());
+            }
+            guard.lock();
+            reported = now;
+        }
+    }
+    guard.unlock();
+    for (std::thread &thread : pool)
+        thread.join();
+    if (error)
+        std::rethrow_exception(error);
+    if (progress && reported < count)
+        progress(count);
+}
+
+} // namespace TrelParallel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+// Loops whose steps depend on nothing but their own index, spread over the machine's
+// cores. Plain threads per call: the callers run a handful of loops per job, each of
+// many steps, so a pool would save nothing that counts.
+namespace TrelParallel {
+
+// The cores of the machine, at least 1.
+int threadCount();
+
+// Calls body(k) for every k in [0, count) on up to `threads` threads (0: threadCount());
+// indices are handed out in rising order, one at a time. The calling thread only waits
+// and calls progress(done) in its own thread whenever more indices have finished, so a
+// caller that may not be reached from other threads (a progress handler) can be. The
+// first exception of a body (or of progress) stops the handing out of further indices
+// and is rethrown here once every running body has returned.
+void forEach(int count, const std::function<void(int)> &body,
+             const std::function<void(int)> &progress = {}, int threads = 0);
+
+} // namespace TrelParallel
