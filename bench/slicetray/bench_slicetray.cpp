@@ -432,6 +432,8 @@ ChildRun runChild(const QStringList &args)
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    // The child must not write out what this process has buffered.
+    std::fflush(stdout);
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = fork();
