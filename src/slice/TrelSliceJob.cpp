@@ -567,7 +567,11 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
             lastReported = p;
         }
     };
+    if (handler)
+        handler->updateProgress(0.0f);
     TrelParallel::forEach(n, filterOne, reportDone);
+    // A cancel that came while the last layers were filtered still ends the job.
+    trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
 
     info.layers.reserve(n);
     for (int k = 0; k < n; ++k) {
