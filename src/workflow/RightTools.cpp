@@ -1,8 +1,37 @@
 #include "workflow/RightTools.h"
 
+#include "network/TrelDNSServiceDiscovery.h"
+#include "network/TrelSendLocalSlices.h"
+#include "network/ui/TrelPrinterNet.h"
+#include "printer/TrelDownloadTool.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "scene/Singleton.h"
+#include "settings/TrelSettingsEditors.h"
+#include "slice/TrelExportSlice.h"
+#include "workflow/RightToolsForm.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+
 RightTools::RightTools(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("RightTools"));
+    ui = new Ui_RightTools;
+    ui->setupUi(this);
+    ui->pushButton_editmachine->setVisible(true);
+    ui->pushButton_modellist->hide();
+
+    ui->scrollArea->setGeometry(0, 0, width(), height() + 100);
+    ui->scrollArea->setFrameShape(QFrame::NoFrame);
+    ui->scrollArea->setStyleSheet(
+        QStringLiteral("QScrollArea {background-color:transparent;border:0;margin:0;padding:0;}"));
+    ui->scrollArea->viewport()->setStyleSheet(QStringLiteral("background-color:transparent;"));
+
+    // The printer file of the maker's storage; only a complete, well-formed file
+    // replaces the copy of an earlier run, and only then are its printers merged.
+    mDownloadTool = TrelDownloadTool::createPrinterFileTool();
+    connect(mDownloadTool, &TrelDownloadTool::sigDownloadFinished, this,
+            [] { Singleton<TrelPrinterPropertyManager>::getInstance()->ReadServerPrinters(); });
+    mDownloadTool->startDownload();
 }
 
 RightTools::~RightTools()
@@ -11,4 +40,20 @@ RightTools::~RightTools()
         mDNSThread.quit();
         mDNSThread.wait();
     }
+    delete mDownloadTool;
+    mDownloadTool = nullptr;
+    delete ui;
+    ui = nullptr;
+
+    // What init made has no parent; it goes with the panel. The export's image
+    // threads are stopped first, and the upload thread's own destructor waits for a
+    // running upload, which its time limits bound.
+    if (mExportSlice)
+        mExportSlice->cancel();
+    delete mExportSlice;
+    delete mSendLocalSlices;
+    delete mDNSServiceDiscovery;
+    delete mPrinterNet;
+    delete mCompanyEditForm;
+    delete mProfileEditForm;
 }

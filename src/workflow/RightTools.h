@@ -7,18 +7,19 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <QTransform>
 #include <QWidget>
 
 class QListWidgetItem;
-class TrelCompanyEditForm;
+class TrelCompanyEditor;
 class TrelDNSServiceDiscovery;
 class TrelDownloadTool;
 class TrelExportSlice;
 class TrelModelInstance;
 class TrelPrinterNet;
-class TrelProfileEditForm;
+class TrelProfileEditor;
 class TrelSendLocalSlices;
 class Ui_RightTools;
 
@@ -28,8 +29,9 @@ class Ui_RightTools;
 // profile that the panel's operations read. The Settings page hands it the current
 // printer and profile; the slice preview's Save, Send and Back reach its slots.
 //
-// Sources: construction, set-up and texts (RightToolsSetup.cpp), printers and profiles
-// (RightToolsPrinters.cpp), slice results, saving and sending (RightToolsResults.cpp),
+// Sources: the form (RightToolsForm.cpp), construction and destruction (RightTools.cpp),
+// set-up and texts (RightToolsSetup.cpp), printers and profiles (RightToolsPrinters.cpp),
+// slice results (RightToolsResults.cpp), slicing, saving and sending (RightToolsSave.cpp),
 // the model list (RightToolsModelList.cpp).
 class RightTools : public QWidget
 {
@@ -42,6 +44,29 @@ public:
 
     void init();
     void retranslateText();
+    Ui_RightTools *form() const { return ui; }
+
+    // The profile and manufacturer editors come from the settings page's editor
+    // library; the panel takes them over and connects their finished signals. Without
+    // them the edit buttons stay hidden.
+    void setProfileEditor(TrelProfileEditor *editor);
+    void setCompanyEditor(TrelCompanyEditor *editor);
+    TrelPrinterNet *printerNet() const { return mPrinterNet; }
+    TrelExportSlice *exportSlice() const { return mExportSlice; }
+    TrelSendLocalSlices *sendLocalSlices() const { return mSendLocalSlices; }
+    TrelDNSServiceDiscovery *dnsServiceDiscovery() const { return mDNSServiceDiscovery; }
+    TrelDownloadTool *downloadTool() const { return mDownloadTool; }
+    // Port of the identity probe of found printers (21).
+    void setFtpPort(int port) { mFtpPort = port; }
+    // Whether an export or an upload runs; a further save or send is refused then.
+    bool isExportOrUploadRunning() const;
+    const QString &sliceFilePath() const { return mSliceFilePath; }
+    bool sendAfterExport() const { return mSendAfterExport; }
+    const QString &sliceName() const { return mSliceName; }
+    // Save without a dialog, into the settings folder; nothing connects to it.
+    void on_pushButton_saveSlice();
+    // Makes text the printers box's current text (the printers dialog's choice).
+    void on_printer_currentTextSet(QString &text);
 
     bool getUpdatPrinterInfoFinished() const { return mUpdatPrinterInfoFinished; }
     void setUpdatPrinterInfoFinished(bool finished) { mUpdatPrinterInfoFinished = finished; }
@@ -55,6 +80,9 @@ public:
     QString getFtpHostName(QString address);
     void savePrinterRegistry();
     void sendSlice2Printer(const QString &address, const QString &path);
+    // Serial number of a printers-box entry's data: its second "_" field when it
+    // has at least three, else empty.
+    static QString serialOfPrinterEntry(const QString &token);
     void cancelExport();
     void addModelItem(QString name, TrelModelInstance *instance);
     void deleteModelItem(TrelModelInstance *instance);
@@ -99,7 +127,6 @@ public slots:
     void onSearchPrinters();
     void finishedSearch();
     void updatePrinterList();
-    void on_printer_currentTextSet(QString &text);
     void deletePrinterBySN(QString serialNumber);
     void RecvPrinterFtpFileName(QString) {}
     void RefreshFtpFileList() {}
@@ -116,6 +143,9 @@ public slots:
     void on_pushButton_editmachine_clicked();
     void on_comboBox_company_currentTextChanged(QString text);
     void on_comboBox_printers_currentTextChanged(QString) {}
+    // The handlers of the profile and manufacturer edit buttons.
+    void openProfileEditor();
+    void openCompanyEditor();
 
     void procInstancesCopy();
     void procInstancesMirror_x();
@@ -155,10 +185,44 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    void on_comboBox_profile_currentTextChanged(QString name);
+
 private:
-    TrelProfileEditForm *mProfileEditForm = nullptr;
-    TrelCompanyEditForm *mCompanyEditForm = nullptr;
+    // Shows a message of the upload thread: the printers dialog's messages and the
+    // upload's share RecvFromMessage, but only the upload's success deletes its package.
+    void onUploadMessage(int code, const QString &title, const QString &text);
+    // The user's printers of the shown type that are not built-in printers.
+    void refreshUserPrinterList();
+    // Fills the profile box with the visible profiles of the list.
+    void refillProfileBox(bool restore);
+    void releaseAfterExport();
+    bool refuseWhileBusy(const char *what) const;
+    // The question for an opened SLC file whose layers differ from the profile's.
+    bool checkSlcThickness();
+    bool warnWithoutLayers();
+    bool confirmOverwrite(const QString &path);
+    // Hands the writer the profile, printer, result and transform, then the path.
+    void startPackageExport(const QString &path);
+
+    TrelProfileEditor *mProfileEditForm = nullptr;
+    TrelCompanyEditor *mCompanyEditForm = nullptr;
     TrelPrinterNet *mPrinterNet = nullptr;
+    QString mStrNoSliceAt;
+    QString mStrPrintMayFail;
+    QString mStrOK;
+    QString mStrWarning;
+    QString mStrNoSpace;
+    QString mStrSliceNotFound;
+    QString mStrSaveSlice;
+    // "Estimated Time:" to "Image Blur:", in the order of the result display.
+    QStringList mResultCaptions;
+    QString mStrNoPrinter;
+    QString mStrSliceFirst;
+    QString mStrConfirm;
+    QString mStrSlcThickness;
+    QString mStrSave;
+    QString mStrCancel;
     Ui_RightTools *ui = nullptr;
     QList<TrelPrinterProperty> mUserPrinterList;
     TrelPrinterProperty mCurrentPrinterProperty;
@@ -182,4 +246,8 @@ private:
     float mSLCThickness = 0.0f;
     TrelDownloadTool *mDownloadTool = nullptr;
     QString mSliceName;
+    // The package written for sending and being uploaded; only it is ever deleted.
+    QString mSendPackagePath;
+    bool mExportPending = false;
+    bool mUploading = false;
 };

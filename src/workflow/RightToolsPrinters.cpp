@@ -1,54 +1,253 @@
 #include "workflow/RightTools.h"
 
-void RightTools::onSetProfile(Profile profile)
+#include "network/TrelDNSServiceDiscovery.h"
+#include "network/TrelPrinterFtp.h"
+#include "network/TrelPrinterTypeName.h"
+#include "network/ftplib.h"
+#include "network/ui/TrelMachineComboBox.h"
+#include "network/ui/TrelPrinterNet.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "scene/Singleton.h"
+#include "scene/TrelConstants.h"
+#include "workflow/RightToolsForm.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QPushButton>
+#include <QSettings>
+
+// Printers found on the network, the printers box and the profiles.
+
+namespace {
+
+// A probe waits at most this long for a printer's greeting, so that one silent
+// address holds the window for seconds, not for the system's connect time-out.
+constexpr int kProbeTimeoutMs = 3000;
+
+TrelPrinterPropertyManager *store()
 {
-    mCurrentProfile = profile;
+    return Singleton<TrelPrinterPropertyManager>::getInstance();
 }
 
-void RightTools::setProfile(Profile profile)
+} // namespace
+
+QString RightTools::serialOfPrinterEntry(const QString &token)
 {
-    mCurrentProfile = profile;
+    const QStringList fields = token.split(QLatin1Char('_'));
+    return fields.size() >= 3 ? fields.at(1) : QString();
 }
 
-void RightTools::onSetCurrentPrinterProperty(TrelPrinterProperty printer)
+void RightTools::onSearchPrinters()
 {
-    mCurrentPrinterProperty = printer;
+    emit startSearchDNS();
 }
 
-void RightTools::onLoadSceneOrTcodeUpdateViewShowInfo(QString, QString, bool) {}
-
-void RightTools::updatePrinterListUIAndFile(bool) {}
-
-bool RightTools::AddPrinter2comboBox_printers(QString)
+void RightTools::refreshUserPrinterList()
 {
+    mUserPrinterList.clear();
+    store()->ReadUserPrinters();
+    const QString type = ui->comboBox_deviceType->currentText();
+    if (!store()->containsPrinterTypeInUserMemory(type))
+        return;
+    for (const TrelPrinterProperty &printer : store()->getPrinterListPropertyFromUserMemory(type)) {
+        if (!store()->containsPrinterInDefaultMemory(type, printer.sn))
+            mUserPrinterList.append(printer);
+    }
+}
+
+void RightTools::finishedSearch()
+{
+    ui->pushButton_editmachine->setEnabled(true);
+    setCursor(Qt::ArrowCursor);
+    const QStringList names = mDNSServiceDiscovery ? mDNSServiceDiscovery->getInstancesName() : QStringList();
+    refreshUserPrinterList();
+
+    for (const QString &name : names) {
+        // Each step is bounded by the worker's own wait.
+        mDNSServiceDiscovery->DNSServiceHostTarget(name);
+        const QString host = mDNSServiceDiscovery->getHostName().simplified();
+        mDNSServiceDiscovery->DNSServiceIP(host);
+        const QString address = mDNSServiceDiscovery->getIPName();
+        const QString token = address.isEmpty() ? host : getFtpHostName(address).simplified();
+
+        const TrelPrinterIdentity identity = splitPrinterIdentity(token);
+        // A word without type and serial number would enter a printer of no type
+        // into the user's file.
+        if (!identity.isValid() || identity.serial.isEmpty()) {
+            qDebug() << "printer search: no identity in" << token << "of" << name;
+            continue;
+        }
+        TrelPrinterProperty record;
+        record.printerType = store()->getFirstPrinterPropertyFromDefaultMemory(identity.typeName).printerType;
+        record.printerType.type = identity.typeName;
+        record.sn = identity.serial;
+        record.alias = identity.alias;
+        record.ip = address;
+
+        bool known = !mUserPrinterList.isEmpty();
+        for (const TrelPrinterProperty &listed : std::as_const(mUserPrinterList)) {
+            if (listed.sn != record.sn || listed.ip != record.ip)
+                known = false;
+        }
+        if (!known)
+            store()->addPrinter2UserProperty(record);
+    }
+
+    if (!mPrinterNet)
+        return;
+    mPrinterNet->clearFileList();
+    mPrinterNet->setPrinterType(ui->comboBox_deviceType->currentText());
+    mPrinterNet->SetUIStatus(ui->comboBox_printers->currentText());
+    if (mPrinterNet->isHidden()) {
+        mPrinterNet->show();
+        mPrinterNet->isPrinterConnected(ui->comboBox_printers->currentText());
+    }
+}
+
+QString RightTools::getFtpHostName(QString address)
+{
+    if (!isDottedIPv4(address))
+        return QString();
+    ftplib ftp;
+    ftp.SetConnectTimeout(kProbeTimeoutMs);
+    ftp.SetTimeout(kProbeTimeoutMs);
+    ftp.SetCallbackLogFunction(trelFtpLog);
+    // Only a greeting of a server that accepts us names the printer; a refusing one
+    // (4xx, 5xx) is not an identity.
+    const bool accepted = ftp.Connect(printerFtpHost(address, mFtpPort).constData()) != 0;
+    const QString greeting = accepted ? QString::fromUtf8(ftp.GetResponse()).trimmed() : QString();
+    if (accepted)
+        ftp.Quit();
+    const QString word = greetingIdentityWord(greeting);
+    qDebug() << "printer greeting" << greeting << "fields" << greeting.split(QLatin1Char(' ')).size()
+             << "identity" << word;
+    return word;
+}
+
+bool RightTools::AddPrinter2comboBox_printers(QString token)
+{
+    const QStringList fields = token.split(QLatin1Char('_'));
+    const QString shown = fields.mid(2).join(QString());
+    if (TrelPrinterTypeName::isNetNameRealNameCorresponding(ui->comboBox_deviceType->currentText(),
+                                                            fields.first()))
+        ui->comboBox_printers->addItem(shown, token);
     return true;
 }
 
-QString RightTools::getFtpHostName(QString)
+void RightTools::savePrinterRegistry()
 {
-    return QString();
+    QSettings settings;
+    settings.beginGroup(QLatin1String(Trel::SettingsKey::PrinterSettingGroup));
+    settings.setValue(QLatin1String(Trel::SettingsKey::PrinterType), ui->comboBox_deviceType->currentText());
+    settings.setValue(QLatin1String(Trel::SettingsKey::ProfileName), ui->comboBox_profile->currentText());
+    settings.setValue(QLatin1String(Trel::SettingsKey::PrinterSN),
+                      serialOfPrinterEntry(ui->comboBox_printers->currentData().toString()));
+    settings.endGroup();
 }
 
-void RightTools::savePrinterRegistry() {}
+void RightTools::updatePrinterList()
+{
+    updatePrinterListUIAndFile(false);
+}
 
-void RightTools::onSearchPrinters() {}
+void RightTools::on_printer_currentTextSet(QString &text)
+{
+    ui->comboBox_printers->setCurrentText(text);
+}
 
-void RightTools::finishedSearch() {}
+void RightTools::refillProfileBox(bool restore)
+{
+    const QString remembered = ui->comboBox_profile->currentText();
+    ui->comboBox_profile->clear();
+    for (const Profile &profile : std::as_const(mProfileList)) {
+        if (!profile.visiable)
+            continue;
+        ui->comboBox_profile->addItem(profile.name);
+        if (restore)
+            ui->comboBox_profile->setCurrentText(remembered);
+    }
+}
 
-void RightTools::updatePrinterList() {}
+void RightTools::updateProfiles(QString profileName)
+{
+    mProfileList.clear();
+    const QString type = ui->comboBox_deviceType->currentText();
+    const QString sn = serialOfPrinterEntry(ui->comboBox_printers->currentData().toString());
+    const QString company = ui->comboBox_company->currentText();
+    store()->ReadUserProfiles(type, sn, QString(), company);
+    const TrelPrinterProperty printer = store()->getPrinterPropertyFromUserMemoryNew(type, sn, QString(), company);
+    mProfileList.append(printer.profiles);
+    refillProfileBox(true);
+    on_comboBox_profile_currentTextChanged(profileName);
+}
 
-void RightTools::on_printer_currentTextSet(QString &) {}
+void RightTools::updateProfilesInit(QString profileName)
+{
+    qDebug() << "right-hand panel: profiles read afresh for" << profileName;
+    store()->ReadConfigurePrinters();
+    store()->ReadUserPrinters();
+    mProfileList.clear();
+    const QString type = ui->comboBox_deviceType->currentText();
+    const QString sn = serialOfPrinterEntry(ui->comboBox_printers->currentData().toString());
+    const QString company = ui->comboBox_company->currentText();
+    const TrelPrinterProperty printer = store()->getPrinterPropertyFromUserMemoryNew(type, sn, QString(), company);
+    mProfileList.append(printer.profiles);
+    refillProfileBox(false);
+    on_comboBox_profile_currentTextChanged(profileName);
+}
 
-void RightTools::deletePrinterBySN(QString) {}
+void RightTools::updateCompanys(int)
+{
+    store()->ReadUserPrinters();
+    mCompanyList.clear();
+    const QString type = ui->comboBox_deviceType->currentText();
+    const QString sn = serialOfPrinterEntry(ui->comboBox_printers->currentData().toString());
+    const QString company = ui->comboBox_company->currentText();
+    const QString profile = ui->comboBox_profile->currentText();
+    mCompanyList = store()->getPrinterPropertyFromUserMemory(type, sn).companies;
+    ui->comboBox_company->clear();
+    for (const Company &entry : std::as_const(mCompanyList)) {
+        ui->comboBox_company->addItem(entry.name);
+        if (!entry.name.isEmpty())
+            ui->comboBox_company->setCurrentText(company);
+    }
+    ui->comboBox_profile->setCurrentText(profile);
+}
 
-void RightTools::RecvRefreshPrinterList() {}
+void RightTools::on_comboBox_profile_currentTextChanged(QString name)
+{
+    for (const Profile &profile : std::as_const(mProfileList)) {
+        if (profile.name == name) {
+            mCurrentProfile = profile;
+            break;
+        }
+    }
+    emit updateProfile(mCurrentProfile);
 
-void RightTools::updateProfiles(QString) {}
+    const QString token = ui->comboBox_printers->currentData().toString();
+    QString typeName;
+    QString sn;
+    QString alias;
+    const int first = token.indexOf(QLatin1Char('_'));
+    if (token.split(QLatin1Char('_')).size() >= 3 && first > 0) {
+        const int second = token.indexOf(QLatin1Char('_'), first + 1);
+        typeName = TrelPrinterTypeName::getRealNameByNetName(token.left(first));
+        sn = token.mid(first + 1, second - first - 1);
+        alias = token.mid(second + 1);
+    }
+    const TrelPrinterProperty user = store()->getPrinterPropertyFromUserMemory(typeName, sn);
+    TrelPrinterProperty record = user;
+    record.alias = alias;
+    record.sn = sn;
+    record.ip = QString();
+    const QString type = ui->comboBox_deviceType->currentText();
+    record.printerType = store()->getFirstPrinterPropertyFromDefaultMemory(type).printerType;
+    record.printerType.type = type;
+    emit updatePrinterProperty(record);
 
-void RightTools::updateProfilesInit(QString) {}
-
-void RightTools::updateCompanys(int) {}
-
-void RightTools::on_pushButton_editmachine_clicked() {}
-
-void RightTools::on_comboBox_company_currentTextChanged(QString) {}
+    // Selecting another entry comes back here for it; the same entry does not.
+    const int index = ui->comboBox_profile->findText(mCurrentProfile.name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ui->comboBox_profile->setCurrentIndex(index >= 0 ? index : 0);
+    ui->pushButton_saveSlice->setEnabled(false);
+    setSendSliceBtnEnabled(false);
+}
