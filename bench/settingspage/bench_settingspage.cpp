@@ -1,13 +1,18 @@
 // The Settings page on a large user printer file: 10 printers of one type, each
 // with 15 manufacturers of 40 profiles. Times a type click, an indication click,
 // a profile click and a profile-list rebuild (each re-reads the user file) and
-// fails when one takes longer than 300 ms.
+// fails when one takes longer than 300 ms. In the same run it times one parse of
+// the user file (what every read cost before the store kept parsed files) and
+// prints each step against it, with the machine's load and the memory the kept
+// tree of the user file takes.
 //
 // Runs in a temporary HOME; offscreen unless QT_QPA_PLATFORM says otherwise.
 // Usage: bench_settingspage [rounds]
 
+#include "../BenchMemory.h"
 #include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelDnsSdBackend.h"
+#include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDirectory.h"
@@ -128,6 +133,12 @@ int main(int argc, char *argv[])
     }
     Singleton<TrelPrinterPropertyManager>::resetForTest();
 
+    // The kept tree's memory: resident size before and after the first read.
+    const long residentBefore = BenchMemory::resetPeak();
+    TrelPrinterFile::readShared(userFile, [](const QDomDocument &) {});
+    malloc_trim(0);
+    const long keptKb = BenchMemory::procStatusKb("VmRSS:") - residentBefore;
+
     QTcpServer closed;
     closed.listen(QHostAddress::LocalHost);
     const int closedPort = closed.serverPort();
@@ -153,6 +164,17 @@ int main(int argc, char *argv[])
         return double(timer.nsecsElapsed()) / 1e6;
     };
 
+    QFile source(userFile);
+    source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = source.readAll();
+    std::vector<double> parse;
+    for (int r = 0; r < rounds; ++r) {
+        parse.push_back(time([&] {
+            QDomDocument doc;
+            TrelPrinterFile::parseDocument(bytes, userFile, doc);
+        }));
+    }
+
     std::vector<double> typeClick, indicationClick, profileClick, rebuild;
     for (int r = 0; r < rounds; ++r) {
         typeClick.push_back(time([&] { click(ui->listWidget_printer_type, kova); }));
@@ -173,9 +195,16 @@ int main(int argc, char *argv[])
                    {"indication click", median(indicationClick)},
                    {"profile click", median(profileClick)},
                    {"profile list rebuild", median(rebuild)}};
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    loadavg.open(QIODevice::ReadOnly);
+    std::printf("load %s", loadavg.readLine().constData());
+    const double parseMs = median(parse);
+    std::printf("user file %.1f MB, one parse %.1f ms, kept tree %.1f MB\n",
+                double(bytes.size()) / 1e6, parseMs, double(keptKb) / 1024.0);
     bool within = true;
     for (const auto &result : results) {
-        std::printf("%-22s median %8.1f ms\n", result.name, result.ms);
+        std::printf("%-22s median %8.1f ms  %5.2f x one parse\n", result.name, result.ms,
+                    parseMs > 0.0 ? result.ms / parseMs : 0.0);
         within = within && result.ms <= 300.0;
     }
     std::printf("%s\n", within ? "all within 300 ms" : "over 300 ms");

@@ -5,14 +5,70 @@
 #include "scene/TrelXmlDocument.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QTextStream>
 
 namespace TrelPrinterFile {
+
+namespace {
+
+// A parsed file. A file's time has the resolution of a clock tick, so a rewrite
+// of the same size within the tick of its time would pass size and time: until
+// the time lies well behind the moment the file was read, the bytes are kept
+// and compared as well.
+struct KeptFile
+{
+    QDateTime modified;
+    qint64 size = -1;
+    QByteArray bytes;
+    bool timesSettled = false;
+    QDomDocument doc;
+    quint64 lastUse = 0;
+};
+
+constexpr qint64 SettledAfterMs = 2000;
+// The user file, the built-in printers and the indications, with room to spare.
+constexpr int KeptFiles = 4;
+
+QMutex &cacheLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QHash<QString, KeptFile> &keptFiles()
+{
+    static QHash<QString, KeptFile> files;
+    return files;
+}
+
+bool timesSettled(const QDateTime &modified, const QDateTime &readAt)
+{
+    return modified.isValid() && modified.msecsTo(readAt) > SettledAfterMs;
+}
+
+void keep(const QString &path, KeptFile file)
+{
+    QHash<QString, KeptFile> &files = keptFiles();
+    if (!files.contains(path) && files.size() >= KeptFiles) {
+        auto oldest = files.begin();
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            if (it->lastUse < oldest->lastUse)
+                oldest = it;
+        }
+        files.erase(oldest);
+    }
+    files.insert(path, std::move(file));
+}
+
+} // namespace
 
 QString settingsDirectory()
 {
@@ -39,14 +95,72 @@ Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument 
     return {};
 }
 
-Result readDocument(const QString &path, QDomDocument &doc)
+Result readShared(const QString &path, const std::function<void(const QDomDocument &)> &read)
 {
+    static quint64 useCount = 0;
+    QMutexLocker locker(&cacheLock());
+    QHash<QString, KeptFile> &files = keptFiles();
+
+    // Size and time before the bytes: a change after them shows at the next read.
+    const QFileInfo info(path);
+    const QDateTime modified = info.lastModified();
+    const qint64 size = info.size();
+    auto kept = files.find(path);
+    const bool sameTimes = kept != files.end() && kept->size == size && kept->modified == modified;
+    if (sameTimes && kept->timesSettled) {
+        kept->lastUse = ++useCount;
+        read(kept->doc);
+        return {};
+    }
+
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
+        files.remove(path);
         return Result::failure(QStringLiteral("%1: cannot be opened: %2")
                                    .arg(QDir::toNativeSeparators(path), file.errorString()));
     }
-    return parseDocument(file.readAll(), path, doc);
+    QByteArray bytes = file.readAll();
+    const QDateTime readAt = QDateTime::currentDateTimeUtc();
+    if (sameTimes && bytes == kept->bytes) {
+        kept->lastUse = ++useCount;
+        if (timesSettled(modified, readAt)) {
+            kept->timesSettled = true;
+            kept->bytes.clear();
+        }
+        read(kept->doc);
+        return {};
+    }
+
+    KeptFile fresh;
+    const Result parsed = parseDocument(bytes, path, fresh.doc);
+    if (!parsed) {
+        files.remove(path);
+        return parsed;
+    }
+    fresh.modified = modified;
+    fresh.size = size;
+    fresh.timesSettled = timesSettled(modified, readAt);
+    if (!fresh.timesSettled)
+        fresh.bytes = std::move(bytes);
+    fresh.lastUse = ++useCount;
+    const QDomDocument tree = fresh.doc;
+    keep(path, std::move(fresh));
+    read(tree);
+    return {};
+}
+
+void forgetCached(const QString &path)
+{
+    QMutexLocker locker(&cacheLock());
+    keptFiles().remove(path);
+}
+
+Result readDocument(const QString &path, QDomDocument &doc)
+{
+    // A deep copy, so that the caller's changes never reach the kept tree.
+    return readShared(path, [&doc](const QDomDocument &tree) {
+        doc = tree.cloneNode(true).toDocument();
+    });
 }
 
 Result saveDocument(const QDomDocument &doc, const QString &path)
@@ -63,6 +177,12 @@ Result saveDocument(const QDomDocument &doc, const QString &path)
     }
 
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Forgotten after every attempt, whatever its outcome.
+    struct Forget
+    {
+        const QString &path;
+        ~Forget() { forgetCached(path); }
+    } forget{path};
     QSaveFile file(path);
     // Unbuffered, so that a failing write reports the system's reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDomDocument;
 
 // Reading and writing of whole printer configuration files. Every writer of the
@@ -30,8 +32,15 @@ QString settingsDirectory();
 // Settings folder + "/PrinterConfig_v2.xml".
 QString userPrinterFilePath();
 
-// Parses the whole file into doc.
+// The whole file as a tree of doc's own, which the caller may change.
 Result readDocument(const QString &path, QDomDocument &doc);
+// Calls read with the file's tree, parsed once and kept while the file stays as
+// it was (size, modification time; within a clock tick of its time, its bytes).
+// read runs under the cache's lock: it must not change the tree, keep nodes of
+// it past its return, or read printer files itself.
+Result readShared(const QString &path, const std::function<void(const QDomDocument &)> &read);
+// Drops the kept tree of path; saveDocument() calls it.
+void forgetCached(const QString &path);
 // Same for bytes already read; path only names the source in messages.
 Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument &doc);
 

@@ -272,17 +272,18 @@ void TrelPrinterPropertyManager::ReadUserProfiles(const QString &type, const QSt
 TrelPrinterPropertyManager::PrinterMap
 TrelPrinterPropertyManager::parseDeviceConfig(const QString &fileName, QString *errorMessage) const
 {
-    using namespace PrinterTag;
     qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
     PrinterMap result;
-    QDomDocument doc;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
-    if (!read) {
-        if (errorMessage)
-            *errorMessage = read.message;
-        return result;
-    }
+    const TrelPrinterFile::Result read = TrelPrinterFile::readShared(
+        fileName, [&](const QDomDocument &doc) { collectDevices(doc, result); });
+    if (!read && errorMessage)
+        *errorMessage = read.message;
+    return result;
+}
 
+void TrelPrinterPropertyManager::collectDevices(const QDomDocument &doc, PrinterMap &result) const
+{
+    using namespace PrinterTag;
     const QDomElement root = doc.documentElement();
     for (QDomElement device = root.firstChildElement(); !device.isNull();
          device = device.nextSiblingElement()) {
@@ -306,25 +307,32 @@ TrelPrinterPropertyManager::parseDeviceConfig(const QString &fileName, QString *
             result.insert(type.type, record);
         }
     }
-    return result;
 }
 
 TrelPrinterPropertyManager::PrinterMap TrelPrinterPropertyManager::parsePrinterConfig(
     const QString &fileName, const QString &type, const QString &sn, const QString &modelType,
     const QString &company, QString *errorMessage) const
 {
-    using namespace PrinterTag;
     qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName)
                        << "for" << type << sn << modelType << company;
     PrinterMap result;
-    QDomDocument doc;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
-    if (!read) {
-        if (errorMessage)
-            *errorMessage = read.message;
-        return result;
-    }
+    const TrelPrinterFile::Result read
+        = TrelPrinterFile::readShared(fileName, [&](const QDomDocument &doc) {
+              collectPrinter(doc, {type, sn, modelType, company}, result);
+          });
+    if (!read && errorMessage)
+        *errorMessage = read.message;
+    return result;
+}
 
+void TrelPrinterPropertyManager::collectPrinter(const QDomDocument &doc, const PrinterQuery &query,
+                                                PrinterMap &result) const
+{
+    using namespace PrinterTag;
+    const QString &type = query.type;
+    const QString &sn = query.sn;
+    const QString &modelType = query.modelType;
+    const QString &company = query.company;
     const QDomElement root = doc.documentElement();
     for (QDomElement device = root.firstChildElement(); !device.isNull();
          device = device.nextSiblingElement()) {
@@ -352,7 +360,6 @@ TrelPrinterPropertyManager::PrinterMap TrelPrinterPropertyManager::parsePrinterC
             result.insert(type, record);
         }
     }
-    return result;
 }
 
 bool TrelPrinterPropertyManager::parseDevice(const QDomElement &element,

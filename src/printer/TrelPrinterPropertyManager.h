@@ -299,6 +299,17 @@ protected:
     PrinterMap m_modelTypeMap;
 
 private:
+    struct PrinterQuery
+    {
+        const QString &type;
+        const QString &sn;
+        const QString &modelType;
+        const QString &company;
+    };
+    // The walks of parseDeviceConfig() and parsePrinterConfig() over a parsed file.
+    void collectDevices(const QDomDocument &doc, PrinterMap &result) const;
+    void collectPrinter(const QDomDocument &doc, const PrinterQuery &query,
+                        PrinterMap &result) const;
     void setAsideUnreadableUserFile(const QString &userPath);
     // The user file's tree; false (noted) when it cannot be read.
     bool readUserFile(QDomDocument &doc);

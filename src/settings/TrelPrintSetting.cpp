@@ -511,7 +511,10 @@ void TrelPrintSetting::applyListLook(QListWidget *list, bool indication)
         "QListWidget::item:selected{border:2px solid #00A3E0;color:#ffffff;}");
     if (indication)
         style += QStringLiteral("QListWidget::item{opacity:0.6;}");
-    list->setStyleSheet(style);
+    // Setting even the same sheet again re-polishes the list and every tile in it;
+    // tiles added later take the sheet as they are polished.
+    if (list->styleSheet() != style)
+        list->setStyleSheet(style);
     list->setResizeMode(QListView::Adjust);
     list->setWrapping(true);
     list->setFlow(QListView::LeftToRight);

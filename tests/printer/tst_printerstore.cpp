@@ -5,6 +5,7 @@
 #include "TrelPrinterTestFiles.h"
 #include "TrelTestMain.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -62,6 +63,10 @@ private slots:
     void saveWritesDeclaredEncoding();
     void missingResourceGivesEmptyMaps();
     void singletonStartsAfresh();
+
+    void keptTreeFollowsTheFile_data();
+    void keptTreeFollowsTheFile();
+    void readersGetTheirOwnTree();
 
     void builtInPrinters_data();
     void builtInPrinters();
@@ -294,6 +299,116 @@ void tst_PrinterStore::missingResourceGivesEmptyMaps()
              QVector3D());
     QVERIFY(empty.getPrinterPropertyFromDefaultMemory("KOVA", "x").printerType.type.isNull());
     QVERIFY(!empty.containsPrinterTypeInDefaultMemory("KOVA"));
+}
+
+namespace {
+
+enum class Change { Rewrite, RewriteKeepingTime, StoreSaveThenOldTime, Remove };
+
+QString sharedType(const QString &path, bool *ok = nullptr)
+{
+    QString type;
+    const TrelPrinterFile::Result read
+        = TrelPrinterFile::readShared(path, [&type](const QDomDocument &doc) {
+              type = doc.documentElement().firstChildElement().attribute("type");
+          });
+    if (ok)
+        *ok = bool(read);
+    return type;
+}
+
+bool setModified(const QString &path, const QDateTime &time)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite)
+           && file.setFileTime(time, QFileDevice::FileModificationTime);
+}
+
+QByteArray oneDevice(const char *type)
+{
+    return QByteArray("<Devices><Device type=\"") + type + "\"/></Devices>";
+}
+
+} // namespace
+
+// Every row changes the file behind a kept tree in a way that size and time
+// alone may not show; the next read must see the file as it is now.
+void tst_PrinterStore::keptTreeFollowsTheFile_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("same size, settled time, rewritten") << Change::Rewrite << true << "BBBB";
+    // Within the clock tick of its time, a rewrite of equal size may keep the time.
+    QTest::newRow("same size and time, fresh file")
+        << Change::RewriteKeepingTime << false << "BBBB";
+    QTest::newRow("saved by the store, old time put back")
+        << Change::StoreSaveThenOldTime << true << "BBBB";
+    QTest::newRow("removed") << Change::Remove << true << "";
+}
+
+void tst_PrinterStore::keptTreeFollowsTheFile()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, oldFile);
+    QFETCH(QString, expected);
+    const QString path = settingsDir() + "/kept.xml";
+    writeFile(path, oneDevice("AAAA"));
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    if (oldFile)
+        QVERIFY(setModified(path, old));
+    const QDateTime first = QFileInfo(path).lastModified();
+    QCOMPARE(sharedType(path), QStringLiteral("AAAA"));
+    QCOMPARE(sharedType(path), QStringLiteral("AAAA"));
+
+    switch (change) {
+    case Change::Rewrite:
+        writeFile(path, oneDevice("BBBB"));
+        break;
+    case Change::RewriteKeepingTime:
+        writeFile(path, oneDevice("BBBB"));
+        QVERIFY(setModified(path, first));
+        break;
+    case Change::StoreSaveThenOldTime: {
+        QDomDocument doc;
+        QVERIFY(doc.setContent(oneDevice("BBBB")));
+        QVERIFY(TrelPrinterFile::saveDocument(doc, path));
+        // Size and time of the kept tree again: only the save's own forgetting tells.
+        writeFile(path, oneDevice("BBBB"));
+        QVERIFY(setModified(path, first));
+        break;
+    }
+    case Change::Remove:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+    if (change != Change::Remove)
+        QCOMPARE(QFileInfo(path).size(), qint64(oneDevice("AAAA").size()));
+    bool ok = false;
+    QCOMPARE(sharedType(path, &ok), expected);
+    QCOMPARE(ok, !expected.isEmpty());
+}
+
+void tst_PrinterStore::readersGetTheirOwnTree()
+{
+    const QString path = settingsDir() + "/kept.xml";
+    writeFile(path, oneDevice("AAAA"));
+    QVERIFY(setModified(path, QDateTime::currentDateTime().addSecs(-3600)));
+    QCOMPARE(sharedType(path), QStringLiteral("AAAA"));
+
+    // A writer's changes stay in its own tree until it saves.
+    QDomDocument doc;
+    QVERIFY(TrelPrinterFile::readDocument(path, doc));
+    doc.documentElement().firstChildElement().setAttribute("type", "CCCC");
+    doc.documentElement().appendChild(doc.createElement("Device"));
+    QCOMPARE(sharedType(path), QStringLiteral("AAAA"));
+    QDomDocument again;
+    QVERIFY(TrelPrinterFile::readDocument(path, again));
+    QCOMPARE(again.documentElement().childNodes().size(), 1);
+
+    QVERIFY(TrelPrinterFile::saveDocument(doc, path));
+    QCOMPARE(sharedType(path), QStringLiteral("CCCC"));
 }
 
 void tst_PrinterStore::singletonStartsAfresh()
