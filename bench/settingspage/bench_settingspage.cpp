@@ -20,6 +20,7 @@
 #include "settings/TrelPrintSettingForm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
@@ -96,7 +97,9 @@ bool generateUserFile(const QString &path, const QString &type)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     out.write(doc.toByteArray(4));
-    return true;
+    // A file the user has had for a while: the store trusts its time at once.
+    return out.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                           QFileDevice::FileModificationTime);
 }
 
 double median(std::vector<double> v)
@@ -175,6 +178,15 @@ int main(int argc, char *argv[])
         }));
     }
 
+    // What a writer pays for its own tree while the user file is kept.
+    std::vector<double> copy;
+    for (int r = 0; r < rounds; ++r) {
+        copy.push_back(time([&] {
+            QDomDocument doc;
+            TrelPrinterFile::readDocument(userFile, doc);
+        }));
+    }
+
     std::vector<double> typeClick, indicationClick, profileClick, rebuild;
     for (int r = 0; r < rounds; ++r) {
         typeClick.push_back(time([&] { click(ui->listWidget_printer_type, kova); }));
@@ -199,8 +211,9 @@ int main(int argc, char *argv[])
     loadavg.open(QIODevice::ReadOnly);
     std::printf("load %s", loadavg.readLine().constData());
     const double parseMs = median(parse);
-    std::printf("user file %.1f MB, one parse %.1f ms, kept tree %.1f MB\n",
-                double(bytes.size()) / 1e6, parseMs, double(keptKb) / 1024.0);
+    std::printf("user file %.1f MB, one parse %.1f ms, kept tree %.1f MB, a writer's copy of "
+                "it %.1f ms\n",
+                double(bytes.size()) / 1e6, parseMs, double(keptKb) / 1024.0, median(copy));
     bool within = true;
     for (const auto &result : results) {
         std::printf("%-22s median %8.1f ms  %5.2f x one parse\n", result.name, result.ms,

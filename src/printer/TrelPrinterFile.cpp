@@ -49,6 +49,12 @@ QHash<QString, KeptFile> &keptFiles()
     return files;
 }
 
+Result openFailure(const QString &path, const QFile &file)
+{
+    return Result::failure(QStringLiteral("%1: cannot be opened: %2")
+                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
 bool timesSettled(const QDateTime &modified, const QDateTime &readAt)
 {
     return modified.isValid() && modified.msecsTo(readAt) > SettledAfterMs;
@@ -116,8 +122,7 @@ Result readShared(const QString &path, const std::function<void(const QDomDocume
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         files.remove(path);
-        return Result::failure(QStringLiteral("%1: cannot be opened: %2")
-                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return openFailure(path, file);
     }
     QByteArray bytes = file.readAll();
     const QDateTime readAt = QDateTime::currentDateTimeUtc();
@@ -157,10 +162,24 @@ void forgetCached(const QString &path)
 
 Result readDocument(const QString &path, QDomDocument &doc)
 {
-    // A deep copy, so that the caller's changes never reach the kept tree.
-    return readShared(path, [&doc](const QDomDocument &tree) {
-        doc = tree.cloneNode(true).toDocument();
-    });
+    {
+        // A deep copy of a kept tree costs less than a parse, and the caller's
+        // changes never reach the kept tree.
+        QMutexLocker locker(&cacheLock());
+        const auto kept = keptFiles().constFind(path);
+        if (kept != keptFiles().cend() && kept->timesSettled) {
+            const QFileInfo info(path);
+            if (info.size() == kept->size && info.lastModified() == kept->modified) {
+                doc = kept->doc.cloneNode(true).toDocument();
+                return {};
+            }
+        }
+    }
+    // Not kept: most callers change the tree and save it, which drops it again.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return openFailure(path, file);
+    return parseDocument(file.readAll(), path, doc);
 }
 
 Result saveDocument(const QDomDocument &doc, const QString &path)
