@@ -147,6 +147,7 @@ public slots:
     void openProfileEditor();
     void openCompanyEditor();
 
+    void setUIListWidgetCurrentRow(int row);
     void procInstancesCopy();
     void procInstancesMirror_x();
     void procInstancesMirror_y();

@@ -15,6 +15,8 @@ void RightTools::changeItemWidgetState() {}
 
 void RightTools::refresh_NeedRetopo() {}
 
+void RightTools::setUIListWidgetCurrentRow(int) {}
+
 void RightTools::procInstancesCopy() {}
 
 void RightTools::procInstancesMirror_x() {}

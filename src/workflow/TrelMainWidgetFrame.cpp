@@ -4,6 +4,8 @@
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelCopyUI.h"
 
 #include <QPropertyAnimation>
 
@@ -24,6 +26,16 @@ void TrelMainWidget::InitFrame()
     supportPanel->setSupportInstanceObserver(supports);
     instances->registerUIDelegate(supportPanel);
     supports->addUIDelegate(supportPanel);
+
+    copyUI = new TrelCopyUI(this);
+    instances->registerUIDelegate(copyUI);
+    copyAnim = new QPropertyAnimation(copyUI, "pos", this);
+    copyUI->hide();
+    connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
+        for (int i = 0; i < count; ++i)
+            rightTools->procInstancesCopy();
+        rightTools->setUIListWidgetCurrentRow(0);
+    });
 }
 
 void TrelMainWidget::releaseFramePanels()
@@ -32,6 +44,8 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
+    if (copyUI)
+        getModelInstanceManager()->unregisterUIDelegate(copyUI);
 }
 
 void TrelMainWidget::onArragementCobtextConstruced() {}
