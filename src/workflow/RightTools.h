@@ -2,7 +2,9 @@
 
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scene/TrelModelListDelegate.h"
 #include "slice/SliceInfo.h"
+#include "slice/TrelSlicePreview.h"
 
 #include <QList>
 #include <QMap>
@@ -13,6 +15,7 @@
 #include <QWidget>
 
 class QListWidgetItem;
+class QMenu;
 class TrelCompanyEditor;
 class TrelDNSServiceDiscovery;
 class TrelDownloadTool;
@@ -22,6 +25,7 @@ class TrelPrinterNet;
 class TrelProfileEditor;
 class TrelSendLocalSlices;
 class Ui_RightTools;
+struct RightToolsResultLabels;
 
 // The panel on the right of the 3D view. Only its model list is shown; the printer and
 // profile areas and the Slice, Save, Send and Back buttons are built and kept hidden, and
@@ -33,7 +37,7 @@ class Ui_RightTools;
 // set-up and texts (RightToolsSetup.cpp), printers and profiles (RightToolsPrinters.cpp),
 // slice results (RightToolsResults.cpp), slicing, saving and sending (RightToolsSave.cpp),
 // the model list (RightToolsModelList.cpp).
-class RightTools : public QWidget
+class RightTools : public QWidget, public TrelModelListDelegate
 {
     Q_OBJECT
     Q_MOC_INCLUDE("scene/TrelModelInstance.h")
@@ -84,19 +88,49 @@ public:
     // has at least three, else empty.
     static QString serialOfPrinterEntry(const QString &token);
     void cancelExport();
-    void addModelItem(QString name, TrelModelInstance *instance);
-    void deleteModelItem(TrelModelInstance *instance);
-    QList<TrelModelInstance *> getSelectItems() const;
-    void setSelectStateModelItem();
-    void changeItemWidgetState();
-    void refresh_NeedRetopo();
+
+    // The model list, told by the instance manager.
+    void addModelItem(const QString &name, TrelModelInstance *instance) override;
+    void deleteModelItem(const QString &name, TrelModelInstance *instance) override;
+    void setSelectStateModelItem(TrelModelInstance *instance, bool selected) override;
+    void changeItemsWidgetState(const QList<TrelModelInstance *> &instances, int state) override;
+    void addModelItems(const QList<QString> &names, const QList<TrelModelInstance *> &instances);
+    void deleteModelItems(const QList<QString> &names, const QList<TrelModelInstance *> &instances);
+    void setSelectStateModelItems(const QList<TrelModelInstance *> &instances, bool selected);
+    void changeItemWidgetState(TrelModelInstance *instance, int state);
+    void clearAllItems();
+    // Collects the instances of the selected rows, in the list's order of selection.
+    QList<TrelModelInstance *> getSelectItems();
+    void modelOperateMenu(QMenu *menu, bool enabled, bool withRepair);
+    QListWidgetItem *modelItem(TrelModelInstance *instance) const { return mModelItemMap.value(instance); }
+    int modelItemCount() const { return int(mModelItemMap.size()); }
+
+    void setCurrentLoadedFileMode(ReviewLayerMode mode) { mCurrentLoadedFileMode = mode; }
+    ReviewLayerMode getCurrentLoadedFileMode() const
+    {
+        return ReviewLayerMode(mCurrentLoadedFileMode);
+    }
+    int currentLoadedFileMode() const { return mCurrentLoadedFileMode; }
+    void setModelListEnable(bool enabled);
+    QString resultText() const;
+
+    // False while the current printer's pixel size gives no usable layer transform;
+    // no package can be drawn then.
+    bool hasImageTransform() const { return mImageTransformSet; }
+    void addPrinterWithPrinterInfo(QString description, QString address);
+    const QList<TrelPrinterProperty> &printers() const { return mPrinters; }
+    const QList<Profile> &profiles() const { return mProfileList; }
+    const Company &currentCompany() const { return mCurrentCompany; }
+    void setCompanies(const QList<Company> &companies) { mCompanyList = companies; }
+    QString _ToSpecialEncoding(QString text);
+    QString _FromSpecialEncoding(QString text);
+    // Like the profiles header; no button of the form has this name, so it is no slot.
+    void on_pushButton_company_clicked(bool checked);
 
     const Profile &currentProfile() const { return mCurrentProfile; }
     const TrelPrinterProperty &currentPrinterProperty() const { return mCurrentPrinterProperty; }
     const QTransform &imageTransform() const { return mImageTransform; }
     const SliceInfo &sliceInfo() const { return mSliceInfo; }
-    int currentLoadedFileMode() const { return mCurrentLoadedFileMode; }
-    void setCurrentLoadedFileModeValue(int mode) { mCurrentLoadedFileMode = mode; }
 
 public slots:
     void retranslateUi(QString partial, QString language);
@@ -143,15 +177,26 @@ public slots:
     void on_pushButton_editmachine_clicked();
     void on_comboBox_company_currentTextChanged(QString text);
     void on_comboBox_printers_currentTextChanged(QString) {}
+    void on_comboBox_deviceType_activated(int) {}
+    void on_pushButton_profiles_clicked(bool checked);
+    void on_pushButton_printers_clicked(bool checked);
+    void on_pushButton_modellist_clicked(bool) {}
     // The handlers of the profile and manufacturer edit buttons.
     void openProfileEditor();
     void openCompanyEditor();
 
+    void refresh_NeedRetopo(QList<TrelModelInstance *> instances);
     void setUIListWidgetCurrentRow(int row);
+    void procCheckBoxRightButtonPress();
     void procInstancesCopy();
+    void procInstancesDelete();
     void procInstancesMirror_x();
     void procInstancesMirror_y();
     void procInstancesMirror_z();
+    void procInstancesToPlatform();
+    void procInstancesCentered();
+    void procInstancesRepair();
+    void procInstancesAllToPlatform(TrelModelInstance *instance);
     void procItemClicked(QListWidgetItem *item);
     void procSelectionChanged();
     void procStateChanged(QListWidgetItem *item, int state);
@@ -163,6 +208,7 @@ signals:
     void updatePrinterProperty(TrelPrinterProperty printer);
     void updateUI_beforeSlicing();
     void updateUI_afterSlicing(bool ok);
+    void updateInfo_afterSlicing(QString printerType, float thickness, ReviewLayerMode mode);
     void updateUI_beforeExportSlice();
     void updateUI_afterExportSlice();
     void updateUI_back();
@@ -185,6 +231,13 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // A warning of the panel's own, over its parent widget.
+    void showPanelWarning(const QString &text);
+    // Warns and is true while the current printer gives no layer transform.
+    bool refuseWithoutImageTransform();
+    // The captions of the result texts in the current language.
+    RightToolsResultLabels resultLabels() const;
 
 private slots:
     void on_comboBox_profile_currentTextChanged(QString name);
@@ -232,9 +285,11 @@ private:
     Profile mCurrentProfile;
     SliceInfo mSliceInfo;
     QTransform mImageTransform;
-    int mCurrentLoadedFileMode = 3;
+    int mCurrentLoadedFileMode = ReviewSlicedScene;
+    bool mImageTransformSet = false;
     TrelExportSlice *mExportSlice = nullptr;
     QMap<TrelModelInstance *, QListWidgetItem *> mModelItemMap;
+    QList<TrelModelInstance *> mSelectedInstances;
     bool mRightButtonPressed = false;
     bool mUpdatPrinterInfoFinished = false;
     QThread mDNSThread;
@@ -247,6 +302,9 @@ private:
     float mSLCThickness = 0.0f;
     TrelDownloadTool *mDownloadTool = nullptr;
     QString mSliceName;
+    // The printers of the printer box, in entry order.
+    QList<TrelPrinterProperty> mPrinters;
+    Company mCurrentCompany;
     // The package written for sending and being uploaded; only it is ever deleted.
     QString mSendPackagePath;
     bool mExportPending = false;

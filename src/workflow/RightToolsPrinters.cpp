@@ -247,7 +247,9 @@ void RightTools::on_comboBox_profile_currentTextChanged(QString name)
 
     // Selecting another entry comes back here for it; the same entry does not.
     const int index = ui->comboBox_profile->findText(mCurrentProfile.name, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    ui->comboBox_profile->setCurrentIndex(index >= 0 ? index : 0);
+    // Not while the box is emptied: the change it reports would come back here for ever.
+    if (ui->comboBox_profile->count() > 0 && ui->comboBox_profile->currentIndex() != (index >= 0 ? index : 0))
+        ui->comboBox_profile->setCurrentIndex(index >= 0 ? index : 0);
     ui->pushButton_saveSlice->setEnabled(false);
     setSendSliceBtnEnabled(false);
 }

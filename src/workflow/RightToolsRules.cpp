@@ -4,9 +4,9 @@
 #include "slice/SliceInfo.h"
 #include "slice/TrelSlicePreview.h"
 
-#include <QCoreApplication>
 
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -72,34 +72,20 @@ QString resultLines(const SliceInfo &result, const RightToolsResultLabels &l)
 
 } // namespace
 
-RightToolsResultLabels RightToolsResultLabels::translated()
+RightToolsResultLabels RightToolsResultLabels::fromCaptions(const QStringList &captions)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("RightTools", text); };
     RightToolsResultLabels l;
-    l.estimatedTime = tr("Estimated Time:");
-    l.volume = tr("Volume:");
-    l.layers = tr("Layers:");
-    l.layerThickness = tr("Layer Thickness:");
-    l.burnInLayers = tr("Burn in Layers:");
-    l.transitionLayers = tr("Transition Layers:");
-    l.exposureTime = tr("Exposure Time:");
-    l.coolDownTime = tr("Cool Down Time:");
-    l.motorSpeed = tr("Motor Speed:");
-    l.riseHeight = tr("Rise Height:");
-    l.shrinkInternal = tr("Shrink Internal:");
-    l.shrinkExternal = tr("Shrink External:");
-    l.initialExposureTime = tr("Initial Exposure Time:");
-    l.initialCoolDownTime = tr("Initial Cool Down Time:");
-    l.initialMotorSpeed = tr("Initial Motor Speed:");
-    l.initialRiseHeight = tr("Initial Rise Height:");
-    l.initialShrinkInternal = tr("Initial Shrink Internal:");
-    l.initialShrinkExternal = tr("Initial Shrink External:");
-    l.offsetX = tr("Offset X:");
-    l.offsetY = tr("Offset Y:");
-    l.offsetZ = tr("Offset Z:");
-    l.antiAliasing = tr("Anti-aliasing:");
-    l.imageBlur = tr("Image Blur:");
-    l.ledPower = tr("LED Power:");
+    QString *const fields[] = {
+        &l.estimatedTime, &l.volume, &l.layers, &l.layerThickness, &l.burnInLayers,
+        &l.transitionLayers, &l.exposureTime, &l.initialExposureTime, &l.coolDownTime,
+        &l.initialCoolDownTime, &l.motorSpeed, &l.riseHeight, &l.initialMotorSpeed,
+        &l.initialRiseHeight, &l.ledPower, &l.shrinkInternal, &l.shrinkExternal,
+        &l.initialShrinkInternal, &l.initialShrinkExternal, &l.offsetX, &l.offsetY, &l.offsetZ,
+        &l.antiAliasing, &l.imageBlur};
+    if (captions.size() != qsizetype(std::size(fields)))
+        return l;
+    for (qsizetype i = 0; i < captions.size(); ++i)
+        *fields[i] = captions.at(i);
     return l;
 }
 

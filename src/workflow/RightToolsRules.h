@@ -3,6 +3,7 @@
 #include "printer/TrelPrinterProperty.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTransform>
 
 #include <optional>
@@ -38,8 +39,9 @@ struct RightToolsResultLabels
     QString imageBlur = QStringLiteral("Image Blur:");
     QString ledPower = QStringLiteral("LED Power:");
 
-    // The captions in the current language (translation context "RightTools").
-    static RightToolsResultLabels translated();
+    // From the panel's translated captions, "Estimated Time:" to "Image Blur:" in the
+    // order the panel fetches them; a list of another length leaves the English ones.
+    static RightToolsResultLabels fromCaptions(const QStringList &captions);
 };
 
 // The text after slicing: time, volume and layers of the result, every value of the

@@ -123,7 +123,7 @@ void RightTools::startPackageExport(const QString &path)
 
 void RightTools::on_pushButton_saveSlice_clicked()
 {
-    if (refuseWhileBusy("save"))
+    if (refuseWhileBusy("save") || refuseWithoutImageTransform())
         return;
     if (mCurrentLoadedFileMode == 1) {
         if (!checkSlcThickness())
@@ -162,7 +162,7 @@ void RightTools::on_pushButton_saveSlice_clicked()
 
 void RightTools::on_pushButton_saveSlice()
 {
-    if (refuseWhileBusy("save"))
+    if (refuseWhileBusy("save") || refuseWithoutImageTransform())
         return;
     if (mCurrentLoadedFileMode == 1) {
         if (!checkSlcThickness())
@@ -212,7 +212,7 @@ void RightTools::on_pushButton_send_slice_clicked()
 
 void RightTools::saveSlice()
 {
-    if (refuseWhileBusy("send"))
+    if (refuseWhileBusy("send") || refuseWithoutImageTransform())
         return;
     const QString folder = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
     if (!QDir().mkpath(folder)) {

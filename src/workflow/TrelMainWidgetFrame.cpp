@@ -1,5 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -27,6 +28,13 @@ void TrelMainWidget::InitFrame()
     instances->registerUIDelegate(supportPanel);
     supports->addUIDelegate(supportPanel);
 
+    // The model list follows the scene, and the scene the list's requests.
+    instances->setModelManagerWid(rightTools);
+    connect(rightTools, &RightTools::opereteModelInstances, this,
+            &TrelMainWidget::procOpereteModelInstances);
+    connect(rightTools, &RightTools::selectOrNotSelectModelItem, this,
+            &TrelMainWidget::procSelectOrNotSelectInstance);
+
     copyUI = new TrelCopyUI(this);
     instances->registerUIDelegate(copyUI);
     copyAnim = new QPropertyAnimation(copyUI, "pos", this);
@@ -46,6 +54,7 @@ void TrelMainWidget::releaseFramePanels()
     }
     if (copyUI)
         getModelInstanceManager()->unregisterUIDelegate(copyUI);
+    getModelInstanceManager()->setModelManagerWid(nullptr);
 }
 
 void TrelMainWidget::onArragementCobtextConstruced() {}

@@ -2,6 +2,12 @@
 
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include "meshfix/ui/TrelRepairModelWnd.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "workflow/RightTools.h"
+
+#include <QKeyEvent>
+
 // Work-flow steps and operation modes.
 
 void TrelMainWidget::changeState(int step)
@@ -92,9 +98,55 @@ void TrelMainWidget::updateUI_Back() {}
 
 void TrelMainWidget::cancelAllStuff() {}
 
-void TrelMainWidget::procOpereteModelInstances(QList<TrelModelInstance *>, int) {}
+void TrelMainWidget::procOpereteModelInstances(QList<TrelModelInstance *> instances, int code)
+{
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    if (!manager)
+        return;
+    switch (code) {
+    case 1:
+        manager->hideInstances(instances);
+        break;
+    case 2:
+        manager->duplicate();
+        break;
+    case 3: {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        onHotKeyPressed(&press);
+        if (rightTools)
+            emit rightTools->slicingBtnEnabled(manager->hasInstance());
+        break;
+    }
+    case 4:
+        manager->mirrorInstances(instances, 1);
+        break;
+    case 5:
+        manager->mirrorInstances(instances, 2);
+        break;
+    case 6:
+        manager->mirrorInstances(instances, 4);
+        break;
+    case 7:
+        manager->floor();
+        break;
+    case 8:
+        manager->updateMove(MoveCommand{});
+        break;
+    case 11:
+        if (repairModelWnd)
+            emit repairModelWnd->sigCGALRepairModel(1.0, 0);
+        break;
+    default:
+        manager->showInstances(instances);
+        break;
+    }
+}
 
-void TrelMainWidget::procSelectOrNotSelectInstance(QList<TrelModelInstance *>, int) {}
+void TrelMainWidget::procSelectOrNotSelectInstance(QList<TrelModelInstance *> instances, int)
+{
+    if (TrelModelInstanceManager *manager = getModelInstanceManager())
+        manager->selectInstances(instances);
+}
 
 void TrelMainWidget::onSetWorkFlowStateDisable()
 {

@@ -2,11 +2,15 @@
 
 // The real instance manager with an undo stack, and small box models to put into it.
 
+#include "modelio/TrelModelLoader.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelGroup.h"
 
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 #include <QUndoStack>
 
 #include <memory>
@@ -58,6 +62,40 @@ struct Scene
             entry->filePath = QStringLiteral("/models/%1.stl").arg(name);
             entries << entry;
             added << box.data();
+        }
+        manager.addInstanceEntryListWithoutLocation(entries);
+        return added;
+    }
+
+    // Reads the files with the real loader on its own thread and adds what it read in
+    // one step; empty when the loader did not answer in time.
+    QList<TrelModelInstance *> load(const QStringList &paths)
+    {
+        TrelModelLoader::registerMetaTypes();
+        QThread thread;
+        auto *loader = new TrelModelLoader;
+        loader->moveToThread(&thread);
+        QObject::connect(&thread, &QThread::finished, loader, &QObject::deleteLater);
+        thread.start();
+        QSignalSpy done(loader, &TrelModelLoader::loadModelFinished);
+        QMetaObject::invokeMethod(loader, "loadModels", Qt::QueuedConnection,
+                                  Q_ARG(QStringList, paths), Q_ARG(bool, false));
+        const bool answered = done.wait(30000);
+        thread.quit();
+        thread.wait();
+        if (!answered)
+            return {};
+        const auto info = done.first().first().value<TrelModelLoader::ModelInfo>();
+        TrelModelInstanceManager::EntryList entries;
+        QList<TrelModelInstance *> added;
+        for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+            if (!item._instance)
+                continue;
+            auto entry = TrelModelInstanceManager::EntryPtr::create();
+            entry->instance = item._instance;
+            entry->filePath = item._name;
+            entries << entry;
+            added << item._instance.data();
         }
         manager.addInstanceEntryListWithoutLocation(entries);
         return added;

@@ -18,6 +18,7 @@ private slots:
     void profileText_data();
     void profileText();
     void slcText();
+    void captionsFromThePanel();
     void emptyLayerWarning_data();
     void emptyLayerWarning();
     void layerTransform_data();
@@ -199,6 +200,31 @@ void tst_RightPanelTexts::slcText()
 {
     QCOMPARE(slcSummaryText(0.05f, 120.0f, kLabels), QStringLiteral("Layer Thickness:0.050 mm\nLayers:120"));
     QCOMPARE(slcSummaryText(0.1f, 1234567.0f, kLabels), QStringLiteral("Layer Thickness:0.100 mm\nLayers:1.23457e+06"));
+}
+
+void tst_RightPanelTexts::captionsFromThePanel()
+{
+    // The panel fetches its captions in this order; a translated list must land in place.
+    QStringList captions;
+    for (const char *caption :
+         {"Estimated Time:", "Volume:", "Layers:", "Layer Thickness:", "Burn in Layers:",
+          "Transition Layers:", "Exposure Time:", "Initial Exposure Time:", "Cool Down Time:",
+          "Initial Cool Down Time:", "Motor Speed:", "Rise Height:", "Initial Motor Speed:",
+          "Initial Rise Height:", "LED Power:", "Shrink Internal:", "Shrink External:",
+          "Initial Shrink Internal:", "Initial Shrink External:", "Offset X:", "Offset Y:",
+          "Offset Z:", "Anti-aliasing:", "Image Blur:"})
+        captions << QStringLiteral("<%1>").arg(QLatin1String(caption));
+    const RightToolsResultLabels marked = RightToolsResultLabels::fromCaptions(captions);
+    const QString text = sliceResultText(reference(), referenceProfile(), marked);
+    QString plain = text;
+    plain.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+    QCOMPARE(plain, sliceResultText(reference(), referenceProfile(), kLabels));
+    QCOMPARE(text.count(QLatin1Char('<')), 22);
+
+    captions.removeLast();
+    const RightToolsResultLabels fallback = RightToolsResultLabels::fromCaptions(captions);
+    QCOMPARE(fallback.estimatedTime, QStringLiteral("Estimated Time:"));
+    QCOMPARE(fallback.imageBlur, QStringLiteral("Image Blur:"));
 }
 
 void tst_RightPanelTexts::emptyLayerWarning_data()
