@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+QPushButton *probar_btn = nullptr;
+
 TrelProgressBar::TrelProgressBar(QWidget *parent)
     : QProgressBar(parent)
 {

@@ -5,6 +5,10 @@
 
 class QPushButton;
 
+// The cancel button of the application's one progress bar; null before the central
+// widget makes it.
+extern QPushButton *probar_btn;
+
 // The main window's one progress display: a slim painted bar with a caption, visible
 // exactly while its value is neither 0 nor 100, with a separate cancel button. Jobs
 // reach it through probar_wid (scenegraph/TrelProgressHandler.h).

@@ -76,6 +76,10 @@ class TrelSpliteView;
 class deletemodeltrangleWidget;
 class halvoWidget;
 
+namespace TrelFrameRules {
+struct FrameInput;
+}
+
 namespace TrelDB {
 struct TrelSceneWriteInfo;
 struct TrelSceneWriteResult;
@@ -181,6 +185,18 @@ public:
     int currentOperationMode() const { return operationMode; }
     QPushButton *printerSettingNextButton() const { return nextPrinterSetting; }
     QWidget *printerStrip() const;
+    // A tool, step or window button by its object name; null for an unknown name.
+    QPushButton *toolButton(const QString &name) const;
+    QList<QPushButton *> toolButtons(const QList<QString> &names) const;
+    QWidget *viewSelector() const { return viewerSelector; }
+    TrelDissectionSlider *clipSlider() const { return dissectionSlider; }
+    QLabel *clipLabel() const { return sliderLabel; }
+    QMenu *contextMenu() const { return rightMenu; }
+    TrelOneClickPrintWidget *quickPrint() const { return quickPrintPanel; }
+    // The sizes the frame layout reads, and the strips and panels it places.
+    TrelFrameRules::FrameInput frameInput() const;
+    QList<QWidget *> frameStrips() const;
+    QList<QWidget *> framePanels() const;
     QPushButton *printerStripHandle() const { return printSettingInfo; }
 
     // The printer-strip rule: where the strip's handle goes when the strip's slide ends,
@@ -310,6 +326,10 @@ public slots:
     void onArragementCobtextConstruced();
     void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
+    // The view's request for the default state: mode 0 and the tool buttons unchecked.
+    void resetDefaultState();
+    // The Settings page's own NEXT.
+    void onPrinterSettingNext();
     void onHollow(double wallThickness, bool closedBase);
     void onHollowErrText();
     void onaddlabelfailed();
@@ -403,6 +423,15 @@ private:
     void wireAfterStart();
     void registerEarlyMetaTypes();
     void placePrinterStripAfterSlide();
+    void showClipLabel(bool lowerHandle, int value);
+    // Pieces of the step changes.
+    bool sceneHasModel() const;
+    void endSupportEditingOnStep();
+    void openSupportsOnStep(int step);
+    void enterStep(int step);
+    void placePanel(QWidget *panel);
+    // The quick print panel, unless the frame made it.
+    void makeQuickPrintPanel();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();

@@ -1,6 +1,34 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/TrelArrangeWorkers.h"
+#include "meshfix/TrelModelRepair.h"
+#include "modelio/TrelSTLExport.h"
+#include "modelio/TrelSceneExporter.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelModifyObservers.h"
+#include "settings/TrelPrintSetting.h"
+#include "slice/TrelSlicePreview.h"
+#include "slice/TrelSliceWoker.h"
+#include "slice/ui/TrelSliceView.h"
+#include "support/TrelCreateSupports.h"
+#include "support/ui/TrelSupportUIContainer.h"
+#include "view/TrelPositionWin.h"
+#include "view/TrelRotation.h"
+#include "view/TrelSizeSetWin.h"
+#include "view/TrelWorldView.h"
+#include "widgets/workFlowInfoWnd.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelFrameRules.h"
+#include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
+#include "workflow/printerSettingInfoWidget.h"
+
+#include <QDebug>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QUndoStack>
 
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -10,23 +38,176 @@
 
 // Work-flow steps and operation modes.
 
-void TrelMainWidget::changeState(int step)
+namespace {
+
+// What the preview shows: 0 the scene sliced here, 1 an SLC file, 2 a slice package.
+int sliceSourceKind(const TrelSliceView *view)
 {
-    currentWorkFlow = step;
-    emit sig_workFlowWidgetSet(step);
+    if (!view)
+        return 0;
+    switch (view->getReviewLayerMode()) {
+    case ReviewSlicedScene:
+        return 0;
+    case ReviewSlcContours:
+        return 1;
+    default:
+        return 2;
+    }
 }
 
-void TrelMainWidget::showToolWidget(int) {}
+} // namespace
 
-void TrelMainWidget::btnSetDown(bool, int) {}
+bool TrelMainWidget::sceneHasModel() const
+{
+    return getModelInstanceManager()->hasInstance();
+}
 
-void TrelMainWidget::btnsetEnabled(bool) {}
+void TrelMainWidget::endSupportEditingOnStep()
+{
+    if (currentWorkFlow == WorkFlowSupport && operationMode == 6 && supportPanel)
+        supportPanel->onEndEidtSupport();
+}
 
-void TrelMainWidget::changeToNextState() {}
+void TrelMainWidget::openSupportsOnStep(int step)
+{
+    if (step != WorkFlowSupport || !sceneHasModel())
+        return;
+    if (supportPanel)
+        supportPanel->onEndEidtSupport();
+    if (leftToolSupport)
+        leftToolSupport->setChecked(true);
+    // As the supports button's own click would: the second set off, mode 5.
+    onToolBtnToggled(5, true);
+}
 
-void TrelMainWidget::changeToPreState() {}
+void TrelMainWidget::enterStep(int step)
+{
+    currentWorkFlow = step;
+    if (nextState) {
+        nextState->setVisible(step != WorkFlowSlice);
+        nextState->setEnabled(true);
+    }
+    showToolWidget(step);
+    hideAllWidget();
+    onChangeOperationMode(0);
+    emit toolClicked(0, false);
+}
 
-void TrelMainWidget::changeToLastState() {}
+void TrelMainWidget::changeState(int step)
+{
+    endSupportEditingOnStep();
+    enterStep(step);
+    if (step != 0 && step != WorkFlowSetting && worldView)
+        worldView->show();
+    emit sig_workFlowWidgetSet(step);
+    openSupportsOnStep(step);
+}
+
+void TrelMainWidget::showToolWidget(int step)
+{
+    if (printSetting)
+        printSetting->hide();
+    for (QWidget *strip : frameStrips())
+        strip->hide();
+    if (worldView)
+        worldView->show();
+    if (nextPrinterSetting)
+        nextPrinterSetting->hide();
+    auto show = [](QWidget *widget) {
+        if (widget)
+            widget->show();
+    };
+    switch (step) {
+    case WorkFlowSetting:
+        show(printSetting);
+        show(nextPrinterSetting);
+        if (printSetting)
+            printSetting->raise();
+        if (nextPrinterSetting)
+            nextPrinterSetting->raise();
+        if (worldView)
+            worldView->hide();
+        break;
+    case WorkFlowFile:
+        show(openFileWidget);
+        break;
+    case WorkFlowDesign:
+    case WorkFlowDesignScan:
+        if (scanToModelToolWidget) {
+            scanToModelToolWidget->setFixedHeight(455);
+            scanToModelToolWidget->show();
+        }
+        for (QPushButton *button : {deleteTrangleFaceBtn, leftToolScanDentalReapair})
+            if (button)
+                button->setVisible(step == WorkFlowDesign);
+        break;
+    case WorkFlowLayout:
+        show(layoutToolWidget);
+        break;
+    case WorkFlowSupport:
+        show(supportToolWidget);
+        break;
+    case WorkFlowSlice:
+        show(sliceToolWidget);
+        if (sliceBtn)
+            sliceBtn->setEnabled(sceneHasModel());
+        break;
+    default:
+        break;
+    }
+}
+
+void TrelMainWidget::btnSetDown(bool checked, int id)
+{
+    for (QPushButton *button : toolButtons(TrelFrameRules::buttonsSetDown(id)))
+        button->setChecked(checked);
+}
+
+void TrelMainWidget::btnsetEnabled(bool enabled)
+{
+    for (QPushButton *button : toolButtons(TrelFrameRules::buttonsSetDown(0)))
+        button->setEnabled(enabled);
+}
+
+void TrelMainWidget::changeToNextState()
+{
+    endSupportEditingOnStep();
+    const TrelFrameRules::StepMove move = TrelFrameRules::nextStep(currentWorkFlow, workFlowType);
+    // The step bar keeps its own type until the caller passes the new one on.
+    workFlowType = move.type;
+    if (!move.moved)
+        return;
+    enterStep(move.step);
+    emit sig_workFlowWidgetSet(move.step);
+    openSupportsOnStep(move.step);
+}
+
+void TrelMainWidget::changeToPreState()
+{
+    if (nextState)
+        nextState->show();
+    endSupportEditingOnStep();
+    if (nextState)
+        nextState->setEnabled(true);
+    if (currentWorkFlow > 0 && worldView)
+        worldView->show();
+    const TrelFrameRules::StepMove move =
+        TrelFrameRules::previousStep(currentWorkFlow, workFlowType);
+    if (!move.moved)
+        return;
+    enterStep(move.step);
+    emit sig_workFlowWidgetSet(move.step);
+    openSupportsOnStep(move.step);
+}
+
+void TrelMainWidget::changeToLastState()
+{
+    changeState(WorkFlowSlice);
+    hideAllWidget();
+    onChangeOperationMode(0);
+    emit toolClicked(0, false);
+    emit sig_workFlowWidgetSet(WorkFlowSlice);
+}
 
 void TrelMainWidget::onWorkFlowChangeState(int step)
 {
@@ -41,31 +222,146 @@ void TrelMainWidget::onSetWorkFlowType(int type)
         workFlowWidget->setWorkFlowType(type);
 }
 
-void TrelMainWidget::onPrintSettingState(bool) {}
+void TrelMainWidget::onPrintSettingState(bool complete)
+{
+    if (complete) {
+        if (workFlowWidget)
+            workFlowWidget->setWorkFlowTypeAllEnable(true);
+    } else {
+        if (workFlowWidget)
+            workFlowWidget->setWorkFlowTypeEnable(WorkFlowSetting);
+        changeState(WorkFlowSetting);
+        if (nextPrinterSetting)
+            nextPrinterSetting->show();
+        workFlowType = 0;
+        if (workFlowWidget) {
+            workFlowWidget->setWorkFlowType(0);
+            workFlowWidget->setWorkFlowTypeEnable(WorkFlowSetting);
+            workFlowWidget->setWorkFlowButtonState(WorkFlowSetting);
+        }
+        applySmallTray(false);
+    }
+    if (nextPrinterSetting)
+        nextPrinterSetting->setEnabled(complete);
+}
 
-void TrelMainWidget::onUpdatePrinterSettingInfo() {}
+void TrelMainWidget::onUpdatePrinterSettingInfo()
+{
+    if (!printSetting || !printerInfoWidget)
+        return;
+    const TrelPrinterProperty &printer = printSetting->m_currentPrinterProperty;
+    const QList<QString> texts{printer.printerType.type, printer.alias,
+                               printSetting->m_ModelTypeName,
+                               TrelFrameRules::thicknessText(printSetting->mCurrentProfile.slice.thickness)};
+    qDebug() << "SettingSetting" << texts;
+    printerInfoWidget->setmPrintSettingsInfo(texts);
+}
 
 void TrelMainWidget::updatePrinterInfo(QString printerType, QString serialNumber,
                                        QString manufacturer, QString profileName)
 {
+    qDebug() << "updatePrinterInfo:" << operationMode;
     if (operationMode == 5)
         emit sig_PrinterInfo(printerType, serialNumber, manufacturer, profileName);
 }
 
-void TrelMainWidget::setPrintSettingSize(int) {}
+void TrelMainWidget::setPrintSettingSize(int size)
+{
+    if (printSetting)
+        printSetting->setScreenSize(size);
+}
 
-void TrelMainWidget::showPrinterSettingNext(bool) {}
+void TrelMainWidget::showPrinterSettingNext(bool show)
+{
+    if (nextPrinterSetting)
+        nextPrinterSetting->setVisible(show);
+}
 
-void TrelMainWidget::showPrinterInfoAndworkFlowTips(bool) {}
+void TrelMainWidget::showPrinterInfoAndworkFlowTips(bool show)
+{
+    if (workFlowInfoPanel)
+        workFlowInfoPanel->setVisible(show);
+}
 
 void TrelMainWidget::updateLaguage(QString language)
 {
     emit sig_language(language);
 }
 
+void TrelMainWidget::placePanel(QWidget *panel)
+{
+    if (panel && worldView)
+        panel->move(TrelFrameRules::placedPanel(worldView->height(), panel->height()));
+}
+
 void TrelMainWidget::onChangeOperationMode(int mode)
 {
-    onlyChangeOperationMode(mode);
+    operationMode = mode;
+    auto showPlaced = [this](QWidget *panel) {
+        if (!panel)
+            return;
+        panel->setVisible(true);
+        placePanel(panel);
+        panel->raise();
+    };
+    switch (mode) {
+    case 0:
+        updateUIForDefaultMode();
+        break;
+    case 1:
+        if (quickPrintPanel) {
+            quickPrintPanel->setVisible(true);
+            quickPrintPanel->raise();
+            const int buttonY = leftToolOnePrint ? leftToolOnePrint->y() : 0;
+            const TrelFrameRules::Slide slide =
+                TrelFrameRules::quickPrintSlide(quickPrintPanel->width(), buttonY);
+            if (quickPrintAnim) {
+                quickPrintAnim->stop();
+                quickPrintAnim->setStartValue(slide.from);
+                quickPrintAnim->setEndValue(slide.to);
+                quickPrintAnim->setDuration(300);
+                quickPrintAnim->start();
+            } else {
+                quickPrintPanel->move(slide.to);
+            }
+        }
+        break;
+    case 2:
+        showPlaced(positionWin);
+        break;
+    case 3:
+        showPlaced(rotationWin);
+        break;
+    case 4:
+        showPlaced(sizeSetWin);
+        break;
+    case 5:
+        if (printSetting)
+            emit sig_PrinterInfo(printSetting->m_PrinterType, printSetting->m_PrinterSN,
+                                 printSetting->m_Manufacturer, printSetting->m_ProfileName);
+        showPlaced(supportPanel);
+        btnsetEnabled(true);
+        for (QPushButton *button : {topToolNew, topToolOpen})
+            if (button)
+                button->setEnabled(true);
+        // Back from support editing: undo and redo as the stack allows.
+        enableUndoRedoBtn();
+        emit updateWidgetsSize();
+        break;
+    case 6:
+        showPlaced(supportPanel);
+        disableUndoRedoBtn();
+        break;
+    case 20:
+        if (rightTools)
+            rightTools->on_pushButton_slice_clicked();
+        break;
+    default:
+        // Modes whose panels come later, the face pick (9), none (8) and unknown values
+        // are only stored and announced.
+        break;
+    }
+    emit operationModeChanged(mode);
 }
 
 void TrelMainWidget::onlyChangeOperationMode(int mode)
@@ -74,29 +370,195 @@ void TrelMainWidget::onlyChangeOperationMode(int mode)
     emit operationModeChanged(mode);
 }
 
-void TrelMainWidget::hideAllWidget() {}
+void TrelMainWidget::hideAllWidget()
+{
+    for (QWidget *panel : std::initializer_list<QWidget *>{quickPrintPanel, positionWin,
+                                                          rotationWin, sizeSetWin, supportPanel})
+        if (panel)
+            panel->hide();
+    emit clearPoint(false);
+}
 
-void TrelMainWidget::onToolBtnToggled(int, bool) {}
+void TrelMainWidget::onToolBtnToggled(int id, bool checked)
+{
+    int mode = 0;
+    if (checked) {
+        btnSetDown(false, id);
+        mode = id;
+    } else if ((id == 5 || id == 6) && supportPanel) {
+        supportPanel->onEndSupport();
+    }
+    onChangeOperationMode(mode);
+    emit toolClicked(id, checked);
+}
 
-void TrelMainWidget::updateUIBeforeLoading() {}
+void TrelMainWidget::updateUIBeforeLoading()
+{
+    if (topToolOpen)
+        topToolOpen->setEnabled(false);
+    disableUndoRedoBtn();
+    btnsetEnabled(false);
+    if (topToolNew)
+        topToolNew->setEnabled(false);
+    onSetWorkFlowStateDisable();
+}
 
-void TrelMainWidget::updateUIAfterLoading() {}
+void TrelMainWidget::updateUIAfterLoading()
+{
+    if (topToolOpen)
+        topToolOpen->setEnabled(true);
+    enableUndoRedoBtn();
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    const bool hasModel = sceneHasModel();
+    btnsetEnabled(hasModel);
+    if (topToolNew)
+        topToolNew->setEnabled(hasModel);
+    if (rightTools)
+        emit rightTools->slicingBtnEnabled(hasModel);
+    onSetWorkFlowStateEnable();
+}
 
-void TrelMainWidget::updateUIBeforeWriting() {}
+void TrelMainWidget::updateUIBeforeWriting()
+{
+    updateUIBeforeLoading();
+}
 
-void TrelMainWidget::updateUIAfterWriting() {}
+void TrelMainWidget::updateUIAfterWriting()
+{
+    updateUIAfterLoading();
+}
 
-void TrelMainWidget::updateRightUIBeforeOperating() {}
+void TrelMainWidget::updateRightUIBeforeOperating()
+{
+    emit endUIset(true);
+}
 
-void TrelMainWidget::updateUIBeforeExportSlice() {}
+void TrelMainWidget::updateUIBeforeExportSlice()
+{
+    emit endUIset(true);
+}
 
-void TrelMainWidget::updateRightUIAfterOperating() {}
+void TrelMainWidget::updateRightUIAfterOperating()
+{
+    if (!rightTools)
+        return;
+    switch (sliceSourceKind(sliceView)) {
+    case 0:
+        emit rightTools->slicingBtnEnabled(true);
+        emit rightTools->saveSliceBtnEnabled(true);
+        break;
+    case 1:
+        emit rightTools->slicingBtnEnabled(false);
+        emit rightTools->saveSliceBtnEnabled(true);
+        break;
+    case 2:
+        emit rightTools->slicingBtnEnabled(false);
+        emit rightTools->saveSliceBtnEnabled(false);
+        break;
+    default:
+        break;
+    }
+    emit rightTools->sendSliceBtnEnabled(true);
+    emit rightTools->returnBtnEnabled(true);
+}
 
-void TrelMainWidget::updateUIAfterSendSlice() {}
+void TrelMainWidget::updateUIAfterSendSlice()
+{
+    updateRightUIAfterOperating();
+}
 
-void TrelMainWidget::updateUI_Back() {}
+void TrelMainWidget::updateUI_Back()
+{
+    if (sliceView) {
+        sliceView->reset();
+        sliceView->hide();
+    }
+    if (worldView)
+        worldView->show();
+    if (workFlowWidget)
+        workFlowWidget->show();
+    enableUndoRedoBtn();
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    const bool hasModel = sceneHasModel();
+    auto enable = [this](const QList<QString> &names, bool on) {
+        for (QPushButton *button : toolButtons(names))
+            button->setEnabled(on);
+    };
+    const QList<QString> tools{
+        QStringLiteral("LeftToolText3d"), QStringLiteral("LeftToolDentalsort"),
+        QStringLiteral("LeftToolBool"), QStringLiteral("LeftToolSplit"),
+        QStringLiteral("LeftToolScanDentalReapair"), QStringLiteral("ToolEditor"),
+        QStringLiteral("DeleteTrangleFaceBtn"), QStringLiteral("SliceBtn")};
+    if (hasModel) {
+        enable(TrelFrameRules::leftSetButtons(), true);
+        enable({QStringLiteral("TopToolNew"), QStringLiteral("TopToolSave"),
+                QStringLiteral("TopToolSaveAs"), QStringLiteral("TopToolExportSTL")},
+               true);
+        if (quickPrintPanel)
+            quickPrintPanel->setOnePrintDone(true);
+        onePrintMode = false;
+        enable(tools, true);
+        if (supportPanel)
+            emit supportPanel->generalViewBtnEnable(true);
+    } else {
+        enable(TrelFrameRules::leftSetButtons(), false);
+        if (topToolNew)
+            topToolNew->setEnabled(true);
+        enable({QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
+                QStringLiteral("TopToolExportSTL")},
+               false);
+        if (quickPrintPanel)
+            quickPrintPanel->setOnePrintDone(false);
+        enable(tools + QList<QString>{QStringLiteral("TopToolRepair"),
+                                      QStringLiteral("LeftToolInlayGeneration")},
+               false);
+    }
+    if (developTool)
+        developTool->setEnabled(hasModel);
+    QResizeEvent relayout(size(), size());
+    resizeEvent(&relayout);
+    update();
+    repaint();
+}
 
-void TrelMainWidget::cancelAllStuff() {}
+void TrelMainWidget::cancelAllStuff()
+{
+    onePrintMode = false;
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    if (instances->hasInstance() && instances->hasSelectedInstance()) {
+        if (supportPanel)
+            emit supportPanel->generalViewBtnEnable(true);
+        if (quickPrintPanel)
+            quickPrintPanel->setOnePrintDone(true);
+        if (rightTools)
+            emit rightTools->slicingBtnEnabled(true);
+    }
+    // Only flags: every job ends on its own thread and reports as usual.
+    if (modelLayout)
+        modelLayout->cancel();
+    if (modelRepair)
+        emit modelRepair->cancelRepairTask();
+    if (meshWorker)
+        QMetaObject::invokeMethod(meshWorker, "cancel", Qt::DirectConnection);
+    if (modelLoader)
+        modelLoader->cancel();
+    if (sceneExporter)
+        sceneExporter->cancel();
+    if (modelLoader)
+        modelLoader->cancel();
+    if (createSupports)
+        createSupports->setTaskCanceled(true);
+    if (sliceWorker)
+        sliceWorker->cancel();
+    if (rightTools)
+        rightTools->cancelExport();
+    if (stlExport)
+        stlExport->cancel();
+    if (sliceView)
+        sliceView->cancel();
+}
 
 void TrelMainWidget::procOpereteModelInstances(QList<TrelModelInstance *> instances, int code)
 {
@@ -111,8 +573,10 @@ void TrelMainWidget::procOpereteModelInstances(QList<TrelModelInstance *> instan
         manager->duplicate();
         break;
     case 3: {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-        onHotKeyPressed(&press);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        onHotKeyPressed(&key);
+        if (operationMode != 6 && operationMode != 7 && operationMode != 8)
+            manager->removeSelectedInstanceEntryList();
         if (rightTools)
             emit rightTools->slicingBtnEnabled(manager->hasInstance());
         break;

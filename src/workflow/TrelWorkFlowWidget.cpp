@@ -7,20 +7,31 @@
 TrelWorkFlowWidget::TrelWorkFlowWidget(QWidget *parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Form"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto makeButton = [this, layout](const char *name) {
-        auto *button = new QPushButton(this);
+    resize(571, 96);
+    setMinimumSize(500, 90);
+    setMaximumSize(618, 107);
+    setStyleSheet(QStringLiteral("background:transparent;"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("layoutWidget"));
+    holder->setGeometry(40, 10, 491, 68);
+    auto *layout = new QHBoxLayout(holder);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    layout->setSpacing(2);
+    layout->setContentsMargins(1, 0, 0, 0);
+    auto makeButton = [holder, layout](const char *name) {
+        auto *button = new QPushButton(holder);
         button->setObjectName(QString::fromLatin1(name));
         button->setFixedSize(66, 66);
         button->setCheckable(true);
         layout->addWidget(button);
         return button;
     };
-    auto makeArrow = [this, layout](const char *name) {
-        auto *arrow = new QLabel(this);
+    auto makeArrow = [holder, layout](const char *name) {
+        auto *arrow = new QLabel(holder);
         arrow->setObjectName(QString::fromLatin1(name));
         arrow->setFixedSize(9, 16);
+        arrow->setStyleSheet(QStringLiteral("background-image:url(:/image/nextstate.png)"));
         layout->addWidget(arrow);
         return arrow;
     };
