@@ -430,8 +430,9 @@ private:
     void openSupportsOnStep(int step);
     void enterStep(int step);
     void placePanel(QWidget *panel);
-    // The quick print panel, unless the frame made it.
+    // The quick print panel and the move, turn and size panels, unless the frame made them.
     void makeQuickPrintPanel();
+    void makeViewPanels();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();

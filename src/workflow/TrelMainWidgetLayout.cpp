@@ -243,6 +243,41 @@ void TrelMainWidget::InitLeftTools()
     connect(this, &TrelMainWidget::buttonToggledDefult, this, &TrelMainWidget::onToolBtnToggled);
 }
 
+void TrelMainWidget::makeViewPanels()
+{
+    // The move, turn and size panels, unless the frame made them.
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    auto follow = [this, instances](QWidget *panel, TrelUIDelegate *delegate,
+                                    QPropertyAnimation *&animation) {
+        panel->hide();
+        animation = new QPropertyAnimation(panel, "pos", this);
+        instances->registerUIDelegate(delegate);
+        connect(panel, &QObject::destroyed, instances,
+                [instances, delegate] { instances->unregisterUIDelegate(delegate); });
+    };
+    if (!positionWin) {
+        positionWin = new TrelPositionWin(worldView);
+        positionWin->setModel(instances);
+        follow(positionWin, positionWin, positionAnim);
+    }
+    if (!rotationWin) {
+        rotationWin = new TrelRotation(worldView);
+        rotationWin->setModel(instances);
+        follow(rotationWin, rotationWin, rotationAnim);
+        connect(rotationWin, &TrelRotation::changeOperationMode, this,
+                &TrelMainWidget::onChangeOperationMode);
+        connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
+                &TrelMainWidget::onlyChangeOperationMode);
+        connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
+                &TrelRotation::onOperationModeChanged);
+    }
+    if (!sizeSetWin) {
+        sizeSetWin = new TrelSizeSetWin(worldView);
+        sizeSetWin->setModel(instances);
+        follow(sizeSetWin, sizeSetWin, sizeAnim);
+    }
+}
+
 void TrelMainWidget::makeQuickPrintPanel()
 {
     if (quickPrintPanel)
@@ -263,6 +298,7 @@ void TrelMainWidget::makeQuickPrintPanel()
 
 void TrelMainWidget::InitToolsWidgets()
 {
+    makeViewPanels();
     makeQuickPrintPanel();
     const int h = window() ? window()->height() : height();
     const int w = window() ? window()->width() : width();

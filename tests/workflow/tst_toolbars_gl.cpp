@@ -9,6 +9,9 @@
 #include "settings/TrelPrintSetting.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelDissectionSlider.h"
+#include "view/TrelPositionWin.h"
+#include "view/TrelRotation.h"
+#include "view/TrelSizeSetWin.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
@@ -92,6 +95,8 @@ private slots:
     void sliceStepOnEmptyScene();
     void incompleteProfileReturnsToSettings();
     void modesPlaceAndSlide();
+    void supportEditingEndsFirst();
+    void cancelWithoutJobs();
     void modelListCodes();
     void uiHelpers();
     void progressBarBeforeWorkers();
@@ -550,6 +555,20 @@ void tst_ToolBars::modesPlaceAndSlide()
     QVERIFY(supports->isVisible());
     QCOMPARE(supports->pos(), QPoint(80, (vh - supports->height()) / 2));
 
+    // The move, turn and size panels: shown in their modes, placed by the same rule.
+    const QList<QWidget *> viewPanels{m_widget->findChild<TrelPositionWin *>(),
+                                      m_widget->findChild<TrelRotation *>(),
+                                      m_widget->findChild<TrelSizeSetWin *>()};
+    for (int i = 0; i < viewPanels.size(); ++i) {
+        QVERIFY(viewPanels[i]);
+        m_widget->onChangeOperationMode(2 + i);
+        QVERIFY(viewPanels[i]->isVisible());
+        QCOMPARE(viewPanels[i]->pos(), QPoint(80, (vh - viewPanels[i]->height()) / 2));
+    }
+    m_widget->onChangeOperationMode(0);
+    for (QWidget *panel : viewPanels)
+        QVERIFY(panel->isHidden());
+
     TrelOneClickPrintWidget *quick = m_widget->quickPrint();
     QVERIFY(quick);
     const int y = button("LeftToolOnePrint")->y() - 10;
@@ -571,6 +590,41 @@ void tst_ToolBars::modesPlaceAndSlide()
     m_widget->onChangeOperationMode(0);
     QVERIFY(quick->isHidden());
     QVERIFY(supports->isHidden());
+}
+
+void tst_ToolBars::supportEditingEndsFirst()
+{
+    addModels(1);
+    m_widget->onSetWorkFlowType(2);
+    m_widget->changeState(6);
+    QCOMPARE(m_widget->currentOperationMode(), 5);
+    for (QPushButton *step : {button("nextState"), button("preState")}) {
+        m_widget->changeState(6);
+        m_widget->onChangeOperationMode(6);
+        QSignalSpy modes(m_widget.get(), &TrelMainWidget::operationModeChanged);
+        step->click();
+        QVERIFY(modes.size() >= 2);
+        QCOMPARE(modes.first().at(0).toInt(), 5); // the editing ended before the step
+        QCOMPARE(m_widget->currentStep(), step == button("nextState") ? 7 : 5);
+    }
+}
+
+void tst_ToolBars::cancelWithoutJobs()
+{
+    addModels(1);
+    m_widget->getModelInstanceManager()->selectAllInstances();
+    TrelOneClickPrintWidget *quick = m_widget->quickPrint();
+    quick->setOnePrintDone(false);
+    QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingBtnEnabled);
+    m_widget->cancelAllStuff();
+    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(quick->okButton()->isEnabled());
+    QCOMPARE(slicing.size(), 1);
+    QCOMPARE(slicing.at(0).at(0).toBool(), true);
+    // The progress bar's cancel button reaches the same.
+    quick->setOnePrintDone(false);
+    probar_btn->click();
+    QVERIFY(quick->okButton()->isEnabled());
 }
 
 void tst_ToolBars::modelListCodes()
