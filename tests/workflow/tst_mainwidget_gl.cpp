@@ -179,6 +179,8 @@ void tst_MainWidget::initInEmptyHome()
                              "SliceInfo"})
         QVERIFY2(QMetaType::fromName(name).isValid(), name);
 
+    // The Settings step hides the view; the File step shows it.
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
     m_widget->resize(1024, 700);
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
