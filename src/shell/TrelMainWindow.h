@@ -2,6 +2,7 @@
 
 #include "printer/TrelPrinterTypeUpdater.h"
 #include "render/TrelViewUpdaterDelegates.h"
+#include "shell/TrelAlliedstar.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -163,6 +164,8 @@ private:
     bool m_resizeForwarding = false;
     QTranslator m_translator;
     QList<QString> m_printRequestMaterials;
+    // The scanner's case record; the hand-off does not read case files yet.
+    Alliedstar m_alliedstar;
 };
 
 // The one main window, set by its constructor; dialogs take it as parent.

@@ -65,6 +65,18 @@ void TrelCreateSupports::setOffscreenSurface(QSharedPointer<QOffscreenSurface> s
     m_hasPendingSurface = true;
 }
 
+QSharedPointer<QOpenGLContext> TrelCreateSupports::heldContext() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_hasPendingContext ? m_pendingContext : m_context;
+}
+
+QSharedPointer<QOffscreenSurface> TrelCreateSupports::heldSurface() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_hasPendingSurface ? m_pendingSurface : m_surface;
+}
+
 void TrelCreateSupports::setTaskCanceled(bool canceled)
 {
     m_cancel.store(canceled);

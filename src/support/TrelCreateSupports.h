@@ -55,6 +55,10 @@ public:
     void setContext(QSharedPointer<QOpenGLContext> context);
     void setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface);
     void setTaskCanceled(bool canceled);
+    // The pair the next run makes current: one handed over since the last run, else the
+    // last run's.
+    QSharedPointer<QOpenGLContext> heldContext() const;
+    QSharedPointer<QOffscreenSurface> heldSurface() const;
     // The model was taken out of the scene: it gets no supports in a run that has not
     // handed it over yet. From any thread.
     void dropInstance(TrelModelInstance *instance);

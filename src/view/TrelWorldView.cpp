@@ -336,6 +336,11 @@ void TrelWorldView::onSetMiniTray(int minitray)
     resetDeviceType();
 }
 
+void TrelWorldView::deleteSelectModelTrangleFace()
+{
+    update();
+}
+
 void TrelWorldView::setThickness(float thickness)
 {
     _d->_thickness = thickness;

@@ -54,6 +54,12 @@ public:
     bool isDefaultModeRequested() const { return _defaultModeRequested; }
     void setLeftButtonEnabled(bool enabled) { _leftButtonEnabled = enabled; }
     bool isLeftButtonEnabled() const { return _leftButtonEnabled; }
+    // Trimming: deletes the marked triangles of the selected models; the face tools that
+    // mark them come later, so for now it only repaints.
+    void deleteSelectModelTrangleFace();
+    // Whether Delete in scan-to-model mode deletes marked triangles rather than models; set
+    // by the scan-to-model panel.
+    bool deleteEdgeTriangles() const { return _deleteEdgeTriangles; }
 
     // What lies under a widget pixel (y down), by colour-id picking; the context must be
     // current.
@@ -149,6 +155,7 @@ public slots:
     void needUpdate() { update(); }
     void setManipulator(bool shown);
     void onSetMiniTray(int minitray);
+    void onDeleteEdgeTrangleFace(bool on) { _deleteEdgeTriangles = on; }
 
 private slots:
     void onUpdateTick();

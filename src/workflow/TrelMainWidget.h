@@ -183,6 +183,8 @@ public:
     int currentStep() const { return currentWorkFlow; }
     int currentWorkFlowType() const { return workFlowType; }
     int currentOperationMode() const { return operationMode; }
+    // True from a start of support generation until its finish, cancel or failure.
+    bool isSupportGenerationRunning() const { return supportRunActive; }
     QPushButton *printerSettingNextButton() const { return nextPrinterSetting; }
     QWidget *printerStrip() const;
     // A tool, step or window button by its object name; null for an unknown name.
@@ -276,6 +278,10 @@ public slots:
     void onDeleteKeyPressed();
     void exportSTL();
     void writeSTLFileFinished();
+    // A generation that failed in the worker, and an STL target that could not be written:
+    // the tools come back and the user is told why.
+    void onSupportGenerationFailed(const QString &message);
+    void writeSTLFileFailed(const QString &message);
 
     // Files.
     void onOpenButtonClicked();
@@ -433,6 +439,12 @@ private:
     // The quick print panel and the move, turn and size panels, unless the frame made them.
     void makeQuickPrintPanel();
     void makeViewPanels();
+    // Jobs: the one progress bar, a tool button by member or object name, the quick print
+    // panel's ready state and the chain's support stage.
+    void setProgress(const QString &caption, int percent);
+    QPushButton *toolButton(QPushButton *member, const char *objectName) const;
+    void setQuickPrintDone(bool done);
+    void startQuickPrintSupports();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();
@@ -614,6 +626,7 @@ private:
     int workFlowType = 0;
     int operationMode = 0;
     bool onePrintMode = false;
+    bool supportRunActive = false;
     int afterSaveAction = 3;
     QString pendingProjectPath;
     QList<TrelModelLoader::InstanceItem> loadedInstances;

@@ -1,44 +1,475 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/TrelArrangeWorkers.h"
+#include "modelio/TrelSTLExport.h"
+#include "scene/TrelDialogs.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "settings/TrelPrintSetting.h"
+#include "slice/ui/TrelSliceView.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "support/TrelSupportParam.h"
+#include "support/ui/TrelSupportUIContainer.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelMessageBox.h"
+#include "widgets/TrelProgressBar.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelJobRules.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QDebug>
 #include <QKeyEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPushButton>
+#include <QSurfaceFormat>
 
-// Job callbacks, progress, hot keys and STL export.
+// Job callbacks, progress, the quick print chain, hot keys and STL export.
 
-void TrelMainWidget::onContextConstructed() {}
+void TrelMainWidget::setProgress(const QString &caption, int percent)
+{
+    if (m_progressBar)
+        m_progressBar->setInfo(caption, percent);
+}
 
-void TrelMainWidget::onCancelGenerateSupport() {}
+QPushButton *TrelMainWidget::toolButton(QPushButton *member, const char *objectName) const
+{
+    if (member)
+        return member;
+    return findChild<QPushButton *>(QString::fromLatin1(objectName));
+}
 
-void TrelMainWidget::onFinishGenerateSupport() {}
+void TrelMainWidget::setQuickPrintDone(bool)
+{
+    // The quick print panel is told here once it is part of the frame.
+}
 
-void TrelMainWidget::createSupportFail() {}
+// --- support generation ----------------------------------------------------------------
 
-void TrelMainWidget::startAutoArrange() {}
+void TrelMainWidget::onContextConstructed()
+{
+    if (!createSupports || !worldView)
+        return;
+    // The worker's inputs are written directly; a second start would change them mid-run.
+    if (supportRunActive) {
+        qWarning("support generation is running; a second start is refused");
+        return;
+    }
+    updateUIBeforeLoading();
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    instances->removeSupportGroupsFromSelectedInstances();
 
-void TrelMainWidget::procRedirectedProgress(int) {}
+    QSharedPointer<QOpenGLContext> context =
+        TrelCreateSupports::shareContext(worldView->context(), &workerThread);
+    QSharedPointer<QOffscreenSurface> surface =
+        TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
 
-void TrelMainWidget::procLayoutInstances() {}
+    QList<QSharedPointer<TrelModelInstance>> selected;
+    for (const auto &entry : instances->getAllInstanceEntryList())
+        if (entry && entry->selected && entry->instance)
+            selected.append(entry->instance);
+    createSupports->setInstances(selected);
+    createSupports->setContext(context);
+    createSupports->setOffscreenSurface(surface);
+    if (printSetting)
+        createSupports->setSupportModelType(printSetting->m_ModelTypeName);
 
-void TrelMainWidget::cancelProcLayout() {}
+    supportRunActive = true;
+    emit getSupportManager()->sig_startGenerateSupport();
+}
 
-void TrelMainWidget::oneClickPrintStart() {}
+void TrelMainWidget::onCancelGenerateSupport()
+{
+    supportRunActive = false;
+    updateUIAfterLoading();
+    setProgress(QString(), 100);
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    if (onePrintMode)
+        setQuickPrintDone(true);
+}
 
-void TrelMainWidget::updateUIBeforeSlicing() {}
+void TrelMainWidget::onFinishGenerateSupport()
+{
+    supportRunActive = false;
+    updateUIAfterLoading();
+    setProgress(QString(), 100);
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    if (!onePrintMode)
+        return;
 
-void TrelMainWidget::updateUIAfterSlicing(bool) {}
+    // The quick print goes on to slicing.
+    if (!printSetting) {
+        qInfo("quick print: no Settings page, so no profile to slice with");
+        updateUIAfterSlicing(false);
+        return;
+    }
+    if (supportPanel)
+        emit supportPanel->generalViewBtnEnable(false);
+    if (QPushButton *open = toolButton(topToolOpen, "TopToolOpen"))
+        open->setEnabled(false);
+    disableUndoRedoBtn();
+    btnsetEnabled(false);
+    if (QPushButton *create = toolButton(topToolNew, "TopToolNew"))
+        create->setEnabled(false);
+    if (sliceView)
+        sliceView->hide();
+    worldView->show();
+    if (workFlowWidget)
+        workFlowWidget->show();
+    const Profile profile = printSetting->mCurrentProfile;
+    emit rightTools->slicingModel(profile);
+}
 
-void TrelMainWidget::loadSliceFinished(SliceInfo) {}
+void TrelMainWidget::createSupportFail()
+{
+    supportRunActive = false;
+    // The tools come back here too: the chain may have disabled them for slicing.
+    updateUIAfterLoading();
+    enableUndoRedoBtn();
+    setProgress(QString(), 0);
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    onePrintMode = false;
+    setQuickPrintDone(true);
+}
+
+void TrelMainWidget::onSupportGenerationFailed(const QString &message)
+{
+    createSupportFail();
+    TrelMessageBox::error(nullptr, QPoint(), strError, message, strOK);
+}
+
+// --- arrangement and the quick print chain ----------------------------------------------
+
+void TrelMainWidget::startAutoArrange()
+{
+    emit autoArrange(onePrintMode ? 1 : 0);
+}
+
+void TrelMainWidget::procRedirectedProgress(int percent)
+{
+    if (percent < 0 || percent > 100)
+        return;
+    setProgress(tr("Auto Arrange"), percent);
+    if (percent != 100)
+        return;
+    setProgress(QString(), 100);
+    if (worldView)
+        worldView->update();
+    if (onePrintMode)
+        startQuickPrintSupports();
+    // Outside a quick print the dental arrangement panel is told it is done once it exists.
+}
+
+void TrelMainWidget::procLayoutInstances()
+{
+    if (modelLayout) {
+        QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures =
+            modelLayout->getInstancePostureMaps();
+        getModelInstanceManager()->updateArrange(postures);
+    }
+    procRedirectedProgress(100);
+}
+
+void TrelMainWidget::cancelProcLayout()
+{
+    setProgress(QString(), 100);
+    setQuickPrintDone(true);
+}
+
+void TrelMainWidget::startQuickPrintSupports()
+{
+    TrelSupportParam *params = TrelSupportParam::Instance();
+    params->setSupportBodyRadius(1.0f, true);
+    params->setCurrentTouchHeadRate(1.0f, true);
+    params->setSupportTouchPointRadius(0.5f, true);
+    params->setSupportHeadLength(3.0f, true);
+    params->setModelLiftHeight(5.0f);
+    params->setFootHeight(1.0f, true);
+    if (supportPanel)
+        supportPanel->onModelHeightChanged(5.0f);
+    onContextConstructed();
+}
+
+void TrelMainWidget::oneClickPrintStart()
+{
+    onePrintMode = true;
+    getModelInstanceManager()->selectAllInstances();
+    if (modelLayout) {
+        emit autoArrange(1);
+        return;
+    }
+    qInfo("quick print: no arranger installed, starting at the supports");
+    startQuickPrintSupports();
+}
+
+// --- slicing -----------------------------------------------------------------------------
+
+void TrelMainWidget::updateUIBeforeSlicing()
+{
+    if (supportPanel)
+        emit supportPanel->generalViewBtnEnable(false);
+    if (QPushButton *open = toolButton(topToolOpen, "TopToolOpen"))
+        open->setEnabled(false);
+    disableUndoRedoBtn();
+    btnsetEnabled(false);
+    if (QPushButton *create = toolButton(topToolNew, "TopToolNew"))
+        create->setEnabled(false);
+    if (sliceView)
+        sliceView->hide();
+    if (worldView)
+        worldView->show();
+    if (workFlowWidget)
+        workFlowWidget->show();
+}
+
+void TrelMainWidget::updateUIAfterSlicing(bool ok)
+{
+    // Without a preview the view stays, so that the window never goes blank.
+    if (ok && sliceView) {
+        sliceView->setSliceInstances(getModelInstanceManager()->getAllInstance());
+        sliceView->setSliceSupports(getSupportManager()->getAllSupports());
+        sliceView->show();
+        sliceView->setCurrentPrinterCombox();
+        if (worldView)
+            worldView->hide();
+        if (workFlowWidget)
+            workFlowWidget->hide();
+        if (!onePrintMode)
+            qDebug("updateUIAfterSlicing");
+    } else {
+        if (sliceView)
+            sliceView->hide();
+        if (worldView)
+            worldView->show();
+        if (workFlowWidget)
+            workFlowWidget->show();
+    }
+    if (supportPanel)
+        emit supportPanel->generalViewBtnEnable(true);
+    if (QPushButton *open = toolButton(topToolOpen, "TopToolOpen"))
+        open->setEnabled(true);
+    enableUndoRedoBtn();
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    btnsetEnabled(true);
+    if (QPushButton *create = toolButton(topToolNew, "TopToolNew"))
+        create->setEnabled(true);
+    setQuickPrintDone(true);
+    onePrintMode = false;
+}
+
+void TrelMainWidget::loadSliceFinished(SliceInfo info)
+{
+    if (rightTools)
+        rightTools->setTcodeTaskInfo(info);
+    if (!sliceView)
+        return;
+    if (worldView)
+        worldView->hide();
+    if (workFlowWidget)
+        workFlowWidget->hide();
+    sliceView->show();
+    sliceView->setCurrentPrinterCombox();
+}
 
 QQuaternion TrelMainWidget::getDentalModelRotate() const
 {
     return QQuaternion();
 }
 
-void TrelMainWidget::rotMatrixToQuternion(QQuaternion &, QMatrix4x4 &) {}
+void TrelMainWidget::rotMatrixToQuternion(QQuaternion &q, QMatrix4x4 &m)
+{
+    q = TrelJobRules::rotationToQuaternion(m);
+}
 
-void TrelMainWidget::onHotKeyPressed(QKeyEvent *) {}
+// --- keys ----------------------------------------------------------------------------------
 
-void TrelMainWidget::onDeleteKeyPressed() {}
+namespace {
 
-void TrelMainWidget::exportSTL() {}
+// A full click: the button toggles and emits its signals.
+void clickIfEnabled(QPushButton *button)
+{
+    if (button && button->isEnabled())
+        button->click();
+}
 
-void TrelMainWidget::writeSTLFileFinished() {}
+// The tool letter's toggle: the click signal first, then the new check state.
+void toggleIfEnabled(QPushButton *button)
+{
+    if (!button || !button->isEnabled())
+        return;
+    const bool checked = button->isChecked();
+    emit button->clicked(!checked);
+    button->setChecked(!checked);
+}
+
+} // namespace
+
+void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
+{
+    if (!event || !isVisible())
+        return;
+    using TrelJobRules::HotKey;
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    // The three buttons whose click is the action; before the tool bar exists, the action.
+    auto emitClicked = [this](QPushButton *member, const char *name, auto fallback) {
+        if (QPushButton *button = toolButton(member, name))
+            emit button->clicked(false);
+        else
+            fallback();
+    };
+
+    switch (TrelJobRules::hotKeyFor(event->key(), event->modifiers())) {
+    case HotKey::None:
+        break;
+    case HotKey::SelectAll:
+        instances->selectAllInstances();
+        break;
+    case HotKey::LeftView:
+        onClickedLeftView();
+        break;
+    case HotKey::RightView:
+        onClickedRightView();
+        break;
+    case HotKey::TopView:
+        onClickedTopView();
+        break;
+    case HotKey::HomeView:
+        onClickedHome();
+        break;
+    case HotKey::FrontView:
+        onClickedFrontView();
+        break;
+    case HotKey::DeselectAll:
+        instances->deselectAllInstances();
+        break;
+    case HotKey::Copy:
+        if (rightTools)
+            rightTools->procInstancesCopy();
+        break;
+    case HotKey::MirrorX:
+        if (rightTools)
+            rightTools->procInstancesMirror_x();
+        break;
+    case HotKey::MirrorY:
+        if (rightTools)
+            rightTools->procInstancesMirror_y();
+        break;
+    case HotKey::MirrorZ:
+        if (rightTools)
+            rightTools->procInstancesMirror_z();
+        break;
+    case HotKey::SaveAs:
+        emitClicked(topToolSaveAs, "TopToolSaveAs", [this] { sceneSaveAs(); });
+        break;
+    case HotKey::NewProject:
+        emitClicked(topToolNew, "TopToolNew", [this] { sceneCreate(); });
+        break;
+    case HotKey::CancelAll:
+        cancelAllStuff();
+        break;
+    case HotKey::Save:
+        sceneSave();
+        break;
+    case HotKey::Open:
+        onOpenButtonClicked();
+        break;
+    case HotKey::Redo:
+        on_redobtn_clicked();
+        break;
+    case HotKey::Undo:
+        on_undobtn_clicked();
+        break;
+    case HotKey::ExportStl:
+        emitClicked(topToolExportSTL, "TopToolExportSTL", [this] { exportSTL(); });
+        break;
+    case HotKey::MoveTool:
+        clickIfEnabled(toolButton(leftToolMove, "LeftToolMove"));
+        break;
+    case HotKey::QuickPrintTool:
+        toggleIfEnabled(toolButton(leftToolOnePrint, "LeftToolOnePrint"));
+        break;
+    case HotKey::RotateTool:
+        clickIfEnabled(toolButton(leftToolRot, "LeftToolRot"));
+        break;
+    case HotKey::SizeTool:
+        toggleIfEnabled(toolButton(leftToolSize, "LeftToolSize"));
+        break;
+    case HotKey::SupportTool:
+        toggleIfEnabled(toolButton(leftToolSupport, "LeftToolSupport"));
+        break;
+    case HotKey::Delete:
+        if (operationMode == 6 || operationMode == 7 || operationMode == 8)
+            break;
+        if (operationMode == 19) {
+            if (worldView)
+                worldView->deleteSelectModelTrangleFace();
+            break;
+        }
+        instances->removeSelectedInstanceEntryList();
+        break;
+    }
+}
+
+void TrelMainWidget::onDeleteKeyPressed()
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    switch (operationMode) {
+    case 7:
+    case 8:
+        return;
+    case 6:
+        getSupportManager()->onDeletedSelectedSupportInstance();
+        return;
+    case 13:
+        if (worldView && worldView->deleteEdgeTriangles())
+            worldView->deleteSelectModelTrangleFace();
+        else
+            instances->removeSelectedInstanceEntryList();
+        return;
+    default:
+        instances->removeSelectedInstanceEntryList();
+        if (rightTools)
+            emit rightTools->slicingBtnEnabled(instances->hasInstance());
+        return;
+    }
+}
+
+// --- STL export ----------------------------------------------------------------------------
+
+void TrelMainWidget::exportSTL()
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    if (!stlExport || !instances->hasSelectedInstance() || !instances->hasInstance())
+        return;
+    if (stlExport->isRunning())
+        return;
+    const QString chosen = TrelDialogs::getSaveFileName(nullptr, strExportSTL, QString(),
+                                                        QStringLiteral("STL Files(*.stl)"));
+    if (chosen.isEmpty())
+        return;
+    // The file dialog adds no suffix here; a file without one would not open as a model.
+    const QString target = TrelJobRules::stlTargetName(chosen);
+    updateUIBeforeLoading();
+    stlExport->setModelInstanceManager(instances);
+    stlExport->setSupportManager(getSupportManager());
+    stlExport->setFileName(target);
+    stlExport->start(QThread::InheritPriority);
+}
+
+void TrelMainWidget::writeSTLFileFinished()
+{
+    updateUIAfterWriting();
+    setProgress(QString(), 100);
+}
+
+void TrelMainWidget::writeSTLFileFailed(const QString &message)
+{
+    updateUIAfterWriting();
+    setProgress(QString(), 0);
+    TrelMessageBox::error(nullptr, QPoint(), strError, message, strOK);
+}

@@ -188,6 +188,9 @@ void TrelMainWidget::wireStlExport()
                      &TrelMainWidget::writeSTLFileFinished));
     wire(54, connect(stlExport, &TrelSTLExport::writeFileCanceled, this,
                      &TrelMainWidget::writeSTLFileFinished));
+    // Beside 53 and 54, not one of the numbered rows: a target that cannot be written
+    // would otherwise leave the tools disabled without a word.
+    connect(stlExport, &TrelSTLExport::writeFileFailed, this, &TrelMainWidget::writeSTLFileFailed);
 }
 
 void TrelMainWidget::wireSupportGeneration()
@@ -210,6 +213,12 @@ void TrelMainWidget::wireSupportGeneration()
                      &TrelSupportManager::onGenerateSupportFinish));
     wire(61, connect(createSupports, &TrelCreateSupports::sig_cancelSupportTask, supports,
                      &TrelSupportManager::onCancelSupportTask));
+    // Not numbered rows either: a run that failed in the worker drops its pending supports
+    // like a cancel, then ends the job and tells the user.
+    connect(createSupports, &TrelCreateSupports::sig_generateFailed, supports,
+            &TrelSupportManager::onGenerateSupportFailed);
+    connect(createSupports, &TrelCreateSupports::sig_generateFailed, this,
+            &TrelMainWidget::onSupportGenerationFailed);
     if (supportPanel)
         wire(62, connect(supportPanel, &TrelSupportUIContainer::sig_startGenerateSupport, rightTools,
                          [this] { emit rightTools->slicingBtnEnabled(false); }));

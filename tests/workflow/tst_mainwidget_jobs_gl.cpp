@@ -1,0 +1,664 @@
+#include "../support/SupportGenTestMeshes.h"
+#include "TrelScriptedDialogs.h"
+#include "TrelTestMain.h"
+#include "arrange/TrelArrangeWorkers.h"
+#include "modelio/TrelSTLExport.h"
+#include "modelio/TrelSTLImporter.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelEventHub.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "settings/TrelPrintSetting.h"
+#include "slice/TrelSliceWoker.h"
+#include "slice/ui/TrelSliceView.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "support/TrelSupportParam.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelProgressBar.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using EntryPtr = TrelModelInstanceManager::EntryPtr;
+
+// A box standing above the tray: its bottom needs supports.
+QSharedPointer<TrelModelInstance> raisedBox(float x)
+{
+    auto instance = SupportGenTest::instanceOf(
+        SupportGenTest::box(QVector3D(x, 0, 6), QVector3D(x + 8, 8, 14)));
+    instance->setValueUnit(QStringLiteral("millimeter"));
+    return instance;
+}
+
+QSharedPointer<TrelModelInstance> cylinder(int segments, float radius, float height)
+{
+    QList<QVector3D> v{{0, 0, 0}, {0, 0, height}};
+    QList<unsigned int> i;
+    for (int s = 0; s < segments; ++s) {
+        const double a = 2.0 * M_PI * s / segments;
+        v << QVector3D(radius * float(std::cos(a)), radius * float(std::sin(a)), 0)
+          << QVector3D(radius * float(std::cos(a)), radius * float(std::sin(a)), height);
+    }
+    for (int s = 0; s < segments; ++s) {
+        const unsigned int b0 = 2 + 2 * s, t0 = b0 + 1;
+        const unsigned int b1 = 2 + 2 * ((s + 1) % segments), t1 = b1 + 1;
+        i << 0 << b1 << b0 << 1 << t0 << t1 << b0 << b1 << t1 << b0 << t1 << t0;
+    }
+    return SupportGenTest::instanceOf(SceneTestMeshes::makeMesh(v, i));
+}
+
+int triangleCount(TrelModelInstance *instance)
+{
+    const auto mesh = instance->getChild(0).dynamicCast<TrelModelData>();
+    return mesh ? int(mesh->getIndexArray()->size() / 3) : 0;
+}
+
+int supportTriangleCount(TrelModelInstance *instance)
+{
+    int count = 0;
+    for (const TrelExportMesh &piece : TrelSupportManager::getInstance()->supportMeshesOf(instance))
+        count += int(piece.indices.size() / 3);
+    return count;
+}
+
+// Stands in for the arranger, which is not built yet: reports progress and a result that
+// moves every model, as the real one does on the main worker thread.
+class StandInArranger : public TrelModelArrangeWorker
+{
+public:
+    void setModelInstanceManager(TrelModelInstanceManager *manager) override { m_manager = manager; }
+    void cancel() override {}
+    Postures getInstancePostureMaps() const override { return m_postures; }
+    void startAutoArrange(int mode) override
+    {
+        this->mode = mode;
+        m_postures.clear();
+        float x = -30;
+        for (TrelModelInstance *instance : m_manager->getAllInstances()) {
+            m_postures.insert(instance, {QVector3D(x, 0, 0), QQuaternion()});
+            x += 30;
+        }
+        emit emitRedirectedProgress(50);
+        emit emitStartLayoutInstances();
+    }
+    void cancelAutoArrange() override {}
+    void setModelSpance(double) override {}
+
+    std::atomic<int> mode{-1};
+
+private:
+    TrelModelInstanceManager *m_manager = nullptr;
+    Postures m_postures;
+};
+
+// A tool button the tool bar would bring; the widget finds it by its object name.
+QPushButton *button(TrelMainWidget *widget, const char *name, bool checkable)
+{
+    auto *found = widget->findChild<QPushButton *>(QString::fromLatin1(name));
+    if (!found) {
+        found = new QPushButton(widget);
+        found->setObjectName(QString::fromLatin1(name));
+    }
+    found->setCheckable(checkable);
+    found->setEnabled(true);
+    return found;
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    TrelEventHub::getInstance()->dispatchKeyEvent(&event);
+}
+
+} // namespace
+
+// The central widget's job callbacks, keys and STL export with its own init: the real 3D
+// view, generation worker, support manager and slicing worker on their threads.
+class tst_MainWidgetJobs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void contextAndSurfaceGoToTheWorker();
+    void secondRunReplacesThePair();
+    void emptySelectionStartsAndSecondStartIsRefused();
+    void indicationFollowsTheSettingsPage();
+    void generationCallbacks_data();
+    void generationCallbacks();
+    void workerFailureEndsTheJob();
+    void arrangeProgress_data();
+    void arrangeProgress();
+    void sliceResultSwitchesTheViews();
+    void quickPrintRunsTheChain();
+    void quickPrintWithoutArrangerStartsAtSupports();
+    void hotKeys();
+    void deleteKeyAndDeleteAction_data();
+    void deleteKeyAndDeleteAction();
+    void stlExportWritesSelectionAndSupports();
+    void stlExportRefusalsAndFailures();
+
+private:
+    void makeWidget();
+    EntryPtr add(const QSharedPointer<TrelModelInstance> &instance);
+    bool generate();
+
+    std::unique_ptr<TrelMainWidget> m_widget;
+    QTemporaryDir m_dir;
+};
+
+void tst_MainWidgetJobs::initTestCase()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSamples(4);
+    QSurfaceFormat::setDefaultFormat(format);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    QVERIFY(m_dir.isValid());
+}
+
+void tst_MainWidgetJobs::makeWidget()
+{
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QTRY_VERIFY(m_widget->view()->context() && m_widget->view()->context()->isValid());
+}
+
+void tst_MainWidgetJobs::cleanup()
+{
+    TrelArrangeFactory::setWorkerMaker({});
+    TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+    TrelSupportManager::getInstance()->releaseSupports();
+    m_widget.reset();
+}
+
+EntryPtr tst_MainWidgetJobs::add(const QSharedPointer<TrelModelInstance> &instance)
+{
+    auto entry = EntryPtr::create();
+    entry->instance = instance;
+    m_widget->getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+    return entry;
+}
+
+// One run through the wiring; true when it finished.
+bool tst_MainWidgetJobs::generate()
+{
+    QSignalSpy finished(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
+    m_widget->onContextConstructed();
+    return finished.wait(60000) && !m_widget->isSupportGenerationRunning();
+}
+
+void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const EntryPtr box = add(raisedBox(0));
+    const EntryPtr other = add(raisedBox(30));
+    manager->selectInstances({box->instance.data()});
+
+    TrelCreateSupports *worker = m_widget->supportWorker();
+    QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
+    QSignalSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
+    m_widget->onContextConstructed();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(m_widget->isSupportGenerationRunning());
+    {
+        const QSharedPointer<QOpenGLContext> context = worker->heldContext();
+        const QSharedPointer<QOffscreenSurface> surface = worker->heldSurface();
+        QVERIFY(context);
+        QCOMPARE(context->shareContext(), m_widget->view()->context());
+        QCOMPARE(context->thread(), m_widget->mainWorkerThread());
+        QVERIFY(surface && surface->isValid());
+        QCOMPARE(surface->thread(), QThread::currentThread());
+        QCOMPARE(surface->requestedFormat().depthBufferSize(), 24);
+        QCOMPARE(surface->requestedFormat().stencilBufferSize(), 8);
+        QCOMPARE(surface->requestedFormat().samples(), 4);
+    }
+    QVERIFY(finished.wait(60000));
+    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(box->instance.data()));
+    QVERIFY(!TrelSupportManager::getInstance()->checkInstanceSupports(other->instance.data()));
+    QVERIFY(m_widget->view()->isLeftButtonEnabled());
+    auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
+    QVERIFY(bar && !bar->isVisible());
+}
+
+void tst_MainWidgetJobs::secondRunReplacesThePair()
+{
+    makeWidget();
+    const EntryPtr box = add(raisedBox(0));
+    QVERIFY(generate());
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    const QSharedPointer<TrelSupportList> firstPieces = supports->getSupportsByInstance(box->instance.data());
+    QVERIFY(!firstPieces->isEmpty());
+
+    QPointer<QOpenGLContext> first = m_widget->supportWorker()->heldContext().data();
+    QVERIFY(first);
+    std::atomic<QThread *> diedIn{nullptr};
+    connect(first.data(), &QObject::destroyed, first.data(),
+            [&diedIn] { diedIn = QThread::currentThread(); }, Qt::DirectConnection);
+
+    QVERIFY(generate());
+    QVERIFY(m_widget->supportWorker()->heldContext().data() != first.data());
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(diedIn.load(), m_widget->mainWorkerThread());
+    // The old supports went before the run: the model has one new set, not two.
+    const QSharedPointer<TrelSupportList> secondPieces = supports->getSupportsByInstance(box->instance.data());
+    QVERIFY(!secondPieces->isEmpty());
+    QVERIFY(secondPieces != firstPieces);
+    QCOMPARE(secondPieces->size(), firstPieces->size());
+    QCOMPARE(supports->getAllSupportGroups().size(), 1);
+}
+
+void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
+{
+    makeWidget();
+    add(raisedBox(0));
+    m_widget->getModelInstanceManager()->deselectAllInstances();
+    QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
+    QSignalSpy finished(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
+    QTest::ignoreMessage(QtWarningMsg, "support generation is running; a second start is refused");
+    m_widget->onContextConstructed();
+    m_widget->onContextConstructed();
+    QCOMPARE(started.size(), 1);
+    QVERIFY(finished.wait(20000));
+    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(TrelSupportManager::getInstance()->getAllSupportGroups().isEmpty());
+}
+
+void tst_MainWidgetJobs::indicationFollowsTheSettingsPage()
+{
+    makeWidget();
+    TrelPrintSetting *page = m_widget->settingsPage();
+    if (!page)
+        QSKIP("the Settings page is not part of the central widget yet");
+    add(raisedBox(0));
+    m_widget->getModelInstanceManager()->deselectAllInstances();
+    for (const QString &indication : {QStringLiteral("Model"), QStringLiteral("Permanent C&B")}) {
+        page->m_ModelTypeName = indication;
+        QVERIFY(generate());
+        QCOMPARE(m_widget->supportWorker()->supportModelType(), indication);
+    }
+}
+
+void tst_MainWidgetJobs::generationCallbacks_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("finished outside a quick print") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void tst_MainWidgetJobs::generationCallbacks()
+{
+    QFETCH(bool, finished);
+    makeWidget();
+    QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
+    auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
+    bar->setInfo(QStringLiteral("Generating Supports"), 40);
+    m_widget->view()->setLeftButtonEnabled(false);
+    if (finished)
+        m_widget->onFinishGenerateSupport();
+    else
+        m_widget->onCancelGenerateSupport();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(bar->value(), 100);
+    QVERIFY(bar->caption().isEmpty());
+    QVERIFY(m_widget->view()->isLeftButtonEnabled());
+    QVERIFY(!m_widget->isOnePrintMode());
+    QCOMPARE(slicing.size(), 0);
+}
+
+void tst_MainWidgetJobs::workerFailureEndsTheJob()
+{
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    add(raisedBox(0));
+    m_widget->getModelInstanceManager()->deselectAllInstances();
+    // A run that the worker reports as failed, from its own thread.
+    TrelCreateSupports *worker = m_widget->supportWorker();
+    QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
+    m_widget->onContextConstructed();
+    QVERIFY(m_widget->isSupportGenerationRunning());
+    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(20000));
+    m_widget->view()->setLeftButtonEnabled(false);
+    QMetaObject::invokeMethod(worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("no room")); },
+                              Qt::QueuedConnection);
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Error);
+    QCOMPARE(dialogs.messages.first().text, QStringLiteral("no room"));
+    QVERIFY(!m_widget->isSupportGenerationRunning());
+    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(m_widget->view()->isLeftButtonEnabled());
+    QVERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
+    // A new start is taken again.
+    m_widget->onContextConstructed();
+    QCOMPARE(started.size(), 2);
+    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(20000));
+}
+
+void tst_MainWidgetJobs::arrangeProgress_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("0 hides") << 0 << false << 0 << "Auto Arrange";
+    QTest::newRow("50 shows") << 50 << true << 50 << "Auto Arrange";
+    QTest::newRow("100 hides and clears") << 100 << false << 100 << "";
+    QTest::newRow("above 100 keeps the bar") << 150 << true << 30 << "Arranging";
+    QTest::newRow("below 0 keeps the bar") << -1 << true << 30 << "Arranging";
+}
+
+void tst_MainWidgetJobs::arrangeProgress()
+{
+    QFETCH(int, percent);
+    makeWidget();
+    auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
+    bar->setInfo(QStringLiteral("Arranging"), 30);
+    m_widget->procRedirectedProgress(percent);
+    QTEST(bar->isVisible(), "shown");
+    QTEST(bar->value(), "value");
+    QTEST(bar->caption(), "caption");
+}
+
+void tst_MainWidgetJobs::sliceResultSwitchesTheViews()
+{
+    makeWidget();
+    TrelSliceView *preview = m_widget->slicePreview();
+    if (!preview)
+        QSKIP("the slice preview is not part of the central widget yet");
+    add(raisedBox(0));
+    add(raisedBox(30));
+    m_widget->updateUIAfterSlicing(true);
+    QVERIFY(preview->isVisible());
+    QVERIFY(!m_widget->view()->isVisible());
+    QVERIFY(!m_widget->stepBar()->isVisible());
+    m_widget->updateUIAfterSlicing(false);
+    QVERIFY(!preview->isVisible());
+    QVERIFY(m_widget->view()->isVisible());
+    QVERIFY(m_widget->stepBar()->isVisible());
+
+    SliceInfo info;
+    info.layerCount = 12;
+    m_widget->loadSliceFinished(info);
+    QVERIFY(preview->isVisible());
+    QVERIFY(!m_widget->view()->isVisible());
+}
+
+void tst_MainWidgetJobs::quickPrintRunsTheChain()
+{
+    QPointer<StandInArranger> arranger;
+    TrelArrangeFactory::setWorkerMaker([&arranger] {
+        auto *worker = new StandInArranger;
+        arranger = worker;
+        return worker;
+    });
+    makeWidget();
+    QList<EntryPtr> entries{add(raisedBox(0)), add(raisedBox(30)), add(raisedBox(60))};
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    manager->deselectAllInstances();
+    TrelSupportParam *params = TrelSupportParam::Instance();
+    params->setSupportBodyRadius(0.8f, false);
+    params->setSupportHeadLength(1.8f, false);
+    params->setModelLiftHeight(4.0f);
+
+    QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
+    QSignalSpy sliced(m_widget->slicer(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy sliceFailed(m_widget->slicer(), &TrelSliceWoker::sliceWorkFailed);
+    m_widget->oneClickPrintStart();
+    QVERIFY(m_widget->isOnePrintMode());
+    QCOMPARE(manager->getSelectedInstance().size(), 3);
+    QTRY_COMPARE(arranger->mode.load(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning() && slicing.size()
+                                 + (m_widget->isOnePrintMode() ? 0 : 1) > 0,
+                             90000);
+
+    QCOMPARE(params->supportBodyRadius(), 1.0f);
+    QCOMPARE(params->currentTouchHeadRate(), 1.0f);
+    QCOMPARE(params->supportTouchPointRadius(), 0.5f);
+    QCOMPARE(params->supportHeadLength(), 3.0f);
+    QCOMPARE(params->modelLiftHeight(), 5.0f);
+    QCOMPARE(params->footHeight(), 1.0f);
+    for (const EntryPtr &entry : entries)
+        QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(entry->instance.data()));
+    QCOMPARE(entries.at(0)->instance->getPosition().x(), -30.0f);
+    QCOMPARE(entries.at(2)->instance->getPosition().x(), 30.0f);
+
+    if (!m_widget->settingsPage()) {
+        // Without the page there is no profile: the chain ends at the view.
+        QVERIFY(!m_widget->isOnePrintMode());
+        QCOMPARE(slicing.size(), 0);
+        return;
+    }
+    QCOMPARE(slicing.size(), 1);
+    QVERIFY(sliced.wait(120000) || !sliceFailed.isEmpty());
+    QVERIFY(sliceFailed.isEmpty());
+    // The panel reports the slice; the chain ends there.
+    emit m_widget->rightPanel()->updateUI_afterSlicing(true);
+    QVERIFY(!m_widget->isOnePrintMode());
+    if (m_widget->slicePreview())
+        QVERIFY(m_widget->slicePreview()->isVisible());
+}
+
+void tst_MainWidgetJobs::quickPrintWithoutArrangerStartsAtSupports()
+{
+    makeWidget();
+    const EntryPtr entry = add(raisedBox(0));
+    m_widget->getModelInstanceManager()->deselectAllInstances();
+    QSignalSpy finished(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
+    QTest::ignoreMessage(QtInfoMsg, "quick print: no arranger installed, starting at the supports");
+    m_widget->oneClickPrintStart();
+    QVERIFY(m_widget->isSupportGenerationRunning());
+    QVERIFY(finished.wait(60000));
+    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(entry->instance.data()));
+}
+
+void tst_MainWidgetJobs::hotKeys()
+{
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    add(raisedBox(0));
+    add(raisedBox(30));
+    manager->deselectAllInstances();
+
+    pressKey(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(manager->getSelectedInstance().size(), 0);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(manager->getSelectedInstance().size(), 2);
+    pressKey(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(manager->getSelectedInstance().size(), 2);
+    pressKey(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(manager->getSelectedInstance().size(), 0);
+
+    // Ctrl+E reaches the export, which asks for a file; E and Shift+E do not.
+    manager->selectAllInstances();
+    pressKey(Qt::Key_E, Qt::NoModifier);
+    pressKey(Qt::Key_E, Qt::ShiftModifier);
+    QCOMPARE(dialogs.fileDialogCount, 0);
+    pressKey(Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(dialogs.fileDialogCount, 1);
+
+    // M in any form clicks the move tool, while it is enabled.
+    QPushButton *move = button(m_widget.get(), "LeftToolMove", true);
+    move->setChecked(false);
+    QSignalSpy moveClicks(move, &QPushButton::clicked);
+    pressKey(Qt::Key_M, Qt::NoModifier);
+    pressKey(Qt::Key_M, Qt::ShiftModifier);
+    pressKey(Qt::Key_M, Qt::ControlModifier);
+    QCOMPARE(moveClicks.size(), 3);
+    move->setEnabled(false);
+    pressKey(Qt::Key_M, Qt::NoModifier);
+    QCOMPARE(moveClicks.size(), 3);
+
+    // Shift+O toggles quick print: the click first with the new state, then the check.
+    QPushButton *quick = button(m_widget.get(), "LeftToolOnePrint", true);
+    quick->setChecked(false);
+    QSignalSpy quickClicks(quick, &QPushButton::clicked);
+    pressKey(Qt::Key_O, Qt::ShiftModifier);
+    QCOMPARE(quickClicks.size(), 1);
+    QCOMPARE(quickClicks.at(0).at(0).toBool(), true);
+    QVERIFY(quick->isChecked());
+    pressKey(Qt::Key_O, Qt::ShiftModifier);
+    QCOMPARE(quickClicks.at(1).at(0).toBool(), false);
+    QVERIFY(!quick->isChecked());
+
+    // Nothing while the widget is hidden.
+    m_widget->hide();
+    pressKey(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    pressKey(Qt::Key_O, Qt::ShiftModifier);
+    QCOMPARE(manager->getSelectedInstance().size(), 2);
+    QCOMPARE(quickClicks.size(), 2);
+}
+
+void tst_MainWidgetJobs::deleteKeyAndDeleteAction_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("edgeDeletion");
+    QTest::addColumn<bool>("keyRemoves");
+    QTest::addColumn<bool>("actionRemoves");
+    QTest::newRow("support editing: the action deletes supports") << 6 << false << false << false;
+    QTest::newRow("text labels") << 7 << false << false << false;
+    QTest::newRow("trimming: the key deletes triangles") << 19 << false << false << true;
+    QTest::newRow("scan to model, edge deletion on") << 13 << true << true << false;
+    QTest::newRow("scan to model, edge deletion off") << 13 << false << true << true;
+    QTest::newRow("default mode") << 0 << false << true << true;
+}
+
+void tst_MainWidgetJobs::deleteKeyAndDeleteAction()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, edgeDeletion);
+    QFETCH(bool, keyRemoves);
+    QFETCH(bool, actionRemoves);
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    m_widget->view()->onDeleteEdgeTrangleFace(edgeDeletion);
+    m_widget->onlyChangeOperationMode(mode);
+
+    add(raisedBox(0));
+    pressKey(Qt::Key_Delete, Qt::NoModifier);
+    QCOMPARE(manager->hasInstance(), !keyRemoves);
+
+    manager->removeAllInstanceEntryList();
+    add(raisedBox(0));
+    QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingBtnEnabled);
+    m_widget->onDeleteKeyPressed();
+    QCOMPARE(manager->hasInstance(), !actionRemoves);
+    if (actionRemoves && mode == 0) {
+        // The last model gone: Slice is disabled.
+        QVERIFY(!slicing.isEmpty());
+        QCOMPARE(slicing.last().at(0).toBool(), false);
+    }
+}
+
+void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
+{
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const EntryPtr supported = add(raisedBox(0));
+    QVERIFY(generate());
+    const EntryPtr plain = add(cylinder(24, 4.0f, 6.0f));
+    const EntryPtr unselected = add(raisedBox(60));
+    manager->selectInstances({supported->instance.data(), plain->instance.data()});
+    const int supportTriangles = supportTriangleCount(supported->instance.data());
+    QVERIFY(supportTriangles > 0);
+
+    const QString chosen = m_dir.filePath(QStringLiteral("two-models"));
+    dialogs.saveFileNames.enqueue(chosen);
+    QSignalSpy written(m_widget->stlWriter(), &TrelSTLExport::writeFileFinished);
+    m_widget->exportSTL();
+    QCOMPARE(dialogs.fileDialogCount, 1);
+    QVERIFY(written.wait(20000));
+    QVERIFY(!QFile::exists(chosen));
+    const QString target = chosen + QStringLiteral(".stl");
+    QVERIFY(QFile::exists(target));
+
+    TrelSTLImporter reader;
+    const TrelMeshReadResult read = reader.read(target);
+    QVERIFY2(read.isLoaded(), qPrintable(read.message));
+    const int expected = triangleCount(supported->instance.data()) + supportTriangles
+                         + triangleCount(plain->instance.data());
+    QCOMPARE(int(read.mesh.triangleCount()), expected);
+    QVERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
+    QVERIFY(dialogs.messages.isEmpty());
+    Q_UNUSED(unselected);
+}
+
+void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+
+    // No model, then models but none selected: no dialog.
+    m_widget->exportSTL();
+    add(raisedBox(0));
+    manager->deselectAllInstances();
+    m_widget->exportSTL();
+    QCOMPARE(dialogs.fileDialogCount, 0);
+
+    // A cancelled dialog writes nothing.
+    manager->selectAllInstances();
+    m_widget->exportSTL();
+    QCOMPARE(dialogs.fileDialogCount, 1);
+    QVERIFY(!m_widget->stlWriter()->isRunning());
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+
+    // A target that cannot be written: the writer's message, the tools back.
+    const QString unwritable = dir.filePath(QStringLiteral("missing/folder/out.stl"));
+    dialogs.saveFileNames.enqueue(unwritable);
+    QSignalSpy failed(m_widget->stlWriter(), &TrelSTLExport::writeFileFailed);
+    m_widget->exportSTL();
+    QVERIFY(failed.wait(20000));
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Error);
+    QCOMPARE(dialogs.messages.first().text, failed.first().first().toString());
+    QVERIFY(!dialogs.messages.first().text.isEmpty());
+    QVERIFY(!QFile::exists(unwritable));
+    QVERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
+
+    // A cancelled export leaves no file behind.
+    manager->removeAllInstanceEntryList();
+    add(cylinder(100000, 20.0f, 20.0f));
+    const QString target = dir.filePath(QStringLiteral("cancelled.stl"));
+    dialogs.saveFileNames.enqueue(target);
+    QSignalSpy canceled(m_widget->stlWriter(), &TrelSTLExport::writeFileCanceled);
+    m_widget->exportSTL();
+    m_widget->stlWriter()->cancel();
+    QVERIFY(canceled.wait(20000));
+    QTRY_VERIFY(!m_widget->stlWriter()->isRunning());
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(dialogs.messages.size(), 1);
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_MainWidgetJobs)
+#include "tst_mainwidget_jobs_gl.moc"
