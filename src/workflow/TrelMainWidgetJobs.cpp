@@ -86,8 +86,12 @@ void TrelMainWidget::onCancelGenerateSupport()
     setProgress(QString(), 100);
     if (worldView)
         worldView->setLeftButtonEnabled(true);
-    if (onePrintMode)
+    // A cancelled stage ends the chain, whoever cancelled it; otherwise a later Generate
+    // would go on to slicing.
+    if (onePrintMode) {
+        onePrintMode = false;
         setQuickPrintDone(true);
+    }
 }
 
 void TrelMainWidget::onFinishGenerateSupport()
@@ -177,6 +181,8 @@ void TrelMainWidget::procLayoutInstances()
 void TrelMainWidget::cancelProcLayout()
 {
     setProgress(QString(), 100);
+    // The arranger may give up on its own: the chain ends here too.
+    onePrintMode = false;
     setQuickPrintDone(true);
 }
 

@@ -91,6 +91,11 @@ public:
     void startAutoArrange(int mode) override
     {
         this->mode = mode;
+        if (giveUp) {
+            emit emitRedirectedProgress(20);
+            emit cancelTask();
+            return;
+        }
         m_postures.clear();
         float x = -30;
         for (TrelModelInstance *instance : m_manager->getAllInstances()) {
@@ -104,6 +109,7 @@ public:
     void setModelSpance(double) override {}
 
     std::atomic<int> mode{-1};
+    std::atomic<bool> giveUp{false};
 
 private:
     TrelModelInstanceManager *m_manager = nullptr;
@@ -151,6 +157,8 @@ private slots:
     void sliceResultSwitchesTheViews();
     void quickPrintRunsTheChain();
     void quickPrintWithoutArrangerStartsAtSupports();
+    void quickPrintEndsAtAFailedStage_data();
+    void quickPrintEndsAtAFailedStage();
     void hotKeys();
     void deleteKeyAndDeleteAction_data();
     void deleteKeyAndDeleteAction();
@@ -476,6 +484,67 @@ void tst_MainWidgetJobs::quickPrintWithoutArrangerStartsAtSupports()
     QVERIFY(finished.wait(60000));
     QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
     QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(entry->instance.data()));
+}
+
+void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("the arranger gives up") << "arrange";
+    QTest::newRow("the generation fails") << "supports";
+    QTest::newRow("the slicing fails") << "slice";
+}
+
+void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
+{
+    QFETCH(QString, stage);
+    TrelScriptedDialogs dialogs;
+    // The supports row runs without an arranger, so that the chain starts at its supports.
+    if (stage != QLatin1String("supports"))
+        TrelArrangeFactory::setWorkerMaker([stage] {
+            auto *worker = new StandInArranger;
+            worker->giveUp = stage == QLatin1String("arrange");
+            return worker;
+        });
+    makeWidget();
+    add(raisedBox(0));
+    TrelCreateSupports *worker = m_widget->supportWorker();
+    QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
+    QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
+    if (stage == QLatin1String("supports")) {
+        // The worker reports a failure before the run's own end reaches this thread.
+        QMetaObject::invokeMethod(worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
+                                  Qt::QueuedConnection);
+    }
+    m_widget->oneClickPrintStart();
+    QVERIFY(m_widget->isOnePrintMode());
+    if (stage == QLatin1String("arrange")) {
+        QTRY_VERIFY(!m_widget->isOnePrintMode());
+        QVERIFY(!m_widget->isSupportGenerationRunning());
+        QVERIFY(generated.isEmpty());
+    } else if (stage == QLatin1String("supports")) {
+        QTRY_COMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().text, QStringLiteral("failed"));
+        QVERIFY(!m_widget->isOnePrintMode());
+        QVERIFY(generated.wait(60000));
+        QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+        QCOMPARE(slicing.size(), 0);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning() && !generated.isEmpty(),
+                                 60000);
+        emit m_widget->rightPanel()->updateUI_afterSlicing(false);
+        QVERIFY(m_widget->view()->isVisible());
+        QVERIFY(m_widget->stepBar()->isVisible());
+    }
+    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(m_widget->view()->isLeftButtonEnabled());
+    QVERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
+    // A Generate afterwards does not go on to slicing.
+    slicing.clear();
+    generated.clear();
+    m_widget->onContextConstructed();
+    QVERIFY(generated.wait(60000));
+    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QCOMPARE(slicing.size(), 0);
 }
 
 void tst_MainWidgetJobs::hotKeys()
