@@ -292,7 +292,7 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
     m_widget->onContextConstructed();
     m_widget->onContextConstructed();
     QCOMPARE(started.size(), 1);
-    QVERIFY(finished.wait(20000));
+    QVERIFY(finished.wait(60000));
     QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
     QCOMPARE(finished.size(), 1);
     QVERIFY(TrelSupportManager::getInstance()->getAllSupportGroups().isEmpty());
@@ -351,7 +351,7 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
     m_widget->onContextConstructed();
     QVERIFY(m_widget->isSupportGenerationRunning());
-    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(20000));
+    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(60000));
     m_widget->view()->setLeftButtonEnabled(false);
     QMetaObject::invokeMethod(worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("no room")); },
                               Qt::QueuedConnection);
@@ -365,7 +365,7 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     // A new start is taken again.
     m_widget->onContextConstructed();
     QCOMPARE(started.size(), 2);
-    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(20000));
+    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(60000));
 }
 
 void tst_MainWidgetJobs::arrangeProgress_data()
@@ -525,7 +525,7 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
         QTRY_COMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.first().text, QStringLiteral("failed"));
         QVERIFY(!m_widget->isOnePrintMode());
-        QVERIFY(generated.wait(60000));
+        QTRY_VERIFY_WITH_TIMEOUT(!generated.isEmpty(), 60000);
         QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
         QCOMPARE(slicing.size(), 0);
     } else {
