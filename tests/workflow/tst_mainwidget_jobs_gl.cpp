@@ -537,7 +537,7 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
     }
     QVERIFY(!m_widget->isOnePrintMode());
     QVERIFY(m_widget->view()->isLeftButtonEnabled());
-    QVERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
+    QTRY_VERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
     // A Generate afterwards does not go on to slicing.
     slicing.clear();
     generated.clear();
