@@ -165,6 +165,8 @@ function(trel_add_bench)
     endif()
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     trel_apply_defaults(${ARG_NAME})
+    # The benches' shared helpers (BenchMemory.h and the like) sit in bench/.
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/bench)
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPENDS})
     if(NOT ARG_NOBENCHLIB)
         target_link_libraries(${ARG_NAME} PRIVATE benchmark::benchmark)

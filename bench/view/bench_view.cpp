@@ -1,5 +1,7 @@
-// paintGL (through a framebuffer grab, which adds one read-back) of a 2.3-million-triangle scene against a plain draw of the same arrays with the
-// light program in the same run. Run under a real display (xvfb-run for llvmpipe).
+// paintGL (through a framebuffer grab, which adds one read-back) of a 2.3-million-triangle scene
+// against a plain draw of the same arrays with the light program in the same run. Run under a real
+// display (xvfb-run for llvmpipe).
+#include "BenchSheet.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -17,32 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-// A height-field sheet of n x n quads: 2 n^2 triangles.
-QSharedPointer<TrelModelData> sheet(int n, float size)
-{
-    auto mesh = QSharedPointer<TrelModelData>::create();
-    auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    vertices->reserve((n + 1) * (n + 1));
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            vertices->append(QVector3D(size * i / n - size / 2, size * j / n - size / 2,
-                                       1.0f + 0.5f * float((i + j) % 2)));
-    mesh->setVertexArray(vertices);
-    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
-    QList<unsigned> &index = *mesh->getIndexArray();
-    index.reserve(6 * n * n);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const unsigned a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-            index << a << b << d << a << d << c;
-        }
-    const qsizetype corners = index.size();
-    mesh->setNormalArray(QSharedPointer<QList<QVector3D>>::create(corners, QVector3D(0, 0, 1)));
-    mesh->setColorArray(QSharedPointer<QList<QVector4D>>::create(corners, QVector4D(1, 1, 1, 1)));
-    mesh->genBoundBox();
-    return mesh;
-}
 
 double msPerFrame(const std::function<void()> &frame, int frames)
 {
@@ -70,7 +46,7 @@ int main(int argc, char **argv)
         app.processEvents();
 
     const int n = 1073; // 2 n^2 = 2.30 million triangles
-    auto mesh = sheet(n, 100.0f);
+    auto mesh = benchSheet(n, 100.0f);
     auto instance = QSharedPointer<TrelModelInstance>::create();
     instance->addChild(mesh);
     TrelModelInstanceManager::getInstance()->addInstanceEntry(instance);
@@ -84,8 +60,10 @@ int main(int argc, char **argv)
     // light program with fixed uniforms, one glDrawArrays.
     view.makeCurrent();
     QOpenGLShaderProgram program;
-    program.addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shader/vshaderLight.glsl"));
-    program.addShaderFromSourceFile(QOpenGLShader::Fragment, QStringLiteral(":/shader/fshaderLight.glsl"));
+    program.addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                    QStringLiteral(":/shader/vshaderLight.glsl"));
+    program.addShaderFromSourceFile(QOpenGLShader::Fragment,
+                                    QStringLiteral(":/shader/fshaderLight.glsl"));
     if (!program.link()) {
         std::fprintf(stderr, "light program: %s\n", qPrintable(program.log()));
         return 1;
@@ -95,8 +73,12 @@ int main(int argc, char **argv)
     for (unsigned index : *mesh->getIndexArray())
         positions.append(mesh->getVertexArray()->at(index));
     QOpenGLBuffer vbo, nbo;
-    vbo.create(); vbo.bind(); vbo.allocate(positions.constData(), int(positions.size() * 12));
-    nbo.create(); nbo.bind(); nbo.allocate(mesh->getNormalArray()->constData(), int(positions.size() * 12));
+    vbo.create();
+    vbo.bind();
+    vbo.allocate(positions.constData(), int(positions.size() * 12));
+    nbo.create();
+    nbo.bind();
+    nbo.allocate(mesh->getNormalArray()->constData(), int(positions.size() * 12));
     QMatrix4x4 projection;
     projection.ortho(-200, 200, -100, 300, -1000, 1000);
     const auto plain = [&] {

@@ -2,6 +2,7 @@
 // rubber-band step over the whole view, on a 2.3-million-triangle scene, each against one
 // frame (paintGL through a framebuffer grab) in the same run. Run under a real display
 // (xvfb-run for llvmpipe). Arguments: [steps] [width] [height].
+#include "BenchSheet.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -18,27 +19,11 @@
 
 namespace {
 
-// A height-field sheet of n x n quads with per-triangle pick colours: 2 n^2 triangles.
+// The bench sheet with a pick colour per triangle.
 QSharedPointer<TrelModelData> sheet(int n, float size)
 {
-    auto mesh = QSharedPointer<TrelModelData>::create();
-    auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    vertices->reserve((n + 1) * (n + 1));
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            vertices->append(QVector3D(size * i / n - size / 2, size * j / n - size / 2,
-                                       1.0f + 0.5f * float((i + j) % 2)));
-    mesh->setVertexArray(vertices);
-    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
-    QList<unsigned> &index = *mesh->getIndexArray();
-    index.reserve(6 * n * n);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const unsigned a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
-            index << a << b << d << a << d << c;
-        }
-    const qsizetype corners = index.size();
-    mesh->setNormalArray(QSharedPointer<QList<QVector3D>>::create(corners, QVector3D(0, 0, 1)));
+    QSharedPointer<TrelModelData> mesh = benchSheet(n, size);
+    const qsizetype corners = mesh->getIndexArray()->size();
     auto colours = QSharedPointer<QList<QVector4D>>::create();
     colours->reserve(corners);
     for (qsizetype k = 0; k < corners; ++k) {
@@ -47,7 +32,6 @@ QSharedPointer<TrelModelData> sheet(int n, float size)
                                   float((t >> 16) & 0xFF) / 255.0f, 1.0f));
     }
     mesh->setColorArray(colours);
-    mesh->genBoundBox();
     return mesh;
 }
 
@@ -61,9 +45,11 @@ double msPerStep(const std::function<void(int)> &step, int steps)
     return double(timer.nsecsElapsed()) / 1e6 / steps;
 }
 
-void send(QWidget &w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+void send(QWidget &w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(pos), w.mapToGlobal(QPointF(pos)), button, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), w.mapToGlobal(QPointF(pos)), button, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(&w, &event);
 }
 
@@ -97,16 +83,20 @@ int main(int argc, char **argv)
     const double frame = msPerStep([&](int) { view.grabFramebuffer(); }, steps);
     const QPoint centre(width / 2, height / 2);
     const double hover = msPerStep(
-        [&](int k) { send(view, QEvent::MouseMove, centre + QPoint(k % 7, k % 5), Qt::NoButton, Qt::NoButton); },
+        [&](int k) {
+            send(view, QEvent::MouseMove, centre + QPoint(k % 7, k % 5), Qt::NoButton,
+                 Qt::NoButton);
+        },
         steps);
     send(view, QEvent::MouseButtonPress, QPoint(0, 0), Qt::LeftButton, Qt::LeftButton);
     const double band = msPerStep(
         [&](int k) {
-            send(view, QEvent::MouseMove, QPoint(width - 1 - k % 3, height - 1 - k % 3), Qt::NoButton,
-                 Qt::LeftButton);
+            send(view, QEvent::MouseMove, QPoint(width - 1 - k % 3, height - 1 - k % 3),
+                 Qt::NoButton, Qt::LeftButton);
         },
         steps);
-    send(view, QEvent::MouseButtonRelease, QPoint(width - 1, height - 1), Qt::LeftButton, Qt::NoButton);
+    send(view, QEvent::MouseButtonRelease, QPoint(width - 1, height - 1), Qt::LeftButton,
+         Qt::NoButton);
     std::printf("triangles %d, view %d x %d, steps %d: frame %.1f ms, hover %.1f ms (ratio %.2f), "
                 "rubber band %.1f ms (ratio %.2f)\n",
                 2 * n * n, width, height, steps, frame, hover, hover / frame, band, band / frame);

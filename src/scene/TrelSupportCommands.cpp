@@ -91,84 +91,26 @@ void BoxSelectedCommand::undo()
     manager->onInternalBoxSeleteSupport(m_old);
 }
 
-ChangedSupportTouchPointCommand::ChangedSupportTouchPointCommand(
-    TrelSupportInternalOperations *manager, const TrelSupportValueMap &oldValues,
-    const TrelSupportValueMap &newValues)
+TrelSupportValueCommand::TrelSupportValueCommand(TrelSupportInternalOperations *manager,
+                                                 Setter setter,
+                                                 const TrelSupportValueMap &oldValues,
+                                                 const TrelSupportValueMap &newValues)
     : manager(manager)
+    , m_setter(setter)
     , m_old(oldValues)
     , m_new(newValues)
 {}
 
-ChangedSupportTouchPointCommand::~ChangedSupportTouchPointCommand() = default;
+TrelSupportValueCommand::~TrelSupportValueCommand() = default;
 
-void ChangedSupportTouchPointCommand::redo()
+void TrelSupportValueCommand::redo()
 {
-    manager->onInternalChangedSupportTouchPoint(m_new);
+    (manager->*m_setter)(m_new);
 }
 
-void ChangedSupportTouchPointCommand::undo()
+void TrelSupportValueCommand::undo()
 {
-    manager->onInternalChangedSupportTouchPoint(m_old);
-}
-
-ChangedHeadLengthCommand::ChangedHeadLengthCommand(TrelSupportInternalOperations *manager,
-                                                   const TrelSupportValueMap &oldValues,
-                                                   const TrelSupportValueMap &newValues)
-    : manager(manager)
-    , m_old(oldValues)
-    , m_new(newValues)
-{}
-
-ChangedHeadLengthCommand::~ChangedHeadLengthCommand() = default;
-
-void ChangedHeadLengthCommand::redo()
-{
-    manager->onInternalChangedHeadLength(m_new);
-}
-
-void ChangedHeadLengthCommand::undo()
-{
-    manager->onInternalChangedHeadLength(m_old);
-}
-
-ChangedSupportBodyRadiusCommand::ChangedSupportBodyRadiusCommand(
-    TrelSupportInternalOperations *manager, const TrelSupportValueMap &oldValues,
-    const TrelSupportValueMap &newValues)
-    : manager(manager)
-    , m_old(oldValues)
-    , m_new(newValues)
-{}
-
-ChangedSupportBodyRadiusCommand::~ChangedSupportBodyRadiusCommand() = default;
-
-void ChangedSupportBodyRadiusCommand::redo()
-{
-    manager->onInternalChangedSupportBodyRadius(m_new);
-}
-
-void ChangedSupportBodyRadiusCommand::undo()
-{
-    manager->onInternalChangedSupportBodyRadius(m_old);
-}
-
-ChangedTouchHeadRateCommand::ChangedTouchHeadRateCommand(TrelSupportInternalOperations *manager,
-                                                         const TrelSupportValueMap &oldValues,
-                                                         const TrelSupportValueMap &newValues)
-    : manager(manager)
-    , m_old(oldValues)
-    , m_new(newValues)
-{}
-
-ChangedTouchHeadRateCommand::~ChangedTouchHeadRateCommand() = default;
-
-void ChangedTouchHeadRateCommand::redo()
-{
-    manager->onInternalChangedSupportTouchHeadRate(m_new);
-}
-
-void ChangedTouchHeadRateCommand::undo()
-{
-    manager->onInternalChangedSupportTouchHeadRate(m_old);
+    (manager->*m_setter)(m_old);
 }
 
 EditAddSupportsCommand::EditAddSupportsCommand(TrelSupportInternalOperations *manager,

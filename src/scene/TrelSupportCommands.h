@@ -273,68 +273,71 @@ private:
 
 // --- sizes: old values first, new second --------------------------------------------
 
-class ChangedSupportTouchPointCommand : public QUndoCommand
+// Redo hands the new values to one of the manager's size setters, undo the old ones.
+class TrelSupportValueCommand : public QUndoCommand
+{
+public:
+    using Setter = void (TrelSupportInternalOperations::*)(TrelSupportValueMap);
+    TrelSupportValueCommand(TrelSupportInternalOperations *manager, Setter setter,
+                            const TrelSupportValueMap &oldValues,
+                            const TrelSupportValueMap &newValues);
+    ~TrelSupportValueCommand() override;
+    void redo() override;
+    void undo() override;
+
+private:
+    TrelSupportInternalOperations *manager;
+    Setter m_setter;
+    TrelSupportValueMap m_old;
+    TrelSupportValueMap m_new;
+};
+
+class ChangedSupportTouchPointCommand : public TrelSupportValueCommand
 {
 public:
     ChangedSupportTouchPointCommand(TrelSupportInternalOperations *manager,
                                     const TrelSupportValueMap &oldValues,
-                                    const TrelSupportValueMap &newValues);
-    ~ChangedSupportTouchPointCommand() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    TrelSupportInternalOperations *manager;
-    TrelSupportValueMap m_old;
-    TrelSupportValueMap m_new;
+                                    const TrelSupportValueMap &newValues)
+        : TrelSupportValueCommand(
+            manager, &TrelSupportInternalOperations::onInternalChangedSupportTouchPoint, oldValues,
+            newValues)
+    {}
 };
 
-class ChangedHeadLengthCommand : public QUndoCommand
+class ChangedHeadLengthCommand : public TrelSupportValueCommand
 {
 public:
     ChangedHeadLengthCommand(TrelSupportInternalOperations *manager,
                              const TrelSupportValueMap &oldValues,
-                             const TrelSupportValueMap &newValues);
-    ~ChangedHeadLengthCommand() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    TrelSupportInternalOperations *manager;
-    TrelSupportValueMap m_old;
-    TrelSupportValueMap m_new;
+                             const TrelSupportValueMap &newValues)
+        : TrelSupportValueCommand(manager,
+                                  &TrelSupportInternalOperations::onInternalChangedHeadLength,
+                                  oldValues, newValues)
+    {}
 };
 
-class ChangedSupportBodyRadiusCommand : public QUndoCommand
+class ChangedSupportBodyRadiusCommand : public TrelSupportValueCommand
 {
 public:
     ChangedSupportBodyRadiusCommand(TrelSupportInternalOperations *manager,
                                     const TrelSupportValueMap &oldValues,
-                                    const TrelSupportValueMap &newValues);
-    ~ChangedSupportBodyRadiusCommand() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    TrelSupportInternalOperations *manager;
-    TrelSupportValueMap m_old;
-    TrelSupportValueMap m_new;
+                                    const TrelSupportValueMap &newValues)
+        : TrelSupportValueCommand(
+            manager, &TrelSupportInternalOperations::onInternalChangedSupportBodyRadius, oldValues,
+            newValues)
+    {}
 };
 
-class ChangedTouchHeadRateCommand : public QUndoCommand
+class ChangedTouchHeadRateCommand : public TrelSupportValueCommand
 {
 public:
     ChangedTouchHeadRateCommand(TrelSupportInternalOperations *manager,
                                 const TrelSupportValueMap &oldValues,
-                                const TrelSupportValueMap &newValues);
-    ~ChangedTouchHeadRateCommand() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    TrelSupportInternalOperations *manager;
-    TrelSupportValueMap m_old;
-    TrelSupportValueMap m_new;
+                                const TrelSupportValueMap &newValues)
+        : TrelSupportValueCommand(
+            manager, &TrelSupportInternalOperations::onInternalChangedSupportTouchHeadRate,
+            oldValues, newValues)
+    {}
 };
 
 // --- edit mode ----------------------------------------------------------------------

@@ -61,6 +61,31 @@ TrelPickingFramebuffer &targetOf(std::unique_ptr<TrelPickingFramebuffer> &slot)
     return *slot;
 }
 
+// Draws one object's triangles in id colours and finds the triangle under `pos` on it.
+template<typename Pass, typename Object>
+bool probeTriangleUnder(TrelWorldViewPrivate &d, const QSize &size, const QMatrix4x4 &mvpw,
+                        Pass &pass, Object &object, const QPoint &pos,
+                        TrelTriangleIntersectVistor &probe)
+{
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!target.begin(size, kWhite))
+        return false;
+    d._pickFaceProgram->bind();
+    pass.setProgram(d._pickFaceProgram.data());
+    pass.setProjectionMatrix(d._projectionMatrix);
+    pass.setViewMatrix(d._viewMatrix);
+    d._root->accept(pass);
+    const QColor pixel = target.readPixel(pos.x(), pos.y());
+    target.end();
+    if (!pixel.isValid() || pixel.rgb() == kWhite.rgb())
+        return false;
+    probe.setTriangleColor(pixel);
+    probe.setMousePos(QPoint(pos.x(), size.height() - pos.y()));
+    probe.setMVPWMatrix(mvpw);
+    object.accept(probe);
+    return probe.found();
+}
+
 } // namespace
 
 TrelModelInstance *TrelWorldView::getInstanceByScreen(QPoint pos)
@@ -162,8 +187,8 @@ void TrelWorldView::dotSelectInstance(QMouseEvent *event)
 void TrelWorldView::calculateRectBound()
 {
     TrelWorldViewPrivate &d = *_d;
-    const TrelViewInputRules::RubberBand band =
-        TrelViewInputRules::rubberBandRect(d._pressPos, d._movePos, width(), height());
+    const TrelViewInputRules::RubberBand band
+        = TrelViewInputRules::rubberBandRect(d._pressPos, d._movePos, width(), height());
     d._rubberBandRect = QRect(band.maxCorner, band.minCorner);
 }
 
@@ -179,8 +204,10 @@ QList<TrelModelInstance *> TrelWorldView::boxSelectInstances(QMouseEvent *)
     visitor.pushProjectionMatrix(d._projectionMatrix);
     visitor.pushModelViewMatrix(d._viewMatrix);
     d._root->accept(visitor);
-    const TrelViewInputRules::RubberBand band{d._rubberBandRect.topLeft(), d._rubberBandRect.bottomRight()};
-    QList<QColor> colours = target.readDistinctColors(TrelViewInputRules::rubberBandReadRect(band, height()));
+    const TrelViewInputRules::RubberBand band{d._rubberBandRect.topLeft(),
+                                              d._rubberBandRect.bottomRight()};
+    QList<QColor> colours
+        = target.readDistinctColors(TrelViewInputRules::rubberBandReadRect(band, height()));
     target.end();
     colours.removeAll(kWhite);
     return visitor.queryPickedInstances(colours);
@@ -198,26 +225,10 @@ bool TrelWorldView::getLineModelIntersection(const QPoint &pos, TrelModelInstanc
         *instance = picked;
     if (!picked || !d._pickFaceProgram)
         return false;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!target.begin(QSize(width(), height()), kWhite))
-        return false;
-    d._pickFaceProgram->bind();
     TrelRenderInstancePickedVistor pass;
-    pass.setProgram(d._pickFaceProgram.data());
-    pass.setProjectionMatrix(d._projectionMatrix);
-    pass.setViewMatrix(d._viewMatrix);
     pass.setRenderedInstance(picked);
-    d._root->accept(pass);
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
-    if (!pixel.isValid() || pixel.rgb() == kWhite.rgb())
-        return false;
     TrelTriangleIntersectVistor probe;
-    probe.setTriangleColor(pixel);
-    probe.setMousePos(QPoint(pos.x(), height() - pos.y()));
-    probe.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    picked->accept(probe);
-    if (!probe.found())
+    if (!probeTriangleUnder(d, size(), obtainWorldViewTrayMVPWMatrix(), pass, *picked, pos, probe))
         return false;
     hit = probe.getIntersection();
     normal = probe.getNormal();
@@ -277,9 +288,9 @@ bool TrelWorldView::getLineModelIntersectionData(const QPoint &pos, TrelModelIns
     if (!walk)
         return false;
     const int y = height() - pos.y();
-    const TrelSurfaceWalk::Result result =
-        walk->walk(*picked, firstColor, QPoint(pos.x(), y), secondColor, QPoint(pos.x() + 5, y),
-                   obtainWorldViewTrayMVPWMatrix());
+    const TrelSurfaceWalk::Result result
+        = walk->walk(*picked, firstColor, QPoint(pos.x(), y), secondColor, QPoint(pos.x() + 5, y),
+                     obtainWorldViewTrayMVPWMatrix());
     points = result.points;
     normals = result.normals;
     first = result.first;
@@ -297,28 +308,13 @@ bool TrelWorldView::getLineSupportIntersection(const QPoint &pos, TrelSupportIns
         *piece = picked;
     if (!picked || !d._pickFaceProgram)
         return false;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!target.begin(QSize(width(), height()), kWhite))
-        return false;
-    d._pickFaceProgram->bind();
     TrelRendOneSupportPickVistor pass;
-    pass.setProgram(d._pickFaceProgram.data());
-    pass.setProjectionMatrix(d._projectionMatrix);
-    pass.setViewMatrix(d._viewMatrix);
     pass.setRenderedSupportInstance(picked);
-    d._root->accept(pass);
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
-    if (!pixel.isValid() || pixel.rgb() == kWhite.rgb())
-        return false;
     TrelTriangleIntersectVistor probe;
-    probe.setTriangleColor(pixel);
-    probe.setMousePos(QPoint(pos.x(), height() - pos.y()));
-    probe.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
-    picked->accept(probe);
+    if (!probeTriangleUnder(d, size(), obtainWorldViewTrayMVPWMatrix(), pass, *picked, pos, probe))
+        return false;
     const QVector3D p = probe.getIntersection();
-    if (!probe.found() || std::abs(p.x()) >= d._buildArea.x() / 2.0f
-        || std::abs(p.y()) >= d._buildArea.y() / 2.0f)
+    if (std::abs(p.x()) >= d._buildArea.x() / 2.0f || std::abs(p.y()) >= d._buildArea.y() / 2.0f)
         return false;
     hit = p;
     normal = probe.getNormal();
@@ -330,26 +326,30 @@ bool TrelWorldView::getLineSupportIntersection(const QPoint &pos, TrelSupportIns
 void TrelWorldView::instanceRecoverWithHighlight(TrelModelInstance &instance)
 {
     const bool selected = _d->_instanceManager->getSelectedInstance().contains(&instance);
-    setMaterialColour(*instance.getOrCreateStateSet(), selected ? TrelColorSetting::SELECTED_HIGHLIGHT_COLOR
-                                                                : TrelColorSetting::UNSELECTED_HIGHLIGHT_COLOR);
+    setMaterialColour(*instance.getOrCreateStateSet(),
+                      selected ? TrelColorSetting::SELECTED_HIGHLIGHT_COLOR
+                               : TrelColorSetting::UNSELECTED_HIGHLIGHT_COLOR);
 }
 
 void TrelWorldView::instanceRecoverWithNoHighlight(TrelModelInstance &instance)
 {
     const bool selected = _d->_instanceManager->getSelectedInstance().contains(&instance);
-    setMaterialColour(*instance.getOrCreateStateSet(),
-                      selected ? TrelColorSetting::SELECTED_COLOR : TrelColorSetting::UNSELECTED_COLOR);
+    setMaterialColour(*instance.getOrCreateStateSet(), selected
+                                                           ? TrelColorSetting::SELECTED_COLOR
+                                                           : TrelColorSetting::UNSELECTED_COLOR);
 }
 
 void TrelWorldView::updateNormalIndicatorScale()
 {
-    const float s = cameraDistanceGammaFilter(_d->_cameraDistance) * _d->_normalIndicatorScale * 0.004f;
+    const float s
+        = cameraDistanceGammaFilter(_d->_cameraDistance) * _d->_normalIndicatorScale * 0.004f;
     _d->_normalIndicatorTransform->setScale(QVector3D(s, s, s));
 }
 
 void TrelWorldView::updateHemispheroidIndicatorScale()
 {
-    const float s = cameraDistanceGammaFilter(_d->_cameraDistance) * _d->_hemispheroidIndicatorScale * 0.005f;
+    const float s
+        = cameraDistanceGammaFilter(_d->_cameraDistance) * _d->_hemispheroidIndicatorScale * 0.005f;
     _d->_hemispheroidIndicatorTransform->setScale(QVector3D(s, s, s));
 }
 
@@ -363,11 +363,19 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
         if (!d._canAddText && d._text3d)
             d._text3d->isShowFont(true);
         break;
-    case 9: hoverFaceNormal(p); break;
-    default: break;
+    case 9:
+        hoverFaceNormal(p);
+        break;
+    default:
+        break;
     }
     switch (d._operationMode) {
-    case 0: case 2: case 3: case 4: case 14: case 16:
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 14:
+    case 16:
         hoverInstanceRingAndBillboard(p);
         break;
     default:
@@ -428,9 +436,10 @@ void TrelWorldView::hoverFaceNormal(const QPoint &pos)
         d._hoverNormal = normal;
         d._hoverTriangle = int(triangle);
         d._normalIndicatorTransform->setPosition(point);
-        d._normalIndicatorTransform->setAttitude(QQuaternion::rotationTo(QVector3D(0, 0, 1), normal));
-        d._normalIndicator->getOrCreateStateSet()->addUniform(
-            QSharedPointer<Uniform>::create(QStringLiteral("color"), QVector4D(1.0f, 0.5f, 0.0f, 1.0f)));
+        d._normalIndicatorTransform->setAttitude(
+            QQuaternion::rotationTo(QVector3D(0, 0, 1), normal));
+        d._normalIndicator->getOrCreateStateSet()->addUniform(QSharedPointer<Uniform>::create(
+            QStringLiteral("color"), QVector4D(1.0f, 0.5f, 0.0f, 1.0f)));
         if (hit != d._hoveredInstance) {
             restoreFaceHoverStateSet();
             d._savedInstanceStateSet = hit->getOrCreateStateSet();

@@ -1,5 +1,6 @@
 #include "../support/RaftTestHelpers.h"
 #include "../support/SupportGenTestMeshes.h"
+#include "SupportRunHelpers.h"
 #include "TrelGLFixture.h"
 #include "TrelTestMain.h"
 
@@ -27,6 +28,8 @@
 // by the slicing job: where the supports touch and end, that every piece is a closed solid,
 // that the base lies under the feet, and that each support stands as one contour of its own.
 namespace {
+
+using SupportRunTest::Notices;
 
 using Node = TrelSupportTreeData;
 using NodePtr = QSharedPointer<TrelSupportTreeData>;
@@ -131,15 +134,6 @@ TrelBoundingBoxf trayBox(const TrelSupportInstance &piece)
     return piece.meshChild()->computeBoundingBox(toTray);
 }
 
-class Notices : public TrelUIDelegate
-{
-public:
-    int finished = 0;
-    int cancelled = 0;
-    void onFinishGenerateSupport() override { ++finished; }
-    void onCancelGenerateSupport() override { ++cancelled; }
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Shape)
@@ -208,25 +202,8 @@ void tst_GeneratedSupports::generatedAndSliced()
 
     const auto model = modelOf(shape);
     model->setValueUnit(QStringLiteral("millimeter"));
-    auto *worker = new TrelCreateSupports;
-    worker->moveToThread(&m_thread);
-    worker->setContext(TrelCreateSupports::shareContext(m_view.context(), &m_thread));
-    worker->setOffscreenSurface(TrelCreateSupports::makeSurface(m_view.context()->format()));
-    worker->setInstances({model});
-    connect(worker, &TrelCreateSupports::sig_addInstanceSupport, &manager,
-            &TrelSupportManager::onAddSupportsToInstance);
-    connect(worker, &TrelCreateSupports::sig_generateCommand, &manager,
-            &TrelSupportManager::onGenerateSupportCommand);
-    connect(worker, &TrelCreateSupports::sig_generateFinish, &manager,
-            &TrelSupportManager::onGenerateSupportFinish);
-    connect(worker, &TrelCreateSupports::sig_cancelSupportTask, &manager,
-            &TrelSupportManager::onCancelSupportTask);
-    connect(worker, &TrelCreateSupports::sig_generateFailed, &manager,
-            &TrelSupportManager::onGenerateSupportFailed);
-    QMetaObject::invokeMethod(worker, &TrelCreateSupports::createSupport, Qt::QueuedConnection);
     const bool ended
-        = QTest::qWaitFor([&] { return notices.finished + notices.cancelled > 0; }, 60000);
-    QMetaObject::invokeMethod(worker, &QObject::deleteLater);
+        = SupportRunTest::generate(manager, notices, m_thread, m_view.context(), model);
     QVERIFY2(ended, "the run did not end");
     QCOMPARE(notices.finished, 1);
     const QSharedPointer<TrelSupportList> pieces = manager.getSupportsByInstance(model.data());

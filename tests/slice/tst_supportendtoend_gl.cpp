@@ -1,4 +1,5 @@
 #include "../support/SupportGenTestMeshes.h"
+#include "SupportRunHelpers.h"
 #include "TrelGLFixture.h"
 #include "TrelTestMain.h"
 
@@ -34,6 +35,8 @@
 // slicing job, the STL export and a project save and open: the supports reach all three.
 namespace {
 
+using SupportRunTest::Notices;
+
 QSharedPointer<TrelModelData> tShape()
 {
     // A bar 30 mm long on a stem 6 mm wide standing on the tray.
@@ -47,15 +50,6 @@ QSharedPointer<TrelModelData> tShape()
         indices.append(base + i);
     return SceneTestMeshes::makeMesh(vertices, indices);
 }
-
-class Notices : public TrelUIDelegate
-{
-public:
-    int finished = 0;
-    int cancelled = 0;
-    void onFinishGenerateSupport() override { ++finished; }
-    void onCancelGenerateSupport() override { ++cancelled; }
-};
 
 QList<QVector3D> sortedStarts(const TrelSupportList &pieces)
 {
@@ -139,25 +133,8 @@ void tst_SupportEndToEnd::tShapeReachesSliceStlAndProject()
 
     auto model = SupportGenTest::instanceOf(tShape());
     model->setValueUnit(QStringLiteral("millimeter"));
-    auto *worker = new TrelCreateSupports;
-    worker->moveToThread(&m_thread);
-    worker->setContext(TrelCreateSupports::shareContext(m_view.context(), &m_thread));
-    worker->setOffscreenSurface(TrelCreateSupports::makeSurface(m_view.context()->format()));
-    worker->setInstances({model});
-    connect(worker, &TrelCreateSupports::sig_addInstanceSupport, &manager,
-            &TrelSupportManager::onAddSupportsToInstance);
-    connect(worker, &TrelCreateSupports::sig_generateCommand, &manager,
-            &TrelSupportManager::onGenerateSupportCommand);
-    connect(worker, &TrelCreateSupports::sig_generateFinish, &manager,
-            &TrelSupportManager::onGenerateSupportFinish);
-    connect(worker, &TrelCreateSupports::sig_cancelSupportTask, &manager,
-            &TrelSupportManager::onCancelSupportTask);
-    connect(worker, &TrelCreateSupports::sig_generateFailed, &manager,
-            &TrelSupportManager::onGenerateSupportFailed);
-    QMetaObject::invokeMethod(worker, &TrelCreateSupports::createSupport, Qt::QueuedConnection);
-    const bool ended = QTest::qWaitFor([&] { return notices.finished + notices.cancelled > 0; },
-                                       60000);
-    QMetaObject::invokeMethod(worker, &QObject::deleteLater);
+    const bool ended
+        = SupportRunTest::generate(manager, notices, m_thread, m_view.context(), model);
     QVERIFY2(ended, "the run did not end");
     QCOMPARE(notices.finished, 1);
     QCOMPARE(stack.count(), 1);
@@ -195,8 +172,8 @@ void tst_SupportEndToEnd::tShapeReachesSliceStlAndProject()
         right = right || x > 19;
         stemSeen = stemSeen || (x > 14 && x < 16 && polygon.boundingRect().width() > 5);
     }
-    QVERIFY2(left && right && stemSeen, qPrintable(QString("%1 polygons at 5 mm")
-                                                       .arg(info.layers.at(50).size())));
+    QVERIFY2(left && right && stemSeen,
+             qPrintable(QString("%1 polygons at 5 mm").arg(info.layers.at(50).size())));
 
     // STL export: the model's triangles first, then every support piece's.
     const QString stl = m_dir.filePath(QString("tshape-%1.stl").arg(baseStyle));
@@ -208,7 +185,8 @@ void tst_SupportEndToEnd::tShapeReachesSliceStlAndProject()
         supportTriangles += quint32(m.indices.size() / 3);
     QVERIFY(supportTriangles > 0);
     std::atomic<bool> cancel{false};
-    const TrelSTLExport::Result written = TrelSTLExport::writeBinarySTL(stl, items, nullptr, cancel);
+    const TrelSTLExport::Result written
+        = TrelSTLExport::writeBinarySTL(stl, items, nullptr, cancel);
     QCOMPARE(int(written.status), int(TrelSTLExport::WorkFinished));
     const quint32 modelTriangles = quint32(mesh->getIndexArray()->size() / 3);
     QCOMPARE(written.triangleCount, modelTriangles + supportTriangles);
@@ -218,8 +196,8 @@ void tst_SupportEndToEnd::tShapeReachesSliceStlAndProject()
     QCOMPARE(bytes.size(), qsizetype(84 + 50 * written.triangleCount));
     QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 80), written.triangleCount);
     const auto cornerZ = [&](quint32 triangle, int corner) {
-        return qFromLittleEndian<float>(bytes.constData() + 84 + 50 * triangle + 12
-                                        + 12 * corner + 8);
+        return qFromLittleEndian<float>(bytes.constData() + 84 + 50 * triangle + 12 + 12 * corner
+                                        + 8);
     };
     bool modelBelowTop = true, supportUnderBar = false;
     for (quint32 t = 0; t < modelTriangles; ++t)

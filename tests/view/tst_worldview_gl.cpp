@@ -1,4 +1,5 @@
 #include "TrelTestMain.h"
+#include "ViewTestScene.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -22,41 +23,13 @@
 
 namespace {
 
-// An ASCII STL cube of the given edge with its base corner at the origin.
-QString writeCube(const QString &path, float edge)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QTextStream out(&file);
-    const float e = edge;
-    const QVector3D c[8] = {{0, 0, 0}, {e, 0, 0}, {e, e, 0}, {0, e, 0},
-                            {0, 0, e}, {e, 0, e}, {e, e, e}, {0, e, e}};
-    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    out << "solid cube\n";
-    for (const auto &f : faces) {
-        const QVector3D n = QVector3D::normal(c[f[0]], c[f[1]], c[f[2]]);
-        out << "facet normal " << n.x() << ' ' << n.y() << ' ' << n.z() << "\n outer loop\n";
-        for (int k : f)
-            out << "  vertex " << c[k].x() << ' ' << c[k].y() << ' ' << c[k].z() << '\n';
-        out << " endloop\nendfacet\n";
-    }
-    out << "endsolid cube\n";
-    return path;
-}
+using ViewTest::sendMouse;
+using ViewTest::writeCube;
 
 QColor pixelAt(const QImage &image, const QVector3D &window)
 {
     // Window y counts from the bottom.
     return image.pixelColor(int(window.x()), image.height() - 1 - int(window.y()));
-}
-
-void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons, modifiers);
-    QApplication::sendEvent(w, &event);
 }
 
 } // namespace
@@ -180,8 +153,8 @@ void tst_WorldView::resetDeviceType_data()
                           << 1000.0f << 1200.0f;
     QTest::newRow("KOVA D") << "KOVA D" << 0 << QVector3D(133.816f, 75.68f, 180)
                             << QVector3D(133, 75, 180) << 780.0f << 900.0f;
-    QTest::newRow("KOVA mini tray") << "KOVA" << 1 << QVector3D(75, 65, 180) << QVector3D(75, 65, 180)
-                                    << 1000.0f << 1200.0f;
+    QTest::newRow("KOVA mini tray")
+        << "KOVA" << 1 << QVector3D(75, 65, 180) << QVector3D(75, 65, 180) << 1000.0f << 1200.0f;
     QTest::newRow("CREST 2 PLUS mini tray") << "CREST 2 PLUS" << 1 << QVector3D(192, 120, 200)
                                             << QVector3D(192, 120, 200) << 1000.0f << 1200.0f;
 }
@@ -203,7 +176,8 @@ void tst_WorldView::resetDeviceType()
     view.onSetMiniTray(mini);
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(type); // reaches the view as updater
     QVERIFY(qFuzzyCompare(d._buildArea, area));
-    QCOMPARE(QVector3D(TrelBuildArea::width, TrelBuildArea::depth, TrelBuildArea::height), buildArea);
+    QCOMPARE(QVector3D(TrelBuildArea::width, TrelBuildArea::depth, TrelBuildArea::height),
+             buildArea);
     QCOMPARE(d._cameraDistance, camera);
     QCOMPARE(d._storedCameraDistance, camera);
     QCOMPARE(d._initialCameraDistance, camera);
@@ -275,7 +249,8 @@ void tst_WorldView::middleDragPans()
     show(view);
     view.repaint(); // a projection to unproject through
     TrelWorldViewPrivate &d = *view.privateData();
-    sendMouse(&view, QEvent::MouseButtonPress, QPoint(200, 200), Qt::MiddleButton, Qt::MiddleButton);
+    sendMouse(&view, QEvent::MouseButtonPress, QPoint(200, 200), Qt::MiddleButton,
+              Qt::MiddleButton);
     sendMouse(&view, QEvent::MouseMove, QPoint(264, 200), Qt::NoButton, Qt::MiddleButton);
     sendMouse(&view, QEvent::MouseButtonRelease, QPoint(264, 200), Qt::MiddleButton, Qt::NoButton);
     // 64 px of a 640 px wide view is a tenth of the visible width.
