@@ -143,6 +143,11 @@ function(trel_add_test)
     endif()
     target_link_libraries(${ARG_NAME} PRIVATE ${harness} Qt6::Test ${ARG_DEPENDS})
     trel_use_pch(${ARG_NAME} TEST)
+    # A test includes its own .moc, which leaves AUTOMOC's collection file empty:
+    # loading the precompiled header would be its whole cost.
+    set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${ARG_NAME} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     target_compile_definitions(${ARG_NAME} PRIVATE
         TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
