@@ -10,7 +10,8 @@ class QWidget;
 // install a scripted one, so that no test ever blocks on a modal window.
 struct TrelMessageRequest
 {
-    enum Kind { Info, Warning, Error, Choise, Submit };
+    // PlainWarning: the platform's own warning box, for the few messages that use it.
+    enum Kind { Info, Warning, Error, Choise, Submit, PlainWarning };
     enum Buttons { Ok = 0x1, Yes = 0x2, No = 0x4, Cancel = 0x8 };
 
     Kind kind = Info;

@@ -55,6 +55,7 @@ TrelMessageBox::MsgType typeOf(TrelMessageRequest::Kind kind)
     case TrelMessageRequest::Submit:
         return TrelMessageBox::Success;
     case TrelMessageRequest::Warning:
+    case TrelMessageRequest::PlainWarning:
         return TrelMessageBox::Warning;
     case TrelMessageRequest::Info:
         break;

@@ -3,6 +3,7 @@
 #include "widgets/TrelMessageBox.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 
 QString TrelWidgetDialogProvider::getSaveFileName(QWidget *parent, const QString &caption,
                                                   const QString &dir, const QString &filter)
@@ -26,5 +27,9 @@ QString TrelWidgetDialogProvider::getExistingDirectory(QWidget *parent, const QS
 
 int TrelWidgetDialogProvider::message(const TrelMessageRequest &request)
 {
+    if (request.kind == TrelMessageRequest::PlainWarning) {
+        QMessageBox::warning(request.parent, request.title, request.text);
+        return TrelMessageYes;
+    }
     return TrelMessageBox::run(request);
 }

@@ -9,8 +9,11 @@
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
+#include "settings/TrelPrintSetting.h"
 #include "slice/TrelSliceWoker.h"
 #include "slice/TrelSupportSliceSource.h"
+#include "slice/ui/TrelSlice3DViewer.h"
+#include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
@@ -22,6 +25,7 @@
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/printerSettingInfoWidget.h"
 
+#include <QBoxLayout>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
@@ -67,6 +71,8 @@ void TrelMainWidget::applySmallTray(bool on)
     // Only stores a flag of the worker, also while a job runs in its thread.
     if (sliceWorker)
         sliceWorker->onSetMiniTray(on);
+    if (sliceView && sliceView->viewer3D())
+        sliceView->viewer3D()->setMiniTray(on);
 }
 
 void TrelMainWidget::init()
@@ -100,7 +106,11 @@ void TrelMainWidget::init()
     InitFrame();
     InitToolsWidgets();
     InitProbar();
+    sliceView = new TrelSliceView(this);
     InitLayout();
+    // The layout step holds the view and the preview side by side.
+    if (auto *box = qobject_cast<QBoxLayout *>(layout()); box && box->indexOf(sliceView) < 0)
+        box->addWidget(sliceView);
     printerInfoAnim = new QPropertyAnimation(printerInfoWidget, "pos", this);
     if (printSettingInfo)
         printerInfoBtnAnim = new QPropertyAnimation(printSettingInfo, "pos", this);
@@ -117,6 +127,7 @@ void TrelMainWidget::init()
     workFlowWidget->setWorkFlowButtonState(1);
     worldView->setShowLittleTrayLine(false);
     worldView->onSetMiniTray(0);
+    // The dental arrangement panel's showLayoutType waits for that panel.
 
     // 19-22: panels (the delegate in between), meta-types, mode 0, services.
     wirePanels();
@@ -134,6 +145,7 @@ void TrelMainWidget::init()
     wireStlExport();
 
     createSupports = new TrelCreateSupports;
+    createSupports->setSupportModelType(printSetting->m_ModelTypeName);
     createSupports->moveToThread(&workerThread);
     wireSupportGeneration();
 
@@ -145,6 +157,8 @@ void TrelMainWidget::init()
     wireProjectWriter();
 
     rightTools->init();
+    sliceView->updateViewByPrinterType();
+    sliceView->hide();
 
     sliceWorker = new TrelSliceWoker;
     m_sliceSupportSource = std::make_unique<TrelSupportSliceSource>(getSupportManager());
@@ -171,10 +185,15 @@ void TrelMainWidget::init()
     // 33-38: the Settings page's choice reaches the panel, the strip and the tray.
     if (workFlowWidget)
         workFlowWidget->setWorkFlowType(workFlowType);
-    QString indication;
+    rightTools->onSetCurrentPrinterProperty(printSetting->m_currentPrinterProperty);
+    rightTools->setProfile(printSetting->mCurrentProfile);
+    const QString indication = printSetting->m_ModelTypeName;
     if (printerInfoWidget)
         printerInfoWidget->setmPrintSettingsInfo(
-            {QString(), QString(), indication, QString::number(0.0, 'g', 2)});
+            {printSetting->m_currentPrinterProperty.printerType.type,
+             printSetting->m_currentPrinterProperty.alias, indication,
+             QString::number(double(printSetting->mCurrentProfile.slice.thickness), 'g', 2)});
+    printSetting->setDefultPrinters();
     if (printSettingInfo)
         printSettingInfo->setFixedSize(80, 13);
     applySmallTray(usesSmallTray(indication));
@@ -182,6 +201,9 @@ void TrelMainWidget::init()
 
 void TrelMainWidget::createToolWidgets()
 {
+    printSetting = new TrelPrintSetting(this);
+    printSetting->setWindowFlags(Qt::WindowFlags(0xd800));
+    printSetting->setAttribute(Qt::WA_TranslucentBackground);
     auto strip = [this](const char *name) {
         auto *widget = new QWidget(worldView);
         widget->setObjectName(QString::fromLatin1(name));
@@ -277,6 +299,8 @@ void TrelMainWidget::shutDown()
     // Every flag first, so that no job waits for another's wait; then the threads.
     if (modelLayout)
         modelLayout->cancel();
+    if (modelRepair)
+        emit modelRepair->cancelRepairTask();
     if (modelLoader)
         modelLoader->cancel();
     if (sceneExporter)
@@ -289,6 +313,8 @@ void TrelMainWidget::shutDown()
         rightTools->cancelExport();
     if (stlExport)
         stlExport->cancel();
+    if (sliceView)
+        sliceView->cancel();
 
     TrelModelInstanceManager *instances = getModelInstanceManager();
     if (sliceWorker)
@@ -324,3 +350,7 @@ void TrelMainWidget::shutDown()
     if (m_progressBar && probar_wid == m_progressBar)
         probar_wid = nullptr;
 }
+
+// Here rather than among the other moc files: the repair records' pointer declaration
+// must come before any other use of the instance pointer's meta-type.
+#include "moc_TrelMainWidget.cpp"

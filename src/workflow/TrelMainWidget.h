@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshfix/TrelModelRepair.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
@@ -63,7 +64,6 @@ class TrelDissectionSlider;
 class TrelFontWidget;
 class TrelHollowUI;
 class TrelModelArrangeWorker;
-class TrelModelRepair;
 class TrelOneClickPrintWidget;
 class TrelPositionWin;
 class TrelPrintSetting;
@@ -116,6 +116,12 @@ public:
 
     enum loadedFileType { LoadedProject = 1, LoadedModels = 2, LoadedSlice = 4 };
     Q_ENUM(loadedFileType)
+
+    // What a new-project or open-project request found: a save of the current scene was
+    // started (the request goes on when it was written), nothing needs saving so go on
+    // now, or the user closed the question.
+    enum class SceneCreateAnswer { SaveStarted, GoOn, Cancelled };
+    Q_ENUM(SceneCreateAnswer)
 
     // One row of init's connections, as made (or left out for a member that is absent).
     struct WiringRow
@@ -174,6 +180,7 @@ public:
     TrelSliceWoker *slicer() const { return sliceWorker; }
     TrelCreateSupports *supportWorker() const { return createSupports; }
     TrelSTLExport *stlWriter() const { return stlExport; }
+    TrelModelRepair *repairWorker() const { return modelRepair; }
     TrelWorldView *view() const { return worldView; }
     TrelSliceView *slicePreview() const { return sliceView; }
     TrelPrintSetting *settingsPage() const { return printSetting; }
@@ -290,6 +297,7 @@ public slots:
     void onLoadingFailed();
     void onLoadingCanceled();
     void loadModels(TrelModelLoader::ModelInfo info);
+    void repairFinished(TrelModelRepair::ModelInfo result);
     void repairFailed();
     void onLoadSceneFinished(TrelModelLoader::SceneInfo info);
     void updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool fromProject);
@@ -297,7 +305,7 @@ public slots:
     void sceneSaveAs();
     void onSaveScene();
     void writeSceneFinished(TrelDB::TrelSceneWriteResult result);
-    bool sceneCreate(bool openAfterSave = false);
+    SceneCreateAnswer sceneCreate(bool openAfterSave = false);
     void onPrepareSceneFile(QString path);
     void onPrepareSceneFileFinished();
 
@@ -364,6 +372,7 @@ signals:
     void prepareSceneFile(TrelDB::TrelSceneWriteInfo info);
     void prepareSceneFileFinished();
     void repair();
+    void setModelInstance(TrelModelRepair::ModelInfo info);
     void operationModeChanged(int mode);
     void toolClicked(int id, bool checked);
     void loadFileType(TrelMainWidget::loadedFileType type);
@@ -448,6 +457,19 @@ private:
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();
+
+    // Opening and saving (Files).
+    QString currentIndication() const;
+    void setProgress(const QString &caption, int percent);
+    QPoint boxPosition() const;
+    // The defective-mesh question; true when the repair was started and the load waits.
+    bool offerRepair(const QList<TrelModelLoader::InstanceItem> &kept,
+                     const QList<TrelModelLoader::InstanceItem> &defective, bool fromProject);
+    // Starts a project write, asking for a path where needed; false when none was
+    // started, and then nothing waits for one.
+    bool startProjectSave(const QString &caption, bool alwaysAsk);
+    QString askProjectPath(const QString &caption);
+    void saveNotStarted();
 
     // Job workers and threads.
     QThread workerThread;
@@ -631,6 +653,12 @@ private:
     QString pendingProjectPath;
     QList<TrelModelLoader::InstanceItem> loadedInstances;
     bool loadedFromProject = false;
+
+    // A repair was started for a load and its answer is awaited.
+    bool m_repairPending = false;
+    // The scene name before a save that asked for a new one, back if nothing was written.
+    QString m_nameBeforeSave;
+    bool m_restoreNameAfterFailedSave = false;
 
     QList<WiringRow> m_wiringRows;
     // The slicer's view of the support manager; outlives the slicer.

@@ -1,83 +1,729 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "modelio/TrelDB.h"
+#include "modelio/TrelSceneInfoManager.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
-#include "view/TrelLoadedModels.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneQueryVisitors.h"
+#include "settings/TrelPrintSetting.h"
+#include "slice/ui/TrelSliceView.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelMessageBox.h"
+#include "widgets/TrelProgressBar.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelOpenRules.h"
+#include "workflow/TrelWorkFlowWidget.h"
 
+#include <QComboBox>
+#include <QDebug>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QUndoStack>
+#include <QUrl>
 
 // Opening, loading and saving.
 
-// Until the file classes are sorted here, every path goes to the loader as a model.
-void TrelMainWidget::loadingFiles(const QList<QString> &paths, bool keepCoordinates)
+using Item = TrelModelLoader::InstanceItem;
+using TrelOpenRules::OpenDecision;
+
+namespace {
+
+const QString kScanToModel = QStringLiteral("Scan to Model");
+const QString kProjectFilter = QStringLiteral("Trel Project (*.tprj)");
+
+TrelSceneInfoManager *sceneState()
 {
-    if (!paths.isEmpty())
-        emit readModelFiles(paths, keepCoordinates);
+    return Singleton<TrelSceneInfoManager>::getInstance();
 }
 
-void TrelMainWidget::setExocadOpenProFile(QList<QString> &) {}
+TrelModelInstanceManager::EntryPtr entryOf(const Item &item)
+{
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = item._instance;
+    entry->filePath = item._name;
+    entry->supportList = item._supportInstanceList;
+    entry->supportGroup = item._supportContainer;
+    return entry;
+}
 
-void TrelMainWidget::onSceneSave(const QString &) {}
+QVector3D extentOf(const TrelModelInstance &instance)
+{
+    const TrelBoundingBoxf box = instance.getBoundingBox();
+    if (!box.valid())
+        return QVector3D();
+    return box.maxPoint() - box.minPoint();
+}
 
-void TrelMainWidget::sceneClear() {}
+void rest(TrelModelInstance &instance)
+{
+    TrelFloorInstanceVistor floor;
+    instance.accept(floor);
+}
 
-void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &) {}
+} // namespace
 
-void TrelMainWidget::adaptModel(const TrelModelLoader::ModelInfo &) {}
+QString TrelMainWidget::currentIndication() const
+{
+    return printSetting ? printSetting->m_ModelTypeName : QString();
+}
+
+void TrelMainWidget::setProgress(const QString &caption, int percent)
+{
+    if (m_progressBar)
+        m_progressBar->setInfo(caption, percent);
+}
+
+QPoint TrelMainWidget::boxPosition() const
+{
+    return mapToGlobal(QPoint(0, 0));
+}
 
 void TrelMainWidget::onOpenButtonClicked()
 {
-    loadingFiles(TrelDialogs::getOpenFileNames(window(), strOpen, QString(),
-                                               QStringLiteral("Models (*.stl *.obj *.amf *.3mf)")),
-                 false);
+    const QStringList paths = TrelDialogs::getOpenFileNames(
+        window(), strOpen, QString(),
+        tr("All (*.stl *.obj *.3mf *.amf *.tprj *.tslr);;STL Files (*.stl);;OBJ Files (*.obj);;"
+           "3MF Files (*.3mf);;AMF Files (*.amf);;Trel Project (*.tprj);;Slice Files (*.tslr)"));
+    loadingFiles(paths, false);
 }
 
-void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool)
+void TrelMainWidget::loadingFiles(const QList<QString> &paths, bool keepCoordinates)
 {
-    addLoadedModels(info, getModelInstanceManager());
+    if (paths.isEmpty())
+        return;
+    QStringList resolved;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        resolved << (info.isSymLink() ? info.symLinkTarget() : path);
+    }
+    setFocus(Qt::OtherFocusReason);
+
+    const OpenDecision decision = TrelOpenRules::decideOpen(resolved);
+    auto warn = [this](const QString &text) {
+        TrelMessageBox::warning(this, boxPosition(), strError, text, strOK);
+    };
+    auto toFileStep = [this] {
+        changeState(WorkFlowFile);
+        if (workFlowWidget)
+            workFlowWidget->setWorkFlowTypeAllEnable(true);
+    };
+    switch (decision.action) {
+    case OpenDecision::Nothing:
+        return;
+    case OpenDecision::MultipleSlc:
+        warn(strMultipleSlc);
+        return;
+    case OpenDecision::MultipleTslr:
+        warn(strMultipleTslr);
+        return;
+    case OpenDecision::MultipleProject:
+        warn(strMultipleProject);
+        return;
+    case OpenDecision::OpenSlc:
+        if (rightTools)
+            rightTools->setCurrentLoadedFileModeValue(ReviewSlcContours);
+        if (sliceView) {
+            sliceView->updateViewByPrinterType();
+            sliceView->setReviewLayerMode(ReviewSlcContours);
+            sliceView->setSliceFileName(decision.paths.first());
+            sliceView->vectorOrRasterCreate3DLayer();
+        }
+        emit readOpenedFileNames(decision.paths);
+        return;
+    case OpenDecision::OpenPackage:
+        if (rightTools)
+            rightTools->setCurrentLoadedFileModeValue(ReviewPackageImages);
+        if (sliceView) {
+            sliceView->setReviewLayerMode(ReviewPackageImages);
+            sliceView->setSliceFileName(decision.paths.first());
+            sliceView->vectorOrRasterCreate3DLayer();
+        }
+        emit loadFileType(LoadedSlice);
+        emit readOpenedFileNames(decision.paths);
+        toFileStep();
+        return;
+    case OpenDecision::OpenProject: {
+        const QString project = decision.paths.first();
+        QSettings().setValue(QStringLiteral("WorkingDir"), QFileInfo(project).absolutePath());
+        switch (sceneCreate(true)) {
+        case SceneCreateAnswer::SaveStarted:
+            // Read once the current scene has been written.
+            pendingProjectPath = project;
+            break;
+        case SceneCreateAnswer::GoOn:
+            updateUIBeforeLoading();
+            emit readSceneFile(project);
+            emit readOpenedFileNames(decision.paths);
+            break;
+        case SceneCreateAnswer::Cancelled:
+            // A closed question opens nothing, so two scenes never mix.
+            return;
+        }
+        toFileStep();
+        return;
+    }
+    case OpenDecision::OpenModels:
+        QSettings().setValue(QStringLiteral("WorkingDir"),
+                             QFileInfo(decision.paths.first()).absolutePath());
+        updateUIBeforeLoading();
+        emit readModelFiles(decision.paths, keepCoordinates);
+        emit readOpenedFileNames(decision.paths);
+        toFileStep();
+        return;
+    }
 }
 
-void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo, bool) {}
+void TrelMainWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data || !data->hasFormat(QStringLiteral("text/uri-list")))
+        return;
+    QStringList paths;
+    for (const QUrl &url : data->urls())
+        paths << url.toLocalFile();
+    if (TrelOpenRules::acceptsDrop(paths))
+        event->acceptProposedAction();
+}
 
-void TrelMainWidget::onLoadingFailed() {}
+void TrelMainWidget::dropEvent(QDropEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
+    if (topToolOpen && !topToolOpen->isEnabled()) {
+        TrelMessageBox::warning(this, boxPosition(), strWarning, strBusy, strOK);
+        return;
+    }
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths << url.toLocalFile();
+    loadingFiles(paths, false);
+}
 
-void TrelMainWidget::onLoadingCanceled() {}
+void TrelMainWidget::setExocadOpenProFile(QList<QString> &materials)
+{
+    // The profiles the panel offers are those of its profile box.
+    QStringList offered;
+    if (rightTools)
+        if (auto *box = rightTools->findChild<QComboBox *>(QStringLiteral("comboBox_profile")))
+            for (int i = 0; i < box->count(); ++i)
+                offered << box->itemText(i);
+    const TrelOpenRules::ResinMatch match = TrelOpenRules::matchResins(offered, materials);
+    for (const QString &name : match.profiles)
+        rightTools->update_comboBox_profile(name);
+    if (match.profiles.isEmpty())
+        TrelMessageBox::info(nullptr, QPoint(0, 0), QStringLiteral("Info"),
+                             QStringLiteral("The current material") + QChar(0xFF1A)
+                                 + match.lastMaterial
+                                 + QStringLiteral(" does not exist in the Profile list. Please "
+                                                  "select one manually."),
+                             tr("OK"));
+}
 
-void TrelMainWidget::loadModels(TrelModelLoader::ModelInfo) {}
+// ---- loaded models -----------------------------------------------------------------
 
-void TrelMainWidget::repairFailed() {}
+void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates)
+{
+    setProgress(QString(), 100);
+    autoAdjustValueUnit(info);
+    const bool scan = currentIndication() == kScanToModel;
+    QList<Item> kept;
+    QList<Item> defective;
+    for (const Item &item : std::as_const(info._instanceItems)) {
+        if (!item._loaded || !item._instance) {
+            qWarning().noquote() << "TrelMainWidget: not loaded:" << item._name << item._message;
+            TrelMessageRequest box;
+            box.kind = TrelMessageRequest::PlainWarning;
+            box.title = strFileError;
+            box.text = strFileCorrupt;
+            TrelDialogs::message(box);
+            continue;
+        }
+        if (!item._closed) {
+            item._instance->setNeedRepairTopoFlag(true);
+            if (!scan) {
+                defective << item;
+                continue;
+            }
+        }
+        kept << item;
+    }
+    if (!defective.isEmpty()) {
+        if (offerRepair(kept, defective, false))
+            return;
+        kept << defective;
+    }
+    if (!kept.isEmpty()) {
+        TrelModelLoader::ModelInfo keptInfo;
+        keptInfo._instanceItems = kept;
+        adaptModel(keptInfo);
+        TrelModelInstanceManager::EntryList entries;
+        for (const Item &item : std::as_const(kept))
+            entries << entryOf(item);
+        getModelInstanceManager()->addInstanceEntryList(entries, !keepCoordinates);
+    }
+    updateUIAfterLoading();
+}
 
-void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo) {}
+void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info,
+                                                       bool keepCoordinates)
+{
+    if (!info._instanceItems.isEmpty()) {
+        adaptModel(info);
+        TrelModelInstanceManager *manager = getModelInstanceManager();
+        TrelModelInstanceManager::EntryList entries;
+        for (const Item &item : std::as_const(info._instanceItems)) {
+            entries << entryOf(item);
+            manager->appendSelectInstance(item._instance.data());
+        }
+        manager->addInstanceEntryList(entries, !keepCoordinates);
+    }
+    updateUIAfterLoading();
+}
 
-void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo, bool) {}
+void TrelMainWidget::onLoadingFailed()
+{
+    setProgress(QString(), 0);
+    QString text = strFileCorrupt;
+    if (modelLoader && !modelLoader->lastError().isEmpty())
+        qWarning().noquote() << "TrelMainWidget: project not read:" << modelLoader->lastError();
+    TrelMessageBox::error(this, boxPosition(), strFileError, text, strOK);
+    updateUIAfterLoading();
+}
 
-void TrelMainWidget::sceneSave() {}
+void TrelMainWidget::onLoadingCanceled()
+{
+    setProgress(QString(), 0);
+    updateUIAfterLoading();
+}
 
-void TrelMainWidget::sceneSaveAs() {}
+// Nothing connects it; kept for the in-place replacement it describes.
+void TrelMainWidget::loadModels(TrelModelLoader::ModelInfo info)
+{
+    static int counter = 100;
+    qDebug() << "TrelMainWidget: replacing the selection by" << info._instanceItems.size()
+             << "models";
+    TrelModelInstanceManager::EntryList entries;
+    for (const Item &item : std::as_const(info._instanceItems)) {
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = item._instance;
+        entry->filePath = QString::number(++counter);
+        entries << entry;
+    }
+    getModelInstanceManager()->addInstanceEntryListWithoutLocationAndDeleteOrigin(entries);
+}
+
+// ---- unit, size and repair ---------------------------------------------------------
+
+void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info)
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("Device"));
+    settings.beginGroup(TrelPrinterTypeMgr::getInstance()->getPrinterType());
+    const QVector3D tray = TrelOpenRules::trayInInches(
+        settings.value(QStringLiteral("PixelSize"), 75).toFloat(),
+        settings.value(QStringLiteral("ResolutionX"), 2560).toInt(),
+        settings.value(QStringLiteral("ResolutionY"), 1600).toInt(),
+        settings.value(QStringLiteral("ResolutionZ"), 200).toInt());
+
+    QList<QSharedPointer<TrelModelInstance>> small;
+    for (const Item &item : info._instanceItems) {
+        if (!item._loaded || !item._instance)
+            continue;
+        if (TrelOpenRules::looksLikeInches(extentOf(*item._instance),
+                                           item._instance->getValueUnit(), tray))
+            small << item._instance;
+    }
+    if (small.isEmpty())
+        return;
+    const int answer = TrelMessageBox::choise(this, boxPosition(), strInformation, strInInches,
+                                              strYes, strNo);
+    if (answer != TrelMessageYes)
+        return;
+    for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(small)) {
+        instance->setValueUnit(QStringLiteral("inch"));
+        instance->setScale(instance->getScale() * 25.4f);
+        rest(*instance);
+    }
+}
+
+void TrelMainWidget::adaptModel(const TrelModelLoader::ModelInfo &info)
+{
+    const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
+    const QVector3D volume = Singleton<TrelPrinterPropertyManager>::getInstance()
+                                 ->getFirstPrinterPropertyFromDefaultMemory(type)
+                                 .computeBuildArea();
+    QList<QSharedPointer<TrelModelInstance>> big;
+    for (const Item &item : info._instanceItems)
+        if (item._instance && TrelOpenRules::exceedsBuildVolume(extentOf(*item._instance), volume))
+            big << item._instance;
+    if (big.isEmpty())
+        return;
+    const int answer = TrelMessageBox::choise(this, boxPosition(), strInformation, strTooBig,
+                                              strYes, strNo);
+    if (answer != TrelMessageYes)
+        return;
+    for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(big)) {
+        // The extent is of the scaled model, so the factor applies on top of its scale:
+        // a model scaled before still ends at 90 % of the volume.
+        const float factor = TrelOpenRules::shrinkFactor(extentOf(*instance), volume);
+        instance->setScale(instance->getScale() * factor);
+        rest(*instance);
+    }
+}
+
+bool TrelMainWidget::offerRepair(const QList<Item> &kept, const QList<Item> &defective,
+                                 bool fromProject)
+{
+    QStringList names;
+    for (const Item &item : defective)
+        names << item._name;
+    const int answer = TrelMessageBox::choise(this, boxPosition(), strDefectiveModel,
+                                              names.join(QLatin1Char(',')) + strIsDefective,
+                                              strRepair, strIgnore);
+    if (answer != TrelMessageYes)
+        return false;
+    loadedInstances = kept;
+    loadedFromProject = fromProject;
+    m_repairPending = true;
+    TrelModelRepair::ModelInfo request;
+    request._instanceItems = defective;
+    request._sceneFlag = fromProject;
+    emit setModelInstance(request);
+    emit repair();
+    return true;
+}
+
+void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
+{
+    // The answer of a repair that was cancelled meanwhile adds nothing.
+    if (!m_repairPending)
+        return;
+    m_repairPending = false;
+    QList<Item> combined = loadedInstances;
+    combined << result._instanceItems;
+    loadedInstances.clear();
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    if (!combined.isEmpty()) {
+        if (!result._sceneFlag) {
+            TrelModelLoader::ModelInfo all;
+            all._instanceItems = combined;
+            adaptModel(all);
+        }
+        TrelModelInstanceManager::EntryList entries;
+        for (const Item &item : std::as_const(combined))
+            entries << entryOf(item);
+        if (result._sceneFlag)
+            getModelInstanceManager()->addInstanceEntryListWithoutLocation(entries);
+        else
+            getModelInstanceManager()->addInstanceEntryList(entries, true);
+    }
+    updateUIAfterLoading();
+    setProgress(QString(), 100);
+    bool stillOpen = false;
+    for (const Item &item : std::as_const(result._instanceItems))
+        stillOpen = stillOpen || !item._closed;
+    // Only a project's models come as they were saved; repaired model files are changes.
+    if (loadedFromProject)
+        sceneState()->doLoadSceneFinished();
+    loadedFromProject = false;
+    if (stillOpen)
+        TrelMessageBox::warning(nullptr, QPoint(0, 0), strWarning, strNotFullyRepaired, strOK);
+}
+
+void TrelMainWidget::repairFailed()
+{
+    enableUndoRedoBtn();
+    setProgress(QString(), 0);
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    // Nothing of the cancelled load waits for a later one.
+    loadedInstances.clear();
+    loadedFromProject = false;
+    m_repairPending = false;
+}
+
+// ---- projects ----------------------------------------------------------------------
+
+void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
+{
+    setProgress(QString(), 100);
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    // A project read only in part must not be overwritten by Save with that part.
+    const bool partial = !info._message.isEmpty();
+    if (partial)
+        TrelMessageBox::warning(this, boxPosition(), strWarning,
+                                tr("The project could be read only in part: ") + info._message,
+                                strOK);
+    else
+        manager->setSceneName(info._sceneName);
+
+    const bool scan = currentIndication() == kScanToModel;
+    QList<Item> kept;
+    QList<Item> defective;
+    for (const Item &item : std::as_const(info._instanceItems)) {
+        if (!item._instance)
+            continue;
+        if (!item._closed) {
+            item._instance->setNeedRepairTopoFlag(true);
+            if (!scan) {
+                defective << item;
+                continue;
+            }
+        }
+        kept << item;
+    }
+    if (!defective.isEmpty()) {
+        if (offerRepair(kept, defective, !partial))
+            return;
+        kept << defective;
+    }
+    if (!kept.isEmpty()) {
+        TrelModelInstanceManager::EntryList entries;
+        for (const Item &item : std::as_const(kept))
+            entries << entryOf(item);
+        manager->addInstanceEntryListWithoutLocation(entries);
+    }
+    updateUIAfterLoading();
+    if (!partial)
+        sceneState()->doLoadSceneFinished();
+}
+
+void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool fromProject)
+{
+    TrelPrinterProperty printer = info._printerProperty;
+    Profile profile = info._profile;
+    const QString type = printer.printerType.type;
+    auto *store = Singleton<TrelPrinterPropertyManager>::getInstance();
+    QWidget *parent = parentWidget();
+    if (!store->containsPrinterTypeInDefaultMemory(type))
+        TrelMessageBox::warning(parent, QPoint(0, 0), strWarning, strUnknownPrinter + type, strOK);
+    if (info._manufacturer.isEmpty() || info._modelType.isEmpty())
+        TrelMessageBox::warning(parent, QPoint(0, 0), strWarning, strOlderProject, strOK);
+
+    auto storeProfile = [&] {
+        store->updateProfileUserProperty(printer, profile, info._manufacturer, info._modelType);
+    };
+    auto announce = [&] {
+        if (fromProject)
+            emit loadSceneFileFinished(type, profile.name);
+        else
+            emit loadTcodeFileFinished(type, profile.name);
+    };
+    switch (store->comparePrinterTypeInUserProperty(printer)) {
+    case 0:
+        store->addDevice2UserProperty(printer);
+        storeProfile();
+        announce();
+        break;
+    case 2:
+        printer.printerType.type = store->getNewValidPrinterName(type);
+        store->addDevice2UserProperty(printer);
+        storeProfile();
+        announce();
+        break;
+    case 1: {
+        const int stored = store->compareProfileInUserProperty(type, QString(), profile);
+        if (stored == 2) {
+            profile.name = store->getNewValidProfileName(type, printer.sn, profile.name);
+            storeProfile();
+        } else if (stored == 0) {
+            storeProfile();
+        }
+        announce();
+        if (fromProject)
+            emit sig_SyncPrinterInfo(type, printer.sn, info._modelType, info._manufacturer, profile);
+        break;
+    }
+    default:
+        // The user's printer file cannot be read: nothing is stored or reported.
+        break;
+    }
+}
+
+void TrelMainWidget::sceneSave()
+{
+    startProjectSave(strSave, false);
+}
+
+void TrelMainWidget::sceneSaveAs()
+{
+    startProjectSave(strSaveAs, true);
+}
 
 void TrelMainWidget::onSaveScene()
 {
     sceneSave();
 }
 
-void TrelMainWidget::writeSceneFinished(TrelDB::TrelSceneWriteResult) {}
-
-bool TrelMainWidget::sceneCreate(bool)
+QString TrelMainWidget::askProjectPath(const QString &caption)
 {
-    return false;
+    const QString answer = TrelDialogs::getSaveFileName(nullptr, caption, QString(), kProjectFilter);
+    if (answer.isEmpty())
+        return QString();
+    // Without its suffix a project would later be opened as a model file.
+    const QString path = TrelOpenRules::withProjectSuffix(answer);
+    const QString current = getModelInstanceManager()->getSceneName();
+    const bool other = current.isEmpty()
+                    || QFileInfo(current).absoluteFilePath() != QFileInfo(path).absoluteFilePath();
+    if (other && QFileInfo::exists(path)) {
+        const int replace = TrelMessageBox::choise(
+            this, boxPosition(), caption,
+            tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
+            strYes, strNo);
+        if (replace != TrelMessageYes)
+            return QString();
+    }
+    return path;
 }
 
-void TrelMainWidget::onPrepareSceneFile(QString) {}
-
-void TrelMainWidget::onPrepareSceneFileFinished() {}
-
-void TrelMainWidget::dragEnterEvent(QDragEnterEvent *event)
+bool TrelMainWidget::startProjectSave(const QString &caption, bool alwaysAsk)
 {
-    QWidget::dragEnterEvent(event);
+    if (printSetting)
+        printSetting->updateExportRazoParamData();
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    if (!manager->hasInstance()) {
+        saveNotStarted();
+        return false;
+    }
+    QString path = manager->getSceneName();
+    m_restoreNameAfterFailedSave = false;
+    if (alwaysAsk || path.isEmpty() || !QFileInfo::exists(path)) {
+        const QString chosen = askProjectPath(caption);
+        if (chosen.isEmpty()) {
+            saveNotStarted();
+            return false;
+        }
+        m_nameBeforeSave = path;
+        m_restoreNameAfterFailedSave = true;
+        path = chosen;
+        manager->setSceneName(path);
+    }
+    onSceneSave(path);
+    return true;
 }
 
-void TrelMainWidget::dropEvent(QDropEvent *event)
+// A save that never started: what waited for it (a new scene, a project to open, the
+// window's close) waits no more.
+void TrelMainWidget::saveNotStarted()
 {
-    QWidget::dropEvent(event);
+    afterSaveAction = 3;
+    sceneState()->doSaveStuffFailed();
+}
+
+void TrelMainWidget::onSceneSave(const QString &path)
+{
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    if (path.isEmpty() || !manager->hasInstance()) {
+        qDebug() << "TrelMainWidget: nothing to save to" << path;
+        saveNotStarted();
+        return;
+    }
+    updateUIBeforeWriting();
+    TrelDB::TrelSceneWriteInfo info;
+    info._sceneName = path;
+    const TrelSupportListMap supports = getSupportManager()->getAllSupports();
+    for (const TrelModelInstanceManager::EntryPtr &entry : manager->getAllInstanceEntryList()) {
+        TrelDB::TrelModelInstanceWithSupports record;
+        record._instance = entry->instance;
+        record._supportInstanceList = supports.value(entry->instance.data());
+        record._name = entry->filePath;
+        info._instanceList << record;
+    }
+    emit writeSceneFile(info);
+}
+
+void TrelMainWidget::writeSceneFinished(TrelDB::TrelSceneWriteResult result)
+{
+    updateUIAfterWriting();
+    if (!result.isWritten()) {
+        // Nothing was written: the scene, its history and its unsaved mark stay, and what
+        // waited for the save is given up.
+        setProgress(QString(), result.failed() ? 0 : 100);
+        if (m_restoreNameAfterFailedSave)
+            getModelInstanceManager()->setSceneName(m_nameBeforeSave);
+        m_restoreNameAfterFailedSave = false;
+        saveNotStarted();
+        if (result.failed())
+            TrelMessageBox::error(this, boxPosition(), strError, result.message, strOK);
+        onSetWorkFlowStateEnable();
+        return;
+    }
+    m_restoreNameAfterFailedSave = false;
+    setProgress(QString(), 100);
+    if (afterSaveAction == 2) {
+        afterSaveAction = 3;
+        sceneClear();
+        updateUIBeforeLoading();
+        emit readSceneFile(pendingProjectPath);
+    } else if (afterSaveAction == 0) {
+        afterSaveAction = 3;
+        sceneClear();
+    }
+    sceneState()->doSaveStuffFinished();
+    emit modelChanged(QStringLiteral("writeSceneFinished"), false);
+    onSetWorkFlowStateEnable();
+}
+
+TrelMainWidget::SceneCreateAnswer TrelMainWidget::sceneCreate(bool openAfterSave)
+{
+    if (getModelInstanceManager()->hasInstance()) {
+        const int answer = TrelMessageBox::choise(this, boxPosition(), strNewProject,
+                                                  strSaveQuestion, strYes, strNo);
+        hideAllWidget();
+        onChangeOperationMode(0);
+        emit buttonToggledDefult(0, true);
+        if (answer == TrelMessageYes) {
+            afterSaveAction = openAfterSave ? 2 : 0;
+            // A cancelled save dialog disarms the action and changes nothing.
+            return startProjectSave(strSave, false) ? SceneCreateAnswer::SaveStarted
+                                                    : SceneCreateAnswer::Cancelled;
+        }
+        if (answer != TrelMessageCancel && answer != TrelMessageNo)
+            return SceneCreateAnswer::Cancelled;
+    }
+    sceneClear();
+    return SceneCreateAnswer::GoOn;
+}
+
+void TrelMainWidget::sceneClear()
+{
+    getModelInstanceManager()->removeAllInstanceEntryList();
+    getModelInstanceManager()->setSceneName(QString());
+    if (undoStack)
+        undoStack->clear();
+    if (rightTools)
+        rightTools->setUpdatPrinterInfoFinished(false);
+}
+
+// Nothing starts this write; it is the save's twin with its own end.
+void TrelMainWidget::onPrepareSceneFile(QString path)
+{
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    if (path.isEmpty() || !manager->hasInstance()) {
+        qDebug() << "TrelMainWidget: nothing to prepare at" << path;
+        return;
+    }
+    updateUIBeforeWriting();
+    TrelDB::TrelSceneWriteInfo info;
+    info._sceneName = path;
+    const TrelSupportListMap supports = getSupportManager()->getAllSupports();
+    for (const TrelModelInstanceManager::EntryPtr &entry : manager->getAllInstanceEntryList())
+        info._instanceList << TrelDB::TrelModelInstanceWithSupports{
+            entry->instance, supports.value(entry->instance.data()), {}, entry->filePath};
+    emit prepareSceneFile(info);
+}
+
+void TrelMainWidget::onPrepareSceneFileFinished()
+{
+    updateUIAfterWriting();
+    emit prepareSceneFileFinished();
 }

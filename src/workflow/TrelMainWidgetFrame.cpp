@@ -1,5 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "meshfix/TrelModelRepair.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "support/TrelSupportManager.h"
@@ -8,14 +9,43 @@
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
 
+#include <QDebug>
 #include <QPropertyAnimation>
 
 // The tool panels and tool workers of the frame, and the handlers of the tool results.
+
+namespace {
+
+void checked(const QMetaObject::Connection &connection, const char *what)
+{
+    if (!connection)
+        qWarning("TrelMainWidget: the frame's connection %s could not be made", what);
+}
+
+} // namespace
 
 void TrelMainWidget::InitFrame()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
     TrelSupportManager *supports = getSupportManager();
+
+    // The repair of defective models of a load runs on the main worker thread.
+    modelRepair = new TrelModelRepair;
+    modelRepair->setInstanceManager(instances);
+    modelRepair->moveToThread(&workerThread);
+    checked(connect(&workerThread, &QThread::finished, modelRepair, &QObject::deleteLater),
+            "finished/deleteLater");
+    checked(connect(this, &TrelMainWidget::repair, modelRepair, &TrelModelRepair::CGALrepair),
+            "repair/CGALrepair");
+    checked(connect(this, &TrelMainWidget::setModelInstance, modelRepair,
+                    &TrelModelRepair::setModelInstance),
+            "setModelInstance");
+    checked(connect(modelRepair, &TrelModelRepair::cancelRepairTask, this,
+                    &TrelMainWidget::repairFailed),
+            "cancelRepairTask/repairFailed");
+    checked(connect(modelRepair, &TrelModelRepair::repairFinished, this,
+                    &TrelMainWidget::repairFinished),
+            "repairFinished");
 
     supportPanel = new TrelSupportUIContainer(worldView);
     supportAnim = new QPropertyAnimation(supportPanel, "pos", this);

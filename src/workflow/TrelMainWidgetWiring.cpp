@@ -11,7 +11,9 @@
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportInstance.h"
 #include "scene/TrelEventHub.h"
+#include "settings/TrelPrintSetting.h"
 #include "slice/TrelSliceWoker.h"
+#include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -109,7 +111,8 @@ void TrelMainWidget::wireAnimationsAndView()
                     &TrelMainWidget::hasSelectedInstance));
     wire(3, connect(worldView, &TrelWorldView::errorAboutOpenGL, this,
                     &TrelMainWidget::promptErrorAboutOpengl));
-    skipRow(4); // the view takes the operation mode once its mouse routing exists
+    wire(4, connect(this, &TrelMainWidget::operationModeChanged, worldView,
+                    &TrelWorldView::onOperationModeChanged));
     wire(5, connect(worldView, &TrelWorldView::rightBtnClicked, this,
                     &TrelMainWidget::on_Rightbtn_clicked));
 }
@@ -118,13 +121,51 @@ void TrelMainWidget::wirePanels()
 {
     wire(7, connect(rightTools, &RightTools::sigSetDefaultOperateMode, this,
                     &TrelMainWidget::onChangeOperationMode));
-    // The slice preview and the Settings page.
-    for (int line = 8; line <= 23; ++line)
-        skipRow(line);
-    skipRow(24); // the view's preview picture
+    wire(8, connect(sliceView, &TrelSliceView::loadSliceFinished, this,
+                    [this](const Profile &profile) {
+                        rightTools->setProfileInfo(profile);
+                        sliceView->setShowProfileInfo(profile);
+                    }));
+    wire(9, connect(sliceView, &TrelSliceView::saveSlice, rightTools,
+                    &RightTools::on_pushButton_saveSlice_clicked));
+    wire(10, connect(sliceView, &TrelSliceView::sendSlice, rightTools,
+                     &RightTools::on_pushButton_send_slice_clicked));
+    wire(11, connect(sliceView, &TrelSliceView::backToWorldWiew, rightTools,
+                     &RightTools::on_pushButton_return_clicked));
+    wire(12, connect(sliceView, &TrelSliceView::loadTcodeFinished, this,
+                     &TrelMainWidget::loadSliceFinished));
+    wire(13, connect(sliceView, &TrelSliceView::loadSLCFinished, this,
+                     [this](float thickness, float layerCount) {
+                         sliceView->show();
+                         sliceView->setCurrentPrinterCombox();
+                         worldView->hide();
+                         workFlowWidget->hide();
+                         rightTools->setSLCInfo(thickness, layerCount);
+                         emit rightTools->sliceRLTVisible(true);
+                     }));
+    wire(14, connect(printSetting, &TrelPrintSetting::sig_workFlowType, workFlowWidget,
+                     &TrelWorkFlowWidget::setWorkFlowType));
+    skipRow(15); // the dental arrangement panel
+    wire(16, connect(printSetting, &TrelPrintSetting::sig_workFlowType, this,
+                     [this](int type) { workFlowType = type; }));
+    wire(17, connect(printSetting, &TrelPrintSetting::sig_proFileChange, rightTools,
+                     &RightTools::onSetProfile));
+    wire(18, connect(printSetting, &TrelPrintSetting::sig_pinterChange, rightTools,
+                     &RightTools::onSetCurrentPrinterProperty));
+    wire(19, connect(printSetting, &TrelPrintSetting::sig_proFileChange, sliceView,
+                     &TrelSliceView::onSetProfile));
+    wire(20, connect(printSetting, &TrelPrintSetting::sig_pinterChange, sliceView,
+                     &TrelSliceView::onSetCurrentPrinter));
+    wire(21, connect(sliceView, &TrelSliceView::sig_changePrinter, rightTools,
+                     &RightTools::onSetCurrentPrinterProperty));
+    wire(22, connect(printSetting, &TrelPrintSetting::sig_upDatePrinterSettingInfo, this,
+                     &TrelMainWidget::onUpdatePrinterSettingInfo));
+    wire(23, connect(printSetting, &TrelPrintSetting::sig_currentPrinterList, sliceView,
+                     &TrelSliceView::onSetCurrentPrinterList));
+    skipRow(24); // the view keeps no perspective picture yet
     wire(25, connect(rightTools, &RightTools::updateUI_beforeSlicing, this,
                      &TrelMainWidget::updateRightUIBeforeOperating));
-    skipRow(26);
+    skipRow(26); // the panel's layer-mode signal comes with its slice results
     layoutUIDelegate = QSharedPointer<TrelLayoutUIDelegate>::create(this);
     getModelInstanceManager()->registerUIDelegate(layoutUIDelegate.data());
     getSupportManager()->addUIDelegate(layoutUIDelegate.data());
@@ -137,8 +178,13 @@ void TrelMainWidget::wirePanels()
     wire(30, connect(rightTools, &RightTools::updateUIAfterSendSlice, this,
                      &TrelMainWidget::updateUIAfterSendSlice));
     wire(31, connect(rightTools, &RightTools::updateUI_back, this, &TrelMainWidget::updateUI_Back));
-    for (int line = 32; line <= 34; ++line)
-        skipRow(line);
+    skipRow(32); // the view keeps no perspective picture yet
+    wire(33, connect(sliceView, &TrelSliceView::sig_sendTaskName, rightTools,
+                     &RightTools::onSliceNameSave));
+    wire(34, connect(sliceView, &TrelSliceView::sig_changeToSetting, this, [this] {
+             workFlowWidget->on_mPrinterParambtn_clicked();
+             workFlowWidget->show();
+         }, Qt::DirectConnection));
 }
 
 void TrelMainWidget::wireServices()
@@ -244,9 +290,15 @@ void TrelMainWidget::wireProjectWriter()
                      &TrelSceneExporter::onPrepareSceneFile));
     wire(69, connect(sceneExporter, &TrelSceneExporter::prepareSceneFileFinished, this,
                      &TrelMainWidget::onPrepareSceneFileFinished));
-    // The Settings page's printer, profile, indication and manufacturer.
-    for (int line = 70; line <= 73; ++line)
-        skipRow(line);
+    // The print target the Settings page hands over before every save.
+    wire(70, connect(printSetting, &TrelPrintSetting::updateProfile, sceneExporter,
+                     &TrelSceneExporter::setProfile));
+    wire(71, connect(printSetting, &TrelPrintSetting::updatePrinterProperty, sceneExporter,
+                     &TrelSceneExporter::setPrinterProperty));
+    wire(72, connect(printSetting, &TrelPrintSetting::updateModelTypeName, sceneExporter,
+                     &TrelSceneExporter::setModelTypeName));
+    wire(73, connect(printSetting, &TrelPrintSetting::updateManufacturer, sceneExporter,
+                     &TrelSceneExporter::setManufacturer));
 }
 
 void TrelMainWidget::wireSlicer()
@@ -258,7 +310,8 @@ void TrelMainWidget::wireSlicer()
                      &TrelMainWidget::onSetWorkFlowStateDisable));
     wire(77, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools,
                      &RightTools::onSliceWorkFinished));
-    skipRow(78); // the slice preview
+    wire(78, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, sliceView,
+                     &TrelSliceView::onSliceWorkFinished));
     wire(79, connect(sliceWorker, &TrelSliceWoker::sliceWorkFailed, rightTools,
                      &RightTools::onSliceWorkFailed));
     wire(80, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, this, [this] {
@@ -329,21 +382,30 @@ void TrelMainWidget::wireAfterStart()
                          rightTools->onLoadSceneOrTcodeUpdateViewShowInfo(printerType, profileName,
                                                                           false);
                      }));
-    skipRow(97); // the slice preview
-    skipRow(98);
+    wire(97, connect(rightTools, &RightTools::saveSLCAsTcode, this,
+                     [this](const Profile &profile) { sliceView->setProfile(profile); }));
+    wire(98, connect(sliceView, &TrelSliceView::exportSuccessful, this, [this](const QString &path) {
+             rightTools->exportSliceSuccessful(path);
+             rightTools->setCurrentLoadedFileModeValue(loadedFileModeAfterExport(
+                 sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode()));
+         }));
     wire(99, connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, this,
                      &TrelMainWidget::onWorkFlowChangeState));
     wire(100, connect(this, &TrelMainWidget::sig_workFlowWidgetSet, workFlowWidget,
                       &TrelWorkFlowWidget::setWorkFlowButtonState));
-    skipRow(101); // the view's clip plane
-    skipRow(102); // the Settings page
-    skipRow(103);
+    skipRow(101); // the view's clip plane comes with the clip tools
+    wire(102, connect(printSetting, &TrelPrintSetting::sig_PrinterInfo, this,
+                      &TrelMainWidget::updatePrinterInfo));
+    wire(103, connect(printSetting, &TrelPrintSetting::sig_profileState, this,
+                      &TrelMainWidget::onPrintSettingState));
     if (supportPanel)
         wire(104, connect(this, &TrelMainWidget::sig_PrinterInfo, supportPanel,
                           &TrelSupportUIContainer::updatePrinterInfo));
     else
         skipRow(104);
-    skipRow(105); // the Settings page
+    wire(105, connect(this, &TrelMainWidget::sig_SyncPrinterInfo, printSetting,
+                      &TrelPrintSetting::syncPrinterInfo));
     skipRow(106); // the scan-to-model panel
-    skipRow(107); // the Settings page
+    wire(107, connect(printSetting, &TrelPrintSetting::sig_miniPlatForm, this,
+                      [this](int mini) { applySmallTray(mini != 0); }));
 }

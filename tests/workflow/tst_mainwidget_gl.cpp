@@ -13,6 +13,8 @@
 #include "scenegraph/TrelProgressHandler.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
+#include "settings/TrelPrintSetting.h"
+#include "slice/ui/TrelSliceView.h"
 #include "slice/TrelSliceWoker.h"
 #include "support/TrelCreateSupports.h"
 #include "view/TrelWorldView.h"
@@ -20,6 +22,7 @@
 #include "workflow/TrelMainWidget.h"
 #include "widgets/TrelProgressBar.h"
 #include "workflow/TrelWorkFlowWidget.h"
+#include "workflow/printerSettingInfoWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <atomic>
@@ -124,6 +128,10 @@ private slots:
     void finishedSliceRunsItsRowsInOrder();
     void writtenProjectCompletesPrinterInfo_data();
     void writtenProjectCompletesPrinterInfo();
+    void settingsPageFeedsPanelAndPreview();
+    void smallTrayFollowsSettingsPage_data();
+    void smallTrayFollowsSettingsPage();
+    void projectReadRunsItsRowsInOrder();
     void undoStackKeepsEight();
     void undoRedoStatus();
     void modelPresenceSwitchesTools();
@@ -210,9 +218,11 @@ void tst_MainWidget::everyRowIsListedInOrder()
     const QList<int> made = m_widget->madeRows();
     qInfo() << "rows made:" << made;
     qInfo() << "rows left out:" << m_widget->skippedRows();
-    for (int line : {1, 2, 3, 5, 6, 7, 25, 27, 28, 29, 30, 31, 35, 36, 37, 38, 39, 40, 41, 42, 43,
-                     44, 45, 46, 47, 48, 53, 54, 56, 57, 58, 59, 60, 61, 63, 65, 66, 67, 68, 69,
-                     74, 75, 76, 77, 79, 80, 81, 91, 92, 93, 94, 95, 96, 99, 100})
+    for (int line : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16,  17,  18,
+                     19, 20, 21, 22, 23, 25, 27, 28, 29, 30, 31, 33, 34, 35, 36,  37,  38,
+                     39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 53, 54, 56, 57, 58,  59,  60,
+                     61, 63, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77,  78,  79,
+                     80, 81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 102, 103, 105, 107})
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
 }
 
@@ -292,6 +302,99 @@ void tst_MainWidget::writtenProjectCompletesPrinterInfo()
     for (QPushButton *button : m_widget->stepBar()->buttons())
         QVERIFY(button->isEnabled());
     QTEST(m_widget->rightPanel()->getUpdatPrinterInfoFinished(), "complete");
+}
+
+void tst_MainWidget::settingsPageFeedsPanelAndPreview()
+{
+    m_widget->init();
+    TrelPrintSetting *page = m_widget->settingsPage();
+    QVERIFY(page);
+    QCOMPARE(page->parentWidget(), m_widget.get());
+    QVERIFY(m_widget->slicePreview());
+    QCOMPARE(m_widget->slicePreview()->parentWidget(), m_widget.get());
+    QVERIFY(m_widget->slicePreview()->isHidden());
+    QVERIFY(m_widget->repairWorker());
+    QCOMPARE(m_widget->repairWorker()->thread(), m_widget->mainWorkerThread());
+
+    // The page's choice at start reached the panel and the strip.
+    QCOMPARE(m_widget->rightPanel()->currentPrinterProperty().printerType.type,
+             page->m_SelectedPrinterProperty.printerType.type);
+    auto *strip = qobject_cast<printerSettingInfoWidget *>(m_widget->printerStrip());
+    QVERIFY(strip);
+    QCOMPARE(strip->printSettingsInfo().size(), 4);
+
+    // Lines 17 and 19: a new profile reaches the panel and the preview.
+    Profile profile = firstProfile();
+    profile.name = QStringLiteral("fed profile");
+    emit page->sig_proFileChange(profile);
+    QCOMPARE(m_widget->rightPanel()->currentProfile().name, profile.name);
+    QCOMPARE(m_widget->slicePreview()->getProfile().name, profile.name);
+    // Line 16: the indication's work-flow type is the widget's.
+    emit page->sig_workFlowType(3);
+    QCOMPARE(m_widget->currentWorkFlowType(), 3);
+}
+
+void tst_MainWidget::smallTrayFollowsSettingsPage_data()
+{
+    QTest::addColumn<int>("mini");
+    QTest::addColumn<bool>("small");
+    QTest::newRow("off") << 0 << false;
+    QTest::newRow("on") << 1 << true;
+    QTest::newRow("any other value is on") << 2 << true;
+}
+
+void tst_MainWidget::smallTrayFollowsSettingsPage()
+{
+    QFETCH(int, mini);
+    QFETCH(bool, small);
+    m_widget->init();
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    emit m_widget->settingsPage()->sig_miniPlatForm(0);
+    const int full = TrelWorldView::_build_area_width;
+    QVERIFY(full > 75);
+    emit m_widget->settingsPage()->sig_miniPlatForm(mini);
+    QCOMPARE(TrelWorldView::_build_area_width, small ? 75 : full);
+}
+
+// A project read by the real loader: line 42, then 45, then 94, each seen from the next.
+void tst_MainWidget::projectReadRunsItsRowsInOrder()
+{
+    m_widget->init();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = cylinder(32, 5.0f, 8.0f);
+    entry->filePath = QStringLiteral("cylinder.stl");
+    manager->addInstanceEntryListWithoutLocation({entry});
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("order.tprj"));
+    TrelScriptedDialogs dialogs;
+    dialogs.saveFileNames << path;
+    QSignalSpy written(m_widget->projectWriter(), &TrelSceneExporter::writeFileFinished);
+    m_widget->sceneSave();
+    QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
+    QVERIFY(written.first().first().value<TrelDB::TrelSceneWriteResult>().isWritten());
+    m_widget->sceneClear();
+    QVERIFY(!manager->hasInstance());
+
+    QStringList order;
+    auto note = [&](const char *row) {
+        const bool named = manager->getSceneName() == path;
+        const bool models = manager->hasInstance();
+        const bool free = m_widget->stepBar()->buttons().first()->isEnabled();
+        order << QLatin1String(row) + QLatin1Char(' ') + QLatin1Char(named ? 'n' : '-')
+                     + QLatin1Char(models ? 'm' : '-') + QLatin1Char(free ? 's' : '-');
+    };
+    connect(m_widget.get(), &TrelMainWidget::loadFileType, this, [&] { note("42"); });
+    connect(m_widget.get(), &TrelMainWidget::loadSceneFileFinished, this, [&] { note("94"); });
+    m_widget->loadingFiles({path}, false);
+    // The open frees the steps at once; locked again, only line 42 can free them.
+    m_widget->onSetWorkFlowStateDisable();
+    QTRY_COMPARE_WITH_TIMEOUT(order.size(), 2, 20000);
+    // 42 emits before it enables the steps; 45 names the scene and adds the models.
+    QCOMPARE(order, QStringList({"42 ---", "94 nms"}));
+    QTRY_VERIFY(m_widget->stepBar()->buttons().first()->isEnabled());
+    QCOMPARE(manager->getAllInstanceEntryList().size(), 1);
 }
 
 void tst_MainWidget::undoStackKeepsEight()
