@@ -464,7 +464,8 @@ private:
     QPoint boxPosition() const;
     // The defective-mesh question; true when the repair was started and the load waits.
     bool offerRepair(const QList<TrelModelLoader::InstanceItem> &kept,
-                     const QList<TrelModelLoader::InstanceItem> &defective, bool fromProject);
+                     const QList<TrelModelLoader::InstanceItem> &defective, bool fromProject,
+                     bool wholeProject);
     // Starts a project write, asking for a path where needed; false when none was
     // started, and then nothing waits for one.
     bool startProjectSave(const QString &caption, bool alwaysAsk);

@@ -256,7 +256,7 @@ void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, boo
         kept << item;
     }
     if (!defective.isEmpty()) {
-        if (offerRepair(kept, defective, false))
+        if (offerRepair(kept, defective, false, false))
             return;
         kept << defective;
     }
@@ -291,10 +291,7 @@ void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInf
 void TrelMainWidget::onLoadingFailed()
 {
     setProgress(QString(), 0);
-    QString text = strFileCorrupt;
-    if (modelLoader && !modelLoader->lastError().isEmpty())
-        qWarning().noquote() << "TrelMainWidget: project not read:" << modelLoader->lastError();
-    TrelMessageBox::error(this, boxPosition(), strFileError, text, strOK);
+    TrelMessageBox::error(this, boxPosition(), strFileError, strFileCorrupt, strOK);
     updateUIAfterLoading();
 }
 
@@ -380,7 +377,7 @@ void TrelMainWidget::adaptModel(const TrelModelLoader::ModelInfo &info)
 }
 
 bool TrelMainWidget::offerRepair(const QList<Item> &kept, const QList<Item> &defective,
-                                 bool fromProject)
+                                 bool fromProject, bool wholeProject)
 {
     QStringList names;
     for (const Item &item : defective)
@@ -391,7 +388,8 @@ bool TrelMainWidget::offerRepair(const QList<Item> &kept, const QList<Item> &def
     if (answer != TrelMessageYes)
         return false;
     loadedInstances = kept;
-    loadedFromProject = fromProject;
+    // Only a whole project counts as saved once its models are in.
+    loadedFromProject = fromProject && wholeProject;
     m_repairPending = true;
     TrelModelRepair::ModelInfo request;
     request._instanceItems = defective;
@@ -482,7 +480,7 @@ void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
         kept << item;
     }
     if (!defective.isEmpty()) {
-        if (offerRepair(kept, defective, !partial))
+        if (offerRepair(kept, defective, true, !partial))
             return;
         kept << defective;
     }
@@ -531,7 +529,9 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
         announce();
         break;
     case 1: {
-        const int stored = store->compareProfileInUserProperty(type, QString(), profile);
+        // By the project's printer: the store finds profiles under a printer, so an
+        // empty serial would find none and never store a changed or new profile.
+        const int stored = store->compareProfileInUserProperty(type, printer.sn, profile);
         if (stored == 2) {
             profile.name = store->getNewValidProfileName(type, printer.sn, profile.name);
             storeProfile();

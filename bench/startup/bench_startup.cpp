@@ -1,0 +1,111 @@
+// Start-up of the central widget against a bare window holding only the 3D view: the
+// time from constructing each to its window's first painted frame, under the same
+// display, in one run. Prints both times and their ratio and fails when the central
+// widget takes more than twice as long (or when the ratio cannot be measured).
+//
+// Runs in a temporary HOME (an empty settings store, as on a first start); needs a
+// display with OpenGL (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
+// Usage: bench_startup [aim]
+
+#include "printer/TrelPrinterTypeMgr.h"
+#include "view/TrelWorldView.h"
+#include "workflow/TrelMainWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Notes the first paint the window gets.
+class FirstPaint : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Milliseconds from make() to the first frame of the window it returns; -1 when no
+// frame came within 60 s.
+double timeToFirstFrame(const std::function<std::unique_ptr<QWidget>()> &make)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QWidget> window = make();
+    FirstPaint paint;
+    window->installEventFilter(&paint);
+    window->resize(1280, 800);
+    window->show();
+    while (!paint.painted && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double ms = paint.painted ? double(clock.nsecsElapsed()) / 1e6 : -1.0;
+    window->removeEventFilter(&paint);
+    window.reset();
+    QApplication::processEvents();
+    return ms;
+}
+
+std::unique_ptr<QWidget> bareView()
+{
+    auto window = std::make_unique<QWidget>();
+    auto *layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new TrelWorldView(window.get()));
+    return window;
+}
+
+std::unique_ptr<QWidget> centralWidget()
+{
+    auto widget = std::make_unique<TrelMainWidget>();
+    widget->init();
+    return widget;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/trel-bench-XXXXXX"));
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home.path()));
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
+    QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    const double aim = argc > 1 ? std::atof(argv[1]) : 2.0;
+
+    // One bare window first, so that neither measure pays for the driver's and the
+    // fonts' first use.
+    timeToFirstFrame(bareView);
+    const double bare = timeToFirstFrame(bareView);
+    const double central = timeToFirstFrame(centralWidget);
+    if (bare <= 0.0 || central <= 0.0) {
+        std::fprintf(stderr, "bench_startup: no frame (bare %.1f ms, central %.1f ms)\n", bare,
+                     central);
+        return 1;
+    }
+    const double ratio = central / bare;
+    std::printf("bare 3D view window: %.1f ms\ncentral widget:      %.1f ms\nratio: %.2f (aim "
+                "at most %.2f)\n",
+                bare, central, ratio, aim);
+    return ratio <= aim ? 0 : 1;
+}
