@@ -17,6 +17,7 @@
 #include "widgets/trelTitleBar.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
+#include "workflow/TrelOpenRules.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -503,8 +504,10 @@ void TrelMainWindow::addNewRecentOpenItem(QString path)
 
 void TrelMainWindow::addOpenedFilesRecord(QList<QString> paths)
 {
+    // Projects, packages and SLC files are recorded; model files are not.
     for (const QString &path : std::as_const(paths))
-        addNewRecentOpenItem(path);
+        if (TrelOpenRules::classify(path) != TrelOpenRules::FileClass::Model)
+            addNewRecentOpenItem(path);
 }
 
 bool TrelMainWindow::loadCatalogue(const QString &language)

@@ -1,6 +1,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 
+#include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -287,6 +289,11 @@ void tst_MainWindow::yesClosesOnceSaved()
     sceneInfo->sceneDirtied();
     QSignalSpy saveAsked(sceneInfo, &TrelSceneInfoManager::saveScene);
     m_dialogs->messageAnswers.enqueue(TrelMessageYes);
+    // The save really starts; the writer waits until the test lets it go.
+    QTemporaryDir dir;
+    m_dialogs->saveFileNames.enqueue(dir.filePath(QStringLiteral("closing.tprj")));
+    QSemaphore gate;
+    QMetaObject::invokeMethod(m_window->mainWidget()->projectWriter(), [&gate] { gate.acquire(); });
 
     QVERIFY(!m_window->close());
     QCOMPARE(saveAsked.size(), 1);
@@ -297,8 +304,8 @@ void tst_MainWindow::yesClosesOnceSaved()
     QVERIFY(!m_window->close());
     QCOMPARE(m_dialogs->messages.size(), 1);
 
-    sceneInfo->doSaveStuffFinished();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 5000);
+    gate.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), 20000);
     QCOMPARE(m_dialogs->messages.size(), 1);
 }
 

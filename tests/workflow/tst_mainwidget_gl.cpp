@@ -374,6 +374,7 @@ void tst_MainWidget::projectReadRunsItsRowsInOrder()
     m_widget->sceneSave();
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
     QVERIFY(written.first().first().value<TrelDB::TrelSceneWriteResult>().isWritten());
+    QCoreApplication::processEvents(); // the widget's own reactions to the write
     m_widget->sceneClear();
     QVERIFY(!manager->hasInstance());
 

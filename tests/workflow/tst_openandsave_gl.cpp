@@ -244,6 +244,7 @@ void tst_OpenAndSave::cleanup()
     m_dialogs.reset();
     TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
     TrelModelInstanceManager::getInstance()->setSceneName(QString());
+    Singleton<TrelSceneInfoManager>::resetForTest();
     m_dir.reset();
 }
 
@@ -265,6 +266,7 @@ void tst_OpenAndSave::saveTo(const QString &path)
     m_dialogs->saveNames << path;
     m_widget->sceneSave();
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
+    QCoreApplication::processEvents(); // the widget's own reactions to it
     QVERIFY(written.first().first().value<TrelDB::TrelSceneWriteResult>().isWritten());
 }
 
@@ -583,6 +585,7 @@ void tst_OpenAndSave::repairAddsEverythingInOneStep()
     const int steps = m_widget->undoRedoStack()->count();
     m_widget->loadingFiles({open, closed}, false);
     QTRY_COMPARE_WITH_TIMEOUT(repaired.size(), 1, 20000);
+    QCoreApplication::processEvents(); // the widget's own reactions to it
     QTRY_COMPARE(manager()->getAllInstanceEntryList().size(), 2);
     QCOMPARE(m_widget->undoRedoStack()->count(), steps + 1);
     QCOMPARE(manager()->getAllInstanceEntryList().at(0)->filePath, closed);
@@ -653,6 +656,7 @@ void tst_OpenAndSave::saveAsksOnceThenOverwrites()
     m_widget->sceneSave();
     QCOMPARE(m_dialogs->fileDialogs, QStringList{"Save|Trel Project (*.tprj)"});
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
+    QCoreApplication::processEvents(); // the widget's own reactions to it
     QVERIFY(QFileInfo::exists(project));
     QCOMPARE(manager()->getSceneName(), project);
 
@@ -662,6 +666,7 @@ void tst_OpenAndSave::saveAsksOnceThenOverwrites()
     m_widget->sceneSave();
     QCOMPARE(m_dialogs->fileDialogs.size(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 20000);
+    QCoreApplication::processEvents(); // the widget's own reactions to it
     QVERIFY(QFileInfo(project).size() > 0);
 
     // Save as always asks; onto another existing file only after Yes.
@@ -696,6 +701,7 @@ void tst_OpenAndSave::reopenedProjectEqualsSaved()
     QSignalSpy read(m_widget->loader(), &TrelModelLoader::loadSceneFinished);
     m_widget->loadingFiles({path}, false);
     QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 20000);
+    QCoreApplication::processEvents(); // the widget's own reactions to it
     QTRY_COMPARE(manager()->getAllInstanceEntryList().size(), 2);
     const auto info = read.first().first().value<TrelModelLoader::SceneInfo>();
     QCOMPARE(info._printerProperty.printerType.type, page->m_currentPrinterProperty.printerType.type);
@@ -894,10 +900,12 @@ void tst_OpenAndSave::openProjectOverModels()
     m_widget->loadingFiles({other}, false);
     QFETCH(int, writes);
     QFETCH(int, modelsAfter);
-    if (modelsAfter == 1)
+    if (modelsAfter == 1) {
         QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 20000);
-    else
+        QCoreApplication::processEvents(); // the widget's own reactions to it
+    } else {
         QTest::qWait(500);
+    }
     QTRY_COMPARE(int(manager()->getAllInstanceEntryList().size()), modelsAfter);
     QCOMPARE(int(written.size()), writes);
     QCOMPARE(QFileInfo::exists(current), writes == 1);
@@ -940,6 +948,7 @@ void tst_OpenAndSave::writeThatDidNotEndInAProject()
         QCOMPARE(m_widget->sceneCreate(false), TrelMainWidget::SceneCreateAnswer::SaveStarted);
     }
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
+    QCoreApplication::processEvents(); // the widget's own reactions to it
     const auto result = written.first().first().value<TrelDB::TrelSceneWriteResult>();
     QCOMPARE(result.failed(), fails);
     QCOMPARE(result.cancelled(), !fails);
