@@ -14,10 +14,13 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <memory>
+
 class QListWidgetItem;
 class QMenu;
 class TrelCompanyEditor;
 class TrelDNSServiceDiscovery;
+class TrelDnsSdBackend;
 class TrelDownloadTool;
 class TrelExportSlice;
 class TrelModelInstance;
@@ -60,6 +63,8 @@ public:
     TrelSendLocalSlices *sendLocalSlices() const { return mSendLocalSlices; }
     TrelDNSServiceDiscovery *dnsServiceDiscovery() const { return mDNSServiceDiscovery; }
     TrelDownloadTool *downloadTool() const { return mDownloadTool; }
+    // Searches with another DNS-SD client from now on; the system's by default.
+    void setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend);
     // Port of the identity probe of found printers (21).
     void setFtpPort(int port) { mFtpPort = port; }
     // Whether an export or an upload runs; a further save or send is refused then.
@@ -248,6 +253,8 @@ private:
     void onUploadMessage(int code, const QString &title, const QString &text);
     // The user's printers of the shown type that are not built-in printers.
     void refreshUserPrinterList();
+    // Connects the discovery worker, moves it to its thread and starts that.
+    void startDiscovery(TrelDNSServiceDiscovery *worker);
     // Fills the profile box with the visible profiles of the list.
     void refillProfileBox(bool restore);
     void releaseAfterExport();

@@ -1,6 +1,7 @@
 #include "workflow/RightTools.h"
 
 #include "network/TrelDNSServiceDiscovery.h"
+#include "network/TrelDnsSdBackend.h"
 #include "network/TrelSendLocalSlices.h"
 #include "network/ui/TrelMachineComboBox.h"
 #include "network/ui/TrelPrinterNet.h"
@@ -41,12 +42,7 @@ void RightTools::init()
     ui->pushButton_modellist->setCheckable(false);
     ui->widget_modelList->show();
 
-    mDNSServiceDiscovery = new TrelDNSServiceDiscovery;
-    connect(this, &RightTools::startSearchDNS, mDNSServiceDiscovery, &TrelDNSServiceDiscovery::searchDNSService);
-    connect(mDNSServiceDiscovery, &TrelDNSServiceDiscovery::finishedSearch, this, &RightTools::finishedSearch);
-    mDNSServiceDiscovery->moveToThread(&mDNSThread);
-    mDNSThread.setObjectName(QStringLiteral("printer discovery"));
-    mDNSThread.start(QThread::InheritPriority);
+    startDiscovery(new TrelDNSServiceDiscovery);
 
     connect(ui->listWidget, &QListWidget::itemPressed, this, &RightTools::procItemClicked);
     connect(ui->listWidget, &QListWidget::itemSelectionChanged, this, &RightTools::procSelectionChanged);
@@ -91,6 +87,27 @@ void RightTools::init()
              ui->label_2, ui->label_3, ui->label_Printers, ui->label_rlt, ui->widget_printers,
              ui->widget_profiles})
         widget->hide();
+}
+
+void RightTools::startDiscovery(TrelDNSServiceDiscovery *worker)
+{
+    mDNSServiceDiscovery = worker;
+    connect(this, &RightTools::startSearchDNS, worker, &TrelDNSServiceDiscovery::searchDNSService);
+    connect(worker, &TrelDNSServiceDiscovery::finishedSearch, this, &RightTools::finishedSearch);
+    worker->moveToThread(&mDNSThread);
+    mDNSThread.setObjectName(QStringLiteral("printer discovery"));
+    mDNSThread.start(QThread::InheritPriority);
+}
+
+void RightTools::setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend)
+{
+    // The worker is replaced only once its search has returned.
+    if (mDNSThread.isRunning()) {
+        mDNSThread.quit();
+        mDNSThread.wait();
+    }
+    delete mDNSServiceDiscovery;
+    startDiscovery(new TrelDNSServiceDiscovery(std::move(backend)));
 }
 
 void RightTools::setProfileEditor(TrelProfileEditor *editor)

@@ -11,9 +11,11 @@ TrelScriptedDialogs::~TrelScriptedDialogs()
     TrelDialogs::setProvider(m_previous);
 }
 
-QString TrelScriptedDialogs::getSaveFileName(QWidget *, const QString &, const QString &, const QString &)
+QString TrelScriptedDialogs::getSaveFileName(QWidget *, const QString &caption, const QString &dir,
+                                             const QString &filter)
 {
     ++fileDialogCount;
+    saveDialogs.append({caption, dir, filter});
     return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
 }
 

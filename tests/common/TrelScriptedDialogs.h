@@ -19,6 +19,13 @@ public:
     QQueue<int> messageAnswers;
 
     QList<TrelMessageRequest> messages; // every message shown, in order
+    struct FileDialog
+    {
+        QString caption;
+        QString dir;
+        QString filter;
+    };
+    QList<FileDialog> saveDialogs; // every save dialog asked for, in order
     int fileDialogCount = 0;
 
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override;
