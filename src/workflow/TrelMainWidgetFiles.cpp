@@ -130,7 +130,7 @@ void TrelMainWidget::loadingFiles(const QList<QString> &paths, bool keepCoordina
         return;
     case OpenDecision::OpenSlc:
         if (rightTools)
-            rightTools->setCurrentLoadedFileModeValue(ReviewSlcContours);
+            rightTools->setCurrentLoadedFileMode(ReviewSlcContours);
         if (sliceView) {
             sliceView->updateViewByPrinterType();
             sliceView->setReviewLayerMode(ReviewSlcContours);
@@ -141,7 +141,7 @@ void TrelMainWidget::loadingFiles(const QList<QString> &paths, bool keepCoordina
         return;
     case OpenDecision::OpenPackage:
         if (rightTools)
-            rightTools->setCurrentLoadedFileModeValue(ReviewPackageImages);
+            rightTools->setCurrentLoadedFileMode(ReviewPackageImages);
         if (sliceView) {
             sliceView->setReviewLayerMode(ReviewPackageImages);
             sliceView->setSliceFileName(decision.paths.first());

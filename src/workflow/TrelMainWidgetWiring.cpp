@@ -386,8 +386,8 @@ void TrelMainWidget::wireAfterStart()
                      [this](const Profile &profile) { sliceView->setProfile(profile); }));
     wire(98, connect(sliceView, &TrelSliceView::exportSuccessful, this, [this](const QString &path) {
              rightTools->exportSliceSuccessful(path);
-             rightTools->setCurrentLoadedFileModeValue(loadedFileModeAfterExport(
-                 sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode()));
+             rightTools->setCurrentLoadedFileMode(ReviewLayerMode(loadedFileModeAfterExport(
+                 sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode())));
          }));
     wire(99, connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, this,
                      &TrelMainWidget::onWorkFlowChangeState));

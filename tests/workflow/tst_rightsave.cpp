@@ -402,7 +402,7 @@ void tst_RightSave::slcThickness()
     auto panel = makePanel();
     panel->setProfile(cubeProfile(profile));
     panel->setSLCInfo(slc, 20.0f);
-    panel->setCurrentLoadedFileModeValue(1);
+    panel->setCurrentLoadedFileMode(ReviewLayerMode(1));
     if (answer >= 0)
         m_dialogs->messageAnswers.enqueue(answer);
     QSignalSpy before(panel.get(), &RightTools::updateUI_beforeExportSlice);
@@ -465,7 +465,7 @@ void tst_RightSave::returnLeadsBack()
     panel->setProfile(cubeProfile(0.05));
     panel->on_pushButton_slice_clicked();
     QVERIFY(!panel->form()->listWidget->isEnabled());
-    panel->setCurrentLoadedFileModeValue(1);
+    panel->setCurrentLoadedFileMode(ReviewLayerMode(1));
     QSignalSpy back(panel.get(), &RightTools::updateUI_back);
     QSignalSpy mode(panel.get(), &RightTools::sigSetDefaultOperateMode);
     panel->on_pushButton_return_clicked();
