@@ -16,6 +16,7 @@
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelJobRules.h"
+#include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
 #include <QDebug>
@@ -40,9 +41,10 @@ QPushButton *TrelMainWidget::toolButton(QPushButton *member, const char *objectN
     return findChild<QPushButton *>(QString::fromLatin1(objectName));
 }
 
-void TrelMainWidget::setQuickPrintDone(bool)
+void TrelMainWidget::setQuickPrintDone(bool done)
 {
-    // The quick print panel is told here once it is part of the frame.
+    if (quickPrintPanel)
+        quickPrintPanel->setOnePrintDone(done);
 }
 
 // --- support generation ----------------------------------------------------------------
