@@ -460,7 +460,6 @@ private:
 
     // Opening and saving (Files).
     QString currentIndication() const;
-    void setProgress(const QString &caption, int percent);
     QPoint boxPosition() const;
     // The defective-mesh question; true when the repair was started and the load waits.
     bool offerRepair(const QList<TrelModelLoader::InstanceItem> &kept,

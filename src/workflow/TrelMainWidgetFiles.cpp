@@ -76,12 +76,6 @@ QString TrelMainWidget::currentIndication() const
     return printSetting ? printSetting->m_ModelTypeName : QString();
 }
 
-void TrelMainWidget::setProgress(const QString &caption, int percent)
-{
-    if (m_progressBar)
-        m_progressBar->setInfo(caption, percent);
-}
-
 QPoint TrelMainWidget::boxPosition() const
 {
     return mapToGlobal(QPoint(0, 0));
