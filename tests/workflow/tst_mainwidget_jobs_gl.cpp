@@ -189,6 +189,8 @@ void tst_MainWidgetJobs::makeWidget()
 {
     m_widget = std::make_unique<TrelMainWidget>();
     m_widget->init();
+    // The Settings step hides the view; the File step shows it.
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
     m_widget->resize(1024, 700);
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));

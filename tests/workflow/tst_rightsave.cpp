@@ -189,6 +189,12 @@ std::unique_ptr<RightTools> tst_RightSave::makePanel()
 {
     auto panel = std::make_unique<RightTools>(m_view.get());
     panel->init();
+    // Layer images need a printer with a pixel size.
+    TrelPrinterProperty printer;
+    printer.printerType.pixel_size = 50.0f;
+    printer.printerType.width = 2560;
+    printer.printerType.height = 1600;
+    panel->onSetCurrentPrinterProperty(printer);
     panel->setProfile(cubeProfile());
     panel->onSliceWorkFinished(m_cube);
     return panel;
