@@ -9,6 +9,7 @@
 // The printer is a built-in one (default "KOVA"), the profile one of its profiles
 // (default its first). Settings files go to a temporary home, not the user's.
 
+#include "BenchProfiles.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -66,26 +67,6 @@ QStringList modelPaths(const QStringList &args)
     return paths;
 }
 
-// The built-in profiles of a type, read from the built-in printer file, where they sit
-// directly under each printer.
-QList<Profile> profilesOf(const TrelPrinterPropertyManager &store, const QString &type)
-{
-    QList<Profile> profiles;
-    QFile file(QStringLiteral(":/configure/PrinterConfig.xml"));
-    QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
-        return profiles;
-    for (QDomElement device = doc.documentElement().firstChildElement(QStringLiteral("Device"));
-         !device.isNull(); device = device.nextSiblingElement(QStringLiteral("Device"))) {
-        if (device.attribute(QStringLiteral("type")) != type)
-            continue;
-        for (QDomElement printer = device.firstChildElement(QStringLiteral("Printer"));
-             !printer.isNull(); printer = printer.nextSiblingElement(QStringLiteral("Printer")))
-            profiles += store.parseProfiles(printer.firstChildElement(QStringLiteral("Profiles")));
-    }
-    return profiles;
-}
-
 void listPrinters(const TrelPrinterPropertyManager &store)
 {
     for (const QString &type :
@@ -96,7 +77,7 @@ void listPrinters(const TrelPrinterPropertyManager &store)
         std::printf("%s: %d x %d pixels of %g um, %d mm high\n", qPrintable(type),
                     printer.printerType.width, printer.printerType.height,
                     double(printer.printerType.pixel_size), printer.printerType.z);
-        for (const Profile &profile : profilesOf(store, type))
+        for (const Profile &profile : benchProfilesOf(store, type))
             std::printf("    %s\n", qPrintable(profile.name));
     }
 }
@@ -142,7 +123,7 @@ int main(int argc, char *argv[])
     }
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(type);
     const TrelPrinterProperty printer = store->getFirstPrinterPropertyFromDefaultMemory(type);
-    const QList<Profile> profiles = profilesOf(*store, type);
+    const QList<Profile> profiles = benchProfilesOf(*store, type);
     if (profiles.isEmpty()) {
         std::fprintf(stderr, "the printer \"%s\" has no profiles\n", qPrintable(type));
         return 2;

@@ -14,6 +14,7 @@
 //
 // Settings files go to a temporary home, not the user's.
 
+#include "BenchProfiles.h"
 #include "ArchMesh.h"
 
 #include "modelio/TrelModelLoader.h"
@@ -108,24 +109,6 @@ private:
     QElapsedTimer m_wall;
     double m_cpu = 0;
 };
-
-QList<Profile> profilesOf(const TrelPrinterPropertyManager &store, const QString &type)
-{
-    QList<Profile> profiles;
-    QFile file(QStringLiteral(":/configure/PrinterConfig.xml"));
-    QDomDocument doc;
-    if (!file.open(QIODevice::ReadOnly) || !doc.setContent(&file))
-        return profiles;
-    for (QDomElement device = doc.documentElement().firstChildElement(QStringLiteral("Device"));
-         !device.isNull(); device = device.nextSiblingElement(QStringLiteral("Device"))) {
-        if (device.attribute(QStringLiteral("type")) != type)
-            continue;
-        for (QDomElement printer = device.firstChildElement(QStringLiteral("Printer"));
-             !printer.isNull(); printer = printer.nextSiblingElement(QStringLiteral("Printer")))
-            profiles += store.parseProfiles(printer.firstChildElement(QStringLiteral("Profiles")));
-    }
-    return profiles;
-}
 
 // Decodes every layer of the package into a digest, and encodes the decoded layers again
 // alone on all cores, timing only the encoding.
@@ -226,7 +209,7 @@ int sliceTray(const QStringList &args)
     }
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(type);
     const TrelPrinterProperty printer = store->getFirstPrinterPropertyFromDefaultMemory(type);
-    const QList<Profile> profiles = profilesOf(*store, type);
+    const QList<Profile> profiles = benchProfilesOf(*store, type);
     if (profiles.isEmpty())
         return 2;
     const QString profileName
