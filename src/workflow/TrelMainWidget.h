@@ -457,6 +457,8 @@ private:
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();
+    // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
+    void makeMeshPanels();
 
     // Opening and saving (Files).
     QString currentIndication() const;

@@ -1,16 +1,28 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/TrelArrangeWorkers.h"
+#include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshfix/ui/TrelHollowUI.h"
+#include "meshfix/ui/TrelRepairModelWnd.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "support/TrelSupportManager.h"
+#include "support/TrelCreateSupports.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
+#include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
 
 #include <QDebug>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QPropertyAnimation>
+#include <QPushButton>
+#include <QThread>
+#include <QUndoStack>
 
 // The tool panels and tool workers of the frame, and the handlers of the tool results.
 
@@ -74,6 +86,90 @@ void TrelMainWidget::InitFrame()
             rightTools->procInstancesCopy();
         rightTools->setUIListWidgetCurrentRow(0);
     });
+
+    makeMeshPanels();
+
+    // The dental arrangement engine, where one is registered; it gets its context when the
+    // view has one.
+    dentalArranger = TrelArrangeFactory::createEngine();
+    if (dentalArranger) {
+        dentalArranger->moveToThread(&workerThread);
+        checked(connect(&workerThread, &QThread::finished, dentalArranger, &QObject::deleteLater),
+                "finished/deleteLater of the arrangement engine");
+        checked(connect(worldView, &TrelWorldView::contextConstructed, this,
+                        &TrelMainWidget::onArragementCobtextConstruced),
+                "contextConstructed/onArragementCobtextConstruced");
+    }
+
+    for (QThread *thread : std::as_const(toolThreads))
+        thread->start(QThread::InheritPriority);
+}
+
+void TrelMainWidget::makeMeshPanels()
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+
+    repairModelWnd = new TrelRepairModelWnd(this);
+    repairModelWnd->setInstanceManager(instances);
+    repairModelWnd->hide();
+    instances->registerUIDelegate(repairModelWnd);
+    // The repair request waits for the mesh tools; the inversion works on its own.
+    checked(connect(repairModelWnd, &TrelRepairModelWnd::finishRepairModel, this,
+                    &TrelMainWidget::updateUIAfterBoolOperate),
+            "finishRepairModel/updateUIAfterBoolOperate");
+    checked(connect(repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
+                    &TrelMainWidget::updateWorldView),
+            "updateWorldView");
+
+    // Its receivers are the view's trimming tools, which come later.
+    triangleWidget = new deletemodeltrangleWidget(this);
+    triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
+    triangleWidget->hide();
+    instances->registerUIDelegate(triangleWidget);
+
+    hollowUI = new TrelHollowUI(this);
+    hollowUI->hide();
+    instances->registerUIDelegate(hollowUI);
+    // The widget's own worker, gone with its thread, so that no worker outlives the
+    // thread it was moved to.
+    trelHollow::registerMetaTypes();
+    auto *hollow = new trelHollow;
+    hollow->setInstanceManager(instances);
+    auto *hollowThread = new QThread(this);
+    toolThreads.append(hollowThread);
+    hollow->moveToThread(hollowThread);
+    hollowWorker = hollow;
+    checked(connect(hollowThread, &QThread::finished, hollow, &QObject::deleteLater),
+            "finished/deleteLater of the hollowing worker");
+    checked(connect(hollowUI, &TrelHollowUI::sigHollow, this, &TrelMainWidget::onHollow),
+            "sigHollow/onHollow");
+    checked(connect(hollowUI, &TrelHollowUI::sigHollow, this,
+                    &TrelMainWidget::onSetWorkFlowStateDisable),
+            "sigHollow/onSetWorkFlowStateDisable");
+    checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::start_hollow),
+            "Hollow/start_hollow");
+    checked(connect(hollow, &trelHollow::sig_hollowFinished, hollowUI,
+                    &TrelHollowUI::on_hollow_finished),
+            "sig_hollowFinished/on_hollow_finished");
+    checked(connect(hollow, &trelHollow::sig_hollowFailed, this, &TrelMainWidget::onHollowErrText),
+            "sig_hollowFailed/onHollowErrText");
+    // A model the worker refused is named with its reason, not left without a word.
+    checked(connect(hollow, &trelHollow::sig_hollowError, this,
+                    [this](const QString &reason) {
+                        TrelMessageBox::warning(this, boxPosition(), strToolWarning, reason, strOK);
+                    }),
+            "sig_hollowError");
+    checked(connect(hollowUI, &TrelHollowUI::finishHollow, this,
+                    &TrelMainWidget::updateUIAfterBoolOperate),
+            "finishHollow/updateUIAfterBoolOperate");
+    checked(connect(hollow, &trelHollow::sig_DeleteSelectInstances, this,
+                    [this](const QList<TrelModelInstance *> &replaced) {
+                        getModelInstanceManager()->removeinstanceList(replaced);
+                    }),
+            "sig_DeleteSelectInstances/removeinstanceList");
+    checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
+                    &TrelMainWidget::onBoolOperateLoadingModelFinished),
+            "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
 }
 
 void TrelMainWidget::releaseFramePanels()
@@ -82,16 +178,47 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    if (copyUI)
-        getModelInstanceManager()->unregisterUIDelegate(copyUI);
+    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
+             copyUI, hollowUI, repairModelWnd, triangleWidget})
+        if (panel)
+            getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
 }
 
-void TrelMainWidget::onArragementCobtextConstruced() {}
+void TrelMainWidget::onArragementCobtextConstruced()
+{
+    if (!dentalArranger || !worldView || !worldView->context())
+        return;
+    QSharedPointer<QOpenGLContext> context =
+        TrelCreateSupports::shareContext(worldView->context(), &workerThread);
+    if (!context) {
+        qWarning("TrelMainWidget: no shared context for the dental arrangement");
+        return;
+    }
+    dentalArranger->setContext(context);
+    dentalArranger->setOffscreenSurface(
+        TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
+}
 
 void TrelMainWidget::updateUIWhenBoolOperate() {}
 
-void TrelMainWidget::updateUIAfterBoolOperate(bool) {}
+void TrelMainWidget::updateUIAfterBoolOperate(bool ok)
+{
+    if (!ok)
+        return;
+    if (topToolOpen)
+        topToolOpen->setEnabled(true);
+    enableUndoRedoBtn();
+    if (worldView)
+        worldView->setLeftButtonEnabled(true);
+    btnsetEnabled(true);
+    emit buttonToggledDefult(0, true);
+    btnSetDown(false, 0);
+    if (worldView)
+        worldView->update();
+    update();
+    onSetWorkFlowStateEnable();
+}
 
 void TrelMainWidget::updateWorldView()
 {
@@ -106,7 +233,10 @@ void TrelMainWidget::onHollow(double wallThickness, bool closedBase)
     emit setUIstate();
 }
 
-void TrelMainWidget::onHollowErrText() {}
+void TrelMainWidget::onHollowErrText()
+{
+    TrelMessageBox::warning(this, boxPosition(), strToolWarning, strHollowFailed, strOK);
+}
 
 void TrelMainWidget::onaddlabelfailed() {}
 

@@ -1,5 +1,8 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "meshfix/ui/TrelHollowUI.h"
+#include "meshfix/ui/TrelRepairModelWnd.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
@@ -14,6 +17,7 @@
 #include "widgets/TrelProgressBar.h"
 #include "widgets/workFlowInfoWnd.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -450,7 +454,26 @@ void TrelMainWidget::InitProbar()
     probar_btn = cancel;
 }
 
-void TrelMainWidget::retranslateUi(const QString &) {}
+void TrelMainWidget::retranslateUi(const QString &scope)
+{
+    if (scope == QLatin1String("Position") || scope == QLatin1String("OneQuickPrint"))
+        return;
+    if (copyUI)
+        copyUI->retranslateUi();
+    if (hollowUI)
+        hollowUI->retranslateUi();
+    if (repairModelWnd)
+        repairModelWnd->retranslateUi();
+    if (triangleWidget)
+        triangleWidget->retranslateUi();
+    strToolWarning = tr("Warning");
+    strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
+    strSplitFailed = tr("Split Failed. Please try another position.");
+    strLabelFailed = tr("Label Failed. Please try another position.");
+    strRepairFailed = tr("Repair Failed. Please try another position.");
+    strHollowFailed = tr("Hollow Failed. Only one model can be hollowed out at a time!");
+    strOK = tr("OK");
+}
 
 void TrelMainWidget::onMainWinSizeChanged(int height)
 {
@@ -658,11 +681,13 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    if (supportPanel)
-        supportPanel->hide();
-    // The later tools' panels (arrangement, text, drilling, split, hollow, copy, repair,
-    // inlay, editor, external tool, scan to model, trimming, developer) are not built
-    // here; there is nothing of theirs to reset yet.
+    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, hollowUI, copyUI,
+                                                          repairModelWnd, triangleWidget})
+        if (panel)
+            panel->hide();
+    // The later tools' panels (arrangement, text, drilling, split, inlay, editor, external
+    // tool, scan to model, developer) are not built here; there is nothing of theirs to
+    // reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
@@ -720,8 +745,9 @@ QList<QWidget *> TrelMainWidget::framePanels() const
 {
     // The panels that exist, in the layout's order; later waves add theirs here.
     QList<QWidget *> panels;
-    for (QWidget *panel : std::initializer_list<QWidget *>{positionWin, rotationWin, sizeSetWin,
-                                                          supportPanel, quickPrintPanel})
+    for (QWidget *panel : std::initializer_list<QWidget *>{
+             positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI,
+             copyUI, repairModelWnd, triangleWidget})
         if (panel)
             panels.append(panel);
     return panels;

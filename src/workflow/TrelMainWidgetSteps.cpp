@@ -2,6 +2,9 @@
 
 #include "arrange/TrelArrangeWorkers.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshfix/ui/TrelHollowUI.h"
+#include "meshfix/ui/TrelRepairModelWnd.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -18,6 +21,7 @@
 #include "view/TrelWorldView.h"
 #include "widgets/workFlowInfoWnd.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -29,12 +33,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QUndoStack>
-
-#include "meshfix/ui/TrelRepairModelWnd.h"
-#include "scene/TrelModelInstanceManager.h"
-#include "workflow/RightTools.h"
-
-#include <QKeyEvent>
 
 // Work-flow steps and operation modes.
 
@@ -352,6 +350,29 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         showPlaced(supportPanel);
         disableUndoRedoBtn();
         break;
+    case 12:
+        // The arrangement panel comes later; the engine's context does not wait for it.
+        onArragementCobtextConstruced();
+        break;
+    case 14:
+        showPlaced(hollowUI);
+        break;
+    case 15:
+        if (copyUI)
+            qDebug() << "copy panel height" << copyUI->height();
+        showPlaced(copyUI);
+        break;
+    case 16:
+        showPlaced(repairModelWnd);
+        break;
+    case 19:
+        // Placed by its height before it is shown.
+        if (triangleWidget) {
+            placePanel(triangleWidget);
+            triangleWidget->setVisible(true);
+            triangleWidget->raise();
+        }
+        break;
     case 20:
         if (rightTools)
             rightTools->on_pushButton_slice_clicked();
@@ -372,8 +393,10 @@ void TrelMainWidget::onlyChangeOperationMode(int mode)
 
 void TrelMainWidget::hideAllWidget()
 {
-    for (QWidget *panel : std::initializer_list<QWidget *>{quickPrintPanel, positionWin,
-                                                          rotationWin, sizeSetWin, supportPanel})
+    // The copy panel stays as it is; mode 0 hides it.
+    for (QWidget *panel : std::initializer_list<QWidget *>{
+             quickPrintPanel, positionWin, rotationWin, sizeSetWin, hollowUI, repairModelWnd,
+             supportPanel, triangleWidget})
         if (panel)
             panel->hide();
     emit clearPoint(false);

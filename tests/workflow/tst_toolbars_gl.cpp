@@ -1,4 +1,9 @@
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
+#include "arrange/TrelArrangeWorkers.h"
+#include "meshfix/ui/TrelHollowUI.h"
+#include "meshfix/ui/TrelRepairModelWnd.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -15,6 +20,7 @@
 #include "view/TrelWorldView.h"
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelOneClickPrintWidget.h"
@@ -24,7 +30,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QDoubleSpinBox>
 #include <QMenu>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -66,6 +76,21 @@ public:
     void redo() override {}
 };
 
+// Keeps what the widget hands the dental arrangement engine.
+class RecordingEngine : public TrelDentalArrangeEngine
+{
+public:
+    void setModel(IRotateModifyObserver *) override {}
+    void setContext(QSharedPointer<QOpenGLContext> context) override { contexts << context; }
+    void setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface) override
+    {
+        surfaces << surface;
+    }
+
+    QList<QSharedPointer<QOpenGLContext>> contexts;
+    QList<QSharedPointer<QOffscreenSurface>> surfaces;
+};
+
 } // namespace
 
 // The tool bars, the frame layout, the steps and the modes on the central widget as the
@@ -95,6 +120,9 @@ private slots:
     void sliceStepOnEmptyScene();
     void incompleteProfileReturnsToSettings();
     void modesPlaceAndSlide();
+    void hollowFromTheWindow_data();
+    void hollowFromTheWindow();
+    void arrangementEngineGetsSharedContext();
     void supportEditingEndsFirst();
     void cancelWithoutJobs();
     void modelListCodes();
@@ -107,7 +135,7 @@ private:
     {
         return m_widget->toolButton(QString::fromLatin1(name));
     }
-    void addModels(int count, float z0 = 0.0f);
+    void addModels(int count, float z0 = 0.0f, float size = 5.0f);
 
     std::unique_ptr<TrelMainWidget> m_widget;
 };
@@ -128,13 +156,13 @@ void tst_ToolBars::cleanup()
     TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
 }
 
-void tst_ToolBars::addModels(int count, float z0)
+void tst_ToolBars::addModels(int count, float z0, float size)
 {
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     TrelModelInstanceManager::EntryList entries;
     for (int i = 0; i < count; ++i) {
         auto entry = TrelModelInstanceManager::EntryPtr::create();
-        entry->instance = box(5.0f, z0);
+        entry->instance = box(size, z0);
         entries << entry;
     }
     manager->addInstanceEntryListWithoutLocation(entries);
@@ -555,19 +583,32 @@ void tst_ToolBars::modesPlaceAndSlide()
     QVERIFY(supports->isVisible());
     QCOMPARE(supports->pos(), QPoint(80, (vh - supports->height()) / 2));
 
-    // The move, turn and size panels: shown in their modes, placed by the same rule.
-    const QList<QWidget *> viewPanels{m_widget->findChild<TrelPositionWin *>(),
-                                      m_widget->findChild<TrelRotation *>(),
-                                      m_widget->findChild<TrelSizeSetWin *>()};
-    for (int i = 0; i < viewPanels.size(); ++i) {
-        QVERIFY(viewPanels[i]);
-        m_widget->onChangeOperationMode(2 + i);
-        QVERIFY(viewPanels[i]->isVisible());
-        QCOMPARE(viewPanels[i]->pos(), QPoint(80, (vh - viewPanels[i]->height()) / 2));
+    // The move, turn and size panels and the mesh and copy tools: shown in their modes,
+    // placed by the same rule.
+    const QList<QPair<int, QWidget *>> modePanels{
+        {2, m_widget->findChild<TrelPositionWin *>()},
+        {3, m_widget->findChild<TrelRotation *>()},
+        {4, m_widget->findChild<TrelSizeSetWin *>()},
+        {14, m_widget->findChild<TrelHollowUI *>()},
+        {15, m_widget->findChild<TrelCopyUI *>()},
+        {16, m_widget->findChild<TrelRepairModelWnd *>()},
+        {19, m_widget->findChild<deletemodeltrangleWidget *>(
+                 QStringLiteral("ModelTrangleSeltctWidget"))}};
+    for (const auto &[mode, panel] : modePanels) {
+        QVERIFY2(panel, qPrintable(QString::number(mode)));
+        m_widget->onChangeOperationMode(mode);
+        QVERIFY2(panel->isVisible(), qPrintable(QString::number(mode)));
+        QCOMPARE(panel->pos(), QPoint(80, (vh - panel->height()) / 2));
     }
+    // Hiding all leaves the copy panel to mode 0.
+    m_widget->hideAllWidget();
+    for (const auto &[mode, panel] : modePanels)
+        QCOMPARE(panel->isVisible(), mode == 15);
+    for (const auto &[mode, panel] : modePanels)
+        panel->show();
     m_widget->onChangeOperationMode(0);
-    for (QWidget *panel : viewPanels)
-        QVERIFY(panel->isHidden());
+    for (const auto &[mode, panel] : modePanels)
+        QVERIFY2(panel->isHidden(), qPrintable(QString::number(mode)));
 
     TrelOneClickPrintWidget *quick = m_widget->quickPrint();
     QVERIFY(quick);
@@ -590,6 +631,85 @@ void tst_ToolBars::modesPlaceAndSlide()
     m_widget->onChangeOperationMode(0);
     QVERIFY(quick->isHidden());
     QVERIFY(supports->isHidden());
+}
+
+void tst_ToolBars::hollowFromTheWindow_data()
+{
+    QTest::addColumn<int>("models");
+    QTest::newRow("one model is replaced by its shell") << 1;
+    QTest::newRow("two are refused with the warning") << 2;
+}
+
+// The hollow button, its panel and the worker on its thread, as the user reaches them.
+void tst_ToolBars::hollowFromTheWindow()
+{
+    QFETCH(int, models);
+    TrelScriptedDialogs dialogs;
+    addModels(models, 0.0f, 20.0f);
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    manager->selectAllInstances();
+    const QList<TrelModelInstance *> before = manager->getAllInstances();
+    m_widget->changeState(3);
+
+    button("LeftToolHollow")->click();
+    QCOMPARE(m_widget->currentOperationMode(), 14);
+    auto *panel = m_widget->findChild<TrelHollowUI *>();
+    QVERIFY(panel->isVisible());
+    QSignalSpy done(panel, &TrelHollowUI::finishHollow);
+    panel->form()._hollowValue->setValue(2.0);
+    panel->form()._apply->click();
+    QVERIFY(!m_widget->stepBar()->buttonOfStep(2)->isEnabled()); // busy while it runs
+    QVERIFY(done.wait(120000));
+
+    QTRY_VERIFY(panel->isHidden());
+    QCOMPARE(m_widget->currentOperationMode(), 0);
+    QVERIFY(!button("LeftToolHollow")->isChecked());
+    for (QPushButton *step : m_widget->stepBar()->buttons())
+        QVERIFY(step->isEnabled());
+    const QList<TrelModelInstance *> after = manager->getAllInstances();
+    if (models == 1) {
+        QTRY_COMPARE(manager->getAllInstances().size(), 1);
+        QVERIFY(!before.contains(manager->getAllInstances().first()));
+        QVERIFY(dialogs.messages.isEmpty());
+    } else {
+        QCOMPARE(after, before);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages.first().text,
+                 QStringLiteral("Hollow Failed. Only one model can be hollowed out at a time!"));
+    }
+}
+
+// The engine, when one is registered, gets a context shared with the view's once the view
+// has its own, and a fresh one each time the arrangement mode is entered.
+void tst_ToolBars::arrangementEngineGetsSharedContext()
+{
+    m_widget.reset();
+    QPointer<RecordingEngine> engine;
+    TrelArrangeFactory::setEngineMaker([&engine] {
+        engine = new RecordingEngine;
+        return engine.data();
+    });
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    TrelArrangeFactory::setEngineMaker({});
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QVERIFY(engine);
+    m_widget->changeState(2);
+    QTRY_VERIFY(!engine->contexts.isEmpty());
+    QOpenGLContext *viewContext = m_widget->view()->context();
+    QCOMPARE(engine->contexts.last()->shareContext(), viewContext);
+    QVERIFY(engine->surfaces.last() && engine->surfaces.last()->isValid());
+
+    const qsizetype handed = engine->contexts.size();
+    m_widget->onChangeOperationMode(12);
+    QCOMPARE(engine->contexts.size(), handed + 1);
+    QVERIFY(engine->contexts.last() != engine->contexts.at(handed - 1));
+    QCOMPARE(engine->surfaces.size(), engine->contexts.size());
+
+    m_widget.reset();
+    QTRY_VERIFY(!engine); // went with the worker thread
 }
 
 void tst_ToolBars::supportEditingEndsFirst()
