@@ -1,5 +1,6 @@
 #include "workflow/TrelFrameRules.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace TrelFrameRules {
@@ -125,8 +126,6 @@ FramePlacement placeFrame(const FrameInput &in)
         }
         out.tips = QPoint(75, 10);
         out.stepBar = QPoint((w - in.stepBarWidth) / 2, 30);
-        for (int panelHeight : in.panelHeights)
-            out.panels.append(QPoint(80, (h - panelHeight) / 2));
     }
     out.settings = QPoint((w - in.settingsWidth) / 2, 120);
     return out;
@@ -135,6 +134,30 @@ FramePlacement placeFrame(const FrameInput &in)
 QPoint placedPanel(int viewHeight, int panelHeight)
 {
     return QPoint(80, (viewHeight - panelHeight) / 2);
+}
+
+Band panelBand(int viewHeight, int left, int right, const QList<QRect> &bars)
+{
+    Band band{0, viewHeight};
+    for (const QRect &bar : bars) {
+        if (bar.isEmpty() || bar.right() < left || bar.left() >= right)
+            continue;
+        if (bar.center().y() < viewHeight / 2)
+            band.top = std::max(band.top, bar.bottom() + 1);
+        else
+            band.bottom = std::min(band.bottom, bar.top());
+    }
+    return band;
+}
+
+QPoint placedPanel(int viewHeight, int panelHeight, const Band &band)
+{
+    QPoint at = placedPanel(viewHeight, panelHeight);
+    if (panelHeight > band.bottom - band.top)
+        at.setY(band.top);
+    else
+        at.setY(std::clamp(at.y(), band.top, band.bottom - panelHeight));
+    return at;
 }
 
 RightPanelSlide slideRightPanel(bool away, int viewWidth, int panelWidth, int panelY,

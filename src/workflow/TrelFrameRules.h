@@ -48,7 +48,6 @@ struct FrameInput
     int infoHandleWidth = 0;
     bool infoHidden = true;
     int stepBarWidth = 0;
-    QList<int> panelHeights;
     int settingsWidth = 0;
 };
 
@@ -70,13 +69,23 @@ struct FramePlacement
     QPoint infoHandle;
     QPoint tips;
     QPoint stepBar;
-    QList<QPoint> panels;
     QPoint settings;
 };
 FramePlacement placeFrame(const FrameInput &input);
 
 // A tool panel shown by its mode: x 80, centred in the view's height.
 QPoint placedPanel(int viewHeight, int panelHeight);
+// The rows of the view a tool panel keeps to: below the bars in the upper half and above
+// those in the lower half, counting only bars that share the panel's columns [left, right).
+struct Band
+{
+    int top = 0;
+    int bottom = 0;
+};
+Band panelBand(int viewHeight, int left, int right, const QList<QRect> &bars);
+// Placed by the rule above, then moved into the band where it would cross a bar; a panel
+// taller than the band starts at the band's top, under the step bar.
+QPoint placedPanel(int viewHeight, int panelHeight, const Band &band);
 
 // The slides, as start and end points.
 struct Slide

@@ -77,6 +77,7 @@ class deletemodeltrangleWidget;
 class halvoWidget;
 
 namespace TrelFrameRules {
+struct Band;
 struct FrameInput;
 }
 
@@ -445,6 +446,9 @@ private:
     void openSupportsOnStep(int step);
     void enterStep(int step);
     void placePanel(QWidget *panel);
+    // Where a tool panel may stand in its column without covering the step bar, NEXT, BACK
+    // or the printer summary.
+    TrelFrameRules::Band panelBand(const QWidget *panel) const;
     // The quick print panel and the move, turn and size panels, unless the frame made them.
     void makeQuickPrintPanel();
     void makeViewPanels();

@@ -477,10 +477,20 @@ void TrelMainWidget::retranslateUi(const QString &scope)
 
 void TrelMainWidget::onMainWinSizeChanged(int height)
 {
-    if (supportPanel)
-        emit supportPanel->mainWidgetSizeChanged(height);
+    // The side panels fit themselves to the window's height; the rows below their band
+    // (NEXT and BACK) are not theirs to take.
+    auto roomFor = [this, height](QWidget *panel) {
+        QWidget *parent = panel->parentWidget();
+        return parent ? height - std::max(0, parent->height() - panelBand(panel).bottom) : height;
+    };
+    if (supportPanel) {
+        // Fitted where it stands, placed by its new height, fitted to that place.
+        emit supportPanel->mainWidgetSizeChanged(roomFor(supportPanel));
+        placePanel(supportPanel);
+        emit supportPanel->mainWidgetSizeChanged(roomFor(supportPanel));
+    }
     if (positionWin)
-        positionWin->onMainWidgetSizeChanged(height);
+        positionWin->onMainWidgetSizeChanged(roomFor(positionWin));
     if (rightTools)
         rightTools->onMainWidgetSizeChanged(height);
 }
@@ -725,8 +735,6 @@ TrelFrameRules::FrameInput TrelMainWidget::frameInput() const
     in.infoHandleWidth = printSettingInfo ? printSettingInfo->width() : 0;
     in.infoHidden = !printerInfoWidget || printerInfoWidget->isHidden();
     in.stepBarWidth = workFlowWidget ? workFlowWidget->width() : 0;
-    for (QWidget *panel : framePanels())
-        in.panelHeights.append(panel->height());
     in.settingsWidth = printSetting ? printSetting->width() : 0;
     return in;
 }
@@ -789,9 +797,9 @@ void TrelMainWidget::resizeEvent(QResizeEvent *event)
             workFlowInfoPanel->move(place.tips);
         if (workFlowWidget)
             workFlowWidget->move(place.stepBar);
-        const QList<QWidget *> panels = framePanels();
-        for (int i = 0; i < panels.size(); ++i)
-            panels[i]->move(place.panels[i]);
+        // After the bars, which the panels keep clear of.
+        for (QWidget *panel : framePanels())
+            placePanel(panel);
     }
     if (printSetting)
         printSetting->move(place.settings);

@@ -286,10 +286,25 @@ void TrelMainWidget::updateLaguage(QString language)
     emit sig_language(language);
 }
 
+TrelFrameRules::Band TrelMainWidget::panelBand(const QWidget *panel) const
+{
+    const int viewHeight = worldView ? worldView->height() : height();
+    QWidget *parent = panel->parentWidget();
+    QList<QRect> bars;
+    for (const QWidget *bar : std::initializer_list<const QWidget *>{
+             workFlowWidget, nextState, preState, lastState, printerInfoWidget, printSettingInfo})
+        if (bar && parent && bar->isVisible())
+            bars.append(QRect(parent->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size()));
+    // The column the panel stands in when placed.
+    const int left = TrelFrameRules::placedPanel(viewHeight, panel->height()).x();
+    return TrelFrameRules::panelBand(viewHeight, left, left + panel->width(), bars);
+}
+
 void TrelMainWidget::placePanel(QWidget *panel)
 {
     if (panel && worldView)
-        panel->move(TrelFrameRules::placedPanel(worldView->height(), panel->height()));
+        panel->move(
+            TrelFrameRules::placedPanel(worldView->height(), panel->height(), panelBand(panel)));
 }
 
 void TrelMainWidget::onChangeOperationMode(int mode)

@@ -22,6 +22,8 @@ private slots:
     void clipLabelText();
     void clipLabelWithoutRange();
     void quickPrintAndToolPanels();
+    void panelKeepsClearOfBars_data();
+    void panelKeepsClearOfBars();
     void steps_data();
     void steps();
     void thickness_data();
@@ -45,7 +47,6 @@ FrameInput sizes(int w, int h, bool away, bool infoHidden)
     in.infoHandleWidth = 80;
     in.infoHidden = infoHidden;
     in.stepBarWidth = 571;
-    in.panelHeights = {301, 200};
     in.settingsWidth = 901;
     return in;
 }
@@ -96,7 +97,6 @@ void tst_FrameRules::frameLayout()
     QCOMPARE(p.infoHandle, QPoint(bx, infoHidden ? h - 13 : h - 78));
     QCOMPARE(p.tips, QPoint(75, 10));
     QCOMPARE(p.stepBar, QPoint((w - 571) / 2, 30));
-    QCOMPARE(p.panels, (QList<QPoint>{QPoint(80, (h - 301) / 2), QPoint(80, (h - 200) / 2)}));
     QCOMPARE(p.settings, QPoint((w - 901) / 2, 120));
 }
 
@@ -113,10 +113,8 @@ void tst_FrameRules::absentWidgetsAreSkipped()
 
     in = sizes(800, 600, false, true);
     in.stripHeights.clear();
-    in.panelHeights.clear();
     const FramePlacement none = placeFrame(in);
     QVERIFY(none.strips.isEmpty());
-    QVERIFY(none.panels.isEmpty());
 }
 
 void tst_FrameRules::slides()
@@ -202,6 +200,47 @@ void tst_FrameRules::quickPrintAndToolPanels()
     const Slide developer = developerSlide(200, 80, 251, 400);
     QCOMPARE(developer.from, QPoint(200 + 40 - 125, 80 - 400));
     QCOMPARE(developer.to, QPoint(200 + 40 - 125, 80));
+}
+
+void tst_FrameRules::panelKeepsClearOfBars_data()
+{
+    // The step bar at the top and BACK at the bottom, where the frame puts them.
+    auto stepBar = [](int w) { return QRect((w - 571) / 2, 30, 571, 96); };
+    auto back = [](int h) { return QRect(42, h - 65, 115, 34); };
+    QTest::addColumn<int>("viewHeight");
+    QTest::addColumn<int>("panelHeight");
+    QTest::addColumn<QList<QRect>>("bars");
+    QTest::addColumn<int>("y");
+    QTest::newRow("fits between the bars: the rule") << 900 << 301
+                                                      << QList<QRect>{stepBar(1280), back(900)}
+                                                      << (900 - 301) / 2;
+    QTest::newRow("would cover the step bar: just below it")
+        << 700 << 500 << QList<QRect>{stepBar(1024), back(700)} << 126;
+    QTest::newRow("would cover BACK: just above it")
+        << 700 << 600 << QList<QRect>{back(700)} << 635 - 600;
+    QTest::newRow("taller than the band: at its top")
+        << 718 << 645 << QList<QRect>{stepBar(1024), back(718)} << 126;
+    QTest::newRow("exactly the band") << 718 << 653 - 126
+                                      << QList<QRect>{stepBar(1024), back(718)} << 126;
+    QTest::newRow("step bar beside the column counts not")
+        << 1030 << 700 << QList<QRect>{stepBar(1920), back(1030)} << (1030 - 700) / 2;
+    QTest::newRow("empty bar counts not") << 700 << 600 << QList<QRect>{QRect(80, 600, 0, 0)}
+                                          << (700 - 600) / 2;
+}
+
+void tst_FrameRules::panelKeepsClearOfBars()
+{
+    QFETCH(int, viewHeight);
+    QFETCH(int, panelHeight);
+    QFETCH(QList<QRect>, bars);
+    QFETCH(int, y);
+    const Band band = panelBand(viewHeight, 80, 80 + 335, bars);
+    const QPoint at = placedPanel(viewHeight, panelHeight, band);
+    QCOMPARE(at, QPoint(80, y));
+    const QRect panel(at, QSize(335, panelHeight));
+    for (const QRect &bar : bars)
+        if (panelHeight <= band.bottom - band.top)
+            QVERIFY(!panel.intersects(bar));
 }
 
 void tst_FrameRules::steps_data()

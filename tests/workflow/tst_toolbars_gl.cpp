@@ -120,6 +120,8 @@ private slots:
     void sliceStepOnEmptyScene();
     void incompleteProfileReturnsToSettings();
     void modesPlaceAndSlide();
+    void supportsClearOfStepButtons_data();
+    void supportsClearOfStepButtons();
     void hollowFromTheWindow_data();
     void hollowFromTheWindow();
     void arrangementEngineGetsSharedContext();
@@ -136,6 +138,9 @@ private:
         return m_widget->toolButton(QString::fromLatin1(name));
     }
     void addModels(int count, float z0 = 0.0f, float size = 5.0f);
+    // Empty when the panel stands at x 80 clear of the step bar, NEXT and BACK, and at the
+    // centred position wherever that one is clear too; otherwise what is wrong.
+    QString placedClear(QWidget *panel) const;
 
     std::unique_ptr<TrelMainWidget> m_widget;
 };
@@ -146,6 +151,9 @@ void tst_ToolBars::init()
     m_widget = std::make_unique<TrelMainWidget>();
     m_widget->init();
     m_widget->resize(1024, 700);
+    // As the main window does, whose title and menu take 50 above the widget.
+    connect(m_widget.get(), &TrelMainWidget::updateWidgetsSize, m_widget.get(),
+            [this] { m_widget->onMainWinSizeChanged(m_widget->height() + 50); });
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
 }
@@ -154,6 +162,35 @@ void tst_ToolBars::cleanup()
 {
     m_widget.reset();
     TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+}
+
+QString tst_ToolBars::placedClear(QWidget *panel) const
+{
+    QWidget *parent = panel->parentWidget();
+    QList<QRect> bars;
+    for (QWidget *bar : {static_cast<QWidget *>(m_widget->stepBar()),
+                         static_cast<QWidget *>(button("nextState")),
+                         static_cast<QWidget *>(button("preState"))})
+        if (bar->isVisible())
+            bars << QRect(parent->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size());
+    const int vh = m_widget->view()->height();
+    const QRect centred(QPoint(80, (vh - panel->height()) / 2), panel->size());
+    auto clear = [&bars](const QRect &rect) {
+        for (const QRect &bar : bars)
+            if (rect.intersects(bar))
+                return false;
+        return true;
+    };
+    const QString name = panel->metaObject()->className();
+    if (panel->x() != 80)
+        return name + QStringLiteral(" at x %1").arg(panel->x());
+    if (!clear(panel->geometry()))
+        return name + QStringLiteral(" covers a bar at y %1, height %2")
+                          .arg(panel->y())
+                          .arg(panel->height());
+    if (clear(centred) && panel->pos() != centred.topLeft())
+        return name + QStringLiteral(" not centred: y %1").arg(panel->y());
+    return {};
 }
 
 void tst_ToolBars::addModels(int count, float z0, float size)
@@ -317,6 +354,7 @@ void tst_ToolBars::resize()
     m_widget->resize(w, h);
     QTRY_COMPARE(m_widget->size(), QSize(w, h));
     QTRY_COMPARE(m_widget->view()->width(), w);
+    m_widget->onMainWinSizeChanged(h + 50); // the main window's part of a resize
     QWidget *view = m_widget->view();
     const int rw = m_widget->rightPanel()->width();
 
@@ -348,7 +386,7 @@ void tst_ToolBars::resize()
     QWidget *stepBar = m_widget->stepBar();
     QCOMPARE(stepBar->pos(), QPoint((w - stepBar->width()) / 2, 30));
     for (QWidget *panel : m_widget->framePanels())
-        QCOMPARE(panel->pos(), QPoint(80, (h - panel->height()) / 2));
+        QCOMPARE(placedClear(panel), QString());
     // Each strip holds its buttons.
     QCOMPARE(button("TopToolOpen")->parentWidget()->objectName(), QStringLiteral("openFileWidget"));
     QCOMPARE(button("LeftToolText3d")->parentWidget()->objectName(),
@@ -577,11 +615,10 @@ void tst_ToolBars::incompleteProfileReturnsToSettings()
 void tst_ToolBars::modesPlaceAndSlide()
 {
     m_widget->changeState(5);
-    const int vh = m_widget->view()->height();
     auto *supports = m_widget->findChild<TrelSupportUIContainer *>();
     m_widget->onChangeOperationMode(5);
     QVERIFY(supports->isVisible());
-    QCOMPARE(supports->pos(), QPoint(80, (vh - supports->height()) / 2));
+    QCOMPARE(placedClear(supports), QString());
 
     // The move, turn and size panels and the mesh and copy tools: shown in their modes,
     // placed by the same rule.
@@ -598,7 +635,7 @@ void tst_ToolBars::modesPlaceAndSlide()
         QVERIFY2(panel, qPrintable(QString::number(mode)));
         m_widget->onChangeOperationMode(mode);
         QVERIFY2(panel->isVisible(), qPrintable(QString::number(mode)));
-        QCOMPARE(panel->pos(), QPoint(80, (vh - panel->height()) / 2));
+        QCOMPARE(placedClear(panel), QString());
     }
     // Hiding all leaves the copy panel to mode 0.
     m_widget->hideAllWidget();
@@ -631,6 +668,44 @@ void tst_ToolBars::modesPlaceAndSlide()
     m_widget->onChangeOperationMode(0);
     QVERIFY(quick->isHidden());
     QVERIFY(supports->isHidden());
+}
+
+void tst_ToolBars::supportsClearOfStepButtons_data()
+{
+    // The central widget's size in a window of the named size (title and menu take 50).
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1024x768") << QSize(1024, 718);
+    QTest::newRow("1024x600") << QSize(1024, 550);
+    QTest::newRow("1280x1024") << QSize(1280, 974);
+    QTest::newRow("1920x1080") << QSize(1920, 1030);
+}
+
+// Opening the Supports step at small window sizes left the panel over the step bar and
+// BACK. The panel keeps clear of both, scrolling its page when the room is short.
+void tst_ToolBars::supportsClearOfStepButtons()
+{
+    QFETCH(QSize, size);
+    m_widget->changeState(2); // the view is hidden on the Settings step
+    m_widget->resize(size);
+    QTRY_COMPARE(m_widget->view()->size(), size);
+    addModels(1);
+    m_widget->onSetWorkFlowType(2);
+    auto *supports = m_widget->findChild<TrelSupportUIContainer *>();
+    m_widget->changeState(5);
+    button("nextState")->click();
+    QCOMPARE(m_widget->currentOperationMode(), 5);
+    QVERIFY(supports->isVisible());
+    QCOMPARE(placedClear(supports), QString());
+    QVERIFY(supports->y() + supports->height() <= button("preState")->y());
+    // A resize keeps it so, and entering again does not move it back over the bars.
+    m_widget->resize(size + QSize(0, 1));
+    m_widget->resize(size);
+    QTRY_COMPARE(m_widget->view()->size(), size);
+    m_widget->onMainWinSizeChanged(size.height() + 50);
+    QCOMPARE(placedClear(supports), QString());
+    m_widget->onChangeOperationMode(5);
+    QCOMPARE(placedClear(supports), QString());
+    QVERIFY(supports->y() + supports->height() <= button("preState")->y());
 }
 
 void tst_ToolBars::hollowFromTheWindow_data()

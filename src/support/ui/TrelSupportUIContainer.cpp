@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace {
@@ -340,18 +342,21 @@ void TrelSupportUIContainer::onEndSupport()
 void TrelSupportUIContainer::onMainWidgetSizeChanged(int height)
 {
     const int avail = height - y();
+    // Whenever the full height does not fit the room, the page scrolls inside the room;
+    // a container taller than the room would cover what lies below it.
+    const int room = std::max(0, avail - 50);
+    const int full = m_general->height() + 75;
     if (m_generalCurrent) {
-        if (avail - 50 < 470) {
-            m_ui->scrollArea_support->setFixedHeight(avail - 125);
-            setFixedHeight(avail - 50);
+        if (room < full) {
+            m_ui->scrollArea_support->setFixedHeight(std::max(0, avail - 125));
+            setFixedHeight(room);
             return;
         }
     } else if (avail <= 336) {
-        m_ui->scrollArea_edit->setFixedHeight(avail - 130);
-        setFixedHeight(avail - 50);
+        m_ui->scrollArea_edit->setFixedHeight(std::max(0, avail - 130));
     }
     m_ui->scrollArea_support->setFixedHeight(m_general->height());
-    setFixedHeight(m_ui->scrollArea_support->height() + 75);
+    setFixedHeight(std::min(full, room));
 }
 
 void TrelSupportUIContainer::updatePrinterInfo(QString first, QString second, QString third,

@@ -81,8 +81,13 @@ private slots:
         QTest::addColumn<int>("supportArea");
         QTest::addColumn<int>("editArea");
         QTest::newRow("general, 519") << false << 519 << 469 << 394 << -1;
-        QTest::newRow("general, 520") << false << 520 << 645 << 570 << -1;
-        QTest::newRow("editing, 336") << true << 336 << 645 << 570 << 206;
+        // Below the full height the page scrolls inside the room, never past it.
+        QTest::newRow("general, 520") << false << 520 << 470 << 395 << -1;
+        QTest::newRow("general, 694") << false << 694 << 644 << 569 << -1;
+        QTest::newRow("general, 695") << false << 695 << 645 << 570 << -1;
+        QTest::newRow("editing, 336") << true << 336 << 286 << 570 << 206;
+        QTest::newRow("editing, 695") << true << 695 << 645 << 570 << -1;
+        QTest::newRow("no room at all") << false << 10 << 0 << 0 << -1;
     }
     void heightRule()
     {
