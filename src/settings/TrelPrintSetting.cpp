@@ -115,6 +115,39 @@ void copyModelValues(TrelPrinterProperty &to, const TrelPrinterProperty &from)
     to.printerType.type = type;
 }
 
+template <class Record>
+int indexOfName(const QList<Record> &records, const QString &name)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        if (records.at(i).name == name)
+            return i;
+    }
+    return -1;
+}
+
+// The row a selection hint names, made current in the list; a name that is
+// gone falls back to the first row, so that the current record is always one
+// of the list. -1 where the hint names no row: nothing is selected then.
+template <class Record>
+int selectHintedRow(QListWidget *list, const QList<Record> &records, const QString &name, int row)
+{
+    if (!name.isEmpty())
+        row = std::max(0, indexOfName(records, name));
+    else if (row < 0 || row >= records.size())
+        return -1;
+    list->setCurrentRow(row);
+    return row;
+}
+
+// A tile edits the user file of the page's printer and indication.
+template <class Tile>
+void addressTile(Tile *tile, const QString &printerType, const QString &sn, const QString &indication)
+{
+    tile->m_printerType = printerType;
+    tile->m_printerSn = sn;
+    tile->m_modelType = indication;
+}
+
 } // namespace
 
 struct TrelPrintSetting::Texts
@@ -942,6 +975,30 @@ struct FoundPrinter
     TrelPrinterProperty record;
 };
 
+// The user's printers of a type that are not built in: the ones a search may add to or move.
+QList<TrelPrinterProperty> userPrintersOfType(TrelPrinterPropertyManager *manager, const QString &type)
+{
+    manager->ReadUserPrinters();
+    QList<TrelPrinterProperty> printers;
+    for (const TrelPrinterProperty &printer : manager->getPrinterListPropertyFromUserMemory(type)) {
+        if (!manager->containsPrinterInDefaultMemory(type, printer.sn))
+            printers.append(printer);
+    }
+    return printers;
+}
+
+TrelPrinterProperty foundPrinterRecord(TrelPrinterPropertyManager *manager,
+                                       const TrelPrinterIdentity &identity, const QString &ip)
+{
+    TrelPrinterProperty record;
+    record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
+    copyModelValues(record, manager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
+    record.alias = identity.alias;
+    record.sn = identity.serial;
+    record.ip = ip;
+    return record;
+}
+
 } // namespace
 
 void TrelPrintSetting::finishedSearch()
@@ -951,13 +1008,7 @@ void TrelPrintSetting::finishedSearch()
         return;
     }
     const QStringList instances = m_dnsDiscovery->getInstancesName();
-    m_propertyManager->ReadUserPrinters();
-    QList<TrelPrinterProperty> candidates;
-    for (const TrelPrinterProperty &printer :
-         m_propertyManager->getPrinterListPropertyFromUserMemory(m_PrinterType)) {
-        if (!m_propertyManager->containsPrinterInDefaultMemory(m_PrinterType, printer.sn))
-            candidates.append(printer);
-    }
+    const QList<TrelPrinterProperty> candidates = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
     for (const QString &instance : instances) {
@@ -978,13 +1029,7 @@ void TrelPrintSetting::finishedSearch()
                                                              TrelTwoPartAlias::FirstEightOfSerial);
         if (!identity.isValid())
             continue;
-        TrelPrinterProperty record;
-        record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
-        copyModelValues(record,
-                        m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
-        record.alias = identity.alias;
-        record.sn = identity.serial;
-        record.ip = ip;
+        const TrelPrinterProperty record = foundPrinterRecord(m_propertyManager, identity, ip);
         const bool known = std::any_of(candidates.cbegin(), candidates.cend(),
                                        [&record](const TrelPrinterProperty &c) {
                                            return c.sn == record.sn && c.ip == record.ip;
@@ -1001,13 +1046,7 @@ void TrelPrintSetting::finishedSearch()
 void TrelPrintSetting::finishedRefresh()
 {
     const QStringList instances = m_dnsDiscovery->getInstancesName();
-    m_propertyManager->ReadUserPrinters();
-    QList<TrelPrinterProperty> candidates;
-    for (const TrelPrinterProperty &printer :
-         m_propertyManager->getPrinterListPropertyFromUserMemory(m_PrinterType)) {
-        if (!m_propertyManager->containsPrinterInDefaultMemory(m_PrinterType, printer.sn))
-            candidates.append(printer);
-    }
+    const QList<TrelPrinterProperty> candidates = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
     for (const QString &instance : instances) {
@@ -1027,13 +1066,7 @@ void TrelPrintSetting::finishedRefresh()
             return; // the printer has not moved
         if (candidates.isEmpty())
             continue;
-        TrelPrinterProperty record;
-        record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
-        copyModelValues(record,
-                        m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
-        record.alias = identity.alias;
-        record.sn = identity.serial;
-        record.ip = ip;
+        const TrelPrinterProperty record = foundPrinterRecord(m_propertyManager, identity, ip);
         m_propertyManager->updatePrinterUserProperty(record, m_PrinterSN);
     }
     m_printerNet->clearFileList();
@@ -1115,31 +1148,14 @@ void TrelPrintSetting::rebuildCompanies(const Hint &given)
                     &TrelPrintSetting::updateCompanys);
             tile->setImgPath(companyLogo(company.name));
             tile->setName(company.name);
-            tile->m_printerType = m_PrinterType;
-            tile->m_printerSn = m_PrinterSN;
-            tile->m_modelType = m_ModelTypeName;
+            addressTile(tile, m_PrinterType, m_PrinterSN, m_ModelTypeName);
             item->setSizeHint(QSize(126, 120));
             item->setTextAlignment(Qt::AlignBottom | Qt::AlignHCenter);
             item->setToolTip(company.name);
         }
-        int row = 0;
-        if (!hint.name.isEmpty()) {
-            row = 0;
-            for (int i = 0; i < mCurrentCompanys.size(); ++i) {
-                if (mCurrentCompanys.at(i).name == hint.name) {
-                    row = i;
-                    break;
-                }
-            }
-            list->setCurrentRow(row);
-        } else if (hint.row >= 0 && hint.row < mCurrentCompanys.size()) {
-            row = hint.row;
-            list->setCurrentRow(row);
-        } else {
-            // A row beyond the list selects no tile; the first manufacturer is current.
-            row = 0;
-        }
-        m_ManufacturerIndex = row;
+        // A row beyond the list selects no tile; the first manufacturer is current.
+        m_ManufacturerIndex
+            = std::max(0, selectHintedRow(list, mCurrentCompanys, hint.name, hint.row));
     }
 
     auto *addItem = new QListWidgetItem(list);
@@ -1150,9 +1166,7 @@ void TrelPrintSetting::rebuildCompanies(const Hint &given)
     connect(addTile, &ManufacturerAddButton::editProfileFinished, this,
             &TrelPrintSetting::updateProfilesInit);
     addItem->setSizeHint(QSize(126, 120));
-    addTile->m_printerType = m_PrinterType;
-    addTile->m_printerSn = m_PrinterSN;
-    addTile->m_modelType = m_ModelTypeName;
+    addressTile(addTile, m_PrinterType, m_PrinterSN, m_ModelTypeName);
     applyListLook(list, false);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -1165,6 +1179,11 @@ void TrelPrintSetting::rebuildCompanies(const Hint &given)
 QList<Profile> TrelPrintSetting::targetProfiles(bool sorted)
 {
     m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
+    return indicationProfiles(sorted);
+}
+
+QList<Profile> TrelPrintSetting::indicationProfiles(bool sorted) const
+{
     QList<Profile> profiles = m_propertyManager
                                   ->getPrinterPropertyFromUserMemoryNew(m_PrinterType, m_PrinterSN,
                                                                         m_ModelTypeName, m_Manufacturer)
@@ -1233,39 +1252,15 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
                 tile->setMaterial(profile.material);
             tile->setTitle(QString::number(profile.slice.thickness, 'f', 3) + QStringLiteral(" mm"));
             tile->setApplication(profile.application);
-            tile->m_printerType = m_PrinterType;
-            tile->m_printerSn = m_PrinterSN;
+            addressTile(tile, m_PrinterType, m_PrinterSN, m_ModelTypeName);
             tile->m_manufacturer = m_Manufacturer;
-            tile->m_modelType = m_ModelTypeName;
             item->setSizeHint(QSize(126, 120));
         }
-        int row = -1;
-        if (!hint.name.isEmpty()) {
-            for (int i = 0; i < mCurrentProfiles.size(); ++i) {
-                if (mCurrentProfiles.at(i).name == hint.name) {
-                    row = i;
-                    break;
-                }
-            }
-            // A name that is gone falls back to the first profile, so that the
-            // current profile is always one of the list.
-            if (row < 0)
-                row = 0;
-            list->setCurrentRow(row);
-        } else if (hint.row >= 0 && hint.row < mCurrentProfiles.size()) {
-            row = hint.row;
-            list->setCurrentRow(row);
-        } else {
-            // A row beyond the list selects no tile; the current profile stays
-            // when the list still holds it, else the first one is current.
-            row = 0;
-            for (int i = 0; i < mCurrentProfiles.size(); ++i) {
-                if (mCurrentProfiles.at(i).name == m_ProfileName) {
-                    row = i;
-                    break;
-                }
-            }
-        }
+        int row = selectHintedRow(list, mCurrentProfiles, hint.name, hint.row);
+        // A row beyond the list selects no tile; the current profile stays
+        // when the list still holds it, else the first one is current.
+        if (row < 0)
+            row = std::max(0, indexOfName(mCurrentProfiles, m_ProfileName));
         mCurrentProfile = mCurrentProfiles.at(row);
         m_ProfileName = mCurrentProfile.name;
         m_ProfileIndex = row;
@@ -1279,10 +1274,8 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
     connect(addTile, &ProfileAddButton::showProfileFinished, this,
             &TrelPrintSetting::onItemClickedProfileEditSlot);
     addItem->setSizeHint(QSize(126, 120));
-    addTile->m_printerType = m_PrinterType;
-    addTile->m_printerSn = m_PrinterSN;
+    addressTile(addTile, m_PrinterType, m_PrinterSN, m_ModelTypeName);
     addTile->m_manufacturer = m_Manufacturer;
-    addTile->m_modelType = m_ModelTypeName;
     applyListLook(list, false);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -1303,16 +1296,8 @@ void TrelPrintSetting::updateCurrentProfiles()
 {
     mExportProfiles.clear();
     m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
-    if (!m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType))
-        return;
-    const QList<Profile> profiles = m_propertyManager
-                                        ->getPrinterPropertyFromUserMemoryNew(m_PrinterType, m_PrinterSN,
-                                                                              m_ModelTypeName, m_Manufacturer)
-                                        .profiles;
-    for (const Profile &profile : profiles) {
-        if (profile.modelType.contains(m_ModelTypeName))
-            mExportProfiles.append(profile);
-    }
+    if (m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType))
+        mExportProfiles = indicationProfiles(false);
 }
 
 void TrelPrintSetting::onItemClickedManufacturerSlot(QListWidgetItem *)
@@ -1387,24 +1372,29 @@ void TrelPrintSetting::onItemClickedProfileEditSlot()
     m_profileEditForm->show();
 }
 
-void TrelPrintSetting::onItemClickedManufacturerDelSlot()
+bool TrelPrintSetting::confirmDeletion(QListWidget *list, const QString &lastOne,
+                                       const QString &refusal, const QString &question)
 {
-    const int count = ui->listWidget_Manufacturer->count();
-    if (count == 2) {
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
-                                m_texts->cannotDeleteManufacturer, m_texts->ok);
-        return;
-    }
-    if (m_Manufacturer == QLatin1String("Trel")) {
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
-                                m_texts->defaultManufacturer, m_texts->ok);
-        return;
+    // The list ends in its add tile: two items are the last record and the tile.
+    const int count = list->count();
+    const QString reason = count == 2 ? lastOne : refusal;
+    if (!reason.isEmpty()) {
+        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, reason, m_texts->ok);
+        return false;
     }
     if (count < 2)
-        return;
-    const int answer = TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose,
-                                              m_texts->deleteManufacturer, m_texts->yes, m_texts->no);
-    if (answer != TrelMessageYes)
+        return false;
+    return TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose, question, m_texts->yes,
+                                  m_texts->no)
+        == TrelMessageYes;
+}
+
+void TrelPrintSetting::onItemClickedManufacturerDelSlot()
+{
+    const QString refusal
+        = m_Manufacturer == QLatin1String("Trel") ? m_texts->defaultManufacturer : QString();
+    if (!confirmDeletion(ui->listWidget_Manufacturer, m_texts->cannotDeleteManufacturer, refusal,
+                         m_texts->deleteManufacturer))
         return;
     m_propertyManager->deleteCompanyFromUserProperty(m_PrinterType, m_PrinterSN, m_ModelTypeName,
                                                      m_Manufacturer);
@@ -1416,17 +1406,8 @@ void TrelPrintSetting::onItemClickedManufacturerDelSlot()
 
 void TrelPrintSetting::onItemClickedProfileDelSlot()
 {
-    const int count = ui->listWidget_profile->count();
-    if (count == 2) {
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
-                                m_texts->cannotDeleteProfile, m_texts->ok);
-        return;
-    }
-    if (count < 2)
-        return;
-    const int answer = TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose,
-                                              m_texts->deleteProfile, m_texts->yes, m_texts->no);
-    if (answer != TrelMessageYes)
+    if (!confirmDeletion(ui->listWidget_profile, m_texts->cannotDeleteProfile, QString(),
+                         m_texts->deleteProfile))
         return;
     const int deletedRow = m_ProfileIndex;
     m_propertyManager->deleteProfileFromUserProperty(m_PrinterType, m_PrinterSN, mCurrentProfile.name,

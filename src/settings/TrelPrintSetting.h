@@ -207,10 +207,13 @@ private:
     void rebuildCompanies(const Hint &hint);
     void rebuildProfiles(const Hint &hint);
     QList<Profile> targetProfiles(bool sorted);
+    QList<Profile> indicationProfiles(bool sorted) const;
     void applyListHeights();
     void retranslateText();
     void applyListLook(QListWidget *list, bool indication);
     void runMenu(QMenu *menu);
+    bool confirmDeletion(QListWidget *list, const QString &lastOne, const QString &refusal,
+                         const QString &question);
     QWidget *messageParent() const;
 
     std::unique_ptr<Ui_TrelPrintSetting> ui;
