@@ -19,6 +19,7 @@ class QTimer;
 class Texture2D;
 class TrelBillBoard;
 class TrelDantalModlePosSeting;
+class TrelDragRect;
 class TrelGumLineManager;
 class TrelModelInstance;
 class TrelModelInstanceManager;
@@ -188,6 +189,8 @@ private:
     bool isOperationMode() const;
     bool isSelectBoxMode() const;
     void rubberBandStep();
+    TrelDragRect &buildDragRect();
+    void brushStroke(QMouseEvent *event);
 
     void onDefaultModePushed(QMouseEvent *event);
     void onSupportAutoModePushed(QMouseEvent *event) { onDefaultModePushed(event); }

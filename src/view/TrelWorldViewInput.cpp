@@ -94,23 +94,15 @@ void TrelWorldView::mouseMoveEvent(QMouseEvent *event)
     }
     d._currentMousePos = p;
     const Qt::MouseButtons buttons = event->buttons();
-    if (event->modifiers() & Qt::ShiftModifier) {
-        if (buttons == Qt::MiddleButton || (buttons & Qt::RightButton))
-            handleTranslatePan();
-        else if (buttons & Qt::LeftButton)
-            handleLBtnDragged(event);
-        else if (buttons == Qt::NoButton)
-            handleHoverMoved(event);
-    } else {
-        if (buttons & Qt::RightButton)
-            handleRotatePan();
-        else if (buttons == Qt::MiddleButton)
-            handleTranslatePan();
-        else if (buttons & Qt::LeftButton)
-            handleLBtnDragged(event);
-        else if (buttons == Qt::NoButton)
-            handleHoverMoved(event);
-    }
+    // With Shift held the right button pans instead of turning the view.
+    if ((buttons & Qt::RightButton) && !(event->modifiers() & Qt::ShiftModifier))
+        handleRotatePan();
+    else if (buttons == Qt::MiddleButton || (buttons & Qt::RightButton))
+        handleTranslatePan();
+    else if (buttons & Qt::LeftButton)
+        handleLBtnDragged(event);
+    else if (buttons == Qt::NoButton)
+        handleHoverMoved(event);
     if (d._mousePressed)
         d._lastMousePos = p;
     update();
@@ -174,15 +166,10 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
     case 14: onDefaultModePushed(event); break;
     case 15:
     case 16: dotSelectInstance(event); break;
-    case 18:
-        onSelectModeTranglesMoveCircle(event);
-        drawSelectModelRecursion(event);
-        break;
+    case 18: brushStroke(event); break;
     case 19:
-        if (_selectTriangleFaceType == 2) {
-            onSelectModeTranglesMoveCircle(event);
-            drawSelectModelRecursion(event);
-        }
+        if (_selectTriangleFaceType == 2)
+            brushStroke(event);
         break;
     default: break;
     }
@@ -212,17 +199,10 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
         } else if (mode == 22) {
         } else if (mode == 19) {
             if (_selectTriangleFaceType == 2) {
-                onSelectModeTranglesMoveCircle(event);
-                drawSelectModelRecursion(event);
+                brushStroke(event);
             } else if (_selectTriangleFaceType == 1) {
                 onSelectModeTranglesDragged(event);
-                d._rubberBandActive = true;
-                calculateRectBound();
-                d._dragRect->setMouseStartPoint(d._rubberBandRect.bottomRight())
-                    .setMouseEndPoint(d._rubberBandRect.topLeft())
-                    .setProjectMatrix(d._projectionMatrix)
-                    .setWindowRect(QRect(0, 0, width(), height()))
-                    .build();
+                buildDragRect();
             }
         } else {
             rubberBandStep();
@@ -242,19 +222,29 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
     }
 }
 
-void TrelWorldView::rubberBandStep()
+void TrelWorldView::brushStroke(QMouseEvent *event)
+{
+    onSelectModeTranglesMoveCircle(event);
+    drawSelectModelRecursion(event);
+}
+
+TrelDragRect &TrelWorldView::buildDragRect()
 {
     TrelWorldViewPrivate &d = *_d;
     d._rubberBandActive = true;
     calculateRectBound();
     // _rubberBandRect holds the maximum corner first, then the minimum corner.
-    d._dragRect->setMouseStartPoint(d._rubberBandRect.bottomRight())
+    return d._dragRect->setMouseStartPoint(d._rubberBandRect.bottomRight())
         .setMouseEndPoint(d._rubberBandRect.topLeft())
         .setProjectMatrix(d._projectionMatrix)
         .setWindowRect(QRect(0, 0, width(), height()))
-        .build()
-        .setVisible(true);
-    d._instanceManager->onSelecting(boxSelectInstances(nullptr));
+        .build();
+}
+
+void TrelWorldView::rubberBandStep()
+{
+    buildDragRect().setVisible(true);
+    _d->_instanceManager->onSelecting(boxSelectInstances(nullptr));
 }
 
 void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
