@@ -1,5 +1,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 
+#include "meshfix/ui/TrelMeshfixPanelStyle.h"
+
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -15,29 +17,17 @@
 
 #include <algorithm>
 
-namespace {
-
-const char *buttonStyle = "QPushButton { background-color: #00A3E0; color: white; "
-                          "font: bold 16px \"Calibri\"; border-radius: 2px; border: none; }"
-                          "QPushButton:hover { background-color: #5CCEF9; }"
-                          "QPushButton:pressed { background-color: #0096CF; }"
-                          "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }";
-
-} // namespace
+namespace Style = TrelMeshfixPanelStyle;
 
 void Ui_RepairModel::setupUi(QWidget *form)
 {
     form->setObjectName(QStringLiteral("RepairModel"));
     form->resize(330, 187);
-    verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(30, 20, 30, 20);
-    verticalLayout->setSpacing(12);
+    verticalLayout = Style::setupColumn(form);
 
     label = new QLabel(form);
     label->setObjectName(QStringLiteral("label"));
-    label->setStyleSheet(
-        QStringLiteral("font: bold 16px; color: #00A3E0; background-color: #272931;"));
+    label->setStyleSheet(Style::titleStyle(16));
     verticalLayout->addWidget(label);
 
     holeLayout = new QHBoxLayout();
@@ -45,28 +35,27 @@ void Ui_RepairModel::setupUi(QWidget *form)
     checkBox = new QCheckBox(form);
     checkBox->setObjectName(QStringLiteral("checkBox"));
     checkBox->setChecked(false);
-    checkBox->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
+    checkBox->setStyleSheet(Style::optionStyle());
     holeLayout->addWidget(checkBox);
     holeDiam = new QDoubleSpinBox(form);
     holeDiam->setObjectName(QStringLiteral("holeDiam"));
     holeDiam->setDecimals(2);
     holeDiam->setMinimum(0.5);
     holeDiam->setValue(10.0);
-    holeDiam->setStyleSheet(
-        QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;"));
+    holeDiam->setStyleSheet(Style::fieldStyle());
     holeLayout->addWidget(holeDiam);
     verticalLayout->addLayout(holeLayout);
 
     btn_invert = new QPushButton(form);
     btn_invert->setObjectName(QStringLiteral("btn_invert"));
     btn_invert->setMinimumHeight(30);
-    btn_invert->setStyleSheet(QLatin1String(buttonStyle));
+    btn_invert->setStyleSheet(Style::actionButtonStyle());
     verticalLayout->addWidget(btn_invert);
 
     _apply = new QPushButton(form);
     _apply->setObjectName(QStringLiteral("_apply"));
     _apply->setMinimumHeight(30);
-    _apply->setStyleSheet(QLatin1String(buttonStyle));
+    _apply->setStyleSheet(Style::actionButtonStyle());
     verticalLayout->addWidget(_apply);
 
     retranslateUi(form);

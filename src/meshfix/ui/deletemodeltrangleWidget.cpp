@@ -1,5 +1,7 @@
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 
+#include "meshfix/ui/TrelMeshfixPanelStyle.h"
+
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -8,21 +10,19 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace Style = TrelMeshfixPanelStyle;
+
 void Ui_deletemodeltrangleWidget::setupUi(QWidget *form)
 {
     form->setObjectName(QStringLiteral("deletemodeltrangleWidget"));
     form->resize(330, 189);
     form->setAutoFillBackground(true);
-    verticalLayout = new QVBoxLayout(form);
-    verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
-    verticalLayout->setContentsMargins(30, 20, 30, 20);
-    verticalLayout->setSpacing(12);
+    verticalLayout = Style::setupColumn(form);
 
     label = new QLabel(form);
     label->setObjectName(QStringLiteral("label"));
     label->setMaximumHeight(30);
-    label->setStyleSheet(
-        QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
+    label->setStyleSheet(Style::titleStyle(17));
     verticalLayout->addWidget(label);
 
     kindLayout = new QHBoxLayout();
@@ -31,11 +31,11 @@ void Ui_deletemodeltrangleWidget::setupUi(QWidget *form)
     radioButton->setObjectName(QStringLiteral("radioButton"));
     radioButton->setChecked(true);
     radioButton->setMinimumWidth(100);
-    radioButton->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
+    radioButton->setStyleSheet(Style::optionStyle());
     kindLayout->addWidget(radioButton);
     radioButton_2 = new QRadioButton(form);
     radioButton_2->setObjectName(QStringLiteral("radioButton_2"));
-    radioButton_2->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
+    radioButton_2->setStyleSheet(Style::optionStyle());
     kindLayout->addWidget(radioButton_2);
     verticalLayout->addLayout(kindLayout);
 
@@ -43,27 +43,21 @@ void Ui_deletemodeltrangleWidget::setupUi(QWidget *form)
     brushLayout->setObjectName(QStringLiteral("brushLayout"));
     label_2 = new QLabel(form);
     label_2->setObjectName(QStringLiteral("label_2"));
-    label_2->setStyleSheet(QStringLiteral("background-color: #272931; color: #FFFFFF;"));
+    label_2->setStyleSheet(Style::optionStyle());
     brushLayout->addWidget(label_2);
     doubleSpinBox = new QDoubleSpinBox(form);
     doubleSpinBox->setObjectName(QStringLiteral("doubleSpinBox"));
     doubleSpinBox->setSingleStep(0.5);
     doubleSpinBox->setValue(5.0);
     doubleSpinBox->setMaximumHeight(30);
-    doubleSpinBox->setStyleSheet(
-        QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;"));
+    doubleSpinBox->setStyleSheet(Style::fieldStyle());
     brushLayout->addWidget(doubleSpinBox);
     verticalLayout->addLayout(brushLayout);
 
     pushButton = new QPushButton(form);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     pushButton->setFixedHeight(30);
-    pushButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background-color: #00A3E0; color: white; font: bold 16px \"Calibri\"; "
-        "border-radius: 2px; border: none; }"
-        "QPushButton:hover { background-color: #5CCEF9; }"
-        "QPushButton:pressed { background-color: #0096CF; }"
-        "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }"));
+    pushButton->setStyleSheet(Style::actionButtonStyle());
     verticalLayout->addWidget(pushButton);
 
     retranslateUi(form);

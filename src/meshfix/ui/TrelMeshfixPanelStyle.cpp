@@ -1,0 +1,42 @@
+#include "meshfix/ui/TrelMeshfixPanelStyle.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace TrelMeshfixPanelStyle {
+
+QVBoxLayout *setupColumn(QWidget *form)
+{
+    auto *column = new QVBoxLayout(form);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setContentsMargins(30, 20, 30, 20);
+    column->setSpacing(12);
+    return column;
+}
+
+QString titleStyle(int fontPx)
+{
+    return QStringLiteral("font: bold %1px; color: #00A3E0; background-color: #272931;").arg(fontPx);
+}
+
+QString optionStyle()
+{
+    return QStringLiteral("background-color: #272931; color: #FFFFFF;");
+}
+
+QString fieldStyle()
+{
+    return QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;");
+}
+
+QString actionButtonStyle()
+{
+    return QStringLiteral(
+        "QPushButton { background-color: #00A3E0; color: white; font: bold 16px \"Calibri\"; "
+        "border-radius: 2px; border: none; }"
+        "QPushButton:hover { background-color: #5CCEF9; }"
+        "QPushButton:pressed { background-color: #0096CF; }"
+        "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }");
+}
+
+} // namespace TrelMeshfixPanelStyle
