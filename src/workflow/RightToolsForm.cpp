@@ -43,11 +43,13 @@ QString tr(const char *text)
 }
 
 template<class W>
-W *make(QWidget *parent, const char *name, int x, int y, int w, int h)
+W *make(QWidget *parent, const char *name, int x, int y, int w, int h, const char *style = nullptr)
 {
     auto *widget = new W(parent);
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(x, y, w, h);
+    if (style)
+        widget->setStyleSheet(QLatin1String(style));
     return widget;
 }
 
@@ -60,12 +62,16 @@ QPushButton *header(QWidget *parent, const char *name, int x, int y, int w, int 
     return button;
 }
 
-QIcon headerIcon()
+// A section header that folds its section: the arrow shows whether it is open.
+QPushButton *foldingHeader(QWidget *parent, const char *name, int y)
 {
     QIcon icon;
     icon.addFile(QStringLiteral(":/image/noshowadvance.png"), QSize(20, 20), QIcon::Normal, QIcon::Off);
     icon.addFile(QStringLiteral(":/image/down.png"), QSize(20, 20), QIcon::Normal, QIcon::On);
-    return icon;
+    auto *button = header(parent, name, 6, y, 359, 36);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    return button;
 }
 
 } // namespace
@@ -103,8 +109,7 @@ void Ui_RightTools::setupUi(QWidget *form)
     scrollAreaWidgetContents->setStyleSheet(QStringLiteral("border: 0px;"));
     QWidget *contents = scrollAreaWidgetContents;
 
-    modellist = make<QLabel>(contents, "modellist", 10, 10, 251, 31);
-    modellist->setStyleSheet(QLatin1String(kModelListHeaderStyle));
+    modellist = make<QLabel>(contents, "modellist", 10, 10, 251, 31, kModelListHeaderStyle);
 
     pushButton_modellist = header(contents, "pushButton_modellist", 219, 10, 36, 36);
     pushButton_modellist->setMinimumWidth(36);
@@ -129,46 +134,37 @@ void Ui_RightTools::setupUi(QWidget *form)
     listWidget->setStyleSheet(QLatin1String(kListStyle));
     verticalLayout_3->addWidget(listWidget);
 
-    const QIcon icon = headerIcon();
-    pushButton_printers = header(contents, "pushButton_printers", 6, 401, 359, 36);
-    pushButton_printers->setIcon(icon);
-    pushButton_printers->setIconSize(QSize(20, 20));
+    pushButton_printers = foldingHeader(contents, "pushButton_printers", 401);
 
     widget_printers = make<QWidget>(contents, "widget_printers", 1, 437, 364, 150);
     widget_printers->setStyleSheet(QStringLiteral("background-color:rgb(51, 51, 51);"));
-    label = make<QLabel>(widget_printers, "label", 10, 10, 61, 30);
-    label->setStyleSheet(QLatin1String(kLabelStyle));
-    comboBox_deviceType = make<QComboBox>(widget_printers, "comboBox_deviceType", 95, 10, 210, 30);
-    comboBox_deviceType->setStyleSheet(QLatin1String(kComboStyle));
-    label_Printers = make<QLabel>(widget_printers, "label_Printers", 10, 50, 61, 30);
-    label_Printers->setStyleSheet(QLatin1String(kLabelStyle));
-    comboBox_printers = make<TrelMachineComboBox>(widget_printers, "comboBox_printers", 95, 50, 210, 30);
-    comboBox_printers->setStyleSheet(QLatin1String(kComboStyle));
+    label = make<QLabel>(widget_printers, "label", 10, 10, 61, 30, kLabelStyle);
+    comboBox_deviceType = make<QComboBox>(widget_printers, "comboBox_deviceType", 95, 10, 210, 30,
+                                          kComboStyle);
+    label_Printers = make<QLabel>(widget_printers, "label_Printers", 10, 50, 61, 30, kLabelStyle);
+    comboBox_printers = make<TrelMachineComboBox>(widget_printers, "comboBox_printers", 95, 50, 210, 30,
+                                                  kComboStyle);
     comboBox_printers->setCurrentIndex(-1);
-    pushButton_editmachine = make<QPushButton>(widget_printers, "pushButton_editmachine", 311, 50, 37, 30);
-    pushButton_editmachine->setStyleSheet(QLatin1String(kEditStyle));
+    pushButton_editmachine = make<QPushButton>(widget_printers, "pushButton_editmachine", 311, 50, 37, 30,
+                                               kEditStyle);
 
-    pushButton_profiles = header(contents, "pushButton_profiles", 6, 587, 359, 36);
-    pushButton_profiles->setIcon(icon);
-    pushButton_profiles->setIconSize(QSize(20, 20));
+    pushButton_profiles = foldingHeader(contents, "pushButton_profiles", 587);
     QFont profilesFont(QStringLiteral("Calibri"));
     profilesFont.setWeight(QFont::Bold);
     pushButton_profiles->setFont(profilesFont);
 
     widget_profiles = make<QWidget>(contents, "widget_profiles", 1, 623, 364, 1024);
     widget_profiles->setMinimumHeight(1024);
-    label_3 = make<QLabel>(widget_profiles, "label_3", 10, 10, 81, 30);
-    label_3->setStyleSheet(QLatin1String(kLabelStyle));
-    comboBox_company = make<QComboBox>(widget_profiles, "comboBox_company", 95, 10, 210, 30);
-    comboBox_company->setStyleSheet(QLatin1String(kComboStyle));
-    pushButton_company_edit = make<QPushButton>(widget_profiles, "pushButton_company_edit", 311, 10, 37, 30);
-    pushButton_company_edit->setStyleSheet(QLatin1String(kEditStyle));
-    label_2 = make<QLabel>(widget_profiles, "label_2", 10, 50, 61, 30);
-    label_2->setStyleSheet(QLatin1String(kLabelStyle));
-    comboBox_profile = make<QComboBox>(widget_profiles, "comboBox_profile", 95, 50, 210, 30);
-    comboBox_profile->setStyleSheet(QLatin1String(kComboStyle));
-    pushButton_profile_edit = make<QPushButton>(widget_profiles, "pushButton_profile_edit", 311, 50, 37, 30);
-    pushButton_profile_edit->setStyleSheet(QLatin1String(kEditStyle));
+    label_3 = make<QLabel>(widget_profiles, "label_3", 10, 10, 81, 30, kLabelStyle);
+    comboBox_company = make<QComboBox>(widget_profiles, "comboBox_company", 95, 10, 210, 30,
+                                       kComboStyle);
+    pushButton_company_edit = make<QPushButton>(widget_profiles, "pushButton_company_edit", 311, 10, 37, 30,
+                                                kEditStyle);
+    label_2 = make<QLabel>(widget_profiles, "label_2", 10, 50, 61, 30, kLabelStyle);
+    comboBox_profile = make<QComboBox>(widget_profiles, "comboBox_profile", 95, 50, 210, 30,
+                                       kComboStyle);
+    pushButton_profile_edit = make<QPushButton>(widget_profiles, "pushButton_profile_edit", 311, 50, 37, 30,
+                                                kEditStyle);
     pushButton_slice = make<QPushButton>(widget_profiles, "pushButton_slice", 10, 100, 337, 30);
     pushButton_saveSlice = make<QPushButton>(widget_profiles, "pushButton_saveSlice", 10, 140, 337, 30);
     pushButton_send_slice = make<QPushButton>(widget_profiles, "pushButton_send_slice", 10, 180, 337, 30);
