@@ -44,19 +44,11 @@ TrelPositionWin::TrelPositionWin(QWidget *parent)
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(10, 10, 10, 0);
-    auto *grid = new QGridLayout;
+    QGridLayout *grid = TrelToolPanelStyle::axisGrid(m_content, m_labels, m_fields, kFieldStyle, false);
     grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
-    for (int axis = 0; axis < 3; ++axis) {
-        m_labels[axis] = new QLabel(m_content);
-        m_fields[axis] = new QDoubleSpinBox(m_content);
-        m_fields[axis]->setRange(-1000, 1000);
-        m_fields[axis]->setSingleStep(1);
-        TrelToolPanelStyle::setupField(m_fields[axis], kFieldStyle);
-        grid->addWidget(m_labels[axis], axis, 0);
-        grid->addWidget(m_fields[axis], axis, 1);
-    }
+    for (QDoubleSpinBox *field : m_fields)
+        field->setRange(-1000, 1000);
     column->addLayout(grid);
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(17);

@@ -22,31 +22,14 @@ TrelRotation::TrelRotation(QWidget *parent)
     : TrelFrameWidget(parent)
 {
     setFixedWidth(335);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 40, 40, 40);
-    column->setSpacing(10);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setAlignment(Qt::AlignLeft);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("title_label"));
-    titleRow->addWidget(m_title);
-    column->addLayout(titleRow);
+    QVBoxLayout *column = TrelToolPanelStyle::setupTitledColumn(this, m_title);
 
-    auto *grid = new QGridLayout;
+    QGridLayout *grid = TrelToolPanelStyle::axisGrid(this, m_labels, m_fields, kFieldStyle);
     grid->setContentsMargins(0, 6, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(10);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
-    const char *names[3] = {"X ", "Y ", "Z "};
     for (int axis = 0; axis < 3; ++axis) {
-        m_labels[axis] = new QLabel(QString::fromLatin1(names[axis]), this);
-        m_fields[axis] = new QDoubleSpinBox(this);
         m_fields[axis]->setRange(-360, 360);
-        m_fields[axis]->setSingleStep(1);
         m_fields[axis]->setSuffix(QStringLiteral("  \u00B0"));
-        TrelToolPanelStyle::setupField(m_fields[axis], kFieldStyle);
-        grid->addWidget(m_labels[axis], axis, 0);
-        grid->addWidget(m_fields[axis], axis, 1);
         connect(m_fields[axis], &QDoubleSpinBox::editingFinished, this, &TrelRotation::onLineEditClear);
     }
     column->addLayout(grid);

@@ -28,30 +28,13 @@ TrelSizeSetWin::TrelSizeSetWin(QWidget *parent)
     : TrelFrameWidget(parent)
 {
     setFixedWidth(335);
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(40, 40, 40, 40);
-    column->setSpacing(10);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setAlignment(Qt::AlignLeft);
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("title_label"));
-    titleRow->addWidget(m_title);
-    column->addLayout(titleRow);
+    QVBoxLayout *column = TrelToolPanelStyle::setupTitledColumn(this, m_title);
 
     auto *gridRow = new QHBoxLayout;
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(10);
-    const char *names[3] = {"X ", "Y ", "Z "};
-    for (int axis = 0; axis < 3; ++axis) {
-        m_labels[axis] = new QLabel(QString::fromLatin1(names[axis]), this);
-        m_fields[axis] = new QDoubleSpinBox(this);
-        m_fields[axis]->setRange(0.01, 1000);
-        m_fields[axis]->setSingleStep(1);
-        TrelToolPanelStyle::setupField(m_fields[axis], kFieldStyle);
-        m_fields[axis]->setValue(0.01);
-        grid->addWidget(m_labels[axis], axis, 0);
-        grid->addWidget(m_fields[axis], axis, 1);
+    QGridLayout *grid = TrelToolPanelStyle::axisGrid(this, m_labels, m_fields, kFieldStyle);
+    for (QDoubleSpinBox *field : m_fields) {
+        field->setRange(0.01, 1000);
+        field->setValue(0.01);
     }
     gridRow->addLayout(grid);
     column->addLayout(gridRow);
