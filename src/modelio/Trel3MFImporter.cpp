@@ -254,20 +254,15 @@ void Trel3MFImporter::parseMesh(Object &object)
     }
     // Triangles read before their vertices are checked here.
     const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
-    if (mesh.triangles) {
-        const QList<unsigned int> &triangles = *mesh.triangles;
-        for (qsizetype k = 0; k < triangles.size(); ++k) {
-            if (qsizetype(triangles[k]) >= vertexCount)
-                fail(
-                    QStringLiteral("  format is wrong in model part %1: triangle %2 of the mesh at "
-                                   "line %3 names vertex %4, but the mesh has %5 vertices.")
-                        .arg(quotedText(m_modelPart))
-                        .arg(k / 3)
-                        .arg(line)
-                        .arg(triangles[k])
-                        .arg(vertexCount));
-        }
-    }
+    const qsizetype k = mesh.triangles ? firstIndexBeyond(*mesh.triangles, vertexCount) : -1;
+    if (k >= 0)
+        fail(QStringLiteral("  format is wrong in model part %1: triangle %2 of the mesh at "
+                            "line %3 names vertex %4, but the mesh has %5 vertices.")
+                 .arg(quotedText(m_modelPart))
+                 .arg(k / 3)
+                 .arg(line)
+                 .arg((*mesh.triangles)[k])
+                 .arg(vertexCount));
     object.meshes.push_back(std::move(mesh));
 }
 
@@ -456,25 +451,12 @@ void Trel3MFImporter::loadObject(quint32 id, const QMatrix4x4 &matrix)
     enterObject(id);
 
     const Object &object = found->second;
-    QList<QVector3D> &outVertices = *m_outVertices;
-    QList<unsigned int> &outIndices = *m_outIndices;
-    const bool identity = matrix.isIdentity();
     for (const Mesh &mesh : object.meshes) {
-        const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
-        const qsizetype indexCount = mesh.triangles ? mesh.triangles->size() : 0;
-        if (vertexCount > 0) {
-            if (identity) {
-                outVertices.append(*mesh.vertices);
-            } else {
-                for (const QVector3D &v : *mesh.vertices)
-                    outVertices.append(matrix.map(v));
-            }
-        }
-        if (indexCount > 0) {
-            for (const unsigned int index : *mesh.triangles)
-                outIndices.append(index + m_vertexBase);
-        }
-        m_vertexBase = quint32(outVertices.size());
+        if (mesh.vertices)
+            appendPlaced(*m_outVertices, *mesh.vertices, matrix);
+        if (mesh.triangles)
+            appendShifted(*m_outIndices, *mesh.triangles, m_vertexBase);
+        m_vertexBase = quint32(m_outVertices->size());
     }
     for (const Component &component : object.components)
         loadObject(component.objectId, matrix * component.transform);

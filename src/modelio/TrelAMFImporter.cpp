@@ -165,17 +165,15 @@ TrelAMFImporter::Mesh TrelAMFImporter::parseMesh()
     const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
     for (size_t v = 0; v < mesh.volumes.size(); ++v) {
         const QList<unsigned int> &triangles = *mesh.volumes[v];
-        for (qsizetype k = 0; k < triangles.size(); ++k) {
-            if (qsizetype(triangles[k]) >= vertexCount)
-                fail(QStringLiteral(
-                         "  format is wrong: triangle %1 of volume %2 of the mesh at line %3 "
-                         "names vertex %4, but the mesh has %5 vertices.")
-                         .arg(k / 3)
-                         .arg(v)
-                         .arg(line)
-                         .arg(triangles[k])
-                         .arg(vertexCount));
-        }
+        const qsizetype k = firstIndexBeyond(triangles, vertexCount);
+        if (k >= 0)
+            fail(QStringLiteral("  format is wrong: triangle %1 of volume %2 of the mesh at line %3 "
+                                "names vertex %4, but the mesh has %5 vertices.")
+                     .arg(k / 3)
+                     .arg(v)
+                     .arg(line)
+                     .arg(triangles[k])
+                     .arg(vertexCount));
     }
     return mesh;
 }
@@ -397,24 +395,12 @@ void TrelAMFImporter::parseModel(const Model &model, const QMatrix4x4 &matrix)
         throwCanceled("task is canceled");
 
     if (model.object) {
-        QList<QVector3D> &outVertices = *m_outVertices;
-        QList<unsigned int> &outIndices = *m_outIndices;
-        const bool identity = matrix.isIdentity();
         for (const Mesh &mesh : model.object->meshes) {
-            const qsizetype vertexCount = mesh.vertices ? mesh.vertices->size() : 0;
-            if (vertexCount > 0) {
-                if (identity) {
-                    outVertices.append(*mesh.vertices);
-                } else {
-                    for (const QVector3D &v : *mesh.vertices)
-                        outVertices.append(matrix.map(v));
-                }
-            }
-            for (const auto &volume : mesh.volumes) {
-                for (const unsigned int index : *volume)
-                    outIndices.append(index + m_vertexBase);
-            }
-            m_vertexBase = quint32(outVertices.size());
+            if (mesh.vertices)
+                appendPlaced(*m_outVertices, *mesh.vertices, matrix);
+            for (const auto &volume : mesh.volumes)
+                appendShifted(*m_outIndices, *volume, m_vertexBase);
+            m_vertexBase = quint32(m_outVertices->size());
         }
     }
     if (!model.constellation)

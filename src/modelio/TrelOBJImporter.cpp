@@ -1,5 +1,7 @@
 #include "modelio/TrelOBJImporter.h"
 
+#include "modelio/TrelTextWords.h"
+
 #include "scenegraph/TrelGenNormalFunctor.h"
 
 #include <QByteArray>
@@ -109,19 +111,6 @@ void splitWords(QByteArrayView text, std::vector<QByteArrayView> &words)
     }
 }
 
-QString shown(QByteArrayView word)
-{
-    QString text;
-    const qsizetype count = std::min<qsizetype>(word.size(), 32);
-    for (qsizetype k = 0; k < count; ++k) {
-        const uchar c = uchar(word[k]);
-        text.append(c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'?'));
-    }
-    if (count < word.size())
-        text.append(QStringLiteral("..."));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // A number as written, a decimal comma allowed ("1,5" is 1.5); not a number: 0.
 float parseCoordinate(QByteArrayView word)
 {
@@ -140,17 +129,12 @@ float parseCoordinate(QByteArrayView word)
         std::memcpy(joined + whole.size() + 1, fraction.data(), size_t(fraction.size()));
         word = QByteArrayView(joined, whole.size() + 1 + fraction.size());
     }
-    const char *begin = word.data();
-    const char *end = begin + word.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    float value = 0.0f;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error == std::errc::result_out_of_range)
+    const TrelTextWords::Number number = TrelTextWords::readNumber(word);
+    if (number.error == std::errc::result_out_of_range)
         return std::numeric_limits<float>::infinity(); // refused by the frame's finite check
-    if (error != std::errc() || stop != end)
+    if (number.error != std::errc() || !number.whole)
         return 0.0f;
-    return value;
+    return number.value;
 }
 
 inline QVector3D unitOrZero(const QVector3D &v)
@@ -539,13 +523,13 @@ void TrelOBJImporter::readFace(const std::vector<QByteArrayView> &words, qint64 
         if (digits.isEmpty() || error != std::errc() || rest != end || value == 0)
             fail(QStringLiteral("  format is wrong at line %1: face corner %2 names no vertex.")
                      .arg(line)
-                     .arg(shown(corner)));
+                     .arg(TrelTextWords::quoted(corner)));
         qint64 index = 0;
         if (value > 0) {
             if (value > qint64(std::numeric_limits<unsigned int>::max()))
                 fail(QStringLiteral("  format is wrong at line %1: face corner %2 is out of range.")
                          .arg(line)
-                         .arg(shown(corner)));
+                         .arg(TrelTextWords::quoted(corner)));
             // Checked once the file has been read, so that every vertex is known.
             if (quint64(value) > m_largestIndex) {
                 m_largestIndex = quint64(value);
@@ -558,7 +542,7 @@ void TrelOBJImporter::readFace(const std::vector<QByteArrayView> &words, qint64 
                 fail(QStringLiteral("  format is wrong at line %1: face corner %2 counts back past "
                                     "the first vertex (%3 vertices are read so far).")
                          .arg(line)
-                         .arg(shown(corner))
+                         .arg(TrelTextWords::quoted(corner))
                          .arg(readSoFar));
         }
         m_corners.push_back(unsigned(index));

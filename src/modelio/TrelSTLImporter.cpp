@@ -1,6 +1,7 @@
 #include "modelio/TrelSTLImporter.h"
 
 #include "modelio/TrelReadBudget.h"
+#include "modelio/TrelTextWords.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -34,19 +35,7 @@ inline bool isWord(QByteArrayView word, const char *keyword)
     return word.size() == length && qstrnicmp(word.data(), keyword, size_t(length)) == 0;
 }
 
-// A word as it may be quoted in a message: short, and printable whatever the file holds.
-QString quoted(QByteArrayView word)
-{
-    QString text;
-    const qsizetype shown = std::min<qsizetype>(word.size(), 32);
-    for (qsizetype k = 0; k < shown; ++k) {
-        const uchar c = uchar(word[k]);
-        text.append(c >= 0x20 && c < 0x7F ? QChar(c) : QChar(u'?'));
-    }
-    if (shown < word.size())
-        text.append(QStringLiteral("..."));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
+using TrelTextWords::quoted;
 
 // Whitespace-separated words of a text, read in large blocks. A word is valid until the
 // next call. Lines are counted so that messages can name them.
@@ -332,25 +321,20 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
     };
     const auto coordinate = [&]() {
         anyWord("a coordinate");
-        const char *begin = word.data();
-        const char *end = begin + word.size();
-        if (begin != end && *begin == '+')
-            ++begin;
-        float value = 0.0f;
-        const auto [stop, error] = std::from_chars(begin, end, value);
-        if (error == std::errc::result_out_of_range
-            || (error == std::errc() && stop == end && !std::isfinite(value)))
+        const TrelTextWords::Number number = TrelTextWords::readNumber(word);
+        if (number.error == std::errc::result_out_of_range
+            || (number.error == std::errc() && number.whole && !std::isfinite(number.value)))
             fail(QStringLiteral("  format is wrong: facet index %1, line %2: coordinate %3 is not "
                                 "a finite number.")
                      .arg(facet)
                      .arg(words.line())
                      .arg(quoted(word)));
-        if (error != std::errc() || stop != end)
+        if (number.error != std::errc() || !number.whole)
             fail(QStringLiteral("  format is wrong: facet index %1, line %2: %3 is not a number.")
                      .arg(facet)
                      .arg(words.line())
                      .arg(quoted(word)));
-        return value;
+        return number.value;
     };
 
     int allowed = 0;

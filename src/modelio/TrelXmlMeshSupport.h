@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QMatrix4x4>
 #include <QString>
 #include <QStringView>
+#include <QVector3D>
 #include <QXmlStreamReader>
 
 #include <optional>
@@ -77,6 +80,37 @@ inline std::optional<quint32> parseIndex(QStringView text)
 inline quint32 parseId(QStringView text)
 {
     return parseIndex(text).value_or(0u);
+}
+
+// Where in a triangle list the first vertex at or beyond vertexCount is named; -1
+// where every corner names a vertex of the mesh.
+inline qsizetype firstIndexBeyond(const QList<unsigned int> &triangles, qsizetype vertexCount)
+{
+    for (qsizetype k = 0; k < triangles.size(); ++k) {
+        if (qsizetype(triangles[k]) >= vertexCount)
+            return k;
+    }
+    return -1;
+}
+
+// A mesh's vertices as placed by `matrix`, appended to the one mesh a file is read into.
+inline void appendPlaced(QList<QVector3D> &out, const QList<QVector3D> &vertices,
+                         const QMatrix4x4 &matrix)
+{
+    if (matrix.isIdentity()) {
+        out.append(vertices);
+        return;
+    }
+    for (const QVector3D &v : vertices)
+        out.append(matrix.map(v));
+}
+
+// A mesh's triangles, their corners moved past the `base` vertices written before it.
+inline void appendShifted(QList<unsigned int> &out, const QList<unsigned int> &triangles,
+                          quint32 base)
+{
+    for (const unsigned int index : triangles)
+        out.append(index + base);
 }
 
 } // namespace TrelXmlMesh
