@@ -311,6 +311,26 @@ private:
     void collectPrinter(const QDomDocument &doc, const PrinterQuery &query,
                         PrinterMap &result) const;
     void setAsideUnreadableUserFile(const QString &userPath);
+    // A profile of the user file, by its printer and manufacturer.
+    struct ProfileAddress
+    {
+        const QString &printerType;
+        const QString &sn;
+        const QString &company;
+        const QString &name;
+    };
+    bool updateVisibilityFlag(const ProfileAddress &profile, const char *flag, bool visible);
+    // Where a profile is copied to, under what name and indication; action names it in the log.
+    struct CopyTarget
+    {
+        const QString &printerType;
+        const QString &sn;
+        const QString &company;
+        const QString &indication;
+        const QString suffix; // appended to the profile's name, then made free in the list
+        const char *action;
+    };
+    QString appendProfileCopy(const CopyTarget &copy, const Profile &profile);
     // The user file's tree; false (noted) when it cannot be read.
     bool readUserFile(QDomDocument &doc);
     // Saves the tree as the user file; false (noted) when that failed.

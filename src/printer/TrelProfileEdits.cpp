@@ -238,52 +238,46 @@ QString TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType,
     return {};
 }
 
-QString TrelPrinterPropertyManager::copyProfile(const QString &printerType, const QString &sn,
-                                                const QString &, const QString &company,
-                                                const Profile &profile)
+QString TrelPrinterPropertyManager::appendProfileCopy(const CopyTarget &copy, const Profile &profile)
 {
-    if (printerType.isNull() || sn.isNull())
+    if (copy.printerType.isNull() || copy.sn.isNull())
         return {};
     QDomDocument doc;
     if (!readUserFile(doc))
         return {};
-    QDomElement list = childByName(printerOf(doc, printerType, sn), company)
+    QDomElement list = childByName(printerOf(doc, copy.printerType, copy.sn), copy.company)
                            .firstChildElement(tag(ProfileTag::PROFILES));
     if (list.isNull()) {
         // Nothing to copy into: no name is handed out for a profile that is not there.
-        qDebug() << "copy profile failed!!! because the printers" << company << "is not found!";
+        qDebug() << copy.action << "failed!!! because the printers" << copy.company
+                 << "is not found!";
         return {};
     }
-    const QString name = freeNameInList(list, profile.name + QStringLiteral("_1"));
-    appendCopy(doc, list, profile, name, profile.modelType);
+    const QString name = freeNameInList(list, profile.name + copy.suffix);
+    appendCopy(doc, list, profile, name, copy.indication);
     if (!saveUserFile(doc))
         return {};
-    qDebug() << "copy profile:" << name << " in company:" << company << " successfully";
+    const QByteArray done = QByteArray(copy.action) + ':';
+    qDebug() << done.constData() << name << " in company:" << copy.company << " successfully";
     return name;
+}
+
+QString TrelPrinterPropertyManager::copyProfile(const QString &printerType, const QString &sn,
+                                                const QString &, const QString &company,
+                                                const Profile &profile)
+{
+    return appendProfileCopy({printerType, sn, company, profile.modelType, QStringLiteral("_1"),
+                              "copy profile"},
+                             profile);
 }
 
 QString TrelPrinterPropertyManager::importToProfile(const QString &printerType, const QString &sn,
                                                     const QString &indication,
                                                     const QString &company, const Profile &profile)
 {
-    if (printerType.isNull() || sn.isNull())
-        return {};
-    QDomDocument doc;
-    if (!readUserFile(doc))
-        return {};
-    QDomElement list = childByName(printerOf(doc, printerType, sn), company)
-                           .firstChildElement(tag(ProfileTag::PROFILES));
-    if (list.isNull()) {
-        qDebug() << "import to profile failed!!! because the printers" << company
-                 << "is not found!";
-        return {};
-    }
-    const QString name = freeNameInList(list, profile.name + QLatin1Char('_') + indication);
-    appendCopy(doc, list, profile, name, indication);
-    if (!saveUserFile(doc))
-        return {};
-    qDebug() << "import to profile:" << name << " in company:" << company << " successfully";
-    return name;
+    return appendProfileCopy({printerType, sn, company, indication, QLatin1Char('_') + indication,
+                              "import to profile"},
+                             profile);
 }
 
 bool TrelPrinterPropertyManager::deleteProfileFromUserProperty(const QString &printerType,
@@ -406,11 +400,18 @@ bool TrelPrinterPropertyManager::updateProfileVisiableInUserProperty(const QStri
                                                                      const QString &profileName,
                                                                      bool visible)
 {
+    return updateVisibilityFlag({printerType, sn, company, profileName},
+                                ProfileTag::PROFILE_VISIABLE, visible);
+}
+
+bool TrelPrinterPropertyManager::updateVisibilityFlag(const ProfileAddress &profile,
+                                                      const char *flag, bool visible)
+{
     QDomDocument doc;
     if (!readUserFile(doc))
         return false;
-    return setVisibilityFlag(doc, printerType, sn, company, profileName,
-                             ProfileTag::PROFILE_VISIABLE, visible)
+    return setVisibilityFlag(doc, profile.printerType, profile.sn, profile.company, profile.name,
+                             flag, visible)
            && saveUserFile(doc);
 }
 
@@ -420,10 +421,6 @@ bool TrelPrinterPropertyManager::updateProfileNewVisiableInUserProperty(const QS
                                                                         const QString &profileName,
                                                                         bool visible)
 {
-    QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
-    return setVisibilityFlag(doc, printerType, sn, company, profileName,
-                             ProfileTag::PROFILE_VISIABLE_NEW, visible)
-           && saveUserFile(doc);
+    return updateVisibilityFlag({printerType, sn, company, profileName},
+                                ProfileTag::PROFILE_VISIABLE_NEW, visible);
 }
