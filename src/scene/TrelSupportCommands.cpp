@@ -31,44 +31,34 @@ void SelectSupportInstanceCommand::undo()
     }
 }
 
-AddSupportGroupsCommand::AddSupportGroupsCommand(TrelSupportInternalOperations *manager,
-                                                 const TrelSupportGroupMap &groups,
-                                                 const TrelSupportListMap &pieces)
+TrelSupportGroupsCommand::TrelSupportGroupsCommand(TrelSupportInternalOperations *manager,
+                                                   const TrelSupportGroupMap &groups,
+                                                   const TrelSupportListMap &pieces,
+                                                   bool addsOnRedo)
     : manager(manager)
     , m_groups(groups)
     , m_pieces(pieces)
+    , m_addsOnRedo(addsOnRedo)
 {}
 
-AddSupportGroupsCommand::~AddSupportGroupsCommand() = default;
+TrelSupportGroupsCommand::~TrelSupportGroupsCommand() = default;
 
-void AddSupportGroupsCommand::redo()
+void TrelSupportGroupsCommand::redo()
 {
-    manager->internalAddSupportByInstance(m_groups, m_pieces);
+    apply(m_addsOnRedo);
 }
 
-void AddSupportGroupsCommand::undo()
+void TrelSupportGroupsCommand::undo()
 {
-    manager->internalRemoveSupportGroupsList(m_groups, m_pieces);
+    apply(!m_addsOnRedo);
 }
 
-RemoveSupportGroupsCommand::RemoveSupportGroupsCommand(TrelSupportInternalOperations *manager,
-                                                       const TrelSupportGroupMap &groups,
-                                                       const TrelSupportListMap &pieces)
-    : manager(manager)
-    , m_groups(groups)
-    , m_pieces(pieces)
-{}
-
-RemoveSupportGroupsCommand::~RemoveSupportGroupsCommand() = default;
-
-void RemoveSupportGroupsCommand::redo()
+void TrelSupportGroupsCommand::apply(bool add)
 {
-    manager->internalRemoveSupportGroupsList(m_groups, m_pieces);
-}
-
-void RemoveSupportGroupsCommand::undo()
-{
-    manager->internalAddSupportByInstance(m_groups, m_pieces);
+    if (add)
+        manager->internalAddSupportByInstance(m_groups, m_pieces);
+    else
+        manager->internalRemoveSupportGroupsList(m_groups, m_pieces);
 }
 
 BoxSelectedCommand::BoxSelectedCommand(TrelSupportInternalOperations *manager,

@@ -207,34 +207,44 @@ private:
 
 // --- whole support sets -------------------------------------------------------------
 
-class AddSupportGroupsCommand : public QUndoCommand
+// Adds whole support sets on redo and takes them away on undo, or the other way round.
+class TrelSupportGroupsCommand : public QUndoCommand
+{
+public:
+    ~TrelSupportGroupsCommand() override;
+    void redo() override;
+    void undo() override;
+
+protected:
+    TrelSupportGroupsCommand(TrelSupportInternalOperations *manager,
+                             const TrelSupportGroupMap &groups, const TrelSupportListMap &pieces,
+                             bool addsOnRedo);
+
+private:
+    void apply(bool add);
+
+    TrelSupportInternalOperations *manager;
+    TrelSupportGroupMap m_groups;
+    TrelSupportListMap m_pieces;
+    bool m_addsOnRedo;
+};
+
+class AddSupportGroupsCommand : public TrelSupportGroupsCommand
 {
 public:
     AddSupportGroupsCommand(TrelSupportInternalOperations *manager,
-                            const TrelSupportGroupMap &groups, const TrelSupportListMap &pieces);
-    ~AddSupportGroupsCommand() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    TrelSupportInternalOperations *manager;
-    TrelSupportGroupMap m_groups;
-    TrelSupportListMap m_pieces;
+                            const TrelSupportGroupMap &groups, const TrelSupportListMap &pieces)
+        : TrelSupportGroupsCommand(manager, groups, pieces, true)
+    {}
 };
 
-class RemoveSupportGroupsCommand : public QUndoCommand
+class RemoveSupportGroupsCommand : public TrelSupportGroupsCommand
 {
 public:
     RemoveSupportGroupsCommand(TrelSupportInternalOperations *manager,
-                               const TrelSupportGroupMap &groups, const TrelSupportListMap &pieces);
-    ~RemoveSupportGroupsCommand() override;
-    void redo() override;
-    void undo() override;
-
-private:
-    TrelSupportInternalOperations *manager;
-    TrelSupportGroupMap m_groups;
-    TrelSupportListMap m_pieces;
+                               const TrelSupportGroupMap &groups, const TrelSupportListMap &pieces)
+        : TrelSupportGroupsCommand(manager, groups, pieces, false)
+    {}
 };
 
 // --- selection ----------------------------------------------------------------------
@@ -292,53 +302,26 @@ private:
     TrelSupportValueMap m_new;
 };
 
-class ChangedSupportTouchPointCommand : public TrelSupportValueCommand
+// A size command bound to one of the manager's size setters.
+template<TrelSupportValueCommand::Setter setter>
+class TrelSupportSetterCommand : public TrelSupportValueCommand
 {
 public:
-    ChangedSupportTouchPointCommand(TrelSupportInternalOperations *manager,
-                                    const TrelSupportValueMap &oldValues,
-                                    const TrelSupportValueMap &newValues)
-        : TrelSupportValueCommand(
-            manager, &TrelSupportInternalOperations::onInternalChangedSupportTouchPoint, oldValues,
-            newValues)
-    {}
-};
-
-class ChangedHeadLengthCommand : public TrelSupportValueCommand
-{
-public:
-    ChangedHeadLengthCommand(TrelSupportInternalOperations *manager,
+    TrelSupportSetterCommand(TrelSupportInternalOperations *manager,
                              const TrelSupportValueMap &oldValues,
                              const TrelSupportValueMap &newValues)
-        : TrelSupportValueCommand(manager,
-                                  &TrelSupportInternalOperations::onInternalChangedHeadLength,
-                                  oldValues, newValues)
+        : TrelSupportValueCommand(manager, setter, oldValues, newValues)
     {}
 };
 
-class ChangedSupportBodyRadiusCommand : public TrelSupportValueCommand
-{
-public:
-    ChangedSupportBodyRadiusCommand(TrelSupportInternalOperations *manager,
-                                    const TrelSupportValueMap &oldValues,
-                                    const TrelSupportValueMap &newValues)
-        : TrelSupportValueCommand(
-            manager, &TrelSupportInternalOperations::onInternalChangedSupportBodyRadius, oldValues,
-            newValues)
-    {}
-};
-
-class ChangedTouchHeadRateCommand : public TrelSupportValueCommand
-{
-public:
-    ChangedTouchHeadRateCommand(TrelSupportInternalOperations *manager,
-                                const TrelSupportValueMap &oldValues,
-                                const TrelSupportValueMap &newValues)
-        : TrelSupportValueCommand(
-            manager, &TrelSupportInternalOperations::onInternalChangedSupportTouchHeadRate,
-            oldValues, newValues)
-    {}
-};
+using ChangedSupportTouchPointCommand
+    = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedSupportTouchPoint>;
+using ChangedHeadLengthCommand
+    = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedHeadLength>;
+using ChangedSupportBodyRadiusCommand
+    = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedSupportBodyRadius>;
+using ChangedTouchHeadRateCommand
+    = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedSupportTouchHeadRate>;
 
 // --- edit mode ----------------------------------------------------------------------
 

@@ -33,48 +33,14 @@ using TrelPositionMap = QMap<TrelModelInstance *, QVector3D>;
 using TrelAttitudeMap = QMap<TrelModelInstance *, QQuaternion>;
 using TrelPostureMap = QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>>;
 
-struct InstancesPositionInfo
+// The supports of the models a command changes, before and after: the groups by model
+// and the support lists by model.
+struct TrelSupportChangeInfo
 {
-    TrelPositionMap oldPositionInfo;
-    TrelPositionMap newPositionInfo;
     TrelSupportGroupMap oldSupportInfo;
     TrelSupportGroupMap newSupportInfo;
     TrelSupportListMap oldSupportInstanceListInfo;
     TrelSupportListMap newSupportInstanceListInfo;
-
-    TrelSupportListMap getOldSupportInstanceListInfo() const { return oldSupportInstanceListInfo; }
-    TrelSupportListMap getNewSupportInstanceListInfo() const { return newSupportInstanceListInfo; }
-    void setOldSupportInstanceListInfo(const TrelSupportListMap &m)
-    {
-        oldSupportInstanceListInfo = m;
-    }
-    void setNewSupportInstanceListInfo(const TrelSupportListMap &m)
-    {
-        newSupportInstanceListInfo = m;
-    }
-};
-
-struct InstancesArrangeInfo
-{
-    TrelPostureMap oldPostureInfo;
-    TrelPostureMap newPostureInfo;
-    TrelSupportGroupMap oldSupportInfo;
-    TrelSupportGroupMap newSupportInfo;
-    TrelSupportListMap oldSupportInstanceListInfo;
-    TrelSupportListMap newSupportInstanceListInfo;
-};
-
-struct InstancesRotateInfo
-{
-    TrelAttitudeMap oldAttitudeInfo;
-    TrelAttitudeMap newAttitudeInfo;
-    TrelSupportGroupMap oldSupportInfo;
-    // Null where the turn drops the model's supports.
-    TrelSupportGroupMap newSupportInfo;
-    TrelSupportListMap oldSupportInstanceListInfo;
-    TrelSupportListMap newSupportInstanceListInfo;
-    // Where the models stood before; undo puts them back there.
-    TrelPositionMap positionInfo;
 
     TrelSupportGroupMap getOldSupportInfo() const { return oldSupportInfo; }
     TrelSupportGroupMap getNewSupportInfo() const { return newSupportInfo; }
@@ -90,6 +56,27 @@ struct InstancesRotateInfo
     {
         newSupportInstanceListInfo = m;
     }
+};
+
+struct InstancesPositionInfo : TrelSupportChangeInfo
+{
+    TrelPositionMap oldPositionInfo;
+    TrelPositionMap newPositionInfo;
+};
+
+struct InstancesArrangeInfo : TrelSupportChangeInfo
+{
+    TrelPostureMap oldPostureInfo;
+    TrelPostureMap newPostureInfo;
+};
+
+struct InstancesRotateInfo : TrelSupportChangeInfo
+{
+    // newSupportInfo is null where the turn drops the model's supports.
+    TrelAttitudeMap oldAttitudeInfo;
+    TrelAttitudeMap newAttitudeInfo;
+    // Where the models stood before; undo puts them back there.
+    TrelPositionMap positionInfo;
 };
 
 // A model's unit name and the factor the next applied scale is multiplied by.
@@ -100,15 +87,11 @@ struct InstanceUnitInfo
 };
 using TrelUnitMap = QMap<TrelModelInstance *, InstanceUnitInfo>;
 
-struct InstancesScaleInfo
+struct InstancesScaleInfo : TrelSupportChangeInfo
 {
     // Scale factors without the unit scale.
     TrelPositionMap oldScaleInfo;
     TrelPositionMap newScaleInfo;
-    TrelSupportGroupMap oldSupportInfo;
-    TrelSupportGroupMap newSupportInfo;
-    TrelSupportListMap oldSupportInstanceListInfo;
-    TrelSupportListMap newSupportInstanceListInfo;
     TrelPositionMap positionInfo;
     // The size panel's scale value before and after.
     float oldScaleRatio = 1.0f;
@@ -119,21 +102,6 @@ struct InstancesScaleInfo
     // takes its current unit scale.
     TrelUnitMap oldUnitInfo;
     TrelUnitMap newUnitInfo;
-
-    TrelSupportGroupMap getOldSupportInfo() const { return oldSupportInfo; }
-    TrelSupportGroupMap getNewSupportInfo() const { return newSupportInfo; }
-    TrelSupportListMap getOldSupportInstanceListInfo() const { return oldSupportInstanceListInfo; }
-    TrelSupportListMap getNewSupportInstanceListInfo() const { return newSupportInstanceListInfo; }
-    void setOldSupportInfo(const TrelSupportGroupMap &m) { oldSupportInfo = m; }
-    void setNewSupportInfo(const TrelSupportGroupMap &m) { newSupportInfo = m; }
-    void setOldSupportInstanceListInfo(const TrelSupportListMap &m)
-    {
-        oldSupportInstanceListInfo = m;
-    }
-    void setNewSupportInstanceListInfo(const TrelSupportListMap &m)
-    {
-        newSupportInstanceListInfo = m;
-    }
 };
 
 struct InstancesBoolOperationInfo

@@ -7,16 +7,42 @@
 
 #include <limits>
 
+namespace {
+
+template<class Builder>
+QSharedPointer<TrelSupportData> ballMesh()
+{
+    Builder builder;
+    TrelDirector director(&builder);
+    return director.StartMakeSupport(TrelSupportParam::SHAPE_PLUS);
+}
+
+} // namespace
+
+// Balls
+
+TrelSupportBall::TrelSupportBall(const QSharedPointer<TrelSupportData> &mesh,
+                                 const QVector3D &center, float radius)
+    : m_radius(radius)
+{
+    setMeshChild(mesh);
+    setPosition(center);
+    setRadius(radius);
+}
+
+TrelSupportBall::~TrelSupportBall() = default;
+
+void TrelSupportBall::setRadius(float radius)
+{
+    m_radius = radius;
+    setScale(QVector3D(radius, radius, radius));
+}
+
 // Touch point
 
 TrelTouchSupportInstance::TrelTouchSupportInstance(const QVector3D &center, float radius)
-    : m_radius(radius)
+    : TrelSupportBall(ballMesh<TrelSupportTouchPointBuilder>(), center, radius)
 {
-    TrelSupportTouchPointBuilder builder;
-    TrelDirector director(&builder);
-    setMeshChild(director.StartMakeSupport(TrelSupportParam::SHAPE_PLUS));
-    setPosition(center);
-    setRadius(radius);
 }
 
 TrelTouchSupportInstance::~TrelTouchSupportInstance() = default;
@@ -26,22 +52,11 @@ void TrelTouchSupportInstance::accept(TrelNodeVistor &visitor)
     visitor.visit<TrelTouchSupportInstance, TrelSupportInstance, TrelTransform>(*this);
 }
 
-void TrelTouchSupportInstance::setRadius(float radius)
-{
-    m_radius = radius;
-    setScale(QVector3D(radius, radius, radius));
-}
-
 // Joint
 
 TrelSupportJoint::TrelSupportJoint(const QVector3D &center, float radius)
-    : m_radius(radius)
+    : TrelSupportBall(ballMesh<TrelSupportJointBuilder>(), center, radius)
 {
-    TrelSupportJointBuilder builder;
-    TrelDirector director(&builder);
-    setMeshChild(director.StartMakeSupport(TrelSupportParam::SHAPE_PLUS));
-    setPosition(center);
-    setRadius(radius);
 }
 
 TrelSupportJoint::~TrelSupportJoint() = default;
@@ -49,12 +64,6 @@ TrelSupportJoint::~TrelSupportJoint() = default;
 void TrelSupportJoint::accept(TrelNodeVistor &visitor)
 {
     visitor.visit<TrelSupportJoint, TrelSupportInstance, TrelTransform>(*this);
-}
-
-void TrelSupportJoint::setRadius(float radius)
-{
-    m_radius = radius;
-    setScale(QVector3D(radius, radius, radius));
 }
 
 // Head

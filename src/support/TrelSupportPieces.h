@@ -9,38 +9,40 @@
 // The piece kinds. Each is complete after construction: mesh attached and placed. Setters
 // that "only store" change nothing on screen until the placement operation is called.
 
-// A ball of radius about 1 (shared mesh), scaled by the radius, at the centre.
-class TrelTouchSupportInstance : public TrelSupportInstance
+// A ball of radius about 1 (shared mesh), scaled by the radius, at the centre: the
+// touch point and the joint.
+class TrelSupportBall : public TrelSupportInstance
 {
 public:
-    TrelTouchSupportInstance(const QVector3D &center, float radius);
-    ~TrelTouchSupportInstance() override;
-    void accept(TrelNodeVistor &visitor) override;
-
     QVector3D getCenter() const { return getPosition(); }
     void setCenter(const QVector3D &center) { setPosition(center); }
     float getRadius() const { return m_radius; }
     // Stores the radius and scales the ball by it.
     void setRadius(float radius);
 
+protected:
+    TrelSupportBall(const QSharedPointer<TrelSupportData> &mesh, const QVector3D &center,
+                    float radius);
+    ~TrelSupportBall() override;
+
 private:
     float m_radius = 0.0f;
 };
 
-class TrelSupportJoint : public TrelSupportInstance
+class TrelTouchSupportInstance : public TrelSupportBall
+{
+public:
+    TrelTouchSupportInstance(const QVector3D &center, float radius);
+    ~TrelTouchSupportInstance() override;
+    void accept(TrelNodeVistor &visitor) override;
+};
+
+class TrelSupportJoint : public TrelSupportBall
 {
 public:
     TrelSupportJoint(const QVector3D &center, float radius);
     ~TrelSupportJoint() override;
     void accept(TrelNodeVistor &visitor) override;
-
-    QVector3D getCenter() const { return getPosition(); }
-    void setCenter(const QVector3D &center) { setPosition(center); }
-    float getRadius() const { return m_radius; }
-    void setRadius(float radius);
-
-private:
-    float m_radius = 0.0f;
 };
 
 // A tapered head with a mesh of its own, from the start (touch) end to the end (joint) end.
