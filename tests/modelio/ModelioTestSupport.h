@@ -82,6 +82,39 @@ inline QByteArray asciiStl(const Triangles &corners, const QByteArray &name = "p
     return text;
 }
 
+// The corners of the one triangle the XML readers' tests place: (0, 0, 0), (1, 0, 0), (0, 1, 0).
+inline const QList<QVector3D> triangleCorners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+
+// The points moved by a vector.
+inline QList<QVector3D> moved(const QList<QVector3D> &points, const QVector3D &by)
+{
+    QList<QVector3D> out;
+    for (const QVector3D &p : points)
+        out << p + by;
+    return out;
+}
+
+// Equal to within 1e-5 per point.
+inline bool isNear(const QList<QVector3D> &a, const QList<QVector3D> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k) {
+        if ((a[k] - b[k]).length() > 1e-5f)
+            return false;
+    }
+    return true;
+}
+
+// 0, 1, ..., count - 1.
+inline QList<unsigned int> sequence(unsigned int count)
+{
+    QList<unsigned int> out;
+    for (unsigned int k = 0; k < count; ++k)
+        out << k;
+    return out;
+}
+
 // Records every overall fraction; onUpdate runs after each record.
 class RecordingProgress : public TrelProgressHandler
 {

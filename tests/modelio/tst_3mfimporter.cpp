@@ -44,7 +44,7 @@ QByteArray meshObject(int id, const QList<QVector3D> &vertices, const QList<int>
 // One triangle of the corners (0, 0, 0), (1, 0, 0), (0, 1, 0).
 QByteArray triangleObject(int id)
 {
-    return meshObject(id, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    return meshObject(id, triangleCorners, {0, 1, 2});
 }
 
 QByteArray componentObject(int id, const QList<QPair<int, QByteArray>> &components)
@@ -66,35 +66,6 @@ QByteArray item(int id, const QByteArray &transform = QByteArray())
     if (!transform.isNull())
         xml += " transform=\"" + transform + "\"";
     return xml + " printable=\"1\"/>\n";
-}
-
-const QList<QVector3D> triangleCorners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-
-QList<QVector3D> moved(const QList<QVector3D> &points, const QVector3D &by)
-{
-    QList<QVector3D> out;
-    for (const QVector3D &p : points)
-        out << p + by;
-    return out;
-}
-
-bool isNear(const QList<QVector3D> &a, const QList<QVector3D> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype k = 0; k < a.size(); ++k) {
-        if ((a[k] - b[k]).length() > 1e-5f)
-            return false;
-    }
-    return true;
-}
-
-QList<unsigned int> sequence(unsigned int count)
-{
-    QList<unsigned int> out;
-    for (unsigned int k = 0; k < count; ++k)
-        out << k;
-    return out;
 }
 
 } // namespace

@@ -40,8 +40,6 @@ QByteArray object(int id, const QList<QVector3D> &vertices, const QList<int> &co
     return xml + "   </volume>\n  </mesh>\n </object>\n";
 }
 
-const QList<QVector3D> triangleCorners = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-
 QByteArray triangleObject(int id)
 {
     return object(id, triangleCorners, {0, 1, 2});
@@ -69,33 +67,6 @@ QByteArray constellation(int id, const QList<Placement> &instances)
         xml += "</instance>\n";
     }
     return xml + " </constellation>\n";
-}
-
-QList<QVector3D> moved(const QList<QVector3D> &points, const QVector3D &by)
-{
-    QList<QVector3D> out;
-    for (const QVector3D &p : points)
-        out << p + by;
-    return out;
-}
-
-bool isNear(const QList<QVector3D> &a, const QList<QVector3D> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype k = 0; k < a.size(); ++k) {
-        if ((a[k] - b[k]).length() > 1e-5f)
-            return false;
-    }
-    return true;
-}
-
-QList<unsigned int> sequence(unsigned int count)
-{
-    QList<unsigned int> out;
-    for (unsigned int k = 0; k < count; ++k)
-        out << k;
-    return out;
 }
 
 } // namespace

@@ -84,6 +84,21 @@ QVariant deviceField(const TrelPrinterProperty::PrinterType &t, const QString &f
     return QStringLiteral("unknown field %1").arg(field);
 }
 
+// A table of reading rules: a case of the fixture, a field of what is read from it, and
+// the value expected there.
+void addRuleColumns()
+{
+    QTest::addColumn<QString>("caseName");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("expected");
+}
+
+void row(const char *caseName, const char *field, const QVariant &expected)
+{
+    QTest::addRow("%s: %s", caseName, field) << QString::fromUtf8(caseName)
+                                             << QString::fromLatin1(field) << expected;
+}
+
 } // namespace
 
 class tst_PrinterReaders : public QObject
@@ -111,14 +126,7 @@ void tst_PrinterReaders::initTestCase()
 
 void tst_PrinterReaders::profileRules_data()
 {
-    QTest::addColumn<QString>("caseName");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QVariant>("expected");
-
-    const auto row = [](const char *caseName, const char *field, const QVariant &expected) {
-        QTest::addRow("%s: %s", caseName, field) << QString::fromUtf8(caseName)
-                                                 << QString::fromLatin1(field) << expected;
-    };
+    addRuleColumns();
     // Transition layers: 0 to 49 stay, everything else becomes 50.
     row("transition 49", "transition_layers", 49);
     row("transition 50", "transition_layers", 50);
@@ -221,14 +229,7 @@ void tst_PrinterReaders::profileRules()
 
 void tst_PrinterReaders::deviceRules_data()
 {
-    QTest::addColumn<QString>("caseName");
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QVariant>("expected");
-
-    const auto row = [](const char *caseName, const char *field, const QVariant &expected) {
-        QTest::addRow("%s: %s", caseName, field) << QString::fromUtf8(caseName)
-                                                 << QString::fromLatin1(field) << expected;
-    };
+    addRuleColumns();
     row("written by the store", "type", QStringLiteral("KOVA"));
     row("written by the store", "width", 3840);
     row("written by the store", "pixel_size", 50.0f);

@@ -1,4 +1,5 @@
 #include "TrelTestMain.h"
+#include "ParseTcodeTestSupport.h"
 
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -271,12 +272,11 @@ void tst_ParseTcode::writtenPackageReadsBack()
     const QString path = writeFile(QStringLiteral("job.tslr"),
                                    writtenPackage(QStringLiteral("CREST 2 PLUS"), 3, &originals));
     TrelParseTcode reader;
-    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
-    QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
+    ParseSpies spies(reader);
     reader.executeParse(path);
-    QCOMPARE(failed.count(), 0);
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.at(0).at(0).toString(), path);
+    QCOMPARE(spies.failed.count(), 0);
+    QCOMPARE(spies.finished.count(), 1);
+    QCOMPARE(spies.finished.at(0).at(0).toString(), path);
 
     const TrelParseTcode::JobInfo job = reader.getJobInfo();
     QCOMPARE(job.layers, 3);
@@ -526,22 +526,20 @@ void tst_ParseTcode::brokenPackages()
 
     const QString path = writeFile(QStringLiteral("broken.tslr"), bytes);
     TrelParseTcode reader;
-    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
-    QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
-    QSignalSpy canceled(&reader, &TrelParseTcode::taskCanceled);
+    ParseSpies spies(reader);
     reader.executeParse(path);
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(canceled.count(), 0);
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), code);
+    QCOMPARE(spies.finished.count(), 0);
+    QCOMPARE(spies.canceled.count(), 0);
+    QCOMPARE(spies.failed.count(), 1);
+    QCOMPARE(spies.failed.at(0).at(0).toString(), code);
     QVERIFY2(reader.errorString().contains(QStringLiteral("broken.tslr at byte ")),
              qPrintable(reader.errorString()));
     QCOMPARE(reader.getImages().size(), imagesKept);
 
     // A missing file fails at the first stage.
     reader.executeParse(m_dir.filePath(QStringLiteral("missing.tslr")));
-    QCOMPARE(failed.count(), 2);
-    QCOMPARE(failed.at(1).at(0).toString(), QStringLiteral("1001"));
+    QCOMPARE(spies.failed.count(), 2);
+    QCOMPARE(spies.failed.at(1).at(0).toString(), QStringLiteral("1001"));
     QVERIFY(reader.getImages().isEmpty());
 }
 
@@ -701,21 +699,17 @@ void tst_ParseTcode::cancelDuringJobSection()
         = writeFile(QStringLiteral("cancel.tslr"), writtenPackage(QStringLiteral("KOVA"), 2));
     TrelParseTcode reader;
     // The Device element is the first child; a cancel there stops before the next one.
-    connect(
-        &reader, &TrelParseTcode::printerTypeFound, &reader, [&reader] { reader.cancel(); },
-        Qt::DirectConnection);
-    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
-    QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
-    QSignalSpy canceled(&reader, &TrelParseTcode::taskCanceled);
+    cancelAtPrinterType(reader);
+    ParseSpies spies(reader);
     reader.executeParse(path);
-    QCOMPARE(canceled.count(), 1);
-    QCOMPARE(finished.count() + failed.count(), 0);
+    QCOMPARE(spies.canceled.count(), 1);
+    QCOMPARE(spies.finished.count() + spies.failed.count(), 0);
     QVERIFY(reader.getPrinterProperty().profiles.isEmpty());
 
     // A cancel left over from that read does not stop the next one.
     disconnect(&reader, &TrelParseTcode::printerTypeFound, &reader, nullptr);
     reader.executeParse(path);
-    QCOMPARE(finished.count(), 1);
+    QCOMPARE(spies.finished.count(), 1);
 
     reader.cancel();
     QVERIFY_THROWS_EXCEPTION(TrelParseTcode::WorkStatus, reader.parseGcode(QStringLiteral("G21;")));

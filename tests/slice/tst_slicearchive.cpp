@@ -1,4 +1,5 @@
 #include "TrelTestMain.h"
+#include "ParseTcodeTestSupport.h"
 
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
@@ -86,6 +87,21 @@ bool forgeSizes(const QString &path, const QString &name, qint64 compressed, qin
     return false;
 }
 
+// The slice settings the package's task and G-code are written with.
+SliceParameter crownSlice()
+{
+    SliceParameter slice;
+    slice.thickness = 0.025;
+    slice.exposure = 2100;
+    slice.exposure_bottom = 25000;
+    slice.bottom_layers = 1;
+    slice.height = 5.0f;
+    slice.height_bottom = 7.0f;
+    slice.speed = 900.0f;
+    slice.speed_bottom = 300.0f;
+    return slice;
+}
+
 QString taskXml()
 {
     SliceInfo info;
@@ -101,14 +117,7 @@ QString taskXml()
     Profile profile;
     profile.name = QStringLiteral("Crown");
     profile.visiable = true;
-    profile.slice.thickness = 0.025;
-    profile.slice.exposure = 2100;
-    profile.slice.exposure_bottom = 25000;
-    profile.slice.bottom_layers = 1;
-    profile.slice.height = 5.0f;
-    profile.slice.height_bottom = 7.0f;
-    profile.slice.speed = 900.0f;
-    profile.slice.speed_bottom = 300.0f;
+    profile.slice = crownSlice();
     profile.resin.price = 2.0f;
     profile.resin.density = 1.2f;
     return TrelJobXml::build(info, printer, profile);
@@ -117,14 +126,7 @@ QString taskXml()
 QByteArray gcodeText()
 {
     Profile profile;
-    profile.slice.thickness = 0.025;
-    profile.slice.exposure = 2100;
-    profile.slice.exposure_bottom = 25000;
-    profile.slice.bottom_layers = 1;
-    profile.slice.height = 5.0f;
-    profile.slice.height_bottom = 7.0f;
-    profile.slice.speed = 900.0f;
-    profile.slice.speed_bottom = 300.0f;
+    profile.slice = crownSlice();
     profile.slice.led_power = 100;
     return TrelGcodeWriter::build(2, profile, QStringLiteral("CREST 2 PLUS")).text.toUtf8();
 }
@@ -162,12 +164,11 @@ void tst_SliceArchive::archiveReadsBack()
     QVERIFY(writeZip(archive, fullArchive()));
 
     TrelParseTcode reader;
-    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
-    QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
+    ParseSpies spies(reader);
     reader.parseTaskOnly(archive);
-    QCOMPARE(failed.count(), 0);
-    QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.at(0).at(0).toString(), archive);
+    QCOMPARE(spies.failed.count(), 0);
+    QCOMPARE(spies.finished.count(), 1);
+    QCOMPARE(spies.finished.at(0).at(0).toString(), archive);
 
     const TrelParseTcode::JobInfo job = reader.getJobInfo();
     QCOMPARE(job.layers, 2);
@@ -312,12 +313,11 @@ void tst_SliceArchive::brokenArchives()
     }
 
     TrelParseTcode reader;
-    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
-    QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
+    ParseSpies spies(reader);
     reader.parseTaskOnly(archive);
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), code);
+    QCOMPARE(spies.finished.count(), 0);
+    QCOMPARE(spies.failed.count(), 1);
+    QCOMPARE(spies.failed.at(0).at(0).toString(), code);
     QVERIFY2(reader.errorString().contains(QStringLiteral("broken.zip"))
                  || reader.errorString().contains(QStringLiteral("task.xml")),
              qPrintable(reader.errorString()));
@@ -344,15 +344,11 @@ void tst_SliceArchive::cancelWhileReadingTask()
     const QString archive = path(QStringLiteral("job.zip"));
     QVERIFY(writeZip(archive, fullArchive()));
     TrelParseTcode reader;
-    connect(
-        &reader, &TrelParseTcode::printerTypeFound, &reader, [&reader] { reader.cancel(); },
-        Qt::DirectConnection);
-    QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
-    QSignalSpy failed(&reader, &TrelParseTcode::taskFailed);
-    QSignalSpy canceled(&reader, &TrelParseTcode::taskCanceled);
+    cancelAtPrinterType(reader);
+    ParseSpies spies(reader);
     reader.parseTaskOnly(archive);
-    QCOMPARE(canceled.count(), 1);
-    QCOMPARE(finished.count() + failed.count(), 0);
+    QCOMPARE(spies.canceled.count(), 1);
+    QCOMPARE(spies.finished.count() + spies.failed.count(), 0);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SliceArchive)

@@ -1,4 +1,5 @@
 #include "SlicePreviewTestSupport.h"
+#include "TrelProgressRecorder.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -24,20 +25,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QtEndian>
-
-class ProgressRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    ProgressRecorder() { probar_wid = this; }
-    ~ProgressRecorder() override { probar_wid = nullptr; }
-    QList<QPair<QString, int>> calls;
-    int last() const { return calls.isEmpty() ? -1 : calls.last().second; }
-
-public slots:
-    void setInfo(const QString &caption, int percent) { calls.append(qMakePair(caption, percent)); }
-    void setCloseBtnshow(bool) {}
-};
 
 namespace {
 
@@ -109,6 +96,7 @@ private slots:
 private:
     void show(TrelSliceView &page);
     SliceInfo sliced(TrelSliceView &page, int layers);
+    bool loadPackage(TrelSliceView &page, const QString &path);
     QTemporaryDir m_dir;
 };
 
@@ -127,6 +115,16 @@ void tst_SliceLayers::show(TrelSliceView &page)
     page.resize(958, 757);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
+}
+
+// Loads a package's pictures as the preview does; true once the page says they are in.
+bool tst_SliceLayers::loadPackage(TrelSliceView &page, const QString &path)
+{
+    QSignalSpy loaded(&page, &TrelSliceView::loadSliceFinished);
+    page.setReviewLayerMode(ReviewPackageImages);
+    page.setSliceFileName(path);
+    page.vectorOrRasterCreate3DLayer();
+    return QTest::qWaitFor([&loaded] { return loaded.size() == 1; }, 20000);
 }
 
 SliceInfo tst_SliceLayers::sliced(TrelSliceView &page, int layers)
@@ -262,14 +260,10 @@ void tst_SliceLayers::packageLoadSteps()
 {
     const QString path = m_dir.filePath(QStringLiteral("steps.tslr"));
     QVERIFY(exportPackage(path, squareSlice(4), previewProfile(), smallPrinter()));
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     show(page);
-    QSignalSpy loaded(&page, &TrelSliceView::loadSliceFinished);
-    page.setReviewLayerMode(ReviewPackageImages);
-    page.setSliceFileName(path);
-    page.vectorOrRasterCreate3DLayer();
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+    QVERIFY(loadPackage(page, path));
     QCOMPARE(progress.calls.last(), qMakePair(QStringLiteral("Loading Slice File"), 100));
     QCOMPARE(page.getLayerImageCount(), 4);
     QCOMPARE(page.getLayerOrder(), (QList<unsigned int>{1, 2, 3, 4}));
@@ -305,11 +299,7 @@ void tst_SliceLayers::packagePicturesTurnWithTheRotationFlag()
     QVERIFY(exportPackage(path, squareSlice(2), previewProfile(), printer));
     TrelSliceView page;
     show(page);
-    QSignalSpy loaded(&page, &TrelSliceView::loadSliceFinished);
-    page.setReviewLayerMode(ReviewPackageImages);
-    page.setSliceFileName(path);
-    page.vectorOrRasterCreate3DLayer();
-    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+    QVERIFY(loadPackage(page, path));
     QVERIFY(page.getTcodePrinterProperty().printerType.rotation);
     page.form()->verticalSlider->setValue(2);
     const QImage flat = page.view2D()->image();
@@ -326,7 +316,7 @@ void tst_SliceLayers::zeroLayerPackageIsReported()
     const QString path = m_dir.filePath(QStringLiteral("empty.tslr"));
     QVERIFY(exportPackage(path, squareSlice(0), previewProfile(), smallPrinter()));
     TrelScriptedDialogs dialogs;
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     QSignalSpy tcode(&page, &TrelSliceView::loadTcodeFinished);
     QSignalSpy finished(page.packageReader(), &TrelParseTcode::taskFinished);
@@ -345,7 +335,7 @@ void tst_SliceLayers::zeroLayerPackageIsReported()
 void tst_SliceLayers::failureAndCancel()
 {
     TrelScriptedDialogs dialogs;
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     page.form()->verticalSlider->setRange(1, 7);
     page.loadTcodeFailed(QStringLiteral("3002"));
@@ -412,7 +402,7 @@ void tst_SliceLayers::slcLoadSteps()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(slcFile(5));
     }
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     show(page);
     QSignalSpy loaded(&page, &TrelSliceView::loadSLCFinished);
@@ -449,7 +439,7 @@ void tst_SliceLayers::slcFailureClearsTheProgress()
         file.write(slcFile(3).left(400));
     }
     TrelScriptedDialogs dialogs;
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     page.setReviewLayerMode(ReviewSlcContours);
     page.setSliceFileName(path);

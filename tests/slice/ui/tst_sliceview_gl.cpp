@@ -1,4 +1,5 @@
 #include "SlicePreviewTestSupport.h"
+#include "TrelProgressRecorder.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -19,22 +20,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
-
-// Stands in for the main window's progress bar and records what it is told.
-class ProgressRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    ProgressRecorder() { probar_wid = this; }
-    ~ProgressRecorder() override { probar_wid = nullptr; }
-
-    QList<QPair<QString, int>> calls;
-    int last() const { return calls.isEmpty() ? -1 : calls.last().second; }
-
-public slots:
-    void setInfo(const QString &caption, int percent) { calls.append(qMakePair(caption, percent)); }
-    void setCloseBtnshow(bool) {}
-};
 
 namespace {
 
@@ -269,7 +254,7 @@ void tst_SliceView::packageReaderIsWired()
     const QString path = m_dir.filePath(QStringLiteral("wired.tslr"));
     QVERIFY(exportPackage(path, squareSlice(3), previewProfile(), smallPrinter()));
 
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     show(page);
     QSignalSpy tcode(&page, &TrelSliceView::loadTcodeFinished);
@@ -301,7 +286,7 @@ void tst_SliceView::readFailureIsReported()
         file.write(QByteArray(100, 'x'));
     }
     TrelScriptedDialogs dialogs;
-    ProgressRecorder progress;
+    TrelProgressRecorder progress;
     TrelSliceView page;
     QSignalSpy failed(page.packageReader(), &TrelParseTcode::taskFailed);
     page.setReviewLayerMode(ReviewPackageImages);
