@@ -16,6 +16,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QDebug>
+#include <QHash>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -250,6 +251,7 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
 void TrelSceneExporter::writePreprocess(const TrelDB::TrelSceneWriteInfo &info)
 {
     m_meshTable.clear();
+    QHash<const TrelModelData *, size_t> rowOf;
     for (const TrelDB::TrelModelInstanceWithSupports &record : info._instanceList) {
         if (!record._instance)
             continue;
@@ -260,7 +262,12 @@ void TrelSceneExporter::writePreprocess(const TrelDB::TrelSceneWriteInfo &info)
             qWarning().noquote() << "A model without mesh is not saved:" << record._name;
             continue;
         }
-        m_meshTable[mesh].append(&record);
+        auto row = rowOf.find(mesh);
+        if (row == rowOf.end()) {
+            row = rowOf.insert(mesh, m_meshTable.size());
+            m_meshTable.emplace_back(mesh, RecordList());
+        }
+        m_meshTable[*row].second.append(&record);
     }
 }
 

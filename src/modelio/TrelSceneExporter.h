@@ -9,8 +9,9 @@
 #include <QString>
 
 #include <atomic>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QXmlStreamWriter;
 class TrelModelData;
@@ -96,8 +97,9 @@ private:
     TrelProgressHandler *m_progressHandler = nullptr;
     TrelProgressHandler *m_progress = nullptr; // the one of the running write
     TrelProjectSupportBridge *m_supportBridge = nullptr;
-    // Ordered by mesh identity; each mesh with the records that show it, in scene order.
-    std::map<const TrelModelData *, RecordList> m_meshTable;
+    // Each mesh with the records that show it, meshes in the order the scene first shows
+    // them, so that a reopened project lists its models as they were saved.
+    std::vector<std::pair<const TrelModelData *, RecordList>> m_meshTable;
     std::atomic<bool> m_cancelFlag{false};
     QString m_failure; // why a running write failed
     QString m_path;

@@ -136,18 +136,36 @@ private slots:
         QCOMPARE(countOf(xml, "vertex"), 16);
         QCOMPARE(countOf(xml, "triangle"), 24);
         QCOMPARE(countOf(xml, "object"), 4);
-        const int jaw = attributeOf(xml, "model", "name", 0) == "/models/jaw.stl" ? 0 : 1;
-        QCOMPARE(attributeOf(xml, "model", "name", 1 - jaw), QString("/models/crown.stl"));
-        // The jaw's three models, in scene order, after its 8 vertices.
-        const int firstObject = jaw == 0 ? 0 : 1;
+        // Meshes as the scene first shows them, whatever their addresses; the jaw's three
+        // models in scene order after its 8 vertices.
+        QCOMPARE(attributeOf(xml, "model", "name", 0), QString("/models/jaw.stl"));
+        QCOMPARE(attributeOf(xml, "model", "name", 1), QString("/models/crown.stl"));
         for (int k = 0; k < 3; ++k)
-            QCOMPARE(attributeOf(xml, "translation", "x", firstObject + k), QString::number(k + 1));
+            QCOMPARE(attributeOf(xml, "translation", "x", k), QString::number(k + 1));
         QVERIFY(!stageCounts.isEmpty());
         QVERIFY(
             std::all_of(stageCounts.cbegin(), stageCounts.cend(), [](int n) { return n == 2; }));
         QVERIFY(progress.isRising());
         QCOMPARE(progress.stage, 0);
         QCOMPARE(progress.stageCount, 0);
+    }
+
+    // Models as the scene shows them, not as their meshes happen to lie in memory.
+    void modelsInSceneOrder()
+    {
+        QList<QSharedPointer<TrelModelData>> meshes;
+        for (int k = 0; k < 8; ++k)
+            meshes << boxMesh({0, 0, 0}, {float(k + 1), 1, 1});
+        TrelDB::TrelSceneWriteInfo info;
+        info._sceneName = path("order.tprj");
+        for (int k = int(meshes.size()) - 1; k >= 0; --k)
+            info._instanceList << record(instanceOf(meshes[k], {float(k), 0, 0}),
+                                         QStringLiteral("/models/%1.stl").arg(k));
+        TrelSceneExporter exporter;
+        const QByteArray xml = writeAndRead(exporter, info);
+        QCOMPARE(countOf(xml, "model"), 8);
+        for (int k = 0; k < 8; ++k)
+            QCOMPARE(attributeOf(xml, "model", "name", k), QStringLiteral("/models/%1.stl").arg(7 - k));
     }
 
     void elementTree()

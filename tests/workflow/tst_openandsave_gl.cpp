@@ -183,7 +183,8 @@ private slots:
     void symbolicLinkOpensItsTarget();
     void drags_data();
     void drags();
-    void dropWhileBusyWarns();
+    void drops_data();
+    void drops();
     void unmatchedResinsShowTheNotice();
 
     void unreadableFileGetsItsOwnBox();
@@ -219,6 +220,9 @@ private:
     void addModels(int count);
     // Saves the scene to path through the Save button's slot and waits for the write.
     void saveTo(const QString &path);
+    // Drags urls over the widget; whether it took them.
+    bool dragOver(const QList<QUrl> &urls);
+    bool dragOver(QMimeData *data);
     TrelModelInstanceManager *manager() const { return m_widget->getModelInstanceManager(); }
 
     std::unique_ptr<TrelMainWidget> m_widget;
@@ -258,6 +262,28 @@ void tst_OpenAndSave::addModels(int count)
         entries << entry;
     }
     manager()->addInstanceEntryList(entries, true);
+}
+
+namespace {
+std::unique_ptr<QMimeData> mimeOf(const QList<QUrl> &urls)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+} // namespace
+
+bool tst_OpenAndSave::dragOver(const QList<QUrl> &urls)
+{
+    return dragOver(mimeOf(urls).get());
+}
+
+bool tst_OpenAndSave::dragOver(QMimeData *data)
+{
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    enter.ignore();
+    QApplication::sendEvent(m_widget.get(), &enter);
+    return enter.isAccepted();
 }
 
 void tst_OpenAndSave::saveTo(const QString &path)
@@ -369,31 +395,42 @@ void tst_OpenAndSave::drags_data()
 void tst_OpenAndSave::drags()
 {
     QFETCH(QStringList, files);
-    auto data = std::make_unique<QMimeData>();
     QList<QUrl> urls;
     for (const QString &file : files)
         urls << QUrl::fromLocalFile(m_dir->filePath(file));
-    data->setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-    enter.ignore();
-    QApplication::sendEvent(m_widget.get(), &enter);
-    QTEST(enter.isAccepted(), "accepted");
+    QTEST(dragOver(urls), "accepted");
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(m_widget.get(), &leave);
 }
 
-void tst_OpenAndSave::dropWhileBusyWarns()
+void tst_OpenAndSave::drops_data()
 {
-    QSKIP("the busy rule of drops does not yet follow the tool bar's Open button");
+    QTest::addColumn<bool>("busy"); // the tool bar's Open button disabled, as while a job runs
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("idle: the files are opened") << false << 1 << QStringList();
+    QTest::newRow("busy: the warning, nothing opened")
+        << true << 0 << QStringList{"TREL Dental is busy, try again later."};
+}
+
+void tst_OpenAndSave::drops()
+{
+    QFETCH(bool, busy);
     auto *open = m_widget->findChild<QPushButton *>(QStringLiteral("TopToolOpen"));
-    if (!open)
-        QSKIP("the top tool bar has no Open button in this build");
-    open->setEnabled(false);
-    auto data = std::make_unique<QMimeData>();
-    data->setUrls({QUrl::fromLocalFile(m_dir->filePath(QStringLiteral("a.stl")))});
+    QVERIFY(open);
+    open->setEnabled(!busy);
+    const QString file = m_dir->filePath(QStringLiteral("a.stl"));
+    writeBox(file, QVector3D(0, 0, 0), QVector3D(20, 20, 10));
     QSignalSpy read(m_widget.get(), &TrelMainWidget::readModelFiles);
+    // A drop only reaches the widget that took the drag's enter, as in a real drag.
+    const std::unique_ptr<QMimeData> data = mimeOf({QUrl::fromLocalFile(file)});
+    QVERIFY(dragOver(data.get()));
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_widget.get(), &drop);
-    QCOMPARE(read.size(), 0);
-    QCOMPARE(m_dialogs->texts(), QStringList{"TREL Dental is busy, try again later."});
+    QTEST(int(read.size()), "reads");
+    QTEST(m_dialogs->texts(), "warnings");
+    if (!busy)
+        QTRY_COMPARE_WITH_TIMEOUT(manager()->getAllInstanceEntryList().size(), 1, 20000);
 }
 
 void tst_OpenAndSave::unmatchedResinsShowTheNotice()
@@ -686,34 +723,53 @@ void tst_OpenAndSave::saveAsksOnceThenOverwrites()
 
 void tst_OpenAndSave::reopenedProjectEqualsSaved()
 {
-    QSKIP("positions of a reopened project differ at times since the tool bars joined the widget");
-    addModels(2);
-    manager()->getAllInstanceEntryList().at(1)->instance->setPosition(QVector3D(30, 10, 0));
+    addModels(3);
+    const Entry turned = manager()->getAllInstanceEntryList().at(1);
+    turned->instance->setPosition(QVector3D(30, 10, 0));
+    turned->instance->setAttitude(QQuaternion::fromEulerAngles(0, 0, 35));
+    const Entry scaled = manager()->getAllInstanceEntryList().at(2);
+    scaled->instance->setPosition(QVector3D(-40, -20, 0));
+    scaled->instance->setScale(QVector3D(1.5f, 1, 0.5f));
     TrelPrintSetting *page = m_widget->settingsPage();
     const QString path = m_dir->filePath(QStringLiteral("round.tprj"));
     saveTo(path);
-    QList<QVector3D> positions;
-    QList<int> vertexCounts;
-    for (const Entry &entry : manager()->getAllInstanceEntryList()) {
-        positions << entry->instance->getPosition();
-        vertexCounts << int(extent(*entry->instance).x());
-    }
+    struct Placed
+    {
+        QString name;
+        QVector3D position;
+        QQuaternion attitude;
+        QVector3D scale;
+        QVector3D extent;
+    };
+    auto placements = [this] {
+        QList<Placed> list;
+        for (const Entry &entry : manager()->getAllInstanceEntryList())
+            list << Placed{entry->filePath, entry->instance->getPosition(),
+                           entry->instance->getAttitude(), entry->instance->getScale(),
+                           extent(*entry->instance)};
+        return list;
+    };
+    const QList<Placed> saved = placements();
 
     m_widget->sceneClear();
     QSignalSpy read(m_widget->loader(), &TrelModelLoader::loadSceneFinished);
     m_widget->loadingFiles({path}, false);
     QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 20000);
     QCoreApplication::processEvents(); // the widget's own reactions to it
-    QTRY_COMPARE(manager()->getAllInstanceEntryList().size(), 2);
+    QTRY_COMPARE(manager()->getAllInstanceEntryList().size(), 3);
     const auto info = read.first().first().value<TrelModelLoader::SceneInfo>();
     QCOMPARE(info._printerProperty.printerType.type, page->m_currentPrinterProperty.printerType.type);
     QCOMPARE(info._profile.name, page->mCurrentProfile.name);
     QCOMPARE(info._modelType, page->m_ModelTypeName);
     QCOMPARE(info._manufacturer, page->m_Manufacturer);
-    for (int i = 0; i < 2; ++i) {
-        const auto &instance = manager()->getAllInstanceEntryList().at(i)->instance;
-        QVERIFY(fuzzy(instance->getPosition(), positions.at(i)));
-        QCOMPARE(int(extent(*instance).x()), vertexCounts.at(i));
+    // In the order they were saved in, each where and as it was.
+    const QList<Placed> reopened = placements();
+    for (int i = 0; i < saved.size(); ++i) {
+        QCOMPARE(reopened[i].name, saved[i].name);
+        QVERIFY2(fuzzy(reopened[i].position, saved[i].position), qPrintable(saved[i].name));
+        QVERIFY(qFuzzyCompare(reopened[i].attitude, saved[i].attitude));
+        QVERIFY(fuzzy(reopened[i].scale, saved[i].scale, 1e-4f));
+        QVERIFY(fuzzy(reopened[i].extent, saved[i].extent));
     }
     QCOMPARE(manager()->getSceneName(), path);
     QVERIFY(!Singleton<TrelSceneInfoManager>::getInstance()->isDirty());
