@@ -1,16 +1,14 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
+#include "TrelTestModels.h"
 
 #include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelEventHub.h"
-#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
-#include "scenegraph/TrelTopologyFunctor.h"
-#include "scenegraph/TriangleFunctor.h"
 #include "shell/TrelMainWindow.h"
 #include "workflow/TrelMainWidget.h"
 
@@ -22,40 +20,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <memory>
 
 namespace {
 
-// A closed upright cylinder standing on z = 0.
-QSharedPointer<TrelModelInstance> cylinder(int segments = 24, float radius = 5, float height = 10)
-{
-    QList<QVector3D> vertices;
-    QList<unsigned int> indices;
-    vertices << QVector3D(0, 0, 0) << QVector3D(0, 0, height);
-    for (int i = 0; i < segments; ++i) {
-        const double a = 2.0 * M_PI * i / segments;
-        vertices << QVector3D(radius * float(std::cos(a)), radius * float(std::sin(a)), 0)
-                 << QVector3D(radius * float(std::cos(a)), radius * float(std::sin(a)), height);
-    }
-    for (int i = 0; i < segments; ++i) {
-        const unsigned int b0 = 2 + 2 * i, t0 = b0 + 1;
-        const unsigned int b1 = 2 + 2 * ((i + 1) % segments), t1 = b1 + 1;
-        indices << 0 << b1 << b0 << 1 << t0 << t1 << b0 << b1 << t1 << b0 << t1 << t0;
-    }
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    TriangleIndexFunctor<TrelTopologyFunctor> topology;
-    topology.halfEdges = halfEdges.data();
-    topology.drawElements(0x0004, int(indices.size()), indices.constData());
-    topology.halfEdges = nullptr;
-    data->setHalfEdgeArray(halfEdges);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(data);
-    return instance;
-}
+using TrelTestModels::cylinder;
 
 void writeGeometry(int width, int height, int x, int y)
 {

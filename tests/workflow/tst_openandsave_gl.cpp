@@ -1,4 +1,6 @@
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
+#include "TrelTestModels.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"
@@ -7,12 +9,9 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
-#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
-#include "scenegraph/TrelTopologyFunctor.h"
-#include "scenegraph/TriangleFunctor.h"
 #include "settings/TrelPrintSetting.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -22,7 +21,6 @@
 #include <QFile>
 #include <QMimeData>
 #include <QPushButton>
-#include <QQueue>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,52 +33,13 @@ namespace {
 
 using Entry = TrelModelInstanceManager::EntryPtr;
 
-// Answers dialogs from queues and records what was asked, file dialogs with their
-// captions and filters. Unanswered dialogs count as cancelled.
-class Dialogs final : public TrelDialogProvider
+QStringList textsOf(const TrelScriptedDialogs &dialogs)
 {
-public:
-    Dialogs() : m_previous(TrelDialogs::provider()) { TrelDialogs::setProvider(this); }
-    ~Dialogs() override { TrelDialogs::setProvider(m_previous); }
-
-    QString getSaveFileName(QWidget *, const QString &caption, const QString &,
-                            const QString &filter) override
-    {
-        fileDialogs << caption + QLatin1Char('|') + filter;
-        return saveNames.isEmpty() ? QString() : saveNames.dequeue();
-    }
-    QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &,
-                                 const QString &filter) override
-    {
-        fileDialogs << caption + QLatin1Char('|') + filter;
-        return openNames.isEmpty() ? QStringList() : openNames.dequeue();
-    }
-    QString getExistingDirectory(QWidget *, const QString &, const QString &) override
-    {
-        return QString();
-    }
-    int message(const TrelMessageRequest &request) override
-    {
-        messages << request;
-        return answers.isEmpty() ? int(TrelMessageClosed) : answers.dequeue();
-    }
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const TrelMessageRequest &request : messages)
-            list << request.text;
-        return list;
-    }
-
-    QQueue<QString> saveNames;
-    QQueue<QStringList> openNames;
-    QQueue<int> answers;
-    QList<TrelMessageRequest> messages;
-    QStringList fileDialogs;
-
-private:
-    TrelDialogProvider *m_previous;
-};
+    QStringList list;
+    for (const TrelMessageRequest &request : dialogs.messages)
+        list << request.text;
+    return list;
+}
 
 // Cancels the write it reports for as soon as it reports.
 class CancellingProgress : public TrelProgressHandler
@@ -95,54 +54,24 @@ private:
     TrelSceneExporter *m_writer;
 };
 
-const int corners[12][3] = {{0, 2, 1}, {0, 3, 2}, {0, 1, 5}, {0, 5, 4}, {3, 7, 6}, {3, 6, 2},
-                            {0, 4, 7}, {0, 7, 3}, {1, 2, 6}, {1, 6, 5}, {4, 5, 6}, {4, 6, 7}};
-
-QList<QVector3D> boxCorners(const QVector3D &lo, const QVector3D &hi)
-{
-    return {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
-            {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
-            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
-}
-
 // An ASCII STL of a box; without its top when open.
 void writeBox(const QString &path, const QVector3D &lo, const QVector3D &hi, bool open = false)
 {
-    const QList<QVector3D> v = boxCorners(lo, hi);
+    const QList<QVector3D> v = TrelTestModels::boxCorners(lo, hi);
+    const QList<unsigned int> &triangles = TrelTestModels::boxTriangles();
     QString text = QStringLiteral("solid box\n");
     for (int f = 0; f < (open ? 10 : 12); ++f) {
         text += QStringLiteral("facet normal 0 0 0\nouter loop\n");
-        for (int c : corners[f])
-            text += QStringLiteral("vertex %1 %2 %3\n").arg(v[c].x()).arg(v[c].y()).arg(v[c].z());
+        for (int c = 0; c < 3; ++c) {
+            const QVector3D &p = v[int(triangles[3 * f + c])];
+            text += QStringLiteral("vertex %1 %2 %3\n").arg(p.x()).arg(p.y()).arg(p.z());
+        }
         text += QStringLiteral("endloop\nendfacet\n");
     }
     text += QStringLiteral("endsolid box\n");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(text.toLatin1());
-}
-
-// A closed box model of the size, standing on z = 0, as the loader would hand it over.
-QSharedPointer<TrelModelInstance> boxInstance(const QVector3D &size)
-{
-    const QList<QVector3D> vertices = boxCorners(QVector3D(-size.x() / 2, -size.y() / 2, 0),
-                                                 QVector3D(size.x() / 2, size.y() / 2, size.z()));
-    QList<unsigned int> indices;
-    for (const auto &face : corners)
-        for (int c : face)
-            indices << unsigned(c);
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    TriangleIndexFunctor<TrelTopologyFunctor> topology;
-    topology.halfEdges = halfEdges.data();
-    topology.drawElements(0x0004, int(indices.size()), indices.constData());
-    topology.halfEdges = nullptr;
-    data->setHalfEdgeArray(halfEdges);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(data);
-    return instance;
 }
 
 TrelModelLoader::InstanceItem itemOf(const QSharedPointer<TrelModelInstance> &instance,
@@ -226,7 +155,7 @@ private:
     TrelModelInstanceManager *manager() const { return m_widget->getModelInstanceManager(); }
 
     std::unique_ptr<TrelMainWidget> m_widget;
-    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<TrelScriptedDialogs> m_dialogs;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -234,7 +163,7 @@ void tst_OpenAndSave::init()
 {
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("CREST 2 PLUS"));
     m_dir = std::make_unique<QTemporaryDir>();
-    m_dialogs = std::make_unique<Dialogs>();
+    m_dialogs = std::make_unique<TrelScriptedDialogs>();
     m_widget = std::make_unique<TrelMainWidget>();
     m_widget->init();
     // The page may have picked another type; the size checks below use this one.
@@ -257,7 +186,7 @@ void tst_OpenAndSave::addModels(int count)
     TrelModelInstanceManager::EntryList entries;
     for (int i = 0; i < count; ++i) {
         auto entry = Entry::create();
-        entry->instance = boxInstance(QVector3D(20, 20, 10));
+        entry->instance = TrelTestModels::box(QVector3D(20, 20, 10));
         entry->filePath = QStringLiteral("box%1.stl").arg(i);
         entries << entry;
     }
@@ -289,7 +218,7 @@ bool tst_OpenAndSave::dragOver(QMimeData *data)
 void tst_OpenAndSave::saveTo(const QString &path)
 {
     QSignalSpy written(m_widget->projectWriter(), &TrelSceneExporter::writeFileFinished);
-    m_dialogs->saveNames << path;
+    m_dialogs->saveFileNames << path;
     m_widget->sceneSave();
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
     QCoreApplication::processEvents(); // the widget's own reactions to it
@@ -355,7 +284,7 @@ void tst_OpenAndSave::loadingFiles()
         QCOMPARE(stepWhenNamed, 1); // before the loader answered
     QCOMPARE(types.isEmpty() ? 0 : int(types.first().first().value<TrelMainWidget::loadedFileType>()),
              fileType);
-    const QStringList texts = m_dialogs->texts();
+    const QStringList texts = textsOf(*m_dialogs);
     QCOMPARE(texts.size(), warning.isEmpty() ? 0 : 1);
     if (!warning.isEmpty()) {
         QCOMPARE(texts.first(), warning);
@@ -428,7 +357,7 @@ void tst_OpenAndSave::drops()
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_widget.get(), &drop);
     QTEST(int(read.size()), "reads");
-    QTEST(m_dialogs->texts(), "warnings");
+    QTEST(textsOf(*m_dialogs), "warnings");
     if (!busy)
         QTRY_COMPARE_WITH_TIMEOUT(manager()->getAllInstanceEntryList().size(), 1, 20000);
 }
@@ -494,10 +423,10 @@ void tst_OpenAndSave::defectiveModelsIgnoredComeAfterClosedOnes()
     writeBox(a, QVector3D(0, 0, 0), QVector3D(20, 20, 10), true);
     writeBox(b, QVector3D(0, 0, 0), QVector3D(21, 20, 10), true);
     writeBox(c, QVector3D(0, 0, 0), QVector3D(22, 20, 10));
-    m_dialogs->answers << TrelMessageCancel; // Ignore
+    m_dialogs->messageAnswers << TrelMessageCancel; // Ignore
     m_widget->loadingFiles({a, b, c}, false);
     QTRY_COMPARE_WITH_TIMEOUT(manager()->getAllInstanceEntryList().size(), 3, 20000);
-    QCOMPARE(m_dialogs->texts(),
+    QCOMPARE(textsOf(*m_dialogs),
              QStringList{a + QLatin1Char(',') + b
                          + QStringLiteral(" is defective, repair with built-in auto-repair?")});
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Defective Model"));
@@ -533,7 +462,7 @@ void tst_OpenAndSave::keepCoordinates()
 void tst_OpenAndSave::meshOperationResultIsAddedAsItIs()
 {
     TrelModelLoader::ModelInfo info;
-    info._instanceItems << itemOf(boxInstance(QVector3D(2, 2, 2)), QStringLiteral("result"));
+    info._instanceItems << itemOf(TrelTestModels::box(QVector3D(2, 2, 2)), QStringLiteral("result"));
     m_widget->onBoolOperateLoadingModelFinished(info, true);
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 1);
     QVERIFY(manager()->getAllInstanceEntryList().first()->instance->getSelectFlag());
@@ -565,10 +494,10 @@ void tst_OpenAndSave::unitCorrection()
     QFETCH(int, answer);
     TrelModelLoader::ModelInfo info;
     for (const QVector3D &size : sizes) {
-        info._instanceItems << itemOf(boxInstance(size));
+        info._instanceItems << itemOf(TrelTestModels::box(size));
         info._instanceItems.last()._instance->setValueUnit(unit);
     }
-    m_dialogs->answers << answer;
+    m_dialogs->messageAnswers << answer;
     m_widget->autoAdjustValueUnit(info);
     QTEST(int(m_dialogs->messages.size()), "questions");
     QFETCH(QVector3D, first);
@@ -595,14 +524,14 @@ void tst_OpenAndSave::sizeAdaptation()
     QFETCH(QVector3D, size);
     QFETCH(float, scaledBefore);
     QFETCH(int, answer);
-    auto model = boxInstance(size);
+    auto model = TrelTestModels::box(size);
     model->setScale(QVector3D(scaledBefore, scaledBefore, scaledBefore));
     TrelModelLoader::ModelInfo info;
     info._instanceItems << itemOf(model);
-    m_dialogs->answers << answer;
+    m_dialogs->messageAnswers << answer;
     m_widget->adaptModel(info);
     QFETCH(bool, asked);
-    QCOMPARE(m_dialogs->texts(),
+    QCOMPARE(textsOf(*m_dialogs),
              asked ? QStringList{"The model is too big, would you like to shrink it to fit in the "
                                  "printing area?"}
                    : QStringList());
@@ -619,7 +548,7 @@ void tst_OpenAndSave::repairAddsEverythingInOneStep()
     writeBox(open, QVector3D(0, 0, 0), QVector3D(20, 20, 10), true);
     writeBox(closed, QVector3D(0, 0, 0), QVector3D(25, 20, 10));
     QSignalSpy repaired(m_widget->repairWorker(), &TrelModelRepair::repairFinished);
-    m_dialogs->answers << TrelMessageYes; // Repair
+    m_dialogs->messageAnswers << TrelMessageYes; // Repair
     const int steps = m_widget->undoRedoStack()->count();
     m_widget->loadingFiles({open, closed}, false);
     QTRY_COMPARE_WITH_TIMEOUT(repaired.size(), 1, 20000);
@@ -644,7 +573,7 @@ void tst_OpenAndSave::repairLeftOpenWarns()
                     item._closed = false;
                 emit m_widget->repairWorker()->repairFinished(request);
             });
-    m_dialogs->answers << TrelMessageYes;
+    m_dialogs->messageAnswers << TrelMessageYes;
     m_widget->loadingFiles({open}, false);
     QTRY_COMPARE_WITH_TIMEOUT(manager()->getAllInstanceEntryList().size(), 1, 20000);
     QTRY_COMPARE(m_dialogs->messages.size(), 2);
@@ -669,7 +598,7 @@ void tst_OpenAndSave::cancelledRepairLeavesNothingWaiting()
     // Cancelled as soon as it is asked for, as the progress bar's cancel would.
     connect(m_widget.get(), &TrelMainWidget::repair, this,
             [this] { emit m_widget->repairWorker()->cancelRepairTask(); });
-    m_dialogs->answers << TrelMessageYes;
+    m_dialogs->messageAnswers << TrelMessageYes;
     m_widget->loadingFiles({open, closed}, false);
     QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->messages.size() == 1, 20000);
     QTest::qWait(500); // whatever the worker still sends
@@ -690,9 +619,11 @@ void tst_OpenAndSave::saveAsksOnceThenOverwrites()
     QSignalSpy written(m_widget->projectWriter(), &TrelSceneExporter::writeFileFinished);
     const QString chosen = m_dir->filePath(QStringLiteral("case1"));
     const QString project = chosen + QStringLiteral(".tprj");
-    m_dialogs->saveNames << chosen;
+    m_dialogs->saveFileNames << chosen;
     m_widget->sceneSave();
-    QCOMPARE(m_dialogs->fileDialogs, QStringList{"Save|Trel Project (*.tprj)"});
+    QCOMPARE(m_dialogs->saveDialogs.size(), 1);
+    QCOMPARE(m_dialogs->saveDialogs.last().caption, QStringLiteral("Save"));
+    QCOMPARE(m_dialogs->saveDialogs.last().filter, QStringLiteral("Trel Project (*.tprj)"));
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
     QCoreApplication::processEvents(); // the widget's own reactions to it
     QVERIFY(QFileInfo::exists(project));
@@ -702,7 +633,7 @@ void tst_OpenAndSave::saveAsksOnceThenOverwrites()
     QFile::remove(project);
     QVERIFY(QFile(project).open(QIODevice::WriteOnly)); // an older project there
     m_widget->sceneSave();
-    QCOMPARE(m_dialogs->fileDialogs.size(), 1);
+    QCOMPARE(m_dialogs->fileDialogCount, 1);
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 20000);
     QCoreApplication::processEvents(); // the widget's own reactions to it
     QVERIFY(QFileInfo(project).size() > 0);
@@ -710,10 +641,11 @@ void tst_OpenAndSave::saveAsksOnceThenOverwrites()
     // Save as always asks; onto another existing file only after Yes.
     const QString other = m_dir->filePath(QStringLiteral("other.tprj"));
     QVERIFY(QFile(other).open(QIODevice::WriteOnly));
-    m_dialogs->saveNames << other;
-    m_dialogs->answers << TrelMessageCancel;
+    m_dialogs->saveFileNames << other;
+    m_dialogs->messageAnswers << TrelMessageCancel;
     m_widget->sceneSaveAs();
-    QCOMPARE(m_dialogs->fileDialogs.last(), QStringLiteral("Save as|Trel Project (*.tprj)"));
+    QCOMPARE(m_dialogs->saveDialogs.last().caption, QStringLiteral("Save as"));
+    QCOMPARE(m_dialogs->saveDialogs.last().filter, QStringLiteral("Trel Project (*.tprj)"));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(manager()->getSceneName(), project);
     QTest::qWait(200);
@@ -780,7 +712,7 @@ void tst_OpenAndSave::partlyReadProjectKeepsNoPath()
     TrelModelLoader::SceneInfo info;
     info._sceneName = m_dir->filePath(QStringLiteral("part.tprj"));
     info._message = QStringLiteral("part.tprj: the model list ends early");
-    info._instanceItems << itemOf(boxInstance(QVector3D(20, 20, 10)));
+    info._instanceItems << itemOf(TrelTestModels::box(QVector3D(20, 20, 10)));
     m_widget->onLoadSceneFinished(info);
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 1);
     QVERIFY(manager()->getSceneName().isEmpty());
@@ -887,7 +819,7 @@ void tst_OpenAndSave::printerOfAProject()
     }
     QFETCH(bool, synced);
     QCOMPARE(syncs.size(), synced ? 1 : 0);
-    QTEST(m_dialogs->texts(), "warnings");
+    QTEST(textsOf(*m_dialogs), "warnings");
 
     if (variant == QLatin1String("unreadable"))
         return;
@@ -922,8 +854,8 @@ void tst_OpenAndSave::newProject()
     QFETCH(bool, emptied);
     addModels(2);
     QSignalSpy written(m_widget->projectWriter(), &TrelSceneExporter::writeFileFinished);
-    m_dialogs->answers << answer;
-    m_dialogs->saveNames << m_dir->filePath(QStringLiteral("new.tprj"));
+    m_dialogs->messageAnswers << answer;
+    m_dialogs->saveFileNames << m_dir->filePath(QStringLiteral("new.tprj"));
     const int steps = m_widget->undoRedoStack()->count();
     m_widget->sceneCreate(false);
     QFETCH(int, writes);
@@ -952,9 +884,9 @@ void tst_OpenAndSave::openProjectOverModels()
     addModels(3);
     QSignalSpy written(m_widget->projectWriter(), &TrelSceneExporter::writeFileFinished);
     QSignalSpy read(m_widget->loader(), &TrelModelLoader::loadSceneFinished);
-    m_dialogs->answers << answer;
+    m_dialogs->messageAnswers << answer;
     const QString current = m_dir->filePath(QStringLiteral("current.tprj"));
-    m_dialogs->saveNames << current;
+    m_dialogs->saveFileNames << current;
     m_widget->loadingFiles({other}, false);
     QFETCH(int, writes);
     QFETCH(int, modelsAfter);
@@ -998,11 +930,11 @@ void tst_OpenAndSave::writeThatDidNotEndInAProject()
     QSignalSpy titles(m_widget.get(), &TrelMainWidget::modelChanged);
     const QString path = fails ? m_dir->filePath(QStringLiteral("missing/folder/x.tprj"))
                                : m_dir->filePath(QStringLiteral("x.tprj"));
-    m_dialogs->saveNames << path;
+    m_dialogs->saveFileNames << path;
     if (forClose) {
         state->doSaveStuff();
     } else {
-        m_dialogs->answers << TrelMessageYes; // save before the new project
+        m_dialogs->messageAnswers << TrelMessageYes; // save before the new project
         QCOMPARE(m_widget->sceneCreate(false), TrelMainWidget::SceneCreateAnswer::SaveStarted);
     }
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
@@ -1039,7 +971,7 @@ void tst_OpenAndSave::cancelledSaveDialogDisarms()
     addModels(1);
     TrelSceneInfoManager *state = Singleton<TrelSceneInfoManager>::getInstance();
     QSignalSpy closeFailed(state, &TrelSceneInfoManager::saveSceneFailed);
-    m_dialogs->answers << TrelMessageYes; // save, then the dialog is cancelled
+    m_dialogs->messageAnswers << TrelMessageYes; // save, then the dialog is cancelled
     QCOMPARE(m_widget->sceneCreate(false), TrelMainWidget::SceneCreateAnswer::Cancelled);
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 1);
     saveTo(m_dir->filePath(QStringLiteral("later.tprj")));
@@ -1057,7 +989,7 @@ void tst_OpenAndSave::closeQuestionYesSavesAndReports()
     addModels(1);
     TrelSceneInfoManager *state = Singleton<TrelSceneInfoManager>::getInstance();
     QSignalSpy saved(state, &TrelSceneInfoManager::saveSceneFinished);
-    m_dialogs->saveNames << m_dir->filePath(QStringLiteral("closing.tprj"));
+    m_dialogs->saveFileNames << m_dir->filePath(QStringLiteral("closing.tprj"));
     state->doSaveStuff();
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, 20000);
     QVERIFY(!state->isDirty());

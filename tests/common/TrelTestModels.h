@@ -1,0 +1,81 @@
+#pragma once
+
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelTopologyFunctor.h"
+#include "scenegraph/TriangleFunctor.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QVector3D>
+
+#include <cmath>
+#include <vector>
+
+// Small models as a loader hands them over: the mesh with its half-edges under a fresh
+// instance, nothing placed.
+namespace TrelTestModels {
+
+inline QSharedPointer<TrelModelInstance> instanceOf(const QList<QVector3D> &vertices,
+                                                    const QList<unsigned int> &indices)
+{
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    TriangleIndexFunctor<TrelTopologyFunctor> topology;
+    topology.halfEdges = halfEdges.data();
+    topology.drawElements(0x0004, int(indices.size()), indices.constData());
+    topology.halfEdges = nullptr;
+    data->setHalfEdgeArray(halfEdges);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(data);
+    return instance;
+}
+
+// A closed upright cylinder standing on z = 0.
+inline QSharedPointer<TrelModelInstance> cylinder(int segments = 24, float radius = 5,
+                                                  float height = 10)
+{
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+    vertices << QVector3D(0, 0, 0) << QVector3D(0, 0, height);
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2.0 * M_PI * i / segments;
+        const float x = radius * float(std::cos(a));
+        const float y = radius * float(std::sin(a));
+        vertices << QVector3D(x, y, 0) << QVector3D(x, y, height);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const unsigned int b0 = 2 + 2 * i, t0 = b0 + 1;
+        const unsigned int b1 = 2 + 2 * ((i + 1) % segments), t1 = b1 + 1;
+        indices << 0 << b1 << b0 << 1 << t0 << t1 << b0 << b1 << t1 << b0 << t1 << t0;
+    }
+    return instanceOf(vertices, indices);
+}
+
+// The corners of the box from lo to hi: the bottom counter-clockwise from lo, then the top.
+inline QList<QVector3D> boxCorners(const QVector3D &lo, const QVector3D &hi)
+{
+    return {{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()}, {hi.x(), hi.y(), lo.z()},
+            {lo.x(), hi.y(), lo.z()}, {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
+            {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}};
+}
+
+// The box's twelve triangles over boxCorners, facing out; the last two close its top.
+inline const QList<unsigned int> &boxTriangles()
+{
+    static const QList<unsigned int> indices{0, 2, 1, 0, 3, 2, 0, 1, 5, 0, 5, 4, 3, 7, 6, 3, 6, 2,
+                                             0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5, 4, 5, 6, 4, 6, 7};
+    return indices;
+}
+
+// A closed box of the size, centred over the origin and standing on z = 0.
+inline QSharedPointer<TrelModelInstance> box(const QVector3D &size)
+{
+    return instanceOf(boxCorners(QVector3D(-size.x() / 2, -size.y() / 2, 0),
+                                 QVector3D(size.x() / 2, size.y() / 2, size.z())),
+                      boxTriangles());
+}
+
+} // namespace TrelTestModels
