@@ -142,6 +142,11 @@ function(trel_add_test)
         set(harness trel_testsupport)
     endif()
     target_link_libraries(${ARG_NAME} PRIVATE ${harness} Qt6::Test ${ARG_DEPENDS})
+    # A test's own code runs its cases once; the libraries under test keep their full
+    # optimisation, and -O1 takes a fifth to a third off each test's compile.
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_compile_options(${ARG_NAME} PRIVATE -O1)
+    endif()
     trel_use_pch(${ARG_NAME} TEST)
     # A test includes its own .moc, which leaves AUTOMOC's collection file empty:
     # loading the precompiled header would be its whole cost.

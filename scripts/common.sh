@@ -27,7 +27,13 @@ trel_install_packages() {
 
 trel_build() {
     local start=$SECONDS
-    cmake -S "$TREL_ROOT" -B "$TREL_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
+    # Ninja: make's own bookkeeping over some three hundred targets cost minutes.
+    # A build folder keeps the generator it was made with.
+    local generator=()
+    if [ ! -f "$TREL_BUILD_DIR/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$TREL_ROOT" -B "$TREL_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
     cmake --build "$TREL_BUILD_DIR" --parallel "$TREL_JOBS"
     echo "Build time: $((SECONDS - start)) s"
 }

@@ -28,7 +28,9 @@ inline QSharedPointer<TrelModelInstance> makeModel(float w = 10.0f, float d = 10
 inline TrelModelInstanceManager::EntryPtr makeEntry(const QSharedPointer<TrelModelInstance> &m,
                                                     const QString &path = {})
 {
-    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    // Not create(): at the tests' -O1, GCC 12 takes the cleanup path of create()
+    // inlined into a braced list for a read of an unset pointer.
+    TrelModelInstanceManager::EntryPtr entry(new TrelModelInstanceManager::InstanceEntry);
     entry->instance = m;
     entry->filePath = path;
     return entry;
