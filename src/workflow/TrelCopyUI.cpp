@@ -32,6 +32,8 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     lb_CopyNum = new QLabel(layoutWidget);
     lb_CopyNum->setObjectName(QStringLiteral("lb_CopyNum"));
     lb_CopyNum->setMinimumSize(160, 30);
+    // The style sheet styles no generic label; black text would not read on the panel.
+    lb_CopyNum->setStyleSheet(QStringLiteral("color:#FFFFFF"));
     formLayout->setWidget(1, QFormLayout::LabelRole, lb_CopyNum);
 
     spinBox = new QSpinBox(layoutWidget);
@@ -74,36 +76,15 @@ void Ui_TrelCopyUI::retranslateUi(QWidget *form)
 }
 
 TrelCopyUI::TrelCopyUI(QWidget *parent)
-    : TrelFrameWidget(parent)
+    : TrelSelectionPanel(parent)
     , m_ui(std::make_unique<Ui_TrelCopyUI>())
 {
     m_ui->setupUi(this);
+    setSelectionControls({m_ui->btn_Copy, m_ui->spinBox});
     connect(m_ui->btn_Copy, &QPushButton::clicked, this, &TrelCopyUI::on_btn_Copy_clicked);
 }
 
 TrelCopyUI::~TrelCopyUI() = default;
-
-void TrelCopyUI::onHaveModel()
-{
-    setEnabled(true);
-}
-
-void TrelCopyUI::onNotHaveModel()
-{
-    setEnabled(false);
-}
-
-void TrelCopyUI::onSelectedModel(const NotifySelectModelArgs &)
-{
-    m_ui->btn_Copy->setEnabled(true);
-    m_ui->spinBox->setEnabled(true);
-}
-
-void TrelCopyUI::onDeselectedModel()
-{
-    m_ui->btn_Copy->setEnabled(false);
-    m_ui->spinBox->setEnabled(false);
-}
 
 void TrelCopyUI::retranslateUi()
 {

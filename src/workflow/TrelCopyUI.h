@@ -1,7 +1,6 @@
 #pragma once
 
-#include "scene/TrelUIDelegate.h"
-#include "widgets/TrelWidget.h"
+#include "widgets/TrelSelectionPanel.h"
 
 #include <memory>
 
@@ -27,7 +26,7 @@ public:
 // The copy panel of operation mode 15: a number of copies from 1 to 10 and one button.
 // Enabled while the scene holds models; the number and the button only while one is
 // selected.
-class TrelCopyUI : public TrelFrameWidget, public TrelUIDelegate
+class TrelCopyUI : public TrelSelectionPanel
 {
     Q_OBJECT
 
@@ -36,10 +35,6 @@ public:
     ~TrelCopyUI() override;
 
     int getType() override { return 10; }
-    void onHaveModel() override;
-    void onNotHaveModel() override;
-    void onSelectedModel(const NotifySelectModelArgs &args) override;
-    void onDeselectedModel() override;
 
     void retranslateUi();
 

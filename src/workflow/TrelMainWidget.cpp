@@ -297,24 +297,7 @@ void TrelMainWidget::onNotHaveModel()
 void TrelMainWidget::shutDown()
 {
     // Every flag first, so that no job waits for another's wait; then the threads.
-    if (modelLayout)
-        modelLayout->cancel();
-    if (modelRepair)
-        emit modelRepair->cancelRepairTask();
-    if (modelLoader)
-        modelLoader->cancel();
-    if (sceneExporter)
-        sceneExporter->cancel();
-    if (createSupports)
-        createSupports->setTaskCanceled(true);
-    if (sliceWorker)
-        sliceWorker->cancel();
-    if (rightTools)
-        rightTools->cancelExport();
-    if (stlExport)
-        stlExport->cancel();
-    if (sliceView)
-        sliceView->cancel();
+    cancelJobFlags();
 
     TrelModelInstanceManager *instances = getModelInstanceManager();
     if (sliceWorker)

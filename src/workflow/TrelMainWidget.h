@@ -458,6 +458,11 @@ private:
     QPushButton *toolButton(QPushButton *member, const char *objectName) const;
     void setQuickPrintDone(bool done);
     void startQuickPrintSupports();
+    // A support run ended: its flag cleared, the tools and the view back, the progress bar
+    // closed with percent (100 done or cancelled, 0 failed).
+    void endSupportRun(int percent);
+    // Every job's cancel flag, in the order the cancel-all asks for them.
+    void cancelJobFlags();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();

@@ -81,13 +81,19 @@ void TrelMainWidget::onContextConstructed()
     emit getSupportManager()->sig_startGenerateSupport();
 }
 
-void TrelMainWidget::onCancelGenerateSupport()
+void TrelMainWidget::endSupportRun(int percent)
 {
     supportRunActive = false;
+    // The tools come back in every case: the chain may have disabled them for slicing.
     updateUIAfterLoading();
-    setProgress(QString(), 100);
+    setProgress(QString(), percent);
     if (worldView)
         worldView->setLeftButtonEnabled(true);
+}
+
+void TrelMainWidget::onCancelGenerateSupport()
+{
+    endSupportRun(100);
     // A cancelled stage ends the chain, whoever cancelled it; otherwise a later Generate
     // would go on to slicing.
     if (onePrintMode) {
@@ -98,11 +104,7 @@ void TrelMainWidget::onCancelGenerateSupport()
 
 void TrelMainWidget::onFinishGenerateSupport()
 {
-    supportRunActive = false;
-    updateUIAfterLoading();
-    setProgress(QString(), 100);
-    if (worldView)
-        worldView->setLeftButtonEnabled(true);
+    endSupportRun(100);
     if (!onePrintMode)
         return;
 
@@ -131,13 +133,7 @@ void TrelMainWidget::onFinishGenerateSupport()
 
 void TrelMainWidget::createSupportFail()
 {
-    supportRunActive = false;
-    // The tools come back here too: the chain may have disabled them for slicing.
-    updateUIAfterLoading();
-    enableUndoRedoBtn();
-    setProgress(QString(), 0);
-    if (worldView)
-        worldView->setLeftButtonEnabled(true);
+    endSupportRun(0);
     onePrintMode = false;
     setQuickPrintDone(true);
 }
@@ -330,6 +326,10 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         else
             fallback();
     };
+    auto viaRightPanel = [this](void (RightTools::*action)()) {
+        if (rightTools)
+            (rightTools->*action)();
+    };
 
     switch (TrelJobRules::hotKeyFor(event->key(), event->modifiers())) {
     case HotKey::None:
@@ -356,20 +356,16 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         instances->deselectAllInstances();
         break;
     case HotKey::Copy:
-        if (rightTools)
-            rightTools->procInstancesCopy();
+        viaRightPanel(&RightTools::procInstancesCopy);
         break;
     case HotKey::MirrorX:
-        if (rightTools)
-            rightTools->procInstancesMirror_x();
+        viaRightPanel(&RightTools::procInstancesMirror_x);
         break;
     case HotKey::MirrorY:
-        if (rightTools)
-            rightTools->procInstancesMirror_y();
+        viaRightPanel(&RightTools::procInstancesMirror_y);
         break;
     case HotKey::MirrorZ:
-        if (rightTools)
-            rightTools->procInstancesMirror_z();
+        viaRightPanel(&RightTools::procInstancesMirror_z);
         break;
     case HotKey::SaveAs:
         emitClicked(topToolSaveAs, "TopToolSaveAs", [this] { sceneSaveAs(); });

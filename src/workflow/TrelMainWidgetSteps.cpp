@@ -573,6 +573,11 @@ void TrelMainWidget::cancelAllStuff()
         if (rightTools)
             emit rightTools->slicingBtnEnabled(true);
     }
+    cancelJobFlags();
+}
+
+void TrelMainWidget::cancelJobFlags()
+{
     // Only flags: every job ends on its own thread and reports as usual.
     if (modelLayout)
         modelLayout->cancel();

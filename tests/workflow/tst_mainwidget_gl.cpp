@@ -1,4 +1,5 @@
 #include "TrelScriptedDialogs.h"
+#include "TrelTestInstances.h"
 #include "TrelTestMain.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "modelio/TrelDB.h"
@@ -7,12 +8,9 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
-#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
-#include "scenegraph/TrelTopologyFunctor.h"
-#include "scenegraph/TriangleFunctor.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/ui/TrelSliceView.h"
 #include "slice/TrelSliceWoker.h"
@@ -61,18 +59,7 @@ QSharedPointer<TrelModelInstance> cylinder(int segments, float radius, float hei
         indices << b0 << b1 << t1;
         indices << b0 << t1 << t0;
     }
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    TriangleIndexFunctor<TrelTopologyFunctor> topology;
-    topology.halfEdges = halfEdges.data();
-    topology.drawElements(0x0004, int(indices.size()), indices.constData());
-    topology.halfEdges = nullptr;
-    data->setHalfEdgeArray(halfEdges);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(data);
-    return instance;
+    return TrelTest::meshInstance(vertices, indices);
 }
 
 class NamedCommand : public QUndoCommand

@@ -1,16 +1,14 @@
 #include "TrelScriptedDialogs.h"
+#include "TrelTestInstances.h"
 #include "TrelTestMain.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "printer/TrelPrinterTypeMgr.h"
-#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
-#include "scenegraph/TrelTopologyFunctor.h"
-#include "scenegraph/TriangleFunctor.h"
 #include "settings/TrelPrintSetting.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelDissectionSlider.h"
@@ -46,28 +44,6 @@
 Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
-
-// A closed box standing on z = 0, lifted by z0.
-QSharedPointer<TrelModelInstance> box(float size, float z0 = 0.0f)
-{
-    QList<QVector3D> v;
-    for (int i = 0; i < 8; ++i)
-        v << QVector3D((i & 1) ? size : 0, (i & 2) ? size : 0, z0 + ((i & 4) ? size : 0));
-    const QList<unsigned int> indices{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                      2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    TriangleIndexFunctor<TrelTopologyFunctor> topology;
-    topology.halfEdges = halfEdges.data();
-    topology.drawElements(0x0004, int(indices.size()), indices.constData());
-    topology.halfEdges = nullptr;
-    data->setHalfEdgeArray(halfEdges);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(data);
-    return instance;
-}
 
 class NamedCommand : public QUndoCommand
 {
@@ -199,7 +175,7 @@ void tst_ToolBars::addModels(int count, float z0, float size)
     TrelModelInstanceManager::EntryList entries;
     for (int i = 0; i < count; ++i) {
         auto entry = TrelModelInstanceManager::EntryPtr::create();
-        entry->instance = box(size, z0);
+        entry->instance = TrelTest::boxInstance(size, z0);
         entries << entry;
     }
     manager->addInstanceEntryListWithoutLocation(entries);

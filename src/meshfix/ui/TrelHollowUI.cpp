@@ -71,10 +71,11 @@ void Ui_HollowUI::retranslateUi(QWidget *form)
 }
 
 TrelHollowUI::TrelHollowUI(QWidget *parent)
-    : TrelFrameWidget(parent)
+    : TrelSelectionPanel(parent)
     , m_ui(std::make_unique<Ui_HollowUI>())
 {
     m_ui->setupUi(this);
+    setSelectionControls({m_ui->_apply, m_ui->_hollowValue});
     connect(m_ui->_apply, &QPushButton::clicked, this, &TrelHollowUI::applybtn_clicked);
     connect(m_ui->radioButton, &QRadioButton::clicked, this, &TrelHollowUI::on_radioButton_clicked);
     connect(m_ui->radioButton_2, &QRadioButton::clicked, this,
@@ -87,28 +88,6 @@ TrelHollowUI::TrelHollowUI(QWidget *parent)
 }
 
 TrelHollowUI::~TrelHollowUI() = default;
-
-void TrelHollowUI::onHaveModel()
-{
-    setEnabled(true);
-}
-
-void TrelHollowUI::onNotHaveModel()
-{
-    setEnabled(false);
-}
-
-void TrelHollowUI::onSelectedModel(const NotifySelectModelArgs &)
-{
-    m_ui->_apply->setEnabled(true);
-    m_ui->_hollowValue->setEnabled(true);
-}
-
-void TrelHollowUI::onDeselectedModel()
-{
-    m_ui->_apply->setEnabled(false);
-    m_ui->_hollowValue->setEnabled(false);
-}
 
 void TrelHollowUI::retranslateUi()
 {

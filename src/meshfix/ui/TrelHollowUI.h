@@ -1,7 +1,6 @@
 #pragma once
 
-#include "scene/TrelUIDelegate.h"
-#include "widgets/TrelWidget.h"
+#include "widgets/TrelSelectionPanel.h"
 
 #include <QObject>
 
@@ -33,7 +32,7 @@ public:
 
 // The hollowing panel: a wall thickness and one button. The request goes out once; the
 // button stays off until the worker reports the end, then the panel closes.
-class TrelHollowUI : public TrelFrameWidget, public TrelUIDelegate
+class TrelHollowUI : public TrelSelectionPanel
 {
     Q_OBJECT
 
@@ -42,10 +41,6 @@ public:
     ~TrelHollowUI() override;
 
     int getType() override { return 14; }
-    void onHaveModel() override;
-    void onNotHaveModel() override;
-    void onSelectedModel(const NotifySelectModelArgs &args) override;
-    void onDeselectedModel() override;
 
     void retranslateUi();
     void initWidget();
