@@ -78,4 +78,11 @@ inline QSharedPointer<TrelModelInstance> box(const QVector3D &size)
                       boxTriangles());
 }
 
+// A closed box of the given edge standing on z = z0, its corner at the origin.
+inline QSharedPointer<TrelModelInstance> cornerBox(float size, float z0 = 0.0f)
+{
+    return instanceOf(boxCorners(QVector3D(0, 0, z0), QVector3D(size, size, z0 + size)),
+                      boxTriangles());
+}
+
 } // namespace TrelTestModels

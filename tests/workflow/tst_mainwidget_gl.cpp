@@ -1,5 +1,5 @@
 #include "TrelScriptedDialogs.h"
-#include "TrelTestInstances.h"
+#include "TrelTestModels.h"
 #include "TrelTestMain.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "modelio/TrelDB.h"
@@ -59,7 +59,7 @@ QSharedPointer<TrelModelInstance> cylinder(int segments, float radius, float hei
         indices << b0 << b1 << t1;
         indices << b0 << t1 << t0;
     }
-    return TrelTest::meshInstance(vertices, indices);
+    return TrelTestModels::instanceOf(vertices, indices);
 }
 
 class NamedCommand : public QUndoCommand

@@ -1,5 +1,5 @@
 #include "TrelScriptedDialogs.h"
-#include "TrelTestInstances.h"
+#include "TrelTestModels.h"
 #include "TrelTestMain.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "meshfix/ui/TrelHollowUI.h"
@@ -175,7 +175,7 @@ void tst_ToolBars::addModels(int count, float z0, float size)
     TrelModelInstanceManager::EntryList entries;
     for (int i = 0; i < count; ++i) {
         auto entry = TrelModelInstanceManager::EntryPtr::create();
-        entry->instance = TrelTest::boxInstance(size, z0);
+        entry->instance = TrelTestModels::cornerBox(size, z0);
         entries << entry;
     }
     manager->addInstanceEntryListWithoutLocation(entries);
