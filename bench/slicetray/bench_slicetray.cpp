@@ -24,6 +24,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelGroup.h"
+#include "scenegraph/TrelParallel.h"
 #include "slice/TrelExportSlice.h"
 #include "slice/TrelPngEncoder.h"
 #include "slice/TrelSliceExportHelper.h"
@@ -57,16 +58,23 @@ namespace {
 
 constexpr char kDefaultTrayDigest[] = "27bac84bd9dd8ec04f02f0feb7de25ba501da55d";
 
-double peakMb()
+// A field of /proc/self/status in MB: "VmHWM:" the peak, "VmRSS:" what is held now.
+double statusMb(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray key(field);
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
+}
+
+double peakMb()
+{
+    return statusMb("VmHWM:");
 }
 
 double cpuSeconds()
@@ -99,8 +107,8 @@ public:
     {
         const double wall = m_wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - m_cpu;
-        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak so far %5.0f MB\n",
-                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, peakMb());
+        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak so far %5.0f MB, held %5.0f MB\n",
+                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, peakMb(), statusMb("VmRSS:"));
         m_wall.restart();
         m_cpu = cpuSeconds();
     }
@@ -299,7 +307,9 @@ int sliceTray(const QStringList &args)
     info.sliceName = QStringLiteral("tray");
     try {
         job.spawnPreprocessLayers(scene, nullptr);
+        // As the job does between its stages.
         scene = TrelSliceScene();
+        TrelParallel::releaseFreeMemory();
         clock.print("contour stage");
         job.postprocessLayers(info, nullptr);
         clock.print("layer stage");
@@ -307,8 +317,10 @@ int sliceTray(const QStringList &args)
         std::fprintf(stderr, "slicing failed with status %d\n", status.code);
         return 1;
     }
+    // As the slicing worker does once the job is done.
     job.modelLayers.clear();
     job.supportLayers.clear();
+    TrelParallel::releaseFreeMemory();
 
     const int w = printer.printerType.width;
     const int h = printer.printerType.height;
@@ -354,6 +366,8 @@ int sliceTray(const QStringList &args)
                 static_cast<long long>(triangles), info.layerCount, double(info.volume));
     std::printf("  rasterising %.3f s, blurring %.3f s, PNG encoding %.3f s CPU over the image threads\n",
                 t.rasterNs / 1e9, t.blurNs / 1e9, t.encodeNs / 1e9);
+    std::printf("  packing after the last image %.3f s, closing the file %.3f s\n",
+                exporter.lastWriteNs() / 1e9, exporter.lastCommitNs() / 1e9);
     std::printf("total %.3f s wall, %.3f s CPU (%.1f cores of %u); peak memory %.0f MB (%.0f MB before loading)\n",
                 wall, cpu, cpu / wall, std::thread::hardware_concurrency(), peak, peakBefore);
 

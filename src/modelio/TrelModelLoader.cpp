@@ -14,6 +14,7 @@
 #include "scene/TrelTriangleCheckFunctor.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QDebug>
@@ -58,7 +59,44 @@ qsizetype triangleCount(const TrelModelData &mesh)
     return indices ? indices->size() / 3 : 0;
 }
 
+// The progress of one file loaded beside others: its three stages as a share of the
+// file, kept for the loading thread to sum up. Written by the file's thread only.
+class FileProgress : public TrelProgressHandler
+{
+public:
+    FileProgress()
+    {
+        stage = 1;
+        stageCount = 3;
+    }
+    void update(float fraction) override
+    {
+        if (fraction > m_done.load())
+            m_done.store(std::min(fraction, 1.0f));
+    }
+    void setCloseBtnshow(bool) override {}
+    void finish() { m_done.store(1.0f); }
+    float done() const { return m_done.load(); }
+
+private:
+    std::atomic<float> m_done{0.0f};
+};
+
 } // namespace
+
+struct TrelModelLoader::FileResult
+{
+    InstanceItem item;
+    TrelBoundingBoxf box; // the mesh's box, kept for lowering the group
+    bool cancelled = false;
+    bool noTriangles = false;
+};
+
+void TrelModelLoader::Passes::setCancelled(bool cancelled)
+{
+    unify.cancelRequested.store(cancelled);
+    topology.cancelRequested.store(cancelled);
+}
 
 TrelModelLoader::TrelModelLoader(QObject *parent)
     : QObject(parent)
@@ -81,15 +119,13 @@ void TrelModelLoader::registerMetaTypes()
 void TrelModelLoader::cancel()
 {
     m_cancelFlag.store(true);
-    m_unify.cancelRequested.store(true);
-    m_topology.cancelRequested.store(true);
+    m_passes.setCancelled(true);
 }
 
 void TrelModelLoader::reset()
 {
     m_cancelFlag.store(false);
-    m_unify.cancelRequested.store(false);
-    m_topology.cancelRequested.store(false);
+    m_passes.setCancelled(false);
 }
 
 void TrelModelLoader::retranslateText()
@@ -108,8 +144,9 @@ BaseImporter *TrelModelLoader::readerFor(const QString &path) const
 
 TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vertices,
                                                     const QList<unsigned int> &indices,
-                                                    TrelProgressHandler *progress)
+                                                    TrelProgressHandler *progress, Passes &passes)
 {
+    TriangleFunctor<TrelUnifyVertFunctor> &unify = passes.unify;
     WeldedArrays welded;
     welded.vertices = QSharedPointer<QList<QVector3D>>::create();
     welded.indices = QSharedPointer<QList<unsigned int>>::create();
@@ -118,20 +155,20 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
     const qsizetype corners = indices.size();
     welded.indices->reserve(corners);
     // A closed mesh has about half as many vertices as triangles.
-    m_unify.vertexMap.reserve(corners / 6 + 1);
-    m_unify.faceSet.reserve(corners / 3 + 1);
-    m_unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
-    m_unify.indices = welded.indices.data();
-    m_unify.progressHandler = progress;
-    m_unify.stageCount = 1;
-    m_unify.stageIndex = 1;
-    const auto resetPass = [this] {
-        m_unify.reset();
-        m_unify.progressHandler = nullptr;
+    unify.vertexMap.reserve(corners / 6 + 1);
+    unify.faceSet.reserve(corners / 3 + 1);
+    unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
+    unify.indices = welded.indices.data();
+    unify.progressHandler = progress;
+    unify.stageCount = 1;
+    unify.stageIndex = 1;
+    const auto resetPass = [&unify] {
+        unify.reset();
+        unify.progressHandler = nullptr;
     };
     try {
-        m_unify.setVertexArray(unsigned(vertices.size()), vertices.constData());
-        m_unify.drawElements(glTriangles,
+        unify.setVertexArray(unsigned(vertices.size()), vertices.constData());
+        unify.drawElements(glTriangles,
                              int(std::min<qsizetype>(corners, std::numeric_limits<int>::max())),
                              indices.constData());
     } catch (...) {
@@ -144,11 +181,12 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
     return welded;
 }
 
-void TrelModelLoader::mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress)
+void TrelModelLoader::mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress,
+                                    Passes &passes)
 {
     if (!mesh.getVertexArray() || !mesh.getIndexArray())
         return;
-    WeldedArrays welded = weld(*mesh.getVertexArray(), *mesh.getIndexArray(), progress);
+    WeldedArrays welded = weld(*mesh.getVertexArray(), *mesh.getIndexArray(), progress, passes);
     mesh.setVertexArray(welded.vertices);
     mesh.setIndiceArray(welded.indices);
 }
@@ -186,32 +224,34 @@ void TrelModelLoader::buildNormalsAndColors(TrelModelData &mesh)
     mesh.setColorArray(colors);
 }
 
-bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *progress)
+bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *progress,
+                                    Passes &passes)
 {
+    TriangleIndexFunctor<TrelTopologyFunctor> &topology = passes.topology;
     auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
     auto overlap = QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create();
     const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
     halfEdges->reserve(size_t(corners));
-    m_topology.edgeMap.reserve(corners / 2 + 1);
-    m_topology.halfEdges = halfEdges.data();
-    m_topology.overlap = overlap.data();
-    m_topology.halfEdgeCount = 0;
-    m_topology.closed = true;
-    m_topology.progressHandler = progress;
-    m_topology.stageCount = 1;
-    m_topology.stageIndex = 1;
-    const auto resetPass = [this] {
-        m_topology.edgeMap.clear();
-        m_topology.closed = true;
-        m_topology.halfEdges = nullptr;
-        m_topology.overlap = nullptr;
-        m_topology.halfEdgeCount = 0;
-        m_topology.progressHandler = nullptr;
+    topology.edgeMap.reserve(corners / 2 + 1);
+    topology.halfEdges = halfEdges.data();
+    topology.overlap = overlap.data();
+    topology.halfEdgeCount = 0;
+    topology.closed = true;
+    topology.progressHandler = progress;
+    topology.stageCount = 1;
+    topology.stageIndex = 1;
+    const auto resetPass = [&topology] {
+        topology.edgeMap.clear();
+        topology.closed = true;
+        topology.halfEdges = nullptr;
+        topology.overlap = nullptr;
+        topology.halfEdgeCount = 0;
+        topology.progressHandler = nullptr;
     };
     bool closed = false;
     try {
-        mesh.accept(m_topology);
-        closed = m_topology.completeClosedTest();
+        mesh.accept(topology);
+        closed = topology.completeClosedTest();
     } catch (...) {
         resetPass();
         throw;
@@ -233,10 +273,14 @@ void TrelModelLoader::buildFaces(TrelModelData &mesh)
     mesh.setFaceArray(faces);
 }
 
+QString TrelModelLoader::noTrianglesMessage(const QString &path)
+{
+    return trelLoadingError(path, QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped."));
+}
+
 bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
 {
-    m_lastError
-        = trelLoadingError(path, QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped."));
+    m_lastError = noTrianglesMessage(path);
     qCritical().noquote() << m_lastError;
     if (item) {
         item->_loaded = false;
@@ -246,80 +290,180 @@ bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
     return false;
 }
 
+TrelModelLoader::FileResult TrelModelLoader::loadFile(const QString &path, bool keepCoordinates,
+                                                      BaseImporter *reader, Passes &passes,
+                                                      TrelProgressHandler *progress,
+                                                      int stageBase) const
+{
+    FileResult result;
+    InstanceItem &item = result.item;
+    item._name = path;
+    if (!reader) {
+        item._message = trelLoadingError(path, QStringLiteral("  is not a model file of a known type."));
+        qCritical().noquote() << item._message;
+        return result;
+    }
+    const TrelOutcome outcome = runGuarded(
+        [&] {
+            progress->stage = stageBase + 1;
+            reader->setProgressHandler(progress);
+            TrelMeshReadResult read = reader->read(path);
+            reader->setProgressHandler(nullptr);
+            if (read.isCanceled()) {
+                result.cancelled = true;
+                return;
+            }
+            if (!read.isLoaded()) {
+                item._message = read.message;
+                return;
+            }
+            item._loaded = true;
+
+            progress->stage = stageBase + 2;
+            auto mesh = QSharedPointer<TrelModelData>::create();
+            mesh->setValueUnit(read.mesh.unit);
+            mesh->setVertexArray(read.mesh.vertices);
+            mesh->setIndiceArray(read.mesh.indices);
+            read = TrelMeshReadResult(); // the mesh holds the soup until it is welded
+            bool closed = false;
+            if (!prepareReadMesh(*mesh, keepCoordinates, progress,
+                                 [&] { progress->stage = stageBase + 3; }, &closed, passes)) {
+                result.noTriangles = true;
+                item._loaded = false;
+                item._message = noTrianglesMessage(path);
+                qCritical().noquote() << item._message;
+                return;
+            }
+            if (keepCoordinates)
+                result.box = mesh->getBoundBox();
+
+            auto instance = QSharedPointer<TrelModelInstance>::create();
+            instance->addChild(mesh);
+            instance->setValueUnit(mesh->getValueUnit());
+            if (!keepCoordinates) {
+                TrelFloorInstanceVistor floor;
+                instance->accept(floor);
+            }
+            item._instance = instance;
+            item._closed = closed;
+        },
+        [&path](const QString &what) { return trelLoadingError(path, what); });
+    if (outcome.cancelled())
+        result.cancelled = true;
+    if (outcome.failed()) {
+        reader->setProgressHandler(nullptr);
+        item = InstanceItem();
+        item._name = path;
+        item._message = outcome.message;
+    }
+    return result;
+}
+
+bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordinates,
+                                     TrelProgressHandler *progress,
+                                     std::vector<FileResult> &results)
+{
+    const int n = int(paths.size());
+    // Made here, so that this thread can pass a cancel on to the passes of every file.
+    std::vector<std::unique_ptr<Passes>> passes;
+    std::vector<std::unique_ptr<FileProgress>> shares;
+    for (int i = 0; i < n; ++i) {
+        passes.push_back(std::make_unique<Passes>());
+        shares.push_back(std::make_unique<FileProgress>());
+    }
+    std::atomic<bool> cancelled{false};
+    const auto body = [&](int i) {
+        Passes &own = *passes[size_t(i)];
+        FileProgress &share = *shares[size_t(i)];
+        FileResult &result = results[size_t(i)];
+        if (m_cancelFlag.load()) {
+            cancelled = true;
+            share.finish();
+            return;
+        }
+        // Readers keep state while they read, so each file has its own.
+        std::unique_ptr<BaseImporter> reader;
+        try {
+            reader = trelCreateMeshReaderFor(paths.at(i));
+        } catch (const std::bad_alloc &) {
+            result.item._name = paths.at(i);
+            result.item._message
+                = trelLoadingError(paths.at(i), QStringLiteral("  is too large for the memory available."));
+            share.finish();
+            return;
+        }
+        if (reader)
+            reader->setCancelFlag(&m_cancelFlag);
+        result = loadFile(paths.at(i), keepCoordinates, reader.get(), own, &share, 0);
+        if (result.cancelled)
+            cancelled = true;
+        share.finish();
+    };
+    float reported = 0.0f;
+    const float stages = float(progress->stageCount);
+    const auto report = [&](int) {
+        if (m_cancelFlag.load()) {
+            for (const std::unique_ptr<Passes> &p : passes)
+                p->setCancelled(true);
+            return;
+        }
+        float sum = 0.0f;
+        for (const std::unique_ptr<FileProgress> &share : shares)
+            sum += share->done();
+        const float whole = std::min(1.0f, sum / float(n));
+        if (whole - reported < 0.01f || whole >= 1.0f)
+            return;
+        reported = whole;
+        const float at = whole * stages;
+        progress->stage = std::clamp(int(at) + 1, 1, progress->stageCount);
+        progress->updateProgress(at - float(progress->stage - 1));
+    };
+    TrelParallel::forEach(n, body, report, 0, 50);
+    passes.clear();
+    // What the files needed only while they were read and welded.
+    TrelParallel::releaseFreeMemory();
+    return !cancelled.load() && !m_cancelFlag.load();
+}
+
 void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
 {
     reset();
-    ProgressScope progress(m_progressHandler, m_caption, 3 * int(modelNames.size()));
-    TrelBoundingBoxf unionBox;
-    ModelInfo info;
+    const int n = int(modelNames.size());
+    ProgressScope progress(m_progressHandler, m_caption, 3 * n);
+    std::vector<FileResult> results(static_cast<size_t>(n));
 
-    for (int i = 0; i < modelNames.size(); ++i) {
-        const QString &path = modelNames.at(i);
-        InstanceItem item;
-        item._name = path;
-        BaseImporter *reader = readerFor(path);
-        if (!reader) {
-            item._message = trelLoadingError(path, QStringLiteral("  is not a model file of a known type."));
-            qCritical().noquote() << item._message;
-            info._instanceItems.append(item);
-            continue;
-        }
-        bool readCancelled = false;
-        const TrelOutcome outcome = runGuarded(
-            [&] {
-                progress->stage = 3 * i + 1;
-                reader->setProgressHandler(progress.get());
-                TrelMeshReadResult read = reader->read(path);
-                reader->setProgressHandler(nullptr);
-                if (read.isCanceled()) {
-                    readCancelled = true;
-                    return;
-                }
-                if (!read.isLoaded()) {
-                    item._message = read.message;
-                    return;
-                }
-                item._loaded = true;
-
-                progress->stage = 3 * i + 2;
-                auto mesh = QSharedPointer<TrelModelData>::create();
-                mesh->setValueUnit(read.mesh.unit);
-                mesh->setVertexArray(read.mesh.vertices);
-                mesh->setIndiceArray(read.mesh.indices);
-                read = TrelMeshReadResult(); // the mesh holds the soup until it is welded
-                bool closed = false;
-                if (!prepareReadMesh(*mesh, keepOriCoord, progress.get(),
-                                     [&] { progress->stage = 3 * i + 3; }, &closed)) {
-                    failNoTriangles(path, &item);
-                    return;
-                }
-                if (keepOriCoord && mesh->getBoundBox().valid())
-                    unionBox.expandBy(mesh->getBoundBox());
-
-                auto instance = QSharedPointer<TrelModelInstance>::create();
-                instance->addChild(mesh);
-                instance->setValueUnit(mesh->getValueUnit());
-                if (!keepOriCoord) {
-                    TrelFloorInstanceVistor floor;
-                    instance->accept(floor);
-                }
-                item._instance = instance;
-                item._closed = closed;
-            },
-            [&path](const QString &what) { return trelLoadingError(path, what); });
-        if (readCancelled || outcome.cancelled()) {
+    const bool sideBySide = n > 1 && TrelParallel::threadCount() > 1;
+    if (sideBySide) {
+        if (!loadSideBySide(modelNames, keepOriCoord, progress.get(), results)) {
             emit taskCanceled();
             return;
         }
-        if (outcome.failed()) {
-            reader->setProgressHandler(nullptr);
-            item = InstanceItem();
-            item._name = path;
-            item._message = outcome.message;
+        // In path order, as if loaded one after the other.
+        for (const FileResult &result : results) {
+            if (result.noTriangles)
+                m_lastError = result.item._message;
         }
-        info._instanceItems.append(item);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const QString &path = modelNames.at(i);
+            results[size_t(i)] = loadFile(path, keepOriCoord, readerFor(path), m_passes,
+                                          progress.get(), 3 * i);
+            if (results[size_t(i)].cancelled) {
+                emit taskCanceled();
+                return;
+            }
+            if (results[size_t(i)].noTriangles)
+                m_lastError = results[size_t(i)].item._message;
+        }
     }
 
+    ModelInfo info;
+    TrelBoundingBoxf unionBox;
+    for (const FileResult &result : results) {
+        if (keepOriCoord && result.item._instance && result.box.valid())
+            unionBox.expandBy(result.box);
+        info._instanceItems.append(result.item);
+    }
     if (keepOriCoord) {
         TrelModelZVisitor lower;
         lower.boundingBox = unionBox;
@@ -331,6 +475,10 @@ void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
     if (progress->stageCount > 0) {
         progress->stage = progress->stageCount;
         progress->updateProgress(1.0f);
+    }
+    if (sideBySide && m_cancelFlag.load()) {
+        emit taskCanceled();
+        return;
     }
     emit loadModelFinished(info, keepOriCoord);
 }
@@ -354,7 +502,7 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
     read = TrelMeshReadResult();
     bool closed = false;
     try {
-        if (!prepareReadMesh(*mesh, false, nullptr, {}, &closed)) {
+        if (!prepareReadMesh(*mesh, false, nullptr, {}, &closed, m_passes)) {
             failNoTriangles(path, nullptr);
             throw BaseImporter::ImportFailed;
         }
@@ -366,9 +514,10 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
 
 bool TrelModelLoader::prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
                                       TrelProgressHandler *progress,
-                                      const std::function<void()> &topologyStarts, bool *closed)
+                                      const std::function<void()> &topologyStarts, bool *closed,
+                                      Passes &passes)
 {
-    mergeVertices(mesh, progress);
+    mergeVertices(mesh, progress, passes);
     checkTriangles(mesh);
     if (triangleCount(mesh) == 0)
         return false;
@@ -379,7 +528,7 @@ bool TrelModelLoader::prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
     buildNormalsAndColors(mesh);
     if (topologyStarts)
         topologyStarts();
-    *closed = buildTopology(mesh, progress);
+    *closed = buildTopology(mesh, progress, passes);
     buildFaces(mesh);
     return true;
 }
@@ -421,7 +570,7 @@ bool TrelModelLoader::loadOneModel(QString &path, TrelModelData *mesh)
     }
     WeldedArrays welded;
     try {
-        welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr);
+        welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr, m_passes);
     } catch (PrimitiveFunctor::ProcessStatus) {
         emit taskCanceled();
         return false;
@@ -455,7 +604,7 @@ bool TrelModelLoader::prepareWithoutMerge(TrelModelData &mesh)
     checkTriangles(mesh);
     mesh.correctVertexArray();
     buildNormalsAndColors(mesh);
-    const bool closed = buildTopology(mesh, nullptr);
+    const bool closed = buildTopology(mesh, nullptr, m_passes);
     buildFaces(mesh);
     return closed;
 }

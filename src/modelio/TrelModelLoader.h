@@ -85,7 +85,8 @@ public:
     // "TrelModelLoader::SceneInfo" for queued connections.
     static void registerMetaTypes();
 
-    // Safe from any thread: stops the running operation at its next poll.
+    // Safe from any thread: stops the running operation at its next poll (files loaded
+    // side by side within a twentieth of a second).
     void cancel();
     // Clears the cancel flags; every operation does this when it starts.
     void reset();
@@ -125,7 +126,9 @@ public:
 public slots:
     // One record per path, in order; with keepOriCoord the meshes keep their coordinates
     // and the group as a whole is lowered onto the tray, otherwise each is recentred and
-    // stood on the tray centre.
+    // stood on the tray centre. Several files are loaded side by side, one per core, and
+    // progress is then the share of the whole work done; a cancel while they load ends
+    // the operation with taskCanceled alone, even when every file happened to be done.
     void loadModels(QStringList modelNames, bool keepOriCoord);
     // Opens a project (TrelModelLoaderScene.cpp): loadSceneFinished with every model and
     // its supports, prepared but kept where the file put it; loadedFailed or taskCanceled
@@ -141,6 +144,15 @@ signals:
     void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord);
 
 private:
+    // The passes that keep state while they run; one set per file loaded at a time.
+    struct Passes
+    {
+        TriangleFunctor<TrelUnifyVertFunctor> unify;
+        TriangleIndexFunctor<TrelTopologyFunctor> topology;
+        void setCancelled(bool cancelled);
+    };
+    struct FileResult;
+
     struct WeldedArrays
     {
         QSharedPointer<QList<QVector3D>> vertices;
@@ -149,14 +161,14 @@ private:
 
     BaseImporter *readerFor(const QString &path) const;
     // The merging pass over a triangle list; throws PrimitiveFunctor::ProcessStatus on cancel.
-    WeldedArrays weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
-                      TrelProgressHandler *progress);
+    static WeldedArrays weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
+                             TrelProgressHandler *progress, Passes &passes);
     // The passes, in this order; each hands the mesh new arrays.
-    void mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress);
-    void checkTriangles(TrelModelData &mesh);
-    void buildNormalsAndColors(TrelModelData &mesh);
-    bool buildTopology(TrelModelData &mesh, TrelProgressHandler *progress);
-    void buildFaces(TrelModelData &mesh);
+    static void mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);
+    static void checkTriangles(TrelModelData &mesh);
+    static void buildNormalsAndColors(TrelModelData &mesh);
+    static bool buildTopology(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);
+    static void buildFaces(TrelModelData &mesh);
     // Passes 2 to 7 with recentring on a mesh that needs no welding; returns closed.
     bool prepareWithoutMerge(TrelModelData &mesh);
     // The one preparation of a mesh read from a model file or a project: welding,
@@ -164,8 +176,18 @@ private:
     // file put it, with its box), normals and pick colours, half-edges, faces.
     // topologyStarts runs before the topology pass, for progress. False when no triangle
     // is left, with the rest not built. A cancel throws the pass's ProcessStatus.
-    bool prepareReadMesh(TrelModelData &mesh, bool keepCoordinates, TrelProgressHandler *progress,
-                         const std::function<void()> &topologyStarts, bool *closed);
+    static bool prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
+                                TrelProgressHandler *progress,
+                                const std::function<void()> &topologyStarts, bool *closed,
+                                Passes &passes);
+    // Reads and prepares one file of loadModels with the given reader (null: none
+    // accepts the path) into its record, reporting stages stageBase + 1 to + 3. Touches
+    // nothing of the loader but its cancel flag, so several run side by side.
+    FileResult loadFile(const QString &path, bool keepCoordinates, BaseImporter *reader,
+                        Passes &passes, TrelProgressHandler *progress, int stageBase) const;
+    // loadModels' files side by side; false when a cancel stopped them.
+    bool loadSideBySide(const QStringList &paths, bool keepCoordinates,
+                        TrelProgressHandler *progress, std::vector<FileResult> &results);
     // The one error ladder of the loading operations: runs work and reports a cancel of
     // a pass as cancelled, a lack of memory or another exception as failed, with the
     // message describe makes of what happened (which starts with two spaces).
@@ -175,11 +197,11 @@ private:
     wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
                          bool *closed);
     bool failNoTriangles(const QString &path, InstanceItem *item);
+    static QString noTrianglesMessage(const QString &path);
 
     QString m_caption;
     std::vector<std::unique_ptr<BaseImporter>> m_readers;
-    TriangleFunctor<TrelUnifyVertFunctor> m_unify;
-    TriangleIndexFunctor<TrelTopologyFunctor> m_topology;
+    Passes m_passes;
     std::atomic<bool> m_cancelFlag{false};
     TrelProgressHandler *m_progressHandler = nullptr;
     QString m_lastError;

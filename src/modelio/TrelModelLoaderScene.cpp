@@ -112,7 +112,8 @@ void TrelModelLoader::loadScene(QString sceneName)
                 TrelSceneStageProgress share(*progress, k + 1, int(items.size()));
                 bool closed = false;
                 if (!prepareReadMesh(*item._modelData, true, &share,
-                                     [&share] { share.setTopologyHalf(true); }, &closed)) {
+                                     [&share] { share.setTopologyHalf(true); }, &closed,
+                                     m_passes)) {
                     empty = true;
                     failed(QStringLiteral("Loading scene Error:") + sceneName
                            + QStringLiteral("  ")

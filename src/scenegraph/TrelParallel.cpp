@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace TrelParallel {
 
@@ -16,7 +21,7 @@ int threadCount()
 }
 
 void forEach(int count, const std::function<void(int)> &body,
-             const std::function<void(int)> &progress, int threads)
+             const std::function<void(int)> &progress, int threads, int pollMs)
 {
     if (count <= 0)
         return;
@@ -93,8 +98,11 @@ void forEach(int count, const std::function<void(int)> &body,
     int reported = 0;
     std::unique_lock<std::mutex> guard(lock);
     while (running > 0) {
-        changed.wait(guard);
-        if (progress && !error && done > reported) {
+        if (pollMs > 0)
+            changed.wait_for(guard, std::chrono::milliseconds(pollMs));
+        else
+            changed.wait(guard);
+        if (progress && !error && (done > reported || pollMs > 0)) {
             const int now = done;
             guard.unlock();
             try {
@@ -113,6 +121,13 @@ void forEach(int count, const std::function<void(int)> &body,
         std::rethrow_exception(error);
     if (progress && reported < count)
         progress(count);
+}
+
+void releaseFreeMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace TrelParallel

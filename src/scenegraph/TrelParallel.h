@@ -13,10 +13,16 @@ int threadCount();
 // Calls body(k) for every k in [0, count) on up to `threads` threads (0: threadCount());
 // indices are handed out in rising order, one at a time. The calling thread only waits
 // and calls progress(done) in its own thread whenever more indices have finished, so a
-// caller that may not be reached from other threads (a progress handler) can be. The
-// first exception of a body (or of progress) stops the handing out of further indices
-// and is rethrown here once every running body has returned.
+// caller that may not be reached from other threads (a progress handler) can be; with
+// pollMs above 0 also every pollMs milliseconds meanwhile, for steps that tell their own
+// progress. The first exception of a body (or of progress) stops the handing out of
+// further indices and is rethrown here once every running body has returned.
 void forEach(int count, const std::function<void(int)> &body,
-             const std::function<void(int)> &progress = {}, int threads = 0);
+             const std::function<void(int)> &progress = {}, int threads = 0, int pollMs = 0);
+
+// Hands the free pages of every thread's heap back to the system. The threads of a
+// parallel stage allocate from heaps of their own, and what they free stays with the
+// process until then, counting against the stages that follow.
+void releaseFreeMemory();
 
 } // namespace TrelParallel

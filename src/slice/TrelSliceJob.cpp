@@ -20,9 +20,9 @@ constexpr float kEmptyLayerArea = 1.1920928955078125e-07f;
 // More cells than this per axis means the scene's bounds are not a real scene.
 constexpr double kMaxInfillCells = 4096.0;
 
-double l1Distance(const QPointF &a, const QPointF &b)
+double l1Distance(const QVector2D &a, const QVector2D &b)
 {
-    return std::abs(a.x() - b.x()) + std::abs(a.y() - b.y());
+    return std::abs(double(a.x()) - double(b.x())) + std::abs(double(a.y()) - double(b.y()));
 }
 
 // Truncates towards zero into an int; 0 for a time that is not a finite, non-negative number.
@@ -48,7 +48,7 @@ class PlaneCutter
 {
 public:
     PlaneCutter(std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices, float height,
-                bool reversed, QList<QPolygonF> &pieces, std::vector<uint32_t> &marked)
+                bool reversed, TrelContourLayer &pieces, std::vector<uint32_t> &marked)
         : m_edges(halfEdges)
         , m_vertices(vertices)
         , m_h(height)
@@ -65,18 +65,25 @@ private:
     uint32_t startOf(uint32_t d) const { return m_edges[next(next(d))].vertex; }
     uint32_t endOf(uint32_t d) const { return m_edges[d].vertex; }
     float z(uint32_t vertex) const { return m_vertices.at(vertex).z(); }
-    QPointF point(uint32_t vertex) const
+    QVector2D point(uint32_t vertex) const
     {
         const QVector3D &v = m_vertices.at(vertex);
-        return QPointF(v.x(), v.y());
+        return QVector2D(v.x(), v.y());
     }
     // Where the segment from u to w meets the plane, in single precision.
-    QPointF crossing(uint32_t u, uint32_t w) const
+    QVector2D crossing(uint32_t u, uint32_t w) const
     {
         const QVector3D &a = m_vertices.at(u);
         const QVector3D &b = m_vertices.at(w);
         const float f = (m_h - a.z()) / (b.z() - a.z());
-        return QPointF(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()));
+        return QVector2D(a.x() + f * (b.x() - a.x()), a.y() + f * (b.y() - a.y()));
+    }
+    // Growing a piece at both ends leaves spare room in it; a whole layer's pieces
+    // stay until the layer is filtered.
+    void keep(TrelContourPiece line)
+    {
+        line.squeeze();
+        m_pieces.append(std::move(line));
     }
     void mark(uint32_t d)
     {
@@ -97,7 +104,7 @@ private:
         mark(next(next(d)));
     }
     // Continues a piece that ends on the edge opposite to `through`, or keeps it as it is.
-    void continueOver(uint32_t through, const QPolygonF &line, bool down)
+    void continueOver(uint32_t through, const TrelContourPiece &line, bool down)
     {
         const qint32 o = m_edges[through].mirror;
         if (o < 0 || m_edges[uint32_t(o)].visited) {
@@ -107,13 +114,13 @@ private:
         mark(uint32_t(o));
         chain(uint32_t(o), line, down);
     }
-    void chain(uint32_t s, QPolygonF line, bool down);
+    void chain(uint32_t s, TrelContourPiece line, bool down);
 
     std::vector<HalfEdge> &m_edges;
     const QList<QVector3D> &m_vertices;
     const float m_h;
     const bool m_reversed;
-    QList<QPolygonF> &m_pieces;
+    TrelContourLayer &m_pieces;
     std::vector<uint32_t> &m_marked;
 };
 
@@ -129,10 +136,10 @@ void PlaneCutter::start(uint32_t d)
         if (zS != h && zE != h) {
             if (zE < h && h < zS) {
                 mark(d);
-                chain(d, QPolygonF({crossing(s, e)}), true);
+                chain(d, TrelContourPiece({crossing(s, e)}), true);
             } else if (zS < h && h < zE) {
                 mark(d);
-                chain(d, QPolygonF({crossing(s, e)}), false);
+                chain(d, TrelContourPiece({crossing(s, e)}), false);
             }
         } else if (zE == h) {
             if (zT == h) {
@@ -140,13 +147,13 @@ void PlaneCutter::start(uint32_t d)
             } else if (zS > h && zT < h) {
                 markTriangle(d);
                 // Reversed, the piece grows at its front, so the crossing goes first.
-                continueOver(next(next(d)), rev ? QPolygonF({crossing(s, t), point(e)})
-                                                : QPolygonF({point(e), crossing(s, t)}),
+                continueOver(next(next(d)), rev ? TrelContourPiece({crossing(s, t), point(e)})
+                                                : TrelContourPiece({point(e), crossing(s, t)}),
                              true);
             } else if (zS < h && zT > h) {
                 markTriangle(d);
-                continueOver(next(next(d)), rev ? QPolygonF({point(e), crossing(s, t)})
-                                                : QPolygonF({crossing(s, t), point(e)}),
+                continueOver(next(next(d)), rev ? TrelContourPiece({point(e), crossing(s, t)})
+                                                : TrelContourPiece({crossing(s, t), point(e)}),
                              false);
             } else {
                 mark(d);
@@ -157,13 +164,13 @@ void PlaneCutter::start(uint32_t d)
                 return;
             } else if (zE > h && zT < h) {
                 markTriangle(d);
-                continueOver(next(d), rev ? QPolygonF({point(s), crossing(t, e)})
-                                          : QPolygonF({crossing(t, e), point(s)}),
+                continueOver(next(d), rev ? TrelContourPiece({point(s), crossing(t, e)})
+                                          : TrelContourPiece({crossing(t, e), point(s)}),
                              false);
             } else if (zE < h && zT > h) {
                 markTriangle(d);
-                continueOver(next(d), rev ? QPolygonF({crossing(t, e), point(s)})
-                                          : QPolygonF({point(s), crossing(t, e)}),
+                continueOver(next(d), rev ? TrelContourPiece({crossing(t, e), point(s)})
+                                          : TrelContourPiece({point(s), crossing(t, e)}),
                              true);
             } else {
                 mark(d);
@@ -174,11 +181,11 @@ void PlaneCutter::start(uint32_t d)
         if (zT > h) {
             markTriangle(d);
             markOpposite(d);
-            m_pieces.append(rev ? QPolygonF({point(e), point(s)}) : QPolygonF({point(s), point(e)}));
+            m_pieces.append(rev ? TrelContourPiece({point(e), point(s)}) : TrelContourPiece({point(s), point(e)}));
         } else if (zT < h) {
             markOpposite(d);
             markTriangle(d);
-            m_pieces.append(rev ? QPolygonF({point(s), point(e)}) : QPolygonF({point(e), point(s)}));
+            m_pieces.append(rev ? TrelContourPiece({point(s), point(e)}) : TrelContourPiece({point(e), point(s)}));
         } else {
             markOpposite(d);
             mark(d);
@@ -188,10 +195,10 @@ void PlaneCutter::start(uint32_t d)
 
 // Follows the contour from triangle to triangle over shared edges until it closes,
 // meets an open border or reaches a vertex lying on the plane.
-void PlaneCutter::chain(uint32_t s, QPolygonF line, bool down)
+void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
 {
     const bool atBack = down != m_reversed;
-    const auto add = [&](const QPointF &p) {
+    const auto add = [&](const QVector2D &p) {
         if (atBack)
             line.append(p);
         else
@@ -209,7 +216,7 @@ void PlaneCutter::chain(uint32_t s, QPolygonF line, bool down)
             const uint32_t low = down ? startOf(w) : endOf(w);
             const float zHigh = z(high), zLow = z(low);
             if (zHigh > m_h && m_h > zLow) {
-                const QPointF x = crossing(high, low);
+                const QVector2D x = crossing(high, low);
                 if (l1Distance(x, atBack ? line.last() : line.first()) >= 1e-5)
                     add(x);
                 mark(w);
@@ -236,15 +243,15 @@ void PlaneCutter::chain(uint32_t s, QPolygonF line, bool down)
         }
     }
     if (line.size() >= 2)
-        m_pieces.append(line);
+        keep(std::move(line));
     else
         m_edges[s].visited = false;
 }
 
-QPainterPath pathOf(const QList<QPolygonF> &pieces)
+QPainterPath pathOf(const TrelContourLayer &pieces)
 {
     QPainterPath path;
-    for (const QPolygonF &piece : pieces)
+    for (const QPolygonF &piece : TrelSliceJob::toPolygons(pieces))
         path.addPolygon(piece);
     return path;
 }
@@ -295,6 +302,8 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
         handler->info = preprocessCaption;
     spawnPreprocessLayers(scene, handler);
     scene = TrelSliceScene();
+    // The cutting threads' buckets, and the scene's copies, before the layers are filtered.
+    TrelParallel::releaseFreeMemory();
     if (handler) {
         handler->info = slicingCaption;
         handler->stage = 1;
@@ -355,7 +364,7 @@ void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
 // The meshes are cut side by side, each into its own buckets. Items that share one
 // half-edge array (one mesh placed twice) are cut one after the other by one thread,
 // since the cut marks the array.
-QList<QList<QList<QPolygonF>>> TrelSliceJob::cutItems(const QList<TrelSliceMeshItem> &items,
+QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(const QList<TrelSliceMeshItem> &items,
                                                       const std::vector<float> &planes,
                                                       TrelProgressHandler *handler,
                                                       bool models)
@@ -375,7 +384,7 @@ QList<QList<QList<QPolygonF>>> TrelSliceJob::cutItems(const QList<TrelSliceMeshI
     // A single group runs on this thread and may report per half-edge; parallel ones
     // report as they finish.
     const bool alone = groups.size() == 1;
-    std::vector<QList<QList<QPolygonF>>> cut(static_cast<size_t>(count));
+    std::vector<QList<TrelContourLayer>> cut(static_cast<size_t>(count));
     const auto cutGroup = [&](int g) {
         for (int i : std::as_const(groups.at(g))) {
             const TrelSliceMeshItem &item = items.at(i);
@@ -392,9 +401,9 @@ QList<QList<QList<QPolygonF>>> TrelSliceJob::cutItems(const QList<TrelSliceMeshI
             handler->updateProgress(float(groupsDone) / float(groups.size()));
     };
     TrelParallel::forEach(int(groups.size()), cutGroup, report);
-    QList<QList<QList<QPolygonF>>> layers;
+    QList<QList<TrelContourLayer>> layers;
     layers.reserve(count);
-    for (QList<QList<QPolygonF>> &item : cut)
+    for (QList<TrelContourLayer> &item : cut)
         layers.append(std::move(item));
     return layers;
 }
@@ -444,7 +453,7 @@ void TrelSliceJob::preprocessHalfEdge(std::vector<std::vector<uint32_t>> &bucket
     }
 }
 
-void TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out,
+void TrelSliceJob::spawnPolygons(QList<TrelContourLayer> &out,
                                  std::vector<std::vector<uint32_t>> &buckets,
                                  std::vector<HalfEdge> &halfEdges,
                                  const QList<QVector3D> &vertices,
@@ -453,7 +462,7 @@ void TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out,
     out.clear();
     std::vector<uint32_t> marked;
     for (size_t k = 0; k < planes.size(); ++k) {
-        QList<QPolygonF> pieces;
+        TrelContourLayer pieces;
         std::vector<uint32_t> bucket;
         if (k < buckets.size())
             bucket.swap(buckets[k]);
@@ -479,7 +488,7 @@ void TrelSliceJob::spawnPolygons(QList<QList<QPolygonF>> &out,
                 chosen = 1;
             else if (a2 >= a0 && a2 >= a1)
                 chosen = 2;
-            const QList<QPolygonF> base = out.at(chosen);
+            const TrelContourLayer base = out.at(chosen);
             out[0] = out[1] = out[2] = base;
         }
     }
@@ -543,16 +552,16 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
         filter.supportPass = false;
         QList<QPolygonF> layer;
         // An empty piece list filters to nothing and adds no area, so it is not filtered.
-        for (const QList<QList<QPolygonF>> &item : std::as_const(modelLayers)) {
+        for (const QList<TrelContourLayer> &item : std::as_const(modelLayers)) {
             if (k < item.size() && !item.at(k).isEmpty())
-                layer += filter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
+                layer += filter.filterLayer(toPolygons(item.at(k)), true, z, 2, 2, 0, infillPath, k);
         }
         const double modelArea = filter.totalArea;
         filter.totalArea = 0.0;
         filter.supportPass = true;
-        for (const QList<QList<QPolygonF>> &item : std::as_const(supportLayers)) {
+        for (const QList<TrelContourLayer> &item : std::as_const(supportLayers)) {
             if (k < item.size() && !item.at(k).isEmpty())
-                layer += filter.filterLayer(item.at(k), true, z, 2, 2, 0, infillPath, k);
+                layer += filter.filterLayer(toPolygons(item.at(k)), true, z, 2, 2, 0, infillPath, k);
         }
         areas[size_t(k)] = modelArea + filter.totalArea;
         filtered[size_t(k)] = std::move(layer);
@@ -692,6 +701,20 @@ QPointF TrelSliceJob::transformToScreen(const QPointF &point, int factor) const
     const double w = printer.printerType.width;
     const double h = printer.printerType.height;
     return factor * 1000.0 / p * (point + QPointF(w * p * 0.001 * 0.5, h * p * 0.001 * 0.5));
+}
+
+QList<QPolygonF> TrelSliceJob::toPolygons(const TrelContourLayer &pieces)
+{
+    QList<QPolygonF> polygons;
+    polygons.reserve(pieces.size());
+    for (const TrelContourPiece &piece : pieces) {
+        QPolygonF polygon;
+        polygon.reserve(piece.size());
+        for (const QVector2D &p : piece)
+            polygon.append(QPointF(double(p.x()), double(p.y())));
+        polygons.append(std::move(polygon));
+    }
+    return polygons;
 }
 
 QByteArray TrelSliceJob::serializePolygonList(const QList<QPolygonF> &polygons)

@@ -13,11 +13,19 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QSize>
+#include <QVector2D>
 
 #include <atomic>
 #include <vector>
 
 class TrelProgressHandler;
+
+// One raw contour piece as the cutter makes it. The cut computes every point in single
+// precision, so the points are held as floats: half the memory of a QPolygonF, and
+// toPolygons() gives back the very same points in double.
+using TrelContourPiece = QList<QVector2D>;
+// The pieces of one mesh in one layer.
+using TrelContourLayer = QList<TrelContourPiece>;
 
 // The geometric work of one slicing job, without threads or widgets: cuts the
 // scene's meshes into per-layer contour pieces, filters every layer and
@@ -75,7 +83,7 @@ public:
                             int item, int items);
     // Cuts one mesh at every plane from the buckets, which it empties; one piece list
     // per layer.
-    void spawnPolygons(QList<QList<QPolygonF>> &out, std::vector<std::vector<uint32_t>> &buckets,
+    void spawnPolygons(QList<TrelContourLayer> &out, std::vector<std::vector<uint32_t>> &buckets,
                        std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
                        const std::vector<float> &planes, bool reversed);
 
@@ -95,6 +103,8 @@ public:
     QPainterPath generateInfillMesh(float wallWidth, int density, int type) const;
     // A tray point (mm) in screen pixels, scaled by factor.
     QPointF transformToScreen(const QPointF &point, int factor) const;
+    // The pieces in double precision, as the layer filter takes them.
+    static QList<QPolygonF> toPolygons(const TrelContourLayer &pieces);
     static QByteArray serializePolygonList(const QList<QPolygonF> &polygons);
     static void serializeLayerParameter(const QList<QPolygonF> &polygons,
                                         const SliceParameter &parameter);
@@ -113,12 +123,13 @@ public:
     std::atomic<bool> canceled{false};
 
     TrelLayerFilter layerFilter;
-    QList<QList<QList<QPolygonF>>> modelLayers;
-    QList<QList<QList<QPolygonF>>> supportLayers;
+    // Per mesh, per layer: the raw pieces of the contour stage.
+    QList<QList<TrelContourLayer>> modelLayers;
+    QList<QList<TrelContourLayer>> supportLayers;
 
 private:
     void checkParameters() const;
-    QList<QList<QList<QPolygonF>>> cutItems(const QList<TrelSliceMeshItem> &items,
+    QList<QList<TrelContourLayer>> cutItems(const QList<TrelSliceMeshItem> &items,
                                             const std::vector<float> &planes,
                                             TrelProgressHandler *handler, bool models);
     QRectF m_sceneBounds;

@@ -4,6 +4,7 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelSliceSceneCollector.h"
 
@@ -290,6 +291,7 @@ void TrelSliceWoker::runJob(const Profile &profile)
         m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
         m_job.modelLayers.clear();
         m_job.supportLayers.clear();
+        TrelParallel::releaseFreeMemory();
     } catch (const WorkStatus &) {
         if (handler.stageCount >= 1)
             handler.update(float(handler.stage) / float(handler.stageCount));

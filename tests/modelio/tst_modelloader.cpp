@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 using namespace ModelioTest;
 using Info = TrelModelLoader::ModelInfo;
 
@@ -238,36 +240,34 @@ private slots:
         QCOMPARE(progress.captions.count(QStringLiteral("Loading")), progress.captions.size());
     }
 
-    void laterPathWorksInItsOwnStages()
+    void oneFileReportsItsThreeStages()
     {
-        // The first path fails at once, so the second reports only within stages 4 to 6 of 6.
         RecordingProgress progress;
+        QList<int> stages;
+        progress.onUpdate = [&](float) { stages.append(progress.stage); };
         TrelModelLoader loader;
         loader.setProgressHandler(&progress);
-        const Info info
-            = load(loader, {m_dir.filePath(QStringLiteral("absent.stl")),
-                            write(QStringLiteral("later.stl"), binaryStl(manyBoxes(20)))});
-        QCOMPARE(info._instanceItems.size(), 2);
-        QVERIFY(info._instanceItems.at(1)._loaded);
-        QVERIFY(progress.fractions.size() > 5);
-        QVERIFY(progress.fractions.first() >= 0.5f);
+        const Info info = load(loader, {write(QStringLiteral("alone.stl"), binaryStl(manyBoxes(20)))});
+        QCOMPARE(info._instanceItems.size(), 1);
+        QVERIFY(info._instanceItems.first()._loaded);
+        QCOMPARE(progress.stageCount, 3);
+        QVERIFY(stages.contains(1) && stages.contains(2) && stages.contains(3));
+        QVERIFY(std::is_sorted(stages.cbegin(), stages.cend()));
         QVERIFY(progress.isRising());
     }
 
     void cancelEndsTheJob_data()
     {
         QTest::addColumn<int>("stage");
-        QTest::newRow("while reading the second file") << 4;
-        QTest::newRow("while welding the second file") << 5;
-        QTest::newRow("while building its topology") << 6;
+        QTest::newRow("while reading") << 1;
+        QTest::newRow("while welding") << 2;
+        QTest::newRow("while building the topology") << 3;
     }
 
     void cancelEndsTheJob()
     {
         QFETCH(int, stage);
-        QStringList paths;
-        for (int k = 0; k < 3; ++k)
-            paths << write(QStringLiteral("part%1.stl").arg(k), binaryStl(manyBoxes(30)));
+        const QStringList paths{write(QStringLiteral("part.stl"), binaryStl(manyBoxes(30)))};
 
         RecordingProgress progress;
         TrelModelLoader loader;
@@ -281,14 +281,58 @@ private slots:
         loader.loadModels(paths, false);
         QCOMPARE(canceled.size(), 1);
         QCOMPARE(finished.size(), 0);
-        QVERIFY(progress.fractions.last() < float(stage) / 9.0f);
+        QVERIFY(progress.fractions.last() < float(stage) / 3.0f);
 
         // The next job starts clean on the same loader.
         progress.onUpdate = nullptr;
         loader.loadModels(paths, false);
         QCOMPARE(canceled.size(), 1);
         QCOMPARE(finished.size(), 1);
-        QCOMPARE(finishedInfo(finished)._instanceItems.size(), 3);
+        QCOMPARE(finishedInfo(finished)._instanceItems.size(), 1);
+    }
+
+    // Several files are loaded side by side; a cancel at any report, even the last one,
+    // ends the job with the one cancel signal, and the next job starts clean.
+    void cancelWhileFilesLoadSideBySide_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::newRow("at the first report") << 1;
+        QTest::newRow("at the last report") << -1;
+    }
+
+    void cancelWhileFilesLoadSideBySide()
+    {
+        QFETCH(int, report);
+        QStringList paths;
+        for (int k = 0; k < 4; ++k)
+            paths << write(QStringLiteral("side%1.stl").arg(k), binaryStl(manyBoxes(200 * (k + 1))));
+
+        RecordingProgress progress;
+        TrelModelLoader loader;
+        progress.onUpdate = [&](float fraction) {
+            if ((report > 0 && progress.fractions.size() == report) || (report < 0 && fraction >= 1.0f))
+                loader.cancel();
+        };
+        loader.setProgressHandler(&progress);
+        QSignalSpy finished(&loader, &TrelModelLoader::loadModelFinished);
+        QSignalSpy canceled(&loader, &TrelModelLoader::taskCanceled);
+        QSignalSpy failed(&loader, &TrelModelLoader::loadedFailed);
+        loader.loadModels(paths, false);
+        QCOMPARE(canceled.size(), 1);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(failed.size(), 0);
+
+        progress.onUpdate = nullptr;
+        loader.loadModels(paths, false);
+        QCOMPARE(canceled.size(), 1);
+        QCOMPARE(finished.size(), 1);
+        const Info info = finishedInfo(finished);
+        QCOMPARE(info._instanceItems.size(), paths.size());
+        for (int k = 0; k < paths.size(); ++k) {
+            QCOMPARE(info._instanceItems.at(k)._name, paths.at(k));
+            QCOMPARE(qsizetype(meshOf(info._instanceItems.at(k))->getFaceArray()->size()),
+                     qsizetype(12 * 200 * (k + 1)));
+        }
     }
 
     void cancellingOneLoaderLeavesAnotherRunning()

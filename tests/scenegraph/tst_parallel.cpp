@@ -15,6 +15,7 @@ private slots:
     void everyIndexOnce_data();
     void everyIndexOnce();
     void progressRisesOnTheCallingThread();
+    void pollingReportsWhileAStepRuns();
     void firstExceptionEndsTheLoop();
     void exceptionOfProgressEndsTheLoop();
 };
@@ -56,6 +57,32 @@ void tst_Parallel::progressRisesOnTheCallingThread()
     QVERIFY(!reported.isEmpty());
     QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
     QCOMPARE(reported.last(), 200);
+}
+
+void tst_Parallel::pollingReportsWhileAStepRuns()
+{
+    // Two steps that end only when the caller has been polled a few times meanwhile.
+    std::atomic<int> polls{0};
+    QThread *caller = QThread::currentThread();
+    bool elsewhere = false;
+    QList<int> reported;
+    TrelParallel::forEach(
+        2,
+        [&](int) {
+            for (int wait = 0; polls.load() < 3 && wait < 2000; ++wait)
+                QThread::msleep(5);
+        },
+        [&](int done) {
+            elsewhere = elsewhere || QThread::currentThread() != caller;
+            ++polls;
+            reported.append(done);
+        },
+        2, 10);
+    QVERIFY(!elsewhere);
+    QVERIFY(polls.load() >= 3);
+    QCOMPARE(reported.first(), 0);
+    QVERIFY(std::is_sorted(reported.cbegin(), reported.cend()));
+    QCOMPARE(reported.last(), 2);
 }
 
 void tst_Parallel::firstExceptionEndsTheLoop()
