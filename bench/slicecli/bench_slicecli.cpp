@@ -196,8 +196,7 @@ int main(int argc, char *argv[])
     info.sliceName = QFileInfo(out).completeBaseName();
     double contourS = 0, layerS = 0;
     try {
-        job.spawnPreprocessLayers(scene, nullptr);
-        scene = TrelSliceScene();
+        job.spawnPreprocessLayers(std::move(scene), nullptr);
         contourS = secondsOf(timer);
         job.postprocessLayers(info, nullptr);
         layerS = secondsOf(timer);

@@ -306,9 +306,8 @@ int sliceTray(const QStringList &args)
     SliceInfo info;
     info.sliceName = QStringLiteral("tray");
     try {
-        job.spawnPreprocessLayers(scene, nullptr);
-        // As the job does between its stages.
-        scene = TrelSliceScene();
+        // Moved in, as the job takes it: each mesh's copies go once it is cut.
+        job.spawnPreprocessLayers(std::move(scene), nullptr);
         TrelParallel::releaseFreeMemory();
         clock.print("contour stage");
         job.postprocessLayers(info, nullptr);

@@ -6,12 +6,12 @@
 #include "slice/TrelPolygonArea.h"
 
 #include <QDebug>
-#include <QHash>
 #include <QTransform>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace {
@@ -43,13 +43,20 @@ double kovaLiftTime(int q)
     return q >= 1 && q <= 15 ? table[q - 1] : 0.0;
 }
 
-// Cuts the triangles of one mesh at one height, walking the half-edges.
+// Half-edges per chunk when a mesh's half-edges are sorted into buckets side by side.
+constexpr size_t kBucketChunk = size_t(1) << 16;
+
+// Cuts the triangles of one mesh at one height, walking the half-edges. The marks of the
+// walk are its own (one byte per half-edge, all clear between planes), so that several
+// planes of one mesh are cut at once.
 class PlaneCutter
 {
 public:
-    PlaneCutter(std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices, float height,
-                bool reversed, TrelContourLayer &pieces, std::vector<uint32_t> &marked)
+    PlaneCutter(const std::vector<HalfEdge> &halfEdges, std::vector<uint8_t> &marks,
+                const QList<QVector3D> &vertices, float height, bool reversed,
+                TrelContourLayer &pieces, std::vector<uint32_t> &marked)
         : m_edges(halfEdges)
+        , m_marks(marks)
         , m_vertices(vertices)
         , m_h(height)
         , m_reversed(reversed)
@@ -87,8 +94,8 @@ private:
     }
     void mark(uint32_t d)
     {
-        if (!m_edges[d].visited) {
-            m_edges[d].visited = true;
+        if (!m_marks[d]) {
+            m_marks[d] = 1;
             m_marked.push_back(d);
         }
     }
@@ -107,7 +114,7 @@ private:
     void continueOver(uint32_t through, const TrelContourPiece &line, bool down)
     {
         const qint32 o = m_edges[through].mirror;
-        if (o < 0 || m_edges[uint32_t(o)].visited) {
+        if (o < 0 || m_marks[uint32_t(o)]) {
             m_pieces.append(line);
             return;
         }
@@ -116,7 +123,8 @@ private:
     }
     void chain(uint32_t s, TrelContourPiece line, bool down);
 
-    std::vector<HalfEdge> &m_edges;
+    const std::vector<HalfEdge> &m_edges;
+    std::vector<uint8_t> &m_marks;
     const QList<QVector3D> &m_vertices;
     const float m_h;
     const bool m_reversed;
@@ -210,7 +218,7 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
         going = false;
         const uint32_t candidates[2] = {next(c), next(next(c))};
         for (uint32_t w : candidates) {
-            if (m_edges[w].visited)
+            if (m_marks[w])
                 continue;
             const uint32_t high = down ? endOf(w) : startOf(w);
             const uint32_t low = down ? startOf(w) : endOf(w);
@@ -245,7 +253,7 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
     if (line.size() >= 2)
         keep(std::move(line));
     else
-        m_edges[s].visited = false;
+        m_marks[s] = 0;
 }
 
 QPainterPath pathOf(const TrelContourLayer &pieces)
@@ -300,9 +308,8 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
     info.layers.clear();
     if (handler)
         handler->info = preprocessCaption;
-    spawnPreprocessLayers(scene, handler);
-    scene = TrelSliceScene();
-    // The cutting threads' buckets, and the scene's copies, before the layers are filtered.
+    spawnPreprocessLayers(std::move(scene), handler);
+    // The cutting threads' buckets, before the layers are filtered.
     TrelParallel::releaseFreeMemory();
     if (handler) {
         handler->info = slicingCaption;
@@ -317,22 +324,31 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
 void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
                                          TrelProgressHandler *handler)
 {
+    // A copy shares the caller's arrays, which therefore stay.
+    TrelSliceScene shared = scene;
+    spawnPreprocessLayers(std::move(shared), handler);
+}
+
+void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHandler *handler)
+{
     modelLayers.clear();
     supportLayers.clear();
     if (scene.modelItems.isEmpty())
         throw WorkStatus{NoModel};
     const std::vector<float> planes = layerPlanes();
-    const QList<TrelSliceMeshItem> all = scene.modelItems + scene.supportItems;
+    const int models = int(scene.modelItems.size());
     std::atomic<bool> consistent{true};
-    TrelParallel::forEach(int(all.size()), [&](int i) {
-        if (!all.at(i).isConsistent())
+    TrelParallel::forEach(models + int(scene.supportItems.size()), [&](int i) {
+        const TrelSliceMeshItem &item
+            = i < models ? scene.modelItems.at(i) : scene.supportItems.at(i - models);
+        if (!item.isConsistent())
             consistent = false;
     });
     if (!consistent)
         throw WorkStatus{CannotSlice};
 
     double minX = qInf(), minY = qInf(), maxX = -qInf(), maxY = -qInf();
-    for (const TrelSliceMeshItem &item : scene.modelItems) {
+    for (const TrelSliceMeshItem &item : std::as_const(scene.modelItems)) {
         for (const QVector3D &v : std::as_const(*item.worldVertices)) {
             if (!std::isfinite(v.x()) || !std::isfinite(v.y()))
                 continue;
@@ -361,74 +377,121 @@ void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
     }
 }
 
-// The meshes are cut side by side, each into its own buckets. Items that share one
-// half-edge array (one mesh placed twice) are cut one after the other by one thread,
-// since the cut marks the array.
-QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(const QList<TrelSliceMeshItem> &items,
+// One mesh after the other, each on every core; a mesh's arrays are let go once it is cut.
+QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &items,
                                                       const std::vector<float> &planes,
                                                       TrelProgressHandler *handler,
                                                       bool models)
 {
     const int count = int(items.size());
-    QList<QList<int>> groups;
-    QHash<const std::vector<HalfEdge> *, int> groupOf;
-    for (int i = 0; i < count; ++i) {
-        const auto it = groupOf.constFind(items.at(i).halfEdges);
-        if (it != groupOf.cend()) {
-            groups[*it].append(i);
-        } else {
-            groupOf.insert(items.at(i).halfEdges, int(groups.size()));
-            groups.append(QList<int>{i});
-        }
-    }
-    // A single group runs on this thread and may report per half-edge; parallel ones
-    // report as they finish.
-    const bool alone = groups.size() == 1;
-    std::vector<QList<TrelContourLayer>> cut(static_cast<size_t>(count));
-    const auto cutGroup = [&](int g) {
-        for (int i : std::as_const(groups.at(g))) {
-            const TrelSliceMeshItem &item = items.at(i);
-            std::vector<std::vector<uint32_t>> buckets;
-            TrelProgressHandler *itemHandler = alone && models ? handler : nullptr;
-            preprocessHalfEdge(buckets, *item.halfEdges, *item.worldVertices, planes, itemHandler,
-                               i, count);
-            spawnPolygons(cut[size_t(i)], buckets, *item.halfEdges, *item.worldVertices, planes,
-                          models && item.reversed);
-        }
-    };
-    const auto report = [&](int groupsDone) {
-        if (handler && !(alone && models) && groupsDone < groups.size())
-            handler->updateProgress(float(groupsDone) / float(groups.size()));
-    };
-    TrelParallel::forEach(int(groups.size()), cutGroup, report);
     QList<QList<TrelContourLayer>> layers;
     layers.reserve(count);
-    for (QList<TrelContourLayer> &item : cut)
-        layers.append(std::move(item));
+    for (int i = 0; i < count; ++i) {
+        TrelSliceMeshItem &item = items[i];
+        layers.append(cutMesh(item, planes, models && item.reversed, handler, i, count));
+        item.worldVertices.reset();
+        item.ownedHalfEdges.reset();
+        item.halfEdges = nullptr;
+    }
     return layers;
 }
 
-void TrelSliceJob::preprocessHalfEdge(std::vector<std::vector<uint32_t>> &buckets,
-                                      std::vector<HalfEdge> &halfEdges,
-                                      const QList<QVector3D> &vertices,
-                                      const std::vector<float> &planes,
-                                      TrelProgressHandler *handler, int item, int items)
+QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
+                                              const std::vector<float> &planes, bool reversed,
+                                              TrelProgressHandler *handler, int index, int count)
+{
+    const std::vector<HalfEdge> &halfEdges = *item.halfEdges;
+    const QList<QVector3D> &vertices = *item.worldVertices;
+    const size_t edges = halfEdges.size();
+    const size_t n = planes.size();
+    float lastReported = 0.0f;
+    // The stage's end is not reported: the next stage's start tells it.
+    const auto report = [&](float share) {
+        if (!handler || canceled.load())
+            return;
+        const float p = (float(index) + share) / float(count);
+        if (p > lastReported + 0.01f && p < 1.0f) {
+            handler->updateProgress(p);
+            lastReported = p;
+        }
+    };
+
+    // Sorted in chunks of ascending half-edges; a plane's buckets taken chunk by chunk
+    // give its half-edges in the order of one sorting pass.
+    const int chunks = int(std::max<size_t>(1, (edges + kBucketChunk - 1) / kBucketChunk));
+    std::vector<std::vector<std::vector<uint32_t>>> buckets(static_cast<size_t>(chunks));
+    TrelParallel::forEach(
+        chunks,
+        [&](int c) {
+            const size_t begin = size_t(c) * kBucketChunk;
+            bucketHalfEdges(buckets[size_t(c)], halfEdges, vertices, planes, begin,
+                            std::min(edges, begin + kBucketChunk));
+        },
+        [&](int done) { report(0.5f * float(done) / float(chunks)); });
+
+    // Runs of planes, each with marks of its own; a plane's buckets go once it is cut.
+    std::vector<TrelContourLayer> cut(n);
+    const int runs = int(std::min<size_t>(n, size_t(2 * TrelParallel::threadCount())));
+    TrelParallel::forEach(
+        runs,
+        [&](int r) {
+            std::vector<uint8_t> marks(edges, 0);
+            std::vector<uint32_t> marked;
+            const size_t first = n * size_t(r) / size_t(runs);
+            const size_t last = n * size_t(r + 1) / size_t(runs);
+            for (size_t k = first; k < last; ++k) {
+                trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
+                PlaneCutter cutter(halfEdges, marks, vertices, planes[k], reversed, cut[k], marked);
+                for (std::vector<std::vector<uint32_t>> &chunk : buckets) {
+                    if (k >= chunk.size())
+                        continue;
+                    for (uint32_t d : chunk[k]) {
+                        if (!marks[d])
+                            cutter.start(d);
+                    }
+                    std::vector<uint32_t>().swap(chunk[k]);
+                }
+                // Every mark of this plane is cleared, also on half-edges outside the bucket.
+                for (uint32_t d : marked)
+                    marks[d] = 0;
+                marked.clear();
+            }
+        },
+        [&](int done) { report(0.5f + 0.5f * float(done) / float(runs)); });
+
+    QList<TrelContourLayer> out;
+    out.reserve(qsizetype(n));
+    for (TrelContourLayer &layer : cut)
+        out.append(std::move(layer));
+    if (n >= 3) {
+        // The first layers take the largest of their three outlines, so that a
+        // model standing on a small foot holds to the tray.
+        const float a0 = ComputePolygonArea(pathOf(out.at(0)));
+        const float a1 = ComputePolygonArea(pathOf(out.at(1)));
+        const float a2 = ComputePolygonArea(pathOf(out.at(2)));
+        int chosen = 0;
+        if (a1 >= a0 && a1 >= a2)
+            chosen = 1;
+        else if (a2 >= a0 && a2 >= a1)
+            chosen = 2;
+        const TrelContourLayer base = out.at(chosen);
+        out[0] = out[1] = out[2] = base;
+    }
+    return out;
+}
+
+void TrelSliceJob::bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
+                                   const std::vector<HalfEdge> &halfEdges,
+                                   const QList<QVector3D> &vertices,
+                                   const std::vector<float> &planes, size_t begin,
+                                   size_t end) const
 {
     const size_t n = planes.size();
     buckets.assign(n, {});
     const float t = n >= 2 ? planes[1] - planes[0] : float(profile.slice.thickness);
     const double td = double(t);
-    const size_t count = halfEdges.size();
-    float lastReported = 0.0f;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = begin; i < end; ++i) {
         trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
-        if (handler && items > 0) {
-            const float p = float((double(float(i) / float(count)) + 2.0 * item) * 0.5 / items);
-            if (p > lastReported + 0.01f) {
-                handler->updateProgress(p);
-                lastReported = p;
-            }
-        }
         if (n == 0)
             continue;
         const HalfEdge &e = halfEdges[i];
@@ -451,48 +514,6 @@ void TrelSliceJob::preprocessHalfEdge(std::vector<std::vector<uint32_t>> &bucket
         for (size_t b = size_t(first); b < size_t(last); ++b)
             buckets[b].push_back(uint32_t(i));
     }
-}
-
-void TrelSliceJob::spawnPolygons(QList<TrelContourLayer> &out,
-                                 std::vector<std::vector<uint32_t>> &buckets,
-                                 std::vector<HalfEdge> &halfEdges,
-                                 const QList<QVector3D> &vertices,
-                                 const std::vector<float> &planes, bool reversed)
-{
-    out.clear();
-    std::vector<uint32_t> marked;
-    for (size_t k = 0; k < planes.size(); ++k) {
-        TrelContourLayer pieces;
-        std::vector<uint32_t> bucket;
-        if (k < buckets.size())
-            bucket.swap(buckets[k]);
-        PlaneCutter cutter(halfEdges, vertices, planes[k], reversed, pieces, marked);
-        for (uint32_t d : bucket) {
-            if (!halfEdges[d].visited)
-                cutter.start(d);
-        }
-        out.append(pieces);
-        // Every mark of this plane is cleared, also on half-edges outside the bucket.
-        for (uint32_t d : marked)
-            halfEdges[d].visited = false;
-        marked.clear();
-
-        if (k == 2) {
-            // The first layers take the largest of their three outlines, so that a
-            // model standing on a small foot holds to the tray.
-            const float a0 = ComputePolygonArea(pathOf(out.at(0)));
-            const float a1 = ComputePolygonArea(pathOf(out.at(1)));
-            const float a2 = ComputePolygonArea(pathOf(out.at(2)));
-            int chosen = 0;
-            if (a1 >= a0 && a1 >= a2)
-                chosen = 1;
-            else if (a2 >= a0 && a2 >= a1)
-                chosen = 2;
-            const TrelContourLayer base = out.at(chosen);
-            out[0] = out[1] = out[2] = base;
-        }
-    }
-    buckets.clear();
 }
 
 QSize TrelSliceJob::screenSize() const

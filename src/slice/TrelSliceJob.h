@@ -33,8 +33,8 @@ using TrelContourLayer = QList<TrelContourPiece>;
 // profile and printer into it and runs it on its thread.
 //
 // A job unwinds by throwing WorkStatus. Cancel is polled once per half-edge
-// while the meshes are bucketed and once per layer while the layers are
-// filtered, so it takes effect within one half-edge or one layer.
+// while the meshes are bucketed, once per plane while they are cut and once per
+// layer while the layers are filtered.
 class TrelSliceJob
 {
 public:
@@ -68,24 +68,17 @@ public:
              const QString &preprocessCaption = QString(),
              const QString &slicingCaption = QString());
 
-    // Contour stage: fills modelLayers and supportLayers. The meshes are cut side by
-    // side; with one mesh alone progress is reported per half-edge, otherwise per mesh.
+    // Contour stage: fills modelLayers and supportLayers. The meshes are cut one after
+    // the other, each on every core (its half-edges sorted into the planes' buckets in
+    // chunks, then its planes cut side by side), with progress per chunk and per run of
+    // planes. The half-edges are only read: the cut keeps its marks apart. Moved in,
+    // each mesh's vertices and half-edges are freed as soon as it is cut, when nothing
+    // else holds them.
     void spawnPreprocessLayers(const TrelSliceScene &scene, TrelProgressHandler *handler);
+    void spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHandler *handler);
     // Heights of the layer planes (single precision); throws CannotSlice for a
     // thickness that is not a positive number or that gives too many layers.
     std::vector<float> layerPlanes() const;
-    // Sorts the half-edges of one mesh into the buckets of the planes they span.
-    // @pre the half-edges fit the vertices (TrelSliceMeshItem::isConsistent), as
-    // spawnPreprocessLayers checks before it calls this and spawnPolygons.
-    void preprocessHalfEdge(std::vector<std::vector<uint32_t>> &buckets,
-                            std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
-                            const std::vector<float> &planes, TrelProgressHandler *handler,
-                            int item, int items);
-    // Cuts one mesh at every plane from the buckets, which it empties; one piece list
-    // per layer.
-    void spawnPolygons(QList<TrelContourLayer> &out, std::vector<std::vector<uint32_t>> &buckets,
-                       std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
-                       const std::vector<float> &planes, bool reversed);
 
     // Post-processing stage: filters every layer into info and sets the estimates. The
     // layers are filtered on every core; an exception of one layer's filtering (a cancel
@@ -129,8 +122,17 @@ public:
 
 private:
     void checkParameters() const;
-    QList<QList<TrelContourLayer>> cutItems(const QList<TrelSliceMeshItem> &items,
+    QList<QList<TrelContourLayer>> cutItems(QList<TrelSliceMeshItem> &items,
                                             const std::vector<float> &planes,
                                             TrelProgressHandler *handler, bool models);
+    // One mesh, one piece list per plane. @pre the half-edges fit the vertices
+    // (TrelSliceMeshItem::isConsistent).
+    QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
+                                    bool reversed, TrelProgressHandler *handler, int index,
+                                    int count);
+    // Sorts the half-edges [begin, end) into the buckets of the planes they span.
+    void bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
+                         const std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
+                         const std::vector<float> &planes, size_t begin, size_t end) const;
     QRectF m_sceneBounds;
 };

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 using SliceTest::Mesh;
 using SliceTest::signedArea;
@@ -97,6 +98,7 @@ private slots:
     void cubeGivesOneSquarePerLayer();
     void sphereFollowsTheCircle();
     void twoModelsKeepSceneOrder();
+    void movedSceneIsFreedOnceCut();
     void mirroredModelsStayCounterClockwise_data();
     void mirroredModelsStayCounterClockwise();
     void holesStayHoles();
@@ -196,6 +198,45 @@ void tst_SliceJob::twoModelsKeepSceneOrder()
     for (int k = 40; k < 80; ++k)
         QCOMPARE(info.layers.at(k).size(), 1);
     QVERIFY(std::abs(info.volume - (64.0f + 12.0f) / 1000.0f) < 1e-5f);
+}
+
+void tst_SliceJob::movedSceneIsFreedOnceCut()
+{
+    // One mesh placed twice shares its half-edges; a support piece owns its own.
+    TrelSliceScene scene;
+    scene.modelItems << item(SliceTest::cube({-20, 0, 0}, 4));
+    TrelSliceMeshItem twin = scene.modelItems.first();
+    auto moved = QSharedPointer<QList<QVector3D>>::create(*twin.worldVertices);
+    for (QVector3D &v : *moved)
+        v += QVector3D(30, 0, 0);
+    twin.worldVertices = moved;
+    scene.modelItems << twin;
+    scene.supportItems << item(SliceTest::box({-30, 0, 0}, {-29, 1, 1}));
+    const std::weak_ptr<std::vector<HalfEdge>> shared = twin.ownedHalfEdges;
+    const std::weak_ptr<std::vector<HalfEdge>> support = scene.supportItems.first().ownedHalfEdges;
+    const QWeakPointer<QList<QVector3D>> vertices = scene.modelItems.first().worldVertices;
+    twin = TrelSliceMeshItem();
+    moved.reset();
+
+    TrelSliceJob job;
+    setUp(job);
+    // Handed in by reference, the caller's arrays stay and carry no marks.
+    SliceInfo kept = slice(job, scene);
+    QVERIFY(!shared.expired() && !support.expired() && !vertices.isNull());
+    QVERIFY(allUnvisited(scene));
+
+    SliceInfo info;
+    job.run(std::move(scene), info, nullptr);
+    QVERIFY(shared.expired());
+    QVERIFY(support.expired());
+    QVERIFY(vertices.isNull());
+    QCOMPARE(info.layers, kept.layers);
+    QCOMPARE(info.layerCount, 80);
+    for (int k = 0; k < info.layerCount; ++k) {
+        QCOMPARE(info.layers.at(k).size(), k < 20 ? 3 : 2);
+        QCOMPARE(info.layers.at(k).at(0).boundingRect(), QRectF(-20, 0, 4, 4));
+        QCOMPARE(info.layers.at(k).at(1).boundingRect(), QRectF(10, 0, 4, 4));
+    }
 }
 
 void tst_SliceJob::mirroredModelsStayCounterClockwise_data()

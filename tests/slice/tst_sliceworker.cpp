@@ -332,11 +332,12 @@ void tst_SliceWorker::reportsProgressInStages()
     QVERIFY(!preprocessing.isEmpty());
     QVERIFY(std::is_sorted(preprocessing.begin(), preprocessing.end()));
     QVERIFY(preprocessing.first() >= 0);
-    // With supports the models take the first half of the bar and the supports the second.
+    // With supports the models take the first half of the bar and the supports the second;
+    // the stage leaves its end to the next stage.
     if (supports)
         QVERIFY(preprocessing.last() >= 50 && preprocessing.last() < 100);
     else
-        QVERIFY(preprocessing.last() <= 50);
+        QVERIFY(preprocessing.last() < 100);
     // The layers start the bar again and end it at 100.
     QVERIFY(!slicing.isEmpty());
     QVERIFY(std::is_sorted(slicing.begin(), slicing.end()));
