@@ -37,30 +37,7 @@
 
 namespace {
 
-// A closed upright cylinder of the given segment count, standing on z = 0.
-QSharedPointer<TrelModelInstance> cylinder(int segments, float radius, float height)
-{
-    QList<QVector3D> vertices;
-    QList<unsigned int> indices;
-    vertices << QVector3D(0, 0, 0) << QVector3D(0, 0, height);
-    for (int i = 0; i < segments; ++i) {
-        const double a = 2.0 * M_PI * i / segments;
-        const float x = radius * float(std::cos(a));
-        const float y = radius * float(std::sin(a));
-        vertices << QVector3D(x, y, 0) << QVector3D(x, y, height);
-    }
-    for (int i = 0; i < segments; ++i) {
-        const unsigned int b0 = 2 + 2 * i;
-        const unsigned int t0 = b0 + 1;
-        const unsigned int b1 = 2 + 2 * ((i + 1) % segments);
-        const unsigned int t1 = b1 + 1;
-        indices << 0 << b1 << b0;
-        indices << 1 << t0 << t1;
-        indices << b0 << b1 << t1;
-        indices << b0 << t1 << t0;
-    }
-    return TrelTestModels::instanceOf(vertices, indices);
-}
+using TrelTestModels::cylinder;
 
 class NamedCommand : public QUndoCommand
 {
