@@ -27,6 +27,7 @@ void Ui_HollowUI::setupUi(QWidget *form)
     label = new QLabel(layoutWidget);
     label->setObjectName(QStringLiteral("label"));
     label->setMinimumHeight(30);
+    label->setStyleSheet(QStringLiteral("color:#FFFFFF"));
     formLayout->setWidget(0, QFormLayout::LabelRole, label);
     _hollowValue = new QDoubleSpinBox(layoutWidget);
     _hollowValue->setObjectName(QStringLiteral("_hollowValue"));
