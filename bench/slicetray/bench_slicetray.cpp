@@ -11,6 +11,7 @@
 // The default is a KOVA printer with its 0.05 mm model profile; run so, the bench checks
 // the digest against the one that slicing gave on one core with five image threads.
 //   bench_slicetray --load-vs-admesh     loading one arch STL against admesh's repair
+//   bench_slicetray --write-arch PATH    writes that arch, for profiling --load-only PATH
 //
 // Settings files go to a temporary home, not the user's.
 
@@ -498,6 +499,14 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.contains(QStringLiteral("--load-only")))
         return loadOnly(stringArg(args, "--load-only", QString()));
+    if (args.contains(QStringLiteral("--write-arch"))) {
+        const QString path = stringArg(args, "--write-arch", QString());
+        return !path.isEmpty()
+                       && TrelBench::writeBinaryStl(path.toStdString(),
+                                                    TrelBench::soup(TrelBench::makeDentalArch()))
+                   ? 0
+                   : 1;
+    }
     if (args.contains(QStringLiteral("--load-vs-admesh")))
         return loadAgainstAdmesh(QCoreApplication::applicationFilePath());
     return sliceTray(args);

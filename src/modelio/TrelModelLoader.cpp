@@ -6,14 +6,14 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
-#include "scene/TrelGenFaceArrayFunctor.h"
+#include "scene/FacetTri.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelZVisitor.h"
 #include "scene/TrelSceneQueryVisitors.h"
-#include "scene/TrelTriangleCheckFunctor.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelHalfEdgeBuilder.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 
@@ -82,6 +82,31 @@ private:
     std::atomic<float> m_done{0.0f};
 };
 
+// Triangles of a list as a walk of GL_TRIANGLES takes them: a trailing group of one or
+// two indices is none, and a walk counts corners in an int.
+qsizetype walkedTriangles(const QList<unsigned int> &indices)
+{
+    return std::min<qsizetype>(indices.size(), std::numeric_limits<int>::max()) / 3;
+}
+
+// The per-triangle passes run over chunks of triangles on every core; each chunk
+// writes only its own part of the outputs.
+constexpr qsizetype chunkTriangles = qsizetype(1) << 15;
+
+int chunksOf(qsizetype triangles)
+{
+    return int((triangles + chunkTriangles - 1) / chunkTriangles);
+}
+
+template<typename Body>
+void eachChunk(qsizetype triangles, Body body)
+{
+    TrelParallel::forEach(chunksOf(triangles), [&](int chunk) {
+        const qsizetype begin = qsizetype(chunk) * chunkTriangles;
+        body(chunk, begin, std::min(triangles, begin + chunkTriangles));
+    });
+}
+
 } // namespace
 
 struct TrelModelLoader::FileResult
@@ -95,7 +120,7 @@ struct TrelModelLoader::FileResult
 void TrelModelLoader::Passes::setCancelled(bool cancelled)
 {
     unify.cancelRequested.store(cancelled);
-    topology.cancelRequested.store(cancelled);
+    topologyCancelled.store(cancelled);
 }
 
 TrelModelLoader::TrelModelLoader(QObject *parent)
@@ -193,70 +218,82 @@ void TrelModelLoader::mergeVertices(TrelModelData &mesh, TrelProgressHandler *pr
 
 void TrelModelLoader::checkTriangles(TrelModelData &mesh)
 {
-    TriangleIndexFunctor<TrelTriangleCheckFunctor> check;
-    auto indices = QSharedPointer<QList<unsigned int>>::create();
     auto picked = QSharedPointer<QList<QVector2D>>::create();
-    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
-    indices->reserve(corners);
-    picked->reserve(corners);
-    check.indices = indices.data();
-    check.picked = picked.data();
-    mesh.accept(check);
-    mesh.setIndiceArray(indices);
+    const QList<unsigned int> *given = mesh.getIndexArray();
+    const qsizetype triangles = given ? walkedTriangles(*given) : 0;
+    const unsigned int *in = given ? given->constData() : nullptr;
+    const auto degenerate = [in](qsizetype k) {
+        const unsigned int *t = in + 3 * k;
+        return t[0] == t[1] || t[1] == t[2] || t[0] == t[2];
+    };
+    std::vector<qsizetype> keptIn(size_t(chunksOf(triangles)), 0);
+    eachChunk(triangles, [&](int chunk, qsizetype begin, qsizetype end) {
+        qsizetype kept = 0;
+        for (qsizetype k = begin; k < end; ++k)
+            kept += degenerate(k) ? 0 : 1;
+        keptIn[size_t(chunk)] = kept;
+    });
+    std::vector<qsizetype> firstOf(keptIn.size() + 1, 0);
+    for (size_t chunk = 0; chunk < keptIn.size(); ++chunk)
+        firstOf[chunk + 1] = firstOf[chunk] + keptIn[chunk];
+    const qsizetype kept = firstOf.back();
+    picked->resize(3 * kept);
     mesh.setPickedFaceArray(picked);
+    if (given && kept == triangles && given->size() == 3 * triangles)
+        return; // nothing to drop: the list stays as it is
+    auto indices = QSharedPointer<QList<unsigned int>>::create(3 * kept, 0u);
+    unsigned int *out = indices->data();
+    eachChunk(triangles, [&](int chunk, qsizetype begin, qsizetype end) {
+        unsigned int *at = out + 3 * firstOf[size_t(chunk)];
+        for (qsizetype k = begin; k < end; ++k) {
+            if (degenerate(k))
+                continue;
+            std::copy(in + 3 * k, in + 3 * k + 3, at);
+            at += 3;
+        }
+    });
+    mesh.setIndiceArray(indices);
 }
 
 void TrelModelLoader::buildNormalsAndColors(TrelModelData &mesh)
 {
-    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
-    TriangleFunctor<TrelGenNormalFunctor> normalPass;
-    auto normals = QSharedPointer<QList<QVector3D>>::create();
-    normals->reserve(corners);
-    normalPass.normals = normals.data();
-    mesh.accept(normalPass);
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    const qsizetype triangles = indices && vertices ? walkedTriangles(*indices) : 0;
+    auto normals = QSharedPointer<QList<QVector3D>>::create(3 * triangles);
+    auto colors = QSharedPointer<QList<QVector4D>>::create(3 * triangles);
+    if (triangles > 0) {
+        const unsigned int *corner = indices->constData();
+        const QVector3D *at = vertices->constData();
+        QVector3D *normal = normals->data();
+        QVector4D *color = colors->data();
+        eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+            for (qsizetype k = begin; k < end; ++k) {
+                const unsigned int *t = corner + 3 * k;
+                const QVector3D n = trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]);
+                const QVector4D c = trelPickColor(quint32(k)); // ids wrap after 2^24
+                std::fill_n(normal + 3 * k, 3, n);
+                std::fill_n(color + 3 * k, 3, c);
+            }
+        });
+    }
     mesh.setNormalArray(normals);
-
-    TriangleIndexFunctor<TrelGeneratePickColorFunctor> colorPass;
-    auto colors = QSharedPointer<QList<QVector4D>>::create();
-    colors->reserve(corners);
-    colorPass.colors = colors.data();
-    mesh.accept(colorPass);
     mesh.setColorArray(colors);
 }
 
 bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *progress,
                                     Passes &passes)
 {
-    TriangleIndexFunctor<TrelTopologyFunctor> &topology = passes.topology;
     auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
     auto overlap = QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create();
-    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
-    halfEdges->reserve(size_t(corners));
-    topology.edgeMap.reserve(corners / 2 + 1);
-    topology.halfEdges = halfEdges.data();
-    topology.overlap = overlap.data();
-    topology.halfEdgeCount = 0;
-    topology.closed = true;
-    topology.progressHandler = progress;
-    topology.stageCount = 1;
-    topology.stageIndex = 1;
-    const auto resetPass = [&topology] {
-        topology.edgeMap.clear();
-        topology.closed = true;
-        topology.halfEdges = nullptr;
-        topology.overlap = nullptr;
-        topology.halfEdgeCount = 0;
-        topology.progressHandler = nullptr;
-    };
-    bool closed = false;
-    try {
-        mesh.accept(topology);
-        closed = topology.completeClosedTest();
-    } catch (...) {
-        resetPass();
-        throw;
+    bool closed = true;
+    if (const QList<unsigned int> *indices = mesh.getIndexArray()) {
+        TrelHalfEdgeBuilder::Options options;
+        options.cancel = &passes.topologyCancelled;
+        if (progress)
+            options.progress = [progress](float done) { progress->updateProgress(done); };
+        closed = TrelHalfEdgeBuilder::build(*indices, *halfEdges, overlap.data(), options);
     }
-    resetPass();
     mesh.setHalfEdgeArray(halfEdges);
     mesh.setOverlapTriangle(overlap);
     // An empty mesh has no open edge, yet it is no closed model.
@@ -265,11 +302,13 @@ bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *pr
 
 void TrelModelLoader::buildFaces(TrelModelData &mesh)
 {
-    TriangleIndexFunctor<TrelGenFaceArrayFunctor> facePass;
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    faces->reserve(size_t(triangleCount(mesh)));
-    facePass.faces = faces;
-    mesh.accept(facePass);
+    const qsizetype triangles = mesh.getIndexArray() ? walkedTriangles(*mesh.getIndexArray()) : 0;
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create(size_t(triangles));
+    FacetTri *face = faces->data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            face[k].firstHalfEdge = quint32(3 * k);
+    });
     mesh.setFaceArray(faces);
 }
 

@@ -3,7 +3,6 @@
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
 #include "scenegraph/TrelResult.h"
-#include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
@@ -148,7 +147,7 @@ private:
     struct Passes
     {
         TriangleFunctor<TrelUnifyVertFunctor> unify;
-        TriangleIndexFunctor<TrelTopologyFunctor> topology;
+        std::atomic<bool> topologyCancelled{false};
         void setCancelled(bool cancelled);
     };
     struct FileResult;

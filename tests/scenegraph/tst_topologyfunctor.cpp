@@ -1,9 +1,13 @@
 #include "TrelTestMain.h"
+#include "scenegraph/TrelHalfEdgeBuilder.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
 #include <QSet>
+
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -93,6 +97,9 @@ private slots:
     void accumulatesOverWalksUntilTheOwnerResets();
     void soupToTopology_data();
     void soupToTopology();
+    void builderMatchesTheWalk_data();
+    void builderMatchesTheWalk();
+    void builderCancels();
 };
 
 void tst_TopologyFunctor::closedTetrahedron()
@@ -239,6 +246,95 @@ void tst_TopologyFunctor::soupToTopology()
         QCOMPARE(vertexCount - 3 * triangleCount / 2 + triangleCount, 2);
         QCOMPARE(unpaired(out.halfEdges), 0);
     }
+}
+
+void tst_TopologyFunctor::builderMatchesTheWalk_data()
+{
+    QTest::addColumn<QList<unsigned>>("indices");
+    QTest::addColumn<int>("threads");
+
+    QTest::newRow("empty") << QList<unsigned>() << 0;
+    QTest::newRow("closed tetrahedron") << tetrahedron << 0;
+    QTest::newRow("open") << tetrahedron.mid(0, 9) << 0;
+    QTest::newRow("same direction twice, then the reverse")
+        << QList<unsigned>{0, 1, 2, 0, 1, 3, 1, 0, 4, 0, 1, 5} << 0;
+    QTest::newRow("repeated vertex and trailing indices")
+        << QList<unsigned>{5, 5, 7, 0, 2, 1, 0, 1, 3, 7, 7, 7, 1, 2, 3, 0, 3, 2, 4, 1} << 0;
+    QTest::newRow("edge of three faces") << QList<unsigned>{0, 1, 2, 1, 0, 3, 1, 0, 4} << 0;
+    QTest::newRow("sparse vertex numbers")
+        << QList<unsigned>{0, 4000000, 9, 9, 4000000, 7} << 0;
+
+    // Many chunks: a closed sphere with a few faces flipped, repeated and removed, in
+    // a shuffled order, so that fans and repeats cross chunk borders.
+    QList<unsigned> sphere = weld(octahedronSoup(7)).indices; // 131072 triangles
+    std::mt19937 random(11);
+    QList<int> order(sphere.size() / 3);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    QList<unsigned> mixed;
+    for (int k : order) {
+        const unsigned a = sphere[3 * k], b = sphere[3 * k + 1], c = sphere[3 * k + 2];
+        if (k % 997 == 0)
+            continue;
+        if (k % 1009 == 0)
+            mixed << a << c << b;
+        else
+            mixed << a << b << c;
+        if (k % 1013 == 0)
+            mixed << b << c << a;
+    }
+    QTest::newRow("closed sphere, many chunks") << sphere << 0;
+    QTest::newRow("damaged sphere, shuffled") << mixed << 0;
+    QTest::newRow("damaged sphere, one thread") << mixed << 1;
+}
+
+void tst_TopologyFunctor::builderMatchesTheWalk()
+{
+    QFETCH(QList<unsigned>, indices);
+    QFETCH(int, threads);
+
+    const Built walk = build(indices);
+    Built built;
+    TrelHalfEdgeBuilder::Options options;
+    options.threads = threads;
+    float last = 0.0f;
+    bool rising = true;
+    options.progress = [&](float done) {
+        rising = rising && done >= last && done <= 1.0f;
+        last = done;
+    };
+    built.closed = TrelHalfEdgeBuilder::build(indices, built.halfEdges, &built.overlap, options);
+
+    QCOMPARE(built.closed, walk.closed);
+    QCOMPARE(built.halfEdges.size(), walk.halfEdges.size());
+    for (size_t h = 0; h < walk.halfEdges.size(); ++h) {
+        const HalfEdge &a = built.halfEdges[h], &b = walk.halfEdges[h];
+        if (a.vertex != b.vertex || a.mirror != b.mirror || a.next != b.next || a.visited)
+            QFAIL(qPrintable(QStringLiteral("half-edge %1: (%2, %3, %4) against the walk's (%5, %6, %7)")
+                                 .arg(h).arg(a.vertex).arg(a.mirror).arg(a.next)
+                                 .arg(b.vertex).arg(b.mirror).arg(b.next)));
+    }
+    // Same pairs in the same order, also among the values of one key.
+    QCOMPARE(QList<unsigned>(built.overlap.keyBegin(), built.overlap.keyEnd()),
+             QList<unsigned>(walk.overlap.keyBegin(), walk.overlap.keyEnd()));
+    QCOMPARE(built.overlap.values(), walk.overlap.values());
+    QVERIFY(rising);
+}
+
+void tst_TopologyFunctor::builderCancels()
+{
+    const QList<unsigned> sphere = weld(octahedronSoup(5)).indices;
+    std::atomic<bool> cancel{true};
+    TrelHalfEdgeBuilder::Options options;
+    options.cancel = &cancel;
+    std::vector<HalfEdge> halfEdges;
+    bool thrown = false;
+    try {
+        TrelHalfEdgeBuilder::build(sphere, halfEdges, nullptr, options);
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_TopologyFunctor)
