@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr unsigned glTriangles = 4; // GL_TRIANGLES
-
 // The handler of one operation: the caller's, or a default one made for the call.
 class ProgressScope
 {
@@ -179,23 +177,15 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
         return welded;
     const qsizetype corners = indices.size();
     welded.indices->reserve(corners);
-    // A closed mesh has about half as many vertices as triangles.
-    unify.vertexMap.reserve(corners / 6 + 1);
-    unify.faceSet.reserve(corners / 3 + 1);
     unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
     unify.indices = welded.indices.data();
-    unify.progressHandler = progress;
-    unify.stageCount = 1;
-    unify.stageIndex = 1;
-    const auto resetPass = [&unify] {
-        unify.reset();
-        unify.progressHandler = nullptr;
-    };
+    const auto resetPass = [&unify] { unify.reset(); };
     try {
-        unify.setVertexArray(unsigned(vertices.size()), vertices.constData());
-        unify.drawElements(glTriangles,
-                             int(std::min<qsizetype>(corners, std::numeric_limits<int>::max())),
-                             indices.constData());
+        TrelUnifyVertFunctor::SoupOptions options;
+        options.cancel = &unify.cancelRequested;
+        if (progress)
+            options.progress = [progress](float done) { progress->updateProgress(done); };
+        unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners, options);
     } catch (...) {
         resetPass();
         throw;
@@ -564,10 +554,12 @@ bool TrelModelLoader::prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
         mesh.genBoundBox();
     else
         mesh.correctVertexArray();
-    buildNormalsAndColors(mesh);
+    // Half-edges before the per-corner arrays: the builder's own arrays then come and go
+    // while the mesh is still small, and the peak is the finished mesh.
     if (topologyStarts)
         topologyStarts();
     *closed = buildTopology(mesh, progress, passes);
+    buildNormalsAndColors(mesh);
     buildFaces(mesh);
     return true;
 }
@@ -642,8 +634,8 @@ bool TrelModelLoader::prepareWithoutMerge(TrelModelData &mesh)
 {
     checkTriangles(mesh);
     mesh.correctVertexArray();
-    buildNormalsAndColors(mesh);
     const bool closed = buildTopology(mesh, nullptr, m_passes);
+    buildNormalsAndColors(mesh);
     buildFaces(mesh);
     return closed;
 }

@@ -165,14 +165,14 @@ private:
     // The passes, in this order; each hands the mesh new arrays.
     static void mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);
     static void checkTriangles(TrelModelData &mesh);
-    static void buildNormalsAndColors(TrelModelData &mesh);
     static bool buildTopology(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);
+    static void buildNormalsAndColors(TrelModelData &mesh);
     static void buildFaces(TrelModelData &mesh);
     // Passes 2 to 7 with recentring on a mesh that needs no welding; returns closed.
     bool prepareWithoutMerge(TrelModelData &mesh);
     // The one preparation of a mesh read from a model file or a project: welding,
     // dropping degenerate and repeated triangles, placing (recentred, or kept where the
-    // file put it, with its box), normals and pick colours, half-edges, faces.
+    // file put it, with its box), half-edges, normals and pick colours, faces.
     // topologyStarts runs before the topology pass, for progress. False when no triangle
     // is left, with the rest not built. A cancel throws the pass's ProcessStatus.
     static bool prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,

@@ -1,5 +1,9 @@
 #include "scenegraph/TrelUnifyVertFunctor.h"
 
+#include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelParallel.h"
+#include "scenegraph/TrelResult.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -224,6 +228,14 @@ qint64 TrelVertexWeldMap::find(const QVector3D &p) const
     return found;
 }
 
+void TrelVertexWeldMap::insertKept(const QVector3D &p, unsigned index)
+{
+    if (size_t(m_size + 1) * 2 > m_slots.size())
+        rehash(std::max<size_t>(64, m_slots.size() * 2));
+    place(Slot{p.x(), p.y(), p.z(), index});
+    ++m_size;
+}
+
 unsigned TrelVertexWeldMap::findOrInsert(const QVector3D &p, unsigned newIndex, bool *inserted)
 {
     const qint64 found = find(p);
@@ -374,8 +386,22 @@ void TrelFaceIndexSet::clear()
     m_size = 0;
 }
 
+void TrelUnifyVertFunctor::catchUpMap()
+{
+    if (m_mapFrom < 0)
+        return;
+    if (vertices) {
+        vertexMap.reserve(vertices->size());
+        // Kept points lie apart, so each goes in without a search.
+        for (qsizetype k = m_mapFrom; k < vertices->size(); ++k)
+            vertexMap.insertKept(vertices->at(k), unsigned(k));
+    }
+    m_mapFrom = -1;
+}
+
 unsigned TrelUnifyVertFunctor::weld(const QVector3D &p)
 {
+    catchUpMap();
     bool inserted = false;
     const unsigned index = vertexMap.findOrInsert(p, unsigned(vertices->size()), &inserted);
     if (inserted)
@@ -397,12 +423,492 @@ void TrelUnifyVertFunctor::operator()(const QVector3D &a, const QVector3D &b, co
     const unsigned ia = weld(a);
     const unsigned ib = weld(b);
     const unsigned ic = weld(c);
-    if (!faceSet.insert(FaceIndexVec3(qint32(ia), qint32(ib), qint32(ic))))
+    keepTriangle(ia, ib, ic);
+}
+
+void TrelUnifyVertFunctor::keepTriangle(unsigned a, unsigned b, unsigned c)
+{
+    if (m_facesFrom >= 0) {
+        // Kept faces are all different, so each goes in as it is.
+        for (qsizetype k = m_facesFrom; k + 2 < indices->size(); k += 3)
+            faceSet.insert(FaceIndexVec3(qint32(indices->at(k)), qint32(indices->at(k + 1)),
+                                         qint32(indices->at(k + 2))));
+        m_facesFrom = -1;
+    }
+    if (!faceSet.insert(FaceIndexVec3(qint32(a), qint32(b), qint32(c))))
         return; // repeats a kept triangle, in some order
     faceCount = int(faceSet.size());
-    indices->append(ia);
-    indices->append(ib);
-    indices->append(ic);
+    indices->append(a);
+    indices->append(b);
+    indices->append(c);
+}
+
+namespace {
+
+bool keptByWalk(const QVector3D &a, const QVector3D &b, const QVector3D &c)
+{
+    return isFinite(a) && isFinite(b) && isFinite(c) && edgeLength(a, b) >= shortestEdge
+           && edgeLength(a, c) >= shortestEdge && edgeLength(b, c) >= shortestEdge;
+}
+
+constexpr qsizetype soupChunk = qsizetype(1) << 15; // triangles
+constexpr int partitionBits = 12;
+
+struct KeyedCorner
+{
+    quint32 bits[3];
+    quint32 corner;
+};
+
+bool operator<(const KeyedCorner &a, const KeyedCorner &b)
+{
+    if (a.bits[0] != b.bits[0])
+        return a.bits[0] < b.bits[0];
+    if (a.bits[1] != b.bits[1])
+        return a.bits[1] < b.bits[1];
+    if (a.bits[2] != b.bits[2])
+        return a.bits[2] < b.bits[2];
+    return a.corner < b.corner;
+}
+
+bool sameBits(const KeyedCorner &a, const KeyedCorner &b)
+{
+    return a.bits[0] == b.bits[0] && a.bits[1] == b.bits[1] && a.bits[2] == b.bits[2];
+}
+
+quint32 partitionOf(const quint32 bits[3])
+{
+    return quint32(mix(bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1] * 0xC2B2AE3D27D4EB4Full
+                       ^ bits[2] * 0x165667B19E3779F9ull)
+                   >> (64 - partitionBits));
+}
+
+} // namespace
+
+void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCount,
+                                     const unsigned *corners, qsizetype cornerCount,
+                                     const SoupOptions &options)
+{
+    if (!vertices || !indices || !points || !corners || pointCount <= 0 || cornerCount <= 0)
+        return;
+    // A walk counts corners in an int and ignores a trailing group of one or two.
+    const qsizetype triangles = std::min<qsizetype>(cornerCount, std::numeric_limits<int>::max()) / 3;
+    const quint64 count = quint64(std::min<qsizetype>(pointCount, std::numeric_limits<unsigned>::max()));
+    const int chunks = int((triangles + soupChunk - 1) / soupChunk);
+    const auto run = [&](int steps, const std::function<void(int)> &body, float from, float to) {
+        std::function<void(int)> report;
+        if (options.progress) {
+            report = [&](int done) {
+                options.progress(from + (to - from) * float(done) / float(std::max(1, steps)));
+            };
+        }
+        TrelParallel::forEach(steps, [&](int step) {
+            trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
+            body(step);
+        }, report, options.threads);
+    };
+    const auto range = [&](int chunk) {
+        const qsizetype begin = qsizetype(chunk) * soupChunk;
+        return std::make_pair(begin, std::min(triangles, begin + soupChunk));
+    };
+
+    // Which triangles a walk would weld.
+    std::vector<unsigned char> kept(size_t(triangles), 0);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        for (qsizetype k = begin; k < end; ++k) {
+            const unsigned *t = corners + 3 * k;
+            kept[size_t(k)] = t[0] < count && t[1] < count && t[2] < count
+                              && keptByWalk(points[t[0]], points[t[1]], points[t[2]]);
+        }
+    }, 0.0f, 0.05f);
+
+    // The corners of kept triangles by partition of their bits; within a partition in
+    // corner order, since chunks are placed in order.
+    constexpr size_t partitions = size_t(1) << partitionBits;
+    std::vector<quint32> placed(size_t(chunks) * partitions, 0);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        quint32 *own = placed.data() + size_t(chunk) * partitions;
+        quint32 bits[3];
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!kept[size_t(k)])
+                continue;
+            for (int d = 0; d < 3; ++d) {
+                bitsOf(points[corners[3 * k + d]], bits);
+                ++own[partitionOf(bits)];
+            }
+        }
+    }, 0.05f, 0.15f);
+    std::vector<size_t> partitionStart(partitions + 1, 0);
+    {
+        size_t at = 0;
+        for (size_t p = 0; p < partitions; ++p) {
+            partitionStart[p] = at;
+            for (int chunk = 0; chunk < chunks; ++chunk) {
+                quint32 &slot = placed[size_t(chunk) * partitions + p];
+                const quint32 n = slot;
+                slot = quint32(at - partitionStart[p]);
+                at += n;
+            }
+        }
+        partitionStart[partitions] = at;
+    }
+    std::vector<KeyedCorner> keyed(partitionStart[partitions]);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        quint32 *cursor = placed.data() + size_t(chunk) * partitions;
+        KeyedCorner entry;
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!kept[size_t(k)])
+                continue;
+            for (int d = 0; d < 3; ++d) {
+                entry.corner = quint32(3 * k + d);
+                bitsOf(points[corners[entry.corner]], entry.bits);
+                const quint32 p = partitionOf(entry.bits);
+                keyed[partitionStart[p] + cursor[p]++] = entry;
+            }
+        }
+    }, 0.15f, 0.3f);
+    std::vector<quint32>().swap(placed);
+
+    // first[c]: the earliest corner bit-equal to c. Later it holds the weld's answer for
+    // a first corner once given.
+    std::vector<quint32> first(size_t(3 * triangles), 0);
+    constexpr int partitionsPerStep = 64;
+    run(int(partitions / partitionsPerStep), [&](int step) {
+        for (size_t p = size_t(step) * partitionsPerStep; p < size_t(step + 1) * partitionsPerStep; ++p) {
+            const auto begin = keyed.begin() + qsizetype(partitionStart[p]);
+            const auto end = keyed.begin() + qsizetype(partitionStart[p + 1]);
+            std::sort(begin, end);
+            for (auto group = begin; group != end;) {
+                auto next = group + 1;
+                while (next != end && sameBits(*next, *group))
+                    ++next;
+                for (auto member = group; member != next; ++member)
+                    first[member->corner] = group->corner;
+                group = next;
+            }
+        }
+    }, 0.3f, 0.45f);
+    std::vector<KeyedCorner>().swap(keyed);
+
+    // The first corners in corner order: the points the walk searches for, in its order.
+    std::vector<quint32> firstsIn(size_t(chunks), 0);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        quint32 n = 0;
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!kept[size_t(k)])
+                continue;
+            for (int d = 0; d < 3; ++d)
+                n += first[size_t(3 * k + d)] == quint32(3 * k + d) ? 1 : 0;
+        }
+        firstsIn[size_t(chunk)] = n;
+    }, 0.45f, 0.5f);
+    std::vector<size_t> firstsFrom(size_t(chunks) + 1, 0);
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        firstsFrom[size_t(chunk) + 1] = firstsFrom[size_t(chunk)] + firstsIn[size_t(chunk)];
+    std::vector<QVector3D> searched(firstsFrom.back());
+    // A first corner's entry becomes its rank among the first corners, marked; the
+    // others keep the corner they follow.
+    constexpr quint32 rankMark = 0x80000000u;
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        size_t rank = firstsFrom[size_t(chunk)];
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!kept[size_t(k)])
+                continue;
+            for (int d = 0; d < 3; ++d) {
+                const size_t c = size_t(3 * k + d);
+                if (first[c] != quint32(c))
+                    continue;
+                searched[rank] = points[corners[c]];
+                first[c] = rankMark | quint32(rank++);
+            }
+        }
+    }, 0.5f, 0.55f);
+
+    const std::vector<quint32> answers = resolveSearches(searched, options, run);
+
+    const auto rankOf = [&](size_t c) {
+        const quint32 entry = first[c];
+        return (entry & rankMark ? entry : first[entry]) & ~rankMark;
+    };
+    if (!faceSet.isEmpty() || m_facesFrom >= 0) {
+        // Faces kept before: the face set's own test, one triangle after the other.
+        for (qsizetype k = 0; k < triangles; ++k) {
+            if (k % 4096 == 0)
+                trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
+            if (kept[size_t(k)])
+                keepTriangle(answers[rankOf(size_t(3 * k))], answers[rankOf(size_t(3 * k + 1))],
+                             answers[rankOf(size_t(3 * k + 2))]);
+        }
+    } else {
+        keepFirstOfEachFace(kept, [&](size_t c) { return answers[rankOf(c)]; }, triangles, run);
+    }
+    if (options.progress)
+        options.progress(1.0f);
+}
+
+template<typename Answer, typename Run>
+void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> &kept,
+                                               const Answer &answer, qsizetype triangles, Run &run)
+{
+    // A walk drops a triangle when an earlier kept one has its vertices; the earliest of
+    // those is always kept, so a triangle stays exactly when it is the first of its face.
+    const int chunks = int((triangles + soupChunk - 1) / soupChunk);
+    const auto range = [&](int chunk) {
+        const qsizetype begin = qsizetype(chunk) * soupChunk;
+        return std::make_pair(begin, std::min(triangles, begin + soupChunk));
+    };
+    struct Face
+    {
+        FaceIndexVec3 sorted;
+        quint32 triangle;
+    };
+    const auto faceLess = [](const Face &a, const Face &b) {
+        if (a.sorted.x != b.sorted.x)
+            return a.sorted.x < b.sorted.x;
+        if (a.sorted.y != b.sorted.y)
+            return a.sorted.y < b.sorted.y;
+        if (a.sorted.z != b.sorted.z)
+            return a.sorted.z < b.sorted.z;
+        return a.triangle < b.triangle;
+    };
+    constexpr int groupBits = 10;
+    constexpr size_t groups = size_t(1) << groupBits;
+    const auto groupOf = [](const FaceIndexVec3 &f) {
+        return size_t(faceHash(f) >> (sizeof(size_t) * 8 - groupBits));
+    };
+    std::vector<quint32> welded(size_t(3 * triangles), 0);
+    std::vector<quint32> placed(size_t(chunks) * groups, 0);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        quint32 *own = placed.data() + size_t(chunk) * groups;
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!kept[size_t(k)])
+                continue;
+            quint32 *t = welded.data() + 3 * k;
+            for (int d = 0; d < 3; ++d)
+                t[d] = answer(size_t(3 * k + d));
+            ++own[groupOf(FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted())];
+        }
+    }, 0.8f, 0.85f);
+    std::vector<size_t> groupStart(groups + 1, 0);
+    for (size_t g = 0, at = 0; g < groups; ++g) {
+        groupStart[g] = at;
+        for (int chunk = 0; chunk < chunks; ++chunk) {
+            quint32 &slot = placed[size_t(chunk) * groups + g];
+            const quint32 count = slot;
+            slot = quint32(at - groupStart[g]);
+            at += count;
+        }
+        groupStart[g + 1] = at;
+    }
+    std::vector<Face> faces(groupStart[groups]);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        quint32 *cursor = placed.data() + size_t(chunk) * groups;
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!kept[size_t(k)])
+                continue;
+            const quint32 *t = welded.data() + 3 * k;
+            const FaceIndexVec3 sorted = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
+            const size_t g = groupOf(sorted);
+            faces[groupStart[g] + cursor[g]++] = Face{sorted, quint32(k)};
+        }
+    }, 0.85f, 0.88f);
+    std::vector<quint32>().swap(placed);
+    std::vector<unsigned char> stays(kept);
+    run(int(groups / 16), [&](int s) {
+        for (size_t g = size_t(s) * 16; g < size_t(s + 1) * 16; ++g) {
+            const auto begin = faces.begin() + qsizetype(groupStart[g]);
+            const auto end = faces.begin() + qsizetype(groupStart[g + 1]);
+            std::sort(begin, end, faceLess);
+            for (auto f = begin; f != end; ++f) {
+                if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
+                    stays[f->triangle] = 0;
+            }
+        }
+    }, 0.88f, 0.92f);
+    std::vector<Face>().swap(faces);
+
+    std::vector<qsizetype> stayIn(size_t(chunks), 0);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        qsizetype n = 0;
+        for (qsizetype k = begin; k < end; ++k)
+            n += stays[size_t(k)];
+        stayIn[size_t(chunk)] = n;
+    }, 0.92f, 0.94f);
+    std::vector<qsizetype> stayFrom(size_t(chunks) + 1, 0);
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        stayFrom[size_t(chunk) + 1] = stayFrom[size_t(chunk)] + stayIn[size_t(chunk)];
+    const qsizetype before = indices->size();
+    indices->resize(before + 3 * stayFrom.back());
+    unsigned *out = indices->data() + before;
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        unsigned *at = out + 3 * stayFrom[size_t(chunk)];
+        for (qsizetype k = begin; k < end; ++k) {
+            if (!stays[size_t(k)])
+                continue;
+            std::copy_n(welded.data() + 3 * k, 3, at);
+            at += 3;
+        }
+    }, 0.94f, 1.0f);
+    faceCount = int(stayFrom.back());
+    // The face set has not seen these faces; a later triangle adds them first.
+    m_facesFrom = before;
+}
+
+template<typename Run>
+std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const std::vector<QVector3D> &searched,
+                                                           const SoupOptions &options, Run &run)
+{
+    const size_t n = searched.size();
+    const quint32 offset = quint32(vertices->size());
+    std::vector<quint32> answers(n, 0);
+    if (!vertexMap.isEmpty() || m_mapFrom >= 0) {
+        // Points welded before: the map's own search, one point after the other.
+        for (size_t i = 0; i < n; ++i) {
+            if (i % 4096 == 0)
+                trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
+            answers[i] = weld(searched[i]);
+        }
+        return answers;
+    }
+
+    // Each point's cell, grouped by cell; within a cell in search order.
+    struct CellEntry
+    {
+        qint32 cell[3];
+        quint32 rank;
+    };
+    const auto cellLess = [](const CellEntry &a, const CellEntry &b) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (a.cell[axis] != b.cell[axis])
+                return a.cell[axis] < b.cell[axis];
+        }
+        return a.rank < b.rank;
+    };
+    constexpr int groupBits = 10;
+    constexpr size_t groups = size_t(1) << groupBits;
+    const auto groupOf = [](qint32 x, qint32 y, qint32 z) {
+        return size_t(cellHash(x, y, z) >> (sizeof(size_t) * 8 - groupBits));
+    };
+    constexpr size_t step = 1 << 15;
+    const int steps = int((n + step - 1) / step);
+    std::vector<quint32> placed(size_t(steps) * groups, 0);
+    const auto cellOfPoint = [](const QVector3D &p, qint32 cell[3]) {
+        cell[0] = cellOf(p.x());
+        cell[1] = cellOf(p.y());
+        cell[2] = cellOf(p.z());
+    };
+    run(steps, [&](int s) {
+        quint32 *own = placed.data() + size_t(s) * groups;
+        qint32 cell[3];
+        for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
+            cellOfPoint(searched[i], cell);
+            ++own[groupOf(cell[0], cell[1], cell[2])];
+        }
+    }, 0.55f, 0.58f);
+    std::vector<size_t> groupStart(groups + 1, 0);
+    for (size_t g = 0, at = 0; g < groups; ++g) {
+        groupStart[g] = at;
+        for (int s = 0; s < steps; ++s) {
+            quint32 &slot = placed[size_t(s) * groups + g];
+            const quint32 count = slot;
+            slot = quint32(at - groupStart[g]);
+            at += count;
+        }
+        groupStart[g + 1] = at;
+    }
+    std::vector<CellEntry> byCell(n);
+    run(steps, [&](int s) {
+        quint32 *cursor = placed.data() + size_t(s) * groups;
+        CellEntry entry;
+        for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
+            cellOfPoint(searched[i], entry.cell);
+            entry.rank = quint32(i);
+            const size_t g = groupOf(entry.cell[0], entry.cell[1], entry.cell[2]);
+            byCell[groupStart[g] + cursor[g]++] = entry;
+        }
+    }, 0.58f, 0.62f);
+    run(int(groups / 16), [&](int s) {
+        for (size_t g = size_t(s) * 16; g < size_t(s + 1) * 16; ++g)
+            std::sort(byCell.begin() + qsizetype(groupStart[g]),
+                      byCell.begin() + qsizetype(groupStart[g + 1]), cellLess);
+    }, 0.62f, 0.66f);
+
+    // For each point, the earlier points within tolerance, searched in the cells the
+    // map would search. Almost always none.
+    std::vector<std::vector<std::pair<quint32, quint32>>> nearIn(static_cast<size_t>(steps));
+    run(steps, [&](int s) {
+        auto &near = nearIn[size_t(s)];
+        for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
+            const QVector3D &p = searched[i];
+            const double x = p.x(), y = p.y(), z = p.z();
+            const qint32 x0 = cellOf(x - searchMargin), x1 = cellOf(x + searchMargin);
+            const qint32 y0 = cellOf(y - searchMargin), y1 = cellOf(y + searchMargin);
+            const qint32 z0 = cellOf(z - searchMargin), z1 = cellOf(z + searchMargin);
+            for (qint32 cz = z0;; ++cz) {
+                for (qint32 cy = y0;; ++cy) {
+                    for (qint32 cx = x0;; ++cx) {
+                        const size_t g = groupOf(cx, cy, cz);
+                        const auto end = byCell.begin() + qsizetype(groupStart[g + 1]);
+                        for (auto e = std::lower_bound(byCell.begin() + qsizetype(groupStart[g]), end,
+                                                       CellEntry{{cx, cy, cz}, 0}, cellLess);
+                             e != end && e->cell[0] == cx && e->cell[1] == cy && e->cell[2] == cz
+                             && e->rank < i;
+                             ++e) {
+                            if (sameVertex(p, searched[e->rank]))
+                                near.emplace_back(quint32(i), e->rank);
+                        }
+                        if (cx == x1)
+                            break;
+                    }
+                    if (cy == y1)
+                        break;
+                }
+                if (cz == z1)
+                    break;
+            }
+        }
+    }, 0.66f, 0.78f);
+    std::vector<CellEntry>().swap(byCell);
+
+    // In search order: a point with no kept point near is kept; otherwise it takes the
+    // earliest kept one, whose index is the lowest.
+    constexpr quint32 none = 0xFFFFFFFFu;
+    std::vector<char> isKept(n, 0);
+    quint32 next = offset;
+    size_t s = 0, at = 0;
+    for (size_t i = 0; i < n; ++i) {
+        quint32 best = none;
+        for (;;) {
+            while (s < nearIn.size() && at == nearIn[s].size()) {
+                ++s;
+                at = 0;
+            }
+            if (s == nearIn.size() || nearIn[s][at].first != i)
+                break;
+            const quint32 j = nearIn[s][at++].second;
+            if (isKept[j])
+                best = std::min(best, answers[j]);
+        }
+        if (best == none) {
+            isKept[i] = 1;
+            answers[i] = next++;
+            vertices->append(searched[i]);
+        } else {
+            answers[i] = best;
+        }
+    }
+    // The map has not seen these points; a later walk or weld adds them first.
+    m_mapFrom = qsizetype(offset);
+    return answers;
 }
 
 void TrelUnifyVertFunctor::prefetchTriangle(const QVector3D &a, const QVector3D &b,
@@ -415,6 +921,8 @@ void TrelUnifyVertFunctor::prefetchTriangle(const QVector3D &a, const QVector3D 
 
 void TrelUnifyVertFunctor::reset()
 {
+    m_mapFrom = -1;
+    m_facesFrom = -1;
     vertexMap.clear();
     faceSet.clear();
     faceCount = 0;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QtGlobal>
 #include <QList>
 #include <QVector3D>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 // The three vertex indices of one triangle; equal to any ordering of the same three.
@@ -49,6 +52,8 @@ public:
     // The index of a kept point within tolerance of p; otherwise p is kept with
     // newIndex, which is returned, and *inserted is set.
     unsigned findOrInsert(const QVector3D &p, unsigned newIndex, bool *inserted = nullptr);
+    // Keeps p with index without a search: for points known to match no kept one.
+    void insertKept(const QVector3D &p, unsigned index);
     // A hint that p will be looked up soon.
     void prefetch(const QVector3D &p) const;
 
@@ -139,7 +144,21 @@ private:
 // An owner that knows the mesh's size may reserve vertexMap and faceSet.
 struct TrelUnifyVertFunctor
 {
+    struct SoupOptions
+    {
+        // Tested between steps; a set flag ends the weld by throwing PrimitiveFunctor::Canceled.
+        const std::atomic<bool> *cancel = nullptr;
+        // Called on the calling thread with the share done, 0 to 1.
+        std::function<void(float)> progress;
+        int threads = 0; // 0: every core
+    };
+
     void operator()(const QVector3D &a, const QVector3D &b, const QVector3D &c);
+    // The same as a walk of GL_TRIANGLES over corners[0, cornerCount) of points, in less
+    // time: bit-equal corners are grouped on every core first, and only the first of each
+    // group is searched; the others take its answer, which a walk would give them too.
+    void weldSoup(const QVector3D *points, qsizetype pointCount, const unsigned *corners,
+                  qsizetype cornerCount, const SoupOptions &options);
     void prefetchTriangle(const QVector3D &a, const QVector3D &b, const QVector3D &c) const;
     // To be called after every walk, cancelled or not, before the next mesh.
     void reset();
@@ -152,4 +171,21 @@ struct TrelUnifyVertFunctor
 
 private:
     unsigned weld(const QVector3D &p);
+    void keepTriangle(unsigned a, unsigned b, unsigned c);
+    // Adds to the map the points that weldSoup kept without it.
+    void catchUpMap();
+    // The weld's answers for points searched in this order, as the map would give them.
+    template<typename Run>
+    std::vector<unsigned> resolveSearches(const std::vector<QVector3D> &searched,
+                                          const SoupOptions &options, Run &run);
+
+    // Appends the kept triangles that are the first of their face, as keepTriangle would.
+    template<typename Answer, typename Run>
+    void keepFirstOfEachFace(const std::vector<unsigned char> &kept, const Answer &answer,
+                             qsizetype triangles, Run &run);
+
+    // Kept points from this index on are not in vertexMap yet (-1: none).
+    qsizetype m_mapFrom = -1;
+    // Kept triangles from this index of the index list on are not in faceSet yet.
+    qsizetype m_facesFrom = -1;
 };

@@ -2,7 +2,11 @@
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -36,6 +40,68 @@ Welded weld(const QList<QVector3D> &soup)
     return out;
 }
 
+// The same through weldSoup, over the given index list.
+Welded weldAtOnce(const QList<QVector3D> &points, const QList<unsigned> &corners, int threads = 0)
+{
+    Welded out;
+    TrelUnifyVertFunctor welder;
+    welder.vertices = &out.vertices;
+    welder.indices = &out.indices;
+    TrelUnifyVertFunctor::SoupOptions options;
+    options.threads = threads;
+    welder.weldSoup(points.constData(), points.size(), corners.constData(), corners.size(), options);
+    welder.reset();
+    return out;
+}
+
+Welded weldByWalk(const QList<QVector3D> &points, const QList<unsigned> &corners)
+{
+    Welded out;
+    Welder welder;
+    welder.TrelUnifyVertFunctor::vertices = &out.vertices;
+    welder.indices = &out.indices;
+    welder.setVertexArray(unsigned(points.size()), points.constData());
+    welder.drawElements(4, int(corners.size()), corners.constData());
+    welder.reset();
+    return out;
+}
+
+QList<unsigned> sequence(qsizetype n)
+{
+    QList<unsigned> indices(n);
+    std::iota(indices.begin(), indices.end(), 0u);
+    return indices;
+}
+
+bool sameBits(const QList<QVector3D> &a, const QList<QVector3D> &b)
+{
+    return a.size() == b.size()
+           && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QVector3D)) == 0;
+}
+
+// A closed grid sphere as a soup: bit-equal shared corners, as an STL file has them.
+QList<QVector3D> sphereSoup(int rings, int segments)
+{
+    const double pi = 3.14159265358979323846;
+    const auto point = [&](int i, int j) {
+        const double u = pi * i / rings, v = 2 * pi * (j % segments) / segments;
+        return QVector3D(float(10 * std::sin(u) * std::cos(v)), float(10 * std::sin(u) * std::sin(v)),
+                         float(10 * std::cos(u)));
+    };
+    QList<QVector3D> soup;
+    for (int i = 0; i < rings; ++i) {
+        for (int j = 0; j < segments; ++j) {
+            const QVector3D a = point(i, j), b = point(i + 1, j), c = point(i + 1, j + 1),
+                            d = point(i, j + 1);
+            if (i > 0)
+                soup << a << b << d;
+            if (i < rings - 1)
+                soup << b << c << d;
+        }
+    }
+    return soup;
+}
+
 const QVector3D o(0, 0, 0), ex(1, 0, 0), ey(0, 1, 0), ez(0, 0, 1), exy(1, 1, 0);
 
 } // namespace
@@ -47,6 +113,10 @@ private slots:
     void welds_data();
     void welds();
     void faceIndexEqualsInAnyOrder();
+    void soupAtOnceMatchesTheWalk_data();
+    void soupAtOnceMatchesTheWalk();
+    void soupAtOnceCancels();
+    void soupAtOnceThenWalksAccumulate();
     void shortEdgeIsDroppedBeforeItsPointsEnter();
     void tolerantNeighbourIsFoundPastKeysCloseInZ();
     void pointBetweenTwoKeptPointsTakesTheEarliest();
@@ -106,9 +176,122 @@ void tst_UnifyVertFunctor::welds()
     const Welded out = weld(soup);
     QCOMPARE(out.indices, indices);
     QCOMPARE(out.vertices.size(), vertexCount);
+    const Welded atOnce = weldAtOnce(soup, sequence(soup.size()));
+    QCOMPARE(atOnce.indices, out.indices);
+    QVERIFY(sameBits(atOnce.vertices, out.vertices));
     // Kept points are the soup's own, not averaged.
     for (const QVector3D &kept : out.vertices)
         QVERIFY(soup.contains(kept));
+}
+
+void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<QList<unsigned>>("corners");
+    QTest::addColumn<int>("threads");
+
+    const QList<QVector3D> sphere = sphereSoup(300, 400); // 239,200 triangles: many chunks
+    QTest::newRow("sphere") << sphere << sequence(sphere.size()) << 0;
+
+    // Shuffled triangles, some repeated and some flipped, corners a hair apart (welded
+    // by tolerance, not by bits), signed zeros, short edges, non-finite corners.
+    std::mt19937 random(5);
+    QList<int> order(sphere.size() / 3);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), random);
+    QList<QVector3D> damaged;
+    for (int k : order) {
+        QVector3D a = sphere[3 * k], b = sphere[3 * k + 1], c = sphere[3 * k + 2];
+        if (k % 7 == 0)
+            a += QVector3D(4e-6f, -3e-6f, 2e-6f);
+        if (k % 11 == 0)
+            a.setX(a.x() == 0.0f ? -0.0f : a.x());
+        if (k % 1201 == 0)
+            b = a + QVector3D(1e-7f, 0, 0);
+        if (k % 1301 == 0)
+            c.setY(std::numeric_limits<float>::quiet_NaN());
+        damaged << a << b << c;
+        if (k % 499 == 0)
+            damaged << b << a << c;
+        if (k % 503 == 0)
+            damaged << c << a << b;
+    }
+    QTest::newRow("damaged, shuffled") << damaged << sequence(damaged.size()) << 0;
+    QTest::newRow("damaged, one thread") << damaged << sequence(damaged.size()) << 1;
+
+    // An index list that shares points and points past the array; a trailing pair.
+    QList<unsigned> shared;
+    for (int k = 0; k + 2 < sphere.size(); k += 3)
+        shared << unsigned(k) << unsigned(k + 1) << unsigned(k % 5 == 0 ? sphere.size() + 3 : k + 2);
+    shared << 0u << 1u;
+    QTest::newRow("indexed, some out of range") << sphere << shared << 0;
+
+    // Tolerance is no equivalence: b welds to a, c lies within it of b only, d of a
+    // and c; which points are kept depends on the order they come in.
+    const QVector3D a(3, 3, 3), step(0, 0, 8e-6f);
+    const QList<QVector3D> chain{a + step,     ex, ey, a + 2 * step, ex, ez, a,  ey, ez,
+                                 a + 3 * step, ex, ey, a - step,     ez, ex, a + step, ey, ez};
+    QTest::newRow("chain within tolerance") << chain << sequence(chain.size()) << 0;
+}
+
+void tst_UnifyVertFunctor::soupAtOnceThenWalksAccumulate()
+{
+    // A weld at once, then a walk, then one more at once, without reset: as three walks.
+    const QList<QVector3D> sphere = sphereSoup(30, 40);
+    const qsizetype third = sphere.size() / 9 * 3;
+    QList<QVector3D> jittered = sphere;
+    for (qsizetype k = 2 * third; k < jittered.size(); k += 2)
+        jittered[k] += QVector3D(3e-6f, 0, -3e-6f);
+    const Welded walk = weldByWalk(jittered, sequence(jittered.size()));
+
+    Welded mixed;
+    Welder welder;
+    welder.TrelUnifyVertFunctor::vertices = &mixed.vertices;
+    welder.indices = &mixed.indices;
+    TrelUnifyVertFunctor::SoupOptions options;
+    const QList<unsigned> all = sequence(jittered.size());
+    welder.weldSoup(jittered.constData(), jittered.size(), all.constData(), third, options);
+    welder.setVertexArray(unsigned(jittered.size()), jittered.constData());
+    welder.drawElements(4, int(third), all.constData() + third);
+    welder.weldSoup(jittered.constData(), jittered.size(), all.constData() + 2 * third,
+                    all.size() - 2 * third, options);
+    QCOMPARE(mixed.indices, walk.indices);
+    QVERIFY(sameBits(mixed.vertices, walk.vertices));
+}
+
+void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk()
+{
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(QList<unsigned>, corners);
+    QFETCH(int, threads);
+
+    const Welded walk = weldByWalk(points, corners);
+    const Welded atOnce = weldAtOnce(points, corners, threads);
+    QVERIFY(!walk.indices.isEmpty());
+    QCOMPARE(atOnce.indices.size(), walk.indices.size());
+    QCOMPARE(atOnce.indices, walk.indices);
+    QVERIFY(sameBits(atOnce.vertices, walk.vertices));
+}
+
+void tst_UnifyVertFunctor::soupAtOnceCancels()
+{
+    const QList<QVector3D> sphere = sphereSoup(40, 40);
+    QList<QVector3D> vertices;
+    QList<unsigned> indices;
+    TrelUnifyVertFunctor welder;
+    welder.vertices = &vertices;
+    welder.indices = &indices;
+    std::atomic<bool> cancel{true};
+    TrelUnifyVertFunctor::SoupOptions options;
+    options.cancel = &cancel;
+    const QList<unsigned> corners = sequence(sphere.size());
+    bool thrown = false;
+    try {
+        welder.weldSoup(sphere.constData(), sphere.size(), corners.constData(), corners.size(), options);
+    } catch (PrimitiveFunctor::ProcessStatus) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
 }
 
 void tst_UnifyVertFunctor::faceIndexEqualsInAnyOrder()
