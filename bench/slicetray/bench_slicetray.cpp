@@ -108,15 +108,25 @@ public:
     {
         const double wall = m_wall.nsecsElapsed() / 1e9;
         const double cpu = cpuSeconds() - m_cpu;
-        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak so far %5.0f MB, held %5.0f MB\n",
-                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, peakMb(), statusMb("VmRSS:"));
+        const double stagePeak = peakMb();
+        m_peak = std::max(m_peak, stagePeak);
+        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak %5.0f MB, held %5.0f MB\n",
+                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, stagePeak, statusMb("VmRSS:"));
+        // The next stage's peak alone: the kernel starts the high-water mark again here.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
         m_wall.restart();
         m_cpu = cpuSeconds();
     }
 
+    // The highest peak of the stages printed so far.
+    double peak() const { return std::max(m_peak, peakMb()); }
+
 private:
     QElapsedTimer m_wall;
     double m_cpu = 0;
+    double m_peak = 0;
 };
 
 // Decodes every layer of the package into a digest, and encodes the decoded layers again
@@ -356,7 +366,7 @@ int sliceTray(const QStringList &args)
     clock.print("export");
     const double wall = total.nsecsElapsed() / 1e9;
     const double cpu = cpuSeconds() - cpuStart;
-    const double peak = peakMb();
+    const double peak = clock.peak();
     const TrelImageStageTimes &t = exporter.imageTimes();
 
     std::printf("printer %s (%d x %d, %g um), profile \"%s\", %.3f mm layers\n", qPrintable(type),

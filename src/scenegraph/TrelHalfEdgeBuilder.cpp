@@ -1,6 +1,7 @@
 #include "scenegraph/TrelHalfEdgeBuilder.h"
 
 #include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelResult.h"
 #include "scenegraph/TrelTopologyFunctor.h"
@@ -147,7 +148,7 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
         cursor[v].store(runStart[v], std::memory_order_relaxed);
     }
 
-    std::vector<Outgoing> outgoing(static_cast<size_t>(total));
+    TrelBigBuffer<Outgoing> outgoing(static_cast<size_t>(total));
     run(triangleChunks, [&](int chunk) {
         eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
             outgoing[cursor[from].fetch_add(1, std::memory_order_relaxed)] = Outgoing{to, h};

@@ -12,11 +12,24 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace TrelParallel {
 
 int threadCount()
 {
+#if defined(__linux__)
+    // The cores this process may run on (taskset, a container's share), not all the
+    // machine's: more threads than those only wait for each other.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return count;
+    }
+#endif
     return std::max(1, int(std::thread::hardware_concurrency()));
 }
 

@@ -7,7 +7,7 @@
 // many steps, so a pool would save nothing that counts.
 namespace TrelParallel {
 
-// The cores of the machine, at least 1.
+// The cores this process may run on, at least 1.
 int threadCount();
 
 // Calls body(k) for every k in [0, count) on up to `threads` threads (0: threadCount());

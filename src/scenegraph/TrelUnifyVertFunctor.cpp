@@ -1,6 +1,7 @@
 #include "scenegraph/TrelUnifyVertFunctor.h"
 
 #include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelResult.h"
 
@@ -554,7 +555,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         }
         partitionStart[partitions] = at;
     }
-    std::vector<KeyedCorner> keyed(partitionStart[partitions]);
+    TrelBigBuffer<KeyedCorner> keyed(partitionStart[partitions]);
     run(chunks, [&](int chunk) {
         const auto [begin, end] = range(chunk);
         quint32 *cursor = placed.data() + size_t(chunk) * partitions;
@@ -574,7 +575,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
 
     // first[c]: the earliest corner bit-equal to c. Later it holds the weld's answer for
     // a first corner once given.
-    std::vector<quint32> first(size_t(3 * triangles), 0);
+    TrelBigBuffer<quint32> first(size_t(3 * triangles));
     constexpr int partitionsPerStep = 64;
     run(int(partitions / partitionsPerStep), [&](int step) {
         for (size_t p = size_t(step) * partitionsPerStep; p < size_t(step + 1) * partitionsPerStep; ++p) {
@@ -591,7 +592,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
             }
         }
     }, 0.3f, 0.45f);
-    std::vector<KeyedCorner>().swap(keyed);
+    keyed.release();
 
     // The first corners in corner order: the points the walk searches for, in its order.
     std::vector<quint32> firstsIn(size_t(chunks), 0);
@@ -609,7 +610,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
     std::vector<size_t> firstsFrom(size_t(chunks) + 1, 0);
     for (int chunk = 0; chunk < chunks; ++chunk)
         firstsFrom[size_t(chunk) + 1] = firstsFrom[size_t(chunk)] + firstsIn[size_t(chunk)];
-    std::vector<QVector3D> searched(firstsFrom.back());
+    TrelBigBuffer<QVector3D> searched(firstsFrom.back());
     // A first corner's entry becomes its rank among the first corners, marked; the
     // others keep the corner they follow.
     constexpr quint32 rankMark = 0x80000000u;
@@ -681,7 +682,7 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     const auto groupOf = [](const FaceIndexVec3 &f) {
         return size_t(faceHash(f) >> (sizeof(size_t) * 8 - groupBits));
     };
-    std::vector<quint32> welded(size_t(3 * triangles), 0);
+    TrelBigBuffer<quint32> welded(size_t(3 * triangles));
     std::vector<quint32> placed(size_t(chunks) * groups, 0);
     run(chunks, [&](int chunk) {
         const auto [begin, end] = range(chunk);
@@ -706,7 +707,7 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
         }
         groupStart[g + 1] = at;
     }
-    std::vector<Face> faces(groupStart[groups]);
+    TrelBigBuffer<Face> faces(groupStart[groups]);
     run(chunks, [&](int chunk) {
         const auto [begin, end] = range(chunk);
         quint32 *cursor = placed.data() + size_t(chunk) * groups;
@@ -732,7 +733,7 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
             }
         }
     }, 0.88f, 0.92f);
-    std::vector<Face>().swap(faces);
+    faces.release();
 
     std::vector<qsizetype> stayIn(size_t(chunks), 0);
     run(chunks, [&](int chunk) {
@@ -764,7 +765,7 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
 }
 
 template<typename Run>
-std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const std::vector<QVector3D> &searched,
+std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<QVector3D> &searched,
                                                            const SoupOptions &options, Run &run)
 {
     const size_t n = searched.size();
@@ -825,7 +826,7 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const std::vector<QVe
         }
         groupStart[g + 1] = at;
     }
-    std::vector<CellEntry> byCell(n);
+    TrelBigBuffer<CellEntry> byCell(n);
     run(steps, [&](int s) {
         quint32 *cursor = placed.data() + size_t(s) * groups;
         CellEntry entry;
@@ -877,7 +878,7 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const std::vector<QVe
             }
         }
     }, 0.66f, 0.78f);
-    std::vector<CellEntry>().swap(byCell);
+    byCell.release();
 
     // In search order: a point with no kept point near is kept; otherwise it takes the
     // earliest kept one, whose index is the lowest.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelBigBuffer.h"
+
 #include <QHashFunctions>
 #include <QtGlobal>
 #include <QList>
@@ -176,7 +178,7 @@ private:
     void catchUpMap();
     // The weld's answers for points searched in this order, as the map would give them.
     template<typename Run>
-    std::vector<unsigned> resolveSearches(const std::vector<QVector3D> &searched,
+    std::vector<unsigned> resolveSearches(const TrelBigBuffer<QVector3D> &searched,
                                           const SoupOptions &options, Run &run);
 
     // Appends the kept triangles that are the first of their face, as keepTriangle would.

@@ -3,6 +3,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneSnapshot.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <QHash>
 
@@ -16,6 +17,7 @@ TrelSliceSnapshot TrelSliceSceneCollector::takeSnapshot(const TrelModelInstanceM
     TrelSliceSnapshot snapshot;
     const TrelSceneSnapshot scene = manager.takeSceneSnapshot();
     QHash<const std::vector<HalfEdge> *, std::shared_ptr<std::vector<HalfEdge>>> copies;
+    std::vector<std::pair<const std::vector<HalfEdge> *, std::vector<HalfEdge> *>> toCopy;
     for (const TrelSceneSnapshotMesh &mesh : scene.meshes) {
         if (!mesh.mesh)
             continue;
@@ -30,9 +32,8 @@ TrelSliceSnapshot TrelSliceSceneCollector::takeSnapshot(const TrelModelInstanceM
         if (source && !source->empty()) {
             std::shared_ptr<std::vector<HalfEdge>> &copy = copies[source];
             if (!copy) {
-                copy = std::make_shared<std::vector<HalfEdge>>(*source);
-                for (HalfEdge &e : *copy)
-                    e.visited = false;
+                copy = std::make_shared<std::vector<HalfEdge>>();
+                toCopy.emplace_back(source, copy.get());
             }
             model.halfEdges = copy;
         }
@@ -41,6 +42,14 @@ TrelSliceSnapshot TrelSliceSceneCollector::takeSnapshot(const TrelModelInstanceM
         model.needRepairTopo = mesh.needRepairTopo;
         snapshot.models.append(model);
     }
+    // The copies side by side: the GUI waits for them.
+    TrelParallel::forEach(int(toCopy.size()), [&](int k) {
+        const std::vector<HalfEdge> &source = *toCopy[size_t(k)].first;
+        std::vector<HalfEdge> &copy = *toCopy[size_t(k)].second;
+        copy.reserve(source.size());
+        for (const HalfEdge &e : source)
+            copy.push_back(HalfEdge{e.vertex, e.mirror, e.next, false});
+    });
     if (supports && !snapshot.models.isEmpty()) {
         snapshot.supportItems = supports->sliceSupportItems(zScale);
         for (TrelSliceMeshItem &item : snapshot.supportItems)

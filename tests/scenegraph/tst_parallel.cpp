@@ -1,10 +1,15 @@
 #include "TrelTestMain.h"
 
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelParallel.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <cstdint>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 #include <stdexcept>
 #include <vector>
 
@@ -18,7 +23,65 @@ private slots:
     void pollingReportsWhileAStepRuns();
     void firstExceptionEndsTheLoop();
     void exceptionOfProgressEndsTheLoop();
+    void threadsFollowTheCoresAllowed();
+    void bigBufferIsZeroedAndMoves_data();
+    void bigBufferIsZeroedAndMoves();
 };
+
+void tst_Parallel::threadsFollowTheCoresAllowed()
+{
+#if defined(__linux__)
+    cpu_set_t all;
+    QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+    QCOMPARE(TrelParallel::threadCount(), CPU_COUNT(&all));
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+    const int count = TrelParallel::threadCount();
+    sched_setaffinity(0, sizeof all, &all);
+    QCOMPARE(count, 1);
+#else
+    QVERIFY(TrelParallel::threadCount() >= 1);
+#endif
+}
+
+void tst_Parallel::bigBufferIsZeroedAndMoves_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("empty") << qint64(0);
+    QTest::newRow("one") << qint64(1);
+    QTest::newRow("just below a mapping") << qint64((1 << 20) / 8 - 1);
+    QTest::newRow("a mapping, not a whole page") << qint64((1 << 20) / 8 + 3);
+    QTest::newRow("huge pages and a tail") << qint64(5 * (1 << 20) / 8 + 5);
+}
+
+void tst_Parallel::bigBufferIsZeroedAndMoves()
+{
+    QFETCH(qint64, count);
+    TrelBigBuffer<quint64> buffer(static_cast<size_t>(count));
+    QCOMPARE(buffer.size(), size_t(count));
+    for (const quint64 v : buffer)
+        QCOMPARE(v, quint64(0));
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = i * 7 + 1;
+    TrelBigBuffer<quint64> moved(std::move(buffer));
+    QCOMPARE(buffer.size(), size_t(0));
+    QVERIFY(!buffer.data());
+    for (size_t i = 0; i < moved.size(); ++i) {
+        if (moved[i] != i * 7 + 1)
+            QFAIL(qPrintable(QStringLiteral("value %1 lost in the move").arg(i)));
+    }
+    TrelBigBuffer<quint64> assigned;
+    assigned = std::move(moved);
+    QCOMPARE(assigned.size(), size_t(count));
+    assigned.release();
+    QCOMPARE(assigned.size(), size_t(0));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, TrelBigBuffer<quint64>(size_t(-1) / 4));
+}
 
 void tst_Parallel::everyIndexOnce_data()
 {

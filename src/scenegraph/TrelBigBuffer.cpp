@@ -1,0 +1,85 @@
+#include "scenegraph/TrelBigBuffer.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace TrelBigBufferDetail {
+
+namespace {
+
+// Below this a buffer is an ordinary allocation: a mapping per small array would cost
+// more in system calls than it saves.
+constexpr size_t smallest = size_t(1) << 20;
+
+#if defined(__linux__)
+constexpr size_t hugePage = size_t(2) << 20;
+
+size_t mappedLength(size_t bytes)
+{
+    return bytes >= 2 * hugePage ? bytes + hugePage : bytes;
+}
+#endif
+
+void *allocateSmall(size_t bytes)
+{
+    void *data = std::calloc(1, bytes);
+    if (!data)
+        throw std::bad_alloc();
+    return data;
+}
+
+} // namespace
+
+void *map(size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    if (bytes < smallest)
+        return allocateSmall(bytes);
+#if defined(__linux__)
+    const size_t length = mappedLength(bytes);
+    void *start = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED)
+        throw std::bad_alloc();
+    if (length == bytes)
+        return start;
+    // Trim to a huge-page aligned run, so that the kernel can back it with huge pages.
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t aligned = (begin + hugePage - 1) & ~uintptr_t(hugePage - 1);
+    if (aligned > begin)
+        munmap(start, aligned - begin);
+    const uintptr_t end = begin + length;
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t alignedEnd = (aligned + bytes + page - 1) & ~(page - 1);
+    if (end > alignedEnd)
+        munmap(reinterpret_cast<void *>(alignedEnd), end - alignedEnd);
+    void *data = reinterpret_cast<void *>(aligned);
+#if defined(MADV_HUGEPAGE)
+    madvise(data, bytes & ~(hugePage - 1), MADV_HUGEPAGE);
+#endif
+    return data;
+#else
+    return allocateSmall(bytes);
+#endif
+}
+
+void unmap(void *data, size_t bytes)
+{
+    if (!data)
+        return;
+#if defined(__linux__)
+    if (bytes >= smallest) {
+        munmap(data, bytes);
+        return;
+    }
+#endif
+    std::free(data);
+}
+
+} // namespace TrelBigBufferDetail

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+// A zero-filled array of plain values for the large scratch arrays of a parallel pass,
+// taken from the system directly rather than through malloc.
+//
+// malloc serves a freed block of many megabytes again from the heap (glibc raises its
+// mapping threshold to the largest block freed), so one large scratch array made the
+// meshes that follow share fragmented heaps: a tray held about 40 MB more while slicing.
+// Pages taken here go back when the buffer ends, and large ones ask for huge pages, whose
+// faults cost a fraction of small pages' per byte.
+namespace TrelBigBufferDetail {
+void *map(size_t bytes);
+void unmap(void *data, size_t bytes);
+} // namespace TrelBigBufferDetail
+
+template<typename T>
+class TrelBigBuffer
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "plain values only: the memory is handed out zero-filled, never constructed");
+
+public:
+    TrelBigBuffer() = default;
+    // Throws std::bad_alloc when the system has no room.
+    explicit TrelBigBuffer(size_t count)
+        : m_data(static_cast<T *>(TrelBigBufferDetail::map(bytesOf(count))))
+        , m_size(count)
+    {}
+    ~TrelBigBuffer() { release(); }
+    TrelBigBuffer(const TrelBigBuffer &) = delete;
+    TrelBigBuffer &operator=(const TrelBigBuffer &) = delete;
+    TrelBigBuffer(TrelBigBuffer &&other) noexcept
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_size(std::exchange(other.m_size, 0))
+    {}
+    TrelBigBuffer &operator=(TrelBigBuffer &&other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_data = std::exchange(other.m_data, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+        }
+        return *this;
+    }
+
+    T *data() { return m_data; }
+    const T *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    T &operator[](size_t i) { return m_data[i]; }
+    const T &operator[](size_t i) const { return m_data[i]; }
+    T *begin() { return m_data; }
+    T *end() { return m_data + m_size; }
+    const T *begin() const { return m_data; }
+    const T *end() const { return m_data + m_size; }
+
+    // Gives the memory back now.
+    void release()
+    {
+        TrelBigBufferDetail::unmap(m_data, m_size * sizeof(T));
+        m_data = nullptr;
+        m_size = 0;
+    }
+
+private:
+    static size_t bytesOf(size_t count)
+    {
+        if (count > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        return count * sizeof(T);
+    }
+
+    T *m_data = nullptr;
+    size_t m_size = 0;
+};
