@@ -11,6 +11,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelZVisitor.h"
 #include "scene/TrelSceneQueryVisitors.h"
+#include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
 #include "scenegraph/TrelHalfEdgeBuilder.h"
@@ -96,6 +97,16 @@ int chunksOf(qsizetype triangles)
     return int((triangles + chunkTriangles - 1) / chunkTriangles);
 }
 
+// A new array of n values: its pages asked for in huge pages first, which cost far less
+// to fault in than small ones.
+template<typename List>
+void sizeFresh(List &list, qsizetype n)
+{
+    list.reserve(n);
+    trelAdviseHugePages(list.constData(), size_t(n) * sizeof(typename List::value_type));
+    list.resize(n);
+}
+
 template<typename Body>
 void eachChunk(qsizetype triangles, Body body)
 {
@@ -177,6 +188,7 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
         return welded;
     const qsizetype corners = indices.size();
     welded.indices->reserve(corners);
+    trelAdviseHugePages(welded.indices->constData(), size_t(corners) * sizeof(unsigned int));
     unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
     unify.indices = welded.indices.data();
     const auto resetPass = [&unify] { unify.reset(); };
@@ -227,11 +239,12 @@ void TrelModelLoader::checkTriangles(TrelModelData &mesh)
     for (size_t chunk = 0; chunk < keptIn.size(); ++chunk)
         firstOf[chunk + 1] = firstOf[chunk] + keptIn[chunk];
     const qsizetype kept = firstOf.back();
-    picked->resize(3 * kept);
+    sizeFresh(*picked, 3 * kept);
     mesh.setPickedFaceArray(picked);
     if (given && kept == triangles && given->size() == 3 * triangles)
         return; // nothing to drop: the list stays as it is
-    auto indices = QSharedPointer<QList<unsigned int>>::create(3 * kept, 0u);
+    auto indices = QSharedPointer<QList<unsigned int>>::create();
+    sizeFresh(*indices, 3 * kept);
     unsigned int *out = indices->data();
     eachChunk(triangles, [&](int chunk, qsizetype begin, qsizetype end) {
         unsigned int *at = out + 3 * firstOf[size_t(chunk)];
@@ -250,8 +263,10 @@ void TrelModelLoader::buildNormalsAndColors(TrelModelData &mesh)
     const QList<unsigned int> *indices = mesh.getIndexArray();
     const QList<QVector3D> *vertices = mesh.getVertexArray();
     const qsizetype triangles = indices && vertices ? walkedTriangles(*indices) : 0;
-    auto normals = QSharedPointer<QList<QVector3D>>::create(3 * triangles);
-    auto colors = QSharedPointer<QList<QVector4D>>::create(3 * triangles);
+    auto normals = QSharedPointer<QList<QVector3D>>::create();
+    auto colors = QSharedPointer<QList<QVector4D>>::create();
+    sizeFresh(*normals, 3 * triangles);
+    sizeFresh(*colors, 3 * triangles);
     if (triangles > 0) {
         const unsigned int *corner = indices->constData();
         const QVector3D *at = vertices->constData();
@@ -293,7 +308,10 @@ bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *pr
 void TrelModelLoader::buildFaces(TrelModelData &mesh)
 {
     const qsizetype triangles = mesh.getIndexArray() ? walkedTriangles(*mesh.getIndexArray()) : 0;
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create(size_t(triangles));
+    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
+    faces->reserve(size_t(triangles));
+    trelAdviseHugePages(faces->data(), size_t(triangles) * sizeof(FacetTri));
+    faces->resize(size_t(triangles));
     FacetTri *face = faces->data();
     eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)

@@ -2,6 +2,7 @@
 
 #include "modelio/TrelReadBudget.h"
 #include "modelio/TrelTextWords.h"
+#include "scenegraph/TrelBigBuffer.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -409,6 +410,7 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
     // Reserved, not resized: the list's memory is touched once, by the corners themselves.
     vertices->reserve(3 * announced);
+    trelAdviseHugePages(vertices->constData(), size_t(3 * announced) * sizeof(QVector3D));
 
     constexpr qint64 blockFacets = 20000;
     QByteArray block(blockFacets * facetBytes, Qt::Uninitialized);

@@ -11,6 +11,10 @@
 
 namespace TrelBigBufferDetail {
 
+#if defined(__linux__)
+constexpr size_t hugePage = size_t(2) << 20;
+#endif
+
 namespace {
 
 // Below this a buffer is an ordinary allocation: a mapping per small array would cost
@@ -18,8 +22,6 @@ namespace {
 constexpr size_t smallest = size_t(1) << 20;
 
 #if defined(__linux__)
-constexpr size_t hugePage = size_t(2) << 20;
-
 size_t mappedLength(size_t bytes)
 {
     return bytes >= 2 * hugePage ? bytes + hugePage : bytes;
@@ -83,3 +85,19 @@ void unmap(void *data, size_t bytes)
 }
 
 } // namespace TrelBigBufferDetail
+
+void trelAdviseHugePages(const void *data, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (!data || bytes < 2 * TrelBigBufferDetail::hugePage)
+        return;
+    const uintptr_t huge = TrelBigBufferDetail::hugePage;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}

@@ -18,6 +18,10 @@ void *map(size_t bytes);
 void unmap(void *data, size_t bytes);
 } // namespace TrelBigBufferDetail
 
+// Asks for huge pages for the untouched memory of a large array that is about to be
+// filled (after reserve, before the writes); a hint only, without effect on small ones.
+void trelAdviseHugePages(const void *data, size_t bytes);
+
 template<typename T>
 class TrelBigBuffer
 {

@@ -114,6 +114,9 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
     if (total > 0 && quint64(highest) > 4 * total + 64)
         return buildByWalk(indices, halfEdges, overlap, options);
 
+    halfEdges.clear();
+    halfEdges.reserve(size_t(total));
+    trelAdviseHugePages(halfEdges.data(), size_t(total) * sizeof(HalfEdge));
     halfEdges.assign(size_t(total), HalfEdge());
     const size_t vertexCount = total > 0 ? size_t(highest) + 1 : 0;
     // Out-degrees, then (after the prefix sum) the fill cursor of each vertex's run.
