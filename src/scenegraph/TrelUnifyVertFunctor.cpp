@@ -484,6 +484,77 @@ quint32 partitionOf(const quint32 bits[3])
                    >> (64 - partitionBits));
 }
 
+// Items of `steps` runs filed by bucket on every core: visit(step, file) calls
+// file(bucket, item) for the items of a run, in the same order each time it is called
+// (twice). Within a bucket, items keep the order of runs and of their visits; start[b]
+// is where bucket b begins.
+template<typename Item, typename Visit, typename Run>
+TrelBigBuffer<Item> fileByBucket(int steps, size_t buckets, const Visit &visit,
+                                 std::vector<size_t> &start, Run &run, float from, float to)
+{
+    std::vector<quint32> placed(size_t(steps) * buckets, 0);
+    const float middle = (from + to) / 2;
+    run(steps, [&](int step) {
+        quint32 *own = placed.data() + size_t(step) * buckets;
+        visit(step, [own](size_t bucket, const Item &) { ++own[bucket]; });
+    }, from, middle);
+    start.assign(buckets + 1, 0);
+    for (size_t b = 0, at = 0; b < buckets; ++b) {
+        start[b] = at;
+        for (int step = 0; step < steps; ++step) {
+            quint32 &slot = placed[size_t(step) * buckets + b];
+            const quint32 count = slot;
+            slot = quint32(at - start[b]);
+            at += count;
+        }
+        start[b + 1] = at;
+    }
+    TrelBigBuffer<Item> items(start[buckets]);
+    run(steps, [&](int step) {
+        quint32 *cursor = placed.data() + size_t(step) * buckets;
+        visit(step, [&](size_t bucket, const Item &item) {
+            items[start[bucket] + cursor[bucket]++] = item;
+        });
+    }, middle, to);
+    return items;
+}
+
+// Where each chunk's part of a compacted output starts, the last entry the total:
+// count(k) is what triangle k yields; the chunks are counted on every core.
+template<typename Range, typename Count, typename Run>
+std::vector<size_t> chunkStarts(int chunks, const Range &range, const Count &count, Run &run,
+                                float from, float to)
+{
+    std::vector<size_t> start(size_t(chunks) + 1, 0);
+    run(chunks, [&](int chunk) {
+        const auto [begin, end] = range(chunk);
+        size_t n = 0;
+        for (qsizetype k = begin; k < end; ++k)
+            n += count(k);
+        start[size_t(chunk) + 1] = n;
+    }, from, to);
+    for (int chunk = 0; chunk < chunks; ++chunk)
+        start[size_t(chunk) + 1] += start[size_t(chunk)];
+    return start;
+}
+
+// Sorts each bucket of fileByBucket's items on every core and hands it to `then`.
+template<typename Item, typename Less, typename Then, typename Run>
+void sortEachBucket(TrelBigBuffer<Item> &items, const std::vector<size_t> &start, const Less &less,
+                    const Then &then, Run &run, float from, float to)
+{
+    constexpr size_t perStep = 16;
+    const size_t buckets = start.size() - 1;
+    run(int((buckets + perStep - 1) / perStep), [&](int step) {
+        for (size_t b = size_t(step) * perStep; b < std::min(buckets, size_t(step + 1) * perStep); ++b) {
+            Item *begin = items.data() + start[b];
+            Item *end = items.data() + start[b + 1];
+            std::sort(begin, end, less);
+            then(begin, end);
+        }
+    }, from, to);
+}
+
 } // namespace
 
 void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCount,
@@ -524,92 +595,50 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         }
     }, 0.0f, 0.05f);
 
-    // The corners of kept triangles by partition of their bits; within a partition in
-    // corner order, since chunks are placed in order.
-    constexpr size_t partitions = size_t(1) << partitionBits;
-    std::vector<quint32> placed(size_t(chunks) * partitions, 0);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        quint32 *own = placed.data() + size_t(chunk) * partitions;
-        quint32 bits[3];
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!kept[size_t(k)])
-                continue;
-            for (int d = 0; d < 3; ++d) {
-                bitsOf(points[corners[3 * k + d]], bits);
-                ++own[partitionOf(bits)];
+    // The corners of kept triangles by a hash of their bits; within a bucket in corner
+    // order. first[c]: the earliest corner bit-equal to c.
+    std::vector<size_t> bucketStart;
+    TrelBigBuffer<KeyedCorner> keyed = fileByBucket<KeyedCorner>(
+        chunks, size_t(1) << partitionBits,
+        [&](int chunk, const auto &file) {
+            const auto [begin, end] = range(chunk);
+            KeyedCorner entry;
+            for (qsizetype k = begin; k < end; ++k) {
+                if (!kept[size_t(k)])
+                    continue;
+                for (int d = 0; d < 3; ++d) {
+                    entry.corner = quint32(3 * k + d);
+                    bitsOf(points[corners[entry.corner]], entry.bits);
+                    file(partitionOf(entry.bits), entry);
+                }
             }
-        }
-    }, 0.05f, 0.15f);
-    std::vector<size_t> partitionStart(partitions + 1, 0);
-    {
-        size_t at = 0;
-        for (size_t p = 0; p < partitions; ++p) {
-            partitionStart[p] = at;
-            for (int chunk = 0; chunk < chunks; ++chunk) {
-                quint32 &slot = placed[size_t(chunk) * partitions + p];
-                const quint32 n = slot;
-                slot = quint32(at - partitionStart[p]);
-                at += n;
-            }
-        }
-        partitionStart[partitions] = at;
-    }
-    TrelBigBuffer<KeyedCorner> keyed(partitionStart[partitions]);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        quint32 *cursor = placed.data() + size_t(chunk) * partitions;
-        KeyedCorner entry;
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!kept[size_t(k)])
-                continue;
-            for (int d = 0; d < 3; ++d) {
-                entry.corner = quint32(3 * k + d);
-                bitsOf(points[corners[entry.corner]], entry.bits);
-                const quint32 p = partitionOf(entry.bits);
-                keyed[partitionStart[p] + cursor[p]++] = entry;
-            }
-        }
-    }, 0.15f, 0.3f);
-    std::vector<quint32>().swap(placed);
-
-    // first[c]: the earliest corner bit-equal to c. Later it holds the weld's answer for
-    // a first corner once given.
+        },
+        bucketStart, run, 0.05f, 0.3f);
     TrelBigBuffer<quint32> first(size_t(3 * triangles));
-    constexpr int partitionsPerStep = 64;
-    run(int(partitions / partitionsPerStep), [&](int step) {
-        for (size_t p = size_t(step) * partitionsPerStep; p < size_t(step + 1) * partitionsPerStep; ++p) {
-            const auto begin = keyed.begin() + qsizetype(partitionStart[p]);
-            const auto end = keyed.begin() + qsizetype(partitionStart[p + 1]);
-            std::sort(begin, end);
-            for (auto group = begin; group != end;) {
-                auto next = group + 1;
-                while (next != end && sameBits(*next, *group))
-                    ++next;
-                for (auto member = group; member != next; ++member)
-                    first[member->corner] = group->corner;
-                group = next;
-            }
-        }
-    }, 0.3f, 0.45f);
+    sortEachBucket(keyed, bucketStart, std::less<KeyedCorner>(),
+                   [&](const KeyedCorner *begin, const KeyedCorner *end) {
+                       for (const KeyedCorner *group = begin; group != end;) {
+                           const KeyedCorner *next = group + 1;
+                           while (next != end && sameBits(*next, *group))
+                               ++next;
+                           for (const KeyedCorner *member = group; member != next; ++member)
+                               first[member->corner] = group->corner;
+                           group = next;
+                       }
+                   },
+                   run, 0.3f, 0.45f);
     keyed.release();
 
     // The first corners in corner order: the points the walk searches for, in its order.
-    std::vector<quint32> firstsIn(size_t(chunks), 0);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        quint32 n = 0;
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!kept[size_t(k)])
-                continue;
-            for (int d = 0; d < 3; ++d)
+    const std::vector<size_t> firstsFrom = chunkStarts(
+        chunks, range,
+        [&](qsizetype k) {
+            size_t n = 0;
+            for (int d = 0; kept[size_t(k)] && d < 3; ++d)
                 n += first[size_t(3 * k + d)] == quint32(3 * k + d) ? 1 : 0;
-        }
-        firstsIn[size_t(chunk)] = n;
-    }, 0.45f, 0.5f);
-    std::vector<size_t> firstsFrom(size_t(chunks) + 1, 0);
-    for (int chunk = 0; chunk < chunks; ++chunk)
-        firstsFrom[size_t(chunk) + 1] = firstsFrom[size_t(chunk)] + firstsIn[size_t(chunk)];
+            return n;
+        },
+        run, 0.45f, 0.5f);
     TrelBigBuffer<QVector3D> searched(firstsFrom.back());
     // A first corner's entry becomes its rank among the first corners, marked; the
     // others keep the corner they follow.
@@ -683,71 +712,38 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
         return size_t(faceHash(f) >> (sizeof(size_t) * 8 - groupBits));
     };
     TrelBigBuffer<quint32> welded(size_t(3 * triangles));
-    std::vector<quint32> placed(size_t(chunks) * groups, 0);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        quint32 *own = placed.data() + size_t(chunk) * groups;
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!kept[size_t(k)])
-                continue;
-            quint32 *t = welded.data() + 3 * k;
-            for (int d = 0; d < 3; ++d)
-                t[d] = answer(size_t(3 * k + d));
-            ++own[groupOf(FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted())];
-        }
-    }, 0.8f, 0.85f);
-    std::vector<size_t> groupStart(groups + 1, 0);
-    for (size_t g = 0, at = 0; g < groups; ++g) {
-        groupStart[g] = at;
-        for (int chunk = 0; chunk < chunks; ++chunk) {
-            quint32 &slot = placed[size_t(chunk) * groups + g];
-            const quint32 count = slot;
-            slot = quint32(at - groupStart[g]);
-            at += count;
-        }
-        groupStart[g + 1] = at;
-    }
-    TrelBigBuffer<Face> faces(groupStart[groups]);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        quint32 *cursor = placed.data() + size_t(chunk) * groups;
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!kept[size_t(k)])
-                continue;
-            const quint32 *t = welded.data() + 3 * k;
-            const FaceIndexVec3 sorted = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
-            const size_t g = groupOf(sorted);
-            faces[groupStart[g] + cursor[g]++] = Face{sorted, quint32(k)};
-        }
-    }, 0.85f, 0.88f);
-    std::vector<quint32>().swap(placed);
-    std::vector<unsigned char> stays(kept);
-    run(int(groups / 16), [&](int s) {
-        for (size_t g = size_t(s) * 16; g < size_t(s + 1) * 16; ++g) {
-            const auto begin = faces.begin() + qsizetype(groupStart[g]);
-            const auto end = faces.begin() + qsizetype(groupStart[g + 1]);
-            std::sort(begin, end, faceLess);
-            for (auto f = begin; f != end; ++f) {
-                if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
-                    stays[f->triangle] = 0;
+    std::vector<size_t> bucketStart;
+    TrelBigBuffer<Face> faces = fileByBucket<Face>(
+        chunks, groups,
+        [&](int chunk, const auto &file) {
+            const auto [begin, end] = range(chunk);
+            for (qsizetype k = begin; k < end; ++k) {
+                if (!kept[size_t(k)])
+                    continue;
+                quint32 *t = welded.data() + 3 * k;
+                for (int d = 0; d < 3; ++d)
+                    t[d] = answer(size_t(3 * k + d));
+                const FaceIndexVec3 sorted
+                    = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
+                file(groupOf(sorted), Face{sorted, quint32(k)});
             }
-        }
-    }, 0.88f, 0.92f);
+        },
+        bucketStart, run, 0.8f, 0.88f);
+    std::vector<unsigned char> stays(kept);
+    sortEachBucket(faces, bucketStart, faceLess,
+                   [&](const Face *begin, const Face *end) {
+                       for (const Face *f = begin; f != end; ++f) {
+                           if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
+                               stays[f->triangle] = 0;
+                       }
+                   },
+                   run, 0.88f, 0.92f);
     faces.release();
 
-    std::vector<qsizetype> stayIn(size_t(chunks), 0);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        qsizetype n = 0;
-        for (qsizetype k = begin; k < end; ++k)
-            n += stays[size_t(k)];
-        stayIn[size_t(chunk)] = n;
-    }, 0.92f, 0.94f);
-    std::vector<qsizetype> stayFrom(size_t(chunks) + 1, 0);
-    for (int chunk = 0; chunk < chunks; ++chunk)
-        stayFrom[size_t(chunk) + 1] = stayFrom[size_t(chunk)] + stayIn[size_t(chunk)];
+    const std::vector<size_t> stayFrom = chunkStarts(
+        chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, run, 0.92f, 0.94f);
     const qsizetype before = indices->size();
-    indices->resize(before + 3 * stayFrom.back());
+    indices->resize(before + 3 * qsizetype(stayFrom.back()));
     unsigned *out = indices->data() + before;
     run(chunks, [&](int chunk) {
         const auto [begin, end] = range(chunk);
@@ -801,47 +797,25 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
     };
     constexpr size_t step = 1 << 15;
     const int steps = int((n + step - 1) / step);
-    std::vector<quint32> placed(size_t(steps) * groups, 0);
     const auto cellOfPoint = [](const QVector3D &p, qint32 cell[3]) {
         cell[0] = cellOf(p.x());
         cell[1] = cellOf(p.y());
         cell[2] = cellOf(p.z());
     };
-    run(steps, [&](int s) {
-        quint32 *own = placed.data() + size_t(s) * groups;
-        qint32 cell[3];
-        for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
-            cellOfPoint(searched[i], cell);
-            ++own[groupOf(cell[0], cell[1], cell[2])];
-        }
-    }, 0.55f, 0.58f);
-    std::vector<size_t> groupStart(groups + 1, 0);
-    for (size_t g = 0, at = 0; g < groups; ++g) {
-        groupStart[g] = at;
-        for (int s = 0; s < steps; ++s) {
-            quint32 &slot = placed[size_t(s) * groups + g];
-            const quint32 count = slot;
-            slot = quint32(at - groupStart[g]);
-            at += count;
-        }
-        groupStart[g + 1] = at;
-    }
-    TrelBigBuffer<CellEntry> byCell(n);
-    run(steps, [&](int s) {
-        quint32 *cursor = placed.data() + size_t(s) * groups;
-        CellEntry entry;
-        for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
-            cellOfPoint(searched[i], entry.cell);
-            entry.rank = quint32(i);
-            const size_t g = groupOf(entry.cell[0], entry.cell[1], entry.cell[2]);
-            byCell[groupStart[g] + cursor[g]++] = entry;
-        }
-    }, 0.58f, 0.62f);
-    run(int(groups / 16), [&](int s) {
-        for (size_t g = size_t(s) * 16; g < size_t(s + 1) * 16; ++g)
-            std::sort(byCell.begin() + qsizetype(groupStart[g]),
-                      byCell.begin() + qsizetype(groupStart[g + 1]), cellLess);
-    }, 0.62f, 0.66f);
+    std::vector<size_t> groupStart;
+    TrelBigBuffer<CellEntry> byCell = fileByBucket<CellEntry>(
+        steps, groups,
+        [&](int s, const auto &file) {
+            CellEntry entry;
+            for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
+                cellOfPoint(searched[i], entry.cell);
+                entry.rank = quint32(i);
+                file(groupOf(entry.cell[0], entry.cell[1], entry.cell[2]), entry);
+            }
+        },
+        groupStart, run, 0.55f, 0.62f);
+    sortEachBucket(byCell, groupStart, cellLess, [](const CellEntry *, const CellEntry *) {}, run,
+                   0.62f, 0.66f);
 
     // For each point, the earlier points within tolerance, searched in the cells the
     // map would search. Almost always none.
