@@ -115,6 +115,9 @@ void tst_WorldView::ticksWithoutAnimationDoNotPaint()
     TrelWorldView view;
     show(view);
     QSignalSpy painted(&view, &QOpenGLWidget::frameSwapped);
+    // The frames of showing must be over before counting; under load they come late.
+    view.update();
+    QTRY_VERIFY(painted.size() > 0);
     QTest::qWait(50);
     painted.clear();
     for (int k = 0; k < 10; ++k) {
