@@ -1,6 +1,6 @@
 // Measures a slice package export of synthetic layers: rasterising, PNG encoding
 // and writing, against the time to PNG-encode the same finished images alone
-// (on the same five threads and layer ranges), at deflate levels 1 and 6.
+// (on the same five threads and layer ranges).
 //
 //   bench_slicepkg [--layers N] [--width W] [--height H] [--blur B] [--aa 0|1] [--out FILE]
 
@@ -96,7 +96,7 @@ struct EncodeFloor
     qint64 bytes = 0;
 };
 
-EncodeFloor encodeAlone(const TrelSlicePackage::Content &content, int level)
+EncodeFloor encodeAlone(const TrelSlicePackage::Content &content)
 {
     const int layers = int(content.images.size()) - 1;
     const Ranges ranges = workerRanges(layers);
@@ -114,7 +114,7 @@ EncodeFloor encodeAlone(const TrelSlicePackage::Content &content, int level)
                 QElapsedTimer timer;
                 timer.start();
                 const std::vector<unsigned char> out
-                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w, level);
+                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
                 perThread[t] += timer.nsecsElapsed() / 1e9;
                 bytes += qint64(out.size());
             }
@@ -215,9 +215,9 @@ int main(int argc, char *argv[])
 
     const TrelImageStageTimes &t = exporter.imageTimes();
     std::printf(
-        "layers %d, screen %d x %d, anti-aliasing %s, blur %d, deflate level %d, %u threads\n",
+        "layers %d, screen %d x %d, anti-aliasing %s, blur %d, %u threads\n",
         layerCount, width, height, antiAliasing ? "on" : "off", blur,
-        TrelPngEncoder::LayerCompressionLevel, std::thread::hardware_concurrency());
+        std::thread::hardware_concurrency());
     std::printf("export wall time            %8.2f s\n", exportS);
     std::printf("  G-code, job XML, preview  %8.2f s\n", previewAtS);
     std::printf("  layer images (wall)       %8.2f s\n", renderedAtS - previewAtS);
@@ -239,14 +239,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot read the package back: %s\n", qPrintable(error));
         return 1;
     }
-    for (int level : {1, 6}) {
-        const EncodeFloor floor = encodeAlone(content, level);
-        std::printf(
-            "encode alone, level %d: %6.2f s on the export's threads (%.2f s on one), %.1f MB",
-            level, floor.wallS, floor.serialS, floor.bytes / 1e6);
-        if (level == TrelPngEncoder::LayerCompressionLevel)
-            std::printf("  -> export / floor = %.2f", exportS / floor.wallS);
-        std::printf("\n");
-    }
+    const EncodeFloor floor = encodeAlone(content);
+    std::printf("encode alone: %6.2f s on the export's threads (%.2f s on one), %.1f MB"
+                "  -> export / floor = %.2f\n",
+                floor.wallS, floor.serialS, floor.bytes / 1e6, exportS / floor.wallS);
     return 0;
 }

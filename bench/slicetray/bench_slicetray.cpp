@@ -137,10 +137,8 @@ struct Floor
     double encodeCpu = 0; // summed over threads
     double encodeWall = 0; // the summed time over the threads used
     int threads = 0;
+    qint64 bytes = 0;
     bool ok = true;
-    // zlib's strategies at level 1 on the same layers: CPU seconds and bytes.
-    double defaultCpu = 0, runLengthCpu = 0;
-    qint64 defaultBytes = 0, runLengthBytes = 0;
 };
 
 Floor encodingFloor(const TrelSlicePackage::Content &content)
@@ -152,9 +150,7 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
     std::atomic<bool> ok{true};
     floor.threads = std::max(1, int(std::thread::hardware_concurrency()));
     std::vector<double> spent(size_t(floor.threads), 0.0);
-    std::vector<double> defaultSpent(size_t(floor.threads), 0.0);
-    std::vector<double> runLengthSpent(size_t(floor.threads), 0.0);
-    std::atomic<qint64> defaultBytes{0}, runLengthBytes{0};
+    std::atomic<qint64> bytes{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < floor.threads; ++t) {
         threads.emplace_back([&, t] {
@@ -171,25 +167,12 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
                     QByteArrayView(reinterpret_cast<const char *>(pixels.data()),
                                    qsizetype(pixels.size())),
                     QCryptographicHash::Sha1);
-                double start = threadCpuSeconds();
+                const double start = threadCpuSeconds();
                 const std::vector<unsigned char> again = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
                 spent[size_t(t)] += threadCpuSeconds() - start;
                 if (again.empty())
                     ok = false;
-                for (const auto strategy : {TrelPngEncoder::Strategy::Default,
-                                            TrelPngEncoder::Strategy::RunLength}) {
-                    start = threadCpuSeconds();
-                    const size_t bytes
-                        = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w, 1, nullptr, strategy).size();
-                    const double used = threadCpuSeconds() - start;
-                    if (strategy == TrelPngEncoder::Strategy::Default) {
-                        defaultSpent[size_t(t)] += used;
-                        defaultBytes += qint64(bytes);
-                    } else {
-                        runLengthSpent[size_t(t)] += used;
-                        runLengthBytes += qint64(bytes);
-                    }
-                }
+                bytes += qint64(again.size());
             }
         });
     }
@@ -200,13 +183,9 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
         all.addData(d);
     all.addData(content.gcodeText.toUtf8());
     floor.digest = all.result().toHex();
-    for (int t = 0; t < floor.threads; ++t) {
+    for (int t = 0; t < floor.threads; ++t)
         floor.encodeCpu += spent[size_t(t)];
-        floor.defaultCpu += defaultSpent[size_t(t)];
-        floor.runLengthCpu += runLengthSpent[size_t(t)];
-    }
-    floor.defaultBytes = defaultBytes;
-    floor.runLengthBytes = runLengthBytes;
+    floor.bytes = bytes;
     floor.encodeWall = floor.encodeCpu / floor.threads;
     floor.ok = ok;
     return floor;
@@ -395,11 +374,9 @@ int sliceTray(const QStringList &args)
     const Floor floor = encodingFloor(content);
     if (!floor.ok)
         return 1;
-    std::printf("encoding floor: %d layers in %.3f s CPU, %.3f s on %d threads; the tray took %.2fx of it\n",
+    std::printf("encoding floor: %d layers in %.3f s CPU, %.3f s on %d threads, %.1f MB; the tray took %.2fx of it\n",
                 int(content.images.size()), floor.encodeCpu, floor.encodeWall, floor.threads,
-                floor.encodeWall > 0 ? wall / floor.encodeWall : 0.0);
-    std::printf("PNG at level 1: zlib's default strategy %.3f s CPU, %.1f MB; run-length %.3f s CPU, %.1f MB\n",
-                floor.defaultCpu, floor.defaultBytes / 1e6, floor.runLengthCpu, floor.runLengthBytes / 1e6);
+                floor.bytes / 1e6, floor.encodeWall > 0 ? wall / floor.encodeWall : 0.0);
     std::printf("package %.1f MB, digest of layers and G-code %s\n", package.size() / 1e6,
                 floor.digest.constData());
     if (!expect.isEmpty() && expect.toLatin1() != floor.digest) {

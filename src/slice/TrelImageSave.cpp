@@ -149,8 +149,7 @@ void TrelImageSave::startGenImages(int first, int end)
         timer.start();
         QString error;
         std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(
-            rasterizer->pixels().data(), geometry.width, geometry.height, geometry.width,
-            TrelPngEncoder::LayerCompressionLevel, &error);
+            rasterizer->pixels().data(), geometry.width, geometry.height, geometry.width, &error);
         const qint64 encodeNs = timer.nsecsElapsed();
         if (m_times) {
             m_times->rasterNs += rasterizer->lastRasterNs();
@@ -190,8 +189,7 @@ void TrelImageSave::SavePNGImages()
         std::vector<unsigned char> png;
         if (buffer.size() == expected)
             png = TrelPngEncoder::encodeGray8(buffer.data(), geometry.width, geometry.height,
-                                              geometry.width, TrelPngEncoder::LayerCompressionLevel,
-                                              &error);
+                                              geometry.width, &error);
         if (png.empty()) {
             emit imageFailed(QStringLiteral("Layer %1: %2").arg(k + 1).arg(error));
             continue;

@@ -1,9 +1,13 @@
 #include "slice/TrelPngEncoder.h"
 
+#include <isa-l/igzip_lib.h>
 #include <spng.h>
+#include <zlib.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace TrelPngEncoder {
@@ -26,11 +30,200 @@ bool failed(int code, const char *stage, QString *error)
     return true;
 }
 
+// Rows are handed to the compressor in groups that stay in the core's cache.
+constexpr size_t GroupBytes = 256 * 1024;
+// More than a block header or the stream's end needs, so that each call can move on.
+constexpr size_t MinRoom = 4096;
+// ISA-L's matches may reach back two bytes only, so they are runs, as with zlib's
+// run-length strategy: on layers the farther matches its hash finds cost more in
+// distance bits than they save (1.5x the bytes).
+constexpr int IsalHistoryBits = 1;
+// zlib's blocks of 2048 symbols: a little faster than its default and no larger.
+constexpr int ZlibMemLevel = 5;
+
+void putBigEndian(unsigned char *at, uint32_t value)
+{
+    at[0] = static_cast<unsigned char>(value >> 24);
+    at[1] = static_cast<unsigned char>(value >> 16);
+    at[2] = static_cast<unsigned char>(value >> 8);
+    at[3] = static_cast<unsigned char>(value);
+}
+
+void appendChunk(std::vector<unsigned char> &png, const char (&type)[5], const unsigned char *data,
+                 size_t size)
+{
+    const size_t at = png.size();
+    png.resize(at + 12 + size);
+    unsigned char *chunk = png.data() + at;
+    putBigEndian(chunk, uint32_t(size));
+    std::memcpy(chunk + 4, type, 4);
+    if (size > 0)
+        std::memcpy(chunk + 8, data, size);
+    putBigEndian(chunk + 8 + size, uint32_t(crc32(0L, chunk + 4, uInt(size + 4))));
+}
+
+bool deflateFailed(QString *error, const QString &why)
+{
+    if (error)
+        *error = QStringLiteral("PNG encoding failed: ") + why;
+    return false;
+}
+
+// True when every byte is 0 or 255, as on layers without anti-aliasing or blur.
+bool twoLevel(const unsigned char *data, size_t size)
+{
+    uint64_t mixed = 0;
+    size_t at = 0;
+    // A byte is 0 or 255 when each of its bits equals the one below it.
+    for (; at + 8 <= size; at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + at, 8);
+        mixed |= (word ^ (word << 1)) & 0xfefefefefefefefeULL;
+    }
+    for (; at < size; ++at)
+        mixed |= uint64_t(data[at] != 0 && data[at] != 255);
+    return mixed == 0;
+}
+
+// Compressed bytes that grow as the compressor writes.
+class Output
+{
+public:
+    explicit Output(size_t expected) : m_bytes(expected) {}
+    unsigned char *room(size_t *size)
+    {
+        if (m_bytes.size() - m_written < MinRoom)
+            m_bytes.resize(std::max(m_bytes.size() * 2, m_written + MinRoom));
+        *size = std::min<size_t>(m_bytes.size() - m_written, std::numeric_limits<uint32_t>::max());
+        return m_bytes.data() + m_written;
+    }
+    void wrote(size_t size) { m_written += size; }
+    void clear() { m_written = 0; }
+    void append(const unsigned char *data, size_t size)
+    {
+        m_bytes.resize(std::max(m_bytes.size(), m_written + size));
+        std::memcpy(m_bytes.data() + m_written, data, size);
+        m_written += size;
+    }
+    std::vector<unsigned char> take()
+    {
+        m_bytes.resize(m_written);
+        return std::move(m_bytes);
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    size_t m_written = 0;
+};
+
+// Hands every row behind its filter byte (0) to take(data, size, last), a group at a
+// time, while take returns true.
+template <typename Take>
+bool forEachGroup(const unsigned char *pixels, int width, int height, int stride, Take take)
+{
+    const size_t line = size_t(width) + 1;
+    const size_t groupRows = std::clamp<size_t>(GroupBytes / line, 1, size_t(height));
+    std::vector<unsigned char> rows(line * groupRows);
+    for (size_t first = 0; first < size_t(height); first += groupRows) {
+        const size_t count = std::min(groupRows, size_t(height) - first);
+        for (size_t r = 0; r < count; ++r) {
+            unsigned char *row = rows.data() + r * line;
+            row[0] = 0;
+            std::memcpy(row + 1, pixels + (first + r) * size_t(stride), size_t(width));
+        }
+        if (!take(rows.data(), count * line, first + count == size_t(height)))
+            return false;
+    }
+    return true;
+}
+
+// ISA-L, several times faster than zlib on runs. Where grey pixels break the runs it
+// writes a dozen literals before it matches again (1.3x to 1.6x the bytes of layers with
+// anti-aliasing or blur), so it takes only two-level images: at the first group of rows
+// with another value it stops with *grey set. Each group is checked once it is copied,
+// in cache, which costs less than a pass over the image beforehand.
+bool deflateWithIsal(const unsigned char *pixels, int width, int height, int stride,
+                     Output &out, bool *grey, QString *error)
+{
+    const auto stream = std::make_unique<isal_zstream>();
+    isal_deflate_init(stream.get());
+    const auto levelBuffer = std::make_unique<unsigned char[]>(ISAL_DEF_LVL1_DEFAULT);
+    stream->level = 1;
+    stream->level_buf = levelBuffer.get();
+    stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+    stream->gzip_flag = IGZIP_ZLIB;
+    stream->hist_bits = IsalHistoryBits;
+    return forEachGroup(pixels, width, height, stride, [&](unsigned char *data, size_t size,
+                                                           bool last) {
+        if (!twoLevel(data, size)) {
+            *grey = true;
+            return false;
+        }
+        stream->next_in = data;
+        stream->avail_in = uint32_t(size);
+        stream->end_of_stream = last;
+        for (;;) {
+            size_t room = 0;
+            stream->next_out = out.room(&room);
+            stream->avail_out = uint32_t(room);
+            const uint32_t unread = stream->avail_in;
+            const int code = isal_deflate(stream.get());
+            out.wrote(room - stream->avail_out);
+            if (code != COMP_OK)
+                return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
+            if (last ? stream->internal_state.state == ZSTATE_END : stream->avail_in == 0)
+                return true;
+            // With room to write, a call that takes and gives nothing would loop forever.
+            if (stream->avail_in == unread && stream->avail_out == room)
+                return deflateFailed(error, QStringLiteral("deflate made no progress"));
+        }
+    });
+}
+
+// zlib's run-length deflate, raw, wrapped here so that the Adler-32 is ISA-L's, several
+// times faster than zlib's.
+bool deflateWithZlib(const unsigned char *pixels, int width, int height, int stride, Output &out,
+                     QString *error)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 1, Z_DEFLATED, -15, ZlibMemLevel, Z_RLE) != Z_OK)
+        return deflateFailed(error, QStringLiteral("out of memory"));
+    // The header zlib writes itself at its fastest level with a 32 KiB window.
+    static constexpr unsigned char Header[2] = {0x78, 0x01};
+    out.append(Header, sizeof Header);
+    uint32_t adler = 1;
+    const bool ok = forEachGroup(pixels, width, height, stride, [&](unsigned char *data,
+                                                                    size_t size, bool last) {
+        adler = isal_adler32(adler, data, size);
+        stream.next_in = data;
+        stream.avail_in = uInt(size);
+        for (;;) {
+            size_t room = 0;
+            stream.next_out = out.room(&room);
+            stream.avail_out = uInt(room);
+            const int code = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.wrote(room - stream.avail_out);
+            if (code == Z_STREAM_END)
+                return true;
+            if (code != Z_OK)
+                return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
+            if (!last && stream.avail_in == 0)
+                return true;
+        }
+    });
+    deflateEnd(&stream);
+    if (!ok)
+        return false;
+    unsigned char trailer[4];
+    putBigEndian(trailer, adler);
+    out.append(trailer, sizeof trailer);
+    return true;
+}
+
 } // namespace
 
 std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
-                                       int stride, int compressionLevel, QString *error,
-                                       Strategy strategy)
+                                       int stride, QString *error)
 {
     if (!pixels || width <= 0 || height <= 0 || stride < width) {
         if (error)
@@ -39,60 +232,31 @@ std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, i
                          .arg(height);
         return {};
     }
-    Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) {
-        if (error)
-            *error = QStringLiteral("PNG encoding failed: out of memory");
-        return {};
+    const size_t raw = (size_t(width) + 1) * size_t(height);
+    Output out(64 * 1024 + raw / 32);
+    bool grey = false;
+    bool deflated = deflateWithIsal(pixels, width, height, stride, out, &grey, error);
+    if (!deflated && grey) {
+        out.clear();
+        deflated = deflateWithZlib(pixels, width, height, stride, out, error);
     }
-    spng_ihdr ihdr{};
-    ihdr.width = uint32_t(width);
-    ihdr.height = uint32_t(height);
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_GRAYSCALE;
-    ihdr.compression_method = 0;
-    ihdr.filter_method = 0;
-    ihdr.interlace_method = SPNG_INTERLACE_NONE;
-
-    if (failed(spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1), "setup", error)
-        || failed(spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_DISABLE_FILTERING), "setup",
-                  error)
-        || failed(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevel), "setup",
-                  error)
-        || failed(spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_STRATEGY, int(strategy)),
-                  "setup", error)
-        || failed(spng_set_ihdr(ctx.get(), &ihdr), "header", error))
+    if (!deflated)
         return {};
+    const std::vector<unsigned char> zlib = out.take();
 
-    int code = 0;
-    if (stride == width) {
-        code = spng_encode_image(ctx.get(), pixels, size_t(width) * size_t(height), SPNG_FMT_PNG,
-                                 SPNG_ENCODE_FINALIZE);
-    } else {
-        code = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                                 SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-        for (int row = 0; code == 0 && row < height; ++row) {
-            code = spng_encode_row(ctx.get(), pixels + size_t(row) * size_t(stride), size_t(width));
-            if (code == SPNG_EOI)
-                code = 0;
-        }
-    }
-    if (failed(code, "encoding", error))
-        return {};
-
-    size_t length = 0;
-    int bufferError = 0;
-    void *png = spng_get_png_buffer(ctx.get(), &length, &bufferError);
-    if (failed(bufferError, "encoding", error) || !png || length == 0) {
-        std::free(png);
-        if (error && error->isEmpty())
-            *error = QStringLiteral("PNG encoding failed: no data");
-        return {};
-    }
-    std::vector<unsigned char> out(static_cast<unsigned char *>(png),
-                                   static_cast<unsigned char *>(png) + length);
-    std::free(png);
-    return out;
+    static constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const size_t chunks = (zlib.size() + IdatChunkBytes - 1) / IdatChunkBytes;
+    std::vector<unsigned char> png(Signature, Signature + sizeof Signature);
+    png.reserve(sizeof Signature + 25 + zlib.size() + 12 * chunks + 12);
+    unsigned char header[13] = {};
+    putBigEndian(header, uint32_t(width));
+    putBigEndian(header + 4, uint32_t(height));
+    header[8] = 8; // bit depth; colour type, compression, filter and interlace stay 0
+    appendChunk(png, "IHDR", header, sizeof header);
+    for (size_t at = 0; at < zlib.size(); at += IdatChunkBytes)
+        appendChunk(png, "IDAT", zlib.data() + at, std::min(IdatChunkBytes, zlib.size() - at));
+    appendChunk(png, "IEND", nullptr, 0);
+    return png;
 }
 
 bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,

@@ -497,8 +497,9 @@ void tst_ExportSlice::unreadableGcodeFailsBeforeRendering()
 
 void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
 {
+    // Enough layers that the export is still running when the cancel comes.
     TrelExportSlice exporter;
-    setUp(exporter, cube(200), testPrinter(QStringLiteral("CREST 8.9"), 2000, 2000));
+    setUp(exporter, cube(2000), testPrinter(QStringLiteral("CREST 8.9"), 2000, 2000));
     QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
     QSignalSpy failed(&exporter, &TrelExportSlice::exportFailed);
     const QString path = m_dir.filePath(QStringLiteral("cancelled.tslr"));

@@ -214,22 +214,22 @@ void tst_LayerImage::farAwayAndBrokenPointsAreHarmless()
 
 void tst_LayerImage::pngIsGrey8WithoutFilters_data()
 {
-    QTest::addColumn<int>("level");
-    QTest::newRow("level 1") << 1;
-    QTest::newRow("level 6") << 6;
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::newRow("anti-aliasing off") << false;
+    QTest::newRow("anti-aliasing on") << true;
 }
 
 void tst_LayerImage::pngIsGrey8WithoutFilters()
 {
-    QFETCH(int, level);
+    QFETCH(bool, antiAliasing);
     TrelLayerRasterizer::Settings s = plain(97, 31);
-    s.antiAliasing = true;
+    s.antiAliasing = antiAliasing;
     TrelLayerRasterizer r(s);
     r.render({QPolygonF({{3, 2}, {90, 7}, {40, 29}})});
 
     QString error;
     const std::vector<unsigned char> png
-        = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97, level, &error);
+        = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97, &error);
     QVERIFY2(!png.empty(), qPrintable(error));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(png.data()), 8),
              QByteArray("\x89PNG\r\n\x1a\n"));
@@ -263,10 +263,10 @@ void tst_LayerImage::pngFailureGivesNoBytes()
 {
     QString error;
     const unsigned char pixel = 0;
-    QVERIFY(TrelPngEncoder::encodeGray8(&pixel, 0, 10, 0, 1, &error).empty());
+    QVERIFY(TrelPngEncoder::encodeGray8(&pixel, 0, 10, 0, &error).empty());
     QVERIFY(!error.isEmpty());
     error.clear();
-    QVERIFY(TrelPngEncoder::encodeGray8(nullptr, 10, 10, 10, 1, &error).empty());
+    QVERIFY(TrelPngEncoder::encodeGray8(nullptr, 10, 10, 10, &error).empty());
     QVERIFY(!error.isEmpty());
     QVERIFY(!TrelPngEncoder::decodeGray8(&pixel, 1, nullptr, nullptr, nullptr, &error));
 }
