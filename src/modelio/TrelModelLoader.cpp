@@ -195,6 +195,7 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
     try {
         TrelUnifyVertFunctor::SoupOptions options;
         options.cancel = &unify.cancelRequested;
+        options.threads = passes.threads;
         if (progress)
             options.progress = [progress](float done) { progress->updateProgress(done); };
         unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners, options);
@@ -295,6 +296,7 @@ bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *pr
     if (const QList<unsigned int> *indices = mesh.getIndexArray()) {
         TrelHalfEdgeBuilder::Options options;
         options.cancel = &passes.topologyCancelled;
+        options.threads = passes.threads;
         if (progress)
             options.progress = [progress](float done) { progress->updateProgress(done); };
         closed = TrelHalfEdgeBuilder::build(*indices, *halfEdges, overlap.data(), options);
@@ -414,8 +416,10 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
     // Made here, so that this thread can pass a cancel on to the passes of every file.
     std::vector<std::unique_ptr<Passes>> passes;
     std::vector<std::unique_ptr<FileProgress>> shares;
+    const int filesAtOnce = std::min(n, TrelParallel::threadCount());
     for (int i = 0; i < n; ++i) {
         passes.push_back(std::make_unique<Passes>());
+        passes.back()->threads = std::max(1, TrelParallel::threadCount() / std::max(1, filesAtOnce));
         shares.push_back(std::make_unique<FileProgress>());
     }
     std::atomic<bool> cancelled{false};

@@ -148,6 +148,9 @@ private:
     {
         TriangleFunctor<TrelUnifyVertFunctor> unify;
         std::atomic<bool> topologyCancelled{false};
+        // Threads of the welding and half-edge passes (0: every core); files loaded
+        // side by side share the cores.
+        int threads = 0;
         void setCancelled(bool cancelled);
     };
     struct FileResult;

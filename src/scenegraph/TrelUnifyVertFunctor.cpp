@@ -566,6 +566,11 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
     // A walk counts corners in an int and ignores a trailing group of one or two.
     const qsizetype triangles = std::min<qsizetype>(cornerCount, std::numeric_limits<int>::max()) / 3;
     const quint64 count = quint64(std::min<qsizetype>(pointCount, std::numeric_limits<unsigned>::max()));
+    if ((options.threads > 0 ? options.threads : TrelParallel::threadCount()) == 1) {
+        // On one core the map's own search costs less than grouping first.
+        walkSoup(points, count, corners, triangles, options);
+        return;
+    }
     const int chunks = int((triangles + soupChunk - 1) / soupChunk);
     const auto run = [&](int steps, const std::function<void(int)> &body, float from, float to) {
         std::function<void(int)> report;
@@ -676,6 +681,33 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         }
     } else {
         keepFirstOfEachFace(kept, [&](size_t c) { return answers[rankOf(c)]; }, triangles, run);
+    }
+    if (options.progress)
+        options.progress(1.0f);
+}
+
+void TrelUnifyVertFunctor::walkSoup(const QVector3D *points, quint64 count,
+                                    const unsigned *corners, qsizetype triangles,
+                                    const SoupOptions &options)
+{
+    constexpr qsizetype ahead = 8;
+    const auto inRange = [&](const unsigned *t) {
+        return t[0] < count && t[1] < count && t[2] < count;
+    };
+    for (qsizetype k = 0; k < triangles; ++k) {
+        if (k % 4096 == 0) {
+            trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
+            if (options.progress && k > 0)
+                options.progress(float(k) / float(triangles));
+        }
+        if (k + ahead < triangles) {
+            const unsigned *next = corners + 3 * (k + ahead);
+            if (inRange(next))
+                prefetchTriangle(points[next[0]], points[next[1]], points[next[2]]);
+        }
+        const unsigned *t = corners + 3 * k;
+        if (inRange(t))
+            (*this)(points[t[0]], points[t[1]], points[t[2]]);
     }
     if (options.progress)
         options.progress(1.0f);

@@ -159,6 +159,7 @@ struct TrelUnifyVertFunctor
     // The same as a walk of GL_TRIANGLES over corners[0, cornerCount) of points, in less
     // time: bit-equal corners are grouped on every core first, and only the first of each
     // group is searched; the others take its answer, which a walk would give them too.
+    // On one thread it is the walk.
     void weldSoup(const QVector3D *points, qsizetype pointCount, const unsigned *corners,
                   qsizetype cornerCount, const SoupOptions &options);
     void prefetchTriangle(const QVector3D &a, const QVector3D &b, const QVector3D &c) const;
@@ -174,6 +175,9 @@ struct TrelUnifyVertFunctor
 private:
     unsigned weld(const QVector3D &p);
     void keepTriangle(unsigned a, unsigned b, unsigned c);
+    // weldSoup on one thread: the triangles one after the other, as a walk hands them.
+    void walkSoup(const QVector3D *points, quint64 count, const unsigned *corners,
+                  qsizetype triangles, const SoupOptions &options);
     // Adds to the map the points that weldSoup kept without it.
     void catchUpMap();
     // The weld's answers for points searched in this order, as the map would give them.

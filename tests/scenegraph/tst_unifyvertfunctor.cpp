@@ -218,6 +218,7 @@ void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk_data()
     }
     QTest::newRow("damaged, shuffled") << damaged << sequence(damaged.size()) << 0;
     QTest::newRow("damaged, one thread") << damaged << sequence(damaged.size()) << 1;
+    QTest::newRow("damaged, two threads") << damaged << sequence(damaged.size()) << 2;
 
     // An index list that shares points and points past the array; a trailing pair.
     QList<unsigned> shared;
