@@ -107,6 +107,30 @@ size_t cellHash(const QVector3D &p)
     return cellHash(cellOf(p.x()), cellOf(p.y()), cellOf(p.z()));
 }
 
+// The cells that may hold a point within tolerance of p, each once. The margin is far
+// below a cell, so each axis spans one or two cells.
+template<typename Visit>
+void forEachSearchCell(const QVector3D &p, const Visit &visit)
+{
+    const double x = p.x(), y = p.y(), z = p.z();
+    const qint32 x0 = cellOf(x - searchMargin), x1 = cellOf(x + searchMargin);
+    const qint32 y0 = cellOf(y - searchMargin), y1 = cellOf(y + searchMargin);
+    const qint32 z0 = cellOf(z - searchMargin), z1 = cellOf(z + searchMargin);
+    for (qint32 cz = z0;; ++cz) {
+        for (qint32 cy = y0;; ++cy) {
+            for (qint32 cx = x0;; ++cx) {
+                visit(cx, cy, cz);
+                if (cx == x1)
+                    break;
+            }
+            if (cy == y1)
+                break;
+        }
+        if (cz == z1)
+            break;
+    }
+}
+
 constexpr size_t recentSize = 8192;
 
 void bitsOf(const QVector3D &p, quint32 bits[3])
@@ -190,25 +214,10 @@ qint64 TrelVertexWeldMap::searchCell(qint32 cx, qint32 cy, qint32 cz, const QVec
 
 qint64 TrelVertexWeldMap::search(const QVector3D &p) const
 {
-    const double x = p.x(), y = p.y(), z = p.z();
-    const qint32 x0 = cellOf(x - searchMargin), x1 = cellOf(x + searchMargin);
-    const qint32 y0 = cellOf(y - searchMargin), y1 = cellOf(y + searchMargin);
-    const qint32 z0 = cellOf(z - searchMargin), z1 = cellOf(z + searchMargin);
     qint64 best = -1;
-    // The margin is far below a cell, so each range spans one or two cells.
-    for (qint32 cz = z0;; ++cz) {
-        for (qint32 cy = y0;; ++cy) {
-            for (qint32 cx = x0;; ++cx) {
-                best = searchCell(cx, cy, cz, p, best);
-                if (cx == x1)
-                    break;
-            }
-            if (cy == y1)
-                break;
-        }
-        if (cz == z1)
-            break;
-    }
+    forEachSearchCell(p, [&](qint32 cx, qint32 cy, qint32 cz) {
+        best = searchCell(cx, cy, cz, p, best);
+    });
     return best;
 }
 
@@ -856,32 +865,19 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
         auto &near = nearIn[size_t(s)];
         for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
             const QVector3D &p = searched[i];
-            const double x = p.x(), y = p.y(), z = p.z();
-            const qint32 x0 = cellOf(x - searchMargin), x1 = cellOf(x + searchMargin);
-            const qint32 y0 = cellOf(y - searchMargin), y1 = cellOf(y + searchMargin);
-            const qint32 z0 = cellOf(z - searchMargin), z1 = cellOf(z + searchMargin);
-            for (qint32 cz = z0;; ++cz) {
-                for (qint32 cy = y0;; ++cy) {
-                    for (qint32 cx = x0;; ++cx) {
-                        const size_t g = groupOf(cx, cy, cz);
-                        const auto end = byCell.begin() + qsizetype(groupStart[g + 1]);
-                        for (auto e = std::lower_bound(byCell.begin() + qsizetype(groupStart[g]), end,
-                                                       CellEntry{{cx, cy, cz}, 0}, cellLess);
-                             e != end && e->cell[0] == cx && e->cell[1] == cy && e->cell[2] == cz
-                             && e->rank < i;
-                             ++e) {
-                            if (sameVertex(p, searched[e->rank]))
-                                near.emplace_back(quint32(i), e->rank);
-                        }
-                        if (cx == x1)
-                            break;
-                    }
-                    if (cy == y1)
-                        break;
+            forEachSearchCell(p, [&](qint32 cx, qint32 cy, qint32 cz) {
+                const size_t g = groupOf(cx, cy, cz);
+                const CellEntry *cells = byCell.data();
+                const CellEntry *end = cells + groupStart[g + 1];
+                for (const CellEntry *e = std::lower_bound(cells + groupStart[g], end,
+                                                           CellEntry{{cx, cy, cz}, 0}, cellLess);
+                     e != end && e->cell[0] == cx && e->cell[1] == cy && e->cell[2] == cz
+                     && e->rank < i;
+                     ++e) {
+                    if (sameVertex(p, searched[e->rank]))
+                        near.emplace_back(quint32(i), e->rank);
                 }
-                if (cz == z1)
-                    break;
-            }
+            });
         }
     }, 0.66f, 0.78f);
     byCell.release();
