@@ -32,6 +32,21 @@ QColor pixelAt(const QImage &image, const QVector3D &window)
     return image.pixelColor(int(window.x()), image.height() - 1 - int(window.y()));
 }
 
+// Counts the repaints a widget asks for itself. Frames alone would also count the
+// repaints of exposure, which the GL tests' windows on one shared X server cause each
+// other at any time.
+class UpdateRequests : public QObject
+{
+public:
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::UpdateLater)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_WorldView : public QObject
@@ -115,21 +130,22 @@ void tst_WorldView::ticksWithoutAnimationDoNotPaint()
     TrelWorldView view;
     show(view);
     QSignalSpy painted(&view, &QOpenGLWidget::frameSwapped);
-    // The frames of showing must be over before counting; under load they come late.
-    view.update();
-    QTRY_VERIFY(painted.size() > 0);
+    UpdateRequests requests;
+    view.installEventFilter(&requests);
     QTest::qWait(50);
-    painted.clear();
+    requests.count = 0;
     for (int k = 0; k < 10; ++k) {
         m_now += 25;
         QMetaObject::invokeMethod(&view, "onUpdateTick");
     }
     QTest::qWait(100);
-    QCOMPARE(painted.size(), 0);
+    QCOMPARE(requests.count, 0);
 
     view.TopView(); // a playing animation does repaint
+    painted.clear();
     m_now += 100;
     QMetaObject::invokeMethod(&view, "onUpdateTick");
+    QTRY_VERIFY(requests.count > 0);
     QTRY_VERIFY(painted.size() > 0);
 }
 
