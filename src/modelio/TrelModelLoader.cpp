@@ -229,17 +229,18 @@ void TrelModelLoader::checkTriangles(TrelModelData &mesh)
         const unsigned int *t = in + 3 * k;
         return t[0] == t[1] || t[1] == t[2] || t[0] == t[2];
     };
-    std::vector<qsizetype> keptIn(size_t(chunksOf(triangles)), 0);
-    eachChunk(triangles, [&](int chunk, qsizetype begin, qsizetype end) {
-        qsizetype kept = 0;
-        for (qsizetype k = begin; k < end; ++k)
-            kept += degenerate(k) ? 0 : 1;
-        keptIn[size_t(chunk)] = kept;
-    });
-    std::vector<qsizetype> firstOf(keptIn.size() + 1, 0);
-    for (size_t chunk = 0; chunk < keptIn.size(); ++chunk)
-        firstOf[chunk + 1] = firstOf[chunk] + keptIn[chunk];
-    const qsizetype kept = firstOf.back();
+    const TrelParallel::PassOptions everyCore;
+    const std::vector<size_t> firstOf = TrelParallel::Pass(everyCore, nullptr).starts(
+        chunksOf(triangles),
+        [&](int chunk) {
+            const qsizetype begin = qsizetype(chunk) * chunkTriangles;
+            size_t kept = 0;
+            for (qsizetype k = begin; k < std::min(triangles, begin + chunkTriangles); ++k)
+                kept += degenerate(k) ? 0 : 1;
+            return kept;
+        },
+        0.0f, 1.0f);
+    const qsizetype kept = qsizetype(firstOf.back());
     sizeFresh(*picked, 3 * kept);
     mesh.setPickedFaceArray(picked);
     if (given && kept == triangles && given->size() == 3 * triangles)

@@ -3,7 +3,6 @@
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelParallel.h"
-#include "scenegraph/TrelResult.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 
@@ -54,22 +53,9 @@ bool buildByWalk(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdge
     return walk.completeClosedTest();
 }
 
-// Runs body over [0, chunks) on the cores, testing the cancel flag before each chunk,
-// and reports the share done within [from, to) of the whole build.
-void run(int chunks, const std::function<void(int)> &body, const Options &options, float from,
-         float to)
+[[noreturn]] void cancelled()
 {
-    const auto guarded = [&](int chunk) {
-        trelThrowIfCancelled(options.cancel, PrimitiveIndexFunctor::Canceled);
-        body(chunk);
-    };
-    std::function<void(int)> report;
-    if (options.progress) {
-        report = [&](int done) {
-            options.progress(from + (to - from) * float(done) / float(std::max(1, chunks)));
-        };
-    }
-    TrelParallel::forEach(chunks, guarded, report, options.threads);
+    throw PrimitiveIndexFunctor::Canceled;
 }
 
 } // namespace
@@ -77,37 +63,34 @@ void run(int chunks, const std::function<void(int)> &body, const Options &option
 bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
            QMultiMap<unsigned, unsigned> *overlap, const Options &options)
 {
+    const TrelParallel::Pass run(options, cancelled);
     const size_t triangles = size_t(indices.size()) / 3;
     const unsigned *corner = indices.constData();
     const int triangleChunks = int((triangles + chunkTriangles - 1) / chunkTriangles);
 
-    // Kept triangles and the highest vertex per chunk.
-    std::vector<quint32> keptIn(size_t(triangleChunks), 0);
+    // The first half-edge of each chunk, and the highest vertex of its kept triangles.
     std::vector<quint32> highestIn(size_t(triangleChunks), 0);
-    run(triangleChunks, [&](int chunk) {
+    const std::vector<size_t> baseOf = run.starts(triangleChunks, [&](int chunk) {
         const size_t begin = size_t(chunk) * chunkTriangles;
         const size_t end = std::min(triangles, begin + chunkTriangles);
-        quint32 kept = 0, highest = 0;
+        size_t halfEdges = 0;
+        quint32 highest = 0;
         for (size_t k = begin; k < end; ++k) {
             const unsigned *t = corner + 3 * k;
             if (degenerate(t))
                 continue;
-            ++kept;
+            halfEdges += 3;
             highest = std::max({highest, quint32(t[0]), quint32(t[1]), quint32(t[2])});
         }
-        keptIn[size_t(chunk)] = kept;
         highestIn[size_t(chunk)] = highest;
-    }, options, 0.0f, 0.1f);
-
-    // The first half-edge of each chunk.
-    std::vector<quint64> baseOf(size_t(triangleChunks) + 1, 0);
+        return halfEdges;
+    }, 0.0f, 0.1f);
     quint32 highest = 0;
     for (int chunk = 0; chunk < triangleChunks; ++chunk) {
-        baseOf[size_t(chunk) + 1] = baseOf[size_t(chunk)] + 3 * quint64(keptIn[size_t(chunk)]);
-        if (keptIn[size_t(chunk)] > 0)
+        if (baseOf[size_t(chunk) + 1] > baseOf[size_t(chunk)])
             highest = std::max(highest, highestIn[size_t(chunk)]);
     }
-    const quint64 total = baseOf.back();
+    const quint64 total = quint64(baseOf.back());
     // Half-edge numbers are 32-bit, as in the walk, whose counter would wrap.
     if (total > quint64(std::numeric_limits<qint32>::max()))
         throw std::length_error("too many triangles for 32-bit half-edge numbers");
@@ -143,7 +126,7 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
             halfEdges[h] = HalfEdge{to, -1, first + (h - first + 1) % 3, false};
             cursor[from].fetch_add(1, std::memory_order_relaxed);
         });
-    }, options, 0.1f, 0.35f);
+    }, 0.1f, 0.35f);
 
     for (size_t v = 0; v < vertexCount; ++v) {
         const quint32 degree = cursor[v].load(std::memory_order_relaxed);
@@ -156,7 +139,7 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
         eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
             outgoing[cursor[from].fetch_add(1, std::memory_order_relaxed)] = Outgoing{to, h};
         });
-    }, options, 0.35f, 0.6f);
+    }, 0.35f, 0.6f);
     cursor.reset();
 
     const int vertexChunks = int((vertexCount + chunkVertices - 1) / chunkVertices);
@@ -165,7 +148,7 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
         const size_t end = std::min(vertexCount, begin + chunkVertices);
         for (size_t v = begin; v < end; ++v)
             std::sort(outgoing.begin() + runStart[v], outgoing.begin() + runStart[v + 1]);
-    }, options, 0.6f, 0.7f);
+    }, 0.6f, 0.7f);
 
     // The first half-edge from `from` to `to`, or none.
     const auto firstOf = [&](quint32 from, quint32 to) -> qint64 {
@@ -191,7 +174,7 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
             open = open || mirror < 0;
         });
         openIn[size_t(chunk)] = open;
-    }, options, 0.7f, 1.0f);
+    }, 0.7f, 1.0f);
 
     // In rising half-edge order, as the walk files them.
     if (overlap) {

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "scenegraph/HalfEdge.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <QList>
 #include <QMultiMap>
 
-#include <atomic>
-#include <functional>
 #include <vector>
 
 // The half-edges of a triangle list on every core: the same records, mirrors and
@@ -17,15 +16,8 @@
 // outgoing edges of its two vertices.
 namespace TrelHalfEdgeBuilder {
 
-struct Options
-{
-    // Tested between chunks; a set flag ends the build by throwing
-    // PrimitiveIndexFunctor::Canceled.
-    const std::atomic<bool> *cancel = nullptr;
-    // Called on the calling thread with the share done, 0 to 1.
-    std::function<void(float)> progress;
-    int threads = 0; // 0: every core
-};
+// The cancel flag ends the build by throwing PrimitiveIndexFunctor::Canceled.
+using Options = TrelParallel::PassOptions;
 
 // Fills halfEdges (replaced) and, when given, overlap (added to) from the triangles
 // (indices[3k], indices[3k + 1], indices[3k + 2]); a trailing group of one or two indices

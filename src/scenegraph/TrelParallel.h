@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <vector>
 
 // Loops whose steps depend on nothing but their own index, spread over the machine's
 // cores. Plain threads per call: the callers run a handful of loops per job, each of
@@ -19,6 +21,39 @@ int threadCount();
 // further indices and is rethrown here once every running body has returned.
 void forEach(int count, const std::function<void(int)> &body,
              const std::function<void(int)> &progress = {}, int threads = 0, int pollMs = 0);
+
+// What a long pass over a mesh takes from its caller.
+struct PassOptions
+{
+    // Tested before each step; a set flag ends the pass by throwing the pass's status.
+    const std::atomic<bool> *cancel = nullptr;
+    // Called on the calling thread with the share done, 0 to 1.
+    std::function<void(float)> progress;
+    int threads = 0; // 0: every core
+};
+
+// The stages of such a pass, each a forEach whose steps first test the cancel flag
+// (a set flag calls `cancelled`, which throws) and whose progress is the stage's part
+// [from, to) of the whole.
+class Pass
+{
+public:
+    // options must outlive the pass; cancelled may be null where options has no flag.
+    Pass(const PassOptions &options, void (*cancelled)())
+        : m_options(options)
+        , m_cancelled(cancelled)
+    {}
+
+    void operator()(int steps, const std::function<void(int)> &body, float from, float to) const;
+    // Where each of `chunks` parts of a compacted output starts, the last entry the
+    // total; sizeOf(chunk) counts a part, the parts counted side by side.
+    std::vector<size_t> starts(int chunks, const std::function<size_t(int)> &sizeOf, float from,
+                               float to) const;
+
+private:
+    const PassOptions &m_options;
+    void (*m_cancelled)();
+};
 
 // Hands the free pages of every thread's heap back to the system. The threads of a
 // parallel stage allocate from heaps of their own, and what they free stays with the

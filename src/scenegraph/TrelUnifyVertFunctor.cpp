@@ -497,9 +497,10 @@ quint32 partitionOf(const quint32 bits[3])
 // file(bucket, item) for the items of a run, in the same order each time it is called
 // (twice). Within a bucket, items keep the order of runs and of their visits; start[b]
 // is where bucket b begins.
-template<typename Item, typename Visit, typename Run>
+template<typename Item, typename Visit>
 TrelBigBuffer<Item> fileByBucket(int steps, size_t buckets, const Visit &visit,
-                                 std::vector<size_t> &start, Run &run, float from, float to)
+                                 std::vector<size_t> &start, const TrelParallel::Pass &run,
+                                 float from, float to)
 {
     std::vector<quint32> placed(size_t(steps) * buckets, 0);
     const float middle = (from + to) / 2;
@@ -528,29 +529,30 @@ TrelBigBuffer<Item> fileByBucket(int steps, size_t buckets, const Visit &visit,
     return items;
 }
 
-// Where each chunk's part of a compacted output starts, the last entry the total:
-// count(k) is what triangle k yields; the chunks are counted on every core.
-template<typename Range, typename Count, typename Run>
-std::vector<size_t> chunkStarts(int chunks, const Range &range, const Count &count, Run &run,
-                                float from, float to)
+[[noreturn]] void cancelled()
 {
-    std::vector<size_t> start(size_t(chunks) + 1, 0);
-    run(chunks, [&](int chunk) {
+    throw PrimitiveFunctor::Canceled;
+}
+
+// Where each chunk's part of a compacted output starts, the last entry the total:
+// count(k) is what triangle k yields.
+template<typename Range, typename Count>
+std::vector<size_t> chunkStarts(const TrelParallel::Pass &run, int chunks, const Range &range,
+                                const Count &count, float from, float to)
+{
+    return run.starts(chunks, [&](int chunk) {
         const auto [begin, end] = range(chunk);
         size_t n = 0;
         for (qsizetype k = begin; k < end; ++k)
             n += count(k);
-        start[size_t(chunk) + 1] = n;
+        return n;
     }, from, to);
-    for (int chunk = 0; chunk < chunks; ++chunk)
-        start[size_t(chunk) + 1] += start[size_t(chunk)];
-    return start;
 }
 
 // Sorts each bucket of fileByBucket's items on every core and hands it to `then`.
-template<typename Item, typename Less, typename Then, typename Run>
+template<typename Item, typename Less, typename Then>
 void sortEachBucket(TrelBigBuffer<Item> &items, const std::vector<size_t> &start, const Less &less,
-                    const Then &then, Run &run, float from, float to)
+                    const Then &then, const TrelParallel::Pass &run, float from, float to)
 {
     constexpr size_t perStep = 16;
     const size_t buckets = start.size() - 1;
@@ -581,18 +583,7 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         return;
     }
     const int chunks = int((triangles + soupChunk - 1) / soupChunk);
-    const auto run = [&](int steps, const std::function<void(int)> &body, float from, float to) {
-        std::function<void(int)> report;
-        if (options.progress) {
-            report = [&](int done) {
-                options.progress(from + (to - from) * float(done) / float(std::max(1, steps)));
-            };
-        }
-        TrelParallel::forEach(steps, [&](int step) {
-            trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
-            body(step);
-        }, report, options.threads);
-    };
+    const TrelParallel::Pass run(options, cancelled);
     const auto range = [&](int chunk) {
         const qsizetype begin = qsizetype(chunk) * soupChunk;
         return std::make_pair(begin, std::min(triangles, begin + soupChunk));
@@ -645,14 +636,14 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
 
     // The first corners in corner order: the points the walk searches for, in its order.
     const std::vector<size_t> firstsFrom = chunkStarts(
-        chunks, range,
+        run, chunks, range,
         [&](qsizetype k) {
             size_t n = 0;
             for (int d = 0; kept[size_t(k)] && d < 3; ++d)
                 n += first[size_t(3 * k + d)] == quint32(3 * k + d) ? 1 : 0;
             return n;
         },
-        run, 0.45f, 0.5f);
+        0.45f, 0.5f);
     TrelBigBuffer<QVector3D> searched(firstsFrom.back());
     // A first corner's entry becomes its rank among the first corners, marked; the
     // others keep the corner they follow.
@@ -722,9 +713,10 @@ void TrelUnifyVertFunctor::walkSoup(const QVector3D *points, quint64 count,
         options.progress(1.0f);
 }
 
-template<typename Answer, typename Run>
+template<typename Answer>
 void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> &kept,
-                                               const Answer &answer, qsizetype triangles, Run &run)
+                                               const Answer &answer, qsizetype triangles,
+                                               const TrelParallel::Pass &run)
 {
     // A walk drops a triangle when an earlier kept one has its vertices; the earliest of
     // those is always kept, so a triangle stays exactly when it is the first of its face.
@@ -782,7 +774,7 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     faces.release();
 
     const std::vector<size_t> stayFrom = chunkStarts(
-        chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, run, 0.92f, 0.94f);
+        run, chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, 0.92f, 0.94f);
     const qsizetype before = indices->size();
     indices->resize(before + 3 * qsizetype(stayFrom.back()));
     unsigned *out = indices->data() + before;
@@ -801,9 +793,9 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     m_facesFrom = before;
 }
 
-template<typename Run>
 std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<QVector3D> &searched,
-                                                           const SoupOptions &options, Run &run)
+                                                           const SoupOptions &options,
+                                                           const TrelParallel::Pass &run)
 {
     const size_t n = searched.size();
     const quint32 offset = quint32(vertices->size());

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "scenegraph/TrelBigBuffer.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <QHashFunctions>
 #include <QtGlobal>
 #include <QList>
 #include <QVector3D>
 
-#include <atomic>
-#include <functional>
 #include <vector>
 
 // The three vertex indices of one triangle; equal to any ordering of the same three.
@@ -146,14 +145,8 @@ private:
 // An owner that knows the mesh's size may reserve vertexMap and faceSet.
 struct TrelUnifyVertFunctor
 {
-    struct SoupOptions
-    {
-        // Tested between steps; a set flag ends the weld by throwing PrimitiveFunctor::Canceled.
-        const std::atomic<bool> *cancel = nullptr;
-        // Called on the calling thread with the share done, 0 to 1.
-        std::function<void(float)> progress;
-        int threads = 0; // 0: every core
-    };
+    // The cancel flag ends a weld by throwing PrimitiveFunctor::Canceled.
+    using SoupOptions = TrelParallel::PassOptions;
 
     void operator()(const QVector3D &a, const QVector3D &b, const QVector3D &c);
     // The same as a walk of GL_TRIANGLES over corners[0, cornerCount) of points, in less
@@ -181,14 +174,13 @@ private:
     // Adds to the map the points that weldSoup kept without it.
     void catchUpMap();
     // The weld's answers for points searched in this order, as the map would give them.
-    template<typename Run>
     std::vector<unsigned> resolveSearches(const TrelBigBuffer<QVector3D> &searched,
-                                          const SoupOptions &options, Run &run);
+                                          const SoupOptions &options, const TrelParallel::Pass &run);
 
     // Appends the kept triangles that are the first of their face, as keepTriangle would.
-    template<typename Answer, typename Run>
+    template<typename Answer>
     void keepFirstOfEachFace(const std::vector<unsigned char> &kept, const Answer &answer,
-                             qsizetype triangles, Run &run);
+                             qsizetype triangles, const TrelParallel::Pass &run);
 
     // Kept points from this index on are not in vertexMap yet (-1: none).
     qsizetype m_mapFrom = -1;

@@ -24,9 +24,33 @@ private slots:
     void firstExceptionEndsTheLoop();
     void exceptionOfProgressEndsTheLoop();
     void threadsFollowTheCoresAllowed();
+    void passReportsItsStageAndCancels();
     void bigBufferIsZeroedAndMoves_data();
     void bigBufferIsZeroedAndMoves();
 };
+
+void tst_Parallel::passReportsItsStageAndCancels()
+{
+    std::vector<float> reported;
+    std::atomic<bool> cancel{false};
+    TrelParallel::PassOptions options;
+    options.cancel = &cancel;
+    options.progress = [&](float done) { reported.push_back(done); };
+    const TrelParallel::Pass pass(options, [] { throw std::runtime_error("cancelled"); });
+
+    const std::vector<size_t> starts = pass.starts(4, [](int chunk) { return size_t(chunk * 10); },
+                                                   0.25f, 0.5f);
+    QCOMPARE(starts, (std::vector<size_t>{0, 0, 10, 30, 60}));
+    QVERIFY(!reported.empty());
+    for (const float done : reported)
+        QVERIFY(done >= 0.25f && done <= 0.5f);
+    QCOMPARE(reported.back(), 0.5f);
+
+    cancel = true;
+    std::atomic<int> ran{0};
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, pass(8, [&](int) { ++ran; }, 0.5f, 1.0f));
+    QCOMPARE(ran.load(), 0);
+}
 
 void tst_Parallel::threadsFollowTheCoresAllowed()
 {
