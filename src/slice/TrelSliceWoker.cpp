@@ -119,6 +119,12 @@ void TrelSliceWoker::cancel()
     m_job.cancel();
 }
 
+void TrelSliceWoker::jobRequested()
+{
+    m_job.canceled.store(false);
+    m_requested.store(true);
+}
+
 void TrelSliceWoker::updateType(const QString &type)
 {
     QMutexLocker lock(&m_lock);
@@ -261,9 +267,11 @@ void TrelSliceWoker::runJob(const Profile &profile)
 {
     m_job.resetEnvironment();
     m_job.profile = profile;
-    // Cleared before the scene is taken, so that a cancel while waiting for it counts
-    // and one left from before this job does not.
-    m_job.canceled.store(false);
+    // A cancel left from before this job is forgotten: when it was asked for, or here
+    // for a caller that did not say so. One that came later counts, also while the job
+    // waits for the scene.
+    if (!m_requested.exchange(false))
+        m_job.canceled.store(false);
     m_job.miniTray.store(m_miniTray.load());
     QString preprocessCaption, slicingCaption;
     {

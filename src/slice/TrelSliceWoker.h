@@ -50,6 +50,11 @@ public:
 
     // Any thread: the running job stops at its next poll with sliceWorkFailed(5).
     void cancel();
+    // Called where a job is asked for, as its request is queued (connect it directly,
+    // ahead of onSlicingModel): a cancel from then on stops that job even before it
+    // starts, where a shutdown waiting for this thread would otherwise wait for ever on
+    // the job's scene, which only the blocked GUI thread can take.
+    void jobRequested();
 
     void updateType(const QString &type) override;
     void nameChanged(const QString &name) override;
@@ -87,6 +92,7 @@ private:
     const TrelSliceSupportSource *m_supports = nullptr;
     SliceInfo m_result;
     std::atomic<bool> m_miniTray{false};
+    std::atomic<bool> m_requested{false};
 
     // Guards the texts below.
     QMutex m_lock;

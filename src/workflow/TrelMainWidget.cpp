@@ -26,6 +26,8 @@
 #include "workflow/printerSettingInfoWidget.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
@@ -318,7 +320,10 @@ void TrelMainWidget::shutDown()
     }
     for (QThread *thread : std::as_const(toolThreads)) {
         thread->quit();
-        thread->wait();
+        // A hollow reads and changes the scene through blocking calls to its thread,
+        // this one: they are served while waiting, or closing during one never ends.
+        while (!thread->wait(20))
+            QCoreApplication::sendPostedEvents(instances, QEvent::MetaCall);
     }
 
     releaseFramePanels();

@@ -304,6 +304,9 @@ void TrelMainWidget::wireProjectWriter()
 void TrelMainWidget::wireSlicer()
 {
     wire(74, connect(&workerThread, &QThread::finished, sliceWorker, &QObject::deleteLater));
+    // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
+    connect(rightTools, &RightTools::slicingModel, sliceWorker, &TrelSliceWoker::jobRequested,
+            Qt::DirectConnection);
     wire(75, connect(rightTools, &RightTools::slicingModel, sliceWorker,
                      &TrelSliceWoker::onSlicingModel));
     wire(76, connect(rightTools, &RightTools::slicingModel, this,

@@ -160,6 +160,7 @@ private slots:
     void limitsHeightToPrinter();
     void handlesBadInput_data();
     void handlesBadInput();
+    void cancelBeforeTheJobStarts();
     void deletedOnItsOwnThread();
 
 private:
@@ -199,6 +200,8 @@ void tst_SliceWorker::init()
     m_worker->moveToThread(m_thread);
 
     m_panel = new Panel;
+    connect(m_panel, &Panel::slicingModel, m_worker, &TrelSliceWoker::jobRequested,
+            Qt::DirectConnection);
     connect(m_panel, SIGNAL(slicingModel(Profile)), m_worker, SLOT(onSlicingModel(Profile)));
     connect(m_worker, &TrelSliceWoker::sliceWorkFinished, m_panel, &Panel::finished);
     connect(m_worker, &TrelSliceWoker::sliceWorkFailed, m_panel, &Panel::failed);
@@ -596,6 +599,23 @@ void tst_SliceWorker::handlesBadInput()
     QVERIFY(std::isfinite(info.volume));
     if (empty == 1 && info.layerCount > 1)
         QVERIFY(info.emptyLayerFound);
+}
+
+void tst_SliceWorker::cancelBeforeTheJobStarts()
+{
+    // A job asked for while its thread is still busy, then cancelled before it starts,
+    // as at shutdown: the job must not forget that cancel, or it would wait for a scene
+    // that only the GUI thread, then blocked on this thread, can take.
+    addToScene(*m_manager, trayCube(modelData(cube({-5, -5, -5}, 10))));
+    QSemaphore busy;
+    QMetaObject::invokeMethod(m_worker, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+    emit m_panel->slicingModel(profile());
+    m_worker->cancel();
+    busy.release();
+    QTRY_COMPARE_WITH_TIMEOUT(m_failed->count() + m_finished->count(), 1, 30000);
+    settle();
+    QCOMPARE(m_finished->count(), 0);
+    QCOMPARE(m_failed->first().first().toInt(), 5);
 }
 
 void tst_SliceWorker::deletedOnItsOwnThread()

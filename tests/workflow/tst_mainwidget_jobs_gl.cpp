@@ -164,6 +164,7 @@ private slots:
     void deleteKeyAndDeleteAction();
     void stlExportWritesSelectionAndSupports();
     void stlExportRefusalsAndFailures();
+    void closingDuringAHollow();
 
 private:
     void makeWidget();
@@ -729,6 +730,17 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     QTRY_VERIFY(!m_widget->stlWriter()->isRunning());
     QVERIFY(!QFile::exists(target));
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_MainWidgetJobs::closingDuringAHollow()
+{
+    // The hollow asks this thread for the selection and later hands it its result, both
+    // by blocking calls; the widget is closed before this thread has served either.
+    makeWidget();
+    const EntryPtr entry = add(raisedBox(0));
+    m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
+    emit m_widget->Hollow(1.0, true);
+    m_widget.reset();
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_MainWidgetJobs)
