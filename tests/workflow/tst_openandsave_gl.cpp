@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -271,10 +272,17 @@ void tst_OpenAndSave::loadingFiles()
     QSignalSpy read(m_widget.get(), &TrelMainWidget::readModelFiles);
     QSignalSpy names(m_widget.get(), &TrelMainWidget::readOpenedFileNames);
     QSignalSpy types(m_widget.get(), &TrelMainWidget::loadFileType);
-    QSignalSpy loaded(m_widget->loader(), &TrelModelLoader::loadModelFinished);
+    // The loader's answers as this thread receives them, queued: a spy would count them
+    // on the loader's thread, which may answer a missing file before this line returns.
+    // Shared, for answers that arrive after this function.
+    const auto answers = std::make_shared<int>(0);
+    const QMetaObject::Connection counting = connect(
+        m_widget->loader(), &TrelModelLoader::loadModelFinished, this, [answers] { ++*answers; },
+        Qt::QueuedConnection);
+    const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
     int stepWhenNamed = 0;
     connect(m_widget.get(), &TrelMainWidget::readOpenedFileNames, this,
-            [&] { stepWhenNamed = loaded.isEmpty() ? 1 : -1; });
+            [&] { stepWhenNamed = *answers == 0 ? 1 : -1; });
 
     m_widget->loadingFiles(paths, false);
 
@@ -291,7 +299,7 @@ void tst_OpenAndSave::loadingFiles()
         QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Error"));
     }
     QTEST(m_widget->currentStep(), "step");
-    QCOMPARE(loaded.size(), 0);
+    QCOMPARE(*answers, 0);
 }
 
 void tst_OpenAndSave::symbolicLinkOpensItsTarget()
