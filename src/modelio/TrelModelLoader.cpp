@@ -25,6 +25,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -103,7 +104,7 @@ template<typename List>
 void sizeFresh(List &list, qsizetype n)
 {
     list.reserve(n);
-    trelAdviseHugePages(list.constData(), size_t(n) * sizeof(typename List::value_type));
+    trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(typename List::value_type));
     list.resize(n);
 }
 
@@ -312,9 +313,7 @@ void TrelModelLoader::buildFaces(TrelModelData &mesh)
 {
     const qsizetype triangles = mesh.getIndexArray() ? walkedTriangles(*mesh.getIndexArray()) : 0;
     auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    faces->reserve(size_t(triangles));
-    trelAdviseHugePages(faces->data(), size_t(triangles) * sizeof(FacetTri));
-    faces->resize(size_t(triangles));
+    sizeFresh(*faces, triangles);
     FacetTri *face = faces->data();
     eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)

@@ -62,9 +62,7 @@ void *map(size_t bytes)
     if (end > alignedEnd)
         munmap(reinterpret_cast<void *>(alignedEnd), end - alignedEnd);
     void *data = reinterpret_cast<void *>(aligned);
-#if defined(MADV_HUGEPAGE)
-    madvise(data, bytes & ~(hugePage - 1), MADV_HUGEPAGE);
-#endif
+    trelAdviseHugePages(data, bytes);
     return data;
 #else
     return allocateSmall(bytes);

@@ -2,7 +2,6 @@
 
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelBigBuffer.h"
-#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 

@@ -461,7 +461,19 @@ bool keptByWalk(const QVector3D &a, const QVector3D &b, const QVector3D &c)
            && edgeLength(a, c) >= shortestEdge && edgeLength(b, c) >= shortestEdge;
 }
 
-constexpr qsizetype soupChunk = qsizetype(1) << 15; // triangles
+// The triangles of a weld in chunks of the same size for every pass.
+struct SoupChunks
+{
+    static constexpr qsizetype size = qsizetype(1) << 15;
+    qsizetype triangles;
+
+    int count() const { return int((triangles + size - 1) / size); }
+    std::pair<qsizetype, qsizetype> operator()(int chunk) const
+    {
+        const qsizetype begin = qsizetype(chunk) * size;
+        return {begin, std::min(triangles, begin + size)};
+    }
+};
 constexpr int partitionBits = 12;
 
 struct KeyedCorner
@@ -582,12 +594,9 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         walkSoup(points, count, corners, triangles, options);
         return;
     }
-    const int chunks = int((triangles + soupChunk - 1) / soupChunk);
+    const SoupChunks range{triangles};
+    const int chunks = range.count();
     const TrelParallel::Pass run(options, cancelled);
-    const auto range = [&](int chunk) {
-        const qsizetype begin = qsizetype(chunk) * soupChunk;
-        return std::make_pair(begin, std::min(triangles, begin + soupChunk));
-    };
 
     // Which triangles a walk would weld.
     std::vector<unsigned char> kept(size_t(triangles), 0);
@@ -720,11 +729,8 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
 {
     // A walk drops a triangle when an earlier kept one has its vertices; the earliest of
     // those is always kept, so a triangle stays exactly when it is the first of its face.
-    const int chunks = int((triangles + soupChunk - 1) / soupChunk);
-    const auto range = [&](int chunk) {
-        const qsizetype begin = qsizetype(chunk) * soupChunk;
-        return std::make_pair(begin, std::min(triangles, begin + soupChunk));
-    };
+    const SoupChunks range{triangles};
+    const int chunks = range.count();
     struct Face
     {
         FaceIndexVec3 sorted;
