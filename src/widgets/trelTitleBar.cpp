@@ -96,33 +96,41 @@ QPushButton *trelTitleBar::button(const QString &objectName) const
 
 void trelTitleBar::onButtonMinClicked()
 {
-    if (parentWidget())
-        parentWidget()->showMinimized();
+    if (QWidget *frame = frameWindow())
+        frame->showMinimized();
 }
 
 void trelTitleBar::onButtonMaxClicked()
 {
     emit signalSetPrintSettingSize(2);
-    if (parentWidget())
-        parentWidget()->showMaximized();
+    if (QWidget *frame = frameWindow())
+        frame->showMaximized();
     m_max->hide();
     m_restore->show();
 }
 
 void trelTitleBar::onButtonRestoreClicked()
 {
-    if (parentWidget())
-        parentWidget()->showNormal();
+    if (QWidget *frame = frameWindow())
+        frame->showNormal();
     m_restore->hide();
     m_max->show();
     m_restore->setChecked(false);
     emit signalSetPrintSettingSize(1);
 }
 
+QWidget *trelTitleBar::frameWindow() const
+{
+    // The window, not the parent: in a layout the parent is the widget that holds the bar,
+    // which closing or moving would only take out of the window.
+    QWidget *frame = window();
+    return frame != this ? frame : nullptr;
+}
+
 void trelTitleBar::onButtonCloseClicked()
 {
-    if (parentWidget())
-        parentWidget()->close();
+    if (QWidget *frame = frameWindow())
+        frame->close();
 }
 
 void trelTitleBar::onButtonHelpClicked()
@@ -165,11 +173,12 @@ void trelTitleBar::mousePressEvent(QMouseEvent *event)
 
 void trelTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressed && parentWidget()) {
+    QWidget *frame = frameWindow();
+    if (m_pressed && frame) {
         const QPoint now = event->globalPosition().toPoint();
         const QPoint offset = now - m_dragStart;
         m_dragStart = now;
-        parentWidget()->move(parentWidget()->pos() + offset);
+        frame->move(frame->pos() + offset);
     }
     QWidget::mouseMoveEvent(event);
 }
@@ -205,7 +214,7 @@ void trelTitleBar::paintEvent(QPaintEvent *event)
         const int wanted = parent->width() - m_borderWidth;
         if (width() != wanted)
             setFixedWidth(wanted);
-        const bool maximised = parent->isMaximized();
+        const bool maximised = frameWindow() && frameWindow()->isMaximized();
         m_max->setVisible(!maximised);
         m_restore->setVisible(maximised);
     }

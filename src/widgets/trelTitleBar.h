@@ -66,6 +66,8 @@ private:
     void initControl();
     void initConnections();
     bool isMaximisedFromBar() const;
+    // The top-level window the buttons and drags act on; none while the bar is its own.
+    QWidget *frameWindow() const;
 
     QLabel *m_icon = nullptr;
     QLabel *m_title = nullptr;

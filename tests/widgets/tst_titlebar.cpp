@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 class tst_TitleBar : public QObject
 {
@@ -83,6 +84,29 @@ private slots:
         m_window->showNormal();
         m_bar->button(QStringLiteral("ButtonClose"))->click();
         QTRY_VERIFY(!m_window->isVisible());
+    }
+
+    void actsOnItsWindowFromInsideALayout()
+    {
+        // As in the main window: the bar sits in a layout of a widget inside the window.
+        auto *holder = new QWidget(m_window.get());
+        auto *layout = new QVBoxLayout(holder);
+        m_bar->setParent(holder);
+        layout->addWidget(m_bar);
+        holder->show();
+        const QPoint start = m_window->pos();
+        QTest::mousePress(m_bar, Qt::LeftButton, {}, QPoint(200, 15));
+        QTest::mouseMove(m_bar, QPoint(230, 25));
+        QTest::mouseRelease(m_bar, Qt::LeftButton, {}, QPoint(230, 25));
+        QTRY_COMPARE(m_window->pos(), start + QPoint(30, 10));
+        QCOMPARE(holder->pos(), QPoint(0, 0));
+        m_bar->button(QStringLiteral("ButtonMax"))->click();
+        QTRY_VERIFY(m_window->isMaximized());
+        m_bar->button(QStringLiteral("ButtonRestore"))->click();
+        QTRY_VERIFY(!m_window->isMaximized());
+        m_bar->button(QStringLiteral("ButtonClose"))->click();
+        QTRY_VERIFY(!m_window->isVisible());
+        QVERIFY(!holder->isHidden());
     }
 
     void helpButtonAsksForMenu()
