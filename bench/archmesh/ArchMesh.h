@@ -12,16 +12,16 @@ namespace TrelBench {
 
 struct ArchMesh
 {
-    std::vector<float> vertices;      // x, y, z per vertex, millimetres
-    std::vector<uint32_t> triangles;  // three vertex numbers per triangle, outward order
+    std::vector<float> vertices;     // x, y, z per vertex, millimetres
+    std::vector<uint32_t> triangles; // three vertex numbers per triangle, outward order
 };
 
 struct ArchDefects
 {
-    double dropped = 0.002;     // triangles left out
-    double flipped = 0.002;     // triangles with reversed corner order
-    double duplicated = 0.002;  // triangles written twice
-    double moved = 0.001;       // triangles with one corner moved by moveDistance
+    double dropped = 0.002;    // triangles left out
+    double flipped = 0.002;    // triangles with reversed corner order
+    double duplicated = 0.002; // triangles written twice
+    double moved = 0.001;      // triangles with one corner moved by moveDistance
     float moveDistance = 0.001f;
     uint32_t seed = 52;
 };

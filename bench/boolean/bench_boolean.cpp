@@ -103,8 +103,9 @@ Result runKernel(const Inputs &in)
     const trelbool::Mesh mesh(raw);
     r.closed = mesh.isClosed();
     for (const auto &t : mesh.tris)
-        r.volume += trelbool::dot(mesh.verts[t.a].position,
-                                  trelbool::cross(mesh.verts[t.b].position, mesh.verts[t.c].position));
+        r.volume
+            += trelbool::dot(mesh.verts[t.a].position,
+                             trelbool::cross(mesh.verts[t.b].position, mesh.verts[t.c].position));
     r.volume /= 6.0;
     r.triangles = long(mesh.tris.size());
     trelbool::freeCorkTriMesh(&out);
@@ -177,8 +178,8 @@ int main(int argc, char **argv)
     Result kernel, cgal;
     double kernelMb = 0, cgalMb = 0;
     const bool kernelRan = inChild(runKernel, along, across, kernel, kernelMb);
-    const bool cgalRan = std::getenv("BENCH_KERNEL_ONLY") ? false
-                                                          : inChild(runCgal, along, across, cgal, cgalMb);
+    const bool cgalRan
+        = std::getenv("BENCH_KERNEL_ONLY") ? false : inChild(runCgal, along, across, cgal, cgalMb);
     if (kernelRan)
         std::printf("kernel: union %.3f s, peak %.0f MB, ok %d, closed %d, %ld triangles, "
                     "volume %.6f mm3\n        attempts %d, predicate calls %d, exact tier %d, "

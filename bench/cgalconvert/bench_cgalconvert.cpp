@@ -26,9 +26,11 @@ TrelModelData &torus()
             for (int b = 0; b < segments; ++b) {
                 const double u = 2 * pi * a / rings, w = 2 * pi * b / segments;
                 const double r = 20.0 + 6.0 * std::cos(w);
-                *v << QVector3D(float(r * std::cos(u)), float(r * std::sin(u)), float(6.0 * std::sin(w)));
+                *v << QVector3D(float(r * std::cos(u)), float(r * std::sin(u)),
+                                float(6.0 * std::sin(w)));
             }
-        const auto at = [&](int a, int b) { return unsigned((a % rings) * segments + b % segments); };
+        const auto at
+            = [&](int a, int b) { return unsigned((a % rings) * segments + b % segments); };
         for (int a = 0; a < rings; ++a)
             for (int b = 0; b < segments; ++b)
                 *i << at(a, b) << at(a + 1, b) << at(a + 1, b + 1) << at(a, b) << at(a + 1, b + 1)

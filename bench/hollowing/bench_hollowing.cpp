@@ -93,8 +93,9 @@ void run(const TrelModelData &source, double wall)
                     seconds(marks[3], t3), innerFaces);
     }
     std::printf("  inner mesh repair         %7.3f s\n", seconds(t3, t4));
-    std::printf("  write-back                %7.3f s  (%lld vertices)\n", seconds(t4, t5),
-                static_cast<long long>(target.getVertexArray() ? target.getVertexArray()->size() : 0));
+    std::printf(
+        "  write-back                %7.3f s  (%lld vertices)\n", seconds(t4, t5),
+        static_cast<long long>(target.getVertexArray() ? target.getVertexArray()->size() : 0));
     std::printf("  steps 1 to 6              %7.3f s\n", seconds(t0, t5));
     std::printf("  peak resident             %7.1f MB\n", peakMb());
 
@@ -113,7 +114,8 @@ void run(const TrelModelData &source, double wall)
         ++samples;
     }
     if (samples)
-        std::printf("  inner floor offset error: mean %.3f mm, worst %.3f mm (%d vertices; voxel %.3f mm)\n",
+        std::printf("  inner floor offset error: mean %.3f mm, worst %.3f mm (%d vertices; voxel "
+                    "%.3f mm)\n",
                     sum / samples, worst, samples, 1 / 3.95);
 }
 

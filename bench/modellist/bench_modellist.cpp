@@ -69,7 +69,8 @@ int main(int argc, char *argv[])
     if (small <= 0.0 || large <= 0.0)
         return 2;
     const double ratio = large / small;
-    std::printf("30 models: %.3f ms per model\n300 models: %.3f ms per model\nratio %.2f (aim at most 1.5)\n",
+    std::printf("30 models: %.3f ms per model\n300 models: %.3f ms per model\nratio %.2f (aim at "
+                "most 1.5)\n",
                 small, large, ratio);
     return ratio <= 1.5 ? 0 : 1;
 }

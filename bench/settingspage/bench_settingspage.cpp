@@ -82,7 +82,8 @@ bool generateUserFile(const QString &path, const QString &type)
             QDomElement profiles = doc.createElement(QStringLiteral("Profiles"));
             for (int r = 0; r < 40; ++r) {
                 QDomElement profile = templ.cloneNode(true).toElement();
-                profile.setAttribute(QStringLiteral("name"), QStringLiteral("Resin %1_%2").arg(c).arg(r));
+                profile.setAttribute(QStringLiteral("name"),
+                                     QStringLiteral("Resin %1_%2").arg(c).arg(r));
                 profile.setAttribute(QStringLiteral("ModelType"),
                                      r % 2 ? QStringLiteral("Scan to Model,Orthodontic Model")
                                            : QStringLiteral("Splint"));
@@ -129,7 +130,7 @@ int main(int argc, char *argv[])
         TrelPrintSetting seed; // makes the user file with the built-in printers
     }
     const QString userFile = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
-        + QStringLiteral("/PrinterConfig_v2.xml");
+                             + QStringLiteral("/PrinterConfig_v2.xml");
     if (!generateUserFile(userFile, type)) {
         std::fprintf(stderr, "cannot write the user printer file\n");
         return 2;

@@ -214,10 +214,9 @@ int main(int argc, char *argv[])
     }
 
     const TrelImageStageTimes &t = exporter.imageTimes();
-    std::printf(
-        "layers %d, screen %d x %d, anti-aliasing %s, blur %d, %u threads\n",
-        layerCount, width, height, antiAliasing ? "on" : "off", blur,
-        std::thread::hardware_concurrency());
+    std::printf("layers %d, screen %d x %d, anti-aliasing %s, blur %d, %u threads\n", layerCount,
+                width, height, antiAliasing ? "on" : "off", blur,
+                std::thread::hardware_concurrency());
     std::printf("export wall time            %8.2f s\n", exportS);
     std::printf("  G-code, job XML, preview  %8.2f s\n", previewAtS);
     std::printf("  layer images (wall)       %8.2f s\n", renderedAtS - previewAtS);

@@ -15,8 +15,8 @@
 //
 // Settings files go to a temporary home, not the user's.
 
-#include "BenchProfiles.h"
 #include "ArchMesh.h"
+#include "BenchProfiles.h"
 
 #include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -103,7 +103,11 @@ QString stringArg(const QStringList &args, const char *name, const QString &fall
 class StageClock
 {
 public:
-    StageClock() { m_wall.start(); m_cpu = cpuSeconds(); }
+    StageClock()
+    {
+        m_wall.start();
+        m_cpu = cpuSeconds();
+    }
     void print(const char *stage)
     {
         const double wall = m_wall.nsecsElapsed() / 1e9;
@@ -134,7 +138,7 @@ private:
 struct Floor
 {
     QByteArray digest;
-    double encodeCpu = 0; // summed over threads
+    double encodeCpu = 0;  // summed over threads
     double encodeWall = 0; // the summed time over the threads used
     int threads = 0;
     qint64 bytes = 0;
@@ -168,7 +172,8 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
                                    qsizetype(pixels.size())),
                     QCryptographicHash::Sha1);
                 const double start = threadCpuSeconds();
-                const std::vector<unsigned char> again = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
+                const std::vector<unsigned char> again
+                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
                 spent[size_t(t)] += threadCpuSeconds() - start;
                 if (again.empty())
                     ok = false;
@@ -198,8 +203,8 @@ int sliceTray(const QStringList &args)
     const bool defaults = !args.contains(QStringLiteral("--arches"))
                           && !args.contains(QStringLiteral("--printer"))
                           && !args.contains(QStringLiteral("--profile"));
-    const QString expect = stringArg(args, "--expect",
-                                     defaults ? QLatin1String(kDefaultTrayDigest) : QString());
+    const QString expect
+        = stringArg(args, "--expect", defaults ? QLatin1String(kDefaultTrayDigest) : QString());
     const TrelPrinterPropertyManager *store = Singleton<TrelPrinterPropertyManager>::getInstance();
     if (!store->containsPrinterTypeInDefaultMemory(type)) {
         std::fprintf(stderr, "no built-in printer of type \"%s\"\n", qPrintable(type));
@@ -315,7 +320,8 @@ int sliceTray(const QStringList &args)
     const int h = printer.printerType.height;
     QTransform toPixels;
     toPixels.translate(w * 0.5, h * 0.5);
-    toPixels.scale(1000.0 / printer.printerType.pixel_size, 1000.0 / printer.printerType.pixel_size);
+    toPixels.scale(1000.0 / printer.printerType.pixel_size,
+                   1000.0 / printer.printerType.pixel_size);
     TrelExportSlice exporter;
     exporter.setSliceInfo(info);
     exporter.setPrinter(printer);
@@ -336,7 +342,8 @@ int sliceTray(const QStringList &args)
     QObject::connect(&exporter, &TrelExportSlice::exportFailed, &wait, &QEventLoop::quit);
     QObject::connect(&exporter, &TrelExportSlice::exportSliceCanceled, &wait, &QEventLoop::quit);
     const QString out = work.filePath(QStringLiteral("tray.tslr"));
-    QMetaObject::invokeMethod(&exporter, [&] { exporter.startExport(out); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &exporter, [&] { exporter.startExport(out); }, Qt::QueuedConnection);
     wait.exec();
     if (!ok) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(exporter.errorString()));
@@ -353,11 +360,13 @@ int sliceTray(const QStringList &args)
                 profile.slice.thickness);
     std::printf("%d arches, %lld triangles, %d layers, %.2f mL\n", arches,
                 static_cast<long long>(triangles), info.layerCount, double(info.volume));
-    std::printf("  rasterising %.3f s, blurring %.3f s, PNG encoding %.3f s CPU over the image threads\n",
-                t.rasterNs / 1e9, t.blurNs / 1e9, t.encodeNs / 1e9);
+    std::printf(
+        "  rasterising %.3f s, blurring %.3f s, PNG encoding %.3f s CPU over the image threads\n",
+        t.rasterNs / 1e9, t.blurNs / 1e9, t.encodeNs / 1e9);
     std::printf("  packing after the last image %.3f s, closing the file %.3f s\n",
                 exporter.lastWriteNs() / 1e9, exporter.lastCommitNs() / 1e9);
-    std::printf("total %.3f s wall, %.3f s CPU (%.1f cores of %u); peak memory %.0f MB (%.0f MB before loading)\n",
+    std::printf("total %.3f s wall, %.3f s CPU (%.1f cores of %u); peak memory %.0f MB (%.0f MB "
+                "before loading)\n",
                 wall, cpu, cpu / wall, std::thread::hardware_concurrency(), peak, peakBefore);
 
     QFile package(out);
@@ -374,7 +383,8 @@ int sliceTray(const QStringList &args)
     const Floor floor = encodingFloor(content);
     if (!floor.ok)
         return 1;
-    std::printf("encoding floor: %d layers in %.3f s CPU, %.3f s on %d threads, %.1f MB; the tray took %.2fx of it\n",
+    std::printf("encoding floor: %d layers in %.3f s CPU, %.3f s on %d threads, %.1f MB; the tray "
+                "took %.2fx of it\n",
                 int(content.images.size()), floor.encodeCpu, floor.encodeWall, floor.threads,
                 floor.bytes / 1e6, floor.encodeWall > 0 ? wall / floor.encodeWall : 0.0);
     std::printf("package %.1f MB, digest of layers and G-code %s\n", package.size() / 1e6,
@@ -393,7 +403,8 @@ int loadOnly(const QString &path)
     bool ok = false;
     QObject::connect(&loader, &TrelModelLoader::loadModelFinished,
                      [&](const TrelModelLoader::ModelInfo &info, bool) {
-                         ok = !info._instanceItems.isEmpty() && info._instanceItems.first()._instance;
+                         ok = !info._instanceItems.isEmpty()
+                              && info._instanceItems.first()._instance;
                      });
     loader.loadModels({path}, false);
     return ok ? 0 : 1;
@@ -466,7 +477,8 @@ int loadAgainstAdmesh(const QString &self)
         std::printf("admesh is not installed; no comparison\n");
         return 0;
     }
-    std::printf("admesh's repair                   %7.3f s %6.0f MB\n", theirs.seconds, theirs.peakMb);
+    std::printf("admesh's repair                   %7.3f s %6.0f MB\n", theirs.seconds,
+                theirs.peakMb);
     std::printf("ratio                             %7.2fx  %5.2fx\n", ours.seconds / theirs.seconds,
                 ours.peakMb / theirs.peakMb);
     return 0;

@@ -54,7 +54,8 @@ RunResult runChild(const std::vector<std::string> &args, const std::string &outp
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         return result;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds
+        = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.peakMb = double(usage.ru_maxrss) / 1024.0;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
@@ -168,9 +169,9 @@ int main(int argc, char **argv)
 
     const auto a = reportValues(ourReport), b = reportValues(theirReport);
     bool same = true;
-    for (const char *key : {"Number of facets", "Edges fixed", "Facets added", "Facets removed",
-                            "Facets reversed", "Degenerate facets", "Number of parts",
-                            "Backwards edges", "Normals fixed"}) {
+    for (const char *key :
+         {"Number of facets", "Edges fixed", "Facets added", "Facets removed", "Facets reversed",
+          "Degenerate facets", "Number of parts", "Backwards edges", "Normals fixed"}) {
         const std::string ourValue = a.count(key) ? a.at(key) : "?";
         const std::string theirValue = b.count(key) ? b.at(key) : "?";
         same = same && ourValue == theirValue;

@@ -20,12 +20,12 @@
 #include "scenegraph/TriangleFunctor.h"
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelFaceIdTarget.h"
-#include "support/TrelSupportFactory.h"
-#include "support/TrelSupportInstance.h"
-#include "support/TrelSupportTreeData.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
+#include "support/TrelSupportFactory.h"
+#include "support/TrelSupportInstance.h"
 #include "support/TrelSupportProbeVisitors.h"
+#include "support/TrelSupportTreeData.h"
 
 #include <random>
 
@@ -198,19 +198,20 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     const int faces = probe ? probe->faceCount() : 0;
     strategy.releaseGLResources();
 
-    std::printf("%-10s faces %7d  world %.3f s  overhangs %.3f s  thinning %.3f s (%lld kept)"
-                "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
-                " (%d rays, with the probe grid)\n           trees %s%.3f s (%d segment tests)"
-                "  feet %.3f s (%d rays)  connections %.3f s (%d struts, %d segment tests)  pieces %.3f s (%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
-                " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
-                name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
-                (long long)facePoints, (long long)strategy.touchPoints().size(), chains,
-                chainRays, trees ? "" : "(off) ", treeSeconds, treeTests, feet, footRays,
-                connections, struts, strutTests, pieces, supports, (long long)strategy.treeDataList().size(),
-                (long long)strategy.supportInstanceList()->size(), rays,
-                raySeconds, rays / std::max(raySeconds, 1e-9), hits,
-                rays ? double(drawn) / rays : 0.0,
-                (long long)(TrelFaceIdTarget::renderCount() - rendersBefore), peakMb());
+    std::printf(
+        "%-10s faces %7d  world %.3f s  overhangs %.3f s  thinning %.3f s (%lld kept)"
+        "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
+        " (%d rays, with the probe grid)\n           trees %s%.3f s (%d segment tests)"
+        "  feet %.3f s (%d rays)  connections %.3f s (%d struts, %d segment tests)  pieces %.3f s "
+        "(%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
+        " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
+        name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
+        (long long)facePoints, (long long)strategy.touchPoints().size(), chains, chainRays,
+        trees ? "" : "(off) ", treeSeconds, treeTests, feet, footRays, connections, struts,
+        strutTests, pieces, supports, (long long)strategy.treeDataList().size(),
+        (long long)strategy.supportInstanceList()->size(), rays, raySeconds,
+        rays / std::max(raySeconds, 1e-9), hits, rays ? double(drawn) / rays : 0.0,
+        (long long)(TrelFaceIdTarget::renderCount() - rendersBefore), peakMb());
     std::fflush(stdout);
 }
 
@@ -228,8 +229,8 @@ public:
                 QVector3D(xy(random), xy(random), z(random)), QVector3D(0, 0, -1)));
         const auto t = std::chrono::steady_clock::now();
         filterLowestPoints();
-        std::printf("lowest-point thinning: %d minima in %.3f s, %lld kept\n", count,
-                    seconds(t), (long long)m_touchPoints.size());
+        std::printf("lowest-point thinning: %d minima in %.3f s, %lld kept\n", count, seconds(t),
+                    (long long)m_touchPoints.size());
     }
 };
 

@@ -51,13 +51,15 @@ void step(benchmark::State &state, bool turn)
     for (int i = 0; i < 1000; ++i) {
         const float x = float(rng.bounded(60.0)), y = float(rng.bounded(60.0));
         const QVector3D top(x, y, 10), joint(x, y, 9), low(x, y, 1), floor(x, y, 0);
-        *pieces << noded(f.createSupportTouchPointInstance(top, 0.3f), Node::SUPPORT_TOUCH, top, top)
-                << noded(f.createSupportHeadInstance(top, joint, 0.2f, 0.4f), Node::SUPPORT_HEAD, top, joint)
-                << noded(f.createSupportJointInstance(joint, 0.4f), Node::SUPPORT_JOINT, joint, joint)
-                << noded(f.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, joint, low, 0.4f),
-                         Node::SUPPORT_BODY, joint, low)
-                << noded(f.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON, low, floor, 0.4f),
-                         Node::SUPPORT_FOOT, low, floor);
+        *pieces
+            << noded(f.createSupportTouchPointInstance(top, 0.3f), Node::SUPPORT_TOUCH, top, top)
+            << noded(f.createSupportHeadInstance(top, joint, 0.2f, 0.4f), Node::SUPPORT_HEAD, top,
+                     joint)
+            << noded(f.createSupportJointInstance(joint, 0.4f), Node::SUPPORT_JOINT, joint, joint)
+            << noded(f.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, joint, low, 0.4f),
+                     Node::SUPPORT_BODY, joint, low)
+            << noded(f.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON, low, floor, 0.4f),
+                     Node::SUPPORT_FOOT, low, floor);
         feet << floor;
     }
     auto base = f.createSupportBaseInstance(feet, QVector3D(), style, 1.001f, 0.4f);
@@ -90,12 +92,20 @@ void step(benchmark::State &state, bool turn)
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
 }
 
-void moveStep(benchmark::State &state) { step(state, false); }
-void turnStep(benchmark::State &state) { step(state, true); }
+void moveStep(benchmark::State &state)
+{
+    step(state, false);
+}
+void turnStep(benchmark::State &state)
+{
+    step(state, true);
+}
 
 } // namespace
 
-BENCHMARK(moveStep)->ArgName("style")->Arg(2)->Arg(4)->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(turnStep)->ArgName("style")->Arg(2)->Arg(4)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(moveStep)->ArgName("style")->Arg(2)->Arg(4)->Iterations(40)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(turnStep)->ArgName("style")->Arg(2)->Arg(4)->Iterations(40)->Unit(
+    benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

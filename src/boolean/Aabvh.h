@@ -15,7 +15,7 @@
 
 namespace trelbool {
 
-template <class T>
+template<class T>
 struct GeomBlob
 {
     BBox3d bbox;
@@ -23,7 +23,7 @@ struct GeomBlob
     T id{};
 };
 
-template <class T>
+template<class T>
 struct AABVHNode
 {
     BBox3d bbox;
@@ -34,7 +34,7 @@ struct AABVHNode
     bool isLeaf() const { return left == nullptr; }
 };
 
-template <class T>
+template<class T>
 class AABVH
 {
 public:
@@ -45,7 +45,8 @@ public:
     using Blobs = std::vector<GeomBlob<T>, BigAllocator<GeomBlob<T>>>;
 
     AABVH(Blobs blobs, KernelRandom &random)
-        : m_blobs(std::move(blobs)), m_random(random)
+        : m_blobs(std::move(blobs))
+        , m_random(random)
     {
         TRELBOOL_ENSURE(m_blobs.size() > 0);
         m_order.resize(m_blobs.size());
@@ -84,7 +85,7 @@ public:
     const GeomBlob<T> &blob(unsigned i) const { return m_blobs[i]; }
 
     // Right subtrees first, leaf entries in their stored order.
-    template <class Action>
+    template<class Action>
     void for_each_in_box(const BBox3d &box, Action action) const
     {
         const Node *stack[128];
@@ -163,7 +164,8 @@ private:
 
     Blobs m_blobs;
     std::vector<unsigned, BigAllocator<unsigned>> m_order;
-    std::vector<Vec3d, BigAllocator<Vec3d>> m_points; // during construction: the split point at each order position
+    std::vector<Vec3d, BigAllocator<Vec3d>>
+        m_points; // during construction: the split point at each order position
     IterPool<Node> m_nodes;
     KernelRandom &m_random;
     Node *m_root = nullptr;

@@ -15,7 +15,11 @@ namespace {
 class UnionFind
 {
 public:
-    explicit UnionFind(std::size_t n) : m_parent(n) { std::iota(m_parent.begin(), m_parent.end(), 0u); }
+    explicit UnionFind(std::size_t n)
+        : m_parent(n)
+    {
+        std::iota(m_parent.begin(), m_parent.end(), 0u);
+    }
     std::uint32_t find(std::uint32_t i)
     {
         while (m_parent[i] != i) {
@@ -111,8 +115,8 @@ void BoolProblem::doSetup(Mesh &other)
         for (std::uint32_t t : piece) {
             const Mesh::Tri &tri = m_mesh->tris[t];
             const Vec3d &a = m_mesh->verts[tri.a].position;
-            const double area = len(cross(m_mesh->verts[tri.b].position - a,
-                                          m_mesh->verts[tri.c].position - a));
+            const double area
+                = len(cross(m_mesh->verts[tri.b].position - a, m_mesh->verts[tri.c].position - a));
             if (area > best) {
                 best = area;
                 seed = t;
@@ -163,7 +167,7 @@ void BoolProblem::populateECache()
     }
 }
 
-template <class Action>
+template<class Action>
 void BoolProblem::for_ecache(Action action)
 {
     for (std::uint32_t i = 0; i < m_ecache.skeleton.size(); ++i) {
@@ -200,9 +204,18 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
                 continue;
             std::uint32_t idx[3] = {u.a, u.b, u.c};
             int s = 1;
-            if (idx[1] < idx[0]) { std::swap(idx[0], idx[1]); s = -s; }
-            if (idx[2] < idx[1]) { std::swap(idx[1], idx[2]); s = -s; }
-            if (idx[1] < idx[0]) { std::swap(idx[0], idx[1]); s = -s; }
+            if (idx[1] < idx[0]) {
+                std::swap(idx[0], idx[1]);
+                s = -s;
+            }
+            if (idx[2] < idx[1]) {
+                std::swap(idx[1], idx[2]);
+                s = -s;
+            }
+            if (idx[1] < idx[0]) {
+                std::swap(idx[0], idx[1]);
+                s = -s;
+            }
             const Vec3d &P0 = P[idx[0]].position, &P1 = P[idx[1]].position,
                         &P2 = P[idx[2]].position;
             const Vec3d a0 = P0 - p, a1 = P1 - p, a2 = P2 - p;
@@ -289,10 +302,22 @@ void runBool(Mesh *a, Mesh &b, BoolProblem::Classifier classify)
 
 } // namespace
 
-void Mesh::boolUnion(Mesh &other) { runBool(this, other, unionCode); }
-void Mesh::boolDiff(Mesh &other) { runBool(this, other, diffCode); }
-void Mesh::boolIsct(Mesh &other) { runBool(this, other, isctCode); }
-void Mesh::boolXor(Mesh &other) { runBool(this, other, xorCode); }
+void Mesh::boolUnion(Mesh &other)
+{
+    runBool(this, other, unionCode);
+}
+void Mesh::boolDiff(Mesh &other)
+{
+    runBool(this, other, diffCode);
+}
+void Mesh::boolIsct(Mesh &other)
+{
+    runBool(this, other, isctCode);
+}
+void Mesh::boolXor(Mesh &other)
+{
+    runBool(this, other, xorCode);
+}
 
 void Mesh::resolveIntersections(Mesh &other)
 {

@@ -23,7 +23,9 @@ public:
     enum TriCode : std::uint8_t { KEEP_TRI = 0, DELETE_TRI = 1, FLIP_TRI = 2 };
     using Classifier = TriCode (*)(std::uint8_t boolLabel);
 
-    explicit BoolProblem(Mesh *mesh) : m_mesh(mesh) {}
+    explicit BoolProblem(Mesh *mesh)
+        : m_mesh(mesh)
+    {}
     virtual ~BoolProblem();
 
     void doSetup(Mesh &other);
@@ -36,7 +38,7 @@ public:
 
 private:
     void populateECache();
-    template <class Action>
+    template<class Action>
     void for_ecache(Action action);
 
     Mesh *m_mesh;

@@ -75,11 +75,17 @@ bool corkAndTrelMeshConvert::meshBoolen(CorkTriMesh in0, CorkTriMesh in1, CorkTr
                                         unsigned type)
 {
     switch (type) {
-    case Union: return trelbool::computeUnion(in0, in1, out);
-    case Difference: return trelbool::computeDifference(in0, in1, out);
-    case Intersection: return trelbool::computeIntersection(in0, in1, out);
-    case SymmetricDifference: return trelbool::computeSymmetricDifference(in0, in1, out);
-    case Resolve: return trelbool::resolveIntersections(in0, in1, out);
-    default: return true;
+    case Union:
+        return trelbool::computeUnion(in0, in1, out);
+    case Difference:
+        return trelbool::computeDifference(in0, in1, out);
+    case Intersection:
+        return trelbool::computeIntersection(in0, in1, out);
+    case SymmetricDifference:
+        return trelbool::computeSymmetricDifference(in0, in1, out);
+    case Resolve:
+        return trelbool::resolveIntersections(in0, in1, out);
+    default:
+        return true;
     }
 }

@@ -12,11 +12,11 @@ class corkAndTrelMeshConvert
 {
 public:
     enum boolenType : unsigned {
-        Union = 0, // A ∪ B
-        Difference = 1, // A − B
-        Intersection = 2, // A ∩ B
+        Union = 0,               // A ∪ B
+        Difference = 1,          // A − B
+        Intersection = 2,        // A ∩ B
         SymmetricDifference = 3, // A − B together with B − A
-        Resolve = 4, // both cut along their crossing curves
+        Resolve = 4,             // both cut along their crossing curves
     };
 
     // Fresh arrays for the record (release with trelbool::freeCorkTriMesh);

@@ -41,11 +41,21 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             a.disjointUnion(b);
         } else {
             switch (op) {
-            case Op::Union: a.boolUnion(b); break;
-            case Op::Difference: a.boolDiff(b); break;
-            case Op::Intersection: a.boolIsct(b); break;
-            case Op::Xor: a.boolXor(b); break;
-            case Op::Resolve: a.resolveIntersections(b); break;
+            case Op::Union:
+                a.boolUnion(b);
+                break;
+            case Op::Difference:
+                a.boolDiff(b);
+                break;
+            case Op::Intersection:
+                a.boolIsct(b);
+                break;
+            case Op::Xor:
+                a.boolXor(b);
+                break;
+            case Op::Resolve:
+                a.resolveIntersections(b);
+                break;
             }
         }
         corkMesh2CorkTriMesh(&a, out);
@@ -90,7 +100,8 @@ bool corkTriMesh2CorkMesh(CorkTriMesh in, Mesh *mesh)
         Vec3d &p = raw.vertices[i].position;
         p = Vec3d(in.vertices[3 * i], in.vertices[3 * i + 1], in.vertices[3 * i + 2]);
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-            TRELBOOL_ERROR("mesh input to Cork routine has a coordinate that is not a finite number.");
+            TRELBOOL_ERROR(
+                "mesh input to Cork routine has a coordinate that is not a finite number.");
             *mesh = Mesh();
             return false;
         }

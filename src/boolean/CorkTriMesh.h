@@ -18,7 +18,7 @@ struct CorkTriMesh
     std::uint32_t triangleCount = 0;
     std::uint32_t vertexCount = 0;
     std::uint32_t *triangles = nullptr; // 3 x triangleCount vertex indices
-    double *vertices = nullptr; // 3 x vertexCount coordinates
+    double *vertices = nullptr;         // 3 x vertexCount coordinates
 };
 
 class Mesh;

@@ -56,7 +56,7 @@ inline void toVec3d(Vec3d &out, const GMPExt4::GmpExt4_1 &v, double reshrink)
 // Makes W positive. W = 0 (no single crossing point: parallel or lying in
 // the plane, planes without one common point, a collapsed edge or triangle)
 // is a degeneracy, answered empty.
-template <int N>
+template<int N>
 bool turnToPositiveW(FixExt4_1<N> &x, Context &ctx)
 {
     const int w = sign<N>(x.e3);
@@ -71,7 +71,7 @@ bool turnToPositiveW(FixExt4_1<N> &x, Context &ctx)
 
 // Empty when a test is negative; a zero test without a negative one puts the
 // point on a boundary, which counts as a degeneracy.
-template <int COUNT>
+template<int COUNT>
 bool decide(const int (&signs)[COUNT], Context &ctx)
 {
     bool zero = false;
@@ -87,7 +87,7 @@ bool decide(const int (&signs)[COUNT], Context &ctx)
 
 } // namespace
 
-template <class In>
+template<class In>
 static bool filteredThenExact(const In &in, Context &ctx)
 {
     ++ctx.callcount;
@@ -181,8 +181,14 @@ bool exactFallback(const TriTriTriIn &in, Context &ctx)
     return decide(signs, ctx);
 }
 
-bool emptyExact(const TriEdgeIn &in, Context &ctx) { return filteredThenExact(in, ctx); }
-bool emptyExact(const TriTriTriIn &in, Context &ctx) { return filteredThenExact(in, ctx); }
+bool emptyExact(const TriEdgeIn &in, Context &ctx)
+{
+    return filteredThenExact(in, ctx);
+}
+bool emptyExact(const TriTriTriIn &in, Context &ctx)
+{
+    return filteredThenExact(in, ctx);
+}
 
 Vec3d coordsExact(const TriEdgeIn &in, const Context &ctx)
 {

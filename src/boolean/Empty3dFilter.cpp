@@ -18,7 +18,10 @@ using Ext4Detail::Magnitude;
 using Ext4Detail::Signed;
 
 // (x, y, z, 1) in the floating form, (|x|, |y|, |z|, 1) in the bound form.
-inline void toExt(Ext4::Ext4_1 &out, const Vec3d &p) { out = {p.x, p.y, p.z, 1.0}; }
+inline void toExt(Ext4::Ext4_1 &out, const Vec3d &p)
+{
+    out = {p.x, p.y, p.z, 1.0};
+}
 inline void toAbsExt(AbsExt4::AbsExt4_1 &out, const Vec3d &p)
 {
     out = {std::fabs(p.x), std::fabs(p.y), std::fabs(p.z), 1.0};
@@ -29,13 +32,19 @@ inline void toVec3d(Vec3d &out, const Ext4::Ext4_1 &v)
     out = {v.e0 / v.e3, v.e1 / v.e3, v.e2 / v.e3};
 }
 
-inline void toForm(K1<Signed> &out, const Vec3d &p) { toExt(out, p); }
-inline void toForm(K1<Magnitude> &out, const Vec3d &p) { toAbsExt(out, p); }
+inline void toForm(K1<Signed> &out, const Vec3d &p)
+{
+    toExt(out, p);
+}
+inline void toForm(K1<Magnitude> &out, const Vec3d &p)
+{
+    toAbsExt(out, p);
+}
 
 // The construction of the edge-triangle question in one form: the edge's
 // line L, the triangle's plane T, their common point X, and the five test
 // values (two along the edge, three in the triangle).
-template <class S>
+template<class S>
 struct EdgeTri
 {
     static constexpr int TESTS = 5;
@@ -91,7 +100,7 @@ struct EdgeTri
 
 // Three planes T0, T1, T2, the line L shared by the first two, the common
 // point X, and three test values per triangle.
-template <class S>
+template<class S>
 struct TriTriTri
 {
     static constexpr int TESTS = 9;
@@ -141,7 +150,7 @@ struct TriTriTri
 
 // A value is certain when it stands clear of its error bound, strictly; a
 // comparison that fails (also on NaN) leaves it uncertain.
-template <template <class> class Construction, class In>
+template<template<class> class Construction, class In>
 int filter(const In &in)
 {
     Construction<Signed> f(in);
@@ -162,7 +171,7 @@ int filter(const In &in)
     return uncertain ? 0 : -1;
 }
 
-template <template <class> class Construction, class In>
+template<template<class> class Construction, class In>
 bool plainEmpty(const In &in, Context &ctx)
 {
     ++ctx.callcount;
@@ -175,7 +184,7 @@ bool plainEmpty(const In &in, Context &ctx)
     return false;
 }
 
-template <template <class> class Construction, class In>
+template<template<class> class Construction, class In>
 Vec3d plainCoords(const In &in)
 {
     const Construction<Signed> f(in);
@@ -186,14 +195,32 @@ Vec3d plainCoords(const In &in)
 
 } // namespace
 
-int emptyFilter(const TriEdgeIn &in) { return filter<EdgeTri>(in); }
-int emptyFilter(const TriTriTriIn &in) { return filter<TriTriTri>(in); }
+int emptyFilter(const TriEdgeIn &in)
+{
+    return filter<EdgeTri>(in);
+}
+int emptyFilter(const TriTriTriIn &in)
+{
+    return filter<TriTriTri>(in);
+}
 
-bool isEmpty(const TriEdgeIn &in, Context &ctx) { return plainEmpty<EdgeTri>(in, ctx); }
-bool isEmpty(const TriTriTriIn &in, Context &ctx) { return plainEmpty<TriTriTri>(in, ctx); }
+bool isEmpty(const TriEdgeIn &in, Context &ctx)
+{
+    return plainEmpty<EdgeTri>(in, ctx);
+}
+bool isEmpty(const TriTriTriIn &in, Context &ctx)
+{
+    return plainEmpty<TriTriTri>(in, ctx);
+}
 
-Vec3d coords(const TriEdgeIn &in) { return plainCoords<EdgeTri>(in); }
-Vec3d coords(const TriTriTriIn &in) { return plainCoords<TriTriTri>(in); }
+Vec3d coords(const TriEdgeIn &in)
+{
+    return plainCoords<EdgeTri>(in);
+}
+Vec3d coords(const TriTriTriIn &in)
+{
+    return plainCoords<TriTriTri>(in);
+}
 
 } // namespace Empty3d
 } // namespace trelbool

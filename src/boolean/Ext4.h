@@ -29,25 +29,25 @@ struct Magnitude
     static constexpr double minus(double a, double b) { return a + b; }
 };
 
-template <class S>
+template<class S>
 struct K1
 {
     double e0, e1, e2, e3;
 };
 
-template <class S>
+template<class S>
 struct K2
 {
     double e01, e02, e03, e12, e13, e23;
 };
 
-template <class S>
+template<class S>
 struct K3
 {
     double e012, e013, e023, e123;
 };
 
-template <class S>
+template<class S>
 struct FloatOps
 {
     static void diff2(double &out, double a, double b, double c, double d)
@@ -60,42 +60,42 @@ struct FloatOps
     }
 };
 
-template <class S>
+template<class S>
 inline void join(K2<S> &out, const K1<S> &a, const K1<S> &b)
 {
     FloatOps<S> ops;
     Ext4Formulas::join11(ops, out, a, b);
 }
 
-template <class S>
+template<class S>
 inline void join(K3<S> &out, const K2<S> &a, const K1<S> &b)
 {
     FloatOps<S> ops;
     Ext4Formulas::join21(ops, out, a, b);
 }
 
-template <class S>
+template<class S>
 inline void meet(K1<S> &out, const K2<S> &a, const K3<S> &b)
 {
     FloatOps<S> ops;
     Ext4Formulas::meet23(ops, out, a, b);
 }
 
-template <class S>
+template<class S>
 inline void meet(K2<S> &out, const K3<S> &a, const K3<S> &b)
 {
     FloatOps<S> ops;
     Ext4Formulas::meet33(ops, out, a, b);
 }
 
-template <class S>
+template<class S>
 inline double inner(const K2<S> &a, const K2<S> &b)
 {
     return a.e01 * b.e01 + a.e02 * b.e02 + a.e03 * b.e03 + a.e12 * b.e12 + a.e13 * b.e13
-        + a.e23 * b.e23;
+           + a.e23 * b.e23;
 }
 
-template <class S>
+template<class S>
 inline double inner(const K3<S> &a, const K3<S> &b)
 {
     return a.e012 * b.e012 + a.e013 * b.e013 + a.e023 * b.e023 + a.e123 * b.e123;

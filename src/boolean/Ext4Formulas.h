@@ -10,7 +10,7 @@ namespace trelbool {
 namespace Ext4Formulas {
 
 // Line through two points.
-template <class Ops, class Out, class A, class B>
+template<class Ops, class Out, class A, class B>
 inline void join11(Ops &ops, Out &out, const A &a, const B &b)
 {
     ops.diff2(out.e01, a.e0, b.e1, a.e1, b.e0);
@@ -22,7 +22,7 @@ inline void join11(Ops &ops, Out &out, const A &a, const B &b)
 }
 
 // Plane through a line and a point.
-template <class Ops, class Out, class A, class B>
+template<class Ops, class Out, class A, class B>
 inline void join21(Ops &ops, Out &out, const A &a, const B &b)
 {
     ops.diff2sum(out.e012, a.e01, b.e2, a.e02, b.e1, a.e12, b.e0);
@@ -36,7 +36,7 @@ inline void join21(Ops &ops, Out &out, const A &a, const B &b)
 // fixed-width meet is exact even for the most negative input value; in
 // floating point a sign change is exact, so the results are bit for bit
 // those of the dual route.
-template <class Ops, class Out, class A, class B>
+template<class Ops, class Out, class A, class B>
 inline void meet23(Ops &ops, Out &out, const A &a, const B &b)
 {
     ops.diff2sum(out.e0, a.e03, b.e012, a.e02, b.e013, a.e01, b.e023);
@@ -46,7 +46,7 @@ inline void meet23(Ops &ops, Out &out, const A &a, const B &b)
 }
 
 // Common line of two planes.
-template <class Ops, class Out, class A, class B>
+template<class Ops, class Out, class A, class B>
 inline void meet33(Ops &ops, Out &out, const A &a, const B &b)
 {
     ops.diff2(out.e01, a.e012, b.e013, a.e013, b.e012);

@@ -7,14 +7,14 @@ namespace trelbool {
 namespace FixExt4 {
 namespace {
 
-using FixInt::Rep;
 using FixInt::add;
 using FixInt::mul;
 using FixInt::negate;
+using FixInt::Rep;
 using FixInt::widen;
 
 // Products never reach -2^(A+B-1), so negating one is exact.
-template <int A, int B>
+template<int A, int B>
 struct FixOps
 {
     static constexpr int P = A + B;
@@ -36,35 +36,35 @@ struct FixOps
 
 } // namespace
 
-template <int A, int B>
+template<int A, int B>
 void join(FixExt4_2<A + B + 1> &out, const FixExt4_1<A> &a, const FixExt4_1<B> &b)
 {
     FixOps<A, B> ops;
     Ext4Formulas::join11(ops, out, a, b);
 }
 
-template <int A, int B>
+template<int A, int B>
 void join(FixExt4_3<A + B + 2> &out, const FixExt4_2<A> &a, const FixExt4_1<B> &b)
 {
     FixOps<A, B> ops;
     Ext4Formulas::join21(ops, out, a, b);
 }
 
-template <int A, int B>
+template<int A, int B>
 void meet(FixExt4_1<A + B + 2> &out, const FixExt4_2<A> &a, const FixExt4_3<B> &b)
 {
     FixOps<A, B> ops;
     Ext4Formulas::meet23(ops, out, a, b);
 }
 
-template <int A, int B>
+template<int A, int B>
 void meet(FixExt4_2<A + B + 1> &out, const FixExt4_3<A> &a, const FixExt4_3<B> &b)
 {
     FixOps<A, B> ops;
     Ext4Formulas::meet33(ops, out, a, b);
 }
 
-template <int A, int B>
+template<int A, int B>
 void inner(FixInt::Rep<A + B + 3> &out, const FixExt4_2<A> &a, const FixExt4_2<B> &b)
 {
     constexpr int P = A + B;
@@ -74,7 +74,7 @@ void inner(FixInt::Rep<A + B + 3> &out, const FixExt4_2<A> &a, const FixExt4_2<B
     out = add<P + 2>(add<P + 1>(s0, s1), widen<P + 2, P + 1>(s2));
 }
 
-template <int A, int B>
+template<int A, int B>
 void inner(FixInt::Rep<A + B + 2> &out, const FixExt4_3<A> &a, const FixExt4_3<B> &b)
 {
     constexpr int P = A + B;
@@ -83,7 +83,7 @@ void inner(FixInt::Rep<A + B + 2> &out, const FixExt4_3<A> &a, const FixExt4_3<B
     out = add<P + 1>(s0, s1);
 }
 
-template <int N>
+template<int N>
 void neg(FixExt4_1<N> &out, const FixExt4_1<N> &in)
 {
     out.e0 = negate<N>(in.e0);

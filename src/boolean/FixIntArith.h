@@ -17,14 +17,14 @@ static_assert(std::is_same_v<mp_limb_t, std::uint64_t> && GMP_NAIL_BITS == 0,
 namespace trelbool {
 namespace FixInt {
 
-template <int N>
+template<int N>
 constexpr int limbsOf = BitInt<N>::LIMBS;
 
 // Exact product in N + M bits. The limbs are multiplied as unsigned numbers; a
 // negative operand was read as itself plus 2^(64 n), n its limb count, so the
 // other operand is taken back out from limb n upwards. Whatever borrows out of
 // the top lies above the kept limbs.
-template <int N, int M>
+template<int N, int M>
 Rep<N + M> mul(const Rep<N> &a, const Rep<M> &b)
 {
     constexpr int la = limbsOf<N>;
@@ -46,20 +46,20 @@ Rep<N + M> mul(const Rep<N> &a, const Rep<M> &b)
 // Exact sum in K + 1 bits. When that needs one limb more, the new limb is the
 // sign of the exact sum: all ones exactly when the carry out of the top limb
 // differs from the exclusive or of the operands' signs.
-template <int K>
+template<int K>
 Rep<K + 1> add(const Rep<K> &a, const Rep<K> &b)
 {
     constexpr int l = limbsOf<K>;
     Rep<K + 1> r;
     const mp_limb_t carry = mpn_add_n(r.data(), a.data(), b.data(), l);
-    if constexpr (limbsOf<K + 1> > l) {
+    if constexpr (limbsOf < K + 1 >> l) {
         const mp_limb_t signs = (a[l - 1] ^ b[l - 1]) >> 63;
         r[l] = carry != signs ? ~mp_limb_t(0) : 0;
     }
     return r;
 }
 
-template <int To, int From>
+template<int To, int From>
 Rep<To> widen(const Rep<From> &v)
 {
     static_assert(To >= From, "widening only");
@@ -73,7 +73,7 @@ Rep<To> widen(const Rep<From> &v)
 
 // Complement plus one, limb by limb: low zero limbs stay zero, the first
 // nonzero limb is negated, and every limb above it complemented.
-template <int N>
+template<int N>
 Rep<N> negate(const Rep<N> &v)
 {
     Rep<N> r;

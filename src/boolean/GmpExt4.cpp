@@ -23,8 +23,8 @@ public:
         mpz_sub(out, out, m_t);
     }
 
-    void diff2sum(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr d,
-                  mpz_srcptr e, mpz_srcptr f)
+    void diff2sum(mpz_ptr out, mpz_srcptr a, mpz_srcptr b, mpz_srcptr c, mpz_srcptr d, mpz_srcptr e,
+                  mpz_srcptr f)
     {
         diff2(out, a, b, c, d);
         mpz_mul(m_t, e, f);
@@ -37,12 +37,30 @@ private:
 
 } // namespace
 
-GmpExt4_1::GmpExt4_1() { mpz_inits(e0, e1, e2, e3, nullptr); }
-GmpExt4_1::~GmpExt4_1() { mpz_clears(e3, e2, e1, e0, nullptr); }
-GmpExt4_2::GmpExt4_2() { mpz_inits(e01, e02, e03, e12, e13, e23, nullptr); }
-GmpExt4_2::~GmpExt4_2() { mpz_clears(e23, e13, e12, e03, e02, e01, nullptr); }
-GmpExt4_3::GmpExt4_3() { mpz_inits(e012, e013, e023, e123, nullptr); }
-GmpExt4_3::~GmpExt4_3() { mpz_clears(e123, e023, e013, e012, nullptr); }
+GmpExt4_1::GmpExt4_1()
+{
+    mpz_inits(e0, e1, e2, e3, nullptr);
+}
+GmpExt4_1::~GmpExt4_1()
+{
+    mpz_clears(e3, e2, e1, e0, nullptr);
+}
+GmpExt4_2::GmpExt4_2()
+{
+    mpz_inits(e01, e02, e03, e12, e13, e23, nullptr);
+}
+GmpExt4_2::~GmpExt4_2()
+{
+    mpz_clears(e23, e13, e12, e03, e02, e01, nullptr);
+}
+GmpExt4_3::GmpExt4_3()
+{
+    mpz_inits(e012, e013, e023, e123, nullptr);
+}
+GmpExt4_3::~GmpExt4_3()
+{
+    mpz_clears(e123, e023, e013, e012, nullptr);
+}
 
 void join(GmpExt4_2 &out, const GmpExt4_1 &a, const GmpExt4_1 &b)
 {

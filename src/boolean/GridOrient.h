@@ -17,7 +17,8 @@ struct GridPoint
 
 inline GridPoint toGrid(const Vec3d &q, double magnify)
 {
-    return {{std::int64_t(q.x * magnify), std::int64_t(q.y * magnify), std::int64_t(q.z * magnify)}};
+    return {
+        {std::int64_t(q.x * magnify), std::int64_t(q.y * magnify), std::int64_t(q.z * magnify)}};
 }
 
 inline int signOf(__int128 v)
@@ -39,7 +40,8 @@ inline int orient3d(const GridPoint &a, const GridPoint &b, const GridPoint &c, 
 inline int orient2d(const GridPoint &a, const GridPoint &b, const GridPoint &c, int u, int v)
 {
     using I = __int128;
-    return signOf(I(b.c[u] - a.c[u]) * I(c.c[v] - a.c[v]) - I(b.c[v] - a.c[v]) * I(c.c[u] - a.c[u]));
+    return signOf(I(b.c[u] - a.c[u]) * I(c.c[v] - a.c[v])
+                  - I(b.c[v] - a.c[v]) * I(c.c[u] - a.c[u]));
 }
 
 enum class EdgeTriSeparation { Separate, Unknown };

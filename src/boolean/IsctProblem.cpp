@@ -31,7 +31,9 @@ BBox3d boxOf(const IsctProblem &p, const TopoTri *t)
 
 } // namespace
 
-IsctProblem::IsctProblem(Mesh *m, KernelRandom *random) : TopoCache(m), m_random(random)
+IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
+    : TopoCache(m)
+    , m_random(random)
 {
     if (!m_random) {
         m_ownRandom = std::make_unique<KernelRandom>();
@@ -71,7 +73,7 @@ double IsctProblem::quantize(double c) const
     return double(std::int32_t(c * m_ctx.magnify)) * m_ctx.reshrink;
 }
 
-template <class Action>
+template<class Action>
 void IsctProblem::bvh_edge_tri(Action action)
 {
     // A mesh without edges has nothing to cross, and the tree needs an item.
@@ -311,7 +313,7 @@ OrigVertType *IsctProblem::newOrigVert(TopoVert *v)
 
 namespace {
 
-template <class Edge>
+template<class Edge>
 Edge *withEnds(Edge *s, GenericVertType *a, GenericVertType *b, bool onBoundary)
 {
     s->on_boundary = onBoundary;

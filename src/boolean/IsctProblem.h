@@ -71,7 +71,7 @@ protected:
 private:
     bool tryToFindIntersections();
     void reset();
-    template <class Action>
+    template<class Action>
     void bvh_edge_tri(Action action);
     // checkIsct without the box test, for pairs the tree's box query gave.
     bool crossesBoxed(TopoEdge *e, TopoTri *t);

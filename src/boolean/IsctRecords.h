@@ -20,10 +20,10 @@ struct GluePointMarker;
 struct GenericVertType
 {
     virtual ~GenericVertType();
-    TopoVert *mesh_vert = nullptr; // null for a new intersection point until resolved
-    Vec3d coord; // on the quantised scale
-    bool on_boundary = false; // a corner, or on a side of the triangle
-    std::uint32_t index = 0; // position in the subdivision's point list
+    TopoVert *mesh_vert = nullptr;        // null for a new intersection point until resolved
+    Vec3d coord;                          // on the quantised scale
+    bool on_boundary = false;             // a corner, or on a side of the triangle
+    std::uint32_t index = 0;              // position in the subdivision's point list
     ShortVec<GenericEdgeType *, 2> edges; // segments ending at or running through it
 };
 

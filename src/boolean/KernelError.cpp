@@ -93,14 +93,14 @@ std::ostream &err()
 
 void reportError(const char *file, int line, const std::string &message)
 {
-    writeBoth(std::string("error at ") + shortName(file) + ", line #" + std::to_string(line)
-              + ": " + message + "\n");
+    writeBoth(std::string("error at ") + shortName(file) + ", line #" + std::to_string(line) + ": "
+              + message + "\n");
 }
 
 void reportEnsure(const char *file, int line, const char *condition)
 {
-    writeBoth(std::string("ENSURE FAILED at ") + shortName(file) + ", line #"
-              + std::to_string(line) + ":\n    " + condition + "\n");
+    writeBoth(std::string("ENSURE FAILED at ") + shortName(file) + ", line #" + std::to_string(line)
+              + ":\n    " + condition + "\n");
 }
 
 void failError(const char *file, int line, const std::string &message)

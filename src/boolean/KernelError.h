@@ -34,8 +34,8 @@ void reportEnsure(const char *file, int line, const char *condition);
 
 #define TRELBOOL_ERROR(message) ::trelbool::reportError(__FILE__, __LINE__, (message))
 #define TRELBOOL_FAIL(message) ::trelbool::failError(__FILE__, __LINE__, (message))
-#define TRELBOOL_ENSURE(condition)                                                 \
-    do {                                                                           \
-        if (!(condition))                                                          \
-            ::trelbool::failEnsure(__FILE__, __LINE__, #condition);                \
+#define TRELBOOL_ENSURE(condition)                                                                 \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            ::trelbool::failEnsure(__FILE__, __LINE__, #condition);                                \
     } while (0)

@@ -14,7 +14,8 @@ namespace {
 class IfsReader
 {
 public:
-    explicit IfsReader(std::ifstream &in) : m_in(in)
+    explicit IfsReader(std::ifstream &in)
+        : m_in(in)
     {
         m_in.seekg(0, std::ios::end);
         m_size = std::uint64_t(m_in.tellg());
@@ -175,17 +176,16 @@ int writeIFS(const std::string &path, const FileMesh *mesh)
     if (!out)
         return 1;
     const float version = 1.0f;
-    bool ok = writeString(out, "IFS")
-        && out.write(reinterpret_cast<const char *>(&version), 4)
-        && writeString(out, "no_name") && writeString(out, "VERTICES")
-        && writeU32(out, std::uint32_t(mesh->vertices.size()));
+    bool ok = writeString(out, "IFS") && out.write(reinterpret_cast<const char *>(&version), 4)
+              && writeString(out, "no_name") && writeString(out, "VERTICES")
+              && writeU32(out, std::uint32_t(mesh->vertices.size()));
     for (std::size_t i = 0; ok && i < mesh->vertices.size(); ++i) {
         const Vec3d &p = mesh->vertices[i].position;
         const float xyz[3] = {float(p.x), float(p.y), float(p.z)};
         ok = bool(out.write(reinterpret_cast<const char *>(xyz), sizeof xyz));
     }
     ok = ok && writeString(out, "TRIANGLES")
-        && writeU32(out, std::uint32_t(mesh->triangles.size()));
+         && writeU32(out, std::uint32_t(mesh->triangles.size()));
     for (std::size_t i = 0; ok && i < mesh->triangles.size(); ++i) {
         const FileTriangle &t = mesh->triangles[i];
         const std::int32_t abc[3] = {t.a, t.b, t.c};
@@ -246,8 +246,11 @@ int writeOFF(const std::string &path, const FileMesh *mesh)
     std::ofstream out(path, std::ios::trunc);
     if (!out)
         return 1;
-    out << "OFF" << "\n";
-    out << mesh->vertices.size() << " " << mesh->triangles.size() << " " << "0" << "\n";
+    out << "OFF"
+        << "\n";
+    out << mesh->vertices.size() << " " << mesh->triangles.size() << " "
+        << "0"
+        << "\n";
     for (const FileVertex &v : mesh->vertices)
         out << v.position.x << " " << v.position.y << " " << v.position.z << "\n";
     for (const FileTriangle &t : mesh->triangles)

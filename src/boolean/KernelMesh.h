@@ -24,7 +24,7 @@ struct CorkTriangle
     std::uint8_t boolLabel = 0;
 };
 
-template <class V, class T>
+template<class V, class T>
 struct RawMesh
 {
     std::vector<V, BigAllocator<V>> vertices;
@@ -42,7 +42,7 @@ public:
         std::uint32_t a = 0, b = 0, c = 0;
     };
 
-    template <class Edata>
+    template<class Edata>
     struct EGraphEntry
     {
         std::uint32_t otherVertex = 0;
@@ -52,7 +52,7 @@ public:
 
     // Per vertex the directed edges leaving it: {i, j} is entered under i and
     // under j, both with the same triangles.
-    template <class Edata>
+    template<class Edata>
     struct EGraphCache
     {
         std::vector<ShortVec<EGraphEntry<Edata>, 8>, BigAllocator<ShortVec<EGraphEntry<Edata>, 8>>>
@@ -95,7 +95,7 @@ public:
     // Both cut along their crossing curves into this mesh; nothing removed.
     void resolveIntersections(Mesh &other);
 
-    template <class Edata>
+    template<class Edata>
     EGraphCache<Edata> createEGraphCache() const
     {
         EGraphCache<Edata> cache;

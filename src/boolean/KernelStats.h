@@ -7,7 +7,7 @@ struct KernelStats
 {
     int attempts = 0; // of the intersection search
     int predicateCalls = 0;
-    int exactCount = 0; // questions the floating filter left to the exact tier
+    int exactCount = 0;      // questions the floating filter left to the exact tier
     int degeneracyCount = 0; // in the last attempt
     int rayRecasts = 0;
     double findMs = 0, resolveMs = 0, classifyMs = 0;

@@ -20,14 +20,15 @@
 
 namespace trelbool {
 
-template <class T>
+template<class T>
 class MemPool
 {
     union Block {
         Block *next;
         alignas(T) unsigned char storage[sizeof(T)];
     };
-    struct Chunk {
+    struct Chunk
+    {
         Block *blocks;
         unsigned count;
     };
@@ -92,27 +93,33 @@ private:
     std::vector<Chunk> m_chunks; // oldest first
     Block *m_free = nullptr;
     std::size_t m_current = 0; // the chunk handing out untouched blocks
-    unsigned m_fresh = 0; // its first untouched block
+    unsigned m_fresh = 0;      // its first untouched block
 };
 
-template <class T, unsigned N>
+template<class T, unsigned N>
 class ShortVec
 {
     static_assert(N > 0, "a ShortVec needs inline room");
-    struct Storage {
+    struct Storage
+    {
         alignas(T) unsigned char bytes[sizeof(T) * N];
     };
 
 public:
-    ShortVec() : m_data(allocBlock()) {}
+    ShortVec()
+        : m_data(allocBlock())
+    {}
     ShortVec(const ShortVec &other)
-        : m_size(other.m_size), m_capacity(other.m_size <= N ? N : other.m_size)
+        : m_size(other.m_size)
+        , m_capacity(other.m_size <= N ? N : other.m_size)
     {
         m_data = m_capacity == N ? allocBlock() : allocHeap(m_capacity);
         copyConstructRange(other.m_data, 0, m_size, m_data);
     }
     ShortVec(ShortVec &&other) noexcept
-        : m_size(other.m_size), m_capacity(other.m_capacity), m_data(other.m_data)
+        : m_size(other.m_size)
+        , m_capacity(other.m_capacity)
+        , m_data(other.m_data)
     {
         other.m_size = 0;
         other.m_capacity = 0; // marks storage taken
@@ -275,11 +282,12 @@ private:
 };
 
 // A pool of records that keeps the live ones on a list, newest first.
-template <class T>
+template<class T>
 class IterPool
 {
-    struct Block {
-        T item; // first, so that a record's address is its block's
+    struct Block
+    {
+        T item;      // first, so that a record's address is its block's
         Block *next; // towards older
         Block *prev; // towards newer
     };
@@ -318,7 +326,7 @@ public:
     }
 
     // Newest to oldest. The action may free the record it is given.
-    template <class Action>
+    template<class Action>
     void for_each(Action action)
     {
         for (Block *b = m_live; b;) {
@@ -327,7 +335,7 @@ public:
             b = next;
         }
     }
-    template <class Action>
+    template<class Action>
     void for_each(Action action) const
     {
         for (const Block *b = m_live; b; b = b->next)

@@ -25,7 +25,10 @@ struct EdgeEntry
 class EdgeCache
 {
 public:
-    EdgeCache(IsctProblem *iprob, std::size_t vertexCount) : m_iprob(iprob), m_buckets(vertexCount) {}
+    EdgeCache(IsctProblem *iprob, std::size_t vertexCount)
+        : m_iprob(iprob)
+        , m_buckets(vertexCount)
+    {}
 
     TopoEdge *operator()(TopoVert *a, TopoVert *b)
     {

@@ -7,7 +7,8 @@
 
 namespace trelbool {
 
-TopoCache::TopoCache(Mesh *m) : mesh(m)
+TopoCache::TopoCache(Mesh *m)
+    : mesh(m)
 {
     init();
 }
@@ -59,9 +60,12 @@ void TopoCache::init()
         };
         for (TopoTri *t : v0->tris) {
             std::uint32_t lo = t->verts[0]->ref, mid = t->verts[1]->ref, hi = t->verts[2]->ref;
-            if (lo > mid) std::swap(lo, mid);
-            if (mid > hi) std::swap(mid, hi);
-            if (lo > mid) std::swap(lo, mid);
+            if (lo > mid)
+                std::swap(lo, mid);
+            if (mid > hi)
+                std::swap(mid, hi);
+            if (lo > mid)
+                std::swap(lo, mid);
             TopoEdge *found[2] = {nullptr, nullptr};
             if (i == lo) {
                 found[0] = edgeTo(mid);
@@ -177,10 +181,12 @@ void TopoCache::commit()
 
 std::ostream &operator<<(std::ostream &out, const TopoVert &v)
 {
-    out << "ref(" << v.ref << ") " << "e(" << v.edges.size() << "):";
+    out << "ref(" << v.ref << ") "
+        << "e(" << v.edges.size() << "):";
     for (const TopoEdge *e : v.edges)
         out << static_cast<const void *>(e) << ";";
-    out << " " << "t(" << v.tris.size() << "):";
+    out << " "
+        << "t(" << v.tris.size() << "):";
     for (const TopoTri *t : v.tris)
         out << static_cast<const void *>(t) << ";";
     return out;
@@ -191,7 +197,8 @@ std::ostream &operator<<(std::ostream &out, const TopoEdge &e)
     out << "v(2):";
     for (const TopoVert *v : e.verts)
         out << static_cast<const void *>(v) << "(" << v->ref << ");";
-    out << " " << "t(" << e.tris.size() << "):";
+    out << " "
+        << "t(" << e.tris.size() << "):";
     for (const TopoTri *t : e.tris)
         out << static_cast<const void *>(t) << ";";
     return out;
@@ -199,10 +206,12 @@ std::ostream &operator<<(std::ostream &out, const TopoEdge &e)
 
 std::ostream &operator<<(std::ostream &out, const TopoTri &t)
 {
-    out << "ref(" << t.ref << ") " << "v(3):";
+    out << "ref(" << t.ref << ") "
+        << "v(3):";
     for (const TopoVert *v : t.verts)
         out << static_cast<const void *>(v) << "(" << v->ref << ");";
-    out << " " << "e(3):";
+    out << " "
+        << "e(3):";
     for (const TopoEdge *e : t.edges)
         out << static_cast<const void *>(e) << ";";
     return out;

@@ -113,11 +113,12 @@ void TriangleProblem::consolidate(IsctProblem *iprob)
             const IsctVertType *first = dynamic_cast<const IsctVertType *>(s->ends[0]);
             std::cout << "   " << (first && first->glue && first->glue->is_edge_tri ? 1 : 0)
                       << "\n";
-            std::cout << "the   tri is " << static_cast<const void *>(the_tri) << ": "
-                      << *the_tri << "\n";
+            std::cout << "the   tri is " << static_cast<const void *>(the_tri) << ": " << *the_tri
+                      << "\n";
             std::cout << "other tri is " << static_cast<const void *>(s->other_tri) << ": "
                       << *s->other_tri << "\n";
-            std::cout << "coordinates for triangles\n" << "the tri\n";
+            std::cout << "coordinates for triangles\n"
+                      << "the tri\n";
             for (const TopoVert *v : the_tri->verts)
                 std::cout << iprob->qpos(v) << "\n";
             for (const TopoVert *v : s->other_tri->verts)

@@ -64,8 +64,7 @@ std::vector<std::array<unsigned, 3>> triangulateConstrained(const PlaneProblem &
     std::vector<std::array<unsigned, 3>> triangles;
     for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
         if (!f->info())
-            triangles.push_back(
-                {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
+            triangles.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
     return triangles;
 }
 

@@ -13,7 +13,9 @@ namespace Slic3r::sla {
 
 struct InteriorGrid
 {
-    explicit InteriorGrid(openvdb::FloatGrid::Ptr grid) : grid(std::move(grid)) {}
+    explicit InteriorGrid(openvdb::FloatGrid::Ptr grid)
+        : grid(std::move(grid))
+    {}
 
     openvdb::FloatGrid::Ptr grid;
     std::optional<openvdb::FloatGrid::ConstAccessor> accessor;
@@ -64,9 +66,10 @@ InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &c
     if (ctl.stopcondition())
         return {};
     ctl.statuscb(0, "Hollowing");
-    const openvdb::math::Transform::Ptr identity = openvdb::math::Transform::createLinearTransform(1.0);
-    openvdb::FloatGrid::Ptr grid =
-        mesh_to_grid(mesh.its, *identity, float(p.voxel_scale), p.band_out, p.band_in, 0);
+    const openvdb::math::Transform::Ptr identity
+        = openvdb::math::Transform::createLinearTransform(1.0);
+    openvdb::FloatGrid::Ptr grid
+        = mesh_to_grid(mesh.its, *identity, float(p.voxel_scale), p.band_out, p.band_in, 0);
     if (!grid || ctl.stopcondition())
         return {};
     ctl.statuscb(30, "Hollowing");
@@ -128,7 +131,8 @@ bool hollow_mesh(TriangleMesh &mesh, const Interior &interior, int /*flags*/)
 
 void boolen_mesh(TriangleMesh &result, const TriangleMesh &a, const TriangleMesh &b, int op)
 {
-    const openvdb::math::Transform::Ptr identity = openvdb::math::Transform::createLinearTransform(1.0);
+    const openvdb::math::Transform::Ptr identity
+        = openvdb::math::Transform::createLinearTransform(1.0);
     openvdb::FloatGrid::Ptr gridA = mesh_to_grid(a.its, *identity, 1.f, 3.f, 3.f, 0);
     openvdb::FloatGrid::Ptr gridB = mesh_to_grid(b.its, *identity, 1.f, 3.f, 3.f, 0);
     qDebug() << "mesh1:" << a.its.vertices.size() << "mesh2:" << b.its.vertices.size();
@@ -185,9 +189,10 @@ class Trimmer
 {
 public:
     Trimmer(const Interior &interior, const BoundingBoxf3 &box, std::vector<bool> &remove)
-        : m_interior(interior), m_box(box), m_remove(remove)
-    {
-    }
+        : m_interior(interior)
+        , m_box(box)
+        , m_remove(remove)
+    {}
 
     // Whether f must be divided further.
     bool mustDivide(const DivFace &f)

@@ -23,7 +23,8 @@ struct HollowingConfig
 
 struct JobController
 {
-    std::function<void(unsigned, const std::string &)> statuscb = [](unsigned, const std::string &) {};
+    std::function<void(unsigned, const std::string &)> statuscb
+        = [](unsigned, const std::string &) {};
     std::function<bool()> stopcondition = [] { return false; };
     std::function<void()> cancelfn = [] {};
 };
@@ -63,8 +64,14 @@ struct InteriorDeleter
 };
 using InteriorPtr = std::unique_ptr<Interior, InteriorDeleter>;
 
-inline indexed_triangle_set &get_mesh(Interior &interior) { return interior.mesh; }
-inline const indexed_triangle_set &get_mesh(const Interior &interior) { return interior.mesh; }
+inline indexed_triangle_set &get_mesh(Interior &interior)
+{
+    return interior.mesh;
+}
+inline const indexed_triangle_set &get_mesh(const Interior &interior)
+{
+    return interior.mesh;
+}
 
 // Null when the controller stops the job.
 InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &config,

@@ -11,9 +11,9 @@ namespace Slic3r {
 
 namespace {
 
-openvdb::FloatGrid::Ptr voxelise(const indexed_triangle_set &its, const openvdb::math::Transform &tr,
-                                 float voxel_scale, float exteriorBandWidth,
-                                 float interiorBandWidth, int flags)
+openvdb::FloatGrid::Ptr voxelise(const indexed_triangle_set &its,
+                                 const openvdb::math::Transform &tr, float voxel_scale,
+                                 float exteriorBandWidth, float interiorBandWidth, int flags)
 {
     openvdb::util::NullInterrupter interrupter;
     return openvdb::tools::meshToVolume<openvdb::FloatGrid>(
@@ -29,13 +29,14 @@ openvdb::FloatGrid::Ptr mesh_to_grid(const indexed_triangle_set &mesh,
 {
     openvdb::initialize();
     std::vector<indexed_triangle_set> parts = its_split(mesh);
-    parts.erase(std::remove_if(parts.begin(), parts.end(),
-                               [](const indexed_triangle_set &part) { return its_volume(part) < 1e-4f; }),
-                parts.end());
+    parts.erase(
+        std::remove_if(parts.begin(), parts.end(),
+                       [](const indexed_triangle_set &part) { return its_volume(part) < 1e-4f; }),
+        parts.end());
     openvdb::FloatGrid::Ptr grid;
     for (const indexed_triangle_set &part : parts) {
-        openvdb::FloatGrid::Ptr partGrid =
-            voxelise(part, tr, voxel_scale, exteriorBandWidth, interiorBandWidth, flags);
+        openvdb::FloatGrid::Ptr partGrid
+            = voxelise(part, tr, voxel_scale, exteriorBandWidth, interiorBandWidth, flags);
         if (!grid)
             grid = partGrid;
         else
@@ -78,8 +79,8 @@ indexed_triangle_set grid_to_mesh(const openvdb::FloatGrid &grid, double isovalu
 openvdb::FloatGrid::Ptr redistance_grid(const openvdb::FloatGrid &grid, double iso,
                                         double ext_range, double int_range)
 {
-    openvdb::FloatGrid::Ptr rebuilt =
-        openvdb::tools::levelSetRebuild(grid, float(iso), float(ext_range), float(int_range));
+    openvdb::FloatGrid::Ptr rebuilt
+        = openvdb::tools::levelSetRebuild(grid, float(iso), float(ext_range), float(int_range));
     rebuilt->insertMeta(grid);
     return rebuilt;
 }
@@ -90,10 +91,17 @@ void boolen_grid(openvdb::FloatGrid::Ptr &gridA, openvdb::FloatGrid::Ptr &gridB,
     if (!gridA || !gridB)
         return;
     switch (op) {
-    case 0: openvdb::tools::csgUnion(*gridA, *gridB, true); break;
-    case 1: openvdb::tools::csgIntersection(*gridA, *gridB, true); break;
-    case 3: openvdb::tools::csgDifference(*gridA, *gridB, true); break;
-    default: break;
+    case 0:
+        openvdb::tools::csgUnion(*gridA, *gridB, true);
+        break;
+    case 1:
+        openvdb::tools::csgIntersection(*gridA, *gridB, true);
+        break;
+    case 3:
+        openvdb::tools::csgDifference(*gridA, *gridB, true);
+        break;
+    default:
+        break;
     }
 }
 

@@ -14,9 +14,9 @@ class TriangleMeshDataAdapter
 {
 public:
     TriangleMeshDataAdapter(const indexed_triangle_set &its, float voxel_scale)
-        : its(its), voxel_scale(voxel_scale)
-    {
-    }
+        : its(its)
+        , voxel_scale(voxel_scale)
+    {}
     size_t polygonCount() const { return its.indices.size(); }
     size_t pointCount() const { return its.vertices.size(); }
     size_t vertexCount(size_t) const { return 3; }

@@ -456,7 +456,8 @@ void TrelHalfEdgeRepair::dropTriangles()
     compactCorners(m_mesh->getNormalArray());
     compactCorners(m_mesh->getPickedFaceArray());
     compactCorners(m_mesh->getColorArray());
-    if (std::vector<FacetTri> *faces = m_mesh->getFaceArray(); faces && faces->size() == size_t(triangles)) {
+    if (std::vector<FacetTri> *faces = m_mesh->getFaceArray();
+        faces && faces->size() == size_t(triangles)) {
         size_t out = 0;
         for (size_t t = 0; t < faces->size(); ++t)
             if (!drop[t])
@@ -605,9 +606,9 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
                 float best = std::numeric_limits<float>::max();
                 int at = -1;
                 for (int m = a + 1; m < c; ++m) {
-                    const float sum = weight[size_t(a)][size_t(m)] + weight[size_t(m)][size_t(c)]
-                                      + heronArea(corner[size_t(a)], corner[size_t(m)],
-                                                  corner[size_t(c)]);
+                    const float sum
+                        = weight[size_t(a)][size_t(m)] + weight[size_t(m)][size_t(c)]
+                          + heronArea(corner[size_t(a)], corner[size_t(m)], corner[size_t(c)]);
                     if (sum < best) {
                         best = sum;
                         at = m;
@@ -636,8 +637,8 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
             const unsigned s = appendTriangle(p, q, r);
             std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
             for (unsigned e = s; e < s + 3; ++e) {
-                const std::pair<unsigned, unsigned> key{halfEdges[halfEdges[halfEdges[e].next].next].vertex,
-                                                        halfEdges[e].vertex};
+                const std::pair<unsigned, unsigned> key{
+                    halfEdges[halfEdges[halfEdges[e].next].next].vertex, halfEdges[e].vertex};
                 // An edge the same way as one already there: the rest stay open.
                 if (edges.count(key))
                     break;
@@ -749,9 +750,11 @@ bool TrelHalfEdgeRepair::refine(unsigned h0, unsigned h1, unsigned h2)
 void TrelHalfEdgeRepair::removeTriangle(int h0, int h1, int h2)
 {
     QList<unsigned int> &indices = *m_mesh->getIndexArray();
-    const unsigned want[3] = {vertexOf(unsigned(h0)), vertexOf(unsigned(h1)), vertexOf(unsigned(h2))};
+    const unsigned want[3]
+        = {vertexOf(unsigned(h0)), vertexOf(unsigned(h1)), vertexOf(unsigned(h2))};
     for (qsizetype t = 0; 3 * t + 2 < indices.size(); ++t) {
-        if (indices[3 * t] != want[0] || indices[3 * t + 1] != want[1] || indices[3 * t + 2] != want[2])
+        if (indices[3 * t] != want[0] || indices[3 * t + 1] != want[1]
+            || indices[3 * t + 2] != want[2])
             continue;
         QList<QVector3D> *normals = m_mesh->getNormalArray();
         if (normals && normals->size() == indices.size())
@@ -760,13 +763,15 @@ void TrelHalfEdgeRepair::removeTriangle(int h0, int h1, int h2)
         if (picked && picked->size() == indices.size())
             picked->remove(3 * t, 3);
         indices.remove(3 * t, 3);
-        if (std::vector<FacetTri> *faces = m_mesh->getFaceArray(); faces && size_t(t) < faces->size())
+        if (std::vector<FacetTri> *faces = m_mesh->getFaceArray();
+            faces && size_t(t) < faces->size())
             faces->erase(faces->begin() + t);
         return;
     }
 }
 
-QVector3D TrelHalfEdgeRepair::circumcenter3d(const QVector3D &a, const QVector3D &b, const QVector3D &c)
+QVector3D TrelHalfEdgeRepair::circumcenter3d(const QVector3D &a, const QVector3D &b,
+                                             const QVector3D &c)
 {
     std::fputs(" Warning: IEEE floating points used: Define -DEXACT in makefile \n", stdout);
     const QVector3D u = b - a, v = c - a;
@@ -791,7 +796,8 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     return TrelMeshRebuild::hasOpenEdge(*m_mesh);
 }
 
-TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh, TrelProgressHandler *handler,
+TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
+                                                    TrelProgressHandler *handler,
                                                     const std::atomic<bool> *cancel)
 {
     Outcome outcome;

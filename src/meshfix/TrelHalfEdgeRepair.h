@@ -29,8 +29,8 @@ class TrelHalfEdgeRepair
 public:
     struct Outcome
     {
-        bool ok = false;      // false: the mesh was not read (see message) and is unchanged
-        bool open = true;     // some half-edge has no partner after the repair
+        bool ok = false;  // false: the mesh was not read (see message) and is unchanged
+        bool open = true; // some half-edge has no partner after the repair
         bool cancelled = false;
         int holesLeftOpen = 0; // holes longer than the cap, left as they were
         QString message;

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<TrelDefaltProgressHandler> m_handler;
 };
 
-template <typename F>
+template<typename F>
 void onThreadOf(QObject *context, F &&work)
 {
     if (QThread::currentThread() == context->thread())
@@ -199,8 +199,7 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
     {
         EighthsProgress progress;
         if (sources.size() == 1) {
-            const Outcome outcome
-                = hollowOne(sources.first(), thickness, progress.handler(), true);
+            const Outcome outcome = hollowOne(sources.first(), thickness, progress.handler(), true);
             error = outcome.error;
             created = outcome.created;
             if (error.isEmpty())
@@ -275,9 +274,9 @@ void trelHollow::hollowIns(TrelModelData *mesh, const QMatrix4x4 &toWorld,
     handler.stage = 1;
     handler.stageCount = 5;
     // The result is not kept: nothing asks for it.
-    const TrelHollowResult result =
-        hollowModel(makeHollowRequest(*mesh, toWorld, toLocal, thickness),
-                    [&handler](int step) { handler.update(float(step) / 5.0f); });
+    const TrelHollowResult result
+        = hollowModel(makeHollowRequest(*mesh, toWorld, toLocal, thickness),
+                      [&handler](int step) { handler.update(float(step) / 5.0f); });
     if (!result.ok())
         qDebug() << "hollowIns:" << result.error;
 }
@@ -313,7 +312,8 @@ void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelMo
                                                QQuaternion(1, 0, 0, 0), QVector3D(1, 1, 1));
         progress.report(7);
     } catch (const std::exception &e) {
-        emit sig_hollowError(errorText("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what())));
+        emit sig_hollowError(
+            errorText("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what())));
     }
     emit sig_hollowFinished();
     progress.report(8);

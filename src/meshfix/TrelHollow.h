@@ -59,8 +59,8 @@ signals:
     void sig_DeleteSelectInstances(QList<TrelModelInstance *> instances);
     void sig_unionDighole(TrelModelInstance *ins, QList<bool> checklist, float thickness,
                           float diam, QList<QVector3D> list);
-    void sig_unionSplite(TrelModelInstance *ins, QList<bool> checklist, float thickness,
-                         float diam, QList<QVector3D> list);
+    void sig_unionSplite(TrelModelInstance *ins, QList<bool> checklist, float thickness, float diam,
+                         QList<QVector3D> list);
     void sig_Splite(QList<TrelModelInstance *> instancese, int thickness);
 
 private:

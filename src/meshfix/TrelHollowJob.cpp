@@ -12,7 +12,7 @@
 
 namespace {
 
-template <typename T>
+template<typename T>
 QSharedPointer<QList<T>> copyOf(const QList<T> *list)
 {
     return list ? QSharedPointer<QList<T>>::create(*list) : QSharedPointer<QList<T>>::create();
@@ -39,7 +39,8 @@ TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 
     return request;
 }
 
-TrelHollowResult hollowModel(const TrelHollowRequest &request, const std::function<void(int)> &progress)
+TrelHollowResult hollowModel(const TrelHollowRequest &request,
+                             const std::function<void(int)> &progress)
 {
     auto report = [&progress](int eighths) {
         if (progress)

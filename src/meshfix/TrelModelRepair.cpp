@@ -117,8 +117,8 @@ TrelModelRepair::TrelModelRepair(QObject *parent)
 {
     registerMetaTypes();
     // The central widget emits this on its own thread; the running job sees it at once.
-    connect(this, &TrelModelRepair::cancelRepairTask, this, [this] { cancel(); },
-            Qt::DirectConnection);
+    connect(
+        this, &TrelModelRepair::cancelRepairTask, this, [this] { cancel(); }, Qt::DirectConnection);
 }
 
 TrelModelRepair::~TrelModelRepair() = default;
@@ -215,12 +215,12 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                 }
                 // A model edited or removed meanwhile keeps what the user did.
                 TrelModelData *mesh = meshOf(ins);
-                const bool unchanged = mesh == snapshot.target && scene->getEntryByInstance(ins)
-                                       && mesh->getVertexArray() == snapshot.vertices
-                                       && mesh->getIndexArray() == snapshot.indices
-                                       && (snapshot.indices ? mesh->getIndexArray()->size() : 0)
-                                              == snapshot.corners
-                                       && mesh->isInverted() == snapshot.inverted;
+                const bool unchanged
+                    = mesh == snapshot.target && scene->getEntryByInstance(ins)
+                      && mesh->getVertexArray() == snapshot.vertices
+                      && mesh->getIndexArray() == snapshot.indices
+                      && (snapshot.indices ? mesh->getIndexArray()->size() : 0) == snapshot.corners
+                      && mesh->isInverted() == snapshot.inverted;
                 if (!snapshot.repaired || !unchanged)
                     continue;
                 swapInto(*mesh, *snapshot.copy);

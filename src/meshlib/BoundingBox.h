@@ -14,19 +14,25 @@
 
 namespace Slic3r {
 
-template <class PointType>
+template<class PointType>
 class BoundingBoxBase
 {
 public:
     using Scalar = typename PointType::Scalar;
     static constexpr int Dim = PointType::RowsAtCompileTime;
 
-    BoundingBoxBase() : min(PointType::Zero()), max(PointType::Zero()), defined(false) {}
+    BoundingBoxBase()
+        : min(PointType::Zero())
+        , max(PointType::Zero())
+        , defined(false)
+    {}
     BoundingBoxBase(const PointType &pmin, const PointType &pmax)
-        : min(pmin), max(pmax), defined(strictlyBelow(pmin, pmax))
-    {
-    }
-    explicit BoundingBoxBase(const std::vector<PointType> &points) : BoundingBoxBase()
+        : min(pmin)
+        , max(pmax)
+        , defined(strictlyBelow(pmin, pmax))
+    {}
+    explicit BoundingBoxBase(const std::vector<PointType> &points)
+        : BoundingBoxBase()
     {
         if (points.empty())
             return;
@@ -48,10 +54,7 @@ public:
             defined = true;
         }
     }
-    void merge(const std::vector<PointType> &points)
-    {
-        merge(BoundingBoxBase(points));
-    }
+    void merge(const std::vector<PointType> &points) { merge(BoundingBoxBase(points)); }
     void merge(const BoundingBoxBase &other)
     {
         Q_ASSERT(other.defined || !strictlyBelow(other.min, other.max) || other.isZero());
@@ -75,7 +78,8 @@ public:
     // Integer boxes round the delta to the nearest integer, ties to even.
     void offset(coordf_t delta)
     {
-        const Scalar d = std::is_integral<Scalar>::value ? Scalar(std::nearbyint(delta)) : Scalar(delta);
+        const Scalar d
+            = std::is_integral<Scalar>::value ? Scalar(std::nearbyint(delta)) : Scalar(delta);
         min.array() -= d;
         max.array() += d;
     }
@@ -109,12 +113,14 @@ protected:
     bool isZero() const { return min.isZero() && max.isZero(); }
 };
 
-template <class PointType>
+template<class PointType>
 class BoundingBox3Base : public BoundingBoxBase<PointType>
 {
 public:
     using BoundingBoxBase<PointType>::BoundingBoxBase;
-    BoundingBox3Base(const BoundingBoxBase<PointType> &box) : BoundingBoxBase<PointType>(box) {}
+    BoundingBox3Base(const BoundingBoxBase<PointType> &box)
+        : BoundingBoxBase<PointType>(box)
+    {}
 
     double max_size() const { return this->size().maxCoeff(); }
 };
@@ -123,7 +129,9 @@ class BoundingBox : public BoundingBoxBase<Point>
 {
 public:
     using BoundingBoxBase<Point>::BoundingBoxBase;
-    BoundingBox(const BoundingBoxBase<Point> &box) : BoundingBoxBase<Point>(box) {}
+    BoundingBox(const BoundingBoxBase<Point> &box)
+        : BoundingBoxBase<Point>(box)
+    {}
 };
 
 using BoundingBoxf = BoundingBoxBase<Vec2d>;
@@ -134,7 +142,9 @@ class BoundingBoxf3 : public BoundingBox3Base<Vec3d>
 {
 public:
     using BoundingBox3Base<Vec3d>::BoundingBox3Base;
-    BoundingBoxf3(const BoundingBoxBase<Vec3d> &box) : BoundingBox3Base<Vec3d>(box) {}
+    BoundingBoxf3(const BoundingBoxBase<Vec3d> &box)
+        : BoundingBox3Base<Vec3d>(box)
+    {}
 
     // The box of the eight corners mapped by the transform.
     BoundingBoxf3 transformed(const Transform3d &t) const;

@@ -10,7 +10,10 @@ class Line
 {
 public:
     Line() = default;
-    Line(const Point &a, const Point &b) : a(a), b(b) {}
+    Line(const Point &a, const Point &b)
+        : a(a)
+        , b(b)
+    {}
 
     // Segment intersection; false (out untouched) for parallel or missing crossings.
     bool intersection(const Line &other, Point *out) const;
@@ -35,8 +38,14 @@ using Lines = std::vector<Line>;
 class Linef3
 {
 public:
-    Linef3() : a(Vec3d::Zero()), b(Vec3d::Zero()) {}
-    Linef3(const Vec3d &a, const Vec3d &b) : a(a), b(b) {}
+    Linef3()
+        : a(Vec3d::Zero())
+        , b(Vec3d::Zero())
+    {}
+    Linef3(const Vec3d &a, const Vec3d &b)
+        : a(a)
+        , b(b)
+    {}
 
     // The point at height z; the line must not be horizontal.
     Vec3d intersect_plane(double z) const;

@@ -20,7 +20,7 @@ void Point::rotate(double angle, const Point &center)
 
 namespace {
 
-template <typename Get>
+template<typename Get>
 int nearestIndex(const Point &from, size_t count, Get get)
 {
     double best = -1;
@@ -58,12 +58,14 @@ int Point::nearest_point_index(const Points &points) const
 
 int Point::nearest_point_index(const PointConstPtrs &points) const
 {
-    return nearestIndex(*this, points.size(), [&](size_t i) -> const Point & { return *points[i]; });
+    return nearestIndex(*this, points.size(),
+                        [&](size_t i) -> const Point & { return *points[i]; });
 }
 
 int Point::nearest_point_index(const PointPtrs &points) const
 {
-    return nearestIndex(*this, points.size(), [&](size_t i) -> const Point & { return *points[i]; });
+    return nearestIndex(*this, points.size(),
+                        [&](size_t i) -> const Point & { return *points[i]; });
 }
 
 bool Point::nearest_point(const Points &points, Point *point) const
@@ -78,7 +80,7 @@ bool Point::nearest_point(const Points &points, Point *point) const
 double Point::ccw(const Point &p1, const Point &p2) const
 {
     return double(p2.x() - p1.x()) * double(y() - p1.y())
-        - double(p2.y() - p1.y()) * double(x() - p1.x());
+           - double(p2.y() - p1.y()) * double(x() - p1.x());
 }
 
 double Point::ccw(const Line &line) const
@@ -89,7 +91,7 @@ double Point::ccw(const Line &line) const
 double Point::ccw_angle(const Point &p1, const Point &p2) const
 {
     const double angle = std::atan2(double(p1.x() - x()), double(p1.y() - y()))
-        - std::atan2(double(p2.x() - x()), double(p2.y() - y()));
+                         - std::atan2(double(p2.x() - x()), double(p2.y() - y()));
     return angle <= 0 ? angle + 2 * M_PI : angle;
 }
 
@@ -98,8 +100,8 @@ Point Point::projection_onto(const Line &line) const
     if (line.a == line.b)
         return line.a;
     const double lx = double(line.b.x() - line.a.x()), ly = double(line.b.y() - line.a.y());
-    const double theta = (double(line.b.x() - x()) * lx + double(line.b.y() - y()) * ly)
-        / (lx * lx + ly * ly);
+    const double theta
+        = (double(line.b.x() - x()) * lx + double(line.b.y() - y()) * ly) / (lx * lx + ly * ly);
     if (theta >= 0.0 && theta <= 1.0)
         return Point(double(line.a.x()) * theta + double(line.b.x()) * (1. - theta),
                      double(line.a.y()) * theta + double(line.b.y()) * (1. - theta));

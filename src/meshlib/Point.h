@@ -49,15 +49,21 @@ using PointConstPtrs = std::vector<const Point *>;
 class Point : public Vec2i
 {
 public:
-    Point() : Vec2i(0, 0) {}
-    Point(coord_t x, coord_t y) : Vec2i(x, y) {}
+    Point()
+        : Vec2i(0, 0)
+    {}
+    Point(coord_t x, coord_t y)
+        : Vec2i(x, y)
+    {}
     // Doubles are truncated toward zero, as every conversion to the integer grid.
-    Point(double x, double y) : Vec2i(coord_t(x), coord_t(y)) {}
-    template <typename Derived>
-    Point(const Eigen::MatrixBase<Derived> &other) : Vec2i(other.template cast<coord_t>())
-    {
-    }
-    template <typename Derived>
+    Point(double x, double y)
+        : Vec2i(coord_t(x), coord_t(y))
+    {}
+    template<typename Derived>
+    Point(const Eigen::MatrixBase<Derived> &other)
+        : Vec2i(other.template cast<coord_t>())
+    {}
+    template<typename Derived>
     Point &operator=(const Eigen::MatrixBase<Derived> &other)
     {
         Vec2i::operator=(other.template cast<coord_t>());

@@ -24,7 +24,7 @@ double vertexError(const SymetricMatrix &q, const stl_vertex &p)
     const double x = p.x(), y = p.y(), z = p.z();
     const double *m = q.m;
     return m[0] * x * x + 2 * m[1] * x * y + 2 * m[2] * x * z + 2 * m[3] * x + m[4] * y * y
-        + 2 * m[5] * y * z + 2 * m[6] * y + m[7] * z * z + 2 * m[8] * z + m[9];
+           + 2 * m[5] * y * z + 2 * m[6] * y + m[7] * z * z + 2 * m[8] * z + m[9];
 }
 
 } // namespace
@@ -32,19 +32,21 @@ double vertexError(const SymetricMatrix &q, const stl_vertex &p)
 SymetricMatrix SymetricMatrix::plane(double a, double b, double c, double d)
 {
     SymetricMatrix q;
-    const double values[10] = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};
+    const double values[10]
+        = {a * a, a * b, a * c, a * d, b * b, b * c, b * d, c * c, c * d, d * d};
     std::copy(values, values + 10, q.m);
     return q;
 }
 
-double SymetricMatrix::det(int a11, int a12, int a13, int a21, int a22, int a23, int a31,
-                           int a32, int a33) const
+double SymetricMatrix::det(int a11, int a12, int a13, int a21, int a22, int a23, int a31, int a32,
+                           int a33) const
 {
     return m[a11] * m[a22] * m[a33] + m[a13] * m[a21] * m[a32] + m[a12] * m[a23] * m[a31]
-        - m[a13] * m[a22] * m[a31] - m[a11] * m[a23] * m[a32] - m[a12] * m[a21] * m[a33];
+           - m[a13] * m[a22] * m[a31] - m[a11] * m[a23] * m[a32] - m[a12] * m[a21] * m[a33];
 }
 
-SimplifiableMesh<indexed_triangle_set>::SimplifiableMesh(indexed_triangle_set *mesh) : m_mesh(mesh)
+SimplifiableMesh<indexed_triangle_set>::SimplifiableMesh(indexed_triangle_set *mesh)
+    : m_mesh(mesh)
 {
     m_faceinfo.resize(mesh->indices.size());
     for (size_t i = 0; i < m_faceinfo.size(); ++i)
@@ -140,7 +142,8 @@ void SimplifiableMesh<indexed_triangle_set>::update_mesh(int pass)
             const stl_vertex cross = (p1 - p0).cross(p2 - p0);
             const Eigen::Vector3d n = toDouble(cross).normalized();
             face.n = n.cast<float>();
-            const SymetricMatrix q = SymetricMatrix::plane(n.x(), n.y(), n.z(), -n.dot(toDouble(p0)));
+            const SymetricMatrix q
+                = SymetricMatrix::plane(n.x(), n.y(), n.z(), -n.dot(toDouble(p0)));
             for (size_t k = 0; k < 3; ++k)
                 m_vertexinfo[size_t(faceVertex(face, k))].q += q;
         }
@@ -233,7 +236,7 @@ void SimplifiableMesh<indexed_triangle_set>::addBorderPlanes()
 }
 
 double SimplifiableMesh<indexed_triangle_set>::calculate_error(size_t i0, size_t i1,
-                                                              stl_vertex &point) const
+                                                               stl_vertex &point) const
 {
     SymetricMatrix q = m_vertexinfo[i0].q;
     q += m_vertexinfo[i1].q;
@@ -261,9 +264,9 @@ double SimplifiableMesh<indexed_triangle_set>::calculate_error(size_t i0, size_t
 }
 
 bool SimplifiableMesh<indexed_triangle_set>::flipped(const stl_vertex &point, size_t /*i0*/,
-                                                    size_t i1, const VertexInfo &v0,
-                                                    const VertexInfo & /*v1*/,
-                                                    std::vector<int> &deleted) const
+                                                     size_t i1, const VertexInfo &v0,
+                                                     const VertexInfo & /*v1*/,
+                                                     std::vector<int> &deleted) const
 {
     for (size_t k = 0; k < v0.tcount; ++k) {
         Q_ASSERT(v0.tstart + k < m_refs.size());
@@ -291,8 +294,8 @@ bool SimplifiableMesh<indexed_triangle_set>::flipped(const stl_vertex &point, si
 }
 
 void SimplifiableMesh<indexed_triangle_set>::update_triangles(size_t i0, VertexInfo &v,
-                                                             const std::vector<int> &deleted,
-                                                             int &deleted_triangles)
+                                                              const std::vector<int> &deleted,
+                                                              int &deleted_triangles)
 {
     for (size_t k = 0; k < v.tcount; ++k) {
         Q_ASSERT(v.tstart + k < m_refs.size());

@@ -30,10 +30,10 @@ struct SymetricMatrix
     double m[10];
 };
 
-template <class Mesh>
+template<class Mesh>
 class SimplifiableMesh;
 
-template <>
+template<>
 class SimplifiableMesh<indexed_triangle_set>
 {
 public:

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-using Slic3r::Internal::FanStep;
 using Slic3r::Internal::fan_step;
+using Slic3r::Internal::FanStep;
 
 namespace {
 
@@ -24,7 +24,8 @@ uint32_t floatBits(float value)
 
 bool vertexLower(const stl_vertex &a, const stl_vertex &b)
 {
-    return a.x() < b.x() || (a.x() == b.x() && (a.y() < b.y() || (a.y() == b.y() && a.z() < b.z())));
+    return a.x() < b.x()
+           || (a.x() == b.x() && (a.y() < b.y() || (a.y() == b.y() && a.z() < b.z())));
 }
 
 int32_t cellCoordinate(float value, float minimum, float tolerance)
@@ -115,7 +116,7 @@ void HashTableEdges::freeEdge(HashEdge *edge)
     pool.free(edge);
 }
 
-template <typename MatchNeighbors>
+template<typename MatchNeighbors>
 void HashTableEdges::insert_edge(stl_file *stl, const HashEdge &edge, MatchNeighbors match)
 {
     HashEdge *&head = chains[hash(edge)];
@@ -176,10 +177,17 @@ void HashTableEdges::record_neighbors(stl_file *stl, const HashEdge &a, const Ha
     stats.connected_edge_count += 2;
     for (const stl_neighbors *n : {&na, &nb}) {
         switch (n->num_neighbors()) {
-        case 1: ++stats.facets_with_1_connected_edge; break;
-        case 2: ++stats.facets_with_2_connected_edges; break;
-        case 3: ++stats.facets_with_3_connected_edges; break;
-        default: break;
+        case 1:
+            ++stats.facets_with_1_connected_edge;
+            break;
+        case 2:
+            ++stats.facets_with_2_connected_edges;
+            break;
+        case 3:
+            ++stats.facets_with_3_connected_edges;
+            break;
+        default:
+            break;
         }
     }
 }
@@ -249,7 +257,8 @@ void stl_check_facets_exact(stl_file *stl)
 
     for (uint32_t i = 0; i < stats.number_of_facets;) {
         const stl_facet &f = stl->facet_start[i];
-        if (f.vertex[0] == f.vertex[1] || f.vertex[1] == f.vertex[2] || f.vertex[0] == f.vertex[2]) {
+        if (f.vertex[0] == f.vertex[1] || f.vertex[1] == f.vertex[2]
+            || f.vertex[0] == f.vertex[2]) {
             stl->facet_start[i] = stl->facet_start.back();
             stl->facet_start.pop_back();
             stl->neighbors_start.pop_back();
@@ -280,7 +289,8 @@ void stl_check_facets_nearby(stl_file *stl, float tolerance)
 {
     const stl_statistics &stats = stl->stats;
     const int facets = int(stats.number_of_facets);
-    if (stats.facets_with_1_connected_edge == facets && stats.facets_with_2_connected_edges == facets
+    if (stats.facets_with_1_connected_edge == facets
+        && stats.facets_with_2_connected_edges == facets
         && stats.facets_with_3_connected_edges == facets)
         return;
     HashTableEdges table(stats.number_of_facets);

@@ -22,8 +22,8 @@ struct HashEdge
     bool operator==(const HashEdge &other) const
     {
         return facet != other.facet && key[0] == other.key[0] && key[1] == other.key[1]
-            && key[2] == other.key[2] && key[3] == other.key[3] && key[4] == other.key[4]
-            && key[5] == other.key[5];
+               && key[2] == other.key[2] && key[3] == other.key[3] && key[4] == other.key[4]
+               && key[5] == other.key[5];
     }
 
     uint32_t key[6];
@@ -48,7 +48,7 @@ public:
     static void match_neighbors_nearby(stl_file *stl, const HashEdge &a, const HashEdge &b);
 
 private:
-    template <typename MatchNeighbors>
+    template<typename MatchNeighbors>
     void insert_edge(stl_file *stl, const HashEdge &edge, MatchNeighbors match);
     size_t hash(const HashEdge &edge) const;
     HashEdge *newEdge(const HashEdge &edge);

@@ -1,6 +1,5 @@
 #include "meshlib/StlFile.h"
 
-
 #include <cmath>
 #include <cstring>
 
@@ -42,7 +41,8 @@ stl_vertex stl_normalized(const stl_vertex &v)
 
 stl_vertex stl_facet_normal(const stl_facet &facet)
 {
-    const stl_vertex n = (facet.vertex[1] - facet.vertex[0]).cross(facet.vertex[2] - facet.vertex[0]);
+    const stl_vertex n
+        = (facet.vertex[1] - facet.vertex[0]).cross(facet.vertex[2] - facet.vertex[0]);
     return stl_normalized(n);
 }
 
@@ -69,9 +69,9 @@ bool stl_validate(const stl_file *stl, const indexed_triangle_set &its)
 {
     const size_t facets = stl->stats.number_of_facets;
     return !stl->facet_start.empty() && stl->facet_start.size() == facets
-        && stl->neighbors_start.size() == facets && !stl->neighbors_start.empty()
-        && its.indices.empty() == its.vertices.empty() && facets > 0
-        && (its.vertices.empty() || its.indices.size() == facets);
+           && stl->neighbors_start.size() == facets && !stl->neighbors_start.empty()
+           && its.indices.empty() == its.vertices.empty() && facets > 0
+           && (its.vertices.empty() || its.indices.size() == facets);
 }
 
 bool stl_validate(const stl_file *stl)

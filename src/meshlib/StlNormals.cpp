@@ -4,15 +4,15 @@
 #include <cmath>
 #include <vector>
 
-using Slic3r::Internal::FanStep;
 using Slic3r::Internal::fan_step;
+using Slic3r::Internal::FanStep;
 
 namespace {
 
 bool nearlyEqual(const stl_vertex &a, const stl_vertex &b)
 {
     return std::abs(a.x() - b.x()) < 0.001f && std::abs(a.y() - b.y()) < 0.001f
-        && std::abs(a.z() - b.z()) < 0.001f;
+           && std::abs(a.z() - b.z()) < 0.001f;
 }
 
 } // namespace
@@ -47,7 +47,8 @@ void reverse_facet(stl_file *stl, int facet)
         const int m = n.adjacent[k];
         if (m == -1)
             continue;
-        int8_t &back = stl->neighbors_start[size_t(m)].opposite_vertex[(n.opposite_vertex[k] + 1) % 3];
+        int8_t &back
+            = stl->neighbors_start[size_t(m)].opposite_vertex[(n.opposite_vertex[k] + 1) % 3];
         back = int8_t((back + kShift[k]) % 6);
     }
     std::swap(n.adjacent[1], n.adjacent[2]);

@@ -141,13 +141,14 @@ bool stl_open(stl_file *stl, const char *path)
         return false;
     stl_statistics &stats = stl->stats;
     stats.type = std::any_of(probe, probe + kProbeSize, [](unsigned char c) { return c > 127; })
-        ? binary
-        : ascii;
+                     ? binary
+                     : ascii;
     std::rewind(file.get());
 
     uint32_t facets = 0;
     if (stats.type == binary) {
-        if (size < kHeaderSize + 4 * kBinaryFacetSize || (size - kHeaderSize) % kBinaryFacetSize != 0)
+        if (size < kHeaderSize + 4 * kBinaryFacetSize
+            || (size - kHeaderSize) % kBinaryFacetSize != 0)
             return false;
         facets = uint32_t((size - kHeaderSize) / kBinaryFacetSize);
         unsigned char count[4];

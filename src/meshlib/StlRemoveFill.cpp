@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-using Slic3r::Internal::FanStep;
 using Slic3r::Internal::fan_step;
+using Slic3r::Internal::FanStep;
 
 namespace {
 

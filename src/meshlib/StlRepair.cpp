@@ -13,12 +13,11 @@ void stl_repair(stl_file *stl, bool fixall_flag, bool exact_flag, bool tolerance
         if (verbose_flag)
             std::puts(message);
     };
-    auto allConnected = [&stats] {
-        return stats.facets_with_3_connected_edges >= int(stats.number_of_facets);
-    };
+    auto allConnected
+        = [&stats] { return stats.facets_with_3_connected_edges >= int(stats.number_of_facets); };
 
     const bool exact = fixall_flag || exact_flag || nearby_flag || remove_unconnected_flag
-        || fill_holes_flag || normal_directions_flag;
+                       || fill_holes_flag || normal_directions_flag;
     if (exact) {
         say("Checking exact...");
         stl_check_facets_exact(stl);

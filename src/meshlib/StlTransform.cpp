@@ -55,7 +55,7 @@ void stl_scale_versor(stl_file *stl, const stl_vertex &versor)
 namespace {
 
 // Rotates coordinates a and b of every point in the plane they span.
-template <typename Points>
+template<typename Points>
 void rotatePlane(Points &&forEach, float angle, int a, int b)
 {
     const double radians = double(angle) / 180. * M_PI;
@@ -107,16 +107,43 @@ void mirror(stl_file *stl, int axis)
 } // namespace
 
 // About x: y and z turn; about y: z and x; about z: x and y.
-void stl_rotate_x(stl_file *stl, float angle) { rotateStore(stl, angle, 1, 2); }
-void stl_rotate_y(stl_file *stl, float angle) { rotateStore(stl, angle, 2, 0); }
-void stl_rotate_z(stl_file *stl, float angle) { rotateStore(stl, angle, 0, 1); }
-void its_rotate_x(indexed_triangle_set &its, float angle) { rotateSet(its, angle, 1, 2); }
-void its_rotate_y(indexed_triangle_set &its, float angle) { rotateSet(its, angle, 2, 0); }
-void its_rotate_z(indexed_triangle_set &its, float angle) { rotateSet(its, angle, 0, 1); }
+void stl_rotate_x(stl_file *stl, float angle)
+{
+    rotateStore(stl, angle, 1, 2);
+}
+void stl_rotate_y(stl_file *stl, float angle)
+{
+    rotateStore(stl, angle, 2, 0);
+}
+void stl_rotate_z(stl_file *stl, float angle)
+{
+    rotateStore(stl, angle, 0, 1);
+}
+void its_rotate_x(indexed_triangle_set &its, float angle)
+{
+    rotateSet(its, angle, 1, 2);
+}
+void its_rotate_y(indexed_triangle_set &its, float angle)
+{
+    rotateSet(its, angle, 2, 0);
+}
+void its_rotate_z(indexed_triangle_set &its, float angle)
+{
+    rotateSet(its, angle, 0, 1);
+}
 
-void stl_mirror_xy(stl_file *stl) { mirror(stl, 2); }
-void stl_mirror_yz(stl_file *stl) { mirror(stl, 0); }
-void stl_mirror_xz(stl_file *stl) { mirror(stl, 1); }
+void stl_mirror_xy(stl_file *stl)
+{
+    mirror(stl, 2);
+}
+void stl_mirror_yz(stl_file *stl)
+{
+    mirror(stl, 0);
+}
+void stl_mirror_xz(stl_file *stl)
+{
+    mirror(stl, 1);
+}
 
 void calculate_normals(stl_file *stl)
 {
@@ -148,7 +175,8 @@ void StlProcess::stl_calculate_volume(stl_file *stl)
             c[i] = float(sum);
         }
         const stl_vertex n = stl_facet_normal(f);
-        const double area = 0.5 * (double(n.x()) * c[0] + double(n.y()) * c[1] + double(n.z()) * c[2]);
+        const double area
+            = 0.5 * (double(n.x()) * c[0] + double(n.y()) * c[1] + double(n.z()) * c[2]);
         volume += area * height / 3.;
     }
     stats.volume = float(volume);

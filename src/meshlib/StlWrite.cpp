@@ -110,7 +110,8 @@ bool its_write_vrml(const indexed_triangle_set &its, const char *path)
         std::fprintf(fp, "\t\t\t\t]\n");
     for (size_t i = 0; i < its.vertices.size(); ++i) {
         const stl_vertex &v = its.vertices[i];
-        std::fprintf(fp, i + 1 < its.vertices.size() ? "\t\t\t\t%f %f %f,\n" : "\t\t\t\t%f %f %f]\n",
+        std::fprintf(fp,
+                     i + 1 < its.vertices.size() ? "\t\t\t\t%f %f %f,\n" : "\t\t\t\t%f %f %f]\n",
                      v.x(), v.y(), v.z());
     }
     std::fprintf(fp, "\t\t}\n");
@@ -164,8 +165,8 @@ bool stl_write_quad_object(stl_file *stl, const char *path)
     for (const stl_facet &f : stl->facet_start) {
         for (int corner : {0, 1, 2, 2}) {
             const stl_vertex &v = f.vertex[corner];
-            std::fprintf(file.get(), "%f %f %f    %1.1f %1.1f %1.1f 1\n", v.x(), v.y(), v.z(),
-                         0.0, 0.0, 0.0);
+            std::fprintf(file.get(), "%f %f %f    %1.1f %1.1f %1.1f 1\n", v.x(), v.y(), v.z(), 0.0,
+                         0.0, 0.0);
         }
     }
     return true;

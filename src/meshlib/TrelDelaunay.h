@@ -40,7 +40,8 @@ struct PayloadHolder
 
 template<>
 struct PayloadHolder<void>
-{};
+{
+};
 
 template<typename T, typename P = void>
 struct Vector2 : PayloadHolder<P>
@@ -260,7 +261,8 @@ Delaunay<T, P>::triangulate(const std::vector<VertexType> &points)
     m_grid.minX = minX;
     m_grid.minY = minY;
     const double side = std::max(1.0, std::ceil(std::sqrt(double(vertices.size()) / 2.0)));
-    m_grid.cell = deltaMax > T(0) && std::isfinite(double(deltaMax)) ? double(deltaMax) / side : 1.0;
+    m_grid.cell
+        = deltaMax > T(0) && std::isfinite(double(deltaMax)) ? double(deltaMax) / side : 1.0;
     m_grid.nx = std::max(1, std::min(int(side) + 1, int(double(dx) / m_grid.cell) + 1));
     m_grid.ny = std::max(1, std::min(int(side) + 1, int(double(dy) / m_grid.cell) + 1));
     m_grid.cells.assign(std::size_t(m_grid.nx) * std::size_t(m_grid.ny), {});

@@ -77,9 +77,9 @@ bool all(TrelModelData &mesh)
 bool hasOpenEdge(const TrelModelData &mesh)
 {
     const std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray();
-    return halfEdges
-           && std::any_of(halfEdges->begin(), halfEdges->end(),
-                          [](const HalfEdge &e) { return e.mirror < 0; });
+    return halfEdges && std::any_of(halfEdges->begin(), halfEdges->end(), [](const HalfEdge &e) {
+               return e.mirror < 0;
+           });
 }
 
 } // namespace TrelMeshRebuild

@@ -195,10 +195,6 @@ void TrelTessellator::combine(QVector3D *vertex)
     m_combinedVertices.append(vertex);
 }
 
-void TrelTessellator::end()
-{
-}
+void TrelTessellator::end() {}
 
-void TrelTessellator::error(GLenum)
-{
-}
+void TrelTessellator::error(GLenum) {}

@@ -128,8 +128,10 @@ bool TriangleMesh::repair(bool update_shared_vertices)
     stl_check_facets_exact(&stl);
     if (!stl_validate(&stl))
         return fail("the exact check");
-    s.facets_with_1_disconnected_edge = s.facets_with_2_connected_edges - s.facets_with_3_connected_edges;
-    s.facets_with_2_disconnected_edges = s.facets_with_1_connected_edge - s.facets_with_2_connected_edges;
+    s.facets_with_1_disconnected_edge
+        = s.facets_with_2_connected_edges - s.facets_with_3_connected_edges;
+    s.facets_with_2_disconnected_edges
+        = s.facets_with_1_connected_edge - s.facets_with_2_connected_edges;
     s.facets_with_3_disconnected_edges = int(s.number_of_facets) - s.facets_with_1_connected_edge;
 
     if (!allConnected()) {

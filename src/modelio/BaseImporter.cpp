@@ -40,8 +40,7 @@ TrelMeshReadResult BaseImporter::read(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         TrelMeshReadResult result;
-        result.message
-            = trelLoadingError(path, QStringLiteral("  cannot be opened."));
+        result.message = trelLoadingError(path, QStringLiteral("  cannot be opened."));
         m_lastError = result.message;
         qCritical().noquote() << result.message;
         return result;
@@ -60,10 +59,10 @@ TrelMeshReadResult BaseImporter::read(QIODevice &device, const QString &fileName
     TrelMeshReadResult result;
     const bool openedHere = !device.isOpen();
     if (openedHere && !device.open(QIODevice::ReadOnly)) {
-        result.message
-            = trelLoadingError(fileName, QStringLiteral("  cannot be opened."));
+        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be opened."));
     } else if (!device.isReadable() || device.isSequential()) {
-        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be read: it is not a readable file."));
+        result.message = trelLoadingError(
+            fileName, QStringLiteral("  cannot be read: it is not a readable file."));
     } else {
         try {
             if (!device.seek(0))

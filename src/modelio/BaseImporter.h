@@ -93,10 +93,7 @@ protected:
     // Ends the read as a failure: "Loading Error:", the file name, then what.
     [[noreturn]] void fail(const QString &what);
     [[noreturn]] void throwCanceled(const char *debugMessage = nullptr);
-    bool isCancelRequested() const
-    {
-        return trelCancelRequested(m_cancelFlag);
-    }
+    bool isCancelRequested() const { return trelCancelRequested(m_cancelFlag); }
 
     // Progress as a fraction of total, reported when it has grown by more than 0.02.
     void beginProgress(qint64 total);

@@ -124,9 +124,9 @@ private:
     std::map<quint32, Object> m_objects;
     QSharedPointer<QList<QVector3D>> m_outVertices;
     QSharedPointer<QList<unsigned int>> m_outIndices;
-    std::vector<quint32> m_chain; // objects being emitted, outermost first
+    std::vector<quint32> m_chain;                        // objects being emitted, outermost first
     std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per object, placements included
-    TrelReadBudget::MeshSize m_parsed;   // meshes as read
-    TrelReadBudget::MeshSize m_produced; // build items as they will be written
+    TrelReadBudget::MeshSize m_parsed;                   // meshes as read
+    TrelReadBudget::MeshSize m_produced;                 // build items as they will be written
     float m_unitScale = 1.0f;
 };

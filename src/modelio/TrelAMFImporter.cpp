@@ -167,13 +167,14 @@ TrelAMFImporter::Mesh TrelAMFImporter::parseMesh()
         const QList<unsigned int> &triangles = *mesh.volumes[v];
         const qsizetype k = firstIndexBeyond(triangles, vertexCount);
         if (k >= 0)
-            fail(QStringLiteral("  format is wrong: triangle %1 of volume %2 of the mesh at line %3 "
-                                "names vertex %4, but the mesh has %5 vertices.")
-                     .arg(k / 3)
-                     .arg(v)
-                     .arg(line)
-                     .arg(triangles[k])
-                     .arg(vertexCount));
+            fail(
+                QStringLiteral("  format is wrong: triangle %1 of volume %2 of the mesh at line %3 "
+                               "names vertex %4, but the mesh has %5 vertices.")
+                    .arg(k / 3)
+                    .arg(v)
+                    .arg(line)
+                    .arg(triangles[k])
+                    .arg(vertexCount));
     }
     return mesh;
 }

@@ -4,9 +4,9 @@
 #include "modelio/TrelMeshReaders.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
+#include "scene/FacetTri.h"
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
-#include "scene/FacetTri.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelZVisitor.h"
@@ -199,7 +199,8 @@ TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vert
         options.threads = passes.threads;
         if (progress)
             options.progress = [progress](float done) { progress->updateProgress(done); };
-        unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners, options);
+        unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners,
+                       options);
     } catch (...) {
         resetPass();
         throw;
@@ -231,16 +232,19 @@ void TrelModelLoader::checkTriangles(TrelModelData &mesh)
         return t[0] == t[1] || t[1] == t[2] || t[0] == t[2];
     };
     const TrelParallel::PassOptions everyCore;
-    const std::vector<size_t> firstOf = TrelParallel::Pass(everyCore, nullptr).starts(
-        chunksOf(triangles),
-        [&](int chunk) {
-            const qsizetype begin = qsizetype(chunk) * chunkTriangles;
-            size_t kept = 0;
-            for (qsizetype k = begin; k < std::min(triangles, begin + chunkTriangles); ++k)
-                kept += degenerate(k) ? 0 : 1;
-            return kept;
-        },
-        0.0f, 1.0f);
+    const std::vector<size_t> firstOf
+        = TrelParallel::Pass(everyCore, nullptr)
+              .starts(
+                  chunksOf(triangles),
+                  [&](int chunk) {
+                      const qsizetype begin = qsizetype(chunk) * chunkTriangles;
+                      size_t kept = 0;
+                      for (qsizetype k = begin; k < std::min(triangles, begin + chunkTriangles);
+                           ++k)
+                          kept += degenerate(k) ? 0 : 1;
+                      return kept;
+                  },
+                  0.0f, 1.0f);
     const qsizetype kept = qsizetype(firstOf.back());
     sizeFresh(*picked, 3 * kept);
     mesh.setPickedFaceArray(picked);
@@ -324,7 +328,9 @@ void TrelModelLoader::buildFaces(TrelModelData &mesh)
 
 QString TrelModelLoader::noTrianglesMessage(const QString &path)
 {
-    return trelLoadingError(path, QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped."));
+    return trelLoadingError(
+        path,
+        QStringLiteral("  holds no triangles once degenerate and repeated ones are dropped."));
 }
 
 bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
@@ -348,7 +354,8 @@ TrelModelLoader::FileResult TrelModelLoader::loadFile(const QString &path, bool 
     InstanceItem &item = result.item;
     item._name = path;
     if (!reader) {
-        item._message = trelLoadingError(path, QStringLiteral("  is not a model file of a known type."));
+        item._message
+            = trelLoadingError(path, QStringLiteral("  is not a model file of a known type."));
         qCritical().noquote() << item._message;
         return result;
     }
@@ -375,8 +382,9 @@ TrelModelLoader::FileResult TrelModelLoader::loadFile(const QString &path, bool 
             mesh->setIndiceArray(read.mesh.indices);
             read = TrelMeshReadResult(); // the mesh holds the soup until it is welded
             bool closed = false;
-            if (!prepareReadMesh(*mesh, keepCoordinates, progress,
-                                 [&] { progress->stage = stageBase + 3; }, &closed, passes)) {
+            if (!prepareReadMesh(
+                    *mesh, keepCoordinates, progress, [&] { progress->stage = stageBase + 3; },
+                    &closed, passes)) {
                 result.noTriangles = true;
                 item._loaded = false;
                 item._message = noTrianglesMessage(path);
@@ -419,7 +427,8 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
     const int filesAtOnce = std::min(n, TrelParallel::threadCount());
     for (int i = 0; i < n; ++i) {
         passes.push_back(std::make_unique<Passes>());
-        passes.back()->threads = std::max(1, TrelParallel::threadCount() / std::max(1, filesAtOnce));
+        passes.back()->threads
+            = std::max(1, TrelParallel::threadCount() / std::max(1, filesAtOnce));
         shares.push_back(std::make_unique<FileProgress>());
     }
     std::atomic<bool> cancelled{false};
@@ -438,8 +447,8 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
             reader = trelCreateMeshReaderFor(paths.at(i));
         } catch (const std::bad_alloc &) {
             result.item._name = paths.at(i);
-            result.item._message
-                = trelLoadingError(paths.at(i), QStringLiteral("  is too large for the memory available."));
+            result.item._message = trelLoadingError(
+                paths.at(i), QStringLiteral("  is too large for the memory available."));
             share.finish();
             return;
         }
@@ -497,8 +506,8 @@ void TrelModelLoader::loadModels(QStringList modelNames, bool keepOriCoord)
     } else {
         for (int i = 0; i < n; ++i) {
             const QString &path = modelNames.at(i);
-            results[size_t(i)] = loadFile(path, keepOriCoord, readerFor(path), m_passes,
-                                          progress.get(), 3 * i);
+            results[size_t(i)]
+                = loadFile(path, keepOriCoord, readerFor(path), m_passes, progress.get(), 3 * i);
             if (results[size_t(i)].cancelled) {
                 emit taskCanceled();
                 return;

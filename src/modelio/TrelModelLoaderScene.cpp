@@ -111,12 +111,11 @@ void TrelModelLoader::loadScene(QString sceneName)
                     continue; // nothing shows this mesh
                 TrelSceneStageProgress share(*progress, k + 1, int(items.size()));
                 bool closed = false;
-                if (!prepareReadMesh(*item._modelData, true, &share,
-                                     [&share] { share.setTopologyHalf(true); }, &closed,
-                                     m_passes)) {
+                if (!prepareReadMesh(
+                        *item._modelData, true, &share, [&share] { share.setTopologyHalf(true); },
+                        &closed, m_passes)) {
                     empty = true;
-                    failed(QStringLiteral("Loading scene Error:") + sceneName
-                           + QStringLiteral("  ")
+                    failed(QStringLiteral("Loading scene Error:") + sceneName + QStringLiteral("  ")
                            + QStringLiteral("model %1 (%2) holds no triangles once degenerate "
                                             "and repeated ones are dropped.")
                                  .arg(k + 1)

@@ -124,11 +124,13 @@ private:
         for (int k = 0; k < 3; ++k) {
             const unsigned int index = mesh.indices.at(i + k);
             if (qsizetype(index) >= mesh.vertices.size()) {
-                m_error = trelLoadingError(m_fileName, QStringLiteral(
-                                "  cannot be written: triangle %1 of a mesh names vertex %2 of %3.")
-                                .arg(i / 3)
-                                .arg(index)
-                                .arg(mesh.vertices.size()));
+                m_error = trelLoadingError(
+                    m_fileName,
+                    QStringLiteral(
+                        "  cannot be written: triangle %1 of a mesh names vertex %2 of %3.")
+                        .arg(i / 3)
+                        .arg(index)
+                        .arg(mesh.vertices.size()));
                 throw TrelSTLExport::WorkFailed;
             }
             corner[k] = mesh.placement.map(mesh.vertices.at(index));
@@ -167,9 +169,10 @@ private:
         const qint64 at
             = headerBytes + (qint64(m_written) - m_block.size() / recordBytes) * recordBytes;
         if (m_file.write(m_block) != m_block.size()) {
-            m_error = trelLoadingError(m_fileName, QStringLiteral("  cannot be written at byte offset %1: %2")
-                            .arg(at)
-                            .arg(m_file.errorString()));
+            m_error = trelLoadingError(m_fileName,
+                                       QStringLiteral("  cannot be written at byte offset %1: %2")
+                                           .arg(at)
+                                           .arg(m_file.errorString()));
             throw TrelSTLExport::WorkFailed;
         }
         m_block.resize(0); // keeps the capacity
@@ -298,18 +301,21 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName,
             total += quint64(support.indices.size() / 3);
     }
     if (total == 0) {
-        result.message = trelLoadingError(fileName, QStringLiteral("  is not written: the chosen models hold no triangles."));
+        result.message = trelLoadingError(
+            fileName, QStringLiteral("  is not written: the chosen models hold no triangles."));
         return result;
     }
     if (total > std::numeric_limits<quint32>::max()) {
-        result.message = trelLoadingError(fileName, QStringLiteral("  is not written: %1 triangles do not fit a binary STL.")
-                               .arg(total));
+        result.message = trelLoadingError(
+            fileName,
+            QStringLiteral("  is not written: %1 triangles do not fit a binary STL.").arg(total));
         return result;
     }
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be opened. ") + file.errorString());
+        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be opened. ")
+                                                        + file.errorString());
         return result;
     }
     BinaryStlWriter writer(file, fileName, progress, cancel);
@@ -318,8 +324,9 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName,
         QByteArray header(int(headerBytes), '\0');
         qToLittleEndian(quint32(total), header.data() + 80);
         if (file.write(header) != header.size()) {
-            result.message = trelLoadingError(fileName, QStringLiteral("  cannot be written at byte offset 0: ")
-                             + file.errorString());
+            result.message = trelLoadingError(
+                fileName,
+                QStringLiteral("  cannot be written at byte offset 0: ") + file.errorString());
             file.cancelWriting();
             return result;
         }
@@ -332,7 +339,8 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName,
         return result;
     }
     if (!file.commit()) {
-        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be saved: ") + file.errorString());
+        result.message = trelLoadingError(fileName, QStringLiteral("  cannot be saved: ")
+                                                        + file.errorString());
         return result;
     }
     result.status = WorkFinished;

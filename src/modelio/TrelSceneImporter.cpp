@@ -71,7 +71,8 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ReadResult result;
-        result.message = trelLoadingError(path, QStringLiteral("  cannot be opened by QuaZip::mdUnzip."));
+        result.message
+            = trelLoadingError(path, QStringLiteral("  cannot be opened by QuaZip::mdUnzip."));
         qCritical().noquote() << result.message;
         return result;
     }
@@ -107,25 +108,30 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
 
     // An archive of no entry at all is only its closing record.
     if (device.seek(0) && device.peek(4) == QByteArrayLiteral("PK\x05\x06"))
-        return failed(trelLoadingError(QString(), QStringLiteral(" get the first file in the archive file ") + fileName));
+        return failed(trelLoadingError(
+            QString(), QStringLiteral(" get the first file in the archive file ") + fileName));
     TrelZipPackage package(device);
     if (!package.open())
-        return failed(trelLoadingError(fileName, QStringLiteral("  cannot be opened by QuaZip::mdUnzip.")
-                      + QStringLiteral(" It is no project archive: ") + package.errorString()
-                      + QLatin1Char('.')));
+        return failed(
+            trelLoadingError(fileName, QStringLiteral("  cannot be opened by QuaZip::mdUnzip.")
+                                           + QStringLiteral(" It is no project archive: ")
+                                           + package.errorString() + QLatin1Char('.')));
     if (package.entryNames().isEmpty())
-        return failed(trelLoadingError(QString(), QStringLiteral(" get the first file in the archive file ") + fileName));
+        return failed(trelLoadingError(
+            QString(), QStringLiteral(" get the first file in the archive file ") + fileName));
     QIODevice *entry = package.openFirstEntry();
     if (!entry)
-        return failed(trelLoadingError(package.entryName(), QStringLiteral("  cannot be opened. ") + package.errorString()
-                      + QStringLiteral(" (in ") + fileName + QStringLiteral(").")));
+        return failed(trelLoadingError(
+            package.entryName(), QStringLiteral("  cannot be opened. ") + package.errorString()
+                                     + QStringLiteral(" (in ") + fileName + QStringLiteral(").")));
     m_entrySize = std::max<qint64>(package.entrySize(), 1);
     m_xml.setDevice(entry);
 
     try {
         readDocument();
     } catch (const std::bad_alloc &) {
-        return failed(trelLoadingError(fileName, QStringLiteral("  is too large for the memory available.")));
+        return failed(
+            trelLoadingError(fileName, QStringLiteral("  is too large for the memory available.")));
     } catch (Status status) {
         m_xml.setDevice(nullptr);
         if (status == TrelModelLoader::LoadCanceled) {
@@ -133,8 +139,8 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
             return result;
         }
         if (!package.entryError().isEmpty())
-            return failed(trelLoadingError(fileName, QStringLiteral("  ")
-                          + package.entryError() + QLatin1Char('.')));
+            return failed(trelLoadingError(fileName, QStringLiteral("  ") + package.entryError()
+                                                         + QLatin1Char('.')));
         return failed(m_message);
     }
 
@@ -145,20 +151,21 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(QIODevice &device,
     }
     const QString entryError = package.entryError();
     if (!entryError.isEmpty())
-        return failed(trelLoadingError(fileName, QStringLiteral("  ")
-                      + entryError + QLatin1Char('.')));
+        return failed(
+            trelLoadingError(fileName, QStringLiteral("  ") + entryError + QLatin1Char('.')));
     if (!m_seenProject) {
         const QString why = m_xml.hasError()
                                 ? TrelXmlMesh::errorText(m_xml) + QStringLiteral(" at ")
                                       + TrelXmlMesh::place(m_xml)
                                 : QStringLiteral("it has no \"project\" element");
-        return failed(trelLoadingError(fileName, QStringLiteral("  is not a project file: ") + why + QLatin1Char('.')));
+        return failed(trelLoadingError(fileName, QStringLiteral("  is not a project file: ") + why
+                                                     + QLatin1Char('.')));
     }
     if (m_xml.hasError()) {
-        m_warning = trelLoadingError(fileName, QStringLiteral("  breaks off: ")
-                    + TrelXmlMesh::errorText(m_xml) + QStringLiteral(" at ")
-                    + TrelXmlMesh::place(m_xml)
-                    + QStringLiteral("; only what comes before it was read."));
+        m_warning = trelLoadingError(
+            fileName, QStringLiteral("  breaks off: ") + TrelXmlMesh::errorText(m_xml)
+                          + QStringLiteral(" at ") + TrelXmlMesh::place(m_xml)
+                          + QStringLiteral("; only what comes before it was read."));
         qWarning().noquote() << m_warning;
     }
     try {
@@ -222,8 +229,9 @@ QString TrelSceneImporter::readText()
 
 void TrelSceneImporter::failHere(const QString &what)
 {
-    m_message = trelLoadingError(m_fileName, QStringLiteral("  ") + what
-                + QStringLiteral(" (") + TrelXmlMesh::place(m_xml) + QStringLiteral(")."));
+    m_message
+        = trelLoadingError(m_fileName, QStringLiteral("  ") + what + QStringLiteral(" (")
+                                           + TrelXmlMesh::place(m_xml) + QStringLiteral(")."));
     throw TrelModelLoader::LoadFailed;
 }
 
@@ -635,7 +643,7 @@ void TrelSceneImporter::checkMeshes()
         const QString model = QStringLiteral("model %1 (%2)").arg(m + 1).arg(item._name);
         if (!item._instanceList.isEmpty() && (!indices || indices->isEmpty())) {
             m_message = trelLoadingError(m_fileName, QStringLiteral("  format is wrong: ") + model
-                        + QStringLiteral(" has no triangles."));
+                                                         + QStringLiteral(" has no triangles."));
             throw TrelModelLoader::LoadFailed;
         }
         if (!indices)
@@ -643,10 +651,11 @@ void TrelSceneImporter::checkMeshes()
         const auto bad = std::find_if(indices->cbegin(), indices->cend(),
                                       [&](unsigned int i) { return qsizetype(i) >= vertexCount; });
         if (bad != indices->cend()) {
-            m_message = trelLoadingError(m_fileName, QStringLiteral("  format is wrong: triangle %1 of ")
-                              .arg((bad - indices->cbegin()) / 3)
-                        + model
-                        + QStringLiteral(" names vertex %1 of %2.").arg(*bad).arg(vertexCount));
+            m_message = trelLoadingError(
+                m_fileName,
+                QStringLiteral("  format is wrong: triangle %1 of ")
+                        .arg((bad - indices->cbegin()) / 3)
+                    + model + QStringLiteral(" names vertex %1 of %2.").arg(*bad).arg(vertexCount));
             throw TrelModelLoader::LoadFailed;
         }
     }

@@ -16,15 +16,15 @@ Q_LOGGING_CATEGORY(lcDiscovery, "trel.network.dnssd", QtWarningMsg)
 namespace {
 
 const QString kServiceType = QStringLiteral("_trel._tcp.");
-constexpr int kMaxInstanceBytes = 63;  // one DNS label
+constexpr int kMaxInstanceBytes = 63; // one DNS label
 constexpr int kMaxHostBytes = 255;
 
 // Names from the network: bounded and valid UTF-8, else refused.
 bool isSaneName(const QString &name, int maxBytes)
 {
     const QByteArray bytes = name.toUtf8();
-    return !bytes.isEmpty() && bytes.size() <= maxBytes && !name.contains(QChar::ReplacementCharacter)
-           && !bytes.contains('\0');
+    return !bytes.isEmpty() && bytes.size() <= maxBytes
+           && !name.contains(QChar::ReplacementCharacter) && !bytes.contains('\0');
 }
 
 } // namespace
@@ -33,7 +33,8 @@ TrelDNSServiceDiscovery::TrelDNSServiceDiscovery(QObject *parent)
     : TrelDNSServiceDiscovery(makeSystemDnsSdBackend(), parent)
 {}
 
-TrelDNSServiceDiscovery::TrelDNSServiceDiscovery(std::unique_ptr<TrelDnsSdBackend> backend, QObject *parent)
+TrelDNSServiceDiscovery::TrelDNSServiceDiscovery(std::unique_ptr<TrelDnsSdBackend> backend,
+                                                 QObject *parent)
     : QObject(parent)
     , m_backend(std::move(backend))
 {}
@@ -55,9 +56,10 @@ bool TrelDNSServiceDiscovery::searchDNSService()
         QMutexLocker lock(&m_mutex);
         for (const TrelDnsSdBackend::BrowseReply &reply : replies) {
             if (m_linesPrinted++ == 0)
-                qCDebug(lcDiscovery, "Timestamp     A/R Flags if %-25s %-25s %s", "Domain", "Service Type",
-                        "Instance Name");
-            const QByteArray time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
+                qCDebug(lcDiscovery, "Timestamp     A/R Flags if %-25s %-25s %s", "Domain",
+                        "Service Type", "Instance Name");
+            const QByteArray time
+                = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
             if (reply.error != TrelDnsSdBackend::NoError) {
                 qCDebug(lcDiscovery, "%s  Error code %d", time.constData(), reply.error);
                 continue;
@@ -66,9 +68,10 @@ bool TrelDNSServiceDiscovery::searchDNSService()
                 qCDebug(lcDiscovery, "%s  instance name refused", time.constData());
                 continue;
             }
-            qCDebug(lcDiscovery, "%s  %s%6X%3d %-25s %-25s %s", time.constData(), reply.added ? "Add" : "Rmv",
-                    reply.flags, reply.interfaceIndex, qUtf8Printable(reply.domain),
-                    qUtf8Printable(reply.serviceType), qUtf8Printable(reply.instance));
+            qCDebug(lcDiscovery, "%s  %s%6X%3d %-25s %-25s %s", time.constData(),
+                    reply.added ? "Add" : "Rmv", reply.flags, reply.interfaceIndex,
+                    qUtf8Printable(reply.domain), qUtf8Printable(reply.serviceType),
+                    qUtf8Printable(reply.instance));
             if (reply.added) {
                 if (!m_instanceList.contains(reply.instance))
                     m_instanceList.append(reply.instance);
@@ -104,7 +107,8 @@ int TrelDNSServiceDiscovery::DNSServiceHostTarget(const QString &instance)
         m_ipStr.clear();
     }
     TrelDnsSdBackend::ResolveReply reply;
-    const int error = m_backend->resolve(instance, kServiceType, QStringLiteral("local"), m_waitMs, reply);
+    const int error
+        = m_backend->resolve(instance, kServiceType, QStringLiteral("local"), m_waitMs, reply);
     if (error != TrelDnsSdBackend::NoError)
         return error;
     if (reply.error != TrelDnsSdBackend::NoError) {
@@ -115,9 +119,11 @@ int TrelDNSServiceDiscovery::DNSServiceHostTarget(const QString &instance)
         qCDebug(lcDiscovery, "host name of %s refused", qUtf8Printable(instance));
         return TrelDnsSdBackend::BadParam;
     }
-    qCDebug(lcDiscovery, "%s can be reached at %s:%u (interface %d)%s", qUtf8Printable(reply.fullName),
-            qUtf8Printable(reply.hostTarget), unsigned(reply.port), reply.interfaceIndex,
-            reply.flags ? qPrintable(QStringLiteral(" Flags: %1").arg(reply.flags, 0, 16).toUpper()) : "");
+    qCDebug(lcDiscovery, "%s can be reached at %s:%u (interface %d)%s",
+            qUtf8Printable(reply.fullName), qUtf8Printable(reply.hostTarget), unsigned(reply.port),
+            reply.interfaceIndex,
+            reply.flags ? qPrintable(QStringLiteral(" Flags: %1").arg(reply.flags, 0, 16).toUpper())
+                        : "");
     QMutexLocker lock(&m_mutex);
     m_hostName = reply.hostTarget;
     return TrelDnsSdBackend::NoError;
@@ -139,9 +145,11 @@ int TrelDNSServiceDiscovery::DNSServiceIP(const QString &hostName)
     }
     QString address;
     const int error = m_backend->lookupIPv4(hostName, m_waitMs, address);
-    qCDebug(lcDiscovery, "%s%6X%3d %-25s %-44s %d%s", error ? "Rmv" : "Add", 0, 0, qUtf8Printable(hostName),
-            qUtf8Printable(address), 0,
-            error == -65554 ? "   No Such Record" : error ? qPrintable(QStringLiteral("   Error code %1").arg(error)) : "");
+    qCDebug(lcDiscovery, "%s%6X%3d %-25s %-44s %d%s", error ? "Rmv" : "Add", 0, 0,
+            qUtf8Printable(hostName), qUtf8Printable(address), 0,
+            error == -65554 ? "   No Such Record"
+            : error         ? qPrintable(QStringLiteral("   Error code %1").arg(error))
+                            : "");
     if (error != TrelDnsSdBackend::NoError)
         return error;
     // Only a dotted address of this lookup, never the unspecified one.
@@ -174,7 +182,8 @@ const char *TrelDNSServiceDiscovery::GetNextLabel(const char *cstr, char label[6
         char c = *cstr++;
         if (c == '\\' && *cstr) {
             c = *cstr++;
-            if (std::isdigit(static_cast<unsigned char>(c)) && std::isdigit(static_cast<unsigned char>(cstr[0]))
+            if (std::isdigit(static_cast<unsigned char>(c))
+                && std::isdigit(static_cast<unsigned char>(cstr[0]))
                 && std::isdigit(static_cast<unsigned char>(cstr[1]))) {
                 const int v0 = c - '0';
                 const int v1 = cstr[0] - '0';

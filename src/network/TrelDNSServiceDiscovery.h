@@ -23,7 +23,8 @@ public:
 
     explicit TrelDNSServiceDiscovery(QObject *parent = nullptr);
     // Takes the backend (a fake in tests).
-    explicit TrelDNSServiceDiscovery(std::unique_ptr<TrelDnsSdBackend> backend, QObject *parent = nullptr);
+    explicit TrelDNSServiceDiscovery(std::unique_ptr<TrelDnsSdBackend> backend,
+                                     QObject *parent = nullptr);
     ~TrelDNSServiceDiscovery() override;
 
     // Bound of one wait for a reply.

@@ -44,9 +44,12 @@ public:
     // Waits rounds times up to waitMs for the first reply message and hands over the
     // replies it carried. The result is the error of starting the browse, or
     // Unknown when nothing came.
-    virtual int browse(const QString &serviceType, int rounds, int waitMs, QList<BrowseReply> &replies) = 0;
+    virtual int browse(const QString &serviceType, int rounds, int waitMs,
+                       QList<BrowseReply> &replies)
+        = 0;
     virtual int resolve(const QString &instance, const QString &serviceType, const QString &domain,
-                        int waitMs, ResolveReply &reply) = 0;
+                        int waitMs, ResolveReply &reply)
+        = 0;
     // The dotted IPv4 address of the host name in address.
     virtual int lookupIPv4(const QString &hostName, int waitMs, QString &address) = 0;
 };

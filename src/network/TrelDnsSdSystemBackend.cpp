@@ -58,7 +58,9 @@ QByteArray escapedTxt(const QByteArray &txt)
             if (c >= 0x20 && c < 0x7f && c != '\\')
                 out += c;
             else
-                out += "\\x" + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+                out += "\\x"
+                       + QByteArray::number(static_cast<unsigned char>(c), 16)
+                             .rightJustified(2, '0');
         }
         i += len;
     }
@@ -96,7 +98,8 @@ struct ResolveContext
 
 void DNSSD_API resolveReply(DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                             DNSServiceErrorType error, const char *fullName, const char *hostTarget,
-                            uint16_t port, uint16_t txtLen, const unsigned char *txtRecord, void *context)
+                            uint16_t port, uint16_t txtLen, const unsigned char *txtRecord,
+                            void *context)
 {
     auto *resolve = static_cast<ResolveContext *>(context);
     TrelDnsSdBackend::ResolveReply *reply = resolve->reply;
@@ -141,13 +144,14 @@ void hostResolved(AvahiHostNameResolver *, AvahiIfIndex, AvahiProtocol, AvahiRes
 class SystemBackend final : public TrelDnsSdBackend
 {
 public:
-    int browse(const QString &serviceType, int rounds, int waitMs, QList<BrowseReply> &replies) override
+    int browse(const QString &serviceType, int rounds, int waitMs,
+               QList<BrowseReply> &replies) override
     {
         DNSServiceRef ref = nullptr;
         BrowseContext context{&replies};
-        const DNSServiceErrorType error = DNSServiceBrowse(&ref, 0, kDNSServiceInterfaceIndexAny,
-                                                           serviceType.toUtf8().constData(), nullptr,
-                                                           browseReply, &context);
+        const DNSServiceErrorType error
+            = DNSServiceBrowse(&ref, 0, kDNSServiceInterfaceIndexAny,
+                               serviceType.toUtf8().constData(), nullptr, browseReply, &context);
         if (error != kDNSServiceErr_NoError || !ref) {
             qCDebug(lcDiscovery, "DNSService call failed %ld", long(error));
             return error != kDNSServiceErr_NoError ? int(error) : Unknown;
@@ -158,7 +162,8 @@ public:
         int interruptions = 0;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
         while (replies.isEmpty()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 break;
             const int ready = waitReadable(ref, int(left.count()));
@@ -179,8 +184,8 @@ public:
         return result;
     }
 
-    int resolve(const QString &instance, const QString &serviceType, const QString &domain, int waitMs,
-                ResolveReply &reply) override
+    int resolve(const QString &instance, const QString &serviceType, const QString &domain,
+                int waitMs, ResolveReply &reply) override
     {
         DNSServiceRef ref = nullptr;
         reply.error = Unknown;
@@ -193,7 +198,8 @@ public:
         int result = Unknown;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
         while (!context.answered) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 break;
             const int ready = waitReadable(ref, int(left.count()));
@@ -218,20 +224,21 @@ public:
         if (!context.poll)
             return Unknown;
         int clientError = 0;
-        AvahiClient *client = avahi_client_new(avahi_simple_poll_get(context.poll), AvahiClientFlags(0),
-                                               nullptr, nullptr, &clientError);
+        AvahiClient *client = avahi_client_new(avahi_simple_poll_get(context.poll),
+                                               AvahiClientFlags(0), nullptr, nullptr, &clientError);
         if (!client) {
             qCDebug(lcDiscovery, "avahi client: %s", avahi_strerror(clientError));
             avahi_simple_poll_free(context.poll);
             return Unknown;
         }
         AvahiHostNameResolver *resolver = avahi_host_name_resolver_new(
-            client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, hostName.toUtf8().constData(), AVAHI_PROTO_INET,
-            AvahiLookupFlags(0), hostResolved, &context);
+            client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, hostName.toUtf8().constData(),
+            AVAHI_PROTO_INET, AvahiLookupFlags(0), hostResolved, &context);
         if (resolver) {
             const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
             while (!context.done) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - Clock::now());
                 if (left.count() <= 0)
                     break;
                 if (avahi_simple_poll_iterate(context.poll, int(left.count())) != 0)

@@ -11,7 +11,8 @@ TrelPrinterAccount TrelPrinterAccount::fromSettings()
 {
     QSettings settings;
     TrelPrinterAccount account;
-    account.user = settings.value(QLatin1String(TrelPrinterFtpKey::User), QStringLiteral("pftp")).toString();
+    account.user
+        = settings.value(QLatin1String(TrelPrinterFtpKey::User), QStringLiteral("pftp")).toString();
     account.password = settings.value(QLatin1String(TrelPrinterFtpKey::Password)).toString();
     bool ok = false;
     const int port = settings.value(QLatin1String(TrelPrinterFtpKey::Port), DefaultPort).toInt(&ok);

@@ -50,7 +50,8 @@ QString TrelPrinterTypeName::getNetNameByRealName(const QString &realName)
     return realName;
 }
 
-bool TrelPrinterTypeName::isNetNameRealNameCorresponding(const QString &realName, const QString &netName)
+bool TrelPrinterTypeName::isNetNameRealNameCorresponding(const QString &realName,
+                                                         const QString &netName)
 {
     return realName == getRealNameByNetName(netName);
 }
@@ -82,8 +83,9 @@ QString greetingIdentityWord(const QString &greetingLine)
 
 bool isDottedIPv4(const QString &address)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A((2[0-4][0-9]|25[0-5]|[01]?[0-9][0-9]?)\\.){3}(2[0-4][0-9]|25[0-5]|[01]?[0-9][0-9]?)\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A((2[0-4][0-9]|25[0-5]|[01]?[0-9][0-9]?)\\.){3}(2[0-4][0-9]|25[0-5]|[01]?"
+                       "[0-9][0-9]?)\\z"));
     return pattern.match(address).hasMatch();
 }
 

@@ -34,7 +34,8 @@ enum class TrelTwoPartAlias { FirstEightOfSerial, WholeWord };
 // Takes an identity word apart; an invalid identity when the word has no "_" or
 // begins with one.
 TrelPrinterIdentity splitPrinterIdentity(const QString &word,
-                                         TrelTwoPartAlias twoPart = TrelTwoPartAlias::FirstEightOfSerial);
+                                         TrelTwoPartAlias twoPart
+                                         = TrelTwoPartAlias::FirstEightOfSerial);
 
 // The identity word of a greeting line: its second blank-separated word, trimmed;
 // empty when the line has fewer than two words.

@@ -47,7 +47,8 @@ void TrelSendLocalSlices::retranslateText()
     m_loginFailed = tr("Failed to log in the printer:%1.\nPlease check Network and try again.");
     m_listFailed = tr("Failed to get remote file list form selected printer.");
     m_deleteFailed = tr("Failed to delete slice file [ %1 ]");
-    m_uploadFailed = tr("Failed to send slice to your printer:%1.\nPlease check network and try again.");
+    m_uploadFailed
+        = tr("Failed to send slice to your printer:%1.\nPlease check network and try again.");
     m_uploadSucceeded = tr("Slice has been send to your printer:%1 successfully.");
     m_progressCaption = tr("Sending slice");
 }
@@ -72,8 +73,9 @@ void TrelSendLocalSlices::finish(int level, const QString &title, const QString 
 
 bool TrelSendLocalSlices::clearOldPackages(ftplib &ftp)
 {
-    const QString listPath = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting))
-                             + QLatin1String("/filelist.txt");
+    const QString listPath
+        = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting))
+          + QLatin1String("/filelist.txt");
     if (!ftp.Nlst(QFile::encodeName(listPath).constData(), "/"))
         return false;
     for (const QByteArray &name : readListingLines(listPath, kMaxListingBytes)) {
@@ -121,8 +123,9 @@ void TrelSendLocalSlices::run()
     }
     QByteArray remote;
     const bool named = toFtpArgument(QLatin1Char('/') + package.fileName(), remote);
-    const bool sent = named
-                      && ftp.Put(QFile::encodeName(fileName).constData(), remote.constData(), ftplib::image, 0);
+    const bool sent
+        = named
+          && ftp.Put(QFile::encodeName(fileName).constData(), remote.constData(), ftplib::image, 0);
     if (sent)
         finish(0, m_infoTitle, m_uploadSucceeded.arg(printerDisplayName));
     else

@@ -45,7 +45,8 @@ using Clock = std::chrono::steady_clock;
 
 int remainingMs(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : int(std::min<long long>(left.count(), INT_MAX));
 }
 
@@ -193,8 +194,9 @@ int readline(char *buf, int max, ftphandle *h)
         h->bytesAvailable = 0;
         if (waitSocket(h, false) <= 0)
             return -1;
-        const int got = socketRead(h, h->putPos, h->roomLeft,
-                                   h->controlProtected || (h->direction == Read && h->dataProtected));
+        const int got
+            = socketRead(h, h->putPos, h->roomLeft,
+                         h->controlProtected || (h->direction == Read && h->dataProtected));
         if (got < 0) {
             reportError("read");
             return -1;
@@ -231,7 +233,8 @@ int readresp(char c, ftphandle *ctl)
     }
     bool overlong = n == -2;
     if (std::strlen(ctl->lastResponse) >= 4 && ctl->lastResponse[3] == '-') {
-        const char marker[5] = {ctl->lastResponse[0], ctl->lastResponse[1], ctl->lastResponse[2], ' ', '\0'};
+        const char marker[5]
+            = {ctl->lastResponse[0], ctl->lastResponse[1], ctl->lastResponse[2], ' ', '\0'};
         do {
             n = readline(ctl->lastResponse, ResponseSize, ctl);
             if (n == -1) { // closed or silent inside a multi-line reply
@@ -269,7 +272,8 @@ int sendCommand(const char *cmd, char expected, ftphandle *ctl)
     }
     std::string line(cmd);
     line += "\r\n";
-    if (socketWrite(ctl, line.data(), int(line.size()), ctl->controlProtected) != int(line.size())) {
+    if (socketWrite(ctl, line.data(), int(line.size()), ctl->controlProtected)
+        != int(line.size())) {
         reportError("write", ctl);
         return 0;
     }
@@ -355,7 +359,8 @@ int ftplib::Connect(const char *host)
         service = hostPart.substr(colon + 1);
         hostPart.resize(colon);
     }
-    const bool numericPort = !service.empty() && std::isdigit(static_cast<unsigned char>(service[0]));
+    const bool numericPort
+        = !service.empty() && std::isdigit(static_cast<unsigned char>(service[0]));
     if (numericPort) {
         char *end = nullptr;
         const long port = std::strtol(service.c_str(), &end, 10);
@@ -543,15 +548,51 @@ int ftplib::Quit()
     return ok;
 }
 
-void ftplib::SetCallbackIdleFunction(FtpCallbackIdle pointer) { mp_ftphandle->idleCallback = pointer; }
-void ftplib::SetCallbackXferFunction(FtpCallbackXfer pointer) { mp_ftphandle->transferCallback = pointer; }
-void ftplib::SetCallbackLogFunction(FtpCallbackLog pointer) { mp_ftphandle->logCallback = pointer; }
-void ftplib::SetCallbackCertFunction(FtpCallbackCert pointer) { mp_ftphandle->certificateCallback = pointer; }
-void ftplib::SetCallbackArg(void *arg) { mp_ftphandle->callbackArg = arg; }
-void ftplib::SetCallbackBytes(int64_t bytes) { mp_ftphandle->callbackInterval = bytes; }
-void ftplib::SetCallbackIdletime(int time) { mp_ftphandle->idleTimeMs = time; }
-void ftplib::SetConnmode(connmode mode) { mp_ftphandle->connectionMode = mode; }
-void ftplib::SetPassiveAddressCorrection(bool b) { mp_ftphandle->correctPassiveAddress = b; }
-void ftplib::SetConnectTimeout(int ms) { mp_ftphandle->connectTimeoutMs = ms; }
-void ftplib::SetTimeout(int ms) { mp_ftphandle->timeoutMs = ms; }
-bool ftplib::ListingTruncated() const { return m_listingTruncated; }
+void ftplib::SetCallbackIdleFunction(FtpCallbackIdle pointer)
+{
+    mp_ftphandle->idleCallback = pointer;
+}
+void ftplib::SetCallbackXferFunction(FtpCallbackXfer pointer)
+{
+    mp_ftphandle->transferCallback = pointer;
+}
+void ftplib::SetCallbackLogFunction(FtpCallbackLog pointer)
+{
+    mp_ftphandle->logCallback = pointer;
+}
+void ftplib::SetCallbackCertFunction(FtpCallbackCert pointer)
+{
+    mp_ftphandle->certificateCallback = pointer;
+}
+void ftplib::SetCallbackArg(void *arg)
+{
+    mp_ftphandle->callbackArg = arg;
+}
+void ftplib::SetCallbackBytes(int64_t bytes)
+{
+    mp_ftphandle->callbackInterval = bytes;
+}
+void ftplib::SetCallbackIdletime(int time)
+{
+    mp_ftphandle->idleTimeMs = time;
+}
+void ftplib::SetConnmode(connmode mode)
+{
+    mp_ftphandle->connectionMode = mode;
+}
+void ftplib::SetPassiveAddressCorrection(bool b)
+{
+    mp_ftphandle->correctPassiveAddress = b;
+}
+void ftplib::SetConnectTimeout(int ms)
+{
+    mp_ftphandle->connectTimeoutMs = ms;
+}
+void ftplib::SetTimeout(int ms)
+{
+    mp_ftphandle->timeoutMs = ms;
+}
+bool ftplib::ListingTruncated() const
+{
+    return m_listingTruncated;
+}

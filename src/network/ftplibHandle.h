@@ -52,9 +52,9 @@ struct ftphandle
 
     int connectTimeoutMs = ftplib::DefaultConnectTimeoutMs;
     int timeoutMs = ftplib::DefaultTimeoutMs;
-    std::string hostName;          // as given to Connect, for the TLS name check
-    bool failed = false;           // data: an error, time-out or stop happened on it
-    char lastWritten = 0;          // data, ASCII: last byte of the previous write
+    std::string hostName;                    // as given to Connect, for the TLS name check
+    bool failed = false;                     // data: an error, time-out or stop happened on it
+    char lastWritten = 0;                    // data, ASCII: last byte of the previous write
     ssl_session_st *resumeSession = nullptr; // control: session the next data connection resumes
 };
 

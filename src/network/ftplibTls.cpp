@@ -8,8 +8,8 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <pthread.h>
 #include <sys/socket.h>

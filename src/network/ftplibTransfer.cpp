@@ -117,7 +117,8 @@ int openPassive(ftphandle *ctl, ftphandle **out, ftplib::transfermode mode, int 
     if (!passiveAddress(ctl, sin) || !sendRestart(ctl))
         return 0;
     const std::string line = cmd + "\r\n";
-    if (socketWrite(ctl, line.data(), int(line.size()), ctl->controlProtected) != int(line.size())) {
+    if (socketWrite(ctl, line.data(), int(line.size()), ctl->controlProtected)
+        != int(line.size())) {
         reportError("write", ctl);
         return 0;
     }
@@ -199,7 +200,8 @@ int openActive(ftphandle *ctl, ftphandle **out, ftplib::transfermode mode, int d
         const unsigned port = ntohs(sin.sin_port);
         char line[64];
         std::snprintf(line, sizeof line, "PORT %hhu,%hhu,%hhu,%hhu,%hhu,%hhu", a[0], a[1], a[2],
-                      a[3], static_cast<unsigned char>(port >> 8), static_cast<unsigned char>(port & 0xff));
+                      a[3], static_cast<unsigned char>(port >> 8),
+                      static_cast<unsigned char>(port & 0xff));
         ok = sendCommand(line, '2', ctl) && sendRestart(ctl) && sendCommand(cmd.c_str(), '1', ctl);
     }
     int dataFd = -1;
@@ -212,8 +214,8 @@ int openActive(ftphandle *ctl, ftphandle **out, ftplib::transfermode mode, int d
     return 1;
 }
 
-int dataAccess(const char *path, ftplib::accesstype type, ftplib::transfermode mode,
-               ftphandle *ctl, ftphandle **out)
+int dataAccess(const char *path, ftplib::accesstype type, ftplib::transfermode mode, ftphandle *ctl,
+               ftphandle **out)
 {
     char text[ResponseSize];
     *out = nullptr;
@@ -224,12 +226,21 @@ int dataAccess(const char *path, ftplib::accesstype type, ftplib::transfermode m
     const char *verb = nullptr;
     int dir = Read;
     switch (type) {
-    case ftplib::listNames: verb = "NLST"; break;
-    case ftplib::listLong: verb = "LIST -aL"; break;
+    case ftplib::listNames:
+        verb = "NLST";
+        break;
+    case ftplib::listLong:
+        verb = "LIST -aL";
+        break;
     case ftplib::download:
-    case ftplib::downloadFromOffset: verb = "RETR"; break;
+    case ftplib::downloadFromOffset:
+        verb = "RETR";
+        break;
     case ftplib::upload:
-    case ftplib::uploadFromOffset: verb = "STOR"; dir = Write; break;
+    case ftplib::uploadFromOffset:
+        verb = "STOR";
+        dir = Write;
+        break;
     default:
         std::snprintf(text, sizeof text, "Invalid open type %d\n", int(type));
         setResponse(ctl, text);
@@ -247,8 +258,9 @@ int dataAccess(const char *path, ftplib::accesstype type, ftplib::transfermode m
     const char typeLine[] = {'T', 'Y', 'P', 'E', ' ', char(mode), '\0'};
     if (!sendCommand(typeLine, '2', ctl))
         return 0;
-    const int opened = ctl->connectionMode == ftplib::active ? openActive(ctl, out, mode, dir, cmd)
-                                                              : openPassive(ctl, out, mode, dir, cmd);
+    const int opened = ctl->connectionMode == ftplib::active
+                           ? openActive(ctl, out, mode, dir, cmd)
+                           : openPassive(ctl, out, mode, dir, cmd);
     if (!opened)
         return 0;
     if (ctl->dataProtected) {

@@ -41,8 +41,8 @@ struct SliceParameter
     int anti_aliasing_level = 0;
     int anti_aliasing_grey_level = 0;
     int blur = 0;
-    int check_blur = 0;       // 0 or 1
-    double shrink_in = 0.0;   // mm, -3 to 3
+    int check_blur = 0;     // 0 or 1
+    double shrink_in = 0.0; // mm, -3 to 3
     double shrink_out = 0.0;
     double shrink_in_bottom = 0.0;
     double shrink_out_bottom = 0.0;

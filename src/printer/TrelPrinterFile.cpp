@@ -229,8 +229,8 @@ Result saveDocument(const QDomDocument &doc, const QString &path)
 QDomDocument newDocument()
 {
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    doc.appendChild(doc.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     doc.appendChild(doc.createElement(QLatin1String(PrinterTag::DEVICES)));
     return doc;
 }

@@ -32,9 +32,9 @@ public:
     struct PrinterType
     {
         QString type;
-        int width = 0;  // LCD mask pixels
-        int height = 0; // LCD mask pixels
-        int z = 0;      // build height, mm
+        int width = 0;           // LCD mask pixels
+        int height = 0;          // LCD mask pixels
+        int z = 0;               // build height, mm
         float pixel_size = 0.0f; // micrometres
         bool rotation = false;
     };

@@ -196,8 +196,8 @@ void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userP
 void TrelPrinterPropertyManager::readDefaultPrinters()
 {
     QString error;
-    m_defaultPrinterMap = parseDeviceConfig(QLatin1String(TrelPrinterFile::BuiltInPrintersResource),
-                                            &error);
+    m_defaultPrinterMap
+        = parseDeviceConfig(QLatin1String(TrelPrinterFile::BuiltInPrintersResource), &error);
     if (!error.isEmpty())
         noteError(error);
 }
@@ -259,8 +259,7 @@ void TrelPrinterPropertyManager::ReadUserPrinters()
 }
 
 void TrelPrinterPropertyManager::ReadUserProfiles(const QString &type, const QString &sn,
-                                                  const QString &modelType,
-                                                  const QString &company)
+                                                  const QString &modelType, const QString &company)
 {
     QString error;
     m_userPrinterMap = parsePrinterConfig(TrelPrinterFile::userPrinterFilePath(), type, sn,
@@ -309,12 +308,13 @@ void TrelPrinterPropertyManager::collectDevices(const QDomDocument &doc, Printer
     }
 }
 
-TrelPrinterPropertyManager::PrinterMap TrelPrinterPropertyManager::parsePrinterConfig(
-    const QString &fileName, const QString &type, const QString &sn, const QString &modelType,
-    const QString &company, QString *errorMessage) const
+TrelPrinterPropertyManager::PrinterMap
+TrelPrinterPropertyManager::parsePrinterConfig(const QString &fileName, const QString &type,
+                                               const QString &sn, const QString &modelType,
+                                               const QString &company, QString *errorMessage) const
 {
-    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName)
-                       << "for" << type << sn << modelType << company;
+    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName) << "for"
+                       << type << sn << modelType << company;
     PrinterMap result;
     const TrelPrinterFile::Result read
         = TrelPrinterFile::readShared(fileName, [&](const QDomDocument &doc) {
@@ -460,8 +460,9 @@ TrelPrinterPropertyManager::getFirstPrinterPropertyFromUserMemory(const QString 
     return {};
 }
 
-TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromDefaultMemory(
-    const QString &type, const QString &sn) const
+TrelPrinterProperty
+TrelPrinterPropertyManager::getPrinterPropertyFromDefaultMemory(const QString &type,
+                                                                const QString &sn) const
 {
     if (!m_defaultPrinterMap.contains(type))
         return getFirstPrinterPropertyFromDefaultMemory(type);
@@ -479,8 +480,9 @@ TrelPrinterPropertyManager::getPrinterListPropertyFromUserMemory(const QString &
     return m_userPrinterMap.values(type);
 }
 
-TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromUserMemory(
-    const QString &type, const QString &sn) const
+TrelPrinterProperty
+TrelPrinterPropertyManager::getPrinterPropertyFromUserMemory(const QString &type,
+                                                             const QString &sn) const
 {
     for (auto it = m_userPrinterMap.constFind(type);
          it != m_userPrinterMap.cend() && it.key() == type; ++it) {
@@ -506,16 +508,18 @@ TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromUserMemory
     return {};
 }
 
-TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromModelType(
-    const QString &type, const QString &) const
+TrelPrinterProperty
+TrelPrinterPropertyManager::getPrinterPropertyFromModelType(const QString &type,
+                                                            const QString &) const
 {
     if (const TrelPrinterProperty *record = firstOf(m_modelTypeMap, type))
         return *record;
     return {};
 }
 
-TrelPrinterProperty TrelPrinterPropertyManager::getPrinterPropertyFromServerMemory(
-    const QString &type, const QString &, const QString &company) const
+TrelPrinterProperty
+TrelPrinterPropertyManager::getPrinterPropertyFromServerMemory(const QString &type, const QString &,
+                                                               const QString &company) const
 {
     for (auto it = m_serverPrinterMap.constFind(type);
          it != m_serverPrinterMap.cend() && it.key() == type; ++it) {
@@ -545,8 +549,9 @@ void TrelPrinterPropertyManager::readDefaultModelType(const QString &type, const
         noteError(error);
 }
 
-TrelPrinterPropertyManager::PrinterMap TrelPrinterPropertyManager::parseModelTypeConfig(
-    const QString &fileName, const QString &type, const QString &, QString *errorMessage) const
+TrelPrinterPropertyManager::PrinterMap
+TrelPrinterPropertyManager::parseModelTypeConfig(const QString &fileName, const QString &type,
+                                                 const QString &, QString *errorMessage) const
 {
     using namespace PrinterTag;
     qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
@@ -605,7 +610,8 @@ bool TrelPrinterPropertyManager::getFirstProfileInDefault(const QString &type,
     using namespace PrinterTag;
     using namespace ProfileTag;
     QDomDocument doc;
-    if (!TrelPrinterFile::readDocument(QLatin1String(TrelPrinterFile::BuiltInPrintersResource), doc))
+    if (!TrelPrinterFile::readDocument(QLatin1String(TrelPrinterFile::BuiltInPrintersResource),
+                                       doc))
         return false;
 
     QDomElement device;

@@ -71,7 +71,10 @@ public:
                                                            const QString &company) const;
     bool containsPrinterTypeInUserMemory(const QString &type) const;
     // The built-in printers in the table's key order (ascending type name).
-    QList<TrelPrinterProperty> getDefaultPrinterList() const { return m_defaultPrinterMap.values(); }
+    QList<TrelPrinterProperty> getDefaultPrinterList() const
+    {
+        return m_defaultPrinterMap.values();
+    }
     QStringList getUserPrinterTypeList() const;
 
     // Indications of a printer type.

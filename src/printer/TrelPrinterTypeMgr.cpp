@@ -26,7 +26,8 @@ void checkGuiThread()
 qint64 plateMillimetres(float micrometres)
 {
     const double mm = double(micrometres) * 0.001;
-    if (!(mm > double(std::numeric_limits<int>::min()) && mm < double(std::numeric_limits<int>::max())))
+    if (!(mm > double(std::numeric_limits<int>::min())
+          && mm < double(std::numeric_limits<int>::max())))
         return 0;
     return int(mm);
 }
@@ -76,9 +77,9 @@ QString TrelPrinterTypeMgr::getPrinterType() const
 
 QString TrelPrinterTypeMgr::getPrinterSeries() const
 {
-    const TrelPrinterProperty printer =
-        Singleton<TrelPrinterPropertyManager>::getInstance()->getFirstPrinterPropertyFromDefaultMemory(
-            m_printerType);
+    const TrelPrinterProperty printer
+        = Singleton<TrelPrinterPropertyManager>::getInstance()
+              ->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
     const TrelPrinterProperty::PrinterType &type = printer.printerType;
     const float width = float(type.width) * type.pixel_size;
     const float depth = float(type.height) * type.pixel_size;

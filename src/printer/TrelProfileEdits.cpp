@@ -238,7 +238,8 @@ QString TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType,
     return {};
 }
 
-QString TrelPrinterPropertyManager::appendProfileCopy(const CopyTarget &copy, const Profile &profile)
+QString TrelPrinterPropertyManager::appendProfileCopy(const CopyTarget &copy,
+                                                      const Profile &profile)
 {
     if (copy.printerType.isNull() || copy.sn.isNull())
         return {};
@@ -266,18 +267,18 @@ QString TrelPrinterPropertyManager::copyProfile(const QString &printerType, cons
                                                 const QString &, const QString &company,
                                                 const Profile &profile)
 {
-    return appendProfileCopy({printerType, sn, company, profile.modelType, QStringLiteral("_1"),
-                              "copy profile"},
-                             profile);
+    return appendProfileCopy(
+        {printerType, sn, company, profile.modelType, QStringLiteral("_1"), "copy profile"},
+        profile);
 }
 
 QString TrelPrinterPropertyManager::importToProfile(const QString &printerType, const QString &sn,
                                                     const QString &indication,
                                                     const QString &company, const Profile &profile)
 {
-    return appendProfileCopy({printerType, sn, company, indication, QLatin1Char('_') + indication,
-                              "import to profile"},
-                             profile);
+    return appendProfileCopy(
+        {printerType, sn, company, indication, QLatin1Char('_') + indication, "import to profile"},
+        profile);
 }
 
 bool TrelPrinterPropertyManager::deleteProfileFromUserProperty(const QString &printerType,

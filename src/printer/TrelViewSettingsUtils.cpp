@@ -10,8 +10,9 @@ float TrelViewSettingsUtils::getCamOringin(const QString &series)
 
 float TrelViewSettingsUtils::getBannerMaxDist(const QString &series)
 {
-    return series == TrelPrinterSeries::SIZE_8_9 ? float(TrelViewSetting::BANNER_THRESHOLD_SIZE_8_9)
-                                                 : float(TrelViewSetting::BANNER_THRESHOLD_SIZE_5_5);
+    return series == TrelPrinterSeries::SIZE_8_9
+               ? float(TrelViewSetting::BANNER_THRESHOLD_SIZE_8_9)
+               : float(TrelViewSetting::BANNER_THRESHOLD_SIZE_5_5);
 }
 
 void TrelViewSettingsUtils::getPanIntevalAndMargin(const QString &series, float &interval,

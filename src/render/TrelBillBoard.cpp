@@ -28,7 +28,8 @@ void TrelBillBoard::accept(TrelNodeVistor &visitor)
 
 void TrelBillBoard::setRadius(float r)
 {
-    m_vertices = {QVector3D(-r, r, 0), QVector3D(-r, -r, 0), QVector3D(r, r, 0), QVector3D(r, -r, 0)};
+    m_vertices
+        = {QVector3D(-r, r, 0), QVector3D(-r, -r, 0), QVector3D(r, r, 0), QVector3D(r, -r, 0)};
     m_verticesChanged = true;
 }
 
@@ -47,8 +48,8 @@ void TrelBillBoard::initQuadStateSet()
 {
     m_quadStateSet = QSharedPointer<TrelStateSet>::create();
     m_quadStateSet->setMode(GL_BLEND, TrelStateAttribute::ON);
-    m_quadStateSet->setAttribute(QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA),
-                                                                   GLenum(GL_ONE_MINUS_SRC_ALPHA)));
+    m_quadStateSet->setAttribute(
+        QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE_MINUS_SRC_ALPHA)));
     m_quadStateSet->setMode(GL_DEPTH_TEST, TrelStateAttribute::OFF);
     putTexture(m_image);
 }

@@ -88,12 +88,12 @@ TrelUnitCube::TrelUnitCube()
 {
     const float h = 0.5f;
     *m_vertexArray = {
-        {-h, h, -h}, {h, h, -h}, {h, h, h}, {-h, h, h},     // y = +0.5
-        {h, -h, h}, {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, // y = -0.5
-        {h, h, h}, {-h, h, h}, {-h, -h, h}, {h, -h, h},     // z = +0.5
-        {h, h, -h}, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, // z = -0.5
-        {-h, h, h}, {-h, h, -h}, {-h, -h, -h}, {-h, -h, h}, // x = -0.5
-        {h, h, h}, {h, -h, h}, {h, -h, -h}, {h, h, -h},     // x = +0.5
+        {-h, h, -h}, {h, h, -h},  {h, h, h},    {-h, h, h},  // y = +0.5
+        {h, -h, h},  {-h, -h, h}, {-h, -h, -h}, {h, -h, -h}, // y = -0.5
+        {h, h, h},   {-h, h, h},  {-h, -h, h},  {h, -h, h},  // z = +0.5
+        {h, h, -h},  {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, // z = -0.5
+        {-h, h, h},  {-h, h, -h}, {-h, -h, -h}, {-h, -h, h}, // x = -0.5
+        {h, h, h},   {h, -h, h},  {h, -h, -h},  {h, h, -h},  // x = +0.5
     };
     m_verticesChanged = true;
 }

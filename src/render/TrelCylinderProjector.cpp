@@ -9,14 +9,22 @@
 void TrelCylinderProjector::setCylinderAxis(TrelCylinderAxis axis)
 {
     switch (axis) {
-    case TrelCylinderAxes::X_AXIS: m_axis = QVector3D(1, 0, 0); break;
-    case TrelCylinderAxes::Y_AXIS: m_axis = QVector3D(0, 1, 0); break;
-    case TrelCylinderAxes::Z_AXIS: m_axis = QVector3D(0, 0, 1); break;
-    default: break;
+    case TrelCylinderAxes::X_AXIS:
+        m_axis = QVector3D(1, 0, 0);
+        break;
+    case TrelCylinderAxes::Y_AXIS:
+        m_axis = QVector3D(0, 1, 0);
+        break;
+    case TrelCylinderAxes::Z_AXIS:
+        m_axis = QVector3D(0, 0, 1);
+        break;
+    default:
+        break;
     }
 }
 
-QVector4D TrelCylinderProjector::computeIntersectionPlane(const QVector3D &dir, const QVector3D &axis,
+QVector4D TrelCylinderProjector::computeIntersectionPlane(const QVector3D &dir,
+                                                          const QVector3D &axis,
                                                           const TrelCylinder &cylinder)
 {
     const QVector3D n = axis.normalized();
@@ -73,7 +81,8 @@ QQuaternion TrelCylinderProjector::getRotation(const QVector3D &p1, const QVecto
         return QQuaternion::fromAxisAndAngle(axis, -20.0f * across.length() / m_cylinder.radius);
     }
     const QVector3D a = p1 - m_cylinder.center, b = p2 - m_cylinder.center;
-    const double la = std::sqrt(double(a.lengthSquared())), lb = std::sqrt(double(b.lengthSquared()));
+    const double la = std::sqrt(double(a.lengthSquared())),
+                 lb = std::sqrt(double(b.lengthSquared()));
     if (la == 0.0 || lb == 0.0)
         return QQuaternion();
     const double cosine = double(QVector3D::dotProduct(a, b)) / (la * lb);

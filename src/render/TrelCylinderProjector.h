@@ -15,7 +15,9 @@ class TrelCylinderProjector : public TrelProjector
 {
 public:
     TrelCylinderProjector() = default;
-    explicit TrelCylinderProjector(const TrelCylinder &cylinder) : m_cylinder(cylinder) {}
+    explicit TrelCylinderProjector(const TrelCylinder &cylinder)
+        : m_cylinder(cylinder)
+    {}
 
     void setCylinder(const TrelCylinder &cylinder) { m_cylinder = cylinder; }
     TrelCylinder getCylinder() const { return m_cylinder; }
@@ -30,8 +32,8 @@ public:
 
     QVector4D computeIntersectionPlane(const QVector3D &dir, const QVector3D &axis,
                                        const TrelCylinder &cylinder);
-    static bool computeClosestPointOnLine(const QVector3D &a, const QVector3D &b, const QVector3D &p,
-                                          QVector3D &out);
+    static bool computeClosestPointOnLine(const QVector3D &a, const QVector3D &b,
+                                          const QVector3D &p, QVector3D &out);
     static bool getPlaneLineIntersection(const QVector4D &plane, const QVector3D &p1,
                                          const QVector3D &p2, QVector3D &out);
     // From the previous projected point to the current one; the identity where the two

@@ -19,8 +19,8 @@ TrelDragRect &TrelDragRect::build()
 {
     m_vertices.clear();
     const QMatrix4x4 identity;
-    const QPoint corners[4] = {m_start, QPoint(m_end.x(), m_start.y()), m_end,
-                               QPoint(m_start.x(), m_end.y())};
+    const QPoint corners[4]
+        = {m_start, QPoint(m_end.x(), m_start.y()), m_end, QPoint(m_start.x(), m_end.y())};
     for (const QPoint &corner : corners)
         m_vertices.append(QVector3D(float(corner.x()), float(corner.y()), 0.0f)
                               .unproject(identity, m_projectMatrix, m_windowRect));

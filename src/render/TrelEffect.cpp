@@ -91,9 +91,8 @@ void TrelOutline::OutlineTechnique::define_passes()
     outside->setWriteMask(~0u);
     second->setAttribute(outside, flags);
     second->setMode(GL_STENCIL_TEST, flags);
-    second->setAttribute(QSharedPointer<PolygonMode>::create(PolygonMode::FRONT_AND_BACK,
-                                                             PolygonMode::LINE),
-                         flags);
+    second->setAttribute(
+        QSharedPointer<PolygonMode>::create(PolygonMode::FRONT_AND_BACK, PolygonMode::LINE), flags);
     m_lineWidth = QSharedPointer<LineWidth>::create(m_width);
     second->setAttribute(m_lineWidth, flags);
     m_colorUniform = QSharedPointer<Uniform>::create(QStringLiteral("color"), m_color);

@@ -53,11 +53,9 @@ void TrelPickMatrixVistor::apply(TrelTransform &node)
     walkTransform(node);
 }
 
-void TrelPickMatrixVistor::apply(TrelSupportData &)
-{}
+void TrelPickMatrixVistor::apply(TrelSupportData &) {}
 
-void TrelPickMatrixVistor::apply(TrelGumLineData &)
-{}
+void TrelPickMatrixVistor::apply(TrelGumLineData &) {}
 
 // --- model ids ---------------------------------------------------------------------------
 
@@ -161,7 +159,8 @@ TrelRenderPickFaceVistor::TrelRenderPickFaceVistor()
     if (!QOpenGLContext::currentContext())
         return;
     auto program = QSharedPointer<QOpenGLShaderProgram>::create();
-    if (program->addShaderFromSourceFile(QOpenGLShader::Vertex, QStringLiteral(":/shader/vshaderPickFace.glsl"))
+    if (program->addShaderFromSourceFile(QOpenGLShader::Vertex,
+                                         QStringLiteral(":/shader/vshaderPickFace.glsl"))
         && program->addShaderFromSourceFile(QOpenGLShader::Fragment,
                                             QStringLiteral(":/shader/fshaderPickFace.glsl"))
         && program->link() && program->bind())

@@ -72,8 +72,8 @@ bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
     f->glDisable(GL_MULTISAMPLE);
     f->glEnable(GL_DEPTH_TEST);
     f->glViewport(0, 0, size.width(), size.height());
-    f->glClearColor(float(clearColor.redF()), float(clearColor.greenF()),
-                    float(clearColor.blueF()), 1.0f);
+    f->glClearColor(float(clearColor.redF()), float(clearColor.greenF()), float(clearColor.blueF()),
+                    1.0f);
     f->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }

@@ -8,7 +8,8 @@ constexpr double kMinimumDenominator = 50.0;
 
 double dotD(const QVector3D &a, const QVector3D &b)
 {
-    return double(a.x()) * double(b.x()) + double(a.y()) * double(b.y()) + double(a.z()) * double(b.z());
+    return double(a.x()) * double(b.x()) + double(a.y()) * double(b.y())
+           + double(a.z()) * double(b.z());
 }
 
 QVector3D nearestToOrigin(const QVector3D &p1, const QVector3D &d)
@@ -17,14 +18,16 @@ QVector3D nearestToOrigin(const QVector3D &p1, const QVector3D &d)
     if (dd == 0.0)
         return p1;
     const double t = dotD(d, p1) / dd;
-    return QVector3D(float(p1.x() - d.x() * t), float(p1.y() - d.y() * t), float(p1.z() - d.z() * t));
+    return QVector3D(float(p1.x() - d.x() * t), float(p1.y() - d.y() * t),
+                     float(p1.z() - d.z() * t));
 }
 
 QVector3D planePoint(const QVector4D &plane, const QVector3D &p1, const QVector3D &d, double q)
 {
     const float numerator = QVector3D::dotProduct(plane.toVector3D(), p1) + plane.w();
     const double t = double(numerator) / q;
-    return QVector3D(float(p1.x() - d.x() * t), float(p1.y() - d.y() * t), float(p1.z() - d.z() * t));
+    return QVector3D(float(p1.x() - d.x() * t), float(p1.y() - d.y() * t),
+                     float(p1.z() - d.z() * t));
 }
 
 } // namespace
@@ -78,7 +81,8 @@ QVector3D TrelPlaneProjector::project(const QPoint &point)
     return intersect(m_plane, nearPoint, farPoint);
 }
 
-QVector3D TrelPlaneProjector::intersect(const QVector4D &plane, const QVector3D &p1, const QVector3D &p2)
+QVector3D TrelPlaneProjector::intersect(const QVector4D &plane, const QVector3D &p1,
+                                        const QVector3D &p2)
 {
     const QVector3D d = p2 - p1;
     const float q = QVector3D::dotProduct(plane.toVector3D(), d);

@@ -12,7 +12,9 @@ class TrelPlaneProjector : public TrelProjector
 {
 public:
     TrelPlaneProjector() = default;
-    explicit TrelPlaneProjector(const QVector4D &plane) : m_plane(plane) {}
+    explicit TrelPlaneProjector(const QVector4D &plane)
+        : m_plane(plane)
+    {}
 
     void setPlane(const QVector4D &plane) { m_plane = plane; }
     QVector4D getPlane() const { return m_plane; }

@@ -106,7 +106,8 @@ void TrelRenderSceneVistor::pushStateSet(const TrelStateSet *stateSet)
     for (auto it = uniforms.cbegin(); it != uniforms.cend(); ++it) {
         if (!it.value().first)
             continue;
-        pushEntry(m_uniformStacks[it.key()], UniformPair(it.value().first.data(), it.value().second),
+        pushEntry(m_uniformStacks[it.key()],
+                  UniformPair(it.value().first.data(), it.value().second),
                   [](const UniformPair &pair) { return pair.second; });
     }
 }
@@ -151,7 +152,8 @@ void TrelRenderSceneVistor::popStateSet()
     popAttributeList(m_attributeStacks, stateSet->getAttributeList());
 
     const TrelStateSet::TextureAttributeList &textures = stateSet->getTextureAttributeList();
-    for (qsizetype unit = 0; unit < textures.size() && unit < m_textureAttributeStacks.size(); ++unit)
+    for (qsizetype unit = 0; unit < textures.size() && unit < m_textureAttributeStacks.size();
+         ++unit)
         popAttributeList(m_textureAttributeStacks[unit], textures.at(unit));
 
     const TrelStateSet::UniformList &uniforms = stateSet->getUniformList();
@@ -383,14 +385,17 @@ void TrelRenderSceneVistor::applySupportPiece(TrelTransform &piece)
     if (stateSet) {
         // Touch points stay opaque while the rest of a support fades; PROTECTED beats an
         // OVERRIDE from above. The overhang colouring is off on supports.
-        const int kind = query ? query->getSupportDataType() : TrelSupportPieceQuery::NO_SUPPORT_DATA;
+        const int kind
+            = query ? query->getSupportDataType() : TrelSupportPieceQuery::NO_SUPPORT_DATA;
         const bool touchPoint = kind == TrelSupportPieceQuery::TOUCH_POINT
                                 || kind == TrelSupportPieceQuery::INTERNAL_TOUCH_POINT;
-        stateSet->addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"),
-                                                             touchPoint ? 1.0f : m_supportColorAlpha),
-                             TrelStateAttribute::PROTECTED);
-        stateSet->addUniform(QSharedPointer<Uniform>::create(QStringLiteral("labelSupportArea"), false),
-                             TrelStateAttribute::ON);
+        stateSet->addUniform(
+            QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"),
+                                            touchPoint ? 1.0f : m_supportColorAlpha),
+            TrelStateAttribute::PROTECTED);
+        stateSet->addUniform(
+            QSharedPointer<Uniform>::create(QStringLiteral("labelSupportArea"), false),
+            TrelStateAttribute::ON);
         pushStateSet(stateSet.data());
     }
     walkTransform(piece, true, true);

@@ -106,7 +106,10 @@ public:
     // State stacks; drawables that draw in several passes call these from draw().
     void pushStateSet(const TrelStateSet *stateSet);
     void popStateSet();
-    void pushStateSet(const QSharedPointer<TrelStateSet> &stateSet) { pushStateSet(stateSet.data()); }
+    void pushStateSet(const QSharedPointer<TrelStateSet> &stateSet)
+    {
+        pushStateSet(stateSet.data());
+    }
     void pushAttributeList(AttributeMap &stacks, const TrelStateSet::AttributeList &attributes);
     void popAttributeList(AttributeMap &stacks, const TrelStateSet::AttributeList &attributes);
     void applyState();

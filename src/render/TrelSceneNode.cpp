@@ -70,8 +70,8 @@ float TrelSceneNode::supportAlphaForAngle(float angle)
 bool TrelSceneNode::whiteLineInsideClipRange() const
 {
     const bool upOk = planeOff(m_upClipPlane) || m_whiteLineHeight < std::fabs(m_upClipPlane.w());
-    const bool downOk = planeOff(m_downClipPlane)
-                        || m_whiteLineHeight > std::fabs(m_downClipPlane.w());
+    const bool downOk
+        = planeOff(m_downClipPlane) || m_whiteLineHeight > std::fabs(m_downClipPlane.w());
     return upOk && downOk;
 }
 
@@ -138,9 +138,11 @@ void TrelSceneNode::traverse(TrelNodeVistor &visitor)
     if (m_whiteLineEnable && whiteLineInsideClipRange()) {
         // Eye-space planes: the lighting shader clips its eye-space vertex with them.
         auto band = QSharedPointer<TrelStateSet>::create();
-        band->setAttribute(QSharedPointer<ClipPlane>::create(0u, normalMatrix * m_whiteLineUpPlane));
+        band->setAttribute(
+            QSharedPointer<ClipPlane>::create(0u, normalMatrix * m_whiteLineUpPlane));
         band->setMode(GL_CLIP_PLANE0, TrelStateAttribute::ON);
-        band->setAttribute(QSharedPointer<ClipPlane>::create(1u, normalMatrix * m_whiteLineDownPlane));
+        band->setAttribute(
+            QSharedPointer<ClipPlane>::create(1u, normalMatrix * m_whiteLineDownPlane));
         band->setMode(GL_CLIP_PLANE1, TrelStateAttribute::ON);
         band->setAttribute(QSharedPointer<PolygonOffset>::create(-1.0f, -1.0f));
         band->setMode(GL_POLYGON_OFFSET_FILL, TrelStateAttribute::ON);

@@ -6,7 +6,8 @@ namespace {
 
 double dotD(const QVector3D &a, const QVector3D &b)
 {
-    return double(a.x()) * double(b.x()) + double(a.y()) * double(b.y()) + double(a.z()) * double(b.z());
+    return double(a.x()) * double(b.x()) + double(a.y()) * double(b.y())
+           + double(a.z()) * double(b.z());
 }
 
 } // namespace
@@ -30,9 +31,9 @@ bool TrelSpherePlaneProjector::project(const QPoint &point, QVector3D &out)
     return true;
 }
 
-bool TrelSpherePlaneProjector::getSphereLineIntersection(const TrelSphere &sphere, const QVector3D &p1,
-                                                         const QVector3D &p2, QVector3D &out1,
-                                                         QVector3D &out2)
+bool TrelSpherePlaneProjector::getSphereLineIntersection(const TrelSphere &sphere,
+                                                         const QVector3D &p1, const QVector3D &p2,
+                                                         QVector3D &out1, QVector3D &out2)
 {
     return TrelGeometryUtils::getSphereLineIntersection(sphere, p1, p2, out1, out2);
 }

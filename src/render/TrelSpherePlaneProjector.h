@@ -11,7 +11,9 @@ class TrelSpherePlaneProjector : public TrelProjector
 {
 public:
     TrelSpherePlaneProjector() = default;
-    explicit TrelSpherePlaneProjector(const TrelSphere &sphere) : m_sphere(sphere) {}
+    explicit TrelSpherePlaneProjector(const TrelSphere &sphere)
+        : m_sphere(sphere)
+    {}
 
     void setSphere(const TrelSphere &sphere) { m_sphere = sphere; }
     TrelSphere getSpere() const { return m_sphere; }

@@ -53,10 +53,14 @@ void TrelViewTrayIndicator::labelGeometry(const QVector3D &buildArea, float camd
     const float halfW = buildArea.x() / 2.0f;
     const float halfD = buildArea.y() / 2.0f;
     vertices = {
-        {-f(0.048), halfD + f(0.04), 0}, {f(0.06), halfD, 0},
-        {f(0.048), halfD + f(0.04), 0},  {-f(0.048), halfD + f(0.04), 0},
-        {-f(0.06), halfD, 0},            {f(0.06), halfD, 0},
-        {halfW, f(0.06), 0},             {halfW + f(0.03), 0, 0},
+        {-f(0.048), halfD + f(0.04), 0},
+        {f(0.06), halfD, 0},
+        {f(0.048), halfD + f(0.04), 0},
+        {-f(0.048), halfD + f(0.04), 0},
+        {-f(0.06), halfD, 0},
+        {f(0.06), halfD, 0},
+        {halfW, f(0.06), 0},
+        {halfW + f(0.03), 0, 0},
         {halfW, -f(0.06), 0},
     };
     texCoords = {

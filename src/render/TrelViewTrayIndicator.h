@@ -45,8 +45,8 @@ public:
     }
 
     // Vertices 0-5: the "FRONT" trapezoid; 6-8: the "X" triangle.
-    static void labelGeometry(const QVector3D &buildArea, float camdist,
-                              QList<QVector3D> &vertices, QList<QVector2D> &texCoords);
+    static void labelGeometry(const QVector3D &buildArea, float camdist, QList<QVector3D> &vertices,
+                              QList<QVector2D> &texCoords);
     // The 400 x 100 picture of a label: white text on (39, 41, 49).
     static QImage labelImage(const QString &text);
 

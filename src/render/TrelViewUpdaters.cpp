@@ -42,8 +42,8 @@ void TrelViewRotateCenterUpdater::onChanged(const TrelBoundingBoxf &box)
 {
     if (!m_camera)
         return;
-    m_camera->setViewRotatePivot(QVector3D((box.xMin() + box.xMax()) / 2.0f,
-                                           (box.yMin() + box.yMax()) / 2.0f, 0.0f));
+    m_camera->setViewRotatePivot(
+        QVector3D((box.xMin() + box.xMax()) / 2.0f, (box.yMin() + box.yMax()) / 2.0f, 0.0f));
 }
 
 void TrackBallUpdater::onSelected(TrelModelInstanceManager *manager)
@@ -52,7 +52,8 @@ void TrackBallUpdater::onSelected(TrelModelInstanceManager *manager)
         updateSelection(manager->hasSelectedInstance(), manager->getSelectedInstancesBoundingBox());
 }
 
-void TrackBallUpdater::updateSelection(bool hasSelectedInstance, const TrelBoundingBoxf &selectedBox)
+void TrackBallUpdater::updateSelection(bool hasSelectedInstance,
+                                       const TrelBoundingBoxf &selectedBox)
 {
     TrelHandleIndicatorDelegate *const indicators[] = {m_translateIndicator, m_scaleIndicator};
     if (!hasSelectedInstance) {

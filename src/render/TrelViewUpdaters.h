@@ -17,7 +17,9 @@ class TrelWorldViewTransfrom;
 class TrelWorldViewTrayCollisioner : public OnBoundingBoxChangedListener
 {
 public:
-    explicit TrelWorldViewTrayCollisioner(TrelTrayCollisionDelegate *tray) : m_tray(tray) {}
+    explicit TrelWorldViewTrayCollisioner(TrelTrayCollisionDelegate *tray)
+        : m_tray(tray)
+    {}
     void onChanged(const TrelBoundingBoxf &box) override;
 
 private:
@@ -28,7 +30,9 @@ private:
 class TrelDrawBoundingBoxUpdater : public OnBoundingBoxChangedListener
 {
 public:
-    explicit TrelDrawBoundingBoxUpdater(TrelWireBoxDelegate *box) : m_box(box) {}
+    explicit TrelDrawBoundingBoxUpdater(TrelWireBoxDelegate *box)
+        : m_box(box)
+    {}
     void onChanged(const TrelBoundingBoxf &box) override;
 
 private:
@@ -40,7 +44,9 @@ private:
 class TrelViewRotateCenterUpdater : public OnBoundingBoxChangedListener
 {
 public:
-    explicit TrelViewRotateCenterUpdater(TrelWorldViewTransfrom *camera) : m_camera(camera) {}
+    explicit TrelViewRotateCenterUpdater(TrelWorldViewTransfrom *camera)
+        : m_camera(camera)
+    {}
     void onChanged(const TrelBoundingBoxf &box) override;
 
 private:
@@ -54,7 +60,8 @@ class TrackBallUpdater : public OnSelectedListener
 public:
     TrackBallUpdater(TrelSelectionIndicatorDelegate *trackBall,
                      TrelPositionAttitudeTransfrom *trackBallTransform)
-        : m_trackBall(trackBall), m_trackBallTransform(trackBallTransform)
+        : m_trackBall(trackBall)
+        , m_trackBallTransform(trackBallTransform)
     {}
 
     void setTranslateIndicator(TrelHandleIndicatorDelegate *indicator)
@@ -78,7 +85,9 @@ private:
 class WorldViewDrawCallBack : public RequestDrawCallBack
 {
 public:
-    explicit WorldViewDrawCallBack(TrelRepaintDelegate *view) : m_view(view) {}
+    explicit WorldViewDrawCallBack(TrelRepaintDelegate *view)
+        : m_view(view)
+    {}
     void requestDraw() override;
 
 private:
@@ -89,7 +98,9 @@ private:
 class TitleNameUpdater : public NameChangedListener
 {
 public:
-    explicit TitleNameUpdater(TrelTitleShowNameDelegate *mainWindow) : m_mainWindow(mainWindow) {}
+    explicit TitleNameUpdater(TrelTitleShowNameDelegate *mainWindow)
+        : m_mainWindow(mainWindow)
+    {}
     void nameChanged(const QString &name) override;
 
 private:

@@ -37,9 +37,10 @@ void Kruskal::setNumberOfEdge(int count)
 std::int64_t Kruskal::execute(std::vector<std::pair<int, int>> &result)
 {
     // Only vertex numbers that were set up may be touched.
-    const int lastVertex = numberOfVertex >= -1 ? int(std::min<std::int64_t>(
-                               std::int64_t(numberOfVertex) + 1, std::numeric_limits<int>::max() - 1))
-                                                : -1;
+    const int lastVertex = numberOfVertex >= -1
+                               ? int(std::min<std::int64_t>(std::int64_t(numberOfVertex) + 1,
+                                                            std::numeric_limits<int>::max() - 1))
+                               : -1;
     std::vector<int> parent(std::size_t(lastVertex + 1));
     std::vector<int> size(std::size_t(lastVertex + 1), 1);
     for (int i = 0; i <= lastVertex; ++i)

@@ -31,7 +31,8 @@ unsigned int TrelCCRC32::Reflect(unsigned int value, char count) const
     return result;
 }
 
-void TrelCCRC32::PartialCRC(unsigned int *crc, const unsigned char *data, unsigned long length) const
+void TrelCCRC32::PartialCRC(unsigned int *crc, const unsigned char *data,
+                            unsigned long length) const
 {
     if (!crc || !data)
         return;
@@ -48,7 +49,8 @@ unsigned int TrelCCRC32::FullCRC(const unsigned char *data, unsigned long length
     return ~crc;
 }
 
-void TrelCCRC32::FullCRC(const unsigned char *data, unsigned long length, unsigned int *outCrc) const
+void TrelCCRC32::FullCRC(const unsigned char *data, unsigned long length,
+                         unsigned int *outCrc) const
 {
     if (outCrc)
         *outCrc = FullCRC(data, length);
@@ -70,7 +72,8 @@ bool TrelCCRC32::FileCRC(const QString &fileName, unsigned int *outCrc) const
     return FileCRC(fileName, outCrc, DefaultBufferSize);
 }
 
-bool TrelCCRC32::FileCRC(const QString &fileName, unsigned int *outCrc, unsigned long bufferSize) const
+bool TrelCCRC32::FileCRC(const QString &fileName, unsigned int *outCrc,
+                         unsigned long bufferSize) const
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))

@@ -2,8 +2,7 @@
 
 TrelCompress::TrelCompress()
     : QThread(nullptr)
-{
-}
+{}
 
 TrelCompress::~TrelCompress()
 {
@@ -16,6 +15,4 @@ void TrelCompress::setFilePath(const QString &path)
     filePath = path;
 }
 
-void TrelCompress::run()
-{
-}
+void TrelCompress::run() {}

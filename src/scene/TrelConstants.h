@@ -170,8 +170,7 @@ inline constexpr char PROFILE_SUPPORTS_PATTERN_DEFAULT[] = "Single";
 inline constexpr char PROFILE_SUPPORTS_SHAPE_DEFAULT[] = "Octagon";
 } // namespace ProfileTag
 
-namespace MachineTag {
-} // namespace MachineTag
+namespace MachineTag {} // namespace MachineTag
 
 namespace PrintJobTag {
 inline constexpr char JOB[] = "Job";

@@ -7,12 +7,14 @@ namespace {
 class CancellingProvider final : public TrelDialogProvider
 {
 public:
-    QString getSaveFileName(QWidget *, const QString &caption, const QString &, const QString &) override
+    QString getSaveFileName(QWidget *, const QString &caption, const QString &,
+                            const QString &) override
     {
         qWarning() << "No dialog provider installed; save dialog cancelled:" << caption;
         return {};
     }
-    QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &, const QString &) override
+    QStringList getOpenFileNames(QWidget *, const QString &caption, const QString &,
+                                 const QString &) override
     {
         qWarning() << "No dialog provider installed; open dialog cancelled:" << caption;
         return {};
@@ -46,12 +48,14 @@ void setProvider(TrelDialogProvider *provider)
     s_provider = provider;
 }
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter)
 {
     return provider()->getSaveFileName(parent, caption, dir, filter);
 }
 
-QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filter)
 {
     return provider()->getOpenFileNames(parent, caption, dir, filter);
 }

@@ -35,7 +35,12 @@ struct TrelMessageRequest
 };
 
 // Answers of a message box, as the application's message box returns them.
-enum TrelMessageResult { TrelMessageClosed = 0, TrelMessageYes = 1, TrelMessageCancel = 2, TrelMessageNo = 3 };
+enum TrelMessageResult {
+    TrelMessageClosed = 0,
+    TrelMessageYes = 1,
+    TrelMessageCancel = 2,
+    TrelMessageNo = 3
+};
 
 class TrelDialogProvider
 {
@@ -43,11 +48,14 @@ public:
     virtual ~TrelDialogProvider() = default;
 
     virtual QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
-                                    const QString &filter) = 0;
+                                    const QString &filter)
+        = 0;
     virtual QStringList getOpenFileNames(QWidget *parent, const QString &caption,
-                                         const QString &dir, const QString &filter) = 0;
+                                         const QString &dir, const QString &filter)
+        = 0;
     virtual QString getExistingDirectory(QWidget *parent, const QString &caption,
-                                         const QString &dir) = 0;
+                                         const QString &dir)
+        = 0;
     // Returns one of TrelMessageResult.
     virtual int message(const TrelMessageRequest &request) = 0;
 };
@@ -58,8 +66,10 @@ TrelDialogProvider *provider();
 // Installs a provider (not owned); null restores the cancelling default.
 void setProvider(TrelDialogProvider *provider);
 
-QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
-QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                        const QString &filter);
+QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &dir,
+                             const QString &filter);
 QString getExistingDirectory(QWidget *parent, const QString &caption, const QString &dir);
 int message(const TrelMessageRequest &request);
 } // namespace TrelDialogs

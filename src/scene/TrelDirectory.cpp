@@ -85,8 +85,8 @@ QString CROSS_OS_GetSaveFileName(QWidget *parent, const QString &caption, const 
         request.kind = TrelMessageRequest::Warning;
         request.text = QCoreApplication::translate("CROSS_OS", "The file '") + path
                        + QCoreApplication::translate("CROSS_OS", "' already exists");
-        request.informativeText =
-            QCoreApplication::translate("CROSS_OS", "Do you want to replace the existing file?");
+        request.informativeText
+            = QCoreApplication::translate("CROSS_OS", "Do you want to replace the existing file?");
         request.buttons = TrelMessageRequest::Yes | TrelMessageRequest::No;
         request.defaultButton = TrelMessageRequest::No;
         // Only an explicit Yes replaces the file; a closed box keeps it.

@@ -4,8 +4,7 @@ QSharedPointer<TrelEventHub> TrelEventHub::s_pInstance;
 
 TrelEventHub::TrelEventHub(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 TrelEventHub *TrelEventHub::getInstance()
 {

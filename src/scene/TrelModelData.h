@@ -56,24 +56,42 @@ public:
     void setVertexArray(QSharedPointer<QList<QVector3D>> vertices);
     QList<QVector3D> *getVertexArray() { return m_vertexArray.data(); }
     const QList<QVector3D> *getVertexArray() const { return m_vertexArray.data(); }
-    void setNormalArray(QSharedPointer<QList<QVector3D>> normals) { m_normalArray = std::move(normals); }
+    void setNormalArray(QSharedPointer<QList<QVector3D>> normals)
+    {
+        m_normalArray = std::move(normals);
+    }
     QList<QVector3D> *getNormalArray() { return m_normalArray.data(); }
     const QList<QVector3D> *getNormalArray() const { return m_normalArray.data(); }
-    void setColorArray(QSharedPointer<QList<QVector4D>> colors) { m_colorArray = std::move(colors); }
+    void setColorArray(QSharedPointer<QList<QVector4D>> colors)
+    {
+        m_colorArray = std::move(colors);
+    }
     QList<QVector4D> *getColorArray() { return m_colorArray.data(); }
-    void setIndiceArray(QSharedPointer<QList<unsigned int>> indices) { m_indexArray = std::move(indices); }
+    void setIndiceArray(QSharedPointer<QList<unsigned int>> indices)
+    {
+        m_indexArray = std::move(indices);
+    }
     QList<unsigned int> *getIndexArray() { return m_indexArray.data(); }
     const QList<unsigned int> *getIndexArray() const { return m_indexArray.data(); }
-    void setPickedFaceArray(QSharedPointer<QList<QVector2D>> picked) { m_pickedFaceArray = std::move(picked); }
+    void setPickedFaceArray(QSharedPointer<QList<QVector2D>> picked)
+    {
+        m_pickedFaceArray = std::move(picked);
+    }
     QList<QVector2D> *getPickedFaceArray() { return m_pickedFaceArray.data(); }
     const QList<QVector2D> *getPickedFaceArray() const { return m_pickedFaceArray.data(); }
-    void setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>> halfEdges) { m_halfEdgeArray = std::move(halfEdges); }
+    void setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>> halfEdges)
+    {
+        m_halfEdgeArray = std::move(halfEdges);
+    }
     std::vector<HalfEdge> *getHalfEdgeArray() { return m_halfEdgeArray.data(); }
     const std::vector<HalfEdge> *getHalfEdgeArray() const { return m_halfEdgeArray.data(); }
     // There is one half-edge array; this names the same one.
     std::vector<HalfEdge> *getMirrorHalfEdgeArray() { return m_halfEdgeArray.data(); }
     const std::vector<HalfEdge> *getMirrorHalfEdgeArray() const { return m_halfEdgeArray.data(); }
-    void setFaceArray(QSharedPointer<std::vector<FacetTri>> faces) { m_faceArray = std::move(faces); }
+    void setFaceArray(QSharedPointer<std::vector<FacetTri>> faces)
+    {
+        m_faceArray = std::move(faces);
+    }
     std::vector<FacetTri> *getFaceArray() { return m_faceArray.data(); }
     const std::vector<FacetTri> *getFaceArray() const { return m_faceArray.data(); }
     QSharedPointer<std::vector<FacetTri>> getFaceArray2() const { return m_faceArray; }

@@ -278,9 +278,9 @@ bool TrelModelData::selectSurfaceFairing(QList<int> region, QList<int> rim, floa
     // The centre is read as it moves, so each half-edge that ends at it raises it in full.
     const unsigned int centreVertex = (*m_indexArray)[m_fairingCenter];
     const QVector3D normal = (*m_normalArray)[m_fairingCenter];
-    const double normalLength = std::sqrt(double(normal.x()) * normal.x()
-                                          + double(normal.y()) * normal.y()
-                                          + double(normal.z()) * normal.z());
+    const double normalLength
+        = std::sqrt(double(normal.x()) * normal.x() + double(normal.y()) * normal.y()
+                    + double(normal.z()) * normal.z());
     QVector3D lift3;
     if (normalLength > 0.0) {
         lift3 = QVector3D(float(lift * normal.x() / normalLength),

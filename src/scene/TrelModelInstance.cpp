@@ -26,8 +26,7 @@ void TrelModelInstance::accept(TrelNodeVistor &visitor)
 void TrelModelInstance::computeLocalToWorldMatrix(QMatrix4x4 &matrix) const
 {
     matrix.translate(m_position);
-    matrix.scale((m_mirrorFlag & MIRROR_X) ? -1.0f : 1.0f,
-                 (m_mirrorFlag & MIRROR_Y) ? -1.0f : 1.0f,
+    matrix.scale((m_mirrorFlag & MIRROR_X) ? -1.0f : 1.0f, (m_mirrorFlag & MIRROR_Y) ? -1.0f : 1.0f,
                  (m_mirrorFlag & MIRROR_Z) ? -1.0f : 1.0f);
     matrix.rotate(m_attitude);
     matrix.scale(m_scale);
@@ -60,8 +59,8 @@ void TrelModelInstance::setTexMPVMatrix(const QVector3D &, const QVector3D &)
 
 void TrelModelInstance::setTexCircle()
 {
-    auto texture = QSharedPointer<Texture2D>::create(
-        QImage(QStringLiteral(":/image/move_indicator.png")));
+    auto texture
+        = QSharedPointer<Texture2D>::create(QImage(QStringLiteral(":/image/move_indicator.png")));
     texture->setMagnificationFilter(QOpenGLTexture::Linear);
     texture->setMinificationFilter(QOpenGLTexture::LinearMipMapLinear);
     texture->setWrapMode(QOpenGLTexture::DirectionS, QOpenGLTexture::ClampToEdge);

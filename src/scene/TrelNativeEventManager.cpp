@@ -4,8 +4,7 @@ TrelNativeEventManager *TrelNativeEventManager::s_pInst = nullptr;
 
 TrelNativeEventManager::TrelNativeEventManager(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 TrelNativeEventManager *TrelNativeEventManager::getInstance()
 {

@@ -129,8 +129,7 @@ TrelIntanceBoundingBoxVisitor::TrelIntanceBoundingBoxVisitor()
     : TrelNodeVistor(TRAVERSE_NONE)
 {}
 
-void TrelIntanceBoundingBoxVisitor::apply(TrelModelInstance &)
-{}
+void TrelIntanceBoundingBoxVisitor::apply(TrelModelInstance &) {}
 
 void TrelIntanceBoundingBoxVisitor::apply(TrelModelData &modelData)
 {

@@ -320,8 +320,8 @@ using ChangedHeadLengthCommand
     = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedHeadLength>;
 using ChangedSupportBodyRadiusCommand
     = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedSupportBodyRadius>;
-using ChangedTouchHeadRateCommand
-    = TrelSupportSetterCommand<&TrelSupportInternalOperations::onInternalChangedSupportTouchHeadRate>;
+using ChangedTouchHeadRateCommand = TrelSupportSetterCommand<
+    &TrelSupportInternalOperations::onInternalChangedSupportTouchHeadRate>;
 
 // --- edit mode ----------------------------------------------------------------------
 

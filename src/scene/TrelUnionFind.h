@@ -10,7 +10,7 @@ class TrelUnionFind
 public:
     struct Node
     {
-        int size = 1;          // kept up to date on roots only
+        int size = 1;           // kept up to date on roots only
         Node *parent = nullptr; // a root points to itself
         int value = 0;
     };

@@ -29,7 +29,8 @@ QString readPrinterType()
 // Scans the file in chunks; the chunk size is a multiple of the word size so that
 // words stay aligned to the start of the file.
 template<typename Word>
-bool indexMarkers(const QString &path, const QSharedPointer<QList<LayerMetaInfo>> &index, Word marker)
+bool indexMarkers(const QString &path, const QSharedPointer<QList<LayerMetaInfo>> &index,
+                  Word marker)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

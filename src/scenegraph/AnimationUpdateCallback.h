@@ -16,12 +16,14 @@ public:
     virtual int link(TrelAnimation *animation) = 0;
 };
 
-template <class CallbackBase>
+template<class CallbackBase>
 class AnimationUpdateCallback : public AnimationUpdateCallbackBase, public CallbackBase
 {
 public:
     AnimationUpdateCallback() = default;
-    explicit AnimationUpdateCallback(const QString &name) : CallbackBase(name) {}
+    explicit AnimationUpdateCallback(const QString &name)
+        : CallbackBase(name)
+    {}
 
     bool link(TrelChannel *) override { return false; }
 

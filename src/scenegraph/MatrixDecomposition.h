@@ -19,11 +19,11 @@ enum QuatPart { X, Y, Z, W };
 // A = T * F * R * U * K * transpose(U).
 struct _affineParts
 {
-    HVect t;     // translation x, y, z; w = 0
-    Quat q;      // essential rotation
-    Quat u;      // rotation of the stretch axes
-    HVect k;     // stretch factors x, y, z; w = 1
-    double f;    // sign of the determinant, 1 or -1
+    HVect t;  // translation x, y, z; w = 0
+    Quat q;   // essential rotation
+    Quat u;   // rotation of the stretch axes
+    HVect k;  // stretch factors x, y, z; w = 1
+    double f; // sign of the determinant, 1 or -1
 };
 
 Quat Qt_(double x, double y, double z, double w);

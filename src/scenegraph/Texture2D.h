@@ -24,8 +24,7 @@ public:
     void setMagnificationFilter(QOpenGLTexture::Filter filter);
     QOpenGLTexture::Filter getMagnificationFilter() const { return m_magnificationFilter; }
     // Only directions S and T are kept; another direction changes nothing.
-    void setWrapMode(QOpenGLTexture::CoordinateDirection direction,
-                     QOpenGLTexture::WrapMode mode);
+    void setWrapMode(QOpenGLTexture::CoordinateDirection direction, QOpenGLTexture::WrapMode mode);
     QOpenGLTexture::WrapMode getWrapMode(QOpenGLTexture::CoordinateDirection direction) const;
     void setMaximumAnisotropy(float anisotropy);
     float getMaximumAnisotropy() const { return m_maximumAnisotropy; }

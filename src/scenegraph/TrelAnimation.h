@@ -12,10 +12,10 @@ class TrelAnimation
 {
 public:
     enum PlayMode : int {
-        PlayOnce = 0,      // to the end, then stop
-        PlayHoldEnd = 1,   // to the end, then keep the last value
+        PlayOnce = 0,    // to the end, then stop
+        PlayHoldEnd = 1, // to the end, then keep the last value
         PlayLoop = 2,
-        PlayPingPong = 3,  // forward, backward, forward ...
+        PlayPingPong = 3, // forward, backward, forward ...
     };
 
     using ChannelList = QList<QSharedPointer<TrelChannel>>;
@@ -52,7 +52,7 @@ public:
     bool update(double time, int priority = 0);
 
 private:
-    double m_duration = 0.0;      // 0: still to be worked out
+    double m_duration = 0.0; // 0: still to be worked out
     double m_keyframeSpan = 0.0;
     float m_weight = 0.0f;
     double m_startTime = 0.0;

@@ -46,8 +46,7 @@ bool TrelBoundingBoxf::operator==(const TrelBoundingBoxf &other) const
 QDebug operator<<(QDebug debug, const TrelBoundingBoxf &box)
 {
     QDebugStateSaver saver(debug);
-    debug.nospace() << "TrelBoundingBoxf(" << box.xMin() << ", " << box.yMin() << ", "
-                    << box.zMin() << " .. " << box.xMax() << ", " << box.yMax() << ", "
-                    << box.zMax() << ")";
+    debug.nospace() << "TrelBoundingBoxf(" << box.xMin() << ", " << box.yMin() << ", " << box.zMin()
+                    << " .. " << box.xMax() << ", " << box.yMax() << ", " << box.zMax() << ")";
     return debug;
 }

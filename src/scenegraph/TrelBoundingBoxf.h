@@ -13,11 +13,16 @@ class TrelBoundingBoxf
 public:
     TrelBoundingBoxf() = default;
     TrelBoundingBoxf(float xmin, float ymin, float zmin, float xmax, float ymax, float zmax)
-        : m_xMin(xmin), m_yMin(ymin), m_zMin(zmin), m_xMax(xmax), m_yMax(ymax), m_zMax(zmax)
+        : m_xMin(xmin)
+        , m_yMin(ymin)
+        , m_zMin(zmin)
+        , m_xMax(xmax)
+        , m_yMax(ymax)
+        , m_zMax(zmax)
     {}
     TrelBoundingBoxf(const QVector3D &minPoint, const QVector3D &maxPoint)
-        : TrelBoundingBoxf(minPoint.x(), minPoint.y(), minPoint.z(),
-                           maxPoint.x(), maxPoint.y(), maxPoint.z())
+        : TrelBoundingBoxf(minPoint.x(), minPoint.y(), minPoint.z(), maxPoint.x(), maxPoint.y(),
+                           maxPoint.z())
     {}
 
     static constexpr float emptyMin() { return std::numeric_limits<float>::max(); }

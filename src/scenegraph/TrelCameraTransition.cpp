@@ -6,7 +6,7 @@
 
 namespace {
 
-template <typename CHANNEL>
+template<typename CHANNEL>
 QSharedPointer<CHANNEL> makeChannel(const QString &name, const typename CHANNEL::UsingType &from,
                                     const typename CHANNEL::UsingType &to)
 {
@@ -24,15 +24,13 @@ QSharedPointer<CHANNEL> makeChannel(const QString &name, const typename CHANNEL:
 QQuaternion TrelCameraTransition::presetAttitude(const QVector3D &angles)
 {
     return QQuaternion::fromAxisAndAngle(1, 0, 0, angles.x())
-        * QQuaternion::fromAxisAndAngle(0, 0, 1, angles.z());
+           * QQuaternion::fromAxisAndAngle(0, 0, 1, angles.z());
 }
 
-QSharedPointer<TrelAnimation> TrelCameraTransition::build(const TrelWorldViewTransfrom &camera,
-                                                          float currentDistance,
-                                                          float defaultDistance,
-                                                          const QQuaternion &attitude,
-                                                          const QVector3D &position,
-                                                          double startTime)
+QSharedPointer<TrelAnimation>
+TrelCameraTransition::build(const TrelWorldViewTransfrom &camera, float currentDistance,
+                            float defaultDistance, const QQuaternion &attitude,
+                            const QVector3D &position, double startTime)
 {
     QMatrix4x4 current;
     camera.computeLocalToWorldMatrix(current);
@@ -43,8 +41,8 @@ QSharedPointer<TrelAnimation> TrelCameraTransition::build(const TrelWorldViewTra
         QStringLiteral("position"), current.column(3).toVector3D(), position));
     animation->addChannel(makeChannel<TrelQuatSphericalLinearChannel>(
         QStringLiteral("rotate"), TrelMatrixUtils::getRotate(current), attitude));
-    animation->addChannel(makeChannel<TrelFloatLinearChannel>(
-        QStringLiteral("cameraDistance"), currentDistance, defaultDistance));
+    animation->addChannel(makeChannel<TrelFloatLinearChannel>(QStringLiteral("cameraDistance"),
+                                                              currentDistance, defaultDistance));
     animation->setStartTime(startTime);
     return animation;
 }

@@ -6,7 +6,10 @@
 
 namespace {
 
-bool isFiniteValue(float v) { return std::isfinite(v); }
+bool isFiniteValue(float v)
+{
+    return std::isfinite(v);
+}
 bool isFiniteValue(const QVector3D &v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -14,10 +17,13 @@ bool isFiniteValue(const QVector3D &v)
 bool isFiniteValue(const QQuaternion &q)
 {
     return std::isfinite(q.scalar()) && std::isfinite(q.x()) && std::isfinite(q.y())
-        && std::isfinite(q.z());
+           && std::isfinite(q.z());
 }
 
-float blend(float current, float value, float t) { return (1.0f - t) * current + t * value; }
+float blend(float current, float value, float t)
+{
+    return (1.0f - t) * current + t * value;
+}
 QVector3D blend(const QVector3D &current, const QVector3D &value, float t)
 {
     return (1.0f - t) * current + t * value;
@@ -26,8 +32,8 @@ QQuaternion blend(const QQuaternion &current, const QQuaternion &value, float t)
 {
     // q and -q are one rotation: mix along the shorter arc so they never cancel out.
     QQuaternion result = QQuaternion::dotProduct(current, value) < 0.0f
-        ? current * (1.0f - t) - value * t
-        : current * (1.0f - t) + value * t;
+                             ? current * (1.0f - t) - value * t
+                             : current * (1.0f - t) + value * t;
     const float lengthSquared = result.lengthSquared();
     if (lengthSquared != 1.0f && lengthSquared != 0.0f)
         result /= std::sqrt(lengthSquared);
@@ -36,7 +42,7 @@ QQuaternion blend(const QQuaternion &current, const QQuaternion &value, float t)
 
 } // namespace
 
-template <typename TYPE, typename KEY>
+template<typename TYPE, typename KEY>
 int TemplateInterpolatorBase<TYPE, KEY>::getKeyIndexFromTime(const ContainerType &keys,
                                                              double time) const
 {
@@ -61,19 +67,19 @@ int TemplateInterpolatorBase<TYPE, KEY>::getKeyIndexFromTime(const ContainerType
     return low;
 }
 
-template <typename TYPE, typename KEY>
+template<typename TYPE, typename KEY>
 TYPE TemplateLinearInterpolator<TYPE, KEY>::mix(const TYPE &a, const TYPE &b, float s)
 {
     return (1.0f - s) * a + s * b;
 }
 
-template <typename TYPE, typename KEY>
+template<typename TYPE, typename KEY>
 TYPE TemplateSphericalLinearInterpolator<TYPE, KEY>::mix(const TYPE &a, const TYPE &b, float s)
 {
     return QQuaternion::slerp(a, b, s);
 }
 
-template <typename T>
+template<typename T>
 void TemplateTarget<T>::update(float weight, const T &value, int priority)
 {
     if (!(weight > 0.0f) || !std::isfinite(weight) || !isFiniteValue(value))
@@ -99,7 +105,7 @@ void TemplateTarget<T>::update(float weight, const T &value, int priority)
     m_value = blend(m_value, value, t);
 }
 
-template <typename SAMPLER>
+template<typename SAMPLER>
 SAMPLER *TemplateChannel<SAMPLER>::getOrCreateSampler()
 {
     if (!m_sampler)
@@ -107,35 +113,35 @@ SAMPLER *TemplateChannel<SAMPLER>::getOrCreateSampler()
     return m_sampler.data();
 }
 
-template <typename SAMPLER>
+template<typename SAMPLER>
 bool TemplateChannel<SAMPLER>::setTarget(const QSharedPointer<TrelTarget> &target)
 {
     m_target = target.template dynamicCast<TargetType>();
     return m_target == target;
 }
 
-template <typename SAMPLER>
+template<typename SAMPLER>
 double TemplateChannel<SAMPLER>::getStartTime() const
 {
     const auto keys = m_sampler ? m_sampler->getKeyframeContainerTyped() : nullptr;
     return keys && !keys->isEmpty() ? keys->first().getTime() : 0.0;
 }
 
-template <typename SAMPLER>
+template<typename SAMPLER>
 double TemplateChannel<SAMPLER>::getEndTime() const
 {
     const auto keys = m_sampler ? m_sampler->getKeyframeContainerTyped() : nullptr;
     return keys && !keys->isEmpty() ? keys->last().getTime() : 0.0;
 }
 
-template <typename SAMPLER>
+template<typename SAMPLER>
 void TemplateChannel<SAMPLER>::reset()
 {
     if (m_target)
         m_target->reset();
 }
 
-template <typename SAMPLER>
+template<typename SAMPLER>
 void TemplateChannel<SAMPLER>::update(double time, float weight, int priority)
 {
     // The float 0.0001 widens to just below the threshold and is skipped as well.

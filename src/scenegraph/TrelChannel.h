@@ -34,7 +34,7 @@ private:
 };
 
 // A channel without a sampler, keyframes or target does nothing and spans 0.
-template <typename SAMPLER>
+template<typename SAMPLER>
 class TemplateChannel : public TrelChannel
 {
 public:

@@ -13,5 +13,4 @@ void TrelDrawable::accept(TrelNodeVistor &visitor)
     visitor.visit(*this);
 }
 
-void TrelDrawable::draw(TrelRenderInfo &)
-{}
+void TrelDrawable::draw(TrelRenderInfo &) {}

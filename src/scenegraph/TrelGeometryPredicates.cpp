@@ -18,7 +18,8 @@ bool PointsShare(const QVector2D &a, const QVector2D &b, float tolerance)
 
 int PointLineCompare(const QVector2D &origin, const QVector2D &direction, const QVector2D &point)
 {
-    const float k = direction.x() * (point.y() - origin.y()) - direction.y() * (point.x() - origin.x());
+    const float k
+        = direction.x() * (point.y() - origin.y()) - direction.y() * (point.x() - origin.x());
     const float c = std::ceil(k);
     // Keep the conversion defined for NaN and values beyond int.
     if (std::isnan(c))
@@ -41,10 +42,12 @@ bool SegmentIntersection(QVector2D &hit, const QVector2D &p1, const QVector2D &p
     const float a = x1 * y2 - y1 * x2;
     const float b = x3 * y4 - y3 * x4;
     const float px = ((x3 - x4) * a - (x1 - x2) * b) / den;
-    if (px < std::min(x1, x2) || px > std::max(x1, x2) || px < std::min(x3, x4) || px > std::max(x3, x4))
+    if (px < std::min(x1, x2) || px > std::max(x1, x2) || px < std::min(x3, x4)
+        || px > std::max(x3, x4))
         return false;
     const float py = (a * (y3 - y4) - (y1 - y2) * b) / den;
-    if (py < std::min(y1, y2) || py > std::max(y1, y2) || py < std::min(y3, y4) || py > std::max(y3, y4))
+    if (py < std::min(y1, y2) || py > std::max(y1, y2) || py < std::min(y3, y4)
+        || py > std::max(y3, y4))
         return false;
     hit = QVector2D(px, py);
     return true;

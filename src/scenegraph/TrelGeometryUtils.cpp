@@ -10,8 +10,8 @@ QVector3D triangleNormal(const QVector3D &a, const QVector3D &b, const QVector3D
     return QVector3D::crossProduct(b - a, c - a).normalized();
 }
 
-bool intersectPlane(double a, double b, double c, float d, const QVector3D &p1,
-                    const QVector3D &p2, QVector3D &out)
+bool intersectPlane(double a, double b, double c, float d, const QVector3D &p1, const QVector3D &p2,
+                    QVector3D &out)
 {
     const double dx = double(p2.x() - p1.x());
     const double dy = double(p2.y() - p1.y());
@@ -121,8 +121,8 @@ bool TrelGeometryUtils::getSphereLineIntersection(const TrelSphere &sphere, cons
     const QVector3D u = (p2 - p1).normalized();
     const QVector3D m = p1 - sphere.center;
     const double b = 2.0 * double(QVector3D::dotProduct(m, u));
-    const double c = double(QVector3D::dotProduct(m, m))
-                     - double(sphere.radius) * double(sphere.radius);
+    const double c
+        = double(QVector3D::dotProduct(m, m)) - double(sphere.radius) * double(sphere.radius);
     const double discriminant = b * b - 4.0 * c;
     if (!(discriminant >= 0.0))
         return false;

@@ -22,13 +22,12 @@ public:
                                          const QVector3D &p2, QVector3D &out);
     // The same for the plane through point with the (unnormalised) normal.
     static bool getPlaneLineIntersection(const QVector3D &point, const QVector3D &normal,
-                                         const QVector3D &p1, const QVector3D &p2,
-                                         QVector3D &out);
+                                         const QVector3D &p1, const QVector3D &p2, QVector3D &out);
     // The plane of triangle a, b, c; with inside the point must also lie in the triangle
     // (edges included), though out is written either way once the line meets the plane.
-    static bool getPlaneLineIntersection(const QVector3D &a, const QVector3D &b,
-                                         const QVector3D &c, const QVector3D &p1,
-                                         const QVector3D &p2, QVector3D &out, bool inside);
+    static bool getPlaneLineIntersection(const QVector3D &a, const QVector3D &b, const QVector3D &c,
+                                         const QVector3D &p1, const QVector3D &p2, QVector3D &out,
+                                         bool inside);
     // As the triangle form, with the inside test of IsInsideTriangle2D on x and y.
     static bool getPlaneLineIntersection1(const QVector3D &a, const QVector3D &b,
                                           const QVector3D &c, const QVector3D &p1,

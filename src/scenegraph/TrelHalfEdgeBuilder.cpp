@@ -69,21 +69,24 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
 
     // The first half-edge of each chunk, and the highest vertex of its kept triangles.
     std::vector<quint32> highestIn(size_t(triangleChunks), 0);
-    const std::vector<size_t> baseOf = run.starts(triangleChunks, [&](int chunk) {
-        const size_t begin = size_t(chunk) * chunkTriangles;
-        const size_t end = std::min(triangles, begin + chunkTriangles);
-        size_t halfEdges = 0;
-        quint32 highest = 0;
-        for (size_t k = begin; k < end; ++k) {
-            const unsigned *t = corner + 3 * k;
-            if (degenerate(t))
-                continue;
-            halfEdges += 3;
-            highest = std::max({highest, quint32(t[0]), quint32(t[1]), quint32(t[2])});
-        }
-        highestIn[size_t(chunk)] = highest;
-        return halfEdges;
-    }, 0.0f, 0.1f);
+    const std::vector<size_t> baseOf = run.starts(
+        triangleChunks,
+        [&](int chunk) {
+            const size_t begin = size_t(chunk) * chunkTriangles;
+            const size_t end = std::min(triangles, begin + chunkTriangles);
+            size_t halfEdges = 0;
+            quint32 highest = 0;
+            for (size_t k = begin; k < end; ++k) {
+                const unsigned *t = corner + 3 * k;
+                if (degenerate(t))
+                    continue;
+                halfEdges += 3;
+                highest = std::max({highest, quint32(t[0]), quint32(t[1]), quint32(t[2])});
+            }
+            highestIn[size_t(chunk)] = highest;
+            return halfEdges;
+        },
+        0.0f, 0.1f);
     quint32 highest = 0;
     for (int chunk = 0; chunk < triangleChunks; ++chunk) {
         if (baseOf[size_t(chunk) + 1] > baseOf[size_t(chunk)])
@@ -119,13 +122,16 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
         }
     };
 
-    run(triangleChunks, [&](int chunk) {
-        eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
-            const quint32 first = h - h % 3;
-            halfEdges[h] = HalfEdge{to, -1, first + (h - first + 1) % 3, false};
-            cursor[from].fetch_add(1, std::memory_order_relaxed);
-        });
-    }, 0.1f, 0.35f);
+    run(
+        triangleChunks,
+        [&](int chunk) {
+            eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
+                const quint32 first = h - h % 3;
+                halfEdges[h] = HalfEdge{to, -1, first + (h - first + 1) % 3, false};
+                cursor[from].fetch_add(1, std::memory_order_relaxed);
+            });
+        },
+        0.1f, 0.35f);
 
     for (size_t v = 0; v < vertexCount; ++v) {
         const quint32 degree = cursor[v].load(std::memory_order_relaxed);
@@ -134,20 +140,26 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
     }
 
     TrelBigBuffer<Outgoing> outgoing(static_cast<size_t>(total));
-    run(triangleChunks, [&](int chunk) {
-        eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
-            outgoing[cursor[from].fetch_add(1, std::memory_order_relaxed)] = Outgoing{to, h};
-        });
-    }, 0.35f, 0.6f);
+    run(
+        triangleChunks,
+        [&](int chunk) {
+            eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
+                outgoing[cursor[from].fetch_add(1, std::memory_order_relaxed)] = Outgoing{to, h};
+            });
+        },
+        0.35f, 0.6f);
     cursor.reset();
 
     const int vertexChunks = int((vertexCount + chunkVertices - 1) / chunkVertices);
-    run(vertexChunks, [&](int chunk) {
-        const size_t begin = size_t(chunk) * chunkVertices;
-        const size_t end = std::min(vertexCount, begin + chunkVertices);
-        for (size_t v = begin; v < end; ++v)
-            std::sort(outgoing.begin() + runStart[v], outgoing.begin() + runStart[v + 1]);
-    }, 0.6f, 0.7f);
+    run(
+        vertexChunks,
+        [&](int chunk) {
+            const size_t begin = size_t(chunk) * chunkVertices;
+            const size_t end = std::min(vertexCount, begin + chunkVertices);
+            for (size_t v = begin; v < end; ++v)
+                std::sort(outgoing.begin() + runStart[v], outgoing.begin() + runStart[v + 1]);
+        },
+        0.6f, 0.7f);
 
     // The first half-edge from `from` to `to`, or none.
     const auto firstOf = [&](quint32 from, quint32 to) -> qint64 {
@@ -156,24 +168,28 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
         const auto at = std::lower_bound(begin, end, Outgoing{to, 0});
         return at != end && at->to == to ? qint64(at->halfEdge) : -1;
     };
-    std::vector<std::vector<std::pair<quint32, quint32>>> repeatsIn(static_cast<size_t>(triangleChunks));
+    std::vector<std::vector<std::pair<quint32, quint32>>> repeatsIn(
+        static_cast<size_t>(triangleChunks));
     std::vector<char> openIn(size_t(triangleChunks), 0);
-    run(triangleChunks, [&](int chunk) {
-        auto &repeats = repeatsIn[size_t(chunk)];
-        bool open = false;
-        eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
-            const qint64 first = firstOf(from, to);
-            if (first != qint64(h)) {
-                repeats.emplace_back(quint32(first), h);
-                open = true;
-                return;
-            }
-            const qint64 mirror = firstOf(to, from);
-            halfEdges[h].mirror = qint32(mirror);
-            open = open || mirror < 0;
-        });
-        openIn[size_t(chunk)] = open;
-    }, 0.7f, 1.0f);
+    run(
+        triangleChunks,
+        [&](int chunk) {
+            auto &repeats = repeatsIn[size_t(chunk)];
+            bool open = false;
+            eachHalfEdge(chunk, [&](quint32 h, quint32 from, quint32 to) {
+                const qint64 first = firstOf(from, to);
+                if (first != qint64(h)) {
+                    repeats.emplace_back(quint32(first), h);
+                    open = true;
+                    return;
+                }
+                const qint64 mirror = firstOf(to, from);
+                halfEdges[h].mirror = qint32(mirror);
+                open = open || mirror < 0;
+            });
+            openIn[size_t(chunk)] = open;
+        },
+        0.7f, 1.0f);
 
     // In rising half-edge order, as the walk files them.
     if (overlap) {

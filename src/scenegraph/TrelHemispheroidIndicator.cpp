@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-const char *const TrelHemispheroidIndicator::defaultResource =
-    ":/Resources/SUPPORT_EDIT_HEMISPHEROID.stl";
+const char *const TrelHemispheroidIndicator::defaultResource
+    = ":/Resources/SUPPORT_EDIT_HEMISPHEROID.stl";
 
 namespace {
 
@@ -52,7 +52,8 @@ bool TrelHemispheroidIndicator::readBinaryStl(const QByteArray &data, QList<QVec
     for (qint64 t = 0; t < count; ++t, record += recordSize) {
         const char *corner = record + 12; // past the facet normal
         for (int c = 0; c < 3; ++c, corner += 12)
-            vertices.append(QVector3D(readFloat(corner), readFloat(corner + 4), readFloat(corner + 8)));
+            vertices.append(
+                QVector3D(readFloat(corner), readFloat(corner + 4), readFloat(corner + 8)));
     }
     return true;
 }

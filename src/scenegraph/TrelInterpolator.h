@@ -3,7 +3,7 @@
 #include "scenegraph/TrelKeyframe.h"
 
 // Key search shared by the interpolators; defined for float, QVector3D and QQuaternion only.
-template <typename TYPE, typename KEY>
+template<typename TYPE, typename KEY>
 class TemplateInterpolatorBase
 {
 public:
@@ -16,14 +16,14 @@ public:
     int getKeyIndexFromTime(const ContainerType &keys, double time) const;
 };
 
-template <typename TYPE, typename KEY>
+template<typename TYPE, typename KEY>
 class TemplateLinearInterpolator : public TemplateInterpolatorBase<TYPE, KEY>
 {
 public:
     static TYPE mix(const TYPE &a, const TYPE &b, float s);
 };
 
-template <typename TYPE, typename KEY>
+template<typename TYPE, typename KEY>
 class TemplateSphericalLinearInterpolator : public TemplateInterpolatorBase<TYPE, KEY>
 {
 public:
@@ -32,5 +32,5 @@ public:
 
 using TrelFloatLinearInterpolator = TemplateLinearInterpolator<float, float>;
 using TrelVec3LinearInterpolator = TemplateLinearInterpolator<QVector3D, QVector3D>;
-using TrelQuatSphericalLinearInterpolator =
-    TemplateSphericalLinearInterpolator<QQuaternion, QQuaternion>;
+using TrelQuatSphericalLinearInterpolator
+    = TemplateSphericalLinearInterpolator<QQuaternion, QQuaternion>;

@@ -6,12 +6,15 @@
 #include <QVector3D>
 
 // A keyframe: one value of an animated quantity at a time in seconds.
-template <typename T>
+template<typename T>
 class TemplateKeyframe
 {
 public:
     TemplateKeyframe() = default;
-    TemplateKeyframe(double time, const T &value) : m_time(time), m_value(value) {}
+    TemplateKeyframe(double time, const T &value)
+        : m_time(time)
+        , m_value(value)
+    {}
 
     double getTime() const { return m_time; }
     void setTime(double time) { m_time = time; }
@@ -38,7 +41,7 @@ private:
 };
 
 // The list of keyframes itself; callers append in ascending time, nothing sorts them.
-template <typename T>
+template<typename T>
 class TemplateKeyframeContainer : public QList<TemplateKeyframe<T>>, public KeyframeContainer
 {
 public:

@@ -4,8 +4,7 @@
 
 TrelLinkVistor::TrelLinkVistor()
     : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
-{
-}
+{}
 
 void TrelLinkVistor::apply(TrelNode &node)
 {

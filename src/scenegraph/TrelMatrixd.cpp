@@ -10,21 +10,19 @@ TrelMatrixd::TrelMatrixd()
     makeIdentity();
 }
 
-TrelMatrixd::TrelMatrixd(double a00, double a01, double a02, double a03,
-                         double a10, double a11, double a12, double a13,
-                         double a20, double a21, double a22, double a23,
+TrelMatrixd::TrelMatrixd(double a00, double a01, double a02, double a03, double a10, double a11,
+                         double a12, double a13, double a20, double a21, double a22, double a23,
                          double a30, double a31, double a32, double a33)
 {
     set(a00, a01, a02, a03, a10, a11, a12, a13, a20, a21, a22, a23, a30, a31, a32, a33);
 }
 
-void TrelMatrixd::set(double a00, double a01, double a02, double a03,
-                      double a10, double a11, double a12, double a13,
-                      double a20, double a21, double a22, double a23,
+void TrelMatrixd::set(double a00, double a01, double a02, double a03, double a10, double a11,
+                      double a12, double a13, double a20, double a21, double a22, double a23,
                       double a30, double a31, double a32, double a33)
 {
-    const double values[16] = {a00, a01, a02, a03, a10, a11, a12, a13,
-                               a20, a21, a22, a23, a30, a31, a32, a33};
+    const double values[16]
+        = {a00, a01, a02, a03, a10, a11, a12, a13, a20, a21, a22, a23, a30, a31, a32, a33};
     set(values);
 }
 
@@ -135,6 +133,6 @@ void TrelMatrixd::decompose(TrelVec3d &translation, QQuaternion &rotation, TrelV
     mul *= parts.f;
     scale = TrelVec3d{parts.k.x * mul, parts.k.y * mul, parts.k.z * mul};
 
-    scaleOrientation =
-        QQuaternion(float(parts.u.w), float(parts.u.x), float(parts.u.y), float(parts.u.z));
+    scaleOrientation
+        = QQuaternion(float(parts.u.w), float(parts.u.x), float(parts.u.y), float(parts.u.z));
 }

@@ -15,17 +15,15 @@ class TrelMatrixd
 {
 public:
     TrelMatrixd(); // identity
-    TrelMatrixd(double a00, double a01, double a02, double a03,
-                double a10, double a11, double a12, double a13,
-                double a20, double a21, double a22, double a23,
-                double a30, double a31, double a32, double a33);
+    TrelMatrixd(double a00, double a01, double a02, double a03, double a10, double a11, double a12,
+                double a13, double a20, double a21, double a22, double a23, double a30, double a31,
+                double a32, double a33);
     TrelMatrixd(const TrelMatrixd &other) = default;
     TrelMatrixd &operator=(const TrelMatrixd &other) = default;
 
-    void set(double a00, double a01, double a02, double a03,
-             double a10, double a11, double a12, double a13,
-             double a20, double a21, double a22, double a23,
-             double a30, double a31, double a32, double a33);
+    void set(double a00, double a01, double a02, double a03, double a10, double a11, double a12,
+             double a13, double a20, double a21, double a22, double a23, double a30, double a31,
+             double a32, double a33);
     void set(const double *values);
 
     double &operator()(int row, int col) { return m_mat[row][col]; }

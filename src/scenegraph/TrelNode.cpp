@@ -31,8 +31,7 @@ void TrelNode::ascend(TrelNodeVistor &visitor)
         parent->accept(visitor);
 }
 
-void TrelNode::traverse(TrelNodeVistor &)
-{}
+void TrelNode::traverse(TrelNodeVistor &) {}
 
 TrelBoundingBoxf TrelNode::computeBoundingBox(const QMatrix4x4 &) const
 {

@@ -11,7 +11,9 @@ class TrelNodeCallBack
 {
 public:
     TrelNodeCallBack() = default;
-    explicit TrelNodeCallBack(const QString &name) : m_name(name) {}
+    explicit TrelNodeCallBack(const QString &name)
+        : m_name(name)
+    {}
     virtual ~TrelNodeCallBack() = default;
 
     virtual void operator()(TrelNode *node, TrelNodeVistor *visitor) = 0;

@@ -26,8 +26,7 @@ TrelUpdateVisitor *TrelNodeVistor::asUpdateVistor()
     return nullptr;
 }
 
-void TrelNodeVistor::reset()
-{}
+void TrelNodeVistor::reset() {}
 
 void TrelNodeVistor::pushOntoNodePath(TrelNode *node)
 {

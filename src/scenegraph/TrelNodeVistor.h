@@ -151,7 +151,8 @@ private:
     {
     public:
         ForwardScope(TrelNodeVistor &visitor, const BaseForward &forward)
-            : m_visitor(visitor), m_saved(visitor.m_baseForward)
+            : m_visitor(visitor)
+            , m_saved(visitor.m_baseForward)
         {
             visitor.m_baseForward = forward;
         }

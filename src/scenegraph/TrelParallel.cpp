@@ -136,8 +136,7 @@ void forEach(int count, const std::function<void(int)> &body,
         progress(count);
 }
 
-void Pass::operator()(int steps, const std::function<void(int)> &body, float from,
-                      float to) const
+void Pass::operator()(int steps, const std::function<void(int)> &body, float from, float to) const
 {
     std::function<void(int)> report;
     if (m_options.progress) {
@@ -145,18 +144,22 @@ void Pass::operator()(int steps, const std::function<void(int)> &body, float fro
             m_options.progress(from + (to - from) * float(done) / float(std::max(1, steps)));
         };
     }
-    forEach(steps, [&](int step) {
-        if (m_options.cancel && m_options.cancel->load())
-            m_cancelled();
-        body(step);
-    }, report, m_options.threads);
+    forEach(
+        steps,
+        [&](int step) {
+            if (m_options.cancel && m_options.cancel->load())
+                m_cancelled();
+            body(step);
+        },
+        report, m_options.threads);
 }
 
-std::vector<size_t> Pass::starts(int chunks, const std::function<size_t(int)> &sizeOf,
-                                 float from, float to) const
+std::vector<size_t> Pass::starts(int chunks, const std::function<size_t(int)> &sizeOf, float from,
+                                 float to) const
 {
     std::vector<size_t> start(size_t(std::max(0, chunks)) + 1, 0);
-    (*this)(chunks, [&](int chunk) { start[size_t(chunk) + 1] = sizeOf(chunk); }, from, to);
+    (*this)(
+        chunks, [&](int chunk) { start[size_t(chunk) + 1] = sizeOf(chunk); }, from, to);
     for (size_t chunk = 1; chunk < start.size(); ++chunk)
         start[chunk] += start[chunk - 1];
     return start;

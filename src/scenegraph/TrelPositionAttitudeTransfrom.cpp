@@ -5,7 +5,8 @@
 TrelPositionAttitudeTransfrom::TrelPositionAttitudeTransfrom() = default;
 
 TrelPositionAttitudeTransfrom::TrelPositionAttitudeTransfrom(
-    const TrelPositionAttitudeTransfrom &other) = default;
+    const TrelPositionAttitudeTransfrom &other)
+    = default;
 
 TrelPositionAttitudeTransfrom::~TrelPositionAttitudeTransfrom() = default;
 
@@ -13,8 +14,8 @@ void TrelPositionAttitudeTransfrom::setPosition(const QVector3D &position)
 {
     const QVector3D delta = position - m_position;
     m_position = position;
-    const bool finite = std::isfinite(delta.x()) && std::isfinite(delta.y())
-                        && std::isfinite(delta.z());
+    const bool finite
+        = std::isfinite(delta.x()) && std::isfinite(delta.y()) && std::isfinite(delta.z());
     if (!finite) {
         // A NaN or infinite shift would poison the cached box for good; recompute instead.
         dirtyBound();

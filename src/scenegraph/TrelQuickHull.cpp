@@ -135,7 +135,8 @@ int TrelQuickHull::chooseInitialPoints(std::array<unsigned, 4> &chosen) const
     int bestAxis = -1;
     float bestExtent = 0.0f;
     for (int axis = 0; axis < 3; ++axis) {
-        const float extent = points[extremes[2 * axis]][axis] - points[extremes[2 * axis + 1]][axis];
+        const float extent
+            = points[extremes[2 * axis]][axis] - points[extremes[2 * axis + 1]][axis];
         if (extent > bestExtent) {
             bestExtent = extent;
             bestAxis = axis;
@@ -227,7 +228,8 @@ bool TrelQuickHull::reorderHorizonEdges(std::vector<unsigned> &horizonEdges) con
     if (count < 3)
         return false;
     const auto &halfEdges = builder.halfEdges;
-    const auto startOf = [&halfEdges](unsigned edge) { return halfEdges[halfEdges[edge].opposite].vertex; };
+    const auto startOf
+        = [&halfEdges](unsigned edge) { return halfEdges[halfEdges[edge].opposite].vertex; };
     for (std::size_t i = 0; i + 1 < count; ++i) {
         const unsigned endVertex = halfEdges[horizonEdges[i]].vertex;
         std::size_t j = i + 1;

@@ -3,8 +3,8 @@
 #include <QVector3D>
 
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -29,8 +29,7 @@ public:
             : visible(0)
             , queued(0)
             , horizonMask(0)
-        {
-        }
+        {}
 
         std::uint32_t halfEdge = 0; // Disabled when the face is disabled
         QVector3D normal;           // not normalised

@@ -13,7 +13,7 @@ public:
 };
 
 // Joins a keyframe container to an interpolation. The sampler owns its container.
-template <typename INTERPOLATOR>
+template<typename INTERPOLATOR>
 class TemplateSampler : public TrelSampler
 {
 public:

@@ -12,7 +12,7 @@ struct TrelSegment
 {
     QVector2D start;
     QVector2D end;
-    QVector2D normal;            // left of the running direction, unit length
+    QVector2D normal;                // left of the running direction, unit length
     TrelSegment *leading = nullptr;  // the segment whose end joins this start
     TrelSegment *trailing = nullptr; // the segment whose start joins this end
     TrelLoop *loop = nullptr;        // the loop the segment is attached to

@@ -33,7 +33,10 @@ class PolygonOffset : public TrelStateAttribute
 {
 public:
     PolygonOffset() = default;
-    PolygonOffset(float factor, float units) : m_factor(factor), m_units(units) {}
+    PolygonOffset(float factor, float units)
+        : m_factor(factor)
+        , m_units(units)
+    {}
 
     void setFactor(float factor) { m_factor = factor; }
     float getFactor() const { return m_factor; }
@@ -55,7 +58,9 @@ public:
     enum Mode : GLenum { FRONT = GL_FRONT, BACK = GL_BACK, FRONT_AND_BACK = GL_FRONT_AND_BACK };
 
     CullFace() = default;
-    explicit CullFace(Mode mode) : m_mode(mode) {}
+    explicit CullFace(Mode mode)
+        : m_mode(mode)
+    {}
 
     void setMode(Mode mode) { m_mode = mode; }
     Mode getMode() const { return m_mode; }
@@ -71,7 +76,9 @@ private:
 class PointSize : public TrelStateAttribute
 {
 public:
-    explicit PointSize(float size = 1.0f) : m_size(size) {}
+    explicit PointSize(float size = 1.0f)
+        : m_size(size)
+    {}
 
     void setSize(float size) { m_size = size; }
     float getSize() const { return m_size; }
@@ -87,7 +94,9 @@ private:
 class LineWidth : public TrelStateAttribute
 {
 public:
-    explicit LineWidth(float width = 1.0f) : m_width(width) {}
+    explicit LineWidth(float width = 1.0f)
+        : m_width(width)
+    {}
 
     void setWidth(float width) { m_width = width; }
     float getWidth() const { return m_width; }
@@ -104,7 +113,10 @@ class LineStipple : public TrelStateAttribute
 {
 public:
     LineStipple() = default;
-    LineStipple(int factor, unsigned short pattern) : m_factor(factor), m_pattern(pattern) {}
+    LineStipple(int factor, unsigned short pattern)
+        : m_factor(factor)
+        , m_pattern(pattern)
+    {}
 
     void setFactor(int factor) { m_factor = factor; }
     int getFactor() const { return m_factor; }
@@ -125,8 +137,7 @@ class BlendFunc : public TrelStateAttribute
 public:
     BlendFunc() = default;
     BlendFunc(GLenum source, GLenum destination) { setFunction(source, destination); }
-    BlendFunc(GLenum sourceRGB, GLenum destinationRGB, GLenum sourceAlpha,
-              GLenum destinationAlpha)
+    BlendFunc(GLenum sourceRGB, GLenum destinationRGB, GLenum sourceAlpha, GLenum destinationAlpha)
     {
         setFunction(sourceRGB, destinationRGB, sourceAlpha, destinationAlpha);
     }
@@ -232,7 +243,10 @@ public:
 
     explicit Depth(Function function = LESS, double zNear = 0.0, double zFar = 1.0,
                    bool writeMask = true)
-        : m_function(function), m_zNear(zNear), m_zFar(zFar), m_writeMask(writeMask)
+        : m_function(function)
+        , m_zNear(zNear)
+        , m_zFar(zFar)
+        , m_writeMask(writeMask)
     {}
 
     void setFunction(Function function) { m_function = function; }
@@ -264,17 +278,17 @@ class ClipPlane : public TrelStateAttribute
 {
 public:
     ClipPlane() = default;
-    ClipPlane(unsigned number, const QVector4D &plane) : m_plane(plane), m_number(number) {}
+    ClipPlane(unsigned number, const QVector4D &plane)
+        : m_plane(plane)
+        , m_number(number)
+    {}
 
     void setClipPlane(const QVector4D &plane) { m_plane = plane; }
     QVector4D getClipPlane() const { return m_plane; }
     void setClipPlaneNum(unsigned number) { m_number = number; }
     unsigned getClipPlaneNum() const { return m_number; }
 
-    TrelStateAttribute *cloneType() const override
-    {
-        return new ClipPlane(m_number, QVector4D());
-    }
+    TrelStateAttribute *cloneType() const override { return new ClipPlane(m_number, QVector4D()); }
     Type getType() const override { return CLIPPLANE; }
     unsigned getMember() const override { return m_number; }
     void apply(TrelState &state) const override;
@@ -289,7 +303,10 @@ class Hint : public TrelStateAttribute
 {
 public:
     Hint() = default;
-    Hint(GLenum target, GLenum mode) : m_target(target), m_mode(mode) {}
+    Hint(GLenum target, GLenum mode)
+        : m_target(target)
+        , m_mode(mode)
+    {}
 
     void setTarget(GLenum target) { m_target = target; }
     GLenum getTarget() const { return m_target; }

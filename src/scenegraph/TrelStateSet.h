@@ -69,7 +69,8 @@ public:
     TrelStateAttribute *getTextureAttribute(unsigned unit, TrelStateAttribute::Type type) const;
     const TextureAttributeList &getTextureAttributeList() const { return m_textureAttributeList; }
 
-    void addUniform(const QSharedPointer<Uniform> &uniform, unsigned value = TrelStateAttribute::ON);
+    void addUniform(const QSharedPointer<Uniform> &uniform,
+                    unsigned value = TrelStateAttribute::ON);
     void removeUniform(const QString &name);
     void removeUniform(const Uniform *uniform);
     void removeUniform(const QSharedPointer<Uniform> &uniform);

@@ -22,18 +22,20 @@ public:
     int getLastPriority() const { return m_lastPriority; }
 
 protected:
-    float m_weight = 0.0f;          // settled by higher priorities in this frame
-    float m_priorityWeight = 0.0f;  // gathered so far at the current priority
+    float m_weight = 0.0f;         // settled by higher priorities in this frame
+    float m_priorityWeight = 0.0f; // gathered so far at the current priority
     int m_lastPriority = 0;
 };
 
 // Defined for float, QVector3D and QQuaternion only.
-template <typename T>
+template<typename T>
 class TemplateTarget : public TrelTarget
 {
 public:
     TemplateTarget() = default;
-    explicit TemplateTarget(const T &value) : m_value(value) {}
+    explicit TemplateTarget(const T &value)
+        : m_value(value)
+    {}
 
     // Blends v in with weight w at the given priority. A weight that is not a
     // positive number, or a value with a component that is not finite, is ignored.
@@ -43,7 +45,7 @@ public:
     void setValue(const T &value) { m_value = value; }
 
 private:
-    T m_value{};  // 0, (0, 0, 0) or the identity rotation
+    T m_value{}; // 0, (0, 0, 0) or the identity rotation
 };
 
 using TrelFloatTarget = TemplateTarget<float>;

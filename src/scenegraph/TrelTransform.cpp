@@ -20,8 +20,6 @@ TrelBoundingBoxf TrelTransform::computeBoundingBox(const QMatrix4x4 &matrix) con
     return TrelGroup::computeBoundingBox(matrix * local);
 }
 
-void TrelTransform::computeLocalToWorldMatrix(QMatrix4x4 &) const
-{}
+void TrelTransform::computeLocalToWorldMatrix(QMatrix4x4 &) const {}
 
-void TrelTransform::computeWorldToLocalMatrix(QMatrix4x4 &) const
-{}
+void TrelTransform::computeWorldToLocalMatrix(QMatrix4x4 &) const {}

@@ -215,9 +215,8 @@ qint64 TrelVertexWeldMap::searchCell(qint32 cx, qint32 cy, qint32 cz, const QVec
 qint64 TrelVertexWeldMap::search(const QVector3D &p) const
 {
     qint64 best = -1;
-    forEachSearchCell(p, [&](qint32 cx, qint32 cy, qint32 cz) {
-        best = searchCell(cx, cy, cz, p, best);
-    });
+    forEachSearchCell(
+        p, [&](qint32 cx, qint32 cy, qint32 cz) { best = searchCell(cx, cy, cz, p, best); });
     return best;
 }
 
@@ -516,10 +515,13 @@ TrelBigBuffer<Item> fileByBucket(int steps, size_t buckets, const Visit &visit,
 {
     std::vector<quint32> placed(size_t(steps) * buckets, 0);
     const float middle = (from + to) / 2;
-    run(steps, [&](int step) {
-        quint32 *own = placed.data() + size_t(step) * buckets;
-        visit(step, [own](size_t bucket, const Item &) { ++own[bucket]; });
-    }, from, middle);
+    run(
+        steps,
+        [&](int step) {
+            quint32 *own = placed.data() + size_t(step) * buckets;
+            visit(step, [own](size_t bucket, const Item &) { ++own[bucket]; });
+        },
+        from, middle);
     start.assign(buckets + 1, 0);
     for (size_t b = 0, at = 0; b < buckets; ++b) {
         start[b] = at;
@@ -532,12 +534,15 @@ TrelBigBuffer<Item> fileByBucket(int steps, size_t buckets, const Visit &visit,
         start[b + 1] = at;
     }
     TrelBigBuffer<Item> items(start[buckets]);
-    run(steps, [&](int step) {
-        quint32 *cursor = placed.data() + size_t(step) * buckets;
-        visit(step, [&](size_t bucket, const Item &item) {
-            items[start[bucket] + cursor[bucket]++] = item;
-        });
-    }, middle, to);
+    run(
+        steps,
+        [&](int step) {
+            quint32 *cursor = placed.data() + size_t(step) * buckets;
+            visit(step, [&](size_t bucket, const Item &item) {
+                items[start[bucket] + cursor[bucket]++] = item;
+            });
+        },
+        middle, to);
     return items;
 }
 
@@ -552,13 +557,16 @@ template<typename Range, typename Count>
 std::vector<size_t> chunkStarts(const TrelParallel::Pass &run, int chunks, const Range &range,
                                 const Count &count, float from, float to)
 {
-    return run.starts(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        size_t n = 0;
-        for (qsizetype k = begin; k < end; ++k)
-            n += count(k);
-        return n;
-    }, from, to);
+    return run.starts(
+        chunks,
+        [&](int chunk) {
+            const auto [begin, end] = range(chunk);
+            size_t n = 0;
+            for (qsizetype k = begin; k < end; ++k)
+                n += count(k);
+            return n;
+        },
+        from, to);
 }
 
 // Sorts each bucket of fileByBucket's items on every core and hands it to `then`.
@@ -568,27 +576,33 @@ void sortEachBucket(TrelBigBuffer<Item> &items, const std::vector<size_t> &start
 {
     constexpr size_t perStep = 16;
     const size_t buckets = start.size() - 1;
-    run(int((buckets + perStep - 1) / perStep), [&](int step) {
-        for (size_t b = size_t(step) * perStep; b < std::min(buckets, size_t(step + 1) * perStep); ++b) {
-            Item *begin = items.data() + start[b];
-            Item *end = items.data() + start[b + 1];
-            std::sort(begin, end, less);
-            then(begin, end);
-        }
-    }, from, to);
+    run(
+        int((buckets + perStep - 1) / perStep),
+        [&](int step) {
+            for (size_t b = size_t(step) * perStep;
+                 b < std::min(buckets, size_t(step + 1) * perStep); ++b) {
+                Item *begin = items.data() + start[b];
+                Item *end = items.data() + start[b + 1];
+                std::sort(begin, end, less);
+                then(begin, end);
+            }
+        },
+        from, to);
 }
 
 } // namespace
 
 void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCount,
-                                     const unsigned *corners, qsizetype cornerCount,
-                                     const SoupOptions &options)
+                                    const unsigned *corners, qsizetype cornerCount,
+                                    const SoupOptions &options)
 {
     if (!vertices || !indices || !points || !corners || pointCount <= 0 || cornerCount <= 0)
         return;
     // A walk counts corners in an int and ignores a trailing group of one or two.
-    const qsizetype triangles = std::min<qsizetype>(cornerCount, std::numeric_limits<int>::max()) / 3;
-    const quint64 count = quint64(std::min<qsizetype>(pointCount, std::numeric_limits<unsigned>::max()));
+    const qsizetype triangles
+        = std::min<qsizetype>(cornerCount, std::numeric_limits<int>::max()) / 3;
+    const quint64 count
+        = quint64(std::min<qsizetype>(pointCount, std::numeric_limits<unsigned>::max()));
     if ((options.threads > 0 ? options.threads : TrelParallel::threadCount()) == 1) {
         // On one core the map's own search costs less than grouping first.
         walkSoup(points, count, corners, triangles, options);
@@ -600,14 +614,17 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
 
     // Which triangles a walk would weld.
     std::vector<unsigned char> kept(size_t(triangles), 0);
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        for (qsizetype k = begin; k < end; ++k) {
-            const unsigned *t = corners + 3 * k;
-            kept[size_t(k)] = t[0] < count && t[1] < count && t[2] < count
-                              && keptByWalk(points[t[0]], points[t[1]], points[t[2]]);
-        }
-    }, 0.0f, 0.05f);
+    run(
+        chunks,
+        [&](int chunk) {
+            const auto [begin, end] = range(chunk);
+            for (qsizetype k = begin; k < end; ++k) {
+                const unsigned *t = corners + 3 * k;
+                kept[size_t(k)] = t[0] < count && t[1] < count && t[2] < count
+                                  && keptByWalk(points[t[0]], points[t[1]], points[t[2]]);
+            }
+        },
+        0.0f, 0.05f);
 
     // The corners of kept triangles by a hash of their bits; within a bucket in corner
     // order. first[c]: the earliest corner bit-equal to c.
@@ -629,18 +646,19 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         },
         bucketStart, run, 0.05f, 0.3f);
     TrelBigBuffer<quint32> first(size_t(3 * triangles));
-    sortEachBucket(keyed, bucketStart, std::less<KeyedCorner>(),
-                   [&](const KeyedCorner *begin, const KeyedCorner *end) {
-                       for (const KeyedCorner *group = begin; group != end;) {
-                           const KeyedCorner *next = group + 1;
-                           while (next != end && sameBits(*next, *group))
-                               ++next;
-                           for (const KeyedCorner *member = group; member != next; ++member)
-                               first[member->corner] = group->corner;
-                           group = next;
-                       }
-                   },
-                   run, 0.3f, 0.45f);
+    sortEachBucket(
+        keyed, bucketStart, std::less<KeyedCorner>(),
+        [&](const KeyedCorner *begin, const KeyedCorner *end) {
+            for (const KeyedCorner *group = begin; group != end;) {
+                const KeyedCorner *next = group + 1;
+                while (next != end && sameBits(*next, *group))
+                    ++next;
+                for (const KeyedCorner *member = group; member != next; ++member)
+                    first[member->corner] = group->corner;
+                group = next;
+            }
+        },
+        run, 0.3f, 0.45f);
     keyed.release();
 
     // The first corners in corner order: the points the walk searches for, in its order.
@@ -657,21 +675,24 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
     // A first corner's entry becomes its rank among the first corners, marked; the
     // others keep the corner they follow.
     constexpr quint32 rankMark = 0x80000000u;
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        size_t rank = firstsFrom[size_t(chunk)];
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!kept[size_t(k)])
-                continue;
-            for (int d = 0; d < 3; ++d) {
-                const size_t c = size_t(3 * k + d);
-                if (first[c] != quint32(c))
+    run(
+        chunks,
+        [&](int chunk) {
+            const auto [begin, end] = range(chunk);
+            size_t rank = firstsFrom[size_t(chunk)];
+            for (qsizetype k = begin; k < end; ++k) {
+                if (!kept[size_t(k)])
                     continue;
-                searched[rank] = points[corners[c]];
-                first[c] = rankMark | quint32(rank++);
+                for (int d = 0; d < 3; ++d) {
+                    const size_t c = size_t(3 * k + d);
+                    if (first[c] != quint32(c))
+                        continue;
+                    searched[rank] = points[corners[c]];
+                    first[c] = rankMark | quint32(rank++);
+                }
             }
-        }
-    }, 0.5f, 0.55f);
+        },
+        0.5f, 0.55f);
 
     const std::vector<quint32> answers = resolveSearches(searched, options, run);
 
@@ -689,20 +710,19 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
                              answers[rankOf(size_t(3 * k + 2))]);
         }
     } else {
-        keepFirstOfEachFace(kept, [&](size_t c) { return answers[rankOf(c)]; }, triangles, run);
+        keepFirstOfEachFace(
+            kept, [&](size_t c) { return answers[rankOf(c)]; }, triangles, run);
     }
     if (options.progress)
         options.progress(1.0f);
 }
 
-void TrelUnifyVertFunctor::walkSoup(const QVector3D *points, quint64 count,
-                                    const unsigned *corners, qsizetype triangles,
-                                    const SoupOptions &options)
+void TrelUnifyVertFunctor::walkSoup(const QVector3D *points, quint64 count, const unsigned *corners,
+                                    qsizetype triangles, const SoupOptions &options)
 {
     constexpr qsizetype ahead = 8;
-    const auto inRange = [&](const unsigned *t) {
-        return t[0] < count && t[1] < count && t[2] < count;
-    };
+    const auto inRange
+        = [&](const unsigned *t) { return t[0] < count && t[1] < count && t[2] < count; };
     for (qsizetype k = 0; k < triangles; ++k) {
         if (k % 4096 == 0) {
             trelThrowIfCancelled(options.cancel, PrimitiveFunctor::Canceled);
@@ -769,14 +789,15 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
         },
         bucketStart, run, 0.8f, 0.88f);
     std::vector<unsigned char> stays(kept);
-    sortEachBucket(faces, bucketStart, faceLess,
-                   [&](const Face *begin, const Face *end) {
-                       for (const Face *f = begin; f != end; ++f) {
-                           if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
-                               stays[f->triangle] = 0;
-                       }
-                   },
-                   run, 0.88f, 0.92f);
+    sortEachBucket(
+        faces, bucketStart, faceLess,
+        [&](const Face *begin, const Face *end) {
+            for (const Face *f = begin; f != end; ++f) {
+                if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
+                    stays[f->triangle] = 0;
+            }
+        },
+        run, 0.88f, 0.92f);
     faces.release();
 
     const std::vector<size_t> stayFrom = chunkStarts(
@@ -784,16 +805,19 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     const qsizetype before = indices->size();
     indices->resize(before + 3 * qsizetype(stayFrom.back()));
     unsigned *out = indices->data() + before;
-    run(chunks, [&](int chunk) {
-        const auto [begin, end] = range(chunk);
-        unsigned *at = out + 3 * stayFrom[size_t(chunk)];
-        for (qsizetype k = begin; k < end; ++k) {
-            if (!stays[size_t(k)])
-                continue;
-            std::copy_n(welded.data() + 3 * k, 3, at);
-            at += 3;
-        }
-    }, 0.94f, 1.0f);
+    run(
+        chunks,
+        [&](int chunk) {
+            const auto [begin, end] = range(chunk);
+            unsigned *at = out + 3 * stayFrom[size_t(chunk)];
+            for (qsizetype k = begin; k < end; ++k) {
+                if (!stays[size_t(k)])
+                    continue;
+                std::copy_n(welded.data() + 3 * k, 3, at);
+                at += 3;
+            }
+        },
+        0.94f, 1.0f);
     faceCount = int(stayFrom.back());
     // The face set has not seen these faces; a later triangle adds them first.
     m_facesFrom = before;
@@ -853,31 +877,35 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
             }
         },
         groupStart, run, 0.55f, 0.62f);
-    sortEachBucket(byCell, groupStart, cellLess, [](const CellEntry *, const CellEntry *) {}, run,
-                   0.62f, 0.66f);
+    sortEachBucket(
+        byCell, groupStart, cellLess, [](const CellEntry *, const CellEntry *) {}, run, 0.62f,
+        0.66f);
 
     // For each point, the earlier points within tolerance, searched in the cells the
     // map would search. Almost always none.
     std::vector<std::vector<std::pair<quint32, quint32>>> nearIn(static_cast<size_t>(steps));
-    run(steps, [&](int s) {
-        auto &near = nearIn[size_t(s)];
-        for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
-            const QVector3D &p = searched[i];
-            forEachSearchCell(p, [&](qint32 cx, qint32 cy, qint32 cz) {
-                const size_t g = groupOf(cx, cy, cz);
-                const CellEntry *cells = byCell.data();
-                const CellEntry *end = cells + groupStart[g + 1];
-                for (const CellEntry *e = std::lower_bound(cells + groupStart[g], end,
-                                                           CellEntry{{cx, cy, cz}, 0}, cellLess);
-                     e != end && e->cell[0] == cx && e->cell[1] == cy && e->cell[2] == cz
-                     && e->rank < i;
-                     ++e) {
-                    if (sameVertex(p, searched[e->rank]))
-                        near.emplace_back(quint32(i), e->rank);
-                }
-            });
-        }
-    }, 0.66f, 0.78f);
+    run(
+        steps,
+        [&](int s) {
+            auto &near = nearIn[size_t(s)];
+            for (size_t i = size_t(s) * step; i < std::min(n, size_t(s + 1) * step); ++i) {
+                const QVector3D &p = searched[i];
+                forEachSearchCell(p, [&](qint32 cx, qint32 cy, qint32 cz) {
+                    const size_t g = groupOf(cx, cy, cz);
+                    const CellEntry *cells = byCell.data();
+                    const CellEntry *end = cells + groupStart[g + 1];
+                    for (const CellEntry *e = std::lower_bound(
+                             cells + groupStart[g], end, CellEntry{{cx, cy, cz}, 0}, cellLess);
+                         e != end && e->cell[0] == cx && e->cell[1] == cy && e->cell[2] == cz
+                         && e->rank < i;
+                         ++e) {
+                        if (sameVertex(p, searched[e->rank]))
+                            near.emplace_back(quint32(i), e->rank);
+                    }
+                });
+            }
+        },
+        0.66f, 0.78f);
     byCell.release();
 
     // In search order: a point with no kept point near is kept; otherwise it takes the

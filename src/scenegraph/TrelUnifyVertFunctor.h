@@ -4,9 +4,9 @@
 #include "scenegraph/TrelParallel.h"
 
 #include <QHashFunctions>
-#include <QtGlobal>
 #include <QList>
 #include <QVector3D>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -175,7 +175,8 @@ private:
     void catchUpMap();
     // The weld's answers for points searched in this order, as the map would give them.
     std::vector<unsigned> resolveSearches(const TrelBigBuffer<QVector3D> &searched,
-                                          const SoupOptions &options, const TrelParallel::Pass &run);
+                                          const SoupOptions &options,
+                                          const TrelParallel::Pass &run);
 
     // Appends the kept triangles that are the first of their face, as keepTriangle would.
     template<typename Answer>

@@ -4,8 +4,7 @@
 
 TrelUpdateVisitor::TrelUpdateVisitor()
     : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
-{
-}
+{}
 
 void TrelUpdateVisitor::apply(TrelNode &node)
 {

@@ -27,7 +27,8 @@ TrelWorldViewTransfrom::~TrelWorldViewTransfrom() = default;
 
 QQuaternion TrelWorldViewTransfrom::defaultAttitude()
 {
-    return QQuaternion::fromAxisAndAngle(1, 0, 0, 295) * QQuaternion::fromAxisAndAngle(0, 0, 1, 205);
+    return QQuaternion::fromAxisAndAngle(1, 0, 0, 295)
+           * QQuaternion::fromAxisAndAngle(0, 0, 1, 205);
 }
 
 void TrelWorldViewTransfrom::reset()

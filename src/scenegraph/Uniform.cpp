@@ -8,14 +8,30 @@ Uniform::Uniform(const QString &name, const QVariant &value)
     , m_value(value)
 {}
 
-Uniform::Uniform(const QString &name, float value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, double value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, int value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, bool value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, const QVector2D &value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, const QVector3D &value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, const QVector4D &value) : Uniform(name, QVariant(value)) {}
-Uniform::Uniform(const QString &name, const QMatrix4x4 &value) : Uniform(name, QVariant(value)) {}
+Uniform::Uniform(const QString &name, float value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, double value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, int value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, bool value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, const QVector2D &value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, const QVector3D &value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, const QVector4D &value)
+    : Uniform(name, QVariant(value))
+{}
+Uniform::Uniform(const QString &name, const QMatrix4x4 &value)
+    : Uniform(name, QVariant(value))
+{}
 
 void Uniform::accept(QOpenGLShaderProgram &program) const
 {

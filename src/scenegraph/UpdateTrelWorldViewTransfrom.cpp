@@ -11,8 +11,7 @@ UpdateTrelWorldViewTransfrom::UpdateTrelWorldViewTransfrom(const QString &name,
     , m_position(QSharedPointer<TrelVec3Target>::create())
     , m_distance(QSharedPointer<TrelFloatTarget>::create())
     , m_view(view)
-{
-}
+{}
 
 bool UpdateTrelWorldViewTransfrom::link(TrelChannel *channel)
 {

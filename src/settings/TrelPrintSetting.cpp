@@ -47,7 +47,7 @@ constexpr int kMaxIdentityField = 64;
 bool isMiniTray(const QString &indication)
 {
     return indication == QLatin1String("Permanent C&B")
-        || indication == QLatin1String("Temporary C&B");
+           || indication == QLatin1String("Temporary C&B");
 }
 
 QString typeImage(const QString &type)
@@ -115,7 +115,7 @@ void copyModelValues(TrelPrinterProperty &to, const TrelPrinterProperty &from)
     to.printerType.type = type;
 }
 
-template <class Record>
+template<class Record>
 int indexOfName(const QList<Record> &records, const QString &name)
 {
     for (int i = 0; i < records.size(); ++i) {
@@ -128,7 +128,7 @@ int indexOfName(const QList<Record> &records, const QString &name)
 // The row a selection hint names, made current in the list; a name that is
 // gone falls back to the first row, so that the current record is always one
 // of the list. -1 where the hint names no row: nothing is selected then.
-template <class Record>
+template<class Record>
 int selectHintedRow(QListWidget *list, const QList<Record> &records, const QString &name, int row)
 {
     if (!name.isEmpty())
@@ -140,8 +140,9 @@ int selectHintedRow(QListWidget *list, const QList<Record> &records, const QStri
 }
 
 // A tile edits the user file of the page's printer and indication.
-template <class Tile>
-void addressTile(Tile *tile, const QString &printerType, const QString &sn, const QString &indication)
+template<class Tile>
+void addressTile(Tile *tile, const QString &printerType, const QString &sn,
+                 const QString &indication)
 {
     tile->m_printerType = printerType;
     tile->m_printerSn = sn;
@@ -175,12 +176,12 @@ TrelPrintSetting::TrelPrintSetting(QWidget *parent, InitLater)
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     m_PrinterSN = QStringLiteral("");
     m_propertyManager = Singleton<TrelPrinterPropertyManager>::getInstance();
-    ui->scrollAreaPrintSetting->setStyleSheet(QStringLiteral(
-        "QScrollArea{background:transparent;border:none;}"
-        "QScrollBar:vertical{width:8px;background:transparent;border-radius:4px;}"
-        "QScrollBar::handle:vertical{background:#00ffff;border-radius:4px;}"
-        "QScrollBar::handle:vertical:hover{background:#47d5d5;}"
-        "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"));
+    ui->scrollAreaPrintSetting->setStyleSheet(
+        QStringLiteral("QScrollArea{background:transparent;border:none;}"
+                       "QScrollBar:vertical{width:8px;background:transparent;border-radius:4px;}"
+                       "QScrollBar::handle:vertical{background:#00ffff;border-radius:4px;}"
+                       "QScrollBar::handle:vertical:hover{background:#47d5d5;}"
+                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0px;}"));
     setStyleSheet(QStringLiteral("QFrame#TrelPrintSetting{border:none;}"));
 }
 
@@ -239,12 +240,13 @@ void TrelPrintSetting::retranslateText()
     t.open = tr("Open");
     t.confirm = tr("Confirm");
     t.noPrinters = tr("No Printers Were Found.");
-    t.mergeQuestion = tr("The manufacturer %m already exists. Would you like to merge these profiles?");
+    t.mergeQuestion
+        = tr("The manufacturer %m already exists. Would you like to merge these profiles?");
     t.merge = tr("Merge");
     t.replaceQuestion = tr("The profile %n already exists. Do you want to replace it?");
     t.replace = tr("Replace");
-    t.inconsistentIndication = tr(
-        "The imported profile's indication is inconsistent with the selected.\nDo you want to continue?");
+    t.inconsistentIndication = tr("The imported profile's indication is inconsistent with the "
+                                  "selected.\nDo you want to continue?");
     t.yes = tr("Yes");
     t.no = tr("No");
     t.deleteProfile = tr("Are you sure to delete this profile?");
@@ -457,7 +459,8 @@ void TrelPrintSetting::setProfileEditor(TrelProfileEditor *editor)
         return;
     connect(editor, &TrelProfileEditor::sig_SaveProfile, this,
             [this](Profile profile) { emit sig_proFileChange(profile); });
-    connect(editor, &TrelProfileEditor::editProfileFinished, this, &TrelPrintSetting::updateProfiles);
+    connect(editor, &TrelProfileEditor::editProfileFinished, this,
+            &TrelPrintSetting::updateProfiles);
     connect(editor, &TrelProfileEditor::editProfileFinished, this,
             &TrelPrintSetting::updateProfilesInit);
 }
@@ -502,8 +505,8 @@ void TrelPrintSetting::setScreenSize(int type)
     ui->listWidget_model_type->setFixedWidth(d);
     ui->listWidget_Manufacturer->setFixedWidth(d + 10);
     ui->listWidget_profile->setFixedWidth(d + 10);
-    QWidget *const bars[] = {ui->printer_type_line, ui->pushButton, ui->label, ui->pushButton_2,
-                             ui->pushButton_3};
+    QWidget *const bars[]
+        = {ui->printer_type_line, ui->pushButton, ui->label, ui->pushButton_2, ui->pushButton_3};
     for (QWidget *bar : bars)
         bar->setFixedWidth(d);
     updateWidgetHeight(QStringLiteral("printer"), type);
@@ -920,7 +923,8 @@ void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString 
     if (!identity.isValid() || !isDottedIPv4(ftpServerAddress))
         return;
     const QString type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
-    TrelPrinterProperty record = m_propertyManager->getPrinterPropertyFromUserMemory(type, identity.serial);
+    TrelPrinterProperty record
+        = m_propertyManager->getPrinterPropertyFromUserMemory(type, identity.serial);
     record.alias = identity.alias;
     record.sn = identity.serial;
     record.ip = ftpServerAddress;
@@ -976,7 +980,8 @@ struct FoundPrinter
 };
 
 // The user's printers of a type that are not built in: the ones a search may add to or move.
-QList<TrelPrinterProperty> userPrintersOfType(TrelPrinterPropertyManager *manager, const QString &type)
+QList<TrelPrinterProperty> userPrintersOfType(TrelPrinterPropertyManager *manager,
+                                              const QString &type)
 {
     manager->ReadUserPrinters();
     QList<TrelPrinterProperty> printers;
@@ -992,7 +997,8 @@ TrelPrinterProperty foundPrinterRecord(TrelPrinterPropertyManager *manager,
 {
     TrelPrinterProperty record;
     record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
-    copyModelValues(record, manager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
+    copyModelValues(record,
+                    manager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
     record.alias = identity.alias;
     record.sn = identity.serial;
     record.ip = ip;
@@ -1008,15 +1014,16 @@ void TrelPrintSetting::finishedSearch()
         return;
     }
     const QStringList instances = m_dnsDiscovery->getInstancesName();
-    const QList<TrelPrinterProperty> candidates = userPrintersOfType(m_propertyManager, m_PrinterType);
+    const QList<TrelPrinterProperty> candidates
+        = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
     for (const QString &instance : instances) {
         m_dnsDiscovery->DNSServiceHostTarget(instance);
         const QString host = m_dnsDiscovery->getHostName().simplified();
         if (host.isEmpty()) {
-            TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, m_texts->noPrinters,
-                                    m_texts->ok);
+            TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
+                                    m_texts->noPrinters, m_texts->ok);
             continue;
         }
         m_dnsDiscovery->DNSServiceIP(host);
@@ -1046,7 +1053,8 @@ void TrelPrintSetting::finishedSearch()
 void TrelPrintSetting::finishedRefresh()
 {
     const QStringList instances = m_dnsDiscovery->getInstancesName();
-    const QList<TrelPrinterProperty> candidates = userPrintersOfType(m_propertyManager, m_PrinterType);
+    const QList<TrelPrinterProperty> candidates
+        = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
     for (const QString &instance : instances) {
@@ -1076,12 +1084,14 @@ void TrelPrintSetting::finishedRefresh()
 
 void TrelPrintSetting::updatePrinterPropertyInfo()
 {
-    TrelPrinterProperty record = m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN);
+    TrelPrinterProperty record
+        = m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN);
     record.alias = m_PrinterAlias;
     record.ip = m_PrinterIP;
     record.sn = m_PrinterSN;
     record.printerType.type = m_PrinterType;
-    copyModelValues(record, m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_PrinterType));
+    copyModelValues(record,
+                    m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_PrinterType));
     m_currentPrinterProperty = record;
     emit updatePrinterProperty(record);
 }
@@ -1101,8 +1111,9 @@ TrelPrintSetting::Hint TrelPrintSetting::hintFromText(const QString &text, const
         hint.name = text;
         return hint;
     }
-    const bool digits = std::all_of(text.cbegin(), text.cend(),
-                                    [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    const bool digits = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
     bool ok = false;
     const int n = digits ? text.toInt(&ok) : 0;
     if (ok && n >= 1) {
@@ -1127,7 +1138,8 @@ void TrelPrintSetting::rebuildCompanies(const Hint &given)
     m_doubleClickedManufacturer = nullptr;
     QStringList names;
     for (const Company &company :
-         m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN).companies) {
+         m_propertyManager->getPrinterPropertyFromUserMemory(m_PrinterType, m_PrinterSN)
+             .companies) {
         if (company.modelType.contains(m_ModelTypeName)) {
             mCurrentCompanys.append(company);
             names.append(company.name);
@@ -1178,15 +1190,16 @@ void TrelPrintSetting::rebuildCompanies(const Hint &given)
 
 QList<Profile> TrelPrintSetting::targetProfiles(bool sorted)
 {
-    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
+    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName,
+                                        m_Manufacturer);
     return indicationProfiles(sorted);
 }
 
 QList<Profile> TrelPrintSetting::indicationProfiles(bool sorted) const
 {
     QList<Profile> profiles = m_propertyManager
-                                  ->getPrinterPropertyFromUserMemoryNew(m_PrinterType, m_PrinterSN,
-                                                                        m_ModelTypeName, m_Manufacturer)
+                                  ->getPrinterPropertyFromUserMemoryNew(
+                                      m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer)
                                   .profiles;
     if (sorted)
         std::stable_sort(profiles.begin(), profiles.end(), profileNameLess);
@@ -1224,7 +1237,8 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
         emit sig_profileState(true);
         updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
         const QString logoFolder
-            = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR")) + QStringLiteral("/profile/");
+            = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
+              + QStringLiteral("/profile/");
         for (const Profile &profile : std::as_const(mCurrentProfiles)) {
             auto *item = new QListWidgetItem(list);
             item->setTextAlignment(Qt::AlignCenter);
@@ -1240,8 +1254,8 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
                 const QString userLogo = logoFolder + logo;
                 QFile file(userLogo);
                 const QString path = file.open(QIODevice::ReadOnly)
-                    ? userLogo
-                    : QStringLiteral(":/image/profile/") + logo;
+                                         ? userLogo
+                                         : QStringLiteral(":/image/profile/") + logo;
                 file.close();
                 if (!QImage(path).isNull()) {
                     tile->setImgPath(path);
@@ -1250,7 +1264,8 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
             }
             if (!shown)
                 tile->setMaterial(profile.material);
-            tile->setTitle(QString::number(profile.slice.thickness, 'f', 3) + QStringLiteral(" mm"));
+            tile->setTitle(QString::number(profile.slice.thickness, 'f', 3)
+                           + QStringLiteral(" mm"));
             tile->setApplication(profile.application);
             addressTile(tile, m_PrinterType, m_PrinterSN, m_ModelTypeName);
             tile->m_manufacturer = m_Manufacturer;
@@ -1295,7 +1310,8 @@ void TrelPrintSetting::updateProfiles(QString)
 void TrelPrintSetting::updateCurrentProfiles()
 {
     mExportProfiles.clear();
-    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
+    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName,
+                                        m_Manufacturer);
     if (m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType))
         mExportProfiles = indicationProfiles(false);
 }
@@ -1345,9 +1361,7 @@ void TrelPrintSetting::on_listWidget_profile_itemDoubleClicked(QListWidgetItem *
     m_doubleClickedProfileText = item ? item->text() : QString();
 }
 
-void TrelPrintSetting::editFinishManufacturerSlot()
-{
-}
+void TrelPrintSetting::editFinishManufacturerSlot() {}
 
 void TrelPrintSetting::editFinishProfileSlot()
 {
@@ -1384,9 +1398,9 @@ bool TrelPrintSetting::confirmDeletion(QListWidget *list, const QString &lastOne
     }
     if (count < 2)
         return false;
-    return TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose, question, m_texts->yes,
-                                  m_texts->no)
-        == TrelMessageYes;
+    return TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose, question,
+                                  m_texts->yes, m_texts->no)
+           == TrelMessageYes;
 }
 
 void TrelPrintSetting::onItemClickedManufacturerDelSlot()
@@ -1410,8 +1424,8 @@ void TrelPrintSetting::onItemClickedProfileDelSlot()
                          m_texts->deleteProfile))
         return;
     const int deletedRow = m_ProfileIndex;
-    m_propertyManager->deleteProfileFromUserProperty(m_PrinterType, m_PrinterSN, mCurrentProfile.name,
-                                                     m_ModelTypeName, m_Manufacturer);
+    m_propertyManager->deleteProfileFromUserProperty(
+        m_PrinterType, m_PrinterSN, mCurrentProfile.name, m_ModelTypeName, m_Manufacturer);
     Hint hint;
     hint.row = std::max(0, deletedRow - 1);
     rebuildProfiles(hint);

@@ -4,9 +4,9 @@
 
 #include <QFrame>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QSize>
 
 #include <memory>
 

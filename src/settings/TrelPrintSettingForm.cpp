@@ -102,18 +102,22 @@ void Ui_TrelPrintSetting::setupUi(QFrame *page)
     const QString settingsStyle = QLatin1String(kSettingsButtonStyle);
 
     widget_printer_type = makeBlock(scrollAreaWidgetContents_3, "widget_printer_type", 160);
-    printer_type_line = makeLabel(widget_printer_type, "printer_type_line", 0, 0, 1000, 34, kHeaderStyle);
+    printer_type_line
+        = makeLabel(widget_printer_type, "printer_type_line", 0, 0, 1000, 34, kHeaderStyle);
     printer_type_left_blue
         = makeLabel(widget_printer_type, "printer_type_left_blue", 0, 0, 228, 33, kCaptionStyle);
-    listWidget_printer_type = makeList(widget_printer_type, "listWidget_printer_type", 0, 36, 1100, 131);
+    listWidget_printer_type
+        = makeList(widget_printer_type, "listWidget_printer_type", 0, 36, 1100, 131);
 
     widget_printers = makeBlock(scrollAreaWidgetContents_3, "widget_printers", 173);
-    pushButton = makeButton(widget_printers, "pushButton", 0, 0, 1000, 34, QLatin1String(kHeaderStyle));
-    printer_left_blue = makeLabel(widget_printers, "printer_left_blue", 0, 0, 228, 33, kCaptionStyle);
+    pushButton
+        = makeButton(widget_printers, "pushButton", 0, 0, 1000, 34, QLatin1String(kHeaderStyle));
+    printer_left_blue
+        = makeLabel(widget_printers, "printer_left_blue", 0, 0, 228, 33, kCaptionStyle);
     pushButton_editmachine
         = makeButton(widget_printers, "pushButton_editmachine", 740, 0, 100, 30, settingsStyle);
-    pushButton_Search_Printer = makeButton(widget_printers, "pushButton_Search_Printer", 905, 0, 120,
-                                           34, imageButtonStyle(QStringLiteral("Search")));
+    pushButton_Search_Printer = makeButton(widget_printers, "pushButton_Search_Printer", 905, 0,
+                                           120, 34, imageButtonStyle(QStringLiteral("Search")));
     listWidget_printer = makeList(widget_printers, "listWidget_printer", 0, 39, 1100, 131);
 
     widget_model_type = makeBlock(scrollAreaWidgetContents_3, "widget_model_type", 280);
@@ -125,15 +129,17 @@ void Ui_TrelPrintSetting::setupUi(QFrame *page)
     pushButton_2 = makeButton(widget_manufacturer, "pushButton_2", 0, 0, 1000, 34,
                               QLatin1String(kHeaderStyle));
     label_5 = makeLabel(widget_manufacturer, "label_5", 0, 0, 228, 33, kCaptionStyle);
-    pushButton_Manufacturer
-        = makeButton(widget_manufacturer, "pushButton_Manufacturer", 720, 2, 100, 30, settingsStyle);
+    pushButton_Manufacturer = makeButton(widget_manufacturer, "pushButton_Manufacturer", 720, 2,
+                                         100, 30, settingsStyle);
     pushButton_Import_Manufacturer
         = makeButton(widget_manufacturer, "pushButton_Import_Manufacturer", 895, 0, 120, 34,
                      imageButtonStyle(QStringLiteral("import")));
-    listWidget_Manufacturer = makeList(widget_manufacturer, "listWidget_Manufacturer", 0, 39, 1100, 131);
+    listWidget_Manufacturer
+        = makeList(widget_manufacturer, "listWidget_Manufacturer", 0, 39, 1100, 131);
 
     widget_profile = makeBlock(scrollAreaWidgetContents_3, "widget_profile", 173);
-    pushButton_3 = makeButton(widget_profile, "pushButton_3", 0, 0, 1000, 34, QLatin1String(kHeaderStyle));
+    pushButton_3
+        = makeButton(widget_profile, "pushButton_3", 0, 0, 1000, 34, QLatin1String(kHeaderStyle));
     profile_blue = makeLabel(widget_profile, "profile_blue", 0, 0, 228, 33, kCaptionStyle);
     pushButton_profile_edit
         = makeButton(widget_profile, "pushButton_profile_edit", 720, 1, 100, 30, settingsStyle);
@@ -160,9 +166,8 @@ void Ui_TrelPrintSetting::setupUi(QFrame *page)
 
 void Ui_TrelPrintSetting::retranslateUi(QFrame *page)
 {
-    auto tr = [](const char *text) {
-        return QCoreApplication::translate("TrelPrintSetting", text);
-    };
+    auto tr
+        = [](const char *text) { return QCoreApplication::translate("TrelPrintSetting", text); };
     page->setWindowTitle(tr("Frame"));
     printer_type_left_blue->setText(tr(" Printer Type"));
     printer_left_blue->setText(tr(" Printer"));

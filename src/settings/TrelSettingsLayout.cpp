@@ -66,13 +66,15 @@ QString settingsImportStyle(const TrelSettingsPageGeometry &g)
 {
     return QStringLiteral(
                "QPushButton{background-image:url(:/image/import.png);background-repeat:no-repeat;"
-               "background-color:#353945;padding-left:%1px;color:#9399A8;font:bold 16px \"Calibri\";"
+               "background-color:#353945;padding-left:%1px;color:#9399A8;font:bold 16px "
+               "\"Calibri\";"
                "text-align:center;border:none;}"
                "QPushButton:hover{background-image:url(:/image/import_hover.png);color:#4D4D4D;"
                "background-color:%2;}"
                "QPushButton:pressed{background-image:url(:/image/import_pressed.png);color:#00A3E0;"
                "background-color:%2;}"
-               "QPushButton:disabled{background-image:url(:/image/import_pressed.png);color:#00A3E0;"
+               "QPushButton:disabled{background-image:url(:/image/"
+               "import_pressed.png);color:#00A3E0;"
                "background-color:%2;}")
         .arg(g.importPaddingLeft)
         .arg(g.importStateBackground);

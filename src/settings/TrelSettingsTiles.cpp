@@ -51,9 +51,9 @@ QPushButton *makeAddButton(QWidget *parent, int w, int h)
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("pushButton_add"));
     button->setGeometry(1, 1, w, h);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#353945;background-image:url(:/image/add.png);"
-        "background-repeat:no-repeat;background-position:center;border:none;}"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background-color:#353945;background-image:url(:/image/add.png);"
+                       "background-repeat:no-repeat;background-position:center;border:none;}"));
     return button;
 }
 
@@ -77,8 +77,8 @@ PrinterTypeInfoWnd::PrinterTypeInfoWnd(QWidget *parent)
     setObjectName(QStringLiteral("PrinterTypeInfoWnd"));
     setFixedSize(120, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;color:white;border:none;"));
-    img_path = makeLabel(this, "img_path", 1, 5, 106, 71,
-                         QStringLiteral("background-color:#353945;"));
+    img_path
+        = makeLabel(this, "img_path", 1, 5, 106, 71, QStringLiteral("background-color:#353945;"));
     img_path->setAlignment(Qt::AlignCenter);
     name = makeLabel(this, "name", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
     name->setAlignment(Qt::AlignCenter);
@@ -112,8 +112,8 @@ ModelTypeWnd::ModelTypeWnd(QWidget *parent)
     setObjectName(QStringLiteral("ModelTypeWnd"));
     setFixedSize(110, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;"));
-    img_path = makeLabel(this, "img_path", 1, 5, 106, 71,
-                         QStringLiteral("background-color:#353945;"));
+    img_path
+        = makeLabel(this, "img_path", 1, 5, 106, 71, QStringLiteral("background-color:#353945;"));
     img_path->setAlignment(Qt::AlignCenter);
     name = makeLabel(this, "name", 1, 76, 106, 31,
                      QStringLiteral("background-color:#272931;color:#ffffff;font-size:13px;"));
@@ -130,9 +130,7 @@ void ModelTypeWnd::setName(QString text)
     name->setText(shortenTileText(text, 15));
 }
 
-void ModelTypeWnd::setTitle(QString)
-{
-}
+void ModelTypeWnd::setTitle(QString) {}
 
 // ---------------------------------------------------------------------------
 
@@ -188,9 +186,10 @@ PrinterAddButton::PrinterAddButton(QWidget *parent)
     setObjectName(QStringLiteral("PrinterAddButton"));
     setFixedSize(325, 105);
     pushButton_add = makeAddButton(this, 315, 105);
-    loading = makeLabel(this, "loading", 80, 30, 41, 41,
-                        QStringLiteral("background-color:#353945;"));
-    connect(pushButton_add, &QPushButton::clicked, this, &PrinterAddButton::on_pushButton_add_clicked);
+    loading
+        = makeLabel(this, "loading", 80, 30, 41, 41, QStringLiteral("background-color:#353945;"));
+    connect(pushButton_add, &QPushButton::clicked, this,
+            &PrinterAddButton::on_pushButton_add_clicked);
 }
 
 void PrinterAddButton::setLoading(QString path)
@@ -221,8 +220,8 @@ ProfileInfoWnd::ProfileInfoWnd(QWidget *parent)
     setObjectName(QStringLiteral("ProfileInfoWnd"));
     setFixedSize(110, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;"));
-    img_path = makeLabel(this, "img_path", 1, 1, 106, 63,
-                         QStringLiteral("background-color:#353945;"));
+    img_path
+        = makeLabel(this, "img_path", 1, 1, 106, 63, QStringLiteral("background-color:#353945;"));
     img_path->setMinimumSize(106, 60);
     img_path->setLayoutDirection(Qt::LeftToRight);
     img_path->setAlignment(Qt::AlignCenter);
@@ -241,8 +240,8 @@ void ProfileInfoWnd::setImgPath(QString path)
         img_path->setPixmap(QPixmap());
         return;
     }
-    img_path->setPixmap(QPixmap::fromImage(
-        image.scaled(110, 63, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    img_path->setPixmap(
+        QPixmap::fromImage(image.scaled(110, 63, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     img_path->setAlignment(Qt::AlignCenter);
 }
 
@@ -274,8 +273,8 @@ ManufacturerInfoWnd::ManufacturerInfoWnd(QWidget *parent)
     setWindowTitle(QStringLiteral("Form"));
     setFixedSize(106, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;color:#ffffff;"));
-    img_path = makeLabel(this, "img_path", 1, 5, 106, 71,
-                         QStringLiteral("background-color:#353945;"));
+    img_path
+        = makeLabel(this, "img_path", 1, 5, 106, 71, QStringLiteral("background-color:#353945;"));
     img_path->setAlignment(Qt::AlignCenter);
     title = makeLabel(this, "title", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
     title->setAlignment(Qt::AlignCenter);
@@ -284,9 +283,9 @@ ManufacturerInfoWnd::ManufacturerInfoWnd(QWidget *parent)
     lineEdit->setGeometry(1, 76, 106, 31);
     lineEdit->setAlignment(Qt::AlignCenter);
     lineEdit->setFocusPolicy(Qt::ClickFocus);
-    lineEdit->setStyleSheet(QStringLiteral(
-        "QLineEdit{border:none;padding:0 8px;selection-background-color:darkgray;"
-        "background-color:#272931;color:#ffffff;}"));
+    lineEdit->setStyleSheet(
+        QStringLiteral("QLineEdit{border:none;padding:0 8px;selection-background-color:darkgray;"
+                       "background-color:#272931;color:#ffffff;}"));
     connect(lineEdit, &QLineEdit::textEdited, this, &ManufacturerInfoWnd::on_lineEdit_textEdited);
     connect(lineEdit, &QLineEdit::editingFinished, this,
             &ManufacturerInfoWnd::on_lineEdit_editingFinished);
@@ -329,9 +328,7 @@ bool ManufacturerInfoWnd::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ManufacturerInfoWnd::on_lineEdit_textEdited(const QString &)
-{
-}
+void ManufacturerInfoWnd::on_lineEdit_textEdited(const QString &) {}
 
 void ManufacturerInfoWnd::on_lineEdit_editingFinished()
 {
@@ -416,9 +413,9 @@ ProfileAddButton::ProfileAddButton(QWidget *parent)
 bool ProfileAddButton::isVirtualPrinterSerial(const QString &sn)
 {
     return sn == QLatin1String("trel3dkovavirtualprinter")
-        || sn == QLatin1String("trel3dcrest2plusvirtualprinter")
-        || sn == QLatin1String("trel3dcrest2hplusvirtualprinter")
-        || sn == QLatin1String("trel3dkovahvirtualprinter");
+           || sn == QLatin1String("trel3dcrest2plusvirtualprinter")
+           || sn == QLatin1String("trel3dcrest2hplusvirtualprinter")
+           || sn == QLatin1String("trel3dkovahvirtualprinter");
 }
 
 SupportsParameter ProfileAddButton::supportsForIndication(const QString &indication)
@@ -430,7 +427,8 @@ SupportsParameter ProfileAddButton::supportsForIndication(const QString &indicat
         const char *baseType;
     };
     Row row{4.0f, 4.0f, 1.2f, 3.0f, 0.5f, "100%", "Point"};
-    if (indication == QLatin1String("Temporary C&B") || indication == QLatin1String("Permanent C&B"))
+    if (indication == QLatin1String("Temporary C&B")
+        || indication == QLatin1String("Permanent C&B"))
         row = {4.0f, 3.0f, 1.8f, 1.8f, 0.8f, "100%", "Full"};
     else if (indication == QLatin1String("Diagnostic Model")
              || indication == QLatin1String("Indirect Bonding Tray"))
@@ -462,20 +460,22 @@ void ProfileAddButton::on_pushButton_add_clicked()
 
     TrelPrinterProperty record;
     if (isVirtualPrinterSerial(m_printerSn)) {
-        m_printerProperty = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
+        m_printerProperty
+            = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
         record = m_printerProperty;
     } else if (m_propertyManager->containsPrinterTypeInUserMemory(m_printerType)) {
         record = m_propertyManager->getPrinterPropertyFromUserMemory(m_printerType, m_printerSn);
     } else {
         // A type the user file lacks gets its Device from the first built-in printer.
-        m_printerProperty = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
+        m_printerProperty
+            = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
         m_propertyManager->addDevice2UserProperty(m_printerProperty);
         m_propertyManager->clearProfileInUserMemory(m_printerType, m_manufacturer);
         record = m_printerProperty;
     }
 
     profile.name = m_propertyManager->getNewValidProfileName(m_printerType, m_printerSn,
-                                                            QStringLiteral("New Profile"));
+                                                             QStringLiteral("New Profile"));
     if (profile.name.isEmpty())
         return;
     profile.material.clear();

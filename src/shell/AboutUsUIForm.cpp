@@ -48,10 +48,10 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
     m_pBtnAboutusClose->setObjectName(QStringLiteral("m_pBtnAboutusClose"));
     m_pBtnAboutusClose->setGeometry(450, 10, 15, 15);
     m_pBtnAboutusClose->setFixedSize(15, 15);
-    m_pBtnAboutusClose->setStyleSheet(QStringLiteral(
-        "QPushButton{border-image:url(:/image/msb_close.png);}"
-        "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"
-        "QPushButton:pressed{border-image:url(:/image/msb_close.png);}"));
+    m_pBtnAboutusClose->setStyleSheet(
+        QStringLiteral("QPushButton{border-image:url(:/image/msb_close.png);}"
+                       "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"
+                       "QPushButton:pressed{border-image:url(:/image/msb_close.png);}"));
     title_label = new QLabel(m_pWidgetupAboutus);
     title_label->setObjectName(QStringLiteral("title_label"));
     title_label->setGeometry(10, 0, 371, 41);

@@ -41,7 +41,8 @@ QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
 
 QString headline(const QString &text, bool centred, bool blue)
 {
-    return QStringLiteral("<html><head/><body><p align=\"%1\"><span style=\"font-size:16pt;%2\">%3</span></p></body></html>")
+    return QStringLiteral("<html><head/><body><p align=\"%1\"><span "
+                          "style=\"font-size:16pt;%2\">%3</span></p></body></html>")
         .arg(centred ? QStringLiteral("center") : QStringLiteral("left"),
              blue ? QStringLiteral(" color:#00aaff;") : QString(), text.toHtmlEscaped());
 }
@@ -65,8 +66,8 @@ void Ui_HellowDialog::setupUi(QDialog *dialog)
     QFont headlineFont(QStringLiteral("Calibri"));
     headlineFont.setPointSize(13);
     headlineFont.setBold(true);
-    const QRect titleGeometry[4] = {{110, 60, 431, 71}, {80, 60, 491, 71}, {110, 10, 431, 111},
-                                    {180, 90, 330, 71}};
+    const QRect titleGeometry[4]
+        = {{110, 60, 431, 71}, {80, 60, 491, 71}, {110, 10, 431, 111}, {180, 90, 330, 71}};
     const char *const pictures[4] = {":/image/hellow/p1_i1.jpg", ":/image/hellow/p2_i1.jpg",
                                      ":/image/hellow/p3_i1.jpg", ":/image/hellow/p4_i1.jpg"};
     for (int i = 0; i < 4; ++i) {
@@ -103,7 +104,8 @@ void Ui_HellowDialog::setupUi(QDialog *dialog)
     auto *header = new QWidget(pages[4]);
     header->setObjectName(QStringLiteral("widget_header"));
     header->setGeometry(0, 0, 649, 43);
-    header->setStyleSheet(QStringLiteral("background-color: rgb(0, 163, 224);\ncolor:rgb(255,255,255);"));
+    header->setStyleSheet(
+        QStringLiteral("background-color: rgb(0, 163, 224);\ncolor:rgb(255,255,255);"));
     title_label = label(header, QStringLiteral("title_label"), QRect(10, 0, 161, 41));
     QFont titleFont;
     titleFont.setPointSize(14);
@@ -114,10 +116,10 @@ void Ui_HellowDialog::setupUi(QDialog *dialog)
     m_pBtnAboutusClose->setObjectName(QStringLiteral("m_pBtnAboutusClose"));
     m_pBtnAboutusClose->setGeometry(620, 10, 15, 15);
     m_pBtnAboutusClose->setFixedSize(15, 15);
-    m_pBtnAboutusClose->setStyleSheet(QStringLiteral(
-        "QPushButton{border-image:url(:/image/msb_close.png);}"
-        "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"
-        "QPushButton:pressed{border-image:url(:/image/msb_close.png);}"));
+    m_pBtnAboutusClose->setStyleSheet(
+        QStringLiteral("QPushButton{border-image:url(:/image/msb_close.png);}"
+                       "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"
+                       "QPushButton:pressed{border-image:url(:/image/msb_close.png);}"));
     titles[4] = label(pages[4], QStringLiteral("label_P5_title"), QRect(40, 300, 581, 90));
     titles[4]->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);"));
     titles[4]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -168,11 +170,27 @@ void Ui_HellowDialog::setupUi(QDialog *dialog)
 void Ui_HellowDialog::retranslateUi(QDialog *dialog)
 {
     dialog->setWindowTitle(QCoreApplication::translate("HellowDialog", "Dialog"));
-    titles[0]->setText(headline(QCoreApplication::translate("HellowDialog", "The segment of slices change to be colorful"), true, false));
-    titles[1]->setText(headline(QCoreApplication::translate("HellowDialog", "Added the function of Edge Flickering in slice"), true, false));
-    titles[2]->setText(headline(QCoreApplication::translate("HellowDialog", "Optimized the liquid level calibration process of the first generation printer"), true, false));
-    titles[3]->setText(headline(QCoreApplication::translate("HellowDialog", "Show and hide the  Manipulators "), true, false));
-    titles[4]->setText(headline(QCoreApplication::translate("HellowDialog", "New resin types as follows and their print paramters were released in this update: tClear Aligner, tDental Cast, tDental C&B, tDental Denture base and tDental IDB."), false, true));
+    titles[0]->setText(headline(
+        QCoreApplication::translate("HellowDialog", "The segment of slices change to be colorful"),
+        true, false));
+    titles[1]->setText(
+        headline(QCoreApplication::translate("HellowDialog",
+                                             "Added the function of Edge Flickering in slice"),
+                 true, false));
+    titles[2]->setText(headline(
+        QCoreApplication::translate(
+            "HellowDialog",
+            "Optimized the liquid level calibration process of the first generation printer"),
+        true, false));
+    titles[3]->setText(
+        headline(QCoreApplication::translate("HellowDialog", "Show and hide the  Manipulators "),
+                 true, false));
+    titles[4]->setText(headline(
+        QCoreApplication::translate(
+            "HellowDialog",
+            "New resin types as follows and their print paramters were released in this update: "
+            "tClear Aligner, tDental Cast, tDental C&B, tDental Denture base and tDental IDB."),
+        false, true));
     title_label->setText(QCoreApplication::translate("HellowDialog", "What's New?"));
 }
 

@@ -42,7 +42,8 @@ MeditChooseDialog::MeditChooseDialog(QWidget *parent)
 
     setWindowTitle(QCoreApplication::translate("MeditChooseDialog", "Model List"));
     m_keep->setText(QCoreApplication::translate("MeditChooseDialog", "Keep original coordinates"));
-    m_label->setText(QCoreApplication::translate("MeditChooseDialog", "Please select at least one model to load."));
+    m_label->setText(QCoreApplication::translate("MeditChooseDialog",
+                                                 "Please select at least one model to load."));
     QMetaObject::connectSlotsByName(this);
 
     m_label->show();

@@ -159,7 +159,8 @@ bool QtLocalPeer::readMessage(QLocalSocket *socket, QString *message) const
         if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(m_dataWaitMs)
             && socket->bytesAvailable() == 0) {
             // A frame that ends early would open a cut path: drop it.
-            qWarning("QtLocalPeer: incomplete message dropped (%lld of %u bytes)", received, length);
+            qWarning("QtLocalPeer: incomplete message dropped (%lld of %u bytes)", received,
+                     length);
             return false;
         }
         const qint64 n = socket->read(text.data() + received, length - received);

@@ -11,7 +11,9 @@ namespace QtLP_Private {
 
 QtLockedFile::QtLockedFile() = default;
 
-QtLockedFile::QtLockedFile(const QString &name) : QFile(name) {}
+QtLockedFile::QtLockedFile(const QString &name)
+    : QFile(name)
+{}
 
 QtLockedFile::~QtLockedFile()
 {

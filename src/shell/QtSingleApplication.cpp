@@ -49,7 +49,8 @@ void QtSingleApplication::setActivationWindow(QWidget *window, bool activateOnMe
         connect(m_peer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::activateWindow,
                 Qt::UniqueConnection);
     else
-        disconnect(m_peer, &QtLocalPeer::messageReceived, this, &QtSingleApplication::activateWindow);
+        disconnect(m_peer, &QtLocalPeer::messageReceived, this,
+                   &QtSingleApplication::activateWindow);
 }
 
 QWidget *QtSingleApplication::activationWindow() const

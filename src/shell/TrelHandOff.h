@@ -10,11 +10,11 @@
 struct TrelHandOffPlan
 {
     enum Kind {
-        Ignored,        // the window has not started yet: nothing happens
-        NoPrinterType,  // no printer type is current: the user is told, nothing opens
-        Paths,          // open paths (possibly none), after raising the window
-        PrintRequest,   // read printRequest, then open what it names
-        ChooseScans,    // let the user choose among scans, then open the chosen ones
+        Ignored,       // the window has not started yet: nothing happens
+        NoPrinterType, // no printer type is current: the user is told, nothing opens
+        Paths,         // open paths (possibly none), after raising the window
+        PrintRequest,  // read printRequest, then open what it names
+        ChooseScans,   // let the user choose among scans, then open the chosen ones
     };
 
     Kind kind = Ignored;

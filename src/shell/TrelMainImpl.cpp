@@ -55,14 +55,15 @@ int main_impl(int argc, char *argv[])
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     QCoreApplication::processEvents();
 
-    const QStringList arguments =
-        TrelStartUp::resolveArguments(QCoreApplication::arguments().mid(1), startDir);
+    const QStringList arguments
+        = TrelStartUp::resolveArguments(QCoreApplication::arguments().mid(1), startDir);
     if (!app.lockError().isEmpty()) {
         // Not another instance: this one starts, without the guarantee of being alone.
-        TrelMessageBox::error(nullptr, QPoint(), QObject::tr("Error"),
-                              QObject::tr("Trel Dental cannot tell whether it is running already: %1")
-                                  .arg(app.lockError()),
-                              QObject::tr("OK"));
+        TrelMessageBox::error(
+            nullptr, QPoint(), QObject::tr("Error"),
+            QObject::tr("Trel Dental cannot tell whether it is running already: %1")
+                .arg(app.lockError()),
+            QObject::tr("OK"));
     } else if (app.isRunning()) {
         const QString message = TrelStartUp::joinArguments(arguments);
         if (!message.isEmpty())

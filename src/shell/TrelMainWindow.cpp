@@ -1,5 +1,6 @@
 #include "shell/TrelMainWindow.h"
 
+#include "modelio/TrelRecentOpenHistoryManager.h"
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "render/TrelViewUpdaters.h"
@@ -11,7 +12,6 @@
 #include "shell/AboutUsUI.h"
 #include "shell/TrelSoftUpdate.h"
 #include "shell/softWareSet.h"
-#include "modelio/TrelRecentOpenHistoryManager.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
 #include "widgets/trelTitleBar.h"
@@ -84,7 +84,8 @@ void TrelMainWindow::init()
     if (settings.contains(QLatin1String(Trel::SettingsKey::Language)))
         m_currentLanguage = settings.value(QLatin1String(Trel::SettingsKey::Language)).toString();
 
-    connect(m_mainWidget, &TrelMainWidget::updateWidgetsSize, this, &TrelMainWindow::mainWinSizeChanged);
+    connect(m_mainWidget, &TrelMainWidget::updateWidgetsSize, this,
+            &TrelMainWindow::mainWinSizeChanged);
     connect(this, &TrelMainWindow::mainWinSizeChanged, this, &TrelMainWindow::onMainWinSizeChanged);
     connect(m_titleBar, &trelTitleBar::signalSetPrintSettingSize, m_mainWidget,
             &TrelMainWidget::setPrintSettingSize);
@@ -100,7 +101,8 @@ void TrelMainWindow::init()
                 m_mainWidget->retranslateUi(scope);
             });
     if (TrelWorldView *view = m_mainWidget->view())
-        connect(view, &TrelWorldView::hasSelectedInstance, this, &TrelMainWindow::setMenuBarEnabled);
+        connect(view, &TrelWorldView::hasSelectedInstance, this,
+                &TrelMainWindow::setMenuBarEnabled);
 
     setCentralWidget(m_mainWidget);
 
@@ -110,7 +112,8 @@ void TrelMainWindow::init()
         manager->setTitleNameListener(m_titleNameListener.data());
 
     // The close question's state; a save that ends without a project keeps the window.
-    m_closeDecision = new TrelWindowCloseDecision(Singleton<TrelSceneInfoManager>::getInstance(), this);
+    m_closeDecision
+        = new TrelWindowCloseDecision(Singleton<TrelSceneInfoManager>::getInstance(), this);
     // Queued: the save may finish inside the close event that started it.
     connect(m_closeDecision, &TrelWindowCloseDecision::closeAfterSave, this, &QWidget::close,
             Qt::QueuedConnection);
@@ -126,7 +129,8 @@ void TrelMainWindow::init()
     m_loadedFileType = -1;
     connect(m_mainWidget, &TrelMainWidget::loadFileType, this,
             [this](TrelMainWidget::loadedFileType type) { onloadFileType(int(type)); });
-    connect(m_mainWidget, &TrelMainWidget::modelChanged, this, &TrelMainWindow::changeTitleShowName);
+    connect(m_mainWidget, &TrelMainWidget::modelChanged, this,
+            &TrelMainWindow::changeTitleShowName);
 
     readMainWindowRegistry();
 }
@@ -139,8 +143,9 @@ void TrelMainWindow::setSoftUpdate(TrelSoftUpdate *checker)
 QString TrelMainWindow::languageForLocale(const QString &localeName)
 {
     static const QPair<const char *, const char *> table[] = {
-        {"zh", "chinese"}, {"en", "english"}, {"es", "spanish"}, {"ru", "russian"}, {"de", "german"},
-        {"tr", "turkish"}, {"fr", "french"},  {"it", "italy"},   {"ja", "japan"},
+        {"zh", "chinese"}, {"en", "english"}, {"es", "spanish"},
+        {"ru", "russian"}, {"de", "german"},  {"tr", "turkish"},
+        {"fr", "french"},  {"it", "italy"},   {"ja", "japan"},
     };
     for (const auto &row : table) {
         if (localeName.startsWith(QLatin1String(row.first)))
@@ -153,7 +158,8 @@ void TrelMainWindow::readMainWindowRegistry()
 {
     QSettings settings;
     if (settings.contains(QLatin1String(Trel::SettingsKey::Language))) {
-        const QString stored = settings.value(QLatin1String(Trel::SettingsKey::Language)).toString();
+        const QString stored
+            = settings.value(QLatin1String(Trel::SettingsKey::Language)).toString();
         switchLanguage(QStringLiteral("ALL"), stored);
         if (m_languageDialog)
             m_languageDialog->setLanguageCheck(stored);
@@ -166,8 +172,9 @@ void TrelMainWindow::readMainWindowRegistry()
 
     // Only whether the geometry was ever saved counts; the values are not read.
     settings.beginGroup(QLatin1String(Trel::SettingsKey::MainWindowGroup));
-    const bool saved = settings.contains(QStringLiteral("width")) && settings.contains(QStringLiteral("height"))
-                       && settings.contains(QStringLiteral("x")) && settings.contains(QStringLiteral("y"));
+    const bool saved
+        = settings.contains(QStringLiteral("width")) && settings.contains(QStringLiteral("height"))
+          && settings.contains(QStringLiteral("x")) && settings.contains(QStringLiteral("y"));
     settings.endGroup();
     if (!saved)
         showMaximized();
@@ -253,8 +260,9 @@ void TrelMainWindow::closeEvent(QCloseEvent *event)
     if (m_closeDecision) {
         TrelWindowCloseDecision::Step step = m_closeDecision->onCloseRequested();
         if (step == TrelWindowCloseDecision::AskToSave) {
-            const int choice = TrelMessageBox::choise(this, QPoint(), m_strConfirm, m_strCloseQuestion, m_strYes,
-                                                      m_strCancel, nullptr, m_strNo);
+            const int choice
+                = TrelMessageBox::choise(this, QPoint(), m_strConfirm, m_strCloseQuestion, m_strYes,
+                                         m_strCancel, nullptr, m_strNo);
             step = m_closeDecision->onChoice(choice);
         }
         if (step != TrelWindowCloseDecision::CloseNow) {
@@ -268,4 +276,3 @@ void TrelMainWindow::closeEvent(QCloseEvent *event)
         m_mainWidget->cancelAllStuff();
     event->accept();
 }
-

@@ -28,7 +28,9 @@ class trelTitleBar;
 // work-flow widget. It restores the language, decides whether it opens maximised, keeps
 // the title in step with the open file, asks to save a changed scene before it closes
 // and cancels the running jobs when it does, and takes the hand-offs of later starts.
-class TrelMainWindow : public QMainWindow, public TrelPrinterTypeUpdater, public TrelTitleShowNameDelegate
+class TrelMainWindow : public QMainWindow,
+                       public TrelPrinterTypeUpdater,
+                       public TrelTitleShowNameDelegate
 {
     Q_OBJECT
 public:

@@ -96,7 +96,9 @@ bool TrelMainWindow::clickButton(const char *buttonName)
 
 void TrelMainWindow::triggerToolEntry(QAction *entry, const char *buttonName)
 {
-    auto *button = m_mainWidget ? m_mainWidget->findChild<QAbstractButton *>(QLatin1String(buttonName)) : nullptr;
+    auto *button = m_mainWidget
+                       ? m_mainWidget->findChild<QAbstractButton *>(QLatin1String(buttonName))
+                       : nullptr;
     if (!button || !button->isEnabled()) {
         entry->setChecked(false);
         return;
@@ -154,7 +156,8 @@ void TrelMainWindow::menuMainBar()
         m_recentHistory = m_ownRecentHistory;
     }
     initRecentOpenItem();
-    connect(m_mainWidget, &TrelMainWidget::readOpenedFileNames, this, &TrelMainWindow::addOpenedFilesRecord);
+    connect(m_mainWidget, &TrelMainWidget::readOpenedFileNames, this,
+            &TrelMainWindow::addOpenedFilesRecord);
     connect(newEntry, &QAction::triggered, this, [this] { clickButton("TopToolNew"); });
     connect(open, &QAction::triggered, this, [this] {
         // The tool bar may not be built yet: open all the same.
@@ -178,7 +181,8 @@ void TrelMainWindow::menuMainBar()
         QAction *entry = addEntry(m_editMenu, tools[i].first, toolKeys[i]);
         entry->setCheckable(true);
         const char *button = tools[i].second;
-        connect(entry, &QAction::triggered, this, [this, entry, button] { triggerToolEntry(entry, button); });
+        connect(entry, &QAction::triggered, this,
+                [this, entry, button] { triggerToolEntry(entry, button); });
     }
     QAction *selectAll = addEntry(m_editMenu, "actionSelectAll", "Ctrl+A");
     QAction *deselectAll = addEntry(m_editMenu, "actionDeselectAll", "Ctrl+Shift+A");
@@ -248,7 +252,8 @@ void TrelMainWindow::menuMainBar()
             view->setManipulator(checked);
     });
     connect(sidePanel, &QAction::triggered, this, [this] {
-        if (auto *button = m_mainWidget->findChild<QAbstractButton *>(QStringLiteral("rightToolSwitch")))
+        if (auto *button
+            = m_mainWidget->findChild<QAbstractButton *>(QStringLiteral("rightToolSwitch")))
             button->click();
     });
     connect(toolbar, &QAction::triggered, this, [this] {
@@ -261,7 +266,8 @@ void TrelMainWindow::menuMainBar()
             view->onSetMiniTray(checked ? 1 : 0);
         }
     });
-    connect(m_mainWidget, &TrelMainWidget::m_rightButtonClicked, this, &TrelMainWindow::changeShowSidePanelStatus);
+    connect(m_mainWidget, &TrelMainWidget::m_rightButtonClicked, this,
+            &TrelMainWindow::changeShowSidePanelStatus);
     connect(home, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedHome);
     connect(left, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedLeftView);
     connect(rightView, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedRightView);
@@ -286,11 +292,14 @@ void TrelMainWindow::menuMainBar()
 
     m_languageDialog = new softWareSet(this);
     m_languageDialog->hide();
-    connect(m_mainWidget, &TrelMainWidget::sig_showSofeWareSetWnd, m_languageDialog, &QWidget::show);
-    const QPair<void (softWareSet::*)(), const char *> dialogLanguages[] = {
-        {&softWareSet::sig_english, "english"}, {&softWareSet::sig_chiness, "chinese"},
-        {&softWareSet::sig_spanish, "spanish"}, {&softWareSet::sig_german, "german"},
-        {&softWareSet::sig_russian, "russian"}};
+    connect(m_mainWidget, &TrelMainWidget::sig_showSofeWareSetWnd, m_languageDialog,
+            &QWidget::show);
+    const QPair<void (softWareSet::*)(), const char *> dialogLanguages[]
+        = {{&softWareSet::sig_english, "english"},
+           {&softWareSet::sig_chiness, "chinese"},
+           {&softWareSet::sig_spanish, "spanish"},
+           {&softWareSet::sig_german, "german"},
+           {&softWareSet::sig_russian, "russian"}};
     for (const auto &row : dialogLanguages) {
         const QString name = QLatin1String(row.second);
         connect(m_languageDialog, row.first, this, [this, name] {
@@ -304,10 +313,12 @@ void TrelMainWindow::menuMainBar()
             view->onSetMiniTray(on ? 1 : 0);
         }
     });
-    connect(onlineHelp, &QAction::triggered, this,
-            [] { TrelWebPages::open(TrelWebPages::pageUrl(QLatin1String(TrelWebPages::SoftHelpPath))); });
-    connect(releaseNotes, &QAction::triggered, this,
-            [] { TrelWebPages::open(TrelWebPages::pageUrl(QLatin1String(TrelWebPages::VersionNotesPath))); });
+    connect(onlineHelp, &QAction::triggered, this, [] {
+        TrelWebPages::open(TrelWebPages::pageUrl(QLatin1String(TrelWebPages::SoftHelpPath)));
+    });
+    connect(releaseNotes, &QAction::triggered, this, [] {
+        TrelWebPages::open(TrelWebPages::pageUrl(QLatin1String(TrelWebPages::VersionNotesPath)));
+    });
     // Without a host the two pages cannot be opened.
     const bool hasHost = TrelWebPages::pageUrl(QLatin1String(TrelWebPages::SoftHelpPath)).isValid();
     onlineHelp->setEnabled(hasHost);
@@ -324,7 +335,8 @@ void TrelMainWindow::retranslateUi()
     m_strCancel = tr("Cancel");
     m_strConfirm = tr("Confirm");
     m_strInfo = tr("Info");
-    m_strCloseQuestion = tr("The project has been changed. Do you want to save changes before closing? ");
+    m_strCloseQuestion
+        = tr("The project has been changed. Do you want to save changes before closing? ");
     m_strPathValueEmpty = tr("Element path value is empty in printRequest file.");
     // In the order of TrelPrintRequest::MessageText; the first is composed with the path.
     m_messageTexts = {tr("File:"),
@@ -569,7 +581,8 @@ void TrelMainWindow::handleMessage(const QString &message)
     if (plan.kind == TrelHandOffPlan::NoPrinterType) {
         // Not dropped in silence: the files would be lost without a word.
         showMessage(WarningBox, tr("Warning"),
-                    tr("No printer type is chosen, so the files handed over cannot be opened: %1").arg(message));
+                    tr("No printer type is chosen, so the files handed over cannot be opened: %1")
+                        .arg(message));
         return;
     }
 

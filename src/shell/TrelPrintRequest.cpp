@@ -52,7 +52,8 @@ TrelPrintRequest TrelPrintRequest::readBytes(const QByteArray &bytes)
     }
     const QDomNodeList children = files.childNodes();
     if (!children.isEmpty()
-        && !(children.at(0).isElement() && children.at(0).toElement().tagName() == QLatin1String("File"))) {
+        && !(children.at(0).isElement()
+             && children.at(0).toElement().tagName() == QLatin1String("File"))) {
         request.messages.append({Warning, NoFileElement});
         return request;
     }

@@ -12,14 +12,14 @@ struct TrelPrintRequest
 {
     enum MessageKind { Error, Warning };
     enum MessageText {
-        FileMissing,       // "File:<path> is not exist."
-        NotParsed,         // "There was a problem parsing printRequest file."
-        NoFilesElement,    // "Element Files does not exist in printRequest file."
-        NoFileElement,     // "Element File does not exist in printRequest file."
-        PathMissing,       // "Element path does not exist in printRequest file."
-        PathValueEmpty,    // "Element path value is empty in printRequest file."
+        FileMissing,        // "File:<path> is not exist."
+        NotParsed,          // "There was a problem parsing printRequest file."
+        NoFilesElement,     // "Element Files does not exist in printRequest file."
+        NoFileElement,      // "Element File does not exist in printRequest file."
+        PathMissing,        // "Element path does not exist in printRequest file."
+        PathValueEmpty,     // "Element path value is empty in printRequest file."
         MaterialValueEmpty, // "Element Material value is empty in printRequest file."
-        MaterialMissing,   // "Element Material does not exist in printRequest file."
+        MaterialMissing,    // "Element Material does not exist in printRequest file."
     };
     struct Message
     {

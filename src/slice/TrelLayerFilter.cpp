@@ -340,10 +340,10 @@ QPolygonF TrelLayerFilter::filterRedundancePoint(const QPolygonF &contour)
         const QPointF &previous = contour.at(i - 1);
         const QPointF &point = contour.at(i);
         const QPointF &next = contour.at(i + 1);
-        const QVector2D a = normalised(QVector2D(float(point.x() - previous.x()),
-                                                 float(point.y() - previous.y())));
-        const QVector2D b = normalised(QVector2D(float(next.x() - point.x()),
-                                                 float(next.y() - point.y())));
+        const QVector2D a = normalised(
+            QVector2D(float(point.x() - previous.x()), float(point.y() - previous.y())));
+        const QVector2D b
+            = normalised(QVector2D(float(next.x() - point.x()), float(next.y() - point.y())));
         if (std::abs(a.x() * b.y() - a.y() * b.x()) >= 1e-5f)
             result.append(point);
     }

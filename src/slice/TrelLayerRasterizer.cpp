@@ -1,5 +1,5 @@
-#include "scenegraph/TrelResult.h"
 #include "slice/TrelLayerRasterizer.h"
+#include "scenegraph/TrelResult.h"
 
 // GCC 12 reports a false use-after-free inside AGG's pod_vector when inlined.
 #pragma GCC diagnostic push

@@ -1,8 +1,8 @@
 #include "slice/TrelParseTcode.h"
 
 #include "scene/TrelConstants.h"
-#include "scene/TrelXmlDocument.h"
 #include "scene/TrelDirectory.h"
+#include "scene/TrelXmlDocument.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -89,7 +89,9 @@ bool twoLevel(const unsigned char *data, size_t size)
 class Output
 {
 public:
-    explicit Output(size_t expected) : m_bytes(expected) {}
+    explicit Output(size_t expected)
+        : m_bytes(expected)
+    {}
     unsigned char *room(size_t *size)
     {
         if (m_bytes.size() - m_written < MinRoom)
@@ -118,7 +120,7 @@ private:
 
 // Hands every row behind its filter byte (0) to take(data, size, last), a group at a
 // time, while take returns true.
-template <typename Take>
+template<typename Take>
 bool forEachGroup(const unsigned char *pixels, int width, int height, int stride, Take take)
 {
     const size_t line = size_t(width) + 1;
@@ -142,8 +144,8 @@ bool forEachGroup(const unsigned char *pixels, int width, int height, int stride
 // anti-aliasing or blur), so it takes only two-level images: at the first group of rows
 // with another value it stops with *grey set. Each group is checked once it is copied,
 // in cache, which costs less than a pass over the image beforehand.
-bool deflateWithIsal(const unsigned char *pixels, int width, int height, int stride,
-                     Output &out, bool *grey, QString *error)
+bool deflateWithIsal(const unsigned char *pixels, int width, int height, int stride, Output &out,
+                     bool *grey, QString *error)
 {
     const auto stream = std::make_unique<isal_zstream>();
     isal_deflate_init(stream.get());
@@ -153,31 +155,31 @@ bool deflateWithIsal(const unsigned char *pixels, int width, int height, int str
     stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
     stream->gzip_flag = IGZIP_ZLIB;
     stream->hist_bits = IsalHistoryBits;
-    return forEachGroup(pixels, width, height, stride, [&](unsigned char *data, size_t size,
-                                                           bool last) {
-        if (!twoLevel(data, size)) {
-            *grey = true;
-            return false;
-        }
-        stream->next_in = data;
-        stream->avail_in = uint32_t(size);
-        stream->end_of_stream = last;
-        for (;;) {
-            size_t room = 0;
-            stream->next_out = out.room(&room);
-            stream->avail_out = uint32_t(room);
-            const uint32_t unread = stream->avail_in;
-            const int code = isal_deflate(stream.get());
-            out.wrote(room - stream->avail_out);
-            if (code != COMP_OK)
-                return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
-            if (last ? stream->internal_state.state == ZSTATE_END : stream->avail_in == 0)
-                return true;
-            // With room to write, a call that takes and gives nothing would loop forever.
-            if (stream->avail_in == unread && stream->avail_out == room)
-                return deflateFailed(error, QStringLiteral("deflate made no progress"));
-        }
-    });
+    return forEachGroup(
+        pixels, width, height, stride, [&](unsigned char *data, size_t size, bool last) {
+            if (!twoLevel(data, size)) {
+                *grey = true;
+                return false;
+            }
+            stream->next_in = data;
+            stream->avail_in = uint32_t(size);
+            stream->end_of_stream = last;
+            for (;;) {
+                size_t room = 0;
+                stream->next_out = out.room(&room);
+                stream->avail_out = uint32_t(room);
+                const uint32_t unread = stream->avail_in;
+                const int code = isal_deflate(stream.get());
+                out.wrote(room - stream->avail_out);
+                if (code != COMP_OK)
+                    return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
+                if (last ? stream->internal_state.state == ZSTATE_END : stream->avail_in == 0)
+                    return true;
+                // With room to write, a call that takes and gives nothing would loop forever.
+                if (stream->avail_in == unread && stream->avail_out == room)
+                    return deflateFailed(error, QStringLiteral("deflate made no progress"));
+            }
+        });
 }
 
 // zlib's run-length deflate, raw, wrapped here so that the Adler-32 is ISA-L's, several
@@ -192,25 +194,25 @@ bool deflateWithZlib(const unsigned char *pixels, int width, int height, int str
     static constexpr unsigned char Header[2] = {0x78, 0x01};
     out.append(Header, sizeof Header);
     uint32_t adler = 1;
-    const bool ok = forEachGroup(pixels, width, height, stride, [&](unsigned char *data,
-                                                                    size_t size, bool last) {
-        adler = isal_adler32(adler, data, size);
-        stream.next_in = data;
-        stream.avail_in = uInt(size);
-        for (;;) {
-            size_t room = 0;
-            stream.next_out = out.room(&room);
-            stream.avail_out = uInt(room);
-            const int code = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-            out.wrote(room - stream.avail_out);
-            if (code == Z_STREAM_END)
-                return true;
-            if (code != Z_OK)
-                return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
-            if (!last && stream.avail_in == 0)
-                return true;
-        }
-    });
+    const bool ok = forEachGroup(
+        pixels, width, height, stride, [&](unsigned char *data, size_t size, bool last) {
+            adler = isal_adler32(adler, data, size);
+            stream.next_in = data;
+            stream.avail_in = uInt(size);
+            for (;;) {
+                size_t room = 0;
+                stream.next_out = out.room(&room);
+                stream.avail_out = uInt(room);
+                const int code = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+                out.wrote(room - stream.avail_out);
+                if (code == Z_STREAM_END)
+                    return true;
+                if (code != Z_OK)
+                    return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
+                if (!last && stream.avail_in == 0)
+                    return true;
+            }
+        });
     deflateEnd(&stream);
     if (!ok)
         return false;

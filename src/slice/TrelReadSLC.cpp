@@ -177,7 +177,8 @@ bool TrelReadSLC::readDevice(QIODevice &device)
             char skip[8];
             in.read(skip, 8, "the sampling table");
             if (!std::isfinite(minZ) || !std::isfinite(thickness) || thickness <= 0.0f)
-                throw ReadFailure{QStringLiteral("sampling entry %1 has no usable thickness").arg(i)};
+                throw ReadFailure{
+                    QStringLiteral("sampling entry %1 has no usable thickness").arg(i)};
             m_samplingTable.insert(minZ, thickness);
         }
         if (m_samplingTable.isEmpty())
@@ -254,7 +255,8 @@ bool TrelReadSLC::readDevice(QIODevice &device)
             TriangleIndexFunctor<TrelTriangleIndicesFunctor> collect;
             for (const TrelTessellator::PrimitiveSet &set : tessellator.primitiveSets) {
                 if (set.indices && !set.indices->isEmpty())
-                    collect.drawElements(set.mode, int(set.indices->size()), set.indices->constData());
+                    collect.drawElements(set.mode, int(set.indices->size()),
+                                         set.indices->constData());
             }
             tessellator.reset();
             m_layerMeshes.append(mesh);
@@ -312,10 +314,12 @@ void TrelReadSLC::saveAsTcode()
     }
 
     const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
-    m_printer = Singleton<TrelPrinterPropertyManager>::getInstance()->getFirstPrinterPropertyFromDefaultMemory(type);
+    m_printer = Singleton<TrelPrinterPropertyManager>::getInstance()
+                    ->getFirstPrinterPropertyFromDefaultMemory(type);
     const float pixelSize = m_printer.printerType.pixel_size;
     if (!(pixelSize > 0.0f) || !std::isfinite(pixelSize)) {
-        qWarning() << "TrelReadSLC: printer type" << type << "has no usable pixel size" << pixelSize;
+        qWarning() << "TrelReadSLC: printer type" << type << "has no usable pixel size"
+                   << pixelSize;
         return;
     }
     m_transform = QTransform();
@@ -330,7 +334,8 @@ void TrelReadSLC::saveAsTcode()
     getSaveSilceFileNameSuffix(mode, name);
     QSettings settings;
     settings.beginGroup(QStringLiteral("FILESAVEPATH"));
-    settings.setValue(QStringLiteral("filePath"), QString(QFileInfo(name).absolutePath() + QLatin1Char('/')));
+    settings.setValue(QStringLiteral("filePath"),
+                      QString(QFileInfo(name).absolutePath() + QLatin1Char('/')));
     settings.endGroup();
     emit startExportSlice(name);
 }

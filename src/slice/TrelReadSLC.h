@@ -42,7 +42,10 @@ public:
     // mm³ of resin, the sum of net contour area times thickness.
     double volumeMm3() const { return m_volumeSum; }
     QList<QSharedPointer<QList<QVector3D>>> getLayerMeshes() const { return m_layerMeshes; }
-    QList<QSharedPointer<QList<unsigned int>>> getLayerTriangles() const { return m_layerTriangles; }
+    QList<QSharedPointer<QList<unsigned int>>> getLayerTriangles() const
+    {
+        return m_layerTriangles;
+    }
     QString errorString() const { return m_error; }
 
     // Thickness of the entry with the lowest minimum Z at or below z, else of the first;

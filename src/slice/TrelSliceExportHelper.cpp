@@ -22,10 +22,9 @@ std::vector<unsigned char> encodePng(const QImage &image)
 
 void TrelExportDataStruct::sort()
 {
-    std::stable_sort(_allImageData.begin(), _allImageData.end(),
-                     [](const trelImage &a, const trelImage &b) {
-                         return a.name.toFloat() < b.name.toFloat();
-                     });
+    std::stable_sort(
+        _allImageData.begin(), _allImageData.end(),
+        [](const trelImage &a, const trelImage &b) { return a.name.toFloat() < b.name.toFloat(); });
 }
 
 TrelSliceExportHelper *TrelSliceExportHelper::GetInstance()

@@ -38,8 +38,8 @@ int secondsOf(double seconds)
 // Lift time of the KOVA formula by q = floor(speed / 100).
 double kovaLiftTime(int q)
 {
-    static const double table[] = {0.7578, 0.752, 0.749, 0.745, 0.74379, 0.74,  0.736, 0.734,
-                                   0.732,  0.73,  0.73,  0.726, 0.723,   0.72,  0.717};
+    static const double table[] = {0.7578, 0.752, 0.749, 0.745, 0.74379, 0.74, 0.736, 0.734,
+                                   0.732,  0.73,  0.73,  0.726, 0.723,   0.72, 0.717};
     return q >= 1 && q <= 15 ? table[q - 1] : 0.0;
 }
 
@@ -62,8 +62,7 @@ public:
         , m_reversed(reversed)
         , m_pieces(pieces)
         , m_marked(marked)
-    {
-    }
+    {}
 
     void start(uint32_t d);
 
@@ -155,13 +154,15 @@ void PlaneCutter::start(uint32_t d)
             } else if (zS > h && zT < h) {
                 markTriangle(d);
                 // Reversed, the piece grows at its front, so the crossing goes first.
-                continueOver(next(next(d)), rev ? TrelContourPiece({crossing(s, t), point(e)})
-                                                : TrelContourPiece({point(e), crossing(s, t)}),
+                continueOver(next(next(d)),
+                             rev ? TrelContourPiece({crossing(s, t), point(e)})
+                                 : TrelContourPiece({point(e), crossing(s, t)}),
                              true);
             } else if (zS < h && zT > h) {
                 markTriangle(d);
-                continueOver(next(next(d)), rev ? TrelContourPiece({point(e), crossing(s, t)})
-                                                : TrelContourPiece({crossing(s, t), point(e)}),
+                continueOver(next(next(d)),
+                             rev ? TrelContourPiece({point(e), crossing(s, t)})
+                                 : TrelContourPiece({crossing(s, t), point(e)}),
                              false);
             } else {
                 mark(d);
@@ -172,13 +173,15 @@ void PlaneCutter::start(uint32_t d)
                 return;
             } else if (zE > h && zT < h) {
                 markTriangle(d);
-                continueOver(next(d), rev ? TrelContourPiece({point(s), crossing(t, e)})
-                                          : TrelContourPiece({crossing(t, e), point(s)}),
+                continueOver(next(d),
+                             rev ? TrelContourPiece({point(s), crossing(t, e)})
+                                 : TrelContourPiece({crossing(t, e), point(s)}),
                              false);
             } else if (zE < h && zT > h) {
                 markTriangle(d);
-                continueOver(next(d), rev ? TrelContourPiece({crossing(t, e), point(s)})
-                                          : TrelContourPiece({point(s), crossing(t, e)}),
+                continueOver(next(d),
+                             rev ? TrelContourPiece({crossing(t, e), point(s)})
+                                 : TrelContourPiece({point(s), crossing(t, e)}),
                              true);
             } else {
                 mark(d);
@@ -189,11 +192,13 @@ void PlaneCutter::start(uint32_t d)
         if (zT > h) {
             markTriangle(d);
             markOpposite(d);
-            m_pieces.append(rev ? TrelContourPiece({point(e), point(s)}) : TrelContourPiece({point(s), point(e)}));
+            m_pieces.append(rev ? TrelContourPiece({point(e), point(s)})
+                                : TrelContourPiece({point(s), point(e)}));
         } else if (zT < h) {
             markOpposite(d);
             markTriangle(d);
-            m_pieces.append(rev ? TrelContourPiece({point(s), point(e)}) : TrelContourPiece({point(e), point(s)}));
+            m_pieces.append(rev ? TrelContourPiece({point(s), point(e)})
+                                : TrelContourPiece({point(e), point(s)}));
         } else {
             markOpposite(d);
             mark(d);
@@ -321,8 +326,7 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
     postprocessLayers(info, handler);
 }
 
-void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene,
-                                         TrelProgressHandler *handler)
+void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene, TrelProgressHandler *handler)
 {
     // A copy shares the caller's arrays, which therefore stay.
     TrelSliceScene shared = scene;
@@ -380,8 +384,7 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
 // One mesh after the other, each on every core; a mesh's arrays are let go once it is cut.
 QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &items,
                                                       const std::vector<float> &planes,
-                                                      TrelProgressHandler *handler,
-                                                      bool models)
+                                                      TrelProgressHandler *handler, bool models)
 {
     const int count = int(items.size());
     QList<QList<TrelContourLayer>> layers;
@@ -483,8 +486,7 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
 void TrelSliceJob::bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
                                    const std::vector<HalfEdge> &halfEdges,
                                    const QList<QVector3D> &vertices,
-                                   const std::vector<float> &planes, size_t begin,
-                                   size_t end) const
+                                   const std::vector<float> &planes, size_t begin, size_t end) const
 {
     const size_t n = planes.size();
     buckets.assign(n, {});
@@ -507,10 +509,10 @@ void TrelSliceJob::bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
         if (0.5f * t > zMax)
             continue;
         // Clamped in double before the conversion, so that no height can overflow it.
-        const double first = std::clamp(std::trunc((double(zMin) + 0.5 * td - 1e-5) / td), 0.0,
-                                        double(n - 1));
-        const double last = std::clamp(std::trunc((double(zMax) + 0.5 * td + 1e-5) / td), 0.0,
-                                       double(n));
+        const double first
+            = std::clamp(std::trunc((double(zMin) + 0.5 * td - 1e-5) / td), 0.0, double(n - 1));
+        const double last
+            = std::clamp(std::trunc((double(zMax) + 0.5 * td + 1e-5) / td), 0.0, double(n));
         for (size_t b = size_t(first); b < size_t(last); ++b)
             buckets[b].push_back(uint32_t(i));
     }
@@ -575,14 +577,16 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
         // An empty piece list filters to nothing and adds no area, so it is not filtered.
         for (const QList<TrelContourLayer> &item : std::as_const(modelLayers)) {
             if (k < item.size() && !item.at(k).isEmpty())
-                layer += filter.filterLayer(toPolygons(item.at(k)), true, z, 2, 2, 0, infillPath, k);
+                layer
+                    += filter.filterLayer(toPolygons(item.at(k)), true, z, 2, 2, 0, infillPath, k);
         }
         const double modelArea = filter.totalArea;
         filter.totalArea = 0.0;
         filter.supportPass = true;
         for (const QList<TrelContourLayer> &item : std::as_const(supportLayers)) {
             if (k < item.size() && !item.at(k).isEmpty())
-                layer += filter.filterLayer(toPolygons(item.at(k)), true, z, 2, 2, 0, infillPath, k);
+                layer
+                    += filter.filterLayer(toPolygons(item.at(k)), true, z, 2, 2, 0, infillPath, k);
         }
         areas[size_t(k)] = modelArea + filter.totalArea;
         filtered[size_t(k)] = std::move(layer);
@@ -663,7 +667,8 @@ int TrelSliceJob::estimatePrintTime(const SliceParameter &slice, const QString &
     }
 
     if (n < b)
-        return secondsOf(n * (exposureBottom + 2.0 * slice.height_bottom / slice.speed_bottom * 60.0));
+        return secondsOf(
+            n * (exposureBottom + 2.0 * slice.height_bottom / slice.speed_bottom * 60.0));
     const double k1 = liftSpeed(slice.height, slice.speed);
     const double k2 = liftSpeed(slice.height_bottom, slice.speed_bottom);
     const float layerTime = float(2.0 * slice.height / k1 + exposure);
@@ -700,13 +705,15 @@ QPainterPath TrelSliceJob::generateInfillMesh(float wallWidth, int density, int 
                 path.addPolygon(QPolygonF({d + QPointF(-half, half), d + QPointF(0, -half),
                                            d + QPointF(half, half), d + QPointF(-half, half)}));
             } else if (type == 1) {
-                path.addPolygon(QPolygonF({m + QPointF(half, 0), m + QPointF(0, half),
-                                           m + QPointF(-half, 0), m + QPointF(0, -half),
-                                           m + QPointF(half, 0)}));
+                path.addPolygon(
+                    QPolygonF({m + QPointF(half, 0), m + QPointF(0, half), m + QPointF(-half, 0),
+                               m + QPointF(0, -half), m + QPointF(half, 0)}));
             } else {
                 QPolygonF hexagon;
                 for (int i = 0; i <= 6; ++i)
-                    hexagon << m + QPointF(half * std::cos(sixth * (i % 6)), half * std::sin(sixth * (i % 6)));
+                    hexagon << m
+                                   + QPointF(half * std::cos(sixth * (i % 6)),
+                                             half * std::sin(sixth * (i % 6)));
                 path.addPolygon(hexagon);
             }
         }
@@ -766,8 +773,7 @@ QByteArray TrelSliceJob::serializePolygonList(const QList<QPolygonF> &polygons)
     return bytes;
 }
 
-void TrelSliceJob::serializeLayerParameter(const QList<QPolygonF> &polygons,
-                                           const SliceParameter &)
+void TrelSliceJob::serializeLayerParameter(const QList<QPolygonF> &polygons, const SliceParameter &)
 {
     QByteArray bytes("\x1A\xFF\xFF\xFF", 4);
     bytes += serializePolygonList(polygons);

@@ -24,8 +24,8 @@ TrelSliceMeshItem TrelSliceMeshItem::fromTriangles(const QList<QVector3D> &verti
         item.worldVertices->append(w);
     }
     const float det = toTray(0, 0) * (toTray(1, 1) * toTray(2, 2) - toTray(1, 2) * toTray(2, 1))
-        - toTray(0, 1) * (toTray(1, 0) * toTray(2, 2) - toTray(1, 2) * toTray(2, 0))
-        + toTray(0, 2) * (toTray(1, 0) * toTray(2, 1) - toTray(1, 1) * toTray(2, 0));
+                      - toTray(0, 1) * (toTray(1, 0) * toTray(2, 2) - toTray(1, 2) * toTray(2, 0))
+                      + toTray(0, 2) * (toTray(1, 0) * toTray(2, 1) - toTray(1, 1) * toTray(2, 0));
     item.reversed = det < 0.0f;
 
     item.ownedHalfEdges = std::make_shared<std::vector<HalfEdge>>();

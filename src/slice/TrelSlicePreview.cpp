@@ -59,8 +59,8 @@ QString profileInfoText(const TrelProfileInfoLabels &l, const Profile &profile, 
     const QString s = QStringLiteral(" s \n");
     const QString speed = QStringLiteral(" mm/min \n");
     const bool pairShown = inCompensationRange(p.shrink_in) && inCompensationRange(p.shrink_out);
-    const bool bottomShown =
-        inCompensationRange(p.shrink_in_bottom) && inCompensationRange(p.shrink_out_bottom);
+    const bool bottomShown
+        = inCompensationRange(p.shrink_in_bottom) && inCompensationRange(p.shrink_out_bottom);
     text += l.layerThickness + fixed3(p.thickness) + mm;
     text += l.initialLayers + QString::number(p.bottom_layers) + QStringLiteral(" \n");
     text += l.transitionLayers + QString::number(p.transition_layers) + QStringLiteral(" \n");
@@ -148,7 +148,8 @@ bool pixelToTrayTransform(const QVector3D &buildArea, float pixelSizeUm, QTransf
     return true;
 }
 
-QPainterPath parsePainterPath2(const QByteArray &records, int scale, const QTransform &pixelTransform)
+QPainterPath parsePainterPath2(const QByteArray &records, int scale,
+                               const QTransform &pixelTransform)
 {
     QTransform toPixels;
     toPixels.scale(1.0 / double(scale), 1.0 / double(scale));

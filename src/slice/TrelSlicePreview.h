@@ -59,8 +59,8 @@ enum class PanelKind { AfterLoad, AfterSlicing };
 QString formatPrintTime(int seconds);
 
 // The information panel's text, line by line.
-QString profileInfoText(const TrelProfileInfoLabels &labels, const Profile &profile,
-                        int printTimeS, float volumeMl, int layerCount, PanelKind kind);
+QString profileInfoText(const TrelProfileInfoLabels &labels, const Profile &profile, int printTimeS,
+                        float volumeMl, int layerCount, PanelKind kind);
 
 // The task name proposed after a package load: the file name after the last "/", every
 // ".tslr" removed (case-sensitive), "-" and the printer type. Not cleaned for use as a

@@ -182,8 +182,8 @@ void TrelCollectFacePoint::apply(TrelModelInstance &instance)
     sampleCamera(m_bounds, m_view, m_projection, size);
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (size.isEmpty() || !context) {
-        qWarning("face points: no image for a model %s", context ? "without width or depth"
-                                                                  : "without a GL context");
+        qWarning("face points: no image for a model %s",
+                 context ? "without width or depth" : "without a GL context");
         return;
     }
     QOpenGLFunctions *f = context->functions();
@@ -208,7 +208,7 @@ void TrelCollectFacePoint::apply(TrelModelInstance &instance)
             f->glEnable(GL_CULL_FACE);
             f->glCullFace(GL_BACK);
             f->glFrontFace(TrelSupportProbe::isOddMirrored(instance.getMirrorFlag()) ? GL_CW
-                                                                                      : GL_CCW);
+                                                                                     : GL_CCW);
             collected->accept(filter);
             QImage image = target.image();
             target.end();

@@ -54,8 +54,7 @@ bool isGuideIndication(const QString &name)
 } // namespace
 
 void TrelCollectFacePoint::calcImagePoint(QImage &image, int pixelsPerMm, float spacing,
-                                          QRect &rect, QList<unsigned int> &usedFaces,
-                                          float angle)
+                                          QRect &rect, QList<unsigned int> &usedFaces, float angle)
 {
     const float step = 0.2f * float(pixelsPerMm);
     const QList<int> columns = TrelSupportSpace::sampleLattice(image.width(), step);
@@ -78,10 +77,9 @@ void TrelCollectFacePoint::calcImagePoint(QImage &image, int pixelsPerMm, float 
             const QVector3D u = QVector3D(float(x), float(rect.bottom() - y - rect.top() + 1), 0.0f)
                                     .unproject(m_view, m_projection, rect);
             QVector3D q;
-            if (!TrelGeometryUtils::getPlaneLineIntersection(face->corner0, face->corner1,
-                                                             face->corner2, u,
-                                                             QVector3D(u.x(), u.y(), 500.0f), q,
-                                                             true)
+            if (!TrelGeometryUtils::getPlaneLineIntersection(
+                    face->corner0, face->corner1, face->corner2, u, QVector3D(u.x(), u.y(), 500.0f),
+                    q, true)
                 || q.z() > m_bounds.zMax())
                 continue;
             const float normalLength = face->normal.length();

@@ -169,8 +169,7 @@ bool TrelCollectHangLineVisitor::ringTest(const std::vector<HalfEdge> &edges, un
     return true;
 }
 
-void TrelCollectHangLineVisitor::addCreasePoints(const std::vector<HalfEdge> &edges,
-                                                 unsigned int e)
+void TrelCollectHangLineVisitor::addCreasePoints(const std::vector<HalfEdge> &edges, unsigned int e)
 {
     QVector3D p;
     if (!validEdge(edges, e) || !pointOf(edges[e].vertex, p))
@@ -203,8 +202,8 @@ void TrelCollectHangLineVisitor::addCreasePoints(const std::vector<HalfEdge> &ed
             }
             n1 = n1.normalized();
             n2 = n2.normalized();
-            const double angle = std::acos(
-                std::clamp(double(QVector3D::dotProduct(n1, n2)), -1.0, 1.0));
+            const double angle
+                = std::acos(std::clamp(double(QVector3D::dotProduct(n1, n2)), -1.0, 1.0));
             const double eps = double(flatEpsilon);
             const double beta = std::acos(std::clamp(double(u.z()), -1.0, 1.0));
             if (double(n1.z()) + double(n2.z()) < -0.01 && angle + eps > 0.05

@@ -23,8 +23,7 @@ void TrelConflictVisitor::setEyesAndDirectionAndLength(const QVector3D &start,
     m_direction = direction.normalized();
     m_near = nearDistance;
     m_far = length + nearDistance;
-    m_fieldOfView = m_far > 0.0f ? 2.0f * std::atan(m_viewWidth / m_far / 2.0f) * 57.29578f
-                                 : 0.0f;
+    m_fieldOfView = m_far > 0.0f ? 2.0f * std::atan(m_viewWidth / m_far / 2.0f) * 57.29578f : 0.0f;
 }
 
 void TrelConflictVisitor::apply(TrelModelInstance &instance)

@@ -56,7 +56,8 @@ class TrelSegmentProbe
 public:
     virtual ~TrelSegmentProbe() = default;
     virtual bool conflicts(const QVector3D &from, const QVector3D &to, float viewWidth,
-                           TrelConflictVisitor::OBSERVATION_MODE mode) = 0;
+                           TrelConflictVisitor::OBSERVATION_MODE mode)
+        = 0;
     int testCount() const { return m_tests; }
 
 protected:

@@ -73,7 +73,6 @@ void TrelCreateSupportStrategy::generateLowestPoints()
     m_lowestPoints = visitor.getHangPointList();
 }
 
-
 void TrelCreateSupportStrategy::generateFacePoints()
 {
     if (!m_currentModel)
@@ -94,7 +93,6 @@ void TrelCreateSupportStrategy::generateFacePoints()
         // Returns normally; the run sees the cancel at its own check.
     }
 }
-
 
 TrelProbeMesh *TrelCreateSupportStrategy::probeMesh()
 {

@@ -2,8 +2,8 @@
 
 #include "scenegraph/TrelBoundingBoxf.h"
 #include "support/TouchPoint.h"
-#include "support/TrelConflictVisitor.h"
 #include "support/TrelCollectFacePoint.h"
+#include "support/TrelConflictVisitor.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportStrategy.h"
 
@@ -126,8 +126,7 @@ public:
     void generateSupportConnectionTreeData(QVector3D &a, QVector3D &b, TrelSupportTreeData *first,
                                            TrelSupportTreeData *second, float distance);
     // The same from the first pair of points of two bodies.
-    void generateSupportConnectionTreeData(TrelSupportTreeData *first,
-                                           TrelSupportTreeData *second);
+    void generateSupportConnectionTreeData(TrelSupportTreeData *first, TrelSupportTreeData *second);
 
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {

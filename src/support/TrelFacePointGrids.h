@@ -24,8 +24,8 @@ public:
     // New touch points from candidates: with no reference point those lower than
     // 2 r + liftHeight, otherwise those closer than 2 r + spacing to a reference point.
     static QList<QVector3D> getLowerPoints(const QList<QVector3D> &references,
-                                           const QList<QVector3D> &candidates,
-                                           float bodyRadius, float spacing, float liftHeight);
+                                           const QList<QVector3D> &candidates, float bodyRadius,
+                                           float spacing, float liftHeight);
 
     int columns() const;
     int rows() const;

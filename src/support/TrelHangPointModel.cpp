@@ -197,9 +197,8 @@ bool TrelEffectiveRect::EffectiveRealPoint(long, const QVector3D &point, float r
 }
 
 void TrelEffectiveRect::addOtherValid3DPoint(const QVector3D &point, const QPointF &, float radius,
-                                             float, float, const QMatrix4x4 &,
-                                             const QMatrix4x4 &, const QRect &,
-                                             const QVector3D &normal)
+                                             float, float, const QMatrix4x4 &, const QMatrix4x4 &,
+                                             const QRect &, const QVector3D &normal)
 {
     if (m_otherValid3DPoints.contains(point))
         return;

@@ -100,7 +100,8 @@ void TrelProbeMesh::buildGrid()
             for (int z = from[2]; z <= to[2]; ++z)
                 for (int y = from[1]; y <= to[1]; ++y)
                     for (int x = from[0]; x <= to[0]; ++x) {
-                        const size_t cell = size_t(x) + size_t(m_cells[0]) * (y + size_t(m_cells[1]) * z);
+                        const size_t cell
+                            = size_t(x) + size_t(m_cells[0]) * (y + size_t(m_cells[1]) * z);
                         if (pass == 0)
                             ++counts[cell + 1];
                         else

@@ -34,8 +34,7 @@ public:
 
     // Draws, with the bound program (attributes a_position, a_color; uniforms modelView,
     // projection), the triangles inside the volume that projection x view sees.
-    void draw(QOpenGLShaderProgram &program, const QMatrix4x4 &view,
-              const QMatrix4x4 &projection);
+    void draw(QOpenGLShaderProgram &program, const QMatrix4x4 &view, const QMatrix4x4 &projection);
     // Triangles drawn by the last draw; for the benchmarks and tests.
     int lastDrawnCount() const { return m_lastDrawn; }
 

@@ -23,7 +23,8 @@ public:
     // A ray of length from origin along direction, seeing a square of viewWidth around it;
     // faces nearer than touchSize / 2 are not seen.
     virtual Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth,
-                        float length, float touchSize) = 0;
+                        float length, float touchSize)
+        = 0;
     // Rays cast so far.
     int castCount() const { return m_casts; }
 
@@ -37,8 +38,8 @@ class TrelGLRayProbe : public TrelRayProbe
 {
 public:
     TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh, TrelFaceIdTarget *target);
-    Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth,
-                float length, float touchSize) override;
+    Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth, float length,
+                float touchSize) override;
 
 private:
     TrelModelInstance *m_instance;

@@ -205,7 +205,8 @@ TrelSupportBaseBuilder::FormSupportData(TrelSupportParam::SupportShape)
     return m_supportData;
 }
 
-void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline, TrelSupportParam::BaseStyle style,
+void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline,
+                                           TrelSupportParam::BaseStyle style,
                                            QSharedPointer<QList<QVector3D>> &vertices,
                                            QSharedPointer<QList<unsigned int>> &indices) const
 {
@@ -214,8 +215,8 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline, TrelSupportPa
     if (!indices)
         indices = QSharedPointer<QList<unsigned int>>::create();
     const float t = m_thickness;
-    const bool skirt = style == TrelSupportParam::BASE_TRIANGULAR
-                       || style == TrelSupportParam::BASE_FULL;
+    const bool skirt
+        = style == TrelSupportParam::BASE_TRIANGULAR || style == TrelSupportParam::BASE_FULL;
     const bool walls = skirt || style == TrelSupportParam::BASE_LINEAR;
 
     TrelTessellator tess;
@@ -328,8 +329,8 @@ TrelSupportBaseBuilder::toModelData(const QSharedPointer<QList<QVector3D>> &vert
                                     const QSharedPointer<QList<unsigned int>> &indices)
 {
     auto mesh = QSharedPointer<TrelModelData>::create();
-    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(
-        vertices ? *vertices : QList<QVector3D>()));
+    mesh->setVertexArray(
+        QSharedPointer<QList<QVector3D>>::create(vertices ? *vertices : QList<QVector3D>()));
     const QList<unsigned int> copy = indices ? *indices : QList<unsigned int>();
     mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(copy));
     mesh->setPickedFaceArray(

@@ -54,8 +54,9 @@ public:
                        QSharedPointer<QList<QVector3D>> &vertices,
                        QSharedPointer<QList<unsigned int>> &indices) const;
     // A new scene mesh holding copies of both lists, one picked-face entry (0, 0) per index.
-    static QSharedPointer<TrelModelData> toModelData(const QSharedPointer<QList<QVector3D>> &vertices,
-                                                     const QSharedPointer<QList<unsigned int>> &indices);
+    static QSharedPointer<TrelModelData>
+    toModelData(const QSharedPointer<QList<QVector3D>> &vertices,
+                const QSharedPointer<QList<unsigned int>> &indices);
 
 private:
     bool hasUsableSize() const;

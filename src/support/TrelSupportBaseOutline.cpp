@@ -204,9 +204,8 @@ void latticeBars(const std::vector<Triangle2> &triangles, const std::vector<Edge
     }
 
     PointGrid keptCorners(almostEqualCell(maxAbsCoordinate(triangles)));
-    const auto almost = [](const Point2 &a, const Point2 &b) {
-        return trel::delaunay::almost_equal(a, b);
-    };
+    const auto almost
+        = [](const Point2 &a, const Point2 &b) { return trel::delaunay::almost_equal(a, b); };
     for (std::size_t t = 0; t < triangleCount; ++t)
         if (kept[t])
             for (const Point2 *p : {&triangles[t].first, &triangles[t].second, &triangles[t].third})
@@ -256,7 +255,8 @@ void fullBoundary(const std::vector<Triangle2> &triangles, Paths &paths)
 
     const int count = int(index.size());
     const auto next = [](int k) { return k % 3 == 2 ? k - 2 : k + 1; };
-    const auto pairKey = [](int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); };
+    const auto pairKey
+        = [](int a, int b) { return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b); };
     std::unordered_map<std::uint64_t, int> halfEdgeOf;
     halfEdgeOf.reserve(std::size_t(count));
     for (int k = 0; k < count; ++k)
@@ -264,7 +264,8 @@ void fullBoundary(const std::vector<Triangle2> &triangles, Paths &paths)
     std::vector<int> twin(std::size_t(count), -1);
     int start = -1;
     for (int k = 0; k < count; ++k) {
-        const auto it = halfEdgeOf.find(pairKey(index[std::size_t(next(k))], index[std::size_t(k)]));
+        const auto it
+            = halfEdgeOf.find(pairKey(index[std::size_t(next(k))], index[std::size_t(k)]));
         if (it != halfEdgeOf.end())
             twin[std::size_t(k)] = it->second;
         else if (start < 0)
@@ -482,7 +483,8 @@ void TrelSupportBaseBuilder::splitIntoParts_processPolyTreeNode(
     }
 }
 
-TrelSupportBaseBuilder::Outline TrelSupportBaseBuilder::buildSubface(TrelSupportParam::BaseStyle style)
+TrelSupportBaseBuilder::Outline
+TrelSupportBaseBuilder::buildSubface(TrelSupportParam::BaseStyle style)
 {
     Outline outline;
     const bool lattice = style == TrelSupportParam::BASE_TRIANGULAR;
@@ -525,9 +527,10 @@ TrelSupportBaseBuilder::Outline TrelSupportBaseBuilder::buildSubface(TrelSupport
             for (const Point2 *p : {&t.first, &t.second, &t.third})
                 corners.insert(*p);
         for (qsizetype i = 0; i < m_points.size(); ++i) {
-            const bool near = corners.anyNear(input[std::size_t(i)], [](const Point2 &a, const Point2 &b) {
-                return a.dist(b) < 1.0e-5f;
-            });
+            const bool near
+                = corners.anyNear(input[std::size_t(i)], [](const Point2 &a, const Point2 &b) {
+                      return a.dist(b) < 1.0e-5f;
+                  });
             if (!near)
                 isolated.push_back(m_points[i]);
         }
@@ -548,7 +551,7 @@ TrelSupportBaseBuilder::Outline TrelSupportBaseBuilder::buildSubface(TrelSupport
         paths.push_back(hexagon(p));
 
     ClipperLib::ClipperOffset offsetter(2.0, 0.25);
-    const ClipperLib::EndType ends = linear ? ClipperLib::etOpenRound
+    const ClipperLib::EndType ends = linear    ? ClipperLib::etOpenRound
                                      : lattice ? ClipperLib::etClosedLine
                                                : ClipperLib::etClosedPolygon;
     offsetter.AddPaths(paths, ClipperLib::jtRound, ends);

@@ -22,16 +22,15 @@ void link(const QSharedPointer<TrelSupportTreeData> &upper,
 } // namespace
 
 void TrelCreateSupportStrategy::getIntersection(QVector3D origin, QVector3D direction,
-                                                float viewWidth, float length,
-                                                float touchRadius, bool &invalid,
-                                                bool &intersect, QVector3D &hitPoint,
+                                                float viewWidth, float length, float touchRadius,
+                                                bool &invalid, bool &intersect, QVector3D &hitPoint,
                                                 QVector3D &hitNormal)
 {
     TrelRayProbe *probe = rayProbe();
     if (!probe)
         return;
-    const TrelRayProbe::Answer answer =
-        probe->cast(origin, direction, viewWidth, length, 2.0f * touchRadius);
+    const TrelRayProbe::Answer answer
+        = probe->cast(origin, direction, viewWidth, length, 2.0f * touchRadius);
     intersect = answer.hit;
     invalid = answer.invalid;
     hitNormal = answer.normal;

@@ -38,11 +38,10 @@ std::vector<ConnectionDelaunay::EdgeType> filterTriangles(const ConnectionDelaun
             if (out[i] || out[j])
                 continue;
             const Edge &a = *e[i], &b = *e[j];
-            const auto *shared = almost_equal(a.first, b.first) || almost_equal(a.first, b.second)
-                                     ? &a.first
-                                 : almost_equal(a.second, b.first) || almost_equal(a.second, b.second)
-                                     ? &a.second
-                                     : nullptr;
+            const auto *shared
+                = almost_equal(a.first, b.first) || almost_equal(a.first, b.second)     ? &a.first
+                  : almost_equal(a.second, b.first) || almost_equal(a.second, b.second) ? &a.second
+                                                                                        : nullptr;
             if (!shared)
                 continue;
             const auto &farA = almost_equal(a.first, *shared) ? a.second : a.first;
@@ -60,9 +59,8 @@ std::vector<ConnectionDelaunay::EdgeType> filterTriangles(const ConnectionDelaun
     }
     std::vector<Edge> kept;
     for (const Edge &edge : triangulation.getEdges()) {
-        const bool remove = std::any_of(marked.begin(), marked.end(), [&](const Edge &m) {
-            return almost_equal(edge, m);
-        });
+        const bool remove = std::any_of(marked.begin(), marked.end(),
+                                        [&](const Edge &m) { return almost_equal(edge, m); });
         if (!remove)
             kept.push_back(edge);
     }
@@ -93,9 +91,8 @@ void TrelCreateSupportStrategy::generateSupportConnectionTreeData()
         return;
     Delaunay triangulation;
     triangulation.triangulate(points);
-    const std::vector<Delaunay::EdgeType> edges =
-        filterTriangles(triangulation, 2.0f * m_params.supportBodyRadius,
-                        3.0f * m_params.supportPointSpace);
+    const std::vector<Delaunay::EdgeType> edges = filterTriangles(
+        triangulation, 2.0f * m_params.supportBodyRadius, 3.0f * m_params.supportPointSpace);
     for (const Delaunay::EdgeType &edge : edges) {
         TrelSupportTreeData *n1 = edge.first.data;
         TrelSupportTreeData *n2 = edge.second.data;

@@ -8,7 +8,7 @@ namespace TrelSupportSpace {
 struct Face
 {
     quint32 index = 0; // first half-edge, also the first corner's index position (3 x face)
-    QVector3D corner0;  // world space
+    QVector3D corner0; // world space
     QVector3D corner1;
     QVector3D corner2;
     quint32 vertex0 = 0; // mesh vertex indices of the corners

@@ -155,8 +155,8 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
         foot->startRadius = foot->endRadius = r;
         setEnd(*foot, QVector3D(out.x(), out.y(), 0.0f));
         foot->baseStyle = baseStyle;
-        foot->shape = baseStyle == TrelSupportParam::BASE_POINT ? shape
-                                                                : TrelSupportParam::SHAPE_IN_BASE;
+        foot->shape
+            = baseStyle == TrelSupportParam::BASE_POINT ? shape : TrelSupportParam::SHAPE_IN_BASE;
         link(body, foot);
         m_treeDataList << foot;
         throwIfCanceled();

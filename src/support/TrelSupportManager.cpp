@@ -135,9 +135,7 @@ void TrelSupportManager::onSelectedChanged(QList<TrelModelInstance *> instances)
     onUpdateSupportColorByOperateMode(m_currentOperationMode);
 }
 
-void TrelSupportManager::onSelectedBeginScale(TrelModelInstance *)
-{
-}
+void TrelSupportManager::onSelectedBeginScale(TrelModelInstance *) {}
 
 void TrelSupportManager::onAddSupportToTheInstance(TrelModelInstance *instance,
                                                    QSharedPointer<TrelGroup> &group,
@@ -149,7 +147,8 @@ void TrelSupportManager::onAddSupportToTheInstance(TrelModelInstance *instance,
         return;
     m_supportGroups.insert(instance, group);
     if (!m_supportPieces.contains(instance))
-        m_supportPieces.insert(instance, pieces ? pieces : QSharedPointer<TrelSupportList>::create());
+        m_supportPieces.insert(instance,
+                               pieces ? pieces : QSharedPointer<TrelSupportList>::create());
 }
 
 void TrelSupportManager::onRemoveSupportFromInstance(TrelModelInstance *instance)
@@ -378,36 +377,123 @@ void notYet(const char *operation)
 
 } // namespace
 
-void TrelSupportManager::onDeletedSelectedSupportInstance() { notYet("deleting supports"); }
-void TrelSupportManager::onCancelDragingGenerateSupport() { notYet("drawing supports"); }
-void TrelSupportManager::onHeadToLeft() { notYet("tilting heads"); }
-void TrelSupportManager::onHeadToUp() { notYet("tilting heads"); }
-void TrelSupportManager::onHeadToRigth() { notYet("tilting heads"); }
-void TrelSupportManager::onHeadToDown() { notYet("tilting heads"); }
+void TrelSupportManager::onDeletedSelectedSupportInstance()
+{
+    notYet("deleting supports");
+}
+void TrelSupportManager::onCancelDragingGenerateSupport()
+{
+    notYet("drawing supports");
+}
+void TrelSupportManager::onHeadToLeft()
+{
+    notYet("tilting heads");
+}
+void TrelSupportManager::onHeadToUp()
+{
+    notYet("tilting heads");
+}
+void TrelSupportManager::onHeadToRigth()
+{
+    notYet("tilting heads");
+}
+void TrelSupportManager::onHeadToDown()
+{
+    notYet("tilting heads");
+}
 
-void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *, QSharedPointer<TrelSupportList> &)
+void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *,
+                                                   QSharedPointer<TrelSupportList> &)
 {
     notYet("support selection");
 }
-void TrelSupportManager::onInternalResetAndClearSelectedSupport() { notYet("support selection"); }
-void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap) { notYet("box selection"); }
-void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap) { notYet("touch sizes"); }
-void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap) { notYet("head lengths"); }
-void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap) { notYet("body radii"); }
-void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap) { notYet("touch rates"); }
-void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap, TrelSupportListMap) { notYet("adding supports"); }
-void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap, TrelSupportListMap) { notYet("removing supports"); }
-void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &) { notYet("deleting supports"); }
-void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &) { notYet("restoring supports"); }
-void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &) { notYet("dragging supports"); }
-void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &) { notYet("dragging supports"); }
-void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap) { notYet("drawing supports"); }
-void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap) { notYet("drawing supports"); }
-void TrelSupportManager::onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList>) { notYet("drawing supports"); }
-void TrelSupportManager::onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList>) { notYet("drawing supports"); }
-void TrelSupportManager::onInternalRedoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &) { notYet("attaching supports"); }
-void TrelSupportManager::onInternalUndoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &) { notYet("attaching supports"); }
-void TrelSupportManager::onInternalRedoCustomDetachModelSupport(QSharedPointer<TrelSupportList>) { notYet("detaching supports"); }
-void TrelSupportManager::onInternalUndoCustomDetachModelSupport(QSharedPointer<TrelSupportList>) { notYet("detaching supports"); }
-void TrelSupportManager::onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo &) { notYet("dragging connections"); }
-void TrelSupportManager::onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo &) { notYet("dragging connections"); }
+void TrelSupportManager::onInternalResetAndClearSelectedSupport()
+{
+    notYet("support selection");
+}
+void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap)
+{
+    notYet("box selection");
+}
+void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap)
+{
+    notYet("touch sizes");
+}
+void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap)
+{
+    notYet("head lengths");
+}
+void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap)
+{
+    notYet("body radii");
+}
+void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap)
+{
+    notYet("touch rates");
+}
+void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap, TrelSupportListMap)
+{
+    notYet("adding supports");
+}
+void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap, TrelSupportListMap)
+{
+    notYet("removing supports");
+}
+void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &)
+{
+    notYet("deleting supports");
+}
+void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &)
+{
+    notYet("restoring supports");
+}
+void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &)
+{
+    notYet("dragging supports");
+}
+void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &)
+{
+    notYet("dragging supports");
+}
+void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap)
+{
+    notYet("drawing supports");
+}
+void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap)
+{
+    notYet("drawing supports");
+}
+void TrelSupportManager::onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList>)
+{
+    notYet("drawing supports");
+}
+void TrelSupportManager::onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList>)
+{
+    notYet("drawing supports");
+}
+void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &)
+{
+    notYet("attaching supports");
+}
+void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &)
+{
+    notYet("attaching supports");
+}
+void TrelSupportManager::onInternalRedoCustomDetachModelSupport(QSharedPointer<TrelSupportList>)
+{
+    notYet("detaching supports");
+}
+void TrelSupportManager::onInternalUndoCustomDetachModelSupport(QSharedPointer<TrelSupportList>)
+{
+    notYet("detaching supports");
+}
+void TrelSupportManager::onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo &)
+{
+    notYet("dragging connections");
+}
+void TrelSupportManager::onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo &)
+{
+    notYet("dragging connections");
+}

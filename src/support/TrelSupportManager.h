@@ -116,15 +116,17 @@ public:
                                   QSharedPointer<TrelSupportList> &pieces) override;
     TrelBoundingBoxf onGetSelectedBoundingBox() override;
     TrelBoundingBoxf onGetAllBoundingBox() override;
-    void onMirrorSupports(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &pieces,
-                          int axis, float plane) override;
+    void onMirrorSupports(TrelModelInstance *instance,
+                          const QSharedPointer<TrelSupportList> &pieces, int axis,
+                          float plane) override;
     void onCopySupportsToInstance(TrelModelInstance *copy,
                                   const QSharedPointer<TrelSupportList> &pieces,
                                   const QVector3D &offset, const QSharedPointer<TrelGroup> &group,
                                   const QSharedPointer<TrelSupportList> &copies) override;
 
     // TrelSupportInternalOperations: whole groups.
-    void internalAddSupportByInstance(TrelSupportGroupMap groups, TrelSupportListMap pieces) override;
+    void internalAddSupportByInstance(TrelSupportGroupMap groups,
+                                      TrelSupportListMap pieces) override;
     void internalRemoveSupportGroupsList(TrelSupportGroupMap groups,
                                          TrelSupportListMap pieces) override;
     // The editing callbacks: nothing pushes their commands yet.
@@ -137,7 +139,8 @@ public:
     void onInternalChangedSupportBodyRadius(TrelSupportValueMap values) override;
     void onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values) override;
     void onInternalEditAddSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces) override;
-    void onInternalEditRemoveSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces) override;
+    void onInternalEditRemoveSupports(TrelSupportGroupMap groups,
+                                      TrelSupportListMap pieces) override;
     void onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info) override;
     void onInternalEditKeyAddSupports(const DeleteSupportInfo &info) override;
     void onInternalRedoRecoverDragSupport(EditDragCommandInfo &info) override;
@@ -146,8 +149,10 @@ public:
     void onInternalUndoCustomDragSingle(TrelSupportListMap pieces) override;
     void onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList> pieces) override;
     void onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList> pieces) override;
-    void onInternalRedoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &info) override;
-    void onInternalUndoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &info) override;
+    void
+    onInternalRedoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &info) override;
+    void
+    onInternalUndoCustomDragAttachSupport(const CustomDragAttachSupportCommandInfo &info) override;
     void onInternalRedoCustomDetachModelSupport(QSharedPointer<TrelSupportList> pieces) override;
     void onInternalUndoCustomDetachModelSupport(QSharedPointer<TrelSupportList> pieces) override;
     void onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo &info) override;
@@ -179,8 +184,14 @@ public:
     void onAutoSupportChangeColor();
     void changeSupportTransparentValue();
     void onEditSupportChangeColor() { changeSupportTransparentValue(); }
-    QSharedPointer<TrelStateSet> generalSelectedStateSet() const { return m_generalSelectedStateSet; }
-    QSharedPointer<TrelStateSet> generalUnselectStateSet() const { return m_generalUnselectStateSet; }
+    QSharedPointer<TrelStateSet> generalSelectedStateSet() const
+    {
+        return m_generalSelectedStateSet;
+    }
+    QSharedPointer<TrelStateSet> generalUnselectStateSet() const
+    {
+        return m_generalUnselectStateSet;
+    }
     QSharedPointer<TrelStateSet> editSelectedStateSet() const { return m_editSelectedStateSet; }
     QSharedPointer<TrelStateSet> editUnselectStateSet() const { return m_editUnselectStateSet; }
     QSharedPointer<TrelStateSet> editSelectedTransparentStateSet() const
@@ -196,7 +207,10 @@ public:
         return m_editUnselectOverrideStateSet;
     }
     // Selected pieces per model (the null key for detached ones); filled by support editing.
-    void setSelectedSupports(const TrelSupportListMap &selection) { m_selectedSupports = selection; }
+    void setSelectedSupports(const TrelSupportListMap &selection)
+    {
+        m_selectedSupports = selection;
+    }
     // Every piece gets the overriding edit-unselected look.
     void resetAllSupportAttribute();
 

@@ -22,12 +22,14 @@ QVector3D fractions(const QColor &c)
 void fill(TrelStateSet &set, const QColor &colour, unsigned flag, bool transparent)
 {
     if (transparent)
-        set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), 1.0f),
-                       flag);
-    set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), fractions(colour)),
-                   flag);
-    set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), fractions(colour)),
-                   flag);
+        set.addUniform(
+            QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), 1.0f), flag);
+    set.addUniform(
+        QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), fractions(colour)),
+        flag);
+    set.addUniform(
+        QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), fractions(colour)),
+        flag);
 }
 
 void colourGroups(const TrelSupportGroupMap &groups, const QSharedPointer<TrelStateSet> &set)
@@ -50,8 +52,10 @@ void TrelSupportManager::initStateSet()
 {
     constexpr unsigned protectedFlag = TrelStateAttribute::PROTECTED;
     constexpr unsigned overrideFlag = TrelStateAttribute::OVERRIDE;
-    fill(*m_editSelectedStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR, protectedFlag, false);
-    fill(*m_editUnselectStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR, protectedFlag, false);
+    fill(*m_editSelectedStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR, protectedFlag,
+         false);
+    fill(*m_editUnselectStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR, protectedFlag,
+         false);
     fill(*m_editSelectedTransparentStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR,
          protectedFlag, true);
     fill(*m_editUnselectTransparentStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR,
@@ -111,7 +115,8 @@ void TrelSupportManager::changeSupportTransparentValue()
                 continue;
             const float alpha = piece->getColorAlpha();
             const auto uniform = [alpha] {
-                return QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), alpha);
+                return QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"),
+                                                       alpha);
             };
             m_editSelectedTransparentStateSet->addUniform(uniform(), TrelStateAttribute::PROTECTED);
             m_editUnselectTransparentStateSet->addUniform(uniform(), TrelStateAttribute::PROTECTED);

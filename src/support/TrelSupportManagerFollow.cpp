@@ -199,8 +199,8 @@ void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSuppo
 void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c,
                                        int axis)
 {
-    const QSharedPointer<TrelSupportInstance> piece = node ? node->supportInstance.toStrongRef()
-                                                           : nullptr;
+    const QSharedPointer<TrelSupportInstance> piece
+        = node ? node->supportInstance.toStrongRef() : nullptr;
     if (!piece)
         return;
     // Reflect the coordinate of the axis (0 x, 1 y) in the plane through c; the other stays.
@@ -222,8 +222,8 @@ void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData>
     case Node::SUPPORT_JOINT:
     case Node::SUPPORT_LOWER_JOINT: {
         node->startPoint = reflect(QVector3D(p.x(), p.y(), node->startPoint.z()));
-        const bool touch = node->type == Node::SUPPORT_TOUCH
-                           || node->type == Node::SUPPORT_INTERNAL_TOUCH;
+        const bool touch
+            = node->type == Node::SUPPORT_TOUCH || node->type == Node::SUPPORT_INTERNAL_TOUCH;
         if (touch) {
             TrelTouchPointPositionChangedVistor visitor(node->startPoint);
             piece->accept(visitor);
@@ -308,7 +308,8 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
         case Node::SUPPORT_TOUCH:
         case Node::SUPPORT_INTERNAL_TOUCH:
             if (auto *t = dynamic_cast<TrelTouchSupportInstance *>(p.data()))
-                piece = factory.createSupportTouchPointInstance(t->getCenter() + offset, t->getRadius());
+                piece = factory.createSupportTouchPointInstance(t->getCenter() + offset,
+                                                                t->getRadius());
             break;
         case Node::SUPPORT_HEAD:
         case Node::SUPPORT_LOWER_HEAD:
@@ -320,7 +321,8 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
         case Node::SUPPORT_JOINT:
         case Node::SUPPORT_LOWER_JOINT:
             if (auto *j = dynamic_cast<TrelSupportJoint *>(p.data()))
-                piece = factory.createSupportJointInstance(j->getPosition() + offset, j->getRadius());
+                piece
+                    = factory.createSupportJointInstance(j->getPosition() + offset, j->getRadius());
             break;
         case Node::SUPPORT_BODY:
         case Node::SUPPORT_CONNECTION:
@@ -393,6 +395,7 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
         const QSharedPointer<Node> next = node->nextNode.toStrongRef();
         twin->nextNode = next ? nodeCopy.value(next.data()) : QSharedPointer<Node>();
         const QSharedPointer<TrelSupportInstance> owner = node->supportInstance.toStrongRef();
-        twin->supportInstance = owner ? pieceCopy.value(owner.data()) : QSharedPointer<TrelSupportInstance>();
+        twin->supportInstance
+            = owner ? pieceCopy.value(owner.data()) : QSharedPointer<TrelSupportInstance>();
     }
 }

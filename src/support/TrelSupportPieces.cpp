@@ -42,8 +42,7 @@ void TrelSupportBall::setRadius(float radius)
 
 TrelTouchSupportInstance::TrelTouchSupportInstance(const QVector3D &center, float radius)
     : TrelSupportBall(ballMesh<TrelSupportTouchPointBuilder>(), center, radius)
-{
-}
+{}
 
 TrelTouchSupportInstance::~TrelTouchSupportInstance() = default;
 
@@ -56,8 +55,7 @@ void TrelTouchSupportInstance::accept(TrelNodeVistor &visitor)
 
 TrelSupportJoint::TrelSupportJoint(const QVector3D &center, float radius)
     : TrelSupportBall(ballMesh<TrelSupportJointBuilder>(), center, radius)
-{
-}
+{}
 
 TrelSupportJoint::~TrelSupportJoint() = default;
 

@@ -28,8 +28,8 @@ QOpenGLShaderProgram *faceFilterProgram()
     static const QString name = QStringLiteral("trelFaceFilterProgram");
     // Linking per probe would cost more than the render: one program per context, freed
     // with it.
-    if (auto *program = context->findChild<QOpenGLShaderProgram *>(name,
-                                                                    Qt::FindDirectChildrenOnly))
+    if (auto *program
+        = context->findChild<QOpenGLShaderProgram *>(name, Qt::FindDirectChildrenOnly))
         return program;
     auto *program = new QOpenGLShaderProgram(context);
     program->setObjectName(name);
@@ -164,9 +164,9 @@ void TrelIntersectFaceVisitor::apply(TrelModelInstance &instance)
     instance.computeLocalToWorldMatrix(m_localToWorld);
 
     QOpenGLContext *context = QOpenGLContext::currentContext();
-    const bool usable = context && m_length > 0.0f && std::isfinite(m_length)
-                        && m_viewPort > 0.0f && std::isfinite(m_viewPort)
-                        && !m_direction.isNull() && std::isfinite(m_eye.lengthSquared());
+    const bool usable = context && m_length > 0.0f && std::isfinite(m_length) && m_viewPort > 0.0f
+                        && std::isfinite(m_viewPort) && !m_direction.isNull()
+                        && std::isfinite(m_eye.lengthSquared());
     TrelFaceIdTarget ownTarget;
     TrelFaceIdTarget &target = m_target ? *m_target : ownTarget;
     if (!usable || !target.begin(QSize(48, 48))) {

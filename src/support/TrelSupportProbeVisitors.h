@@ -115,8 +115,7 @@ public:
     // ring offsets. Sets invalid on a back face.
     int getFaceIndexByImage(const QImage &image, int &column, int &row, float eyeZ);
     // Where the ray from origin meets the plane of face; zero and no hit without one.
-    QVector3D validInternalPoint(qint64 face, const QVector3D &origin,
-                                 const QVector3D &direction);
+    QVector3D validInternalPoint(qint64 face, const QVector3D &origin, const QVector3D &direction);
     // World corners of face; std::out_of_range for a face outside the arrays.
     void face3Point(qint64 face, QVector3D &a, QVector3D &b, QVector3D &c) const;
     QVector3D collisionFaceNormal(qint64 face) const;

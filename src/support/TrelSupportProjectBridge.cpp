@@ -17,7 +17,7 @@ using Node = TrelSupportChainNode;
 Tree::SupportDataType typeOf(int type)
 {
     return type >= Tree::SUPPORT_NONE && type <= Tree::SUPPORT_BASE ? Tree::SupportDataType(type)
-                                                                   : Tree::SUPPORT_NONE;
+                                                                    : Tree::SUPPORT_NONE;
 }
 
 TrelSupportParam::SupportShape shapeOf(int shape)

@@ -49,10 +49,7 @@ private:
         qint64 x, y, z;
         bool operator==(const Key &o) const { return x == o.x && y == o.y && z == o.z; }
     };
-    friend size_t qHash(const Key &k, size_t seed = 0)
-    {
-        return qHashMulti(seed, k.x, k.y, k.z);
-    }
+    friend size_t qHash(const Key &k, size_t seed = 0) { return qHashMulti(seed, k.x, k.y, k.z); }
     qint64 coordinate(float v) const { return qint64(std::floor(double(v) / m_cell)); }
     Key keyOf(const QVector3D &p) const
     {
@@ -180,7 +177,8 @@ void TrelCreateSupportStrategy::filterLowestPoints()
         const QVector3D cp = c->getTouchPoint();
         near.clear();
         acceptedGrid.forNear(cp, [&](int i) {
-            if (kept[size_t(i)] && accepted[size_t(i)]->getTouchPoint().distanceToPoint(cp) < compete)
+            if (kept[size_t(i)]
+                && accepted[size_t(i)]->getTouchPoint().distanceToPoint(cp) < compete)
                 near.push_back(i);
         });
         std::sort(near.begin(), near.end());

@@ -43,8 +43,7 @@ void redirect(TrelSupportTreeData &body, const QVector3D &m)
 
 } // namespace
 
-void TrelCreateSupportStrategy::isConflict(QVector3D a, QVector3D b, float viewWidth,
-                                           bool &result,
+void TrelCreateSupportStrategy::isConflict(QVector3D a, QVector3D b, float viewWidth, bool &result,
                                            TrelConflictVisitor::OBSERVATION_MODE mode)
 {
     TrelSegmentProbe *probe = segmentProbe();

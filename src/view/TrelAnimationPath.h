@@ -3,8 +3,8 @@
 #include "scenegraph/TrelNodeCallBack.h"
 #include "scenegraph/TrelNodeVistor.h"
 
-#include <QMatrix4x4>
 #include <QMap>
+#include <QMatrix4x4>
 #include <QQuaternion>
 #include <QSharedPointer>
 #include <QVector3D>
@@ -41,7 +41,10 @@ public:
         : m_path(path)
     {}
     void operator()(TrelNode *node, TrelNodeVistor *visitor) override;
-    double getAnimationTime() const { return (m_latestTime - m_firstTime - m_timeOffset) * m_timeMultiplier; }
+    double getAnimationTime() const
+    {
+        return (m_latestTime - m_firstTime - m_timeOffset) * m_timeMultiplier;
+    }
     void setTime(double time);
     void reset() { m_firstTime = std::numeric_limits<double>::max(); }
     void setPause(bool pause) { m_pause = pause; }
@@ -61,7 +64,9 @@ private:
 class TransfromVisitor : public TrelNodeVistor
 {
 public:
-    explicit TransfromVisitor(int mode = 1) : m_mode(mode) {}
+    explicit TransfromVisitor(int mode = 1)
+        : m_mode(mode)
+    {}
     using TrelNodeVistor::apply;
     void apply(TrelTransform &node) override;
     QMatrix4x4 matrix;

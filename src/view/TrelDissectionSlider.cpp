@@ -16,7 +16,9 @@
 class TrelSpanSliderPrivate : public QObject
 {
 public:
-    explicit TrelSpanSliderPrivate(TrelDissectionSlider *slider) : q(slider) {}
+    explicit TrelSpanSliderPrivate(TrelDissectionSlider *slider)
+        : q(slider)
+    {}
 
     void updateRange(int, int)
     {
@@ -63,23 +65,49 @@ TrelDissectionSlider::TrelDissectionSlider(QWidget *parent)
         "QSlider::groove:vertical{background:transparent;width:6px;}"
         "QSlider::handle:vertical{height:14px;width:14px;margin:0px -4px;border-radius:7px;"
         "border-image:url(:/image/stacked_selected.png);}"));
-    connect(this, &QAbstractSlider::rangeChanged, d, [this](int minimum, int maximum) {
-        d->updateRange(minimum, maximum);
-    });
+    connect(this, &QAbstractSlider::rangeChanged, d,
+            [this](int minimum, int maximum) { d->updateRange(minimum, maximum); });
     connect(this, &QAbstractSlider::sliderReleased, d, [this] { d->movePressedHandle(); });
 }
 
 TrelDissectionSlider::~TrelDissectionSlider() = default;
 
-int TrelDissectionSlider::lowerValue() const { return std::min(d->lower, d->upper); }
-int TrelDissectionSlider::upperValue() const { return std::max(d->lower, d->upper); }
-int TrelDissectionSlider::lowerPosition() const { return d->lowerPos; }
-int TrelDissectionSlider::upperPosition() const { return d->upperPos; }
-TrelDissectionSlider::HandleMovementMode TrelDissectionSlider::handleMovementMode() const { return d->movement; }
-void TrelDissectionSlider::setHandleMovementMode(HandleMovementMode mode) { d->movement = mode; }
-float TrelDissectionSlider::getThickness() const { return d->thickness; }
-float TrelDissectionSlider::getModelHeight() const { return d->modelHeight; }
-TrelDissectionSlider::SpanHandle TrelDissectionSlider::mainHandle() const { return d->mainControl; }
+int TrelDissectionSlider::lowerValue() const
+{
+    return std::min(d->lower, d->upper);
+}
+int TrelDissectionSlider::upperValue() const
+{
+    return std::max(d->lower, d->upper);
+}
+int TrelDissectionSlider::lowerPosition() const
+{
+    return d->lowerPos;
+}
+int TrelDissectionSlider::upperPosition() const
+{
+    return d->upperPos;
+}
+TrelDissectionSlider::HandleMovementMode TrelDissectionSlider::handleMovementMode() const
+{
+    return d->movement;
+}
+void TrelDissectionSlider::setHandleMovementMode(HandleMovementMode mode)
+{
+    d->movement = mode;
+}
+float TrelDissectionSlider::getThickness() const
+{
+    return d->thickness;
+}
+float TrelDissectionSlider::getModelHeight() const
+{
+    return d->modelHeight;
+}
+TrelDissectionSlider::SpanHandle TrelDissectionSlider::mainHandle() const
+{
+    return d->mainControl;
+}
 
 void TrelDissectionSlider::setSpan(int lower, int upper)
 {
@@ -187,8 +215,10 @@ int TrelDissectionSlider::pixelPosToRangeValue(int pos) const
 {
     QStyleOptionSlider option;
     initStyleOption(&option, UpperHandle);
-    const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect groove
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     int start, end;
     if (orientation() == Qt::Horizontal) {
         start = groove.x();
@@ -201,14 +231,15 @@ int TrelDissectionSlider::pixelPosToRangeValue(int pos) const
                                            option.upsideDown);
 }
 
-void TrelDissectionSlider::handleMousePress(const QPoint &pos, QStyle::SubControl &control, int value,
-                                            SpanHandle handle)
+void TrelDissectionSlider::handleMousePress(const QPoint &pos, QStyle::SubControl &control,
+                                            int value, SpanHandle handle)
 {
     QStyleOptionSlider option;
     initStyleOption(&option, handle);
     const QStyle::SubControl old = control;
     control = style()->hitTestComplexControl(QStyle::CC_Slider, &option, pos, this);
-    const QRect rect = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect rect
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     if (control == QStyle::SC_SliderHandle) {
         d->position = value;
         d->offset = orientation() == Qt::Horizontal ? pos.x() - rect.x() : pos.y() - rect.y();
@@ -261,17 +292,28 @@ void TrelDissectionSlider::moveTo(SpanHandle handle, int value)
 
 void TrelDissectionSlider::triggerSpanAction(QAbstractSlider::SliderAction action, bool main)
 {
-    const SpanHandle handle = main ? d->mainControl : (d->mainControl == LowerHandle ? UpperHandle : LowerHandle);
+    const SpanHandle handle
+        = main ? d->mainControl : (d->mainControl == LowerHandle ? UpperHandle : LowerHandle);
     d->blockTracking = true;
     const int current = handle == LowerHandle ? d->lower : d->upper;
     bool move = true;
     int value = current;
     switch (action) {
-    case SliderSingleStepAdd: value = std::clamp(current + singleStep(), minimum(), maximum()); break;
-    case SliderSingleStepSub: value = std::clamp(current - singleStep(), minimum(), maximum()); break;
-    case SliderToMinimum: value = minimum(); break;
-    case SliderToMaximum: value = maximum(); break;
-    default: move = false; break;
+    case SliderSingleStepAdd:
+        value = std::clamp(current + singleStep(), minimum(), maximum());
+        break;
+    case SliderSingleStepSub:
+        value = std::clamp(current - singleStep(), minimum(), maximum());
+        break;
+    case SliderToMinimum:
+        value = minimum();
+        break;
+    case SliderToMaximum:
+        value = maximum();
+        break;
+    default:
+        move = false;
+        break;
     }
     if (move)
         moveTo(handle, value);
@@ -347,7 +389,8 @@ void TrelDissectionSlider::mouseMoveEvent(QMouseEvent *event)
     QStyleOptionSlider option;
     initStyleOption(&option, d->lastPressed);
     const QPoint pos = event->position().toPoint();
-    int value = pixelPosToRangeValue((orientation() == Qt::Horizontal ? pos.x() : pos.y()) - d->offset);
+    int value
+        = pixelPosToRangeValue((orientation() == Qt::Horizontal ? pos.x() : pos.y()) - d->offset);
     const int m = style()->pixelMetric(QStyle::PM_MaximumDragDistance, &option, this);
     if (m >= 0 && !rect().adjusted(-m, -m, m, m).contains(pos))
         value = d->position;
@@ -394,17 +437,19 @@ void TrelDissectionSlider::paintEvent(QPaintEvent *)
 
     initStyleOption(&option, LowerHandle);
     option.sliderPosition = d->lowerPos;
-    const QRect lr = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect lr
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     const QPoint lc = lr.center();
     initStyleOption(&option, UpperHandle);
     option.sliderPosition = d->upperPos;
-    const QRect ur = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect ur
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     const QPoint uc = ur.center();
     const QRect span = orientation() == Qt::Horizontal
-        ? QRect(QPoint(std::min(lc.x(), uc.x()), (lc.y() + uc.y()) / 2 - 2),
-                QPoint(std::max(lc.x(), uc.x()), (lc.y() + uc.y()) / 2 + 1))
-        : QRect(QPoint((lc.x() + uc.x()) / 2 - 2, std::min(lc.y(), uc.y())),
-                QPoint((lc.x() + uc.x()) / 2 + 1, std::max(lc.y(), uc.y())));
+                           ? QRect(QPoint(std::min(lc.x(), uc.x()), (lc.y() + uc.y()) / 2 - 2),
+                                   QPoint(std::max(lc.x(), uc.x()), (lc.y() + uc.y()) / 2 + 1))
+                           : QRect(QPoint((lc.x() + uc.x()) / 2 - 2, std::min(lc.y(), uc.y())),
+                                   QPoint((lc.x() + uc.x()) / 2 + 1, std::max(lc.y(), uc.y())));
     drawSpan(painter, span);
 
     if (d->lastPressed == LowerHandle) {
@@ -420,7 +465,8 @@ void TrelDissectionSlider::drawSpan(QPainter &painter, const QRect &rect) const
 {
     QStyleOptionSlider option;
     initStyleOption(&option, UpperHandle);
-    QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    QRect groove
+        = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
     if (orientation() == Qt::Horizontal)
         groove.adjust(0, 0, -1, 0);
     else

@@ -20,7 +20,8 @@ class TrelDissectionSlider : public QSlider, public OnBoundingBoxChangedListener
     Q_PROPERTY(int upperValue READ upperValue WRITE setUpperValue)
     Q_PROPERTY(int lowerPosition READ lowerPosition WRITE setLowerPosition)
     Q_PROPERTY(int upperPosition READ upperPosition WRITE setUpperPosition)
-    Q_PROPERTY(HandleMovementMode handleMovementMode READ handleMovementMode WRITE setHandleMovementMode)
+    Q_PROPERTY(
+        HandleMovementMode handleMovementMode READ handleMovementMode WRITE setHandleMovementMode)
 public:
     enum HandleMovementMode { FreeMovement = 0, NoCrossing = 1, NoOverlapping = 2 };
     Q_ENUM(HandleMovementMode)
@@ -73,7 +74,8 @@ private:
     friend class TrelSpanSliderPrivate;
     void initStyleOption(QStyleOptionSlider *option, SpanHandle handle) const;
     int pixelPosToRangeValue(int pos) const;
-    void handleMousePress(const QPoint &pos, QStyle::SubControl &control, int value, SpanHandle handle);
+    void handleMousePress(const QPoint &pos, QStyle::SubControl &control, int value,
+                          SpanHandle handle);
     void drawSpan(QPainter &painter, const QRect &rect) const;
     void drawHandle(QPainter &painter, SpanHandle handle) const;
     void triggerSpanAction(QAbstractSlider::SliderAction action, bool main);

@@ -98,7 +98,9 @@ void TrelPointIndicator::draw(TrelRenderInfo &renderInfo)
     TrelDrawableBuffers::releaseAttributes(*program, enabled);
 }
 
-TrelVertexVisitor::TrelVertexVisitor() : TrelNodeVistor(TRAVERSE_ALL_CHILDREN) {}
+TrelVertexVisitor::TrelVertexVisitor()
+    : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
+{}
 
 void TrelVertexVisitor::apply(TrelModelInstance &instance)
 {

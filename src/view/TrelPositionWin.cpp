@@ -15,7 +15,8 @@
 
 namespace {
 
-const QString kFieldStyle = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(26, 26, 26);");
+const QString kFieldStyle
+    = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(26, 26, 26);");
 constexpr int kScrollHeight = 200;
 
 } // namespace
@@ -44,7 +45,8 @@ TrelPositionWin::TrelPositionWin(QWidget *parent)
 
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(10, 10, 10, 0);
-    QGridLayout *grid = TrelToolPanelStyle::axisGrid(m_content, m_labels, m_fields, kFieldStyle, false);
+    QGridLayout *grid
+        = TrelToolPanelStyle::axisGrid(m_content, m_labels, m_fields, kFieldStyle, false);
     grid->setHorizontalSpacing(10);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
     for (QDoubleSpinBox *field : m_fields)
@@ -63,9 +65,12 @@ TrelPositionWin::TrelPositionWin(QWidget *parent)
     }
     column->addLayout(buttons);
 
-    connect(m_fields[0], &QDoubleSpinBox::valueChanged, this, &TrelPositionWin::onXLineEditFinished);
-    connect(m_fields[1], &QDoubleSpinBox::valueChanged, this, &TrelPositionWin::onYLineEditFinished);
-    connect(m_fields[2], &QDoubleSpinBox::valueChanged, this, &TrelPositionWin::onZLineEditFinished);
+    connect(m_fields[0], &QDoubleSpinBox::valueChanged, this,
+            &TrelPositionWin::onXLineEditFinished);
+    connect(m_fields[1], &QDoubleSpinBox::valueChanged, this,
+            &TrelPositionWin::onYLineEditFinished);
+    connect(m_fields[2], &QDoubleSpinBox::valueChanged, this,
+            &TrelPositionWin::onZLineEditFinished);
     connect(m_toPlatform, &QPushButton::clicked, this, &TrelPositionWin::restOnBuildSpace);
     connect(m_centered, &QPushButton::clicked, this, &TrelPositionWin::CenteredSelection);
 
@@ -129,9 +134,18 @@ void TrelPositionWin::sendMove()
     m_observer->updateMove(command);
 }
 
-void TrelPositionWin::onXLineEditFinished(double) { sendMove(); }
-void TrelPositionWin::onYLineEditFinished(double) { sendMove(); }
-void TrelPositionWin::onZLineEditFinished(double) { sendMove(); }
+void TrelPositionWin::onXLineEditFinished(double)
+{
+    sendMove();
+}
+void TrelPositionWin::onYLineEditFinished(double)
+{
+    sendMove();
+}
+void TrelPositionWin::onZLineEditFinished(double)
+{
+    sendMove();
+}
 
 void TrelPositionWin::restOnBuildSpace()
 {
@@ -151,6 +165,7 @@ void TrelPositionWin::CenteredSelection()
 void TrelPositionWin::onMainWidgetSizeChanged(int height)
 {
     const int available = height - y();
-    m_scrollArea->setFixedHeight(available > 604 ? m_content->height() : std::max(0, available - 125));
+    m_scrollArea->setFixedHeight(available > 604 ? m_content->height()
+                                                 : std::max(0, available - 125));
     setFixedHeight(300);
 }

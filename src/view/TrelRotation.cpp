@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kFieldStyle =
-    QStringLiteral("border:0px;border-color: #A6A6A6;color: #A6A6A6;background-color:#1a1a1a;");
+const QString kFieldStyle
+    = QStringLiteral("border:0px;border-color: #A6A6A6;color: #A6A6A6;background-color:#1a1a1a;");
 
 } // namespace
 
@@ -30,7 +30,8 @@ TrelRotation::TrelRotation(QWidget *parent)
     for (int axis = 0; axis < 3; ++axis) {
         m_fields[axis]->setRange(-360, 360);
         m_fields[axis]->setSuffix(QStringLiteral("  \u00B0"));
-        connect(m_fields[axis], &QDoubleSpinBox::editingFinished, this, &TrelRotation::onLineEditClear);
+        connect(m_fields[axis], &QDoubleSpinBox::editingFinished, this,
+                &TrelRotation::onLineEditClear);
     }
     column->addLayout(grid);
 
@@ -92,9 +93,18 @@ void TrelRotation::rotate(int axis, double value)
     m_observer->updateRotate(command);
 }
 
-void TrelRotation::onXLineEditChanged(double value) { rotate(0, value); }
-void TrelRotation::onYLineEditChanged(double value) { rotate(1, value); }
-void TrelRotation::onZLineEditChanged(double value) { rotate(2, value); }
+void TrelRotation::onXLineEditChanged(double value)
+{
+    rotate(0, value);
+}
+void TrelRotation::onYLineEditChanged(double value)
+{
+    rotate(1, value);
+}
+void TrelRotation::onZLineEditChanged(double value)
+{
+    rotate(2, value);
+}
 
 void TrelRotation::onLineEditClear()
 {

@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString kFieldStyle = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(64, 64, 64);");
+const QString kFieldStyle
+    = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(64, 64, 64);");
 const QString kInchSuffix = QStringLiteral("  in");
 constexpr float kInch = 25.4f;
 
@@ -150,7 +151,9 @@ void TrelSizeSetWin::onDeselectedModel()
         field->setEnabled(false);
     m_scale->setEnabled(false);
     m_reset->setEnabled(false);
-    setUnitSuffix(m_in->isChecked() ? QStringLiteral("in") : m_mm->isChecked() ? QStringLiteral("mm") : QString());
+    setUnitSuffix(m_in->isChecked()   ? QStringLiteral("in")
+                  : m_mm->isChecked() ? QStringLiteral("mm")
+                                      : QString());
     for (QDoubleSpinBox *field : m_fields)
         TrelToolPanelStyle::showWithoutEcho(field, 0.01);
     TrelToolPanelStyle::showWithoutEcho(m_scale, 1.0);
@@ -174,9 +177,18 @@ void TrelSizeSetWin::editExtent(int axis, double value)
     m_observer->updateScale(command);
 }
 
-void TrelSizeSetWin::onFinishEditX(double value) { editExtent(0, value); }
-void TrelSizeSetWin::onFinishEditY(double value) { editExtent(1, value); }
-void TrelSizeSetWin::onFinishEditZ(double value) { editExtent(2, value); }
+void TrelSizeSetWin::onFinishEditX(double value)
+{
+    editExtent(0, value);
+}
+void TrelSizeSetWin::onFinishEditY(double value)
+{
+    editExtent(1, value);
+}
+void TrelSizeSetWin::onFinishEditZ(double value)
+{
+    editExtent(2, value);
+}
 
 void TrelSizeSetWin::onFinishEditScale(double value)
 {

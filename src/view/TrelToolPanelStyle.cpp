@@ -20,12 +20,12 @@ void setupField(QDoubleSpinBox *field, const QString &style)
 
 QString accentButtonStyle()
 {
-    return QStringLiteral(
-        "QPushButton{background-color:#00A3E0;color:white;font:bold 16px \"Calibri\";border-radius:2px;}"
-        "QPushButton:hover{background-color:#5CCEF9;}"
-        "QPushButton:checked{background-color:#0096CF;}"
-        "QPushButton:pressed{background-color:rgb(55, 200, 255);}"
-        "QPushButton:disabled{background-color:gray;}");
+    return QStringLiteral("QPushButton{background-color:#00A3E0;color:white;font:bold 16px "
+                          "\"Calibri\";border-radius:2px;}"
+                          "QPushButton:hover{background-color:#5CCEF9;}"
+                          "QPushButton:checked{background-color:#0096CF;}"
+                          "QPushButton:pressed{background-color:rgb(55, 200, 255);}"
+                          "QPushButton:disabled{background-color:gray;}");
 }
 
 QVBoxLayout *setupTitledColumn(QWidget *panel, QLabel *&title)

@@ -46,7 +46,8 @@ void setCull(TrelStateSet &set, CullFace::Mode face)
 
 void setOutline(TrelStateSet &set, float width)
 {
-    set.setAttribute(QSharedPointer<PolygonMode>::create(PolygonMode::FRONT_AND_BACK, PolygonMode::LINE));
+    set.setAttribute(
+        QSharedPointer<PolygonMode>::create(PolygonMode::FRONT_AND_BACK, PolygonMode::LINE));
     set.setAttribute(QSharedPointer<LineWidth>::create(width));
 }
 
@@ -74,7 +75,8 @@ QSharedPointer<TrelStateSet> makeSet(TrelTrackBall::Part part)
         setStencil(*set, GL_ALWAYS, 1);
         set->setMode(GL_DEPTH_TEST, TrelStateAttribute::ON);
         set->setMode(GL_BLEND, TrelStateAttribute::ON);
-        set->setAttribute(QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE_MINUS_SRC_ALPHA)));
+        set->setAttribute(QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA),
+                                                            GLenum(GL_ONE_MINUS_SRC_ALPHA)));
         setColor(*set, QVector4D(0.9f, 0.9f, 0.9f, 0.4f));
         break;
     case TrelTrackBall::SPHERE_OUTLINE:
@@ -160,7 +162,9 @@ void TrelTrackBall::build()
     for (int plane = 0; plane < 3; ++plane) {
         for (int m = 0; m < n; ++m) {
             const float c = r * std::cos(float(m) * step), s = r * std::sin(float(m) * step);
-            m_vertices.append(plane == 0 ? QVector3D(c, s, 0) : plane == 1 ? QVector3D(c, 0, s) : QVector3D(0, c, s));
+            m_vertices.append(plane == 0   ? QVector3D(c, s, 0)
+                              : plane == 1 ? QVector3D(c, 0, s)
+                                           : QVector3D(0, c, s));
         }
     }
 
@@ -200,20 +204,28 @@ TrelTrackBall::Range TrelTrackBall::ringRange(TrelCylinderAxis axis) const
 {
     const int count = m_starts[2] - m_starts[1];
     switch (axis) {
-    case TrelCylinderAxes::Z_AXIS: return {m_starts[1], count};
-    case TrelCylinderAxes::Y_AXIS: return {m_starts[2], count};
-    case TrelCylinderAxes::X_AXIS: return {m_starts[3], count};
-    default: return {};
+    case TrelCylinderAxes::Z_AXIS:
+        return {m_starts[1], count};
+    case TrelCylinderAxes::Y_AXIS:
+        return {m_starts[2], count};
+    case TrelCylinderAxes::X_AXIS:
+        return {m_starts[3], count};
+    default:
+        return {};
     }
 }
 
 TrelTrackBall::Range TrelTrackBall::axisLineRange(TrelCylinderAxis axis) const
 {
     switch (axis) {
-    case TrelCylinderAxes::Z_AXIS: return {m_starts[4], 2};
-    case TrelCylinderAxes::Y_AXIS: return {m_starts[5], 2};
-    case TrelCylinderAxes::X_AXIS: return {m_starts[6], 2};
-    default: return {};
+    case TrelCylinderAxes::Z_AXIS:
+        return {m_starts[4], 2};
+    case TrelCylinderAxes::Y_AXIS:
+        return {m_starts[5], 2};
+    case TrelCylinderAxes::X_AXIS:
+        return {m_starts[6], 2};
+    default:
+        return {};
     }
 }
 
@@ -261,8 +273,8 @@ void TrelTrackBall::draw(TrelRenderInfo &renderInfo)
         drawPart(m_stateSets[SPHERE], sphereRange(), GL_QUAD_STRIP);
         drawPart(m_stateSets[SPHERE_OUTLINE], sphereRange(), GL_QUAD_STRIP);
     }
-    const TrelCylinderAxis rings[3] = {TrelCylinderAxes::Z_AXIS, TrelCylinderAxes::Y_AXIS,
-                                       TrelCylinderAxes::X_AXIS};
+    const TrelCylinderAxis rings[3]
+        = {TrelCylinderAxes::Z_AXIS, TrelCylinderAxes::Y_AXIS, TrelCylinderAxes::X_AXIS};
     const Part ringSets[3] = {Z_RING, Y_RING, X_RING};
     for (int k = 0; k < 3; ++k) {
         if (ringShown(rings[k], p))

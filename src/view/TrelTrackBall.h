@@ -22,7 +22,16 @@ class TrelTrackBall : public TrelDrawable,
 {
 public:
     // State sets, in the order they are made.
-    enum Part { X_RING, Y_RING, Z_RING, AXIS_LINE, SPHERE, SPHERE_OUTLINE, RING_OUTLINE, PART_COUNT };
+    enum Part {
+        X_RING,
+        Y_RING,
+        Z_RING,
+        AXIS_LINE,
+        SPHERE,
+        SPHERE_OUTLINE,
+        RING_OUTLINE,
+        PART_COUNT
+    };
 
     TrelTrackBall();
     ~TrelTrackBall() override;

@@ -61,8 +61,9 @@ void TrelTriangleIntersectVistor::intersectMesh(const QList<QVector3D> *vertices
 bool TrelTriangleIntersectVistor::intersect(const QList<QVector3D> &vertices,
                                             const QList<unsigned int> &indices,
                                             const QList<QVector3D> &normals, quint32 k,
-                                            const QMatrix4x4 &model, const QMatrix4x4 &inverseWindow,
-                                            const QPoint &mouse, QVector3D &hit, QVector3D &normal)
+                                            const QMatrix4x4 &model,
+                                            const QMatrix4x4 &inverseWindow, const QPoint &mouse,
+                                            QVector3D &hit, QVector3D &normal)
 {
     const qint64 i = 3 * qint64(k);
     if (i >= indices.size() || i >= normals.size() || indices.at(i) >= vertices.size())
@@ -77,8 +78,10 @@ bool TrelTriangleIntersectVistor::intersect(const QList<QVector3D> &vertices,
         n[row] = m(row, 0) * raw.x() + m(row, 1) * raw.y() + m(row, 2) * raw.z();
     n.normalize();
     const QVector4D plane(n, -QVector3D::dotProduct(p, n));
-    const QVector3D nearPoint = inverseWindow.map(QVector3D(float(mouse.x()), float(mouse.y()), 0.0f));
-    const QVector3D farPoint = inverseWindow.map(QVector3D(float(mouse.x()), float(mouse.y()), 1.0f));
+    const QVector3D nearPoint
+        = inverseWindow.map(QVector3D(float(mouse.x()), float(mouse.y()), 0.0f));
+    const QVector3D farPoint
+        = inverseWindow.map(QVector3D(float(mouse.x()), float(mouse.y()), 1.0f));
     QVector3D out;
     if (!TrelGeometryUtils::getPlaneLineIntersection(plane, nearPoint, farPoint, out))
         return false;

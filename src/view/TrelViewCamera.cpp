@@ -94,7 +94,7 @@ DeviceSetup deviceSetup(const QString &type, const QString &series, int miniTray
                                                   setup.marginY);
     setup.buildArea = buildArea;
     const bool kova = type == QLatin1String("KOVA") || type == QLatin1String("KOVA S")
-        || type == QLatin1String("KOVA D");
+                      || type == QLatin1String("KOVA D");
     if (type == QLatin1String("KOVA S")) {
         setup.marginX = 9.0f;
         setup.marginY = 11.5f;

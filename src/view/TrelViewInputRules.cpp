@@ -57,11 +57,20 @@ QVector2D arrowKeyStep(int key, const QQuaternion &cameraInverseRotation)
 {
     QVector3D d;
     switch (key) {
-    case Qt::Key_Left: d = QVector3D(-1, 0, 0); break;
-    case Qt::Key_Up: d = QVector3D(0, 1, 0); break;
-    case Qt::Key_Right: d = QVector3D(1, 0, 0); break;
-    case Qt::Key_Down: d = QVector3D(0, -1, 0); break;
-    default: return {};
+    case Qt::Key_Left:
+        d = QVector3D(-1, 0, 0);
+        break;
+    case Qt::Key_Up:
+        d = QVector3D(0, 1, 0);
+        break;
+    case Qt::Key_Right:
+        d = QVector3D(1, 0, 0);
+        break;
+    case Qt::Key_Down:
+        d = QVector3D(0, -1, 0);
+        break;
+    default:
+        return {};
     }
     const QVector3D r = cameraInverseRotation.rotatedVector(d);
     return QVector2D(r.x(), r.y());

@@ -79,8 +79,9 @@ public:
         int walked = 0;
     };
     virtual Result walk(TrelModelInstance &instance, const QColor &firstColor,
-                        const QPoint &firstPos, const QColor &secondColor,
-                        const QPoint &secondPos, const QMatrix4x4 &windowMatrix) = 0;
+                        const QPoint &firstPos, const QColor &secondColor, const QPoint &secondPos,
+                        const QMatrix4x4 &windowMatrix)
+        = 0;
 };
 
 // Where the later tools install themselves; the view reads these when it is built.

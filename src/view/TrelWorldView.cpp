@@ -13,8 +13,8 @@
 #include "render/TrelViewUpdaters.h"
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/Texture2D.h"
 #include "scenegraph/TrelAnimationManager.h"
-#include "support/TrelSupportManager.h"
 #include "scenegraph/TrelCameraTransition.h"
 #include "scenegraph/TrelHemispheroidIndicator.h"
 #include "scenegraph/TrelMatrixUtils.h"
@@ -22,8 +22,8 @@
 #include "scenegraph/TrelPositionAttitudeTransfrom.h"
 #include "scenegraph/TrelUpdateVisitor.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
-#include "scenegraph/Texture2D.h"
 #include "scenegraph/UpdateTrelWorldViewTransfrom.h"
+#include "support/TrelSupportManager.h"
 #include "view/TrelPointIndicator.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewCamera.h"
@@ -63,7 +63,8 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _dragRect(QSharedPointer<TrelDragRect>::create())
     , _trackBall(QSharedPointer<TrelTrackBall>::create())
     , _threeViewNode(QSharedPointer<TrelGroup>::create())
-    , _trackBallUpdater(QSharedPointer<TrackBallUpdater>::create(_trackBall.data(), _trackBallTransform.data()))
+    , _trackBallUpdater(
+          QSharedPointer<TrackBallUpdater>::create(_trackBall.data(), _trackBallTransform.data()))
     , _trayCollisioner(QSharedPointer<TrelWorldViewTrayCollisioner>::create(_tray.data()))
     , _boundingBoxUpdater(QSharedPointer<TrelDrawBoundingBoxUpdater>::create(_boundingBox.data()))
     , _rotateCenterUpdater(QSharedPointer<TrelViewRotateCenterUpdater>::create(_camera.data()))
@@ -140,8 +141,9 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._pointIndicatorTransform->addChild(d._pointIndicator);
     d._camera->addChild(d._pointIndicatorTransform);
     d._camera->addChild(d._digHoleNode);
-    for (TrelToolPreview *tool : {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
-                                  static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
+    for (TrelToolPreview *tool :
+         {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
+          static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
         if (tool && tool->previewNode())
             d._camera->addChild(tool->previewNode());
     }
@@ -307,12 +309,13 @@ void TrelWorldView::resetDeviceType()
     const QVector3D area = Singleton<TrelPrinterPropertyManager>::getInstance()
                                ->getFirstPrinterPropertyFromDefaultMemory(type)
                                .computeBuildArea();
-    const TrelViewCamera::DeviceSetup setup =
-        TrelViewCamera::deviceSetup(type, types->getPrinterSeries(), _miniTray, area);
+    const TrelViewCamera::DeviceSetup setup
+        = TrelViewCamera::deviceSetup(type, types->getPrinterSeries(), _miniTray, area);
     d._initialCameraDistance = setup.cameraDistance;
     d._bannerMaxDistance = setup.bannerMaxDistance;
     d._buildArea = setup.buildArea;
-    TrelBuildArea::set(int(setup.buildArea.x()), int(setup.buildArea.y()), int(setup.buildArea.z()));
+    TrelBuildArea::set(int(setup.buildArea.x()), int(setup.buildArea.y()),
+                       int(setup.buildArea.z()));
     setCameraDistance(d._initialCameraDistance);
     d._storedCameraDistance = d._initialCameraDistance;
     d._tray->reset();

@@ -38,7 +38,8 @@ void TrelWorldView::setCameraDistance(float distance)
     d._scaleIndicator->setFrustumFactor(s);
     d._trayIndicator->setBuildArea(d._buildArea).setCamdist(f).build();
     d._trayIndicator->setVisible(distance <= d._bannerMaxDistance);
-    d._normalIndicatorTransform->setScale(QVector3D(1, 1, 1) * (f * d._normalIndicatorScale * 0.004f));
+    d._normalIndicatorTransform->setScale(QVector3D(1, 1, 1)
+                                          * (f * d._normalIndicatorScale * 0.004f));
     d._hemispheroidIndicatorTransform->setScale(QVector3D(1, 1, 1)
                                                 * (f * d._hemispheroidIndicatorScale * 0.005f));
     d._frustumHeight = f;
@@ -71,7 +72,7 @@ bool TrelWorldView::isRotatePan(QMouseEvent *event) const
 bool TrelWorldView::isTranslatePan(QMouseEvent *event) const
 {
     return event->buttons() == Qt::MiddleButton
-        || ((event->modifiers() & Qt::ShiftModifier) && (event->buttons() & Qt::RightButton));
+           || ((event->modifiers() & Qt::ShiftModifier) && (event->buttons() & Qt::RightButton));
 }
 
 void TrelWorldView::handleRotatePan()
@@ -85,8 +86,9 @@ void TrelWorldView::handleTranslatePan()
     TrelWorldViewPrivate &d = *_d;
     const QRect viewport(0, 0, width(), height());
     const QMatrix4x4 identity;
-    const QVector3D previous = QVector3D(float(d._lastMousePos.x()), float(height() - d._lastMousePos.y()), 0)
-                                   .unproject(identity, d._projectionMatrix, viewport);
+    const QVector3D previous
+        = QVector3D(float(d._lastMousePos.x()), float(height() - d._lastMousePos.y()), 0)
+              .unproject(identity, d._projectionMatrix, viewport);
     const QVector3D current = QVector3D(float(d._movePos.x()), float(height() - d._movePos.y()), 0)
                                   .unproject(identity, d._projectionMatrix, viewport);
     d._camera->move(current - previous);
@@ -98,19 +100,33 @@ void TrelWorldView::doAnimation(const QVector3D &angles, double, const QVector3D
     if (d._currentAnimation)
         d._animationManager->unregisterAnimation(d._currentAnimation);
     const double now = double(d._clock ? d._clock() : d._elapsedTimer.elapsed()) / 1000.0;
-    d._currentAnimation = TrelCameraTransition::build(*d._camera, d._cameraDistance,
-                                                      d._initialCameraDistance,
-                                                      TrelCameraTransition::presetAttitude(angles),
-                                                      position, now);
+    d._currentAnimation
+        = TrelCameraTransition::build(*d._camera, d._cameraDistance, d._initialCameraDistance,
+                                      TrelCameraTransition::presetAttitude(angles), position, now);
     d._animationManager->registerAnimation(d._currentAnimation);
     d._animationManager->playAnimation(d._currentAnimation, 0, 1.0f);
 }
 
-void TrelWorldView::TopView() { doAnimation(QVector3D(360, 0, 180), 0.3, QVector3D(0, 60, 0)); }
-void TrelWorldView::FrontView() { doAnimation(QVector3D(270, 0, 180), 0.3, QVector3D(0, -40, 0)); }
-void TrelWorldView::RightView() { doAnimation(QVector3D(270, 0, 90), 0.3, QVector3D(0, -40, 0)); }
-void TrelWorldView::LeftView() { doAnimation(QVector3D(270, 0, 270), 0.3, QVector3D(0, -40, 0)); }
-void TrelWorldView::BottomView() { doAnimation(QVector3D(295, 0, 205), 0.3, QVector3D(0, 0, 0)); }
+void TrelWorldView::TopView()
+{
+    doAnimation(QVector3D(360, 0, 180), 0.3, QVector3D(0, 60, 0));
+}
+void TrelWorldView::FrontView()
+{
+    doAnimation(QVector3D(270, 0, 180), 0.3, QVector3D(0, -40, 0));
+}
+void TrelWorldView::RightView()
+{
+    doAnimation(QVector3D(270, 0, 90), 0.3, QVector3D(0, -40, 0));
+}
+void TrelWorldView::LeftView()
+{
+    doAnimation(QVector3D(270, 0, 270), 0.3, QVector3D(0, -40, 0));
+}
+void TrelWorldView::BottomView()
+{
+    doAnimation(QVector3D(295, 0, 205), 0.3, QVector3D(0, 0, 0));
+}
 
 void TrelWorldView::ResetCamera()
 {
@@ -123,15 +139,16 @@ QMatrix4x4 TrelWorldView::obtainWorldViewTrayMVPWMatrix() const
     // The tray hangs directly under the camera, so the path's matrix is the camera's.
     QMatrix4x4 model;
     _d->_camera->computeLocalToWorldMatrix(model);
-    return TrelViewCamera::windowMatrix(width(), height()) * _d->_projectionMatrix
-        * _d->_viewMatrix * model;
+    return TrelViewCamera::windowMatrix(width(), height()) * _d->_projectionMatrix * _d->_viewMatrix
+           * model;
 }
 
 void TrelWorldView::onSliderDownPlaneChanged(int value)
 {
     const auto *slider = qobject_cast<QSlider *>(sender());
     const int minimum = slider ? slider->minimum() : 0;
-    _d->_sceneNode->setDownClipPlane(TrelViewCamera::lowerClipPlane(value, minimum, _d->_thickness));
+    _d->_sceneNode->setDownClipPlane(
+        TrelViewCamera::lowerClipPlane(value, minimum, _d->_thickness));
     update();
 }
 

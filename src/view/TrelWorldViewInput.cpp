@@ -79,9 +79,7 @@ void TrelWorldView::mousePressEvent(QMouseEvent *event)
     update();
 }
 
-void TrelWorldView::handleRBtnPressed(QMouseEvent *)
-{
-}
+void TrelWorldView::handleRBtnPressed(QMouseEvent *) {}
 
 void TrelWorldView::mouseMoveEvent(QMouseEvent *event)
 {
@@ -140,17 +138,31 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
         TrelViewNeighbours::boolOperationHelper->removeAllChildren();
     switch (mode) {
     case 0:
-    case 2: onMoveModePushed(event); break;
-    case 1: onOnePrintModePushed(event); break;
-    case 3: onRotateModePushed(event); break;
-    case 4: onScaleModePushed(event); break;
-    case 5: onSupportAutoModePushed(event); break;
-    case 6: onSupportEditModePressed(event); break;
+    case 2:
+        onMoveModePushed(event);
+        break;
+    case 1:
+        onOnePrintModePushed(event);
+        break;
+    case 3:
+        onRotateModePushed(event);
+        break;
+    case 4:
+        onScaleModePushed(event);
+        break;
+    case 5:
+        onSupportAutoModePushed(event);
+        break;
+    case 6:
+        onSupportEditModePressed(event);
+        break;
     case 7:
         if (d._canAddText)
             onFontModePushed(event);
         break;
-    case 9: selectFace(event); break;
+    case 9:
+        selectFace(event);
+        break;
     case 11:
         if (d._splitEnabled)
             onSpliteModePushed(event);
@@ -163,15 +175,22 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
         if (d._canReclickRepairScan)
             onReapairScanDentalModel(event);
         break;
-    case 14: onDefaultModePushed(event); break;
+    case 14:
+        onDefaultModePushed(event);
+        break;
     case 15:
-    case 16: dotSelectInstance(event); break;
-    case 18: brushStroke(event); break;
+    case 16:
+        dotSelectInstance(event);
+        break;
+    case 18:
+        brushStroke(event);
+        break;
     case 19:
         if (_selectTriangleFaceType == 2)
             brushStroke(event);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -211,14 +230,29 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
     }
     switch (mode) {
     case 0:
-    case 2: onMoveModeDragged(event); break;
-    case 3: onRotateModeDragged(event); break;
-    case 4: onScaleModeDragged(event); break;
-    case 6: onSupportEditModeDragging(event); break;
-    case 11: onSpliteModeDragged(event); break;
-    case 13: onScanDentalRepairDragged(event); break;
-    case 18: onSelectModeTranglesMoveCircle(event); break;
-    default: break;
+    case 2:
+        onMoveModeDragged(event);
+        break;
+    case 3:
+        onRotateModeDragged(event);
+        break;
+    case 4:
+        onScaleModeDragged(event);
+        break;
+    case 6:
+        onSupportEditModeDragging(event);
+        break;
+    case 11:
+        onSpliteModeDragged(event);
+        break;
+    case 13:
+        onScanDentalRepairDragged(event);
+        break;
+    case 18:
+        onSelectModeTranglesMoveCircle(event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -254,27 +288,54 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
     TrelWorldViewPrivate &d = *_d;
     switch (d._operationMode) {
     case 0:
-    case 2: onMoveModeReleased(event); break;
-    case 3: onRotateModeReleased(event); break;
-    case 4: onScaleModeReleased(event); break;
-    case 1: onOnePrintModeReleased(event); break;
-    case 5: onSupportAutoModeReleased(event); break;
-    case 6: onSupportEditModeReleased(event); break;
+    case 2:
+        onMoveModeReleased(event);
+        break;
+    case 3:
+        onRotateModeReleased(event);
+        break;
+    case 4:
+        onScaleModeReleased(event);
+        break;
+    case 1:
+        onOnePrintModeReleased(event);
+        break;
+    case 5:
+        onSupportAutoModeReleased(event);
+        break;
+    case 6:
+        onSupportEditModeReleased(event);
+        break;
     case 7:
     case 12:
     case 20:
-    case 22: onDefaultModeReleased(event); break;
-    case 10: onBoolModeReleased(event); break;
-    case 11: onSpliteModeReleased(event); break;
-    case 13: onDentalModeScanReleased(event); break;
-    case 14: onHollowReleaseed(event); break;
-    case 15: onDuplicateReleaseed(event); break;
-    case 16: onRepairModelReleased(event); break;
+    case 22:
+        onDefaultModeReleased(event);
+        break;
+    case 10:
+        onBoolModeReleased(event);
+        break;
+    case 11:
+        onSpliteModeReleased(event);
+        break;
+    case 13:
+        onDentalModeScanReleased(event);
+        break;
+    case 14:
+        onHollowReleaseed(event);
+        break;
+    case 15:
+        onDuplicateReleaseed(event);
+        break;
+    case 16:
+        onRepairModelReleased(event);
+        break;
     case 19:
         if (_selectTriangleFaceType == 1)
             onSelectModeTranglesDraggedRelease(event);
         break;
-    default: break;
+    default:
+        break;
     }
     d._leftButtonDown = false;
     d._pickedRing = NONE_AXIS;
@@ -343,8 +404,8 @@ void TrelWorldView::handleRBtnReleased(QMouseEvent *event)
     d._pickedInstance = nullptr;
     if (!picked)
         return;
-    if (d._instanceManager->getSelectedInstance().contains(picked) && _leftButtonEnabled && mode != 5
-        && mode != 6)
+    if (d._instanceManager->getSelectedInstance().contains(picked) && _leftButtonEnabled
+        && mode != 5 && mode != 6)
         emit rightBtnClicked(mapToGlobal(p));
 }
 
@@ -399,16 +460,26 @@ void TrelWorldView::onKeyPressDirectionKey(int key)
 {
     TrelWorldViewPrivate &d = *_d;
     if (d._operationMode == 2 && d._instanceManager->hasSelectedInstance()) {
-        d._instanceManager->onMoving(TrelViewInputRules::arrowKeyStep(key, d._cameraInverseRotation));
+        d._instanceManager->onMoving(
+            TrelViewInputRules::arrowKeyStep(key, d._cameraInverseRotation));
         update();
     }
     if (d._operationMode == 6) {
         switch (key) {
-        case Qt::Key_Left: d._supportManager->onHeadToLeft(); break;
-        case Qt::Key_Up: d._supportManager->onHeadToUp(); break;
-        case Qt::Key_Right: d._supportManager->onHeadToRigth(); break;
-        case Qt::Key_Down: d._supportManager->onHeadToDown(); break;
-        default: break;
+        case Qt::Key_Left:
+            d._supportManager->onHeadToLeft();
+            break;
+        case Qt::Key_Up:
+            d._supportManager->onHeadToUp();
+            break;
+        case Qt::Key_Right:
+            d._supportManager->onHeadToRigth();
+            break;
+        case Qt::Key_Down:
+            d._supportManager->onHeadToDown();
+            break;
+        default:
+            break;
         }
     }
 }
@@ -448,16 +519,15 @@ void TrelWorldView::boolOperationModel(bool)
         TrelViewNeighbours::boolOperationHelper->BoolViewShow(true);
 }
 
-void TrelWorldView::unSelectModelTrangleFace(int)
-{
-}
+void TrelWorldView::unSelectModelTrangleFace(int) {}
 
 void TrelWorldView::onHelperPlaneHide(bool hide)
 {
     if (!hide)
         return;
-    for (TrelToolPreview *tool : {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
-                                  static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
+    for (TrelToolPreview *tool :
+         {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
+          static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
         if (tool)
             tool->hidePreview();
     }
@@ -506,10 +576,20 @@ void TrelWorldView::onOperationModeChanged(int mode)
             scene.setSupportAreaEnable(false);
             scene.setWhiteLineEnable(false);
             switch (mode) {
-            case 1: case 11: case 12: case 13: case 14: case 15: case 16: case 18: case 19:
+            case 1:
+            case 11:
+            case 12:
+            case 13:
+            case 14:
+            case 15:
+            case 16:
+            case 18:
+            case 19:
                 hideGizmo();
                 break;
-            case 2: case 3: case 4:
+            case 2:
+            case 3:
+            case 4:
                 if (_manipulatorShown) {
                     d._trackBall->setVisible(true);
                     d._boundingBox->setVisible(true);
@@ -524,7 +604,8 @@ void TrelWorldView::onOperationModeChanged(int mode)
                 d._trackBall->setVisible(false);
                 d._boundingBox->setVisible(false);
                 update();
-                const QList<TrelModelInstance *> selected = d._instanceManager->getSelectedInstance();
+                const QList<TrelModelInstance *> selected
+                    = d._instanceManager->getSelectedInstance();
                 if (!selected.isEmpty())
                     d._instanceManager->selectInstanceWithClear(selected.first());
                 hideGizmo();
@@ -540,8 +621,10 @@ void TrelWorldView::onOperationModeChanged(int mode)
 
     const QVector3D unselected = rgb(TrelColorSetting::UNSELECTED_COLOR);
     const auto addColour = [&unselected](TrelStateSet &set, unsigned value) {
-        set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), unselected), value);
-        set.addUniform(QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), unselected), value);
+        set.addUniform(
+            QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), unselected), value);
+        set.addUniform(
+            QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), unselected), value);
     };
     if (mode == 9) {
         addColour(*d._sceneNode->getOrCreateStateSet(), TrelStateAttribute::OVERRIDE);

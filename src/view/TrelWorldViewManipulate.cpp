@@ -64,15 +64,42 @@ TrelModelInstance *TrelWorldView::getModelDataForBoolOperation(const QPoint &pos
     return instance;
 }
 
-void TrelWorldView::onMoveModePushed(QMouseEvent *event) { manipulatePushed(event); }
-void TrelWorldView::onRotateModePushed(QMouseEvent *event) { manipulatePushed(event); }
-void TrelWorldView::onScaleModePushed(QMouseEvent *event) { manipulatePushed(event); }
-void TrelWorldView::onMoveModeDragged(QMouseEvent *event) { manipulateDragged(event); }
-void TrelWorldView::onRotateModeDragged(QMouseEvent *event) { manipulateDragged(event); }
-void TrelWorldView::onScaleModeDragged(QMouseEvent *event) { manipulateDragged(event); }
-void TrelWorldView::onMoveModeReleased(QMouseEvent *event) { manipulateReleased(event); }
-void TrelWorldView::onRotateModeReleased(QMouseEvent *event) { manipulateReleased(event); }
-void TrelWorldView::onScaleModeReleased(QMouseEvent *event) { manipulateReleased(event); }
+void TrelWorldView::onMoveModePushed(QMouseEvent *event)
+{
+    manipulatePushed(event);
+}
+void TrelWorldView::onRotateModePushed(QMouseEvent *event)
+{
+    manipulatePushed(event);
+}
+void TrelWorldView::onScaleModePushed(QMouseEvent *event)
+{
+    manipulatePushed(event);
+}
+void TrelWorldView::onMoveModeDragged(QMouseEvent *event)
+{
+    manipulateDragged(event);
+}
+void TrelWorldView::onRotateModeDragged(QMouseEvent *event)
+{
+    manipulateDragged(event);
+}
+void TrelWorldView::onScaleModeDragged(QMouseEvent *event)
+{
+    manipulateDragged(event);
+}
+void TrelWorldView::onMoveModeReleased(QMouseEvent *event)
+{
+    manipulateReleased(event);
+}
+void TrelWorldView::onRotateModeReleased(QMouseEvent *event)
+{
+    manipulateReleased(event);
+}
+void TrelWorldView::onScaleModeReleased(QMouseEvent *event)
+{
+    manipulateReleased(event);
+}
 
 void TrelWorldView::manipulatePushed(QMouseEvent *event)
 {
@@ -89,7 +116,8 @@ void TrelWorldView::manipulatePushed(QMouseEvent *event)
     case 3: {
         const TrelBoundingBoxf box = manager.getSelectedInstancesBoundingBox();
         d._rotateSphere.center = centreOf(box);
-        d._rotateSphere.radius = std::sqrt(0.25f * (box.maxPoint() - box.minPoint()).lengthSquared());
+        d._rotateSphere.radius
+            = std::sqrt(0.25f * (box.maxPoint() - box.minPoint()).lengthSquared());
         TrelSpherePlaneProjector projector(d._rotateSphere);
         projector.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
         projector.project(windowPoint(event), d._rotatePressPoint);
@@ -128,7 +156,8 @@ bool TrelWorldView::pushTrackballCylinder(QMouseEvent *event)
 bool TrelWorldView::pushBillboard(QMouseEvent *event)
 {
     TrelWorldViewPrivate &d = *_d;
-    TrelBillBoard *handle = getBillboardByScreen(TrelViewInputRules::roundedPosition(event->position()));
+    TrelBillBoard *handle
+        = getBillboardByScreen(TrelViewInputRules::roundedPosition(event->position()));
     if (!handle)
         return false;
     if (handle == d._moveIndicator.data()) {
@@ -262,9 +291,15 @@ void TrelWorldView::manipulateReleased(QMouseEvent *)
         d._boundingBox->setVisible(true);
     } else if (d._pickedInstance) {
         switch (d._operationMode) {
-        case 3: manager.onEndRotating(); break;
-        case 4: manager.onEndScaling(); break;
-        default: manager.onEndMoving(); break;
+        case 3:
+            manager.onEndRotating();
+            break;
+        case 4:
+            manager.onEndScaling();
+            break;
+        default:
+            manager.onEndMoving();
+            break;
         }
         grabbed = false;
     } else {

@@ -3,12 +3,12 @@
 #include "render/TrelSceneNode.h"
 #include "render/TrelViewTrayIndicator.h"
 #include "scene/TrelColorSetting.h"
+#include "scenegraph/Texture2D.h"
 #include "scenegraph/TrelHemispheroidIndicator.h"
 #include "scenegraph/TrelNormalIndicator.h"
 #include "scenegraph/TrelProgram.h"
 #include "scenegraph/TrelStateAttributes.h"
 #include "scenegraph/TrelStateSet.h"
-#include "scenegraph/Texture2D.h"
 #include "scenegraph/Uniform.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
@@ -24,8 +24,8 @@ QSharedPointer<QOpenGLShaderProgram> makeProgram(const char *vertex, const char 
     if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(vertex))
         || !program->addShaderFromSourceFile(QOpenGLShader::Fragment, QString::fromLatin1(fragment))
         || !program->link()) {
-        qWarning().noquote() << "TrelWorldView: program" << vertex << fragment << "failed:"
-                             << program->log();
+        qWarning().noquote() << "TrelWorldView: program" << vertex << fragment
+                             << "failed:" << program->log();
         return {};
     }
     return program;
@@ -81,8 +81,10 @@ void addLightUniforms(TrelStateSet &set, LightSet kind)
     addUniform(set, "material.shininess", 16.0f);
     addUniform(set, "material.transparent", 1.0f);
     if (kind != LightSet::ThreeView) {
-        addUniform(set, "backMaterial.ambient", QVector3D(0.223529f, 0.568627f, 0.737255f), OVERRIDE);
-        addUniform(set, "backMaterial.diffuse", QVector3D(0.392157f, 0.392157f, 0.392157f), OVERRIDE);
+        addUniform(set, "backMaterial.ambient", QVector3D(0.223529f, 0.568627f, 0.737255f),
+                   OVERRIDE);
+        addUniform(set, "backMaterial.diffuse", QVector3D(0.392157f, 0.392157f, 0.392157f),
+                   OVERRIDE);
     }
     addUniform(set, "light.ambient", QVector3D(0.5f, 0.5f, 0.5f), ON);
     addUniform(set, "light.diffuse", QVector3D(1, 1, 1));
@@ -103,10 +105,12 @@ bool TrelWorldView::buildStateSets()
     TrelWorldViewPrivate &d = *_d;
     const auto basic = makeProgram(":/shader/vshader.glsl", ":/shader/fshader.glsl");
     const auto light = makeProgram(":/shader/vshaderLight.glsl", ":/shader/fshaderLight.glsl");
-    const auto texture = makeProgram(":/shader/vshaderTexture.glsl", ":/shader/fshaderTexture.glsl");
+    const auto texture
+        = makeProgram(":/shader/vshaderTexture.glsl", ":/shader/fshaderTexture.glsl");
     const auto picked = makeProgram(":/shader/vshaderPicked.glsl", ":/shader/fshaderPicked.glsl");
     d._pickProgram = picked;
-    d._pickFaceProgram = makeProgram(":/shader/vshaderPickFace.glsl", ":/shader/fshaderPickFace.glsl");
+    d._pickFaceProgram
+        = makeProgram(":/shader/vshaderPickFace.glsl", ":/shader/fshaderPickFace.glsl");
     if (!basic || !light || !texture || !picked || !d._pickFaceProgram)
         return false;
 
@@ -153,8 +157,10 @@ bool TrelWorldView::buildStateSets()
         addUniform(set, "texture", 0);
     }
 
-    addHoverColour(*d._hoveredSupportInstanceStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_HOVERED_COLOR);
-    addHoverColour(*d._tempSupportInstanceStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR);
+    addHoverColour(*d._hoveredSupportInstanceStateSet,
+                   TrelColorSetting::SUPPORT_MODE_EDIT_HOVERED_COLOR);
+    addHoverColour(*d._tempSupportInstanceStateSet,
+                   TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR);
 
     TrelStateSet &digHole = *d._digHoleNode->getOrCreateStateSet();
     enableBlend(digHole);

@@ -13,7 +13,14 @@
 
 namespace {
 
-enum StateSetIndex { LineSet, ThickLineSet, BottomPlaneSet, NormalPlaneSet, CubeLineSet, LittleTraySet };
+enum StateSetIndex {
+    LineSet,
+    ThickLineSet,
+    BottomPlaneSet,
+    NormalPlaneSet,
+    CubeLineSet,
+    LittleTraySet
+};
 
 QSharedPointer<TrelStateSet> colouredSet(const QVector4D &colour)
 {
@@ -54,8 +61,7 @@ TrelWorldViewTray::TrelWorldViewTray()
     m_stateSets.append(bottom);
     auto walls = colouredSet(QVector4D(0.72f, 0.72f, 0.72f, 0.4f));
     walls->setMode(GL_BLEND, TrelStateAttribute::ON);
-    walls->setAttribute(QSharedPointer<BlendFunc>::create(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
-                        0);
+    walls->setAttribute(QSharedPointer<BlendFunc>::create(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), 0);
     addPolygonOffsetFill(*walls);
     m_stateSets.append(walls);
     m_stateSets.append(lineSet(1.0f, QVector4D(0.61f, 0.81f, 0.9f, 1.0f)));
@@ -71,7 +77,7 @@ TrelWorldViewTray::~TrelWorldViewTray()
 bool TrelWorldViewTray::canBuild() const
 {
     return m_interval > 0 && m_marginX > 0 && m_marginY > 0 && m_buildArea.x() > 0
-        && m_buildArea.y() > 0 && m_buildArea.z() > 0;
+           && m_buildArea.y() > 0 && m_buildArea.z() > 0;
 }
 
 void TrelWorldViewTray::build()

@@ -23,17 +23,42 @@ public:
     enum Side { MinusX, PlusX, MinusY, PlusY, Top, SideCount };
     // Vertex ranges of the list, in list order.
     enum Section {
-        CubeLines, GridLines, ThickLines, LittleTrayLines, BottomPlane,
-        PlusXWall, MinusXWall, PlusYWall, MinusYWall, TopWall, SectionEnd
+        CubeLines,
+        GridLines,
+        ThickLines,
+        LittleTrayLines,
+        BottomPlane,
+        PlusXWall,
+        MinusXWall,
+        PlusYWall,
+        MinusYWall,
+        TopWall,
+        SectionEnd
     };
 
     TrelWorldViewTray();
     ~TrelWorldViewTray() override;
 
-    TrelWorldViewTray &setBuildArea(const QVector3D &area) { m_buildArea = area; return *this; }
-    TrelWorldViewTray &setMarginX(float margin) { m_marginX = margin; return *this; }
-    TrelWorldViewTray &setMarginY(float margin) { m_marginY = margin; return *this; }
-    TrelWorldViewTray &setTrayInterval(float interval) { m_interval = interval; return *this; }
+    TrelWorldViewTray &setBuildArea(const QVector3D &area)
+    {
+        m_buildArea = area;
+        return *this;
+    }
+    TrelWorldViewTray &setMarginX(float margin)
+    {
+        m_marginX = margin;
+        return *this;
+    }
+    TrelWorldViewTray &setMarginY(float margin)
+    {
+        m_marginY = margin;
+        return *this;
+    }
+    TrelWorldViewTray &setTrayInterval(float interval)
+    {
+        m_interval = interval;
+        return *this;
+    }
 
     bool canBuild() const;
     void build();
@@ -47,7 +72,10 @@ public:
 
     const QList<QVector3D> &vertices() const { return m_vertices; }
     int sectionStart(Section section) const { return m_sections[section]; }
-    int sectionCount(Section section) const { return m_sections[section + 1] - m_sections[section]; }
+    int sectionCount(Section section) const
+    {
+        return m_sections[section + 1] - m_sections[section];
+    }
     bool crossed(Side side) const { return m_crossed[side]; }
     QSharedPointer<TrelStateSet> stateSet(int index) const { return m_stateSets.value(index); }
 

@@ -13,7 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 
-RightTools::RightTools(QWidget *parent) : QWidget(parent)
+RightTools::RightTools(QWidget *parent)
+    : QWidget(parent)
 {
     ui = new Ui_RightTools;
     ui->setupUi(this);

@@ -107,7 +107,10 @@ public:
     // Collects the instances of the selected rows, in the list's order of selection.
     QList<TrelModelInstance *> getSelectItems();
     void modelOperateMenu(QMenu *menu, bool enabled, bool withRepair);
-    QListWidgetItem *modelItem(TrelModelInstance *instance) const { return mModelItemMap.value(instance); }
+    QListWidgetItem *modelItem(TrelModelInstance *instance) const
+    {
+        return mModelItemMap.value(instance);
+    }
     int modelItemCount() const { return int(mModelItemMap.size()); }
 
     void setCurrentLoadedFileMode(ReviewLayerMode mode) { mCurrentLoadedFileMode = mode; }

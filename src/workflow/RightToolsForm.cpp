@@ -16,26 +16,26 @@
 
 namespace {
 
-const char kHeaderStyle[] =
-    "QPushButton{background-color:rgb(72, 72, 72);color:rgb(209, 209, 209);"
-    "font:bold 18px \"Calibri\";text-align:left;border:0px;border-radius:5px;}";
-const char kModelListHeaderStyle[] =
-    "background-color:#00a2e0;color:rgb(209, 209, 209);font:bold 18px \"Calibri\";"
-    "border:0px;border-radius:5px;";
-const char kActionStyle[] =
-    "QPushButton{background-color:#00A3E0;color:white;font:bold 16px \"Calibri\";"
-    "border-radius:5px;}"
-    "QPushButton:disabled{background-color:rgb(128, 128, 128);color:rgb(200, 200, 200);}";
-const char kComboStyle[] =
-    "QComboBox{background-color:rgb(64, 64, 64);color:rgb(166, 166, 166);border-radius:3px;}"
-    "QComboBox QAbstractItemView{background-color:rgb(64, 64, 64);color:rgb(166, 166, 166);}";
-const char kEditStyle[] =
-    "QPushButton{background-color:rgb(64, 64, 64);color:rgb(166, 166, 166);border-radius:3px;}";
+const char kHeaderStyle[]
+    = "QPushButton{background-color:rgb(72, 72, 72);color:rgb(209, 209, 209);"
+      "font:bold 18px \"Calibri\";text-align:left;border:0px;border-radius:5px;}";
+const char kModelListHeaderStyle[]
+    = "background-color:#00a2e0;color:rgb(209, 209, 209);font:bold 18px \"Calibri\";"
+      "border:0px;border-radius:5px;";
+const char kActionStyle[]
+    = "QPushButton{background-color:#00A3E0;color:white;font:bold 16px \"Calibri\";"
+      "border-radius:5px;}"
+      "QPushButton:disabled{background-color:rgb(128, 128, 128);color:rgb(200, 200, 200);}";
+const char kComboStyle[]
+    = "QComboBox{background-color:rgb(64, 64, 64);color:rgb(166, 166, 166);border-radius:3px;}"
+      "QComboBox QAbstractItemView{background-color:rgb(64, 64, 64);color:rgb(166, 166, 166);}";
+const char kEditStyle[]
+    = "QPushButton{background-color:rgb(64, 64, 64);color:rgb(166, 166, 166);border-radius:3px;}";
 const char kLabelStyle[] = "color:rgb(166, 166, 166);";
-const char kListStyle[] =
-    "QListWidget{background-color:rgb(39,41,49);color:rgb(166, 166, 166);border:0px;}"
-    "QListWidget::item:hover{background-color:rgb(39,41,49);}"
-    "QListWidget::item:selected{background-color:rgb(39,41,49);}";
+const char kListStyle[]
+    = "QListWidget{background-color:rgb(39,41,49);color:rgb(166, 166, 166);border:0px;}"
+      "QListWidget::item:hover{background-color:rgb(39,41,49);}"
+      "QListWidget::item:selected{background-color:rgb(39,41,49);}";
 
 QString tr(const char *text)
 {
@@ -66,7 +66,8 @@ QPushButton *header(QWidget *parent, const char *name, int x, int y, int w, int 
 QPushButton *foldingHeader(QWidget *parent, const char *name, int y)
 {
     QIcon icon;
-    icon.addFile(QStringLiteral(":/image/noshowadvance.png"), QSize(20, 20), QIcon::Normal, QIcon::Off);
+    icon.addFile(QStringLiteral(":/image/noshowadvance.png"), QSize(20, 20), QIcon::Normal,
+                 QIcon::Off);
     icon.addFile(QStringLiteral(":/image/down.png"), QSize(20, 20), QIcon::Normal, QIcon::On);
     auto *button = header(parent, name, 6, y, 359, 36);
     button->setIcon(icon);
@@ -84,7 +85,8 @@ void Ui_RightTools::setupUi(QWidget *form)
     form->setSizePolicy(policy);
     form->setMinimumWidth(270);
     form->setMaximumWidth(358);
-    form->setStyleSheet(QStringLiteral("background-color: rgb(39, 41, 49);\nborder:1px;\nborder-radius:5px;"));
+    form->setStyleSheet(
+        QStringLiteral("background-color: rgb(39, 41, 49);\nborder:1px;\nborder-radius:5px;"));
 
     verticalLayout_2 = new QVBoxLayout(form);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
@@ -139,14 +141,14 @@ void Ui_RightTools::setupUi(QWidget *form)
     widget_printers = make<QWidget>(contents, "widget_printers", 1, 437, 364, 150);
     widget_printers->setStyleSheet(QStringLiteral("background-color:rgb(51, 51, 51);"));
     label = make<QLabel>(widget_printers, "label", 10, 10, 61, 30, kLabelStyle);
-    comboBox_deviceType = make<QComboBox>(widget_printers, "comboBox_deviceType", 95, 10, 210, 30,
-                                          kComboStyle);
+    comboBox_deviceType
+        = make<QComboBox>(widget_printers, "comboBox_deviceType", 95, 10, 210, 30, kComboStyle);
     label_Printers = make<QLabel>(widget_printers, "label_Printers", 10, 50, 61, 30, kLabelStyle);
-    comboBox_printers = make<TrelMachineComboBox>(widget_printers, "comboBox_printers", 95, 50, 210, 30,
-                                                  kComboStyle);
+    comboBox_printers = make<TrelMachineComboBox>(widget_printers, "comboBox_printers", 95, 50, 210,
+                                                  30, kComboStyle);
     comboBox_printers->setCurrentIndex(-1);
-    pushButton_editmachine = make<QPushButton>(widget_printers, "pushButton_editmachine", 311, 50, 37, 30,
-                                               kEditStyle);
+    pushButton_editmachine
+        = make<QPushButton>(widget_printers, "pushButton_editmachine", 311, 50, 37, 30, kEditStyle);
 
     pushButton_profiles = foldingHeader(contents, "pushButton_profiles", 587);
     QFont profilesFont(QStringLiteral("Calibri"));
@@ -156,26 +158,30 @@ void Ui_RightTools::setupUi(QWidget *form)
     widget_profiles = make<QWidget>(contents, "widget_profiles", 1, 623, 364, 1024);
     widget_profiles->setMinimumHeight(1024);
     label_3 = make<QLabel>(widget_profiles, "label_3", 10, 10, 81, 30, kLabelStyle);
-    comboBox_company = make<QComboBox>(widget_profiles, "comboBox_company", 95, 10, 210, 30,
-                                       kComboStyle);
-    pushButton_company_edit = make<QPushButton>(widget_profiles, "pushButton_company_edit", 311, 10, 37, 30,
-                                                kEditStyle);
+    comboBox_company
+        = make<QComboBox>(widget_profiles, "comboBox_company", 95, 10, 210, 30, kComboStyle);
+    pushButton_company_edit = make<QPushButton>(widget_profiles, "pushButton_company_edit", 311, 10,
+                                                37, 30, kEditStyle);
     label_2 = make<QLabel>(widget_profiles, "label_2", 10, 50, 61, 30, kLabelStyle);
-    comboBox_profile = make<QComboBox>(widget_profiles, "comboBox_profile", 95, 50, 210, 30,
-                                       kComboStyle);
-    pushButton_profile_edit = make<QPushButton>(widget_profiles, "pushButton_profile_edit", 311, 50, 37, 30,
-                                                kEditStyle);
+    comboBox_profile
+        = make<QComboBox>(widget_profiles, "comboBox_profile", 95, 50, 210, 30, kComboStyle);
+    pushButton_profile_edit = make<QPushButton>(widget_profiles, "pushButton_profile_edit", 311, 50,
+                                                37, 30, kEditStyle);
     pushButton_slice = make<QPushButton>(widget_profiles, "pushButton_slice", 10, 100, 337, 30);
-    pushButton_saveSlice = make<QPushButton>(widget_profiles, "pushButton_saveSlice", 10, 140, 337, 30);
-    pushButton_send_slice = make<QPushButton>(widget_profiles, "pushButton_send_slice", 10, 180, 337, 30);
+    pushButton_saveSlice
+        = make<QPushButton>(widget_profiles, "pushButton_saveSlice", 10, 140, 337, 30);
+    pushButton_send_slice
+        = make<QPushButton>(widget_profiles, "pushButton_send_slice", 10, 180, 337, 30);
     pushButton_return = make<QPushButton>(widget_profiles, "pushButton_return", 10, 220, 337, 30);
-    for (QPushButton *button : {pushButton_slice, pushButton_saveSlice, pushButton_send_slice, pushButton_return})
+    for (QPushButton *button :
+         {pushButton_slice, pushButton_saveSlice, pushButton_send_slice, pushButton_return})
         button->setStyleSheet(QLatin1String(kActionStyle));
     label_rlt = make<QLabel>(widget_profiles, "label_rlt", 10, 280, 337, 500);
     label_rlt->setMaximumSize(500, 500);
     label_rlt->setFrameShape(QFrame::NoFrame);
     label_rlt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label_rlt->setStyleSheet(QStringLiteral("background-color:rgb(51, 51, 51);color:rgb(166, 166, 166);"));
+    label_rlt->setStyleSheet(
+        QStringLiteral("background-color:rgb(51, 51, 51);color:rgb(166, 166, 166);"));
     // Set once: a language change must not wipe a shown result.
     label_rlt->setText(QStringLiteral("<html><head/><body><p><br/></p></body></html>"));
 

@@ -74,7 +74,8 @@ void RightTools::deleteModelItem(const QString &, TrelModelInstance *instance)
     mSelectedInstances.removeAll(instance);
 }
 
-void RightTools::addModelItems(const QList<QString> &names, const QList<TrelModelInstance *> &instances)
+void RightTools::addModelItems(const QList<QString> &names,
+                               const QList<TrelModelInstance *> &instances)
 {
     if (names.isEmpty() || names.size() != instances.size())
         return;
@@ -116,7 +117,8 @@ void RightTools::setSelectStateModelItem(TrelModelInstance *instance, bool selec
     }
 }
 
-void RightTools::setSelectStateModelItems(const QList<TrelModelInstance *> &instances, bool selected)
+void RightTools::setSelectStateModelItems(const QList<TrelModelInstance *> &instances,
+                                          bool selected)
 {
     for (TrelModelInstance *instance : instances)
         setSelectStateModelItem(instance, selected);

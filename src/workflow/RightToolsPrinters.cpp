@@ -59,7 +59,8 @@ void RightTools::finishedSearch()
 {
     ui->pushButton_editmachine->setEnabled(true);
     setCursor(Qt::ArrowCursor);
-    const QStringList names = mDNSServiceDiscovery ? mDNSServiceDiscovery->getInstancesName() : QStringList();
+    const QStringList names
+        = mDNSServiceDiscovery ? mDNSServiceDiscovery->getInstancesName() : QStringList();
     refreshUserPrinterList();
 
     for (const QString &name : names) {
@@ -78,7 +79,8 @@ void RightTools::finishedSearch()
             continue;
         }
         TrelPrinterProperty record;
-        record.printerType = store()->getFirstPrinterPropertyFromDefaultMemory(identity.typeName).printerType;
+        record.printerType
+            = store()->getFirstPrinterPropertyFromDefaultMemory(identity.typeName).printerType;
         record.printerType.type = identity.typeName;
         record.sn = identity.serial;
         record.alias = identity.alias;
@@ -119,8 +121,8 @@ QString RightTools::getFtpHostName(QString address)
     if (accepted)
         ftp.Quit();
     const QString word = greetingIdentityWord(greeting);
-    qDebug() << "printer greeting" << greeting << "fields" << greeting.split(QLatin1Char(' ')).size()
-             << "identity" << word;
+    qDebug() << "printer greeting" << greeting << "fields"
+             << greeting.split(QLatin1Char(' ')).size() << "identity" << word;
     return word;
 }
 
@@ -138,8 +140,10 @@ void RightTools::savePrinterRegistry()
 {
     QSettings settings;
     settings.beginGroup(QLatin1String(Trel::SettingsKey::PrinterSettingGroup));
-    settings.setValue(QLatin1String(Trel::SettingsKey::PrinterType), ui->comboBox_deviceType->currentText());
-    settings.setValue(QLatin1String(Trel::SettingsKey::ProfileName), ui->comboBox_profile->currentText());
+    settings.setValue(QLatin1String(Trel::SettingsKey::PrinterType),
+                      ui->comboBox_deviceType->currentText());
+    settings.setValue(QLatin1String(Trel::SettingsKey::ProfileName),
+                      ui->comboBox_profile->currentText());
     settings.setValue(QLatin1String(Trel::SettingsKey::PrinterSN),
                       serialOfPrinterEntry(ui->comboBox_printers->currentData().toString()));
     settings.endGroup();
@@ -175,7 +179,8 @@ void RightTools::updateProfiles(QString profileName)
     const QString sn = serialOfPrinterEntry(ui->comboBox_printers->currentData().toString());
     const QString company = ui->comboBox_company->currentText();
     store()->ReadUserProfiles(type, sn, QString(), company);
-    const TrelPrinterProperty printer = store()->getPrinterPropertyFromUserMemoryNew(type, sn, QString(), company);
+    const TrelPrinterProperty printer
+        = store()->getPrinterPropertyFromUserMemoryNew(type, sn, QString(), company);
     mProfileList.append(printer.profiles);
     refillProfileBox(true);
     on_comboBox_profile_currentTextChanged(profileName);
@@ -190,7 +195,8 @@ void RightTools::updateProfilesInit(QString profileName)
     const QString type = ui->comboBox_deviceType->currentText();
     const QString sn = serialOfPrinterEntry(ui->comboBox_printers->currentData().toString());
     const QString company = ui->comboBox_company->currentText();
-    const TrelPrinterProperty printer = store()->getPrinterPropertyFromUserMemoryNew(type, sn, QString(), company);
+    const TrelPrinterProperty printer
+        = store()->getPrinterPropertyFromUserMemoryNew(type, sn, QString(), company);
     mProfileList.append(printer.profiles);
     refillProfileBox(false);
     on_comboBox_profile_currentTextChanged(profileName);
@@ -246,9 +252,11 @@ void RightTools::on_comboBox_profile_currentTextChanged(QString name)
     emit updatePrinterProperty(record);
 
     // Selecting another entry comes back here for it; the same entry does not.
-    const int index = ui->comboBox_profile->findText(mCurrentProfile.name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int index = ui->comboBox_profile->findText(mCurrentProfile.name,
+                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
     // Not while the box is emptied: the change it reports would come back here for ever.
-    if (ui->comboBox_profile->count() > 0 && ui->comboBox_profile->currentIndex() != (index >= 0 ? index : 0))
+    if (ui->comboBox_profile->count() > 0
+        && ui->comboBox_profile->currentIndex() != (index >= 0 ? index : 0))
         ui->comboBox_profile->setCurrentIndex(index >= 0 ? index : 0);
     ui->pushButton_saveSlice->setEnabled(false);
     setSendSliceBtnEnabled(false);

@@ -4,7 +4,6 @@
 #include "slice/SliceInfo.h"
 #include "slice/TrelSlicePreview.h"
 
-
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -65,8 +64,8 @@ QString profileLines(const SliceParameter &p, const ShownValues &shown,
 
 QString resultLines(const SliceInfo &result, const RightToolsResultLabels &l)
 {
-    return l.estimatedTime + TrelSlicePreview::formatPrintTime(result.printTime) + QLatin1Char('\n') + l.volume
-           + fixed3(result.volume) + QStringLiteral("mL\n") + l.layers
+    return l.estimatedTime + TrelSlicePreview::formatPrintTime(result.printTime) + QLatin1Char('\n')
+           + l.volume + fixed3(result.volume) + QStringLiteral("mL\n") + l.layers
            + QString::number(result.layerCount) + QLatin1Char('\n');
 }
 
@@ -75,13 +74,30 @@ QString resultLines(const SliceInfo &result, const RightToolsResultLabels &l)
 RightToolsResultLabels RightToolsResultLabels::fromCaptions(const QStringList &captions)
 {
     RightToolsResultLabels l;
-    QString *const fields[] = {
-        &l.estimatedTime, &l.volume, &l.layers, &l.layerThickness, &l.burnInLayers,
-        &l.transitionLayers, &l.exposureTime, &l.initialExposureTime, &l.coolDownTime,
-        &l.initialCoolDownTime, &l.motorSpeed, &l.riseHeight, &l.initialMotorSpeed,
-        &l.initialRiseHeight, &l.ledPower, &l.shrinkInternal, &l.shrinkExternal,
-        &l.initialShrinkInternal, &l.initialShrinkExternal, &l.offsetX, &l.offsetY, &l.offsetZ,
-        &l.antiAliasing, &l.imageBlur};
+    QString *const fields[] = {&l.estimatedTime,
+                               &l.volume,
+                               &l.layers,
+                               &l.layerThickness,
+                               &l.burnInLayers,
+                               &l.transitionLayers,
+                               &l.exposureTime,
+                               &l.initialExposureTime,
+                               &l.coolDownTime,
+                               &l.initialCoolDownTime,
+                               &l.motorSpeed,
+                               &l.riseHeight,
+                               &l.initialMotorSpeed,
+                               &l.initialRiseHeight,
+                               &l.ledPower,
+                               &l.shrinkInternal,
+                               &l.shrinkExternal,
+                               &l.initialShrinkInternal,
+                               &l.initialShrinkExternal,
+                               &l.offsetX,
+                               &l.offsetY,
+                               &l.offsetZ,
+                               &l.antiAliasing,
+                               &l.imageBlur};
     if (captions.size() != qsizetype(std::size(fields)))
         return l;
     for (qsizetype i = 0; i < captions.size(); ++i)
@@ -97,7 +113,8 @@ QString sliceResultText(const SliceInfo &result, const Profile &profile,
                             p.offset_z};
     QString text = resultLines(result, labels) + profileLines(p, shown, labels);
     if (p.anti_aliasing_level > 0)
-        text += labels.antiAliasing + QString::number(p.anti_aliasing_grey_level) + QLatin1Char('\n');
+        text += labels.antiAliasing + QString::number(p.anti_aliasing_grey_level)
+                + QLatin1Char('\n');
     if (p.blur == 1 || p.blur == 2)
         text += labels.imageBlur + QString::number(p.blur == 1 ? 3 : 5) + QLatin1Char('\n');
     text += labels.ledPower + QString::number(p.led_power) + QStringLiteral("%\n");
@@ -109,7 +126,8 @@ QString profileSummaryText(const SliceInfo &stored, const Profile &profile,
 {
     const SliceParameter &p = profile.slice;
     const bool top = withinShrinkRange(p.shrink_in) && withinShrinkRange(p.shrink_out);
-    const bool bottom = withinShrinkRange(p.shrink_in_bottom) && withinShrinkRange(p.shrink_out_bottom);
+    const bool bottom
+        = withinShrinkRange(p.shrink_in_bottom) && withinShrinkRange(p.shrink_out_bottom);
     const ShownValues shown{top ? p.shrink_in : 0.0, top ? p.shrink_out : 0.0,
                             bottom ? p.shrink_in_bottom : 0.0, bottom ? p.shrink_out_bottom : 0.0,
                             p.offset_z == 0.0f ? 1.0 : double(p.offset_z)};

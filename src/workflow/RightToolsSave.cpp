@@ -15,6 +15,7 @@
 #include "workflow/RightToolsForm.h"
 #include "workflow/TrelSliceFileNames.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -23,7 +24,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
-#include <QComboBox>
 
 // Slicing, saving slice packages and sending them to the current printer.
 
@@ -35,8 +35,8 @@ const char kSendSlice[] = "sendSlice";
 void showProgress(const QString &caption, int value)
 {
     if (probar_wid)
-        QMetaObject::invokeMethod(probar_wid, "setInfo", Qt::DirectConnection, Q_ARG(QString, caption),
-                                  Q_ARG(int, value));
+        QMetaObject::invokeMethod(probar_wid, "setInfo", Qt::DirectConnection,
+                                  Q_ARG(QString, caption), Q_ARG(int, value));
 }
 
 void raiseProgressBar()
@@ -104,8 +104,8 @@ bool RightTools::warnWithoutLayers()
 {
     if (!mSliceInfo.layers.isEmpty())
         return false;
-    TrelMessageBox::warning(parentWidget(), globalPosition(parentWidget()), tr("No Slice"), mStrSliceNotFound,
-                            mStrOK);
+    TrelMessageBox::warning(parentWidget(), globalPosition(parentWidget()), tr("No Slice"),
+                            mStrSliceNotFound, mStrOK);
     return true;
 }
 
@@ -139,9 +139,9 @@ void RightTools::on_pushButton_saveSlice_clicked()
                                                         ui->comboBox_deviceType->currentText());
     QString folder;
     getSaveSilceFileNameSuffix(folder, name);
-    mSliceFilePath = TrelDialogs::getSaveFileName(this, mStrSaveSlice,
-                                                  folder + name + QLatin1String(TrelSliceFileNames::SliceSuffix),
-                                                  QStringLiteral("slice(*.tslr)"));
+    mSliceFilePath = TrelDialogs::getSaveFileName(
+        this, mStrSaveSlice, folder + name + QLatin1String(TrelSliceFileNames::SliceSuffix),
+        QStringLiteral("slice(*.tslr)"));
     if (mSliceFilePath.isEmpty()) {
         emit updateUI_afterExportSlice();
         return;
@@ -173,8 +173,8 @@ void RightTools::on_pushButton_saveSlice()
     }
     if (warnWithoutLayers())
         return;
-    const QString name = TrelSliceFileNames::proposedSaveName(QString(), mSliceInfo.sliceName,
-                                                              ui->comboBox_deviceType->currentText());
+    const QString name = TrelSliceFileNames::proposedSaveName(
+        QString(), mSliceInfo.sliceName, ui->comboBox_deviceType->currentText());
     QString path = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting))
                    + QLatin1Char('/') + name;
     QString mode = QLatin1String(kCheckSliceSuffix);
@@ -194,7 +194,8 @@ bool RightTools::confirmOverwrite(const QString &path)
     request.parent = parentWidget();
     request.text = QCoreApplication::translate("CROSS_OS", "The file '") + path
                    + QCoreApplication::translate("CROSS_OS", "' already exists");
-    request.informativeText = QCoreApplication::translate("CROSS_OS", "Do you want to replace the existing file?");
+    request.informativeText
+        = QCoreApplication::translate("CROSS_OS", "Do you want to replace the existing file?");
     request.buttons = TrelMessageRequest::Yes | TrelMessageRequest::No;
     request.defaultButton = TrelMessageRequest::No;
     return TrelDialogs::message(request) == TrelMessageYes;
@@ -214,7 +215,8 @@ void RightTools::saveSlice()
 {
     if (refuseWhileBusy("send") || refuseWithoutImageTransform())
         return;
-    const QString folder = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
+    const QString folder
+        = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
     if (!QDir().mkpath(folder)) {
         TrelMessageRequest request;
         request.kind = TrelMessageRequest::Info;
@@ -244,8 +246,8 @@ void RightTools::exportSliceSuccessful(QString path)
         return;
     }
     mSendAfterExport = false;
-    qDebug() << "right-hand panel: sending to printer entry" << ui->comboBox_printers->currentIndex()
-             << mCurrentPrinterProperty.ip;
+    qDebug() << "right-hand panel: sending to printer entry"
+             << ui->comboBox_printers->currentIndex() << mCurrentPrinterProperty.ip;
     sendSlice2Printer(mCurrentPrinterProperty.ip, mSliceFilePath);
 }
 
@@ -296,7 +298,8 @@ void RightTools::sendSlice2Printer(const QString &address, const QString &path)
     mSendLocalSlices->setHostIP(mHostIP);
     mSendLocalSlices->setFileName(path);
     mSendLocalSlices->printerTypeName = mCurrentPrinterProperty.printerType.type;
-    mSendLocalSlices->printerDisplayName = mCurrentPrinterProperty.alias + QLatin1Char('/') + mCurrentPrinterProperty.ip;
+    mSendLocalSlices->printerDisplayName
+        = mCurrentPrinterProperty.alias + QLatin1Char('/') + mCurrentPrinterProperty.ip;
     mUploading = true;
     mSendLocalSlices->start(QThread::InheritPriority);
 }
@@ -335,7 +338,8 @@ void RightTools::RecvFromMessage(int code, QString &title, QString &text)
         TrelMessageBox::error(parent, QPoint(), title, text, mStrOK);
         break;
     case 3:
-        TrelMessageBox::choise(parent, QPoint(), title, text, QStringLiteral("Yes"), QStringLiteral("No"));
+        TrelMessageBox::choise(parent, QPoint(), title, text, QStringLiteral("Yes"),
+                               QStringLiteral("No"));
         break;
     default:
         TrelMessageBox::warning(parent, QPoint(), title, text, mStrOK);
@@ -347,7 +351,8 @@ void RightTools::on_pushButton_slice_clicked()
 {
     if (mCurrentProfile.slice.thickness < 0.001) {
         TrelMessageBox::error(parentWidget(), QPoint(0, 0), QStringLiteral("Error"),
-                              QStringLiteral("Please select a profile in Settings."), QStringLiteral("OK"));
+                              QStringLiteral("Please select a profile in Settings."),
+                              QStringLiteral("OK"));
         return;
     }
     TrelModelInstanceManager *instances = TrelModelInstanceManager::getInstance();

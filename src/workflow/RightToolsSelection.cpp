@@ -78,7 +78,8 @@ void RightTools::updatePrinterListUIAndFile(bool fromSettings)
         mPrinters.append(store->getFirstPrinterPropertyFromDefaultMemory(type));
         combo->setEnabled(true);
         if (store->containsPrinterTypeInUserMemory(type)) {
-            for (const TrelPrinterProperty &printer : store->getPrinterListPropertyFromUserMemory(type)) {
+            for (const TrelPrinterProperty &printer :
+                 store->getPrinterListPropertyFromUserMemory(type)) {
                 if (!store->containsPrinterInDefaultMemory(type, printer.sn))
                     mPrinters.append(printer);
             }
@@ -93,7 +94,8 @@ void RightTools::updatePrinterListUIAndFile(bool fromSettings)
     if (!fromSettings) {
         current = combo->findText(remembered, Qt::MatchExactly | Qt::MatchCaseSensitive);
     } else {
-        const QString serial = QSettings().value(QStringLiteral("PrinterSetting/PrinterSN")).toString();
+        const QString serial
+            = QSettings().value(QStringLiteral("PrinterSetting/PrinterSN")).toString();
         for (int i = 0; i < combo->count() && current < 0; ++i) {
             if (combo->itemData(i).toString().contains(serial, Qt::CaseInsensitive))
                 current = i;
@@ -122,10 +124,11 @@ void RightTools::addPrinterWithPrinterInfo(QString description, QString address)
     if (!store->containsPrinterTypeInDefaultMemory(identity.typeName)
         && !store->getUserPrinterTypeList().contains(identity.typeName))
         return;
-    const TrelPrinterProperty user =
-        store->getPrinterPropertyFromUserMemory(identity.typeName, identity.serial);
+    const TrelPrinterProperty user
+        = store->getPrinterPropertyFromUserMemory(identity.typeName, identity.serial);
     TrelPrinterProperty printer;
-    printer.printerType = store->getFirstPrinterPropertyFromDefaultMemory(identity.typeName).printerType;
+    printer.printerType
+        = store->getFirstPrinterPropertyFromDefaultMemory(identity.typeName).printerType;
     printer.printerType.type = identity.typeName;
     printer.alias = identity.alias;
     printer.sn = identity.serial;

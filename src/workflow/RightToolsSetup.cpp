@@ -27,13 +27,18 @@ void RightTools::init()
     mPrinterNet = new TrelPrinterNet;
     mPrinterNet->hide();
     connect(mPrinterNet, &TrelPrinterNet::searchPrinters, this, &RightTools::onSearchPrinters);
-    connect(mPrinterNet, &TrelPrinterNet::editMachineFinished, this, &RightTools::updatePrinterList);
-    connect(mPrinterNet, &TrelPrinterNet::SendPrinterFtpFileName, this, &RightTools::RecvPrinterFtpFileName);
-    connect(mPrinterNet, &TrelPrinterNet::RefreshPrinterFtpFileList, this, &RightTools::RefreshFtpFileList);
-    connect(mPrinterNet, &TrelPrinterNet::SendRefreshPrinterList, this, &RightTools::RecvRefreshPrinterList);
+    connect(mPrinterNet, &TrelPrinterNet::editMachineFinished, this,
+            &RightTools::updatePrinterList);
+    connect(mPrinterNet, &TrelPrinterNet::SendPrinterFtpFileName, this,
+            &RightTools::RecvPrinterFtpFileName);
+    connect(mPrinterNet, &TrelPrinterNet::RefreshPrinterFtpFileList, this,
+            &RightTools::RefreshFtpFileList);
+    connect(mPrinterNet, &TrelPrinterNet::SendRefreshPrinterList, this,
+            &RightTools::RecvRefreshPrinterList);
     connect(mPrinterNet, &TrelPrinterNet::deletePrinterBySN, this, &RightTools::deletePrinterBySN);
     connect(mPrinterNet, &TrelPrinterNet::SendToMessage, this, &RightTools::RecvFromMessage);
-    connect(mPrinterNet, &TrelPrinterNet::printer_currentTextSet, this, &RightTools::on_printer_currentTextSet);
+    connect(mPrinterNet, &TrelPrinterNet::printer_currentTextSet, this,
+            &RightTools::on_printer_currentTextSet);
 
     retranslateText();
     mCurrentLoadedFileMode = 3;
@@ -45,15 +50,16 @@ void RightTools::init()
     startDiscovery(new TrelDNSServiceDiscovery);
 
     connect(ui->listWidget, &QListWidget::itemPressed, this, &RightTools::procItemClicked);
-    connect(ui->listWidget, &QListWidget::itemSelectionChanged, this, &RightTools::procSelectionChanged);
+    connect(ui->listWidget, &QListWidget::itemSelectionChanged, this,
+            &RightTools::procSelectionChanged);
     mModelItemMap.clear();
     mRightButtonPressed = false;
     ui->listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ui->listWidget->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical{width:8px;background:rgb(39,41,49);padding-top:5px;"
-        "margin:0px,0px,0px,0px;padding-bottom:5px;border-radius:4px;}"
-        "QScrollBar::handle:vertical{width:8px;border-radius:4px;min-height:20px;"
-        "background-color:rgb(64,64,64);}"));
+    ui->listWidget->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical{width:8px;background:rgb(39,41,49);padding-top:5px;"
+                       "margin:0px,0px,0px,0px;padding-bottom:5px;border-radius:4px;}"
+                       "QScrollBar::handle:vertical{width:8px;border-radius:4px;min-height:20px;"
+                       "background-color:rgb(64,64,64);}"));
 
     resize(180, 200);
     ui->listWidget->installEventFilter(this);
@@ -69,23 +75,40 @@ void RightTools::init()
     connect(this, &RightTools::saveSliceBtnVisible, this, &RightTools::setSaveSliceBtnVisible);
     connect(this, &RightTools::returnBtnVisible, this, &RightTools::setReturnBtnVisible);
     connect(this, &RightTools::sliceRLTVisible, this, &RightTools::setSliceRltUI);
-    connect(mExportSlice, &TrelExportSlice::exportSuccessful, this, &RightTools::exportSliceSuccessful);
+    connect(mExportSlice, &TrelExportSlice::exportSuccessful, this,
+            &RightTools::exportSliceSuccessful);
     connect(mExportSlice, &TrelExportSlice::exportFailed, this, &RightTools::exportSliceFailed);
-    connect(mExportSlice, &TrelExportSlice::exportSliceCanceled, this, &RightTools::exportSliceCanceled);
+    connect(mExportSlice, &TrelExportSlice::exportSliceCanceled, this,
+            &RightTools::exportSliceCanceled);
     connect(mExportSlice, &TrelExportSlice::savePreviewImage, this, &RightTools::savePreviewImage);
 
     // The upload reports from its own thread: queued, with copies of the texts.
     mSendLocalSlices = new TrelSendLocalSlices;
-    connect(mSendLocalSlices, &TrelSendLocalSlices::SendToMessage, this, &RightTools::onUploadMessage);
-    connect(mSendLocalSlices, &TrelSendLocalSlices::sendFinished, this, &RightTools::sendSliceSuccessful);
+    connect(mSendLocalSlices, &TrelSendLocalSlices::SendToMessage, this,
+            &RightTools::onUploadMessage);
+    connect(mSendLocalSlices, &TrelSendLocalSlices::sendFinished, this,
+            &RightTools::sendSliceSuccessful);
 
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             ui->comboBox_company, ui->comboBox_deviceType, ui->comboBox_printers, ui->comboBox_profile,
-             ui->pushButton_company_edit, ui->pushButton_editmachine, ui->pushButton_printers,
-             ui->pushButton_profiles, ui->pushButton_profile_edit, ui->pushButton_return,
-             ui->pushButton_saveSlice, ui->pushButton_send_slice, ui->pushButton_slice, ui->label,
-             ui->label_2, ui->label_3, ui->label_Printers, ui->label_rlt, ui->widget_printers,
-             ui->widget_profiles})
+    for (QWidget *widget : std::initializer_list<QWidget *>{ui->comboBox_company,
+                                                            ui->comboBox_deviceType,
+                                                            ui->comboBox_printers,
+                                                            ui->comboBox_profile,
+                                                            ui->pushButton_company_edit,
+                                                            ui->pushButton_editmachine,
+                                                            ui->pushButton_printers,
+                                                            ui->pushButton_profiles,
+                                                            ui->pushButton_profile_edit,
+                                                            ui->pushButton_return,
+                                                            ui->pushButton_saveSlice,
+                                                            ui->pushButton_send_slice,
+                                                            ui->pushButton_slice,
+                                                            ui->label,
+                                                            ui->label_2,
+                                                            ui->label_3,
+                                                            ui->label_Printers,
+                                                            ui->label_rlt,
+                                                            ui->widget_printers,
+                                                            ui->widget_profiles})
         widget->hide();
 }
 
@@ -120,7 +143,8 @@ void RightTools::setProfileEditor(TrelProfileEditor *editor)
         return;
     editor->hide();
     connect(editor, &TrelProfileEditor::editProfileFinished, this, &RightTools::updateProfiles);
-    connect(ui->pushButton_profile_edit, &QPushButton::clicked, this, &RightTools::openProfileEditor);
+    connect(ui->pushButton_profile_edit, &QPushButton::clicked, this,
+            &RightTools::openProfileEditor);
 }
 
 void RightTools::setCompanyEditor(TrelCompanyEditor *editor)
@@ -133,7 +157,8 @@ void RightTools::setCompanyEditor(TrelCompanyEditor *editor)
         return;
     editor->hide();
     connect(editor, &TrelCompanyEditor::editProfileFinishedNew, this, &RightTools::updateProfiles);
-    connect(ui->pushButton_company_edit, &QPushButton::clicked, this, &RightTools::openCompanyEditor);
+    connect(ui->pushButton_company_edit, &QPushButton::clicked, this,
+            &RightTools::openCompanyEditor);
 }
 
 void RightTools::retranslateText()
@@ -145,14 +170,30 @@ void RightTools::retranslateText()
     mStrNoSpace = tr("Not enough space on system partition.");
     mStrSliceNotFound = tr("Slice not found or Printer not found, please slice a model first");
     mStrSaveSlice = tr("Save Slice");
-    mResultCaptions = QStringList{
-        tr("Estimated Time:"), tr("Volume:"), tr("Layers:"), tr("Layer Thickness:"),
-        tr("Burn in Layers:"), tr("Transition Layers:"), tr("Exposure Time:"),
-        tr("Initial Exposure Time:"), tr("Cool Down Time:"), tr("Initial Cool Down Time:"),
-        tr("Motor Speed:"), tr("Rise Height:"), tr("Initial Motor Speed:"), tr("Initial Rise Height:"),
-        tr("LED Power:"), tr("Shrink Internal:"), tr("Shrink External:"),
-        tr("Initial Shrink Internal:"), tr("Initial Shrink External:"), tr("Offset X:"),
-        tr("Offset Y:"), tr("Offset Z:"), tr("Anti-aliasing:"), tr("Image Blur:")};
+    mResultCaptions = QStringList{tr("Estimated Time:"),
+                                  tr("Volume:"),
+                                  tr("Layers:"),
+                                  tr("Layer Thickness:"),
+                                  tr("Burn in Layers:"),
+                                  tr("Transition Layers:"),
+                                  tr("Exposure Time:"),
+                                  tr("Initial Exposure Time:"),
+                                  tr("Cool Down Time:"),
+                                  tr("Initial Cool Down Time:"),
+                                  tr("Motor Speed:"),
+                                  tr("Rise Height:"),
+                                  tr("Initial Motor Speed:"),
+                                  tr("Initial Rise Height:"),
+                                  tr("LED Power:"),
+                                  tr("Shrink Internal:"),
+                                  tr("Shrink External:"),
+                                  tr("Initial Shrink Internal:"),
+                                  tr("Initial Shrink External:"),
+                                  tr("Offset X:"),
+                                  tr("Offset Y:"),
+                                  tr("Offset Z:"),
+                                  tr("Anti-aliasing:"),
+                                  tr("Image Blur:")};
     mStrNoPrinter = tr("No printer connected. Please add a printer first.");
     mStrSliceFirst = tr("Please slice first.");
     mStrConfirm = tr("Confirm");

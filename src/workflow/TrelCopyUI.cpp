@@ -25,8 +25,9 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     label = new QLabel(layoutWidget);
     label->setObjectName(QStringLiteral("label"));
     label->setMinimumHeight(30);
-    label->setStyleSheet(QStringLiteral("font: bold 17px ;\n  color:#00A3E0;\n  font-style:normal;\n"
-                                        "background-color:#272931"));
+    label->setStyleSheet(
+        QStringLiteral("font: bold 17px ;\n  color:#00A3E0;\n  font-style:normal;\n"
+                       "background-color:#272931"));
     formLayout->setWidget(0, QFormLayout::SpanningRole, label);
 
     lb_CopyNum = new QLabel(layoutWidget);
@@ -42,7 +43,8 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     spinBox->setValue(1);
     spinBox->setMinimumSize(100, 20);
     spinBox->setMaximumSize(100, 30);
-    spinBox->setStyleSheet(QStringLiteral("color: #A6A6A6;\n\t\tbackground-color:#1a1a1a;\n\t\tborder:0px;\n\t"));
+    spinBox->setStyleSheet(
+        QStringLiteral("color: #A6A6A6;\n\t\tbackground-color:#1a1a1a;\n\t\tborder:0px;\n\t"));
     formLayout->setWidget(1, QFormLayout::FieldRole, spinBox);
 
     btn_Copy = new QPushButton(layoutWidget);
@@ -51,7 +53,8 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     btn_Copy->setMinimumHeight(30);
     btn_Copy->setLayoutDirection(Qt::RightToLeft);
     btn_Copy->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#00A3E0;\n\tfont: 16pt \"Arial\";\n\tfont: 16pt \"Agency FB\";\n"
+        "QPushButton{background-color:#00A3E0;\n\tfont: 16pt \"Arial\";\n\tfont: 16pt \"Agency "
+        "FB\";\n"
         "\tfont: 16pt \"Agency FB\";\n    color:#FFFFFF;\n    font: bold 16px \"Calibri\";\n"
         "    border-radius: 2px;\n    border:0px solid #BFBFBF;\n    border-style: outset;\n"
         "    text-align:center;\n}\n"

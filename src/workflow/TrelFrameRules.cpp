@@ -48,22 +48,22 @@ const QList<ToolButton> &leftToolButtons()
 
 const QList<QString> &leftSetButtons()
 {
-    static const QList<QString> names{
-        QStringLiteral("LeftToolOnePrint"), QStringLiteral("LeftToolMove"),
-        QStringLiteral("LeftToolRot"), QStringLiteral("LeftToolSize"),
-        QStringLiteral("LeftToolSupport")};
+    static const QList<QString> names{QStringLiteral("LeftToolOnePrint"),
+                                      QStringLiteral("LeftToolMove"), QStringLiteral("LeftToolRot"),
+                                      QStringLiteral("LeftToolSize"),
+                                      QStringLiteral("LeftToolSupport")};
     return names;
 }
 
 const QList<QString> &secondSetButtons()
 {
     static const QList<QString> names{
-        QStringLiteral("LeftToolHollow"), QStringLiteral("TopToolCopy"),
-        QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
-        QStringLiteral("TopToolExportSTL"), QStringLiteral("LeftToolText3d"),
-        QStringLiteral("LeftToolDentalsort"), QStringLiteral("LeftToolBool"),
-        QStringLiteral("LeftToolSplit"), QStringLiteral("LeftToolScanDentalReapair"),
-        QStringLiteral("TopToolRepair"), QStringLiteral("ToolEditor"),
+        QStringLiteral("LeftToolHollow"),       QStringLiteral("TopToolCopy"),
+        QStringLiteral("TopToolSave"),          QStringLiteral("TopToolSaveAs"),
+        QStringLiteral("TopToolExportSTL"),     QStringLiteral("LeftToolText3d"),
+        QStringLiteral("LeftToolDentalsort"),   QStringLiteral("LeftToolBool"),
+        QStringLiteral("LeftToolSplit"),        QStringLiteral("LeftToolScanDentalReapair"),
+        QStringLiteral("TopToolRepair"),        QStringLiteral("ToolEditor"),
         QStringLiteral("DeleteTrangleFaceBtn"), QStringLiteral("SliceBtn"),
         QStringLiteral("developtool")};
     return names;
@@ -80,15 +80,21 @@ QList<QString> buttonsSetDown(int id)
 
 const QList<QString> &defaultResetButtons()
 {
-    static const QList<QString> names{
-        QStringLiteral("LeftToolHollow"), QStringLiteral("LeftToolBool"),
-        QStringLiteral("LeftToolSplit"), QStringLiteral("LeftToolDentalsort"),
-        QStringLiteral("LeftToolScanDentalReapair"), QStringLiteral("LeftToolText3d"),
-        QStringLiteral("LeftToolInlayGeneration"), QStringLiteral("ToolEditor"),
-        QStringLiteral("Halvo"), QStringLiteral("SliceBtn"),
-        QStringLiteral("DeleteTrangleFaceBtn"), QStringLiteral("LeftToolMove"),
-        QStringLiteral("LeftToolRot"), QStringLiteral("TopToolCopy"),
-        QStringLiteral("TopToolRepair")};
+    static const QList<QString> names{QStringLiteral("LeftToolHollow"),
+                                      QStringLiteral("LeftToolBool"),
+                                      QStringLiteral("LeftToolSplit"),
+                                      QStringLiteral("LeftToolDentalsort"),
+                                      QStringLiteral("LeftToolScanDentalReapair"),
+                                      QStringLiteral("LeftToolText3d"),
+                                      QStringLiteral("LeftToolInlayGeneration"),
+                                      QStringLiteral("ToolEditor"),
+                                      QStringLiteral("Halvo"),
+                                      QStringLiteral("SliceBtn"),
+                                      QStringLiteral("DeleteTrangleFaceBtn"),
+                                      QStringLiteral("LeftToolMove"),
+                                      QStringLiteral("LeftToolRot"),
+                                      QStringLiteral("TopToolCopy"),
+                                      QStringLiteral("TopToolRepair")};
     return names;
 }
 

@@ -9,7 +9,9 @@ class TrelMainWidget;
 class TrelLayoutUIDelegate : public TrelUIDelegate
 {
 public:
-    explicit TrelLayoutUIDelegate(TrelMainWidget *widget) : m_widget(widget) {}
+    explicit TrelLayoutUIDelegate(TrelMainWidget *widget)
+        : m_widget(widget)
+    {}
 
     void onHaveModel() override;
     void onNotHaveModel() override;

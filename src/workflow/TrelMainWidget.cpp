@@ -33,9 +33,9 @@
 #include <QSettings>
 #include <QUndoStack>
 
-TrelMainWidget::TrelMainWidget(QWidget *parent) : QWidget(parent, Qt::WindowFlags())
-{
-}
+TrelMainWidget::TrelMainWidget(QWidget *parent)
+    : QWidget(parent, Qt::WindowFlags())
+{}
 
 TrelMainWidget::~TrelMainWidget()
 {
@@ -44,7 +44,8 @@ TrelMainWidget::~TrelMainWidget()
 
 TrelModelInstanceManager *TrelMainWidget::getModelInstanceManager() const
 {
-    return worldView ? worldView->getModelInstanceManager() : TrelModelInstanceManager::getInstance();
+    return worldView ? worldView->getModelInstanceManager()
+                     : TrelModelInstanceManager::getInstance();
 }
 
 TrelSupportManager *TrelMainWidget::getSupportManager() const
@@ -61,7 +62,7 @@ QWidget *TrelMainWidget::printerStrip() const
 bool TrelMainWidget::usesSmallTray(const QString &indication)
 {
     return indication == QLatin1String("Permanent C&B")
-        || indication == QLatin1String("Temporary C&B");
+           || indication == QLatin1String("Temporary C&B");
 }
 
 void TrelMainWidget::applySmallTray(bool on)
@@ -116,8 +117,9 @@ void TrelMainWidget::init()
     printerInfoAnim = new QPropertyAnimation(printerInfoWidget, "pos", this);
     if (printSettingInfo)
         printerInfoBtnAnim = new QPropertyAnimation(printSettingInfo, "pos", this);
-    wire(6, connect(printerInfoAnim, &QPropertyAnimation::finished, this,
-                    [this] { placePrinterStripAfterSlide(); }, Qt::DirectConnection));
+    wire(6, connect(
+                printerInfoAnim, &QPropertyAnimation::finished, this,
+                [this] { placePrinterStripAfterSlide(); }, Qt::DirectConnection));
 
     // 17-18: the Settings step first, then no indication chosen.
     changeState(WorkFlowSetting);
@@ -246,7 +248,8 @@ void TrelMainWidget::retranslateText()
     strDefectiveModel = tr("Defective Model");
     strRepair = tr("Repair");
     strIgnore = tr("Ignore");
-    strTooBig = tr("The model is too big, would you like to shrink it to fit in the printing area?");
+    strTooBig
+        = tr("The model is too big, would you like to shrink it to fit in the printing area?");
     strYes = tr("Yes");
     strNo = tr("No");
     strInInches = tr("The model appears very small and maybe it is in inches.Would you like to "

@@ -79,12 +79,12 @@ class halvoWidget;
 namespace TrelFrameRules {
 struct Band;
 struct FrameInput;
-}
+} // namespace TrelFrameRules
 
 namespace TrelDB {
 struct TrelSceneWriteInfo;
 struct TrelSceneWriteResult;
-}
+} // namespace TrelDB
 
 // The central widget of the main window: the 3D view, the slice preview, the Settings
 // page, the step bar, the right-hand panel, the tool bars and panels, the one undo stack,
@@ -217,7 +217,8 @@ public:
         int handleX = 0;
         int handleY = 0;
     };
-    static StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth, int stripY);
+    static StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth,
+                                            int stripY);
     // The export rule: the loaded-file mode after a finished package export, given the
     // preview's source kind and the mode before; unchanged for a loaded package.
     static int loadedFileModeAfterExport(int sourceKind, int currentMode);
@@ -348,8 +349,8 @@ public slots:
     void onHollow(double wallThickness, bool closedBase);
     void onHollowErrText();
     void onaddlabelfailed();
-    void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b, QVector3D normal,
-                                     QVector3D point);
+    void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b,
+                                     QVector3D normal, QVector3D point);
     void onSelectScanModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
                                          QVector3D normal, QVector3D point);
     void onReapairScanDentalModelFinsh(bool ok);

@@ -318,11 +318,11 @@ void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info)
     QSettings settings;
     settings.beginGroup(QStringLiteral("Device"));
     settings.beginGroup(TrelPrinterTypeMgr::getInstance()->getPrinterType());
-    const QVector3D tray = TrelOpenRules::trayInInches(
-        settings.value(QStringLiteral("PixelSize"), 75).toFloat(),
-        settings.value(QStringLiteral("ResolutionX"), 2560).toInt(),
-        settings.value(QStringLiteral("ResolutionY"), 1600).toInt(),
-        settings.value(QStringLiteral("ResolutionZ"), 200).toInt());
+    const QVector3D tray
+        = TrelOpenRules::trayInInches(settings.value(QStringLiteral("PixelSize"), 75).toFloat(),
+                                      settings.value(QStringLiteral("ResolutionX"), 2560).toInt(),
+                                      settings.value(QStringLiteral("ResolutionY"), 1600).toInt(),
+                                      settings.value(QStringLiteral("ResolutionZ"), 200).toInt());
 
     QList<QSharedPointer<TrelModelInstance>> small;
     for (const Item &item : info._instanceItems) {
@@ -334,8 +334,8 @@ void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info)
     }
     if (small.isEmpty())
         return;
-    const int answer = TrelMessageBox::choise(this, boxPosition(), strInformation, strInInches,
-                                              strYes, strNo);
+    const int answer
+        = TrelMessageBox::choise(this, boxPosition(), strInformation, strInInches, strYes, strNo);
     if (answer != TrelMessageYes)
         return;
     for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(small)) {
@@ -357,8 +357,8 @@ void TrelMainWidget::adaptModel(const TrelModelLoader::ModelInfo &info)
             big << item._instance;
     if (big.isEmpty())
         return;
-    const int answer = TrelMessageBox::choise(this, boxPosition(), strInformation, strTooBig,
-                                              strYes, strNo);
+    const int answer
+        = TrelMessageBox::choise(this, boxPosition(), strInformation, strTooBig, strYes, strNo);
     if (answer != TrelMessageYes)
         return;
     for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(big)) {
@@ -534,7 +534,8 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
         }
         announce();
         if (fromProject)
-            emit sig_SyncPrinterInfo(type, printer.sn, info._modelType, info._manufacturer, profile);
+            emit sig_SyncPrinterInfo(type, printer.sn, info._modelType, info._manufacturer,
+                                     profile);
         break;
     }
     default:
@@ -560,14 +561,16 @@ void TrelMainWidget::onSaveScene()
 
 QString TrelMainWidget::askProjectPath(const QString &caption)
 {
-    const QString answer = TrelDialogs::getSaveFileName(nullptr, caption, QString(), kProjectFilter);
+    const QString answer
+        = TrelDialogs::getSaveFileName(nullptr, caption, QString(), kProjectFilter);
     if (answer.isEmpty())
         return QString();
     // Without its suffix a project would later be opened as a model file.
     const QString path = TrelOpenRules::withProjectSuffix(answer);
     const QString current = getModelInstanceManager()->getSceneName();
-    const bool other = current.isEmpty()
-                    || QFileInfo(current).absoluteFilePath() != QFileInfo(path).absoluteFilePath();
+    const bool other
+        = current.isEmpty()
+          || QFileInfo(current).absoluteFilePath() != QFileInfo(path).absoluteFilePath();
     if (other && QFileInfo::exists(path)) {
         const int replace = TrelMessageBox::choise(
             this, boxPosition(), caption,

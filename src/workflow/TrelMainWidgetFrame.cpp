@@ -8,8 +8,8 @@
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
-#include "support/TrelSupportManager.h"
 #include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
@@ -178,8 +178,8 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget})
+    for (TrelUIDelegate *panel :
+         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -189,8 +189,8 @@ void TrelMainWidget::onArragementCobtextConstruced()
 {
     if (!dentalArranger || !worldView || !worldView->context())
         return;
-    QSharedPointer<QOpenGLContext> context =
-        TrelCreateSupports::shareContext(worldView->context(), &workerThread);
+    QSharedPointer<QOpenGLContext> context
+        = TrelCreateSupports::shareContext(worldView->context(), &workerThread);
     if (!context) {
         qWarning("TrelMainWidget: no shared context for the dental arrangement");
         return;
@@ -242,13 +242,11 @@ void TrelMainWidget::onaddlabelfailed() {}
 
 void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *, float, float, QVector3D,
                                                  QVector3D)
-{
-}
+{}
 
 void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *>, float, float,
                                                      QVector3D, QVector3D)
-{
-}
+{}
 
 void TrelMainWidget::onReapairScanDentalModelFinsh(bool) {}
 
@@ -256,8 +254,7 @@ void TrelMainWidget::onCannotReapairScanDentalModel() {}
 
 void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *, QList<bool>, float,
                                                         float, QList<QVector3D> &)
-{
-}
+{}
 
 void TrelMainWidget::onDigHoleFinish(bool) {}
 

@@ -62,10 +62,10 @@ void TrelMainWidget::onContextConstructed()
     TrelModelInstanceManager *instances = getModelInstanceManager();
     instances->removeSupportGroupsFromSelectedInstances();
 
-    QSharedPointer<QOpenGLContext> context =
-        TrelCreateSupports::shareContext(worldView->context(), &workerThread);
-    QSharedPointer<QOffscreenSurface> surface =
-        TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
+    QSharedPointer<QOpenGLContext> context
+        = TrelCreateSupports::shareContext(worldView->context(), &workerThread);
+    QSharedPointer<QOffscreenSurface> surface
+        = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
 
     QList<QSharedPointer<TrelModelInstance>> selected;
     for (const auto &entry : instances->getAllInstanceEntryList())
@@ -169,8 +169,8 @@ void TrelMainWidget::procRedirectedProgress(int percent)
 void TrelMainWidget::procLayoutInstances()
 {
     if (modelLayout) {
-        QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures =
-            modelLayout->getInstancePostureMaps();
+        QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
+            = modelLayout->getInstancePostureMaps();
         getModelInstanceManager()->updateArrange(postures);
     }
     procRedirectedProgress(100);

@@ -25,25 +25,25 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 // Tool bars, the frame's layout and the small slots behind the fixed controls.
 
 namespace {
 
-const char *const kBlueButtonStyle =
-    "QPushButton{background-color:#00A3E0;color:white;font: bold 16px \"Calibri\";"
-    "border-radius: 4px;border: 0px groove gray;border-style: outset;}"
-    "QPushButton:hover{background-color:#5CCEF9;}"
-    "QPushButton:checked{background-color:#0096CF; border-style: inset;color: #A6A6A6;}"
-    "QPushButton:pressed{background-color:rgb(55, 200, 255); border-style: inset;color: #595959;}"
-    "QPushButton:disabled{background-color:gray;}";
+const char *const kBlueButtonStyle
+    = "QPushButton{background-color:#00A3E0;color:white;font: bold 16px \"Calibri\";"
+      "border-radius: 4px;border: 0px groove gray;border-style: outset;}"
+      "QPushButton:hover{background-color:#5CCEF9;}"
+      "QPushButton:checked{background-color:#0096CF; border-style: inset;color: #A6A6A6;}"
+      "QPushButton:pressed{background-color:rgb(55, 200, 255); border-style: inset;color: #595959;}"
+      "QPushButton:disabled{background-color:gray;}";
 
 QPushButton *makeButton(const TrelFrameRules::ToolButton &spec, QWidget *parent)
 {
@@ -81,18 +81,27 @@ void TrelMainWidget::InitTopTools()
     // Handlers made by anything below connect to the bar that exists when they are made.
     InitProbar();
 
-    QPushButton *TrelMainWidget::*const members[] = {
-        &TrelMainWidget::topToolRedo, &TrelMainWidget::topToolUndo,
-        &TrelMainWidget::topToolCopy, &TrelMainWidget::topToolRepair,
-        &TrelMainWidget::topToolOpen, &TrelMainWidget::topToolSave,
-        &TrelMainWidget::topToolSaveAs, &TrelMainWidget::topToolNew,
-        &TrelMainWidget::topToolExportSTL, &TrelMainWidget::leftToolDentalsort,
-        &TrelMainWidget::leftToolText3d, &TrelMainWidget::leftToolScanDentalReapair,
-        &TrelMainWidget::leftToolInlayGeneration, &TrelMainWidget::toolEditor,
-        &TrelMainWidget::halvoBtn, &TrelMainWidget::developTool,
-        &TrelMainWidget::leftToolBool, &TrelMainWidget::leftToolSplit,
-        &TrelMainWidget::leftToolHollow, &TrelMainWidget::sliceBtn,
-        &TrelMainWidget::deleteTrangleFaceBtn};
+    QPushButton *TrelMainWidget::*const members[] = {&TrelMainWidget::topToolRedo,
+                                                     &TrelMainWidget::topToolUndo,
+                                                     &TrelMainWidget::topToolCopy,
+                                                     &TrelMainWidget::topToolRepair,
+                                                     &TrelMainWidget::topToolOpen,
+                                                     &TrelMainWidget::topToolSave,
+                                                     &TrelMainWidget::topToolSaveAs,
+                                                     &TrelMainWidget::topToolNew,
+                                                     &TrelMainWidget::topToolExportSTL,
+                                                     &TrelMainWidget::leftToolDentalsort,
+                                                     &TrelMainWidget::leftToolText3d,
+                                                     &TrelMainWidget::leftToolScanDentalReapair,
+                                                     &TrelMainWidget::leftToolInlayGeneration,
+                                                     &TrelMainWidget::toolEditor,
+                                                     &TrelMainWidget::halvoBtn,
+                                                     &TrelMainWidget::developTool,
+                                                     &TrelMainWidget::leftToolBool,
+                                                     &TrelMainWidget::leftToolSplit,
+                                                     &TrelMainWidget::leftToolHollow,
+                                                     &TrelMainWidget::sliceBtn,
+                                                     &TrelMainWidget::deleteTrangleFaceBtn};
     topToolGroup = new TrelButtonGroup(this);
     const QList<TrelFrameRules::ToolButton> &specs = TrelFrameRules::topToolButtons();
     for (int i = 0; i < specs.size(); ++i) {
@@ -132,10 +141,16 @@ void TrelMainWidget::InitTopTools()
     };
     const ViewButton viewButtons[] = {
         {&TrelMainWidget::leftViewBtn, "LeftViewBtn", {0, 21}, &TrelMainWidget::onClickedLeftView},
-        {&TrelMainWidget::rightViewBtn, "RightViewBtn", {42, 21}, &TrelMainWidget::onClickedRightView},
+        {&TrelMainWidget::rightViewBtn,
+         "RightViewBtn",
+         {42, 21},
+         &TrelMainWidget::onClickedRightView},
         {&TrelMainWidget::topViewBtn, "TopViewBtn", {21, 0}, &TrelMainWidget::onClickedTopView},
         {&TrelMainWidget::homeViewBtn, "HomeViewBtn", {21, 21}, &TrelMainWidget::onClickedHome},
-        {&TrelMainWidget::frontViewBtn, "FrontViewBtn", {21, 42}, &TrelMainWidget::onClickedFrontView},
+        {&TrelMainWidget::frontViewBtn,
+         "FrontViewBtn",
+         {21, 42},
+         &TrelMainWidget::onClickedFrontView},
     };
     for (const ViewButton &view : viewButtons) {
         auto *button = new QPushButton(viewerSelector);
@@ -226,10 +241,10 @@ void TrelMainWidget::InitTopTools()
 
 void TrelMainWidget::InitLeftTools()
 {
-    QPushButton *TrelMainWidget::*const members[] = {
-        &TrelMainWidget::leftToolOnePrint, &TrelMainWidget::leftToolMove,
-        &TrelMainWidget::leftToolRot, &TrelMainWidget::leftToolSize,
-        &TrelMainWidget::leftToolSupport, &TrelMainWidget::leftToolLogin};
+    QPushButton *TrelMainWidget::*const members[]
+        = {&TrelMainWidget::leftToolOnePrint, &TrelMainWidget::leftToolMove,
+           &TrelMainWidget::leftToolRot,      &TrelMainWidget::leftToolSize,
+           &TrelMainWidget::leftToolSupport,  &TrelMainWidget::leftToolLogin};
     leftToolGroup = new TrelButtonGroup(this);
     const QList<TrelFrameRules::ToolButton> &specs = TrelFrameRules::leftToolButtons();
     for (int i = 0; i < specs.size(); ++i) {
@@ -316,7 +331,8 @@ void TrelMainWidget::InitToolsWidgets()
     const QList<Bar> bars{
         {openFileWidget, 260, {topToolOpen, topToolSave, topToolSaveAs, topToolExportSTL}, {}},
         {designToolWidget, 325, {}, {}},
-        {scanToModelToolWidget, 455,
+        {scanToModelToolWidget,
+         455,
          {deleteTrangleFaceBtn, leftToolScanDentalReapair, leftToolHollow, leftToolBool,
           leftToolSplit, leftToolText3d, topToolRepair},
          {leftToolHollow, leftToolBool, leftToolSplit}},
@@ -372,8 +388,7 @@ void TrelMainWidget::InitToolsWidgets()
     connect(setsoftware, &QPushButton::clicked, this, &TrelMainWidget::onSoftWareSetWndshow);
     connect(printSettingInfo, &QPushButton::clicked, this,
             &TrelMainWidget::onPrintSettingInfoWndshow);
-    connect(nextPrinterSetting, &QPushButton::clicked, this,
-            &TrelMainWidget::onPrinterSettingNext);
+    connect(nextPrinterSetting, &QPushButton::clicked, this, &TrelMainWidget::onPrinterSettingNext);
 }
 
 void TrelMainWidget::onPrinterSettingNext()
@@ -692,7 +707,7 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->repaint();
     }
     for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, hollowUI, copyUI,
-                                                          repairModelWnd, triangleWidget})
+                                                           repairModelWnd, triangleWidget})
         if (panel)
             panel->hide();
     // The later tools' panels (arrangement, text, drilling, split, inlay, editor, external
@@ -753,9 +768,9 @@ QList<QWidget *> TrelMainWidget::framePanels() const
 {
     // The panels that exist, in the layout's order; later waves add theirs here.
     QList<QWidget *> panels;
-    for (QWidget *panel : std::initializer_list<QWidget *>{
-             positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI,
-             copyUI, repairModelWnd, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{positionWin, rotationWin, sizeSetWin,
+                                                           supportPanel, quickPrintPanel, hollowUI,
+                                                           copyUI, repairModelWnd, triangleWidget})
         if (panel)
             panels.append(panel);
     return panels;

@@ -189,8 +189,8 @@ void TrelMainWidget::changeToPreState()
         nextState->setEnabled(true);
     if (currentWorkFlow > 0 && worldView)
         worldView->show();
-    const TrelFrameRules::StepMove move =
-        TrelFrameRules::previousStep(currentWorkFlow, workFlowType);
+    const TrelFrameRules::StepMove move
+        = TrelFrameRules::previousStep(currentWorkFlow, workFlowType);
     if (!move.moved)
         return;
     enterStep(move.step);
@@ -248,9 +248,9 @@ void TrelMainWidget::onUpdatePrinterSettingInfo()
     if (!printSetting || !printerInfoWidget)
         return;
     const TrelPrinterProperty &printer = printSetting->m_currentPrinterProperty;
-    const QList<QString> texts{printer.printerType.type, printer.alias,
-                               printSetting->m_ModelTypeName,
-                               TrelFrameRules::thicknessText(printSetting->mCurrentProfile.slice.thickness)};
+    const QList<QString> texts{
+        printer.printerType.type, printer.alias, printSetting->m_ModelTypeName,
+        TrelFrameRules::thicknessText(printSetting->mCurrentProfile.slice.thickness)};
     qDebug() << "SettingSetting" << texts;
     printerInfoWidget->setmPrintSettingsInfo(texts);
 }
@@ -326,8 +326,8 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             quickPrintPanel->setVisible(true);
             quickPrintPanel->raise();
             const int buttonY = leftToolOnePrint ? leftToolOnePrint->y() : 0;
-            const TrelFrameRules::Slide slide =
-                TrelFrameRules::quickPrintSlide(quickPrintPanel->width(), buttonY);
+            const TrelFrameRules::Slide slide
+                = TrelFrameRules::quickPrintSlide(quickPrintPanel->width(), buttonY);
             if (quickPrintAnim) {
                 quickPrintAnim->stop();
                 quickPrintAnim->setStartValue(slide.from);
@@ -409,9 +409,9 @@ void TrelMainWidget::onlyChangeOperationMode(int mode)
 void TrelMainWidget::hideAllWidget()
 {
     // The copy panel stays as it is; mode 0 hides it.
-    for (QWidget *panel : std::initializer_list<QWidget *>{
-             quickPrintPanel, positionWin, rotationWin, sizeSetWin, hollowUI, repairModelWnd,
-             supportPanel, triangleWidget})
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{quickPrintPanel, positionWin, rotationWin, sizeSetWin,
+                                          hollowUI, repairModelWnd, supportPanel, triangleWidget})
         if (panel)
             panel->hide();
     emit clearPoint(false);
@@ -524,11 +524,14 @@ void TrelMainWidget::updateUI_Back()
         for (QPushButton *button : toolButtons(names))
             button->setEnabled(on);
     };
-    const QList<QString> tools{
-        QStringLiteral("LeftToolText3d"), QStringLiteral("LeftToolDentalsort"),
-        QStringLiteral("LeftToolBool"), QStringLiteral("LeftToolSplit"),
-        QStringLiteral("LeftToolScanDentalReapair"), QStringLiteral("ToolEditor"),
-        QStringLiteral("DeleteTrangleFaceBtn"), QStringLiteral("SliceBtn")};
+    const QList<QString> tools{QStringLiteral("LeftToolText3d"),
+                               QStringLiteral("LeftToolDentalsort"),
+                               QStringLiteral("LeftToolBool"),
+                               QStringLiteral("LeftToolSplit"),
+                               QStringLiteral("LeftToolScanDentalReapair"),
+                               QStringLiteral("ToolEditor"),
+                               QStringLiteral("DeleteTrangleFaceBtn"),
+                               QStringLiteral("SliceBtn")};
     if (hasModel) {
         enable(TrelFrameRules::leftSetButtons(), true);
         enable({QStringLiteral("TopToolNew"), QStringLiteral("TopToolSave"),
@@ -549,8 +552,9 @@ void TrelMainWidget::updateUI_Back()
                false);
         if (quickPrintPanel)
             quickPrintPanel->setOnePrintDone(false);
-        enable(tools + QList<QString>{QStringLiteral("TopToolRepair"),
-                                      QStringLiteral("LeftToolInlayGeneration")},
+        enable(tools
+                   + QList<QString>{QStringLiteral("TopToolRepair"),
+                                    QStringLiteral("LeftToolInlayGeneration")},
                false);
     }
     if (developTool)

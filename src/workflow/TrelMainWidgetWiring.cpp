@@ -6,15 +6,15 @@
 #include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"
 #include "scene/Singleton.h"
+#include "scene/TrelEventHub.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelGroup.h"
-#include "support/TrelSupportInstance.h"
-#include "scene/TrelEventHub.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/TrelSliceWoker.h"
 #include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
+#include "support/TrelSupportInstance.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
@@ -85,9 +85,9 @@ void TrelMainWidget::placePrinterStripAfterSlide()
 {
     if (!printerInfoWidget || !worldView)
         return;
-    const StripPlacement placement = placePrinterStrip(worldView->width(), worldView->height(),
-                                                       printerInfoWidget->width(),
-                                                       printerInfoWidget->y());
+    const StripPlacement placement
+        = placePrinterStrip(worldView->width(), worldView->height(), printerInfoWidget->width(),
+                            printerInfoWidget->y());
     printerInfoWidget->setVisible(placement.shown);
     if (printSettingInfo)
         printSettingInfo->move(placement.handleX, placement.handleY);
@@ -101,12 +101,15 @@ void TrelMainWidget::registerEarlyMetaTypes()
 
 void TrelMainWidget::wireAnimationsAndView()
 {
-    wire(1, connect(rightToolsAnim, &QPropertyAnimation::finished, this, [this] {
-             if (rightToolSwitch && rightToolSwitch->isChecked())
-                 rightTools->hide();
-             else
-                 rightTools->show();
-         }, Qt::DirectConnection));
+    wire(1, connect(
+                rightToolsAnim, &QPropertyAnimation::finished, this,
+                [this] {
+                    if (rightToolSwitch && rightToolSwitch->isChecked())
+                        rightTools->hide();
+                    else
+                        rightTools->show();
+                },
+                Qt::DirectConnection));
     wire(2, connect(worldView, &TrelWorldView::hasSelectedInstance, this,
                     &TrelMainWidget::hasSelectedInstance));
     wire(3, connect(worldView, &TrelWorldView::errorAboutOpenGL, this,
@@ -181,10 +184,13 @@ void TrelMainWidget::wirePanels()
     skipRow(32); // the view keeps no perspective picture yet
     wire(33, connect(sliceView, &TrelSliceView::sig_sendTaskName, rightTools,
                      &RightTools::onSliceNameSave));
-    wire(34, connect(sliceView, &TrelSliceView::sig_changeToSetting, this, [this] {
-             workFlowWidget->on_mPrinterParambtn_clicked();
-             workFlowWidget->show();
-         }, Qt::DirectConnection));
+    wire(34, connect(
+                 sliceView, &TrelSliceView::sig_changeToSetting, this,
+                 [this] {
+                     workFlowWidget->on_mPrinterParambtn_clicked();
+                     workFlowWidget->show();
+                 },
+                 Qt::DirectConnection));
 }
 
 void TrelMainWidget::wireServices()
@@ -192,15 +198,18 @@ void TrelMainWidget::wireServices()
     wire(35, connect(TrelEventHub::getInstance(), &TrelEventHub::keyPressed, this,
                      &TrelMainWidget::onHotKeyPressed));
     TrelSceneInfoManager *sceneInfo = Singleton<TrelSceneInfoManager>::getInstance();
-    wire(36, connect(sceneInfo, &TrelSceneInfoManager::saveScene, this, &TrelMainWidget::onSaveScene));
+    wire(36,
+         connect(sceneInfo, &TrelSceneInfoManager::saveScene, this, &TrelMainWidget::onSaveScene));
     sceneInfo->setModelInstanceManager(getModelInstanceManager());
 }
 
 void TrelMainWidget::wireLoader()
 {
     wire(37, connect(&workerThread, &QThread::finished, modelLoader, &QObject::deleteLater));
-    wire(38, connect(this, &TrelMainWidget::readModelFiles, modelLoader, &TrelModelLoader::loadModels));
-    wire(39, connect(this, &TrelMainWidget::readSceneFile, modelLoader, &TrelModelLoader::loadScene));
+    wire(38,
+         connect(this, &TrelMainWidget::readModelFiles, modelLoader, &TrelModelLoader::loadModels));
+    wire(39,
+         connect(this, &TrelMainWidget::readSceneFile, modelLoader, &TrelModelLoader::loadScene));
     wire(40, connect(this, &TrelMainWidget::readModelFiles, this,
                      &TrelMainWidget::onSetWorkFlowStateDisable));
     wire(41, connect(this, &TrelMainWidget::readSceneFile, this,
@@ -266,8 +275,8 @@ void TrelMainWidget::wireSupportGeneration()
     connect(createSupports, &TrelCreateSupports::sig_generateFailed, this,
             &TrelMainWidget::onSupportGenerationFailed);
     if (supportPanel)
-        wire(62, connect(supportPanel, &TrelSupportUIContainer::sig_startGenerateSupport, rightTools,
-                         [this] { emit rightTools->slicingBtnEnabled(false); }));
+        wire(62, connect(supportPanel, &TrelSupportUIContainer::sig_startGenerateSupport,
+                         rightTools, [this] { emit rightTools->slicingBtnEnabled(false); }));
     else
         skipRow(62);
     wire(63, connect(createSupports, &TrelCreateSupports::sig_generateFinish, rightTools,
@@ -387,7 +396,8 @@ void TrelMainWidget::wireAfterStart()
                      }));
     wire(97, connect(rightTools, &RightTools::saveSLCAsTcode, this,
                      [this](const Profile &profile) { sliceView->setProfile(profile); }));
-    wire(98, connect(sliceView, &TrelSliceView::exportSuccessful, this, [this](const QString &path) {
+    wire(98,
+         connect(sliceView, &TrelSliceView::exportSuccessful, this, [this](const QString &path) {
              rightTools->exportSliceSuccessful(path);
              rightTools->setCurrentLoadedFileMode(ReviewLayerMode(loadedFileModeAfterExport(
                  sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode())));

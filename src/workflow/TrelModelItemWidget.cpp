@@ -8,20 +8,20 @@
 
 namespace {
 
-const char *const kSelectedLook =
-    "background-color:rgb(43,52,77);color: rgb(209, 209, 209);border-top:0px solid "
-    "rgb(189,189,189);border-right:0px solid rgb(189,189,189);border-bottom:0px solid "
-    "rgb(189,189,189);border-left:0px solid rgb(189,189,189);";
+const char *const kSelectedLook
+    = "background-color:rgb(43,52,77);color: rgb(209, 209, 209);border-top:0px solid "
+      "rgb(189,189,189);border-right:0px solid rgb(189,189,189);border-bottom:0px solid "
+      "rgb(189,189,189);border-left:0px solid rgb(189,189,189);";
 const char *const kUnselectedLook = "background-color:rgb(39,41,49);color: rgb(161, 161, 161);";
 
 // On the check box itself, so that the row's own look changes leave the eye alone.
-const char *const kEyeIndicator =
-    "QCheckBox{background-color:transparent;}\n"
-    "QCheckBox::indicator{width:20px;height:20px;}\n"
-    "QCheckBox::indicator:checked{image:url(:/image/modelListShow.png);}\n"
-    "QCheckBox::indicator:unchecked{image:url(:/image/modelListHide.png);}\n"
-    "QCheckBox::indicator:checked:disabled{image:url(:/image/checkbox_disenable);}\n"
-    "QCheckBox::indicator:unchecked:disabled{image:url(:/image/uncheckbox_disenable);}\n";
+const char *const kEyeIndicator
+    = "QCheckBox{background-color:transparent;}\n"
+      "QCheckBox::indicator{width:20px;height:20px;}\n"
+      "QCheckBox::indicator:checked{image:url(:/image/modelListShow.png);}\n"
+      "QCheckBox::indicator:unchecked{image:url(:/image/modelListHide.png);}\n"
+      "QCheckBox::indicator:checked:disabled{image:url(:/image/checkbox_disenable);}\n"
+      "QCheckBox::indicator:unchecked:disabled{image:url(:/image/uncheckbox_disenable);}\n";
 
 } // namespace
 

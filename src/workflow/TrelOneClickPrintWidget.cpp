@@ -6,7 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TrelOneClickPrintWidget::TrelOneClickPrintWidget(QWidget *parent) : TrelFrameWidget(parent)
+TrelOneClickPrintWidget::TrelOneClickPrintWidget(QWidget *parent)
+    : TrelFrameWidget(parent)
 {
     setupForm();
     initWidget();

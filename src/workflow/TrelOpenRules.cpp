@@ -118,7 +118,7 @@ QVector3D trayInInches(float pixelSize, int resolutionX, int resolutionY, int re
 bool looksLikeInches(const QVector3D &extent, const QString &unit, const QVector3D &trayInches)
 {
     return unit == QLatin1String("millimeter") && extent.x() <= trayInches.x()
-        && extent.y() <= trayInches.y() && extent.z() <= trayInches.z();
+           && extent.y() <= trayInches.y() && extent.z() <= trayInches.z();
 }
 
 bool exceedsBuildVolume(const QVector3D &extent, const QVector3D &volume)

@@ -30,7 +30,8 @@ QString withoutModelSuffix(const QString &name)
 
 QString plainFileName(const QString &name)
 {
-    const qsizetype cut = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const qsizetype cut
+        = qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
     QString plain;
     for (const QChar c : name.mid(cut + 1)) {
         if (c.category() != QChar::Other_Control)

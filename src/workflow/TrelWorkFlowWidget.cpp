@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-TrelWorkFlowWidget::TrelWorkFlowWidget(QWidget *parent) : QWidget(parent)
+TrelWorkFlowWidget::TrelWorkFlowWidget(QWidget *parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Form"));
     resize(571, 96);
@@ -47,10 +48,13 @@ TrelWorkFlowWidget::TrelWorkFlowWidget(QWidget *parent) : QWidget(parent)
     makeArrow("label_5");
     mSlicebtn = makeButton("mSlicebtn");
 
-    connect(mPrinterParambtn, &QPushButton::clicked, this, &TrelWorkFlowWidget::on_mPrinterParambtn_clicked);
-    connect(mopenFilebtn, &QPushButton::clicked, this, &TrelWorkFlowWidget::on_mopenFilebtn_clicked);
+    connect(mPrinterParambtn, &QPushButton::clicked, this,
+            &TrelWorkFlowWidget::on_mPrinterParambtn_clicked);
+    connect(mopenFilebtn, &QPushButton::clicked, this,
+            &TrelWorkFlowWidget::on_mopenFilebtn_clicked);
     connect(mDesign, &QPushButton::clicked, this, &TrelWorkFlowWidget::on_mDesign_clicked);
-    connect(mModelLayoutbtn, &QPushButton::clicked, this, &TrelWorkFlowWidget::on_mModelLayoutbtn_clicked);
+    connect(mModelLayoutbtn, &QPushButton::clicked, this,
+            &TrelWorkFlowWidget::on_mModelLayoutbtn_clicked);
     connect(mSupportbtn, &QPushButton::clicked, this, &TrelWorkFlowWidget::on_mSupportbtn_clicked);
     connect(mSlicebtn, &QPushButton::clicked, this, &TrelWorkFlowWidget::on_mSlicebtn_clicked);
     retranslateUi();

@@ -3,7 +3,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
-printerSettingInfoWidget::printerSettingInfoWidget(QWidget *parent) : TrelFrameWidget(parent)
+printerSettingInfoWidget::printerSettingInfoWidget(QWidget *parent)
+    : TrelFrameWidget(parent)
 {
     setWindowTitle(QStringLiteral("Form"));
     resize(685, 64);
@@ -48,8 +49,7 @@ void printerSettingInfoWidget::setmPrintSettingsInfo()
 
 void printerSettingInfoWidget::retranslateUi()
 {
-    const QStringList headers{tr("Printer Type"), tr("Printer"), tr("Indication"),
-                              tr("Thickness")};
+    const QStringList headers{tr("Printer Type"), tr("Printer"), tr("Indication"), tr("Thickness")};
     for (int i = 0; i < m_headers.size(); ++i)
         m_headers[i]->setText(headers.value(i));
     setmPrintSettingsInfo();

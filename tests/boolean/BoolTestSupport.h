@@ -55,10 +55,11 @@ inline Mesh toMesh(const trelbool::CorkTriMesh &r)
 {
     trelbool::CorkRawMesh raw;
     for (std::uint32_t i = 0; i < r.vertexCount; ++i)
-        raw.vertices.push_back(
-            trelbool::CorkVertex{Vec3d(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2])});
+        raw.vertices.push_back(trelbool::CorkVertex{
+            Vec3d(r.vertices[3 * i], r.vertices[3 * i + 1], r.vertices[3 * i + 2])});
     for (std::uint32_t i = 0; i < r.triangleCount; ++i)
-        raw.triangles.push_back(tri(r.triangles[3 * i], r.triangles[3 * i + 1], r.triangles[3 * i + 2]));
+        raw.triangles.push_back(
+            tri(r.triangles[3 * i], r.triangles[3 * i + 1], r.triangles[3 * i + 2]));
     return Mesh(raw);
 }
 
@@ -71,8 +72,10 @@ inline Mesh sphere(Vec3d c, double r, int rings = 12, int sectors = 24)
         const double th = M_PI * i / rings;
         for (int j = 0; j < sectors; ++j) {
             const double ph = 2 * M_PI * j / sectors;
-            raw.vertices.push_back(CorkVertex{
-                c + Vec3d(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th))});
+            raw.vertices.push_back(
+                CorkVertex{c
+                           + Vec3d(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph),
+                                   r * std::cos(th))});
         }
     }
     raw.vertices.push_back(CorkVertex{c + Vec3d(0, 0, -r)});
@@ -97,9 +100,10 @@ inline Mesh torus(Vec3d c, double R, double r, int n = 24, int m = 12)
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j) {
             const double u = 2 * M_PI * i / n, v = 2 * M_PI * j / m;
-            raw.vertices.push_back(CorkVertex{c + Vec3d((R + r * std::cos(v)) * std::cos(u),
-                                                        (R + r * std::cos(v)) * std::sin(u),
-                                                        r * std::sin(v))});
+            raw.vertices.push_back(
+                CorkVertex{c
+                           + Vec3d((R + r * std::cos(v)) * std::cos(u),
+                                   (R + r * std::cos(v)) * std::sin(u), r * std::sin(v))});
         }
     auto at = [&](int i, int j) { return unsigned((i % n) * m + (j % m)); };
     for (int i = 0; i < n; ++i)

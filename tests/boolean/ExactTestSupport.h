@@ -45,7 +45,7 @@ inline QString str(mpz_srcptr v)
 }
 
 // The limbs read as a two's-complement number of all their bits.
-template <std::size_t L>
+template<std::size_t L>
 void toMpz(mpz_ptr out, const std::array<std::uint64_t, L> &v)
 {
     mpz_import(out, L, -1, sizeof(std::uint64_t), 0, 0, v.data());
@@ -57,7 +57,7 @@ void toMpz(mpz_ptr out, const std::array<std::uint64_t, L> &v)
 }
 
 // v modulo 2^(64 L) as limbs: the two's-complement form when v fits.
-template <std::size_t L>
+template<std::size_t L>
 void fromMpz(std::array<std::uint64_t, L> &out, mpz_srcptr v)
 {
     Z low;

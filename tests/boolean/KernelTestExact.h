@@ -43,8 +43,8 @@ inline int orient(const GridPoint &a, const GridPoint &b, const GridPoint &c, co
     const mpz_class bx = b.x - a.x, by = b.y - a.y, bz = b.z - a.z;
     const mpz_class cx = c.x - a.x, cy = c.y - a.y, cz = c.z - a.z;
     const mpz_class dx = d.x - a.x, dy = d.y - a.y, dz = d.z - a.z;
-    const mpz_class det = bx * (cy * dz - cz * dy) - by * (cx * dz - cz * dx)
-        + bz * (cx * dy - cy * dx);
+    const mpz_class det
+        = bx * (cy * dz - cz * dy) - by * (cx * dz - cz * dx) + bz * (cx * dy - cy * dx);
     return sgn(det);
 }
 

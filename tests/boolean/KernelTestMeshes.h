@@ -9,8 +9,8 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <random>
 #include <memory>
+#include <random>
 
 namespace KernelTest {
 
@@ -50,10 +50,10 @@ inline Mesh box(Vec3d lo, Vec3d hi)
 {
     CorkRawMesh raw;
     for (int i = 0; i < 8; ++i)
-        raw.vertices.push_back(CorkVertex{
-            Vec3d(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z)});
-    const unsigned quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        raw.vertices.push_back(
+            CorkVertex{Vec3d(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z)});
+    const unsigned quads[6][4]
+        = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto &q : quads) {
         raw.triangles.push_back(tri(q[0], q[1], q[2]));
         raw.triangles.push_back(tri(q[0], q[2], q[3]));
@@ -72,12 +72,13 @@ struct Motion
     {
         const double c = std::cos(angle), s = std::sin(angle);
         const Vec3d k = axis / trelbool::len(axis);
-        const Vec3d rotated = p * c + trelbool::cross(k, p) * s + k * (trelbool::dot(k, p) * (1 - c));
+        const Vec3d rotated
+            = p * c + trelbool::cross(k, p) * s + k * (trelbool::dot(k, p) * (1 - c));
         return rotated + shift;
     }
 };
 
-template <class Gen>
+template<class Gen>
 Motion randomMotion(Gen &gen, double maxShift)
 {
     std::uniform_real_distribution<double> u(-1, 1);
@@ -110,7 +111,12 @@ inline Mesh merged(Mesh a, const Mesh &b)
 class WorkDir
 {
 public:
-    WorkDir() : m_dir(new QTemporaryDir), m_old(QDir::currentPath()) { QDir::setCurrent(m_dir->path()); }
+    WorkDir()
+        : m_dir(new QTemporaryDir)
+        , m_old(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir->path());
+    }
     ~WorkDir() { QDir::setCurrent(m_old); }
     QString path() const { return m_dir->path(); }
 

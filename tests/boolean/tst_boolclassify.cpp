@@ -12,10 +12,18 @@ enum Op { Union, Diff, Isct, Xor };
 Mesh apply(Op op, Mesh a, Mesh b)
 {
     switch (op) {
-    case Union: a.boolUnion(b); break;
-    case Diff: a.boolDiff(b); break;
-    case Isct: a.boolIsct(b); break;
-    case Xor: a.boolXor(b); break;
+    case Union:
+        a.boolUnion(b);
+        break;
+    case Diff:
+        a.boolDiff(b);
+        break;
+    case Isct:
+        a.boolIsct(b);
+        break;
+    case Xor:
+        a.boolXor(b);
+        break;
     }
     return a;
 }
@@ -93,7 +101,8 @@ void tst_BoolClassify::cubes()
     // Crossing points come from the quantised positions, so volumes agree
     // to about a grid step times the area.
     const QByteArray all = QByteArray::number(u) + " " + QByteArray::number(d) + " "
-        + QByteArray::number(i) + " " + QByteArray::number(x) + " " + QByteArray::number(ba);
+                           + QByteArray::number(i) + " " + QByteArray::number(x) + " "
+                           + QByteArray::number(ba);
     QVERIFY2(i > 0.01 && i < 7.99, all.constData());
     const double vb = volume(b);
     QVERIFY2(std::abs(u - (8 + vb - i)) < 1e-6, all.constData());

@@ -41,9 +41,9 @@ Outcome kernel(Op op, const Mesh &a, const Mesh &b)
     Record ra(a), rb(b);
     CorkTriMesh out;
     Outcome o;
-    o.ok = op == Union ? computeUnion(ra.view(), rb.view(), &out)
-        : op == Diff   ? computeDifference(ra.view(), rb.view(), &out)
-                       : computeIntersection(ra.view(), rb.view(), &out);
+    o.ok = op == Union  ? computeUnion(ra.view(), rb.view(), &out)
+           : op == Diff ? computeDifference(ra.view(), rb.view(), &out)
+                        : computeIntersection(ra.view(), rb.view(), &out);
     if (!o.ok)
         return o;
     const Mesh m = toMesh(out);
@@ -57,9 +57,9 @@ Outcome cgal(Op op, const Mesh &a, const Mesh &b)
 {
     SurfaceMesh sa = toSurfaceMesh(a), sb = toSurfaceMesh(b), out;
     Outcome o;
-    o.ok = op == Union ? PMP::corefine_and_compute_union(sa, sb, out)
-        : op == Diff   ? PMP::corefine_and_compute_difference(sa, sb, out)
-                       : PMP::corefine_and_compute_intersection(sa, sb, out);
+    o.ok = op == Union  ? PMP::corefine_and_compute_union(sa, sb, out)
+           : op == Diff ? PMP::corefine_and_compute_difference(sa, sb, out)
+                        : PMP::corefine_and_compute_intersection(sa, sb, out);
     o.closed = CGAL::is_closed(out);
     o.volume = out.number_of_faces() ? PMP::volume(out) : 0.0;
     return o;
@@ -68,9 +68,12 @@ Outcome cgal(Op op, const Mesh &a, const Mesh &b)
 Mesh shape(int kind)
 {
     switch (kind % 3) {
-    case 0: return box({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5});
-    case 1: return sphere({0, 0, 0}, 0.6, 10, 20);
-    default: return torus({0, 0, 0}, 0.55, 0.2, 20, 10);
+    case 0:
+        return box({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5});
+    case 1:
+        return sphere({0, 0, 0}, 0.6, 10, 20);
+    default:
+        return torus({0, 0, 0}, 0.55, 0.2, 20, 10);
     }
 }
 
@@ -80,7 +83,8 @@ void compare(const Mesh &a, const Mesh &b, const QByteArray &where)
     for (Op op : {Union, Diff, Isct}) {
         const Outcome k = kernel(op, a, b), c = cgal(op, a, b);
         const QByteArray what = where + " op " + QByteArray::number(int(op)) + ": kernel "
-            + QByteArray::number(k.volume, 'g', 12) + " CGAL " + QByteArray::number(c.volume, 'g', 12);
+                                + QByteArray::number(k.volume, 'g', 12) + " CGAL "
+                                + QByteArray::number(c.volume, 'g', 12);
         QVERIFY2(k.ok && c.ok, what.constData());
         QVERIFY2(k.closed && c.closed, what.constData());
         QVERIFY2(std::abs(k.volume - c.volume) <= 1e-5 * scale, what.constData());
@@ -128,12 +132,30 @@ void tst_BooleanCgal::fixedLayouts()
     QFETCH(int, layout);
     Mesh a, b;
     switch (layout) {
-    case 0: a = sphere({0, 0, 0}, 1.0, 12, 24); b = sphere({0.1, 0, 0.05}, 0.5, 8, 16); break;
-    case 1: a = torus({0, 0, 0}, 1.0, 0.3); b = box({0.7, -0.2, -0.6}, {1.4, 0.25, 0.6}); break;
-    case 2: a = box({0, 0, 0}, {1, 1, 1}); b = box({1, 0.2, 0.3}, {2, 0.8, 0.7}); break;
-    case 3: a = box({0, 0, 0}, {2, 2, 2}); b = box({1, 0, 1}, {3, 2, 3}); break;
-    case 4: a = torus({0, 0, 0}, 1.0, 0.3); b = sphere({0, 0, 0}, 0.4, 8, 16); break;
-    case 5: a = box({5000, 5000, 5000}, {5010, 5010, 5010}); b = box({5005, 5005, 5002}, {5012, 5008, 5010}); break;
+    case 0:
+        a = sphere({0, 0, 0}, 1.0, 12, 24);
+        b = sphere({0.1, 0, 0.05}, 0.5, 8, 16);
+        break;
+    case 1:
+        a = torus({0, 0, 0}, 1.0, 0.3);
+        b = box({0.7, -0.2, -0.6}, {1.4, 0.25, 0.6});
+        break;
+    case 2:
+        a = box({0, 0, 0}, {1, 1, 1});
+        b = box({1, 0.2, 0.3}, {2, 0.8, 0.7});
+        break;
+    case 3:
+        a = box({0, 0, 0}, {2, 2, 2});
+        b = box({1, 0, 1}, {3, 2, 3});
+        break;
+    case 4:
+        a = torus({0, 0, 0}, 1.0, 0.3);
+        b = sphere({0, 0, 0}, 0.4, 8, 16);
+        break;
+    case 5:
+        a = box({5000, 5000, 5000}, {5010, 5010, 5010});
+        b = box({5005, 5005, 5002}, {5012, 5008, 5010});
+        break;
     }
     compare(a, b, "layout " + QByteArray::number(layout));
 }

@@ -60,7 +60,8 @@ void tst_CorkInterface::outOfRangeIndexEmptiesOperand()
     QCOMPARE(result.tris.size(), size_t(12)); // B acted as empty space
     QCOMPARE(volume(result), 1.0);
     freeCorkTriMesh(&out);
-    QVERIFY(logText().contains("mesh input to Cork routine has an out of range reference to a vertex."));
+    QVERIFY(logText().contains(
+        "mesh input to Cork routine has an out of range reference to a vertex."));
 }
 
 void tst_CorkInterface::repeatedIndexDropped()
@@ -192,8 +193,8 @@ void tst_CorkInterface::isSolid_data()
     QTest::newRow("box") << 0 << true << QByteArray();
     QTest::newRow("no triangles") << 1 << false << QByteArray();
     QTest::newRow("open") << 2 << false << QByteArray("isSolid() was given a non-closed mesh");
-    QTest::newRow("two crossing boxes") << 3 << false
-                                        << QByteArray("isSolid() was given a self-intersecting mesh");
+    QTest::newRow("two crossing boxes")
+        << 3 << false << QByteArray("isSolid() was given a self-intersecting mesh");
 }
 
 void tst_CorkInterface::isSolid()

@@ -70,12 +70,18 @@ Q3 toQ(const Vec3d &p, double magnify)
 {
     return {mpq_class(p.x * magnify), mpq_class(p.y * magnify), mpq_class(p.z * magnify)};
 }
-Q3 sub(const Q3 &a, const Q3 &b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Q3 sub(const Q3 &a, const Q3 &b)
+{
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
 Q3 crossQ(const Q3 &a, const Q3 &b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-mpq_class dotQ(const Q3 &a, const Q3 &b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+mpq_class dotQ(const Q3 &a, const Q3 &b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 // x lies in the plane of the triangle: is it inside or on its boundary?
 bool insideTriangle(const Q3 (&t)[3], const Q3 &x)
@@ -123,9 +129,13 @@ std::optional<Q3> referencePoint(const Question &q, double magnify)
     if (det == 0)
         return std::nullopt;
     // Cramer's rule on n_i . x = c_i.
-    const Q3 x = {dotQ({c[0], n[0][1], n[0][2]}, crossQ({c[1], n[1][1], n[1][2]}, {c[2], n[2][1], n[2][2]})) / det,
-                  dotQ({n[0][0], c[0], n[0][2]}, crossQ({n[1][0], c[1], n[1][2]}, {n[2][0], c[2], n[2][2]})) / det,
-                  dotQ({n[0][0], n[0][1], c[0]}, crossQ({n[1][0], n[1][1], c[1]}, {n[2][0], n[2][1], c[2]})) / det};
+    const Q3 x = {
+        dotQ({c[0], n[0][1], n[0][2]}, crossQ({c[1], n[1][1], n[1][2]}, {c[2], n[2][1], n[2][2]}))
+            / det,
+        dotQ({n[0][0], c[0], n[0][2]}, crossQ({n[1][0], c[1], n[1][2]}, {n[2][0], c[2], n[2][2]}))
+            / det,
+        dotQ({n[0][0], n[0][1], c[0]}, crossQ({n[1][0], n[1][1], c[1]}, {n[2][0], n[2][1], c[2]}))
+            / det};
     for (int i = 0; i < 3; ++i)
         if (!insideTriangle(t[i], x))
             return std::nullopt;
@@ -148,7 +158,10 @@ QString describe(const Question &q)
 {
     QStringList points;
     auto add = [&points](const Vec3d &p) {
-        points << QStringLiteral("(%1, %2, %3)").arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17).arg(p.z, 0, 'g', 17);
+        points << QStringLiteral("(%1, %2, %3)")
+                      .arg(p.x, 0, 'g', 17)
+                      .arg(p.y, 0, 'g', 17)
+                      .arg(p.z, 0, 'g', 17);
     };
     if (q.triple) {
         for (const auto &t : q.tris.tri)
@@ -167,10 +180,15 @@ QString describe(const Question &q)
 class Grid
 {
 public:
-    explicit Grid(quint64 seed) : m_random(seed) {}
+    explicit Grid(quint64 seed)
+        : m_random(seed)
+    {}
 
     long uniform(long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi)(m_random); }
-    Vec3d point(long lo, long hi) { return Vec3d(uniform(lo, hi), uniform(lo, hi), uniform(lo, hi)); }
+    Vec3d point(long lo, long hi)
+    {
+        return Vec3d(uniform(lo, hi), uniform(lo, hi), uniform(lo, hi));
+    }
     Vec3d near(const Vec3d &c, long r) { return c + point(-r, r); }
     // A coordinate at or next to an end of [-2^30, 2^30).
     double extreme()
@@ -226,7 +244,8 @@ constexpr long kRadius = 1L << 27;
 // An edge through a triangle's centroid, moved now and then.
 Question edgeCrossingNearLimit(Grid &g)
 {
-    const Vec3d c(g.uniform(kCentreLimit - 1000, kCentreLimit), -g.uniform(kCentreLimit - 1000, kCentreLimit),
+    const Vec3d c(g.uniform(kCentreLimit - 1000, kCentreLimit),
+                  -g.uniform(kCentreLimit - 1000, kCentreLimit),
                   g.uniform(-kCentreLimit, kCentreLimit));
     Vec3d t[3];
     g.triangleAround(t, c, kRadius);
@@ -254,7 +273,8 @@ Question tripleSmallGrid(Grid &g)
 // them moved now and then.
 Question tripleRoundPointNearLimit(Grid &g)
 {
-    const Vec3d c(-g.uniform(kCentreLimit - 1000, kCentreLimit), g.uniform(-kCentreLimit, kCentreLimit),
+    const Vec3d c(-g.uniform(kCentreLimit - 1000, kCentreLimit),
+                  g.uniform(-kCentreLimit, kCentreLimit),
                   g.uniform(kCentreLimit - 1000, kCentreLimit));
     Vec3d t[3][3];
     for (auto &tri : t)
@@ -302,11 +322,16 @@ void tst_Empty3d::filterConstants_data()
 {
     QTest::addColumn<double>("constant");
     QTest::addColumn<quint64>("bits");
-    QTest::newRow("edge-triangle W") << Empty3d::FilterConstants::EDGE_TRI_W << quint64(0x3CE4000000000008);
-    QTest::newRow("edge-triangle s1, s2") << Empty3d::FilterConstants::EDGE_TRI_EDGE << quint64(0x3CF4000000000010);
-    QTest::newRow("edge-triangle s3..s5") << Empty3d::FilterConstants::EDGE_TRI_TRI << quint64(0x3CF8000000000020);
-    QTest::newRow("triple W") << Empty3d::FilterConstants::TRI_TRI_TRI_W << quint64(0x3CF4000000000010);
-    QTest::newRow("triple tests") << Empty3d::FilterConstants::TRI_TRI_TRI_TEST << quint64(0x3D01000000000020);
+    QTest::newRow("edge-triangle W")
+        << Empty3d::FilterConstants::EDGE_TRI_W << quint64(0x3CE4000000000008);
+    QTest::newRow("edge-triangle s1, s2")
+        << Empty3d::FilterConstants::EDGE_TRI_EDGE << quint64(0x3CF4000000000010);
+    QTest::newRow("edge-triangle s3..s5")
+        << Empty3d::FilterConstants::EDGE_TRI_TRI << quint64(0x3CF8000000000020);
+    QTest::newRow("triple W") << Empty3d::FilterConstants::TRI_TRI_TRI_W
+                              << quint64(0x3CF4000000000010);
+    QTest::newRow("triple tests") << Empty3d::FilterConstants::TRI_TRI_TRI_TEST
+                                  << quint64(0x3D01000000000020);
 }
 
 void tst_Empty3d::filterConstants()
@@ -329,35 +354,43 @@ void tst_Empty3d::cases_data()
     const Vec3d tri[3] = {{-1, -1, 1}, {3, -1, 1}, {-1, 3, 1}};
     const Vec3d none;
     const Vec3d centre(0, 0, 1);
-    QTest::newRow("crossing edge") << edgeQuestion(tri, {0, 0, 0}, {0, 0, 2}) << false << 0 << 0 << centre;
-    QTest::newRow("crossing edge, ends swapped") << edgeQuestion(tri, {0, 0, 2}, {0, 0, 0}) << false << 0 << 0 << centre;
-    QTest::newRow("edge beside the triangle") << edgeQuestion(tri, {5, 5, 0}, {5, 5, 2}) << true << 0 << 0 << none;
-    QTest::newRow("edge short of the plane") << edgeQuestion(tri, {0, 0, 3}, {0, 0, 2}) << true << 0 << 0 << none;
-    QTest::newRow("edge ending inside") << edgeQuestion(tri, {0, 0, 0}, {0, 0, 1}) << false << 1 << 1 << centre;
-    QTest::newRow("edge in the plane") << edgeQuestion(tri, {0, 0, 1}, {1, 1, 1}) << true << 1 << 1 << none;
-    QTest::newRow("edge parallel to the plane") << edgeQuestion(tri, {0, 0, 2}, {1, 1, 2}) << true << 1 << 1 << none;
-    QTest::newRow("edge through a side") << edgeQuestion(tri, {0, -1, 0}, {0, -1, 2}) << false << 1 << 1
-                                         << Vec3d(0, -1, 1);
-    QTest::newRow("edge through a corner") << edgeQuestion(tri, {-1, -1, 0}, {-1, -1, 2}) << false << 1 << 1
-                                           << Vec3d(-1, -1, 1);
+    QTest::newRow("crossing edge")
+        << edgeQuestion(tri, {0, 0, 0}, {0, 0, 2}) << false << 0 << 0 << centre;
+    QTest::newRow("crossing edge, ends swapped")
+        << edgeQuestion(tri, {0, 0, 2}, {0, 0, 0}) << false << 0 << 0 << centre;
+    QTest::newRow("edge beside the triangle")
+        << edgeQuestion(tri, {5, 5, 0}, {5, 5, 2}) << true << 0 << 0 << none;
+    QTest::newRow("edge short of the plane")
+        << edgeQuestion(tri, {0, 0, 3}, {0, 0, 2}) << true << 0 << 0 << none;
+    QTest::newRow("edge ending inside")
+        << edgeQuestion(tri, {0, 0, 0}, {0, 0, 1}) << false << 1 << 1 << centre;
+    QTest::newRow("edge in the plane")
+        << edgeQuestion(tri, {0, 0, 1}, {1, 1, 1}) << true << 1 << 1 << none;
+    QTest::newRow("edge parallel to the plane")
+        << edgeQuestion(tri, {0, 0, 2}, {1, 1, 2}) << true << 1 << 1 << none;
+    QTest::newRow("edge through a side")
+        << edgeQuestion(tri, {0, -1, 0}, {0, -1, 2}) << false << 1 << 1 << Vec3d(0, -1, 1);
+    QTest::newRow("edge through a corner")
+        << edgeQuestion(tri, {-1, -1, 0}, {-1, -1, 2}) << false << 1 << 1 << Vec3d(-1, -1, 1);
     // The edge ends on the plane (uncertain), then the triangle test fails
     // for certain: the filter decides.
-    QTest::newRow("certain failure after an uncertain test") << edgeQuestion(tri, {5, 5, 0}, {5, 5, 1}) << true
-                                                             << 0 << 0 << none;
+    QTest::newRow("certain failure after an uncertain test")
+        << edgeQuestion(tri, {5, 5, 0}, {5, 5, 1}) << true << 0 << 0 << none;
 
     const Vec3d z0[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const Vec3d y0[3] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}};
     const Vec3d yz[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
-    QTest::newRow("three planes on one line") << tripleQuestion(z0, y0, yz) << true << 1 << 1 << none;
+    QTest::newRow("three planes on one line")
+        << tripleQuestion(z0, y0, yz) << true << 1 << 1 << none;
     // Centroids at (1, 1, 1).
     const Vec3d t0[3] = {{-2, -2, 1}, {4, -2, 1}, {1, 7, 1}};
     const Vec3d t1[3] = {{-2, 1, -2}, {1, 1, 7}, {4, 1, -2}};
     const Vec3d t2[3] = {{2, 0, 1}, {2, 1, 0}, {-1, 2, 2}};
-    QTest::newRow("three triangles round a point") << tripleQuestion(t0, t1, t2) << false << 0 << 0
-                                                   << Vec3d(1, 1, 1);
+    QTest::newRow("three triangles round a point")
+        << tripleQuestion(t0, t1, t2) << false << 0 << 0 << Vec3d(1, 1, 1);
     const Vec3d t2far[3] = {{12, 0, -9}, {12, 1, -10}, {9, 2, -8}};
-    QTest::newRow("three planes meeting outside one triangle") << tripleQuestion(t0, t1, t2far) << true << 0
-                                                               << 0 << none;
+    QTest::newRow("three planes meeting outside one triangle")
+        << tripleQuestion(t0, t1, t2far) << true << 0 << 0 << none;
 }
 
 void tst_Empty3d::cases()
@@ -394,7 +427,8 @@ void tst_Empty3d::againstRationals_data()
     QTest::newRow("edge, crossing near 2^30") << Generator(edgeCrossingNearLimit) << 3000 << 1.0;
     QTest::newRow("edge, ends of the range") << Generator(edgeExtremes) << 2000 << 1.0;
     QTest::newRow("triple, small grid") << Generator(tripleSmallGrid) << 3000 << 1.0;
-    QTest::newRow("triple, round a point near 2^30") << Generator(tripleRoundPointNearLimit) << 2000 << 1.0;
+    QTest::newRow("triple, round a point near 2^30")
+        << Generator(tripleRoundPointNearLimit) << 2000 << 1.0;
     QTest::newRow("triple, ends of the range") << Generator(tripleExtremes) << 1000 << 1.0;
 }
 
@@ -426,11 +460,15 @@ void tst_Empty3d::againstRationals()
         }
         const std::optional<Q3> reference = referencePoint(q, magnify);
         const bool expected = !reference.has_value();
-        const QString where = QStringLiteral("round %1: %2").arg(round).arg(describe(q)) + ExactTest::seedNote(seed);
-        QVERIFY2(emptyExact(q, ctx) == expected, qPrintable(QStringLiteral("emptyExact, ") + where));
-        QVERIFY2(exactFallback(q, ctx) == expected, qPrintable(QStringLiteral("exact tier, ") + where));
+        const QString where = QStringLiteral("round %1: %2").arg(round).arg(describe(q))
+                              + ExactTest::seedNote(seed);
+        QVERIFY2(emptyExact(q, ctx) == expected,
+                 qPrintable(QStringLiteral("emptyExact, ") + where));
+        QVERIFY2(exactFallback(q, ctx) == expected,
+                 qPrintable(QStringLiteral("exact tier, ") + where));
         const int filtered = emptyFilter(q);
-        QVERIFY2(filtered == 0 || (filtered > 0) == expected, qPrintable(QStringLiteral("filter, ") + where));
+        QVERIFY2(filtered == 0 || (filtered > 0) == expected,
+                 qPrintable(QStringLiteral("filter, ") + where));
         decidedByFilter += filtered != 0;
         if (reference) {
             ++notEmpty;
@@ -440,7 +478,8 @@ void tst_Empty3d::againstRationals()
     }
     // The generators must reach both answers and both tiers.
     QVERIFY2(notEmpty > 0 && notEmpty < rounds, qPrintable(QString::number(notEmpty)));
-    QVERIFY2(decidedByFilter > 0 && ctx.exact_count > 0, qPrintable(QString::number(ctx.exact_count)));
+    QVERIFY2(decidedByFilter > 0 && ctx.exact_count > 0,
+             qPrintable(QString::number(ctx.exact_count)));
 }
 
 // The plain variants on the case of a clear crossing, and their W = 0 rule.

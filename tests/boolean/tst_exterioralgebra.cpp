@@ -15,25 +15,50 @@ using RandState = __gmp_randstate_struct;
 namespace {
 
 // Uniform views of the components of every form, in storage order.
-template <int N> auto comps(FixExt4::FixExt4_1<N> &v) { return std::array{&v.e0, &v.e1, &v.e2, &v.e3}; }
-template <int N> auto comps(FixExt4::FixExt4_2<N> &v)
+template<int N>
+auto comps(FixExt4::FixExt4_1<N> &v)
+{
+    return std::array{&v.e0, &v.e1, &v.e2, &v.e3};
+}
+template<int N>
+auto comps(FixExt4::FixExt4_2<N> &v)
 {
     return std::array{&v.e01, &v.e02, &v.e03, &v.e12, &v.e13, &v.e23};
 }
-template <int N> auto comps(FixExt4::FixExt4_3<N> &v) { return std::array{&v.e012, &v.e013, &v.e023, &v.e123}; }
-template <std::size_t L> auto comps(std::array<std::uint64_t, L> &v) { return std::array{&v}; }
-auto comps(GMPExt4::GmpExt4_1 &v) { return std::array<mpz_ptr, 4>{v.e0, v.e1, v.e2, v.e3}; }
-auto comps(GMPExt4::GmpExt4_2 &v) { return std::array<mpz_ptr, 6>{v.e01, v.e02, v.e03, v.e12, v.e13, v.e23}; }
-auto comps(GMPExt4::GmpExt4_3 &v) { return std::array<mpz_ptr, 4>{v.e012, v.e013, v.e023, v.e123}; }
+template<int N>
+auto comps(FixExt4::FixExt4_3<N> &v)
+{
+    return std::array{&v.e012, &v.e013, &v.e023, &v.e123};
+}
+template<std::size_t L>
+auto comps(std::array<std::uint64_t, L> &v)
+{
+    return std::array{&v};
+}
+auto comps(GMPExt4::GmpExt4_1 &v)
+{
+    return std::array<mpz_ptr, 4>{v.e0, v.e1, v.e2, v.e3};
+}
+auto comps(GMPExt4::GmpExt4_2 &v)
+{
+    return std::array<mpz_ptr, 6>{v.e01, v.e02, v.e03, v.e12, v.e13, v.e23};
+}
+auto comps(GMPExt4::GmpExt4_3 &v)
+{
+    return std::array<mpz_ptr, 4>{v.e012, v.e013, v.e023, v.e123};
+}
 
 // The scalar of an inner product, as a GMP form.
 struct GmpScalar
 {
     Z v;
 };
-auto comps(GmpScalar &s) { return std::array<mpz_ptr, 1>{s.v.get()}; }
+auto comps(GmpScalar &s)
+{
+    return std::array<mpz_ptr, 1>{s.v.get()};
+}
 
-template <class GA, class GB>
+template<class GA, class GB>
 void innerRef(GmpScalar &out, GA &a, GB &b)
 {
     auto ca = comps(a), cb = comps(b);
@@ -44,19 +69,19 @@ void innerRef(GmpScalar &out, GA &a, GB &b)
 
 // One operation of the width table: its fixed-width form, its GMP reference
 // and its result width.
-#define TREL_OPERATION(NAME, IN_A, IN_B, OUT, W, FIX, GMP_A, GMP_B, GMP_OUT, REF)            \
-    template <int A, int B>                                                                  \
-    struct NAME                                                                              \
-    {                                                                                        \
-        static constexpr int WIDTH = W;                                                      \
-        using InA = IN_A;                                                                    \
-        using InB = IN_B;                                                                    \
-        using Out = OUT;                                                                     \
-        using GA = GMP_A;                                                                    \
-        using GB = GMP_B;                                                                    \
-        using GOut = GMP_OUT;                                                                \
-        static void fix(Out &o, const InA &a, const InB &b) { FIX(o, a, b); }                \
-        static void ref(GOut &o, GA &a, GB &b) { REF(o, a, b); }                             \
+#define TREL_OPERATION(NAME, IN_A, IN_B, OUT, W, FIX, GMP_A, GMP_B, GMP_OUT, REF)                  \
+    template<int A, int B>                                                                         \
+    struct NAME                                                                                    \
+    {                                                                                              \
+        static constexpr int WIDTH = W;                                                            \
+        using InA = IN_A;                                                                          \
+        using InB = IN_B;                                                                          \
+        using Out = OUT;                                                                           \
+        using GA = GMP_A;                                                                          \
+        using GB = GMP_B;                                                                          \
+        using GOut = GMP_OUT;                                                                      \
+        static void fix(Out &o, const InA &a, const InB &b) { FIX(o, a, b); }                      \
+        static void ref(GOut &o, GA &a, GB &b) { REF(o, a, b); }                                   \
     };
 
 TREL_OPERATION(Join11, FixExt4::FixExt4_1<A>, FixExt4::FixExt4_1<B>, FixExt4::FixExt4_2<A + B + 1>,
@@ -72,9 +97,11 @@ TREL_OPERATION(Meet33, FixExt4::FixExt4_3<A>, FixExt4::FixExt4_3<B>, FixExt4::Fi
                A + B + 1, FixExt4::meet, GMPExt4::GmpExt4_3, GMPExt4::GmpExt4_3, GMPExt4::GmpExt4_2,
                GMPExt4::meet)
 TREL_OPERATION(Inner22, FixExt4::FixExt4_2<A>, FixExt4::FixExt4_2<B>, FixInt::Rep<A + B + 3>,
-               A + B + 3, FixExt4::inner, GMPExt4::GmpExt4_2, GMPExt4::GmpExt4_2, GmpScalar, innerRef)
+               A + B + 3, FixExt4::inner, GMPExt4::GmpExt4_2, GMPExt4::GmpExt4_2, GmpScalar,
+               innerRef)
 TREL_OPERATION(Inner33, FixExt4::FixExt4_3<A>, FixExt4::FixExt4_3<B>, FixInt::Rep<A + B + 2>,
-               A + B + 2, FixExt4::inner, GMPExt4::GmpExt4_3, GMPExt4::GmpExt4_3, GmpScalar, innerRef)
+               A + B + 2, FixExt4::inner, GMPExt4::GmpExt4_3, GMPExt4::GmpExt4_3, GmpScalar,
+               innerRef)
 #undef TREL_OPERATION
 
 // A value of n bits: random over the whole range, or of a random length with
@@ -93,7 +120,7 @@ void randomValue(mpz_ptr out, int n, RandState *state)
     }
 }
 
-template <class Fix, class Gmp>
+template<class Fix, class Gmp>
 void encode(Fix &fix, Gmp &gmp)
 {
     auto f = comps(fix);
@@ -104,7 +131,7 @@ void encode(Fix &fix, Gmp &gmp)
 
 // Runs an instance on every combination of extreme components, then on random
 // ones; the result must equal the GMP evaluation and fit the result width.
-template <template <int, int> class Op, int A, int B>
+template<template<int, int> class Op, int A, int B>
 QString checkInstance(RandState *state)
 {
     using O = Op<A, B>;
@@ -164,7 +191,7 @@ QString checkInstance(RandState *state)
 
 // Negation of every value but the most negative one, which has no N-bit
 // negation (the predicates never negate it: see neg in FixExt4.h).
-template <int N>
+template<int N>
 QString checkNeg(RandState *state)
 {
     FixExt4::FixExt4_1<N> in, out;
@@ -179,7 +206,8 @@ QString checkNeg(RandState *state)
             } else {
                 do
                     randomValue(cg[k], N, state);
-                while (!ExactTest::fitsBits(cg[k], N) || mpz_sizeinbase(cg[k], 2) >= std::size_t(N));
+                while (!ExactTest::fitsBits(cg[k], N)
+                       || mpz_sizeinbase(cg[k], 2) >= std::size_t(N));
             }
         }
         encode(in, g);
@@ -230,7 +258,10 @@ const Instance kInstances[] = {
     {"inner<356, 96>", checkInstance<Inner33, 356, 96>},
 };
 
-Ext4::Ext4_1 point(double x, double y, double z) { return {x, y, z, 1.0}; }
+Ext4::Ext4_1 point(double x, double y, double z)
+{
+    return {x, y, z, 1.0};
+}
 
 } // namespace
 
@@ -302,10 +333,12 @@ void tst_ExteriorAlgebra::sumSignExtension_data()
     QTest::addColumn<QString>("sum");
     const qint64 minimum = std::numeric_limits<qint64>::min();
     const qint64 maximum = std::numeric_limits<qint64>::max();
-    QTest::newRow("two negatives, carry") << minimum << minimum << QStringLiteral("-18446744073709551616");
+    QTest::newRow("two negatives, carry")
+        << minimum << minimum << QStringLiteral("-18446744073709551616");
     QTest::newRow("two negatives, small") << qint64(-1) << qint64(-1) << QStringLiteral("-2");
     QTest::newRow("mixed, carry out") << qint64(-1) << qint64(1) << QStringLiteral("0");
-    QTest::newRow("mixed, no carry") << minimum << qint64(1) << QStringLiteral("-9223372036854775807");
+    QTest::newRow("mixed, no carry")
+        << minimum << qint64(1) << QStringLiteral("-9223372036854775807");
     QTest::newRow("two positives") << maximum << maximum << QStringLiteral("18446744073709551614");
 }
 
@@ -348,7 +381,8 @@ void tst_ExteriorAlgebra::lineMeetsPlane_data()
     QTest::addColumn<QList<double>>("expected");
     QTest::newRow("parallel: point at infinity")
         << point(0, 0, 0) << point(1, 1, 0) << QList<double>{-4, -4, 0, 0};
-    QTest::newRow("in the plane: zero") << point(0, 0, 1) << point(1, 1, 1) << QList<double>{0, 0, 0, 0};
+    QTest::newRow("in the plane: zero")
+        << point(0, 0, 1) << point(1, 1, 1) << QList<double>{0, 0, 0, 0};
     QTest::newRow("crossing at (0, 0, 1)")
         << point(0, 0, 0) << point(0, 0, 2) << QList<double>{0, 0, -8, -8};
 }
@@ -370,7 +404,8 @@ void tst_ExteriorAlgebra::lineMeetsPlane()
     QCOMPARE((QList<double>{x.e0, x.e1, x.e2, x.e3}), expected);
 
     auto toFix = [](const Ext4::Ext4_1 &p) {
-        return FixExt4::FixExt4_1<31>{FixInt::fromInt<31>(qint64(p.e0)), FixInt::fromInt<31>(qint64(p.e1)),
+        return FixExt4::FixExt4_1<31>{FixInt::fromInt<31>(qint64(p.e0)),
+                                      FixInt::fromInt<31>(qint64(p.e1)),
                                       FixInt::fromInt<31>(qint64(p.e2)), FixInt::fromInt<31>(1)};
     };
     FixExt4::FixExt4_2<63> fixLine, fixSide;
@@ -405,8 +440,9 @@ void tst_ExteriorAlgebra::lineMeetsPlane()
     GMPExt4::join(gSide, gc[0], gc[1]);
     GMPExt4::join(gPlane, gSide, gc[2]);
     GMPExt4::meet(gx, gLine, gPlane);
-    QCOMPARE((QList<double>{mpz_get_d(gx.e0), mpz_get_d(gx.e1), mpz_get_d(gx.e2), mpz_get_d(gx.e3)}),
-             expected);
+    QCOMPARE(
+        (QList<double>{mpz_get_d(gx.e0), mpz_get_d(gx.e1), mpz_get_d(gx.e2), mpz_get_d(gx.e3)}),
+        expected);
 }
 
 // The written-out meets must give the route through the duals bit for bit,
@@ -416,12 +452,15 @@ void tst_ExteriorAlgebra::floatingMeetsMatchDualRoute()
     auto dual2 = [](const Ext4::Ext4_2 &a) {
         return Ext4::Ext4_2{a.e23, -a.e13, a.e12, a.e03, -a.e02, a.e01};
     };
-    auto dual3 = [](const Ext4::Ext4_3 &b) { return Ext4::Ext4_1{b.e123, -b.e023, b.e013, -b.e012}; };
+    auto dual3 = [](const Ext4::Ext4_3 &b) {
+        return Ext4::Ext4_1{b.e123, -b.e023, b.e013, -b.e012};
+    };
     std::mt19937_64 random(ExactTest::testSeed());
     std::uniform_real_distribution<double> value(-1e6, 1e6);
     auto same = [](const auto &x, const auto &y) { return std::memcmp(&x, &y, sizeof x) == 0; };
     for (int round = 0; round < 1000; ++round) {
-        Ext4::Ext4_2 a{value(random), value(random), value(random), value(random), value(random), value(random)};
+        Ext4::Ext4_2 a{value(random), value(random), value(random),
+                       value(random), value(random), value(random)};
         Ext4::Ext4_3 b{value(random), value(random), value(random), value(random)};
         Ext4::Ext4_3 c{value(random), value(random), value(random), value(random)};
 
@@ -430,13 +469,15 @@ void tst_ExteriorAlgebra::floatingMeetsMatchDualRoute()
         Ext4::Ext4_3 joined;
         Ext4::join(joined, dual2(a), dual3(b));
         const Ext4::Ext4_1 viaDuals{-joined.e123, joined.e023, -joined.e013, joined.e012};
-        QVERIFY2(same(written, viaDuals), qPrintable(QStringLiteral("line and plane, round %1").arg(round)));
+        QVERIFY2(same(written, viaDuals),
+                 qPrintable(QStringLiteral("line and plane, round %1").arg(round)));
 
         Ext4::Ext4_2 writtenLine;
         Ext4::meet(writtenLine, b, c);
         Ext4::Ext4_2 joinedLine;
         Ext4::join(joinedLine, dual3(b), dual3(c));
-        QVERIFY2(same(writtenLine, dual2(joinedLine)), qPrintable(QStringLiteral("two planes, round %1").arg(round)));
+        QVERIFY2(same(writtenLine, dual2(joinedLine)),
+                 qPrintable(QStringLiteral("two planes, round %1").arg(round)));
     }
 }
 

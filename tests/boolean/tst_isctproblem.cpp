@@ -18,9 +18,13 @@ namespace {
 // T small in z = 0; two triangles s1, s2 on the edge A-B, which pierces T.
 Mesh piercedTriangle()
 {
-    return makeMesh({{-1.1, -0.9, 0}, {1.2, -1.05, 0.0}, {0.05, 1.3, 0},  // T
-                     {0.1, 0.05, -1.03}, {-0.07, 0.11, 0.97},           // A, B
-                     {5.3, 0.4, 0.21}, {-0.2, 5.1, -0.33}},             // C1, C2
+    return makeMesh({{-1.1, -0.9, 0},
+                     {1.2, -1.05, 0.0},
+                     {0.05, 1.3, 0}, // T
+                     {0.1, 0.05, -1.03},
+                     {-0.07, 0.11, 0.97}, // A, B
+                     {5.3, 0.4, 0.21},
+                     {-0.2, 5.1, -0.33}}, // C1, C2
                     {tri(0, 1, 2), tri(3, 4, 5), tri(4, 3, 6)});
 }
 
@@ -294,8 +298,10 @@ void tst_IsctProblem::touchingBoxesReachPredicate()
     TopoTri *t = topoTri(p, 0);
     TopoVert *v3 = nullptr, *v4 = nullptr;
     p.verts.for_each([&](TopoVert *v) {
-        if (v->ref == 3) v3 = v;
-        if (v->ref == 4) v4 = v;
+        if (v->ref == 3)
+            v3 = v;
+        if (v->ref == 4)
+            v4 = v;
     });
     QVERIFY(v3 && v4);
     TopoEdge *e = p.newEdge(v3, v4);
@@ -331,7 +337,8 @@ void tst_IsctProblem::inconsistentConsolidateIsKernelError()
 
 void tst_IsctProblem::hasIntersections()
 {
-    const std::string line = "This self-intersection might be spurious. Degeneracies were detected.";
+    const std::string line
+        = "This self-intersection might be spurious. Degeneracies were detected.";
     {
         Mesh clean = box({0, 0, 0}, {1, 1, 1});
         IsctProblem p(&clean);

@@ -68,8 +68,9 @@ bool segmentsClosed(IsctProblem &p)
                     continue;
                 }
                 if (auto *corner = dynamic_cast<OrigVertType *>(end))
-                    ok = ok && (corner == P->orig_corners[0] || corner == P->orig_corners[1]
-                                || corner == P->orig_corners[2]);
+                    ok = ok
+                         && (corner == P->orig_corners[0] || corner == P->orig_corners[1]
+                             || corner == P->orig_corners[2]);
                 else
                     ok = ok && dynamic_cast<IsctVertType *>(end) != nullptr;
             }
@@ -91,7 +92,8 @@ Mesh vertexOnFace(double offset)
 Mesh sharedFace(double offset)
 {
     const Vec3d o(offset, offset, offset);
-    return merged(box(o, o + Vec3d(1, 1, 1)), box(o + Vec3d(0.25, 0.3, 1), o + Vec3d(0.75, 0.9, 2)));
+    return merged(box(o, o + Vec3d(1, 1, 1)),
+                  box(o + Vec3d(0.25, 0.3, 1), o + Vec3d(0.75, 0.9, 2)));
 }
 
 } // namespace
@@ -115,8 +117,8 @@ void tst_IsctSearch::randomMotionsMatchBruteForce()
     std::mt19937 gen(seed);
     int crossingsSeen = 0;
     for (int round = 0; round < 40; ++round) {
-        const QByteArray where = "seed " + QByteArray::number(seed) + " round "
-            + QByteArray::number(round);
+        const QByteArray where
+            = "seed " + QByteArray::number(seed) + " round " + QByteArray::number(round);
         Mesh a = moved(shape(round % 2), randomMotion(gen, 0.4));
         Mesh b = moved(shape((round / 2) % 2), randomMotion(gen, 0.4));
         Mesh m = merged(a, b);
@@ -228,9 +230,10 @@ void tst_IsctSearch::outOfTries()
     QFile log("error_log.txt");
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    QVERIFY(QRegularExpression("error at [^\\n]+, line #\\d+: Ran out of tries to perturb the mesh\\n")
-                .match(QString::fromUtf8(text))
-                .hasMatch());
+    QVERIFY(
+        QRegularExpression("error at [^\\n]+, line #\\d+: Ran out of tries to perturb the mesh\\n")
+            .match(QString::fromUtf8(text))
+            .hasMatch());
 }
 
 TREL_TEST_GUILESS_MAIN(tst_IsctSearch)

@@ -140,7 +140,8 @@ void tst_KernelAabvh::touchingBoxYieldsBlob()
     AABVH<int> tree(row(12), random);
     std::vector<int> hits;
     // Blob 3 spans x in [6, 7]; the query touches its face x = 7 only.
-    tree.for_each_in_box(BBox3d({7, 0.2, 0.2}, {7.5, 0.8, 0.8}), [&](int id) { hits.push_back(id); });
+    tree.for_each_in_box(BBox3d({7, 0.2, 0.2}, {7.5, 0.8, 0.8}),
+                         [&](int id) { hits.push_back(id); });
     QCOMPARE(hits, std::vector<int>{3});
     hits.clear();
     tree.for_each_in_box(BBox3d({7.0001, 0, 0}, {7.5, 1, 1}), [&](int id) { hits.push_back(id); });

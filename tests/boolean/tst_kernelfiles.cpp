@@ -21,7 +21,9 @@ namespace {
 class IfsBytes
 {
 public:
-    explicit IfsBytes(bool bigEndian = false) : m_big(bigEndian) {}
+    explicit IfsBytes(bool bigEndian = false)
+        : m_big(bigEndian)
+    {}
     IfsBytes &u32(quint32 v)
     {
         char b[4];
@@ -109,11 +111,10 @@ void tst_KernelFiles::logLines()
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString first = QString::fromUtf8(log.readAll());
     log.close();
-    const QRegularExpression run(
-        "^Begining error logging at \\n[^\\n]+\\n"
-        "error at [^\\n]+, line #\\d+: test error 1\\n"
-        "error at [^\\n]+, line #\\d+: test error 2\\n"
-        "Ending error logging at \\n[^\\n]+\\n\\n$");
+    const QRegularExpression run("^Begining error logging at \\n[^\\n]+\\n"
+                                 "error at [^\\n]+, line #\\d+: test error 1\\n"
+                                 "error at [^\\n]+, line #\\d+: test error 2\\n"
+                                 "Ending error logging at \\n[^\\n]+\\n\\n$");
     QVERIFY2(run.match(first).hasMatch(), qPrintable(first));
 
     // A second run appends after the first; a failed check writes its two
@@ -160,7 +161,7 @@ void tst_KernelFiles::timer()
     QVERIFY2(total >= 20.0 && total < 20.0 + 40, qPrintable(QString::number(total)));
     QCOMPARE(t.ellapsed(), total);
     QVERIFY(t.lastLap() >= 20.0 && t.lastLap() <= total); // laps count from the start
-    QCOMPARE(t.lap(), 0.0); // stopped
+    QCOMPARE(t.lap(), 0.0);                               // stopped
     QCOMPARE(t.stop(), 0.0);
 }
 
@@ -184,8 +185,9 @@ void tst_KernelFiles::dispatchByExtension()
     // Every file holds a valid mesh in the format its lower-case ending names,
     // so a refusal comes from the dispatch, not from reading.
     const bool ifs = name.toLower().contains(".ifs");
-    const QString path = write(name, ifs ? smallIfs(false).bytes
-                                         : QByteArray("OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"));
+    const QString path
+        = write(name, ifs ? smallIfs(false).bytes
+                          : QByteArray("OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"));
     FileMesh mesh;
     QCOMPARE(readTriMesh(path.toStdString(), &mesh), result);
     if (result == 1)
@@ -245,8 +247,7 @@ void tst_KernelFiles::ifsRead_data()
     beyond.header().str("VERTICES").u32(1).f32(0).f32(0).f32(0).str("TRIANGLES").u32(1);
     beyond.i32(0).i32(0).i32(1);
     QTest::newRow("index = vertex count") << beyond.bytes << 1 << 1;
-    QTest::newRow("missing VERTICES")
-        << IfsBytes().header().str("VERTICEZ").u32(0).bytes << 1 << 0;
+    QTest::newRow("missing VERTICES") << IfsBytes().header().str("VERTICEZ").u32(0).bytes << 1 << 0;
 }
 
 void tst_KernelFiles::ifsRead()

@@ -12,7 +12,10 @@ using namespace KernelTest;
 Q_DECLARE_METATYPE(trelbool::Mesh *)
 
 namespace {
-unsigned liveCount(IterPool<TopoVert> &p) { return p.size(); }
+unsigned liveCount(IterPool<TopoVert> &p)
+{
+    return p.size();
+}
 
 std::set<unsigned> vertRefs(TopoCache &cache)
 {
@@ -35,15 +38,15 @@ bool consistent(TopoCache &cache)
     cache.tris.for_each([&](TopoTri *t) {
         for (int k = 0; k < 3; ++k) {
             ok = ok && t->edges[k] && countIn(t->verts[k]->tris, t) == 1
-                && countIn(t->edges[k]->tris, t) == 1;
+                 && countIn(t->edges[k]->tris, t) == 1;
             if (t->edges[k])
                 ok = ok && t->edges[k]->verts[0] != t->verts[k]
-                    && t->edges[k]->verts[1] != t->verts[k];
+                     && t->edges[k]->verts[1] != t->verts[k];
         }
     });
     cache.edges.for_each([&](TopoEdge *e) {
         ok = ok && !e->tris.empty() && countIn(e->verts[0]->edges, e) == 1
-            && countIn(e->verts[1]->edges, e) == 1;
+             && countIn(e->verts[1]->edges, e) == 1;
     });
     return ok;
 }
@@ -88,13 +91,28 @@ void tst_KernelMesh::isClosed()
     const std::initializer_list<Vec3d> three = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     Mesh m;
     switch (which) {
-    case 0: m = makeMesh(three, {tri(0, 1, 2)}); break;
-    case 1: m = tetrahedron(); break;
-    case 2: m = makeMesh(three, {tri(0, 1, 2), tri(0, 2, 1)}); break;
-    case 3: m = makeMesh(three, {tri(0, 1, 2), tri(1, 2, 0)}); break;
-    case 4: m = makeMesh(three, {}); break;
-    case 5: m = box({0, 0, 0}, {1, 1, 1}); break;
-    case 6: m = box({0, 0, 0}, {1, 1, 1}); m.tris.pop_back(); break;
+    case 0:
+        m = makeMesh(three, {tri(0, 1, 2)});
+        break;
+    case 1:
+        m = tetrahedron();
+        break;
+    case 2:
+        m = makeMesh(three, {tri(0, 1, 2), tri(0, 2, 1)});
+        break;
+    case 3:
+        m = makeMesh(three, {tri(0, 1, 2), tri(1, 2, 0)});
+        break;
+    case 4:
+        m = makeMesh(three, {});
+        break;
+    case 5:
+        m = box({0, 0, 0}, {1, 1, 1});
+        break;
+    case 6:
+        m = box({0, 0, 0}, {1, 1, 1});
+        m.tris.pop_back();
+        break;
     }
     QCOMPARE(m.isClosed(), closed);
 }
@@ -183,9 +201,8 @@ void tst_KernelMesh::deleteTriOfSharedEdge()
     QCOMPARE(cache.edges.size(), 3u);
     QCOMPARE(vertRefs(cache), (std::set<unsigned>{1, 2, 3}));
     bool sharedKept = false;
-    cache.edges.for_each([&](TopoEdge *e) {
-        sharedKept |= e->verts[0]->ref == 1 && e->verts[1]->ref == 2;
-    });
+    cache.edges.for_each(
+        [&](TopoEdge *e) { sharedKept |= e->verts[0]->ref == 1 && e->verts[1]->ref == 2; });
     QVERIFY(sharedKept);
     cache.deleteTri(second);
     QCOMPARE(cache.edges.size(), 0u);
@@ -217,10 +234,8 @@ void tst_KernelMesh::commitRenumbers()
     for (const Mesh::Tri &t : m.tris)
         used.insert({t.a, t.b, t.c});
     QCOMPARE(m.verts.size(), used.size());
-    QCOMPARE(m.verts[m.tris[0].a].position,
-             box({0, 0, 0}, {1, 1, 1}).verts[t1.a].position);
-    QCOMPARE(m.verts[m.tris[1].c].position,
-             box({0, 0, 0}, {1, 1, 1}).verts[t3.c].position);
+    QCOMPARE(m.verts[m.tris[0].a].position, box({0, 0, 0}, {1, 1, 1}).verts[t1.a].position);
+    QCOMPARE(m.verts[m.tris[1].c].position, box({0, 0, 0}, {1, 1, 1}).verts[t3.c].position);
     std::set<unsigned> refs;
     cache.tris.for_each([&](TopoTri *t) { refs.insert(t->ref); });
     QCOMPARE(refs, (std::set<unsigned>{0, 1}));
@@ -301,12 +316,12 @@ void tst_KernelMesh::dumps()
     te << *t->edges[0];
     tt << *t;
     const TopoVert &v = *t->verts[1];
-    std::string expectV = "ref(1) e(2):" + addr(v.edges[0]) + ";" + addr(v.edges[1]) + "; t(1):"
-        + addr(t) + ";";
+    std::string expectV
+        = "ref(1) e(2):" + addr(v.edges[0]) + ";" + addr(v.edges[1]) + "; t(1):" + addr(t) + ";";
     QCOMPARE(tv.str(), expectV);
     const TopoEdge &e = *t->edges[0];
-    QCOMPARE(te.str(), "v(2):" + addr(e.verts[0]) + "(1);" + addr(e.verts[1]) + "(2); t(1):"
-                           + addr(t) + ";");
+    QCOMPARE(te.str(),
+             "v(2):" + addr(e.verts[0]) + "(1);" + addr(e.verts[1]) + "(2); t(1):" + addr(t) + ";");
     QCOMPARE(tt.str(), "ref(0) v(3):" + addr(t->verts[0]) + "(0);" + addr(t->verts[1]) + "(1);"
                            + addr(t->verts[2]) + "(2); e(3):" + addr(t->edges[0]) + ";"
                            + addr(t->edges[1]) + ";" + addr(t->edges[2]) + ";");

@@ -18,7 +18,7 @@ struct Record
 };
 int Record::alive = 0;
 
-template <class Pool>
+template<class Pool>
 std::vector<int> visit(Pool &pool)
 {
     std::vector<int> seen;

@@ -131,16 +131,14 @@ void tst_Subdivide::segmentSplitInOrder()
     // A crossing segment across the triangle with three points on it, found
     // out of order.
     HandProblem h({{-4, -4, 0}, {4, -4, 0}, {0, 4, 0}});
-    auto along = [&](double t) {
-        return axis == 0 ? Vec3d(t, -1, 0) : Vec3d(0.1 * t, t - 0.5, 0);
-    };
+    auto along = [&](double t) { return axis == 0 ? Vec3d(t, -1, 0) : Vec3d(0.1 * t, t - 0.5, 0); };
     IsctVertType *first = h.point(along(reversed ? 2 : -2), false);
     IsctVertType *last = h.point(along(reversed ? -2 : 2), false);
     IsctEdgeType *seg = h.iprob->newIsctEdge(first, topoTri(*h.iprob, 0));
     seg->ends[1] = last;
     last->edges.push_back(seg);
-    IsctVertType *mid[3] = {h.point(along(0.5), false), h.point(along(-1), false),
-                            h.point(along(1.5), false)};
+    IsctVertType *mid[3]
+        = {h.point(along(0.5), false), h.point(along(-1), false), h.point(along(1.5), false)};
     for (IsctVertType *m : mid) {
         seg->interior.push_back(m);
         m->edges.push_back(seg);

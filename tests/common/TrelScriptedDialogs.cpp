@@ -19,7 +19,8 @@ QString TrelScriptedDialogs::getSaveFileName(QWidget *, const QString &caption, 
     return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
 }
 
-QStringList TrelScriptedDialogs::getOpenFileNames(QWidget *, const QString &, const QString &, const QString &)
+QStringList TrelScriptedDialogs::getOpenFileNames(QWidget *, const QString &, const QString &,
+                                                  const QString &)
 {
     ++fileDialogCount;
     return openFileNames.isEmpty() ? QStringList() : openFileNames.dequeue();

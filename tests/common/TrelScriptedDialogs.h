@@ -29,7 +29,8 @@ public:
     int fileDialogCount = 0;
 
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override;
-    QStringList getOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override;
+    QStringList getOpenFileNames(QWidget *, const QString &, const QString &,
+                                 const QString &) override;
     QString getExistingDirectory(QWidget *, const QString &, const QString &) override;
     int message(const TrelMessageRequest &request) override;
 

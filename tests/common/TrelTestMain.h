@@ -5,16 +5,16 @@
 #include <QTest>
 
 // Test mains that run each test executable in its own empty HOME.
-#define TREL_TEST_MAIN_IMPL(AppClass, TestObject) \
-    int main(int argc, char *argv[]) \
-    { \
-        TrelTest::Environment trelTestEnvironment; \
-        AppClass app(argc, argv); \
-        TrelTest::Environment::initApplication(); \
-        app.setAttribute(Qt::AA_Use96Dpi, true); \
-        TestObject tc; \
-        QTEST_SET_MAIN_SOURCE_PATH \
-        return QTest::qExec(&tc, argc, argv); \
+#define TREL_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TrelTest::Environment trelTestEnvironment;                                                 \
+        AppClass app(argc, argv);                                                                  \
+        TrelTest::Environment::initApplication();                                                  \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }
 
 #include <QCoreApplication>

@@ -53,16 +53,26 @@ Outcome readPrinterXml(const QByteArray &bytes, const QString &path)
 QString nameOf(Reader reader)
 {
     switch (reader) {
-    case Reader::Stl: return QStringLiteral("stl");
-    case Reader::Obj: return QStringLiteral("obj");
-    case Reader::Amf: return QStringLiteral("amf");
-    case Reader::ThreeMf: return QStringLiteral("3mf");
-    case Reader::Project: return QStringLiteral("project");
-    case Reader::SlicePackage: return QStringLiteral("slicepackage");
-    case Reader::UserPrinterFile: return QStringLiteral("userprinterfile");
-    case Reader::ExchangeFile: return QStringLiteral("exchangefile");
-    case Reader::SupportParameters: return QStringLiteral("supportparameters");
-    case Reader::RecentFiles: return QStringLiteral("recentfiles");
+    case Reader::Stl:
+        return QStringLiteral("stl");
+    case Reader::Obj:
+        return QStringLiteral("obj");
+    case Reader::Amf:
+        return QStringLiteral("amf");
+    case Reader::ThreeMf:
+        return QStringLiteral("3mf");
+    case Reader::Project:
+        return QStringLiteral("project");
+    case Reader::SlicePackage:
+        return QStringLiteral("slicepackage");
+    case Reader::UserPrinterFile:
+        return QStringLiteral("userprinterfile");
+    case Reader::ExchangeFile:
+        return QStringLiteral("exchangefile");
+    case Reader::SupportParameters:
+        return QStringLiteral("supportparameters");
+    case Reader::RecentFiles:
+        return QStringLiteral("recentfiles");
     }
     return QString();
 }

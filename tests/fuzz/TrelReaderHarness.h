@@ -21,9 +21,15 @@ enum class Reader {
 };
 
 inline constexpr Reader allReaders[] = {
-    Reader::Stl,     Reader::Obj,          Reader::Amf,
-    Reader::ThreeMf, Reader::Project,      Reader::SlicePackage,
-    Reader::UserPrinterFile, Reader::ExchangeFile, Reader::SupportParameters,
+    Reader::Stl,
+    Reader::Obj,
+    Reader::Amf,
+    Reader::ThreeMf,
+    Reader::Project,
+    Reader::SlicePackage,
+    Reader::UserPrinterFile,
+    Reader::ExchangeFile,
+    Reader::SupportParameters,
     Reader::RecentFiles,
 };
 

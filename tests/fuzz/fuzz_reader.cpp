@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    TrelReaderHarness::read(TrelReaderHarness::allReaders[TREL_FUZZ_READER], bytes, workDir->path());
+    TrelReaderHarness::read(TrelReaderHarness::allReaders[TREL_FUZZ_READER], bytes,
+                            workDir->path());
     return 0;
 }

@@ -36,8 +36,8 @@ qint64 peakMegabytes()
 
 QByteArray deepXml(const QByteArray &root, int levels)
 {
-    return "<" + root + ">" + QByteArray("<a>").repeated(levels) + QByteArray("</a>").repeated(levels)
-           + "</" + root + ">";
+    return "<" + root + ">" + QByteArray("<a>").repeated(levels)
+           + QByteArray("</a>").repeated(levels) + "</" + root + ">";
 }
 
 QByteArray vertex(double x, double y, double z)
@@ -59,13 +59,16 @@ QByteArray componentBomb3mf()
     object += "</triangles></mesh></object>";
     for (int id = 2; id <= 3; ++id) {
         object += "<object id=\"" + QByteArray::number(id) + "\" type=\"model\"><components>";
-        object += QByteArray("<component objectid=\"" + QByteArray::number(id - 1) + "\"/>").repeated(1000);
+        object += QByteArray("<component objectid=\"" + QByteArray::number(id - 1) + "\"/>")
+                      .repeated(1000);
         object += "</components></object>";
     }
     const QByteArray model = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><model unit=\"millimeter\" "
                              "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">"
-                             "<resources>" + object + "</resources><build><item objectid=\"3\"/>"
-                             "</build></model>";
+                             "<resources>"
+                             + object
+                             + "</resources><build><item objectid=\"3\"/>"
+                               "</build></model>";
     return ModelioZip::package3mf(model);
 }
 
@@ -74,12 +77,15 @@ QByteArray constellationBombAmf()
 {
     QByteArray body = "<object id=\"1\"><mesh><vertices>";
     for (const auto &p : {std::array{0, 0, 0}, std::array{1, 0, 0}, std::array{0, 1, 0}})
-        body += "<vertex><coordinates><x>" + QByteArray::number(p[0]) + "</x><y>" + QByteArray::number(p[1])
-                + "</y><z>" + QByteArray::number(p[2]) + "</z></coordinates></vertex>";
-    body += "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></mesh></object>";
+        body += "<vertex><coordinates><x>" + QByteArray::number(p[0]) + "</x><y>"
+                + QByteArray::number(p[1]) + "</y><z>" + QByteArray::number(p[2])
+                + "</z></coordinates></vertex>";
+    body += "</vertices><volume><triangle><v1>0</v1><v2>1</v2><v3>2</v3></triangle></volume></"
+            "mesh></object>";
     for (int id = 2; id <= 5; ++id)
         body += "<constellation id=\"" + QByteArray::number(id) + "\">"
-                + QByteArray("<instance objectid=\"" + QByteArray::number(id - 1) + "\"><deltax>1</deltax></instance>")
+                + QByteArray("<instance objectid=\"" + QByteArray::number(id - 1)
+                             + "\"><deltax>1</deltax></instance>")
                       .repeated(64)
                 + "</constellation>";
     return "<?xml version=\"1.0\"?><amf unit=\"millimeter\">" + body + "</amf>";
@@ -99,7 +105,8 @@ QByteArray placedCubeAmf()
     for (const auto &f : faces)
         body += "<triangle><v1>" + QByteArray::number(f[0]) + "</v1><v2>" + QByteArray::number(f[1])
                 + "</v2><v3>" + QByteArray::number(f[2]) + "</v3></triangle>";
-    body += "</volume></mesh></object><constellation id=\"2\"><instance objectid=\"1\"><deltax>5</deltax>"
+    body += "</volume></mesh></object><constellation id=\"2\"><instance "
+            "objectid=\"1\"><deltax>5</deltax>"
             "</instance></constellation>";
     return "<?xml version=\"1.0\"?><amf unit=\"millimeter\">" + body + "</amf>";
 }
@@ -121,7 +128,8 @@ QByteArray longHeaderAsciiStl()
     QByteArray text = "solid";
     for (int k = 0; k < 120; ++k)
         text += " exported";
-    text += "\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"
+    text += "\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 "
+            "0\n"
             "  endloop\n endfacet\nendsolid\n";
     return text;
 }
@@ -142,8 +150,9 @@ QByteArray largeFaceObj()
 QByteArray manyObjectsProject(int count)
 {
     QByteArray doc = ProjectXml::project(QByteArray());
-    doc.replace("<objects><object></object></objects>",
-                QByteArray("<objects>" + QByteArray("<object></object>").repeated(count) + "</objects>"));
+    doc.replace(
+        "<objects><object></object></objects>",
+        QByteArray("<objects>" + QByteArray("<object></object>").repeated(count) + "</objects>"));
     return ProjectXml::archive(doc);
 }
 
@@ -200,29 +209,39 @@ void tst_HostileFiles::knownFaults_data()
     const QByteArray deep = deepXml("Devices", 5000);
     const QString nested = QStringLiteral("nested more than 256 levels deep");
     QTest::newRow("deep user printer file") << Reader::UserPrinterFile << deep << false << nested;
-    QTest::newRow("deep support parameters") << Reader::SupportParameters << deep << false << nested;
-    QTest::newRow("deep exchange file") << Reader::ExchangeFile << deepXml("Printer", 5000) << false << nested;
-    QTest::newRow("deep recent files") << Reader::RecentFiles << deepXml("History", 5000) << false << QString();
-    QTest::newRow("200,000 levels") << Reader::UserPrinterFile << deepXml("Devices", 200000) << false
-                                    << nested;
-    QTest::newRow("3MF component bomb") << Reader::ThreeMf << componentBomb3mf() << false
-                                        << QStringLiteral("would produce more than 50000000 triangles");
-    QTest::newRow("AMF constellation bomb") << Reader::Amf << constellationBombAmf() << false
-                                            << QStringLiteral("would place objects more than 1048576 times");
-    QTest::newRow("project of 200,000 placements") << Reader::Project << manyObjectsProject(200000) << false
-                                                   << QStringLiteral("would produce more than 2000 models");
+    QTest::newRow("deep support parameters")
+        << Reader::SupportParameters << deep << false << nested;
+    QTest::newRow("deep exchange file")
+        << Reader::ExchangeFile << deepXml("Printer", 5000) << false << nested;
+    QTest::newRow("deep recent files")
+        << Reader::RecentFiles << deepXml("History", 5000) << false << QString();
+    QTest::newRow("200,000 levels")
+        << Reader::UserPrinterFile << deepXml("Devices", 200000) << false << nested;
+    QTest::newRow("3MF component bomb")
+        << Reader::ThreeMf << componentBomb3mf() << false
+        << QStringLiteral("would produce more than 50000000 triangles");
+    QTest::newRow("AMF constellation bomb")
+        << Reader::Amf << constellationBombAmf() << false
+        << QStringLiteral("would place objects more than 1048576 times");
+    QTest::newRow("project of 200,000 placements")
+        << Reader::Project << manyObjectsProject(200000) << false
+        << QStringLiteral("would produce more than 2000 models");
     QTest::newRow("project of 50,000 support records")
         << Reader::Project << manySupportsProject(50000) << false
         << QStringLiteral("would produce more than 40000 support records");
-    QTest::newRow("3MF entry inflating to 1.9 GB") << Reader::ThreeMf << inflatingEntry3mf() << false
-                                                   << QStringLiteral("more than the 1073741824 bytes");
-    QTest::newRow("OBJ face of 20,000 corners") << Reader::Obj << largeFaceObj() << true << QString();
-    QTest::newRow("binary STL, count field 0") << Reader::Stl << binaryStl(12, 0) << true << QString();
-    QTest::newRow("binary STL, count field garbage") << Reader::Stl << binaryStl(12, 0xDEADBEEF) << true
-                                                     << QString();
-    QTest::newRow("ASCII STL with a long header") << Reader::Stl << longHeaderAsciiStl() << true << QString();
-    QTest::newRow("AMF object placed by a constellation") << Reader::Amf << placedCubeAmf() << true
-                                                          << QString();
+    QTest::newRow("3MF entry inflating to 1.9 GB")
+        << Reader::ThreeMf << inflatingEntry3mf() << false
+        << QStringLiteral("more than the 1073741824 bytes");
+    QTest::newRow("OBJ face of 20,000 corners")
+        << Reader::Obj << largeFaceObj() << true << QString();
+    QTest::newRow("binary STL, count field 0")
+        << Reader::Stl << binaryStl(12, 0) << true << QString();
+    QTest::newRow("binary STL, count field garbage")
+        << Reader::Stl << binaryStl(12, 0xDEADBEEF) << true << QString();
+    QTest::newRow("ASCII STL with a long header")
+        << Reader::Stl << longHeaderAsciiStl() << true << QString();
+    QTest::newRow("AMF object placed by a constellation")
+        << Reader::Amf << placedCubeAmf() << true << QString();
 }
 
 // Each within a second and 200 MB.
@@ -238,7 +257,8 @@ void tst_HostileFiles::knownFaults()
         const QString dir = corpus + QLatin1Char('/') + TrelReaderHarness::nameOf(reader);
         QDir().mkpath(dir);
         QFile out(dir + QLatin1Char('/')
-                  + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))
+                  + QString::fromLatin1(QTest::currentDataTag())
+                        .replace(QLatin1Char(' '), QLatin1Char('_'))
                         .remove(QLatin1Char(',')));
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(bytes);
@@ -250,7 +270,8 @@ void tst_HostileFiles::knownFaults()
     QCOMPARE(outcome.read, read);
     QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
-    QVERIFY2(peakMegabytes() - m_startPeak < 200, qPrintable(QStringLiteral("%1 MB").arg(peakMegabytes())));
+    QVERIFY2(peakMegabytes() - m_startPeak < 200,
+             qPrintable(QStringLiteral("%1 MB").arg(peakMegabytes())));
 }
 
 void tst_HostileFiles::deepJobXmlIsRefused()
@@ -277,8 +298,8 @@ void tst_HostileFiles::corpusThroughEveryReader()
             QElapsedTimer timer;
             timer.start();
             TrelReaderHarness::read(reader, bytes, m_work.path());
-            QVERIFY2(timer.elapsed() < 2000,
-                     qPrintable(path + QStringLiteral(" through ") + TrelReaderHarness::nameOf(reader)));
+            QVERIFY2(timer.elapsed() < 2000, qPrintable(path + QStringLiteral(" through ")
+                                                        + TrelReaderHarness::nameOf(reader)));
         }
         ++count;
     }

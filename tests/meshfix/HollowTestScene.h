@@ -117,14 +117,17 @@ public:
         return cube;
     }
 
-    template <typename F>
+    template<typename F>
     bool run(F &&request, int endings = 1)
     {
         QMetaObject::invokeMethod(&worker, std::forward<F>(request), Qt::QueuedConnection);
-        return QTest::qWaitFor([&] { return log.count(QStringLiteral("finished")) >= endings
-                                            || log.contains(QStringLiteral("drill"))
-                                            || log.contains(QStringLiteral("cut")); },
-                               60000);
+        return QTest::qWaitFor(
+            [&] {
+                return log.count(QStringLiteral("finished")) >= endings
+                       || log.contains(QStringLiteral("drill"))
+                       || log.contains(QStringLiteral("cut"));
+            },
+            60000);
     }
 
     TrelModelInstanceManager manager;

@@ -80,8 +80,8 @@ void tst_HalfEdgeRepair::duplicates_data()
     QTest::newRow("same turn") << QList<Triangle>{{0, 1, 2}, {1, 2, 0}}
                                << QList<Triangle>{{0, 1, 2}, {0, 2, 1}};
     // Not duplicates: the two already close each other.
-    QTest::newRow("opposite turn") << QList<Triangle>{{0, 1, 2}, {0, 2, 1}}
-                                   << QList<Triangle>{{0, 1, 2}, {0, 2, 1}};
+    QTest::newRow("opposite turn")
+        << QList<Triangle>{{0, 1, 2}, {0, 2, 1}} << QList<Triangle>{{0, 1, 2}, {0, 2, 1}};
 }
 
 void tst_HalfEdgeRepair::duplicates()
@@ -187,8 +187,8 @@ void tst_HalfEdgeRepair::threeEdgeHoleGetsOneTriangle()
     repair.trianglulateHoles();
     const QList<unsigned int> &indices = *mesh->getIndexArray();
     QCOMPARE(indices.size(), 6);
-    QCOMPARE(indices.mid(3), (QList<unsigned int>{he[hole[0]].vertex, he[hole[1]].vertex,
-                                                   he[hole[2]].vertex}));
+    QCOMPARE(indices.mid(3),
+             (QList<unsigned int>{he[hole[0]].vertex, he[hole[1]].vertex, he[hole[2]].vertex}));
     QCOMPARE(rotated({indices[3], indices[4], indices[5]}), (Triangle{0, 2, 1}));
 }
 

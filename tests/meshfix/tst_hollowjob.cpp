@@ -84,7 +84,8 @@ void tst_HollowJob::refusals()
     fillCube(model, size);
     if (badIndex)
         (*model.getIndexArray())[7] = 1000;
-    const TrelHollowResult result = hollowModel(makeHollowRequest(model, QMatrix4x4(), QMatrix4x4(), thickness));
+    const TrelHollowResult result
+        = hollowModel(makeHollowRequest(model, QMatrix4x4(), QMatrix4x4(), thickness));
     QVERIFY(!result.ok());
     QVERIFY(!result.mesh);
     QVERIFY(!result.error.isEmpty());

@@ -70,10 +70,10 @@ void tst_HollowWorker::refusals_data()
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("two selected") << QList<float>{20, 20} << true
                                   << QStringList{"failed", "finished"};
-    QTest::newRow("none selected") << QList<float>{20} << false
-                                   << QStringList{"finished", "delete 0"};
-    QTest::newRow("too thin for a cavity") << QList<float>{3} << true
-                                           << QStringList{"error", "finished"};
+    QTest::newRow("none selected")
+        << QList<float>{20} << false << QStringList{"finished", "delete 0"};
+    QTest::newRow("too thin for a cavity")
+        << QList<float>{3} << true << QStringList{"error", "finished"};
 }
 
 void tst_HollowWorker::refusals()
@@ -116,9 +116,8 @@ void tst_HollowWorker::chain()
     auto source = scene.add(20, QStringLiteral("/scan.stl"));
     const QList<QVector3D> holes{{1, 2, 3}, {4, 5, 6}};
     TrelModelInstance *ins = source.data();
-    QVERIFY(scene.run([&scene, ins, flags, holes] {
-        scene.worker.unionHollow(ins, flags, 2.0f, 3.0f, holes);
-    }));
+    QVERIFY(scene.run(
+        [&scene, ins, flags, holes] { scene.worker.unionHollow(ins, flags, 2.0f, 3.0f, holes); }));
     QCOMPARE(scene.log, (QStringList{"loaded", "delete 1", next}));
     QCOMPARE(scene.manager.getAllInstances().size(), 1);
     QVERIFY(scene.manager.getAllInstances().first() != ins);

@@ -22,7 +22,8 @@ indexed_triangle_set cube(float size, float dx = 0)
 
 const openvdb::math::Transform &identity()
 {
-    static const openvdb::math::Transform::Ptr transform = openvdb::math::Transform::createLinearTransform(1.0);
+    static const openvdb::math::Transform::Ptr transform
+        = openvdb::math::Transform::createLinearTransform(1.0);
     return *transform;
 }
 
@@ -84,7 +85,8 @@ void tst_VoxelGrid::scaleMetadata()
     QVERIFY(std::abs(raw.max.x() - 20.0) < 0.1);
     grid->insertMeta("voxel_scale", openvdb::StringMetadata("two"));
     QVERIFY(std::abs(grid_to_mesh(*grid, 0.0, 0.0).vertices.front().norm()
-                     - grid_to_mesh(*rebuilt, -1.0, 0.0).vertices.front().norm() * 2) < 40);
+                     - grid_to_mesh(*rebuilt, -1.0, 0.0).vertices.front().norm() * 2)
+            < 40);
 }
 
 void tst_VoxelGrid::quadsBecomeTwoTriangles()

@@ -41,8 +41,7 @@ inline std::vector<Triangle> tetrahedronFacets(const stl_vertex &offset = stl_ve
 {
     const stl_vertex p0 = offset, p1 = offset + stl_vertex(1, 0, 0),
                      p2 = offset + stl_vertex(0, 1, 0), p3 = offset + stl_vertex(0, 0, 1);
-    return {Triangle{p0, p2, p1}, Triangle{p0, p1, p3}, Triangle{p0, p3, p2},
-            Triangle{p1, p2, p3}};
+    return {Triangle{p0, p2, p1}, Triangle{p0, p1, p3}, Triangle{p0, p3, p2}, Triangle{p1, p2, p3}};
 }
 
 inline Triangle reversed(const Triangle &t)
@@ -51,7 +50,7 @@ inline Triangle reversed(const Triangle &t)
 }
 
 // Everything the callable writes to standard output.
-template <typename Callable>
+template<typename Callable>
 QByteArray captureStdout(Callable &&callable)
 {
     QTemporaryFile file;

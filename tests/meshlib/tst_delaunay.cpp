@@ -17,7 +17,8 @@ using Points = std::vector<V>;
 
 bool sameBits(const V &a, const V &b)
 {
-    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0 && std::memcmp(&a.y, &b.y, sizeof(float)) == 0;
+    return std::memcmp(&a.x, &b.x, sizeof(float)) == 0
+           && std::memcmp(&a.y, &b.y, sizeof(float)) == 0;
 }
 
 bool sameDirectedEdge(const Edge<V> &e, const V &a, const V &b)
@@ -27,8 +28,9 @@ bool sameDirectedEdge(const Edge<V> &e, const V &a, const V &b)
 
 float signedArea(const Triangle<V> &t)
 {
-    return 0.5f * ((t.second.x - t.first.x) * (t.third.y - t.first.y)
-                   - (t.third.x - t.first.x) * (t.second.y - t.first.y));
+    return 0.5f
+           * ((t.second.x - t.first.x) * (t.third.y - t.first.y)
+              - (t.third.x - t.first.x) * (t.second.y - t.first.y));
 }
 
 Points randomPoints(int n, quint32 seed, float extent)
@@ -163,7 +165,8 @@ void tst_Delaunay::sameAsThePlainMethod_data()
     QTest::newRow("duplicates") << toList(dupes);
     Points ring;
     for (int i = 0; i < 64; ++i)
-        ring.emplace_back(float(10.0 * std::cos(i * 0.09817477)), float(10.0 * std::sin(i * 0.09817477)));
+        ring.emplace_back(float(10.0 * std::cos(i * 0.09817477)),
+                          float(10.0 * std::sin(i * 0.09817477)));
     QTest::newRow("ring") << toList(ring);
 }
 

@@ -26,7 +26,7 @@ namespace {
 int gmpSign(int64_t a11, int64_t a12, int64_t a21, int64_t a22)
 {
     const mpz_class det = mpz_class(std::to_string(a11)) * mpz_class(std::to_string(a22))
-        - mpz_class(std::to_string(a12)) * mpz_class(std::to_string(a21));
+                          - mpz_class(std::to_string(a12)) * mpz_class(std::to_string(a21));
     return sgn(det);
 }
 
@@ -70,19 +70,23 @@ void tst_Geometry::boxes_data()
     {
         BoundingBox box;
         box.merge(Point(3, 4));
-        QTest::newRow("point merged into an empty box") << box << true << Point(3, 4) << Point(3, 4);
+        QTest::newRow("point merged into an empty box")
+            << box << true << Point(3, 4) << Point(3, 4);
     }
-    QTest::newRow("points on an axis line") << BoundingBox(Points{Point(0, 0), Point(0, 5), Point(0, 9)})
-                                            << false << Point(0, 0) << Point(0, 9);
+    QTest::newRow("points on an axis line")
+        << BoundingBox(Points{Point(0, 0), Point(0, 5), Point(0, 9)}) << false << Point(0, 0)
+        << Point(0, 9);
     {
         BoundingBox box(Points{Point(1, 1), Point(2, 2)});
         box.merge(Points{Point(0, 0), Point(0, 5), Point(0, 9)});
-        QTest::newRow("merging degenerate points changes nothing") << box << true << Point(1, 1) << Point(2, 2);
+        QTest::newRow("merging degenerate points changes nothing")
+            << box << true << Point(1, 1) << Point(2, 2);
     }
     {
         BoundingBox box;
         box.merge(Points{Point(0, 0), Point(0, 5), Point(0, 9)});
-        QTest::newRow("degenerate points into an empty box") << box << false << Point(0, 0) << Point(0, 0);
+        QTest::newRow("degenerate points into an empty box")
+            << box << false << Point(0, 0) << Point(0, 0);
     }
     {
         BoundingBox box(Points{Point(0, 0), Point(10, 10)});
@@ -96,8 +100,9 @@ void tst_Geometry::boxes_data()
     }
     {
         BoundingBox box(Points{Point(-3, -3), Point(0, 0)});
-        QTest::newRow("centre truncates") << BoundingBox(Points{box.center(), box.center() + Point(1, 1)})
-                                          << true << Point(-1, -1) << Point(0, 0);
+        QTest::newRow("centre truncates")
+            << BoundingBox(Points{box.center(), box.center() + Point(1, 1)}) << true
+            << Point(-1, -1) << Point(0, 0);
     }
     {
         BoundingBox box(Points{Point(-3, 5), Point(3, 7)});
@@ -209,16 +214,21 @@ void tst_Geometry::intersections_data()
     QTest::addColumn<Point>("point");
     QTest::newRow("crossing") << Line(Point(0, 0), Point(10, 0)) << Line(Point(5, -5), Point(5, 5))
                               << true << true << Point(5, 0);
-    QTest::newRow("touching at an end") << Line(Point(0, 0), Point(10, 0)) << Line(Point(10, 0), Point(10, 5))
-                                        << true << true << Point(10, 0);
-    QTest::newRow("apart, lines cross") << Line(Point(0, 0), Point(10, 0)) << Line(Point(20, -5), Point(20, 5))
-                                        << false << true << Point(20, 0);
+    QTest::newRow("touching at an end")
+        << Line(Point(0, 0), Point(10, 0)) << Line(Point(10, 0), Point(10, 5)) << true << true
+        << Point(10, 0);
+    QTest::newRow("apart, lines cross")
+        << Line(Point(0, 0), Point(10, 0)) << Line(Point(20, -5), Point(20, 5)) << false << true
+        << Point(20, 0);
     QTest::newRow("overlapping parallels never intersect")
-        << Line(Point(0, 0), Point(10, 0)) << Line(Point(5, 0), Point(15, 0)) << false << false << Point();
+        << Line(Point(0, 0), Point(10, 0)) << Line(Point(5, 0), Point(15, 0)) << false << false
+        << Point();
     QTest::newRow("cross product below tolerance")
-        << Line(Point(0, 0), Point(100000, 0)) << Line(Point(0, 1), Point(100000000, 1)) << false << false << Point();
-    QTest::newRow("truncated point") << Line(Point(0, 0), Point(3, 3)) << Line(Point(0, 2), Point(2, 0))
-                                     << true << true << Point(1, 1);
+        << Line(Point(0, 0), Point(100000, 0)) << Line(Point(0, 1), Point(100000000, 1)) << false
+        << false << Point();
+    QTest::newRow("truncated point")
+        << Line(Point(0, 0), Point(3, 3)) << Line(Point(0, 2), Point(2, 0)) << true << true
+        << Point(1, 1);
 }
 
 void tst_Geometry::intersections()
@@ -241,13 +251,16 @@ void tst_Geometry::clipWithBox_data()
     QTest::addColumn<Line>("line");
     QTest::addColumn<bool>("inside");
     QTest::addColumn<Line>("clipped");
-    QTest::newRow("through the box") << Line(Point(-10, 5), Point(20, 5)) << true << Line(Point(0, 5), Point(10, 5));
-    QTest::newRow("inside") << Line(Point(2, 2), Point(8, 3)) << true << Line(Point(2, 2), Point(8, 3));
+    QTest::newRow("through the box")
+        << Line(Point(-10, 5), Point(20, 5)) << true << Line(Point(0, 5), Point(10, 5));
+    QTest::newRow("inside") << Line(Point(2, 2), Point(8, 3)) << true
+                            << Line(Point(2, 2), Point(8, 3));
     QTest::newRow("outside") << Line(Point(-10, -5), Point(20, -5)) << false << Line();
     QTest::newRow("vertical outside") << Line(Point(11, 0), Point(11, 10)) << false << Line();
-    QTest::newRow("diagonal corner to corner") << Line(Point(-5, -5), Point(15, 15)) << true
-                                               << Line(Point(0, 0), Point(10, 10));
-    QTest::newRow("ending inside") << Line(Point(5, 5), Point(5, 25)) << true << Line(Point(5, 5), Point(5, 10));
+    QTest::newRow("diagonal corner to corner")
+        << Line(Point(-5, -5), Point(15, 15)) << true << Line(Point(0, 0), Point(10, 10));
+    QTest::newRow("ending inside")
+        << Line(Point(5, 5), Point(5, 25)) << true << Line(Point(5, 5), Point(5, 10));
 }
 
 void tst_Geometry::clipWithBox()
@@ -276,11 +289,14 @@ void tst_Geometry::distancesAndProjections()
     QCOMPARE(Point(-5, 5).projection_onto(Line(Point(0, 0), Point(10, 0))), Point(0, 0));
     QCOMPARE(Point(5, 0).projection_onto(Line(Point(0, 0), Point(10, 0))), Point(5, 0));
     QCOMPARE(Point(5, 5).projection_onto(Line(Point(2, 2), Point(2, 2))), Point(2, 2));
-    QCOMPARE(Point(9, 5).projection_onto(Points{Point(0, 0), Point(10, 0), Point(10, 10)}), Point(10, 5));
+    QCOMPARE(Point(9, 5).projection_onto(Points{Point(0, 0), Point(10, 0), Point(10, 10)}),
+             Point(10, 5));
     QCOMPARE(Point(9, 5).projection_onto(Points{Point(1, 1)}), Point(1, 1));
     const Slic3r::Linef3 line(Vec3d(0, 0, 0), Vec3d(2, 4, 8));
     QCOMPARE(line.intersect_plane(2), Vec3d(0.5, 1, 2));
-    QCOMPARE(Slic3r::get_extents(Slic3r::Lines{Line(Point(0, 3), Point(4, 1)), Line(Point(-2, 0), Point(1, 1))}).max,
+    QCOMPARE(Slic3r::get_extents(
+                 Slic3r::Lines{Line(Point(0, 3), Point(4, 1)), Line(Point(-2, 0), Point(1, 1))})
+                 .max,
              Point(4, 3));
 }
 
@@ -293,10 +309,14 @@ void tst_Geometry::exactOrientationAgreesWithGmp()
     {
         int64_t a11, a12, a21, a22;
     };
-    std::vector<Case> cases = {{big, big - 1, big + 1, big},        {big, big + 1, big - 1, big},
-                               {small, small + 1, small - 1, small}, {big * 3, big * 2 + 1, big * 3 - 2, big * 2},
-                               {big * big, big, big * big - 1, big}, {0, 0, 0, 0},
-                               {small, big, big, small},             {1, 2, 2, 4}};
+    std::vector<Case> cases = {{big, big - 1, big + 1, big},
+                               {big, big + 1, big - 1, big},
+                               {small, small + 1, small - 1, small},
+                               {big * 3, big * 2 + 1, big * 3 - 2, big * 2},
+                               {big * big, big, big * big - 1, big},
+                               {0, 0, 0, 0},
+                               {small, big, big, small},
+                               {1, 2, 2, 4}};
     bool doublesWrong = false;
     for (const Case &c : cases) {
         const int expected = gmpSign(c.a11, c.a12, c.a21, c.a22);
@@ -317,7 +337,8 @@ void tst_Geometry::exactOrientationAgreesWithGmp()
         const Point p2(coordinate(), coordinate());
         // Nearly collinear third points are the hard ones.
         Point p3 = i % 2 ? Point(coordinate(), coordinate())
-                         : Point(int(((int64_t(p1.x()) + p2.x()) / 2)), int(((int64_t(p1.y()) + p2.y()) / 2) + (i % 3) - 1));
+                         : Point(int(((int64_t(p1.x()) + p2.x()) / 2)),
+                                 int(((int64_t(p1.y()) + p2.y()) / 2) + (i % 3) - 1));
         const int64_t ux = int64_t(p2.x()) - p1.x(), uy = int64_t(p2.y()) - p1.y();
         const int64_t vx = int64_t(p3.x()) - p1.x(), vy = int64_t(p3.y()) - p1.y();
         const int expected = gmpSign(ux, uy, vx, vy);

@@ -102,7 +102,8 @@ void tst_IndexedSet::vertexFaceIndex()
     index.create(its);
     QCOMPARE(index.size(), size_t(4));
     QCOMPARE(index.offsets, (std::vector<size_t>{0, 3, 6, 11, 15}));
-    QCOMPARE(std::vector<size_t>(index.begin(2), index.end(2)), (std::vector<size_t>{0, 2, 3, 4, 4}));
+    QCOMPARE(std::vector<size_t>(index.begin(2), index.end(2)),
+             (std::vector<size_t>{0, 2, 3, 4, 4}));
     QCOMPARE(std::vector<size_t>(index.begin(3), index.end(3)), (std::vector<size_t>{1, 2, 3, 4}));
 }
 
@@ -147,7 +148,8 @@ void tst_IndexedSet::parallelIndexEqualsSequential()
         for (int i = 0; i < 30; ++i)
             its.vertices.emplace_back(float(i), float(i * i % 7), 0.f);
         for (int i = 0; i < 20000; ++i) {
-            const int a = int(random.bounded(30)), b = int(random.bounded(30)), c = int(random.bounded(30));
+            const int a = int(random.bounded(30)), b = int(random.bounded(30)),
+                      c = int(random.bounded(30));
             its.indices.emplace_back(a, b, c);
         }
     }

@@ -47,7 +47,8 @@ void tst_Simplify::flatSquareKeepsBorderAndArea()
     QVERIFY(std::abs(area(its) - 1.0) < 1e-5);
     QVERIFY(facesUp(its));
     Slic3r::BoundingBox3f box(its.vertices.empty() ? std::vector<Slic3r::Vec3f>{}
-                                                   : std::vector<Slic3r::Vec3f>(its.vertices.begin(), its.vertices.end()));
+                                                   : std::vector<Slic3r::Vec3f>(
+                                                       its.vertices.begin(), its.vertices.end()));
     QCOMPARE(box.min, Slic3r::Vec3f(0, 0, 0));
     QCOMPARE(box.max, Slic3r::Vec3f(1, 1, 0));
     // The border keeps its line: no vertex moved off the square's outline or out of it.
@@ -68,7 +69,8 @@ void tst_Simplify::borderToInnerEdgeNeverCollapses()
     indexed_triangle_set fan;
     fan.vertices.emplace_back(0.f, 0.f, 0.f);
     for (int k = 0; k < 6; ++k)
-        fan.vertices.emplace_back(float(std::cos(k * M_PI / 3)), float(std::sin(k * M_PI / 3)), 0.f);
+        fan.vertices.emplace_back(float(std::cos(k * M_PI / 3)), float(std::sin(k * M_PI / 3)),
+                                  0.f);
     for (int k = 0; k < 6; ++k)
         fan.indices.emplace_back(0, 1 + k, 1 + (k + 1) % 6);
     SimplifiableMesh<indexed_triangle_set> probe(&fan);

@@ -200,7 +200,8 @@ void tst_StlConnect::nonFiniteCornersGetTheLowestCell()
     QCOMPARE(edge.key[0], uint32_t(INT32_MIN));
 
     // A whole repair over NaN corners ends.
-    std::vector<Triangle> triangles = joined(tetrahedronFacets(), tetrahedronFacets(stl_vertex(5, 0, 0)));
+    std::vector<Triangle> triangles
+        = joined(tetrahedronFacets(), tetrahedronFacets(stl_vertex(5, 0, 0)));
     triangles.push_back({stl_vertex(nan, 0, 0), stl_vertex(0, nan, 0), stl_vertex(0, 0, nan)});
     triangles.push_back({stl_vertex(nan, nan, nan), p1, stl_vertex(inf, 0, 0)});
     stl_file broken = makeStore(triangles);
@@ -235,8 +236,8 @@ void tst_StlConnect::removalJoinsAroundADegenerateFacet()
 void tst_StlConnect::removalDropsUnlinkedFacets()
 {
     std::vector<Triangle> triangles = tetrahedronFacets();
-    triangles.insert(triangles.begin() + 1, {stl_vertex(5, 5, 5), stl_vertex(6, 5, 5),
-                                             stl_vertex(5, 6, 5)});
+    triangles.insert(triangles.begin() + 1,
+                     {stl_vertex(5, 5, 5), stl_vertex(6, 5, 5), stl_vertex(5, 6, 5)});
     stl_file stl = makeStore(triangles);
     stl_check_facets_exact(&stl);
     stl_remove_unconnected_facets(&stl);
@@ -280,8 +281,9 @@ void tst_StlConnect::holeFilled()
     QVERIFY(linksSymmetric(stl));
     // The added facet covers the missing one's corners; the direction step orients it.
     for (const stl_vertex &v : missing)
-        QVERIFY(std::find(std::begin(stl.facet_start[3].vertex), std::end(stl.facet_start[3].vertex), v)
-                != std::end(stl.facet_start[3].vertex));
+        QVERIFY(
+            std::find(std::begin(stl.facet_start[3].vertex), std::end(stl.facet_start[3].vertex), v)
+            != std::end(stl.facet_start[3].vertex));
     stl_fix_normal_directions(&stl);
     StlProcess::stl_verify_neighbors_1(&stl);
     QCOMPARE(stl.stats.backwards_edges, 0);
@@ -324,7 +326,8 @@ void tst_StlConnect::normalDirections()
     StlProcess::stl_verify_neighbors_1(&stl);
     QCOMPARE(stl.stats.backwards_edges, 0);
     for (size_t i = 0; i < original.size(); ++i)
-        QCOMPARE(stl_facet_normal(stl.facet_start[i]), stl_facet_normal(makeStore({original[i]}).facet_start[0]));
+        QCOMPARE(stl_facet_normal(stl.facet_start[i]),
+                 stl_facet_normal(makeStore({original[i]}).facet_start[0]));
 }
 
 void tst_StlConnect::checkNormalVector_data()
@@ -362,7 +365,8 @@ void tst_StlConnect::sharedVerticesFollowLinksOnly()
 {
     // Two triangles on one edge share two corners; a third touching only at a corner, with no
     // link, gets its own copy of that point.
-    stl_file stl = makeStore({{p0, p1, p2}, {p1, p3, p2}, {p3, stl_vertex(2, 1, 0), stl_vertex(2, 2, 0)}});
+    stl_file stl
+        = makeStore({{p0, p1, p2}, {p1, p3, p2}, {p3, stl_vertex(2, 1, 0), stl_vertex(2, 2, 0)}});
     stl_check_facets_exact(&stl);
     indexed_triangle_set its;
     stl_generate_shared_vertices(&stl, its);
@@ -397,7 +401,6 @@ void tst_StlConnect::emptyStore()
     QCOMPARE(stl.stats.facets_added, 0);
     QVERIFY(!stl_validate(&stl));
 }
-
 
 QTEST_GUILESS_MAIN(tst_StlConnect)
 #include "tst_stlconnect.moc"

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-
 namespace {
 
 // A binary STL of `size` bytes and the given header count: facets with the float -2 (a byte
@@ -27,9 +26,9 @@ QByteArray facetText(const char *normal = "0 0 1", const char *afterLoop = "",
                      const char *afterFacet = "")
 {
     return QByteArray("  facet normal ") + normal
-        + "\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
-          "    endloop"
-        + afterLoop + "\n  endfacet" + afterFacet + "\n";
+           + "\n    outer loop\n      vertex 0 0 0\n      vertex 1 0 0\n      vertex 0 1 0\n"
+             "    endloop"
+           + afterLoop + "\n  endfacet" + afterFacet + "\n";
 }
 
 QByteArray asciiFile(const QByteArray &facets)
@@ -84,7 +83,8 @@ void tst_StlRead::binarySizes_data()
     QTest::newRow("285 bytes fail") << 285 << true << false << int(binary) << 0;
     QTest::newRow("211 bytes, high byte, fail") << 211 << true << false << -1 << 0;
     QTest::newRow("211 bytes, low bytes, fail") << 211 << false << false << -1 << 0;
-    QTest::newRow("284 low bytes read as ASCII, no lines") << 284 << false << true << int(ascii) << 0;
+    QTest::newRow("284 low bytes read as ASCII, no lines")
+        << 284 << false << true << int(ascii) << 0;
 }
 
 void tst_StlRead::binarySizes()
@@ -136,16 +136,17 @@ void tst_StlRead::asciiFacets_data()
     const QByteArray two = facetText() + facetText("0 0 -1");
     QTest::newRow("16 lines, 2 facets") << asciiFile(two) << true << 2 << stl_vertex(0, 0, -1);
     QTest::newRow("repeated solid lines")
-        << asciiFile(facetText() + "endsolid part\nsolid again\n" + facetText("0 0 -1"))
-        << true << 2 << stl_vertex(0, 0, -1);
+        << asciiFile(facetText() + "endsolid part\nsolid again\n" + facetText("0 0 -1")) << true
+        << 2 << stl_vertex(0, 0, -1);
     QTest::newRow("normal token not a number")
         << asciiFile(facetText() + facetText("x 0 -1")) << true << 2 << stl_vertex(0, 0, 0);
     QTest::newRow("text after endloop and endfacet")
         << asciiFile(facetText("0 0 1", " trailing", "\tmore") + facetText("0 0 -1", "\tx", " y"))
         << true << 2 << stl_vertex(0, 0, -1);
     QTest::newRow("any white space between tokens")
-        << asciiFile(facetText() + "facet   normal\t0 0 -1\n\t outer   loop\n vertex\t0  0 0\n"
-                                   "vertex 1 0 0\n vertex 0 1 0 \nendloop\n\t\tendfacet\n")
+        << asciiFile(facetText()
+                     + "facet   normal\t0 0 -1\n\t outer   loop\n vertex\t0  0 0\n"
+                       "vertex 1 0 0\n vertex 0 1 0 \nendloop\n\t\tendfacet\n")
         << true << 2 << stl_vertex(0, 0, -1);
     QTest::newRow("CRLF line ends")
         << asciiFile(two).replace("\n", "\r\n") << true << 2 << stl_vertex(0, 0, -1);
@@ -153,11 +154,12 @@ void tst_StlRead::asciiFacets_data()
         << asciiFile(facetText() + facetText().replace("endloop", "endlooq")) << false << 2
         << stl_vertex();
     QTest::newRow("vertex with two numbers fails")
-        << asciiFile(facetText() + facetText().replace("vertex 1 0 0", "vertex 1 0")) << false
-        << 2 << stl_vertex();
+        << asciiFile(facetText() + facetText().replace("vertex 1 0 0", "vertex 1 0")) << false << 2
+        << stl_vertex();
     QTest::newRow("more lines than facets fails")
-        << asciiFile(two + "comment line one\ncomment line two\ncomment line three\n"
-                     "comment line four\ncomment line five\ncomment line six\ncomment seven\n")
+        << asciiFile(two
+                     + "comment line one\ncomment line two\ncomment line three\n"
+                       "comment line four\ncomment line five\ncomment line six\ncomment seven\n")
         << false << 3 << stl_vertex();
 }
 

@@ -53,7 +53,8 @@ void tst_StlTransform::rotations()
     QFETCH(int, axis);
     QFETCH(stl_vertex, point);
     QFETCH(stl_vertex, expected);
-    stl_file stl = makeStore({{point, point + stl_vertex(0.5f, 0.25f, 0.125f), point + stl_vertex(-0.25f, 0.5f, 1)}});
+    stl_file stl = makeStore(
+        {{point, point + stl_vertex(0.5f, 0.25f, 0.125f), point + stl_vertex(-0.25f, 0.5f, 1)}});
     indexed_triangle_set its;
     its.vertices = {point};
     its.indices = {stl_triangle_vertex_indices(0, 0, 0)};
@@ -149,7 +150,8 @@ void tst_StlTransform::inwardMeshReversedByVolume()
     QVERIFY(std::abs(stl.stats.volume - 1.f / 6.f) < 1e-6f);
     QCOMPARE(stl.stats.facets_reversed, 4);
     for (size_t i = 0; i < 4; ++i)
-        QCOMPARE(stl.facet_start[i].normal, stl_facet_normal(makeStore({tetrahedronFacets()[i]}).facet_start[0]));
+        QCOMPARE(stl.facet_start[i].normal,
+                 stl_facet_normal(makeStore({tetrahedronFacets()[i]}).facet_start[0]));
     StlProcess::stl_verify_neighbors_1(&stl);
     QCOMPARE(stl.stats.backwards_edges, 0);
 }
@@ -199,14 +201,17 @@ void tst_StlTransform::repairNearbyPasses_data()
 {
     QTest::addColumn<int>("iterations");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("no iterations") << 0 << QByteArray("Checking exact...\nCalculating volume...\nVerifying neighbors...\n");
+    QTest::newRow("no iterations")
+        << 0 << QByteArray("Checking exact...\nCalculating volume...\nVerifying neighbors...\n");
     QTest::newRow("one pass at the shortest edge")
         << 1
-        << QByteArray("Checking exact...\nChecking nearby. Tolerance= 0.250000 Iteration=1 of 1...  Fixed 0 edges.\n"
+        << QByteArray("Checking exact...\nChecking nearby. Tolerance= 0.250000 Iteration=1 of 1... "
+                      " Fixed 0 edges.\n"
                       "Calculating volume...\nVerifying neighbors...\n");
     QTest::newRow("two passes, the second raised by the increment")
         << 2
-        << QByteArray("Checking exact...\nChecking nearby. Tolerance= 0.250000 Iteration=1 of 2...  Fixed 0 edges.\n"
+        << QByteArray("Checking exact...\nChecking nearby. Tolerance= 0.250000 Iteration=1 of 2... "
+                      " Fixed 0 edges.\n"
                       "Checking nearby. Tolerance= 0.250173 Iteration=2 of 2...  Fixed 0 edges.\n"
                       "Calculating volume...\nVerifying neighbors...\n");
 }
@@ -235,10 +240,11 @@ void tst_StlTransform::repairFixAll()
         stl_repair(&stl, true, false, false, 0, false, 0, false, 2, false, false, false, false,
                    false, true);
     });
-    QCOMPARE(printed, QByteArray("Checking exact...\nAll facets connected.  No nearby check necessary.\n"
-                                 "No unconnected need to be removed.\nNo holes need to be filled.\n"
-                                 "Checking normal directions...\nChecking normal values...\n"
-                                 "Calculating volume...\nVerifying neighbors...\n"));
+    QCOMPARE(printed,
+             QByteArray("Checking exact...\nAll facets connected.  No nearby check necessary.\n"
+                        "No unconnected need to be removed.\nNo holes need to be filled.\n"
+                        "Checking normal directions...\nChecking normal values...\n"
+                        "Calculating volume...\nVerifying neighbors...\n"));
     QCOMPARE(stl.stats.number_of_parts, 1);
     QCOMPARE(stl.stats.facets_with_3_disconnected_edges, 0);
     QVERIFY(std::abs(stl.stats.volume - 1.f / 6.f) < 1e-6f);

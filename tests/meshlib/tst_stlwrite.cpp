@@ -21,9 +21,9 @@ namespace {
 // Two triangles on one edge, with coordinates that need every printed digit.
 stl_file twoTriangles()
 {
-    stl_file stl = makeStore({{stl_vertex(0, 0, 0), stl_vertex(1.5f, 0, 0), stl_vertex(0, 2.25f, -1)},
-                              {stl_vertex(1.5f, 0, 0), stl_vertex(1.5f, 2.25f, 0.125f),
-                               stl_vertex(0, 2.25f, -1)}});
+    stl_file stl = makeStore(
+        {{stl_vertex(0, 0, 0), stl_vertex(1.5f, 0, 0), stl_vertex(0, 2.25f, -1)},
+         {stl_vertex(1.5f, 0, 0), stl_vertex(1.5f, 2.25f, 0.125f), stl_vertex(0, 2.25f, -1)}});
     stl.facet_start[1].attribute[0] = 7;
     return stl;
 }
@@ -72,8 +72,8 @@ private:
 void tst_StlWrite::goldenFiles_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"ascii.stl", "binary.stl", "set.obj", "set.off", "set.wrl", "store.dxf",
-                             "store.quad", "store.neighbors"})
+    for (const char *name : {"ascii.stl", "binary.stl", "set.obj", "set.off", "set.wrl",
+                             "store.dxf", "store.quad", "store.neighbors"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -195,10 +195,11 @@ void tst_StlWrite::readBackBinaryAndAscii()
     QVERIFY(stl_write_binary(&stl, pathBytes("back.stl").constData(), "label"));
     QVERIFY(stl_write_ascii(&stl, pathBytes("back-ascii.stl").constData(), "label"));
     // Two facets are too few for the type test, so add two more.
-    stl_file four = makeStore({{stl_vertex(0, 0, 0), stl_vertex(1.5f, 0, 0), stl_vertex(0, 2.25f, -1)},
-                               {stl_vertex(1.5f, 0, 0), stl_vertex(1.5f, 2.25f, 0.125f), stl_vertex(0, 2.25f, -1)},
-                               {stl_vertex(-1, 0, 0), stl_vertex(0, -1, 0), stl_vertex(0, 0, -1)},
-                               {stl_vertex(-1, 0, 0), stl_vertex(0, 0, -1), stl_vertex(0, 1, 0)}});
+    stl_file four = makeStore(
+        {{stl_vertex(0, 0, 0), stl_vertex(1.5f, 0, 0), stl_vertex(0, 2.25f, -1)},
+         {stl_vertex(1.5f, 0, 0), stl_vertex(1.5f, 2.25f, 0.125f), stl_vertex(0, 2.25f, -1)},
+         {stl_vertex(-1, 0, 0), stl_vertex(0, -1, 0), stl_vertex(0, 0, -1)},
+         {stl_vertex(-1, 0, 0), stl_vertex(0, 0, -1), stl_vertex(0, 1, 0)}});
     QVERIFY(stl_write_binary(&four, pathBytes("four.stl").constData(), "label"));
     for (const char *name : {"four.stl", "back-ascii.stl"}) {
         stl_file read;
@@ -218,9 +219,11 @@ void tst_StlWrite::toModelDataAppends()
     stl_file stl = twoTriangles();
     TrelModelData target;
     QVERIFY(!stl_to_trel_model_data(&stl, target, QMatrix4x4()));
-    target.setVertexArray(QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{QVector3D(9, 9, 9)}));
+    target.setVertexArray(
+        QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{QVector3D(9, 9, 9)}));
     target.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0}));
-    target.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(QList<QVector2D>{QVector2D(1, 0)}));
+    target.setPickedFaceArray(
+        QSharedPointer<QList<QVector2D>>::create(QList<QVector2D>{QVector2D(1, 0)}));
     QMatrix4x4 shift;
     shift.translate(10, 0, 0);
     QVERIFY(its_write_trel_model_from_stlFormat(&stl, target, shift));

@@ -39,8 +39,9 @@ double coveredArea(const TrelTessellator &tess, const QList<QVector3D> &v)
     double area = 0.0;
     for (const auto &t : triangles(tess)) {
         const QVector3D a = v[t[0]], b = v[t[1]], c = v[t[2]];
-        area += std::abs(double((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())))
-            / 2.0;
+        area += std::abs(
+                    double((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())))
+                / 2.0;
     }
     return area;
 }
@@ -48,8 +49,14 @@ double coveredArea(const TrelTessellator &tess, const QList<QVector3D> &v)
 QSharedPointer<QList<QVector3D>> squares()
 {
     // Outer 10 x 10 counter-clockwise, inner 4 x 4 in the middle.
-    return QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{
-        {0, 0, 1}, {10, 0, 1}, {10, 10, 1}, {0, 10, 1}, {3, 3, 1}, {7, 3, 1}, {7, 7, 1}, {3, 7, 1}});
+    return QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{{0, 0, 1},
+                                                                     {10, 0, 1},
+                                                                     {10, 10, 1},
+                                                                     {0, 10, 1},
+                                                                     {3, 3, 1},
+                                                                     {7, 3, 1},
+                                                                     {7, 7, 1},
+                                                                     {3, 7, 1}});
 }
 
 } // namespace
@@ -94,8 +101,8 @@ void tst_Tessellator::fillsRingsByWinding()
     QFETCH(double, area);
     auto vertices = squares();
     TrelTessellator tess;
-    tess.retessellatePolygons(vertices, {loop({0, 1, 2, 3}), holeReversed ? loop({4, 7, 6, 5})
-                                                                          : loop({4, 5, 6, 7})});
+    tess.retessellatePolygons(
+        vertices, {loop({0, 1, 2, 3}), holeReversed ? loop({4, 7, 6, 5}) : loop({4, 5, 6, 7})});
     QCOMPARE(coveredArea(tess, *vertices), area);
 }
 

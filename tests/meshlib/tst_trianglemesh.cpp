@@ -54,7 +54,7 @@ void tst_TriangleMesh::fromSceneMesh()
 {
     TrelModelData model;
     fillSceneMesh(model, tetrahedronSet());
-    model.getIndexArray()->append(0);  // a trailing incomplete triple
+    model.getIndexArray()->append(0); // a trailing incomplete triple
     QMatrix4x4 shift;
     shift.translate(0, 0, 2);
     TriangleMesh mesh(model, shift);
@@ -140,8 +140,9 @@ void tst_TriangleMesh::repairThatWouldEmptyTheMesh()
     QCOMPARE(mesh.stl.stats.facets_removed, 0);
 
     // Facets without any neighbour are removed as unconnected.
-    TriangleMesh lone(indexed_triangle_set{{stl_triangle_vertex_indices(0, 1, 2)},
-                                           {stl_vertex(0, 0, 0), stl_vertex(1, 0, 0), stl_vertex(0, 1, 0)}});
+    TriangleMesh lone(
+        indexed_triangle_set{{stl_triangle_vertex_indices(0, 1, 2)},
+                             {stl_vertex(0, 0, 0), stl_vertex(1, 0, 0), stl_vertex(0, 1, 0)}});
     QVERIFY(!lone.require_shared_vertices());
     QCOMPARE(lone.facets_count(), size_t(1));
     QVERIFY(!lone.is_repaired);
@@ -205,7 +206,8 @@ void tst_TriangleMesh::translate()
     QCOMPARE(mesh.stl.stats.min, stl_vertex(1, 0, 0));
     QCOMPARE(mesh.stl.stats.max, stl_vertex(2, 1, 1));
     for (size_t i = 0; i < mesh.facets_count(); ++i)
-        QCOMPARE(mesh.stl.facet_start[i].vertex[2], before.stl.facet_start[i].vertex[2] + stl_vertex(1, 0, 0));
+        QCOMPARE(mesh.stl.facet_start[i].vertex[2],
+                 before.stl.facet_start[i].vertex[2] + stl_vertex(1, 0, 0));
     for (size_t i = 0; i < mesh.its.vertices.size(); ++i)
         QCOMPARE(mesh.its.vertices[i], before.its.vertices[i] + stl_vertex(1, 0, 0));
     QCOMPARE(mesh.stl.facet_start[0].normal, before.stl.facet_start[0].normal);
@@ -239,7 +241,8 @@ void tst_TriangleMesh::otherConstructorsAndWriters()
     QCOMPARE(mesh.its.vertices.size(), size_t(12));
     QVERIFY(mesh.require_shared_vertices());
     QTemporaryDir dir;
-    const QByteArray obj = dir.filePath("m.obj").toLocal8Bit(), stl = dir.filePath("m.stl").toLocal8Bit();
+    const QByteArray obj = dir.filePath("m.obj").toLocal8Bit(),
+                     stl = dir.filePath("m.stl").toLocal8Bit();
     QVERIFY(mesh.WriteOBJFile(obj.constData()));
     QVERIFY(mesh.WriteSTLFile(stl.constData()));
     QFile file(dir.filePath("m.obj"));

@@ -142,8 +142,8 @@ private slots:
         const TrelMeshReadResult result = readBytes(reader, amf(body));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         // Only constellation 3 is placed by nobody: its two copies of constellation 2.
-        const QList<QVector3D> expected = moved(triangleCorners, {10, 0, 5})
-                                          + moved(triangleCorners, {0, 20, 5});
+        const QList<QVector3D> expected
+            = moved(triangleCorners, {10, 0, 5}) + moved(triangleCorners, {0, 20, 5});
         QVERIFY(isNear(*result.mesh.vertices, expected));
         QCOMPARE(*result.mesh.indices, sequence(6));
     }

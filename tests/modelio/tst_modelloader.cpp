@@ -247,7 +247,8 @@ private slots:
         progress.onUpdate = [&](float) { stages.append(progress.stage); };
         TrelModelLoader loader;
         loader.setProgressHandler(&progress);
-        const Info info = load(loader, {write(QStringLiteral("alone.stl"), binaryStl(manyBoxes(20)))});
+        const Info info
+            = load(loader, {write(QStringLiteral("alone.stl"), binaryStl(manyBoxes(20)))});
         QCOMPARE(info._instanceItems.size(), 1);
         QVERIFY(info._instanceItems.first()._loaded);
         QCOMPARE(progress.stageCount, 3);
@@ -305,12 +306,14 @@ private slots:
         QFETCH(int, report);
         QStringList paths;
         for (int k = 0; k < 4; ++k)
-            paths << write(QStringLiteral("side%1.stl").arg(k), binaryStl(manyBoxes(200 * (k + 1))));
+            paths << write(QStringLiteral("side%1.stl").arg(k),
+                           binaryStl(manyBoxes(200 * (k + 1))));
 
         RecordingProgress progress;
         TrelModelLoader loader;
         progress.onUpdate = [&](float fraction) {
-            if ((report > 0 && progress.fractions.size() == report) || (report < 0 && fraction >= 1.0f))
+            if ((report > 0 && progress.fractions.size() == report)
+                || (report < 0 && fraction >= 1.0f))
                 loader.cancel();
         };
         loader.setProgressHandler(&progress);

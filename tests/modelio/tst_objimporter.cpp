@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 
 using namespace ModelioTest;
 
@@ -221,7 +221,8 @@ private slots:
         QTest::addColumn<QList<QVector3D>>("corners");
         QList<QVector3D> circle;
         for (int k = 0; k < 20000; ++k)
-            circle << QVector3D(100 * std::cos(k * 2 * M_PI / 20000), 100 * std::sin(k * 2 * M_PI / 20000), 0);
+            circle << QVector3D(100 * std::cos(k * 2 * M_PI / 20000),
+                                100 * std::sin(k * 2 * M_PI / 20000), 0);
         QTest::newRow("20,000 corners, convex") << circle;
         // A comb: every second corner of the top edge is reflex.
         QList<QVector3D> comb;

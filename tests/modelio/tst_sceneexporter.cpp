@@ -165,7 +165,8 @@ private slots:
         const QByteArray xml = writeAndRead(exporter, info);
         QCOMPARE(countOf(xml, "model"), 8);
         for (int k = 0; k < 8; ++k)
-            QCOMPARE(attributeOf(xml, "model", "name", k), QStringLiteral("/models/%1.stl").arg(7 - k));
+            QCOMPARE(attributeOf(xml, "model", "name", k),
+                     QStringLiteral("/models/%1.stl").arg(7 - k));
     }
 
     void elementTree()

@@ -43,8 +43,12 @@ public:
         QStringList refuseDelete;
     };
 
-    PyFtpServer() : PyFtpServer(Options()) {}
-    explicit PyFtpServer(const Options &options) : m_options(options) {}
+    PyFtpServer()
+        : PyFtpServer(Options())
+    {}
+    explicit PyFtpServer(const Options &options)
+        : m_options(options)
+    {}
     ~PyFtpServer() { stop(); }
     PyFtpServer(const PyFtpServer &) = delete;
     PyFtpServer &operator=(const PyFtpServer &) = delete;
@@ -60,10 +64,11 @@ public:
     {
         if (!m_root.isValid() || python().isEmpty())
             return false;
-        QStringList args{ftpTestScript(), QStringLiteral("--root"), m_root.path(),
-                         QStringLiteral("--user"), m_options.user,
-                         QStringLiteral("--password"), m_options.password,
-                         QStringLiteral("--banner"), m_options.banner};
+        QStringList args{ftpTestScript(),    QStringLiteral("--root"),
+                         m_root.path(),      QStringLiteral("--user"),
+                         m_options.user,     QStringLiteral("--password"),
+                         m_options.password, QStringLiteral("--banner"),
+                         m_options.banner};
         if (m_options.printerListing)
             args << QStringLiteral("--printer-listing");
         if (!m_options.refuseDelete.isEmpty())
@@ -108,7 +113,10 @@ class ScriptedFtpServer;
 class ScriptedFtpPeer
 {
 public:
-    ScriptedFtpPeer(QTcpSocket *socket, ScriptedFtpServer *server) : m_socket(socket), m_server(server) {}
+    ScriptedFtpPeer(QTcpSocket *socket, ScriptedFtpServer *server)
+        : m_socket(socket)
+        , m_server(server)
+    {}
 
     void send(const QByteArray &bytes)
     {
@@ -196,7 +204,9 @@ class ScriptedFtpServer : public QThread
 public:
     using Script = std::function<void(ScriptedFtpPeer &)>;
 
-    explicit ScriptedFtpServer(Script script) : m_script(std::move(script)) {}
+    explicit ScriptedFtpServer(Script script)
+        : m_script(std::move(script))
+    {}
     ~ScriptedFtpServer() override { wait(); }
 
     // Starts listening; the port once the server is ready, 0 on failure.

@@ -65,20 +65,24 @@ private:
 
 void tst_DiscoveryAvahi::initTestCase()
 {
-    for (const char *name : {"dbus-daemon", "avahi-daemon", "avahi-publish", "unshare", "ip", "mount"}) {
+    for (const char *name :
+         {"dbus-daemon", "avahi-daemon", "avahi-publish", "unshare", "ip", "mount"}) {
         if (tool(name).isEmpty())
-            QFAIL(qPrintable(QStringLiteral("%1 is missing (scripts/packages.txt)").arg(QLatin1String(name))));
+            QFAIL(qPrintable(
+                QStringLiteral("%1 is missing (scripts/packages.txt)").arg(QLatin1String(name))));
     }
     if (::geteuid() != 0)
-        QSKIP("making the network and mount namespaces for avahi-daemon needs root; CI runs as root");
+        QSKIP(
+            "making the network and mount namespaces for avahi-daemon needs root; CI runs as root");
 
     const QString d = m_dir.path();
     QDir(d).mkpath(QStringLiteral("run"));
     QDir(d).mkpath(QStringLiteral("avrun"));
     QFile conf(QDir(d).filePath("avahi-daemon.conf"));
     QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
-               "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+    conf.write(
+        "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
+        "[wide-area]\nenable-wide-area=no\n[publish]\npublish-hinfo=no\npublish-workstation=no\n");
     conf.close();
 
     const QString socket = QDir(d).filePath("run/system_bus_socket");
@@ -93,11 +97,12 @@ void tst_DiscoveryAvahi::initTestCase()
     QVERIFY2(QFile::exists(socket), m_dbus.readAll().constData());
 
     // unshare does not fork: its pid becomes avahi-daemon's through the two execs.
-    const QString script = QStringLiteral("ip link set lo up && ip link set lo multicast on && "
-                                          "mount --bind '%1' /run && mkdir -p /run/avahi-daemon && "
-                                          "DBUS_SYSTEM_BUS_ADDRESS='%2' exec avahi-daemon -f '%3' "
-                                          "--no-chroot --no-drop-root --no-rlimits")
-                               .arg(QDir(d).filePath("avrun"), bus, QDir(d).filePath("avahi-daemon.conf"));
+    const QString script
+        = QStringLiteral("ip link set lo up && ip link set lo multicast on && "
+                         "mount --bind '%1' /run && mkdir -p /run/avahi-daemon && "
+                         "DBUS_SYSTEM_BUS_ADDRESS='%2' exec avahi-daemon -f '%3' "
+                         "--no-chroot --no-drop-root --no-rlimits")
+              .arg(QDir(d).filePath("avrun"), bus, QDir(d).filePath("avahi-daemon.conf"));
     m_avahi.setProcessChannelMode(QProcess::MergedChannels);
     m_avahi.start(tool("unshare"), {"--net", "--mount", "sh", "-c", script});
     QVERIFY(m_avahi.waitForStarted(5000));
@@ -107,7 +112,8 @@ void tst_DiscoveryAvahi::initTestCase()
         if (avahiLog.contains("unshare"))
             QSKIP(qPrintable(QStringLiteral("the namespaces for avahi-daemon cannot be made here: ")
                              + QString::fromLocal8Bit(avahiLog.trimmed())));
-        QFAIL(qPrintable(QStringLiteral("avahi-daemon did not start: ") + QString::fromLocal8Bit(avahiLog)));
+        QFAIL(qPrintable(QStringLiteral("avahi-daemon did not start: ")
+                         + QString::fromLocal8Bit(avahiLog)));
     }
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", bus.toLocal8Bit());
     qputenv("AVAHI_COMPAT_NOWARN", "1");
@@ -123,7 +129,9 @@ void tst_DiscoveryAvahi::cleanupTestCase()
 void tst_DiscoveryAvahi::publishedServiceIsFoundAndResolved()
 {
     // A name of this run only: a withdrawn service can linger in the daemon's cache.
-    const QString name = QStringLiteral("trel-test-%1-%2").arg(::getpid()).arg(QDateTime::currentMSecsSinceEpoch());
+    const QString name = QStringLiteral("trel-test-%1-%2")
+                             .arg(::getpid())
+                             .arg(QDateTime::currentMSecsSinceEpoch());
     m_publish.setProcessChannelMode(QProcess::MergedChannels);
     m_publish.start(tool("avahi-publish"), {"-s", name, "_trel._tcp", "18889"});
     QByteArray seen;
@@ -145,7 +153,8 @@ void tst_DiscoveryAvahi::publishedServiceIsFoundAndResolved()
     QCOMPARE(discovery.getIPName(), QStringLiteral("127.0.0.1"));
     QCOMPARE(discovery.addressOfInstance(name), QStringLiteral("127.0.0.1"));
     discovery.setWaitMs(1000);
-    QVERIFY(discovery.DNSServiceHostTarget(QStringLiteral("trel-test-nobody-%1").arg(::getpid())) != 0);
+    QVERIFY(discovery.DNSServiceHostTarget(QStringLiteral("trel-test-nobody-%1").arg(::getpid()))
+            != 0);
     QCOMPARE(discovery.getHostName(), QString());
 }
 

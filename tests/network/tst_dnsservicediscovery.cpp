@@ -39,7 +39,8 @@ public:
         replies = browses.takeFirst();
         return NoError;
     }
-    int resolve(const QString &instance, const QString &, const QString &domain, int, ResolveReply &reply) override
+    int resolve(const QString &instance, const QString &, const QString &domain, int,
+                ResolveReply &reply) override
     {
         if (domain != QLatin1String("local"))
             return BadParam;
@@ -100,13 +101,15 @@ private slots:
 void tst_DnsServiceDiscovery::instanceList()
 {
     auto backend = std::make_unique<FakeBackend>();
-    backend->browses = {{added("Lab A"), added("Lab B"), added("Lab A")}, {added("Lab B", false), added("Lab C")}};
+    backend->browses = {{added("Lab A"), added("Lab B"), added("Lab A")},
+                        {added("Lab B", false), added("Lab C")}};
     TrelDNSServiceDiscovery discovery(std::move(backend));
     QSignalSpy finished(&discovery, &TrelDNSServiceDiscovery::finishedSearch);
     QVERIFY(discovery.searchDNSService());
     QCOMPARE(finished.count(), 1);
     QVERIFY(discovery.searchDNSService()); // the list grows until it is taken
-    QCOMPARE(discovery.getInstancesName(), (QStringList{QStringLiteral("Lab A"), QStringLiteral("Lab C")}));
+    QCOMPARE(discovery.getInstancesName(),
+             (QStringList{QStringLiteral("Lab A"), QStringLiteral("Lab C")}));
     QCOMPARE(discovery.getInstancesName(), QStringList());
     QVERIFY(discovery.searchDNSService()); // nothing answers: still finished, nothing found
     QCOMPARE(finished.count(), 3);
@@ -144,7 +147,8 @@ void tst_DnsServiceDiscovery::emptyNamesReturnMinusOne()
 
 void tst_DnsServiceDiscovery::failedResolveIsNeverProbed_data()
 {
-    QTest::addColumn<int>("secondKind"); // 0 no reply, 1 reply with error, 2 lookup gives 0.0.0.0, 3 lookup error
+    QTest::addColumn<int>(
+        "secondKind"); // 0 no reply, 1 reply with error, 2 lookup gives 0.0.0.0, 3 lookup error
     QTest::newRow("second resolve unanswered") << 0;
     QTest::newRow("second resolve with error code") << 1;
     QTest::newRow("second lookup gives 0.0.0.0") << 2;
@@ -159,12 +163,14 @@ void tst_DnsServiceDiscovery::failedResolveIsNeverProbed()
     fake->resolves.insert(QStringLiteral("Lab A"), resolvedTo(QStringLiteral("a.local.")));
     fake->lookups.insert(QStringLiteral("a.local."), {0, QStringLiteral("127.0.0.5")});
     if (secondKind == 1)
-        fake->resolves.insert(QStringLiteral("Lab B"), resolvedTo(QStringLiteral("b.local."), -65554));
+        fake->resolves.insert(QStringLiteral("Lab B"),
+                              resolvedTo(QStringLiteral("b.local."), -65554));
     if (secondKind >= 2) {
         fake->resolves.insert(QStringLiteral("Lab B"), resolvedTo(QStringLiteral("b.local.")));
         fake->lookups.insert(QStringLiteral("b.local."),
-                             secondKind == 2 ? QPair<int, QString>{0, QStringLiteral("0.0.0.0")}
-                                             : QPair<int, QString>{-65554, QStringLiteral("0.0.0.0")});
+                             secondKind == 2
+                                 ? QPair<int, QString>{0, QStringLiteral("0.0.0.0")}
+                                 : QPair<int, QString>{-65554, QStringLiteral("0.0.0.0")});
     }
     TrelDNSServiceDiscovery discovery(std::move(backend));
     QCOMPARE(discovery.addressOfInstance(QStringLiteral("Lab A")), QStringLiteral("127.0.0.5"));
@@ -210,7 +216,8 @@ void tst_DnsServiceDiscovery::searchOnWorkerThread()
     connect(&thread, &QThread::finished, discovery, &QObject::deleteLater);
     thread.start();
     QSignalSpy finished(discovery, &TrelDNSServiceDiscovery::finishedSearch);
-    QMetaObject::invokeMethod(discovery, &TrelDNSServiceDiscovery::searchDNSService, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(discovery, &TrelDNSServiceDiscovery::searchDNSService,
+                              Qt::QueuedConnection);
     QVERIFY(finished.wait(5000));
     QCOMPARE(discovery->getInstancesName(), QStringList{QStringLiteral("Lab A")});
     thread.quit();

@@ -110,7 +110,8 @@ private slots:
 void tst_FtpControl::multiLineGreeting()
 {
     ScriptedFtpServer server([](ScriptedFtpPeer &peer) {
-        peer.send("220-Welcome to the printer\r\n220-second line\r\n220 REVID_A1B2C3_Lab ready\r\n");
+        peer.send(
+            "220-Welcome to the printer\r\n220-second line\r\n220 REVID_A1B2C3_Lab ready\r\n");
         peer.answerAll("200 ok\r\n");
     });
     QVERIFY(server.begin());
@@ -169,7 +170,8 @@ void tst_FtpControl::idleCallbackEndsTheWait()
     timer.start();
     QCOMPARE(ftp.Raw("NOOP"), 0);
     QCOMPARE(g_idleCalls, 3); // asked after each idle time until it said stop
-    QVERIFY2(timer.elapsed() >= 250 && timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() >= 250 && timer.elapsed() < 1500,
+             qPrintable(QString::number(timer.elapsed())));
 }
 
 void tst_FtpControl::loginWithoutPassword()
@@ -199,15 +201,17 @@ void tst_FtpControl::overLongCredentialsSendNothing()
     QFETCH(QByteArray, user);
     QFETCH(QByteArray, password);
     QFETCH(int, result);
-    ScriptedFtpServer server(replies({{"USER", "331 password please\r\n"}, {"PASS", "230 in\r\n"}}));
+    ScriptedFtpServer server(
+        replies({{"USER", "331 password please\r\n"}, {"PASS", "230 in\r\n"}}));
     QVERIFY(server.begin());
     ftplib ftp;
     QVERIFY(ftp.Connect(server.host().constData()));
     QCOMPARE(ftp.Login(user.constData(), password.constData()), result);
     ftp.Quit();
     server.wait();
-    const QList<QByteArray> expected = result ? QList<QByteArray>{"USER " + user, "PASS " + password, "QUIT"}
-                                              : QList<QByteArray>{"QUIT"};
+    const QList<QByteArray> expected
+        = result ? QList<QByteArray>{"USER " + user, "PASS " + password, "QUIT"}
+                 : QList<QByteArray>{"QUIT"};
     QCOMPARE(server.received(), expected);
 }
 
@@ -233,8 +237,10 @@ void tst_FtpControl::refusedArgumentsSendNothing()
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, argument);
     QFETCH(int, result);
-    ScriptedFtpServer server(replies({{"DELE", "250 deleted\r\n"}, {"MKD", "257 made\r\n"},
-                                      {"SITE", "200 ok\r\n"}, {"N", "200 ok\r\n"}}));
+    ScriptedFtpServer server(replies({{"DELE", "250 deleted\r\n"},
+                                      {"MKD", "257 made\r\n"},
+                                      {"SITE", "200 ok\r\n"},
+                                      {"N", "200 ok\r\n"}}));
     QVERIFY(server.begin());
     ftplib ftp;
     QVERIFY(ftp.Connect(server.host().constData()));
@@ -338,7 +344,8 @@ void recordLog(const char *text, void *, bool)
 
 void tst_FtpControl::passwordMaskedInLog()
 {
-    ScriptedFtpServer server(replies({{"USER", "331 password please\r\n"}, {"PASS", "230 in\r\n"}}));
+    ScriptedFtpServer server(
+        replies({{"USER", "331 password please\r\n"}, {"PASS", "230 in\r\n"}}));
     QVERIFY(server.begin());
     g_log.clear();
     ftplib ftp;
@@ -360,10 +367,11 @@ void tst_FtpControl::passiveReplyParser_data()
     QTest::addColumn<int>("port");
     QTest::newRow("printer reply") << QByteArray("227 Entering Passive Mode (192,168,1,20,195,80)")
                                    << 1 << QByteArray("\xc0\xa8\x01\x14", 4) << 50000;
-    QTest::newRow("no parenthesis") << QByteArray("227 Entering Passive Mode 192,168,1,20,195,80") << 0
-                                    << QByteArray() << 0;
+    QTest::newRow("no parenthesis")
+        << QByteArray("227 Entering Passive Mode 192,168,1,20,195,80") << 0 << QByteArray() << 0;
     QTest::newRow("five numbers") << QByteArray("227 (192,168,1,20,195)") << 0 << QByteArray() << 0;
-    QTest::newRow("number over 255") << QByteArray("227 (192,168,1,256,195,80)") << 0 << QByteArray() << 0;
+    QTest::newRow("number over 255")
+        << QByteArray("227 (192,168,1,256,195,80)") << 0 << QByteArray() << 0;
     QTest::newRow("letters") << QByteArray("227 (a,168,1,2,195,80)") << 0 << QByteArray() << 0;
 }
 
@@ -457,7 +465,8 @@ void tst_FtpControl::asciiUploadConvertsLineEnds()
 
 void tst_FtpControl::activeModeTimesOut()
 {
-    ScriptedFtpServer server(replies({{"TYPE", "200 type\r\n"}, {"PORT", "200 port ok\r\n"},
+    ScriptedFtpServer server(replies({{"TYPE", "200 type\r\n"},
+                                      {"PORT", "200 port ok\r\n"},
                                       {"STOR", "150 connecting (never)\r\n"}}));
     QVERIFY(server.begin());
     QTemporaryDir dir;
@@ -513,7 +522,9 @@ void tst_FtpControl::stalledDownloadTimesOut()
     QVERIFY(ftp.Connect(server.host().constData()));
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(ftp.Get(QFile::encodeName(dir.filePath("down.bin")).constData(), "/a.tslr", ftplib::image), 0);
+    QCOMPARE(
+        ftp.Get(QFile::encodeName(dir.filePath("down.bin")).constData(), "/a.tslr", ftplib::image),
+        0);
     QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
 }
 

@@ -55,7 +55,10 @@ private slots:
     void dataEncryptionNeedsProtectedControl();
 
 private:
-    QByteArray host(const char *name) const { return QByteArray(name) + ':' + QByteArray::number(m_port); }
+    QByteArray host(const char *name) const
+    {
+        return QByteArray(name) + ':' + QByteArray::number(m_port);
+    }
 
     QTemporaryDir m_dir;
     QProcess m_vsftpd;
@@ -64,7 +67,8 @@ private:
 
 void tst_FtpTls::initTestCase()
 {
-    const QString vsftpd = QStandardPaths::findExecutable(QStringLiteral("vsftpd"), {QStringLiteral("/usr/sbin")});
+    const QString vsftpd
+        = QStandardPaths::findExecutable(QStringLiteral("vsftpd"), {QStringLiteral("/usr/sbin")});
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (vsftpd.isEmpty() || openssl.isEmpty())
         QFAIL("vsftpd and openssl are needed (scripts/packages.txt)");
@@ -73,35 +77,46 @@ void tst_FtpTls::initTestCase()
     const QString d = m_dir.path();
 
     // A test CA and a server certificate for the name "localhost" only.
-    QVERIFY(run(openssl, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=Trel Test CA",
-                          "-keyout", "ca.key", "-out", "ca.pem"}, d));
-    QVERIFY(run(openssl, {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout", "server.key",
-                          "-out", "server.csr"}, d));
+    QVERIFY(run(openssl,
+                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                 "/CN=Trel Test CA", "-keyout", "ca.key", "-out", "ca.pem"},
+                d));
+    QVERIFY(run(openssl,
+                {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost", "-keyout",
+                 "server.key", "-out", "server.csr"},
+                d));
     TrelTest::writeFile(QDir(d).filePath("ext.cnf"), "subjectAltName=DNS:localhost\n");
-    QVERIFY(run(openssl, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                          "-days", "2", "-extfile", "ext.cnf", "-out", "server.pem"}, d));
+    QVERIFY(run(openssl,
+                {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                 "-CAcreateserial", "-days", "2", "-extfile", "ext.cnf", "-out", "server.pem"},
+                d));
     TrelTest::writeFile(QDir(d).filePath("empty.pem"), QByteArray());
 
     QDir(d).mkpath(QStringLiteral("empty"));
     QDir(d).mkpath(QStringLiteral("anon/incoming"));
-    QFile::setPermissions(QDir(d).filePath("anon"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                        | QFile::ExeOther);
-    QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
-                                 | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(QDir(d).filePath("anon"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                 | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
+                                 | QFile::ExeGroup);
     QVERIFY(run(QStringLiteral("chown"), {"ftp:ftp", QDir(d).filePath("anon/incoming")}, d));
 
     m_port = freePort();
-    const QByteArray conf = "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port="
-                            + QByteArray::number(m_port)
-                            + "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\nanon_root=" + QFile::encodeName(d)
-                            + "/anon\nwrite_enable=YES\nanon_upload_enable=YES\nanon_umask=022\nlocal_enable=NO\n"
-                              "secure_chroot_dir=" + QFile::encodeName(d)
-                            + "/empty\npasv_enable=YES\npasv_address=127.0.0.1\nseccomp_sandbox=NO\n"
-                              "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
-                              "ssl_tlsv1=NO\nssl_sslv2=NO\nssl_sslv3=NO\nrsa_cert_file=" + QFile::encodeName(d)
-                            + "/server.pem\nrsa_private_key_file=" + QFile::encodeName(d)
-                            + "/server.key\nsyslog_enable=NO\nxferlog_enable=NO\n";
+    const QByteArray conf
+        = "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port="
+          + QByteArray::number(m_port)
+          + "\nbackground=NO\nanonymous_enable=YES\nno_anon_password=YES\nanon_root="
+          + QFile::encodeName(d)
+          + "/anon\nwrite_enable=YES\nanon_upload_enable=YES\nanon_umask=022\nlocal_enable=NO\n"
+            "secure_chroot_dir="
+          + QFile::encodeName(d)
+          + "/empty\npasv_enable=YES\npasv_address=127.0.0.1\nseccomp_sandbox=NO\n"
+            "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl="
+            "YES\n"
+            "ssl_tlsv1=NO\nssl_sslv2=NO\nssl_sslv3=NO\nrsa_cert_file="
+          + QFile::encodeName(d) + "/server.pem\nrsa_private_key_file=" + QFile::encodeName(d)
+          + "/server.key\nsyslog_enable=NO\nxferlog_enable=NO\n";
     TrelTest::writeFile(QDir(d).filePath("vsftpd.conf"), conf);
     m_vsftpd.setProcessChannelMode(QProcess::MergedChannels);
     m_vsftpd.start(vsftpd, {QDir(d).filePath("vsftpd.conf")});
@@ -135,7 +150,8 @@ void tst_FtpTls::trustedCertificatePasses()
     const QByteArray bytes(150000, 't');
     const QString up = m_dir.filePath("up.bin");
     TrelTest::writeFile(up, bytes);
-    QVERIFY2(ftp.Put(QFile::encodeName(up).constData(), "/incoming/tls.bin", ftplib::image), ftp.GetResponse());
+    QVERIFY2(ftp.Put(QFile::encodeName(up).constData(), "/incoming/tls.bin", ftplib::image),
+             ftp.GetResponse());
     QCOMPARE(TrelTest::readAll(m_dir.filePath("anon/incoming/tls.bin")), bytes);
     const QString names = m_dir.filePath("names.txt");
     QVERIFY2(ftp.Nlst(QFile::encodeName(names).constData(), "/incoming"), ftp.GetResponse());

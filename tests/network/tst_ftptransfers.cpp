@@ -179,7 +179,8 @@ void tst_FtpTransfers::progressCallbacks_data()
     QTest::addColumn<int>("minCalls");
     QTest::addColumn<int>("maxCalls");
     QTest::newRow("interval 0: none") << 500000 << qint64(0) << 0 << 0;
-    QTest::newRow("10 MB at 1 %: about 100") << 10 * 1024 * 1024 << qint64(10 * 1024 * 1024 / 100) << 95 << 105;
+    QTest::newRow("10 MB at 1 %: about 100")
+        << 10 * 1024 * 1024 << qint64(10 * 1024 * 1024 / 100) << 95 << 105;
     QTest::newRow("small file: every block") << 20480 << qint64(204) << 10 << 10;
 }
 
@@ -198,7 +199,8 @@ void tst_FtpTransfers::progressCallbacks()
     ftp.SetCallbackBytes(interval);
     QVERIFY(connectAndLogin(ftp, *m_server));
     QCOMPARE(ftp.Put(local(up).constData(), "/p.bin", ftplib::image), 1);
-    QVERIFY2(counter.calls >= minCalls && counter.calls <= maxCalls, qPrintable(QString::number(counter.calls)));
+    QVERIFY2(counter.calls >= minCalls && counter.calls <= maxCalls,
+             qPrintable(QString::number(counter.calls)));
     QVERIFY(counter.last <= size);
 }
 
@@ -262,7 +264,8 @@ void tst_FtpTransfers::rawRead()
     QCOMPARE(got, bytes);
     QCOMPARE(ftp.RawOpen("/missing.bin", ftplib::download, ftplib::image), nullptr);
     QCOMPARE(ftp.RawOpen(nullptr, ftplib::download, ftplib::image), nullptr);
-    QCOMPARE(QByteArray(ftp.GetResponse()), QByteArray("Missing path argument for file transfer\n"));
+    QCOMPARE(QByteArray(ftp.GetResponse()),
+             QByteArray("Missing path argument for file transfer\n"));
 }
 
 void tst_FtpTransfers::fxpBetweenServers_data()
@@ -288,8 +291,10 @@ void tst_FtpTransfers::fxpBetweenServers()
     source.SetTimeout(3000);
     destination.SetTimeout(3000);
     QVERIFY2(ftplib::Fxp(&source, &destination, "/src.bin", "/dst.bin", ftplib::image,
-                         ftplib::fxpmethod(method)) == 1,
-             qPrintable(QString::fromUtf8(source.GetResponse()) + QLatin1Char('|') + QString::fromUtf8(destination.GetResponse())));
+                         ftplib::fxpmethod(method))
+                 == 1,
+             qPrintable(QString::fromUtf8(source.GetResponse()) + QLatin1Char('|')
+                        + QString::fromUtf8(destination.GetResponse())));
     QCOMPARE(TrelTest::readAll(other.path("dst.bin")), bytes);
     QCOMPARE(ftplib::Fxp(&source, &destination, "/missing.bin", "/dst2.bin", ftplib::image,
                          ftplib::fxpmethod(method)),

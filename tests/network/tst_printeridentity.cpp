@@ -38,13 +38,20 @@ void tst_PrinterIdentity::nameTable_data()
 {
     QTest::addColumn<QString>("netName");
     QTest::addColumn<QString>("typeName");
-    QTest::newRow("C2PLUS") << "C2PLUS" << "CREST 2 PLUS";
-    QTest::newRow("C2HPLUS") << "C2HPLUS" << "CREST 2H PLUS";
-    QTest::newRow("KOVAH") << "KOVAH" << "KOVA H";
-    QTest::newRow("REVID") << "REVID" << "KOVA D";
-    QTest::newRow("VUDUV") << "VUDUV" << "KOVA S";
-    QTest::newRow("KOVA is itself") << "KOVA" << "KOVA";
-    QTest::newRow("unknown is itself") << "XYZ" << "XYZ";
+    QTest::newRow("C2PLUS") << "C2PLUS"
+                            << "CREST 2 PLUS";
+    QTest::newRow("C2HPLUS") << "C2HPLUS"
+                             << "CREST 2H PLUS";
+    QTest::newRow("KOVAH") << "KOVAH"
+                           << "KOVA H";
+    QTest::newRow("REVID") << "REVID"
+                           << "KOVA D";
+    QTest::newRow("VUDUV") << "VUDUV"
+                           << "KOVA S";
+    QTest::newRow("KOVA is itself") << "KOVA"
+                                    << "KOVA";
+    QTest::newRow("unknown is itself") << "XYZ"
+                                       << "XYZ";
 }
 
 void tst_PrinterIdentity::nameTable()
@@ -66,16 +73,32 @@ void tst_PrinterIdentity::splitIdentity_data()
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("REVID with alias") << "REVID_A1B2C3D4E5F6_Lab" << false << true << "KOVA D" << "A1B2C3D4E5F6" << "Lab";
-    QTest::newRow("two parts: first 8 of serial") << "C2PLUS_0123456789AB" << false << true << "CREST 2 PLUS"
-                                                  << "0123456789AB" << "01234567";
-    QTest::newRow("two parts, add path: whole word") << "C2PLUS_0123456789AB" << true << true << "CREST 2 PLUS"
-                                                     << "0123456789AB" << "C2PLUS_0123456789AB";
-    QTest::newRow("alias with underscores") << "KOVA_SN1_front_room" << false << true << "KOVA" << "SN1" << "front_room";
-    QTest::newRow("empty serial") << "KOVA_" << false << true << "KOVA" << "" << "";
-    QTest::newRow("leading underscore") << "_x" << false << false << "" << "" << "";
-    QTest::newRow("no underscore") << "Unknown" << false << false << "" << "" << "";
-    QTest::newRow("empty") << "" << false << false << "" << "" << "";
+    QTest::newRow("REVID with alias") << "REVID_A1B2C3D4E5F6_Lab" << false << true << "KOVA D"
+                                      << "A1B2C3D4E5F6"
+                                      << "Lab";
+    QTest::newRow("two parts: first 8 of serial")
+        << "C2PLUS_0123456789AB" << false << true << "CREST 2 PLUS"
+        << "0123456789AB"
+        << "01234567";
+    QTest::newRow("two parts, add path: whole word")
+        << "C2PLUS_0123456789AB" << true << true << "CREST 2 PLUS"
+        << "0123456789AB"
+        << "C2PLUS_0123456789AB";
+    QTest::newRow("alias with underscores") << "KOVA_SN1_front_room" << false << true << "KOVA"
+                                            << "SN1"
+                                            << "front_room";
+    QTest::newRow("empty serial") << "KOVA_" << false << true << "KOVA"
+                                  << ""
+                                  << "";
+    QTest::newRow("leading underscore") << "_x" << false << false << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("no underscore") << "Unknown" << false << false << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("empty") << "" << false << false << ""
+                           << ""
+                           << "";
 }
 
 void tst_PrinterIdentity::splitIdentity()
@@ -98,11 +121,16 @@ void tst_PrinterIdentity::greetingWord_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("word");
-    QTest::newRow("printer greeting") << "220 REVID_A1B2C3D4E5F6_Lab\n" << "REVID_A1B2C3D4E5F6_Lab";
-    QTest::newRow("more words") << "220 C2PLUS_0123456789AB ready\n" << "C2PLUS_0123456789AB";
-    QTest::newRow("code alone") << "220\n" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("double blank") << "220  REVID_A\n" << "";
+    QTest::newRow("printer greeting") << "220 REVID_A1B2C3D4E5F6_Lab\n"
+                                      << "REVID_A1B2C3D4E5F6_Lab";
+    QTest::newRow("more words") << "220 C2PLUS_0123456789AB ready\n"
+                                << "C2PLUS_0123456789AB";
+    QTest::newRow("code alone") << "220\n"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("double blank") << "220  REVID_A\n"
+                                  << "";
 }
 
 void tst_PrinterIdentity::greetingWord()
@@ -139,12 +167,14 @@ void tst_PrinterIdentity::probeReadsGreeting_data()
 {
     QTest::addColumn<QString>("banner");
     QTest::addColumn<QString>("word");
-    QTest::newRow("identity word") << "REVID_A1B2C3D4E5F6_Lab" << "REVID_A1B2C3D4E5F6_Lab";
+    QTest::newRow("identity word") << "REVID_A1B2C3D4E5F6_Lab"
+                                   << "REVID_A1B2C3D4E5F6_Lab";
     // pyftpdlib sends a banner over 75 characters as "220-<banner>" and "220 ": only
     // the last line counts, and it names no word.
-    QTest::newRow("multi-line banner") << QStringLiteral("C2PLUS_0123456789AB_") + QString(70, QLatin1Char('x'))
-                                       << "";
-    QTest::newRow("one word") << "ready" << "ready";
+    QTest::newRow("multi-line banner")
+        << QStringLiteral("C2PLUS_0123456789AB_") + QString(70, QLatin1Char('x')) << "";
+    QTest::newRow("one word") << "ready"
+                              << "ready";
 }
 
 void tst_PrinterIdentity::probeReadsGreeting()
@@ -177,7 +207,8 @@ void tst_PrinterIdentity::probeRefusesOtherAddresses()
 
 void tst_PrinterIdentity::probeOfSilentPeerIsBounded()
 {
-    TrelTest::ScriptedFtpServer server([](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(3000); });
+    TrelTest::ScriptedFtpServer server(
+        [](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(3000); });
     QVERIFY(server.begin());
     QElapsedTimer timer;
     timer.start();

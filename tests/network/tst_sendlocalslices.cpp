@@ -74,7 +74,8 @@ private slots:
     void silentPrinterFailsAndWorkerRestarts();
 
 private:
-    void configure(TrelSendLocalSlices &worker, const TrelTest::PyFtpServer &server, const QString &type);
+    void configure(TrelSendLocalSlices &worker, const TrelTest::PyFtpServer &server,
+                   const QString &type);
     QString package(const QString &name, const QByteArray &bytes);
     void runWorker(TrelSendLocalSlices &worker, Run &run);
 
@@ -93,8 +94,8 @@ void tst_SendLocalSlices::init()
     takeLog();
 }
 
-void tst_SendLocalSlices::configure(TrelSendLocalSlices &worker, const TrelTest::PyFtpServer &server,
-                                    const QString &type)
+void tst_SendLocalSlices::configure(TrelSendLocalSlices &worker,
+                                    const TrelTest::PyFtpServer &server, const QString &type)
 {
     worker.setHostIP(QStringLiteral("127.0.0.1"));
     worker.setPort(server.port());
@@ -117,16 +118,18 @@ void tst_SendLocalSlices::runWorker(TrelSendLocalSlices &worker, Run &run)
         QMutexLocker lock(&mutex);
         run.events.append(event);
     };
-    QMetaObject::Connection a = connect(&worker, &TrelSendLocalSlices::sendFinished, this,
-                                        [&] { add(QStringLiteral("finished")); }, Qt::DirectConnection);
+    QMetaObject::Connection a = connect(
+        &worker, &TrelSendLocalSlices::sendFinished, this, [&] { add(QStringLiteral("finished")); },
+        Qt::DirectConnection);
     QMetaObject::Connection b = connect(
         &worker, &TrelSendLocalSlices::SendToMessage, this,
         [&](int level, const QString &title, const QString &msg) {
             add(QString::number(level) + QLatin1Char('|') + title + QLatin1Char('|') + msg);
         },
         Qt::DirectConnection);
-    QMetaObject::Connection c = connect(worker.progressHandler(), &TrelDefaltProgressHandler::percentUpdate, this,
-                                        [&] { ++run.percentUpdates; }, Qt::DirectConnection);
+    QMetaObject::Connection c = connect(
+        worker.progressHandler(), &TrelDefaltProgressHandler::percentUpdate, this,
+        [&] { ++run.percentUpdates; }, Qt::DirectConnection);
     worker.start();
     QVERIFY(worker.wait(60000));
     disconnect(a);
@@ -150,8 +153,10 @@ void tst_SendLocalSlices::missingPackage()
     worker.setFileName(missing);
     Run run;
     runWorker(worker, run);
-    QCOMPARE(run.events, (QStringList{QStringLiteral("finished"),
-                                      QStringLiteral("1|Warning|Slice File: %1.is not exit.Please slice first.").arg(missing)}));
+    QCOMPARE(run.events,
+             (QStringList{QStringLiteral("finished"),
+                          QStringLiteral("1|Warning|Slice File: %1.is not exit.Please slice first.")
+                              .arg(missing)}));
     QVERIFY(!listener.waitForNewConnection(100)); // no connection was made
 }
 
@@ -174,8 +179,11 @@ void tst_SendLocalSlices::keepsOldPackagesOfKova()
     worker.setFileName(package(QStringLiteral("case 1.tslr"), bytes));
     Run run;
     runWorker(worker, run);
-    QCOMPARE(run.events, (QStringList{QStringLiteral("finished"),
-                                      QStringLiteral("0|Info|Slice has been send to your printer:Lab printer successfully.")}));
+    QCOMPARE(
+        run.events,
+        (QStringList{QStringLiteral("finished"),
+                     QStringLiteral(
+                         "0|Info|Slice has been send to your printer:Lab printer successfully.")}));
     QCOMPARE(TrelTest::readAll(server.path("old.tslr")), QByteArray("old"));
     QVERIFY(!run.commands.contains(QStringLiteral("NLST /")));
     QVERIFY(run.commands.filter(QStringLiteral("DELE")).isEmpty());
@@ -202,8 +210,9 @@ void tst_SendLocalSlices::clearsOtherPrinters()
     QCOMPARE(run.events.size(), 2);
     QVERIFY(run.events.at(1).startsWith(QLatin1String("0|Info|")));
     const QStringList tail = run.commands.mid(run.commands.indexOf(QStringLiteral("NLST /")));
-    QCOMPARE(tail, (QStringList{QStringLiteral("NLST /"), QStringLiteral("DELE a.tslr"), QStringLiteral("DELE b.tslr"),
-                                QStringLiteral("DELE new.tslr"), QStringLiteral("TYPE I"), QStringLiteral("PASV"),
+    QCOMPARE(tail, (QStringList{QStringLiteral("NLST /"), QStringLiteral("DELE a.tslr"),
+                                QStringLiteral("DELE b.tslr"), QStringLiteral("DELE new.tslr"),
+                                QStringLiteral("TYPE I"), QStringLiteral("PASV"),
                                 QStringLiteral("STOR /new.tslr"), QStringLiteral("QUIT")}));
     QVERIFY(run.commands.contains(QStringLiteral("PASS ****")));
     QVERIFY(!QFile::exists(server.path("a.tslr")));
@@ -241,9 +250,12 @@ void tst_SendLocalSlices::refusedDeleteKeepsLaterNames()
     worker.setFileName(package(QStringLiteral("up.tslr"), "payload"));
     Run run;
     runWorker(worker, run);
-    QCOMPARE(run.events, (QStringList{QStringLiteral("1|Warning|Failed to delete slice file [ b.tslr ]"),
-                                      QStringLiteral("finished"),
-                                      QStringLiteral("0|Info|Slice has been send to your printer:Lab printer successfully.")}));
+    QCOMPARE(
+        run.events,
+        (QStringList{QStringLiteral("1|Warning|Failed to delete slice file [ b.tslr ]"),
+                     QStringLiteral("finished"),
+                     QStringLiteral(
+                         "0|Info|Slice has been send to your printer:Lab printer successfully.")}));
     QVERIFY(!QFile::exists(server.path("a.tslr")));
     QVERIFY(QFile::exists(server.path("b.tslr")));
     QVERIFY(QFile::exists(server.path("c.tslr")));
@@ -286,14 +298,17 @@ void tst_SendLocalSlices::refusedLogin()
     worker.setFileName(package(QStringLiteral("x.tslr"), "x"));
     Run run;
     runWorker(worker, run);
-    QCOMPARE(run.events, (QStringList{QStringLiteral("finished"),
-                                      QStringLiteral("1|Warning|Failed to log in the printer:Lab printer.\nPlease check Network and try again.")}));
+    QCOMPARE(run.events,
+             (QStringList{QStringLiteral("finished"),
+                          QStringLiteral("1|Warning|Failed to log in the printer:Lab "
+                                         "printer.\nPlease check Network and try again.")}));
     QVERIFY(!QFile::exists(server.path("x.tslr")));
 }
 
 void tst_SendLocalSlices::silentPrinterFailsAndWorkerRestarts()
 {
-    TrelTest::ScriptedFtpServer silent([](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(5000); });
+    TrelTest::ScriptedFtpServer silent(
+        [](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(5000); });
     QVERIFY(silent.begin());
     TrelSendLocalSlices worker;
     worker.setHostIP(QStringLiteral("127.0.0.1"));
@@ -309,8 +324,10 @@ void tst_SendLocalSlices::silentPrinterFailsAndWorkerRestarts()
     timer.start();
     runWorker(worker, first);
     QVERIFY(timer.elapsed() < 3000);
-    QCOMPARE(first.events, (QStringList{QStringLiteral("finished"),
-                                        QStringLiteral("1|Warning|Failed to connect the printer:Lab printer.\nPlease check Network and try again.")}));
+    QCOMPARE(first.events,
+             (QStringList{QStringLiteral("finished"),
+                          QStringLiteral("1|Warning|Failed to connect the printer:Lab "
+                                         "printer.\nPlease check Network and try again.")}));
 
     TrelTest::PyFtpServer server;
     QVERIFY(server.start());

@@ -58,29 +58,47 @@ QVariant profileField(const Profile &p, const QString &field)
     };
     if (fields.contains(field))
         return fields.value(field)(p);
-    if (field == "thickness") return s.thickness;
-    if (field == "transition_layers") return s.transition_layers;
-    if (field == "exposure") return s.exposure;
-    if (field == "check_blur") return s.check_blur;
-    if (field == "shrink_in") return s.shrink_in;
-    if (field == "shrink_out") return s.shrink_out;
-    if (field == "shrink_in_bottom") return s.shrink_in_bottom;
-    if (field == "shrink_out_bottom") return s.shrink_out_bottom;
-    if (field == "offset_x") return s.offset_x;
-    if (field == "offset_z") return s.offset_z;
-    if (field == "led_power") return s.led_power;
-    if (field == "cooldown_point") return s.cooldown_point;
+    if (field == "thickness")
+        return s.thickness;
+    if (field == "transition_layers")
+        return s.transition_layers;
+    if (field == "exposure")
+        return s.exposure;
+    if (field == "check_blur")
+        return s.check_blur;
+    if (field == "shrink_in")
+        return s.shrink_in;
+    if (field == "shrink_out")
+        return s.shrink_out;
+    if (field == "shrink_in_bottom")
+        return s.shrink_in_bottom;
+    if (field == "shrink_out_bottom")
+        return s.shrink_out_bottom;
+    if (field == "offset_x")
+        return s.offset_x;
+    if (field == "offset_z")
+        return s.offset_z;
+    if (field == "led_power")
+        return s.led_power;
+    if (field == "cooldown_point")
+        return s.cooldown_point;
     return QStringLiteral("unknown field %1").arg(field);
 }
 
 QVariant deviceField(const TrelPrinterProperty::PrinterType &t, const QString &field)
 {
-    if (field == "type") return t.type;
-    if (field == "width") return t.width;
-    if (field == "height") return t.height;
-    if (field == "z") return t.z;
-    if (field == "pixel_size") return t.pixel_size;
-    if (field == "rotation") return t.rotation;
+    if (field == "type")
+        return t.type;
+    if (field == "width")
+        return t.width;
+    if (field == "height")
+        return t.height;
+    if (field == "z")
+        return t.z;
+    if (field == "pixel_size")
+        return t.pixel_size;
+    if (field == "rotation")
+        return t.rotation;
     return QStringLiteral("unknown field %1").arg(field);
 }
 
@@ -95,8 +113,8 @@ void addRuleColumns()
 
 void row(const char *caseName, const char *field, const QVariant &expected)
 {
-    QTest::addRow("%s: %s", caseName, field) << QString::fromUtf8(caseName)
-                                             << QString::fromLatin1(field) << expected;
+    QTest::addRow("%s: %s", caseName, field)
+        << QString::fromUtf8(caseName) << QString::fromLatin1(field) << expected;
 }
 
 } // namespace

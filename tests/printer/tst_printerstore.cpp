@@ -150,8 +150,8 @@ void tst_PrinterStore::unparsableUserFileIsSetAside_data()
     QTest::addColumn<QString>("expectedBackup");
 
     QTest::newRow("no earlier backup") << QStringList() << "PrinterConfig_v2-Copy.xml";
-    QTest::newRow("one earlier backup") << QStringList({"PrinterConfig_v2-Copy.xml"})
-                                        << "PrinterConfig_v2-Copy-1.xml";
+    QTest::newRow("one earlier backup")
+        << QStringList({"PrinterConfig_v2-Copy.xml"}) << "PrinterConfig_v2-Copy-1.xml";
     QTest::newRow("two earlier backups")
         << QStringList({"PrinterConfig_v2-Copy.xml", "PrinterConfig_v2-Copy-1.xml"})
         << "PrinterConfig_v2-Copy-2.xml";
@@ -205,7 +205,8 @@ void tst_PrinterStore::deepUserFileIsSetAside()
     const QString backup = settingsDir() + "/PrinterConfig_v2-Copy.xml";
     QCOMPARE(store.setAsideFilePath(), backup);
     QCOMPARE(readAll(backup), deep);
-    QVERIFY2(store.lastError().contains("nested more than 256 levels deep"), qPrintable(store.lastError()));
+    QVERIFY2(store.lastError().contains("nested more than 256 levels deep"),
+             qPrintable(store.lastError()));
     QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
 }
 
@@ -288,8 +289,8 @@ void tst_PrinterStore::missingResourceGivesEmptyMaps()
     QVERIFY(store.parseDeviceConfig(":/configure/Missing.xml", &error).isEmpty());
     QVERIFY(error.contains("Missing.xml"));
     error.clear();
-    QVERIFY(store.parseModelTypeConfig(":/configure/Missing.xml", "KOVA", QString(), &error)
-                .isEmpty());
+    QVERIFY(
+        store.parseModelTypeConfig(":/configure/Missing.xml", "KOVA", QString(), &error).isEmpty());
     QVERIFY(error.contains("Missing.xml"));
     QVERIFY(store.parsePrinterConfig(":/configure/Missing.xml", "KOVA", "", "", "").isEmpty());
 
@@ -435,12 +436,15 @@ void tst_PrinterStore::builtInPrinters_data()
     QTest::addColumn<float>("pixelSize");
     QTest::addColumn<QVector3D>("buildArea");
 
-    QTest::newRow("KOVA") << "KOVA" << "trel3dkovavirtualprinter" << 3840 << 2400 << 180 << 50.0f
+    QTest::newRow("KOVA") << "KOVA"
+                          << "trel3dkovavirtualprinter" << 3840 << 2400 << 180 << 50.0f
                           << QVector3D(192.0f, 120.0f, 180.0f);
-    QTest::newRow("KOVA D") << "KOVA D" << "trel3dkovavirtualprinter" << 3890 << 2200 << 180
-                            << 34.4f << QVector3D(133.816f, 75.68f, 180.0f);
-    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS" << "trel3dcrest2plusvirtualprinter" << 3840
-                                  << 2400 << 200 << 50.0f << QVector3D(192.0f, 120.0f, 200.0f);
+    QTest::newRow("KOVA D") << "KOVA D"
+                            << "trel3dkovavirtualprinter" << 3890 << 2200 << 180 << 34.4f
+                            << QVector3D(133.816f, 75.68f, 180.0f);
+    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS"
+                                  << "trel3dcrest2plusvirtualprinter" << 3840 << 2400 << 200
+                                  << 50.0f << QVector3D(192.0f, 120.0f, 200.0f);
 }
 
 void tst_PrinterStore::builtInPrinters()
@@ -476,12 +480,23 @@ void tst_PrinterStore::builtInResourceShape()
     QDomDocument doc;
     QVERIFY(TrelPrinterFile::readDocument(":/configure/PrinterConfig.xml", doc));
 
-    const QStringList indications = {
-        "Scan to Model", "Orthodontic Model", "Restorative Model", "Diagnostic Model",
-        "Direct Aligner", "Indirect Bonding Tray", "Surgical Guide", "Splint", "Dental Casting",
-        "Gingiva Mask", "Custom Tray", "Temporary C&B", "Permanent C&B", "Denture Base", "Other"};
-    const QStringList modelLists = {"Scan to Model,Orthodontic Model", "Diagnostic Model",
-                                    "Restorative Model"};
+    const QStringList indications = {"Scan to Model",
+                                     "Orthodontic Model",
+                                     "Restorative Model",
+                                     "Diagnostic Model",
+                                     "Direct Aligner",
+                                     "Indirect Bonding Tray",
+                                     "Surgical Guide",
+                                     "Splint",
+                                     "Dental Casting",
+                                     "Gingiva Mask",
+                                     "Custom Tray",
+                                     "Temporary C&B",
+                                     "Permanent C&B",
+                                     "Denture Base",
+                                     "Other"};
+    const QStringList modelLists
+        = {"Scan to Model,Orthodontic Model", "Diagnostic Model", "Restorative Model"};
 
     QStringList types;
     QList<int> counts;
@@ -521,8 +536,8 @@ void tst_PrinterStore::builtInResourceShape()
     QCOMPARE(counts, QList<int>({24, 27, 24}));
 
     // The one profile given in full.
-    const QDomElement kovaList =
-        doc.documentElement().firstChildElement().firstChildElement().firstChildElement();
+    const QDomElement kovaList
+        = doc.documentElement().firstChildElement().firstChildElement().firstChildElement();
     Profile stone;
     for (const Profile &p : store.parseProfiles(kovaList)) {
         if (p.name == "tDental Model Stone_0.1_Thermoforming")
@@ -642,11 +657,12 @@ void tst_PrinterStore::filteredReadNarrowsUserMap()
     TrelPrinterPropertyManager store;
 
     // Records of the whole read carry no manufacturer, so this lookup needs the filtered read.
-    QVERIFY(store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", "Splint", "Trel").sn.isEmpty());
+    QVERIFY(
+        store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", "Splint", "Trel").sn.isEmpty());
 
     store.ReadUserProfiles("KOVA", "sn-a", "Splint", "Trel");
-    const TrelPrinterProperty found =
-        store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", "Splint", "Trel");
+    const TrelPrinterProperty found
+        = store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", "Splint", "Trel");
     QCOMPARE(found.sn, QStringLiteral("sn-a"));
     QCOMPARE(found.manufacturer, QStringLiteral("Trel"));
     QCOMPARE(found.profiles.size(), 2);
@@ -668,16 +684,23 @@ void tst_PrinterStore::filteredReadMatching_data()
     QTest::addColumn<QString>("expectedManufacturer");
     QTest::addColumn<QStringList>("expectedProfiles");
 
-    QTest::newRow("indication in list") << "Splint" << "Trel" << "Trel"
-                                        << QStringList({"Trel A1", "Trel A2"});
-    QTest::newRow("substring of list") << "Model" << "Trel" << "Trel"
-                                       << QStringList({"Trel A1", "Trel A2"});
-    QTest::newRow("empty indication") << "" << "Acme" << "Acme" << QStringList({"Acme A1"});
-    QTest::newRow("indication case") << "splint" << "Trel" << QString() << QStringList();
-    QTest::newRow("manufacturer case") << "Splint" << "trel" << QString() << QStringList();
+    QTest::newRow("indication in list") << "Splint"
+                                        << "Trel"
+                                        << "Trel" << QStringList({"Trel A1", "Trel A2"});
+    QTest::newRow("substring of list") << "Model"
+                                       << "Trel"
+                                       << "Trel" << QStringList({"Trel A1", "Trel A2"});
+    QTest::newRow("empty indication") << ""
+                                      << "Acme"
+                                      << "Acme" << QStringList({"Acme A1"});
+    QTest::newRow("indication case") << "splint"
+                                     << "Trel" << QString() << QStringList();
+    QTest::newRow("manufacturer case") << "Splint"
+                                       << "trel" << QString() << QStringList();
     // The filtered read takes a deleted manufacturer's profiles, the lookup never matches it.
-    QTest::newRow("deleted manufacturer") << "Splint" << "Gone" << "Gone"
-                                          << QStringList({"Gone A1"});
+    QTest::newRow("deleted manufacturer") << "Splint"
+                                          << "Gone"
+                                          << "Gone" << QStringList({"Gone A1"});
 }
 
 void tst_PrinterStore::filteredReadMatching()
@@ -703,9 +726,9 @@ void tst_PrinterStore::filteredReadMatching()
     QCOMPARE(names, expectedProfiles);
 
     const bool liveMatch = !expectedManufacturer.isNull() && company != "Gone";
-    QCOMPARE(!store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", modelType, company)
-                  .sn.isEmpty(),
-             liveMatch);
+    QCOMPARE(
+        !store.getPrinterPropertyFromUserMemoryNew("KOVA", "sn-a", modelType, company).sn.isEmpty(),
+        liveMatch);
 }
 
 void tst_PrinterStore::indicationsPerType_data()
@@ -723,12 +746,21 @@ void tst_PrinterStore::indicationsPerType()
     store.readDefaultModelType(type);
     const QList<ModelType> list = store.getPrinterPropertyFromModelType(type).modelTypes;
 
-    const QList<QPair<int, QString>> expected = {
-        {0, "Scan to Model"}, {1, "Orthodontic Model"}, {2, "Restorative Model"},
-        {3, "Diagnostic Model"}, {4, "Direct Aligner"}, {5, "Indirect Bonding Tray"},
-        {6, "Surgical Guide"}, {7, "Splint"}, {8, "Dental Casting"}, {9, "Gingiva Mask"},
-        {10, "Custom Tray"}, {11, "Temporary C&B"}, {12, "Permanent C&B"}, {13, "Denture Base"},
-        {20, "Other"}};
+    const QList<QPair<int, QString>> expected = {{0, "Scan to Model"},
+                                                 {1, "Orthodontic Model"},
+                                                 {2, "Restorative Model"},
+                                                 {3, "Diagnostic Model"},
+                                                 {4, "Direct Aligner"},
+                                                 {5, "Indirect Bonding Tray"},
+                                                 {6, "Surgical Guide"},
+                                                 {7, "Splint"},
+                                                 {8, "Dental Casting"},
+                                                 {9, "Gingiva Mask"},
+                                                 {10, "Custom Tray"},
+                                                 {11, "Temporary C&B"},
+                                                 {12, "Permanent C&B"},
+                                                 {13, "Denture Base"},
+                                                 {20, "Other"}};
     QCOMPARE(list.size(), expected.size());
     for (int i = 0; i < list.size(); ++i) {
         QCOMPARE(list.at(i).workFlowType, expected.at(i).first);
@@ -749,8 +781,8 @@ void tst_PrinterStore::indicationsPerType()
 void tst_PrinterStore::indicationFileRules()
 {
     TrelPrinterPropertyManager store;
-    const auto map = store.parseModelTypeConfig(TrelTest::dataPath("printer/model_types.xml"),
-                                                "KOVA");
+    const auto map
+        = store.parseModelTypeConfig(TrelTest::dataPath("printer/model_types.xml"), "KOVA");
     QCOMPARE(map.count("KOVA"), 2);
     // Of two Devices of one type, the later one comes first.
     QCOMPARE(map.values("KOVA").at(0).modelTypes.at(0).name, QStringLiteral("Second KOVA"));

@@ -16,7 +16,10 @@ namespace {
 class RecordingUpdater : public TrelPrinterTypeUpdater
 {
 public:
-    RecordingUpdater(const QString &name, QStringList *log) : m_name(name), m_log(log) {}
+    RecordingUpdater(const QString &name, QStringList *log)
+        : m_name(name)
+        , m_log(log)
+    {}
     void updateType(const QString &type) override { m_log->append(m_name + ":" + type); }
 
 private:
@@ -28,7 +31,9 @@ private:
 class LeavingUpdater : public TrelPrinterTypeUpdater
 {
 public:
-    explicit LeavingUpdater(QStringList *log) : m_log(log) {}
+    explicit LeavingUpdater(QStringList *log)
+        : m_log(log)
+    {}
     void updateType(const QString &type) override
     {
         m_log->append("leaving:" + type);
@@ -65,8 +70,10 @@ void tst_PrinterTypeMgr::init()
     Singleton<TrelPrinterTypeMgr>::resetForTest();
     Singleton<TrelPrinterPropertyManager>::resetForTest();
     QDir(TrelPrinterFile::settingsDirectory()).removeRecursively();
-    QFile::copy(TrelTest::dataPath("printer/user_lookup.xml"), TrelPrinterFile::userPrinterFilePath());
-    QFile::setPermissions(TrelPrinterFile::userPrinterFilePath(), QFile::ReadOwner | QFile::WriteOwner);
+    QFile::copy(TrelTest::dataPath("printer/user_lookup.xml"),
+                TrelPrinterFile::userPrinterFilePath());
+    QFile::setPermissions(TrelPrinterFile::userPrinterFilePath(),
+                          QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void tst_PrinterTypeMgr::cleanup()
@@ -155,11 +162,15 @@ void tst_PrinterTypeMgr::seriesAndCameraFollowType_data()
     QTest::addColumn<float>("marginX");
     QTest::addColumn<float>("marginY");
 
-    QTest::newRow("KOVA") << "KOVA" << "8.9" << 1000.0f << 1200.0f << 6.0f << 10.0f;
-    QTest::newRow("KOVA D") << "KOVA D" << "5.5" << 780.0f << 900.0f << 4.02f << 10.48f;
-    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS" << "8.9" << 1000.0f << 1200.0f << 6.0f << 10.0f;
+    QTest::newRow("KOVA") << "KOVA"
+                          << "8.9" << 1000.0f << 1200.0f << 6.0f << 10.0f;
+    QTest::newRow("KOVA D") << "KOVA D"
+                            << "5.5" << 780.0f << 900.0f << 4.02f << 10.48f;
+    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS"
+                                  << "8.9" << 1000.0f << 1200.0f << 6.0f << 10.0f;
     // With no type current, the first built-in printer of all stands in.
-    QTest::newRow("none current") << "" << "8.9" << 1000.0f << 1200.0f << 6.0f << 10.0f;
+    QTest::newRow("none current") << ""
+                                  << "8.9" << 1000.0f << 1200.0f << 6.0f << 10.0f;
 }
 
 void tst_PrinterTypeMgr::seriesAndCameraFollowType()

@@ -22,7 +22,7 @@
 namespace SceneGL {
 
 inline QSharedPointer<QOpenGLShaderProgram> programFromFiles(const QString &vertex,
-                                                            const QString &fragment)
+                                                             const QString &fragment)
 {
     auto program = QSharedPointer<QOpenGLShaderProgram>::create();
     if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, vertex)
@@ -35,7 +35,7 @@ inline QSharedPointer<QOpenGLShaderProgram> programFromFiles(const QString &vert
 }
 
 inline QSharedPointer<QOpenGLShaderProgram> programFromSource(const char *vertex,
-                                                             const char *fragment)
+                                                              const char *fragment)
 {
     auto program = QSharedPointer<QOpenGLShaderProgram>::create();
     if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
@@ -123,6 +123,7 @@ inline bool sameColour(const QColor &a, const QColor &b, int tolerance = 1)
 
 } // namespace SceneGL
 
-#define SCENEGL_COMPARE_COLOUR(actual, expected) \
-    QVERIFY2(SceneGL::sameColour(actual, expected), \
-             qPrintable(QStringLiteral("%1 instead of %2").arg((actual).name(), (expected).name())))
+#define SCENEGL_COMPARE_COLOUR(actual, expected)                                                   \
+    QVERIFY2(                                                                                      \
+        SceneGL::sameColour(actual, expected),                                                     \
+        qPrintable(QStringLiteral("%1 instead of %2").arg((actual).name(), (expected).name())))

@@ -84,7 +84,8 @@ void tst_LightShader::init()
     addUniform(set, "labelSupportArea", false);
 }
 
-QSharedPointer<TrelModelInstance> tst_LightShader::addModel(const QSharedPointer<TrelModelData> &mesh)
+QSharedPointer<TrelModelInstance>
+tst_LightShader::addModel(const QSharedPointer<TrelModelData> &mesh)
 {
     auto instance = QSharedPointer<TrelModelInstance>::create();
     instance->addChild(mesh);
@@ -105,18 +106,18 @@ void tst_LightShader::colours_data()
     const QColor beyond = TrelColorSetting::BEYOND_AREA_NOSELECT_COLOR;
     const QColor beyondSelected = TrelColorSetting::BEYOND_AREA_COLOR;
     // The square spans x and y in [-6, 6]; its rim at |x| > 4 lies beyond the volume.
-    QTest::newRow("inside the volume") << 5.0f << false << false << QVector4D() << modelColour
-                                       << beyond << modelColour;
-    QTest::newRow("selected beyond") << 5.0f << true << false << QVector4D() << modelColour
-                                     << beyondSelected << modelColour;
-    QTest::newRow("above the volume") << 150.0f << false << false << QVector4D() << beyond
-                                      << beyond << beyond;
-    QTest::newRow("below the tray") << -1.0f << false << false << QVector4D() << beyond << beyond
-                                    << beyond;
-    QTest::newRow("touching the tray") << 0.001f << false << false << QVector4D() << green
-                                       << green << green;
-    QTest::newRow("a hair below the tray") << -0.000005f << false << false << QVector4D() << green
-                                           << green << green;
+    QTest::newRow("inside the volume")
+        << 5.0f << false << false << QVector4D() << modelColour << beyond << modelColour;
+    QTest::newRow("selected beyond")
+        << 5.0f << true << false << QVector4D() << modelColour << beyondSelected << modelColour;
+    QTest::newRow("above the volume")
+        << 150.0f << false << false << QVector4D() << beyond << beyond << beyond;
+    QTest::newRow("below the tray")
+        << -1.0f << false << false << QVector4D() << beyond << beyond << beyond;
+    QTest::newRow("touching the tray")
+        << 0.001f << false << false << QVector4D() << green << green << green;
+    QTest::newRow("a hair below the tray")
+        << -0.000005f << false << false << QVector4D() << green << green << green;
     // Picking marks come last: they turn the ambient red beyond the volume too.
     QTest::newRow("picked face") << 5.0f << false << true << QVector4D() << red << red << red;
     // Ambient turns red where dot((1, 0, 0), P) > 0.5: the right half.

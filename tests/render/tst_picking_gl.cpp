@@ -41,8 +41,8 @@ public:
     {
         if (!program)
             return;
-        static const GLfloat corners[] = {-100, -100, 0, 100, -100, 0, 100, 100, 0,
-                                          -100, -100, 0, 100, 100, 0, -100, 100, 0};
+        static const GLfloat corners[]
+            = {-100, -100, 0, 100, -100, 0, 100, 100, 0, -100, -100, 0, 100, 100, 0, -100, 100, 0};
         const int location = program->attributeLocation("a_position");
         if (location < 0)
             return;
@@ -201,9 +201,13 @@ void tst_Picking::modelsByColour()
     QCOMPARE(atA, QColor(0, 0, 0)); // the first id is pure black
     QCOMPARE(visitor.queryPickedInstance(atA), a.data());
 
-    const struct { QPointF at; TrelModelInstance *expected; } cases[] = {
-        {{-7, 0}, a.data()}, {{0, 1}, b.data()}, {{7, 5}, c.data()},
-        {{7, 0}, nullptr}, // c was moved away from here
+    const struct
+    {
+        QPointF at;
+        TrelModelInstance *expected;
+    } cases[] = {
+        {{-7, 0}, a.data()},      {{0, 1}, b.data()},
+        {{7, 5}, c.data()},       {{7, 0}, nullptr}, // c was moved away from here
         {{-9.5f, 9.5f}, nullptr},
     };
     for (const auto &row : cases) {
@@ -385,12 +389,12 @@ void tst_Picking::exactColoursWhateverTheSurface()
 void tst_Picking::singleInstanceHonoursClipPlanes()
 {
     // A slope rising with x: z = x + 5 over x in [-5, 5].
-    auto slope = model({makeMesh({{-5, -3, 0}, {5, -3, 10}, {5, 3, 10}, {-5, 3, 0}},
-                                 {0, 1, 2, 0, 2, 3})});
+    auto slope
+        = model({makeMesh({{-5, -3, 0}, {5, -3, 10}, {5, 3, 10}, {-5, 3, 0}}, {0, 1, 2, 0, 2, 3})});
     auto other = model({square(6, 6, 9, 9, 0)});
     m_root->addChild(slope);
     m_root->addChild(other);
-    m_root->setUpClipPlane(QVector4D(0, 0, -1, 7));  // keeps z <= 7
+    m_root->setUpClipPlane(QVector4D(0, 0, -1, 7));   // keeps z <= 7
     m_root->setDownClipPlane(QVector4D(0, 0, 1, -3)); // keeps z >= 3
 
     const auto run = [&](TrelModelInstance *chosen, bool clip) -> QImage {
@@ -411,9 +415,8 @@ void tst_Picking::singleInstanceHonoursClipPlanes()
         }
         return image;
     };
-    const auto face = [](const QImage &image, float x) {
-        return image.pixelColor(pixel(x, 0)) != white;
-    };
+    const auto face
+        = [](const QImage &image, float x) { return image.pixelColor(pixel(x, 0)) != white; };
 
     TrelRenderInstancePickedVistor probe;
     QCOMPARE(probe.asRenderSceneInstancePickedVistor(), &probe);

@@ -22,7 +22,9 @@ using namespace SceneGL;
 class TrelSupportInstance : public TrelPositionAttitudeTransfrom, public TrelSupportPieceQuery
 {
 public:
-    explicit TrelSupportInstance(int kind) : m_kind(kind) {}
+    explicit TrelSupportInstance(int kind)
+        : m_kind(kind)
+    {}
     void accept(TrelNodeVistor &visitor) override
     {
         visitor.visit<TrelSupportInstance, TrelTransform>(*this);
@@ -39,7 +41,9 @@ private:
 class TrelTouchSupportInstance : public TrelSupportInstance
 {
 public:
-    TrelTouchSupportInstance() : TrelSupportInstance(TrelSupportPieceQuery::TOUCH_POINT) {}
+    TrelTouchSupportInstance()
+        : TrelSupportInstance(TrelSupportPieceQuery::TOUCH_POINT)
+    {}
     void accept(TrelNodeVistor &visitor) override
     {
         visitor.visit<TrelTouchSupportInstance, TrelSupportInstance, TrelTransform>(*this);
@@ -74,7 +78,8 @@ class ProbeDrawable : public TrelDrawable
 {
 public:
     explicit ProbeDrawable(QList<Seen> *log, std::function<void()> after = {})
-        : m_log(log), m_after(std::move(after))
+        : m_log(log)
+        , m_after(std::move(after))
     {}
 
     void draw(TrelRenderInfo &info) override
@@ -86,12 +91,28 @@ public:
         seen.cullFace = f->glIsEnabled(GL_CULL_FACE);
         f->glGetFloatv(GL_LINE_WIDTH, &seen.lineWidth);
         f->glGetIntegerv(GL_ACTIVE_TEXTURE, &seen.activeTexture);
-        const struct { const char *name; int size; bool integer; } uniforms[] = {
-            {"probe", 1, false}, {"material.transparent", 1, false}, {"labelSupportArea", 1, true},
-            {"select", 1, true}, {"mirror", 1, true}, {"z", 1, true}, {"x", 1, false},
-            {"y", 1, false}, {"beyondcolor", 3, false}, {"beyondWithNoSelectColor", 3, false},
-            {"clipcolorplane", 4, false}, {"proj", 16, false}, {"view", 16, false},
-            {"model", 16, false}, {"notraymodel", 16, false}, {"projection", 16, false},
+        const struct
+        {
+            const char *name;
+            int size;
+            bool integer;
+        } uniforms[] = {
+            {"probe", 1, false},
+            {"material.transparent", 1, false},
+            {"labelSupportArea", 1, true},
+            {"select", 1, true},
+            {"mirror", 1, true},
+            {"z", 1, true},
+            {"x", 1, false},
+            {"y", 1, false},
+            {"beyondcolor", 3, false},
+            {"beyondWithNoSelectColor", 3, false},
+            {"clipcolorplane", 4, false},
+            {"proj", 16, false},
+            {"view", 16, false},
+            {"model", 16, false},
+            {"notraymodel", 16, false},
+            {"projection", 16, false},
             {"modelView", 16, false},
         };
         for (const auto &u : uniforms) {
@@ -122,8 +143,13 @@ private:
 class CountingTexture : public TrelStateAttribute
 {
 public:
-    explicit CountingTexture(QList<int> *applies) : m_applies(applies) {}
-    TrelStateAttribute *cloneType() const override { return new CountingTexture(&m_defaultApplies); }
+    explicit CountingTexture(QList<int> *applies)
+        : m_applies(applies)
+    {}
+    TrelStateAttribute *cloneType() const override
+    {
+        return new CountingTexture(&m_defaultApplies);
+    }
     Type getType() const override { return TEXTURE; }
     void apply(TrelState &) const override
     {
@@ -371,10 +397,12 @@ void tst_RenderSceneVistor::textureAttributesApplyOnlyOnChange()
 {
     QList<int> applies;
     auto textured = QSharedPointer<TrelGroup>::create();
-    textured->getOrCreateStateSet()->setTextureAttribute(2, QSharedPointer<CountingTexture>::create(&applies));
+    textured->getOrCreateStateSet()->setTextureAttribute(
+        2, QSharedPointer<CountingTexture>::create(&applies));
     // The first draw moves the active unit behind the pass's back: the second draw, with the
     // same texture in force, must neither apply it again nor switch the unit back.
-    textured->addChild(probe([] { QOpenGLContext::currentContext()->functions()->glActiveTexture(GL_TEXTURE5); }));
+    textured->addChild(
+        probe([] { QOpenGLContext::currentContext()->functions()->glActiveTexture(GL_TEXTURE5); }));
     textured->addChild(probe());
     m_root->addChild(textured);
     m_root->addChild(probe());
@@ -415,8 +443,10 @@ void tst_RenderSceneVistor::fixedUniformsOfAModel()
     QMatrix4x4 projection;
     projection.ortho(-10, 10, -10, 10, -200, 200);
     QCOMPARE(seen.uniforms.value(QStringLiteral("notraymodel")), matrixValues(local));
-    QCOMPARE(seen.uniforms.value(QStringLiteral("model")), matrixValues(QMatrix4x4(1, 0, 0, 13, 0, 1, 0, 4, 0, 0, 1, 5, 0, 0, 0, 1)));
-    QCOMPARE(seen.uniforms.value(QStringLiteral("modelView")), matrixValues(QMatrix4x4(1, 0, 0, 13, 0, 1, 0, 4, 0, 0, 1, -45, 0, 0, 0, 1)));
+    QCOMPARE(seen.uniforms.value(QStringLiteral("model")),
+             matrixValues(QMatrix4x4(1, 0, 0, 13, 0, 1, 0, 4, 0, 0, 1, 5, 0, 0, 0, 1)));
+    QCOMPARE(seen.uniforms.value(QStringLiteral("modelView")),
+             matrixValues(QMatrix4x4(1, 0, 0, 13, 0, 1, 0, 4, 0, 0, 1, -45, 0, 0, 0, 1)));
     QCOMPARE(seen.uniforms.value(QStringLiteral("view")), matrixValues(view));
     QCOMPARE(seen.uniforms.value(QStringLiteral("proj")), matrixValues(projection));
     QCOMPARE(seen.uniforms.value(QStringLiteral("projection")), matrixValues(projection));
@@ -446,7 +476,8 @@ void tst_RenderSceneVistor::fixedUniformsWithoutModelOrCamera()
     m_visitor.ClearAllStateSet();
     QCOMPARE(m_seen.size(), 1);
     QCOMPARE(m_seen.first().uniforms.value(QStringLiteral("model")), matrixValues(QMatrix4x4()));
-    QCOMPARE(m_seen.first().uniforms.value(QStringLiteral("modelView")), matrixValues(QMatrix4x4()));
+    QCOMPARE(m_seen.first().uniforms.value(QStringLiteral("modelView")),
+             matrixValues(QMatrix4x4()));
     QCOMPARE(m_seen.first().uniforms.value(QStringLiteral("mirror")), QList<float>{0});
 }
 
@@ -515,10 +546,12 @@ void tst_RenderSceneVistor::supportPiecesFadeTouchPointsStayOpaque()
     auto body = QSharedPointer<TrelSupportInstance>::create(4);
     body->getOrCreateStateSet();
     body->addChild(probe());
-    auto internalTouch = QSharedPointer<TrelSupportInstance>::create(TrelSupportPieceQuery::INTERNAL_TOUCH_POINT);
+    auto internalTouch
+        = QSharedPointer<TrelSupportInstance>::create(TrelSupportPieceQuery::INTERNAL_TOUCH_POINT);
     internalTouch->getOrCreateStateSet();
     internalTouch->addChild(probe());
-    auto noData = QSharedPointer<TrelSupportInstance>::create(TrelSupportPieceQuery::NO_SUPPORT_DATA);
+    auto noData
+        = QSharedPointer<TrelSupportInstance>::create(TrelSupportPieceQuery::NO_SUPPORT_DATA);
     noData->getOrCreateStateSet();
     noData->addChild(probe());
     auto model = QSharedPointer<TrelModelInstance>::create();

@@ -137,8 +137,8 @@ void tst_ViewDrawablesGL::init()
     m_top.reset();
 }
 
-QSharedPointer<TrelGroup> tst_ViewDrawablesGL::withProgram(
-    const QSharedPointer<QOpenGLShaderProgram> &program)
+QSharedPointer<TrelGroup>
+tst_ViewDrawablesGL::withProgram(const QSharedPointer<QOpenGLShaderProgram> &program)
 {
     m_top = QSharedPointer<TrelGroup>::create();
     setProgram(*m_top->getOrCreateStateSet(), program);
@@ -150,8 +150,8 @@ QSharedPointer<TrelModelInstance> tst_ViewDrawablesGL::slopeModel()
 {
     // z = x + 5 over x in [-5, 5], seen from above.
     auto model = QSharedPointer<TrelModelInstance>::create();
-    model->addChild(makeMesh({{-5, -3, 0}, {5, -3, 10}, {5, 3, 10}, {-5, 3, 0}},
-                             {0, 1, 2, 0, 2, 3}));
+    model->addChild(
+        makeMesh({{-5, -3, 0}, {5, -3, 10}, {5, 3, 10}, {-5, 3, 0}}, {0, 1, 2, 0, 2, 3}));
     return model;
 }
 
@@ -175,11 +175,14 @@ void tst_ViewDrawablesGL::billboardFacesTheScreen()
     const QVector3D c = view.map(pivot);
     // An upright 4 x 4 square at the pivot, whatever the camera's turn.
     SCENEGL_COMPARE_COLOUR(pixelAt(image, c.x(), c.y()), red);
-    for (const QPointF &corner : {QPointF(1.7, 1.7), QPointF(-1.7, 1.7), QPointF(1.7, -1.7),
-                                  QPointF(-1.7, -1.7)})
-        SCENEGL_COMPARE_COLOUR(pixelAt(image, c.x() + float(corner.x()), c.y() + float(corner.y())), red);
-    for (const QPointF &out : {QPointF(2.4, 0), QPointF(0, 2.4), QPointF(-2.4, 0), QPointF(0, -2.4)})
-        SCENEGL_COMPARE_COLOUR(pixelAt(image, c.x() + float(out.x()), c.y() + float(out.y())), black);
+    for (const QPointF &corner :
+         {QPointF(1.7, 1.7), QPointF(-1.7, 1.7), QPointF(1.7, -1.7), QPointF(-1.7, -1.7)})
+        SCENEGL_COMPARE_COLOUR(pixelAt(image, c.x() + float(corner.x()), c.y() + float(corner.y())),
+                               red);
+    for (const QPointF &out :
+         {QPointF(2.4, 0), QPointF(0, 2.4), QPointF(-2.4, 0), QPointF(0, -2.4)})
+        SCENEGL_COMPARE_COLOUR(pixelAt(image, c.x() + float(out.x()), c.y() + float(out.y())),
+                               black);
 
     // The frustum factor scales both the quad and its offset from the pivot.
     board->setLocalPosition(QVector3D(2, 0, 0));
@@ -322,11 +325,11 @@ void tst_ViewDrawablesGL::sliceLayerAlpha()
 {
     auto top = withProgram(m_layer);
     top->getStateSet()->setMode(GL_BLEND, TrelStateAttribute::ON);
-    top->getStateSet()->setAttribute(QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA),
-                                                                       GLenum(GL_ONE_MINUS_SRC_ALPHA)));
+    top->getStateSet()->setAttribute(
+        QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA), GLenum(GL_ONE_MINUS_SRC_ALPHA)));
     auto layer = QSharedPointer<TrelSliceLayer>::create();
-    layer->setLayerVertexArray(QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{
-        {-9, -9, 0}, {9, -9, 0}, {9, 9, 0}, {9, 9, 0}, {-9, 9, 0}, {-9, -9, 0}}));
+    layer->setLayerVertexArray(QSharedPointer<QList<QVector3D>>::create(
+        QList<QVector3D>{{-9, -9, 0}, {9, -9, 0}, {9, 9, 0}, {9, 9, 0}, {-9, 9, 0}, {-9, -9, 0}}));
     layer->setLayerlIndexArray(
         QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2, 3, 4, 5}));
     // Three wide bands of texels: full white, red 0.05 (empty) and red 0.5. The bands are
@@ -334,14 +337,15 @@ void tst_ViewDrawablesGL::sliceLayerAlpha()
     // say nearest) still samples one value at their middles.
     QImage image(30, 1, QImage::Format_RGBA8888);
     for (int x = 0; x < 30; ++x)
-        image.setPixelColor(x, 0, x < 10 ? QColor(255, 255, 255)
-                                         : (x < 20 ? QColor(13, 0, 0) : QColor(128, 0, 0)));
+        image.setPixelColor(
+            x, 0, x < 10 ? QColor(255, 255, 255) : (x < 20 ? QColor(13, 0, 0) : QColor(128, 0, 0)));
     layer->setImage(image);
     layer->setColor(QVector4D(0, 1, 1, 1));
     top->addChild(layer);
 
     // Over black the blend leaves alpha times the colour (the grab is premultiplied).
-    QImage frame = renderFrame(m_gl, m_visitor, *top).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    QImage frame
+        = renderFrame(m_gl, m_visitor, *top).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const auto shown = [&frame](float x) {
         const QPoint p(int((x + 10.0f) / 20.0f * float(frame.width())), frame.height() / 2);
         const uchar *px = frame.constScanLine(p.y()) + 4 * p.x();
@@ -385,7 +389,8 @@ void tst_ViewDrawablesGL::sliceLayerLists()
     bad->setColor(QVector4D(1, 1, 0, 1));
     bad->setLayerVertexArray(QSharedPointer<QList<QVector3D>>::create(
         QList<QVector3D>{{-9, 9, 0}, {9, 9, 0}, {-9, -9, 0}}));
-    bad->setLayerlIndexArray(QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 7}));
+    bad->setLayerlIndexArray(
+        QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 7}));
     auto only = withProgram(m_layer);
     only->addChild(bad);
     QCOMPARE(litPixels(renderFrame(m_gl, m_visitor, *only)), 0);
@@ -409,10 +414,10 @@ void tst_ViewDrawablesGL::rootClipsBetweenTwoHeights()
     root->setUpClipPlane(QVector4D(0, 0, -1, 7));
     root->setDownClipPlane(QVector4D(0, 0, 1, -3));
     image = renderFrame(m_gl, m_visitor, *top);
-    SCENEGL_COMPARE_COLOUR(pixelAt(image, -3, 0), black); // z = 2
-    SCENEGL_COMPARE_COLOUR(pixelAt(image, -1, 0), model); // z = 4
+    SCENEGL_COMPARE_COLOUR(pixelAt(image, -3, 0), black);   // z = 2
+    SCENEGL_COMPARE_COLOUR(pixelAt(image, -1, 0), model);   // z = 4
     SCENEGL_COMPARE_COLOUR(pixelAt(image, 1.5f, 0), model); // z = 6.5
-    SCENEGL_COMPARE_COLOUR(pixelAt(image, 3, 0), black); // z = 8
+    SCENEGL_COMPARE_COLOUR(pixelAt(image, 3, 0), black);    // z = 8
 
     root->setShowClipEnable(false);
     image = renderFrame(m_gl, m_visitor, *top);

@@ -48,13 +48,18 @@ public:
 class PlainVisitor : public TrelNodeVistor
 {
 public:
-    PlainVisitor() : TrelNodeVistor(TRAVERSE_ALL_CHILDREN) {}
+    PlainVisitor()
+        : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
+    {}
 };
 
 class FakeTechnique : public TrelTechnique
 {
 public:
-    explicit FakeTechnique(bool valid, int passes = 1) : m_valid(valid), m_passCount(passes) {}
+    explicit FakeTechnique(bool valid, int passes = 1)
+        : m_valid(valid)
+        , m_passCount(passes)
+    {}
     bool validate() const override { return m_valid; }
     void define_passes() override
     {
@@ -358,7 +363,8 @@ void tst_ViewGeometry::trayLabels()
         text = image.pixelColor(x, 40).lightness() > 150;
     QVERIFY(text);
     QVERIFY(labels.getXIndicatorStateSet()->getTextureAttribute(0, TrelStateAttribute::TEXTURE));
-    QVERIFY(labels.getColumnIndicatorStateSet()->getTextureAttribute(0, TrelStateAttribute::TEXTURE));
+    QVERIFY(
+        labels.getColumnIndicatorStateSet()->getTextureAttribute(0, TrelStateAttribute::TEXTURE));
 }
 
 void tst_ViewGeometry::supportAlpha_data()
@@ -486,8 +492,10 @@ void tst_ViewGeometry::rootRenderState()
     QVERIFY(!scene->getUniform(QStringLiteral("material.ambient")));
 
     // Band planes in eye space: an eye-space point of the slab is kept, one outside is not.
-    const auto *up = static_cast<const ClipPlane *>(band->getAttribute(TrelStateAttribute::CLIPPLANE, 0));
-    const auto *down = static_cast<const ClipPlane *>(band->getAttribute(TrelStateAttribute::CLIPPLANE, 1));
+    const auto *up
+        = static_cast<const ClipPlane *>(band->getAttribute(TrelStateAttribute::CLIPPLANE, 0));
+    const auto *down
+        = static_cast<const ClipPlane *>(band->getAttribute(TrelStateAttribute::CLIPPLANE, 1));
     QVERIFY(up && down);
     const auto kept = [&](float z) {
         const QVector4D eye(view.map(QVector3D(3, 4, z)), 1.0f);
@@ -670,18 +678,22 @@ void tst_ViewGeometry::outlineTechnique()
     const auto &passes = technique->getPasses();
     QCOMPARE(passes.size(), 2);
     const unsigned flags = TrelStateAttribute::ON | TrelStateAttribute::OVERRIDE;
-    const auto *mark = static_cast<const TrelStencil *>(passes[0]->getAttribute(TrelStateAttribute::STENCIL));
+    const auto *mark
+        = static_cast<const TrelStencil *>(passes[0]->getAttribute(TrelStateAttribute::STENCIL));
     QVERIFY(mark);
     QCOMPARE(mark->getFunction(), GLenum(GL_ALWAYS));
     QCOMPARE(mark->getFunctionRef(), 1);
     QCOMPARE(mark->getPassOperation(), GLenum(GL_REPLACE));
     QCOMPARE(passes[0]->getMode(GL_STENCIL_TEST), flags);
-    const auto *outside = static_cast<const TrelStencil *>(passes[1]->getAttribute(TrelStateAttribute::STENCIL));
+    const auto *outside
+        = static_cast<const TrelStencil *>(passes[1]->getAttribute(TrelStateAttribute::STENCIL));
     QCOMPARE(outside->getFunction(), GLenum(GL_NOTEQUAL));
-    const auto *mode = static_cast<const PolygonMode *>(passes[1]->getAttribute(TrelStateAttribute::POLYGONMODE));
+    const auto *mode = static_cast<const PolygonMode *>(
+        passes[1]->getAttribute(TrelStateAttribute::POLYGONMODE));
     QCOMPARE(mode->getMode(PolygonMode::FRONT), PolygonMode::LINE);
     QCOMPARE(mode->getMode(PolygonMode::BACK), PolygonMode::LINE);
-    const auto *width = static_cast<const LineWidth *>(passes[1]->getAttribute(TrelStateAttribute::LINEWIDTH));
+    const auto *width
+        = static_cast<const LineWidth *>(passes[1]->getAttribute(TrelStateAttribute::LINEWIDTH));
     QCOMPARE(width->getWidth(), 2.0f);
     // Attribute entries keep only the OVERRIDE and PROTECTED bits.
     QCOMPARE(passes[1]->getAttributeFlags(TrelStateAttribute::LINEWIDTH),

@@ -22,8 +22,16 @@ public:
 class FakeWireBox : public TrelWireBoxDelegate
 {
 public:
-    void setMaxPoint(const QVector3D &p) override { calls << QStringLiteral("max"); maxPoint = p; }
-    void setMinPoint(const QVector3D &p) override { calls << QStringLiteral("min"); minPoint = p; }
+    void setMaxPoint(const QVector3D &p) override
+    {
+        calls << QStringLiteral("max");
+        maxPoint = p;
+    }
+    void setMinPoint(const QVector3D &p) override
+    {
+        calls << QStringLiteral("min");
+        minPoint = p;
+    }
     void build() override { calls << QStringLiteral("build"); }
     void reset() override { calls << QStringLiteral("reset"); }
     QStringList calls;

@@ -65,8 +65,7 @@ inline QSharedPointer<TrelModelData> strip()
 inline QSharedPointer<TrelModelData> octahedron()
 {
     return makeMesh({{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
-                    {0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 2,
-                     1, 3, 2, 1, 4, 3, 1, 5, 4, 1, 2, 5});
+                    {0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 2, 1, 3, 2, 1, 4, 3, 1, 5, 4, 1, 2, 5});
 }
 
 // A square from (x0, y0) to (x1, y1) in the plane z, facing +z.

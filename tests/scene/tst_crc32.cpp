@@ -49,7 +49,8 @@ void tst_Crc32::fullCrc_data()
     QTest::newRow("empty") << QByteArray() << 0u;
     QTest::newRow("one zero byte") << QByteArray(1, '\0') << 0xD202EF8Du;
     QTest::newRow("check value") << QByteArray("123456789") << 0xCBF43926u;
-    QTest::newRow("fox") << QByteArray("The quick brown fox jumps over the lazy dog") << 0x414FA339u;
+    QTest::newRow("fox") << QByteArray("The quick brown fox jumps over the lazy dog")
+                         << 0x414FA339u;
 }
 
 void tst_Crc32::fullCrc()
@@ -103,8 +104,9 @@ void tst_Crc32::fileCrc()
     file.close();
 
     const TrelCCRC32 calc;
-    const unsigned int expected = calc.FullCRC(reinterpret_cast<const unsigned char *>(content.constData()),
-                                               static_cast<unsigned long>(content.size()));
+    const unsigned int expected
+        = calc.FullCRC(reinterpret_cast<const unsigned char *>(content.constData()),
+                       static_cast<unsigned long>(content.size()));
     unsigned int out = 0xDEADBEEFu;
     QVERIFY(calc.FileCRC(path, &out, static_cast<unsigned long>(bufferSize)));
     QCOMPARE(out, expected);

@@ -73,8 +73,8 @@ void tst_DirectoryTags::createsStandardFolders()
     QDir(documents()).removeRecursively();
     QDir(appData()).removeRecursively();
     CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("unknown"));
-    const QStringList folders{documents() + "/Models", documents() + "/Reports", appData() + "/Logs",
-                              appData() + "/Settings", appData() + "/Temp"};
+    const QStringList folders{documents() + "/Models", documents() + "/Reports",
+                              appData() + "/Logs", appData() + "/Settings", appData() + "/Temp"};
     for (const QString &folder : folders)
         QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
 }
@@ -110,7 +110,8 @@ void tst_DirectoryTags::applicationDirPrefersResources()
 
     QCOMPARE(CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("APPLICATION_DIR")), up.path());
     QVERIFY(up.mkdir(QStringLiteral("Resources")));
-    const QString withResources = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("APPLICATION_DIR"));
+    const QString withResources
+        = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("APPLICATION_DIR"));
     up.rmdir(QStringLiteral("Resources"));
     QCOMPARE(withResources, resources);
 }
@@ -127,8 +128,8 @@ void tst_DirectoryTags::saveFileName_data()
     QTest::newRow("second entry is not enough") << "/x/model.stl" << tslr << "/x/model.stl.tslr";
     QTest::newRow("case-sensitive") << "/x/model.STL" << QStringList{"stl"} << "/x/model.STL.stl";
     QTest::newRow("empty list") << "/x/model.stl" << QStringList{} << "/x/model.stl";
-    QTest::newRow("dot in folder only") << "/x/my.cases/model" << QStringList{"stl"}
-                                        << "/x/my.cases/model.stl";
+    QTest::newRow("dot in folder only")
+        << "/x/my.cases/model" << QStringList{"stl"} << "/x/my.cases/model.stl";
     QTest::newRow("cancelled") << "" << tslr << "";
 }
 
@@ -190,7 +191,8 @@ void tst_DirectoryTags::quotedWords_data()
     QTest::newRow("single quoted word") << "\"model\"" << QStringList{"model"};
     QTest::newRow("plain words") << "upper lower" << QStringList{"upper", "lower"};
     QTest::newRow("three quotes unchanged") << "a\"b\"c\"" << QStringList{"a\"b\"c\""};
-    QTest::newRow("open phrase at the end") << "\"never closed words" << QStringList{"never closed words"};
+    QTest::newRow("open phrase at the end")
+        << "\"never closed words" << QStringList{"never closed words"};
     QTest::newRow("open phrase, trailing blanks") << "\"open   \n " << QStringList{"open"};
 }
 

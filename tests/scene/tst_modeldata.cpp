@@ -189,7 +189,8 @@ void tst_ModelData::generateMirrorStructWritesBothDumps()
     for (const char *name : {"topo1.txt", "topo2.txt"}) {
         QFile file(dir.filePath(QString::fromLatin1(name)));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("0 1 4294967295\r\n1 2 4294967295\r\n2 0 4294967295\r\n"));
+        QCOMPARE(file.readAll(),
+                 QByteArray("0 1 4294967295\r\n1 2 4294967295\r\n2 0 4294967295\r\n"));
     }
 }
 

@@ -20,7 +20,8 @@ QList<QVector2D> pickedOf(const TrelModelData &mesh)
 
 int countPicked(const TrelModelData &mesh)
 {
-    return int(std::count(mesh.getPickedFaceArray()->begin(), mesh.getPickedFaceArray()->end(), on));
+    return int(
+        std::count(mesh.getPickedFaceArray()->begin(), mesh.getPickedFaceArray()->end(), on));
 }
 
 // Everything the face tools may change, to show that a refused operation changed nothing.
@@ -78,14 +79,14 @@ void tst_ModelDataEdit::selectFaceIndexs_data()
     QTest::addColumn<QList<unsigned int>>("selected");
     QTest::addColumn<int>("picked");
 
-    QTest::newRow("repeated triangle, dedupe") << QList<int>{3, 4, 5, 3, 4, 5} << true
-                                               << QList<unsigned int>{3, 4, 5} << 3;
-    QTest::newRow("repeated triangle, kept") << QList<int>{3, 4, 5, 3, 4, 5} << false
-                                             << QList<unsigned int>{3, 4, 5} << 3;
+    QTest::newRow("repeated triangle, dedupe")
+        << QList<int>{3, 4, 5, 3, 4, 5} << true << QList<unsigned int>{3, 4, 5} << 3;
+    QTest::newRow("repeated triangle, kept")
+        << QList<int>{3, 4, 5, 3, 4, 5} << false << QList<unsigned int>{3, 4, 5} << 3;
     QTest::newRow("seventh entry ignored") << QList<int>{9, 10, 11, 0, 1, 2, 6} << false
                                            << QList<unsigned int>{0, 1, 2, 9, 10, 11} << 6;
-    QTest::newRow("invalid triplet skipped") << QList<int>{0, 1, 2, -1, 4, 5, 6, 7, 99} << false
-                                             << QList<unsigned int>{0, 1, 2} << 3;
+    QTest::newRow("invalid triplet skipped")
+        << QList<int>{0, 1, 2, -1, 4, 5, 6, 7, 99} << false << QList<unsigned int>{0, 1, 2} << 3;
 }
 
 void tst_ModelDataEdit::selectFaceIndexs()
@@ -156,12 +157,12 @@ void tst_ModelDataEdit::maskSelection_data()
 
     // The strip's vertices land on pixels (x + shiftX, y) of a 3 x 2 mask.
     QTest::newRow("corner of one triangle") << QPoint(2, 0) << 0.0f << QList<unsigned int>{6, 7, 8};
-    QTest::newRow("shared vertex") << QPoint(1, 1) << 0.0f
-                                   << QList<unsigned int>{0, 1, 2, 3, 4, 5, 9, 10, 11};
+    QTest::newRow("shared vertex")
+        << QPoint(1, 1) << 0.0f << QList<unsigned int>{0, 1, 2, 3, 4, 5, 9, 10, 11};
     // Triangles with vertex 0 or 3 fall off the mask's left edge, even though vertex 1 sits
     // on the black pixel.
-    QTest::newRow("corner outside the mask") << QPoint(0, 0) << -1.0f
-                                             << QList<unsigned int>{6, 7, 8, 9, 10, 11};
+    QTest::newRow("corner outside the mask")
+        << QPoint(0, 0) << -1.0f << QList<unsigned int>{6, 7, 8, 9, 10, 11};
     QTest::newRow("no black pixel") << QPoint(-1, -1) << 0.0f << QList<unsigned int>{};
 }
 
@@ -228,8 +229,9 @@ void tst_ModelDataEdit::deleteRebuildsEveryArray()
     QCOMPARE(pickedOf(*mesh), QList<QVector2D>(6, off));
     QCOMPARE(*mesh->getNormalArray(), QList<QVector3D>(6, QVector3D(0, 0, 1)));
     const QVector4D second(1.0f / 255.0f, 0, 0, 1);
-    QCOMPARE(*mesh->getColorArray(), (QList<QVector4D>{QVector4D(0, 0, 0, 1), QVector4D(0, 0, 0, 1),
-                                                       QVector4D(0, 0, 0, 1), second, second, second}));
+    QCOMPARE(*mesh->getColorArray(),
+             (QList<QVector4D>{QVector4D(0, 0, 0, 1), QVector4D(0, 0, 0, 1), QVector4D(0, 0, 0, 1),
+                               second, second, second}));
     QCOMPARE(mesh->getHalfEdgeArray()->size(), size_t(6));
     QCOMPARE(mesh->getHalfEdgeArray()->at(1).vertex, 4u);
     QCOMPARE(mesh->getFaceArray()->size(), size_t(2));
@@ -331,7 +333,8 @@ void tst_ModelDataEdit::fairingRefusesBadInput_data()
 
     QTest::newRow("centre never set") << -1 << QList<int>{0} << QList<int>{} << 1.0f;
     QTest::newRow("centre past the index list") << 24 << QList<int>{0} << QList<int>{} << 1.0f;
-    QTest::newRow("region entry past the half-edges") << 0 << QList<int>{0, 24} << QList<int>{} << 1.0f;
+    QTest::newRow("region entry past the half-edges")
+        << 0 << QList<int>{0, 24} << QList<int>{} << 1.0f;
     QTest::newRow("negative rim entry") << 0 << QList<int>{0} << QList<int>{-3} << 1.0f;
     QTest::newRow("empty region") << 0 << QList<int>{} << QList<int>{1} << 1.0f;
     QTest::newRow("zero radius") << 0 << QList<int>{0} << QList<int>{} << 0.0f;

@@ -21,7 +21,9 @@ QMatrix4x4 localMatrixOf(const TrelModelInstance &instance)
 class TransformCatcher : public TrelNodeVistor
 {
 public:
-    TransformCatcher() : TrelNodeVistor(TRAVERSE_ALL_CHILDREN) {}
+    TransformCatcher()
+        : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
+    {}
     using TrelNodeVistor::apply;
     void apply(TrelTransform &node) override
     {

@@ -165,8 +165,8 @@ void tst_QueryVisitors::worldCoordWinding()
     TrelModelWorldCoordVisitor visitor;
     instance->accept(visitor);
     QCOMPARE(visitor.mirrorFlag, mirror);
-    const QList<unsigned int> expected = flipped ? QList<unsigned int>{0, 2, 1, 1, 2, 3}
-                                                 : QList<unsigned int>{0, 1, 2, 1, 3, 2};
+    const QList<unsigned int> expected
+        = flipped ? QList<unsigned int>{0, 2, 1, 1, 2, 3} : QList<unsigned int>{0, 1, 2, 1, 3, 2};
     QCOMPARE(*visitor.indices, expected);
 
     // The collected triangles face out: their winding normal matches the mapped normal.

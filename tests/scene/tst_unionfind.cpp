@@ -91,20 +91,20 @@ void tst_UnionFind::kruskal_data()
     QTest::newRow("no edges") << triangle << 3 << 0 << Pairs{} << qint64(0);
     QTest::newRow("negative edge count") << triangle << 3 << -4 << Pairs{} << qint64(0);
     QTest::newRow("first edges only") << triangle << 3 << 1 << Pairs{{0, 1}} << qint64(1);
-    QTest::newRow("self loop skipped") << Edges{{0, {1, 1}}, {4, {0, 1}}} << 2 << 2 << Pairs{{0, 1}}
-                                       << qint64(4);
+    QTest::newRow("self loop skipped")
+        << Edges{{0, {1, 1}}, {4, {0, 1}}} << 2 << 2 << Pairs{{0, 1}} << qint64(4);
     QTest::newRow("two components") << Edges{{1, {0, 1}}, {2, {2, 3}}, {5, {1, 0}}} << 4 << 3
                                     << Pairs{{0, 1}, {2, 3}} << qint64(3);
-    QTest::newRow("vertex count plus one accepted") << Edges{{7, {3, 4}}} << 3 << 1 << Pairs{{3, 4}}
-                                                    << qint64(7);
+    QTest::newRow("vertex count plus one accepted")
+        << Edges{{7, {3, 4}}} << 3 << 1 << Pairs{{3, 4}} << qint64(7);
 
     // Out of range input must neither crash nor touch memory beyond the arrays.
-    QTest::newRow("edge count beyond the list") << triangle << 3 << 50 << Pairs{{0, 1}, {1, 2}}
-                                                << qint64(3);
-    QTest::newRow("vertex beyond the count")
-        << Edges{{1, {0, 1}}, {2, {1, 9}}, {3, {1, 2}}} << 2 << 3 << Pairs{{0, 1}, {1, 2}} << qint64(4);
-    QTest::newRow("negative vertex") << Edges{{1, {-1, 0}}, {2, {0, 1}}} << 2 << 2 << Pairs{{0, 1}}
-                                     << qint64(2);
+    QTest::newRow("edge count beyond the list")
+        << triangle << 3 << 50 << Pairs{{0, 1}, {1, 2}} << qint64(3);
+    QTest::newRow("vertex beyond the count") << Edges{{1, {0, 1}}, {2, {1, 9}}, {3, {1, 2}}} << 2
+                                             << 3 << Pairs{{0, 1}, {1, 2}} << qint64(4);
+    QTest::newRow("negative vertex")
+        << Edges{{1, {-1, 0}}, {2, {0, 1}}} << 2 << 2 << Pairs{{0, 1}} << qint64(2);
     // More vertices than the old fixed arrays of 10010 held.
     QTest::newRow("more than 10008 vertices")
         << Edges{{1, {0, 1}}, {2, {10009, 0}}, {3, {10010, 0}}, {4, {50000, 1}}} << 20000 << 4

@@ -216,7 +216,8 @@ void tst_Utils::localAddresses()
         QVERIFY(!address.isLoopback());
         QVERIFY(!address.isNull());
     }
-    QCOMPARE(TrelUtils::getLocalAddress(), addresses.isEmpty() ? QHostAddress() : addresses.first());
+    QCOMPARE(TrelUtils::getLocalAddress(),
+             addresses.isEmpty() ? QHostAddress() : addresses.first());
 }
 
 void tst_Utils::hubsRelayEvents()
@@ -225,8 +226,10 @@ void tst_Utils::hubsRelayEvents()
     QCOMPARE(TrelEventHub::getInstance(), hub);
     QList<QKeyEvent *> keys;
     QList<QCloseEvent *> closes;
-    connect(hub, &TrelEventHub::keyPressed, this, [&keys](QKeyEvent *event) { keys.append(event); });
-    connect(hub, &TrelEventHub::closed, this, [&closes](QCloseEvent *event) { closes.append(event); });
+    connect(hub, &TrelEventHub::keyPressed, this,
+            [&keys](QKeyEvent *event) { keys.append(event); });
+    connect(hub, &TrelEventHub::closed, this,
+            [&closes](QCloseEvent *event) { closes.append(event); });
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCloseEvent close;
     hub->dispatchKeyEvent(&key);

@@ -11,7 +11,9 @@
 class PointsDrawable : public TrelDrawable
 {
 public:
-    explicit PointsDrawable(const QList<QVector3D> &points = {}) : m_points(points) {}
+    explicit PointsDrawable(const QList<QVector3D> &points = {})
+        : m_points(points)
+    {}
 
     // A mesh edit: the new points and the invalidation a mesh owes its ancestors.
     void setPoints(const QList<QVector3D> &points)

@@ -13,7 +13,10 @@ namespace {
 class RecordingChannel : public TrelChannel
 {
 public:
-    RecordingChannel(double start, double end) : m_start(start), m_end(end) {}
+    RecordingChannel(double start, double end)
+        : m_start(start)
+        , m_end(end)
+    {}
 
     void update(double time, float weight, int priority) override
     {
@@ -69,7 +72,8 @@ void tst_Animation::playModes_data()
     QTest::newRow("hold end, past end") << int(TrelAnimation::PlayHoldEnd) << 10.4 << span << true;
     QTest::newRow("loop, inside") << int(TrelAnimation::PlayLoop) << 10.15 << 0.15 << true;
     QTest::newRow("loop, past end") << int(TrelAnimation::PlayLoop) << 10.4 << 0.4 - span << true;
-    QTest::newRow("ping-pong, first lap") << int(TrelAnimation::PlayPingPong) << 10.1 << 0.1 << true;
+    QTest::newRow("ping-pong, first lap")
+        << int(TrelAnimation::PlayPingPong) << 10.1 << 0.1 << true;
     QTest::newRow("ping-pong, backward lap")
         << int(TrelAnimation::PlayPingPong) << 10.4 << span - (0.4 - span) << true;
     QTest::newRow("ping-pong, third lap")

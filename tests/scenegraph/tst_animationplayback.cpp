@@ -34,7 +34,9 @@ public:
 class FloatCallback : public AnimationUpdateCallback<TrelNodeCallBack>
 {
 public:
-    explicit FloatCallback(const QString &name) : AnimationUpdateCallback(name) {}
+    explicit FloatCallback(const QString &name)
+        : AnimationUpdateCallback(name)
+    {}
     using AnimationUpdateCallback::link;
     bool link(TrelChannel *channel) override
     {
@@ -48,7 +50,7 @@ public:
 };
 
 QSharedPointer<TrelFloatLinearChannel> floatChannel(const QString &targetName, float from, float to,
-                                                   double end = 1.0)
+                                                    double end = 1.0)
 {
     auto channel = QSharedPointer<TrelFloatLinearChannel>::create();
     channel->setName(QStringLiteral("value"));
@@ -60,7 +62,8 @@ QSharedPointer<TrelFloatLinearChannel> floatChannel(const QString &targetName, f
 }
 
 QSharedPointer<TrelAnimation> floatAnimation(const QString &targetName, float from, float to,
-                                             TrelAnimation::PlayMode mode = TrelAnimation::PlayHoldEnd)
+                                             TrelAnimation::PlayMode mode
+                                             = TrelAnimation::PlayHoldEnd)
 {
     auto animation = QSharedPointer<TrelAnimation>::create();
     animation->setPlayMode(mode);
@@ -115,12 +118,13 @@ struct ViewTree
     const float defaultDistance = 1000.0f;
     FakeView view;
     QSharedPointer<TrelGroup> top = QSharedPointer<TrelGroup>::create();
-    QSharedPointer<TrelWorldViewTransfrom> camera = QSharedPointer<TrelWorldViewTransfrom>::create();
+    QSharedPointer<TrelWorldViewTransfrom> camera
+        = QSharedPointer<TrelWorldViewTransfrom>::create();
     QSharedPointer<TrelGroup> scene = QSharedPointer<TrelGroup>::create();
     QSharedPointer<BasicAnimationManager> player = QSharedPointer<BasicAnimationManager>::create();
-    QSharedPointer<UpdateTrelWorldViewTransfrom> cameraCallback =
-        QSharedPointer<UpdateTrelWorldViewTransfrom>::create(TrelCameraTransition::targetName(),
-                                                             &view);
+    QSharedPointer<UpdateTrelWorldViewTransfrom> cameraCallback
+        = QSharedPointer<UpdateTrelWorldViewTransfrom>::create(TrelCameraTransition::targetName(),
+                                                               &view);
     QSharedPointer<TrelAnimation> current;
     TrelUpdateVisitor updater;
 };
@@ -405,8 +409,7 @@ void tst_AnimationPlayback::finishedAnimationsLeave()
     player.update(0.5);
     QCOMPARE(player.getPlayingAnimations().value(0).size(), 3);
     player.update(1.5);
-    QCOMPARE(player.getPlayingAnimations().value(0),
-             BasicAnimationManager::AnimationList{keep});
+    QCOMPARE(player.getPlayingAnimations().value(0), BasicAnimationManager::AnimationList{keep});
     player.stopAnimation(keep.data());
     QVERIFY(player.getPlayingAnimations().contains(0));
 }
@@ -523,7 +526,8 @@ void tst_AnimationPlayback::secondRequestBlendsThenFinishes()
         // While both play they share the target: the camera lies between the two paths.
         QVERIFY(tree.camera->getPosition().y() > -40.0f);
     }
-    while (tree.tick(clock += 0.025)) {}
+    while (tree.tick(clock += 0.025)) {
+    }
     QCOMPARE(tree.camera->getPosition(), QVector3D(0, -40, 0));
     QCOMPARE(tree.camera->getAttitude(),
              TrelCameraTransition::presetAttitude(QVector3D(270, 0, 90)));

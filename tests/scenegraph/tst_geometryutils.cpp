@@ -25,8 +25,8 @@ void tst_GeometryUtils::planeLine_data()
     QTest::addColumn<QVector3D>("expected");
 
     const QVector4D z2(0, 0, 1, -2); // z = 2
-    QTest::newRow("vertical line") << z2 << QVector3D(1, 1, 0) << QVector3D(1, 1, 5) << true
-                                   << QVector3D(1, 1, 2);
+    QTest::newRow("vertical line")
+        << z2 << QVector3D(1, 1, 0) << QVector3D(1, 1, 5) << true << QVector3D(1, 1, 2);
     QTest::newRow("beyond the segment still meets the line")
         << z2 << QVector3D(0, 0, 5) << QVector3D(0, 0, 6) << true << QVector3D(0, 0, 2);
     QTest::newRow("parallel") << z2 << QVector3D(0, 0, 0) << QVector3D(5, 0, 0) << false
@@ -34,8 +34,8 @@ void tst_GeometryUtils::planeLine_data()
     // The limit is on the unnormalised product: a short segment counts as parallel.
     QTest::newRow("short segment below the limit")
         << z2 << QVector3D(0, 0, 0) << QVector3D(0, 0, 0.0009f) << false << QVector3D(9, 9, 9);
-    QTest::newRow("identical points") << z2 << QVector3D(1, 1, 1) << QVector3D(1, 1, 1) << false
-                                      << QVector3D(9, 9, 9);
+    QTest::newRow("identical points")
+        << z2 << QVector3D(1, 1, 1) << QVector3D(1, 1, 1) << false << QVector3D(9, 9, 9);
 }
 
 void tst_GeometryUtils::planeLine()
@@ -112,10 +112,10 @@ void tst_GeometryUtils::insideTriangle2D()
     const float nan = std::numeric_limits<float>::quiet_NaN();
     QVERIFY(!TrelGeometryUtils::IsInsideTriangle2D(a, q, r, QVector2D(nan, 1)));
     QVERIFY(!TrelGeometryUtils::isPointinTriangle(QVector3D(a), QVector3D(q), QVector3D(r),
-                                                   QVector3D(nan, 1, 0)));
+                                                  QVector3D(nan, 1, 0)));
     // Degenerate triangle: collinear points only, no area to be inside of.
     QVERIFY(!TrelGeometryUtils::isPointinTriangle(QVector3D(0, 0, 0), QVector3D(1, 0, 0),
-                                                   QVector3D(2, 0, 0), QVector3D(1, 0, 0)));
+                                                  QVector3D(2, 0, 0), QVector3D(1, 0, 0)));
 }
 
 void tst_GeometryUtils::sphereLine()
@@ -132,9 +132,8 @@ void tst_GeometryUtils::sphereLine()
     QVERIFY(qFuzzyCompare(near, QVector3D(2, 0, 0)));
 
     QVector3D untouched1(7, 7, 7), untouched2(8, 8, 8);
-    QVERIFY(!TrelGeometryUtils::getSphereLineIntersection(sphere, QVector3D(-5, 3, 0),
-                                                          QVector3D(5, 3, 0), untouched1,
-                                                          untouched2));
+    QVERIFY(!TrelGeometryUtils::getSphereLineIntersection(
+        sphere, QVector3D(-5, 3, 0), QVector3D(5, 3, 0), untouched1, untouched2));
     QCOMPARE(untouched1, QVector3D(7, 7, 7));
     QCOMPARE(untouched2, QVector3D(8, 8, 8));
 }

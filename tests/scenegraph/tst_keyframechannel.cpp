@@ -9,7 +9,7 @@
 
 namespace {
 
-template <typename CHANNEL>
+template<typename CHANNEL>
 QSharedPointer<CHANNEL> makeChannel(const QList<QPair<double, typename CHANNEL::UsingType>> &keys)
 {
     auto channel = QSharedPointer<CHANNEL>::create();
@@ -114,7 +114,8 @@ void tst_KeyframeChannel::linearSampling()
 
 void tst_KeyframeChannel::keyframeAtIntervalEndIsExact()
 {
-    auto channel = makeChannel<TrelFloatLinearChannel>({{0, 10.f}, {1, 20.f}, {2, 40.f}, {3, 80.f}});
+    auto channel
+        = makeChannel<TrelFloatLinearChannel>({{0, 10.f}, {1, 20.f}, {2, 40.f}, {3, 80.f}});
     channel->update(1.0, 1.0f, 0);
     QCOMPARE(channel->getTargetTyped()->getValue(), 20.0f);
 

@@ -46,7 +46,8 @@ bool fuzzyEqual(const TrelMatrixd &a, const TrelMatrixd &b, double tolerance = 1
 bool sameRotation(const QQuaternion &a, const QQuaternion &b)
 {
     // q and -q are the same rotation.
-    return std::fabs(std::fabs(QQuaternion::dotProduct(a.normalized(), b.normalized())) - 1.0f) < 1e-5f;
+    return std::fabs(std::fabs(QQuaternion::dotProduct(a.normalized(), b.normalized())) - 1.0f)
+           < 1e-5f;
 }
 
 } // namespace
@@ -76,10 +77,12 @@ void tst_Matrixd::invert_data()
     QTest::newRow("translate") << makeTranslate(1, -2, 3) << true;
     QTest::newRow("needs pivoting")
         << TrelMatrixd(0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 5, 6, 7, 1) << true;
-    QTest::newRow("general")
-        << TrelMatrixd(2, -1, 0, 0.5, 1, 3, -2, 0, 0, 1, 4, 1, 3, 0, 1, 2) << true;
-    QTest::newRow("zero row") << TrelMatrixd(1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0, 7, 8, 9, 1) << false;
-    QTest::newRow("equal rows") << TrelMatrixd(1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 0, 0, 0, 0, 1, 0) << false;
+    QTest::newRow("general") << TrelMatrixd(2, -1, 0, 0.5, 1, 3, -2, 0, 0, 1, 4, 1, 3, 0, 1, 2)
+                             << true;
+    QTest::newRow("zero row") << TrelMatrixd(1, 2, 3, 0, 0, 0, 0, 0, 4, 5, 6, 0, 7, 8, 9, 1)
+                              << false;
+    QTest::newRow("equal rows") << TrelMatrixd(1, 2, 3, 4, 1, 2, 3, 4, 0, 1, 0, 0, 0, 0, 1, 0)
+                                << false;
     QTest::newRow("zero") << TrelMatrixd(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) << false;
 }
 
@@ -148,16 +151,16 @@ void tst_Matrixd::decomposeCases_data()
                                << QVector3D(1, 1, 1);
     QTest::newRow("mirror x") << makeScale(-1, 1, 1) << QVector3D() << QQuaternion(0, 1, 0, 0)
                               << QVector3D(-1, -1, -1);
-    QTest::newRow("uniform scale") << makeScale(2, 2, 2) << QVector3D() << QQuaternion()
-                                   << QVector3D(2, 2, 2);
+    QTest::newRow("uniform scale")
+        << makeScale(2, 2, 2) << QVector3D() << QQuaternion() << QVector3D(2, 2, 2);
 
     QMatrix4x4 trs;
     trs.translate(4, 5, 6);
     trs.rotate(90, 0, 0, 1);
     trs.scale(1, 2, 3);
-    QTest::newRow("translate, turn, stretch") << fromQt(trs) << QVector3D(4, 5, 6)
-                                              << QQuaternion::fromAxisAndAngle(0, 0, 1, 90)
-                                              << QVector3D(1, 2, 3);
+    QTest::newRow("translate, turn, stretch")
+        << fromQt(trs) << QVector3D(4, 5, 6) << QQuaternion::fromAxisAndAngle(0, 0, 1, 90)
+        << QVector3D(1, 2, 3);
 }
 
 void tst_Matrixd::decomposeCases()
@@ -173,7 +176,10 @@ void tst_Matrixd::decomposeCases()
     QVERIFY(qFuzzyCompare(QVector3D(float(t.x), float(t.y), float(t.z)) + QVector3D(1, 1, 1),
                           translation + QVector3D(1, 1, 1)));
     QVERIFY2(sameRotation(r, rotation), qPrintable(QStringLiteral("rotation %1 %2 %3 %4")
-                                                       .arg(r.scalar()).arg(r.x()).arg(r.y()).arg(r.z())));
+                                                       .arg(r.scalar())
+                                                       .arg(r.x())
+                                                       .arg(r.y())
+                                                       .arg(r.z())));
     QVERIFY(qFuzzyCompare(QVector3D(float(s.x), float(s.y), float(s.z)), scale));
     QVERIFY(sameRotation(so, QQuaternion()));
 }

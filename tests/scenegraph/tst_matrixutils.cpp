@@ -44,9 +44,10 @@ void tst_MatrixUtils::getRotate()
     m.rotate(rotation);
     const QQuaternion q = TrelMatrixUtils::getRotate(m);
     QVERIFY(std::abs(q.length() - 1.0f) < 1e-6f);
-    QVERIFY2(std::abs(std::abs(QQuaternion::dotProduct(q, rotation.normalized())) - 1.0f) < 1e-5f,
-             qPrintable(QStringLiteral("got %1 %2 %3 %4")
-                            .arg(q.scalar()).arg(q.x()).arg(q.y()).arg(q.z())));
+    QVERIFY2(
+        std::abs(std::abs(QQuaternion::dotProduct(q, rotation.normalized())) - 1.0f) < 1e-5f,
+        qPrintable(
+            QStringLiteral("got %1 %2 %3 %4").arg(q.scalar()).arg(q.x()).arg(q.y()).arg(q.z())));
 }
 
 void tst_MatrixUtils::degenerateMatrices()

@@ -47,7 +47,9 @@ QString pathNames(const TrelNodePath &path)
 class PathRecorder : public TrelNodeVistor
 {
 public:
-    explicit PathRecorder(TraversalMode mode = TRAVERSE_ALL_CHILDREN) : TrelNodeVistor(mode) {}
+    explicit PathRecorder(TraversalMode mode = TRAVERSE_ALL_CHILDREN)
+        : TrelNodeVistor(mode)
+    {}
     using TrelNodeVistor::apply;
     void apply(TrelNode &node) override
     {
@@ -63,7 +65,9 @@ public:
 class OverloadRecorder : public TrelNodeVistor
 {
 public:
-    OverloadRecorder() : TrelNodeVistor(TRAVERSE_ALL_CHILDREN) {}
+    OverloadRecorder()
+        : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
+    {}
     using TrelNodeVistor::apply;
     void apply(TrelTransform &node) override
     {
@@ -88,7 +92,9 @@ public:
 class Pruner : public TrelNodeVistor
 {
 public:
-    Pruner() : TrelNodeVistor(TRAVERSE_ALL_CHILDREN) {}
+    Pruner()
+        : TrelNodeVistor(TRAVERSE_ALL_CHILDREN)
+    {}
     using TrelNodeVistor::apply;
     void apply(TrelNode &node) override
     {
@@ -269,10 +275,10 @@ void tst_NodeVisitor::defaultsForwardToBaseClasses()
     root->accept(recorder);
     // The touch piece reaches the support overload, then the transform one, then its
     // children; the gum line stays off the node path.
-    QCOMPARE(recorder.caught, (QStringList{"transform:pat", "support:support", "transform:support",
-                                           "support:touch", "transform:touch",
-                                           "drawable:gum@root/touch",
-                                           "drawable:points@root/touch/points"}));
+    QCOMPARE(recorder.caught,
+             (QStringList{"transform:pat", "support:support", "transform:support", "support:touch",
+                          "transform:touch", "drawable:gum@root/touch",
+                          "drawable:points@root/touch/points"}));
 
     PathRecorder all;
     root->accept(all);

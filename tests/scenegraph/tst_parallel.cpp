@@ -38,8 +38,8 @@ void tst_Parallel::passReportsItsStageAndCancels()
     options.progress = [&](float done) { reported.push_back(done); };
     const TrelParallel::Pass pass(options, [] { throw std::runtime_error("cancelled"); });
 
-    const std::vector<size_t> starts = pass.starts(4, [](int chunk) { return size_t(chunk * 10); },
-                                                   0.25f, 0.5f);
+    const std::vector<size_t> starts = pass.starts(
+        4, [](int chunk) { return size_t(chunk * 10); }, 0.25f, 0.5f);
     QCOMPARE(starts, (std::vector<size_t>{0, 0, 10, 30, 60}));
     QVERIFY(!reported.empty());
     for (const float done : reported)
@@ -48,7 +48,8 @@ void tst_Parallel::passReportsItsStageAndCancels()
 
     cancel = true;
     std::atomic<int> ran{0};
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, pass(8, [&](int) { ++ran; }, 0.5f, 1.0f));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, pass(
+                                                     8, [&](int) { ++ran; }, 0.5f, 1.0f));
     QCOMPARE(ran.load(), 0);
 }
 
@@ -123,7 +124,8 @@ void tst_Parallel::everyIndexOnce()
     QFETCH(int, count);
     QFETCH(int, threads);
     std::vector<std::atomic<int>> hits(static_cast<size_t>(count));
-    TrelParallel::forEach(count, [&](int k) { ++hits[size_t(k)]; }, {}, threads);
+    TrelParallel::forEach(
+        count, [&](int k) { ++hits[size_t(k)]; }, {}, threads);
     for (int k = 0; k < count; ++k)
         QCOMPARE(hits[size_t(k)].load(), 1);
 }
@@ -207,18 +209,17 @@ void tst_Parallel::firstExceptionEndsTheLoop()
 void tst_Parallel::exceptionOfProgressEndsTheLoop()
 {
     std::atomic<int> started{0};
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             TrelParallel::forEach(
-                                 10000,
-                                 [&](int) {
-                                     ++started;
-                                     QThread::usleep(50);
-                                 },
-                                 [](int done) {
-                                     if (done >= 10)
-                                         throw std::runtime_error("cancelled");
-                                 },
-                                 4));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, TrelParallel::forEach(
+                                                     10000,
+                                                     [&](int) {
+                                                         ++started;
+                                                         QThread::usleep(50);
+                                                     },
+                                                     [](int done) {
+                                                         if (done >= 10)
+                                                             throw std::runtime_error("cancelled");
+                                                     },
+                                                     4));
     QVERIFY(started.load() < 10000);
 }
 

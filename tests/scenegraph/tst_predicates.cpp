@@ -27,14 +27,18 @@ void tst_Predicates::tolerances_data()
     QTest::addColumn<QVector2D>("a");
     QTest::addColumn<QVector2D>("b");
     QTest::addColumn<float>("tolerance");
-    QTest::addColumn<bool>("isZero");      // IsZero of b.x - a.x
+    QTest::addColumn<bool>("isZero"); // IsZero of b.x - a.x
     QTest::addColumn<bool>("pointsShare");
 
-    QTest::newRow("bound included") << QVector2D(0, 0) << QVector2D(0.001f, 0) << 0.001f << true << true;
-    QTest::newRow("negative value") << QVector2D(0.001f, 0) << QVector2D(0, 0) << 0.001f << true << true;
-    QTest::newRow("x beyond") << QVector2D(0, 0) << QVector2D(0.002f, 0) << 0.001f << false << false;
+    QTest::newRow("bound included")
+        << QVector2D(0, 0) << QVector2D(0.001f, 0) << 0.001f << true << true;
+    QTest::newRow("negative value")
+        << QVector2D(0.001f, 0) << QVector2D(0, 0) << 0.001f << true << true;
+    QTest::newRow("x beyond") << QVector2D(0, 0) << QVector2D(0.002f, 0) << 0.001f << false
+                              << false;
     QTest::newRow("y beyond") << QVector2D(0, 0) << QVector2D(0, 0.002f) << 0.001f << true << false;
-    QTest::newRow("zero tolerance, equal") << QVector2D(1, 1) << QVector2D(1, 1) << 0.0f << true << true;
+    QTest::newRow("zero tolerance, equal")
+        << QVector2D(1, 1) << QVector2D(1, 1) << 0.0f << true << true;
 }
 
 void tst_Predicates::tolerances()
@@ -56,13 +60,14 @@ void tst_Predicates::pointLineCompare_data()
     QTest::addColumn<int>("expected");
 
     QTest::newRow("left") << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(0, 0.5f) << -1;
-    QTest::newRow("slightly right") << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(0, -0.5f) << 0;
+    QTest::newRow("slightly right")
+        << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(0, -0.5f) << 0;
     QTest::newRow("right") << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(0, -2) << 2;
     QTest::newRow("on the line") << QVector2D(1, 1) << QVector2D(0, 1) << QVector2D(1, 5) << 0;
     QTest::newRow("shifted origin") << QVector2D(1, 1) << QVector2D(0, 2) << QVector2D(4, 1) << 6;
     QTest::newRow("nan is neutral") << QVector2D(0, 0) << QVector2D(NAN, 0) << QVector2D(0, 1) << 0;
-    QTest::newRow("huge is clamped") << QVector2D(0, 0) << QVector2D(1e30f, 0) << QVector2D(0, 1e30f)
-                                     << -INT_MAX;
+    QTest::newRow("huge is clamped")
+        << QVector2D(0, 0) << QVector2D(1e30f, 0) << QVector2D(0, 1e30f) << -INT_MAX;
 }
 
 void tst_Predicates::pointLineCompare()
@@ -85,16 +90,19 @@ void tst_Predicates::segmentIntersection_data()
 
     QTest::newRow("crossing diagonals") << QVector2D(0, 0) << QVector2D(2, 2) << QVector2D(0, 2)
                                         << QVector2D(2, 0) << true << QVector2D(1, 1);
-    QTest::newRow("parallel") << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(0, 1) << QVector2D(1, 1)
-                              << false << QVector2D();
+    QTest::newRow("parallel") << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(0, 1)
+                              << QVector2D(1, 1) << false << QVector2D();
     QTest::newRow("touch at end point") << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(1, 0)
                                         << QVector2D(1, 1) << true << QVector2D(1, 0);
     QTest::newRow("lines cross beyond the segments")
-        << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(2, -1) << QVector2D(2, 1) << false << QVector2D();
+        << QVector2D(0, 0) << QVector2D(1, 0) << QVector2D(2, -1) << QVector2D(2, 1) << false
+        << QVector2D();
     QTest::newRow("crossing outside y range only")
-        << QVector2D(0, 0) << QVector2D(0, 1) << QVector2D(-1, 2) << QVector2D(1, 2) << false << QVector2D();
+        << QVector2D(0, 0) << QVector2D(0, 1) << QVector2D(-1, 2) << QVector2D(1, 2) << false
+        << QVector2D();
     QTest::newRow("collinear overlap counts as parallel")
-        << QVector2D(0, 0) << QVector2D(2, 0) << QVector2D(1, 0) << QVector2D(3, 0) << false << QVector2D();
+        << QVector2D(0, 0) << QVector2D(2, 0) << QVector2D(1, 0) << QVector2D(3, 0) << false
+        << QVector2D();
 }
 
 void tst_Predicates::segmentIntersection()
@@ -127,7 +135,8 @@ void tst_Predicates::segmentsAffiliated_data()
     QTest::newRow("start near s start") << QVector2D(0.05f, 0) << QVector2D(5, 5) << 0.1f << true;
     QTest::newRow("end near s end") << QVector2D(5, 5) << QVector2D(1, 0.05f) << 0.1f << true;
     QTest::newRow("end near s start") << QVector2D(5, 5) << QVector2D(0, -0.05f) << 0.1f << true;
-    QTest::newRow("exactly the tolerance apart") << QVector2D(1, 0.5f) << QVector2D(5, 5) << 0.5f << false;
+    QTest::newRow("exactly the tolerance apart")
+        << QVector2D(1, 0.5f) << QVector2D(5, 5) << 0.5f << false;
     QTest::newRow("far apart") << QVector2D(3, 3) << QVector2D(5, 5) << 0.1f << false;
 }
 
@@ -170,7 +179,8 @@ void tst_Predicates::segmentNormal_data()
     QTest::addColumn<QVector2D>("normal");
     QTest::newRow("along x points up") << QVector2D(0, 0) << QVector2D(4, 0) << QVector2D(0, 1);
     QTest::newRow("along y points left") << QVector2D(1, 1) << QVector2D(1, -2) << QVector2D(1, 0);
-    QTest::newRow("zero length stays zero") << QVector2D(2, 2) << QVector2D(2, 2) << QVector2D(0, 0);
+    QTest::newRow("zero length stays zero")
+        << QVector2D(2, 2) << QVector2D(2, 2) << QVector2D(0, 0);
     QTest::newRow("tiny segment keeps its vector")
         << QVector2D(0, 0) << QVector2D(1e-7f, 0) << QVector2D(0, 1e-7f);
     QTest::newRow("short segment is normalised")

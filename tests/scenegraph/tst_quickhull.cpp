@@ -110,7 +110,8 @@ void tst_QuickHull::tetrahedronLayout()
 void tst_QuickHull::builderReusesSlots()
 {
     TrelMeshBuilder mesh(0, 1, 2, 3);
-    mesh.faces[2].outsidePoints = std::make_unique<std::vector<unsigned>>(std::vector<unsigned>{7, 8});
+    mesh.faces[2].outsidePoints
+        = std::make_unique<std::vector<unsigned>>(std::vector<unsigned>{7, 8});
     mesh.faces[2].farthestDistance = 5.0f;
     const auto taken = mesh.disableFace(2);
     QVERIFY(taken && taken->size() == 2);
@@ -224,7 +225,8 @@ void tst_QuickHull::hullIsClosedAndConvex()
             QCOMPARE(edge.face, unsigned(f));
             QVERIFY(edge.vertex != TrelMeshBuilder::Disabled);
             QCOMPARE(mesh.halfEdges[edge.opposite].opposite, he);
-            QVERIFY(mesh.faces[mesh.halfEdges[edge.opposite].face].halfEdge != TrelMeshBuilder::Disabled);
+            QVERIFY(mesh.faces[mesh.halfEdges[edge.opposite].face].halfEdge
+                    != TrelMeshBuilder::Disabled);
             vertices.insert(edge.vertex);
             he = edge.next;
         }

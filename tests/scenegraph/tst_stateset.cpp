@@ -92,9 +92,9 @@ void tst_StateSet::attributeKeys()
     // Keys run by kind number, then member.
     QList<Attr::TypeMemberPair> keys = set.getAttributeList().keys();
     QCOMPARE(keys, (QList<Attr::TypeMemberPair>{{Attr::DEPTH, 0u},
-                                                  {Attr::CLIPPLANE, 0u},
-                                                  {Attr::CLIPPLANE, 1u},
-                                                  {Attr::HINT, unsigned(GL_LINE_SMOOTH_HINT)}}));
+                                                {Attr::CLIPPLANE, 0u},
+                                                {Attr::CLIPPLANE, 1u},
+                                                {Attr::HINT, unsigned(GL_LINE_SMOOTH_HINT)}}));
 
     auto replacement = QSharedPointer<ClipPlane>::create(1, QVector4D(1, 0, 0, 0));
     set.setAttribute(replacement);
@@ -243,9 +243,9 @@ void tst_StateSet::kindsCloneToDefaults_data()
     auto stencil = std::make_shared<TrelStencil>();
     stencil->setFunction(GL_EQUAL, 1, 0xFF);
     auto offset = std::make_shared<PolygonOffset>(1.0f, 2.0f);
-    QTest::newRow("polygon mode")
-        << AttrPtr(std::make_shared<PolygonMode>(PolygonMode::FRONT_AND_BACK, PolygonMode::LINE))
-        << 1 << 0u;
+    QTest::newRow("polygon mode") << AttrPtr(
+        std::make_shared<PolygonMode>(PolygonMode::FRONT_AND_BACK, PolygonMode::LINE))
+                                  << 1 << 0u;
     QTest::newRow("polygon offset") << AttrPtr(offset) << 2 << 0u;
     QTest::newRow("cull face") << AttrPtr(std::make_shared<CullFace>(CullFace::FRONT)) << 7 << 0u;
     QTest::newRow("point size") << AttrPtr(std::make_shared<PointSize>(6.0f)) << 12 << 0u;
@@ -253,14 +253,15 @@ void tst_StateSet::kindsCloneToDefaults_data()
     QTest::newRow("line stipple") << AttrPtr(stipple) << 14 << 0u;
     QTest::newRow("blend") << AttrPtr(std::make_shared<BlendFunc>(GL_ONE, GL_ZERO)) << 22 << 0u;
     QTest::newRow("stencil") << AttrPtr(stencil) << 25 << 0u;
-    QTest::newRow("depth") << AttrPtr(std::make_shared<Depth>(Depth::ALWAYS, 0.2, 0.8, false))
-                           << 27 << 0u;
-    QTest::newRow("clip plane 3")
-        << AttrPtr(std::make_shared<ClipPlane>(3, QVector4D(0, 0, 1, -2))) << 32 << 3u;
+    QTest::newRow("depth") << AttrPtr(std::make_shared<Depth>(Depth::ALWAYS, 0.2, 0.8, false)) << 27
+                           << 0u;
+    QTest::newRow("clip plane 3") << AttrPtr(std::make_shared<ClipPlane>(3, QVector4D(0, 0, 1, -2)))
+                                  << 32 << 3u;
     QTest::newRow("hint") << AttrPtr(std::make_shared<Hint>(GL_POLYGON_SMOOTH_HINT, GL_NICEST))
                           << 39 << unsigned(GL_POLYGON_SMOOTH_HINT);
-    QTest::newRow("texture")
-        << AttrPtr(std::make_shared<Texture2D>(QImage(2, 2, QImage::Format_RGBA8888))) << 0 << 0u;
+    QTest::newRow("texture") << AttrPtr(
+        std::make_shared<Texture2D>(QImage(2, 2, QImage::Format_RGBA8888)))
+                             << 0 << 0u;
 }
 
 void tst_StateSet::kindsCloneToDefaults()

@@ -261,8 +261,7 @@ void tst_TopologyFunctor::builderMatchesTheWalk_data()
     QTest::newRow("repeated vertex and trailing indices")
         << QList<unsigned>{5, 5, 7, 0, 2, 1, 0, 1, 3, 7, 7, 7, 1, 2, 3, 0, 3, 2, 4, 1} << 0;
     QTest::newRow("edge of three faces") << QList<unsigned>{0, 1, 2, 1, 0, 3, 1, 0, 4} << 0;
-    QTest::newRow("sparse vertex numbers")
-        << QList<unsigned>{0, 4000000, 9, 9, 4000000, 7} << 0;
+    QTest::newRow("sparse vertex numbers") << QList<unsigned>{0, 4000000, 9, 9, 4000000, 7} << 0;
 
     // Many chunks: a closed sphere with a few faces flipped, repeated and removed, in
     // a shuffled order, so that fans and repeats cross chunk borders.
@@ -310,9 +309,15 @@ void tst_TopologyFunctor::builderMatchesTheWalk()
     for (size_t h = 0; h < walk.halfEdges.size(); ++h) {
         const HalfEdge &a = built.halfEdges[h], &b = walk.halfEdges[h];
         if (a.vertex != b.vertex || a.mirror != b.mirror || a.next != b.next || a.visited)
-            QFAIL(qPrintable(QStringLiteral("half-edge %1: (%2, %3, %4) against the walk's (%5, %6, %7)")
-                                 .arg(h).arg(a.vertex).arg(a.mirror).arg(a.next)
-                                 .arg(b.vertex).arg(b.mirror).arg(b.next)));
+            QFAIL(qPrintable(
+                QStringLiteral("half-edge %1: (%2, %3, %4) against the walk's (%5, %6, %7)")
+                    .arg(h)
+                    .arg(a.vertex)
+                    .arg(a.mirror)
+                    .arg(a.next)
+                    .arg(b.vertex)
+                    .arg(b.mirror)
+                    .arg(b.next)));
     }
     // Same pairs in the same order, also among the values of one key.
     QCOMPARE(QList<unsigned>(built.overlap.keyBegin(), built.overlap.keyEnd()),

@@ -106,8 +106,8 @@ void tst_Transform::rotationAndScaleInvalidateUpwards()
         pat->setScale(QVector3D(2, 1, 1));
     QVERIFY(!pat->isBoundValid());
     QVERIFY(!root->isBoundValid());
-    const TrelBoundingBoxf expected = rotate ? TrelBoundingBoxf(-1, -1, 0, 0, 0, 1)
-                                             : TrelBoundingBoxf(0, 0, 0, 2, 1, 1);
+    const TrelBoundingBoxf expected
+        = rotate ? TrelBoundingBoxf(-1, -1, 0, 0, 0, 1) : TrelBoundingBoxf(0, 0, 0, 2, 1, 1);
     const TrelBoundingBoxf box = root->getBoundingBox();
     QVERIFY(fuzzyEqual(box.minPoint(), expected.minPoint()));
     QVERIFY(fuzzyEqual(box.maxPoint(), expected.maxPoint()));

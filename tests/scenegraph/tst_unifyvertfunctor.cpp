@@ -49,7 +49,8 @@ Welded weldAtOnce(const QList<QVector3D> &points, const QList<unsigned> &corners
     welder.indices = &out.indices;
     TrelUnifyVertFunctor::SoupOptions options;
     options.threads = threads;
-    welder.weldSoup(points.constData(), points.size(), corners.constData(), corners.size(), options);
+    welder.weldSoup(points.constData(), points.size(), corners.constData(), corners.size(),
+                    options);
     welder.reset();
     return out;
 }
@@ -85,8 +86,8 @@ QList<QVector3D> sphereSoup(int rings, int segments)
     const double pi = 3.14159265358979323846;
     const auto point = [&](int i, int j) {
         const double u = pi * i / rings, v = 2 * pi * (j % segments) / segments;
-        return QVector3D(float(10 * std::sin(u) * std::cos(v)), float(10 * std::sin(u) * std::sin(v)),
-                         float(10 * std::cos(u)));
+        return QVector3D(float(10 * std::sin(u) * std::cos(v)),
+                         float(10 * std::sin(u) * std::sin(v)), float(10 * std::cos(u)));
     };
     QList<QVector3D> soup;
     for (int i = 0; i < rings; ++i) {
@@ -223,14 +224,15 @@ void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk_data()
     // An index list that shares points and points past the array; a trailing pair.
     QList<unsigned> shared;
     for (int k = 0; k + 2 < sphere.size(); k += 3)
-        shared << unsigned(k) << unsigned(k + 1) << unsigned(k % 5 == 0 ? sphere.size() + 3 : k + 2);
+        shared << unsigned(k) << unsigned(k + 1)
+               << unsigned(k % 5 == 0 ? sphere.size() + 3 : k + 2);
     shared << 0u << 1u;
     QTest::newRow("indexed, some out of range") << sphere << shared << 0;
 
     // Tolerance is no equivalence: b welds to a, c lies within it of b only, d of a
     // and c; which points are kept depends on the order they come in.
     const QVector3D a(3, 3, 3), step(0, 0, 8e-6f);
-    const QList<QVector3D> chain{a + step,     ex, ey, a + 2 * step, ex, ez, a,  ey, ez,
+    const QList<QVector3D> chain{a + step,     ex, ey, a + 2 * step, ex, ez, a,        ey, ez,
                                  a + 3 * step, ex, ey, a - step,     ez, ex, a + step, ey, ez};
     QTest::newRow("chain within tolerance") << chain << sequence(chain.size()) << 0;
 }
@@ -288,7 +290,8 @@ void tst_UnifyVertFunctor::soupAtOnceCancels()
     const QList<unsigned> corners = sequence(sphere.size());
     bool thrown = false;
     try {
-        welder.weldSoup(sphere.constData(), sphere.size(), corners.constData(), corners.size(), options);
+        welder.weldSoup(sphere.constData(), sphere.size(), corners.constData(), corners.size(),
+                        options);
     } catch (PrimitiveFunctor::ProcessStatus) {
         thrown = true;
     }

@@ -33,7 +33,7 @@ bool nearlyEqual(const QVector3D &a, const QVector3D &b, float tolerance = 1e-3f
 bool sameRotation(const QQuaternion &a, const QQuaternion &b)
 {
     return std::abs(std::abs(QQuaternion::dotProduct(a.normalized(), b.normalized())) - 1.0f)
-        < 1e-5f;
+           < 1e-5f;
 }
 
 // Screen-up part of the scene's up axis.
@@ -193,8 +193,8 @@ void tst_WorldViewTransfrom::yawKeepsUpComponent()
     QVERIFY(std::abs(upOnScreen(camera) - up) < 1e-5f);
     QVERIFY(nearlyEqual(cameraMatrix(camera).mapVector(QVector3D(0, 0, 1)), upAxis, 1e-5f));
     if (std::abs(std::fmod(angle, 360.0f)) > 1.0f)
-        QVERIFY(!nearlyEqual(cameraMatrix(camera).mapVector(QVector3D(1, 0, 0)),
-                             QVector3D(1, 0, 0)));
+        QVERIFY(
+            !nearlyEqual(cameraMatrix(camera).mapVector(QVector3D(1, 0, 0)), QVector3D(1, 0, 0)));
 }
 
 void tst_WorldViewTransfrom::moveAndSetPosition()
@@ -217,8 +217,8 @@ void tst_WorldViewTransfrom::setAttitudeClearsPivot()
     camera.setViewRotatePivot(QVector3D(3, 4, 0));
     camera.rotateYaw(15);
     camera.setPosition(QVector3D(0, -40, 0));
-    const QQuaternion q = QQuaternion::fromAxisAndAngle(1, 0, 0, 270)
-        * QQuaternion::fromAxisAndAngle(0, 0, 1, 180);
+    const QQuaternion q
+        = QQuaternion::fromAxisAndAngle(1, 0, 0, 270) * QQuaternion::fromAxisAndAngle(0, 0, 1, 180);
     camera.setAttitude(q);
 
     QMatrix4x4 expected;

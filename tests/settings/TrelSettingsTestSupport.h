@@ -155,8 +155,9 @@ public:
                 [note](const QString &v) { note("updateModelTypeName", v); });
         connect(page, &P::updateManufacturer, this,
                 [note](const QString &v) { note("updateManufacturer", v); });
-        connect(page, &P::sig_profileState, this,
-                [note](bool v) { note("sig_profileState", v ? QStringLiteral("true") : QStringLiteral("false")); });
+        connect(page, &P::sig_profileState, this, [note](bool v) {
+            note("sig_profileState", v ? QStringLiteral("true") : QStringLiteral("false"));
+        });
         connect(page, &P::sig_miniPlatForm, this,
                 [note](int v) { note("sig_miniPlatForm", QString::number(v)); });
     }

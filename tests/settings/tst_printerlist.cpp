@@ -180,11 +180,13 @@ void tst_PrinterList::virtualPrinterAloneIsShownUntested()
 void tst_PrinterList::tilesInReverseFileOrderWithTheAddTileLast()
 {
     TrelPrintSetting &page = pageOnKovaD();
-    addPrinter(kKovaD, QStringLiteral("SN-FIRST"), QStringLiteral("First"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-FIRST"), QStringLiteral("First"),
+               QStringLiteral("127.0.0.1"));
     page.updatePrinterListUIAndFile(false);
     // A second printer hides the virtual one.
     QCOMPARE(serials(page), QStringList{QStringLiteral("SN-FIRST")});
-    addPrinter(kKovaD, QStringLiteral("SN-SECOND"), QStringLiteral("Second"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-SECOND"), QStringLiteral("Second"),
+               QStringLiteral("127.0.0.1"));
     page.updatePrinterListUIAndFile(false);
     QCOMPARE(serials(page), (QStringList{QStringLiteral("SN-SECOND"), QStringLiteral("SN-FIRST")}));
     QListWidget *list = page.form()->listWidget_printer;
@@ -199,8 +201,10 @@ void tst_PrinterList::tilesInReverseFileOrderWithTheAddTileLast()
 void tst_PrinterList::selection()
 {
     TrelPrintSetting &page = pageOnKovaD();
-    addPrinter(kKovaD, QStringLiteral("SN-FIRST"), QStringLiteral("First"), QStringLiteral("127.0.0.1"));
-    addPrinter(kKovaD, QStringLiteral("SN-SECOND"), QStringLiteral("Second"), QStringLiteral("127.0.0.2"));
+    addPrinter(kKovaD, QStringLiteral("SN-FIRST"), QStringLiteral("First"),
+               QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-SECOND"), QStringLiteral("Second"),
+               QStringLiteral("127.0.0.2"));
     QListWidget *list = page.form()->listWidget_printer;
 
     page.m_PrinterSN = QStringLiteral("SN-FIRST");
@@ -238,12 +242,14 @@ void tst_PrinterList::menuEntries()
     // The virtual printer gets no menu.
     QVERIFY(!page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
 
-    addPrinter(kKovaD, QStringLiteral("SN-REAL"), QStringLiteral("Lab"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-REAL"), QStringLiteral("Lab"),
+               QStringLiteral("127.0.0.1"));
     page.updatePrinterListUIAndFile(false);
-    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+    std::unique_ptr<QMenu> menu(
+        page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
     QVERIFY(menu);
-    QCOMPARE(actionTexts(menu.get()),
-             (QStringList{QStringLiteral("Delete"), QStringLiteral("Edit"), QStringLiteral("Refresh")}));
+    QCOMPARE(actionTexts(menu.get()), (QStringList{QStringLiteral("Delete"), QStringLiteral("Edit"),
+                                                   QStringLiteral("Refresh")}));
     QCOMPARE(menu->actions().size(), 5);
     QVERIFY(!page.createPrinterMenu(list->visualItemRect(list->item(1)).center()));
     QVERIFY(!page.createPrinterMenu(QPoint(list->width() - 3, list->height() - 3)));
@@ -269,14 +275,16 @@ void tst_PrinterList::deleteOnlyOnYes()
     addPrinter(kKovaD, QStringLiteral("SN-B"), QStringLiteral("B"), QStringLiteral("127.0.0.1"));
     page.updatePrinterListUIAndFile(false);
     QListWidget *list = page.form()->listWidget_printer;
-    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(1)).center()));
+    std::unique_ptr<QMenu> menu(
+        page.createPrinterMenu(list->visualItemRect(list->item(1)).center()));
     QVERIFY(menu);
     QCOMPARE(page.m_PrinterSN, QStringLiteral("SN-A"));
     m_dialogs->messageAnswers.enqueue(answer);
     menu->actions().at(0)->trigger();
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Choose"));
-    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Are you sure to delete this Target Device?"));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Are you sure to delete this Target Device?"));
     QCOMPARE(storedPrinter(QStringLiteral("SN-A")).sn.isEmpty(), deleted);
     QCOMPARE(serials(page).contains(QStringLiteral("SN-A")), !deleted);
     if (deleted)
@@ -291,14 +299,17 @@ void tst_PrinterList::editHandsTheDialogThePrinter()
     QTcpServer listening;
     QVERIFY(listening.listen(QHostAddress::LocalHost));
     page.m_FtpPort = listening.serverPort();
-    addPrinter(kKovaD, QStringLiteral("SN-EDIT"), QStringLiteral("Lab 3"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-EDIT"), QStringLiteral("Lab 3"),
+               QStringLiteral("127.0.0.1"));
     page.updatePrinterListUIAndFile(false);
     QListWidget *list = page.form()->listWidget_printer;
     auto *tile = qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(0)));
     QCOMPARE(tile->wifi_state->pixmap().toImage(),
-             QImage(QStringLiteral(":/image/wifi_link_yes.png")).convertToFormat(tile->wifi_state->pixmap().toImage().format()));
+             QImage(QStringLiteral(":/image/wifi_link_yes.png"))
+                 .convertToFormat(tile->wifi_state->pixmap().toImage().format()));
 
-    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+    std::unique_ptr<QMenu> menu(
+        page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
     QVERIFY(menu);
     menu->actions().at(2)->trigger();
     TrelPrinterNet *dialog = page.printerDialog();
@@ -307,14 +318,16 @@ void tst_PrinterList::editHandsTheDialogThePrinter()
     QCOMPARE(dialog->form()->le_sn->text(), QStringLiteral("SN-EDIT"));
     QCOMPARE(dialog->form()->le_ftpMachinesIP->text(), QStringLiteral("127.0.0.1"));
     const QImage linked = dialog->form()->label_wifi_pic->pixmap().toImage();
-    QCOMPARE(linked, QImage(QStringLiteral(":/image/wifi_link_yes.png")).convertToFormat(linked.format()));
+    QCOMPARE(linked,
+             QImage(QStringLiteral(":/image/wifi_link_yes.png")).convertToFormat(linked.format()));
 
     dialog->hide();
     page.m_FtpPort = closedPort();
     emit list->itemDoubleClicked(list->item(0));
     QVERIFY(dialog->isVisible());
     const QImage unlinked = dialog->form()->label_wifi_pic->pixmap().toImage();
-    QCOMPARE(unlinked, QImage(QStringLiteral(":/image/wifi_link_no.png")).convertToFormat(unlinked.format()));
+    QCOMPARE(unlinked,
+             QImage(QStringLiteral(":/image/wifi_link_no.png")).convertToFormat(unlinked.format()));
 }
 
 void tst_PrinterList::addTileOpensTheDialogInAddMode()
@@ -334,17 +347,45 @@ void tst_PrinterList::addByAddress_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("sn");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("three parts") << "REVID_A1B2C3D4E5_Lab2" << "127.0.0.1" << "A1B2C3D4E5" << "Lab2";
-    QTest::newRow("two parts: the whole token") << "REVID_A1B2C3D4E5" << "127.0.0.1" << "A1B2C3D4E5"
+    QTest::newRow("three parts") << "REVID_A1B2C3D4E5_Lab2"
+                                 << "127.0.0.1"
+                                 << "A1B2C3D4E5"
+                                 << "Lab2";
+    QTest::newRow("two parts: the whole token") << "REVID_A1B2C3D4E5"
+                                                << "127.0.0.1"
+                                                << "A1B2C3D4E5"
                                                 << "REVID_A1B2C3D4E5";
-    QTest::newRow("alias with underscores") << "REVID_A1B2_my_lab" << "127.0.0.1" << "A1B2" << "my_lab";
-    QTest::newRow("no underscore") << "REVIDA1B2" << "127.0.0.1" << "" << "";
-    QTest::newRow("leading underscore") << "_A1B2_lab" << "127.0.0.1" << "" << "";
-    QTest::newRow("path in serial") << "REVID_..\\..\\x_lab" << "127.0.0.1" << "" << "";
-    QTest::newRow("slash in alias") << "REVID_A1B2_lab/../x" << "127.0.0.1" << "" << "";
-    QTest::newRow("control in alias") << QStringLiteral("REVID_A1B2_lab\x01") << "127.0.0.1" << "" << "";
-    QTest::newRow("long serial") << "REVID_" + QString(65, QLatin1Char('9')) + "_lab" << "127.0.0.1" << "" << "";
-    QTest::newRow("host name address") << "REVID_A1B2_lab" << "printer.local" << "" << "";
+    QTest::newRow("alias with underscores") << "REVID_A1B2_my_lab"
+                                            << "127.0.0.1"
+                                            << "A1B2"
+                                            << "my_lab";
+    QTest::newRow("no underscore") << "REVIDA1B2"
+                                   << "127.0.0.1"
+                                   << ""
+                                   << "";
+    QTest::newRow("leading underscore") << "_A1B2_lab"
+                                        << "127.0.0.1"
+                                        << ""
+                                        << "";
+    QTest::newRow("path in serial") << "REVID_..\\..\\x_lab"
+                                    << "127.0.0.1"
+                                    << ""
+                                    << "";
+    QTest::newRow("slash in alias") << "REVID_A1B2_lab/../x"
+                                    << "127.0.0.1"
+                                    << ""
+                                    << "";
+    QTest::newRow("control in alias") << QStringLiteral("REVID_A1B2_lab\x01") << "127.0.0.1"
+                                      << ""
+                                      << "";
+    QTest::newRow("long serial") << "REVID_" + QString(65, QLatin1Char('9')) + "_lab"
+                                 << "127.0.0.1"
+                                 << ""
+                                 << "";
+    QTest::newRow("host name address") << "REVID_A1B2_lab"
+                                       << "printer.local"
+                                       << ""
+                                       << "";
 }
 
 void tst_PrinterList::addByAddress()
@@ -372,8 +413,10 @@ void tst_PrinterList::searchAddsAFoundPrinter_data()
 {
     QTest::addColumn<QString>("banner");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("three parts") << "REVID_A1B2C3D4E5_Lab2 ready" << "Lab2";
-    QTest::newRow("two parts: first eight of the serial") << "REVID_A1B2C3D4E5 ready" << "A1B2C3D4";
+    QTest::newRow("three parts") << "REVID_A1B2C3D4E5_Lab2 ready"
+                                 << "Lab2";
+    QTest::newRow("two parts: first eight of the serial") << "REVID_A1B2C3D4E5 ready"
+                                                          << "A1B2C3D4";
 }
 
 void tst_PrinterList::searchAddsAFoundPrinter()
@@ -387,7 +430,8 @@ void tst_PrinterList::searchAddsAFoundPrinter()
     TrelPrintSetting &page = pageOnKovaD();
     page.m_FtpPort = server.port();
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
-    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    FakeBackend::hosts.insert(QStringLiteral("printer one"),
+                              {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
     QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     const TrelPrinterProperty stored = storedPrinter(QStringLiteral("A1B2C3D4E5"));
     QCOMPARE(stored.alias, alias);
@@ -403,10 +447,12 @@ void tst_PrinterList::searchAtTheStoredAddressWritesNothing()
     TrelTest::PyFtpServer server(options);
     QVERIFY(server.start());
     TrelPrintSetting &page = pageOnKovaD();
-    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Kept"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Kept"),
+               QStringLiteral("127.0.0.1"));
     page.m_FtpPort = server.port();
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
-    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    FakeBackend::hosts.insert(QStringLiteral("printer one"),
+                              {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
     const QByteArray before = userFileBytes();
     QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     QCOMPARE(userFileBytes(), before);
@@ -420,10 +466,12 @@ void tst_PrinterList::searchAtANewAddressUpdates()
     TrelTest::PyFtpServer server(options);
     QVERIFY(server.start());
     TrelPrintSetting &page = pageOnKovaD();
-    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Old"), QStringLiteral("127.0.0.9"));
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Old"),
+               QStringLiteral("127.0.0.9"));
     page.m_FtpPort = server.port();
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
-    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    FakeBackend::hosts.insert(QStringLiteral("printer one"),
+                              {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
     QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     const TrelPrinterProperty stored = storedPrinter(QStringLiteral("A1B2C3D4E5"));
     QCOMPARE(stored.ip, QStringLiteral("127.0.0.1"));
@@ -437,10 +485,12 @@ void tst_PrinterList::searchWithoutHostWarnsOnceAndWithoutAddressKeepsTheStored(
     TrelTest::PyFtpServer server(options);
     QVERIFY(server.start());
     TrelPrintSetting &page = pageOnKovaD();
-    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Kept"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Kept"),
+               QStringLiteral("127.0.0.1"));
     page.m_FtpPort = server.port();
     FakeBackend::nextInstances = {QStringLiteral("no host"), QStringLiteral("no address")};
-    FakeBackend::hosts.insert(QStringLiteral("no address"), {QStringLiteral("A1B2C3D4E5.local"), QString()});
+    FakeBackend::hosts.insert(QStringLiteral("no address"),
+                              {QStringLiteral("A1B2C3D4E5.local"), QString()});
     const QByteArray before = userFileBytes();
     QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
     QCOMPARE(m_dialogs->messages.size(), 1);
@@ -459,17 +509,21 @@ void tst_PrinterList::refresh()
     TrelPrintSetting &page = pageOnKovaD();
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    addPrinter(kKovaD, QStringLiteral("OTHER"), QStringLiteral("Other"), QStringLiteral("127.0.0.3"));
-    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Lab2"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("OTHER"), QStringLiteral("Other"),
+               QStringLiteral("127.0.0.3"));
+    addPrinter(kKovaD, QStringLiteral("A1B2C3D4E5"), QStringLiteral("Lab2"),
+               QStringLiteral("127.0.0.1"));
     page.m_FtpPort = server.port();
     page.updatePrinterListUIAndFile(false);
     QListWidget *list = page.form()->listWidget_printer;
     QCOMPARE(page.m_PrinterSN, QStringLiteral("A1B2C3D4E5"));
     FakeBackend::nextInstances = {QStringLiteral("printer one")};
-    FakeBackend::hosts.insert(QStringLiteral("printer one"), {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
+    FakeBackend::hosts.insert(QStringLiteral("printer one"),
+                              {QStringLiteral("p1.local"), QStringLiteral("127.0.0.1")});
 
     // At the stored address: nothing is written and nothing rebuilt.
-    std::unique_ptr<QMenu> menu(page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
+    std::unique_ptr<QMenu> menu(
+        page.createPrinterMenu(list->visualItemRect(list->item(0)).center()));
     QVERIFY(menu);
     SignalLog log(&page);
     QVERIFY(browse(page, [&] { menu->actions().at(4)->trigger(); }));
@@ -520,7 +574,8 @@ void tst_PrinterList::probeIsBounded()
     TrelTest::PyFtpServer server(options);
     QVERIFY(server.start());
     page.m_FtpPort = server.port();
-    QCOMPARE(page.getFtpHostName(QStringLiteral("127.0.0.1")), QStringLiteral("REVID_A1B2C3D4E5_Lab2"));
+    QCOMPARE(page.getFtpHostName(QStringLiteral("127.0.0.1")),
+             QStringLiteral("REVID_A1B2C3D4E5_Lab2"));
 }
 
 void tst_PrinterList::reachabilityIsBounded()
@@ -545,8 +600,10 @@ void tst_PrinterList::reachabilityIsBounded()
 void tst_PrinterList::pageWithPrintersIsDrawn()
 {
     TrelPrintSetting &page = pageOnKovaD();
-    addPrinter(kKovaD, QStringLiteral("SN-A"), QStringLiteral("Lab A"), QStringLiteral("127.0.0.1"));
-    addPrinter(kKovaD, QStringLiteral("SN-B"), QStringLiteral("Lab B"), QStringLiteral("127.0.0.2"));
+    addPrinter(kKovaD, QStringLiteral("SN-A"), QStringLiteral("Lab A"),
+               QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-B"), QStringLiteral("Lab B"),
+               QStringLiteral("127.0.0.2"));
     page.updatePrinterListUIAndFile(false);
     page.resize(1030, 900);
     page.show();

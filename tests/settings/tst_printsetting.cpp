@@ -99,8 +99,8 @@ void tst_PrintSetting::firstStartShowsAndSavesTheFirstChoices()
     SignalLog log(&page);
     page.init();
 
-    QCOMPARE(typeTileNames(page),
-             (QStringList{QStringLiteral("CREST 2 PLUS"), QStringLiteral("KOVA"), QStringLiteral("KOVA D")}));
+    QCOMPARE(typeTileNames(page), (QStringList{QStringLiteral("CREST 2 PLUS"),
+                                               QStringLiteral("KOVA"), QStringLiteral("KOVA D")}));
     QCOMPARE(page.form()->listWidget_printer_type->currentRow(), 0);
     QCOMPARE(page.m_PrinterType, QStringLiteral("CREST 2 PLUS"));
     QCOMPARE(page.m_ModelTypeName, QStringLiteral("Scan to Model"));
@@ -115,11 +115,16 @@ void tst_PrintSetting::firstStartShowsAndSavesTheFirstChoices()
     QVERIFY(page.m_registryModelType.isEmpty());
 
     QSettings settings;
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterType")).toString(), page.m_PrinterType);
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/ModelType")).toString(), page.m_ModelTypeName);
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterSN")).toString(), page.m_PrinterSN);
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/Manufacturer")).toString(), page.m_Manufacturer);
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/ProfileName")).toString(), page.m_ProfileName);
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterType")).toString(),
+             page.m_PrinterType);
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/ModelType")).toString(),
+             page.m_ModelTypeName);
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterSN")).toString(),
+             page.m_PrinterSN);
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/Manufacturer")).toString(),
+             page.m_Manufacturer);
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/ProfileName")).toString(),
+             page.m_ProfileName);
     QVERIFY(!page.m_PrinterSN.isEmpty());
     QVERIFY(!page.m_Manufacturer.isEmpty());
     QVERIFY(!page.m_ProfileName.isEmpty());
@@ -163,7 +168,8 @@ void tst_PrintSetting::garbageSettingsReadAsEmpty()
 {
     QSettings settings;
     settings.setValue(QStringLiteral("PrinterSetting/PrinterType"), QVariantList{1, 2});
-    settings.setValue(QStringLiteral("PrinterSetting/ModelType"), QStringLiteral("No Such Indication"));
+    settings.setValue(QStringLiteral("PrinterSetting/ModelType"),
+                      QStringLiteral("No Such Indication"));
     settings.setValue(QStringLiteral("PrinterSetting/ProfileName"), QStringLiteral("gone"));
     settings.sync();
     TrelPrintSetting page;
@@ -187,7 +193,8 @@ void tst_PrintSetting::typeClickRebuildsAndAnnouncesInOrder()
     QCOMPARE(n.mid(n.size() - 3),
              (QStringList{QStringLiteral("sig_printModelType"), QStringLiteral("sig_pinterChange"),
                           QStringLiteral("sig_upDatePrinterSettingInfo")}));
-    QVERIFY(n.indexOf(QStringLiteral("sig_profileState")) < n.lastIndexOf(QStringLiteral("sig_printModelType")));
+    QVERIFY(n.indexOf(QStringLiteral("sig_profileState"))
+            < n.lastIndexOf(QStringLiteral("sig_printModelType")));
     QCOMPARE(TrelPrinterTypeMgr::getInstance()->getPrinterType(), QStringLiteral("CREST 2 PLUS"));
 }
 
@@ -232,7 +239,8 @@ void tst_PrintSetting::indications()
     QCOMPARE(page.m_ModelTypeName, name);
     QCOMPARE(page.m_ModelTypeIndex, row);
     QCOMPARE(page.getModelType(), workFlow);
-    QCOMPARE(log.valuesOf(QStringLiteral("sig_workFlowType")), QStringList{QString::number(workFlow)});
+    QCOMPARE(log.valuesOf(QStringLiteral("sig_workFlowType")),
+             QStringList{QString::number(workFlow)});
     QCOMPARE(log.valuesOf(QStringLiteral("sig_miniPlatForm")), QStringList{QString::number(mini)});
     QCOMPARE(log.names.last(), QStringLiteral("sig_miniPlatForm"));
     QCOMPARE(QSettings().value(QStringLiteral("PrinterSetting/ModelType")).toString(), name);
@@ -243,17 +251,29 @@ void tst_PrintSetting::indicationTooltipsHoldTheFullName()
     TrelPrintSetting page;
     QListWidget *list = page.form()->listWidget_model_type;
     QCOMPARE(list->count(), 15);
-    const QStringList expected{
-        "Scan to Model", "Orthodontic Model", "Restorative Model", "Diagnostic Model",
-        "Direct Aligner", "Indirect Bonding Tray", "Surgical Guide", "Splint", "Dental Casting",
-        "Gingiva Mask", "Custom Tray", "Temporary C&B", "Permanent C&B", "Denture Base", "Other"};
+    const QStringList expected{"Scan to Model",
+                               "Orthodontic Model",
+                               "Restorative Model",
+                               "Diagnostic Model",
+                               "Direct Aligner",
+                               "Indirect Bonding Tray",
+                               "Surgical Guide",
+                               "Splint",
+                               "Dental Casting",
+                               "Gingiva Mask",
+                               "Custom Tray",
+                               "Temporary C&B",
+                               "Permanent C&B",
+                               "Denture Base",
+                               "Other"};
     for (int i = 0; i < list->count(); ++i)
         QCOMPARE(list->item(i)->toolTip(), expected.at(i));
     auto *tile = qobject_cast<ModelTypeWnd *>(list->itemWidget(list->item(5)));
     QVERIFY(tile);
     QCOMPARE(tile->name->text(), QStringLiteral("Indirect Bondin..."));
     for (int i = 0; i < page.form()->listWidget_printer_type->count(); ++i)
-        QCOMPARE(page.form()->listWidget_printer_type->item(i)->toolTip(), typeTileNames(page).at(i));
+        QCOMPARE(page.form()->listWidget_printer_type->item(i)->toolTip(),
+                 typeTileNames(page).at(i));
 }
 
 void tst_PrintSetting::typeWithoutIndications()
@@ -309,17 +329,19 @@ void tst_PrintSetting::announcementsInOrder()
     TrelPrintSetting page;
     SignalLog log(&page);
     page.setDefultPrinters();
-    QCOMPARE(log.names,
-             (QStringList{QStringLiteral("sig_currentPrinterList"), QStringLiteral("sig_pinterChange"),
-                          QStringLiteral("sig_upDatePrinterSettingInfo"), QStringLiteral("sig_proFileChange")}));
+    QCOMPARE(log.names, (QStringList{QStringLiteral("sig_currentPrinterList"),
+                                     QStringLiteral("sig_pinterChange"),
+                                     QStringLiteral("sig_upDatePrinterSettingInfo"),
+                                     QStringLiteral("sig_proFileChange")}));
     QCOMPARE(log.values.at(1), page.m_PrinterSN);
     QCOMPARE(log.values.at(3), page.mCurrentProfile.name);
 
     log.clear();
     page.updateExportRazoParamData();
-    QCOMPARE(log.names,
-             (QStringList{QStringLiteral("updatePrinterProperty"), QStringLiteral("updateProfile"),
-                          QStringLiteral("updateModelTypeName"), QStringLiteral("updateManufacturer")}));
+    QCOMPARE(
+        log.names,
+        (QStringList{QStringLiteral("updatePrinterProperty"), QStringLiteral("updateProfile"),
+                     QStringLiteral("updateModelTypeName"), QStringLiteral("updateManufacturer")}));
     QCOMPARE(log.values.at(1), page.mCurrentProfile.name);
     QCOMPARE(log.values.at(2), page.m_ModelTypeName);
     QCOMPARE(log.values.at(3), page.m_Manufacturer);

@@ -227,11 +227,16 @@ void tst_ProfileLists::manufacturerHints_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("current");
     QTest::addColumn<int>("row");
-    QTest::newRow("name") << "B" << "B" << 1;
-    QTest::newRow("number") << "2" << "B" << 1;
-    QTest::newRow("unknown name") << "X" << "A" << 0;
-    QTest::newRow("empty") << "" << "A" << 0;
-    QTest::newRow("number beyond") << "9" << "A" << -1;
+    QTest::newRow("name") << "B"
+                          << "B" << 1;
+    QTest::newRow("number") << "2"
+                            << "B" << 1;
+    QTest::newRow("unknown name") << "X"
+                                  << "A" << 0;
+    QTest::newRow("empty") << ""
+                           << "A" << 0;
+    QTest::newRow("number beyond") << "9"
+                                   << "A" << -1;
 }
 
 void tst_ProfileLists::manufacturerHints()
@@ -253,11 +258,16 @@ void tst_ProfileLists::profileHints_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("current");
     QTest::addColumn<int>("row");
-    QTest::newRow("name") << "B" << "B" << 1;
-    QTest::newRow("number") << "2" << "B" << 1;
-    QTest::newRow("unknown name: the first") << "X" << "A" << 0;
-    QTest::newRow("empty") << "" << "A" << 0;
-    QTest::newRow("number beyond: no tile, the current one stays") << "9" << "C" << -1;
+    QTest::newRow("name") << "B"
+                          << "B" << 1;
+    QTest::newRow("number") << "2"
+                            << "B" << 1;
+    QTest::newRow("unknown name: the first") << "X"
+                                             << "A" << 0;
+    QTest::newRow("empty") << ""
+                           << "A" << 0;
+    QTest::newRow("number beyond: no tile, the current one stays") << "9"
+                                                                   << "C" << -1;
 }
 
 void tst_ProfileLists::profileHints()
@@ -309,15 +319,17 @@ void tst_ProfileLists::membershipAndSortOrder()
     QDomDocument doc = readUserFile();
     for (QDomElement c : companies(doc, p.m_PrinterSN)) {
         if (c.attribute(QStringLiteral("name")) == QLatin1String("Both"))
-            c.setAttribute(QStringLiteral("ModelType"), QStringLiteral("Scan to Model,Orthodontic Model"));
+            c.setAttribute(QStringLiteral("ModelType"),
+                           QStringLiteral("Scan to Model,Orthodontic Model"));
     }
     writeUserFile(doc);
     addProfile(QStringLiteral("Both"), QStringLiteral("alpha"));
     addProfile(QStringLiteral("Both"), QStringLiteral("Zeta"));
 
     QListWidget *indications = p.form()->listWidget_model_type;
-    for (const QString &indication : {QStringLiteral("Scan to Model"), QStringLiteral("Orthodontic Model"),
-                                      QStringLiteral("Splint")}) {
+    for (const QString &indication :
+         {QStringLiteral("Scan to Model"), QStringLiteral("Orthodontic Model"),
+          QStringLiteral("Splint")}) {
         clickRow(indications, rowOfTooltip(indications, indication));
         const bool member = indication != QLatin1String("Splint");
         QCOMPARE(tileNames(p.mCurrentCompanys).contains(QStringLiteral("Both")), member);
@@ -349,7 +361,8 @@ void tst_ProfileLists::indicationWithoutManufacturers()
     QVERIFY(qobject_cast<ManufacturerAddButton *>(
         p.form()->listWidget_Manufacturer->itemWidget(p.form()->listWidget_Manufacturer->item(0))));
     QCOMPARE(p.m_Manufacturer, QStringLiteral("Only"));
-    QCOMPARE(log.valuesOf(QStringLiteral("sig_profileState")), QStringList{QStringLiteral("false")});
+    QCOMPARE(log.valuesOf(QStringLiteral("sig_profileState")),
+             QStringList{QStringLiteral("false")});
     QVERIFY(p.m_ProfileName.isEmpty());
     QCOMPARE(p.form()->listWidget_profile->count(), 1);
 }
@@ -359,16 +372,17 @@ void tst_ProfileLists::profileClickAnnouncesInOrder()
     TrelPrintSetting &p = page({"M"}, {{"M", {"P1", "P2"}}});
     SignalLog log(&p);
     clickRow(p.form()->listWidget_profile, 1);
-    QCOMPARE(log.names,
-             (QStringList{"sig_currentPrinterList", "sig_pinterChange", "sig_upDatePrinterSettingInfo",
-                          "sig_proFileChange", "sig_PrinterInfo", "updatePrinterProperty", "updateProfile",
-                          "sig_proFileChange", "sig_upDatePrinterSettingInfo"}));
+    QCOMPARE(log.names, (QStringList{"sig_currentPrinterList", "sig_pinterChange",
+                                     "sig_upDatePrinterSettingInfo", "sig_proFileChange",
+                                     "sig_PrinterInfo", "updatePrinterProperty", "updateProfile",
+                                     "sig_proFileChange", "sig_upDatePrinterSettingInfo"}));
     // The refresh announces the profile current so far, the click the new one.
     QCOMPARE(log.values.at(3), QStringLiteral("P1"));
     QCOMPARE(log.values.at(4), QStringLiteral("P2"));
     QCOMPARE(log.values.at(7), QStringLiteral("P2"));
     QCOMPARE(p.m_ProfileIndex, 1);
-    QCOMPARE(QSettings().value(QStringLiteral("PrinterSetting/ProfileName")).toString(), QStringLiteral("P2"));
+    QCOMPARE(QSettings().value(QStringLiteral("PrinterSetting/ProfileName")).toString(),
+             QStringLiteral("P2"));
 }
 
 void tst_ProfileLists::manufacturerClickMakesItsFirstProfileCurrent()
@@ -378,7 +392,8 @@ void tst_ProfileLists::manufacturerClickMakesItsFirstProfileCurrent()
     clickRow(p.form()->listWidget_Manufacturer, 1);
     QCOMPARE(p.m_Manufacturer, QStringLiteral("B"));
     QCOMPARE(p.m_ProfileName, QStringLiteral("B1"));
-    QCOMPARE(QSettings().value(QStringLiteral("PrinterSetting/Manufacturer")).toString(), QStringLiteral("B"));
+    QCOMPARE(QSettings().value(QStringLiteral("PrinterSetting/Manufacturer")).toString(),
+             QStringLiteral("B"));
 }
 
 void tst_ProfileLists::clickBesideTheAddButtons()
@@ -406,7 +421,8 @@ void tst_ProfileLists::deletingManufacturers()
         QVERIFY(QMetaObject::invokeMethod(&p, "onItemClickedManufacturerDelSlot"));
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().text,
-                 QStringLiteral("The Manufacturer cannot be deleted. At least one Manufacturer is required."));
+                 QStringLiteral(
+                     "The Manufacturer cannot be deleted. At least one Manufacturer is required."));
     }
     m_dialogs->messages.clear();
     {
@@ -414,7 +430,8 @@ void tst_ProfileLists::deletingManufacturers()
         p.updateCompanys(QStringLiteral("Trel"));
         QVERIFY(QMetaObject::invokeMethod(&p, "onItemClickedManufacturerDelSlot"));
         QCOMPARE(m_dialogs->messages.size(), 1);
-        QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Unable to delete default manufacturer"));
+        QCOMPARE(m_dialogs->messages.first().text,
+                 QStringLiteral("Unable to delete default manufacturer"));
         QVERIFY(companyNames(p.m_PrinterSN).contains(QStringLiteral("Trel")));
     }
     m_dialogs->messages.clear();
@@ -463,7 +480,8 @@ void tst_ProfileLists::deletingProfiles()
     p.updateProfilesInit(QStringLiteral("P2"));
     m_dialogs->messageAnswers.enqueue(TrelMessageYes);
     QVERIFY(QMetaObject::invokeMethod(&p, "onItemClickedProfileDelSlot"));
-    QCOMPARE(m_dialogs->messages.last().text, QStringLiteral("Are you sure to delete this profile?"));
+    QCOMPARE(m_dialogs->messages.last().text,
+             QStringLiteral("Are you sure to delete this profile?"));
     QCOMPARE(tileNames(p.mCurrentProfiles), (QStringList{"P1", "P3"}));
     QCOMPARE(p.m_ProfileName, QStringLiteral("P1"));
 
@@ -484,19 +502,23 @@ void tst_ProfileLists::addingManufacturers()
 {
     TrelPrintSetting &p = page({"A"}, {{"A", {"P1"}}});
     QListWidget *list = p.form()->listWidget_Manufacturer;
-    for (const QString &expected : {QStringLiteral("New Manufacturer"), QStringLiteral("New Manufacturer_1")}) {
+    for (const QString &expected :
+         {QStringLiteral("New Manufacturer"), QStringLiteral("New Manufacturer_1")}) {
         SignalLog log(&p);
-        auto *add = qobject_cast<ManufacturerAddButton *>(list->itemWidget(list->item(list->count() - 1)));
+        auto *add = qobject_cast<ManufacturerAddButton *>(
+            list->itemWidget(list->item(list->count() - 1)));
         QVERIFY(add);
         add->pushButton_add->click();
         QCOMPARE(p.m_Manufacturer, expected);
         QCOMPARE(list->currentRow(), list->count() - 2);
-        QCOMPARE(log.valuesOf(QStringLiteral("sig_profileState")), QStringList{QStringLiteral("false")});
+        QCOMPARE(log.valuesOf(QStringLiteral("sig_profileState")),
+                 QStringList{QStringLiteral("false")});
         QVERIFY(p.mCurrentProfiles.isEmpty());
         // The old tiles go after the event that rebuilt their list.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QCOMPARE(tileNames(p.mCurrentCompanys), (QStringList{"A", "New Manufacturer", "New Manufacturer_1"}));
+    QCOMPARE(tileNames(p.mCurrentCompanys),
+             (QStringList{"A", "New Manufacturer", "New Manufacturer_1"}));
 }
 
 void tst_ProfileLists::addingProfiles()
@@ -534,15 +556,24 @@ void tst_ProfileLists::supportValuesByIndication_data()
     QTest::addColumn<float>("touchPoint");
     QTest::addColumn<QString>("head");
     QTest::addColumn<QString>("base");
-    QTest::newRow("temporary C&B") << "Temporary C&B" << 4.0f << 3.0f << 0.8f << "100%" << "Full";
-    QTest::newRow("indirect bonding") << "Indirect Bonding Tray" << 0.0f << 3.0f << 0.8f << "100%" << "Full";
-    QTest::newRow("dental casting") << "Dental Casting" << 4.0f << 2.5f << 0.5f << "50%" << "Full";
-    QTest::newRow("custom tray") << "Custom Tray" << 4.0f << 4.0f << 0.7f << "100%" << "Full";
-    QTest::newRow("direct aligner") << "Direct Aligner" << 4.0f << 4.0f << 0.3f << "100%" << "Full";
-    QTest::newRow("gingiva mask") << "Gingiva Mask" << 4.0f << 4.0f << 0.5f << "100%" << "Full";
-    QTest::newRow("splint") << "Splint" << 4.0f << 4.0f << 0.5f << "100%" << "Full";
-    QTest::newRow("lower-case splint") << "splint" << 4.0f << 4.0f << 0.5f << "100%" << "Point";
-    QTest::newRow("other") << "Other" << 4.0f << 4.0f << 0.5f << "100%" << "Point";
+    QTest::newRow("temporary C&B") << "Temporary C&B" << 4.0f << 3.0f << 0.8f << "100%"
+                                   << "Full";
+    QTest::newRow("indirect bonding") << "Indirect Bonding Tray" << 0.0f << 3.0f << 0.8f << "100%"
+                                      << "Full";
+    QTest::newRow("dental casting") << "Dental Casting" << 4.0f << 2.5f << 0.5f << "50%"
+                                    << "Full";
+    QTest::newRow("custom tray") << "Custom Tray" << 4.0f << 4.0f << 0.7f << "100%"
+                                 << "Full";
+    QTest::newRow("direct aligner") << "Direct Aligner" << 4.0f << 4.0f << 0.3f << "100%"
+                                    << "Full";
+    QTest::newRow("gingiva mask") << "Gingiva Mask" << 4.0f << 4.0f << 0.5f << "100%"
+                                  << "Full";
+    QTest::newRow("splint") << "Splint" << 4.0f << 4.0f << 0.5f << "100%"
+                            << "Full";
+    QTest::newRow("lower-case splint") << "splint" << 4.0f << 4.0f << 0.5f << "100%"
+                                       << "Point";
+    QTest::newRow("other") << "Other" << 4.0f << 4.0f << 0.5f << "100%"
+                           << "Point";
 }
 
 void tst_ProfileLists::supportValuesByIndication()
@@ -587,7 +618,8 @@ void tst_ProfileLists::rename()
     tileAt(0)->lineEdit->setText(QStringLiteral("B"));
     emit tileAt(0)->lineEdit->editingFinished();
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Manufacturers cannot have duplicate names."));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Manufacturers cannot have duplicate names."));
     QCOMPARE(tileAt(0)->lineEdit->text(), QStringLiteral("A"));
     QCOMPARE(userFileBytes(), before);
 
@@ -618,10 +650,10 @@ void tst_ProfileLists::logos()
     QVERIFY(red.save(folder + QStringLiteral("/mine.png")));
     addProfile(QStringLiteral("M"), QStringLiteral("1 user logo"), QStringLiteral("Scan to Model"),
                QStringLiteral("mine.png"));
-    addProfile(QStringLiteral("M"), QStringLiteral("2 built-in logo"), QStringLiteral("Scan to Model"),
-               QStringLiteral("White.png"));
-    addProfile(QStringLiteral("M"), QStringLiteral("3 missing logo"), QStringLiteral("Scan to Model"),
-               QStringLiteral("nowhere.png"));
+    addProfile(QStringLiteral("M"), QStringLiteral("2 built-in logo"),
+               QStringLiteral("Scan to Model"), QStringLiteral("White.png"));
+    addProfile(QStringLiteral("M"), QStringLiteral("3 missing logo"),
+               QStringLiteral("Scan to Model"), QStringLiteral("nowhere.png"));
     addProfile(QStringLiteral("M"), QStringLiteral("4 no logo"));
     // A path is reduced to its file name: the one inside the logo folder is shown.
     addProfile(QStringLiteral("M"), QStringLiteral("5 path"), QStringLiteral("Scan to Model"),
@@ -663,7 +695,8 @@ void tst_ProfileLists::editorIsOpenedWithTheTarget()
     Profile saved = p.mCurrentProfile;
     saved.name = QStringLiteral("saved");
     emit editor.sig_SaveProfile(saved);
-    QCOMPARE(log.valuesOf(QStringLiteral("sig_proFileChange")), QStringList{QStringLiteral("saved")});
+    QCOMPARE(log.valuesOf(QStringLiteral("sig_proFileChange")),
+             QStringList{QStringLiteral("saved")});
     p.setProfileEditor(nullptr);
 }
 
@@ -673,15 +706,18 @@ void tst_ProfileLists::menus()
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
     QListWidget *manufacturers = p.form()->listWidget_Manufacturer;
-    std::unique_ptr<QMenu> menu(p.createManufacturerMenu(manufacturers->visualItemRect(manufacturers->item(1)).center()));
+    std::unique_ptr<QMenu> menu(
+        p.createManufacturerMenu(manufacturers->visualItemRect(manufacturers->item(1)).center()));
     QVERIFY(menu);
     QCOMPARE(p.m_Manufacturer, QStringLiteral("B"));
     QStringList texts;
     for (QAction *a : menu->actions())
         if (!a->isSeparator())
             texts << a->text();
-    QCOMPARE(texts, (QStringList{"Delete", "Export Selected Indication", "Export All Indications"}));
-    QVERIFY(!p.createManufacturerMenu(manufacturers->visualItemRect(manufacturers->item(2)).center()));
+    QCOMPARE(texts,
+             (QStringList{"Delete", "Export Selected Indication", "Export All Indications"}));
+    QVERIFY(
+        !p.createManufacturerMenu(manufacturers->visualItemRect(manufacturers->item(2)).center()));
 
     p.updateCompanys(QStringLiteral("A"));
     p.updateProfilesInit(QString());

@@ -3,8 +3,8 @@
 
 #include "settings/TrelSettingsLayout.h"
 
-#include "TrelSettingsTestSupport.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelSettingsTestSupport.h"
 #include "TrelTestMain.h"
 
 #include "settings/TrelPrintSettingForm.h"
@@ -45,24 +45,34 @@ void tst_SettingsLayout::pageGeometry_data()
     QTest::addColumn<int>("padding");
 
     const QRect a(890, 0, 120, 34);
-    QTest::newRow("class 1 at 1366") << 1 << 1366 << 768 << "" << QSize(1030, 570) << a << a << true << 6;
-    QTest::newRow("class 1 french") << 1 << 1920 << 1080 << "french" << QSize(1030, 570) << a << a << true << 6;
-    QTest::newRow("class 1 german") << 1 << 1366 << 768 << "german" << QSize(1030, 570) << a << a << true << 25;
+    QTest::newRow("class 1 at 1366")
+        << 1 << 1366 << 768 << "" << QSize(1030, 570) << a << a << true << 6;
+    QTest::newRow("class 1 french")
+        << 1 << 1920 << 1080 << "french" << QSize(1030, 570) << a << a << true << 6;
+    QTest::newRow("class 1 german")
+        << 1 << 1366 << 768 << "german" << QSize(1030, 570) << a << a << true << 25;
     QTest::newRow("class 1 japan") << 1 << 1366 << 768 << "japan" << QSize(1030, 570) << a
                                    << QRect(850, 0, 160, 34) << true << 35;
     QTest::newRow("class 1 turkish") << 1 << 1366 << 768 << "turkish" << QSize(1030, 570) << a
                                      << QRect(890, 0, 125, 34) << true << 35;
-    QTest::newRow("class 2 1440x900") << 2 << 1440 << 900 << "" << QSize(1030, 750) << a << a << false << 6;
-    QTest::newRow("class 2 1440x899") << 2 << 1440 << 899 << "" << QSize(1030, 570) << a << a << false << 6;
-    QTest::newRow("class 2 1440x1050") << 2 << 1440 << 1050 << "" << QSize(1030, 900) << a << a << false << 6;
-    QTest::newRow("class 2 1441x900") << 2 << 1441 << 900 << "" << QSize(1041, 740)
-                                      << QRect(901, 0, 120, 34) << QRect(901, 0, 120, 34) << true << 6;
-    QTest::newRow("class 2 french wide") << 2 << 1920 << 1080 << "french" << QSize(1520, 920)
-                                         << QRect(1380, 0, 120, 34) << QRect(1370, 0, 130, 34) << true << 35;
-    QTest::newRow("class 2 japan wide") << 2 << 1920 << 1080 << "japan" << QSize(1520, 920)
-                                        << QRect(1380, 0, 120, 34) << QRect(1340, 0, 160, 34) << true << 35;
-    QTest::newRow("any other class is 2") << 7 << 1920 << 1080 << "german" << QSize(1520, 920)
-                                          << QRect(1380, 0, 120, 34) << QRect(1380, 0, 120, 34) << true << 25;
+    QTest::newRow("class 2 1440x900")
+        << 2 << 1440 << 900 << "" << QSize(1030, 750) << a << a << false << 6;
+    QTest::newRow("class 2 1440x899")
+        << 2 << 1440 << 899 << "" << QSize(1030, 570) << a << a << false << 6;
+    QTest::newRow("class 2 1440x1050")
+        << 2 << 1440 << 1050 << "" << QSize(1030, 900) << a << a << false << 6;
+    QTest::newRow("class 2 1441x900")
+        << 2 << 1441 << 900 << "" << QSize(1041, 740) << QRect(901, 0, 120, 34)
+        << QRect(901, 0, 120, 34) << true << 6;
+    QTest::newRow("class 2 french wide")
+        << 2 << 1920 << 1080 << "french" << QSize(1520, 920) << QRect(1380, 0, 120, 34)
+        << QRect(1370, 0, 130, 34) << true << 35;
+    QTest::newRow("class 2 japan wide")
+        << 2 << 1920 << 1080 << "japan" << QSize(1520, 920) << QRect(1380, 0, 120, 34)
+        << QRect(1340, 0, 160, 34) << true << 35;
+    QTest::newRow("any other class is 2")
+        << 7 << 1920 << 1080 << "german" << QSize(1520, 920) << QRect(1380, 0, 120, 34)
+        << QRect(1380, 0, 120, 34) << true << 25;
 }
 
 void tst_SettingsLayout::pageGeometry()
@@ -88,7 +98,8 @@ void tst_SettingsLayout::pageGeometry()
 
 void tst_SettingsLayout::importStyle()
 {
-    const QString french = settingsImportStyle(settingsPageGeometry(2, 1920, 1080, QStringLiteral("french")));
+    const QString french
+        = settingsImportStyle(settingsPageGeometry(2, 1920, 1080, QStringLiteral("french")));
     QVERIFY(french.contains(QStringLiteral("padding-left:35px")));
     QVERIFY(french.contains(QStringLiteral("#272931")));
     QVERIFY(french.contains(QStringLiteral(":/image/import_hover.png")));
@@ -138,7 +149,8 @@ void tst_SettingsLayout::listHeights_data()
     QTest::addColumn<bool>("tall");
     QTest::newRow("7 manufacturers") << 1366 << 7 << 0 << 0 << 990 << 130 << 130 << 130 << false;
     QTest::newRow("8 manufacturers") << 1366 << 8 << 0 << 0 << 1120 << 260 << 130 << 130 << false;
-    QTest::newRow("profiles and printers") << 1366 << 1 << 17 << 6 << 990 + 130 * 4 << 130 << 390 << 390 << false;
+    QTest::newRow("profiles and printers")
+        << 1366 << 1 << 17 << 6 << 990 + 130 * 4 << 130 << 390 << 390 << false;
     QTest::newRow("2500 base 990") << 2500 << 0 << 0 << 0 << 990 << 130 << 130 << 130 << false;
     QTest::newRow("2501 base 870") << 2501 << 0 << 0 << 0 << 870 << 130 << 130 << 130 << true;
 }
@@ -186,7 +198,8 @@ void tst_SettingsLayout::pageAppliesTheSizes()
     page.setScreenSize(1);
     QCOMPARE(page.size(), QSize(1030, 570));
     QCOMPARE(page.form()->pushButton_Import_Manufacturer->geometry(), QRect(890, 0, 120, 34));
-    QVERIFY(page.form()->pushButton_Import_Manufacturer->styleSheet().contains(QStringLiteral("padding-left:6px")));
+    QVERIFY(page.form()->pushButton_Import_Manufacturer->styleSheet().contains(
+        QStringLiteral("padding-left:6px")));
     // Language changes restyle by the size class last applied.
     page.setLanguage(QStringLiteral("japan"));
     page.retranslateUi();

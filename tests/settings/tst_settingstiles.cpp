@@ -59,7 +59,8 @@ void tst_SettingsTiles::shorten_data()
     // A pair split by the cut moves the cut before it.
     const QString pair = QString::fromUtf8("\xF0\x9F\xA6\xB7"); // one tooth, two code units
     QTest::newRow("pair at the cut") << repeated(11) + pair + "B" << 12 << repeated(11) + "...";
-    QTest::newRow("pair before the cut") << repeated(10) + pair + "BC" << 12 << repeated(10) + pair + "...";
+    QTest::newRow("pair before the cut")
+        << repeated(10) + pair + "BC" << 12 << repeated(10) + pair + "...";
 }
 
 void tst_SettingsTiles::shorten()

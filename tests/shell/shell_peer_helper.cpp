@@ -19,10 +19,11 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
         return 0;
     }
-    QObject::connect(&app, &QtSingleCoreApplication::messageReceived, &app, [](const QString &text) {
-        std::printf("message:%s\n", text.toUtf8().constData());
-        std::fflush(stdout);
-    });
+    QObject::connect(&app, &QtSingleCoreApplication::messageReceived, &app,
+                     [](const QString &text) {
+                         std::printf("message:%s\n", text.toUtf8().constData());
+                         std::fflush(stdout);
+                     });
     std::printf("running\n");
     std::fflush(stdout);
     return app.exec();

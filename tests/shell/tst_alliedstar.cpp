@@ -27,23 +27,35 @@ void tst_Alliedstar::parse_data()
     QTest::addColumn<QString>("patientName");
     QTest::addColumn<QString>("parentWindowHandle");
     QTest::addColumn<int>("parentPid");
-    QTest::newRow("every key")
-        << QByteArray(R"({"caseUid":"c-1","userCode":"u","appCode":"a","toothSystem":"FDI",
+    QTest::newRow("every key") << QByteArray(
+        R"({"caseUid":"c-1","userCode":"u","appCode":"a","toothSystem":"FDI",
                          "language":"de","caseName":"n","parentVersion":"3.1",
                          "patientName":"Jane Roe","parentWindowTitle":"t",
                          "parentWindowClassName":"k","parentWindowHandle":"0x1f",
                          "parentPid":4242})")
-        << "c-1" << "Jane Roe" << "0x1f" << 4242;
+                               << "c-1"
+                               << "Jane Roe"
+                               << "0x1f" << 4242;
     QTest::newRow("missing keys stay empty") << QByteArray(R"({"caseUid":"c-2"})") << "c-2"
-                                             << "" << "" << 0;
+                                             << ""
+                                             << "" << 0;
     QTest::newRow("a pid that is not a number is 0")
-        << QByteArray(R"({"caseUid":"c-3","parentPid":"77"})") << "c-3" << "" << "" << 0;
+        << QByteArray(R"({"caseUid":"c-3","parentPid":"77"})") << "c-3"
+        << ""
+        << "" << 0;
     QTest::newRow("a number where a text belongs is empty")
-        << QByteArray(R"({"caseUid":12,"parentPid":5})") << "" << "" << "" << 5;
-    QTest::newRow("not JSON") << QByteArray("caseUid=c-4") << "" << "" << "" << 0;
+        << QByteArray(R"({"caseUid":12,"parentPid":5})") << ""
+        << ""
+        << "" << 5;
+    QTest::newRow("not JSON") << QByteArray("caseUid=c-4") << ""
+                              << ""
+                              << "" << 0;
     QTest::newRow("an array, not an object") << QByteArray(R"([{"caseUid":"c-5"}])") << ""
-                                             << "" << "" << 0;
-    QTest::newRow("empty object") << QByteArray("{}") << "" << "" << "" << 0;
+                                             << ""
+                                             << "" << 0;
+    QTest::newRow("empty object") << QByteArray("{}") << ""
+                                  << ""
+                                  << "" << 0;
 }
 
 void tst_Alliedstar::parse()

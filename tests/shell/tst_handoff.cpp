@@ -64,23 +64,30 @@ void tst_HandOff::plan_data()
     QTest::addColumn<QStringList>("scans");
 
     const QStringList none;
-    QTest::newRow("two models") << "a.stl?b.obj" << 2 << true << Plan::Paths << QStringList{"a.stl", "b.obj"} << none;
-    QTest::newRow("one model") << "a.stl" << 1 << true << Plan::Paths << QStringList{"a.stl"} << none;
+    QTest::newRow("two models") << "a.stl?b.obj" << 2 << true << Plan::Paths
+                                << QStringList{"a.stl", "b.obj"} << none;
+    QTest::newRow("one model") << "a.stl" << 1 << true << Plan::Paths << QStringList{"a.stl"}
+                               << none;
     QTest::newRow("request among paths") << "x.printRequest?a.stl" << 2 << true << Plan::Paths
                                          << QStringList{"x.printRequest", "a.stl"} << none;
-    QTest::newRow("lone request") << "/in/x.printRequest" << 2 << true << Plan::PrintRequest << none << none;
-    QTest::newRow("request suffix is case-sensitive") << "x.PRINTREQUEST" << 2 << true << Plan::Paths
-                                                     << QStringList{"x.PRINTREQUEST"} << none;
-    QTest::newRow("model and keyword") << "p1.stl?medit" << 2 << true << Plan::Paths << QStringList{"p1.stl"} << none;
-    QTest::newRow("two models and keyword") << "p1.stl?p2.stl?medit" << 2 << true << Plan::ChooseScans << none
-                                            << QStringList{"p1.stl", "p2.stl"};
-    QTest::newRow("keyword alone") << "medit" << 2 << true << Plan::Paths << QStringList{"medit"} << none;
+    QTest::newRow("lone request") << "/in/x.printRequest" << 2 << true << Plan::PrintRequest << none
+                                  << none;
+    QTest::newRow("request suffix is case-sensitive")
+        << "x.PRINTREQUEST" << 2 << true << Plan::Paths << QStringList{"x.PRINTREQUEST"} << none;
+    QTest::newRow("model and keyword")
+        << "p1.stl?medit" << 2 << true << Plan::Paths << QStringList{"p1.stl"} << none;
+    QTest::newRow("two models and keyword")
+        << "p1.stl?p2.stl?medit" << 2 << true << Plan::ChooseScans << none
+        << QStringList{"p1.stl", "p2.stl"};
+    QTest::newRow("keyword alone")
+        << "medit" << 2 << true << Plan::Paths << QStringList{"medit"} << none;
     QTest::newRow("json") << "case.json" << 2 << true << Plan::Paths << none << none;
     QTest::newRow("empty") << "" << 2 << true << Plan::Paths << QStringList{""} << none;
-    QTest::newRow("question mark in a path") << "/a?b.stl" << 2 << true << Plan::Paths << QStringList{"/a", "b.stl"}
-                                             << none;
+    QTest::newRow("question mark in a path")
+        << "/a?b.stl" << 2 << true << Plan::Paths << QStringList{"/a", "b.stl"} << none;
     QTest::newRow("not started") << "a.stl" << 0 << true << Plan::Ignored << none << none;
-    QTest::newRow("no printer type") << "a.stl" << 2 << false << Plan::NoPrinterType << none << none;
+    QTest::newRow("no printer type")
+        << "a.stl" << 2 << false << Plan::NoPrinterType << none << none;
 }
 
 void tst_HandOff::plan()
@@ -108,18 +115,21 @@ void tst_HandOff::printRequest_data()
     QTest::addColumn<QStringList>("materials");
     QTest::addColumn<QList<int>>("messages");
 
-    QTest::newRow("files without children") << "no_children" << QStringList() << QStringList()
-                                            << QList<int>{code(Request::MaterialValueEmpty, Request::Warning)};
+    QTest::newRow("files without children")
+        << "no_children" << QStringList() << QStringList()
+        << QList<int>{code(Request::MaterialValueEmpty, Request::Warning)};
     QTest::newRow("comment first") << "comment_first" << QStringList() << QStringList()
                                    << QList<int>{code(Request::NoFileElement, Request::Warning)};
     QTest::newRow("second file without path")
-        << "second_without_path" << QStringList{"/cases/upper.stl"} << QStringList{"Resin A Ivory", "Resin B "}
+        << "second_without_path" << QStringList{"/cases/upper.stl"}
+        << QStringList{"Resin A Ivory", "Resin B "}
         << QList<int>{code(Request::PathMissing, Request::Error)};
     QTest::newRow("two files, matrix ignored")
         << "two_files" << QStringList{"/cases/upper.stl", "/cases/lower.stl"}
         << QStringList{"Resin A Ivory", "Resin A "} << QList<int>();
-    QTest::newRow("no files element") << "no_files" << QStringList() << QStringList()
-                                      << QList<int>{code(Request::NoFilesElement, Request::Warning)};
+    QTest::newRow("no files element")
+        << "no_files" << QStringList() << QStringList()
+        << QList<int>{code(Request::NoFilesElement, Request::Warning)};
     QTest::newRow("not xml") << "not_xml" << QStringList() << QStringList()
                              << QList<int>{code(Request::NotParsed, Request::Error)};
     QTest::newRow("entity declarations") << "entities" << QStringList() << QStringList()
@@ -139,7 +149,8 @@ void tst_HandOff::printRequest()
     QFETCH(QStringList, materials);
     QFETCH(QList<int>, messages);
 
-    const Request request = Request::read(TrelTest::dataPath(QStringLiteral("shell/%1.printRequest").arg(file)));
+    const Request request
+        = Request::read(TrelTest::dataPath(QStringLiteral("shell/%1.printRequest").arg(file)));
     QCOMPARE(request.paths, paths);
     QCOMPARE(request.materials, materials);
     QCOMPARE(messageTexts(request), messages);
@@ -191,10 +202,13 @@ void tst_HandOff::chooserEscapeRejects()
 
 void tst_HandOff::chooserRowTexts()
 {
-    QCOMPARE(MeditChooseDialog::rowText(QStringLiteral("C:\\scans\\upper.stl")), QStringLiteral("upper.stl"));
-    QCOMPARE(MeditChooseDialog::rowText(QStringLiteral("/data/scans/lower.stl")), QStringLiteral("lower.stl"));
+    QCOMPARE(MeditChooseDialog::rowText(QStringLiteral("C:\\scans\\upper.stl")),
+             QStringLiteral("upper.stl"));
+    QCOMPARE(MeditChooseDialog::rowText(QStringLiteral("/data/scans/lower.stl")),
+             QStringLiteral("lower.stl"));
     MeditChooseDialog dialog;
-    dialog.setModelPath({QStringLiteral("C:\\scans\\upper.stl"), QStringLiteral("/data/scans/lower.stl")});
+    dialog.setModelPath(
+        {QStringLiteral("C:\\scans\\upper.stl"), QStringLiteral("/data/scans/lower.stl")});
     dialog.addModelItemList();
     QCOMPARE(row(dialog, 0)->text(), QStringLiteral("upper.stl"));
     QCOMPARE(row(dialog, 1)->text(), QStringLiteral("lower.stl"));
@@ -203,7 +217,8 @@ void tst_HandOff::chooserRowTexts()
 void tst_HandOff::chooserSameNameInTwoFolders()
 {
     MeditChooseDialog dialog;
-    const QList<QString> paths = {QStringLiteral("/case1/upper.stl"), QStringLiteral("/case2/upper.stl")};
+    const QList<QString> paths
+        = {QStringLiteral("/case1/upper.stl"), QStringLiteral("/case2/upper.stl")};
     dialog.setModelPath(paths);
     dialog.addModelItemList();
     row(dialog, 0)->setChecked(false);

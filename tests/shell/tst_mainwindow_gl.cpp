@@ -122,14 +122,22 @@ void tst_MainWindow::localeLanguages_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("language");
 
-    QTest::newRow("de_AT") << "de_AT" << "german";
-    QTest::newRow("tr_TR") << "tr_TR" << "turkish";
-    QTest::newRow("zh_TW") << "zh_TW" << "chinese";
-    QTest::newRow("pt_BR") << "pt_BR" << "english";
-    QTest::newRow("it_IT") << "it_IT" << "italy";
-    QTest::newRow("ja_JP") << "ja_JP" << "japan";
-    QTest::newRow("en_GB") << "en_GB" << "english";
-    QTest::newRow("C") << "C" << "english";
+    QTest::newRow("de_AT") << "de_AT"
+                           << "german";
+    QTest::newRow("tr_TR") << "tr_TR"
+                           << "turkish";
+    QTest::newRow("zh_TW") << "zh_TW"
+                           << "chinese";
+    QTest::newRow("pt_BR") << "pt_BR"
+                           << "english";
+    QTest::newRow("it_IT") << "it_IT"
+                           << "italy";
+    QTest::newRow("ja_JP") << "ja_JP"
+                           << "japan";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "english";
+    QTest::newRow("C") << "C"
+                       << "english";
 }
 
 void tst_MainWindow::localeLanguages()
@@ -150,7 +158,8 @@ void tst_MainWindow::storedLanguageRestored()
     QSettings().setValue(QStringLiteral("LANGUAGE/language"), QStringLiteral("Chinese"));
     makeWindow();
     QCOMPARE(m_window->currentLanguage(), QStringLiteral("Chinese"));
-    QCOMPARE(QSettings().value(QStringLiteral("LANGUAGE/language")).toString(), QStringLiteral("Chinese"));
+    QCOMPARE(QSettings().value(QStringLiteral("LANGUAGE/language")).toString(),
+             QStringLiteral("Chinese"));
 }
 
 void tst_MainWindow::titles()
@@ -209,7 +218,8 @@ void tst_MainWindow::closeWithoutQuestion()
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(closed.size(), 1);
     QSettings settings;
-    for (const char *key : {"MainWindow/width", "MainWindow/height", "MainWindow/x", "MainWindow/y"})
+    for (const char *key :
+         {"MainWindow/width", "MainWindow/height", "MainWindow/x", "MainWindow/y"})
         QVERIFY2(settings.contains(QLatin1String(key)), key);
 }
 
@@ -240,7 +250,8 @@ void tst_MainWindow::closeAnswers()
     QCOMPARE(question.kind, TrelMessageRequest::Choise);
     QCOMPARE(question.title, QStringLiteral("Confirm"));
     QCOMPARE(question.text,
-             QStringLiteral("The project has been changed. Do you want to save changes before closing? "));
+             QStringLiteral(
+                 "The project has been changed. Do you want to save changes before closing? "));
     QCOMPARE(question.yesText, QStringLiteral("Yes"));
     QCOMPARE(question.cancelText, QStringLiteral("Cancel"));
     QCOMPARE(question.noText, QStringLiteral("No"));
@@ -331,7 +342,8 @@ void tst_MainWindow::startArguments()
     QCOMPARE(m_window->startArguments(), QStringLiteral("a.stl?b.stl"));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Info);
-    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Element path value is empty in printRequest file."));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("Element path value is empty in printRequest file."));
     QVERIFY(!m_dialogs->messages.first().parent);
 }
 

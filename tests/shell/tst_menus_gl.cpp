@@ -2,10 +2,10 @@
 #include "TrelTestMain.h"
 
 #include "modelio/TrelRecentOpenHistoryManager.h"
+#include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
-#include "modelio/TrelSceneInfoManager.h"
 #include "shell/TrelMainWindow.h"
 #include "shell/softWareSet.h"
 #include "view/TrelWorldView.h"
@@ -89,7 +89,8 @@ void tst_Menus::init()
     QSettings().setValue(QStringLiteral("LANGUAGE/language"), QStringLiteral("english"));
     m_dialogs = std::make_unique<TrelScriptedDialogs>();
     m_dir = std::make_unique<QTemporaryDir>();
-    m_history = std::make_unique<TrelRecentOpenHistoryManager>(m_dir->filePath(QStringLiteral("Recent.xml")));
+    m_history = std::make_unique<TrelRecentOpenHistoryManager>(
+        m_dir->filePath(QStringLiteral("Recent.xml")));
 }
 
 void tst_Menus::cleanup()
@@ -171,8 +172,9 @@ void tst_Menus::toolEntryFollowsTheButton()
 void tst_Menus::selectionEntries()
 {
     makeWindow();
-    const char *const seven[] = {"actionExportSTL", "actionDuplicate", "actionMirrorX", "actionMirrorY",
-                                 "actionMirrorZ",   "actionDelete",    "actionDeselectAll"};
+    const char *const seven[]
+        = {"actionExportSTL", "actionDuplicate", "actionMirrorX",    "actionMirrorY",
+           "actionMirrorZ",   "actionDelete",    "actionDeselectAll"};
     for (const char *name : seven)
         QVERIFY2(!entry(name)->isEnabled(), name);
     QVERIFY(entry("actionSelectAll")->isEnabled());
@@ -191,13 +193,14 @@ void tst_Menus::perspectiveViewIsTheHomePreset()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // Both reach the same slot of the central widget.
-    QVERIFY(QObject::disconnect(entry("actionPerspectiveView"), &QAction::triggered, m_window->mainWidget(),
-                                &TrelMainWidget::onClickedHome));
+    QVERIFY(QObject::disconnect(entry("actionPerspectiveView"), &QAction::triggered,
+                                m_window->mainWidget(), &TrelMainWidget::onClickedHome));
 }
 
 void tst_Menus::helpPopUpPlace()
 {
-    QCOMPARE(TrelMainWindow::helpMenuPosition(QRect(100, 50, 1024, 768)), QPoint(100 + 1024 - 200, 85));
+    QCOMPARE(TrelMainWindow::helpMenuPosition(QRect(100, 50, 1024, 768)),
+             QPoint(100 + 1024 - 200, 85));
 }
 
 void tst_Menus::languageEntriesAreOneSet()
@@ -224,8 +227,10 @@ void tst_Menus::germanMenus()
     QAction *deutsch = m_window->findChild<QAction *>(QStringLiteral("language_german"));
     deutsch->trigger();
     QCOMPARE(m_window->currentLanguage(), QStringLiteral("german"));
-    QCOMPARE(QSettings().value(QStringLiteral("LANGUAGE/language")).toString(), QStringLiteral("german"));
-    QCOMPARE(m_window->findChild<QMenu *>(QStringLiteral("fileMenu"))->title(), QStringLiteral("Datei"));
+    QCOMPARE(QSettings().value(QStringLiteral("LANGUAGE/language")).toString(),
+             QStringLiteral("german"));
+    QCOMPARE(m_window->findChild<QMenu *>(QStringLiteral("fileMenu"))->title(),
+             QStringLiteral("Datei"));
     QCOMPARE(entry("actionSaveAs")->text(), QStringLiteral("Speichern unter"));
     for (QAction *a : m_window->languageMenu()->actions())
         QCOMPARE(a->isChecked(), a == deutsch);
@@ -257,7 +262,8 @@ void tst_Menus::unknownStoredLanguage()
     QSettings().setValue(QStringLiteral("LANGUAGE/language"), QStringLiteral("Chinese"));
     makeWindow();
     QCOMPARE(entry("actionSave")->text(), QStringLiteral("Save"));
-    QCOMPARE(QSettings().value(QStringLiteral("LANGUAGE/language")).toString(), QStringLiteral("Chinese"));
+    QCOMPARE(QSettings().value(QStringLiteral("LANGUAGE/language")).toString(),
+             QStringLiteral("Chinese"));
     for (QAction *a : m_window->languageMenu()->actions())
         QVERIFY(!a->isChecked());
 }

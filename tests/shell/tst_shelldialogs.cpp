@@ -14,10 +14,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QSettings>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -138,7 +138,8 @@ void tst_ShellDialogs::aboutDrags()
 
     drag(label, inLabel, inLabel + QPoint(30, 20), Qt::RightButton, Qt::RightButton);
     QCOMPARE(about.pos(), start);
-    drag(label, inLabel, inLabel + QPoint(30, 20), Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+    drag(label, inLabel, inLabel + QPoint(30, 20), Qt::LeftButton,
+         Qt::LeftButton | Qt::RightButton);
     QCOMPARE(about.pos(), start);
     drag(about.form()->About_OK, QPoint(5, 5), QPoint(35, 25), Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(about.pos(), start);
@@ -176,15 +177,20 @@ void tst_ShellDialogs::aboutWebPagesNeedAHost()
     QVERIFY(opened.isEmpty());
     QVERIFY(about.isHidden());
 
-    QSettings().setValue(QLatin1String(TrelWebPages::HostAddressKey), QStringLiteral("file:///etc"));
+    QSettings().setValue(QLatin1String(TrelWebPages::HostAddressKey),
+                         QStringLiteral("file:///etc"));
     QMetaObject::invokeMethod(&about, "on_releaseNote_clicked");
     QVERIFY(opened.isEmpty());
 
-    QSettings().setValue(QLatin1String(TrelWebPages::HostAddressKey), QStringLiteral("https://help.example.org/"));
+    QSettings().setValue(QLatin1String(TrelWebPages::HostAddressKey),
+                         QStringLiteral("https://help.example.org/"));
     QMetaObject::invokeMethod(&about, "on_onlineHelp_clicked");
     QMetaObject::invokeMethod(&about, "on_releaseNote_clicked");
-    QCOMPARE(opened, QList<QUrl>({QUrl(QStringLiteral("https://help.example.org/support/support_trel_dental_v2")),
-                                  QUrl(QStringLiteral("https://help.example.org/us_en/trel_dental_version_notes/"))}));
+    QCOMPARE(
+        opened,
+        QList<QUrl>(
+            {QUrl(QStringLiteral("https://help.example.org/support/support_trel_dental_v2")),
+             QUrl(QStringLiteral("https://help.example.org/us_en/trel_dental_version_notes/"))}));
     QMetaObject::invokeMethod(&about, "on_update_clicked");
     QCOMPARE(update.size(), 1);
     QSettings().remove(QLatin1String(TrelWebPages::HostAddressKey));
@@ -196,9 +202,11 @@ void tst_ShellDialogs::whatsNewOpensOnLastPage()
     HellowDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("page5"));
-    for (const char *name : {"pushButton_pre", "pushButton_next", "pushButton_selected0", "pushButton_selected1",
-                             "pushButton_selected2", "pushButton_selected3", "pushButton_selected4"})
+    QCOMPARE(dialog.findChild<QStackedWidget *>()->currentWidget()->objectName(),
+             QStringLiteral("page5"));
+    for (const char *name :
+         {"pushButton_pre", "pushButton_next", "pushButton_selected0", "pushButton_selected1",
+          "pushButton_selected2", "pushButton_selected3", "pushButton_selected4"})
         QVERIFY2(!dialog.findChild<QPushButton *>(QLatin1String(name))->isVisible(), name);
     QCOMPARE(dialog.size(), QSize(651, 419));
     // The white band behind the header's top.
@@ -255,12 +263,15 @@ void tst_ShellDialogs::whatsNewDots()
     auto *stack = dialog.findChild<QStackedWidget *>();
     const int pages[5] = {0, 1, 1, 2, 3};
     for (int i = 0; i < 5; ++i) {
-        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("pushButton_selected%1").arg(i)),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            dialog.findChild<QPushButton *>(QStringLiteral("pushButton_selected%1").arg(i)),
+            Qt::LeftButton);
         QCOMPARE(stack->currentIndex(), pages[i]);
         for (int j = 0; j < 5; ++j)
-            QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButton_selected%1").arg(j))->isChecked(),
-                     i == j);
+            QCOMPARE(
+                dialog.findChild<QPushButton *>(QStringLiteral("pushButton_selected%1").arg(j))
+                    ->isChecked(),
+                i == j);
     }
 }
 
@@ -272,7 +283,8 @@ void tst_ShellDialogs::shortcutsGrid()
     QCOMPARE(grid->columnCount(), 6);
     for (int row = 0; row < 8; ++row) {
         for (int column = 0; column < 6; ++column) {
-            const bool missing = (row == 6 && (column == 2 || column == 3)) || (row == 7 && column <= 3);
+            const bool missing
+                = (row == 6 && (column == 2 || column == 3)) || (row == 7 && column <= 3);
             QLayoutItem *item = grid->itemAtPosition(row, column);
             if (missing) {
                 QVERIFY2(!item, qPrintable(QStringLiteral("%1,%2").arg(row).arg(column)));
@@ -283,21 +295,27 @@ void tst_ShellDialogs::shortcutsGrid()
         }
     }
     QVERIFY(qobject_cast<QLabel *>(grid->itemAtPosition(3, 1)->widget())->text().isEmpty());
-    QCOMPARE(qobject_cast<QLabel *>(grid->itemAtPosition(3, 0)->widget())->text(), QStringLiteral("Operation"));
+    QCOMPARE(qobject_cast<QLabel *>(grid->itemAtPosition(3, 0)->widget())->text(),
+             QStringLiteral("Operation"));
 }
 
 void tst_ShellDialogs::shortcutsKeyNames()
 {
     KeyboardDialog dialog;
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c18"))->text(), QStringLiteral("Ctrl+N"));
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c21"))->text(), QStringLiteral("Ctrl+Shift+A"));
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c6"))->text(), QStringLiteral("Delete"));
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c7"))->text(), QStringLiteral("M"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c18"))->text(),
+             QStringLiteral("Ctrl+N"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c21"))->text(),
+             QStringLiteral("Ctrl+Shift+A"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c6"))->text(),
+             QStringLiteral("Delete"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label_key_c7"))->text(),
+             QStringLiteral("M"));
 
     const auto mac = KeyboardDialog::macKeyNames();
     QCOMPARE(mac.size(), 10);
-    const QStringList expected = {"command+N", "command+O", "command+S", "command+A", "command+shift+A",
-                                  "command+Q", "command+D", "command+Z", "fn+delete", "command+Y"};
+    const QStringList expected
+        = {"command+N", "command+O", "command+S", "command+A", "command+shift+A",
+           "command+Q", "command+D", "command+Z", "fn+delete", "command+Y"};
     for (int i = 0; i < mac.size(); ++i) {
         QCOMPARE(mac[i].second, expected[i]);
         QVERIFY2(dialog.findChild<QLabel *>(mac[i].first), qPrintable(mac[i].first));
@@ -310,19 +328,26 @@ void tst_ShellDialogs::timeFieldRefusesInput_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("0") << "0" << "";
-    QTest::newRow("05") << "05" << "5";
-    QTest::newRow("100") << "100" << "10";
-    QTest::newRow("letters") << "ab" << "";
-    QTest::newRow("99") << "99" << "99";
-    QTest::newRow("7") << "7" << "7";
+    QTest::newRow("0") << "0"
+                       << "";
+    QTest::newRow("05") << "05"
+                        << "5";
+    QTest::newRow("100") << "100"
+                         << "10";
+    QTest::newRow("letters") << "ab"
+                             << "";
+    QTest::newRow("99") << "99"
+                        << "99";
+    QTest::newRow("7") << "7"
+                       << "7";
 }
 
 void tst_ShellDialogs::timeFieldRefusesInput()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"), QStringLiteral("Empty"));
+    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"),
+                         QStringLiteral("Empty"));
     dialog.show();
     TrelLineEdit *field = dialog.field();
     field->clear();
@@ -334,7 +359,8 @@ void tst_ShellDialogs::timeResults()
 {
     TrelScriptedDialogs dialogs;
     {
-        trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"), QStringLiteral("Empty"));
+        trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"),
+                             QStringLiteral("Empty"));
         QCOMPARE(dialog.size(), QSize(440, 180));
         QCOMPARE(dialog.field()->text(), QStringLiteral("10"));
         const int result = runModal(dialog, [&dialog] {
@@ -350,7 +376,8 @@ void tst_ShellDialogs::timeResults()
         [](trelInputTime &d) { QTest::keyClick(&d, Qt::Key_Escape); },
     };
     for (const auto &cancel : cancels) {
-        trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"), QStringLiteral("Empty"));
+        trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"),
+                             QStringLiteral("Empty"));
         QCOMPARE(runModal(dialog, [&] { cancel(dialog); }), 0);
     }
     QVERIFY(dialogs.messages.isEmpty());
@@ -374,7 +401,8 @@ void tst_ShellDialogs::timeEmptyFieldWarns()
 
 void tst_ShellDialogs::timeDragsOnlyFromTheBand()
 {
-    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"), QStringLiteral("Empty"));
+    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"),
+                         QStringLiteral("Empty"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.move(200, 200);
@@ -389,7 +417,8 @@ void tst_ShellDialogs::timeDragsOnlyFromTheBand()
 
 void tst_ShellDialogs::timeArrowsStopAtTheBounds()
 {
-    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"), QStringLiteral("Empty"));
+    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"),
+                         QStringLiteral("Empty"));
     dialog.show();
     TrelLineEdit *field = dialog.field();
     field->setText(QStringLiteral("2"));
@@ -404,7 +433,8 @@ void tst_ShellDialogs::timeArrowsStopAtTheBounds()
 
 void tst_ShellDialogs::timePaints()
 {
-    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"), QStringLiteral("Empty"));
+    trelInputTime dialog(nullptr, QStringLiteral("Exposure"), QStringLiteral("Seconds?"),
+                         QStringLiteral("Empty"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QImage image = dialog.grab().toImage();
@@ -438,14 +468,22 @@ void tst_ShellDialogs::languageDialogChecks_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("checked");
 
-    QTest::newRow("german") << "german" << "German";
-    QTest::newRow("ge_GE") << "ge_GE" << "German";
-    QTest::newRow("zh_CN") << "zh_CN" << "chiness";
-    QTest::newRow("en_US") << "en_US" << "english";
-    QTest::newRow("russian") << "russian" << "Russian";
-    QTest::newRow("de_DE checks nothing") << "de_DE" << "";
-    QTest::newRow("japan checks nothing") << "japan" << "";
-    QTest::newRow("Chinese is not a name") << "Chinese" << "";
+    QTest::newRow("german") << "german"
+                            << "German";
+    QTest::newRow("ge_GE") << "ge_GE"
+                           << "German";
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "chiness";
+    QTest::newRow("en_US") << "en_US"
+                           << "english";
+    QTest::newRow("russian") << "russian"
+                             << "Russian";
+    QTest::newRow("de_DE checks nothing") << "de_DE"
+                                          << "";
+    QTest::newRow("japan checks nothing") << "japan"
+                                          << "";
+    QTest::newRow("Chinese is not a name") << "Chinese"
+                                           << "";
 }
 
 void tst_ShellDialogs::languageDialogChecks()
@@ -464,8 +502,10 @@ void tst_ShellDialogs::languageDialogSignalsAndPaint()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QSignalSpy german(&dialog, &softWareSet::sig_german);
     QSignalSpy russian(&dialog, &softWareSet::sig_russian);
-    QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("German")), Qt::LeftButton);
-    QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("Russian")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("German")),
+                      Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("Russian")),
+                      Qt::LeftButton);
     QCOMPARE(german.size(), 1);
     QCOMPARE(russian.size(), 1);
     QCOMPARE(dialog.checkedLanguage(), QStringLiteral("Russian"));
@@ -475,7 +515,8 @@ void tst_ShellDialogs::languageDialogSignalsAndPaint()
     const QImage image = dialog.grab().toImage();
     QCOMPARE(image.size(), QSize(571, 143));
     QCOMPARE(image.pixelColor(300, 30), QColor(0x27, 0x29, 0x31));
-    QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("close_btn")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QAbstractButton *>(QStringLiteral("close_btn")),
+                      Qt::LeftButton);
     QVERIFY(dialog.isHidden());
 }
 

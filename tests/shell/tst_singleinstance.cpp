@@ -122,10 +122,14 @@ void tst_SingleInstance::socketNames_data()
     QTest::addColumn<uint>("uid");
     QTest::addColumn<QString>("prefix");
 
-    QTest::newRow("executable 3D-Print") << "/opt/trel/3D-Print" << "3D-Print" << 1000u << "DPrint";
-    QTest::newRow("no letters") << "/opt/trel/3000" << "3000" << 0u << "";
-    QTest::newRow("long name cut to six") << "/usr/bin/TrelDental" << "TrelDental" << 0x3e8u << "TrelDe";
-    QTest::newRow("given id") << "my-app" << "my-app" << 7u << "myapp";
+    QTest::newRow("executable 3D-Print") << "/opt/trel/3D-Print"
+                                         << "3D-Print" << 1000u << "DPrint";
+    QTest::newRow("no letters") << "/opt/trel/3000"
+                                << "3000" << 0u << "";
+    QTest::newRow("long name cut to six") << "/usr/bin/TrelDental"
+                                          << "TrelDental" << 0x3e8u << "TrelDe";
+    QTest::newRow("given id") << "my-app"
+                              << "my-app" << 7u << "myapp";
 }
 
 void tst_SingleInstance::socketNames()
@@ -158,7 +162,8 @@ void tst_SingleInstance::secondStartHandsOver()
     QVERIFY(running);
 
     int exitCode = -2;
-    const QByteArray out = session.runLater({QStringLiteral("a.stl"), QStringLiteral("b.stl")}, &exitCode);
+    const QByteArray out
+        = session.runLater({QStringLiteral("a.stl"), QStringLiteral("b.stl")}, &exitCode);
     QCOMPARE(exitCode, 0);
     QCOMPARE(out.trimmed(), QByteArray("sent ok"));
     QCOMPARE(messagesOf(running.get(), 200), QList<QByteArray>{"a.stl?b.stl"});
@@ -185,14 +190,16 @@ void tst_SingleInstance::staleSocketDoesNotBlock()
     QVERIFY(first);
     first->kill();
     QVERIFY(first->waitForFinished(5000));
-    const QStringList left = QDir(session.runtime()).entryList({QStringLiteral("qtsingleapp-*")},
-                                                               QDir::System | QDir::Files);
+    const QStringList left
+        = QDir(session.runtime())
+              .entryList({QStringLiteral("qtsingleapp-*")}, QDir::System | QDir::Files);
     QVERIFY2(left.size() == 2, qPrintable(left.join(QLatin1Char(' ')))); // socket and lock file
 
     auto next = session.startRunning();
     QVERIFY2(next, "the next start did not become the running instance");
     int exitCode = -2;
-    QCOMPARE(session.runLater({QStringLiteral("c.stl")}, &exitCode).trimmed(), QByteArray("sent ok"));
+    QCOMPARE(session.runLater({QStringLiteral("c.stl")}, &exitCode).trimmed(),
+             QByteArray("sent ok"));
     QCOMPARE(exitCode, 0);
     QCOMPARE(messagesOf(next.get(), 200), QList<QByteArray>{"c.stl"});
     stop(next);
@@ -205,7 +212,8 @@ void tst_SingleInstance::channelFilesAreUserOnly()
     QVERIFY(running);
     const QDir runtime(session.runtime());
     const QStringList socket = runtime.entryList({QStringLiteral("qtsingleapp-*")}, QDir::System);
-    const QStringList lock = runtime.entryList({QStringLiteral("qtsingleapp-*-lockfile")}, QDir::Files);
+    const QStringList lock
+        = runtime.entryList({QStringLiteral("qtsingleapp-*-lockfile")}, QDir::Files);
     QCOMPARE(socket.size(), 1);
     QCOMPARE(lock.size(), 1);
     struct stat info;
@@ -215,7 +223,9 @@ void tst_SingleInstance::channelFilesAreUserOnly()
     QVERIFY(S_ISSOCK(info.st_mode));
     QCOMPARE(info.st_mode & 0077, mode_t(0));
     // Nothing in the shared temporary folder.
-    QVERIFY(QDir(session.tmp()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).isEmpty());
+    QVERIFY(QDir(session.tmp())
+                .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)
+                .isEmpty());
     stop(running);
 }
 
@@ -242,11 +252,14 @@ void tst_SingleInstance::frames_data()
     QTest::addColumn<QString>("message");
 
     QTest::newRow("empty message") << frameOf(0, {}) << false << true << QString();
-    QTest::newRow("utf-8 text") << frameOf(6, "z\xc3\xa4hne") << false << true << QStringLiteral("z\u00e4hne");
-    QTest::newRow("4 GiB announced") << frameOf(0xffffffffu, "a.stl") << false << false << QString();
-    QTest::newRow("just above the cap") << frameOf(QtLocalPeer::MaxMessageBytes + 1, "a") << false << false
-                                        << QString();
-    QTest::newRow("ends early, stays open") << frameOf(100, "/models/a") << false << false << QString();
+    QTest::newRow("utf-8 text") << frameOf(6, "z\xc3\xa4hne") << false << true
+                                << QStringLiteral("z\u00e4hne");
+    QTest::newRow("4 GiB announced")
+        << frameOf(0xffffffffu, "a.stl") << false << false << QString();
+    QTest::newRow("just above the cap")
+        << frameOf(QtLocalPeer::MaxMessageBytes + 1, "a") << false << false << QString();
+    QTest::newRow("ends early, stays open")
+        << frameOf(100, "/models/a") << false << false << QString();
     QTest::newRow("ends early, closes") << frameOf(100, "/models/a") << true << false << QString();
     QTest::newRow("two length bytes") << QByteArray("\0\0", 2) << false << false << QString();
     QTest::newRow("silent peer") << QByteArray() << false << false << QString();

@@ -32,7 +32,8 @@ void tst_StartUp::joinedMessage_data()
     QTest::newRow("one") << QStringList{"a.stl"} << "a.stl" << 2;
     QTest::newRow("two") << QStringList{"a.stl", "b.stl"} << "a.stl?b.stl" << 2;
     QTest::newRow("one empty") << QStringList{""} << QString() << 2;
-    QTest::newRow("scanner list") << QStringList{"u.stl", "l.stl", "medit"} << "u.stl?l.stl?medit" << 2;
+    QTest::newRow("scanner list") << QStringList{"u.stl", "l.stl", "medit"} << "u.stl?l.stl?medit"
+                                  << 2;
 }
 
 void tst_StartUp::joinedMessage()
@@ -54,8 +55,8 @@ void tst_StartUp::argumentsMadeAbsolute()
     const QDir start(dir.path() + QStringLiteral("/sub"));
 
     const QStringList resolved = TrelStartUp::resolveArguments(
-        {QStringLiteral("../a.stl"), QStringLiteral("medit"), QString(), QStringLiteral("/abs/b.stl"),
-         QStringLiteral("missing.stl")},
+        {QStringLiteral("../a.stl"), QStringLiteral("medit"), QString(),
+         QStringLiteral("/abs/b.stl"), QStringLiteral("missing.stl")},
         start);
     QCOMPARE(resolved,
              QStringList({dir.filePath(QStringLiteral("a.stl")), QStringLiteral("medit"), QString(),
@@ -71,7 +72,8 @@ void tst_StartUp::styleSheetIsLatin1UpToTheFirstZero()
     file.write(QByteArray("QLabel { color: #fff; } /* \xe9 */") + QByteArray(1, '\0')
                + QByteArray("QWidget { color: red; }"));
     file.close();
-    QCOMPARE(TrelStartUp::readStyleSheet(path), QStringLiteral("QLabel { color: #fff; } /* \u00e9 */"));
+    QCOMPARE(TrelStartUp::readStyleSheet(path),
+             QStringLiteral("QLabel { color: #fff; } /* \u00e9 */"));
     QCOMPARE(TrelStartUp::readStyleSheet(dir.filePath(QStringLiteral("missing.qss"))), QString());
 }
 
@@ -80,10 +82,14 @@ void tst_StartUp::storedPrinterType_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("current");
 
-    QTest::newRow("built in") << "KOVA D" << "KOVA D";
-    QTest::newRow("default") << "KOVA" << "KOVA";
-    QTest::newRow("not built in") << "CREST 9 ULTRA" << "KOVA";
-    QTest::newRow("empty") << "" << "KOVA";
+    QTest::newRow("built in") << "KOVA D"
+                              << "KOVA D";
+    QTest::newRow("default") << "KOVA"
+                             << "KOVA";
+    QTest::newRow("not built in") << "CREST 9 ULTRA"
+                                  << "KOVA";
+    QTest::newRow("empty") << ""
+                           << "KOVA";
 }
 
 void tst_StartUp::storedPrinterType()

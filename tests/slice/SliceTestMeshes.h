@@ -32,8 +32,8 @@ inline Mesh box(QVector3D lo, QVector3D hi)
         m.vertices << QVector3D(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(),
                                 i & 4 ? hi.z() : lo.z());
     // Outward faces, two triangles each.
-    const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                  {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const uint32_t faces[6][4]
+        = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto &f : faces)
         m.indices << f[0] << f[1] << f[2] << f[0] << f[2] << f[3];
     return m;
@@ -80,14 +80,15 @@ inline Mesh sphere(QVector3D centre, float radius, int slices, int stacks)
         for (int k = 0; k < slices; ++k) {
             const double theta = 2 * M_PI * k / slices;
             m.vertices << centre
-                    + QVector3D(float(radius * std::cos(phi) * std::cos(theta)),
-                                float(radius * std::cos(phi) * std::sin(theta)),
-                                float(radius * std::sin(phi)));
+                              + QVector3D(float(radius * std::cos(phi) * std::cos(theta)),
+                                          float(radius * std::cos(phi) * std::sin(theta)),
+                                          float(radius * std::sin(phi)));
         }
     }
     m.vertices << centre + QVector3D(0, 0, radius);
     const uint32_t top = uint32_t(m.vertices.size() - 1);
-    const auto ring = [slices](int s, int k) { return uint32_t(1 + (s - 1) * slices + (k % slices)); };
+    const auto ring
+        = [slices](int s, int k) { return uint32_t(1 + (s - 1) * slices + (k % slices)); };
     for (int k = 0; k < slices; ++k)
         m.indices << 0 << ring(1, k + 1) << ring(1, k);
     for (int s = 1; s + 1 < stacks; ++s) {
@@ -106,7 +107,8 @@ inline Mesh sphere(QVector3D centre, float radius, int slices, int stacks)
 inline Mesh octahedron(QVector3D centre, float halfWidth, float equator, float tilt = 0.0f)
 {
     Mesh m;
-    m.vertices << QVector3D(centre.x(), centre.y(), 0) << QVector3D(centre.x(), centre.y(), 2 * equator);
+    m.vertices << QVector3D(centre.x(), centre.y(), 0)
+               << QVector3D(centre.x(), centre.y(), 2 * equator);
     m.vertices << centre + QVector3D(halfWidth, 0, 0) << centre + QVector3D(0, halfWidth, 0)
                << centre + QVector3D(-halfWidth, 0, 0) << centre + QVector3D(0, -halfWidth, 0);
     for (qsizetype i = 2; i < m.vertices.size(); ++i)

@@ -179,10 +179,11 @@ void tst_LayerFilter::compensationDecision_data()
 
     // Bottom 3 layers in every row.
     QTest::newRow("nothing set") << 0.0f << 0.0f << 2 << QList<int>{};
-    QTest::newRow("bottom only, early layers") << 0.0f << 0.05f << 2 << QList<int>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("bottom only, early layers")
+        << 0.0f << 0.05f << 2 << QList<int>{0, 1, 2, 3, 4, 5};
     QTest::newRow("both set") << 0.1f << 0.05f << 2 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
-    QTest::newRow("normal only, transition") << 0.1f << 0.0f << 2
-                                             << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("normal only, transition")
+        << 0.1f << 0.0f << 2 << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8};
     QTest::newRow("normal only, no transition") << 0.1f << 0.0f << 0 << QList<int>{4, 5, 6, 7, 8};
     QTest::newRow("below 1e-5 counts as zero") << 0.000001f << 0.0f << 0 << QList<int>{};
 }
@@ -229,7 +230,8 @@ void tst_LayerFilter::clipsToTray_data()
     QTest::addColumn<QPolygonF>("contour");
     QTest::addColumn<QRectF>("bounds");
 
-    QTest::newRow("touching the edges") << 50 << rect(-50, -50, 50, 50) << QRectF(-50, -50, 100, 100);
+    QTest::newRow("touching the edges")
+        << 50 << rect(-50, -50, 50, 50) << QRectF(-50, -50, 100, 100);
     QTest::newRow("crossing the right edge") << 50 << rect(40, 0, 60, 10) << QRectF(40, 0, 10, 10);
     QTest::newRow("outside the tray") << 50 << rect(60, 0, 70, 10) << QRectF();
     QTest::newRow("pixel size 0") << 0 << rect(0, 0, 1, 1) << QRectF();
@@ -255,7 +257,8 @@ void tst_LayerFilter::clipKeepsHolesAndUnion()
 {
     TrelLayerFilter filter = makeFilter();
     // A ring crossing the tray edge at x = 50, and an overlapping second outline.
-    const QList<QPolygonF> layer{rect(30, 0, 60, 20), rect(35, 5, 55, 15, true), rect(40, -5, 45, 25)};
+    const QList<QPolygonF> layer{rect(30, 0, 60, 20), rect(35, 5, 55, 15, true),
+                                 rect(40, -5, 45, 25)};
     const QList<QPolygonF> out = run(filter, layer);
     QCOMPARE(out.size(), 3);
     QVERIFY(signedArea(out.at(0)) > 0);
@@ -285,7 +288,8 @@ void tst_LayerFilter::mapsToScreenPixels()
     filter.pixelSize = 50;
     filter.screenWidth = 2560;
     filter.screenHeight = 1440;
-    const QList<QPolygonF> out = filter.transformToScreen({poly({{0, 0}, {1, 1}}), poly({{-64, -36}})});
+    const QList<QPolygonF> out
+        = filter.transformToScreen({poly({{0, 0}, {1, 1}}), poly({{-64, -36}})});
     QCOMPARE(out, QList<QPolygonF>({poly({{1280, 720}, {1300, 740}}), poly({{0, 0}})}));
     filter.pixelSize = 0;
     QVERIFY(filter.transformToScreen({poly({{0, 0}})}).isEmpty());

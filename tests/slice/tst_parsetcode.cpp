@@ -1,5 +1,5 @@
-#include "TrelTestMain.h"
 #include "ParseTcodeTestSupport.h"
+#include "TrelTestMain.h"
 
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"

@@ -50,8 +50,8 @@ void drawLayer(std::vector<unsigned char> &pixels, int width, int height, int st
             const int first = std::max(0, int(std::floor(x0)));
             const int last = std::min(width - 1, int(std::ceil(x1)));
             for (int x = first; x <= last; ++x) {
-                const double cover = std::clamp(std::min(x + 1.0, x1) - std::max(double(x), x0),
-                                                0.0, 1.0);
+                const double cover
+                    = std::clamp(std::min(x + 1.0, x1) - std::max(double(x), x0), 0.0, 1.0);
                 if (grey)
                     row[x] = static_cast<unsigned char>(
                         std::lround(cover * d.value + (1.0 - cover) * row[x]));
@@ -70,11 +70,21 @@ std::vector<unsigned char> makeImage(Kind kind, int width, int height, int strid
         unsigned char *row = pixels.data() + size_t(y) * size_t(stride);
         for (int x = 0; x < width; ++x) {
             switch (kind) {
-            case Kind::Grey: row[x] = 0x80; break;
-            case Kind::Black: row[x] = 0; break;
-            case Kind::White: row[x] = 255; break;
-            case Kind::Gradient: row[x] = static_cast<unsigned char>(x * 7 + y * 13); break;
-            case Kind::Stripes: row[x] = ((x / 3 + y) & 1) ? 255 : 0; break;
+            case Kind::Grey:
+                row[x] = 0x80;
+                break;
+            case Kind::Black:
+                row[x] = 0;
+                break;
+            case Kind::White:
+                row[x] = 255;
+                break;
+            case Kind::Gradient:
+                row[x] = static_cast<unsigned char>(x * 7 + y * 13);
+                break;
+            case Kind::Stripes:
+                row[x] = ((x / 3 + y) & 1) ? 255 : 0;
+                break;
             case Kind::Noise:
                 state ^= state << 13;
                 state ^= state >> 17;
@@ -83,7 +93,9 @@ std::vector<unsigned char> makeImage(Kind kind, int width, int height, int strid
                 break;
             case Kind::Layer:
             case Kind::HardLayer:
-            case Kind::OneGreyPixel: row[x] = 0; break;
+            case Kind::OneGreyPixel:
+                row[x] = 0;
+                break;
             }
         }
     }
@@ -165,11 +177,11 @@ void tst_PngEncoder::decodersReadTheSamePixels_data()
     QTest::newRow("all white") << Kind::White << 640 << 480 << 640;
     QTest::newRow("grey noise") << Kind::Noise << 1001 << 701 << 1001;
     QTest::newRow("layer without grey edges") << Kind::HardLayer << 1920 << 1080 << 1920;
-    QTest::newRow("layer with one grey pixel, the last") << Kind::OneGreyPixel << 1920 << 1080
-                                                         << 1920;
+    QTest::newRow("layer with one grey pixel, the last")
+        << Kind::OneGreyPixel << 1920 << 1080 << 1920;
     QTest::newRow("layer 3840 x 2400") << Kind::Layer << 3840 << 2400 << 3840;
-    QTest::newRow("layer 3840 x 2400 without grey edges") << Kind::HardLayer << 3840 << 2400
-                                                          << 3840;
+    QTest::newRow("layer 3840 x 2400 without grey edges")
+        << Kind::HardLayer << 3840 << 2400 << 3840;
     // Incompressible and larger than one IDAT chunk.
     QTest::newRow("grey noise 3840 x 2400") << Kind::Noise << 3840 << 2400 << 3840;
     QTest::newRow("stride larger than the width, grey") << Kind::Layer << 301 << 203 << 320;
@@ -241,9 +253,10 @@ void tst_PngEncoder::decodersReadTheSamePixels()
     QCOMPARE(h, height);
     QCOMPARE(viaSpng.size(), size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        QVERIFY2(std::memcmp(viaSpng.data() + size_t(y) * size_t(width), sourceRow(y),
-                             size_t(width)) == 0,
-                 qPrintable(QStringLiteral("row %1").arg(y)));
+        QVERIFY2(
+            std::memcmp(viaSpng.data() + size_t(y) * size_t(width), sourceRow(y), size_t(width))
+                == 0,
+            qPrintable(QStringLiteral("row %1").arg(y)));
 
     const QImage viaQt = QImage::fromData(png.data(), int(png.size()), "PNG");
     QCOMPARE(viaQt.format(), QImage::Format_Grayscale8);
@@ -317,9 +330,9 @@ void tst_PngEncoder::noImageGivesNoBytes()
     QVERIFY(TrelPngEncoder::encodeGray8(noPixels ? nullptr : pixels.data(), width, height, stride,
                                         &error)
                 .empty());
-    QCOMPARE(error, QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels")
-                        .arg(width)
-                        .arg(height));
+    QCOMPARE(
+        error,
+        QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels").arg(width).arg(height));
     // Without a place for the message it fails the same way.
     QVERIFY(TrelPngEncoder::encodeGray8(noPixels ? nullptr : pixels.data(), width, height, stride)
                 .empty());

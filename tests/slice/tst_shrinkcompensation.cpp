@@ -126,8 +126,19 @@ void tst_ShrinkCompensation::thinOutlinesVanishOrSplit()
     QVERIFY(filter.corrosionLayerPolygon(rect(0, 0, 10, 0.5), 20).isEmpty());
 
     // Two 3 mm squares joined by a 0.4 mm neck.
-    const QPolygonF dumbbell = poly({{0, 0}, {3, 0}, {3, 1.3}, {6, 1.3}, {6, 0}, {9, 0}, {9, 3},
-                                     {6, 3}, {6, 1.7}, {3, 1.7}, {3, 3}, {0, 3}, {0, 0}});
+    const QPolygonF dumbbell = poly({{0, 0},
+                                     {3, 0},
+                                     {3, 1.3},
+                                     {6, 1.3},
+                                     {6, 0},
+                                     {9, 0},
+                                     {9, 3},
+                                     {6, 3},
+                                     {6, 1.7},
+                                     {3, 1.7},
+                                     {3, 3},
+                                     {0, 3},
+                                     {0, 0}});
     const QList<QPolygonF> parts = filter.corrosionLayerPolygon(dumbbell, 20);
     QCOMPARE(parts.size(), 2);
     for (const QPolygonF &part : parts) {
@@ -145,9 +156,8 @@ void tst_ShrinkCompensation::leavesTinyContoursAlone()
 
 void tst_ShrinkCompensation::snapsDownToGrid()
 {
-    const QList<QPolygonF> out =
-        TrelLayerFilter::corrosion(poly({{0.0149, 0}, {2, 0}, {2, 2}, {0.0149, 2}, {0.0149, 0}}), 0.0f,
-                                   false);
+    const QList<QPolygonF> out = TrelLayerFilter::corrosion(
+        poly({{0.0149, 0}, {2, 0}, {2, 2}, {0.0149, 2}, {0.0149, 0}}), 0.0f, false);
     QCOMPARE(out.size(), 1);
     QCOMPARE(out.first().boundingRect().left(), 0.01);
 }
@@ -158,8 +168,8 @@ void tst_ShrinkCompensation::dropsRepeatedPoints_data()
     QTest::addColumn<QPolygonF>("out");
     QTest::newRow("exact and relative repeats")
         << poly({{0, 0}, {0, 0}, {1, 1}, {1.000001, 1}, {0, 0}}) << poly({{0, 0}, {1, 1}, {0, 0}});
-    QTest::newRow("zero equals only zero") << poly({{1, 0}, {1, 0.000001}})
-                                           << poly({{1, 0}, {1, 0.000001}});
+    QTest::newRow("zero equals only zero")
+        << poly({{1, 0}, {1, 0.000001}}) << poly({{1, 0}, {1, 0.000001}});
     QTest::newRow("empty") << QPolygonF() << QPolygonF();
 }
 

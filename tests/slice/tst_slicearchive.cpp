@@ -1,5 +1,5 @@
-#include "TrelTestMain.h"
 #include "ParseTcodeTestSupport.h"
+#include "TrelTestMain.h"
 
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"

@@ -80,8 +80,8 @@ void tst_SliceInfo::crossesThreadsByQueuedSignal()
     info.layers.append({QPolygonF({QPointF(0, 0), QPointF(2, 0), QPointF(2, 2)})});
     emit emitter.finished(info);
     // Queued behind the delivery, so the thread stops only after the slot ran.
-    QMetaObject::invokeMethod(&receiver, [] { QThread::currentThread()->quit(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &receiver, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
     QVERIFY(worker.wait(10000));
     QCOMPARE(receiver.thread, &worker);
     QCOMPARE(receiver.received.sliceName, info.sliceName);

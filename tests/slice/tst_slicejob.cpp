@@ -67,7 +67,8 @@ float topOf(const TrelSliceScene &scene)
     return top;
 }
 
-SliceInfo slice(TrelSliceJob &job, const TrelSliceScene &scene, TrelProgressHandler *handler = nullptr)
+SliceInfo slice(TrelSliceJob &job, const TrelSliceScene &scene,
+                TrelProgressHandler *handler = nullptr)
 {
     job.updateSliceHeight(topOf(scene));
     SliceInfo info;
@@ -174,7 +175,10 @@ void tst_SliceJob::sphereFollowsTheCircle()
             const double radius = std::hypot(p.x(), p.y());
             // The latitude rings are chords too: allow for the sphere's own facets.
             QVERIFY2(radius <= expected + 1e-4 && radius >= expected * (1.0 - 2 * sag) - 0.05,
-                     qPrintable(QStringLiteral("layer %1: radius %2, circle %3").arg(k).arg(radius).arg(expected)));
+                     qPrintable(QStringLiteral("layer %1: radius %2, circle %3")
+                                    .arg(k)
+                                    .arg(radius)
+                                    .arg(expected)));
         }
     }
     // The three first layers share the largest of their outlines, the third's.
@@ -187,7 +191,8 @@ void tst_SliceJob::twoModelsKeepSceneOrder()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({-20, 0, 0}, 4)) << item(SliceTest::box({10, 0, 0}, {12, 3, 2}));
+    scene.modelItems << item(SliceTest::cube({-20, 0, 0}, 4))
+                     << item(SliceTest::box({10, 0, 0}, {12, 3, 2}));
     const SliceInfo info = slice(job, scene);
     QCOMPARE(info.layerCount, 80);
     for (int k = 0; k < 40; ++k) {
@@ -276,7 +281,8 @@ void tst_SliceJob::mirroredModelsStayCounterClockwise()
         QCOMPARE(layer.size(), 2);
         QVERIFY(std::abs(signedArea(layer.at(0)) - 144.0) < 1e-3);
         QVERIFY(std::abs(signedArea(layer.at(1)) + 16.0) < 1e-3);
-        const QRectF mapped = mirror.toTransform().mapRect(expected.layers.at(k).at(0).boundingRect());
+        const QRectF mapped
+            = mirror.toTransform().mapRect(expected.layers.at(k).at(0).boundingRect());
         QCOMPARE(layer.at(0).boundingRect(), mapped);
     }
     QCOMPARE(info.volume, expected.volume);
@@ -377,12 +383,14 @@ void tst_SliceJob::clipsToTrayAndScreen()
     setUp(job, 0.5);
     TrelSliceScene scene;
     // Across the right tray edge at x = 64, and wholly off the tray.
-    scene.modelItems << item(SliceTest::box({60, 0, 0}, {70, 5, 2})) << item(SliceTest::cube({100, 0, 0}, 2));
+    scene.modelItems << item(SliceTest::box({60, 0, 0}, {70, 5, 2}))
+                     << item(SliceTest::cube({100, 0, 0}, 2));
     const SliceInfo info = slice(job, scene);
     for (const QList<QPolygonF> &layer : info.layers) {
         QCOMPARE(layer.size(), 1);
         QCOMPARE(layer.first().boundingRect(), QRectF(60, 0, 4, 5));
-        const QList<QPolygonF> screen = job.layerFilter.scissorToScreen(job.layerFilter.transformToScreen(layer));
+        const QList<QPolygonF> screen
+            = job.layerFilter.scissorToScreen(job.layerFilter.transformToScreen(layer));
         QCOMPARE(screen.first().boundingRect(), QRectF(2480, 720, 80, 100));
     }
     QVERIFY(std::abs(info.volume - 4 * 5 * 2 / 1000.0f) < 1e-6f);
@@ -480,16 +488,16 @@ void tst_SliceJob::estimatesByPrinterFamily_data()
     const double c = 1.143 * std::pow(15.0, -0.982);
     const double a = 8 * c + 0.717 + 2.0;
     const double b = 15 * c + 0.717 + 10.0;
-    QTest::newRow("KOVA worked example") << "KOVA" << 1500.0f << 200.0f << 100
-                                         << int(93 * a + 7 * b + 47.5);
-    QTest::newRow("KOVA H, fewer layers than bottom") << "KOVA H" << 1500.0f << 200.0f << 5
-                                                      << int(5 * b);
+    QTest::newRow("KOVA worked example")
+        << "KOVA" << 1500.0f << 200.0f << 100 << int(93 * a + 7 * b + 47.5);
+    QTest::newRow("KOVA H, fewer layers than bottom")
+        << "KOVA H" << 1500.0f << 200.0f << 5 << int(5 * b);
     const double k1 = 0.5403 + 0.02088 * 1500;
     const double k2 = 0.4414 + 0.02727 * 200;
-    QTest::newRow("general formula") << "CREST" << 1500.0f << 200.0f << 100
-                                     << int(93 * (16 / k1 + 2.0) + 7 * (30 / k2 + 10.0));
-    QTest::newRow("general, fewer layers than bottom") << "CREST" << 1500.0f << 200.0f << 4
-                                                       << int(4 * (10.0 + 30.0 / 200 * 60));
+    QTest::newRow("general formula")
+        << "CREST" << 1500.0f << 200.0f << 100 << int(93 * (16 / k1 + 2.0) + 7 * (30 / k2 + 10.0));
+    QTest::newRow("general, fewer layers than bottom")
+        << "CREST" << 1500.0f << 200.0f << 4 << int(4 * (10.0 + 30.0 / 200 * 60));
     QTest::newRow("KOVA below 100 mm/min") << "KOVA" << 99.0f << 200.0f << 100 << 0;
     QTest::newRow("general, bottom speed 0") << "CREST" << 1500.0f << 0.0f << 4 << 0;
     QTest::newRow("KOVA speed not a number") << "KOVA" << float(qQNaN()) << 200.0f << 100 << 0;
@@ -570,7 +578,9 @@ void tst_SliceJob::helpersMapAndEncode()
     QCOMPARE(job.transformToScreen(QPointF(1, -1), 2), QPointF(2600, 1400));
 
     const QByteArray bytes = TrelSliceJob::serializePolygonList({QPolygonF({{1.0, -0.0015}})});
-    QCOMPARE(bytes.toHex(), QByteArray("efffffff" "0000044c" "fffffffe"));
+    QCOMPARE(bytes.toHex(), QByteArray("efffffff"
+                                       "0000044c"
+                                       "fffffffe"));
 
     // Density 2 gives 12.5 mm triangles over the scene's bounds and two cells around.
     TrelSliceScene scene;
@@ -634,7 +644,8 @@ void tst_SliceJob::survivesBadMeshes_data()
     QTest::newRow("vertex not a number") << 0 << 20 << -1.0;
     QTest::newRow("huge coordinates") << 0 << 20 << 4.0;
     QTest::newRow("below the tray") << 0 << 0 << 0.0;
-    QTest::newRow("half-edges not matching the vertices") << int(TrelSliceJob::CannotSlice) << 0 << 0.0;
+    QTest::newRow("half-edges not matching the vertices")
+        << int(TrelSliceJob::CannotSlice) << 0 << 0.0;
 }
 
 void tst_SliceJob::survivesBadMeshes()
@@ -782,8 +793,10 @@ void tst_SliceJob::reportsRisingProgress()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::sphere({0, 0, 5}, 5, 64, 32)) << item(SliceTest::cube({8, 0, 0}, 3));
-    scene.supportItems << item(SliceTest::cube({-8, 0, 0}, 1)) << item(SliceTest::cube({-6, 0, 0}, 1));
+    scene.modelItems << item(SliceTest::sphere({0, 0, 5}, 5, 64, 32))
+                     << item(SliceTest::cube({8, 0, 0}, 3));
+    scene.supportItems << item(SliceTest::cube({-8, 0, 0}, 1))
+                       << item(SliceTest::cube({-6, 0, 0}, 1));
     RecordingHandler handler;
     slice(job, scene, &handler);
     QStringList captions;

@@ -192,16 +192,19 @@ void tst_SliceOutput::packageMatchesStoredDigests()
                                             size_t(image.png.size()), &pixels, &w, &h));
         QCOMPARE(w, 160);
         QCOMPARE(h, 96);
-        lines << QStringLiteral("%1 %2").arg(image.id >> 8).arg(QString::fromLatin1(
-                     QCryptographicHash::hash(
-                         QByteArrayView(reinterpret_cast<const char *>(pixels.data()),
-                                        qsizetype(pixels.size())),
-                         QCryptographicHash::Sha1)
-                         .toHex()));
+        lines << QStringLiteral("%1 %2")
+                     .arg(image.id >> 8)
+                     .arg(QString::fromLatin1(
+                         QCryptographicHash::hash(
+                             QByteArrayView(reinterpret_cast<const char *>(pixels.data()),
+                                            qsizetype(pixels.size())),
+                             QCryptographicHash::Sha1)
+                             .toHex()));
     }
-    lines << QStringLiteral("gcode %1").arg(QString::fromLatin1(
-                 QCryptographicHash::hash(content.gcodeText.toUtf8(), QCryptographicHash::Sha1)
-                     .toHex()));
+    lines << QStringLiteral("gcode %1")
+                 .arg(QString::fromLatin1(
+                     QCryptographicHash::hash(content.gcodeText.toUtf8(), QCryptographicHash::Sha1)
+                         .toHex()));
     const QString actual = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 
     QFile golden(goldenPath(scene));

@@ -169,12 +169,13 @@ void tst_SlicePreview::optionalRows_data()
     QTest::addColumn<QString>("blurRow");
     const int load = int(PanelKind::AfterLoad), sliced = int(PanelKind::AfterSlicing);
     QTest::newRow("both off") << load << 0 << 0 << 1 << QString() << QString();
-    QTest::newRow("aa level 2, grey 8") << load << 2 << 0 << 0 << QStringLiteral("Anti-aliasing:8")
-                                        << QString();
-    QTest::newRow("load: blur 3") << load << 0 << 3 << 0 << QString() << QStringLiteral("Image Blur:3");
+    QTest::newRow("aa level 2, grey 8")
+        << load << 2 << 0 << 0 << QStringLiteral("Anti-aliasing:8") << QString();
+    QTest::newRow("load: blur 3") << load << 0 << 3 << 0 << QString()
+                                  << QStringLiteral("Image Blur:3");
     QTest::newRow("sliced: check 0, blur 3") << sliced << 0 << 3 << 0 << QString() << QString();
-    QTest::newRow("sliced: check 1, blur 0") << sliced << 0 << 0 << 1 << QString()
-                                             << QStringLiteral("Image Blur:0");
+    QTest::newRow("sliced: check 1, blur 0")
+        << sliced << 0 << 0 << 1 << QString() << QStringLiteral("Image Blur:0");
 }
 
 void tst_SlicePreview::optionalRows()
@@ -223,12 +224,12 @@ void tst_SlicePreview::taskNames_data()
     QTest::addColumn<QString>("sliceName");
     QTest::addColumn<QString>("afterLoad");
     QTest::addColumn<QString>("afterSlicing");
-    QTest::newRow("folder and suffix") << QStringLiteral("models/crown.tslr")
-                                       << QStringLiteral("crown-KOVA")
-                                       << QStringLiteral("models/crown.tslr-KOVA");
-    QTest::newRow("upper-case suffix stays") << QStringLiteral("crown.TSLR")
-                                             << QStringLiteral("crown.TSLR-KOVA")
-                                             << QStringLiteral("crown.TSLR-KOVA");
+    QTest::newRow("folder and suffix")
+        << QStringLiteral("models/crown.tslr") << QStringLiteral("crown-KOVA")
+        << QStringLiteral("models/crown.tslr-KOVA");
+    QTest::newRow("upper-case suffix stays")
+        << QStringLiteral("crown.TSLR") << QStringLiteral("crown.TSLR-KOVA")
+        << QStringLiteral("crown.TSLR-KOVA");
     QTest::newRow("empty") << QString() << QStringLiteral("-KOVA") << QStringLiteral("-KOVA");
 }
 

@@ -32,8 +32,8 @@ void tst_SliceRaft::plateOutlineInTheLowLayers()
     const QList<QVector3D> feet{{-5, -3, t}, {5, -3, t}, {5, 3, t}, {-5, 3, t}, {0.5f, 0.2f, t}};
 
     TrelGeneralSupportFactory1 factory;
-    const auto piece = factory.createSupportBaseInstance(
-        feet, QVector3D(), TrelSupportParam::BaseStyle(style), t, r);
+    const auto piece = factory.createSupportBaseInstance(feet, QVector3D(),
+                                                         TrelSupportParam::BaseStyle(style), t, r);
     auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
     QVERIFY(base && !base->getData()->isEmpty());
     QMatrix4x4 toTray;
@@ -62,9 +62,8 @@ void tst_SliceRaft::plateOutlineInTheLowLayers()
     TrelSliceScene scene;
     const SliceTest::Mesh model = SliceTest::box({-2, -2, t + 1}, {2, 2, t + 2});
     scene.modelItems << TrelSliceMeshItem::fromTriangles(model.vertices, model.indices);
-    scene.supportItems << TrelSliceMeshItem::fromTriangles(*base->getData()->getVertexArray(),
-                                                           *base->getData()->getIndexArray(),
-                                                           toTray);
+    scene.supportItems << TrelSliceMeshItem::fromTriangles(
+        *base->getData()->getVertexArray(), *base->getData()->getIndexArray(), toTray);
     job.updateSliceHeight(t + 2);
     SliceInfo info;
     job.run(scene, info, nullptr);

@@ -608,7 +608,8 @@ void tst_SliceWorker::cancelBeforeTheJobStarts()
     // that only the GUI thread, then blocked on this thread, can take.
     addToScene(*m_manager, trayCube(modelData(cube({-5, -5, -5}, 10))));
     QSemaphore busy;
-    QMetaObject::invokeMethod(m_worker, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_worker, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
     emit m_panel->slicingModel(profile());
     m_worker->cancel();
     busy.release();

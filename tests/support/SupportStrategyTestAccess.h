@@ -27,8 +27,8 @@ public:
     std::function<Answer(const Call &)> answer;
     QList<Call> calls;
 
-    Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth,
-                float length, float touchSize) override
+    Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth, float length,
+                float touchSize) override
     {
         ++m_casts;
         const Call call{origin, direction, viewWidth, length, touchSize};

@@ -26,32 +26,36 @@ class Recorder : public QObject
 public:
     explicit Recorder(TrelCreateSupports &worker)
     {
-        connect(&worker, &TrelCreateSupports::sig_addInstanceSupport, this,
-                [this](TrelModelInstance *instance, spTrelGroup group,
-                       spSupportInstanceList pieces) {
-                    const bool onGui = QThread::currentThread() == qApp->thread();
-                    const bool held = group && pieces
-                                      && group->getNumChildren() == unsigned(pieces->size());
-                    events << QString("add %1%2").arg(index(instance))
-                                  .arg(onGui && held ? "" : " (wrong thread or parts)");
-                });
+        connect(
+            &worker, &TrelCreateSupports::sig_addInstanceSupport, this,
+            [this](TrelModelInstance *instance, spTrelGroup group, spSupportInstanceList pieces) {
+                const bool onGui = QThread::currentThread() == qApp->thread();
+                const bool held
+                    = group && pieces && group->getNumChildren() == unsigned(pieces->size());
+                events << QString("add %1%2")
+                              .arg(index(instance))
+                              .arg(onGui && held ? "" : " (wrong thread or parts)");
+            });
         connect(&worker, &TrelCreateSupports::sig_generateCommand, this,
                 [this] { events << "command"; });
-        connect(&worker, &TrelCreateSupports::sig_generateFinish, this,
-                [this] { events << "finish"; ended = true; });
-        connect(&worker, &TrelCreateSupports::sig_cancelSupportTask, this,
-                [this] { events << "cancel"; ended = true; });
+        connect(&worker, &TrelCreateSupports::sig_generateFinish, this, [this] {
+            events << "finish";
+            ended = true;
+        });
+        connect(&worker, &TrelCreateSupports::sig_cancelSupportTask, this, [this] {
+            events << "cancel";
+            ended = true;
+        });
         connect(&worker, &TrelCreateSupports::sig_generateFailed, this,
                 [this](const QString &message) {
                     events << "failed";
                     failure = message;
                     ended = true;
                 });
-        connect(&worker, &TrelCreateSupports::sig_progressCount, this,
-                [this](int done, int total) {
-                    progress << done;
-                    this->total = total;
-                });
+        connect(&worker, &TrelCreateSupports::sig_progressCount, this, [this](int done, int total) {
+            progress << done;
+            this->total = total;
+        });
     }
 
     int index(TrelModelInstance *instance) const
@@ -70,4 +74,3 @@ public:
     QString failure;
     bool ended = false;
 };
-

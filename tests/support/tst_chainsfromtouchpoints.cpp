@@ -66,28 +66,26 @@ void tst_ChainsFromTouchPoints::chains_data()
     QTest::addColumn<int>("rays");
 
     const QVector3D down(0, 0, -1);
-    QTest::newRow("facing down, nothing in the way") << QVector3D(1, 1, 6) << down << 1.8f
-                                                     << 0.0f << Scripted{} << 4 << 1;
-    QTest::newRow("facing up: d.z <= 0") << QVector3D(1, 1, 6) << QVector3D(0, 0, 1) << 1.8f
-                                         << 0.0f << Scripted{} << 0 << 1;
-    QTest::newRow("vertical surface") << QVector3D(1, 1, 6) << QVector3D(1, 0, 0) << 1.8f
-                                      << 0.0f << Scripted{} << 0 << 1;
-    QTest::newRow("touch at z 0.3, touch radius 0.5") << QVector3D(1, 1, 0.3f) << down << 1.8f
-                                                      << 0.0f << Scripted{} << 0 << 1;
-    QTest::newRow("head length 0.99 <= 1.99 x 0.5") << QVector3D(1, 1, 6) << down << 0.99f
-                                                    << 0.0f << Scripted{} << 0 << 1;
-    QTest::newRow("ray starts inside") << QVector3D(1, 1, 6) << down << 1.8f << 0.0f
-                                       << Scripted{false, true, {}} << 0 << 1;
-    QTest::newRow("head runs into the model") << QVector3D(1, 1, 6) << down << 1.8f << 0.0f
-                                              << Scripted{true, false, {1, 1, 5}} << 0 << 1;
+    QTest::newRow("facing down, nothing in the way")
+        << QVector3D(1, 1, 6) << down << 1.8f << 0.0f << Scripted{} << 4 << 1;
+    QTest::newRow("facing up: d.z <= 0")
+        << QVector3D(1, 1, 6) << QVector3D(0, 0, 1) << 1.8f << 0.0f << Scripted{} << 0 << 1;
+    QTest::newRow("vertical surface")
+        << QVector3D(1, 1, 6) << QVector3D(1, 0, 0) << 1.8f << 0.0f << Scripted{} << 0 << 1;
+    QTest::newRow("touch at z 0.3, touch radius 0.5")
+        << QVector3D(1, 1, 0.3f) << down << 1.8f << 0.0f << Scripted{} << 0 << 1;
+    QTest::newRow("head length 0.99 <= 1.99 x 0.5")
+        << QVector3D(1, 1, 6) << down << 0.99f << 0.0f << Scripted{} << 0 << 1;
+    QTest::newRow("ray starts inside")
+        << QVector3D(1, 1, 6) << down << 1.8f << 0.0f << Scripted{false, true, {}} << 0 << 1;
+    QTest::newRow("head runs into the model")
+        << QVector3D(1, 1, 6) << down << 1.8f << 0.0f << Scripted{true, false, {1, 1, 5}} << 0 << 1;
     QTest::newRow("a hit above the touch point does not count")
-        << QVector3D(1, 1, 6) << down << 1.8f << 0.0f << Scripted{true, false, {1, 1, 7}} << 4
-        << 1;
+        << QVector3D(1, 1, 6) << down << 1.8f << 0.0f << Scripted{true, false, {1, 1, 7}} << 4 << 1;
     QTest::newRow("below the model's lowest z: no ray")
-        << QVector3D(1, 1, 6) << down << 1.8f << 7.0f << Scripted{true, false, {1, 1, 5}} << 4
-        << 0;
-    QTest::newRow("zero normal: skipped") << QVector3D(1, 1, 6) << QVector3D() << 1.8f << 0.0f
-                                          << Scripted{} << 0 << 0;
+        << QVector3D(1, 1, 6) << down << 1.8f << 7.0f << Scripted{true, false, {1, 1, 5}} << 4 << 0;
+    QTest::newRow("zero normal: skipped")
+        << QVector3D(1, 1, 6) << QVector3D() << 1.8f << 0.0f << Scripted{} << 0 << 0;
     QTest::newRow("position not finite: dropped")
         << QVector3D(float(qQNaN()), 1, 6) << down << 1.8f << 0.0f << Scripted{} << 0 << 0;
 }

@@ -187,11 +187,10 @@ void tst_CreateSupports::progressCounts_data()
     QTest::addColumn<QList<int>>("progress");
 
     QTest::newRow("one model, single, connections")
-        << 1 << false << true << 35
-        << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30, 35};
-    QTest::newRow("two models, trees") << 2 << true << true << 80
-        << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30, 35, 40,
-                      41, 42, 43, 44, 45, 50, 55, 60, 65, 70, 75, 80};
+        << 1 << false << true << 35 << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30, 35};
+    QTest::newRow("two models, trees")
+        << 2 << true << true << 80 << QList<int>{0,  1,  2,  3,  4,  5,  10, 15, 20, 25, 30, 35, 40,
+                                                 41, 42, 43, 44, 45, 50, 55, 60, 65, 70, 75, 80};
     QTest::newRow("one model, no connections")
         << 1 << false << false << 30 << QList<int>{0, 1, 2, 3, 4, 5, 10, 15, 20, 25, 30};
 }
@@ -217,7 +216,8 @@ void tst_CreateSupports::progressCounts()
     QStringList expected;
     for (int i = 1; i <= models; ++i)
         expected << QString("add %1").arg(i);
-    expected << "command" << "finish";
+    expected << "command"
+             << "finish";
     QCOMPARE(recorder.events, expected);
     QCOMPARE(m_script.steps.contains("0:tree"), tree);
     QCOMPARE(m_script.steps.contains("0:connections"), connections);

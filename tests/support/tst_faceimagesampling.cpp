@@ -59,8 +59,9 @@ public:
                     const QVector3D p(u.x(), u.y(), it->corner0.z());
                     if (where && !where(p))
                         continue;
-                    if (paintAs < 0 && !TrelGeometryUtils::isPointinTriangle(
-                                           it->corner0, it->corner1, it->corner2, p))
+                    if (paintAs < 0
+                        && !TrelGeometryUtils::isPointinTriangle(it->corner0, it->corner1,
+                                                                 it->corner2, p))
                         continue;
                     const int key = paintAs < 0 ? it.key() : paintAs;
                     image.setPixel(x, y, qRgb(key & 0xFF, (key >> 8) & 0xFF, key >> 16));
@@ -226,10 +227,9 @@ void tst_FaceImageSampling::extraPoints()
     Sampler sampler(z);
     sampler.addSquare(z);
     sampler.modelTypeName = indication;
-    const QImage image = narrow ? sampler.paint([](const QVector3D &p) {
-        return p.x() > 9 && p.x() < 11;
-    })
-                                : sampler.paint();
+    const QImage image
+        = narrow ? sampler.paint([](const QVector3D &p) { return p.x() > 9 && p.x() < 11; })
+                 : sampler.paint();
     sampler.sample(image);
     const int plain = narrow ? 0 : 16;
     if (extras) {
@@ -244,7 +244,8 @@ void tst_FaceImageSampling::extraPoints()
 void tst_FaceImageSampling::changeVertexSequence()
 {
     TrelModelData mesh;
-    mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2, 3, 4, 5}));
+    mesh.setIndiceArray(
+        QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2, 3, 4, 5}));
     TrelCollectFacePoint::changeVertexSequence(mesh, {1, 7});
     QCOMPARE(*mesh.getIndexArray(), (QList<unsigned int>{0, 1, 2, 3, 5, 4}));
 }

@@ -66,17 +66,16 @@ public:
                 }
                 const QVector3D u = QVector3D(x + 0.5f, rect.bottom() - y - rect.top() + 0.5f, 0)
                                         .unproject(m_view, m_projection, rect);
-                if (!TrelGeometryUtils::IsInsideTriangle2D(face->corner0.toVector2D(),
-                                                           face->corner1.toVector2D(),
-                                                           face->corner2.toVector2D(),
-                                                           u.toVector2D()))
+                if (!TrelGeometryUtils::IsInsideTriangle2D(
+                        face->corner0.toVector2D(), face->corner1.toVector2D(),
+                        face->corner2.toVector2D(), u.toVector2D()))
                     faults << QString("pixel (%1, %2) outside face %3").arg(x).arg(y).arg(id);
             }
         }
         seen.append(ids);
         keys.append(m_faceMap.keys());
-        m_touchPoints.append(QSharedPointer<TouchPoint>::create(QVector3D(0, 0, seen.size()),
-                                                                QVector3D(0, 0, -1)));
+        m_touchPoints.append(
+            QSharedPointer<TouchPoint>::create(QVector3D(0, 0, seen.size()), QVector3D(0, 0, -1)));
         if (used == AllSeen) {
             for (int id : ids)
                 usedFaces.append(unsigned(id));
@@ -147,8 +146,7 @@ void tst_FacePointSampling::passes_data()
         << SceneTestMeshes::makeMesh(*walls->getVertexArray(), sides) << true
         << int(ScriptedSampler::AllSeen) << false << -1 << QList<QSet<int>>{};
     QTest::newRow("no faces") << SceneTestMeshes::makeMesh({}, {}) << true
-                              << int(ScriptedSampler::AllSeen) << false << -1
-                              << QList<QSet<int>>{};
+                              << int(ScriptedSampler::AllSeen) << false << -1 << QList<QSet<int>>{};
 }
 
 void tst_FacePointSampling::passes()

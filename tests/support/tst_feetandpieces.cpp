@@ -123,11 +123,10 @@ void tst_FeetAndPieces::feet_data()
         << 0.0f << false << FootAnswer{true, false, 0.5f} << true << 10.0f;
     QTest::newRow("upward face 1 mm below, head 1.8: removed")
         << 0.0f << true << FootAnswer{true, false, 19.0f} << false << 0.0f;
-    QTest::newRow("internal supports off: removed") << 0.0f << false
-                                                    << FootAnswer{true, false, 5.0f} << false
-                                                    << 0.0f;
-    QTest::newRow("starts inside: removed") << 0.0f << false << FootAnswer{false, true, 0}
-                                            << false << 0.0f;
+    QTest::newRow("internal supports off: removed")
+        << 0.0f << false << FootAnswer{true, false, 5.0f} << false << 0.0f;
+    QTest::newRow("starts inside: removed")
+        << 0.0f << false << FootAnswer{false, true, 0} << false << 0.0f;
 }
 
 void tst_FeetAndPieces::feet()
@@ -171,8 +170,7 @@ void tst_FeetAndPieces::lowerChain()
     run.foot = FootAnswer{true, false, 5.0f};
     run.chains({{10, 0, 21.8f}});
     run.strategy.generateSupportFootTreeData();
-    const QList<Node::SupportDataType> lower{Node::SUPPORT_LOWER_HEAD,
-                                             Node::SUPPORT_INTERNAL_TOUCH,
+    const QList<Node::SupportDataType> lower{Node::SUPPORT_LOWER_HEAD, Node::SUPPORT_INTERNAL_TOUCH,
                                              Node::SUPPORT_LOWER_JOINT};
     QCOMPARE(run.types(), chain + lower);
     const NodePtr body = run.find(Node::SUPPORT_BODY);

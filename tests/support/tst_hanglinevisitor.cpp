@@ -22,11 +22,10 @@ QList<QSharedPointer<TouchPoint>> overhangs(TrelModelInstance &instance, float s
 // The dimple: a box on the tray whose top dips to its centre.
 QSharedPointer<TrelModelData> dimpledBox()
 {
-    const QList<QVector3D> v{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0},
-                             {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}, {5, 5, 9}};
-    const QList<unsigned int> i{0, 2, 1, 0, 3, 2, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5,
-                                2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7,
-                                4, 5, 8, 5, 6, 8, 6, 7, 8, 7, 4, 8};
+    const QList<QVector3D> v{{0, 0, 0},   {10, 0, 0},   {10, 10, 0}, {0, 10, 0}, {0, 0, 10},
+                             {10, 0, 10}, {10, 10, 10}, {0, 10, 10}, {5, 5, 9}};
+    const QList<unsigned int> i{0, 2, 1, 0, 3, 2, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7,
+                                2, 7, 6, 3, 0, 4, 3, 4, 7, 4, 5, 8, 5, 6, 8, 6, 7, 8, 7, 4, 8};
     return SceneTestMeshes::makeMesh(v, i);
 }
 
@@ -81,8 +80,8 @@ void tst_HangLineVisitor::points_data()
     QTest::newRow("box standing on the tray")
         << SupportGenTest::box({0, 0, 0}, {10, 10, 10}) << 4.8f << 0;
     QTest::newRow("dimple on top") << dimpledBox() << 4.8f << 0;
-    QTest::newRow("lifted box: its flat bottom") << SupportGenTest::box({0, 0, 5}, {10, 10, 8})
-                                                 << 4.8f << 0;
+    QTest::newRow("lifted box: its flat bottom")
+        << SupportGenTest::box({0, 0, 5}, {10, 10, 8}) << 4.8f << 0;
     QTest::newRow("steep cone: apex only")
         << SupportGenTest::pyramid({0, 0, 5}, 2, 10) << 4.8f << 1;
     // Crease length sqrt(8^2 + 8^2 + 4^2) = 12: never longer than the spacing.
@@ -95,10 +94,9 @@ void tst_HangLineVisitor::points_data()
     QTest::newRow("no faces") << SceneTestMeshes::makeMesh({}, {}) << 4.8f << 0;
     // Repeated faces and faces with a vertex twice: the walks stay bounded.
     // A two-sided sheet with a repeated and a collapsed face: bounded walks, its lowest corner.
-    QTest::newRow("repeated and collapsed faces")
-        << SceneTestMeshes::makeMesh({{0, 0, 5}, {0, 4, 6}, {4, 0, 7}},
-                                     {0, 1, 2, 0, 1, 2, 2, 1, 0, 0, 0, 1})
-        << 4.8f << 1;
+    QTest::newRow("repeated and collapsed faces") << SceneTestMeshes::makeMesh(
+        {{0, 0, 5}, {0, 4, 6}, {4, 0, 7}}, {0, 1, 2, 0, 1, 2, 2, 1, 0, 0, 0, 1})
+                                                  << 4.8f << 1;
 }
 
 void tst_HangLineVisitor::points()
@@ -127,11 +125,15 @@ void tst_HangLineVisitor::coneApexAndCreases()
     const QList<QVector3D> corners{{8, -8, 9}, {8, 8, 9}, {-8, 8, 9}, {-8, -8, 9}};
     for (const QVector3D &corner : corners) {
         for (int i = 1; i <= 2; ++i) {
-            const QVector3D expected = QVector3D(0, 0, 5) + (float(i) / 3.0f) * (corner - QVector3D(0, 0, 5));
+            const QVector3D expected
+                = QVector3D(0, 0, 5) + (float(i) / 3.0f) * (corner - QVector3D(0, 0, 5));
             const auto found = std::find_if(points.begin() + 1, points.end(), [&](auto &p) {
                 return near(p->getTouchPoint(), expected);
             });
-            QVERIFY2(found != points.end(), qPrintable(QString("%1 %2 %3").arg(expected.x()).arg(expected.y()).arg(expected.z())));
+            QVERIFY2(
+                found != points.end(),
+                qPrintable(
+                    QString("%1 %2 %3").arg(expected.x()).arg(expected.y()).arg(expected.z())));
             // The sum of the two unit face normals: downward and outward.
             const QVector3D n = (*found)->getNormal();
             QVERIFY(n.z() < -1.0f);

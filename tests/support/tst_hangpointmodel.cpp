@@ -84,8 +84,7 @@ void tst_HangPointModel::supportPoints_data()
     QTest::newRow("exactly s long gives its other end")
         << QVector3D(s, 0, 0) << QList<QVector3D>{{s, 0, 0}};
     QTest::newRow("shorter than s gives none") << QVector3D(1.9f, 0, 0) << QList<QVector3D>{};
-    QTest::newRow("multiples of s") << QVector3D(5, 0, 0)
-                                    << QList<QVector3D>{{2, 0, 0}, {4, 0, 0}};
+    QTest::newRow("multiples of s") << QVector3D(5, 0, 0) << QList<QVector3D>{{2, 0, 0}, {4, 0, 0}};
     QTest::newRow("near the upward vertical gives none")
         << QVector3D(0.1f, 0, 5) << QList<QVector3D>{};
 }
@@ -119,7 +118,7 @@ void tst_HangPointModel::otherValidPoints()
     add({1, 0, 4}, {0, 0, -2}); // lower neighbour replaces it
     QCOMPARE(rect.OtherValid3DPoint(), (QList<QVector3D>{{1, 0, 4}}));
     QCOMPARE(rect.getPointNormal({1, 0, 4}), down);
-    add({5, 0, 9});                 // farther than 2 r: both kept
+    add({5, 0, 9});                   // farther than 2 r: both kept
     add({9, 0, 1}, {0, 0.9f, -0.4f}); // facing less than half down: refused
     QCOMPARE(rect.OtherValid3DPoint(), (QList<QVector3D>{{1, 0, 4}, {5, 0, 9}}));
 }

@@ -45,7 +45,8 @@ QList<QVector3D> scatter(int n, quint32 seed, float extent)
     QRandomGenerator rng(seed);
     QList<QVector3D> feet;
     for (int i = 0; i < n; ++i)
-        feet << QVector3D(float(rng.bounded(double(extent))), float(rng.bounded(double(extent))), 0);
+        feet << QVector3D(float(rng.bounded(double(extent))), float(rng.bounded(double(extent))),
+                          0);
     return feet;
 }
 
@@ -82,10 +83,12 @@ void tst_RaftMesh::everySlabIsClosedAndFacesOut_data()
     QTest::addColumn<int>("style");
     for (int style : {2, 3, 4}) {
         QTest::addRow("one foot, style %d", style) << QList<QVector3D>{{0, 0, 0}} << style;
-        QTest::addRow("two feet, style %d", style) << QList<QVector3D>{{0, 0, 0}, {8, 3, 0}} << style;
+        QTest::addRow("two feet, style %d", style)
+            << QList<QVector3D>{{0, 0, 0}, {8, 3, 0}} << style;
         QTest::addRow("60 scattered feet, style %d", style) << scatter(60, 3, 30) << style;
         QTest::addRow("two far groups, style %d", style)
-            << (scatter(15, 4, 4) + QList<QVector3D>{{40, 40, 0}, {41, 42, 0}, {43, 40, 0}}) << style;
+            << (scatter(15, 4, 4) + QList<QVector3D>{{40, 40, 0}, {41, 42, 0}, {43, 40, 0}})
+            << style;
     }
 }
 
@@ -206,8 +209,8 @@ void tst_RaftMesh::basePieceCarriesTheMesh()
 
     TrelGeneralSupportFactory1 factory;
     const QList<QVector3D> feet = scatter(20, 8, 12);
-    const auto piece = factory.createSupportBaseInstance(feet, QVector3D(), Style(style),
-                                                         thickness, 0.3f);
+    const auto piece
+        = factory.createSupportBaseInstance(feet, QVector3D(), Style(style), thickness, 0.3f);
     auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
     QVERIFY(base);
     QVERIFY(base->getData());
@@ -221,7 +224,8 @@ void tst_RaftMesh::basePieceCarriesTheMesh()
     QVERIFY(std::fabs(box.zMin()) < 1e-4f);
     QVERIFY(std::fabs(box.zMax() - thickness) < 1e-4f);
     for (const QVector3D &f : feet)
-        QVERIFY(box.xMin() < f.x() && f.x() < box.xMax() && box.yMin() < f.y() && f.y() < box.yMax());
+        QVERIFY(box.xMin() < f.x() && f.x() < box.xMax() && box.yMin() < f.y()
+                && f.y() < box.yMax());
 }
 
 void tst_RaftMesh::basePieceIsClosed_data()
@@ -321,7 +325,8 @@ void tst_RaftMesh::touchingContoursStayClosed()
 
 void tst_RaftMesh::toModelDataCopies()
 {
-    auto v = QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    auto v = QSharedPointer<QList<QVector3D>>::create(
+        QList<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     auto i = QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2});
     const auto mesh = TrelSupportBaseBuilder::toModelData(v, i);
     v->clear();

@@ -80,7 +80,7 @@ void tst_RaftOutline::outline_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("parts");
     QTest::addColumn<int>("contours"); // of the first part, -1: unchecked
-    QTest::addColumn<double>("width");  // of the first part's outer contour, 0: unchecked
+    QTest::addColumn<double>("width"); // of the first part's outer contour, 0: unchecked
     QTest::addColumn<double>("height");
 
     // The hexagon's corners lie on the x axis, so its height is a little less.
@@ -96,15 +96,17 @@ void tst_RaftOutline::outline_data()
     QTest::newRow("two far clusters under Linear")
         << (cluster(0, 0, 12, 1) + cluster(40, 0, 12, 2)) << 2 << 2 << -1 << 0.0 << 0.0;
     // A zig-zag of short links and one long link to a lone end foot.
-    const QList<QVector3D> chain{{0, 0, 0}, {1, 0.4f, 0}, {2, 0, 0}, {3, 0.4f, 0},
+    const QList<QVector3D> chain{{0, 0, 0}, {1, 0.4f, 0}, {2, 0, 0},    {3, 0.4f, 0},
                                  {4, 0, 0}, {5, 0.4f, 0}, {12, 0.2f, 0}};
     QTest::newRow("long link to a single end foot stays") << chain << 2 << 1 << 1 << 0.0 << 0.0;
     QTest::newRow("ring under Full has no hole") << ring(24, 10) << 4 << 1 << 1 << 0.0 << 0.0;
     QTest::newRow("ring under Linear has no hole either: the tree is open")
         << ring(24, 10) << 2 << 1 << 1 << 0.0 << 0.0;
-    QTest::newRow("ring under Triangular keeps the hole") << ring(24, 10) << 3 << 1 << 2 << 0.0 << 0.0;
+    QTest::newRow("ring under Triangular keeps the hole")
+        << ring(24, 10) << 3 << 1 << 2 << 0.0 << 0.0;
     for (int style : {0, 1, 5})
-        QTest::addRow("style %d is empty", style) << cluster(0, 0, 10, 3) << style << 0 << 0 << 0.0 << 0.0;
+        QTest::addRow("style %d is empty", style)
+            << cluster(0, 0, 10, 3) << style << 0 << 0 << 0.0 << 0.0;
 }
 
 void tst_RaftOutline::outline()
@@ -133,7 +135,8 @@ void tst_RaftOutline::outline()
     if (width > 0)
         QVERIFY2(std::fabs(box.width() - width) < 0.03, qPrintable(QString::number(box.width())));
     if (height > 0)
-        QVERIFY2(std::fabs(box.height() - height) < 0.04, qPrintable(QString::number(box.height())));
+        QVERIFY2(std::fabs(box.height() - height) < 0.04,
+                 qPrintable(QString::number(box.height())));
 }
 
 void tst_RaftOutline::collinearFeet_data()

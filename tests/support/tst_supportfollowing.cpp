@@ -22,8 +22,8 @@ namespace {
 QSharedPointer<TrelSupportInstance> foot(TrelModelInstance *model, QVector3D at)
 {
     TrelGeneralSupportFactory1 f;
-    auto piece = f.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON, at + QVector3D(0, 0, 1),
-                                             at, 0.4f);
+    auto piece = f.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON,
+                                             at + QVector3D(0, 0, 1), at, 0.4f);
     auto node = QSharedPointer<TrelSupportTreeData>::create();
     node->type = TrelSupportTreeData::SUPPORT_FOOT;
     node->startPoint = at + QVector3D(0, 0, 1);

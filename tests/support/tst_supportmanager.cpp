@@ -41,16 +41,20 @@ QSharedPointer<TrelSupportInstance> withNode(QSharedPointer<TrelSupportInstance>
 
 // A vertical support standing at (x, y): touch at z = 10, head to 9, joint, body to 1,
 // foot to 0.
-QList<QSharedPointer<TrelSupportInstance>> verticalSupport(float x, float y, TrelModelInstance *model)
+QList<QSharedPointer<TrelSupportInstance>> verticalSupport(float x, float y,
+                                                           TrelModelInstance *model)
 {
     TrelGeneralSupportFactory1 f;
     const QVector3D top(x, y, 10), headEnd(x, y, 9), bodyEnd(x, y, 1), floor(x, y, 0);
     QList<QSharedPointer<TrelSupportInstance>> pieces{
         withNode(f.createSupportTouchPointInstance(top, 0.3f), Node::SUPPORT_TOUCH, top, top, 0.3f),
-        withNode(f.createSupportHeadInstance(top, headEnd, 0.2f, 0.4f), Node::SUPPORT_HEAD, top, headEnd, 0.2f),
-        withNode(f.createSupportJointInstance(headEnd, 0.4f), Node::SUPPORT_JOINT, headEnd, headEnd, 0.4f),
-        withNode(f.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, headEnd, bodyEnd, 0.4f),
-                 Node::SUPPORT_BODY, headEnd, bodyEnd, 0.4f),
+        withNode(f.createSupportHeadInstance(top, headEnd, 0.2f, 0.4f), Node::SUPPORT_HEAD, top,
+                 headEnd, 0.2f),
+        withNode(f.createSupportJointInstance(headEnd, 0.4f), Node::SUPPORT_JOINT, headEnd, headEnd,
+                 0.4f),
+        withNode(
+            f.createSupportBodyInstance(TrelSupportParam::SHAPE_OCTAGON, headEnd, bodyEnd, 0.4f),
+            Node::SUPPORT_BODY, headEnd, bodyEnd, 0.4f),
         withNode(f.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON, bodyEnd, floor, 0.4f),
                  Node::SUPPORT_FOOT, bodyEnd, floor, 0.4f),
     };
@@ -65,10 +69,12 @@ QList<QSharedPointer<TrelSupportInstance>> verticalSupport(float x, float y, Tre
     return pieces;
 }
 
-QSharedPointer<TrelSupportInstance> basePiece(const QList<QVector3D> &feet, TrelModelInstance *model)
+QSharedPointer<TrelSupportInstance> basePiece(const QList<QVector3D> &feet,
+                                              TrelModelInstance *model)
 {
     TrelGeneralSupportFactory1 f;
-    auto base = f.createSupportBaseInstance(feet, QVector3D(), TrelSupportParam::BASE_FULL, 1.001f, 0.4f);
+    auto base
+        = f.createSupportBaseInstance(feet, QVector3D(), TrelSupportParam::BASE_FULL, 1.001f, 0.4f);
     auto node = QSharedPointer<Node>::create();
     node->type = Node::SUPPORT_BASE;
     node->points = feet;
@@ -301,7 +307,8 @@ void tst_SupportManager::cancelAfterTheFirstResult()
 
 void tst_SupportManager::failureEndsLikeACancel()
 {
-    m->onAddSupportsToInstance(a.data(), supportsFor(a.data(), {{0, 0}}).group, PieceList::create());
+    m->onAddSupportsToInstance(a.data(), supportsFor(a.data(), {{0, 0}}).group,
+                               PieceList::create());
     QCOMPARE(m->generatedGroups().size(), 1);
     m->onGenerateSupportFailed();
     QVERIFY(m->generatedGroups().isEmpty());
@@ -401,7 +408,8 @@ void tst_SupportManager::colours()
     m->setCurrentOperationMode(TrelSupportManager::MODE_MOVE);
     QCOMPARE(ga.group->getStateSet(), m->generalSelectedStateSet());
     QCOMPARE(gb.group->getStateSet(), m->generalUnselectStateSet());
-    QCOMPARE(colourOf(m->generalUnselectStateSet()), QVector3D(82 / 255.f, 196 / 255.f, 26 / 255.f));
+    QCOMPARE(colourOf(m->generalUnselectStateSet()),
+             QVector3D(82 / 255.f, 196 / 255.f, 26 / 255.f));
     QCOMPARE(m->generalSelectedStateSet()->getUniformFlags(QStringLiteral("material.diffuse")), 2u);
     QCOMPARE(m->editSelectedStateSet()->getUniformFlags(QStringLiteral("material.diffuse")), 4u);
 
@@ -462,7 +470,8 @@ void tst_SupportManager::turningByMirrorFlag_data()
     QTest::addColumn<int>("mirror");
     QTest::addColumn<bool>("inverse");
     for (int flag = 0; flag < 8; ++flag)
-        QTest::addRow("mirror flag %d", flag) << flag << (flag == 1 || flag == 2 || flag == 4 || flag == 7);
+        QTest::addRow("mirror flag %d", flag)
+            << flag << (flag == 1 || flag == 2 || flag == 4 || flag == 7);
 }
 
 void tst_SupportManager::turningByMirrorFlag()
@@ -474,11 +483,11 @@ void tst_SupportManager::turningByMirrorFlag()
     Generated g = supportsFor(a.data(), {{5, 0}, {0, 3}});
     // A connection between the two bodies.
     TrelGeneralSupportFactory1 f;
-    auto conn = withNode(f.createSupportConnectionInstance(TrelSupportParam::SHAPE_OCTAGON, {5, 0, 2},
-                                                           {0, 3, 4}, 0.2f, 0.2f),
+    auto conn = withNode(f.createSupportConnectionInstance(TrelSupportParam::SHAPE_OCTAGON,
+                                                           {5, 0, 2}, {0, 3, 4}, 0.2f, 0.2f),
                          Node::SUPPORT_CONNECTION, {5, 0, 2}, {0, 3, 4}, 0.2f);
-    conn->treeRelation()->connectedBodies = {g.pieces->at(3)->treeRelation().data(),
-                                             g.pieces->at(8)->treeRelation().data()};
+    conn->treeRelation()->connectedBodies
+        = {g.pieces->at(3)->treeRelation().data(), g.pieces->at(8)->treeRelation().data()};
     g.pieces->append(conn);
     m->internalAddSupportByInstance({{a.data(), g.group}}, {{a.data(), g.pieces}});
 
@@ -551,7 +560,8 @@ void tst_SupportManager::copiesShareNothing()
         QVERIFY(c != o);
         QVERIFY(c->treeRelation() != o->treeRelation());
         QCOMPARE(c->instance(), b.data());
-        QCOMPARE(c->treeRelation()->startPoint, o->treeRelation()->startPoint + QVector3D(20, 0, 0));
+        QCOMPARE(c->treeRelation()->startPoint,
+                 o->treeRelation()->startPoint + QVector3D(20, 0, 0));
         QCOMPARE(c->treeRelation()->supportInstance.toStrongRef(), c);
         QCOMPARE(c->getSupportDataType(), o->getSupportDataType());
     }
@@ -611,8 +621,12 @@ void tst_SupportManager::projectRoundTrip()
         before.append(p->treeRelation()->startPoint);
     for (const auto &p : std::as_const(*read))
         after.append(p->treeRelation()->startPoint);
-    std::sort(before.begin(), before.end(), [](auto x, auto y) { return std::tie(x[0], x[1], x[2]) < std::tie(y[0], y[1], y[2]); });
-    std::sort(after.begin(), after.end(), [](auto x, auto y) { return std::tie(x[0], x[1], x[2]) < std::tie(y[0], y[1], y[2]); });
+    std::sort(before.begin(), before.end(), [](auto x, auto y) {
+        return std::tie(x[0], x[1], x[2]) < std::tie(y[0], y[1], y[2]);
+    });
+    std::sort(after.begin(), after.end(), [](auto x, auto y) {
+        return std::tie(x[0], x[1], x[2]) < std::tie(y[0], y[1], y[2]);
+    });
     QCOMPARE(after, before);
 }
 

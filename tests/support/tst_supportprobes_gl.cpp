@@ -48,9 +48,14 @@ ImageContents contents(const QImage &image)
 // ray, B (faces 2, 3) at zB left of it.
 QSharedPointer<TrelModelData> twoPlates(float zB)
 {
-    return SceneTestMeshes::makeMesh({{0.2f, -0.2f, 5}, {0.7f, -0.2f, 5}, {0.7f, 0.2f, 5},
-                                      {0.2f, 0.2f, 5}, {-1.2f, -0.2f, zB}, {-0.6f, -0.2f, zB},
-                                      {-0.6f, 0.2f, zB}, {-1.2f, 0.2f, zB}},
+    return SceneTestMeshes::makeMesh({{0.2f, -0.2f, 5},
+                                      {0.7f, -0.2f, 5},
+                                      {0.7f, 0.2f, 5},
+                                      {0.2f, 0.2f, 5},
+                                      {-1.2f, -0.2f, zB},
+                                      {-0.6f, -0.2f, zB},
+                                      {-0.6f, 0.2f, zB},
+                                      {-1.2f, 0.2f, zB}},
                                      {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7});
 }
 
@@ -144,8 +149,8 @@ void tst_SupportProbes::cubeFromBelow()
 
     QMatrix4x4 view, projection;
     QSize size;
-    TrelCollectFacePoint::sampleCamera(instance->computeBoundingBox(QMatrix4x4()), view,
-                                       projection, size);
+    TrelCollectFacePoint::sampleCamera(instance->computeBoundingBox(QMatrix4x4()), view, projection,
+                                       size);
     QCOMPARE(size, QSize(90, 90));
 
     TrelFaceIdTarget target;
@@ -185,8 +190,8 @@ void tst_SupportProbes::backFacesClearBlack()
 
     QMatrix4x4 view, projection;
     QSize size;
-    TrelCollectFacePoint::sampleCamera(instance->computeBoundingBox(QMatrix4x4()), view,
-                                       projection, size);
+    TrelCollectFacePoint::sampleCamera(instance->computeBoundingBox(QMatrix4x4()), view, projection,
+                                       size);
     TrelFaceIdTarget target;
     QVERIFY(target.begin(size));
     QOpenGLFunctions *f = m_gl.context()->functions();
@@ -221,16 +226,16 @@ void tst_SupportProbes::rays_data()
 
     Ray below;
     below.eye = {5, 5, 3};
-    QTest::newRow("from below looking down: nothing") << cube << 0 << below << false << false
-                                                       << QVector3D();
+    QTest::newRow("from below looking down: nothing")
+        << cube << 0 << below << false << false << QVector3D();
 
     // The centre misses the plate's edge at x = 0; ring 1 (0.5 mm) sees it, and the ray
     // moves there before meeting the plane.
     auto plate = SceneTestMeshes::square(0, -5, 10, 5, 5);
     Ray edge;
     edge.eye = {-0.35f, 0, 10};
-    QTest::newRow("centre miss, ring hit") << plate << 0 << edge << true << false
-                                           << QVector3D(0.15f, 0, 5);
+    QTest::newRow("centre miss, ring hit")
+        << plate << 0 << edge << true << false << QVector3D(0.15f, 0, 5);
     Ray mirroredEdge = edge;
     mirroredEdge.eye = {-10.35f, 0, 10}; // the plate mirrored in x spans -10 .. 0
     QTest::newRow("odd-mirrored: front faces still seen")
@@ -258,16 +263,15 @@ void tst_SupportProbes::rays_data()
         << high << 0 << close << false << false << QVector3D();
     Ray closeSmall = close;
     closeSmall.touch = 0.4f;
-    QTest::newRow("smaller touch size: seen") << high << 0 << closeSmall << true << false
-                                              << QVector3D(0, 0, 9.7f);
+    QTest::newRow("smaller touch size: seen")
+        << high << 0 << closeSmall << true << false << QVector3D(0, 0, 9.7f);
     Ray alongY;
     alongY.eye = {0, -8, 5.2f};
     alongY.direction = {0, 1, 0};
     alongY.touch = 0.2f;
     auto wall = SceneTestMeshes::makeMesh({{-5, 0, 0}, {-5, 0, 10}, {5, 0, 10}, {5, 0, 0}},
                                           {0, 2, 1, 0, 3, 2}); // facing -y
-    QTest::newRow("ray along +Y") << wall << 0 << alongY << true << false
-                                  << QVector3D(0, 0, 5.2f);
+    QTest::newRow("ray along +Y") << wall << 0 << alongY << true << false << QVector3D(0, 0, 5.2f);
 }
 
 void tst_SupportProbes::rays()
@@ -284,9 +288,10 @@ void tst_SupportProbes::rays()
     QCOMPARE(direct.hit, hit);
     QCOMPARE(direct.invalid, invalid);
     if (hit)
-        QVERIFY2((direct.point - point).length() < 1e-4f,
-                 qPrintable(QString("%1 %2 %3").arg(direct.point.x()).arg(direct.point.y())
-                                .arg(direct.point.z())));
+        QVERIFY2((direct.point - point).length() < 1e-4f, qPrintable(QString("%1 %2 %3")
+                                                                         .arg(direct.point.x())
+                                                                         .arg(direct.point.y())
+                                                                         .arg(direct.point.z())));
 
     // The generation's own culled copy gives the same image and answer.
     TrelProbeMesh probe(*mesh, worldOf(*instance));

@@ -20,11 +20,15 @@ using Node = TrelSupportChainNode;
 QSharedPointer<TrelModelInstance> boxModel(const QVector3D &position)
 {
     const QVector3D lo(-3, -3, 0), hi(3, 3, 6);
-    auto vertices = QSharedPointer<QList<QVector3D>>::create(
-        QList<QVector3D>{{lo.x(), lo.y(), lo.z()}, {hi.x(), lo.y(), lo.z()},
-                         {hi.x(), hi.y(), lo.z()}, {lo.x(), hi.y(), lo.z()},
-                         {lo.x(), lo.y(), hi.z()}, {hi.x(), lo.y(), hi.z()},
-                         {hi.x(), hi.y(), hi.z()}, {lo.x(), hi.y(), hi.z()}});
+    auto vertices
+        = QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{{lo.x(), lo.y(), lo.z()},
+                                                                    {hi.x(), lo.y(), lo.z()},
+                                                                    {hi.x(), hi.y(), lo.z()},
+                                                                    {lo.x(), hi.y(), lo.z()},
+                                                                    {lo.x(), lo.y(), hi.z()},
+                                                                    {hi.x(), lo.y(), hi.z()},
+                                                                    {hi.x(), hi.y(), hi.z()},
+                                                                    {lo.x(), hi.y(), hi.z()}});
     auto indices = QSharedPointer<QList<unsigned int>>::create(
         QList<unsigned int>{0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                             1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7});
@@ -56,13 +60,12 @@ public:
         const QVector3D headEnd = top - headLength * up;
         const QVector3D footTop(top.x(), top.y(), 1.0f), footEnd(top.x(), top.y(), 0.0f);
         TreePtr touch = node(Tree::SUPPORT_TOUCH, top, contact, top, contact, up, contact);
-        TreePtr head
-            = node(Tree::SUPPORT_HEAD, top, contact * 0.6f, headEnd, 0.4f, up, headLength);
+        TreePtr head = node(Tree::SUPPORT_HEAD, top, contact * 0.6f, headEnd, 0.4f, up, headLength);
         TreePtr joint = node(Tree::SUPPORT_JOINT, headEnd, radius, headEnd, radius, {}, 0.0f);
         TreePtr body = node(Tree::SUPPORT_BODY, headEnd, radius, footTop, radius, -up,
                             headEnd.z() - footTop.z(), bodyShape);
-        TreePtr foot = node(Tree::SUPPORT_FOOT, footTop, radius, footEnd, radius, -up, 1.0f,
-                            footShape);
+        TreePtr foot
+            = node(Tree::SUPPORT_FOOT, footTop, radius, footEnd, radius, -up, 1.0f, footShape);
         link(touch, head);
         link(head, joint);
         link(joint, body);
@@ -258,8 +261,8 @@ private slots:
         const QStringList little{"touch", "body", "touch"};
         QTest::newRow("on the tray") << int(OnTheTray) << support;
         QTest::newRow("joined, little, on a base")
-            << int(JoinedOnABase) << support + support + QStringList{"body"} + little
-                   + QStringList{"base"};
+            << int(JoinedOnABase)
+            << support + support + QStringList{"body"} + little + QStringList{"base"};
         QTest::newRow("little support alone") << int(Little) << little;
     }
 

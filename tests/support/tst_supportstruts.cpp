@@ -84,7 +84,8 @@ void tst_SupportStruts::zigZag()
 {
     Posts posts;
     QCOMPARE(posts.bodies.size(), 2);
-    posts.strategy.generateSupportConnectionTreeData(posts.bodies[0].data(), posts.bodies[1].data());
+    posts.strategy.generateSupportConnectionTreeData(posts.bodies[0].data(),
+                                                     posts.bodies[1].data());
     // f + 1 -> f + 4, then f + 9 -> f + 12 from the other post; the next would end within
     // 1 mm of a top.
     const QList<QVector3D> expected{{2.001f, 5.001f, 1}, {10.001f, 13.001f, 0}};
@@ -99,7 +100,8 @@ void tst_SupportStruts::blockedStrutSkipped()
     posts.segments->answer = [](const ScriptedSegmentProbe::Call &call) {
         return call.from.z() < 3; // the first strut meets the model
     };
-    posts.strategy.generateSupportConnectionTreeData(posts.bodies[0].data(), posts.bodies[1].data());
+    posts.strategy.generateSupportConnectionTreeData(posts.bodies[0].data(),
+                                                     posts.bodies[1].data());
     // The next starts 1 mm above the blocked one's upper end.
     const QList<QVector3D> expected{{6.001f, 10.001f, 0}, {15.001f, 17.001f, 1}};
     QVERIFY2(near(posts.struts(), expected), qPrintable(text(posts.struts())));
@@ -108,7 +110,8 @@ void tst_SupportStruts::blockedStrutSkipped()
 void tst_SupportStruts::strutNode()
 {
     Posts posts;
-    posts.strategy.generateSupportConnectionTreeData(posts.bodies[0].data(), posts.bodies[1].data());
+    posts.strategy.generateSupportConnectionTreeData(posts.bodies[0].data(),
+                                                     posts.bodies[1].data());
     NodePtr strut;
     for (const auto &node : posts.strategy.treeDataList())
         if (node->type == Node::SUPPORT_CONNECTION) {

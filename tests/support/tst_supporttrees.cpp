@@ -101,8 +101,7 @@ void tst_SupportTrees::pairs_data()
     QTest::newRow("body below 5 mm first, the other before none after: none")
         << QList<QVector3D>{{0, 0, 4.9f}, {2, 0, 6}} << 0;
     QTest::newRow("both below 5 mm: none") << QList<QVector3D>{{0, 0, 4.9f}, {2, 0, 4.9f}} << 0;
-    QTest::newRow("2.3 x spacing apart: none")
-        << QList<QVector3D>{{0, 0, 30}, {reach, 0, 30}} << 0;
+    QTest::newRow("2.3 x spacing apart: none") << QList<QVector3D>{{0, 0, 30}, {reach, 0, 30}} << 0;
     QTest::newRow("just inside 2.3 x spacing: merged")
         << QList<QVector3D>{{0, 0, 30}, {reach - 0.01f, 0, 30}} << 1;
     QTest::newRow("four in a row: two pairs, nearest partners")

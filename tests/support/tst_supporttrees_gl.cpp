@@ -69,14 +69,12 @@ void tst_SupportTreesGL::segmentTest_data()
 
     // Box 0..10 x 0..10 x 5..15.
     QTest::newRow("through the box") << QVector3D(-5, 5, 10) << QVector3D(15, 5, 10) << 1 << true;
-    QTest::newRow("beside the box") << QVector3D(-5, -5, 10) << QVector3D(15, -5, 10) << 1
-                                    << false;
-    QTest::newRow("ending short of it") << QVector3D(-5, 5, 10) << QVector3D(-2, 5, 10) << 1
-                                        << false;
-    QTest::newRow("perspective, through") << QVector3D(5, -5, 10) << QVector3D(5, 15, 10) << 0
-                                          << true;
-    QTest::newRow("along +Y below it") << QVector3D(5, -5, 2) << QVector3D(5, 15, 2) << 1
-                                       << false;
+    QTest::newRow("beside the box") << QVector3D(-5, -5, 10) << QVector3D(15, -5, 10) << 1 << false;
+    QTest::newRow("ending short of it")
+        << QVector3D(-5, 5, 10) << QVector3D(-2, 5, 10) << 1 << false;
+    QTest::newRow("perspective, through")
+        << QVector3D(5, -5, 10) << QVector3D(5, 15, 10) << 0 << true;
+    QTest::newRow("along +Y below it") << QVector3D(5, -5, 2) << QVector3D(5, 15, 2) << 1 << false;
 }
 
 void tst_SupportTreesGL::segmentTest()

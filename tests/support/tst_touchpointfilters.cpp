@@ -48,7 +48,8 @@ List referenceLowest(List lowest, float r)
             continue;
         bool dropped = false;
         for (qsizetype i = 0; i < accepted.size();) {
-            if (accepted[i]->getTouchPoint().distanceToPoint(candidate->getTouchPoint()) < 1.3f * r) {
+            if (accepted[i]->getTouchPoint().distanceToPoint(candidate->getTouchPoint())
+                < 1.3f * r) {
                 if (int(accepted[i]->getTouchPoint().z()) >= int(candidate->getTouchPoint().z())) {
                     dropped = true;
                     break;
@@ -104,17 +105,14 @@ void tst_TouchPointFilters::lowestPoints_data()
     // With r = 1: X is the middle element and seeds a cluster that takes A but not B, so
     // A and B are chosen by two clusters and lie closer than 1.3 r.
     const QVector3D x(-1.5f, 0, 4.5f);
-    auto pair = [&](float za, float zb) {
-        return QList<QVector3D>{{0, 0, za}, x, {1.1f, 0, zb}};
-    };
+    auto pair = [&](float za, float zb) { return QList<QVector3D>{{0, 0, za}, x, {1.1f, 0, zb}}; };
     QTest::newRow("3.7 then 3.2: the first accepted stays")
         << pair(3.7f, 3.2f) << QList<QVector3D>{{0, 0, 3.7f}};
     QTest::newRow("3.2 then 3.7: the first accepted stays")
         << pair(3.2f, 3.7f) << QList<QVector3D>{{0, 0, 3.2f}};
-    QTest::newRow("4.1 then 3.9: 4.1 stays") << pair(4.1f, 3.9f)
-                                             << QList<QVector3D>{{0, 0, 4.1f}};
-    QTest::newRow("3.9 then 4.1: 4.1 stays") << pair(3.9f, 4.1f)
-                                             << QList<QVector3D>{{1.1f, 0, 4.1f}};
+    QTest::newRow("4.1 then 3.9: 4.1 stays") << pair(4.1f, 3.9f) << QList<QVector3D>{{0, 0, 4.1f}};
+    QTest::newRow("3.9 then 4.1: 4.1 stays")
+        << pair(3.9f, 4.1f) << QList<QVector3D>{{1.1f, 0, 4.1f}};
     QTest::newRow("within 2 r of the seed: only the lowest")
         << QList<QVector3D>{{0, 0, 5}, {0.5f, 0, 4.5f}, {1, 0, 5.5f}}
         << QList<QVector3D>{{0.5f, 0, 4.5f}};
@@ -182,10 +180,8 @@ void tst_TouchPointFilters::facePoints_data()
     QTest::newRow("at z exactly h: stays") << 0.5f << 4.8f << QVector3D(0, 0.5f, 4.5f) << true;
     QTest::newRow("below h: never removed") << 0.5f << 4.8f << QVector3D(0, 0, 4.4f) << true;
     // 2.1 x 3 = 6.3 above the spacing 2: the spacing is the distance.
-    QTest::newRow("spacing the distance: inside")
-        << 3.0f << 2.0f << QVector3D(1.9f, 0, 8) << false;
-    QTest::newRow("spacing the distance: outside") << 3.0f << 2.0f << QVector3D(2.1f, 0, 8)
-                                                   << true;
+    QTest::newRow("spacing the distance: inside") << 3.0f << 2.0f << QVector3D(1.9f, 0, 8) << false;
+    QTest::newRow("spacing the distance: outside") << 3.0f << 2.0f << QVector3D(2.1f, 0, 8) << true;
 }
 
 void tst_TouchPointFilters::facePoints()

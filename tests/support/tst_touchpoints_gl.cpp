@@ -1,6 +1,6 @@
 #include "SupportGenTestMeshes.h"
-#include "SupportTestMeshes.h"
 #include "SupportStrategyTestAccess.h"
+#include "SupportTestMeshes.h"
 #include "SupportWorkerHarness.h"
 #include "TrelGLFixture.h"
 #include "TrelTestMain.h"
@@ -131,8 +131,7 @@ void tst_TouchPoints::init()
     m_strategy = nullptr;
 }
 
-QStringList tst_TouchPoints::run(const QSharedPointer<TrelModelInstance> &instance,
-                                 CancelAt cancel)
+QStringList tst_TouchPoints::run(const QSharedPointer<TrelModelInstance> &instance, CancelAt cancel)
 {
     m_worker->setStrategyMaker([this, cancel] {
         auto strategy = std::make_unique<CancellingStrategy>(m_worker.get(), cancel);
@@ -173,8 +172,7 @@ void tst_TouchPoints::flatPlate()
     }
     // Their pieces and one base under the feet (the default style is Linear).
     QCOMPARE(m_strategy->supportInstanceList()->size(), 81);
-    QCOMPARE(m_strategy->supportInstanceList()->last()->treeRelation()->type,
-             Node::SUPPORT_BASE);
+    QCOMPARE(m_strategy->supportInstanceList()->last()->treeRelation()->type, Node::SUPPORT_BASE);
 }
 
 void tst_TouchPoints::tShapeOnItsStem()
@@ -227,8 +225,8 @@ void tst_TouchPoints::tiltedPlate()
         if (node->type != Node::SUPPORT_BODY)
             continue;
         const auto below = node->nextNode.toStrongRef();
-        QVERIFY(below && (below->type == Node::SUPPORT_FOOT
-                          || below->type == Node::SUPPORT_LOWER_JOINT));
+        QVERIFY(below
+                && (below->type == Node::SUPPORT_FOOT || below->type == Node::SUPPORT_LOWER_JOINT));
     }
     for (const auto &piece : *m_strategy->supportInstanceList()) {
         const auto mesh = piece->getChild(0).dynamicCast<TrelSupportData>();
@@ -247,12 +245,12 @@ void tst_TouchPoints::glRayAgreesWithTheScript_data()
     QTest::addColumn<QVector3D>("point");
 
     // Box 0..10 x 0..10 x 5..15: what the chain rule expects of each ray.
-    QTest::newRow("down from below the box: free") << QVector3D(5, 5, 4) << QVector3D(0, 0, -1)
-                                                   << false << false << QVector3D();
-    QTest::newRow("down onto the box: its top") << QVector3D(5, 5, 20) << QVector3D(0, 0, -1)
-                                                << true << false << QVector3D(5, 5, 15);
-    QTest::newRow("from inside: invalid") << QVector3D(5, 5, 10) << QVector3D(0, 0, -1) << false
-                                          << true << QVector3D();
+    QTest::newRow("down from below the box: free")
+        << QVector3D(5, 5, 4) << QVector3D(0, 0, -1) << false << false << QVector3D();
+    QTest::newRow("down onto the box: its top")
+        << QVector3D(5, 5, 20) << QVector3D(0, 0, -1) << true << false << QVector3D(5, 5, 15);
+    QTest::newRow("from inside: invalid")
+        << QVector3D(5, 5, 10) << QVector3D(0, 0, -1) << false << true << QVector3D();
 }
 
 void tst_TouchPoints::glRayAgreesWithTheScript()
@@ -267,13 +265,15 @@ void tst_TouchPoints::glRayAgreesWithTheScript()
     auto instance = instanceOf(SupportGenTest::box({0, 0, 5}, {10, 10, 15}));
     TestStrategy strategy;
     strategy.setCurrentModel(instance.data());
-    const TrelRayProbe::Answer answer = strategy.rayProbe()->cast(origin, direction, 1.8f, 8.0f, 1.0f);
+    const TrelRayProbe::Answer answer
+        = strategy.rayProbe()->cast(origin, direction, 1.8f, 8.0f, 1.0f);
     QCOMPARE(answer.hit, hit);
     QCOMPARE(answer.invalid, invalid);
     if (hit)
-        QVERIFY2((answer.point - point).length() < 1e-4f,
-                 qPrintable(QString("%1 %2 %3").arg(answer.point.x()).arg(answer.point.y())
-                                .arg(answer.point.z())));
+        QVERIFY2((answer.point - point).length() < 1e-4f, qPrintable(QString("%1 %2 %3")
+                                                                         .arg(answer.point.x())
+                                                                         .arg(answer.point.y())
+                                                                         .arg(answer.point.z())));
     strategy.releaseGLResources();
 }
 

@@ -35,8 +35,8 @@ inline QString writeCube(const QString &path, float edge)
         return {};
     QTextStream out(&file);
     const float e = edge;
-    const QVector3D c[8] = {{0, 0, 0}, {e, 0, 0}, {e, e, 0}, {0, e, 0},
-                            {0, 0, e}, {e, 0, e}, {e, e, e}, {0, e, e}};
+    const QVector3D c[8]
+        = {{0, 0, 0}, {e, 0, 0}, {e, e, 0}, {0, e, 0}, {0, 0, e}, {e, 0, e}, {e, e, e}, {0, e, e}};
     const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
                               {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
     out << "solid cube\n";
@@ -126,7 +126,8 @@ public:
     // A cube of the edge standing on the tray with its centre at (x, y), or scaled.
     TrelModelInstance *addCube(float edge, float x, float y, float scale = 1.0f)
     {
-        const QString path = writeCube(m_dir.filePath(QStringLiteral("cube%1.stl").arg(m_count++)), edge);
+        const QString path
+            = writeCube(m_dir.filePath(QStringLiteral("cube%1.stl").arg(m_count++)), edge);
         TrelModelLoader loader;
         TrelModelLoader::registerMetaTypes();
         QSignalSpy finished(&loader, &TrelModelLoader::loadModelFinished);

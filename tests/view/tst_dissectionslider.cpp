@@ -29,12 +29,15 @@ QPoint handleCentre(TrelDissectionSlider &slider, int value)
     option.upsideDown = slider.orientation() == Qt::Vertical ? !slider.invertedAppearance()
                                                              : slider.invertedAppearance();
     option.subControls = QStyle::SC_SliderHandle;
-    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider).center();
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+        .center();
 }
 
 void mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
     QApplication::sendEvent(w, &event);
 }
 
@@ -188,7 +191,8 @@ void tst_DissectionSlider::dragFarOutsideSnapsBack()
     mouse(&slider, QEvent::MouseButtonPress, handleCentre(slider, 20), Qt::LeftButton);
     mouse(&slider, QEvent::MouseMove, handleCentre(slider, 40), Qt::LeftButton);
     QVERIFY(slider.lowerValue() > 30);
-    mouse(&slider, QEvent::MouseMove, handleCentre(slider, 40) + QPoint(m + 200, 0), Qt::LeftButton);
+    mouse(&slider, QEvent::MouseMove, handleCentre(slider, 40) + QPoint(m + 200, 0),
+          Qt::LeftButton);
     QCOMPARE(slider.lowerValue(), 20);
     mouse(&slider, QEvent::MouseButtonRelease, handleCentre(slider, 20), Qt::NoButton);
     slider.setStyle(nullptr);

@@ -1,5 +1,5 @@
-#include "TrelTestMain.h"
 #include "../scene/SceneTestMeshes.h"
+#include "TrelTestMain.h"
 
 #include "scene/TrelBuildAreaProvider.h"
 #include "scene/TrelModelInstance.h"
@@ -32,9 +32,16 @@ struct Area : TrelBuildAreaProvider
 QSharedPointer<TrelModelInstance> cube(float edge, const QString &unit)
 {
     const float h = edge / 2.0f;
-    auto mesh = SceneTestMeshes::makeMesh(
-        {{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
-        {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7});
+    auto mesh = SceneTestMeshes::makeMesh({{-h, -h, -h},
+                                           {h, -h, -h},
+                                           {h, h, -h},
+                                           {-h, h, -h},
+                                           {-h, -h, h},
+                                           {h, -h, h},
+                                           {h, h, h},
+                                           {-h, h, h}},
+                                          {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                           1, 2, 6, 1, 6, 5, 2, 3, 7, 2, 7, 6, 3, 0, 4, 3, 4, 7});
     auto model = QSharedPointer<TrelModelInstance>::create();
     model->addChild(mesh);
     model->setValueUnit(unit);
@@ -54,20 +61,21 @@ struct Panels
         position.setModel(manager.get());
         rotation.setModel(manager.get());
         size.setModel(manager.get());
-        for (TrelUIDelegate *panel : {static_cast<TrelUIDelegate *>(&position),
-                                      static_cast<TrelUIDelegate *>(&rotation),
-                                      static_cast<TrelUIDelegate *>(&size)})
+        for (TrelUIDelegate *panel :
+             {static_cast<TrelUIDelegate *>(&position), static_cast<TrelUIDelegate *>(&rotation),
+              static_cast<TrelUIDelegate *>(&size)})
             manager->registerUIDelegate(panel);
     }
     ~Panels()
     {
-        for (TrelUIDelegate *panel : {static_cast<TrelUIDelegate *>(&position),
-                                      static_cast<TrelUIDelegate *>(&rotation),
-                                      static_cast<TrelUIDelegate *>(&size)})
+        for (TrelUIDelegate *panel :
+             {static_cast<TrelUIDelegate *>(&position), static_cast<TrelUIDelegate *>(&rotation),
+              static_cast<TrelUIDelegate *>(&size)})
             manager->unregisterUIDelegate(panel);
     }
 
-    TrelModelInstance *add(float edge, const QVector3D &at, const QString &unit = QStringLiteral("millimeter"))
+    TrelModelInstance *add(float edge, const QVector3D &at,
+                           const QString &unit = QStringLiteral("millimeter"))
     {
         auto model = cube(edge, unit);
         model->setPosition(at + QVector3D(0, 0, edge / 2.0f));
@@ -188,8 +196,9 @@ void tst_ManipulatePanels::positionLook()
     const QImage image = p.position.grab().toImage();
     QCOMPARE(image.width(), 335);
     QCOMPARE(image.pixelColor(320, 280), QColor(39, 41, 49));
-    QCOMPARE(p.position.findChild<QWidget *>(QStringLiteral("title_label"))->property("text").toString(),
-             QStringLiteral("Position"));
+    QCOMPARE(
+        p.position.findChild<QWidget *>(QStringLiteral("title_label"))->property("text").toString(),
+        QStringLiteral("Position"));
 }
 
 void tst_ManipulatePanels::rotationIsRelative()

@@ -21,7 +21,7 @@ QMatrix4x4 trayMatrix(float tilt)
     camera.computeLocalToWorldMatrix(model);
     const float f = TrelViewCamera::gammaFilter(1000);
     return TrelViewCamera::windowMatrix(W, H) * TrelViewCamera::projectionMatrix(f, f)
-        * TrelViewCamera::viewMatrix() * model;
+           * TrelViewCamera::viewMatrix() * model;
 }
 
 // The view line of a window point in tray coordinates.
@@ -99,8 +99,8 @@ void tst_Projectors::fiveArgumentForm()
     const QVector4D z0(0, 0, 1, 0);
     QVector3D out, closest;
     // Downward line far enough across the plane.
-    QVERIFY(TrelPlaneProjector::getPlaneLineIntersection(z0, QVector3D(1, 2, 100), QVector3D(1, 2, -100),
-                                                         out, closest));
+    QVERIFY(TrelPlaneProjector::getPlaneLineIntersection(z0, QVector3D(1, 2, 100),
+                                                         QVector3D(1, 2, -100), out, closest));
     QCOMPARE(out, QVector3D(1, 2, 0));
     QCOMPARE(closest, QVector3D(1, 2, 0));
     // Upward: the plane point is still written, the result is false.
@@ -116,13 +116,16 @@ void tst_Projectors::fiveArgumentForm()
 void tst_Projectors::intersectAndTriangle()
 {
     const QVector4D z2(0, 0, 1, -2);
-    QCOMPARE(TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(0, 0, 1)), QVector3D(0, 0, 2));
-    QCOMPARE(TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(1, 0, 0)), QVector3D(0, 0, 0));
+    QCOMPARE(TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(0, 0, 1)),
+             QVector3D(0, 0, 2));
+    QCOMPARE(TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(1, 0, 0)),
+             QVector3D(0, 0, 0));
     QVector3D out(7, 7, 7);
     QVERIFY(!TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(1, 0, 0), out));
     QCOMPARE(out, QVector3D(7, 7, 7));
     QVERIFY(TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(0, 0, 5), out));
-    QVERIFY(!TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(0, 0, 1), out)); // beyond p2
+    QVERIFY(!TrelPlaneProjector::intersect(z2, QVector3D(0, 0, 0), QVector3D(0, 0, 1),
+                                           out)); // beyond p2
     QCOMPARE(out, QVector3D(0, 0, 2));
 
     const QVector3D a(0, 0, 0), b(4, 0, 0), c(0, 4, 0);
@@ -142,7 +145,8 @@ void tst_Projectors::sphereMissLandsOnEyePlane()
     const QPoint onSphere(int(centre.x()), int(centre.y()));
     QVector3D out;
     QVERIFY(projector.project(onSphere, out));
-    QVERIFY2(std::abs((out - QVector3D(5, 5, 5)).length() - 10.0f) < 0.05f, qPrintable(QString::number((out - QVector3D(5, 5, 5)).length())));
+    QVERIFY2(std::abs((out - QVector3D(5, 5, 5)).length() - 10.0f) < 0.05f,
+             qPrintable(QString::number((out - QVector3D(5, 5, 5)).length())));
     viewLine(m, onSphere, nearPoint, farPoint);
     QVERIFY((out - nearPoint).length() < (QVector3D(5, 5, 5) - nearPoint).length());
 
@@ -198,7 +202,8 @@ void tst_Projectors::cylinderRotation()
     const QVector3D w = projector.getIntersectionPlane().toVector3D();
     const QVector3D across = QVector3D::crossProduct(w, QVector3D(0, 0, 1)).normalized() * 20.0f;
     const QQuaternion r = projector.getRotation(p1, p1 + across);
-    QVERIFY(nearlyEqual(r, QQuaternion::fromAxisAndAngle(QVector3D::crossProduct(w, across), -20.0f)));
+    QVERIFY(
+        nearlyEqual(r, QQuaternion::fromAxisAndAngle(QVector3D::crossProduct(w, across), -20.0f)));
     float x, y, z, angle;
     r.getAxisAndAngle(&x, &y, &z, &angle);
     QVERIFY(std::abs(angle - 20.0f) < 1e-3f);
@@ -212,11 +217,14 @@ void tst_Projectors::cylinderRotation()
     QVERIFY(!projector.isAlongAxis());
     QVERIFY(nearlyEqual(projector.getRotation(QVector3D(10, 0, 0), QVector3D(0, 10, 0)),
                         QQuaternion::fromAxisAndAngle(0, 0, 1, 90)));
-    QVERIFY(nearlyEqual(projector.getRotation(QVector3D(0, 0, 0), QVector3D(0, 10, 0)), QQuaternion()));
-    QVERIFY(nearlyEqual(projector.getRotation(QVector3D(10, 0, 0), QVector3D(10, 0, 0)), QQuaternion()));
+    QVERIFY(
+        nearlyEqual(projector.getRotation(QVector3D(0, 0, 0), QVector3D(0, 10, 0)), QQuaternion()));
+    QVERIFY(nearlyEqual(projector.getRotation(QVector3D(10, 0, 0), QVector3D(10, 0, 0)),
+                        QQuaternion()));
 
     QVector3D closest(1, 1, 1);
-    QVERIFY(!TrelCylinderProjector::computeClosestPointOnLine(QVector3D(), QVector3D(), QVector3D(3, 0, 0), closest));
+    QVERIFY(!TrelCylinderProjector::computeClosestPointOnLine(QVector3D(), QVector3D(),
+                                                              QVector3D(3, 0, 0), closest));
     QCOMPARE(closest, QVector3D(1, 1, 1));
 }
 
@@ -226,13 +234,14 @@ void tst_Projectors::constraint_data()
     QTest::addColumn<QVector2D>("boxMin");
     QTest::addColumn<QVector2D>("delta");
     QTest::addColumn<QVector2D>("result");
-    QTest::newRow("free inside") << QVector2D(10, 10) << QVector2D(0, 0) << QVector2D(5, -5) << QVector2D(5, -5);
-    QTest::newRow("stops at the right edge") << QVector2D(100, 10) << QVector2D(90, 0) << QVector2D(4, 1)
-                                             << QVector2D(0, 1);
-    QTest::newRow("shortened at the bottom") << QVector2D(10, -90) << QVector2D(0, -98) << QVector2D(0, -5)
-                                             << QVector2D(0, -2);
-    QTest::newRow("already outside moves freely") << QVector2D(120, 10) << QVector2D(105, 0)
-                                                  << QVector2D(30, 0) << QVector2D(30, 0);
+    QTest::newRow("free inside") << QVector2D(10, 10) << QVector2D(0, 0) << QVector2D(5, -5)
+                                 << QVector2D(5, -5);
+    QTest::newRow("stops at the right edge")
+        << QVector2D(100, 10) << QVector2D(90, 0) << QVector2D(4, 1) << QVector2D(0, 1);
+    QTest::newRow("shortened at the bottom")
+        << QVector2D(10, -90) << QVector2D(0, -98) << QVector2D(0, -5) << QVector2D(0, -2);
+    QTest::newRow("already outside moves freely")
+        << QVector2D(120, 10) << QVector2D(105, 0) << QVector2D(30, 0) << QVector2D(30, 0);
 }
 
 void tst_Projectors::constraint()

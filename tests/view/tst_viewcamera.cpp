@@ -35,7 +35,8 @@ void tst_ViewCamera::gammaFilter()
 {
     QFETCH(float, distance);
     QFETCH(float, height);
-    QVERIFY2(qAbs(TrelViewCamera::gammaFilter(distance) - height) < 1e-3f * qMax(1.0f, height / 100),
+    QVERIFY2(qAbs(TrelViewCamera::gammaFilter(distance) - height)
+                 < 1e-3f * qMax(1.0f, height / 100),
              qPrintable(QString::number(TrelViewCamera::gammaFilter(distance))));
 }
 
@@ -72,8 +73,11 @@ void tst_ViewCamera::zoomKeepsMousePoint()
     const QPoint mouse(100, 100);
     const QVector3D move = zoomCorrection(aspect, 1000.0f, fw, fh, mouse, W, H);
     const float f0 = TrelViewCamera::gammaFilter(1000.0f);
-    const auto worldX = [&](float width, float shift) { return (float(mouse.x()) / W - 0.5f) * width - shift; };
-    const auto worldY = [&](float height, float shift) { return (float(H - mouse.y()) / H - 0.25f) * height - shift; };
+    const auto worldX
+        = [&](float width, float shift) { return (float(mouse.x()) / W - 0.5f) * width - shift; };
+    const auto worldY = [&](float height, float shift) {
+        return (float(H - mouse.y()) / H - 0.25f) * height - shift;
+    };
     QVERIFY(qAbs(worldX(aspect * f0, 0) - worldX(fw, move.x())) < 1e-3f);
     QVERIFY(qAbs(worldY(f0, 0) - worldY(fh, move.y())) < 1e-3f);
 }
@@ -96,8 +100,10 @@ void tst_ViewCamera::clipPlanes()
     QFETCH(int, value);
     QFETCH(QVector4D, plane);
     const QVector4D got = lower ? lowerClipPlane(value, 0, 0.1f) : upperClipPlane(value, 100, 0.1f);
-    QVERIFY2(qFuzzyCompare(got + QVector4D(1, 1, 1, 1), plane + QVector4D(1, 1, 1, 1)),
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.x()).arg(got.y()).arg(got.z()).arg(got.w())));
+    QVERIFY2(
+        qFuzzyCompare(got + QVector4D(1, 1, 1, 1), plane + QVector4D(1, 1, 1, 1)),
+        qPrintable(
+            QStringLiteral("%1 %2 %3 %4").arg(got.x()).arg(got.y()).arg(got.z()).arg(got.w())));
 }
 
 void tst_ViewCamera::windowMatrixMapsCorners()
@@ -119,15 +125,21 @@ void tst_ViewCamera::deviceSetup_data()
     QTest::addColumn<float>("camera");
     QTest::addColumn<float>("banner");
     const QVector3D kova(192, 120, 180), kovaD(133.816f, 75.68f, 180), crest(192, 120, 200);
-    QTest::newRow("KOVA") << "KOVA" << "8.9" << 0 << kova << kova << 6.0f << 10.0f << 1000.0f << 1200.0f;
-    QTest::newRow("KOVA D") << "KOVA D" << "5.5" << 0 << kovaD << kovaD << 6.9f << 7.8f << 780.0f << 900.0f;
-    QTest::newRow("KOVA S") << "KOVA S" << "8.9" << 0 << kova << kova << 9.0f << 11.5f << 1000.0f << 1200.0f;
-    QTest::newRow("KOVA mini tray") << "KOVA" << "8.9" << 1 << kova << QVector3D(75, 65, 180) << 7.5f
-                                    << 2.5f << 1000.0f << 1200.0f;
-    QTest::newRow("CREST mini tray unchanged") << "CREST 2 PLUS" << "8.9" << 1 << crest << crest
-                                               << 6.0f << 10.0f << 1000.0f << 1200.0f;
-    QTest::newRow("no printer: no margins") << "" << "5.5" << 0 << QVector3D() << QVector3D() << 4.02f
-                                            << 10.48f << 780.0f << 900.0f;
+    QTest::newRow("KOVA") << "KOVA"
+                          << "8.9" << 0 << kova << kova << 6.0f << 10.0f << 1000.0f << 1200.0f;
+    QTest::newRow("KOVA D") << "KOVA D"
+                            << "5.5" << 0 << kovaD << kovaD << 6.9f << 7.8f << 780.0f << 900.0f;
+    QTest::newRow("KOVA S") << "KOVA S"
+                            << "8.9" << 0 << kova << kova << 9.0f << 11.5f << 1000.0f << 1200.0f;
+    QTest::newRow("KOVA mini tray")
+        << "KOVA"
+        << "8.9" << 1 << kova << QVector3D(75, 65, 180) << 7.5f << 2.5f << 1000.0f << 1200.0f;
+    QTest::newRow("CREST mini tray unchanged")
+        << "CREST 2 PLUS"
+        << "8.9" << 1 << crest << crest << 6.0f << 10.0f << 1000.0f << 1200.0f;
+    QTest::newRow("no printer: no margins")
+        << ""
+        << "5.5" << 0 << QVector3D() << QVector3D() << 4.02f << 10.48f << 780.0f << 900.0f;
 }
 
 void tst_ViewCamera::deviceSetup()

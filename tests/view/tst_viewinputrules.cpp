@@ -121,9 +121,8 @@ void tst_ViewInputRules::arrowKeys_data()
     QTest::newRow("down") << int(Qt::Key_Down) << none << QVector2D(0, -1);
     QTest::newRow("up, view turned a quarter") << int(Qt::Key_Up) << quarter << QVector2D(-1, 0);
     // Only x and y are kept: in a tilted view the step shortens.
-    QTest::newRow("up, tilted view") << int(Qt::Key_Up)
-                                     << QQuaternion::fromAxisAndAngle(1, 0, 0, 60)
-                                     << QVector2D(0, 0.5f);
+    QTest::newRow("up, tilted view")
+        << int(Qt::Key_Up) << QQuaternion::fromAxisAndAngle(1, 0, 0, 60) << QVector2D(0, 0.5f);
     QTest::newRow("not an arrow") << int(Qt::Key_A) << none << QVector2D(0, 0);
 }
 
@@ -133,7 +132,8 @@ void tst_ViewInputRules::arrowKeys()
     QFETCH(QQuaternion, inverse);
     QFETCH(QVector2D, step);
     const QVector2D got = arrowKeyStep(key, inverse);
-    QVERIFY2((got - step).length() < 1e-5f, qPrintable(QStringLiteral("%1 %2").arg(got.x()).arg(got.y())));
+    QVERIFY2((got - step).length() < 1e-5f,
+             qPrintable(QStringLiteral("%1 %2").arg(got.x()).arg(got.y())));
     QVERIFY(got.length() <= 1.0f + 1e-6f);
 }
 

@@ -50,7 +50,8 @@ void tst_ViewManipulate::dragMovesOnTheTray()
     const int steps = s.undo().count();
     const QVector3D start = cube->getPosition();
     drag(&s.view(), s.pixelOf(QVector3D(3, 3, 20)),
-         {s.pixelOf(QVector3D(13, 3, 20)), s.pixelOf(QVector3D(23, -7, 20)), s.pixelOf(QVector3D(33, -17, 20))});
+         {s.pixelOf(QVector3D(13, 3, 20)), s.pixelOf(QVector3D(23, -7, 20)),
+          s.pixelOf(QVector3D(33, -17, 20))});
     const QVector3D moved = cube->getPosition() - start;
     QVERIFY2(std::abs(moved.x() - 30.0f) < 1.0f && std::abs(moved.y() + 20.0f) < 1.0f,
              qPrintable(QStringLiteral("%1 %2").arg(moved.x()).arg(moved.y())));
@@ -70,14 +71,17 @@ void tst_ViewManipulate::moveLimitAndReturn()
     const QPoint press = s.pixelOf(QVector3D(3, 3, 20));
     sendMouse(&v, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
     // Far past the right edge of the limit (a box may reach one plate width, 192 mm).
-    sendMouse(&v, QEvent::MouseMove, s.pixelOf(QVector3D(403, 3, 20)), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&v, QEvent::MouseMove, s.pixelOf(QVector3D(403, 3, 20)), Qt::NoButton,
+              Qt::LeftButton);
     const float stopped = Scene::manager()->getSelectedInstancesBoundingBox().maxPoint().x();
     QVERIFY2(std::abs(stopped - 192.0f) < 0.5f, qPrintable(QString::number(stopped)));
     // Back by 50 mm: the models come back at once by the same distance.
-    sendMouse(&v, QEvent::MouseMove, s.pixelOf(QVector3D(353, 3, 20)), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&v, QEvent::MouseMove, s.pixelOf(QVector3D(353, 3, 20)), Qt::NoButton,
+              Qt::LeftButton);
     const float back = Scene::manager()->getSelectedInstancesBoundingBox().maxPoint().x();
     QVERIFY2(std::abs(back - (stopped - 50.0f)) < 1.0f, qPrintable(QString::number(back)));
-    sendMouse(&v, QEvent::MouseButtonRelease, s.pixelOf(QVector3D(353, 3, 20)), Qt::LeftButton, Qt::NoButton);
+    sendMouse(&v, QEvent::MouseButtonRelease, s.pixelOf(QVector3D(353, 3, 20)), Qt::LeftButton,
+              Qt::NoButton);
 }
 
 void tst_ViewManipulate::ringTurnsThreePixelsADegree_data()
@@ -121,9 +125,11 @@ void tst_ViewManipulate::ringTurnsThreePixelsADegree()
     const QPoint zRing = centre + QPoint(qRound(r * 0.7071f), qRound(r * 0.7071f));
     QCOMPARE(v.getCylinderByScreen(zRing), TrelWorldView::Z_AXIS);
     const QQuaternion before = cube->getAttitude();
-    drag(&v, zRing, {centre + QPoint(r, 0), centre + QPoint(qRound(r * 0.7071f), -qRound(r * 0.7071f))});
+    drag(&v, zRing,
+         {centre + QPoint(r, 0), centre + QPoint(qRound(r * 0.7071f), -qRound(r * 0.7071f))});
     const QQuaternion turn = cube->getAttitude() * before.inverted();
-    QVERIFY2(std::abs(angleOf(turn, &axis) - 90.0f) < 3.0f, qPrintable(QString::number(angleOf(turn))));
+    QVERIFY2(std::abs(angleOf(turn, &axis) - 90.0f) < 3.0f,
+             qPrintable(QString::number(angleOf(turn))));
     QVERIFY(std::abs(std::abs(axis.z()) - 1.0f) < 1e-2f);
 }
 
@@ -169,7 +175,8 @@ void tst_ViewManipulate::freeTurnReturnsToPressAttitude()
     sendMouse(&v, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
     sendMouse(&v, QEvent::MouseMove, press + QPoint(25, 10), Qt::NoButton, Qt::LeftButton);
     QVERIFY(angleOf(cube->getAttitude() * start.inverted()) > 5.0f);
-    sendMouse(&v, QEvent::MouseMove, press + QPoint(300, -200), Qt::NoButton, Qt::LeftButton); // past the sphere
+    sendMouse(&v, QEvent::MouseMove, press + QPoint(300, -200), Qt::NoButton,
+              Qt::LeftButton); // past the sphere
     sendMouse(&v, QEvent::MouseMove, press, Qt::NoButton, Qt::LeftButton);
     QVERIFY(std::abs(QQuaternion::dotProduct(cube->getAttitude(), start)) > 1.0f - 1e-5f);
     sendMouse(&v, QEvent::MouseButtonRelease, press, Qt::LeftButton, Qt::NoButton);
@@ -186,11 +193,13 @@ void tst_ViewManipulate::scaleStepsMultiply()
     click(&v, press);
     const int steps = s.undo().count();
     drag(&v, press, {press + QPoint(10, 0), press});
-    QVERIFY2(std::abs(cube->getScale().x() - 48.0f / 49.0f) < 1e-5f, qPrintable(QString::number(cube->getScale().x())));
+    QVERIFY2(std::abs(cube->getScale().x() - 48.0f / 49.0f) < 1e-5f,
+             qPrintable(QString::number(cube->getScale().x())));
     QCOMPARE(s.undo().count(), steps + 1);
     // One step of more than 70 pixels to the left neither flattens nor turns the model over.
     drag(&v, press, {press - QPoint(200, 0)});
-    QVERIFY2(std::abs(cube->getScale().x() - 0.5f * 48.0f / 49.0f) < 1e-4f, qPrintable(QString::number(cube->getScale().x())));
+    QVERIFY2(std::abs(cube->getScale().x() - 0.5f * 48.0f / 49.0f) < 1e-4f,
+             qPrintable(QString::number(cube->getScale().x())));
 }
 
 void tst_ViewManipulate::clickOnModelChangesNothing()
@@ -236,7 +245,8 @@ void tst_ViewManipulate::handles()
     QCOMPARE(d._pickedBillboard, 2);
 
     s.paint();
-    const QPoint scale = scaleHandle + (s.pixelOf(QVector3D(20, 0, 0)) - s.pixelOf(QVector3D(0, 0, 0)));
+    const QPoint scale
+        = scaleHandle + (s.pixelOf(QVector3D(20, 0, 0)) - s.pixelOf(QVector3D(0, 0, 0)));
     sendMouse(&v, QEvent::MouseButtonPress, scale, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(d._pickedBillboard, 1);
     sendMouse(&v, QEvent::MouseMove, scale + QPoint(7, 0), Qt::NoButton, Qt::LeftButton);

@@ -20,13 +20,17 @@ QColor materialColour(TrelModelInstance *instance)
     const auto set = instance->getStateSet();
     if (!set || !set->getUniform(QStringLiteral("material.diffuse")))
         return {};
-    const QVector3D v = set->getUniform(QStringLiteral("material.diffuse"))->getValue().value<QVector3D>();
+    const QVector3D v
+        = set->getUniform(QStringLiteral("material.diffuse"))->getValue().value<QVector3D>();
     return QColor(qRound(v.x() * 255), qRound(v.y() * 255), qRound(v.z() * 255));
 }
 
 QVector4D ringColour(TrelTrackBall &ball, TrelTrackBall::Part part)
 {
-    return ball.getPartStateSet(part)->getUniform(QStringLiteral("color"))->getValue().value<QVector4D>();
+    return ball.getPartStateSet(part)
+        ->getUniform(QStringLiteral("color"))
+        ->getValue()
+        .value<QVector4D>();
 }
 
 TrelModelData *meshOf(TrelModelInstance *instance)
@@ -148,7 +152,8 @@ void tst_ViewPicking::rubberBand()
     QVERIFY(d._dragRect->getVisible());
     QCOMPARE(s.selected(), (QList<TrelModelInstance *>{a, b}));
     // The selection follows the band, also when it shrinks again.
-    sendMouse(&v, QEvent::MouseMove, s.pixelOf(QVector3D(-20, 30, 0)), Qt::NoButton, Qt::LeftButton);
+    sendMouse(&v, QEvent::MouseMove, s.pixelOf(QVector3D(-20, 30, 0)), Qt::NoButton,
+              Qt::LeftButton);
     QCOMPARE(s.selected(), QList<TrelModelInstance *>{a});
     sendMouse(&v, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     sendMouse(&v, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
@@ -198,7 +203,8 @@ void tst_ViewPicking::rayCastOnScaledModel()
     TrelModelInstance *picked = nullptr;
     QVector3D hit, normal;
     unsigned int triangle = 99;
-    QVERIFY(v.getLineModelIntersection(s.pixelOf(QVector3D(14, 8, 25.4f)), &picked, hit, normal, triangle));
+    QVERIFY(v.getLineModelIntersection(s.pixelOf(QVector3D(14, 8, 25.4f)), &picked, hit, normal,
+                                       triangle));
     QCOMPARE(picked, inch);
     QVERIFY2(std::abs(hit.z() - 25.4f) < 0.01f, qPrintable(QString::number(hit.z())));
     QVERIFY(std::abs(hit.x() - 14.0f) < 1.0f && std::abs(hit.y() - 8.0f) < 1.0f);
@@ -373,9 +379,10 @@ void tst_ViewPicking::hoverHandles()
     QVERIFY(d._moveIndicator->isVisible() && d._scaleIndicator->isVisible());
     s.paint();
     // Each handle sits 26 units of the gizmo's scale up and to its side of the pivot.
-    const QPoint pivot = s.pixelOf((Scene::manager()->getSelectedInstancesBoundingBox().minPoint()
-                                    + Scene::manager()->getSelectedInstancesBoundingBox().maxPoint())
-                                   / 2.0f);
+    const QPoint pivot
+        = s.pixelOf((Scene::manager()->getSelectedInstancesBoundingBox().minPoint()
+                     + Scene::manager()->getSelectedInstancesBoundingBox().maxPoint())
+                    / 2.0f);
     const int offset = qRound(26.0f * 0.003f * float(v.height()));
     const QPoint moveHandle = pivot + QPoint(-offset, -offset);
     const QPoint scaleHandle = pivot + QPoint(offset, -offset);

@@ -41,7 +41,11 @@ struct MessageRecorder
 {
     QStringList messages;
     QtMessageHandler previous;
-    MessageRecorder() : previous(qInstallMessageHandler(recordMessage)) { g_messages = &messages; }
+    MessageRecorder()
+        : previous(qInstallMessageHandler(recordMessage))
+    {
+        g_messages = &messages;
+    }
     ~MessageRecorder()
     {
         qInstallMessageHandler(previous);

@@ -78,7 +78,8 @@ void tst_ViewTray::kovaGrid()
     Tray tray;
     setUp(tray, QVector3D(192, 120, 180), 6, 10, 10);
     QCOMPARE(tray.sectionCount(Tray::CubeLines), 16);
-    // x: 96 +- 10k strictly inside (6, 186): 8 each side; y: 60 +- 10k inside (10, 110): 4 each side.
+    // x: 96 +- 10k strictly inside (6, 186): 8 each side; y: 60 +- 10k inside (10, 110): 4 each
+    // side.
     QCOMPARE(tray.sectionCount(Tray::GridLines), 8 + 2 * (16 + 8));
     QCOMPARE(tray.sectionCount(Tray::ThickLines), 12);
     QCOMPARE(tray.sectionCount(Tray::BottomPlane), 4);
@@ -104,11 +105,14 @@ void tst_ViewTray::crossedSides_data()
     QTest::addColumn<QList<int>>("crossed");
     QTest::newRow("inside") << TrelBoundingBoxf(-10, -10, 0, 10, 10, 20) << QList<int>{};
     QTest::newRow("touching +x") << TrelBoundingBoxf(0, 0, 0, 96, 10, 20) << QList<int>{};
-    QTest::newRow("0.01 past +x") << TrelBoundingBoxf(0, 0, 0, 96.01f, 10, 20) << QList<int>{Tray::PlusX};
-    QTest::newRow("taller than the volume") << TrelBoundingBoxf(0, 0, 0, 10, 10, 181) << QList<int>{Tray::Top};
+    QTest::newRow("0.01 past +x") << TrelBoundingBoxf(0, 0, 0, 96.01f, 10, 20)
+                                  << QList<int>{Tray::PlusX};
+    QTest::newRow("taller than the volume")
+        << TrelBoundingBoxf(0, 0, 0, 10, 10, 181) << QList<int>{Tray::Top};
     QTest::newRow("two sides") << TrelBoundingBoxf(-97, -61, 0, 10, 10, 20)
                                << QList<int>{Tray::MinusX, Tray::MinusY};
-    QTest::newRow("below the plate is no side") << TrelBoundingBoxf(0, 0, -5, 10, 10, 20) << QList<int>{};
+    QTest::newRow("below the plate is no side")
+        << TrelBoundingBoxf(0, 0, -5, 10, 10, 20) << QList<int>{};
 }
 
 void tst_ViewTray::crossedSides()

@@ -54,7 +54,8 @@ struct Scene
         TrelModelInstanceManager::EntryList entries;
         QList<TrelModelInstance *> added;
         for (int i = 0; i < count; ++i) {
-            const QString name = QStringLiteral("model%1").arg(manager.getAllInstances().size() + i);
+            const QString name
+                = QStringLiteral("model%1").arg(manager.getAllInstances().size() + i);
             auto box = makeBox(10.0f, name);
             box->setNeedRepairTopoFlag(needRepair);
             auto entry = TrelModelInstanceManager::EntryPtr::create();

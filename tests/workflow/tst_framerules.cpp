@@ -165,8 +165,8 @@ void tst_FrameRules::clipLabelText()
     QFETCH(int, value);
     QFETCH(float, thickness);
     QFETCH(QString, text);
-    const ClipLabel label =
-        clipLabel(lower, value, thickness, 100, QPoint(847, 150), QRect(16, 80, 30, 300));
+    const ClipLabel label
+        = clipLabel(lower, value, thickness, 100, QPoint(847, 150), QRect(16, 80, 30, 300));
     QVERIFY(label.placed);
     QCOMPARE(label.text, text);
     // A 40 x 30 box left of the slider, level with the handle.
@@ -178,8 +178,8 @@ void tst_FrameRules::clipLabelText()
 void tst_FrameRules::clipLabelWithoutRange()
 {
     for (int maximum : {0, -5}) {
-        const ClipLabel label =
-            clipLabel(true, 3, 0.05f, maximum, QPoint(10, 10), QRect(16, 80, 30, 300));
+        const ClipLabel label
+            = clipLabel(true, 3, 0.05f, maximum, QPoint(10, 10), QRect(16, 80, 30, 300));
         QVERIFY(!label.placed);
         QVERIFY(label.rect.isNull());
         QVERIFY(!label.text.contains(QLatin1String("nan"), Qt::CaseInsensitive));
@@ -211,21 +211,20 @@ void tst_FrameRules::panelKeepsClearOfBars_data()
     QTest::addColumn<int>("panelHeight");
     QTest::addColumn<QList<QRect>>("bars");
     QTest::addColumn<int>("y");
-    QTest::newRow("fits between the bars: the rule") << 900 << 301
-                                                      << QList<QRect>{stepBar(1280), back(900)}
-                                                      << (900 - 301) / 2;
+    QTest::newRow("fits between the bars: the rule")
+        << 900 << 301 << QList<QRect>{stepBar(1280), back(900)} << (900 - 301) / 2;
     QTest::newRow("would cover the step bar: just below it")
         << 700 << 500 << QList<QRect>{stepBar(1024), back(700)} << 126;
     QTest::newRow("would cover BACK: just above it")
         << 700 << 600 << QList<QRect>{back(700)} << 635 - 600;
     QTest::newRow("taller than the band: at its top")
         << 718 << 645 << QList<QRect>{stepBar(1024), back(718)} << 126;
-    QTest::newRow("exactly the band") << 718 << 653 - 126
-                                      << QList<QRect>{stepBar(1024), back(718)} << 126;
+    QTest::newRow("exactly the band")
+        << 718 << 653 - 126 << QList<QRect>{stepBar(1024), back(718)} << 126;
     QTest::newRow("step bar beside the column counts not")
         << 1030 << 700 << QList<QRect>{stepBar(1920), back(1030)} << (1030 - 700) / 2;
-    QTest::newRow("empty bar counts not") << 700 << 600 << QList<QRect>{QRect(80, 600, 0, 0)}
-                                          << (700 - 600) / 2;
+    QTest::newRow("empty bar counts not")
+        << 700 << 600 << QList<QRect>{QRect(80, 600, 0, 0)} << (700 - 600) / 2;
 }
 
 void tst_FrameRules::panelKeepsClearOfBars()

@@ -28,11 +28,13 @@ void tst_JobRules::keyTable_data()
     const int shift = Qt::ShiftModifier;
     const int alt = Qt::AltModifier;
     QTest::newRow("Ctrl+A selects all") << int(Qt::Key_A) << ctrl << HotKey::SelectAll;
-    QTest::newRow("Ctrl+Shift+A deselects") << int(Qt::Key_A) << (ctrl | shift) << HotKey::DeselectAll;
+    QTest::newRow("Ctrl+Shift+A deselects")
+        << int(Qt::Key_A) << (ctrl | shift) << HotKey::DeselectAll;
     QTest::newRow("Ctrl+Alt+A: neither") << int(Qt::Key_A) << (ctrl | alt) << HotKey::None;
     QTest::newRow("A alone: nothing") << int(Qt::Key_A) << 0 << HotKey::None;
     QTest::newRow("Ctrl+L left view") << int(Qt::Key_L) << ctrl << HotKey::LeftView;
-    QTest::newRow("Ctrl+R right view, not the rotate tool") << int(Qt::Key_R) << ctrl << HotKey::RightView;
+    QTest::newRow("Ctrl+R right view, not the rotate tool")
+        << int(Qt::Key_R) << ctrl << HotKey::RightView;
     QTest::newRow("Ctrl+T top view") << int(Qt::Key_T) << ctrl << HotKey::TopView;
     QTest::newRow("Ctrl+P home view") << int(Qt::Key_P) << ctrl << HotKey::HomeView;
     QTest::newRow("Ctrl+B front view") << int(Qt::Key_B) << ctrl << HotKey::FrontView;
@@ -60,8 +62,8 @@ void tst_JobRules::keyTable_data()
     QTest::newRow("Ctrl+Alt+R rotates") << int(Qt::Key_R) << (ctrl | alt) << HotKey::RotateTool;
     QTest::newRow("G supports") << int(Qt::Key_G) << 0 << HotKey::SupportTool;
     QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << HotKey::Delete;
-    QTest::newRow("Delete on the keypad") << int(Qt::Key_Delete) << int(Qt::KeypadModifier)
-                                          << HotKey::Delete;
+    QTest::newRow("Delete on the keypad")
+        << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << HotKey::Delete;
     QTest::newRow("F1: nothing") << int(Qt::Key_F1) << 0 << HotKey::None;
 }
 
@@ -95,9 +97,9 @@ void tst_JobRules::quaternion()
     const QQuaternion expected = QQuaternion::fromRotationMatrix(m.toGenericMatrix<3, 3>());
     // Up to sign: q and -q are the same rotation.
     const float same = std::abs(QQuaternion::dotProduct(q, expected));
-    QVERIFY2(qAbs(same - 1.0f) < 1e-5f, qPrintable(QStringLiteral("%1 %2 %3 %4")
-                                                      .arg(q.scalar()).arg(q.x()).arg(q.y())
-                                                      .arg(q.z())));
+    QVERIFY2(
+        qAbs(same - 1.0f) < 1e-5f,
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(q.scalar()).arg(q.x()).arg(q.y()).arg(q.z())));
     QVERIFY(qAbs(q.length() - 1.0f) < 1e-5f);
 }
 
@@ -105,11 +107,16 @@ void tst_JobRules::stlName_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
-    QTest::newRow("without a suffix") << "/tmp/case1" << "/tmp/case1.stl";
-    QTest::newRow("with .stl") << "/tmp/case1.stl" << "/tmp/case1.stl";
-    QTest::newRow("with .STL") << "/tmp/case1.STL" << "/tmp/case1.STL";
-    QTest::newRow("another suffix") << "/tmp/case1.obj" << "/tmp/case1.obj.stl";
-    QTest::newRow("a dot in the folder") << "/tmp/v1.2/arch" << "/tmp/v1.2/arch.stl";
+    QTest::newRow("without a suffix") << "/tmp/case1"
+                                      << "/tmp/case1.stl";
+    QTest::newRow("with .stl") << "/tmp/case1.stl"
+                               << "/tmp/case1.stl";
+    QTest::newRow("with .STL") << "/tmp/case1.STL"
+                               << "/tmp/case1.STL";
+    QTest::newRow("another suffix") << "/tmp/case1.obj"
+                                    << "/tmp/case1.obj.stl";
+    QTest::newRow("a dot in the folder") << "/tmp/v1.2/arch"
+                                         << "/tmp/v1.2/arch.stl";
 }
 
 void tst_JobRules::stlName()

@@ -1,6 +1,6 @@
 #include "TrelScriptedDialogs.h"
-#include "TrelTestModels.h"
 #include "TrelTestMain.h"
+#include "TrelTestModels.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
@@ -12,13 +12,13 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
-#include "slice/ui/TrelSliceView.h"
 #include "slice/TrelSliceWoker.h"
+#include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
 #include "view/TrelWorldView.h"
+#include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
-#include "widgets/TrelProgressBar.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/printerSettingInfoWidget.h"
 
@@ -51,7 +51,10 @@ public:
 class FakeArranger : public TrelModelArrangeWorker
 {
 public:
-    void setModelInstanceManager(TrelModelInstanceManager *manager) override { this->manager = manager; }
+    void setModelInstanceManager(TrelModelInstanceManager *manager) override
+    {
+        this->manager = manager;
+    }
     void cancel() override { cancelled = true; }
     Postures getInstancePostureMaps() const override { return {}; }
     void startAutoArrange(int mode) override
@@ -70,9 +73,9 @@ public:
 
 Profile firstProfile()
 {
-    const TrelPrinterProperty printer = Singleton<TrelPrinterPropertyManager>::getInstance()
-                                            ->getFirstPrinterPropertyFromDefaultMemory(
-                                                QStringLiteral("KOVA"));
+    const TrelPrinterProperty printer
+        = Singleton<TrelPrinterPropertyManager>::getInstance()
+              ->getFirstPrinterPropertyFromDefaultMemory(QStringLiteral("KOVA"));
     return printer.profiles.isEmpty() ? Profile() : printer.profiles.first();
 }
 
@@ -145,10 +148,10 @@ void tst_MainWidget::initInEmptyHome()
     QCOMPARE(m_widget->undoRedoStack()->undoLimit(), 8);
     QVERIFY(m_widget->acceptDrops());
 
-    for (const char *name : {"QVector<TrelModelInstance *>", "QVector<bool>",
-                             "TrelModelLoader::ModelInfo", "TrelModelLoader::SceneInfo",
-                             "TrelDB::TrelSceneWriteInfo", "Profile", "TrelPrinterProperty",
-                             "SliceInfo"})
+    for (const char *name :
+         {"QVector<TrelModelInstance *>", "QVector<bool>", "TrelModelLoader::ModelInfo",
+          "TrelModelLoader::SceneInfo", "TrelDB::TrelSceneWriteInfo", "Profile",
+          "TrelPrinterProperty", "SliceInfo"})
         QVERIFY2(QMetaType::fromName(name).isValid(), name);
 
     // The Settings step hides the view; the File step shows it.
@@ -182,11 +185,11 @@ void tst_MainWidget::everyRowIsListedInOrder()
     const QList<int> made = m_widget->madeRows();
     qInfo() << "rows made:" << made;
     qInfo() << "rows left out:" << m_widget->skippedRows();
-    for (int line : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16,  17,  18,
-                     19, 20, 21, 22, 23, 25, 27, 28, 29, 30, 31, 33, 34, 35, 36,  37,  38,
-                     39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 53, 54, 56, 57, 58,  59,  60,
-                     61, 63, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77,  78,  79,
-                     80, 81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 102, 103, 105, 107})
+    for (int line :
+         {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18,  19,  20,  21,  22,
+          23, 25, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,  43,  44,  45,  46,
+          47, 48, 53, 54, 56, 57, 58, 59, 60, 61, 63, 65, 66, 67, 68, 69, 70,  71,  72,  73,  74,
+          75, 76, 77, 78, 79, 80, 81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 102, 103, 105, 107})
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
 }
 
@@ -197,8 +200,8 @@ void tst_MainWidget::queuedRecordsReachTheirReceivers()
     SliceInfo info;
     info.layerCount = 42;
     info.sliceName = QStringLiteral("queued");
-    QMetaObject::invokeMethod(slicer, [slicer, info] { emit slicer->sliceWorkFinished(info); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        slicer, [slicer, info] { emit slicer->sliceWorkFinished(info); }, Qt::QueuedConnection);
     QTRY_COMPARE(m_widget->rightPanel()->sliceInfo().layerCount, 42);
     QCOMPARE(m_widget->rightPanel()->sliceInfo().sliceName, QStringLiteral("queued"));
 
@@ -207,10 +210,11 @@ void tst_MainWidget::queuedRecordsReachTheirReceivers()
     TrelModelLoader::SceneInfo scene;
     scene._sceneName = QStringLiteral("/tmp/p.tprj");
     m_widget->onSetWorkFlowStateDisable();
-    QMetaObject::invokeMethod(loader, [loader, scene] { emit loader->loadSceneFinished(scene); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        loader, [loader, scene] { emit loader->loadSceneFinished(scene); }, Qt::QueuedConnection);
     QTRY_COMPARE(types.size(), 1);
-    QCOMPARE(types.at(0).at(0).value<TrelMainWidget::loadedFileType>(), TrelMainWidget::LoadedProject);
+    QCOMPARE(types.at(0).at(0).value<TrelMainWidget::loadedFileType>(),
+             TrelMainWidget::LoadedProject);
     for (QPushButton *button : m_widget->stepBar()->buttons())
         QVERIFY(button->isEnabled());
 }
@@ -224,9 +228,9 @@ void tst_MainWidget::finishedSliceRunsItsRowsInOrder()
         // Row 77 ran before: the panel holds the result; row 80 ran: the steps are free.
         const bool stored = panel->sliceInfo().layerCount == 7;
         const bool free = m_widget->stepBar()->buttons().first()->isEnabled();
-        order << QStringLiteral("%1%2%3").arg(QLatin1String(name), stored ? QStringLiteral("+r")
-                                                                           : QStringLiteral("-r"),
-                                               free ? QStringLiteral("+s") : QStringLiteral("-s"));
+        order << QStringLiteral("%1%2%3").arg(QLatin1String(name),
+                                              stored ? QStringLiteral("+r") : QStringLiteral("-r"),
+                                              free ? QStringLiteral("+s") : QStringLiteral("-s"));
     };
     connect(panel, &RightTools::saveSliceBtnEnabled, this, [&] { note("save"); });
     connect(panel, &RightTools::sendSliceBtnEnabled, this, [&] { note("send"); });
@@ -237,10 +241,11 @@ void tst_MainWidget::finishedSliceRunsItsRowsInOrder()
     TrelSliceWoker *slicer = m_widget->slicer();
     SliceInfo info;
     info.layerCount = 7;
-    QMetaObject::invokeMethod(slicer, [slicer, info] { emit slicer->sliceWorkFinished(info); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        slicer, [slicer, info] { emit slicer->sliceWorkFinished(info); }, Qt::QueuedConnection);
     QTRY_COMPARE(order.size(), 5);
-    QCOMPARE(order, QStringList({"save+r+s", "send+r+s", "return+r+s", "result+r+s", "slicing+r+s"}));
+    QCOMPARE(order,
+             QStringList({"save+r+s", "send+r+s", "return+r+s", "result+r+s", "slicing+r+s"}));
 }
 
 void tst_MainWidget::writtenProjectCompletesPrinterInfo_data()
@@ -260,8 +265,8 @@ void tst_MainWidget::writtenProjectCompletesPrinterInfo()
     TrelSceneExporter *writer = m_widget->projectWriter();
     TrelDB::TrelSceneWriteResult result;
     result.status = TrelDB::TrelSceneWriteResult::Status(status);
-    QMetaObject::invokeMethod(writer, [writer, result] { emit writer->writeFileFinished(result); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        writer, [writer, result] { emit writer->writeFileFinished(result); }, Qt::QueuedConnection);
     QTRY_VERIFY(m_widget->stepBar()->buttons().first()->isEnabled());
     for (QPushButton *button : m_widget->stepBar()->buttons())
         QVERIFY(button->isEnabled());
@@ -417,8 +422,9 @@ void tst_MainWidget::openGLErrorShowsBox()
     const TrelMessageRequest &box = dialogs.messages.first();
     QCOMPARE(box.kind, TrelMessageRequest::Error);
     QCOMPARE(box.title, QStringLiteral("OpenGL Error"));
-    QCOMPARE(box.text, QStringLiteral("Your OpenGL version is too low to display the graph. OpenGL "
-                                      "2.1 or higher is required. Please upgrade graphical drivers."));
+    QCOMPARE(box.text,
+             QStringLiteral("Your OpenGL version is too low to display the graph. OpenGL "
+                            "2.1 or higher is required. Please upgrade graphical drivers."));
     QCOMPARE(m_widget->currentStep(), step);
     QCOMPARE(m_widget->currentOperationMode(), mode);
 }
@@ -447,7 +453,8 @@ void tst_MainWidget::destroyDuringSlicingEnds()
     QTRY_VERIFY_WITH_TIMEOUT((bar->value() > 0 && bar->value() < 100) || !failed.isEmpty()
                                  || !finished.isEmpty(),
                              20000);
-    QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+    QVERIFY2(failed.isEmpty(),
+             failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
     QVERIFY(finished.isEmpty());
 
     QElapsedTimer clock;

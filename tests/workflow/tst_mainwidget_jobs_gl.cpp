@@ -85,7 +85,10 @@ int supportTriangleCount(TrelModelInstance *instance)
 class StandInArranger : public TrelModelArrangeWorker
 {
 public:
-    void setModelInstanceManager(TrelModelInstanceManager *manager) override { m_manager = manager; }
+    void setModelInstanceManager(TrelModelInstanceManager *manager) override
+    {
+        m_manager = manager;
+    }
     void cancel() override {}
     Postures getInstancePostureMaps() const override { return m_postures; }
     void startAutoArrange(int mode) override
@@ -231,7 +234,8 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
     manager->selectInstances({box->instance.data()});
 
     TrelCreateSupports *worker = m_widget->supportWorker();
-    QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
+    QSignalSpy started(TrelSupportManager::getInstance(),
+                       &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
     m_widget->onContextConstructed();
     QCOMPARE(started.size(), 1);
@@ -263,21 +267,24 @@ void tst_MainWidgetJobs::secondRunReplacesThePair()
     const EntryPtr box = add(raisedBox(0));
     QVERIFY(generate());
     TrelSupportManager *supports = TrelSupportManager::getInstance();
-    const QSharedPointer<TrelSupportList> firstPieces = supports->getSupportsByInstance(box->instance.data());
+    const QSharedPointer<TrelSupportList> firstPieces
+        = supports->getSupportsByInstance(box->instance.data());
     QVERIFY(!firstPieces->isEmpty());
 
     QPointer<QOpenGLContext> first = m_widget->supportWorker()->heldContext().data();
     QVERIFY(first);
     std::atomic<QThread *> diedIn{nullptr};
-    connect(first.data(), &QObject::destroyed, first.data(),
-            [&diedIn] { diedIn = QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        first.data(), &QObject::destroyed, first.data(),
+        [&diedIn] { diedIn = QThread::currentThread(); }, Qt::DirectConnection);
 
     QVERIFY(generate());
     QVERIFY(m_widget->supportWorker()->heldContext().data() != first.data());
     QTRY_VERIFY(first.isNull());
     QCOMPARE(diedIn.load(), m_widget->mainWorkerThread());
     // The old supports went before the run: the model has one new set, not two.
-    const QSharedPointer<TrelSupportList> secondPieces = supports->getSupportsByInstance(box->instance.data());
+    const QSharedPointer<TrelSupportList> secondPieces
+        = supports->getSupportsByInstance(box->instance.data());
     QVERIFY(!secondPieces->isEmpty());
     QVERIFY(secondPieces != firstPieces);
     QCOMPARE(secondPieces->size(), firstPieces->size());
@@ -289,7 +296,8 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
     makeWidget();
     add(raisedBox(0));
     m_widget->getModelInstanceManager()->deselectAllInstances();
-    QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
+    QSignalSpy started(TrelSupportManager::getInstance(),
+                       &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy finished(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
     QTest::ignoreMessage(QtWarningMsg, "support generation is running; a second start is refused");
     m_widget->onContextConstructed();
@@ -351,13 +359,15 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     m_widget->getModelInstanceManager()->deselectAllInstances();
     // A run that the worker reports as failed, from its own thread.
     TrelCreateSupports *worker = m_widget->supportWorker();
-    QSignalSpy started(TrelSupportManager::getInstance(), &TrelSupportManager::sig_startGenerateSupport);
+    QSignalSpy started(TrelSupportManager::getInstance(),
+                       &TrelSupportManager::sig_startGenerateSupport);
     m_widget->onContextConstructed();
     QVERIFY(m_widget->isSupportGenerationRunning());
     QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(60000));
     m_widget->view()->setLeftButtonEnabled(false);
-    QMetaObject::invokeMethod(worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("no room")); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("no room")); },
+        Qt::QueuedConnection);
     QTRY_COMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Error);
     QCOMPARE(dialogs.messages.first().text, QStringLiteral("no room"));
@@ -444,8 +454,8 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     QVERIFY(m_widget->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
     QTRY_COMPARE(arranger->mode.load(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning() && slicing.size()
-                                 + (m_widget->isOnePrintMode() ? 0 : 1) > 0,
+    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning()
+                                 && slicing.size() + (m_widget->isOnePrintMode() ? 0 : 1) > 0,
                              90000);
 
     QCOMPARE(params->supportBodyRadius(), 1.0f);
@@ -515,8 +525,9 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
     if (stage == QLatin1String("supports")) {
         // The worker reports a failure before the run's own end reaches this thread.
-        QMetaObject::invokeMethod(worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
+            Qt::QueuedConnection);
     }
     m_widget->oneClickPrintStart();
     QVERIFY(m_widget->isOnePrintMode());

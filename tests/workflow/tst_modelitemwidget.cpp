@@ -32,7 +32,8 @@ void tst_ModelItemWidget::reportsOnlyTheUsersChecks_data()
     QTest::newRow("ChangeState(2) keeps it checked, silently") << true << 2 << true << -1;
     QTest::newRow("ChangeState(1) counts as shown") << true << 1 << true << -1;
     QTest::newRow("setItemChecked(false) reports 0") << false << 0 << false << 0;
-    QTest::newRow("setItemChecked(true) on a checked row reports nothing") << false << 2 << true << -1;
+    QTest::newRow("setItemChecked(true) on a checked row reports nothing")
+        << false << 2 << true << -1;
 }
 
 void tst_ModelItemWidget::reportsOnlyTheUsersChecks()

@@ -150,7 +150,8 @@ void tst_ModelList::selectionTravelsOnlyFromTheUser()
     QVERIFY(list()->selectedItems().isEmpty());
 
     QSignalSpy selections(m_panel.get(), &RightTools::selectOrNotSelectModelItem);
-    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(list()->item(0)).center());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                      list()->visualItemRect(list()->item(0)).center());
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       list()->visualItemRect(list()->item(2)).center());
     QVERIFY(!selections.isEmpty());
@@ -237,7 +238,8 @@ void tst_ModelList::contextMenu()
     QCOMPARE(offered, shown);
     QCOMPARE(allEnabled, enabled);
     for (const char *mirror : {"Mirror X", "Mirror Y", "Mirror Z"})
-        QVERIFY2(texts.contains(QLatin1String(mirror)) && !offered.contains(QLatin1String(mirror)), mirror);
+        QVERIFY2(texts.contains(QLatin1String(mirror)) && !offered.contains(QLatin1String(mirror)),
+                 mirror);
     if (code < 0) {
         QCOMPARE(requests.size(), 0);
         return;

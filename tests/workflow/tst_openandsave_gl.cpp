@@ -20,8 +20,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,7 +46,9 @@ QStringList textsOf(const TrelScriptedDialogs &dialogs)
 class CancellingProgress : public TrelProgressHandler
 {
 public:
-    explicit CancellingProgress(TrelSceneExporter *writer) : m_writer(writer) {}
+    explicit CancellingProgress(TrelSceneExporter *writer)
+        : m_writer(writer)
+    {}
     void update(float) override { m_writer->cancel(); }
     void updateProgress(float) override { m_writer->cancel(); }
     void setCloseBtnshow(bool) override {}
@@ -231,10 +233,10 @@ void tst_OpenAndSave::saveTo(const QString &path)
 void tst_OpenAndSave::loadingFiles_data()
 {
     QTest::addColumn<QStringList>("paths");
-    QTest::addColumn<QStringList>("models");    // what readModelFiles carried
-    QTest::addColumn<QStringList>("opened");    // what readOpenedFileNames carried
-    QTest::addColumn<QString>("warning");       // the one warning, if any
-    QTest::addColumn<int>("fileType");          // loadFileType emitted at once, or 0
+    QTest::addColumn<QStringList>("models"); // what readModelFiles carried
+    QTest::addColumn<QStringList>("opened"); // what readOpenedFileNames carried
+    QTest::addColumn<QString>("warning");    // the one warning, if any
+    QTest::addColumn<int>("fileType");       // loadFileType emitted at once, or 0
     QTest::addColumn<int>("step");
     const QStringList none;
     QTest::newRow("STL and OBJ in any case go together")
@@ -243,23 +245,20 @@ void tst_OpenAndSave::loadingFiles_data()
     QTest::newRow("one SLC with three models opens only the SLC")
         << QStringList{"/m/a.stl", "/s/x.slc", "/m/b.stl", "/m/c.stl"} << none
         << QStringList{"/s/x.slc"} << QString() << 0 << 1;
-    QTest::newRow("two SLC files")
-        << QStringList{"/s/x.slc", "/s/y.SLC"} << none << none
-        << "Cannot open multiple SLC files at the same time." << 0 << 1;
-    QTest::newRow("two packages")
-        << QStringList{"/s/x.tslr", "/s/y.tslr"} << none << none
-        << "Cannot open multiple TSLR files at the same time." << 0 << 1;
+    QTest::newRow("two SLC files") << QStringList{"/s/x.slc", "/s/y.SLC"} << none << none
+                                   << "Cannot open multiple SLC files at the same time." << 0 << 1;
+    QTest::newRow("two packages") << QStringList{"/s/x.tslr", "/s/y.tslr"} << none << none
+                                  << "Cannot open multiple TSLR files at the same time." << 0 << 1;
     QTest::newRow("a project with a model")
         << QStringList{"/p/p.tprj", "/m/a.stl"} << none << none
         << "Cannot open multiple Project files at the same time." << 0 << 1;
-    QTest::newRow("two projects")
-        << QStringList{"/p/p.tprj", "/p/q.tprj"} << none << none
-        << "Cannot open multiple Project files at the same time." << 0 << 1;
-    QTest::newRow("one package with models")
-        << QStringList{"/m/a.stl", "/s/x.tslr"} << none << QStringList{"/s/x.tslr"} << QString()
-        << 4 << 2;
-    QTest::newRow("a lone print request") << QStringList{"/r/job.PRINTREQUEST"} << none << none
-                                          << QString() << 0 << 1;
+    QTest::newRow("two projects") << QStringList{"/p/p.tprj", "/p/q.tprj"} << none << none
+                                  << "Cannot open multiple Project files at the same time." << 0
+                                  << 1;
+    QTest::newRow("one package with models") << QStringList{"/m/a.stl", "/s/x.tslr"} << none
+                                             << QStringList{"/s/x.tslr"} << QString() << 4 << 2;
+    QTest::newRow("a lone print request")
+        << QStringList{"/r/job.PRINTREQUEST"} << none << none << QString() << 0 << 1;
 }
 
 void tst_OpenAndSave::loadingFiles()
@@ -290,7 +289,8 @@ void tst_OpenAndSave::loadingFiles()
     QCOMPARE(names.isEmpty() ? QStringList() : names.first().first().toStringList(), opened);
     if (!opened.isEmpty())
         QCOMPARE(stepWhenNamed, 1); // before the loader answered
-    QCOMPARE(types.isEmpty() ? 0 : int(types.first().first().value<TrelMainWidget::loadedFileType>()),
+    QCOMPARE(types.isEmpty() ? 0
+                             : int(types.first().first().value<TrelMainWidget::loadedFileType>()),
              fileType);
     const QStringList texts = textsOf(*m_dialogs);
     QCOMPARE(texts.size(), warning.isEmpty() ? 0 : 1);
@@ -462,7 +462,8 @@ void tst_OpenAndSave::keepCoordinates()
     writeBox(path, QVector3D(50, 40, 0), QVector3D(70, 60, 10));
     m_widget->loadingFiles({path}, keep);
     QTRY_COMPARE_WITH_TIMEOUT(manager()->getAllInstanceEntryList().size(), 1, 20000);
-    const TrelBoundingBoxf box = manager()->getAllInstanceEntryList().first()->instance->getBoundingBox();
+    const TrelBoundingBoxf box
+        = manager()->getAllInstanceEntryList().first()->instance->getBoundingBox();
     const bool where = fuzzy(box.minPoint(), QVector3D(50, 40, 0), 0.05f);
     QCOMPARE(where, keep);
 }
@@ -470,7 +471,8 @@ void tst_OpenAndSave::keepCoordinates()
 void tst_OpenAndSave::meshOperationResultIsAddedAsItIs()
 {
     TrelModelLoader::ModelInfo info;
-    info._instanceItems << itemOf(TrelTestModels::box(QVector3D(2, 2, 2)), QStringLiteral("result"));
+    info._instanceItems << itemOf(TrelTestModels::box(QVector3D(2, 2, 2)),
+                                  QStringLiteral("result"));
     m_widget->onBoolOperateLoadingModelFinished(info, true);
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 1);
     QVERIFY(manager()->getAllInstanceEntryList().first()->instance->getSelectFlag());
@@ -489,9 +491,8 @@ void tst_OpenAndSave::unitCorrection_data()
                                 << QVector3D(190.5f, 119.38f, 198.12f);
     QTest::newRow("two small, one question, No")
         << QList<QVector3D>{small, QVector3D(1, 1, 1)} << "millimeter" << 2 << 1 << small;
-    QTest::newRow("7.6 wide is not asked")
-        << QList<QVector3D>{QVector3D(7.6f, 4.7f, 7.8f)} << "millimeter" << 1 << 0
-        << QVector3D(7.6f, 4.7f, 7.8f);
+    QTest::newRow("7.6 wide is not asked") << QList<QVector3D>{QVector3D(7.6f, 4.7f, 7.8f)}
+                                           << "millimeter" << 1 << 0 << QVector3D(7.6f, 4.7f, 7.8f);
     QTest::newRow("already in inches") << QList<QVector3D>{small} << "inch" << 1 << 0 << small;
 }
 
@@ -544,7 +545,8 @@ void tst_OpenAndSave::sizeAdaptation()
                                  "printing area?"}
                    : QStringList());
     QFETCH(float, width);
-    QVERIFY2(qAbs(extent(*model).x() - width) < 0.01f, qPrintable(QString::number(extent(*model).x())));
+    QVERIFY2(qAbs(extent(*model).x() - width) < 0.01f,
+             qPrintable(QString::number(extent(*model).x())));
     const float s = model->getScale().x();
     QCOMPARE(model->getScale(), QVector3D(s, s, s));
 }
@@ -698,7 +700,8 @@ void tst_OpenAndSave::reopenedProjectEqualsSaved()
     QCoreApplication::processEvents(); // the widget's own reactions to it
     QTRY_COMPARE(manager()->getAllInstanceEntryList().size(), 3);
     const auto info = read.first().first().value<TrelModelLoader::SceneInfo>();
-    QCOMPARE(info._printerProperty.printerType.type, page->m_currentPrinterProperty.printerType.type);
+    QCOMPARE(info._printerProperty.printerType.type,
+             page->m_currentPrinterProperty.printerType.type);
     QCOMPARE(info._profile.name, page->mCurrentProfile.name);
     QCOMPARE(info._modelType, page->m_ModelTypeName);
     QCOMPARE(info._manufacturer, page->m_Manufacturer);
@@ -736,19 +739,23 @@ void tst_OpenAndSave::printerOfAProject_data()
     QTest::addColumn<QStringList>("warnings");
     const QString unknown = QStringLiteral("Unknown Printer:Custom X");
     QTest::newRow("a type the user file lacks is added")
-        << "new type" << "Custom resin" << false << QStringList{unknown};
+        << "new type"
+        << "Custom resin" << false << QStringList{unknown};
     QTest::newRow("a type with other values is added renamed")
-        << "other type values" << "stored" << false << QStringList();
+        << "other type values"
+        << "stored" << false << QStringList();
     QTest::newRow("a stored profile with other values is renamed")
-        << "other profile values" << "stored_1" << true << QStringList();
-    QTest::newRow("a profile not stored yet is stored")
-        << "new profile" << "Brand new" << true << QStringList();
-    QTest::newRow("an equal profile stores nothing")
-        << "equal" << "stored" << true << QStringList();
-    QTest::newRow("an unreadable user file: nothing") << "unreadable" << QString() << false
-                                                      << QStringList();
+        << "other profile values"
+        << "stored_1" << true << QStringList();
+    QTest::newRow("a profile not stored yet is stored") << "new profile"
+                                                        << "Brand new" << true << QStringList();
+    QTest::newRow("an equal profile stores nothing") << "equal"
+                                                     << "stored" << true << QStringList();
+    QTest::newRow("an unreadable user file: nothing")
+        << "unreadable" << QString() << false << QStringList();
     QTest::newRow("a project of an older version")
-        << "older" << "stored" << true
+        << "older"
+        << "stored" << true
         << QStringList{"This project file was generated by an older version. You need to select "
                        "printer, implication and material in the Settings."};
 }
@@ -780,8 +787,8 @@ void tst_OpenAndSave::printerOfAProject()
         }
     } restore{userFile, before, store};
 
-    TrelPrinterProperty printer = store->getFirstPrinterPropertyFromDefaultMemory(
-        QStringLiteral("KOVA"));
+    TrelPrinterProperty printer
+        = store->getFirstPrinterPropertyFromDefaultMemory(QStringLiteral("KOVA"));
     Profile profile;
     QVERIFY(store->getFirstProfileInDefault(QStringLiteral("KOVA"), profile));
     // One profile of this printer's known to the user file, under the name "stored".
@@ -840,9 +847,11 @@ void tst_OpenAndSave::printerOfAProject()
         QCOMPARE(store->comparePrinterTypeInUserProperty(renamed), 1);
     } else if (variant == QLatin1String("other profile values")) {
         profile.name = QStringLiteral("stored_1");
-        QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile), 1);
+        QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile),
+                 1);
     } else if (variant == QLatin1String("new profile")) {
-        QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile), 1);
+        QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile),
+                 1);
     }
 }
 

@@ -37,26 +37,26 @@ void tst_OpenRules::decideOpen_data()
     QTest::newRow("models in any letter case")
         << QStringList{"/m/A.STL", "/m/b.Obj"} << OpenDecision::OpenModels
         << QStringList{"/m/A.STL", "/m/b.Obj"};
-    QTest::newRow("no suffix is a model") << QStringList{"/m/scan"} << OpenDecision::OpenModels
-                                          << QStringList{"/m/scan"};
+    QTest::newRow("no suffix is a model")
+        << QStringList{"/m/scan"} << OpenDecision::OpenModels << QStringList{"/m/scan"};
     QTest::newRow("one SLC wins over models")
         << QStringList{"/m/a.stl", "/s/x.SLC", "/m/b.obj", "/m/c.3mf"} << OpenDecision::OpenSlc
         << QStringList{"/s/x.SLC"};
-    QTest::newRow("two SLC files") << QStringList{"/s/x.slc", "/s/y.slc", "/p/p.tprj"}
-                                   << OpenDecision::MultipleSlc << none;
+    QTest::newRow("two SLC files")
+        << QStringList{"/s/x.slc", "/s/y.slc", "/p/p.tprj"} << OpenDecision::MultipleSlc << none;
     QTest::newRow("two packages") << QStringList{"/s/x.tslr", "/s/y.TSLR"}
                                   << OpenDecision::MultipleTslr << none;
     QTest::newRow("one package with models")
         << QStringList{"/m/a.stl", "/s/x.tslr", "/m/b.amf"} << OpenDecision::OpenPackage
         << QStringList{"/s/x.tslr"};
-    QTest::newRow("project with a model") << QStringList{"/p/p.tprj", "/m/a.stl"}
-                                          << OpenDecision::MultipleProject << none;
+    QTest::newRow("project with a model")
+        << QStringList{"/p/p.tprj", "/m/a.stl"} << OpenDecision::MultipleProject << none;
     QTest::newRow("two projects") << QStringList{"/p/p.tprj", "/p/q.Tprj"}
                                   << OpenDecision::MultipleProject << none;
     QTest::newRow("one project") << QStringList{"/p/p.TPRJ"} << OpenDecision::OpenProject
                                  << QStringList{"/p/p.TPRJ"};
-    QTest::newRow("a lone print request") << QStringList{"/r/job.PRINTREQUEST"}
-                                          << OpenDecision::Nothing << none;
+    QTest::newRow("a lone print request")
+        << QStringList{"/r/job.PRINTREQUEST"} << OpenDecision::Nothing << none;
     QTest::newRow("print request beside a model")
         << QStringList{"/r/job.printRequest", "/m/a.stl"} << OpenDecision::OpenModels
         << QStringList{"/m/a.stl"};
@@ -102,15 +102,13 @@ void tst_OpenRules::resins_data()
         << offered << QStringList{"Model Stone"}
         << QStringList{"model stone_0.1_Orthodontic", "Model Stone 2"} << "Model Stone";
     QTest::newRow("a trailing blank is kept")
-        << offered << QStringList{"Model Stone "} << QStringList{"Model Stone 2"}
-        << "Model Stone ";
+        << offered << QStringList{"Model Stone "} << QStringList{"Model Stone 2"} << "Model Stone ";
     QTest::newRow("no match names the last entry")
         << offered << QStringList{"Castable", "Gingiva"} << QStringList() << "Gingiva";
-    QTest::newRow("blank entries are skipped")
-        << offered << QStringList{"temporary", "   "} << QStringList{"Temporary_0.05"}
-        << "temporary";
-    QTest::newRow("all blank: empty name") << offered << QStringList{" ", ""} << QStringList()
-                                           << QString();
+    QTest::newRow("blank entries are skipped") << offered << QStringList{"temporary", "   "}
+                                               << QStringList{"Temporary_0.05"} << "temporary";
+    QTest::newRow("all blank: empty name")
+        << offered << QStringList{" ", ""} << QStringList() << QString();
 }
 
 void tst_OpenRules::resins()
@@ -164,13 +162,13 @@ void tst_OpenRules::shrink_data()
     QTest::newRow("x is tightest") << QVector3D(300, 100, 50) << tray << true << 0.576f;
     QTest::newRow("fits") << QVector3D(190.5f, 119.38f, 198.12f) << tray << false << 1.0f;
     QTest::newRow("equal to the volume fits") << tray << tray << false << 1.0f;
-    QTest::newRow("equal ratios take z") << QVector3D(384, 240, 400) << tray << true
-                                         << 0.9f * 200 / 400;
-    QTest::newRow("equal x and y take y") << QVector3D(384, 240, 10) << tray << true
-                                          << 0.9f * 120 / 240;
+    QTest::newRow("equal ratios take z")
+        << QVector3D(384, 240, 400) << tray << true << 0.9f * 200 / 400;
+    QTest::newRow("equal x and y take y")
+        << QVector3D(384, 240, 10) << tray << true << 0.9f * 120 / 240;
     QTest::newRow("zero volume") << QVector3D(300, 100, 50) << QVector3D(0, 0, 0) << false << 1.0f;
-    QTest::newRow("one zero bound") << QVector3D(300, 100, 50) << QVector3D(192, 0, 200) << false
-                                    << 1.0f;
+    QTest::newRow("one zero bound")
+        << QVector3D(300, 100, 50) << QVector3D(192, 0, 200) << false << 1.0f;
     QTest::newRow("flat model") << QVector3D(300, 100, 0) << tray << false << 1.0f;
     QTest::newRow("not a number") << QVector3D(nan, 100, 50) << tray << false << 1.0f;
     QTest::newRow("infinite") << QVector3D(inf, 100, 50) << tray << false << 1.0f;
@@ -189,10 +187,14 @@ void tst_OpenRules::projectSuffix_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("saved");
-    QTest::newRow("no suffix") << "/p/case1" << "/p/case1.tprj";
-    QTest::newRow("another suffix") << "/p/case1.stl" << "/p/case1.stl.tprj";
-    QTest::newRow("has it") << "/p/case1.tprj" << "/p/case1.tprj";
-    QTest::newRow("upper case") << "/p/case1.TPRJ" << "/p/case1.TPRJ";
+    QTest::newRow("no suffix") << "/p/case1"
+                               << "/p/case1.tprj";
+    QTest::newRow("another suffix") << "/p/case1.stl"
+                                    << "/p/case1.stl.tprj";
+    QTest::newRow("has it") << "/p/case1.tprj"
+                            << "/p/case1.tprj";
+    QTest::newRow("upper case") << "/p/case1.TPRJ"
+                                << "/p/case1.TPRJ";
     QTest::newRow("cancelled") << QString() << QString();
 }
 

@@ -58,12 +58,14 @@ void tst_PrinterSelection::init()
     const QString folder = TrelPrinterFile::settingsDirectory();
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    TrelTest::writeFile(TrelPrinterFile::userPrinterFilePath(),
-                        TrelTest::readAll(TrelTest::dataPath(QStringLiteral("workflow/user_printers.xml"))));
+    TrelTest::writeFile(
+        TrelPrinterFile::userPrinterFilePath(),
+        TrelTest::readAll(TrelTest::dataPath(QStringLiteral("workflow/user_printers.xml"))));
     QSettings().remove(QStringLiteral("PrinterSetting"));
     m_panel = std::make_unique<RightTools>();
     m_panel->init();
-    types()->addItems({QStringLiteral("KOVA D"), QStringLiteral("CREST 2 PLUS"), QStringLiteral("KOVA")});
+    types()->addItems(
+        {QStringLiteral("KOVA D"), QStringLiteral("CREST 2 PLUS"), QStringLiteral("KOVA")});
     types()->setCurrentText(QStringLiteral("KOVA D"));
 }
 
@@ -82,8 +84,8 @@ QStringList tst_PrinterSelection::storedSerials(const QString &type)
          !device.isNull(); device = device.nextSiblingElement(QStringLiteral("Device"))) {
         if (device.attribute(QStringLiteral("type")) != type)
             continue;
-        for (QDomElement printer = device.firstChildElement(QStringLiteral("Printer")); !printer.isNull();
-             printer = printer.nextSiblingElement(QStringLiteral("Printer")))
+        for (QDomElement printer = device.firstChildElement(QStringLiteral("Printer"));
+             !printer.isNull(); printer = printer.nextSiblingElement(QStringLiteral("Printer")))
             serials << printer.attribute(QStringLiteral("sn")) + QLatin1Char('/')
                            + printer.attribute(QStringLiteral("alias"));
     }
@@ -180,9 +182,11 @@ void tst_PrinterSelection::printerFromTheSettings_data()
 {
     QTest::addColumn<QString>("stored"); // empty: no key
     QTest::addColumn<QString>("current");
-    QTest::newRow("serial in another letter case") << "sn2" << "Lab 2";
+    QTest::newRow("serial in another letter case") << "sn2"
+                                                   << "Lab 2";
     QTest::newRow("no key: the first") << QString() << "Virtual Printer";
-    QTest::newRow("unknown serial: the first") << "XYZ" << "Virtual Printer";
+    QTest::newRow("unknown serial: the first") << "XYZ"
+                                               << "Virtual Printer";
 }
 
 void tst_PrinterSelection::printerFromTheSettings()
@@ -201,17 +205,28 @@ void tst_PrinterSelection::addPrinterFromDescription_data()
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("storedType");
     QTest::addColumn<QString>("stored"); // serial/alias; empty: nothing stored
-    QTest::newRow("C2PLUS under CREST 2 PLUS") << "CREST 2 PLUS" << "C2PLUS_ABC123_Lab"
-                                               << "CREST 2 PLUS" << "ABC123/Lab";
-    QTest::newRow("C2PLUS while KOVA D is shown") << "KOVA D" << "C2PLUS_ABC123_Lab"
+    QTest::newRow("C2PLUS under CREST 2 PLUS") << "CREST 2 PLUS"
+                                               << "C2PLUS_ABC123_Lab"
+                                               << "CREST 2 PLUS"
+                                               << "ABC123/Lab";
+    QTest::newRow("C2PLUS while KOVA D is shown") << "KOVA D"
+                                                  << "C2PLUS_ABC123_Lab"
                                                   << "CREST 2 PLUS" << QString();
-    QTest::newRow("no alias: eight of the serial") << "KOVA D" << "REVID_0123456789"
-                                                   << "KOVA D" << "0123456789/01234567";
-    QTest::newRow("no _") << "KOVA D" << "REVID" << "KOVA D" << QString();
-    QTest::newRow("leading _") << "KOVA D" << "_REVID_7_X" << "KOVA D" << QString();
-    QTest::newRow("no printer type shown, no type given") << QString() << "_7_X" << QString()
-                                                           << QString();
-    QTest::newRow("unknown network name") << "NOVA" << "NOVA_77_X" << "NOVA" << QString();
+    QTest::newRow("no alias: eight of the serial") << "KOVA D"
+                                                   << "REVID_0123456789"
+                                                   << "KOVA D"
+                                                   << "0123456789/01234567";
+    QTest::newRow("no _") << "KOVA D"
+                          << "REVID"
+                          << "KOVA D" << QString();
+    QTest::newRow("leading _") << "KOVA D"
+                               << "_REVID_7_X"
+                               << "KOVA D" << QString();
+    QTest::newRow("no printer type shown, no type given")
+        << QString() << "_7_X" << QString() << QString();
+    QTest::newRow("unknown network name") << "NOVA"
+                                          << "NOVA_77_X"
+                                          << "NOVA" << QString();
 }
 
 void tst_PrinterSelection::addPrinterFromDescription()
@@ -304,7 +319,8 @@ void tst_PrinterSelection::specialEncoding_data()
 void tst_PrinterSelection::specialEncoding()
 {
     QFETCH(QString, text);
-    QVERIFY2(!m_panel->_ToSpecialEncoding(QStringLiteral("a")).isEmpty(), "this platform has no gbk codec");
+    QVERIFY2(!m_panel->_ToSpecialEncoding(QStringLiteral("a")).isEmpty(),
+             "this platform has no gbk codec");
     const QString encoded = m_panel->_ToSpecialEncoding(text);
     for (QChar c : encoded)
         QVERIFY(c.unicode() < 256);

@@ -116,14 +116,17 @@ void tst_RightPanelResults::slice(const Profile &profile, bool cancelWhileTaking
     worker->setModelInstanceManager(&m_scene->manager);
     worker->moveToThread(&thread);
     connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &TrelSliceWoker::sliceWorkFinished, m_panel.get(), &RightTools::onSliceWorkFinished);
-    connect(worker, &TrelSliceWoker::sliceWorkFailed, m_panel.get(), &RightTools::onSliceWorkFailed);
+    connect(worker, &TrelSliceWoker::sliceWorkFinished, m_panel.get(),
+            &RightTools::onSliceWorkFinished);
+    connect(worker, &TrelSliceWoker::sliceWorkFailed, m_panel.get(),
+            &RightTools::onSliceWorkFailed);
     QSignalSpy after(m_panel.get(), &RightTools::updateUI_afterSlicing);
     thread.start();
     SceneRequestBlocker blocker;
     if (cancelWhileTakingTheScene)
         m_scene->manager.installEventFilter(&blocker);
-    QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection, Q_ARG(Profile, profile));
+    QMetaObject::invokeMethod(worker, "onSlicingModel", Qt::QueuedConnection,
+                              Q_ARG(Profile, profile));
     if (cancelWhileTakingTheScene) {
         QTRY_VERIFY(blocker.seen);
         worker->cancel();
@@ -164,8 +167,8 @@ void tst_RightPanelResults::finishedSlicing()
 
     QVERIFY(m_panel->sliceFilePath().isEmpty());
     QCOMPARE(m_panel->sliceInfo().layers.size(), 2);
-    QVERIFY(m_panel->resultText().startsWith(
-        QLatin1String("Estimated Time:00:01:01\nVolume:2.000mL\nLayers:2\nLayer Thickness:0.050 mm \n")));
+    QVERIFY(m_panel->resultText().startsWith(QLatin1String(
+        "Estimated Time:00:01:01\nVolume:2.000mL\nLayers:2\nLayer Thickness:0.050 mm \n")));
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(info.size(), announced ? 1 : 0);
     QCOMPARE(after.size(), announced ? 1 : 0);
@@ -210,13 +213,14 @@ void tst_RightPanelResults::emptyLayerWarning()
 
 void tst_RightPanelResults::realSlicerResult()
 {
-    const QList<TrelModelInstance *> boxes =
-        m_scene->load({TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"))});
+    const QList<TrelModelInstance *> boxes
+        = m_scene->load({TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"))});
     QCOMPARE(boxes.size(), 1);
     slice(profile());
     QVERIFY(m_dialogs->messages.isEmpty());
     QCOMPARE(m_panel->sliceInfo().layerCount, 400);
-    QVERIFY2(m_panel->resultText().contains(QLatin1String("\nLayers:400\n")), qPrintable(m_panel->resultText()));
+    QVERIFY2(m_panel->resultText().contains(QLatin1String("\nLayers:400\n")),
+             qPrintable(m_panel->resultText()));
     QVERIFY(m_panel->resultText().contains(QLatin1String("Exposure Time:2.500 s \n")));
     QVERIFY(m_panel->resultText().endsWith(QLatin1String("LED Power:80%\n")));
 }
@@ -229,9 +233,10 @@ void tst_RightPanelResults::realSlicerFailures_data()
     QTest::addColumn<QString>("message"); // empty: none
     QTest::newRow("cancelled (5)") << true << 0.05 << true << QString();
     QTest::newRow("no model (2)") << false << 0.05 << false << "There is no model to slice.";
-    QTest::newRow("thickness 0 (3)") << true << 0.0 << false
-                                     << "The scene cannot be sliced with this profile. Please check "
-                                        "the layer thickness and the models.";
+    QTest::newRow("thickness 0 (3)")
+        << true << 0.0 << false
+        << "The scene cannot be sliced with this profile. Please check "
+           "the layer thickness and the models.";
 }
 
 void tst_RightPanelResults::realSlicerFailures()
@@ -241,7 +246,10 @@ void tst_RightPanelResults::realSlicerFailures()
     QFETCH(bool, cancel);
     QFETCH(QString, message);
     if (models)
-        QCOMPARE(m_scene->load({TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"))}).size(), 1);
+        QCOMPARE(
+            m_scene->load({TrelTest::dataPath(QStringLiteral("modelio/box_10x20x20_ascii.stl"))})
+                .size(),
+            1);
     // An earlier result that Save could otherwise take for this slicing's.
     m_panel->onSliceWorkFinished(layeredResult());
     QVERIFY(!m_panel->resultText().isEmpty());
@@ -286,7 +294,8 @@ void tst_RightPanelResults::openedPackageAndSlcFile()
     m_panel->setProfileInfo(packaged);
     QVERIFY(!m_panel->form()->label_rlt->isHidden());
     const QString text = m_panel->resultText();
-    QVERIFY(text.startsWith(QLatin1String("Estimated Time:01:02:05\nVolume:12.346mL\nLayers:300\n")));
+    QVERIFY(
+        text.startsWith(QLatin1String("Estimated Time:01:02:05\nVolume:12.346mL\nLayers:300\n")));
     QVERIFY(text.contains(QLatin1String("Shrink Internal:0.000 mm \nShrink External:0.000 mm \n")));
     QVERIFY(!text.contains(QLatin1String("Image Blur:")));
     QVERIFY(text.endsWith(QLatin1String("LED Power:80%")));
@@ -311,7 +320,8 @@ void tst_RightPanelResults::openedFileSwitchesBuiltInTypesOnly()
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
     QVERIFY(!m_panel->getUpdatPrinterInfoFinished());
     m_panel->onLoadSceneOrTcodeUpdateViewShowInfo(stored, QStringLiteral("profile"), true);
-    QCOMPARE(TrelPrinterTypeMgr::getInstance()->getPrinterType(), switched ? stored : QStringLiteral("KOVA"));
+    QCOMPARE(TrelPrinterTypeMgr::getInstance()->getPrinterType(),
+             switched ? stored : QStringLiteral("KOVA"));
     QCOMPARE(m_panel->getUpdatPrinterInfoFinished(), switched);
 }
 

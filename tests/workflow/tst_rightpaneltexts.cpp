@@ -70,29 +70,28 @@ const RightToolsResultLabels kLabels;
 
 void tst_RightPanelTexts::wholeResultText()
 {
-    const QString expected = QStringLiteral(
-        "Estimated Time:01:02:05\n"
-        "Volume:12.346mL\n"
-        "Layers:412\n"
-        "Layer Thickness:0.050 mm \n"
-        "Burn in Layers:5 \n"
-        "Transition Layers:3 \n"
-        "Exposure Time:2.500 s \n"
-        "Cool Down Time:0.500 s \n"
-        "Motor Speed:120 mm/min \n"
-        "Rise Height:6.000 mm \n"
-        "Shrink Internal:0.200 mm \n"
-        "Shrink External:-0.100 mm \n"
-        "Initial Exposure Time:30.000 s \n"
-        "Initial Cool Down Time:1.000 s \n"
-        "Initial Motor Speed:60.5 mm/min \n"
-        "Initial Rise Height:8.000 mm \n"
-        "Initial Shrink Internal:0.000 mm \n"
-        "Initial Shrink External:0.050 mm \n"
-        "Offset X:1.000\n"
-        "Offset Y:1.002\n"
-        "Offset Z:0.998\n"
-        "LED Power:80%\n");
+    const QString expected = QStringLiteral("Estimated Time:01:02:05\n"
+                                            "Volume:12.346mL\n"
+                                            "Layers:412\n"
+                                            "Layer Thickness:0.050 mm \n"
+                                            "Burn in Layers:5 \n"
+                                            "Transition Layers:3 \n"
+                                            "Exposure Time:2.500 s \n"
+                                            "Cool Down Time:0.500 s \n"
+                                            "Motor Speed:120 mm/min \n"
+                                            "Rise Height:6.000 mm \n"
+                                            "Shrink Internal:0.200 mm \n"
+                                            "Shrink External:-0.100 mm \n"
+                                            "Initial Exposure Time:30.000 s \n"
+                                            "Initial Cool Down Time:1.000 s \n"
+                                            "Initial Motor Speed:60.5 mm/min \n"
+                                            "Initial Rise Height:8.000 mm \n"
+                                            "Initial Shrink Internal:0.000 mm \n"
+                                            "Initial Shrink External:0.050 mm \n"
+                                            "Offset X:1.000\n"
+                                            "Offset Y:1.002\n"
+                                            "Offset Z:0.998\n"
+                                            "LED Power:80%\n");
     QCOMPARE(sliceResultText(reference(), referenceProfile(), kLabels), expected);
 }
 
@@ -104,19 +103,29 @@ void tst_RightPanelTexts::resultLine_data()
     QTest::addColumn<QString>("present");
     QTest::addColumn<QString>("absent");
     const QString none;
-    QTest::newRow("time: one hour, two minutes, five seconds") << "time" << 3725.0 << 0.0 << "Estimated Time:01:02:05\n" << none;
+    QTest::newRow("time: one hour, two minutes, five seconds")
+        << "time" << 3725.0 << 0.0 << "Estimated Time:01:02:05\n"
+        << none;
     QTest::newRow("time: nothing") << "time" << 0.0 << 0.0 << "Estimated Time:00:00:00\n" << none;
-    QTest::newRow("time: a hundred hours") << "time" << 360000.0 << 0.0 << "Estimated Time:100:00:00\n" << none;
-    QTest::newRow("volume with three decimals") << "volume" << 12.3456 << 0.0 << "Volume:12.346mL\n" << none;
-    QTest::newRow("exposure in seconds") << "exposure" << 2500.0 << 0.0 << "Exposure Time:2.500 s \n" << none;
+    QTest::newRow("time: a hundred hours")
+        << "time" << 360000.0 << 0.0 << "Estimated Time:100:00:00\n"
+        << none;
+    QTest::newRow("volume with three decimals") << "volume" << 12.3456 << 0.0 << "Volume:12.346mL\n"
+                                                << none;
+    QTest::newRow("exposure in seconds")
+        << "exposure" << 2500.0 << 0.0 << "Exposure Time:2.500 s \n"
+        << none;
     QTest::newRow("whole speed") << "speed" << 120.0 << 0.0 << "Motor Speed:120 mm/min \n" << none;
-    QTest::newRow("fractional speed") << "speed" << 120.25 << 0.0 << "Motor Speed:120.25 mm/min \n" << none;
+    QTest::newRow("fractional speed") << "speed" << 120.25 << 0.0 << "Motor Speed:120.25 mm/min \n"
+                                      << none;
     QTest::newRow("blur 0: no line") << "blur" << 0.0 << 0.0 << none << "Image Blur:";
     QTest::newRow("blur 1 shows 3") << "blur" << 1.0 << 0.0 << "Image Blur:3\n" << none;
     QTest::newRow("blur 2 shows 5") << "blur" << 2.0 << 0.0 << "Image Blur:5\n" << none;
     QTest::newRow("blur 3: no line") << "blur" << 3.0 << 0.0 << none << "Image Blur:";
-    QTest::newRow("anti-aliasing off, grey level set") << "aa" << 0.0 << 4.0 << none << "Anti-aliasing:";
-    QTest::newRow("anti-aliasing 2 shows the grey level") << "aa" << 2.0 << 4.0 << "Anti-aliasing:4\nLED Power:" << none;
+    QTest::newRow("anti-aliasing off, grey level set")
+        << "aa" << 0.0 << 4.0 << none << "Anti-aliasing:";
+    QTest::newRow("anti-aliasing 2 shows the grey level")
+        << "aa" << 2.0 << 4.0 << "Anti-aliasing:4\nLED Power:" << none;
 }
 
 void tst_RightPanelTexts::resultLine()
@@ -159,15 +168,14 @@ void tst_RightPanelTexts::profileText_data()
     QTest::addColumn<QString>("profileLines");
     QTest::addColumn<QString>("slicedLines");
     QTest::newRow("shrink out of range: both 0.000, only in the profile text")
-        << 0.2 << 3.5 << 0.998f
-        << "Shrink Internal:0.000 mm \nShrink External:0.000 mm \n"
+        << 0.2 << 3.5 << 0.998f << "Shrink Internal:0.000 mm \nShrink External:0.000 mm \n"
         << "Shrink Internal:0.200 mm \nShrink External:3.500 mm \n";
     QTest::newRow("shrink at the bounds are shown")
-        << -3.0 << 3.0 << 0.998f
-        << "Shrink Internal:-3.000 mm \nShrink External:3.000 mm \n"
+        << -3.0 << 3.0 << 0.998f << "Shrink Internal:-3.000 mm \nShrink External:3.000 mm \n"
         << "Shrink Internal:-3.000 mm \nShrink External:3.000 mm \n";
     QTest::newRow("offset z 0 shows 1.000 in the profile text")
-        << 0.2 << -0.1 << 0.0f << "Offset Z:1.000\n" << "Offset Z:0.000\n";
+        << 0.2 << -0.1 << 0.0f << "Offset Z:1.000\n"
+        << "Offset Z:0.000\n";
 }
 
 void tst_RightPanelTexts::profileText()
@@ -187,7 +195,8 @@ void tst_RightPanelTexts::profileText()
 
     const QString text = profileSummaryText(reference(), profile, kLabels);
     QVERIFY2(text.contains(profileLines), qPrintable(text));
-    QVERIFY(text.startsWith(QLatin1String("Estimated Time:01:02:05\nVolume:12.346mL\nLayers:412\n")));
+    QVERIFY(
+        text.startsWith(QLatin1String("Estimated Time:01:02:05\nVolume:12.346mL\nLayers:412\n")));
     QVERIFY(!text.contains(QLatin1String("Anti-aliasing:")));
     QVERIFY(!text.contains(QLatin1String("Image Blur:")));
     QVERIFY2(text.endsWith(QLatin1String("\nLED Power:80%")), qPrintable(text));
@@ -198,21 +207,40 @@ void tst_RightPanelTexts::profileText()
 
 void tst_RightPanelTexts::slcText()
 {
-    QCOMPARE(slcSummaryText(0.05f, 120.0f, kLabels), QStringLiteral("Layer Thickness:0.050 mm\nLayers:120"));
-    QCOMPARE(slcSummaryText(0.1f, 1234567.0f, kLabels), QStringLiteral("Layer Thickness:0.100 mm\nLayers:1.23457e+06"));
+    QCOMPARE(slcSummaryText(0.05f, 120.0f, kLabels),
+             QStringLiteral("Layer Thickness:0.050 mm\nLayers:120"));
+    QCOMPARE(slcSummaryText(0.1f, 1234567.0f, kLabels),
+             QStringLiteral("Layer Thickness:0.100 mm\nLayers:1.23457e+06"));
 }
 
 void tst_RightPanelTexts::captionsFromThePanel()
 {
     // The panel fetches its captions in this order; a translated list must land in place.
     QStringList captions;
-    for (const char *caption :
-         {"Estimated Time:", "Volume:", "Layers:", "Layer Thickness:", "Burn in Layers:",
-          "Transition Layers:", "Exposure Time:", "Initial Exposure Time:", "Cool Down Time:",
-          "Initial Cool Down Time:", "Motor Speed:", "Rise Height:", "Initial Motor Speed:",
-          "Initial Rise Height:", "LED Power:", "Shrink Internal:", "Shrink External:",
-          "Initial Shrink Internal:", "Initial Shrink External:", "Offset X:", "Offset Y:",
-          "Offset Z:", "Anti-aliasing:", "Image Blur:"})
+    for (const char *caption : {"Estimated Time:",
+                                "Volume:",
+                                "Layers:",
+                                "Layer Thickness:",
+                                "Burn in Layers:",
+                                "Transition Layers:",
+                                "Exposure Time:",
+                                "Initial Exposure Time:",
+                                "Cool Down Time:",
+                                "Initial Cool Down Time:",
+                                "Motor Speed:",
+                                "Rise Height:",
+                                "Initial Motor Speed:",
+                                "Initial Rise Height:",
+                                "LED Power:",
+                                "Shrink Internal:",
+                                "Shrink External:",
+                                "Initial Shrink Internal:",
+                                "Initial Shrink External:",
+                                "Offset X:",
+                                "Offset Y:",
+                                "Offset Z:",
+                                "Anti-aliasing:",
+                                "Image Blur:"})
         captions << QStringLiteral("<%1>").arg(QLatin1String(caption));
     const RightToolsResultLabels marked = RightToolsResultLabels::fromCaptions(captions);
     const QString text = sliceResultText(reference(), referenceProfile(), marked);
@@ -247,10 +275,13 @@ void tst_RightPanelTexts::emptyLayerWarning()
     info.emptyLayerFound = found;
     info.emptyLayerHeight = height;
     QCOMPARE(hasEmptyLayerBelowTop(info), warned);
-    QCOMPARE(emptyLayerWarningText(19.5, QStringLiteral("There is no slice at "),
-                                   QStringLiteral(" and your print may fail.Please re-check your model,and try again.")),
-             QStringLiteral("There is no slice at 19.500 mm and your print may fail.Please re-check your "
-                            "model,and try again."));
+    QCOMPARE(
+        emptyLayerWarningText(
+            19.5, QStringLiteral("There is no slice at "),
+            QStringLiteral(" and your print may fail.Please re-check your model,and try again.")),
+        QStringLiteral(
+            "There is no slice at 19.500 mm and your print may fail.Please re-check your "
+            "model,and try again."));
 }
 
 void tst_RightPanelTexts::layerTransform_data()
@@ -261,15 +292,17 @@ void tst_RightPanelTexts::layerTransform_data()
     QTest::addColumn<QPointF>("pixel");
     QTest::addColumn<bool>("valid");
     QTest::newRow("centre") << 50.0f << false << QPointF(0, 0) << QPointF(1280, 720) << true;
-    QTest::newRow("one millimetre in x") << 50.0f << false << QPointF(1, 0) << QPointF(1300, 720) << true;
+    QTest::newRow("one millimetre in x")
+        << 50.0f << false << QPointF(1, 0) << QPointF(1300, 720) << true;
     QTest::newRow("rotated centre") << 50.0f << true << QPointF(0, 0) << QPointF(720, 1280) << true;
-    QTest::newRow("rotated: x turns to -y") << 50.0f << true << QPointF(1, 0) << QPointF(720, 1260) << true;
+    QTest::newRow("rotated: x turns to -y")
+        << 50.0f << true << QPointF(1, 0) << QPointF(720, 1260) << true;
     QTest::newRow("pixel size 0") << 0.0f << false << QPointF() << QPointF() << false;
     QTest::newRow("negative pixel size") << -50.0f << false << QPointF() << QPointF() << false;
-    QTest::newRow("pixel size not a number") << std::numeric_limits<float>::quiet_NaN() << false
-                                             << QPointF() << QPointF() << false;
-    QTest::newRow("infinite pixel size") << std::numeric_limits<float>::infinity() << false
-                                         << QPointF() << QPointF() << false;
+    QTest::newRow("pixel size not a number")
+        << std::numeric_limits<float>::quiet_NaN() << false << QPointF() << QPointF() << false;
+    QTest::newRow("infinite pixel size")
+        << std::numeric_limits<float>::infinity() << false << QPointF() << QPointF() << false;
 }
 
 void tst_RightPanelTexts::layerTransform()

@@ -1,6 +1,6 @@
+#include "../network/TrelFtpTestServers.h"
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
-#include "../network/TrelFtpTestServers.h"
 
 #include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelDnsSdBackend.h"
@@ -46,7 +46,8 @@ public:
         }
         return NoError;
     }
-    int resolve(const QString &instance, const QString &, const QString &, int, ResolveReply &reply) override
+    int resolve(const QString &instance, const QString &, const QString &, int,
+                ResolveReply &reply) override
     {
         if (!hosts.contains(instance))
             return Unknown;
@@ -174,8 +175,10 @@ void tst_RightPrinters::greeting_data()
 {
     QTest::addColumn<QString>("banner");
     QTest::addColumn<QString>("token");
-    QTest::newRow("220 REVID_SN1 ready") << "REVID_SN1 ready" << "REVID_SN1";
-    QTest::newRow("one word") << "" << "";
+    QTest::newRow("220 REVID_SN1 ready") << "REVID_SN1 ready"
+                                         << "REVID_SN1";
+    QTest::newRow("one word") << ""
+                              << "";
 }
 
 void tst_RightPrinters::greeting()
@@ -231,14 +234,38 @@ void tst_RightPrinters::foundPrintersAreRecorded_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("REVID_SN0001_Lab2") << "REVID_SN0001_Lab2" << "KOVA D" << "SN0001" << "Lab2";
-    QTest::newRow("REVID_SN0001") << "REVID_SN0001" << "KOVA D" << "SN0001" << "SN0001";
-    QTest::newRow("REVID_ABCDEFGHIJ") << "REVID_ABCDEFGHIJ" << "KOVA D" << "ABCDEFGHIJ" << "ABCDEFGH";
-    QTest::newRow("REVID_SN1_Lab_A") << "REVID_SN1_Lab_A" << "KOVA D" << "SN1" << "Lab_A";
-    QTest::newRow("C2PLUS_7_Shop") << "C2PLUS_7_Shop" << "CREST 2 PLUS" << "7" << "Shop";
-    QTest::newRow("no underscore") << "REVIDSN1" << "" << "" << "";
-    QTest::newRow("leading underscore") << "_SN1_Lab" << "" << "" << "";
-    QTest::newRow("no serial") << "REVID_" << "" << "" << "";
+    QTest::newRow("REVID_SN0001_Lab2") << "REVID_SN0001_Lab2"
+                                       << "KOVA D"
+                                       << "SN0001"
+                                       << "Lab2";
+    QTest::newRow("REVID_SN0001") << "REVID_SN0001"
+                                  << "KOVA D"
+                                  << "SN0001"
+                                  << "SN0001";
+    QTest::newRow("REVID_ABCDEFGHIJ") << "REVID_ABCDEFGHIJ"
+                                      << "KOVA D"
+                                      << "ABCDEFGHIJ"
+                                      << "ABCDEFGH";
+    QTest::newRow("REVID_SN1_Lab_A") << "REVID_SN1_Lab_A"
+                                     << "KOVA D"
+                                     << "SN1"
+                                     << "Lab_A";
+    QTest::newRow("C2PLUS_7_Shop") << "C2PLUS_7_Shop"
+                                   << "CREST 2 PLUS"
+                                   << "7"
+                                   << "Shop";
+    QTest::newRow("no underscore") << "REVIDSN1"
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("leading underscore") << "_SN1_Lab"
+                                        << ""
+                                        << ""
+                                        << "";
+    QTest::newRow("no serial") << "REVID_"
+                               << ""
+                               << ""
+                               << "";
 }
 
 void tst_RightPrinters::foundPrintersAreRecorded()
@@ -272,15 +299,18 @@ void tst_RightPrinters::foundPrintersAreRecorded()
     QCOMPARE(found.sn, serial);
     QCOMPARE(found.alias, alias);
     QCOMPARE(found.ip, QStringLiteral("127.0.0.1"));
-    QCOMPARE(found.printerType.width, store()->getFirstPrinterPropertyFromDefaultMemory(type).printerType.width);
+    QCOMPARE(found.printerType.width,
+             store()->getFirstPrinterPropertyFromDefaultMemory(type).printerType.width);
 }
 
 void tst_RightPrinters::listedPrinterIsNotPassedAgain_data()
 {
     QTest::addColumn<QString>("listedAddress");
     QTest::addColumn<QString>("alias");
-    QTest::newRow("same serial and address") << "127.0.0.1" << "Lab";
-    QTest::newRow("new address") << "10.0.0.7" << "Renamed";
+    QTest::newRow("same serial and address") << "127.0.0.1"
+                                             << "Lab";
+    QTest::newRow("new address") << "10.0.0.7"
+                                 << "Renamed";
 }
 
 void tst_RightPrinters::listedPrinterIsNotPassedAgain()
@@ -304,8 +334,8 @@ void tst_RightPrinters::listedPrinterIsNotPassedAgain()
     backend->addresses.insert(QStringLiteral("kova.local."), QStringLiteral("127.0.0.1"));
     search(*panel, std::move(backend));
     store()->ReadUserPrinters();
-    const TrelPrinterProperty listed = store()->getPrinterPropertyFromUserMemory(QStringLiteral("KOVA D"),
-                                                                                QStringLiteral("SN7"));
+    const TrelPrinterProperty listed = store()->getPrinterPropertyFromUserMemory(
+        QStringLiteral("KOVA D"), QStringLiteral("SN7"));
     QCOMPARE(listed.alias, alias);
     QCOMPARE(listed.ip, QStringLiteral("127.0.0.1"));
 }
@@ -315,12 +345,22 @@ void tst_RightPrinters::printersBoxEntries_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("C2PLUS under CREST 2 PLUS") << "CREST 2 PLUS" << "C2PLUS_7_Shop" << "Shop";
-    QTest::newRow("C2PLUS under KOVA") << "KOVA" << "C2PLUS_7_Shop" << QString();
-    QTest::newRow("C2PLUS under crest 2 plus") << "crest 2 plus" << "C2PLUS_7_Shop" << QString();
-    QTest::newRow("alias with _") << "KOVA D" << "REVID_SN1_Lab_A" << "LabA";
-    QTest::newRow("two fields") << "KOVA D" << "REVID_SN1" << "";
-    QTest::newRow("unmapped name") << "MY PRINTER" << "MY PRINTER_9_Own" << "Own";
+    QTest::newRow("C2PLUS under CREST 2 PLUS") << "CREST 2 PLUS"
+                                               << "C2PLUS_7_Shop"
+                                               << "Shop";
+    QTest::newRow("C2PLUS under KOVA") << "KOVA"
+                                       << "C2PLUS_7_Shop" << QString();
+    QTest::newRow("C2PLUS under crest 2 plus") << "crest 2 plus"
+                                               << "C2PLUS_7_Shop" << QString();
+    QTest::newRow("alias with _") << "KOVA D"
+                                  << "REVID_SN1_Lab_A"
+                                  << "LabA";
+    QTest::newRow("two fields") << "KOVA D"
+                                << "REVID_SN1"
+                                << "";
+    QTest::newRow("unmapped name") << "MY PRINTER"
+                                   << "MY PRINTER_9_Own"
+                                   << "Own";
 }
 
 void tst_RightPrinters::printersBoxEntries()
@@ -345,9 +385,12 @@ void tst_RightPrinters::savedSelection()
     panel->form()->comboBox_profile->addItem(QStringLiteral("Stone"));
     panel->savePrinterRegistry();
     QSettings settings;
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterType")).toString(), QStringLiteral("KOVA D"));
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/ProfileName")).toString(), QStringLiteral("Stone"));
-    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterSN")).toString(), QStringLiteral("SN7"));
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterType")).toString(),
+             QStringLiteral("KOVA D"));
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/ProfileName")).toString(),
+             QStringLiteral("Stone"));
+    QCOMPARE(settings.value(QStringLiteral("PrinterSetting/PrinterSN")).toString(),
+             QStringLiteral("SN7"));
 
     // An entry of two fields names no serial number.
     selectPrinter(*panel, QStringLiteral("REVID_SN7"));

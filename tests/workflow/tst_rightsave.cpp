@@ -1,8 +1,8 @@
+#include "../network/TrelFtpTestServers.h"
+#include "../slice/SliceTestMeshes.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
-#include "../network/TrelFtpTestServers.h"
-#include "../slice/SliceTestMeshes.h"
 
 #include "network/TrelPrinterFtp.h"
 #include "network/TrelSendLocalSlices.h"
@@ -35,7 +35,9 @@ class RecordingBar : public QObject
 {
     Q_OBJECT
 public:
-    explicit RecordingBar(const TrelScriptedDialogs *dialogs) : m_dialogs(dialogs) {}
+    explicit RecordingBar(const TrelScriptedDialogs *dialogs)
+        : m_dialogs(dialogs)
+    {}
     struct Step
     {
         QString caption;
@@ -217,22 +219,52 @@ void tst_RightSave::suffixRules_data()
     QTest::addColumn<QString>("resultPath");
     QTest::addColumn<QString>("resultMode");
     const QString check = QStringLiteral("checkSliceSuffix");
-    QTest::newRow("job") << check << "job" << "/data/" << "job.tslr" << check;
-    QTest::newRow("job.tslr stays") << check << "job.tslr" << "" << "job.tslr" << check;
-    QTest::newRow("job.TSLR") << check << "job.TSLR" << "" << "job.tslr" << check;
-    QTest::newRow("job.tslr.bak") << check << "job.tslr.bak" << "" << "job.tslr.bak.tslr" << check;
-    QTest::newRow("empty") << check << "" << "" << ".tslr" << check;
-    QTest::newRow("other case of the mode strips") << "checksliceSuffix" << "part.STL" << QString() << "part"
+    QTest::newRow("job") << check << "job"
+                         << "/data/"
+                         << "job.tslr" << check;
+    QTest::newRow("job.tslr stays") << check << "job.tslr"
+                                    << ""
+                                    << "job.tslr" << check;
+    QTest::newRow("job.TSLR") << check << "job.TSLR"
+                              << ""
+                              << "job.tslr" << check;
+    QTest::newRow("job.tslr.bak") << check << "job.tslr.bak"
+                                  << ""
+                                  << "job.tslr.bak.tslr" << check;
+    QTest::newRow("empty") << check << ""
+                           << ""
+                           << ".tslr" << check;
+    QTest::newRow("other case of the mode strips") << "checksliceSuffix"
+                                                   << "part.STL" << QString() << "part"
                                                    << "checksliceSuffix";
-    QTest::newRow("part.STL with a folder") << "" << "part.STL" << "/data/" << "part" << "/data/";
-    QTest::newRow("part.STL without") << "" << "part.STL" << QString() << "part" << "";
-    QTest::newRow("scene.tprj") << "" << "scene.tprj" << QString() << "scene" << "";
-    QTest::newRow("scan.Obj") << "" << "scan.Obj" << QString() << "scan" << "";
-    QTest::newRow("a.stl.amf") << "" << "a.stl.amf" << QString() << "a.stl" << "";
-    QTest::newRow("x.3MF and y.slc") << "" << "x.3MF" << QString() << "x" << "";
-    QTest::newRow("no model suffix") << "" << "job.tprjx" << QString() << "job.tprjx" << "";
-    QTest::newRow("sendSlice strips, reads no folder") << "sendSlice" << "part.stl" << "/data/" << "part"
-                                                        << "sendSlice";
+    QTest::newRow("part.STL with a folder") << ""
+                                            << "part.STL"
+                                            << "/data/"
+                                            << "part"
+                                            << "/data/";
+    QTest::newRow("part.STL without") << ""
+                                      << "part.STL" << QString() << "part"
+                                      << "";
+    QTest::newRow("scene.tprj") << ""
+                                << "scene.tprj" << QString() << "scene"
+                                << "";
+    QTest::newRow("scan.Obj") << ""
+                              << "scan.Obj" << QString() << "scan"
+                              << "";
+    QTest::newRow("a.stl.amf") << ""
+                               << "a.stl.amf" << QString() << "a.stl"
+                               << "";
+    QTest::newRow("x.3MF and y.slc") << ""
+                                     << "x.3MF" << QString() << "x"
+                                     << "";
+    QTest::newRow("no model suffix") << ""
+                                     << "job.tprjx" << QString() << "job.tprjx"
+                                     << "";
+    QTest::newRow("sendSlice strips, reads no folder") << "sendSlice"
+                                                       << "part.stl"
+                                                       << "/data/"
+                                                       << "part"
+                                                       << "sendSlice";
 }
 
 void tst_RightSave::suffixRules()
@@ -254,13 +286,20 @@ void tst_RightSave::plainFileNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("plain") << "job1.TSLR" << "job1.TSLR";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("climbing out") << "../../.bashrc" << ".bashrc";
-    QTest::newRow("absolute path") << "/home/lab/case 7" << "case 7";
-    QTest::newRow("Windows path") << "C:\\cases\\case7" << "case7";
-    QTest::newRow("dot dot") << ".." << "";
-    QTest::newRow("dot") << "." << "";
+    QTest::newRow("plain") << "job1.TSLR"
+                           << "job1.TSLR";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("climbing out") << "../../.bashrc"
+                                  << ".bashrc";
+    QTest::newRow("absolute path") << "/home/lab/case 7"
+                                   << "case 7";
+    QTest::newRow("Windows path") << "C:\\cases\\case7"
+                                  << "case7";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    QTest::newRow("dot") << "."
+                         << "";
     QTest::newRow("control characters") << QStringLiteral("job\n1\t\x01") << "job1";
     QTest::newRow("long") << QString(300, QLatin1Char('a')) << QString(200, QLatin1Char('a'));
 }
@@ -279,13 +318,25 @@ void tst_RightSave::proposedPath_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("proposal");
-    QTest::newRow("part.STL with a folder") << "part.STL" << "Scene1" << "T" << "/data/" << "/data/part.tslr";
-    QTest::newRow("part.STL without") << "part.STL" << "Scene1" << "T" << QString() << "part.tslr";
-    QTest::newRow("task job1") << "job1" << "Scene1" << "T" << QString() << "job1.tslr";
-    QTest::newRow("no task") << "" << "Scene1" << "T" << QString() << "Scene1-T.tslr";
-    QTest::newRow("no task, no type") << "" << "Scene1" << QString() << QString() << "Scene1-.tslr";
-    QTest::newRow("result named by a path") << "" << "/home/lab/cases/case7" << "T" << QString()
-                                            << "case7-T.tslr";
+    QTest::newRow("part.STL with a folder") << "part.STL"
+                                            << "Scene1"
+                                            << "T"
+                                            << "/data/"
+                                            << "/data/part.tslr";
+    QTest::newRow("part.STL without") << "part.STL"
+                                      << "Scene1"
+                                      << "T" << QString() << "part.tslr";
+    QTest::newRow("task job1") << "job1"
+                               << "Scene1"
+                               << "T" << QString() << "job1.tslr";
+    QTest::newRow("no task") << ""
+                             << "Scene1"
+                             << "T" << QString() << "Scene1-T.tslr";
+    QTest::newRow("no task, no type") << ""
+                                      << "Scene1" << QString() << QString() << "Scene1-.tslr";
+    QTest::newRow("result named by a path") << ""
+                                            << "/home/lab/cases/case7"
+                                            << "T" << QString() << "case7-T.tslr";
 }
 
 void tst_RightSave::proposedPath()
@@ -331,7 +382,8 @@ void tst_RightSave::saveWritesAReadablePackage()
     QCOMPARE(panel->sliceFilePath(), path);
     TrelSlicePackage::Content content;
     QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error), qPrintable(error));
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
+             qPrintable(error));
     QCOMPARE(content.images.size(), m_cube.layerCount);
     QCOMPARE(QSettings().value(QLatin1String(Trel::SettingsKey::FileSavePath)).toString(),
              m_dir->filePath(QStringLiteral("out")) + QLatin1Char('/'));
@@ -378,7 +430,9 @@ void tst_RightSave::noLayersWarns()
     for (const TrelMessageRequest &message : std::as_const(m_dialogs->messages)) {
         QCOMPARE(message.kind, TrelMessageRequest::Warning);
         QCOMPARE(message.title, QStringLiteral("No Slice"));
-        QCOMPARE(message.text, QStringLiteral("Slice not found or Printer not found, please slice a model first"));
+        QCOMPARE(
+            message.text,
+            QStringLiteral("Slice not found or Printer not found, please slice a model first"));
         QCOMPARE(message.parent, m_view.get());
     }
     QCOMPARE(m_dialogs->fileDialogCount, 0);
@@ -419,8 +473,9 @@ void tst_RightSave::slcThickness()
         const TrelMessageRequest &question = m_dialogs->messages.first();
         QCOMPARE(question.kind, TrelMessageRequest::Choise);
         QCOMPARE(question.title, QStringLiteral("Confirm"));
-        QCOMPARE(question.text, QStringLiteral("The SLC layer thicknes:0.1 is inconsistent with the current "
-                                               "profile.\nAre you sure to continue saving slice?"));
+        QCOMPARE(question.text,
+                 QStringLiteral("The SLC layer thicknes:0.1 is inconsistent with the current "
+                                "profile.\nAre you sure to continue saving slice?"));
         QCOMPARE(question.yesText, QStringLiteral("Save"));
         QCOMPARE(question.cancelText, QStringLiteral("Cancel"));
         QVERIFY(question.noText.isEmpty());
@@ -461,7 +516,8 @@ void tst_RightSave::sliceNeedsALayerThickness()
         QCOMPARE(m_dialogs->messages.size(), 1);
         QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Error);
         QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Error"));
-        QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("Please select a profile in Settings."));
+        QCOMPARE(m_dialogs->messages.first().text,
+                 QStringLiteral("Please select a profile in Settings."));
     }
 }
 
@@ -487,9 +543,12 @@ void tst_RightSave::sendUploadsAndDeletesThePackage_data()
 {
     QTest::addColumn<QString>("task");
     QTest::addColumn<QString>("file");
-    QTest::newRow("job1.TSLR") << "job1.TSLR" << "job1.tslr";
-    QTest::newRow("empty task") << "" << ".tslr";
-    QTest::newRow("separators") << "../../x/job2" << "job2.tslr";
+    QTest::newRow("job1.TSLR") << "job1.TSLR"
+                               << "job1.tslr";
+    QTest::newRow("empty task") << ""
+                                << ".tslr";
+    QTest::newRow("separators") << "../../x/job2"
+                                << "job2.tslr";
 }
 
 void tst_RightSave::sendUploadsAndDeletesThePackage()
@@ -525,9 +584,9 @@ void tst_RightSave::sendUploadsAndDeletesThePackage()
     QVERIFY(!written.isEmpty());
     QCOMPARE(TrelTest::readAll(server.path(file)), written);
     // The upload's end hides the bar before its message is shown.
-    const auto uploading = std::find_if(m_bar->steps.cbegin(), m_bar->steps.cend(), [](const RecordingBar::Step &step) {
-        return step.caption == QStringLiteral("Uploading");
-    });
+    const auto uploading = std::find_if(
+        m_bar->steps.cbegin(), m_bar->steps.cend(),
+        [](const RecordingBar::Step &step) { return step.caption == QStringLiteral("Uploading"); });
     QVERIFY(uploading != m_bar->steps.cend());
     QCOMPARE(uploading->value, 1);
     QCOMPARE(m_bar->steps.last().caption, QString());
@@ -580,7 +639,8 @@ void tst_RightSave::printerWithoutAddress()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Warning);
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Warning"));
-    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No printer connected. Please add a printer first."));
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("No printer connected. Please add a printer first."));
     QVERIFY(QFile::exists(settingsFolder() + QStringLiteral("/job4.tslr")));
     QVERIFY(!panel->sendLocalSlices()->isRunning());
     QVERIFY(m_bar->steps.isEmpty() || m_bar->steps.last().caption != QStringLiteral("Uploading"));
@@ -593,12 +653,18 @@ void tst_RightSave::messagesByCode_data()
     QTest::addColumn<QString>("yes");
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<int>("answer");
-    QTest::newRow("0 info") << 0 << int(TrelMessageRequest::Info) << "OK" << "" << 1;
-    QTest::newRow("1 warning") << 1 << int(TrelMessageRequest::Warning) << "OK" << "" << 1;
-    QTest::newRow("2 error") << 2 << int(TrelMessageRequest::Error) << "OK" << "" << 1;
-    QTest::newRow("3 question, Yes") << 3 << int(TrelMessageRequest::Choise) << "Yes" << "No" << 1;
-    QTest::newRow("3 question, No") << 3 << int(TrelMessageRequest::Choise) << "Yes" << "No" << 2;
-    QTest::newRow("7 warning") << 7 << int(TrelMessageRequest::Warning) << "OK" << "" << 1;
+    QTest::newRow("0 info") << 0 << int(TrelMessageRequest::Info) << "OK"
+                            << "" << 1;
+    QTest::newRow("1 warning") << 1 << int(TrelMessageRequest::Warning) << "OK"
+                               << "" << 1;
+    QTest::newRow("2 error") << 2 << int(TrelMessageRequest::Error) << "OK"
+                             << "" << 1;
+    QTest::newRow("3 question, Yes") << 3 << int(TrelMessageRequest::Choise) << "Yes"
+                                     << "No" << 1;
+    QTest::newRow("3 question, No") << 3 << int(TrelMessageRequest::Choise) << "Yes"
+                                    << "No" << 2;
+    QTest::newRow("7 warning") << 7 << int(TrelMessageRequest::Warning) << "OK"
+                               << "" << 1;
 }
 
 void tst_RightSave::messagesByCode()
@@ -669,7 +735,9 @@ void tst_RightSave::failedSendExportClearsTheMark()
     QVERIFY(!panel->sendLocalSlices()->isRunning());
     QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("after.tslr"))));
     QVERIFY(std::none_of(m_bar->steps.cbegin(), m_bar->steps.cend(),
-                         [](const RecordingBar::Step &step) { return step.caption == QStringLiteral("Uploading"); }));
+                         [](const RecordingBar::Step &step) {
+                             return step.caption == QStringLiteral("Uploading");
+                         }));
     QDir(settingsFolder() + QStringLiteral("/blocked.tslr")).removeRecursively();
 }
 

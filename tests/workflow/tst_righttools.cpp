@@ -50,7 +50,8 @@ private:
     std::unique_ptr<RightTools> makePanel();
     static QString downloadedFile()
     {
-        return TrelPrinterFile::settingsDirectory() + QLatin1String(Trel::WebPath::PrinterConfigFile);
+        return TrelPrinterFile::settingsDirectory()
+               + QLatin1String(Trel::WebPath::PrinterConfigFile);
     }
     // The version of the user's printer file, which a merge of the download raises.
     static QString userFileVersion()
@@ -73,7 +74,8 @@ QByteArray tst_RightTools::printerFile()
            "        <Printer ip=\"\" sn=\"loopback-kova\" alias=\"Loopback\">\n"
            "            <Company name=\"Loopback Lab\" ModelType=\"Splint\">\n"
            "                <Profiles>\n"
-           "                    <Profile name=\"Loopback Stone\" Material=\"Stone\" ModelType=\"Splint\" version=\"9000\">\n"
+           "                    <Profile name=\"Loopback Stone\" Material=\"Stone\" "
+           "ModelType=\"Splint\" version=\"9000\">\n"
            "                        <Slice thickness=\"0.050\" exposure=\"2000\"/>\n"
            "                    </Profile>\n"
            "                </Profiles>\n"
@@ -107,12 +109,26 @@ void tst_RightTools::onlyTheModelListIsShown()
 {
     auto panel = makePanel();
     m_view->show();
-    const QStringList hidden{
-        "comboBox_company", "comboBox_deviceType", "comboBox_printers", "comboBox_profile",
-        "pushButton_company_edit", "pushButton_editmachine", "pushButton_printers",
-        "pushButton_profiles", "pushButton_profile_edit", "pushButton_return",
-        "pushButton_saveSlice", "pushButton_send_slice", "pushButton_slice", "label", "label_2",
-        "label_3", "label_Printers", "label_rlt", "widget_printers", "widget_profiles"};
+    const QStringList hidden{"comboBox_company",
+                             "comboBox_deviceType",
+                             "comboBox_printers",
+                             "comboBox_profile",
+                             "pushButton_company_edit",
+                             "pushButton_editmachine",
+                             "pushButton_printers",
+                             "pushButton_profiles",
+                             "pushButton_profile_edit",
+                             "pushButton_return",
+                             "pushButton_saveSlice",
+                             "pushButton_send_slice",
+                             "pushButton_slice",
+                             "label",
+                             "label_2",
+                             "label_3",
+                             "label_Printers",
+                             "label_rlt",
+                             "widget_printers",
+                             "widget_profiles"};
     for (const QString &name : hidden) {
         auto *widget = panel->findChild<QWidget *>(name);
         QVERIFY2(widget, qPrintable(name));
@@ -122,7 +138,8 @@ void tst_RightTools::onlyTheModelListIsShown()
         auto *widget = panel->findChild<QWidget *>(QLatin1String(name));
         QVERIFY2(widget && widget->isVisibleTo(panel.get()), name);
     }
-    QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("pushButton_modellist"))->isVisibleTo(panel.get()));
+    QVERIFY(!panel->findChild<QWidget *>(QStringLiteral("pushButton_modellist"))
+                 ->isVisibleTo(panel.get()));
     QVERIFY(qobject_cast<TrelMachineComboBox *>(panel->form()->comboBox_printers));
     QCOMPARE(panel->form()->listWidget->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(panel->currentLoadedFileMode(), 3);
@@ -141,7 +158,8 @@ void tst_RightTools::headerTexts()
     auto panel = makePanel();
     Ui_RightTools *ui = panel->form();
     const auto blanks = [](const QString &text, const QString &word) {
-        return text.startsWith(word) && text.mid(word.size()).count(QLatin1Char(' ')) == text.size() - word.size()
+        return text.startsWith(word)
+                       && text.mid(word.size()).count(QLatin1Char(' ')) == text.size() - word.size()
                    ? int(text.size() - word.size())
                    : -1;
     };
@@ -172,7 +190,8 @@ void tst_RightTools::buttonSetters_data()
     QTest::newRow("slicing") << QByteArray("slicingBtnEnabled") << "pushButton_slice" << false;
     QTest::newRow("save") << QByteArray("saveSliceBtnEnabled") << "pushButton_saveSlice" << false;
     QTest::newRow("return") << QByteArray("returnBtnEnabled") << "pushButton_return" << false;
-    QTest::newRow("save shown") << QByteArray("saveSliceBtnVisible") << "pushButton_saveSlice" << true;
+    QTest::newRow("save shown") << QByteArray("saveSliceBtnVisible") << "pushButton_saveSlice"
+                                << true;
     QTest::newRow("return shown") << QByteArray("returnBtnVisible") << "pushButton_return" << true;
     QTest::newRow("result shown") << QByteArray("sliceRLTVisible") << "label_rlt" << true;
 }
@@ -260,7 +279,8 @@ void tst_RightTools::printerFileDownload()
     TrelLoopbackHttpServer server;
     QVERIFY(server.isListening());
     server.route(QLatin1String(Trel::WebPath::PrinterConfigFile), HttpReply::ok(printerFile()));
-    QSettings().setValue(QLatin1String(Trel::SettingsKey::PrinterStorageAddress), server.url(QString()));
+    QSettings().setValue(QLatin1String(Trel::SettingsKey::PrinterStorageAddress),
+                         server.url(QString()));
     QFile::remove(downloadedFile());
 
     auto panel = makePanel();
@@ -273,7 +293,8 @@ void tst_RightTools::printerFileDownload()
     // The merged manufacturer and its profile are the store's now.
     auto *store = Singleton<TrelPrinterPropertyManager>::getInstance();
     store->ReadUserPrinters();
-    const TrelPrinterProperty kova = store->getFirstPrinterPropertyFromUserMemory(QStringLiteral("KOVA"));
+    const TrelPrinterProperty kova
+        = store->getFirstPrinterPropertyFromUserMemory(QStringLiteral("KOVA"));
     QStringList companies;
     for (const Company &company : kova.companies)
         companies << company.name;

@@ -24,11 +24,10 @@ bool varied(const QImage &image)
 }
 
 // The application's rules for the step bar's pictures, as the shell loads them.
-const char *const kStepSheet =
-    "TrelWorkFlowWidget QPushButton#mPrinterParambtn { border: 0px;"
-    " border-image: url(:/image/workflow_settings.png) 0 264 0 0; }"
-    "TrelWorkFlowWidget QPushButton#mopenFilebtn { border: 0px;"
-    " border-image: url(:/image/workflow_file.png) 0 264 0 0; }";
+const char *const kStepSheet = "TrelWorkFlowWidget QPushButton#mPrinterParambtn { border: 0px;"
+                               " border-image: url(:/image/workflow_settings.png) 0 264 0 0; }"
+                               "TrelWorkFlowWidget QPushButton#mopenFilebtn { border: 0px;"
+                               " border-image: url(:/image/workflow_file.png) 0 264 0 0; }";
 
 } // namespace
 
@@ -54,8 +53,8 @@ void tst_StepWidgets::stepBarForm()
     TrelWorkFlowWidget bar;
     QCOMPARE(bar.size(), QSize(571, 96));
     QCOMPARE(bar.workFlowType(), 1);
-    const QStringList names{"mPrinterParambtn", "mopenFilebtn", "mDesign", "mModelLayoutbtn",
-                            "mSupportbtn", "mSlicebtn"};
+    const QStringList names{"mPrinterParambtn", "mopenFilebtn", "mDesign",
+                            "mModelLayoutbtn",  "mSupportbtn",  "mSlicebtn"};
     const QStringList tips{"Settings", "File", "Edit", "Layout", "Supports", "Slice"};
     const QList<QPushButton *> buttons = bar.buttons();
     QCOMPARE(buttons.size(), 6);
@@ -167,13 +166,13 @@ void tst_StepWidgets::summaryTexts()
     printerSettingInfoWidget summary;
     QCOMPARE(summary.getType(), 20);
     QCOMPARE(summary.size(), QSize(685, 64));
-    summary.setmPrintSettingsInfo({QStringLiteral("KOVA"), QStringLiteral("lab 2"),
-                                   QString(), QStringLiteral("0.05")});
+    summary.setmPrintSettingsInfo(
+        {QStringLiteral("KOVA"), QStringLiteral("lab 2"), QString(), QStringLiteral("0.05")});
     QStringList shown;
     for (QLabel *label : summary.findChildren<QLabel *>())
         shown << label->text();
-    for (const char *text : {"Printer Type", "Printer", "Indication", "Thickness", "KOVA",
-                             "lab 2", "0.05"})
+    for (const char *text :
+         {"Printer Type", "Printer", "Indication", "Thickness", "KOVA", "lab 2", "0.05"})
         QVERIFY2(shown.contains(QLatin1String(text)), text);
     // Fewer than four texts leave the rest empty; retranslating keeps the stored ones.
     summary.setmPrintSettingsInfo({QStringLiteral("CREST")});
@@ -226,8 +225,8 @@ void tst_StepWidgets::grabsAreNotBlank()
     bar.setWorkFlowButtonState(1);
     QVERIFY(varied(bar.grab().toImage()));
     printerSettingInfoWidget summary;
-    summary.setmPrintSettingsInfo({QStringLiteral("KOVA"), QStringLiteral("a"),
-                                   QStringLiteral("b"), QStringLiteral("0.05")});
+    summary.setmPrintSettingsInfo(
+        {QStringLiteral("KOVA"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("0.05")});
     QVERIFY(varied(summary.grab().toImage()));
     TrelOneClickPrintWidget panel;
     QVERIFY(varied(panel.grab().toImage()));

@@ -1,6 +1,6 @@
 #include "TrelScriptedDialogs.h"
-#include "TrelTestModels.h"
 #include "TrelTestMain.h"
+#include "TrelTestModels.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -27,8 +27,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QLabel>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QMenu>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -144,9 +144,9 @@ QString tst_ToolBars::placedClear(QWidget *panel) const
 {
     QWidget *parent = panel->parentWidget();
     QList<QRect> bars;
-    for (QWidget *bar : {static_cast<QWidget *>(m_widget->stepBar()),
-                         static_cast<QWidget *>(button("nextState")),
-                         static_cast<QWidget *>(button("preState"))})
+    for (QWidget *bar :
+         {static_cast<QWidget *>(m_widget->stepBar()), static_cast<QWidget *>(button("nextState")),
+          static_cast<QWidget *>(button("preState"))})
         if (bar->isVisible())
             bars << QRect(parent->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size());
     const int vh = m_widget->view()->height();
@@ -161,9 +161,10 @@ QString tst_ToolBars::placedClear(QWidget *panel) const
     if (panel->x() != 80)
         return name + QStringLiteral(" at x %1").arg(panel->x());
     if (!clear(panel->geometry()))
-        return name + QStringLiteral(" covers a bar at y %1, height %2")
-                          .arg(panel->y())
-                          .arg(panel->height());
+        return name
+               + QStringLiteral(" covers a bar at y %1, height %2")
+                     .arg(panel->y())
+                     .arg(panel->height());
     if (clear(centred) && panel->pos() != centred.topLeft())
         return name + QStringLiteral(" not centred: y %1").arg(panel->y());
     return {};
@@ -188,18 +189,21 @@ void tst_ToolBars::buttonTable_data()
     QTest::addColumn<bool>("checkable");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("image");
-    for (const auto *table : {&TrelFrameRules::topToolButtons(), &TrelFrameRules::leftToolButtons()})
+    for (const auto *table :
+         {&TrelFrameRules::topToolButtons(), &TrelFrameRules::leftToolButtons()})
         for (const TrelFrameRules::ToolButton &b : *table)
             QTest::newRow(b.name) << QString::fromLatin1(b.name) << b.enabled << b.checkable
                                   << (b.group ? b.id : -1) << QString::fromLatin1(b.image);
-    for (const char *name : {"LeftViewBtn", "RightViewBtn", "TopViewBtn", "HomeViewBtn", "FrontViewBtn"})
+    for (const char *name :
+         {"LeftViewBtn", "RightViewBtn", "TopViewBtn", "HomeViewBtn", "FrontViewBtn"})
         QTest::newRow(name) << QString::fromLatin1(name) << true << false << -1
                             << QStringLiteral(":/image/navigate.png");
-    QTest::newRow("rightToolSwitch") << "rightToolSwitch" << true << true << -1
-                                     << ":/image/righttools-off-off.png";
-    QTest::newRow("PrintSettingInfo") << "PrintSettingInfo" << true << true << -1
-                                      << ":/image/righttools-off-on.png";
-    QTest::newRow("workflowInfo") << "workflowInfo" << true << false << -1 << ":/image/msg_info.png";
+    QTest::newRow("rightToolSwitch")
+        << "rightToolSwitch" << true << true << -1 << ":/image/righttools-off-off.png";
+    QTest::newRow("PrintSettingInfo")
+        << "PrintSettingInfo" << true << true << -1 << ":/image/righttools-off-on.png";
+    QTest::newRow("workflowInfo") << "workflowInfo" << true << false << -1
+                                  << ":/image/msg_info.png";
 }
 
 void tst_ToolBars::buttonTable()
@@ -367,7 +371,8 @@ void tst_ToolBars::resize()
     QCOMPARE(button("TopToolOpen")->parentWidget()->objectName(), QStringLiteral("openFileWidget"));
     QCOMPARE(button("LeftToolText3d")->parentWidget()->objectName(),
              QStringLiteral("scanToModelToolWidget"));
-    QCOMPARE(button("TopToolCopy")->parentWidget()->objectName(), QStringLiteral("layoutToolWidget"));
+    QCOMPARE(button("TopToolCopy")->parentWidget()->objectName(),
+             QStringLiteral("layoutToolWidget"));
     QCOMPARE(button("LeftToolSupport")->parentWidget()->objectName(),
              QStringLiteral("supportToolWidget"));
     QCOMPARE(button("SliceBtn")->parentWidget()->objectName(), QStringLiteral("sliceToolWidget"));
@@ -832,7 +837,8 @@ void tst_ToolBars::modelListCodes()
 void tst_ToolBars::uiHelpers()
 {
     m_widget->updateUIBeforeLoading();
-    for (const char *name : {"TopToolOpen", "TopToolNew", "TopToolUndo", "TopToolRedo", "LeftToolMove"})
+    for (const char *name :
+         {"TopToolOpen", "TopToolNew", "TopToolUndo", "TopToolRedo", "LeftToolMove"})
         QVERIFY2(!button(name)->isEnabled(), name);
     for (QPushButton *b : m_widget->stepBar()->buttons())
         QVERIFY(!b->isEnabled());
@@ -855,7 +861,8 @@ void tst_ToolBars::uiHelpers()
     QVERIFY(button("TopToolNew")->isEnabled());
     QVERIFY(button("TopToolCopy")->isEnabled());
     QVERIFY(!button("LeftToolHollow")->isEnabled());
-    for (const char *name : {"LeftToolMove", "TopToolSave", "SliceBtn", "developtool", "TopToolRepair"})
+    for (const char *name :
+         {"LeftToolMove", "TopToolSave", "SliceBtn", "developtool", "TopToolRepair"})
         QVERIFY2(!button(name)->isEnabled(), name);
     QVERIFY(!m_widget->quickPrint()->okButton()->isEnabled());
 }

@@ -1,7 +1,6 @@
 #include "TrelTestMain.h"
 #include "workflow/TrelMainWidget.h"
 
-
 // The central widget's rules that need no widget: where the printer strip's handle goes
 // after its slide, the loaded-file mode after a package export, and the small tray.
 class tst_WorkflowRules : public QObject
@@ -26,9 +25,11 @@ void tst_WorkflowRules::printerStrip_data()
     QTest::addColumn<int>("handleX");
     QTest::addColumn<int>("handleY");
     QTest::newRow("below the view: hidden") << 1000 << 700 << 685 << 701 << false << 157 << 701;
-    QTest::newRow("exactly at the bottom: shown") << 1000 << 700 << 685 << 700 << true << 157 << 625;
+    QTest::newRow("exactly at the bottom: shown")
+        << 1000 << 700 << 685 << 700 << true << 157 << 625;
     QTest::newRow("inside: shown") << 1000 << 700 << 685 << 600 << true << 157 << 625;
-    QTest::newRow("wider strip: x rounds toward zero") << 600 << 500 << 685 << 600 << false << -42 << 501;
+    QTest::newRow("wider strip: x rounds toward zero")
+        << 600 << 500 << 685 << 600 << false << -42 << 501;
     QTest::newRow("odd difference") << 1001 << 500 << 684 << 10 << true << 158 << 425;
 }
 

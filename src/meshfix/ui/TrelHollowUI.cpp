@@ -16,7 +16,8 @@ void Ui_HollowUI::setupUi(QWidget *form)
     label_2 = new QLabel(form);
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setGeometry(30, 20, 270, 30);
-    label_2->setStyleSheet(QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
+    label_2->setStyleSheet(
+        QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
     layoutWidget = new QWidget(form);
     layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
     layoutWidget->setGeometry(30, 70, 270, 115);
@@ -32,7 +33,8 @@ void Ui_HollowUI::setupUi(QWidget *form)
     _hollowValue = new QDoubleSpinBox(layoutWidget);
     _hollowValue->setObjectName(QStringLiteral("_hollowValue"));
     _hollowValue->setMinimumHeight(30);
-    _hollowValue->setStyleSheet(QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;"));
+    _hollowValue->setStyleSheet(
+        QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;"));
     _hollowValue->setMinimum(0.5);
     _hollowValue->setValue(3.0);
     formLayout->setWidget(0, QFormLayout::FieldRole, _hollowValue);
@@ -81,7 +83,8 @@ TrelHollowUI::TrelHollowUI(QWidget *parent)
     connect(m_ui->radioButton, &QRadioButton::clicked, this, &TrelHollowUI::on_radioButton_clicked);
     connect(m_ui->radioButton_2, &QRadioButton::clicked, this,
             &TrelHollowUI::on_radioButton_2_clicked);
-    connect(m_ui->checkBox, &QCheckBox::stateChanged, this, &TrelHollowUI::on_checkBox_stateChanged);
+    connect(m_ui->checkBox, &QCheckBox::stateChanged, this,
+            &TrelHollowUI::on_checkBox_stateChanged);
     m_ui->checkBox->hide();
     // Only a closed base is offered for now; the open one is reached by callers only.
     m_ui->radioButton->hide();

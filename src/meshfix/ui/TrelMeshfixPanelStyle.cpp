@@ -16,7 +16,8 @@ QVBoxLayout *setupColumn(QWidget *form)
 
 QString titleStyle(int fontPx)
 {
-    return QStringLiteral("font: bold %1px; color: #00A3E0; background-color: #272931;").arg(fontPx);
+    return QStringLiteral("font: bold %1px; color: #00A3E0; background-color: #272931;")
+        .arg(fontPx);
 }
 
 QString optionStyle()

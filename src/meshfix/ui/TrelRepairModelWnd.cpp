@@ -119,9 +119,9 @@ void TrelRepairModelWnd::retranslateUi()
 void TrelRepairModelWnd::refreshbutton()
 {
     const QList<TrelModelInstance *> selected = manager()->getSelectedInstance();
-    const bool needsRepair = std::any_of(selected.cbegin(), selected.cend(), [](TrelModelInstance *ins) {
-        return ins && ins->getNeedRepairTopoFlag();
-    });
+    const bool needsRepair
+        = std::any_of(selected.cbegin(), selected.cend(),
+                      [](TrelModelInstance *ins) { return ins && ins->getNeedRepairTopoFlag(); });
     m_ui->btn_invert->setEnabled(!selected.isEmpty());
     m_ui->_apply->setEnabled(needsRepair);
 }

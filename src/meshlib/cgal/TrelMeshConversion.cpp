@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace PMP = CGAL::Polygon_mesh_processing;

@@ -73,7 +73,8 @@ bool readSoup(const TrelModelData &mesh, std::vector<Point> &points, std::vector
     const qsizetype triangles = k / 3;
     polygons.reserve(std::size_t(triangles));
     for (qsizetype t = 0; t < triangles; ++t) {
-        const unsigned a = indices->at(3 * t), b = indices->at(3 * t + 1), c = indices->at(3 * t + 2);
+        const unsigned a = indices->at(3 * t), b = indices->at(3 * t + 1),
+                       c = indices->at(3 * t + 2);
         if (qsizetype(a) >= n || qsizetype(b) >= n || qsizetype(c) >= n)
             return false;
         polygons.push_back({a, b, c});
@@ -136,9 +137,9 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         std::vector<Mesh::Face_index> faces;
         std::vector<Mesh::Vertex_index> vertices;
         if (cycleLength(mesh, h) > options.maxCubicHoleEdges) {
-            PMP::triangulate_and_refine_hole(
-                mesh, h, std::back_inserter(faces), std::back_inserter(vertices),
-                CGAL::parameters::do_not_use_cubic_algorithm(true));
+            PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
+                                             std::back_inserter(vertices),
+                                             CGAL::parameters::do_not_use_cubic_algorithm(true));
         } else {
             PMP::triangulate_and_refine_hole(mesh, h, std::back_inserter(faces),
                                              std::back_inserter(vertices));

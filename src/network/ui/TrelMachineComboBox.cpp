@@ -2,7 +2,9 @@
 
 #include <QMouseEvent>
 
-TrelMachineComboBox::TrelMachineComboBox(QWidget *parent) : QComboBox(parent) {}
+TrelMachineComboBox::TrelMachineComboBox(QWidget *parent)
+    : QComboBox(parent)
+{}
 
 void TrelMachineComboBox::mousePressEvent(QMouseEvent *event)
 {

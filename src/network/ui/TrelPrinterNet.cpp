@@ -1,7 +1,7 @@
 #include "network/ui/TrelPrinterNet.h"
 
-#include "network/ui/TrelPrinterNetTexts.h"
 #include "network/ui/TrelPrinterNetForm.h"
+#include "network/ui/TrelPrinterNetTexts.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
@@ -46,18 +46,24 @@ void TrelPrinterNet::connectForm()
             &TrelPrinterNet::on_listWidget_machines_itemDoubleClicked);
     connect(ui->listWidget_machines, &QListWidget::currentTextChanged, this,
             &TrelPrinterNet::on_listWidget_machines_currentTextChanged);
-    connect(ui->btnDelFtpFile, &QPushButton::clicked, this, &TrelPrinterNet::on_btnDelFtpFile_clicked);
-    connect(ui->btn_NewFtpMachine, &QPushButton::pressed, this, &TrelPrinterNet::on_btn_NewFtpMachine_pressed);
-    connect(ui->btn_NewFtpMachine, &QPushButton::clicked, this, &TrelPrinterNet::on_btn_NewFtpMachine_clicked);
+    connect(ui->btnDelFtpFile, &QPushButton::clicked, this,
+            &TrelPrinterNet::on_btnDelFtpFile_clicked);
+    connect(ui->btn_NewFtpMachine, &QPushButton::pressed, this,
+            &TrelPrinterNet::on_btn_NewFtpMachine_pressed);
+    connect(ui->btn_NewFtpMachine, &QPushButton::clicked, this,
+            &TrelPrinterNet::on_btn_NewFtpMachine_clicked);
     connect(ui->btn_DeleteSelectedMachine, &QPushButton::clicked, this,
             &TrelPrinterNet::on_btn_DeleteSelectedMachine_clicked);
-    connect(ui->btn_RefreshFtpList, &QPushButton::clicked, this, &TrelPrinterNet::on_btn_RefreshFtpList_clicked);
+    connect(ui->btn_RefreshFtpList, &QPushButton::clicked, this,
+            &TrelPrinterNet::on_btn_RefreshFtpList_clicked);
     connect(ui->btn_RefreshFtpFileList, &QPushButton::pressed, this,
             &TrelPrinterNet::on_btn_RefreshFtpFileList_pressed);
     connect(ui->btn_RefreshFtpFileList, &QPushButton::clicked, this,
             &TrelPrinterNet::on_btn_RefreshFtpFileList_clicked);
-    connect(ui->btn_NewPrinter, &QPushButton::clicked, this, &TrelPrinterNet::on_btn_NewPrinter_clicked);
-    connect(ui->Unprinted, &QTreeWidget::itemClicked, this, &TrelPrinterNet::on_Unprinted_itemClicked);
+    connect(ui->btn_NewPrinter, &QPushButton::clicked, this,
+            &TrelPrinterNet::on_btn_NewPrinter_clicked);
+    connect(ui->Unprinted, &QTreeWidget::itemClicked, this,
+            &TrelPrinterNet::on_Unprinted_itemClicked);
     connect(ui->Printed, &QTreeWidget::itemClicked, this, &TrelPrinterNet::on_Printed_itemClicked);
 }
 
@@ -68,17 +74,19 @@ void TrelPrinterNet::initWidget()
         tree->setVisible(true);
         tree->setHeaderHidden(true);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->btn_RefreshFtpFileList, ui->btnDelFtpFile,
-                                                      ui->lab_LocalFileName, ui->btn_NewFtpMachine})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ui->btn_RefreshFtpFileList, ui->btnDelFtpFile,
+                                          ui->lab_LocalFileName, ui->btn_NewFtpMachine})
         w->setVisible(true);
     ui->listWidget_machines->setSortingEnabled(false);
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Unprinted_text, ui->Printed_text,
-                                                      ui->btn_DeleteSelectedMachine, ui->btn_NewPrinter,
-                                                      ui->listWidget_machines, ui->btn_RefreshFtpList})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->Unprinted_text, ui->Printed_text, ui->btn_DeleteSelectedMachine,
+             ui->btn_NewPrinter, ui->listWidget_machines, ui->btn_RefreshFtpList})
         w->setVisible(false);
     const QString octet = QStringLiteral("(?:[0-1]?[0-9]?[0-9]|2[0-4][0-9]|25[0-5])");
-    const QString pattern = QLatin1Char('^') + octet + QStringLiteral("\\.") + octet + QStringLiteral("\\.")
-                            + octet + QStringLiteral("\\.") + octet + QLatin1Char('$');
+    const QString pattern = QLatin1Char('^') + octet + QStringLiteral("\\.") + octet
+                            + QStringLiteral("\\.") + octet + QStringLiteral("\\.") + octet
+                            + QLatin1Char('$');
     ui->le_ftpMachinesIP->setValidator(
         new QRegularExpressionValidator(QRegularExpression(pattern), ui->le_ftpMachinesIP));
     retranslateText();
@@ -135,18 +143,18 @@ void TrelPrinterNet::SetUIStatus(QString status)
         return;
     }
     if (!status.isEmpty()) {
-        for (QWidget *w : std::initializer_list<QWidget *>{ui->label_wifi_pic, ui->lab_LocalFileName, ui->fileList,
-                                                          ui->Unprinted, ui->Printed, ui->btn_RefreshFtpFileList,
-                                                          ui->btnDelFtpFile, ui->le_MachineName, ui->le_sn,
-                                                          ui->le_ftpMachinesIP})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->label_wifi_pic, ui->lab_LocalFileName, ui->fileList, ui->Unprinted,
+                 ui->Printed, ui->btn_RefreshFtpFileList, ui->btnDelFtpFile, ui->le_MachineName,
+                 ui->le_sn, ui->le_ftpMachinesIP})
             w->show();
         ui->btn_RefreshFtpFileList->setEnabled(true);
         ui->btnDelFtpFile->setEnabled(true);
     } else {
-        for (QWidget *w : std::initializer_list<QWidget *>{ui->lab_LocalFileName, ui->fileList, ui->Unprinted,
-                                                          ui->Printed, ui->Unprinted_text, ui->Printed_text,
-                                                          ui->btn_RefreshFtpFileList, ui->btnDelFtpFile,
-                                                          ui->label_wifi_pic})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->lab_LocalFileName, ui->fileList, ui->Unprinted, ui->Printed,
+                 ui->Unprinted_text, ui->Printed_text, ui->btn_RefreshFtpFileList,
+                 ui->btnDelFtpFile, ui->label_wifi_pic})
             w->hide();
         ui->le_MachineName->clear();
         ui->le_sn->clear();
@@ -182,7 +190,8 @@ void TrelPrinterNet::setPrinterConnectionStatus(const QString &status)
 
 bool TrelPrinterNet::isPrinterConnected(QString name)
 {
-    const QList<QListWidgetItem *> rows = ui->listWidget_machines->findItems(name, Qt::MatchExactly);
+    const QList<QListWidgetItem *> rows
+        = ui->listWidget_machines->findItems(name, Qt::MatchExactly);
     if (!rows.isEmpty())
         ui->listWidget_machines->setCurrentItem(rows.first());
     m_ftpIPAddress = ui->le_ftpMachinesIP->text().simplified();
@@ -224,9 +233,9 @@ void TrelPrinterNet::on_listWidget_machines_currentTextChanged(const QString &cu
 
 void TrelPrinterNet::on_btn_NewPrinter_clicked()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->fileList, ui->Unprinted, ui->Printed, ui->Unprinted_text,
-                                                      ui->Printed_text, ui->btn_RefreshFtpFileList, ui->btnDelFtpFile,
-                                                      ui->lab_LocalFileName})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->fileList, ui->Unprinted, ui->Printed, ui->Unprinted_text, ui->Printed_text,
+             ui->btn_RefreshFtpFileList, ui->btnDelFtpFile, ui->lab_LocalFileName})
         w->hide();
     ui->btn_NewFtpMachine->show();
     ui->le_MachineName->clear();

@@ -26,7 +26,8 @@ constexpr qint64 kMaxListingBytes = 256 * 1024;
 
 QString settingsFile(const char *name)
 {
-    return CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting)) + QLatin1String(name);
+    return CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting))
+           + QLatin1String(name);
 }
 
 // A listing entry that may be deleted: a plain root name, or a plain name under "/Printed/".
@@ -43,8 +44,8 @@ bool isListedLine(const QByteArray &line)
     return isListedPackage(line) || (line.startsWith('/') && isPlainRootName(line.mid(1)));
 }
 
-bool openSession(ftplib &ftp, const QString &ip, int port, const QString &user, const QString &password,
-                 const TrelFtpTimeouts &timeouts)
+bool openSession(ftplib &ftp, const QString &ip, int port, const QString &user,
+                 const QString &password, const TrelFtpTimeouts &timeouts)
 {
     ftp.SetConnectTimeout(timeouts.connectMs);
     ftp.SetTimeout(timeouts.transferMs);
@@ -77,8 +78,8 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
         setStatus(m_texts->noPrinter);
         return;
     }
-    qCDebug(lcPrinterFtp, "listing the printer %s at %s, serial %s", qUtf8Printable(m_alias), qUtf8Printable(m_ip),
-            qUtf8Printable(m_sn));
+    qCDebug(lcPrinterFtp, "listing the printer %s at %s, serial %s", qUtf8Printable(m_alias),
+            qUtf8Printable(m_ip), qUtf8Printable(m_sn));
     setStatus(m_texts->connecting);
     ftplib ftp;
     setStatus(m_texts->loggingIn);
@@ -124,8 +125,8 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
 
     for (QTreeWidget *tree : {ui->fileList, ui->Unprinted, ui->Printed})
         tree->clear();
-    for (QWidget *w : std::initializer_list<QWidget *>{ui->Unprinted_text, ui->Printed_text, ui->Unprinted,
-                                                      ui->Printed})
+    for (QWidget *w : std::initializer_list<QWidget *>{ui->Unprinted_text, ui->Printed_text,
+                                                       ui->Unprinted, ui->Printed})
         w->setVisible(split);
     int rows = 0;
     for (const QByteArray &line : lines) {
@@ -160,8 +161,8 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
 
 void TrelPrinterNet::on_btnDelFtpFile_clicked()
 {
-    if (TrelMessageBox::choise(this, QPoint(), m_texts->confirm, m_texts->deleteSliceQuestion, m_texts->ok,
-                               m_texts->cancel, nullptr)
+    if (TrelMessageBox::choise(this, QPoint(), m_texts->confirm, m_texts->deleteSliceQuestion,
+                               m_texts->ok, m_texts->cancel, nullptr)
         != 1)
         return;
     bool deleted = false;
@@ -187,7 +188,8 @@ void TrelPrinterNet::deleteFtpFile(const QString &name)
     }
     QByteArray path;
     // Only an entry as the listing gave it: never a line end, a further path or "..".
-    const bool deleted = toFtpArgument(name, path) && isListedPackage(path) && ftp.Delete(path.constData()) == 1;
+    const bool deleted
+        = toFtpArgument(name, path) && isListedPackage(path) && ftp.Delete(path.constData()) == 1;
     if (!deleted)
         setStatus(m_texts->deleteFailed);
     ftp.Quit();

@@ -133,7 +133,9 @@ void Ui_TrelPrinterNetEditForm::setupUi(QWidget *form)
 
 void Ui_TrelPrinterNetEditForm::retranslateUi(QWidget *form)
 {
-    auto tr = [](const char *text) { return QCoreApplication::translate("TrelPrinterNetEditForm", text); };
+    auto tr = [](const char *text) {
+        return QCoreApplication::translate("TrelPrinterNetEditForm", text);
+    };
     form->setWindowTitle(tr("Printer Settings"));
     ProfileSettings->setText(tr("Printer Settings"));
     btn_RefreshFtpList->setText(tr("Refresh"));

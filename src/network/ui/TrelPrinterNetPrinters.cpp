@@ -72,7 +72,8 @@ void TrelPrinterNet::identifyPrinter(ftplib &ftp)
         setStatus(m_texts->typeMismatch);
         return;
     }
-    qCDebug(lcPrinterFtp, "printers listed: %d, serial %s", int(m_printerList.size()), qUtf8Printable(identity.serial));
+    qCDebug(lcPrinterFtp, "printers listed: %d, serial %s", int(m_printerList.size()),
+            qUtf8Printable(identity.serial));
     for (const TrelPrinterProperty &printer : std::as_const(m_printerList)) {
         if (printer.sn == identity.serial) {
             emit addPrinterWithPrinterInfo(m_ftpMachineName, m_ftpIPAddress);
@@ -88,7 +89,8 @@ void TrelPrinterNet::identifyPrinter(ftplib &ftp)
     printer.alias = identity.alias;
     m_printerList.append(printer);
     auto *row = new QListWidgetItem(QIcon(QStringLiteral(":/image/icon_information_open.png")),
-                                    identity.alias.isEmpty() ? QStringLiteral("printer") : identity.alias);
+                                    identity.alias.isEmpty() ? QStringLiteral("printer")
+                                                             : identity.alias);
     row->setData(Qt::UserRole, m_ftpMachineName);
     row->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     ui->listWidget_machines->addItem(row);
@@ -109,8 +111,8 @@ void TrelPrinterNet::on_btn_RefreshFtpList_clicked()
 
 void TrelPrinterNet::on_btn_DeleteSelectedMachine_clicked()
 {
-    if (TrelMessageBox::choise(this, QPoint(), m_texts->confirm, m_texts->deletePrinterQuestion, m_texts->ok,
-                               m_texts->cancel, nullptr)
+    if (TrelMessageBox::choise(this, QPoint(), m_texts->confirm, m_texts->deletePrinterQuestion,
+                               m_texts->ok, m_texts->cancel, nullptr)
         != 1)
         return;
     QListWidget *list = ui->listWidget_machines;
@@ -140,5 +142,6 @@ void TrelPrinterNet::on_btn_DeleteSelectedMachine_clicked()
     const int row = list->row(current);
     delete list->takeItem(row);
     if (list->count() > 0)
-        on_listWidget_machines_currentTextChanged(list->item(std::min(row, list->count() - 1))->text());
+        on_listWidget_machines_currentTextChanged(
+            list->item(std::min(row, list->count() - 1))->text());
 }

@@ -10,7 +10,6 @@
 #include "scene/Singleton.h"
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelModelInstance.h"
-#include "slice/ui/TrelGreyTexture.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelProgram.h"
 #include "scenegraph/TrelSliceLayer.h"
@@ -19,6 +18,7 @@
 #include "scenegraph/TrelWorldViewTransfrom.h"
 #include "scenegraph/TriangleFunctor.h"
 #include "scenegraph/Uniform.h"
+#include "slice/ui/TrelGreyTexture.h"
 #include "support/TrelSupportInstance.h"
 #include "view/TrelViewCamera.h"
 #include "view/TrelWorldViewTray.h"
@@ -63,7 +63,8 @@ void setProgram(TrelStateSet &set, const QSharedPointer<QOpenGLShaderProgram> &p
 // Layer pictures go up as one grey channel, a quarter of RGBA's memory.
 void setGreyPicture(TrelSliceLayer &layer, const QImage &picture)
 {
-    layer.getOrCreateStateSet()->setTextureAttribute(0, QSharedPointer<TrelGreyTexture>::create(picture));
+    layer.getOrCreateStateSet()->setTextureAttribute(
+        0, QSharedPointer<TrelGreyTexture>::create(picture));
 }
 
 } // namespace
@@ -163,7 +164,10 @@ void TrelSlice3DViewer::setupViewSetting()
     float marginY = 0.0f;
     TrelViewSettingsUtils::getPanIntevalAndMargin(m_series, interval, marginX, marginY);
     m_tray->reset();
-    m_tray->setBuildArea(buildArea()).setTrayInterval(interval).setMarginX(marginX).setMarginY(marginY);
+    m_tray->setBuildArea(buildArea())
+        .setTrayInterval(interval)
+        .setMarginX(marginX)
+        .setMarginY(marginY);
     m_tray->setShowLittleTray(m_miniTray);
     if (m_tray->canBuild())
         m_tray->build();
@@ -219,9 +223,10 @@ void TrelSlice3DViewer::fullAreaRectangle(TrelSliceLayer &layer, float z, const 
 {
     const float x = area.x() / 2.0f;
     const float y = area.y() / 2.0f;
-    auto vertices = QSharedPointer<QList<QVector3D>>::create(QList<QVector3D>{
-        {-x, -y, z}, {x, -y, z}, {x, y, z}, {x, y, z}, {-x, y, z}, {-x, -y, z}});
-    auto indices = QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2, 3, 4, 5});
+    auto vertices = QSharedPointer<QList<QVector3D>>::create(
+        QList<QVector3D>{{-x, -y, z}, {x, -y, z}, {x, y, z}, {x, y, z}, {-x, y, z}, {-x, -y, z}});
+    auto indices
+        = QSharedPointer<QList<unsigned int>>::create(QList<unsigned int>{0, 1, 2, 3, 4, 5});
     layer.setLayerVertexArray(vertices);
     layer.setLayerlIndexArray(indices);
 }
@@ -348,10 +353,12 @@ unsigned TrelSlice3DViewer::supportCount() const
 bool TrelSlice3DViewer::installStateSets()
 {
     const auto flat = makeProgram(":/shader/vshader.glsl", ":/shader/fshader.glsl");
-    const auto lit = makeProgram(":/shader/vshaderLightSlice.glsl", ":/shader/fshaderLightSlice.glsl");
-    const auto stack = makeProgram(":/shader/vshaderSliceLayer.glsl", ":/shader/fshaderSliceLayer.glsl");
-    const auto current =
-        makeProgram(":/shader/vshaderSliceLayer.glsl", ":/shader/fshaderSliceLayer.glsl");
+    const auto lit
+        = makeProgram(":/shader/vshaderLightSlice.glsl", ":/shader/fshaderLightSlice.glsl");
+    const auto stack
+        = makeProgram(":/shader/vshaderSliceLayer.glsl", ":/shader/fshaderSliceLayer.glsl");
+    const auto current
+        = makeProgram(":/shader/vshaderSliceLayer.glsl", ":/shader/fshaderSliceLayer.glsl");
     if (!flat || !lit || !stack || !current)
         return false;
     const unsigned ON = TrelStateAttribute::ON, OVERRIDE = TrelStateAttribute::OVERRIDE;
@@ -381,7 +388,8 @@ bool TrelSlice3DViewer::installStateSets()
     addUniform(cut, "light.specular", QVector3D(1, 1, 1));
     addUniform(cut, "light.position", QVector3D(1000, 1000, 1000));
 
-    for (auto pair : {qMakePair(m_stackNode.data(), stack), qMakePair(m_currentLayerNode.data(), current)}) {
+    for (auto pair :
+         {qMakePair(m_stackNode.data(), stack), qMakePair(m_currentLayerNode.data(), current)}) {
         TrelStateSet &set = *pair.first->getOrCreateStateSet();
         setProgram(set, pair.second);
         addUniform(set, "color", kLayerFallbackColor);
@@ -435,9 +443,7 @@ void TrelSlice3DViewer::mousePressEvent(QMouseEvent *event)
     m_lastPos = event->position().toPoint();
 }
 
-void TrelSlice3DViewer::mouseReleaseEvent(QMouseEvent *)
-{
-}
+void TrelSlice3DViewer::mouseReleaseEvent(QMouseEvent *) {}
 
 void TrelSlice3DViewer::mouseMoveEvent(QMouseEvent *event)
 {
@@ -450,7 +456,8 @@ void TrelSlice3DViewer::mouseMoveEvent(QMouseEvent *event)
         const QRect viewport(0, 0, width(), height());
         const QVector3D last(float(m_lastPos.x()), float(height() - m_lastPos.y()), 0.0f);
         const QVector3D now(float(pos.x()), float(height() - pos.y()), 0.0f);
-        const QMatrix4x4 projection = TrelViewCamera::projectionMatrix(m_frustumWidth, m_frustumHeight);
+        const QMatrix4x4 projection
+            = TrelViewCamera::projectionMatrix(m_frustumWidth, m_frustumHeight);
         const QMatrix4x4 identity;
         m_camera->move(now.unproject(identity, projection, viewport)
                        - last.unproject(identity, projection, viewport));

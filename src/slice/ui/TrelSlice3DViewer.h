@@ -38,8 +38,8 @@ class TrelSlice3DViewer : public QOpenGLWidget, protected QOpenGLFunctions_2_1
 {
     Q_OBJECT
 public:
-    using SupportMap =
-        QMap<TrelModelInstance *, QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>>;
+    using SupportMap
+        = QMap<TrelModelInstance *, QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>>;
 
     explicit TrelSlice3DViewer(QWidget *parent = nullptr);
     ~TrelSlice3DViewer() override;

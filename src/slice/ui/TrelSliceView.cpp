@@ -62,8 +62,10 @@ TrelSliceView::TrelSliceView(QWidget *parent)
     m_packageReader->moveToThread(&m_packageThread);
     connect(&m_packageThread, &QThread::finished, m_packageReader, &QObject::deleteLater);
     connect(this, &TrelSliceView::loadSlice, m_packageReader, &TrelParseTcode::executeParse);
-    connect(m_packageReader, &TrelParseTcode::taskFinished, this, &TrelSliceView::loadSliceSuccessful);
-    connect(m_packageReader, &TrelParseTcode::taskCanceled, this, &TrelSliceView::loadTcodeCanceled);
+    connect(m_packageReader, &TrelParseTcode::taskFinished, this,
+            &TrelSliceView::loadSliceSuccessful);
+    connect(m_packageReader, &TrelParseTcode::taskCanceled, this,
+            &TrelSliceView::loadTcodeCanceled);
     connect(m_packageReader, &TrelParseTcode::taskFailed, this, &TrelSliceView::loadTcodeFailed);
     // A package made for a built-in printer type makes that type current; only this
     // thread may tell the type's observers.
@@ -102,11 +104,12 @@ void TrelSliceView::updateViewByPrinterType()
     m_viewer3D->setMiniTray(false);
     m_viewer3D->setupViewSetting();
     const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
-    const TrelPrinterProperty printer =
-        Singleton<TrelPrinterPropertyManager>::getInstance()->getFirstPrinterPropertyFromDefaultMemory(type);
+    const TrelPrinterProperty printer = Singleton<TrelPrinterPropertyManager>::getInstance()
+                                            ->getFirstPrinterPropertyFromDefaultMemory(type);
     m_buildArea = printer.computeBuildArea();
     QTransform transform;
-    if (TrelSlicePreview::pixelToTrayTransform(m_buildArea, printer.printerType.pixel_size, &transform))
+    if (TrelSlicePreview::pixelToTrayTransform(m_buildArea, printer.printerType.pixel_size,
+                                               &transform))
         m_pixelTransform = transform;
     else
         qWarning() << "TrelSliceView: printer type" << type << "has no usable pixel size"
@@ -225,13 +228,12 @@ void TrelSliceView::showLayerInfo()
     const int pos = slider->sliderPosition();
     const int y = TrelSlicePreview::layerLabelY(slider->minimum(), slider->maximum(), pos,
                                                 slider->height());
-    const double z = double(m_sliceResult.printHeight) * (double(pos) / double(m_sliceResult.layerCount));
+    const double z
+        = double(m_sliceResult.printHeight) * (double(pos) / double(m_sliceResult.layerCount));
     modifyLayerInfoPos(y, float(z), pos);
 }
 
-void TrelSliceView::hideLayerInfo()
-{
-}
+void TrelSliceView::hideLayerInfo() {}
 
 void TrelSliceView::hideLayNumLabel()
 {
@@ -345,8 +347,8 @@ void TrelSliceView::onSliceWorkFinished(const SliceInfo &info)
     m_ui->label->setStyleSheet(QStringLiteral("font-size:14px;"));
     const QString nameLine = m_labels.profileName + m_profile.name;
     qDebug() << "???" << nameLine << nameLine.size();
-    const QString name = TrelSlicePreview::taskNameAfterSlicing(info.sliceName,
-                                                                m_currentPrinter.printerType.type);
+    const QString name
+        = TrelSlicePreview::taskNameAfterSlicing(info.sliceName, m_currentPrinter.printerType.type);
     m_ui->lineEdit_taskname->setText(name);
     emit sig_sendTaskName(name);
 }
@@ -383,10 +385,11 @@ void TrelSliceView::showLayer(int k)
     const QSlider *slider = m_ui->verticalSlider;
     if (slider->maximum() == slider->minimum())
         return;
-    const int y = TrelSlicePreview::layerLabelY(slider->minimum(), slider->maximum(), k, slider->height());
-    const double z = m_sliceResult.layerCount > 0
-                         ? double(m_sliceResult.printHeight) * double(k) / double(m_sliceResult.layerCount)
-                         : 0.0;
+    const int y
+        = TrelSlicePreview::layerLabelY(slider->minimum(), slider->maximum(), k, slider->height());
+    const double z = m_sliceResult.layerCount > 0 ? double(m_sliceResult.printHeight) * double(k)
+                                                        / double(m_sliceResult.layerCount)
+                                                  : 0.0;
     modifyLayerInfoPos(y, float(z), k);
     if (int(m_reviewMode) > 3)
         return;
@@ -427,8 +430,8 @@ void TrelSliceView::showContourLayer(int k, float h)
     if (m_sliceResult.layerCount < 1)
         return;
     const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
-    const TrelPrinterProperty printer =
-        Singleton<TrelPrinterPropertyManager>::getInstance()->getFirstPrinterPropertyFromDefaultMemory(type);
+    const TrelPrinterProperty printer = Singleton<TrelPrinterPropertyManager>::getInstance()
+                                            ->getFirstPrinterPropertyFromDefaultMemory(type);
     if (m_sliceResult.layers.size() < k || k < 1)
         return;
     const QList<QPolygonF> &layer = m_sliceResult.layers.at(k - 1);
@@ -539,7 +542,8 @@ void TrelSliceView::loadSliceSuccessful(const QString &path)
     m_packagePrinter = m_packageReader->getPrinterProperty();
     Profile profile;
     if (m_packagePrinter.profiles.isEmpty()) {
-        TrelMessageBox::warning(parentWidget(), QPoint(), m_warningTitle, m_noProfileText, m_okText);
+        TrelMessageBox::warning(parentWidget(), QPoint(), m_warningTitle, m_noProfileText,
+                                m_okText);
     } else {
         profile = m_packagePrinter.profiles.first();
         m_sliceThickness = float(profile.slice.thickness);

@@ -42,8 +42,8 @@ class TrelSliceView : public QWidget
 {
     Q_OBJECT
 public:
-    using SupportMap =
-        QMap<TrelModelInstance *, QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>>;
+    using SupportMap
+        = QMap<TrelModelInstance *, QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>>>;
 
     explicit TrelSliceView(QWidget *parent = nullptr);
     ~TrelSliceView() override;

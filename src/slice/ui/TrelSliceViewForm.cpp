@@ -93,7 +93,8 @@ void Ui_TrelSliceView::setupUi(QWidget *page)
     gridLayout->setSpacing(6);
     gridLayout->setContentsMargins(1, 1, 1, 0);
 
-    gridLayout->addItem(new QSpacerItem(228, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 0, 1, 1, 2);
+    gridLayout->addItem(new QSpacerItem(228, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 0,
+                        1, 1, 2);
 
     label = new QLabel(sliceInfo_view);
     label->setObjectName(QStringLiteral("label"));
@@ -136,7 +137,8 @@ void Ui_TrelSliceView::setupUi(QWidget *page)
     backMainViewBtn = wideButton(sliceInfo_view, "backMainViewBtn");
     gridLayout->addWidget(backMainViewBtn, 7, 0, 1, 3);
 
-    gridLayout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0);
+    gridLayout->addItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Expanding), 8,
+                        0);
     verticalLayout_2->addLayout(gridLayout);
     horizontalLayout->addWidget(sliceInfo_view);
 

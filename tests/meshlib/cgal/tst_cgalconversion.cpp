@@ -86,10 +86,10 @@ void tst_CgalConversion::conversion_data()
     // A cube as 36 separate corners.
     QList<QVector3D> cubeCorners;
     QList<unsigned int> cubeIndices;
-    const QVector3D c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
-                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                             {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    const QVector3D c[8]
+        = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    const int quads[6][4]
+        = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
     for (const auto &q : quads) {
         for (int k : {q[0], q[1], q[2], q[0], q[2], q[3]}) {
             cubeIndices << unsigned(cubeCorners.size());
@@ -210,8 +210,9 @@ void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty()
 void tst_CgalConversion::garbageIsCompacted()
 {
     // Two separate triangles; the first is removed and left as garbage.
-    TrelModelData mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
-                                  {{{0, 1, 2}}, {{3, 4, 5}}});
+    TrelModelData mesh
+        = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                   {{{0, 1, 2}}, {{3, 4, 5}}});
     TrelSurfaceMesh surface;
     QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
     TrelCgal::Mesh &m = surface.data().mesh;

@@ -125,8 +125,8 @@ void tst_SoupRepair::unreadableSoupIsLeftAlone_data()
     QTest::addColumn<float>("x");
     QTest::newRow("index out of range") << QList<unsigned int>{0, 1, 2, 0, 1, 9} << 0.0f;
     QTest::newRow("count not a multiple of three") << QList<unsigned int>{0, 1, 2, 3} << 0.0f;
-    QTest::newRow("not a number")
-        << QList<unsigned int>{0, 2, 1, 0, 1, 3} << std::numeric_limits<float>::quiet_NaN();
+    QTest::newRow("not a number") << QList<unsigned int>{0, 2, 1, 0, 1, 3}
+                                  << std::numeric_limits<float>::quiet_NaN();
 }
 
 void tst_SoupRepair::unreadableSoupIsLeftAlone()

@@ -71,11 +71,12 @@ void tst_PrinterNet::construction()
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Printer Settings"));
-    for (QWidget *hidden : std::initializer_list<QWidget *>{ui->Unprinted_text, ui->Printed_text,
-                                                           ui->btn_DeleteSelectedMachine, ui->btn_NewPrinter,
-                                                           ui->listWidget_machines, ui->btn_RefreshFtpList})
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             ui->Unprinted_text, ui->Printed_text, ui->btn_DeleteSelectedMachine,
+             ui->btn_NewPrinter, ui->listWidget_machines, ui->btn_RefreshFtpList})
         QVERIFY2(!hidden->isVisibleTo(&dialog), qPrintable(hidden->objectName()));
-    QVERIFY(ui->fileList->isHeaderHidden() && ui->Unprinted->isHeaderHidden() && ui->Printed->isHeaderHidden());
+    QVERIFY(ui->fileList->isHeaderHidden() && ui->Unprinted->isHeaderHidden()
+            && ui->Printed->isHeaderHidden());
     QCOMPARE(ui->btn_NewFtpMachine->text(), QStringLiteral("Connect"));
     QCOMPARE(ui->btn_RefreshFtpFileList->text(), QStringLiteral("Refresh Slice List"));
     QCOMPARE(ui->comboBox_MachineType->itemText(1), QStringLiteral("CREST_2_PLUS"));
@@ -91,7 +92,8 @@ void tst_PrinterNet::virtualPrinterDisablesFileButtonsOnly()
     dialog.SetUIStatus(QStringLiteral("Virtual Printer"));
     auto after = stateOf(&dialog);
     QCOMPARE(ui->fileList->topLevelItemCount(), 0);
-    for (const char *name : {"btn_DeleteSelectedMachine", "btn_RefreshFtpFileList", "btnDelFtpFile"}) {
+    for (const char *name :
+         {"btn_DeleteSelectedMachine", "btn_RefreshFtpFileList", "btnDelFtpFile"}) {
         QVERIFY(!after.value(QLatin1String(name)).second);
         before[QLatin1String(name)].second = false;
     }
@@ -110,9 +112,9 @@ void tst_PrinterNet::emptyStatusClearsThePrinter()
     QCOMPARE(ui->le_MachineName->text(), QString());
     QCOMPARE(ui->le_sn->text(), QString());
     QCOMPARE(ui->le_ftpMachinesIP->text(), QString());
-    for (QWidget *hidden : std::initializer_list<QWidget *>{ui->fileList, ui->Unprinted, ui->Printed,
-                                                           ui->btn_RefreshFtpFileList, ui->btnDelFtpFile,
-                                                           ui->label_wifi_pic, ui->lab_LocalFileName})
+    for (QWidget *hidden : std::initializer_list<QWidget *>{
+             ui->fileList, ui->Unprinted, ui->Printed, ui->btn_RefreshFtpFileList,
+             ui->btnDelFtpFile, ui->label_wifi_pic, ui->lab_LocalFileName})
         QVERIFY2(!hidden->isVisibleTo(&dialog), qPrintable(hidden->objectName()));
     QVERIFY(ui->btn_NewFtpMachine->isVisibleTo(&dialog) && ui->le_ftpMachinesIP->isEnabled());
     dialog.setIP(QStringLiteral("127.0.0.9"));
@@ -125,10 +127,10 @@ void tst_PrinterNet::printerModeShowsTheFileLists()
     Ui_TrelPrinterNetEditForm *ui = dialog.form();
     dialog.SetUIStatus(QString());
     dialog.SetUIStatus(QStringLiteral("Lab"));
-    for (QWidget *shown : std::initializer_list<QWidget *>{ui->label_wifi_pic, ui->lab_LocalFileName, ui->fileList,
-                                                          ui->btn_RefreshFtpFileList, ui->btnDelFtpFile,
-                                                          ui->le_MachineName, ui->le_sn, ui->le_ftpMachinesIP,
-                                                          ui->btn_NewFtpMachine})
+    for (QWidget *shown : std::initializer_list<QWidget *>{
+             ui->label_wifi_pic, ui->lab_LocalFileName, ui->fileList, ui->btn_RefreshFtpFileList,
+             ui->btnDelFtpFile, ui->le_MachineName, ui->le_sn, ui->le_ftpMachinesIP,
+             ui->btn_NewFtpMachine})
         QVERIFY2(shown->isVisibleTo(&dialog), qPrintable(shown->objectName()));
     QVERIFY(ui->btn_RefreshFtpFileList->isEnabled() && ui->btnDelFtpFile->isEnabled());
     QVERIFY(!ui->Unprinted_text->isVisibleTo(&dialog));
@@ -161,9 +163,15 @@ void tst_PrinterNet::linkIcon_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("tooltip");
-    QTest::newRow("Y") << "Y" << ":/image/wifi_link_yes.png" << "Connected";
-    QTest::newRow("lower-case y") << "y" << ":/image/wifi_link_no.png" << "not connected";
-    QTest::newRow("N") << "N" << ":/image/wifi_link_no.png" << "not connected";
+    QTest::newRow("Y") << "Y"
+                       << ":/image/wifi_link_yes.png"
+                       << "Connected";
+    QTest::newRow("lower-case y") << "y"
+                                  << ":/image/wifi_link_no.png"
+                                  << "not connected";
+    QTest::newRow("N") << "N"
+                       << ":/image/wifi_link_no.png"
+                       << "not connected";
 }
 
 void tst_PrinterNet::linkIcon()
@@ -213,15 +221,15 @@ void tst_PrinterNet::dragMovesWithTheLeftButtonOnly()
     const QPoint start = dialog.pos();
     const QPoint grip(300, 300); // the background, away from every widget
     auto drag = [&](Qt::MouseButton button) {
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip), QPointF(dialog.mapToGlobal(grip)), button, button,
-                          Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(grip),
+                          QPointF(dialog.mapToGlobal(grip)), button, button, Qt::NoModifier);
         QApplication::sendEvent(&dialog, &press);
         const QPoint to = dialog.mapToGlobal(grip) + QPoint(40, 25);
-        QMouseEvent move(QEvent::MouseMove, QPointF(dialog.mapFromGlobal(to)), QPointF(to), Qt::NoButton, button,
-                         Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(dialog.mapFromGlobal(to)), QPointF(to),
+                         Qt::NoButton, button, Qt::NoModifier);
         QApplication::sendEvent(&dialog, &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(dialog.mapFromGlobal(to)), QPointF(to), button,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(dialog.mapFromGlobal(to)),
+                            QPointF(to), button, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&dialog, &release);
     };
     drag(Qt::RightButton);
@@ -255,7 +263,8 @@ void tst_PrinterNet::modesAreDrawn()
 void tst_PrinterNet::networkTextIsPlain()
 {
     TrelPrinterNet dialog;
-    for (QLabel *label : {dialog.form()->lb_ConnectStatus, dialog.form()->le_MachineName, dialog.form()->le_sn})
+    for (QLabel *label :
+         {dialog.form()->lb_ConnectStatus, dialog.form()->le_MachineName, dialog.form()->le_sn})
         QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 

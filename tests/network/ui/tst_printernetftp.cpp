@@ -118,7 +118,8 @@ private slots:
     void storedPrinterIsKnownAfterReload();
 
 private:
-    std::unique_ptr<TrelTest::PyFtpServer> startServer(const QString &banner, bool printerListing = false);
+    std::unique_ptr<TrelTest::PyFtpServer> startServer(const QString &banner,
+                                                       bool printerListing = false);
     void fillPrinter(TrelTest::PyFtpServer &server);
 };
 
@@ -143,7 +144,8 @@ void tst_PrinterNetFtp::cleanup()
     }
 }
 
-std::unique_ptr<TrelTest::PyFtpServer> tst_PrinterNetFtp::startServer(const QString &banner, bool printerListing)
+std::unique_ptr<TrelTest::PyFtpServer> tst_PrinterNetFtp::startServer(const QString &banner,
+                                                                      bool printerListing)
 {
     TrelTest::PyFtpServer::Options options;
     options.banner = banner;
@@ -165,7 +167,8 @@ void tst_PrinterNetFtp::addsIdentifiedPrinter()
     connectTo(dialog, QStringLiteral("  127.0.0.1 ")); // blanks around the address are accepted
     QCOMPARE(status(dialog), QStringLiteral("Printer added successfully."));
     QCOMPARE(added.count(), 1);
-    QCOMPARE(added.at(0), (QVariantList{QStringLiteral("REVID_A1B2C3_Lab"), QStringLiteral("127.0.0.1")}));
+    QCOMPARE(added.at(0),
+             (QVariantList{QStringLiteral("REVID_A1B2C3_Lab"), QStringLiteral("127.0.0.1")}));
     QListWidget *list = dialog.form()->listWidget_machines;
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("Lab"));
@@ -191,7 +194,8 @@ void tst_PrinterNetFtp::typeMismatchAfterSignIn()
     dialog.setPrinterType(QStringLiteral("KOVA")); // "REVID..." begins with nothing of "KOVA"
     QSignalSpy added(&dialog, &TrelPrinterNet::addPrinterWithPrinterInfo);
     connectTo(dialog, QStringLiteral("127.0.0.1"));
-    QCOMPARE(status(dialog), QStringLiteral("The printer type is not match.\nPlease select other printer."));
+    QCOMPARE(status(dialog),
+             QStringLiteral("The printer type is not match.\nPlease select other printer."));
     QVERIFY(!sentCommands().contains(QStringLiteral("PASS ****")));
 
     // A word that begins with the type's network name but names another model: the
@@ -201,7 +205,8 @@ void tst_PrinterNetFtp::typeMismatchAfterSignIn()
     TrelPrinterNet second;
     second.setPrinterType(QStringLiteral("KOVA"));
     connectTo(second, QStringLiteral("127.0.0.1"));
-    QCOMPARE(status(second), QStringLiteral("The printer type is not match.\nPlease select other printer."));
+    QCOMPARE(status(second),
+             QStringLiteral("The printer type is not match.\nPlease select other printer."));
     QVERIFY(sentCommands().contains(QStringLiteral("PASS ****")));
     QCOMPARE(second.form()->listWidget_machines->count(), 0);
     QCOMPARE(added.count(), 0);
@@ -250,7 +255,9 @@ void tst_PrinterNetFtp::refusedLogin()
     TrelPrinterNet dialog;
     dialog.setPrinterType(QStringLiteral("KOVA D"));
     connectTo(dialog, QStringLiteral("127.0.0.1"));
-    QCOMPARE(status(dialog), QStringLiteral("Failed to login the selected printer.\nPlease check your printer and network."));
+    QCOMPARE(status(dialog),
+             QStringLiteral(
+                 "Failed to login the selected printer.\nPlease check your printer and network."));
     QCOMPARE(dialog.form()->listWidget_machines->count(), 0);
     QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
 }
@@ -264,7 +271,8 @@ void tst_PrinterNetFtp::invalidAndSilentAddresses()
     QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
 
     // A printer that accepts and never greets holds the window only for the bound.
-    TrelTest::ScriptedFtpServer silent([](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(4000); });
+    TrelTest::ScriptedFtpServer silent(
+        [](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(4000); });
     QVERIFY(silent.begin());
     useAccount(silent.port());
     TrelPrinterNet second;
@@ -276,7 +284,10 @@ void tst_PrinterNetFtp::invalidAndSilentAddresses()
     timer.start();
     connectTo(second, QStringLiteral("127.0.0.1"));
     QVERIFY(timer.elapsed() < 2000);
-    QCOMPARE(status(second), QStringLiteral("Failed to connect the printer.\nPlease check IP Address or your printer's network."));
+    QCOMPARE(
+        status(second),
+        QStringLiteral(
+            "Failed to connect the printer.\nPlease check IP Address or your printer's network."));
     QVERIFY(second.form()->btn_NewFtpMachine->isEnabled());
 }
 
@@ -306,7 +317,8 @@ void tst_PrinterNetFtp::removingAsksFirst()
     QMetaObject::invokeMethod(&dialog, "on_btn_DeleteSelectedMachine_clicked");
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Confirm"));
-    QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Are you sure you want to delete this printer ?"));
+    QCOMPARE(dialogs.messages.at(0).text,
+             QStringLiteral("Are you sure you want to delete this printer ?"));
     QCOMPARE(deleted.count(), removed ? 1 : 0);
     QCOMPARE(list->count(), removed ? 0 : 1);
     QCOMPARE(dialog.printerList().isEmpty(), removed);
@@ -331,15 +343,19 @@ void tst_PrinterNetFtp::splitFileLists()
     TrelPrinterNet dialog;
     showPrinter(dialog);
     Ui_TrelPrinterNetEditForm *ui = dialog.form();
-    QCOMPARE(rows(ui->Unprinted), (QStringList{QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
+    QCOMPARE(rows(ui->Unprinted),
+             (QStringList{QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
     // The folder entry "/Printed" goes nowhere; "/Printed_old" names "/Printed" too.
-    QCOMPARE(rows(ui->Printed), (QStringList{QStringLiteral("/Printed_old"), QStringLiteral("/Printed/done.tslr")}));
+    QCOMPARE(rows(ui->Printed),
+             (QStringList{QStringLiteral("/Printed_old"), QStringLiteral("/Printed/done.tslr")}));
     QCOMPARE(rows(ui->fileList), QStringList());
     QVERIFY(ui->Unprinted->isVisibleTo(&dialog) && ui->Printed_text->isVisibleTo(&dialog));
     QCOMPARE(status(dialog), QString());
     QVERIFY(ui->btnDelFtpFile->isEnabled());
-    const QString settings = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
-    QCOMPARE(TrelTest::readAll(settings + QStringLiteral("/Ftpfilelist.txt")), QByteArray("/Printed/done.tslr\n"));
+    const QString settings
+        = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));
+    QCOMPARE(TrelTest::readAll(settings + QStringLiteral("/Ftpfilelist.txt")),
+             QByteArray("/Printed/done.tslr\n"));
     QCOMPARE(TrelTest::readAll(settings + QStringLiteral("/FtpfilelistUnprinted.txt")),
              QByteArray("/Printed\n/Printed_old\na.tslr\nb.tslr\n/Printed/done.tslr\n"));
 }
@@ -352,7 +368,8 @@ void tst_PrinterNetFtp::singleFileList()
     TrelPrinterNet dialog;
     showPrinter(dialog);
     Ui_TrelPrinterNetEditForm *ui = dialog.form();
-    QCOMPARE(rows(ui->fileList), (QStringList{QStringLiteral("/Printed"), QStringLiteral("a.tslr"), QStringLiteral("b.tslr")}));
+    QCOMPARE(rows(ui->fileList), (QStringList{QStringLiteral("/Printed"), QStringLiteral("a.tslr"),
+                                              QStringLiteral("b.tslr")}));
     QCOMPARE(ui->fileList->currentItem(), ui->fileList->topLevelItem(0));
     QVERIFY(!ui->Unprinted->isVisibleTo(&dialog) && !ui->Printed_text->isVisibleTo(&dialog));
 
@@ -476,11 +493,13 @@ void tst_PrinterNetFtp::overLongListingIsCut()
     useAccount(server.port());
     TrelPrinterNet dialog;
     showPrinter(dialog);
-    QCOMPARE(status(dialog), QStringLiteral("The printer's slice list is too long; only its beginning is shown."));
+    QCOMPARE(status(dialog),
+             QStringLiteral("The printer's slice list is too long; only its beginning is shown."));
     const int shown = dialog.form()->Printed->topLevelItemCount();
     QVERIFY2(shown > 1000 && shown < printedLines, qPrintable(QString::number(shown)));
     QCOMPARE(rows(dialog.form()->Unprinted), QStringList{QStringLiteral("a.tslr")});
-    QVERIFY(dialog.form()->Printed->topLevelItem(shown - 1)->text(0).endsWith(QLatin1String(".tslr")));
+    QVERIFY(
+        dialog.form()->Printed->topLevelItem(shown - 1)->text(0).endsWith(QLatin1String(".tslr")));
 }
 
 void tst_PrinterNetFtp::storedPrinterIsKnownAfterReload()
@@ -490,7 +509,8 @@ void tst_PrinterNetFtp::storedPrinterIsKnownAfterReload()
     stored.sn = QStringLiteral("A1B2C3");
     stored.alias = QStringLiteral("Lab");
     stored.ip = QStringLiteral("127.0.0.1");
-    QCOMPARE(Singleton<TrelPrinterPropertyManager>::getInstance()->addPrinter2UserProperty(stored), 1);
+    QCOMPARE(Singleton<TrelPrinterPropertyManager>::getInstance()->addPrinter2UserProperty(stored),
+             1);
     auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
     QVERIFY(server);
     TrelPrinterNet dialog;

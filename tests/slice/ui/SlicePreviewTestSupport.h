@@ -58,9 +58,9 @@ inline SliceInfo squareSlice(int layers)
     info.printHeight = float(layers) * 0.05f;
     for (int layer = 1; layer <= layers; ++layer) {
         const double half = 4.0 * layer;
-        info.layers.append({QPolygonF({QPointF(-half, -half), QPointF(half, -half),
-                                       QPointF(half, half), QPointF(-half, half),
-                                       QPointF(-half, -half)})});
+        info.layers.append(
+            {QPolygonF({QPointF(-half, -half), QPointF(half, -half), QPointF(half, half),
+                        QPointF(-half, half), QPointF(-half, -half)})});
     }
     return info;
 }
@@ -73,10 +73,10 @@ inline bool exportPackage(const QString &path, const SliceInfo &info, const Prof
     exporter.setSliceInfo(info);
     exporter.setPrinter(printer);
     exporter.setProfile(profile);
-    exporter.setTransform(QTransform::fromTranslate(printer.printerType.width / 2.0,
-                                                    printer.printerType.height / 2.0)
-                              .scale(1000.0 / printer.printerType.pixel_size,
-                                     1000.0 / printer.printerType.pixel_size));
+    exporter.setTransform(
+        QTransform::fromTranslate(printer.printerType.width / 2.0, printer.printerType.height / 2.0)
+            .scale(1000.0 / printer.printerType.pixel_size,
+                   1000.0 / printer.printerType.pixel_size));
     QObject::connect(&exporter, &TrelExportSlice::savePreviewImage, &exporter, [] {
         QImage preview(16, 12, QImage::Format_RGB32);
         preview.fill(Qt::darkCyan);

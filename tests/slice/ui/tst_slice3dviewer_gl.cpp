@@ -55,7 +55,8 @@ QList<unsigned int> numbers(int n)
 
 QList<QVector3D> square(float x0, float y0, float side, bool clockwise, float z)
 {
-    QList<QVector3D> s{{x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
+    QList<QVector3D> s{
+        {x0, y0, z}, {x0 + side, y0, z}, {x0 + side, y0 + side, z}, {x0, y0 + side, z}};
     if (clockwise)
         std::reverse(s.begin(), s.end());
     return s;
@@ -173,7 +174,7 @@ void tst_Slice3DViewer::stackBelowTheCurrentHeightShows()
     viewer.setCurrentLayerHeight(0.475f);
     for (auto it = viewer.stackLayers().cbegin(); it != viewer.stackLayers().cend(); ++it)
         QCOMPARE(it.value()->getVisiable(), it.key() < 0.475f);
-    QVERIFY(viewer.stackLayers().value(9 * 0.05f)->getVisiable());  // 0.45
+    QVERIFY(viewer.stackLayers().value(9 * 0.05f)->getVisiable());   // 0.45
     QVERIFY(!viewer.stackLayers().value(10 * 0.05f)->getVisiable()); // 0.5
     QCOMPARE(viewer.clipPlane(), QVector4D(0, 0, -1, 0.475f));
 
@@ -314,7 +315,8 @@ void tst_Slice3DViewer::stackPicturesStayOneChannel()
     viewer.setCurrentLayerHeight(1.0f);
     viewer.grabFramebuffer(); // uploads the textures
     const auto *texture = dynamic_cast<TrelGreyTexture *>(
-        viewer.stackLayers().first()->getStateSet()->getTextureAttribute(0, TrelStateAttribute::TEXTURE));
+        viewer.stackLayers().first()->getStateSet()->getTextureAttribute(
+            0, TrelStateAttribute::TEXTURE));
     QVERIFY(texture);
     QCOMPARE(texture->getImage().format(), QImage::Format_Grayscale8);
     QVERIFY(texture->isUploaded());

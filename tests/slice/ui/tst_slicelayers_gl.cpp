@@ -58,7 +58,8 @@ QByteArray slcFile(int layers)
         u32(1);
         u32(4);
         u32(0);
-        for (const QPointF &p : {QPointF(10, 10), QPointF(20, 10), QPointF(20, 20), QPointF(10, 20)}) {
+        for (const QPointF &p :
+             {QPointF(10, 10), QPointF(20, 10), QPointF(20, 20), QPointF(10, 20)}) {
             f32(float(p.x()));
             f32(float(p.y()));
         }
@@ -445,7 +446,8 @@ void tst_SliceLayers::slcFailureClearsTheProgress()
     page.setSliceFileName(path);
     page.vectorOrRasterCreate3DLayer();
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 10000);
-    QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("An error occurred while reading SLC file."));
+    QCOMPARE(dialogs.messages.at(0).text,
+             QStringLiteral("An error occurred while reading SLC file."));
     QCOMPARE(progress.last(), 0);
 }
 

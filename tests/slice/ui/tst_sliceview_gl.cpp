@@ -4,11 +4,11 @@
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
+#include "slice/TrelParseTcode.h"
 #include "slice/ui/TrelSlice2DView.h"
 #include "slice/ui/TrelSlice3DViewer.h"
 #include "slice/ui/TrelSliceView.h"
 #include "slice/ui/TrelSliceViewForm.h"
-#include "slice/TrelParseTcode.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,9 +76,9 @@ void tst_SliceView::show(TrelSliceView &page)
 void tst_SliceView::formHasItsObjectNames()
 {
     TrelSliceView page;
-    for (const char *name : {"checkBox_show3D", "verticalSlider", "sliceInfo_view", "label",
-                             "label_printerName", "pushButton", "lineEdit_taskname",
-                             "sliceSaveBtn", "sliceSendBtn", "backMainViewBtn"}) {
+    for (const char *name :
+         {"checkBox_show3D", "verticalSlider", "sliceInfo_view", "label", "label_printerName",
+          "pushButton", "lineEdit_taskname", "sliceSaveBtn", "sliceSendBtn", "backMainViewBtn"}) {
         QVERIFY2(page.findChild<QWidget *>(QString::fromLatin1(name)), name);
     }
     QCOMPARE(page.objectName(), QStringLiteral("TrelSliceView"));
