@@ -16,6 +16,15 @@ pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
 pkg_check_modules(ISAL REQUIRED IMPORTED_TARGET libisal)
 pkg_check_modules(DNSSD REQUIRED IMPORTED_TARGET avahi-compat-libdns_sd)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
+# Avahi asks for -D_REENTRANT, which glibc no longer reads (g++ defines _GNU_SOURCE) but
+# which would make every library above the network one compile its own precompiled header.
+foreach(avahi PkgConfig::DNSSD PkgConfig::AVAHI_CLIENT)
+    get_target_property(avahi_options ${avahi} INTERFACE_COMPILE_OPTIONS)
+    if(avahi_options)
+        list(REMOVE_ITEM avahi_options -D_REENTRANT)
+        set_target_properties(${avahi} PROPERTIES INTERFACE_COMPILE_OPTIONS "${avahi_options}")
+    endif()
+endforeach()
 
 # Heavy, slow-to-compile libraries are looked up lazily by the modules that
 # fence them in (CGAL, OpenVDB, libnest2d): see trel_find_cgal() and friends. So are

@@ -52,60 +52,41 @@ function(trel_add_module)
     _trel_link_closure(${target} closure)
     if("Qt6::Gui" IN_LIST closure AND NOT ARG_NO_PCH
        AND NOT "OpenVDB::openvdb" IN_LIST ARG_DEPENDS AND NOT "OpenVDB::openvdb" IN_LIST ARG_PUBLIC_DEPENDS)
-        trel_use_pch(${target} LIBRARY)
+        trel_use_pch(${target})
     endif()
 endfunction()
 
-# trel_use_pch(<target> LIBRARY|TEST) gives target the precompiled Qt and standard
-# headers of cmake/pch. The libraries share one, built by trel_pch. Qt Test defines
-# the folder of each test, so the tests of one folder share one, built by the first.
+# trel_use_pch(<target>) gives target the precompiled Qt and standard headers of
+# cmake/pch. Every library and test program shares the one header trel_pch builds: a
+# second copy costs a minute of CPU and every unit that maps it pays for its size. Flags
+# that reach the system or Qt headers must therefore be the same everywhere (DNS-SD's
+# -D_REENTRANT is dropped where the package is found); -Winvalid-pch with -Werror turns
+# a mismatch into an error instead of a silent slow build.
 # oneTBB (and OpenVDB over it) names functions emit(), which Qt's headers define away,
 # so a source that includes them compiles without the Qt-first header.
-function(trel_use_pch target kind)
+function(trel_use_pch target)
     if(NOT TREL_USE_PCH)
         return()
     endif()
     get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)
         if(source MATCHES "\\.cpp$")
-            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+            get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
             file(STRINGS ${path} tbb REGEX "^#[ \t]*include[ \t]*<(tbb|oneapi/tbb|openvdb)/")
             if(tbb)
-                set_source_files_properties(${path} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+                set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
             endif()
         endif()
     endforeach()
-    if(kind STREQUAL "LIBRARY")
-        # A package whose compile flags reach the system or Qt headers (as DNS-SD's
-        # -D_REENTRANT) makes the shared header unusable: such a library compiles its own.
-        # Package-prefixed defines (BOOST_..., OPENVDB_...) do not matter to it.
-        _trel_link_closure(${target} closure)
-        foreach(link IN LISTS closure)
-            if(TARGET ${link} AND NOT link MATCHES "^(Qt6|Wrap[A-Za-z]*|OpenGL)::")
-                get_target_property(defines ${link} INTERFACE_COMPILE_DEFINITIONS)
-                get_target_property(options ${link} INTERFACE_COMPILE_OPTIONS)
-                if("${defines};${options}" MATCHES "(^|;|-D|:)_[A-Za-z]|(^|;)-(pthread|f|m)")
-                    target_precompile_headers(${target} PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
-                    return()
-                endif()
-            endif()
-        endforeach()
-        if(NOT TARGET trel_pch)
-            add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
-            trel_apply_defaults(trel_pch)
-            target_link_libraries(trel_pch PRIVATE Qt6::Core Qt6::Gui)
-            target_precompile_headers(trel_pch PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
-        endif()
-        target_precompile_headers(${target} REUSE_FROM trel_pch)
-        return()
+    if(NOT TARGET trel_pch)
+        add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
+        trel_apply_defaults(trel_pch)
+        target_link_libraries(trel_pch PRIVATE Qt6::Core Qt6::Gui)
+        target_precompile_headers(trel_pch PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
     endif()
-    get_directory_property(provider TREL_PCH_TEST_PROVIDER)
-    if(provider)
-        target_precompile_headers(${target} REUSE_FROM ${provider})
-    else()
-        target_precompile_headers(${target} PRIVATE ${TREL_PCH_DIR}/TrelTestPch.h)
-        set_directory_properties(PROPERTIES TREL_PCH_TEST_PROVIDER ${target})
-    endif()
+    target_precompile_headers(${target} REUSE_FROM trel_pch)
 endfunction()
 
 # trel_add_resources(<folder> <prefix> FILES ...) compiles files of resources/<prefix>/
@@ -128,44 +109,6 @@ function(trel_add_resources module prefix)
     qt_add_resources(${target} ${name} PREFIX "/${prefix}" BASE ${base} FILES ${files})
 endfunction()
 
-# trel_add_test(NAME <tst_name> SOURCES ... [DEPENDS ...] [GL] [CORE_HARNESS])
-# GL tests need a real X display (run under xvfb-run); the others run offscreen.
-# CORE_HARNESS links only the harness part that needs no scene (trel_testsupport_core),
-# for the tests of the libraries below scene.
-function(trel_add_test)
-    cmake_parse_arguments(ARG "GL;CORE_HARNESS" "NAME" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
-    add_executable(${ARG_NAME} ${ARG_SOURCES} ${ARG_RESOURCES})
-    trel_apply_defaults(${ARG_NAME})
-    if(ARG_CORE_HARNESS)
-        set(harness trel_testsupport_core)
-    else()
-        set(harness trel_testsupport)
-    endif()
-    target_link_libraries(${ARG_NAME} PRIVATE ${harness} Qt6::Test ${ARG_DEPENDS})
-    # A test's own code runs its cases once; the libraries under test keep their full
-    # optimisation, and -O1 takes a fifth to a third off each test's compile.
-    if(CMAKE_BUILD_TYPE STREQUAL "Release")
-        target_compile_options(${ARG_NAME} PRIVATE -O1)
-    endif()
-    trel_use_pch(${ARG_NAME} TEST)
-    # A test includes its own .moc, which leaves AUTOMOC's collection file empty:
-    # loading the precompiled header would be its whole cost.
-    set_source_files_properties(
-        ${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_autogen/mocs_compilation.cpp
-        TARGET_DIRECTORY ${ARG_NAME} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    target_compile_definitions(${ARG_NAME} PRIVATE
-        TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
-    if(ARG_GL)
-        set_tests_properties(${ARG_NAME} PROPERTIES LABELS gl
-            ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;AVAHI_COMPAT_NOWARN=1")
-    else()
-        set_tests_properties(${ARG_NAME} PROPERTIES LABELS headless
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AVAHI_COMPAT_NOWARN=1")
-    endif()
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT 300)
-endfunction()
-
 # trel_add_bench(NAME <bench_name> SOURCES ... [DEPENDS ...]) builds a Google Benchmark
 # program, or a plain program when NOBENCHLIB is given. Benchmarks are never run by ctest.
 function(trel_add_bench)
@@ -183,11 +126,80 @@ function(trel_add_bench)
     endif()
 endfunction()
 
-# trel_add_module_tests(DEPENDS ...) makes one test of every tst_*.cpp in the
-# current folder; a file named tst_*_gl.cpp is an OpenGL test. The folder under
-# tests/ names the library; below scene the tests get the scene-free harness.
+# trel_add_test_program(<program> SOURCES ... [DEPENDS ...] [CORE_HARNESS]) builds one
+# program of test units: every tst_<name>.cpp among SOURCES is a unit, registered by
+# its TREL_TEST_*_MAIN and run by ctest as "<program> tst_<name>" under the name
+# tst_<name>; a unit named tst_*_gl is an OpenGL test. One program a folder spares two
+# hundred AUTOMOC, collection and link steps; its units compile as one unity batch
+# (TREL_TEST_UNITY), so that the folder's headers are parsed once and two units that
+# define the same name collide at compile time instead of linking one over the other.
+# CORE_HARNESS links only the harness part that needs no scene (trel_testsupport_core),
+# for the tests of the libraries below scene.
+function(trel_add_test_program program)
+    cmake_parse_arguments(ARG "CORE_HARNESS" "" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    add_executable(${program} ${ARG_SOURCES} ${ARG_RESOURCES})
+    trel_apply_defaults(${program})
+    if(ARG_CORE_HARNESS)
+        set(harness trel_testsupport_core)
+    else()
+        set(harness trel_testsupport)
+    endif()
+    target_link_libraries(${program} PRIVATE ${harness} trel_test_runner Qt6::Test ${ARG_DEPENDS})
+    # A test's own code runs its cases once; the libraries under test keep their full
+    # optimisation, and -O1 takes a fifth to a third off each test's compile.
+    if(CMAKE_BUILD_TYPE STREQUAL "Release")
+        target_compile_options(${program} PRIVATE -O1)
+    endif()
+    target_compile_definitions(${program} PRIVATE
+        TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+    if(TREL_TEST_UNITY)
+        set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+        # A test class holding a helper of its file's anonymous namespace is fine; in a
+        # unity batch GCC cannot tell that file from the batch's own.
+        target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+    endif()
+    trel_use_pch(${program})
+    # Every unit includes its own .moc, which leaves AUTOMOC's collection file empty.
+    set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${program} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(name ${source} NAME_WE)
+        if(NOT name MATCHES "^tst_")
+            continue()
+        endif()
+        add_test(NAME ${name} COMMAND ${program} ${name})
+        if(name MATCHES "_gl$")
+            set_tests_properties(${name} PROPERTIES LABELS gl
+                ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;AVAHI_COMPAT_NOWARN=1")
+        else()
+            set_tests_properties(${name} PROPERTIES LABELS headless
+                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;AVAHI_COMPAT_NOWARN=1")
+        endif()
+        set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    endforeach()
+endfunction()
+
+# trel_add_test(NAME <tst_name> SOURCES ... [DEPENDS ...] [CORE_HARNESS]) builds a unit
+# as a program of its own, for a test whose headers or flags do not mix with its
+# folder's (CGAL, OpenVDB, special floating-point options).
+function(trel_add_test)
+    cmake_parse_arguments(ARG "GL;CORE_HARNESS" "NAME" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    set(harness)
+    if(ARG_CORE_HARNESS)
+        set(harness CORE_HARNESS)
+    endif()
+    trel_add_test_program(${ARG_NAME} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS}
+        RESOURCES ${ARG_RESOURCES} ${harness})
+endfunction()
+
+# trel_add_module_tests(DEPENDS ... [APART tst_name...]) makes the program
+# trel_tests_<folder> of every tst_*.cpp in the current folder but those named APART,
+# which the folder builds itself with trel_add_test. The folder under tests/ names the
+# library; below scene the tests get the scene-free harness. The program's name is left
+# in TREL_TEST_PROGRAM for the folder's own additions.
 function(trel_add_module_tests)
-    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPENDS;APART" ${ARGN})
     file(RELATIVE_PATH module ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     list(FIND TREL_MODULES "${module}" rank)
     list(FIND TREL_MODULES scene scene_rank)
@@ -199,14 +211,13 @@ function(trel_add_module_tests)
         set(harness CORE_HARNESS)
     endif()
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-    foreach(source IN LISTS test_sources)
-        get_filename_component(name ${source} NAME_WE)
-        if(name MATCHES "_gl$")
-            trel_add_test(NAME ${name} SOURCES ${source} DEPENDS ${ARG_DEPENDS} GL ${harness})
-        else()
-            trel_add_test(NAME ${name} SOURCES ${source} DEPENDS ${ARG_DEPENDS} ${harness})
-        endif()
+    foreach(apart IN LISTS ARG_APART)
+        list(FILTER test_sources EXCLUDE REGEX "/${apart}\\.cpp$")
     endforeach()
+    string(REPLACE "/" "_" name "${module}")
+    set(program trel_tests_${name})
+    trel_add_test_program(${program} SOURCES ${test_sources} DEPENDS ${ARG_DEPENDS} ${harness})
+    set(TREL_TEST_PROGRAM ${program} PARENT_SCOPE)
 endfunction()
 
 # The link closure of a target: every library it links, directly or through others.

@@ -25,15 +25,58 @@ trel_install_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Both scripts configure the one build folder with the same options, so that running one
+# after the other rebuilds nothing; scripts/run only builds fewer targets.
+TREL_CONFIGURE_OPTIONS=(-DCMAKE_BUILD_TYPE=Release -DTREL_BUILD_TESTS=ON -DTREL_WERROR=ON)
+
+# A folder configured from another source tree, or one that CMake can no longer
+# configure (an older layout of the project), is not patched up: the message says what
+# to remove.
+trel_check_build_dir() {
+    local cache="$TREL_BUILD_DIR/CMakeCache.txt"
+    [ -f "$cache" ] || return 0
+    local home
+    home="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")"
+    if [ -n "$home" ] && [ "$(cd "$home" 2>/dev/null && pwd -P)" != "$(cd "$TREL_ROOT" && pwd -P)" ]; then
+        echo "The build folder $TREL_BUILD_DIR belongs to the sources in $home." >&2
+        echo "Remove it (rm -rf '$TREL_BUILD_DIR') or set TREL_BUILD_DIR to another folder." >&2
+        exit 1
+    fi
+}
+
+# trel_build [cmake options...]: configures and builds (only TREL_BUILD_TARGET when it is
+# set); prints the wall time and the CPU time the build spent, so that every log shows
+# its cost.
 trel_build() {
     local start=$SECONDS
-    # Ninja: make's own bookkeeping over some three hundred targets cost minutes.
+    trel_check_build_dir
+    mkdir -p "$TREL_BUILD_DIR"
+    # Two builds in one folder at once would write the same objects and precompiled
+    # header; the second waits for the first.
+    exec 9>"$TREL_BUILD_DIR/.trel-build.lock"
+    if ! flock -n 9; then
+        echo "Another build is running in $TREL_BUILD_DIR; waiting for it."
+        flock 9
+    fi
+    # Ninja: make's own bookkeeping over some hundred targets cost minutes.
     # A build folder keeps the generator it was made with.
     local generator=()
     if [ ! -f "$TREL_BUILD_DIR/CMakeCache.txt" ] && command -v ninja >/dev/null; then
         generator=(-G Ninja)
     fi
-    cmake -S "$TREL_ROOT" -B "$TREL_BUILD_DIR" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build "$TREL_BUILD_DIR" --parallel "$TREL_JOBS"
-    echo "Build time: $((SECONDS - start)) s"
+    if ! cmake -S "$TREL_ROOT" -B "$TREL_BUILD_DIR" "${generator[@]}" "${TREL_CONFIGURE_OPTIONS[@]}" "$@"; then
+        echo "Configuring $TREL_BUILD_DIR failed. If it was made by an older version of the" >&2
+        echo "project, remove it (rm -rf '$TREL_BUILD_DIR') and run again." >&2
+        exit 1
+    fi
+    local target=()
+    if [ -n "${TREL_BUILD_TARGET:-}" ]; then
+        target=(--target "$TREL_BUILD_TARGET")
+    fi
+    local times="$TREL_BUILD_DIR/.trel-build-times"
+    /usr/bin/time -o "$times" -f "%U %S" cmake --build "$TREL_BUILD_DIR" --parallel "$TREL_JOBS" "${target[@]}"
+    local user sys
+    read -r user sys < "$times"
+    flock -u 9
+    echo "Build time: $((SECONDS - start)) s (CPU: ${user} s user, ${sys} s system)"
 }

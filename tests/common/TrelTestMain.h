@@ -2,22 +2,42 @@
 
 #include "TrelTestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
-// Test mains that run each test executable in its own empty HOME.
+#include <memory>
+
+// The test units of one folder are linked into one program; each unit registers
+// itself here and the program's main (TrelTestRunner.cpp) runs the unit named by its
+// first argument in its own empty HOME, as a separate program would.
+namespace TrelTest {
+
+using AppFactory = std::unique_ptr<QCoreApplication> (*)(int &argc, char **argv);
+using UnitRunner = int (*)(int argc, char **argv);
+
+// The unit's name is its source file's base name ("tst_crc32").
+bool registerUnit(const char *sourceFile, AppFactory makeApp, UnitRunner run);
+
+} // namespace TrelTest
+
+#define TREL_TEST_CONCAT_INNER(a, b) a##b
+#define TREL_TEST_CONCAT(a, b) TREL_TEST_CONCAT_INNER(a, b)
+
+// __COUNTER__ keeps the registrations of units compiled together (unity batches) apart.
 #define TREL_TEST_MAIN_IMPL(AppClass, TestObject)                                                  \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        TrelTest::Environment trelTestEnvironment;                                                 \
-        AppClass app(argc, argv);                                                                  \
-        TrelTest::Environment::initApplication();                                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+    namespace {                                                                                    \
+    [[maybe_unused]] const bool TREL_TEST_CONCAT(trelTestUnit, __COUNTER__)                        \
+        = TrelTest::registerUnit(                                                                  \
+            __FILE__,                                                                              \
+            [](int &argc, char **argv) -> std::unique_ptr<QCoreApplication> {                      \
+                return std::make_unique<AppClass>(argc, argv);                                     \
+            },                                                                                     \
+            [](int argc, char **argv) {                                                            \
+                TestObject tc;                                                                     \
+                return QTest::qExec(&tc, argc, argv);                                              \
+            });                                                                                    \
     }
 
-#include <QCoreApplication>
 #define TREL_TEST_GUILESS_MAIN(TestObject) TREL_TEST_MAIN_IMPL(QCoreApplication, TestObject)
 
 #include <QGuiApplication>

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibSets.h"
 
 #include "meshfix/Hollowing.h"
@@ -188,5 +190,5 @@ void tst_Hollowing::trimInsideTriangles()
     QCOMPARE(masked.its.indices.size(), size_t(8));
 }
 
-QTEST_GUILESS_MAIN(tst_Hollowing)
+TREL_TEST_GUILESS_MAIN(tst_Hollowing)
 #include "tst_hollowing.moc"

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibSets.h"
 
 #include "meshfix/TrelHollowJob.h"
@@ -92,5 +94,5 @@ void tst_HollowJob::refusals()
     QVERIFY(hollowModel(TrelHollowRequest()).error.size() > 0);
 }
 
-QTEST_GUILESS_MAIN(tst_HollowJob)
+TREL_TEST_GUILESS_MAIN(tst_HollowJob)
 #include "tst_hollowjob.moc"

@@ -5,6 +5,8 @@
 
 #include <openvdb/tools/VolumeToMesh.h>
 
+#include "TrelTestMain.h"
+
 #include <QTest>
 
 using namespace MeshlibTest;
@@ -119,5 +121,5 @@ void tst_VoxelGrid::unknownBooleanChangesNothing()
     QVERIFY(a->activeVoxelCount() > countA);
 }
 
-QTEST_GUILESS_MAIN(tst_VoxelGrid)
+TREL_TEST_GUILESS_MAIN(tst_VoxelGrid)
 #include "tst_voxelgrid.moc"

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "meshlib/BoundingBox.h"
 #include "meshlib/Line.h"
 
@@ -348,5 +350,5 @@ void tst_Geometry::exactOrientationAgreesWithGmp()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_Geometry)
+TREL_TEST_GUILESS_MAIN(tst_Geometry)
 #include "tst_geometry.moc"

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibSets.h"
 
 #include "meshlib/TriangleMesh.h"
@@ -213,5 +215,5 @@ void tst_IndexedSet::sphere()
     QCOMPARE(mesh.its.vertices.size(), size_t(6));
 }
 
-QTEST_GUILESS_MAIN(tst_IndexedSet)
+TREL_TEST_GUILESS_MAIN(tst_IndexedSet)
 #include "tst_indexedset.moc"

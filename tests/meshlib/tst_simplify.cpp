@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibSets.h"
 
 #include "meshlib/SimplifyMesh.h"
@@ -142,5 +144,5 @@ void tst_Simplify::nonFiniteCornersEnd()
             QVERIFY(t[k] >= 0 && size_t(t[k]) < its.vertices.size());
 }
 
-QTEST_GUILESS_MAIN(tst_Simplify)
+TREL_TEST_GUILESS_MAIN(tst_Simplify)
 #include "tst_simplify.moc"

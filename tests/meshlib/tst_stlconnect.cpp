@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibTestSupport.h"
 
 #include "meshlib/StlEdgeTable.h"
@@ -402,5 +404,5 @@ void tst_StlConnect::emptyStore()
     QVERIFY(!stl_validate(&stl));
 }
 
-QTEST_GUILESS_MAIN(tst_StlConnect)
+TREL_TEST_GUILESS_MAIN(tst_StlConnect)
 #include "tst_stlconnect.moc"

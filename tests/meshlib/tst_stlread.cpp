@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibTestSupport.h"
 
 #include <QTemporaryDir>
@@ -205,5 +207,5 @@ void tst_StlRead::missingFile()
     QVERIFY(!stl_open(&stl, nullptr));
 }
 
-QTEST_GUILESS_MAIN(tst_StlRead)
+TREL_TEST_GUILESS_MAIN(tst_StlRead)
 #include "tst_stlread.moc"

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibTestSupport.h"
 
 #include <QTest>
@@ -250,5 +252,5 @@ void tst_StlTransform::repairFixAll()
     QVERIFY(std::abs(stl.stats.volume - 1.f / 6.f) < 1e-6f);
 }
 
-QTEST_GUILESS_MAIN(tst_StlTransform)
+TREL_TEST_GUILESS_MAIN(tst_StlTransform)
 #include "tst_stltransform.moc"

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibTestSupport.h"
 
 #include "TrelTestFiles.h"
@@ -273,5 +275,5 @@ void tst_StlWrite::setToModelData()
     QVERIFY(!target.getPickedFaceArray());
 }
 
-QTEST_GUILESS_MAIN(tst_StlWrite)
+TREL_TEST_GUILESS_MAIN(tst_StlWrite)
 #include "tst_stlwrite.moc"

@@ -1,3 +1,5 @@
+#include "TrelTestMain.h"
+
 #include "MeshlibSets.h"
 
 #include "meshlib/SimplifyMesh.h"
@@ -251,5 +253,5 @@ void tst_TriangleMesh::otherConstructorsAndWriters()
     QVERIFY(!mesh.WriteOBJFile(dir.filePath("none/m.obj").toLocal8Bit().constData()));
 }
 
-QTEST_GUILESS_MAIN(tst_TriangleMesh)
+TREL_TEST_GUILESS_MAIN(tst_TriangleMesh)
 #include "tst_trianglemesh.moc"
