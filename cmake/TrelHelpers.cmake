@@ -284,4 +284,8 @@ function(trel_add_layering_check)
     add_test(NAME layering COMMAND ${TREL_PYTHON3} ${script}
         --source ${PROJECT_SOURCE_DIR} --headless ${headless} --widgets ${widgets} --links ${links})
     add_test(NAME layering_selftest COMMAND ${TREL_PYTHON3} ${script} --self-test)
+    # Every mutex of src/ has a row in the README's lock table.
+    set(locks ${PROJECT_SOURCE_DIR}/tools/check_locks.py)
+    add_test(NAME locks COMMAND ${TREL_PYTHON3} ${locks} --source ${PROJECT_SOURCE_DIR})
+    add_test(NAME locks_selftest COMMAND ${TREL_PYTHON3} ${locks} --self-test)
 endfunction()

@@ -80,3 +80,25 @@ trel_build() {
     flock -u 9
     echo "Build time: $((SECONDS - start)) s (CPU: ${user} s user, ${sys} s system)"
 }
+
+# trel_check_format: the project's own C++ sources must be as clang-format (the project's
+# .clang-format) writes them; lists the files that differ and fails.
+trel_check_format() {
+    local list
+    list="$(mktemp)"
+    (cd "$TREL_ROOT" && { git ls-files -- src tests bench tools cmake 2>/dev/null \
+        || find src tests bench tools cmake -type f; } | grep -E '\.(cpp|h|hpp)$') > "$list"
+    local bad
+    bad="$(cd "$TREL_ROOT" && xargs -a "$list" -n 64 -P "$TREL_JOBS" \
+        clang-format --style=file --dry-run -Werror 2>&1 >/dev/null \
+        | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u || true)"
+    local count
+    count="$(wc -l < "$list")"
+    rm -f "$list"
+    if [ -n "$bad" ]; then
+        echo "These files differ from the project's formatting (clang-format -i <file>):" >&2
+        printf '  %s\n' $bad >&2
+        return 1
+    fi
+    echo "Formatting: $count sources as .clang-format writes them."
+}

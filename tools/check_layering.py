@@ -94,6 +94,64 @@ def check_links(links_file, headless, modules):
     return errors
 
 
+QT_INCLUDE_ROOT = '/usr/include/x86_64-linux-gnu/qt6'
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s*<(?:(Qt\w+)/)?(Q\w+)>', re.MULTILINE)
+
+
+def qt_header_modules(qt_root=QT_INCLUDE_ROOT):
+    """Qt class header name -> CMake target of its module ("QTcpSocket" -> "Qt6::Network")."""
+    modules = {}
+    if not os.path.isdir(qt_root):
+        return modules
+    for folder in sorted(os.listdir(qt_root)):
+        path = os.path.join(qt_root, folder)
+        if not folder.startswith('Qt') or not os.path.isdir(path):
+            continue
+        target = 'Qt6::' + folder[2:]
+        for name in os.listdir(path):
+            if name.startswith('Q') and '.' not in name:
+                modules.setdefault(name, target)
+    return modules
+
+
+def check_qt_modules(root, links_file, modules, header_modules):
+    """A library links (directly or through the libraries below it) every Qt module whose
+    headers its own sources include; without it the include compiles by accident of the
+    shared Qt include path and the link fails only in a program that lacks the module."""
+    closures = {}
+    with open(links_file, encoding='utf-8') as handle:
+        for line in handle:
+            module, _, closure = line.strip().partition(':')
+            if module:
+                closures[module] = set(link for link in closure.split(';') if link)
+    errors = []
+    nested = [m for m in modules if '/' in m]
+    for module in modules:
+        if module not in closures:
+            continue
+        base = os.path.join(root, 'src', module)
+        for dirpath, _, files in os.walk(base):
+            rel = os.path.relpath(dirpath, os.path.join(root, 'src'))
+            if any(rel == n or rel.startswith(n + os.sep) for n in nested if n != module):
+                continue
+            for name in sorted(files):
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                file_path = os.path.join(dirpath, name)
+                with open(file_path, encoding='utf-8', errors='replace') as handle:
+                    text = handle.read()
+                for match in ANGLE_INCLUDE.finditer(text):
+                    folder, header = match.group(1), match.group(2)
+                    target = 'Qt6::' + folder[2:] if folder else header_modules.get(header)
+                    if target is None or target in closures[module]:
+                        continue
+                    line = text.count('\n', 0, match.start()) + 1
+                    shown = os.path.relpath(file_path, root)
+                    errors.append(f'{shown}:{line}: {module} includes <{match.group(0).split("<")[1]} '
+                                  f'but does not link {target}')
+    return errors
+
+
 def self_test():
     """The check itself: an upward include and a headless Widgets link must fail."""
     modules = ['scenegraph', 'scene', 'render', 'support', 'widgets', 'support/ui']
@@ -118,6 +176,10 @@ def self_test():
         clean_links = check_links(links, headless, modules)
         write('links.txt', 'scene:trel_render;Qt6::OpenGLWidgets;Qt6::Widgets\n')
         bad_links = check_links(links, headless, modules)
+        write('src/scene/Net.cpp', '#include <QTcpSocket>\n#include <QtXml/QDomDocument>\n#include <QString>\n')
+        write('links.txt', 'scene:trel_scenegraph;Qt6::Core;Qt6::Network\n')
+        qt_headers = {'QTcpSocket': 'Qt6::Network', 'QString': 'Qt6::Core'}
+        missing_qt = check_qt_modules(root, links, modules, qt_headers)
     failures = []
     if clean:
         failures.append(f'clean tree reported: {clean}')
@@ -127,6 +189,8 @@ def self_test():
         failures.append(f'clean links reported: {clean_links}')
     if len(bad_links) != 2:
         failures.append(f'expected 2 link breaches, got: {bad_links}')
+    if len(missing_qt) != 1 or 'Qt6::Xml' not in missing_qt[0]:
+        failures.append(f'expected the unlinked Qt Xml include alone, got: {missing_qt}')
     for failure in failures:
         print('self-test:', failure)
     return 1 if failures else 0
@@ -147,6 +211,7 @@ def main():
     errors = check_includes(args.source, modules)
     if args.links:
         errors += check_links(args.links, set(headless), modules)
+        errors += check_qt_modules(args.source, args.links, modules, qt_header_modules())
     for error in errors:
         print(error)
     if errors:
