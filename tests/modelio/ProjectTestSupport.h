@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -260,6 +261,22 @@ inline QStringList childNames(const QByteArray &xml, const QString &name, int n 
         }
     }
     return {};
+}
+
+// Node lists compared on what a file carries: the reader gives no piece indices.
+inline bool sameChains(QList<Node> a, QList<Node> b)
+{
+    for (Node &n : a)
+        n.pieceIndex = -1;
+    for (Node &n : b)
+        n.pieceIndex = -1;
+    return a == b;
+}
+
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline int countOf(const QByteArray &xml, const QString &name)

@@ -40,7 +40,7 @@ QByteArray object(int id, const QList<QVector3D> &vertices, const QList<int> &co
     return xml + "   </volume>\n  </mesh>\n </object>\n";
 }
 
-QByteArray triangleObject(int id)
+QByteArray amfTriangleObject(int id)
 {
     return object(id, triangleCorners, {0, 1, 2});
 }
@@ -124,8 +124,8 @@ private slots:
         QFETCH(QVector3D, rotation);
         QFETCH(QList<QVector3D>, expected);
         TrelAMFImporter reader;
-        const TrelMeshReadResult result
-            = readBytes(reader, amf(triangleObject(1) + constellation(2, {{1, delta, rotation}})));
+        const TrelMeshReadResult result = readBytes(
+            reader, amf(amfTriangleObject(1) + constellation(2, {{1, delta, rotation}})));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         QVERIFY(isNear(*result.mesh.vertices, expected));
         QCOMPARE(*result.mesh.indices, sequence(3));
@@ -135,7 +135,7 @@ private slots:
     {
         // Constellation 3 places constellation 2 (two instances of object 1) raised by 5;
         // an instance of an id nobody has places nothing.
-        const QByteArray body = triangleObject(1)
+        const QByteArray body = amfTriangleObject(1)
                                 + constellation(2, {{1, {10, 0, 0}, {}}, {1, {0, 20, 0}, {}}})
                                 + constellation(3, {{2, {0, 0, 5}, {}}, {99, {}, {}}});
         TrelAMFImporter reader;
@@ -152,7 +152,7 @@ private slots:
     void unplacedObjectStaysBesideConstellation()
     {
         const QList<QVector3D> far = moved(triangleCorners, {50, 0, 0});
-        const QByteArray body = triangleObject(1) + object(4, far, {0, 1, 2})
+        const QByteArray body = amfTriangleObject(1) + object(4, far, {0, 1, 2})
                                 + constellation(2, {{1, {0, 0, 7}, {}}});
         TrelAMFImporter reader;
         const TrelMeshReadResult result = readBytes(reader, amf(body));
@@ -164,8 +164,8 @@ private slots:
     {
         const QList<QVector3D> far = moved(triangleCorners, {50, 0, 0});
         const QList<QVector3D> quad = {{0, 0, 9}, {1, 0, 9}, {1, 1, 9}, {0, 1, 9}};
-        const QByteArray body
-            = object(5, quad, {0, 1, 2, 0, 2, 3}) + triangleObject(2) + object(2, far, {0, 1, 2});
+        const QByteArray body = object(5, quad, {0, 1, 2, 0, 2, 3}) + amfTriangleObject(2)
+                                + object(2, far, {0, 1, 2});
         TrelAMFImporter reader;
         const TrelMeshReadResult result = readBytes(reader, amf(body));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
@@ -183,8 +183,9 @@ private slots:
     void zippedReadsLikePlain()
     {
         QFETCH(bool, stored);
-        const QByteArray text = amf(
-            triangleObject(1) + constellation(2, {{1, {0, 0, 7}, {0, 0, 45}}}), " unit=\"inch\"");
+        const QByteArray text
+            = amf(amfTriangleObject(1) + constellation(2, {{1, {0, 0, 7}, {0, 0, 45}}}),
+                  " unit=\"inch\"");
         TrelAMFImporter reader;
         const TrelMeshReadResult plain = readBytes(reader, text);
         const TrelMeshReadResult zipped = readBytes(
@@ -216,7 +217,7 @@ private slots:
         QFETCH(QByteArray, attribute);
         QFETCH(QString, unit);
         TrelAMFImporter reader;
-        const TrelMeshReadResult result = readBytes(reader, amf(triangleObject(1), attribute));
+        const TrelMeshReadResult result = readBytes(reader, amf(amfTriangleObject(1), attribute));
         QVERIFY2(result.isLoaded(), qPrintable(result.message));
         QCOMPARE(result.mesh.unit, unit);
         QCOMPARE(*result.mesh.vertices, triangleCorners);
@@ -226,7 +227,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("fragment");
-        const QByteArray good = amf(triangleObject(1));
+        const QByteArray good = amf(amfTriangleObject(1));
         QTest::newRow("not XML at all")
             << QByteArray("solid cube\n") << "no well-formed XML at line 1";
         QTest::newRow("mismatched tags")
@@ -240,9 +241,9 @@ private slots:
                    + good.mid(good.indexOf("<amf")).replace("another tool", "&b;&b;&b;")
             << "declares XML entities";
         QTest::newRow("unknown unit")
-            << amf(triangleObject(1), " unit=\"cubit\"") << "\"cubit\" is no AMF unit";
+            << amf(amfTriangleObject(1), " unit=\"cubit\"") << "\"cubit\" is no AMF unit";
         QTest::newRow("index beyond its mesh")
-            << amf(object(1, triangleCorners, {0, 1, 3}) + triangleObject(2))
+            << amf(object(1, triangleCorners, {0, 1, 3}) + amfTriangleObject(2))
             << "names vertex 3, but its mesh has 3 vertices";
         QTest::newRow("volume before vertices") << amf(
             " <object id=\"1\"><mesh><volume><triangle><v1>0</v1><v2>1</v2><v3>4</v3></triangle>"
@@ -262,14 +263,14 @@ private slots:
             << QByteArray(good).replace("<coordinates><x>1</x><y>0</y><z>0</z></coordinates>", "")
             << "the vertex at line 9 has no coordinates";
         QTest::newRow("constellation placing itself")
-            << amf(triangleObject(1) + constellation(2, {{1, {}, {}}, {2, {1, 0, 0}, {}}}))
+            << amf(amfTriangleObject(1) + constellation(2, {{1, {}, {}}, {2, {1, 0, 0}, {}}}))
             << "constellation 2 places itself";
-        QByteArray doubling = triangleObject(1);
+        QByteArray doubling = amfTriangleObject(1);
         for (int id = 2; id < 40; ++id)
             doubling += constellation(id, {{id - 1, {}, {}}, {id - 1, {1, 0, 0}, {}}});
         QTest::newRow("constellations doubling at every level")
             << amf(doubling) << "would produce more than 50000000 triangles";
-        QByteArray deep = triangleObject(1);
+        QByteArray deep = amfTriangleObject(1);
         for (int id = 2; id < 80; ++id)
             deep += constellation(id, {{id + 1 < 80 ? id + 1 : 1, {}, {}}});
         QTest::newRow("constellations nested too deep")
@@ -300,7 +301,7 @@ private slots:
                  qPrintable(result.message));
         QVERIFY2(result.message.contains(fragment), qPrintable(result.message));
         // Nothing of the broken file reaches the next read.
-        const TrelMeshReadResult next = readBytes(reader, amf(triangleObject(4)));
+        const TrelMeshReadResult next = readBytes(reader, amf(amfTriangleObject(4)));
         QVERIFY2(next.isLoaded(), qPrintable(next.message));
         QCOMPARE(*next.mesh.vertices, triangleCorners);
     }
@@ -315,7 +316,7 @@ private slots:
     void cancelStopsTheRead()
     {
         QFETCH(bool, zipped);
-        const QByteArray text = amf(triangleObject(1));
+        const QByteArray text = amf(amfTriangleObject(1));
         const QByteArray bytes = zipped ? ModelioZip::zip({{"a.amf", text}}) : text;
         std::atomic<bool> cancel{true};
         TrelAMFImporter reader;

@@ -1,3 +1,4 @@
+#include "LoaderTestSupport.h"
 #include "ModelioZipFixture.h"
 #include "TrelTestMain.h"
 
@@ -12,6 +13,8 @@
 using Info = TrelModelLoader::ModelInfo;
 
 namespace {
+
+using ModelioTest::meshOf;
 
 // A closed tetrahedron, outward, at offset; as OBJ, 3MF and AMF text.
 const QVector3D tetra[4] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
@@ -71,13 +74,6 @@ QByteArray crownObj()
            "v 5 0 10\nv 5 10 10\n"
            "g walls\nf 2 3 4 1\nf 5 9 6 2 1\nf 6 7 3 2\nf 7 10 8 4 3\nf 8 5 1 4\n"
            "g top\nf -3 -1 -2 -6\nf -1 -4 -5 -2\n";
-}
-
-TrelModelData *meshOf(const TrelModelLoader::InstanceItem &item)
-{
-    if (!item._instance || item._instance->getNumChildren() != 1)
-        return nullptr;
-    return dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
 }
 
 } // namespace

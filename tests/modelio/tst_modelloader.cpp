@@ -1,3 +1,4 @@
+#include "LoaderTestSupport.h"
 #include "ModelioTestSupport.h"
 #include "TrelTestMain.h"
 
@@ -21,13 +22,6 @@ using namespace ModelioTest;
 using Info = TrelModelLoader::ModelInfo;
 
 namespace {
-
-TrelModelData *meshOf(const TrelModelLoader::InstanceItem &item)
-{
-    if (!item._instance || item._instance->getNumChildren() != 1)
-        return nullptr;
-    return dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
-}
 
 TrelBoundingBoxf boxOf(const QList<QVector3D> &vertices)
 {

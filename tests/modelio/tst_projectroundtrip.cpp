@@ -13,7 +13,7 @@
 #include <cmath>
 
 using namespace ProjectTest;
-using Scene = TrelModelLoader::SceneInfo;
+using LoadedScene = TrelModelLoader::SceneInfo;
 
 namespace {
 
@@ -38,15 +38,6 @@ bool nearlyEqual(const QQuaternion &a, const QQuaternion &b)
 {
     // Six significant digits per component.
     return std::fabs(a.scalar() - b.scalar()) < 1e-5f && (a.vector() - b.vector()).length() < 2e-5f;
-}
-
-bool sameChains(QList<Node> a, QList<Node> b)
-{
-    for (Node &n : a)
-        n.pieceIndex = -1;
-    for (Node &n : b)
-        n.pieceIndex = -1;
-    return a == b;
 }
 
 // Removes the installed bridge when the test ends, whatever happens.
@@ -83,7 +74,7 @@ private:
         int finished = 0;
         int failed = 0;
         int canceled = 0;
-        Scene scene;
+        LoadedScene scene;
     };
 
     Load load(TrelModelLoader &loader, const QString &file)
@@ -98,7 +89,7 @@ private:
         result.failed = int(failed.size());
         result.canceled = int(canceled.size());
         if (!finished.isEmpty())
-            result.scene = finished.first().first().value<Scene>();
+            result.scene = finished.first().first().value<LoadedScene>();
         if (!models.isEmpty())
             qWarning("a project load reported models");
         return result;
@@ -221,7 +212,7 @@ private slots:
         QCOMPARE(loaded.failed + loaded.canceled, 0);
         QVERIFY(progress.isRising());
         QCOMPARE(progress.fractions.last(), 1.0f);
-        const Scene &scene = loaded.scene;
+        const LoadedScene &scene = loaded.scene;
         QCOMPARE(scene._sceneName, info._sceneName);
         QVERIFY(scene._message.isEmpty());
         QCOMPARE(scene._instanceItems.size(), 4);

@@ -15,12 +15,6 @@ using Result = TrelDB::TrelSceneWriteResult;
 
 namespace {
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 Profile sampleProfile()
 {
     Profile p;

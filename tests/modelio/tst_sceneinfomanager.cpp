@@ -56,12 +56,6 @@ struct Scene
     Decision decision;
 };
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class tst_SceneInfoManager : public QObject

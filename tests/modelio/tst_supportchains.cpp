@@ -49,16 +49,6 @@ QStringList types(const QList<Node> &nodes)
     return list;
 }
 
-// Node lists compared on what a file carries: the reader gives no piece indices.
-bool sameChains(QList<Node> a, QList<Node> b)
-{
-    for (Node &n : a)
-        n.pieceIndex = -1;
-    for (Node &n : b)
-        n.pieceIndex = -1;
-    return a == b;
-}
-
 } // namespace
 
 class tst_SupportChains : public QObject

@@ -23,6 +23,18 @@ inline QString settingsDir()
     return TrelPrinterFile::settingsDirectory();
 }
 
+// Where a printer file fetched from the server lands before it is merged.
+inline QString downloadedFile()
+{
+    return settingsDir() + QStringLiteral("/PrinterConfigREVID_new_v2.xml");
+}
+
+// A file of tests/data/printer.
+inline QByteArray fixture(const QString &name)
+{
+    return readAll(TrelTest::dataPath(QStringLiteral("printer/") + name));
+}
+
 inline QString userFile()
 {
     return TrelPrinterFile::userPrinterFilePath();

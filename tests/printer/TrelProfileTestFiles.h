@@ -11,6 +11,8 @@
 namespace ProfileTest {
 
 using PrinterTest::childCount;
+using PrinterTest::downloadedFile;
+using PrinterTest::fixture;
 using PrinterTest::names;
 using PrinterTest::nth;
 using PrinterTest::readAll;
@@ -112,6 +114,15 @@ inline Profile sampleProfile(const QString &name = QStringLiteral("N"))
     s.offset_y = 1.003f;
     s.offset_z = 1.006f;
     s.led_power = 100;
+    return p;
+}
+
+// The sample profile under a name, with a model type when one is given.
+inline Profile named(const QString &name, const QString &modelType = QString())
+{
+    Profile p = sampleProfile(name);
+    if (!modelType.isNull())
+        p.modelType = modelType;
     return p;
 }
 

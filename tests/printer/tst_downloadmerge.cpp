@@ -15,19 +15,9 @@ using namespace ProfileTest;
 
 namespace {
 
-QString downloadedFile()
-{
-    return TrelPrinterFile::settingsDirectory() + QStringLiteral("/PrinterConfigREVID_new_v2.xml");
-}
-
 void installDownloaded(const QByteArray &bytes)
 {
     writeFile(downloadedFile(), bytes);
-}
-
-QByteArray fixture(const QString &name)
-{
-    return readAll(TrelTest::dataPath(QStringLiteral("printer/") + name));
 }
 
 // The file with its root "version" set, or removed when version is null.

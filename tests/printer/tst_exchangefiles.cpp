@@ -22,11 +22,6 @@ const QString Kova = QStringLiteral("KOVA");
 const QString SnA = QStringLiteral("sn-a");
 const QString SnB = QStringLiteral("sn-b");
 
-QByteArray fixture(const QString &name)
-{
-    return readAll(TrelTest::dataPath(QStringLiteral("printer/") + name));
-}
-
 // As liveRoot(), for any file.
 QDomElement documentRoot(const QString &path)
 {

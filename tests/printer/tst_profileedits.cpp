@@ -8,14 +8,6 @@ namespace {
 
 using Edit = std::function<QVariant(TrelPrinterPropertyManager &)>;
 
-Profile named(const QString &name, const QString &modelType = QString())
-{
-    Profile p = sampleProfile(name);
-    if (!modelType.isNull())
-        p.modelType = modelType;
-    return p;
-}
-
 TrelPrinterProperty withIdentity(const QString &sn, const QString &ip, const QString &alias)
 {
     TrelPrinterProperty p = labA();

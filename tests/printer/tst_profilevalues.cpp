@@ -9,11 +9,6 @@ namespace {
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
-Profile named(const QString &name)
-{
-    return sampleProfile(name);
-}
-
 QDomElement storedProfile(int index)
 {
     return nth(profileList(0), index);

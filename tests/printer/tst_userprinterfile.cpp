@@ -14,11 +14,6 @@ using namespace PrinterTest;
 
 namespace {
 
-QString downloadedFile()
-{
-    return settingsDir() + QStringLiteral("/PrinterConfigREVID_new_v2.xml");
-}
-
 TrelPrinterProperty printer(const QString &type, int width, int height, int z, float pixelSize,
                             bool rotation = false, const QString &sn = QString(),
                             const QString &ip = QString(), const QString &alias = QString())
