@@ -1,3 +1,4 @@
+#include "SceneTestCompare.h"
 #include "SceneTestMeshes.h"
 #include "TransformTestFakes.h"
 #include "TrelTestMain.h"
@@ -34,10 +35,7 @@ bool overlap(const TrelBoundingBoxf &a, const TrelBoundingBoxf &b)
            && qMax(a.zMin(), b.zMin()) <= qMin(a.zMax(), b.zMax());
 }
 
-bool near(const QVector3D &a, const QVector3D &b)
-{
-    return (a - b).length() < 1e-4f;
-}
+using SceneTestCompare::near;
 
 QSharedPointer<TrelModelInstance> otherThan(const TransformScene &s,
                                             const QList<TrelModelInstance *> &known)

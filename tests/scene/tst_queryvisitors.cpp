@@ -1,3 +1,4 @@
+#include "SceneTestCompare.h"
 #include "SceneTestMeshes.h"
 #include "TrelTestMain.h"
 
@@ -25,10 +26,7 @@ QSharedPointer<TrelModelData> block()
                     {0, 2, 1, 0, 1, 3, 1, 2, 4});
 }
 
-bool near(const QVector3D &a, const QVector3D &b)
-{
-    return (a - b).length() < 1e-4f;
-}
+using SceneTestCompare::near;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "SceneTestCompare.h"
 #include "TransformTestFakes.h"
 #include "TrelTestMain.h"
 
@@ -5,10 +6,7 @@
 
 namespace {
 
-bool near(const QVector3D &a, const QVector3D &b)
-{
-    return (a - b).length() < 1e-4f;
-}
+using SceneTestCompare::near;
 
 } // namespace
 

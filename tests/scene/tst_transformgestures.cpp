@@ -1,3 +1,4 @@
+#include "SceneTestCompare.h"
 #include "TransformTestFakes.h"
 #include "TrelTestMain.h"
 #include "scene/TrelTransformCommands.h"
@@ -34,10 +35,7 @@ bool near(const QQuaternion &a, const QQuaternion &b)
     return qAbs(QQuaternion::dotProduct(a, b)) > 1.0f - 1e-6f;
 }
 
-bool near(const QVector3D &a, const QVector3D &b)
-{
-    return (a - b).length() < 1e-4f;
-}
+using SceneTestCompare::near;
 
 bool hasSupports(const TransformScene &s, const QSharedPointer<TrelModelInstance> &m)
 {

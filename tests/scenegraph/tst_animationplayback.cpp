@@ -1,3 +1,4 @@
+#include "SgTestTransforms.h"
 #include "TrelTestMain.h"
 
 #include "scenegraph/TrelAnimationManager.h"
@@ -71,12 +72,7 @@ QSharedPointer<TrelAnimation> floatAnimation(const QString &targetName, float fr
     return animation;
 }
 
-QMatrix4x4 cameraMatrix(const TrelWorldViewTransfrom &camera)
-{
-    QMatrix4x4 m;
-    camera.computeLocalToWorldMatrix(m);
-    return m;
-}
+using SgTestTransforms::cameraMatrix;
 
 // The 3D view's tree: top node with the player, the camera with its callback below.
 struct ViewTree

@@ -20,7 +20,7 @@ QSharedPointer<CHANNEL> makeChannel(const QList<QPair<double, typename CHANNEL::
     return channel;
 }
 
-bool sameRotation(const QQuaternion &a, const QQuaternion &b)
+bool sameUnitRotation(const QQuaternion &a, const QQuaternion &b)
 {
     return std::abs(std::abs(QQuaternion::dotProduct(a, b)) - 1.0f) < 1e-5f;
 }
@@ -133,8 +133,8 @@ void tst_KeyframeChannel::sphericalSampling()
     const QQuaternion to = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
     auto channel = makeChannel<TrelQuatSphericalLinearChannel>({{0.0, from}, {0.3, to}});
     channel->update(0.15, 1.0f, 0);
-    QVERIFY(sameRotation(channel->getTargetTyped()->getValue(),
-                         QQuaternion::fromAxisAndAngle(0, 0, 1, 45)));
+    QVERIFY(sameUnitRotation(channel->getTargetTyped()->getValue(),
+                             QQuaternion::fromAxisAndAngle(0, 0, 1, 45)));
 }
 
 void tst_KeyframeChannel::weightThreshold_data()
@@ -203,14 +203,14 @@ void tst_KeyframeChannel::oppositeQuaternionsBlendToSameRotation()
     target.update(1.0f, q, 0);
     target.update(1.0f, -q, 0);
     QVERIFY(qFuzzyCompare(target.getValue().lengthSquared(), 1.0f));
-    QVERIFY(sameRotation(target.getValue(), q));
+    QVERIFY(sameUnitRotation(target.getValue(), q));
 
     // Two different rotations blend to a unit quaternion between them.
     TrelQuatTarget mixed;
     mixed.update(1.0f, QQuaternion(), 0);
     mixed.update(1.0f, QQuaternion::fromAxisAndAngle(0, 0, 1, 90), 0);
     QVERIFY(qFuzzyCompare(mixed.getValue().lengthSquared(), 1.0f));
-    QVERIFY(sameRotation(mixed.getValue(), QQuaternion::fromAxisAndAngle(0, 0, 1, 45)));
+    QVERIFY(sameUnitRotation(mixed.getValue(), QQuaternion::fromAxisAndAngle(0, 0, 1, 45)));
 }
 
 void tst_KeyframeChannel::setTargetChecksValueType()

@@ -1,3 +1,4 @@
+#include "SgTestTransforms.h"
 #include "TrelTestMain.h"
 #include "scenegraph/MatrixDecomposition.h"
 #include "scenegraph/TrelMatrixd.h"
@@ -43,12 +44,7 @@ bool fuzzyEqual(const TrelMatrixd &a, const TrelMatrixd &b, double tolerance = 1
     return true;
 }
 
-bool sameRotation(const QQuaternion &a, const QQuaternion &b)
-{
-    // q and -q are the same rotation.
-    return std::fabs(std::fabs(QQuaternion::dotProduct(a.normalized(), b.normalized())) - 1.0f)
-           < 1e-5f;
-}
+using SgTestTransforms::sameRotation;
 
 } // namespace
 

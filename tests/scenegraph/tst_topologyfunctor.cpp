@@ -71,7 +71,7 @@ struct Mesh
     QList<unsigned> indices;
 };
 
-Mesh weld(const QList<QVector3D> &soup)
+Mesh weldArrays(const QList<QVector3D> &soup)
 {
     Mesh mesh;
     TriangleFunctor<TrelUnifyVertFunctor> welder;
@@ -234,7 +234,7 @@ void tst_TopologyFunctor::soupToTopology()
     QFETCH(int, triangleCount);
     QFETCH(bool, closed);
 
-    const Mesh mesh = weld(soup);
+    const Mesh mesh = weldArrays(soup);
     QCOMPARE(mesh.vertices.size(), vertexCount);
     QCOMPARE(mesh.indices.size(), 3 * triangleCount);
 
@@ -265,7 +265,7 @@ void tst_TopologyFunctor::builderMatchesTheWalk_data()
 
     // Many chunks: a closed sphere with a few faces flipped, repeated and removed, in
     // a shuffled order, so that fans and repeats cross chunk borders.
-    QList<unsigned> sphere = weld(octahedronSoup(7)).indices; // 131072 triangles
+    QList<unsigned> sphere = weldArrays(octahedronSoup(7)).indices; // 131072 triangles
     std::mt19937 random(11);
     QList<int> order(sphere.size() / 3);
     std::iota(order.begin(), order.end(), 0);
@@ -328,7 +328,7 @@ void tst_TopologyFunctor::builderMatchesTheWalk()
 
 void tst_TopologyFunctor::builderCancels()
 {
-    const QList<unsigned> sphere = weld(octahedronSoup(5)).indices;
+    const QList<unsigned> sphere = weldArrays(octahedronSoup(5)).indices;
     std::atomic<bool> cancel{true};
     TrelHalfEdgeBuilder::Options options;
     options.cancel = &cancel;

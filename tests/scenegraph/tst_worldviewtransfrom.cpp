@@ -1,3 +1,4 @@
+#include "SgTestTransforms.h"
 #include "TrelTestMain.h"
 
 #include "scenegraph/TrelWorldViewTransfrom.h"
@@ -9,12 +10,7 @@
 
 namespace {
 
-QMatrix4x4 cameraMatrix(const TrelWorldViewTransfrom &camera)
-{
-    QMatrix4x4 m;
-    camera.computeLocalToWorldMatrix(m);
-    return m;
-}
+using SgTestTransforms::cameraMatrix;
 
 bool nearlyEqual(const QMatrix4x4 &a, const QMatrix4x4 &b, float tolerance = 1e-4f)
 {
@@ -30,11 +26,7 @@ bool nearlyEqual(const QVector3D &a, const QVector3D &b, float tolerance = 1e-3f
     return (a - b).length() <= tolerance;
 }
 
-bool sameRotation(const QQuaternion &a, const QQuaternion &b)
-{
-    return std::abs(std::abs(QQuaternion::dotProduct(a.normalized(), b.normalized())) - 1.0f)
-           < 1e-5f;
-}
+using SgTestTransforms::sameRotation;
 
 // Screen-up part of the scene's up axis.
 float upOnScreen(const TrelWorldViewTransfrom &camera)
