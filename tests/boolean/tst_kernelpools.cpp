@@ -9,20 +9,20 @@
 using namespace trelbool;
 
 namespace {
-struct Record
+struct PooledRecord
 {
     int value = 0;
     static int alive;
-    Record() { ++alive; }
-    ~Record() { --alive; }
+    PooledRecord() { ++alive; }
+    ~PooledRecord() { --alive; }
 };
-int Record::alive = 0;
+int PooledRecord::alive = 0;
 
 template<class Pool>
 std::vector<int> visit(Pool &pool)
 {
     std::vector<int> seen;
-    pool.for_each([&](Record *r) { seen.push_back(r->value); });
+    pool.for_each([&](PooledRecord *r) { seen.push_back(r->value); });
     return seen;
 }
 } // namespace
@@ -175,42 +175,42 @@ void tst_KernelPools::memPoolReusesFreedBlocks()
 
 void tst_KernelPools::iterPoolOrder()
 {
-    Record::alive = 0;
+    PooledRecord::alive = 0;
     {
-        IterPool<Record> pool;
-        Record *r1 = pool.alloc();
+        IterPool<PooledRecord> pool;
+        PooledRecord *r1 = pool.alloc();
         r1->value = 1;
-        Record *r2 = pool.alloc();
+        PooledRecord *r2 = pool.alloc();
         r2->value = 2;
-        Record *r3 = pool.alloc();
+        PooledRecord *r3 = pool.alloc();
         r3->value = 3;
         QCOMPARE(visit(pool), (std::vector<int>{3, 2, 1}));
         QCOMPARE(pool.size(), 3u);
         pool.free(r2);
         QCOMPARE(visit(pool), (std::vector<int>{3, 1}));
-        QCOMPARE(Record::alive, 2);
+        QCOMPARE(PooledRecord::alive, 2);
         pool.free(r3); // the newest
         QCOMPARE(visit(pool), (std::vector<int>{1}));
         // Freeing the record being visited is allowed.
         pool.alloc()->value = 4;
-        pool.for_each([&](Record *r) { pool.free(r); });
+        pool.for_each([&](PooledRecord *r) { pool.free(r); });
         QCOMPARE(pool.size(), 0u);
-        QCOMPARE(Record::alive, 0);
+        QCOMPARE(PooledRecord::alive, 0);
         pool.alloc();
     }
-    QCOMPARE(Record::alive, 0); // destruction destroys the live records
+    QCOMPARE(PooledRecord::alive, 0); // destruction destroys the live records
 }
 
 void tst_KernelPools::iterPoolClearKeepsChunks()
 {
-    Record::alive = 0;
-    IterPool<Record> pool;
+    PooledRecord::alive = 0;
+    IterPool<PooledRecord> pool;
     for (int i = 0; i < 15; ++i)
         pool.alloc();
     QCOMPARE(pool.chunkCount(), 2u);
     pool.clear();
     QCOMPARE(pool.size(), 0u);
-    QCOMPARE(Record::alive, 0);
+    QCOMPARE(PooledRecord::alive, 0);
     QVERIFY(visit(pool).empty());
     for (int i = 0; i < 10; ++i)
         pool.alloc();

@@ -8,12 +8,18 @@
 #include <cmath>
 #include <cstring>
 
-using namespace trel::delaunay;
-
 namespace {
 
+using trel::delaunay::almost_equal;
+using trel::delaunay::Delaunay;
+using trel::delaunay::Edge;
+using trel::delaunay::Vector2;
+// Qualified: the STL tests of this folder have a Triangle of their own.
+template<typename Vertex>
+using DelaunayTriangle = trel::delaunay::Triangle<Vertex>;
+
 using V = Vector2<float>;
-using Points = std::vector<V>;
+using PointList = std::vector<V>;
 
 bool sameBits(const V &a, const V &b)
 {
@@ -26,17 +32,17 @@ bool sameDirectedEdge(const Edge<V> &e, const V &a, const V &b)
     return sameBits(e.first, a) && sameBits(e.second, b);
 }
 
-float signedArea(const Triangle<V> &t)
+float signedArea(const DelaunayTriangle<V> &t)
 {
     return 0.5f
            * ((t.second.x - t.first.x) * (t.third.y - t.first.y)
               - (t.third.x - t.first.x) * (t.second.y - t.first.y));
 }
 
-Points randomPoints(int n, quint32 seed, float extent)
+PointList randomPoints(int n, quint32 seed, float extent)
 {
     QRandomGenerator rng(seed);
-    Points points;
+    PointList points;
     for (int i = 0; i < n; ++i)
         points.emplace_back(float(rng.bounded(double(extent))), float(rng.bounded(double(extent))));
     return points;
@@ -65,7 +71,7 @@ void tst_Delaunay::rightTriangle()
     const auto &triangles = d.triangulate({V(0, 0), V(4, 0), V(0, 3)});
     QCOMPARE(triangles.size(), std::size_t(1));
     QCOMPARE(d.getEdges().size(), std::size_t(3));
-    const Triangle<V> &t = triangles.front();
+    const DelaunayTriangle<V> &t = triangles.front();
     QVERIFY(sameDirectedEdge(d.getEdges()[0], t.first, t.second));
     QVERIFY(sameDirectedEdge(d.getEdges()[1], t.second, t.third));
     QVERIFY(sameDirectedEdge(d.getEdges()[2], t.third, t.first));
@@ -97,7 +103,7 @@ void tst_Delaunay::pointOnCircumcircleCountsInside()
     Delaunay<float> d;
     d.triangulate({V(0, 0), V(1, 0), V(0, 1), V(1, 1)});
     bool found = false;
-    for (const Triangle<V> &t : d.getTriangles()) {
+    for (const DelaunayTriangle<V> &t : d.getTriangles()) {
         QVERIFY(t.containsVertex(V(0, 0)) && t.containsVertex(V(1, 1)));
         found = true;
     }
@@ -110,14 +116,14 @@ void tst_Delaunay::trianglesTurnLikeTheSuperTriangle()
         Delaunay<float> d;
         d.triangulate(randomPoints(300, seed, 50.0f));
         QVERIFY(d.getTriangles().size() > 500);
-        for (const Triangle<V> &t : d.getTriangles())
+        for (const DelaunayTriangle<V> &t : d.getTriangles())
             QVERIFY2(signedArea(t) < 0.0f, "not clockwise");
     }
 }
 
 void tst_Delaunay::containsVertexIsTolerant()
 {
-    const Triangle<V> t(V(10.0f, 10.0f), V(20.0f, 10.0f), V(10.0f, 20.0f));
+    const DelaunayTriangle<V> t(V(10.0f, 10.0f), V(20.0f, 10.0f), V(10.0f, 20.0f));
     QVERIFY(t.containsVertex(V(std::nextafter(10.0f, 11.0f), 10.0f)));
     QVERIFY(!t.containsVertex(V(10.01f, 10.0f)));
     QVERIFY(almost_equal(0.0f, 0.0f));
@@ -140,30 +146,30 @@ void tst_Delaunay::payloadTravelsWithTheCorners()
 void tst_Delaunay::sameAsThePlainMethod_data()
 {
     QTest::addColumn<QList<QPointF>>("input");
-    const auto toList = [](const Points &points) {
+    const auto toList = [](const PointList &points) {
         QList<QPointF> list;
         for (const V &p : points)
             list.append(QPointF(p.x, p.y));
         return list;
     };
     QTest::newRow("random 400") << toList(randomPoints(400, 7, 120.0f));
-    Points grid;
+    PointList grid;
     for (int i = 0; i < 15; ++i)
         for (int j = 0; j < 12; ++j)
             grid.emplace_back(float(i) * 2.0f, float(j) * 2.0f);
     QTest::newRow("grid, co-circular quads") << toList(grid);
-    Points clusters = randomPoints(150, 11, 3.0f);
+    PointList clusters = randomPoints(150, 11, 3.0f);
     for (V &p : randomPoints(150, 12, 3.0f))
         clusters.emplace_back(p.x + 90.0f, p.y + 40.0f);
     QTest::newRow("two far clusters") << toList(clusters);
-    Points line;
+    PointList line;
     for (int i = 0; i < 40; ++i)
         line.emplace_back(float(i) * 0.5f, 3.0f);
     QTest::newRow("collinear") << toList(line);
-    Points dupes = randomPoints(60, 5, 10.0f);
+    PointList dupes = randomPoints(60, 5, 10.0f);
     dupes.insert(dupes.end(), dupes.begin(), dupes.begin() + 20);
     QTest::newRow("duplicates") << toList(dupes);
-    Points ring;
+    PointList ring;
     for (int i = 0; i < 64; ++i)
         ring.emplace_back(float(10.0 * std::cos(i * 0.09817477)),
                           float(10.0 * std::sin(i * 0.09817477)));
@@ -173,7 +179,7 @@ void tst_Delaunay::sameAsThePlainMethod_data()
 void tst_Delaunay::sameAsThePlainMethod()
 {
     QFETCH(QList<QPointF>, input);
-    Points points;
+    PointList points;
     for (const QPointF &p : input)
         points.emplace_back(float(p.x()), float(p.y()));
     const auto expected = referenceTriangulate(points);
