@@ -3,6 +3,7 @@
 // A scene with the hollowing worker on its own thread, wired the way the work-flow widget
 // wires it, and the cube models the tests hollow.
 
+#include "InstanceMesh.h"
 #include "MeshlibSets.h"
 
 #include "meshfix/TrelHollow.h"
@@ -41,13 +42,7 @@ inline QSharedPointer<TrelModelInstance> makeCube(float size, const QString &nam
     return instance;
 }
 
-inline TrelModelData *meshOf(TrelModelInstance *instance)
-{
-    for (unsigned k = 0; k < instance->getNumChildren(); ++k)
-        if (auto *mesh = dynamic_cast<TrelModelData *>(instance->getChild(k).data()))
-            return mesh;
-    return nullptr;
-}
+using MeshfixTest::meshOf;
 
 // The worker on its own thread, wired to a scene the way the work-flow widget wires it.
 class HollowScene : public QObject

@@ -3,6 +3,8 @@
 // Small meshes for the repair tests, with every derived array built as the loader builds
 // them, and the closed-ness of a mesh as the repair reads it.
 
+#include "InstanceMesh.h"
+
 #include "meshlib/TrelMeshRebuild.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -41,13 +43,7 @@ inline QSharedPointer<TrelModelInstance> makeInstance(const QSharedPointer<TrelM
     return instance;
 }
 
-inline TrelModelData *meshOf(TrelModelInstance *instance)
-{
-    for (unsigned k = 0; k < instance->getNumChildren(); ++k)
-        if (auto *mesh = dynamic_cast<TrelModelData *>(instance->getChild(k).data()))
-            return mesh;
-    return nullptr;
-}
+using MeshfixTest::meshOf;
 
 inline QList<Triangle> trianglesOf(const TrelModelData &mesh)
 {

@@ -1,3 +1,4 @@
+#include "CgalTestMeshes.h"
 #include "TrelTestMain.h"
 
 #include "meshlib/TrelMeshConversion.h"
@@ -14,7 +15,7 @@ namespace {
 
 using Triangles = QList<std::array<unsigned, 3>>;
 
-TrelModelData makeMesh(const QList<QVector3D> &vertices, const Triangles &triangles)
+TrelModelData makeMeshValue(const QList<QVector3D> &vertices, const Triangles &triangles)
 {
     TrelModelData mesh;
     auto v = QSharedPointer<QList<QVector3D>>::create(vertices);
@@ -26,9 +27,8 @@ TrelModelData makeMesh(const QList<QVector3D> &vertices, const Triangles &triang
     return mesh;
 }
 
-const QList<QVector3D> tetraPoints{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-// Faces outward.
-const Triangles tetraFaces{{{0, 2, 1}}, {{0, 1, 3}}, {{0, 3, 2}}, {{1, 2, 3}}};
+using CgalTestMeshes::tetraFaces;
+using CgalTestMeshes::tetraPoints;
 
 // Face k of b equals face k of a up to a rotation of its corners, compared by position.
 bool sameFaces(const QList<QVector3D> &av, const Triangles &a, const TrelModelData &b)
@@ -130,7 +130,7 @@ void tst_CgalConversion::conversion()
 
 void tst_CgalConversion::tetrahedronRoundTrip()
 {
-    TrelModelData mesh = makeMesh(tetraPoints, tetraFaces);
+    TrelModelData mesh = makeMeshValue(tetraPoints, tetraFaces);
     TrelSurfaceMesh surface;
     QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
 
@@ -163,7 +163,7 @@ void tst_CgalConversion::matrixIsApplied()
 {
     QFETCH(QMatrix4x4, matrix);
     QFETCH(QVector3D, corner);
-    TrelModelData mesh = makeMesh(tetraPoints, tetraFaces);
+    TrelModelData mesh = makeMeshValue(tetraPoints, tetraFaces);
     TrelSurfaceMesh surface;
     QCOMPARE(TrelModelDataToOffInternal(mesh, surface, matrix), TrelCgalStatus::Ok);
     TrelModelData back;
@@ -195,7 +195,7 @@ void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty()
 
     // The output held a mesh before: it must not survive the failure.
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(makeMesh(tetraPoints, tetraFaces), surface),
+    QCOMPARE(TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface),
              TrelCgalStatus::Ok);
     TrelModelData mesh;
     mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
@@ -211,8 +211,8 @@ void tst_CgalConversion::garbageIsCompacted()
 {
     // Two separate triangles; the first is removed and left as garbage.
     TrelModelData mesh
-        = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
-                   {{{0, 1, 2}}, {{3, 4, 5}}});
+        = makeMeshValue({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                        {{{0, 1, 2}}, {{3, 4, 5}}});
     TrelSurfaceMesh surface;
     QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
     TrelCgal::Mesh &m = surface.data().mesh;

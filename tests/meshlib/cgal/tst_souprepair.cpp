@@ -1,3 +1,4 @@
+#include "CgalTestMeshes.h"
 #include "TrelTestMain.h"
 
 #include "meshlib/TrelMeshRebuild.h"
@@ -27,8 +28,8 @@ QSharedPointer<TrelModelData> makeMesh(const QList<QVector3D> &vertices,
     return mesh;
 }
 
-const QList<QVector3D> tetraPoints{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-const QList<Triangle> tetraFaces{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+using CgalTestMeshes::tetraFaces;
+using CgalTestMeshes::tetraPoints;
 
 // Closed by a fresh topology pass of the result, and every array in step with it.
 bool closedAndInStep(TrelModelData &mesh)
