@@ -335,10 +335,10 @@ void tst_FtpControl::quitTwice()
 }
 
 namespace {
-QByteArray g_log;
+QByteArray g_ftpCallbackLog;
 void recordLog(const char *text, void *, bool)
 {
-    g_log += text;
+    g_ftpCallbackLog += text;
 }
 } // namespace
 
@@ -347,16 +347,16 @@ void tst_FtpControl::passwordMaskedInLog()
     ScriptedFtpServer server(
         replies({{"USER", "331 password please\r\n"}, {"PASS", "230 in\r\n"}}));
     QVERIFY(server.begin());
-    g_log.clear();
+    g_ftpCallbackLog.clear();
     ftplib ftp;
     ftp.SetCallbackLogFunction(recordLog);
     QVERIFY(ftp.Connect(server.host().constData()));
     QCOMPARE(ftp.Login("pftp", "Sup3rSecret"), 1);
     ftp.Quit();
-    QVERIFY(g_log.contains("USER pftp"));
-    QVERIFY(g_log.contains("PASS ****"));
-    QVERIFY(g_log.contains("230 in"));
-    QVERIFY(!g_log.contains("Sup3rSecret"));
+    QVERIFY(g_ftpCallbackLog.contains("USER pftp"));
+    QVERIFY(g_ftpCallbackLog.contains("PASS ****"));
+    QVERIFY(g_ftpCallbackLog.contains("230 in"));
+    QVERIFY(!g_ftpCallbackLog.contains("Sup3rSecret"));
 }
 
 void tst_FtpControl::passiveReplyParser_data()

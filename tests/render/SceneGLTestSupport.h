@@ -21,6 +21,11 @@
 // pass into the fixture's framebuffer.
 namespace SceneGL {
 
+// Pure colours the tests clear to and draw in.
+inline const QColor black(0, 0, 0);
+inline const QColor red(255, 0, 0);
+inline const QColor green(0, 255, 0);
+
 inline QSharedPointer<QOpenGLShaderProgram> programFromFiles(const QString &vertex,
                                                              const QString &fragment)
 {

@@ -15,9 +15,6 @@ namespace {
 
 const QColor modelColour = TrelColorSetting::UNSELECTED_COLOR;
 const QColor backColour(57, 145, 188);
-const QColor black(0, 0, 0);
-const QColor green(0, 255, 0);
-const QColor red(255, 0, 0);
 
 } // namespace
 

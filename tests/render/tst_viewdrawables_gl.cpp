@@ -50,10 +50,7 @@ varying vec2 v_texcoord;
 void main() { gl_FragColor = texture2D(texture, v_texcoord); }
 )";
 
-const QColor black(0, 0, 0);
 const QColor yellow(255, 255, 0);
-const QColor red(255, 0, 0);
-const QColor green(0, 255, 0);
 
 QImage solid(const QColor &colour)
 {
