@@ -41,6 +41,20 @@ inline QSharedPointer<TrelModelData> pyramid(const QVector3D &apex, float a, flo
     return SceneTestMeshes::makeMesh(v, i);
 }
 
+// The parts as one mesh, their vertices and faces one after the other.
+inline QSharedPointer<TrelModelData> concat(const QList<QSharedPointer<TrelModelData>> &parts)
+{
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+    for (const auto &part : parts) {
+        const unsigned int base = unsigned(vertices.size());
+        vertices += *part->getVertexArray();
+        for (unsigned int i : *part->getIndexArray())
+            indices.append(base + i);
+    }
+    return SceneTestMeshes::makeMesh(vertices, indices);
+}
+
 inline QSharedPointer<TrelModelInstance> instanceOf(const QSharedPointer<TrelModelData> &mesh,
                                                     int mirrorFlag = 0)
 {

@@ -11,18 +11,7 @@ using SupportGenTest::instanceOf;
 
 namespace {
 
-QSharedPointer<TrelModelData> concat(const QList<QSharedPointer<TrelModelData>> &parts)
-{
-    QList<QVector3D> vertices;
-    QList<unsigned int> indices;
-    for (const auto &part : parts) {
-        const unsigned int base = unsigned(vertices.size());
-        vertices += *part->getVertexArray();
-        for (unsigned int i : *part->getIndexArray())
-            indices.append(base + i);
-    }
-    return SceneTestMeshes::makeMesh(vertices, indices);
-}
+using SupportGenTest::concat;
 
 // Two plates, the upper hidden from below by the lower: bottoms are faces 0, 1 and 12, 13.
 QSharedPointer<TrelModelData> shelves()

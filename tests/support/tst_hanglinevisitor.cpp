@@ -1,3 +1,4 @@
+#include "../scene/SceneTestCompare.h"
 #include "SupportGenTestMeshes.h"
 #include "TrelTestMain.h"
 #include "support/TrelCollectHangLineVisitor.h"
@@ -40,10 +41,7 @@ QSharedPointer<TrelModelData> wedge()
     return SceneTestMeshes::makeMesh(v, i);
 }
 
-bool near(const QVector3D &a, const QVector3D &b)
-{
-    return (a - b).length() < 1e-4f;
-}
+using SceneTestCompare::near;
 
 } // namespace
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-class CountingDelegate : public TrelSupportParam::TrelSupportParamDelegate
+class CountingParamDelegate : public TrelSupportParam::TrelSupportParamDelegate
 {
 public:
     void supportParamValueChanged() override { ++calls; }
@@ -131,8 +131,8 @@ void tst_SupportParam::guardedSetters()
     QFETCH(bool, told);
 
     TrelSupportParam param;
-    CountingDelegate first;
-    CountingDelegate second;
+    CountingParamDelegate first;
+    CountingParamDelegate second;
     param.registerParamDelegate(&first);
     param.registerParamDelegate(&second);
 
@@ -176,7 +176,7 @@ void tst_SupportParam::zeroValuesOfMissingIndicationDoNotReachGeneration()
 void tst_SupportParam::touchHeadRateFromTextAndNumber()
 {
     TrelSupportParam param;
-    CountingDelegate delegate;
+    CountingParamDelegate delegate;
     param.registerParamDelegate(&delegate);
     param.setCurrentTouchHeadRate(QStringLiteral("0.7"), true);
     QCOMPARE(param.currentTouchHeadRate(), 0.7f);
@@ -208,7 +208,7 @@ void tst_SupportParam::setByName()
     QFETCH(int, baseStyle);
     QFETCH(int, calls);
     TrelSupportParam param;
-    CountingDelegate delegate;
+    CountingParamDelegate delegate;
     param.registerParamDelegate(&delegate);
     param.setBaseStyle(baseName, true);
     QCOMPARE(int(param.baseStyle()), baseStyle);
@@ -229,8 +229,8 @@ void tst_SupportParam::setByName()
 void tst_SupportParam::delegatesToldOncePerRegistration()
 {
     TrelSupportParam param;
-    CountingDelegate twice;
-    CountingDelegate once;
+    CountingParamDelegate twice;
+    CountingParamDelegate once;
     param.registerParamDelegate(&twice);
     param.registerParamDelegate(&once);
     param.registerParamDelegate(&twice);
@@ -245,7 +245,7 @@ void tst_SupportParam::delegatesToldOncePerRegistration()
     QCOMPARE(twice.calls, 3);
     QCOMPARE(once.calls, 2);
 
-    CountingDelegate stranger;
+    CountingParamDelegate stranger;
     param.unRegisterParamDelegate(&stranger);
     param.clearRegisterParamDelegate();
     param.setSupportPointSpace(5.0f, true);

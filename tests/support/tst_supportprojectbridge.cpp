@@ -1,3 +1,4 @@
+#include "../scene/SceneTestCompare.h"
 #include "TrelTestMain.h"
 
 #include "modelio/TrelSceneExporter.h"
@@ -15,7 +16,7 @@ namespace {
 
 using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
-using Node = TrelSupportChainNode;
+using ChainNode = TrelSupportChainNode;
 
 QSharedPointer<TrelModelInstance> boxModel(const QVector3D &position)
 {
@@ -212,17 +213,14 @@ QStringList kindsOf(const TrelSupportList &pieces)
     return kinds;
 }
 
-bool near(const QVector3D &a, const QVector3D &b)
-{
-    return (a - b).length() < 1e-4f;
-}
+using SceneTestCompare::near;
 
 // What a project file keeps of a node: kind, ends, radius, shapes, links and, for a base,
 // its points. A touch point or joint keeps no lower end of its own.
-QString differenceInFile(const Node &a, const Node &b)
+QString differenceInFile(const ChainNode &a, const ChainNode &b)
 {
-    const bool hasEnd = a.type != Node::TOUCH && a.type != Node::JOINT
-                        && a.type != Node::LOWER_JOINT && a.type != Node::INTERNAL_TOUCH;
+    const bool hasEnd = a.type != ChainNode::TOUCH && a.type != ChainNode::JOINT
+                        && a.type != ChainNode::LOWER_JOINT && a.type != ChainNode::INTERNAL_TOUCH;
     if (a.type != b.type)
         return QStringLiteral("type");
     if (!near(a.startPoint, b.startPoint) || (hasEnd && !near(a.endPoint, b.endPoint)))

@@ -15,18 +15,7 @@ using Node = TrelSupportTreeData;
 
 namespace {
 
-QSharedPointer<TrelModelData> concat(const QList<QSharedPointer<TrelModelData>> &parts)
-{
-    QList<QVector3D> vertices;
-    QList<unsigned int> indices;
-    for (const auto &part : parts) {
-        const unsigned int base = unsigned(vertices.size());
-        vertices += *part->getVertexArray();
-        for (unsigned int i : *part->getIndexArray())
-            indices.append(base + i);
-    }
-    return SceneTestMeshes::makeMesh(vertices, indices);
-}
+using SupportGenTest::concat;
 
 enum class CancelAt { Nowhere, WorldPoints, Sampling, Chains };
 
