@@ -1,3 +1,4 @@
+#include "SliceUiMouse.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -26,13 +27,7 @@ void wheel(QWidget *w, int delta)
     QApplication::sendEvent(w, &event);
 }
 
-void mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-           Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
+using SliceUiTest::mouse;
 
 QList<QImage> greyPictures(int n)
 {

@@ -1,4 +1,5 @@
 #include "SlicePreviewTestSupport.h"
+#include "SliceUiMouse.h"
 #include "TrelProgressRecorder.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
@@ -23,13 +24,7 @@
 
 namespace {
 
-void mouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
-           Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), w->mapToGlobal(QPointF(pos)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
+using SliceUiTest::mouse;
 
 } // namespace
 

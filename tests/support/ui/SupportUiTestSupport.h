@@ -11,6 +11,11 @@
 
 namespace SupportUiTest {
 
+inline TrelSupportParam *params()
+{
+    return TrelSupportParam::Instance();
+}
+
 inline void setIndication(const QString &indication)
 {
     QSettings().setValue(QStringLiteral("PrinterSetting/ModelType"), indication);

@@ -12,15 +12,6 @@
 
 using namespace SupportUiTest;
 
-namespace {
-
-TrelSupportParam *params()
-{
-    return TrelSupportParam::Instance();
-}
-
-} // namespace
-
 class tst_EditSupportUI : public QObject
 {
     Q_OBJECT

@@ -16,11 +16,6 @@ using namespace SupportUiTest;
 
 namespace {
 
-TrelSupportParam *params()
-{
-    return TrelSupportParam::Instance();
-}
-
 QPushButton *preset(TrelGeneralSupportUI &page, const QString &name)
 {
     return page.findChild<QPushButton *>(name);

@@ -23,11 +23,6 @@ using namespace SupportUiTest;
 
 namespace {
 
-TrelSupportParam *params()
-{
-    return TrelSupportParam::Instance();
-}
-
 class UrlRecorder : public QObject
 {
     Q_OBJECT
