@@ -10,12 +10,19 @@
 #include "slice/TrelSliceMeshItem.h"
 
 #include <QList>
+#include <QMatrix4x4>
 #include <QSharedPointer>
 #include <QVector3D>
 
 // Scene models for the slicing worker and collection tests: meshes with half-edges
 // as the model loader leaves them, placed in instances of a real instance manager.
 namespace SliceTest {
+
+// The mesh as the slicer takes it, placed on the tray by toTray.
+inline TrelSliceMeshItem meshItem(const Mesh &mesh, const QMatrix4x4 &toTray = QMatrix4x4())
+{
+    return TrelSliceMeshItem::fromTriangles(mesh.vertices, mesh.indices, toTray);
+}
 
 inline QSharedPointer<std::vector<HalfEdge>> halfEdgesOf(const Mesh &mesh)
 {

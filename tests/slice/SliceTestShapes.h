@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 // Small polygon fixtures and measures shared by the slicing tests.
 namespace SliceTest {
@@ -18,6 +19,11 @@ inline QPolygonF rect(double x0, double y0, double x1, double y1, bool clockwise
     if (clockwise)
         std::reverse(p.begin(), p.end());
     return p;
+}
+
+inline QPolygonF poly(std::initializer_list<QPointF> points)
+{
+    return QPolygonF(points);
 }
 
 inline double signedArea(const QPolygonF &p)

@@ -27,7 +27,7 @@ QPolygonF square(double half)
 }
 
 // A 10 mm cube as slicing returns it: the same centred square on every layer.
-SliceInfo cube(int layers)
+SliceInfo cubeSlices(int layers)
 {
     SliceInfo info;
     info.sliceName = QStringLiteral("Würfel");
@@ -193,7 +193,7 @@ void tst_ExportSlice::cubePackage()
     FakeProgressBar bar;
     probar_wid = &bar;
     TrelExportSlice exporter;
-    const SliceInfo info = cube(24);
+    const SliceInfo info = cubeSlices(24);
     setUp(exporter, info, testPrinter());
     QSignalSpy written(&exporter, &TrelExportSlice::compressFinished);
     const QString path = m_dir.filePath(QStringLiteral("cube.tslr"));
@@ -323,7 +323,7 @@ void tst_ExportSlice::workerSplitAndRecords()
     QFETCH(int, layers);
     QFETCH(bool, preview);
     TrelExportSlice exporter;
-    setUp(exporter, cube(layers), testPrinter(), preview);
+    setUp(exporter, cubeSlices(layers), testPrinter(), preview);
     const QString path = m_dir.filePath(QStringLiteral("split.tslr"));
     QCOMPARE(runExport(exporter, path), Outcome::Success);
 
@@ -408,7 +408,7 @@ void tst_ExportSlice::unwritableTargetFailsWithMessage()
     const QString path = blocker.fileName() + QStringLiteral("/job.tslr");
 
     TrelExportSlice exporter;
-    setUp(exporter, cube(3), testPrinter());
+    setUp(exporter, cubeSlices(3), testPrinter());
     QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
     QCOMPARE(runExport(exporter, path), Outcome::Failed);
     QCOMPARE(success.size(), 0);
@@ -432,7 +432,7 @@ void tst_ExportSlice::fullDiskKeepsEarlierPackage()
     }
     TrelExportSlice exporter;
     // Enough layers that the package outgrows the limit whatever the images compress to.
-    setUp(exporter, cube(300), testPrinter());
+    setUp(exporter, cubeSlices(300), testPrinter());
 
     Outcome outcome = Outcome::None;
     {
@@ -454,7 +454,7 @@ void tst_ExportSlice::failedImageIsNeverPacked()
 {
     // A screen without pixels gives no PNG for any layer.
     TrelExportSlice exporter;
-    setUp(exporter, cube(4), testPrinter(QStringLiteral("CREST 5.5"), 0, 120));
+    setUp(exporter, cubeSlices(4), testPrinter(QStringLiteral("CREST 5.5"), 0, 120));
     const QString path = m_dir.filePath(QStringLiteral("broken.tslr"));
     QCOMPARE(runExport(exporter, path), Outcome::Failed);
     QVERIFY(!QFile::exists(path));
@@ -465,7 +465,7 @@ void tst_ExportSlice::failedImageIsNeverPacked()
 
     // A store that lacks a layer, or holds an empty one, is refused by the packer.
     TrelExportSlice packer;
-    packer.setSliceInfo(cube(2));
+    packer.setSliceInfo(cubeSlices(2));
     TrelSliceExportHelper::GetInstance()->SetImage(1, std::vector<unsigned char>{1, 2, 3});
     TrelSliceExportHelper::GetInstance()->SetImage(2, std::vector<unsigned char>{});
     QBuffer device;
@@ -483,7 +483,7 @@ void tst_ExportSlice::failedImageIsNeverPacked()
 void tst_ExportSlice::unreadableGcodeFailsBeforeRendering()
 {
     TrelExportSlice exporter;
-    setUp(exporter, cube(3), testPrinter());
+    setUp(exporter, cubeSlices(3), testPrinter());
     Profile profile = testProfile();
     profile.slice.height_bottom = -3;
     exporter.setProfile(profile);
@@ -499,7 +499,7 @@ void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
 {
     // Enough layers that the export is still running when the cancel comes.
     TrelExportSlice exporter;
-    setUp(exporter, cube(2000), testPrinter(QStringLiteral("CREST 8.9"), 2000, 2000));
+    setUp(exporter, cubeSlices(2000), testPrinter(QStringLiteral("CREST 8.9"), 2000, 2000));
     QSignalSpy success(&exporter, &TrelExportSlice::exportSuccessful);
     QSignalSpy failed(&exporter, &TrelExportSlice::exportFailed);
     const QString path = m_dir.filePath(QStringLiteral("cancelled.tslr"));
@@ -516,7 +516,7 @@ void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
 
     // Something else left images behind as well: the next export packs only its own.
     TrelSliceExportHelper::GetInstance()->SetImage(7, std::vector<unsigned char>{1, 2, 3});
-    setUp(exporter, cube(3), testPrinter(), false);
+    setUp(exporter, cubeSlices(3), testPrinter(), false);
     QCOMPARE(runExport(exporter, path), Outcome::Success);
     TrelSlicePackage::Content content;
     QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, nullptr));
@@ -527,9 +527,9 @@ void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
 void tst_ExportSlice::oneExportAtATime()
 {
     TrelExportSlice first;
-    setUp(first, cube(40), testPrinter(QStringLiteral("CREST 8.9"), 1500, 1500));
+    setUp(first, cubeSlices(40), testPrinter(QStringLiteral("CREST 8.9"), 1500, 1500));
     TrelExportSlice second;
-    setUp(second, cube(2), testPrinter(), false);
+    setUp(second, cubeSlices(2), testPrinter(), false);
     QSignalSpy firstDone(&first, &TrelExportSlice::exportSuccessful);
     QSignalSpy secondFailed(&second, &TrelExportSlice::exportFailed);
 

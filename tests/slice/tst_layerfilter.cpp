@@ -24,10 +24,7 @@ QList<QPolygonF> run(TrelLayerFilter &filter, const QList<QPolygonF> &contours, 
     return filter.filterLayer(contours, true, 0.0, 2, 2, 0, QPainterPath(), layer);
 }
 
-QPolygonF poly(std::initializer_list<QPointF> points)
-{
-    return QPolygonF(points);
-}
+using SliceTest::poly;
 
 } // namespace
 

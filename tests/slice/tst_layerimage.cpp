@@ -1,3 +1,4 @@
+#include "SliceTestShapes.h"
 #include "TrelTestMain.h"
 
 #include "slice/TrelLayerRasterizer.h"
@@ -11,11 +12,7 @@
 
 namespace {
 
-QPolygonF rect(double x0, double y0, double x1, double y1)
-{
-    // Counter-clockwise in a y-up frame, closed.
-    return QPolygonF({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}});
-}
+using SliceTest::rect;
 
 QPolygonF reversed(QPolygonF p)
 {

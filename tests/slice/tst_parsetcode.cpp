@@ -1,4 +1,5 @@
 #include "ParseTcodeTestSupport.h"
+#include "SlicePackageBytes.h"
 #include "TrelTestMain.h"
 
 #include "printer/TrelPrinterTypeMgr.h"
@@ -37,13 +38,7 @@ struct Record
     QByteArray png;
 };
 
-QByteArray bigEndian(quint32 value)
-{
-    QByteArray out(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        out[i] = char((value >> (24 - 8 * i)) & 0xFF);
-    return out;
-}
+using SliceTest::bigEndian;
 
 // Assembles a package from the format's own pieces; the counts can be forged.
 QByteArray package(const QString &jobXml, const QString &gcode, const QList<Record> &records,
@@ -93,7 +88,7 @@ int litPixels(const QImage &image)
     return lit;
 }
 
-TrelPrinterProperty testPrinter(const QString &type)
+TrelPrinterProperty packagePrinter(const QString &type)
 {
     TrelPrinterProperty printer;
     printer.printerType.type = type;
@@ -105,7 +100,7 @@ TrelPrinterProperty testPrinter(const QString &type)
     return printer;
 }
 
-Profile testProfile()
+Profile packageProfile()
 {
     Profile profile;
     profile.name = QStringLiteral("Model Résine 牙模");
@@ -153,8 +148,8 @@ SliceInfo testSlice(int layers)
 // A whole package as the export writes it: job XML, G-code, preview and layers.
 QByteArray writtenPackage(const QString &printerType, int layers, QList<QImage> *images = nullptr)
 {
-    const Profile profile = testProfile();
-    const QString xml = TrelJobXml::build(testSlice(layers), testPrinter(printerType), profile);
+    const Profile profile = packageProfile();
+    const QString xml = TrelJobXml::build(testSlice(layers), packagePrinter(printerType), profile);
     const QString gcode = TrelGcodeWriter::build(layers, profile, printerType).text;
     QList<Record> records;
     QImage preview(64, 48, QImage::Format_RGB32);
@@ -179,7 +174,7 @@ QString jobXml(const QString &body)
 }
 
 // Stands in for the main window's progress bar, which jobs reach by its slots.
-class FakeProgressBar : public QObject
+class CaptionProgressBar : public QObject
 {
     Q_OBJECT
 public:
@@ -294,7 +289,7 @@ void tst_ParseTcode::writtenPackageReadsBack()
     QCOMPARE(printer.printerType.pixel_size, 50.0f);
     QVERIFY(printer.printerType.rotation);
     QCOMPARE(printer.profiles.size(), 1);
-    const Profile written = testProfile();
+    const Profile written = packageProfile();
     const Profile &read = printer.profiles.first();
     QCOMPARE(read.name, written.name);
     QVERIFY(read.visiable);
@@ -365,11 +360,11 @@ void tst_ParseTcode::exportedPackageReadsBack()
             {QPolygonF({QPointF(-half, -half), QPointF(half, -half), QPointF(half, half),
                         QPointF(-half, half), QPointF(-half, -half)})});
     }
-    Profile profile = testProfile();
+    Profile profile = packageProfile();
     profile.slice.blur = 0;
     profile.slice.check_blur = 0;
     profile.slice.anti_aliasing_level = 0;
-    const TrelPrinterProperty printer = testPrinter(QStringLiteral("CREST 2 PLUS"));
+    const TrelPrinterProperty printer = packagePrinter(QStringLiteral("CREST 2 PLUS"));
 
     TrelExportSlice exporter;
     exporter.setSliceInfo(info);
@@ -556,7 +551,7 @@ void tst_ParseTcode::forgedPictureSizeGivesNullImage()
     png.replace(ihdr + 17, 4, bigEndian(quint32(crc)));
 
     const QString xml
-        = TrelJobXml::build(testSlice(2), testPrinter(QStringLiteral("KOVA")), testProfile());
+        = TrelJobXml::build(testSlice(2), packagePrinter(QStringLiteral("KOVA")), packageProfile());
     const QString path
         = writeFile(QStringLiteral("forged.tslr"),
                     package(xml, QString(), {{256, png}, {512, encodePng(layerImage(2))}}));
@@ -719,7 +714,7 @@ void tst_ParseTcode::cancelDuringImageRecords()
 {
     const QString path
         = writeFile(QStringLiteral("images.tslr"), writtenPackage(QStringLiteral("KOVA"), 300));
-    FakeProgressBar bar;
+    CaptionProgressBar bar;
     probar_wid = &bar;
     TrelParseTcode reader;
     probar_wid = nullptr;

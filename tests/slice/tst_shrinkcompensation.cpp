@@ -7,10 +7,7 @@ using SliceTest::signedArea;
 
 namespace {
 
-QPolygonF poly(std::initializer_list<QPointF> points)
-{
-    return QPolygonF(points);
-}
+using SliceTest::poly;
 
 } // namespace
 

@@ -31,7 +31,7 @@ QByteArray pngOf(const QImage &image)
     return png;
 }
 
-QImage layerImage(int layer)
+QImage archiveLayerImage(int layer)
 {
     QImage image(32, 20, QImage::Format_Grayscale8);
     image.fill(0);
@@ -135,8 +135,8 @@ Entries fullArchive()
 {
     return {{QStringLiteral("task.xml"), taskXml().toUtf8()},
             {QStringLiteral("lcd.gcode"), gcodeText()},
-            {QStringLiteral("1.png"), pngOf(layerImage(1))},
-            {QStringLiteral("2.png"), pngOf(layerImage(2))}};
+            {QStringLiteral("1.png"), pngOf(archiveLayerImage(1))},
+            {QStringLiteral("2.png"), pngOf(archiveLayerImage(2))}};
 }
 
 } // namespace
@@ -200,7 +200,7 @@ void tst_SliceArchive::archiveReadsBack()
         QString error;
         QVERIFY2(TrelParseTcode::readArchiveLayerImage(archive, layer, &image, &error),
                  qPrintable(error));
-        QCOMPARE(image.convertToFormat(QImage::Format_Grayscale8), layerImage(layer));
+        QCOMPARE(image.convertToFormat(QImage::Format_Grayscale8), archiveLayerImage(layer));
     }
     QImage none;
     QString error;
@@ -241,7 +241,7 @@ void tst_SliceArchive::entryOrderAndMissingEntries()
     QVERIFY(writeZip(full, fullArchive()));
     reader.parseTaskOnly(full);
     const QString bare = path(QStringLiteral("bare.zip"));
-    QVERIFY(writeZip(bare, {{QStringLiteral("1.png"), pngOf(layerImage(1))}}));
+    QVERIFY(writeZip(bare, {{QStringLiteral("1.png"), pngOf(archiveLayerImage(1))}}));
     reader.parseTaskOnly(bare);
     QCOMPARE(finished.count(), 2);
     QCOMPARE(reader.getJobInfo().time, 0);
@@ -336,7 +336,7 @@ void tst_SliceArchive::forgedImageEntry()
     QVERIFY2(error.contains(QStringLiteral("1.png")), qPrintable(error));
     // The other entries are untouched.
     QVERIFY(TrelParseTcode::readArchiveLayerImage(archive, 2, &image, &error));
-    QCOMPARE(image.convertToFormat(QImage::Format_Grayscale8), layerImage(2));
+    QCOMPARE(image.convertToFormat(QImage::Format_Grayscale8), archiveLayerImage(2));
 }
 
 void tst_SliceArchive::cancelWhileReadingTask()

@@ -1,4 +1,4 @@
-#include "SliceTestMeshes.h"
+#include "SliceTestScene.h"
 #include "SliceTestShapes.h"
 #include "TrelTestMain.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -11,6 +11,7 @@
 #include <memory>
 
 using SliceTest::Mesh;
+using SliceTest::meshItem;
 using SliceTest::signedArea;
 
 namespace {
@@ -51,11 +52,6 @@ void setUp(TrelSliceJob &job, double thickness = 0.05)
     s.speed_bottom = 120;
     s.height = 6;
     s.height_bottom = 8;
-}
-
-TrelSliceMeshItem item(const Mesh &mesh, const QMatrix4x4 &toTray = QMatrix4x4())
-{
-    return TrelSliceMeshItem::fromTriangles(mesh.vertices, mesh.indices, toTray);
 }
 
 float topOf(const TrelSliceScene &scene)
@@ -131,7 +127,7 @@ void tst_SliceJob::cubeGivesOneSquarePerLayer()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({2, -3, 0}, 10));
+    scene.modelItems << meshItem(SliceTest::cube({2, -3, 0}, 10));
     const SliceInfo info = slice(job, scene);
 
     QCOMPARE(info.layerCount, 200);
@@ -160,7 +156,7 @@ void tst_SliceJob::sphereFollowsTheCircle()
     TrelSliceJob job;
     setUp(job, 0.1);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::sphere({0, 0, r}, r, slices, 64));
+    scene.modelItems << meshItem(SliceTest::sphere({0, 0, r}, r, slices, 64));
     const SliceInfo info = slice(job, scene);
     QCOMPARE(info.layerCount, 160);
     // A chord of the polygonal sphere lies inside the true circle by at most this much.
@@ -191,8 +187,8 @@ void tst_SliceJob::twoModelsKeepSceneOrder()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({-20, 0, 0}, 4))
-                     << item(SliceTest::box({10, 0, 0}, {12, 3, 2}));
+    scene.modelItems << meshItem(SliceTest::cube({-20, 0, 0}, 4))
+                     << meshItem(SliceTest::box({10, 0, 0}, {12, 3, 2}));
     const SliceInfo info = slice(job, scene);
     QCOMPARE(info.layerCount, 80);
     for (int k = 0; k < 40; ++k) {
@@ -209,14 +205,14 @@ void tst_SliceJob::movedSceneIsFreedOnceCut()
 {
     // One mesh placed twice shares its half-edges; a support piece owns its own.
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({-20, 0, 0}, 4));
+    scene.modelItems << meshItem(SliceTest::cube({-20, 0, 0}, 4));
     TrelSliceMeshItem twin = scene.modelItems.first();
     auto moved = QSharedPointer<QList<QVector3D>>::create(*twin.worldVertices);
     for (QVector3D &v : *moved)
         v += QVector3D(30, 0, 0);
     twin.worldVertices = moved;
     scene.modelItems << twin;
-    scene.supportItems << item(SliceTest::box({-30, 0, 0}, {-29, 1, 1}));
+    scene.supportItems << meshItem(SliceTest::box({-30, 0, 0}, {-29, 1, 1}));
     const std::weak_ptr<std::vector<HalfEdge>> shared = twin.ownedHalfEdges;
     const std::weak_ptr<std::vector<HalfEdge>> support = scene.supportItems.first().ownedHalfEdges;
     const QWeakPointer<QList<QVector3D>> vertices = scene.modelItems.first().worldVertices;
@@ -270,8 +266,8 @@ void tst_SliceJob::mirroredModelsStayCounterClockwise()
     TrelSliceJob job;
     setUp(job, 0.1);
     TrelSliceScene plain, mirrored;
-    plain.modelItems << item(tube);
-    mirrored.modelItems << item(tube, mirror);
+    plain.modelItems << meshItem(tube);
+    mirrored.modelItems << meshItem(tube, mirror);
     QCOMPARE(mirrored.modelItems.first().reversed, reversed);
     const SliceInfo expected = slice(job, plain);
     const SliceInfo info = slice(job, mirrored);
@@ -295,7 +291,7 @@ void tst_SliceJob::holesStayHoles()
     job.profile.slice.shrink_in = job.profile.slice.shrink_in_bottom = 0.2;
     job.profile.slice.shrink_out = job.profile.slice.shrink_out_bottom = 0.1;
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::tube({0, 0}, 10, 4, 2));
+    scene.modelItems << meshItem(SliceTest::tube({0, 0}, 10, 4, 2));
     const SliceInfo info = slice(job, scene);
     for (const QList<QPolygonF> &layer : info.layers) {
         QCOMPARE(layer.size(), 2);
@@ -311,7 +307,8 @@ void tst_SliceJob::overlappingModelsUnite()
     TrelSliceJob job;
     setUp(job, 0.1);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 4)) << item(SliceTest::cube({2, 2, 0}, 4));
+    scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 4))
+                     << meshItem(SliceTest::cube({2, 2, 0}, 4));
     const SliceInfo info = slice(job, scene);
     for (const QList<QPolygonF> &layer : info.layers) {
         QCOMPARE(layer.size(), 2);
@@ -341,9 +338,9 @@ void tst_SliceJob::verticesAndFacesOnPlanes()
     const float h5 = job.layerPlanes().at(5);
     const float h11 = job.layerPlanes().at(11);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::octahedron({10, 0, 0}, 5, h5), mirror)
-                     << item(SliceTest::octahedron({-10, 20, 0}, 5, h5, 0.05f), mirror)
-                     << item(SliceTest::box({-10, -2, h11}, {-6, 2, 2}), mirror);
+    scene.modelItems << meshItem(SliceTest::octahedron({10, 0, 0}, 5, h5), mirror)
+                     << meshItem(SliceTest::octahedron({-10, 20, 0}, 5, h5, 0.05f), mirror)
+                     << meshItem(SliceTest::box({-10, -2, h11}, {-6, 2, 2}), mirror);
     const SliceInfo info = slice(job, scene);
     const QList<QPolygonF> &equator = info.layers.at(5);
     QCOMPARE(equator.size(), 2);
@@ -369,7 +366,7 @@ void tst_SliceJob::firstLayersTakeLargestOutline()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(mushroom);
+    scene.modelItems << meshItem(mushroom);
     const SliceInfo info = slice(job, scene);
     for (int k = 0; k < 3; ++k)
         QCOMPARE(info.layers.at(k).first().boundingRect(), QRectF(-5, -5, 10, 10));
@@ -383,8 +380,8 @@ void tst_SliceJob::clipsToTrayAndScreen()
     setUp(job, 0.5);
     TrelSliceScene scene;
     // Across the right tray edge at x = 64, and wholly off the tray.
-    scene.modelItems << item(SliceTest::box({60, 0, 0}, {70, 5, 2}))
-                     << item(SliceTest::cube({100, 0, 0}, 2));
+    scene.modelItems << meshItem(SliceTest::box({60, 0, 0}, {70, 5, 2}))
+                     << meshItem(SliceTest::cube({100, 0, 0}, 2));
     const SliceInfo info = slice(job, scene);
     for (const QList<QPolygonF> &layer : info.layers) {
         QCOMPARE(layer.size(), 1);
@@ -404,13 +401,13 @@ void tst_SliceJob::findsEmptyLayers()
     TrelSliceJob job;
     setUp(job, 0.1);
     TrelSliceScene scene;
-    scene.modelItems << item(gap);
+    scene.modelItems << meshItem(gap);
     SliceInfo info = slice(job, scene);
     QVERIFY(info.emptyLayerFound);
     QCOMPARE(info.emptyLayerHeight, 1.05);
 
     // Sliced higher than the model: only the top layers are empty, which is no warning.
-    scene.modelItems = {item(SliceTest::cube({0, 0, 0}, 1))};
+    scene.modelItems = {meshItem(SliceTest::cube({0, 0, 0}, 1))};
     job.sliceHeight = 1.2;
     job.run(scene, info, nullptr);
     QCOMPARE(info.layerCount, 12);
@@ -439,8 +436,8 @@ void tst_SliceJob::supportsFollowModels()
     setUp(job, 0.1);
     job.profile.slice.shrink_out = job.profile.slice.shrink_out_bottom = 0.5;
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::box({-5, -5, 1}, {5, 5, 3}));
-    scene.supportItems << item(SliceTest::box({-1, -1, 0}, {1, 1, 1.2f}));
+    scene.modelItems << meshItem(SliceTest::box({-5, -5, 1}, {5, 5, 3}));
+    scene.supportItems << meshItem(SliceTest::box({-1, -1, 0}, {1, 1, 1.2f}));
     const SliceInfo info = slice(job, scene);
     QVERIFY(!info.emptyLayerFound);
     for (int k = 0; k < 10; ++k) {
@@ -460,7 +457,7 @@ void tst_SliceJob::estimatesCubeJob()
     TrelSliceJob job;
     setUp(job, 0.05);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 10));
+    scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 10));
     const SliceInfo info = slice(job, scene);
     // KOVA: q = 3, c = 1.143 q^-0.982; 197 normal and 3 bottom layers.
     const double c = 1.143 * std::pow(3.0, -0.982);
@@ -531,7 +528,7 @@ void tst_SliceJob::limitsHeightToPrinter()
     setUp(job, 1.0);
     job.printer.printerType.z = 5;
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::box({0, 0, 0}, {1, 1, 12}));
+    scene.modelItems << meshItem(SliceTest::box({0, 0, 0}, {1, 1, 12}));
     const SliceInfo info = slice(job, scene);
     QCOMPARE(job.sliceHeight, 5.0);
     QCOMPARE(info.layerCount, 5);
@@ -564,7 +561,7 @@ void tst_SliceJob::choosesScreenByMiniTray()
     job.miniTray = mini;
     QCOMPARE(job.screenSize(), screen);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 1));
+    scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 1));
     slice(job, scene);
     QCOMPARE(QSize(job.layerFilter.screenWidth, job.layerFilter.screenHeight), screen);
     QCOMPARE(job.layerFilter.pixelSize, 50.0);
@@ -584,7 +581,7 @@ void tst_SliceJob::helpersMapAndEncode()
 
     // Density 2 gives 12.5 mm triangles over the scene's bounds and two cells around.
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::box({0, 0, 0}, {25, 12.5f, 1}));
+    scene.modelItems << meshItem(SliceTest::box({0, 0, 0}, {25, 12.5f, 1}));
     job.updateSliceHeight(1.0f);
     job.spawnPreprocessLayers(scene, nullptr);
     const QPainterPath cells = job.generateInfillMesh(1.8f, 2, 0);
@@ -618,7 +615,7 @@ void tst_SliceJob::refusesBadParameters()
     setUp(job, thickness);
     job.profile.slice.offset_z = zScale;
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::cube({0, 0, 0}, 10));
+    scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 10));
     job.sliceHeight = 10.0;
     SliceInfo info;
     QVERIFY_THROWS_EXCEPTION(TrelSliceJob::WorkStatus, job.run(scene, info, nullptr));
@@ -660,17 +657,17 @@ void tst_SliceJob::survivesBadMeshes()
     const Mesh cube = SliceTest::cube({0, 0, 0}, 2);
     TrelSliceScene scene;
     if (row == "mesh without triangles") {
-        scene.modelItems << item(Mesh{cube.vertices, {}});
+        scene.modelItems << meshItem(Mesh{cube.vertices, {}});
     } else if (row == "degenerate triangles") {
-        scene.modelItems << item(Mesh{cube.vertices, {0, 0, 4, 1, 5, 1, 0, 1, 1}});
+        scene.modelItems << meshItem(Mesh{cube.vertices, {0, 0, 4, 1, 5, 1, 0, 1, 1}});
         Mesh flat;
         flat.vertices = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
         flat.indices = {0, 1, 2, 0, 2, 1};
-        scene.modelItems << item(flat);
+        scene.modelItems << meshItem(flat);
     } else if (row == "open wall") {
         Mesh open = cube;
         open.indices.remove(12, 6); // the y = 0 wall
-        scene.modelItems << item(open);
+        scene.modelItems << meshItem(open);
     } else if (row == "cubes touching at an edge") {
         Mesh pair = cube;
         pair.append(SliceTest::cube({2, 2, 0}, 2));
@@ -681,23 +678,23 @@ void tst_SliceJob::survivesBadMeshes()
             if (i == 12)
                 i = 7;
         }
-        scene.modelItems << item(pair);
+        scene.modelItems << meshItem(pair);
     } else if (row == "vertex not a number") {
         Mesh broken = cube;
         broken.append(SliceTest::cube({10, 10, 0}, 1));
         broken.vertices[9].setX(qQNaN());
         broken.vertices[10].setZ(qQNaN());
-        scene.modelItems << item(broken);
+        scene.modelItems << meshItem(broken);
     } else if (row == "huge coordinates") {
         Mesh huge = cube;
         huge.append(SliceTest::cube({1e30f, -1e30f, 0}, 1e29f));
         huge.append(SliceTest::box({-1e37f, -1e37f, 0}, {-1e36f, 1e37f, 2}));
-        scene.modelItems << item(huge);
+        scene.modelItems << meshItem(huge);
     } else if (row == "below the tray") {
-        scene.modelItems << item(SliceTest::box({0, 0, -5}, {1, 1, -1}));
+        scene.modelItems << meshItem(SliceTest::box({0, 0, -5}, {1, 1, -1}));
         job.sliceHeight = -1.0;
     } else if (row == "half-edges not matching the vertices") {
-        TrelSliceMeshItem broken = item(cube);
+        TrelSliceMeshItem broken = meshItem(cube);
         broken.worldVertices->removeLast();
         scene.modelItems << broken;
     }
@@ -733,7 +730,7 @@ void tst_SliceJob::cancelsWithoutResult()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::sphere({0, 0, 5}, 5, 64, 32));
+    scene.modelItems << meshItem(SliceTest::sphere({0, 0, 5}, 5, 64, 32));
     job.updateSliceHeight(10.0f);
 
     // Set before the job: nothing is cut.
@@ -756,7 +753,7 @@ void tst_SliceJob::cancelsWithoutResult()
     job.canceled = false;
 
     // Between the stages: the support stage reports before its only, empty piece.
-    scene.supportItems << item(Mesh{});
+    scene.supportItems << meshItem(Mesh{});
     RecordingHandler late;
     late.onProgress = [&job](RecordingHandler &h) {
         if (h.stage == 2)
@@ -793,10 +790,10 @@ void tst_SliceJob::reportsRisingProgress()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::sphere({0, 0, 5}, 5, 64, 32))
-                     << item(SliceTest::cube({8, 0, 0}, 3));
-    scene.supportItems << item(SliceTest::cube({-8, 0, 0}, 1))
-                       << item(SliceTest::cube({-6, 0, 0}, 1));
+    scene.modelItems << meshItem(SliceTest::sphere({0, 0, 5}, 5, 64, 32))
+                     << meshItem(SliceTest::cube({8, 0, 0}, 3));
+    scene.supportItems << meshItem(SliceTest::cube({-8, 0, 0}, 1))
+                       << meshItem(SliceTest::cube({-6, 0, 0}, 1));
     RecordingHandler handler;
     slice(job, scene, &handler);
     QStringList captions;
@@ -819,7 +816,7 @@ void tst_SliceJob::repeatsIdentically()
     TrelSliceJob job;
     setUp(job);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::sphere({3, 1, 4}, 4, 48, 24));
+    scene.modelItems << meshItem(SliceTest::sphere({3, 1, 4}, 4, 48, 24));
     const SliceInfo first = slice(job, scene);
     const SliceInfo second = slice(job, scene);
     QCOMPARE(second.layerCount, first.layerCount);

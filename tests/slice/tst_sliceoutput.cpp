@@ -5,7 +5,7 @@
 // TREL_WRITE_SLICE_GOLDEN=1 rewrites the digests after a deliberate change of output;
 // TREL_WRITE_SLICE_SEEDS=<dir> keeps the packages there (seeds of the package fuzz target).
 
-#include "SliceTestMeshes.h"
+#include "SliceTestScene.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
@@ -23,11 +23,12 @@
 #include <QTemporaryDir>
 
 using SliceTest::Mesh;
+using SliceTest::meshItem;
 
 namespace {
 
 // A 40 x 24 mm screen of 250 um pixels.
-TrelPrinterProperty testPrinter()
+TrelPrinterProperty goldenPrinter()
 {
     TrelPrinterProperty printer;
     printer.printerType.type = QStringLiteral("CREST 5.5");
@@ -40,7 +41,7 @@ TrelPrinterProperty testPrinter()
 
 // Every correction of the layer path on: compensation with bottom and transition
 // layers, scaling, anti-aliasing with a grey level, and blur.
-Profile testProfile()
+Profile goldenProfile()
 {
     Profile p;
     p.name = QStringLiteral("golden");
@@ -75,20 +76,15 @@ QTransform toPixels()
     return QTransform(4, 0, 0, -4, 80, 48);
 }
 
-TrelSliceMeshItem item(const Mesh &mesh, const QMatrix4x4 &toTray = QMatrix4x4())
-{
-    return TrelSliceMeshItem::fromTriangles(mesh.vertices, mesh.indices, toTray);
-}
-
 // A sphere, a tube with its hole, a tilted double pyramid leaning off the tray's edge,
 // and a support column.
 TrelSliceScene trayScene()
 {
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::sphere({-9, 2, 0}, 5.5f, 24, 16))
-                     << item(SliceTest::tube({6, -2}, 9, 4, 4.2f))
-                     << item(SliceTest::octahedron({16, 7, 0}, 6, 2.5f, 0.7f));
-    scene.supportItems << item(SliceTest::box({-1, 6, 0}, {1, 8, 3.3f}));
+    scene.modelItems << meshItem(SliceTest::sphere({-9, 2, 0}, 5.5f, 24, 16))
+                     << meshItem(SliceTest::tube({6, -2}, 9, 4, 4.2f))
+                     << meshItem(SliceTest::octahedron({16, 7, 0}, 6, 2.5f, 0.7f));
+    scene.supportItems << meshItem(SliceTest::box({-1, 6, 0}, {1, 8, 3.3f}));
     return scene;
 }
 
@@ -98,8 +94,8 @@ TrelSliceScene mirroredScene()
     QMatrix4x4 mirror;
     mirror.scale(-1, 1, 1);
     TrelSliceScene scene;
-    scene.modelItems << item(SliceTest::tube({6, -2}, 9, 4, 4.2f), mirror)
-                     << item(SliceTest::octahedron({10, 3, 0}, 6, 2.5f, 0.7f), mirror);
+    scene.modelItems << meshItem(SliceTest::tube({6, -2}, 9, 4, 4.2f), mirror)
+                     << meshItem(SliceTest::octahedron({10, 3, 0}, 6, 2.5f, 0.7f), mirror);
     return scene;
 }
 
@@ -108,7 +104,7 @@ TrelSliceScene sceneNamed(const QString &name)
     return name == QLatin1String("mirrored") ? mirroredScene() : trayScene();
 }
 
-float topOf(const TrelSliceScene &scene)
+float topOfModelsAndSupports(const TrelSliceScene &scene)
 {
     float top = 0.0f;
     for (const QList<TrelSliceMeshItem> *items : {&scene.modelItems, &scene.supportItems})
@@ -150,10 +146,10 @@ void tst_SliceOutput::packageMatchesStoredDigests()
     TrelSliceExportHelper::GetInstance()->ClearImages();
 
     TrelSliceJob job;
-    job.printer = testPrinter();
-    job.profile = testProfile();
+    job.printer = goldenPrinter();
+    job.profile = goldenProfile();
     TrelSliceScene input = sceneNamed(scene);
-    job.updateSliceHeight(topOf(input));
+    job.updateSliceHeight(topOfModelsAndSupports(input));
     SliceInfo info;
     job.run(std::move(input), info, nullptr);
     QVERIFY(info.layerCount > 11);

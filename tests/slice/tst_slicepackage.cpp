@@ -1,3 +1,4 @@
+#include "SlicePackageBytes.h"
 #include "TrelTestMain.h"
 
 #include "slice/TrelSlicePackage.h"
@@ -9,12 +10,7 @@ using namespace TrelSlicePackage;
 
 namespace {
 
-QByteArray bigEndian(quint32 v)
-{
-    QByteArray out;
-    out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    return out;
-}
+using SliceTest::bigEndian;
 
 QByteArray tinyPackage(const QString &job, const QString &gcode,
                        const QList<QPair<quint32, QByteArray>> &images)
