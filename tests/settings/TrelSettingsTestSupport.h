@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QListWidget>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSettings>
@@ -181,6 +182,29 @@ public:
     QStringList names;
     QStringList values;
 };
+
+inline QByteArray userFileBytes()
+{
+    QFile file(userFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Selects the row and clicks it, as a user does.
+inline void clickRow(QListWidget *list, int row)
+{
+    list->setCurrentRow(row);
+    emit list->itemClicked(list->item(row));
+}
+
+// The row whose tooltip is name, or -1.
+inline int rowOfTooltip(QListWidget *list, const QString &name)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->toolTip() == name)
+            return i;
+    }
+    return -1;
+}
 
 inline bool isBlank(const QImage &image)
 {

@@ -59,12 +59,6 @@ TrelPrinterProperty storedPrinter(const QString &sn)
     return store()->getPrinterPropertyFromUserMemory(kKovaD, sn);
 }
 
-QByteArray userFileBytes()
-{
-    QFile file(userFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList actionTexts(QMenu *menu)
 {
     QStringList out;

@@ -28,21 +28,6 @@ QStringList typeTileNames(TrelPrintSetting &page)
     return names;
 }
 
-void clickRow(QListWidget *list, int row)
-{
-    list->setCurrentRow(row);
-    emit list->itemClicked(list->item(row));
-}
-
-int rowOfTooltip(QListWidget *list, const QString &name)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->toolTip() == name)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 class tst_PrintSetting : public QObject

@@ -54,12 +54,6 @@ void writeUserFile(const QDomDocument &doc)
     file.write(doc.toByteArray(4));
 }
 
-QByteArray userFileBytes()
-{
-    QFile file(userFile());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Every Company element of the printer sn.
 QList<QDomElement> companies(QDomDocument &doc, const QString &sn)
 {
@@ -99,21 +93,6 @@ QStringList tileNames(const QList<Profile> &list)
     for (const Profile &p : list)
         out.append(p.name);
     return out;
-}
-
-void clickRow(QListWidget *list, int row)
-{
-    list->setCurrentRow(row);
-    emit list->itemClicked(list->item(row));
-}
-
-int rowOfTooltip(QListWidget *list, const QString &name)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->toolTip() == name)
-            return i;
-    }
-    return -1;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "TrelTestMain.h"
+#include "WorkflowTestMetaTypes.h"
 #include "workflow/TrelFrameRules.h"
 
 #include <QTest>
@@ -6,8 +7,6 @@
 #include <cmath>
 
 using namespace TrelFrameRules;
-
-Q_DECLARE_METATYPE(QList<int>)
 
 // The arithmetic of the frame layout, the slides, the clip label and the step rule.
 class tst_FrameRules : public QObject

@@ -49,7 +49,7 @@ QSharedPointer<TrelModelInstance> raisedBox(float x)
     return instance;
 }
 
-QSharedPointer<TrelModelInstance> cylinder(int segments, float radius, float height)
+QSharedPointer<TrelModelInstance> cylinderWithAllArrays(int segments, float radius, float height)
 {
     QList<QVector3D> v{{0, 0, 0}, {0, 0, height}};
     QList<unsigned int> i;
@@ -667,7 +667,7 @@ void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     const EntryPtr supported = add(raisedBox(0));
     QVERIFY(generate());
-    const EntryPtr plain = add(cylinder(24, 4.0f, 6.0f));
+    const EntryPtr plain = add(cylinderWithAllArrays(24, 4.0f, 6.0f));
     const EntryPtr unselected = add(raisedBox(60));
     manager->selectInstances({supported->instance.data(), plain->instance.data()});
     const int supportTriangles = supportTriangleCount(supported->instance.data());
@@ -731,7 +731,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
 
     // A cancelled export leaves no file behind.
     manager->removeAllInstanceEntryList();
-    add(cylinder(100000, 20.0f, 20.0f));
+    add(cylinderWithAllArrays(100000, 20.0f, 20.0f));
     const QString target = dir.filePath(QStringLiteral("cancelled.stl"));
     dialogs.saveFileNames.enqueue(target);
     QSignalSpy canceled(m_widget->stlWriter(), &TrelSTLExport::writeFileCanceled);

@@ -1,6 +1,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "TrelTestModels.h"
+#include "WorkflowTestMetaTypes.h"
 #include "arrange/TrelArrangeWorkers.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -41,11 +42,9 @@
 #include <cmath>
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<int>)
-
 namespace {
 
-class NamedCommand : public QUndoCommand
+class BlankCommand : public QUndoCommand
 {
 public:
     void undo() override {}
@@ -294,7 +293,7 @@ void tst_ToolBars::undoRedoFollowStack()
     QPushButton *redo = button("TopToolRedo");
     QVERIFY(!undo->isEnabled());
     QVERIFY(!redo->isEnabled());
-    m_widget->undoRedoStack()->push(new NamedCommand);
+    m_widget->undoRedoStack()->push(new BlankCommand);
     QVERIFY(undo->isEnabled());
     QVERIFY(!redo->isEnabled());
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingBtnEnabled);
@@ -304,7 +303,7 @@ void tst_ToolBars::undoRedoFollowStack()
     QCOMPARE(slicing.size(), 1);
     QCOMPARE(slicing.at(0).at(0).toBool(), false); // no model in the scene
     addModels(1);
-    m_widget->undoRedoStack()->push(new NamedCommand);
+    m_widget->undoRedoStack()->push(new BlankCommand);
     slicing.clear();
     undo->click(); // the model stays
     QCOMPARE(slicing.size(), 1);
