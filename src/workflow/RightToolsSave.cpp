@@ -272,6 +272,9 @@ void RightTools::exportSliceCanceled()
 
 void RightTools::cancelExport()
 {
+    // An upload under way ends too: the window's cancel and the panel's reach it here.
+    if (mSendLocalSlices)
+        mSendLocalSlices->cancel();
     if (!mExportSlice)
         return;
     mExportSlice->cancel();

@@ -112,24 +112,25 @@ void RightTools::init()
         widget->hide();
 }
 
-void RightTools::startDiscovery(TrelDNSServiceDiscovery *worker)
+void RightTools::startDiscovery(TrelDNSServiceDiscovery *discovery)
 {
-    mDNSServiceDiscovery = worker;
-    connect(this, &RightTools::startSearchDNS, worker, &TrelDNSServiceDiscovery::searchDNSService);
-    connect(worker, &TrelDNSServiceDiscovery::finishedSearch, this, &RightTools::finishedSearch);
-    worker->moveToThread(&mDNSThread);
-    mDNSThread.setObjectName(QStringLiteral("printer discovery"));
-    mDNSThread.start(QThread::InheritPriority);
+    mPrinterSearch = std::make_unique<TrelPrinterSearch>(discovery);
+    // The search's own context: the connection goes with a replaced search.
+    connect(this, &RightTools::startSearchDNS, mPrinterSearch.get(),
+            [this] { startPrinterSearch(); });
+    connect(mPrinterSearch.get(), &TrelPrinterSearch::searchFinished, this,
+            &RightTools::finishedSearch);
+}
+
+TrelDNSServiceDiscovery *RightTools::dnsServiceDiscovery() const
+{
+    return mPrinterSearch ? mPrinterSearch->discovery() : nullptr;
 }
 
 void RightTools::setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend)
 {
-    // The worker is replaced only once its search has returned.
-    if (mDNSThread.isRunning()) {
-        mDNSThread.quit();
-        mDNSThread.wait();
-    }
-    delete mDNSServiceDiscovery;
+    // The old search ends first: its waits stop within a fraction of a second.
+    mPrinterSearch.reset();
     startDiscovery(new TrelDNSServiceDiscovery(std::move(backend)));
 }
 

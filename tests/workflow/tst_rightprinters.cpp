@@ -4,6 +4,7 @@
 
 #include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelDnsSdBackend.h"
+#include "network/TrelPrinterSearch.h"
 #include "network/ui/TrelMachineComboBox.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterFile.h"
@@ -157,7 +158,7 @@ std::unique_ptr<RightTools> tst_RightPrinters::makePanel(const QString &type)
 void tst_RightPrinters::search(RightTools &panel, std::unique_ptr<TableBackend> backend)
 {
     panel.setDiscoveryBackend(std::move(backend));
-    QSignalSpy finished(panel.dnsServiceDiscovery(), &TrelDNSServiceDiscovery::finishedSearch);
+    QSignalSpy finished(panel.printerSearch(), &TrelPrinterSearch::searchFinished);
     panel.onSearchPrinters();
     QVERIFY(finished.wait(10000));
     // The end reaches the panel queued; the dialog it opens shows that it was handled.
