@@ -44,8 +44,8 @@ TrelFtpTimeouts TrelFtpTimeouts::fromSettings()
 
 void TrelFtpTimeouts::applyTo(ftplib &ftp, qint64 uploadBytes) const
 {
-    constexpr qint64 kBytesPerSecond = 64 * 1024;
-    const qint64 transfer = qint64(transferMs) + uploadBytes / kBytesPerSecond * 1000;
+    const qint64 rate = std::max(uploadBytesPerSecond, 1);
+    const qint64 transfer = qint64(transferMs) + uploadBytes * 1000 / rate;
     ftp.SetConnectTimeout(connectMs);
     ftp.SetTimeout(transferMs);
     ftp.SetCommandTimeout(commandMs);

@@ -43,11 +43,14 @@ struct TrelFtpTimeouts
     int commandMs = 30000;  // each command's whole reply
     int transferMs = 30000; // each transfer (and any single wait without progress)
     int quitMs = 2000;      // QUIT, also after a failure
+    // The slowest link an upload must still get through: the allowance per byte.
+    int uploadBytesPerSecond = 64 * 1024;
 
     // The values under the keys above; a missing or non-positive value keeps its default.
     static TrelFtpTimeouts fromSettings();
-    // Sets the client's bounds; an upload of bytes gets one more second per 64 KiB
-    // on top of transferMs, so that a large package on a slow link is not cut off.
+    // Sets the client's bounds; an upload of bytes gets the time it needs at
+    // uploadBytesPerSecond on top of transferMs, so that a large package on a slow
+    // link is not cut off.
     void applyTo(class ftplib &ftp, qint64 uploadBytes = 0) const;
 };
 
