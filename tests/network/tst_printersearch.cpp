@@ -6,6 +6,7 @@
 #include "network/TrelDnsSdBackend.h"
 #include "network/TrelPrinterSearch.h"
 
+#include "TrelDnsSdTableBackend.h"
 #include "TrelFtpTestServers.h"
 #include "TrelTestMain.h"
 
@@ -20,44 +21,9 @@ namespace {
 using TrelTest::ScriptedFtpPeer;
 using TrelTest::ScriptedFtpServer;
 
-// Every instance resolves to its host; only the listed hosts have an address.
-class SearchTableBackend final : public TrelDnsSdBackend
-{
-public:
-    QStringList instances;
-    QHash<QString, QString> hosts;
-    QHash<QString, QString> addresses;
-
-    int browse(const QString &, int, int, QList<BrowseReply> &replies) override
-    {
-        for (const QString &name : std::as_const(instances)) {
-            BrowseReply reply;
-            reply.instance = name;
-            reply.added = true;
-            replies << reply;
-        }
-        return NoError;
-    }
-    int resolve(const QString &instance, const QString &, const QString &, int,
-                ResolveReply &reply) override
-    {
-        if (!hosts.contains(instance))
-            return Unknown;
-        reply.hostTarget = hosts.value(instance);
-        return NoError;
-    }
-    int lookupIPv4(const QString &host, int, QString &address) override
-    {
-        if (!addresses.contains(host))
-            return Unknown;
-        address = addresses.value(host);
-        return NoError;
-    }
-};
-
 TrelDNSServiceDiscovery *oneInstanceAt(const QString &address)
 {
-    auto backend = std::make_unique<SearchTableBackend>();
+    auto backend = std::make_unique<TrelTest::DnsSdTableBackend>();
     backend->instances = {QStringLiteral("printer one")};
     backend->hosts.insert(QStringLiteral("printer one"), QStringLiteral(" p1.local. "));
     if (!address.isEmpty())
@@ -187,7 +153,7 @@ void tst_PrinterSearch::unresolvedInstances()
     // A host without an address is never probed; an instance without a host says so.
     QTcpServer listener;
     QVERIFY(listener.listen(QHostAddress::LocalHost));
-    auto backend = std::make_unique<SearchTableBackend>();
+    auto backend = std::make_unique<TrelTest::DnsSdTableBackend>();
     backend->instances = {QStringLiteral("no host"), QStringLiteral("no address")};
     backend->hosts.insert(QStringLiteral("no address"), QStringLiteral("p2.local."));
     auto *discovery = new TrelDNSServiceDiscovery(std::move(backend));
