@@ -275,13 +275,16 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
             const Item &item = placed.get();
             const TrelArrangeModel &model = models[owners[size_t(&item - items.data())]];
             const Point t = item.translation();
-            const double degrees = double(item.rotation()) * 180.0 / M_PI;
-            const QQuaternion turn
-                = QQuaternion::fromAxisAndAngle(QVector3D(0, 0, 1), float(degrees));
+            // Footprints are tried unturned only; a turn would come before the attitude.
+            QQuaternion attitude = model.attitude;
+            if (double(item.rotation()) != 0.0)
+                attitude = QQuaternion::fromAxisAndAngle(
+                               QVector3D(0, 0, 1), float(double(item.rotation()) * 180.0 / M_PI))
+                           * attitude;
             postures.insert(model.instance,
                             {QVector3D(float((double(t.X) + offset) / 1000.0),
                                        float(double(t.Y) / 1000.0), model.position.z()),
-                             turn * model.attitude});
+                             attitude});
         }
     }
     return piles.size() == 1;
