@@ -47,19 +47,31 @@ inline QSharedPointer<TrelModelData> boxMesh(const QVector3D &size)
 // A closed upright cylinder standing on z = 0.
 inline QSharedPointer<TrelModelData> cylinderMesh(int segments, float radius, float height)
 {
-    QList<QVector3D> vertices{{0, 0, 0}, {0, 0, height}};
+    const auto shape = TrelTestModels::cylinder(segments, radius, height)
+                           ->getChild(0)
+                           .dynamicCast<TrelModelData>();
+    return meshOf(*shape->getVertexArray(), *shape->getIndexArray());
+}
+
+// A box over lo..hi whose +y side is a fan of four triangles around its centre, so that
+// side carries more triangles than any other.
+inline QSharedPointer<TrelModelData> denseSideBox(const QVector3D &lo, const QVector3D &hi)
+{
+    QList<QVector3D> vertices = TrelTestModels::boxCorners(lo, hi);
     QList<unsigned int> indices;
-    for (int i = 0; i < segments; ++i) {
-        const double a = 2.0 * M_PI * i / segments;
-        const float x = radius * float(std::cos(a));
-        const float y = radius * float(std::sin(a));
-        vertices << QVector3D(x, y, 0) << QVector3D(x, y, height);
+    const QList<unsigned int> &box = TrelTestModels::boxTriangles();
+    for (qsizetype i = 0; i < box.size(); i += 3) {
+        const bool onPlusY = vertices[box[i]].y() >= hi.y() && vertices[box[i + 1]].y() >= hi.y()
+                             && vertices[box[i + 2]].y() >= hi.y();
+        if (!onPlusY)
+            indices << box[i] << box[i + 1] << box[i + 2];
     }
-    for (int i = 0; i < segments; ++i) {
-        const unsigned int b0 = 2 + 2 * i, t0 = b0 + 1;
-        const unsigned int b1 = 2 + 2 * ((i + 1) % segments), t1 = b1 + 1;
-        indices << 0 << b1 << b0 << 1 << t0 << t1 << b0 << b1 << t1 << b0 << t1 << t0;
-    }
+    // The +y side's corners are 3, 2, 6 and 7.
+    const unsigned int centre = unsigned(vertices.size());
+    vertices << QVector3D((lo.x() + hi.x()) / 2, hi.y(), (lo.z() + hi.z()) / 2);
+    const unsigned int ring[] = {3, 7, 6, 2};
+    for (int k = 0; k < 4; ++k)
+        indices << centre << ring[k] << ring[(k + 1) % 4];
     return meshOf(vertices, indices);
 }
 

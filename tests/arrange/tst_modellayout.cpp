@@ -61,23 +61,9 @@ public slots:
     void setCloseBtnshow(bool) {}
 };
 
-// A box whose +y side carries four triangles, more than any other side.
 QSharedPointer<TrelModelData> denseSideBox()
 {
-    QList<QVector3D> vertices = TrelTestModels::boxCorners({-6, -4, 0}, {6, 4, 9});
-    QList<unsigned int> indices;
-    const QList<unsigned int> &box = TrelTestModels::boxTriangles();
-    for (qsizetype i = 0; i < box.size(); i += 3) {
-        if (vertices[box[i]].y() > 0 && vertices[box[i + 1]].y() > 0
-            && vertices[box[i + 2]].y() > 0)
-            continue;
-        indices << box[i] << box[i + 1] << box[i + 2];
-    }
-    vertices << QVector3D(0, 4, 4.5f);
-    const unsigned int ring[] = {3, 7, 6, 2};
-    for (int k = 0; k < 4; ++k)
-        indices << 8 << ring[k] << ring[(k + 1) % 4];
-    return ArrangeTest::meshOf(vertices, indices);
+    return ArrangeTest::denseSideBox({-6, -4, 0}, {6, 4, 9});
 }
 
 } // namespace

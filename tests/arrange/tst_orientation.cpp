@@ -41,27 +41,9 @@ QSharedPointer<TrelModelData> normalsMesh(const QList<QVector3D> &normals)
     return mesh;
 }
 
-// A box whose +y side is cut into four triangles more than any other side.
 QSharedPointer<TrelModelData> boxWithDenseSide()
 {
-    QList<QVector3D> vertices = TrelTestModels::boxCorners({-5, -3, 0}, {5, 3, 8});
-    QList<unsigned int> indices;
-    const QList<unsigned int> &box = TrelTestModels::boxTriangles();
-    // The +y side of the box is corners 3, 2, 6, 7; its two triangles are replaced by a fan
-    // around the side's centre.
-    for (qsizetype i = 0; i < box.size(); i += 3) {
-        const QList<unsigned int> t{box[i], box[i + 1], box[i + 2]};
-        const bool onPlusY
-            = std::all_of(t.begin(), t.end(), [&](unsigned int c) { return vertices[c].y() > 0; });
-        if (!onPlusY)
-            indices << t;
-    }
-    const unsigned int centre = unsigned(vertices.size());
-    vertices << QVector3D(0, 3, 4);
-    const unsigned int ring[] = {3, 7, 6, 2};
-    for (int k = 0; k < 4; ++k)
-        indices << centre << ring[k] << ring[(k + 1) % 4];
-    return meshOf(vertices, indices);
+    return ArrangeTest::denseSideBox({-5, -3, 0}, {5, 3, 8});
 }
 
 bool sameRotation(const QQuaternion &a, const QQuaternion &b)
