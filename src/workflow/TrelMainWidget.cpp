@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -174,11 +174,9 @@ void TrelMainWidget::init()
     qRegisterMetaType<SliceInfo>("SliceInfo");
     wireSlicer();
 
-    modelLayout = TrelArrangeFactory::createWorker();
-    if (modelLayout) {
-        modelLayout->setModelInstanceManager(getModelInstanceManager());
-        modelLayout->moveToThread(&workerThread);
-    }
+    modelLayout = new TrelModelLayout;
+    modelLayout->setModelInstanceManager(getModelInstanceManager());
+    modelLayout->moveToThread(&workerThread);
     wireArranger();
 
     // 30-32: texts, the thread, the rows that need it running.

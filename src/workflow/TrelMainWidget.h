@@ -63,7 +63,7 @@ class TrelDigHoleWidget;
 class TrelDissectionSlider;
 class TrelFontWidget;
 class TrelHollowUI;
-class TrelModelArrangeWorker;
+class TrelModelLayout;
 class TrelOneClickPrintWidget;
 class TrelPositionWin;
 class TrelPrintSetting;
@@ -179,6 +179,7 @@ public:
     TrelModelLoader *loader() const { return modelLoader; }
     TrelSceneExporter *projectWriter() const { return sceneExporter; }
     TrelSliceWoker *slicer() const { return sliceWorker; }
+    TrelModelLayout *arranger() const { return modelLayout; }
     TrelCreateSupports *supportWorker() const { return createSupports; }
     TrelSTLExport *stlWriter() const { return stlExport; }
     TrelModelRepair *repairWorker() const { return modelRepair; }
@@ -490,7 +491,7 @@ private:
     TrelSceneExporter *sceneExporter = nullptr;
     TrelCreateSupports *createSupports = nullptr;
     TrelSliceWoker *sliceWorker = nullptr;
-    TrelModelArrangeWorker *modelLayout = nullptr;
+    TrelModelLayout *modelLayout = nullptr;
     TrelModelRepair *modelRepair = nullptr;
     TrelDentalArrangeEngine *dentalArranger = nullptr;
     TrelSTLExport *stlExport = nullptr;

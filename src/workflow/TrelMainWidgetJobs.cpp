@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstance.h"
@@ -148,6 +148,9 @@ void TrelMainWidget::onSupportGenerationFailed(const QString &message)
 
 void TrelMainWidget::startAutoArrange()
 {
+    // The run works on copies of the models taken now, on this thread.
+    if (modelLayout)
+        modelLayout->takeScene();
     emit autoArrange(onePrintMode ? 1 : 0);
 }
 
@@ -202,12 +205,9 @@ void TrelMainWidget::oneClickPrintStart()
 {
     onePrintMode = true;
     getModelInstanceManager()->selectAllInstances();
-    if (modelLayout) {
-        emit autoArrange(1);
-        return;
-    }
-    qInfo("quick print: no arranger installed, starting at the supports");
-    startQuickPrintSupports();
+    if (modelLayout)
+        modelLayout->takeScene();
+    emit autoArrange(1);
 }
 
 // --- slicing -----------------------------------------------------------------------------

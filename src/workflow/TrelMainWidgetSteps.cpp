@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
