@@ -67,7 +67,8 @@ void Char3DInfo::addVertex(const QVector3D &point)
         return;
     if (!currentContour)
         currentContour = QSharedPointer<QList<unsigned>>::create();
-    if (!currentContour->isEmpty() && samePoint(vertices->at(currentContour->constFirst()), scaled)) {
+    if (!currentContour->isEmpty()
+        && samePoint(vertices->at(currentContour->constFirst()), scaled)) {
         currentContour->append(currentContour->constFirst());
         return;
     }
@@ -213,13 +214,13 @@ TrelGlyph3D TrelFreeTypeFont::getGlyph3D(unsigned charCode)
     glyph.setRawPrimitiveSet(contours);
     glyph.setWidth(float(metrics.width) * kOutlineScale);
     glyph.setHeight(float(metrics.height) * kOutlineScale);
-    glyph.setHorizontalBearing(QVector2D(float(metrics.horiBearingX) * kOutlineScale,
-                                         float(metrics.horiBearingY - metrics.height)
-                                             * kOutlineScale));
+    glyph.setHorizontalBearing(
+        QVector2D(float(metrics.horiBearingX) * kOutlineScale,
+                  float(metrics.horiBearingY - metrics.height) * kOutlineScale));
     glyph.setHorizontalAdvance(float(metrics.horiAdvance) * kOutlineScale);
-    glyph.setVerticalBearing(QVector2D(float(metrics.vertBearingX) * kOutlineScale,
-                                       float(metrics.vertBearingY - metrics.height)
-                                           * kOutlineScale));
+    glyph.setVerticalBearing(
+        QVector2D(float(metrics.vertBearingX) * kOutlineScale,
+                  float(metrics.vertBearingY - metrics.height) * kOutlineScale));
     glyph.setVerticalAdvance(float(metrics.vertAdvance) * kOutlineScale);
     return glyph;
 }

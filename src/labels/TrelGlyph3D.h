@@ -30,7 +30,10 @@ public:
     // One index list per contour; a contour that closed on its start ends with its
     // first index repeated.
     QList<QList<unsigned>> getRawPrimitiveSet() const { return m_rawPrimitiveSet; }
-    void setRawPrimitiveSet(const QList<QList<unsigned>> &contours) { m_rawPrimitiveSet = contours; }
+    void setRawPrimitiveSet(const QList<QList<unsigned>> &contours)
+    {
+        m_rawPrimitiveSet = contours;
+    }
 
     // The closed solid of the glyph: the front cap in z = 0 filled by the nonzero rule,
     // the back cap in z = -2 and the walls of every contour between them.

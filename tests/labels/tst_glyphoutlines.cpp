@@ -288,8 +288,8 @@ void tst_GlyphOutlines::unreadableFiles_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing file") << QByteArray() << "other error...";
-    QTest::newRow("text, not a font") << QByteArray("hello, this is no font at all\n")
-                                      << "font format is unsupported";
+    QTest::newRow("text, not a font")
+        << QByteArray("hello, this is no font at all\n") << "font format is unsupported";
     QTest::newRow("empty file") << QByteArray("") << "font format is unsupported";
 }
 
