@@ -4,7 +4,9 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 
 namespace {
 
@@ -42,6 +44,43 @@ int cubicTo(const FT_Vector *control1, const FT_Vector *control2, const FT_Vecto
 {
     infoOf(user)->cubicTo(toVector(control1), toVector(control2), toVector(to));
     return 0;
+}
+
+// The library and open faces of one thread. Faces of a file that changed stay open
+// until the thread ends, since objects made before the change may still read them.
+struct ThreadFaces
+{
+    struct Entry
+    {
+        QString path;
+        unsigned faceIndex = 0;
+        QDateTime modified;
+        qint64 size = 0;
+        FT_Face face = nullptr;
+        bool stale = false;
+    };
+
+    ThreadFaces()
+    {
+        if (FT_Init_FreeType(&library) != 0)
+            library = nullptr;
+    }
+    ~ThreadFaces()
+    {
+        if (library)
+            FT_Done_FreeType(library);
+    }
+    ThreadFaces(const ThreadFaces &) = delete;
+    ThreadFaces &operator=(const ThreadFaces &) = delete;
+
+    FT_Library library = nullptr;
+    QList<Entry> entries;
+};
+
+ThreadFaces &threadFaces()
+{
+    thread_local ThreadFaces faces;
+    return faces;
 }
 
 bool samePoint(const QVector3D &a, const QVector3D &b)
@@ -131,29 +170,62 @@ void Char3DInfo::cubicTo(const QVector2D &control1, const QVector2D &control2, c
     }
 }
 
-TrelFreeTypeFont::TrelFreeTypeFont()
+TrelFreeTypeFont::TrelFreeTypeFont(FaceReuse reuse)
+    : m_reuse(reuse)
 {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
-        qDebug() << "init library is failed!";
-        return;
+    if (m_reuse == FaceReuse::ThreadCache) {
+        m_library = threadFaces().library;
+    } else {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) == 0)
+            m_library = library;
     }
-    m_library = library;
+    if (!m_library)
+        qDebug() << "init library is failed!";
 }
 
 TrelFreeTypeFont::~TrelFreeTypeFont()
 {
     // Releasing the library closes every face opened from it.
-    if (m_library)
+    if (m_reuse == FaceReuse::OwnFace && m_library)
         FT_Done_FreeType(m_library);
 }
 
 bool TrelFreeTypeFont::getFont(const QString &path, unsigned faceIndex)
 {
-    const bool opened = getFace(path, faceIndex, m_face);
-    if (!opened)
+    if (m_reuse == FaceReuse::OwnFace) {
+        if (m_face)
+            FT_Done_Face(m_face);
+        m_face = nullptr;
+        const bool opened = getFace(path, faceIndex, m_face);
+        if (!opened)
+            qDebug() << "getFace failed...";
+        return opened;
+    }
+
+    m_face = nullptr;
+    const QFileInfo file(path);
+    const QString key = file.absoluteFilePath();
+    const QDateTime modified = file.lastModified();
+    const qint64 size = file.size();
+    ThreadFaces &faces = threadFaces();
+    for (ThreadFaces::Entry &entry : faces.entries) {
+        if (entry.stale || entry.path != key || entry.faceIndex != faceIndex)
+            continue;
+        if (file.exists() && entry.modified == modified && entry.size == size) {
+            m_face = entry.face;
+            return true;
+        }
+        entry.stale = true;
+    }
+    FT_Face face = nullptr;
+    if (!getFace(path, faceIndex, face)) {
         qDebug() << "getFace failed...";
-    return opened;
+        return false;
+    }
+    faces.entries.append({key, faceIndex, modified, size, face, false});
+    m_face = face;
+    return true;
 }
 
 bool TrelFreeTypeFont::getFace(const QString &path, unsigned faceIndex, FT_FaceRec_ *&face)
@@ -168,9 +240,6 @@ bool TrelFreeTypeFont::getFace(const QString &path, unsigned faceIndex, FT_FaceR
             qDebug() << "other error...";
         return false;
     }
-    // A face opened before on this font goes with the library; a second open replaces it.
-    if (face && face != opened)
-        FT_Done_Face(face);
     face = opened;
     FT_Set_Pixel_Sizes(face, 16, 16);
     return true;

@@ -36,18 +36,26 @@ public:
     int steps = 10;
 };
 
-// One font file turned into glyph outlines. Each object has its own FreeType library,
-// so objects on different threads share nothing; one object serves one thread at a time.
-// Failures are debug lines and empty results, never exceptions.
+// One font file turned into glyph outlines. Failures are debug lines and empty results,
+// never exceptions. An object serves one thread at a time, the thread that made it.
+//
+// Opening a FreeType library and face costs more than the glyph solids of a letter, and
+// labels make a font object per letter. So by default the objects of one thread share
+// that thread's library and one open face per font file (reopened when the file
+// changes); objects on different threads share nothing. OwnFace gives an object its own
+// library and face, released with it.
 class TrelFreeTypeFont
 {
 public:
-    TrelFreeTypeFont();
+    enum class FaceReuse { ThreadCache, OwnFace };
+
+    explicit TrelFreeTypeFont(FaceReuse reuse = FaceReuse::ThreadCache);
     ~TrelFreeTypeFont();
     TrelFreeTypeFont(const TrelFreeTypeFont &) = delete;
     TrelFreeTypeFont &operator=(const TrelFreeTypeFont &) = delete;
 
     bool getFont(const QString &path, unsigned faceIndex);
+    // Opens a new face of the font's library at 16 x 16 pixels; the caller owns it.
     bool getFace(const QString &path, unsigned faceIndex, FT_FaceRec_ *&face);
     // The character's outline and metrics, or the empty glyph.
     TrelGlyph3D getGlyph3D(unsigned charCode);
@@ -55,6 +63,7 @@ public:
     bool hasFace() const { return m_face != nullptr; }
 
 private:
+    FaceReuse m_reuse;
     FT_LibraryRec_ *m_library = nullptr;
     FT_FaceRec_ *m_face = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "labels/TrelFreeTypeFont.h"
 
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -91,6 +92,8 @@ private slots:
     void unreadableFiles();
     void bitmapFontGivesNoOutline();
     void missingCharacterGivesTheMissingGlyph();
+    void reusedFacesGiveTheSameGlyphs();
+    void changedFileIsOpenedAgain();
 
 private:
     std::unique_ptr<LabelsTest::FontFolder> m_folder;
@@ -348,6 +351,53 @@ void tst_GlyphOutlines::missingCharacterGivesTheMissingGlyph()
     QCOMPARE(one.getRawVertexArray(), other.getRawVertexArray());
     QCOMPARE(one.getRawPrimitiveSet(), other.getRawPrimitiveSet());
     QVERIFY(one.getRawVertexArray() != font.getGlyph3D('O').getRawVertexArray());
+}
+
+void tst_GlyphOutlines::reusedFacesGiveTheSameGlyphs()
+{
+    const auto outline = [](const TrelGlyph3D &glyph) {
+        return std::make_pair(glyph.getRawVertexArray(), glyph.getRawPrimitiveSet());
+    };
+    TrelFreeTypeFont own(TrelFreeTypeFont::FaceReuse::OwnFace);
+    QVERIFY(own.getFont(m_sans, 0));
+    const auto expected = outline(own.getGlyph3D('g'));
+    QVERIFY(!expected.first.isEmpty());
+    for (int k = 0; k < 2; ++k) {
+        TrelFreeTypeFont cached;
+        QVERIFY(cached.getFont(m_sans, 0));
+        QVERIFY(outline(cached.getGlyph3D('g')) == expected);
+    }
+    // Another thread opens its own.
+    std::pair<QList<QVector3D>, QList<QList<unsigned>>> elsewhere;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        TrelFreeTypeFont font;
+        if (font.getFont(m_sans, 0))
+            elsewhere = outline(font.getGlyph3D('g'));
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QVERIFY(elsewhere == expected);
+}
+
+void tst_GlyphOutlines::changedFileIsOpenedAgain()
+{
+    const QString path = m_folder->add(LabelsTest::dejaVuSansFile(), QStringLiteral("simhei.ttf"));
+    QVERIFY(!path.isEmpty());
+    TrelFreeTypeFont first;
+    QVERIFY(first.getFont(path, 0));
+    const QList<QVector3D> before = first.getGlyph3D(0x53E3).getRawVertexArray();
+    // The family's file replaced by the CJK font: its ideograph, not DejaVu's box.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!m_folder->add(LabelsTest::cjkFontFile(), QStringLiteral("simhei.ttf")).isEmpty());
+    TrelFreeTypeFont reference(TrelFreeTypeFont::FaceReuse::OwnFace);
+    QVERIFY(reference.getFont(LabelsTest::cjkFontFile(), 0));
+    const QList<QVector3D> ideograph = reference.getGlyph3D(0x53E3).getRawVertexArray();
+    QVERIFY(ideograph != before);
+    TrelFreeTypeFont second;
+    QVERIFY(second.getFont(path, 0));
+    QCOMPARE(second.getGlyph3D(0x53E3).getRawVertexArray(), ideograph);
+    // The object made before the change still reads the face it opened.
+    QCOMPARE(first.getGlyph3D(0x53E3).getRawVertexArray(), before);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_GlyphOutlines)
