@@ -470,6 +470,7 @@ private:
     void releaseFramePanels();
     // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
     void makeMeshPanels();
+    void makeTextPanel();
 
     // Opening and saving (Files).
     QString currentIndication() const;

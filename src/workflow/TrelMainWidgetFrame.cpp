@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelArrangeWorkers.h"
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
@@ -88,6 +89,7 @@ void TrelMainWidget::InitFrame()
     });
 
     makeMeshPanels();
+    makeTextPanel();
 
     // The dental arrangement engine, where one is registered; it gets its context when the
     // view has one.
@@ -170,6 +172,17 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
                     &TrelMainWidget::onBoolOperateLoadingModelFinished),
             "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
+}
+
+void TrelMainWidget::makeTextPanel()
+{
+    // Its records wait for the label placement of the 3D view, which comes later; the
+    // "Delete Mode" state stays unconnected, since a bool would arrive as mode 1.
+    fontWidget = new TrelFontWidget(this);
+    fontWidget->hide();
+    checked(
+        connect(this, &TrelMainWidget::sig_language, fontWidget, &TrelFontWidget::onSetLanguage),
+        "sig_language/onSetLanguage");
 }
 
 void TrelMainWidget::releaseFramePanels()

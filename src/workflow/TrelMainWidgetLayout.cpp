@@ -1,5 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
@@ -706,13 +707,12 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, hollowUI, copyUI,
-                                                           repairModelWnd, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
+                                                           copyUI, repairModelWnd, triangleWidget})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, text, drilling, split, inlay, editor, external
-    // tool, scan to model, developer) are not built here; there is nothing of theirs to
-    // reset yet.
+    // The later tools' panels (arrangement, drilling, split, inlay, editor, external tool,
+    // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
@@ -768,9 +768,9 @@ QList<QWidget *> TrelMainWidget::framePanels() const
 {
     // The panels that exist, in the layout's order; later waves add theirs here.
     QList<QWidget *> panels;
-    for (QWidget *panel : std::initializer_list<QWidget *>{positionWin, rotationWin, sizeSetWin,
-                                                           supportPanel, quickPrintPanel, hollowUI,
-                                                           copyUI, repairModelWnd, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{
+             positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI, copyUI,
+             repairModelWnd, triangleWidget, fontWidget})
         if (panel)
             panels.append(panel);
     return panels;

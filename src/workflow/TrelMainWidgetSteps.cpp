@@ -1,6 +1,8 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/TrelArrangeWorkers.h"
 #include "arrange/TrelModelLayout.h"
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -365,6 +367,12 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         showPlaced(supportPanel);
         disableUndoRedoBtn();
         break;
+    case 7:
+        // The placement starts from the panel's current values.
+        showPlaced(fontWidget);
+        if (fontWidget)
+            fontWidget->sendFontProperty();
+        break;
     case 12:
         // The arrangement panel comes later; the engine's context does not wait for it.
         onArragementCobtextConstruced();
@@ -409,9 +417,9 @@ void TrelMainWidget::onlyChangeOperationMode(int mode)
 void TrelMainWidget::hideAllWidget()
 {
     // The copy panel stays as it is; mode 0 hides it.
-    for (QWidget *panel :
-         std::initializer_list<QWidget *>{quickPrintPanel, positionWin, rotationWin, sizeSetWin,
-                                          hollowUI, repairModelWnd, supportPanel, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{
+             quickPrintPanel, positionWin, rotationWin, sizeSetWin, hollowUI, repairModelWnd,
+             supportPanel, triangleWidget, fontWidget})
         if (panel)
             panel->hide();
     emit clearPoint(false);
