@@ -253,13 +253,51 @@ private slots:
         QVERIFY(qAbs(projectedArea(corners, out) - shoelace) < 1e-3 * qAbs(shoelace));
     }
 
-    void faceWithoutEarKeepsOneTriangle()
+    // No area to cover: every corner stays, in a fan.
+    void faceOnOneLineBecomesFan()
     {
         const QList<QVector3D> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
         const unsigned int face[5] = {0, 1, 2, 3, 4};
         Corners out;
-        QVERIFY(!TrelOBJImporter::triangulateFace(line, face, 5, out));
-        QCOMPARE(out, (Corners{0, 1, 2}));
+        QVERIFY(TrelOBJImporter::triangulateFace(line, face, 5, out));
+        QCOMPARE(out, (Corners{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    }
+
+    // A small face that crosses itself is clipped whole; a large one is no face
+    // at all, and the file that holds it is refused with its line.
+    void selfCrossingFaces()
+    {
+        const QList<QVector3D> bowtie = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 1, 0}};
+        const unsigned int small[5] = {0, 1, 2, 3, 4};
+        Corners out;
+        const bool whole = TrelOBJImporter::triangulateFace(bowtie, small, 5, out);
+        QCOMPARE(out.size(), whole ? 9 : 0);
+
+        QList<QVector3D> star;
+        std::vector<unsigned int> face;
+        const int n = 1001;
+        for (int k = 0; k < n; ++k) {
+            const double a = k * 2 * M_PI * (n / 2 - 1) / n;
+            star << QVector3D(float(100 * std::cos(a)), float(100 * std::sin(a)), 0);
+            face.push_back(unsigned(k));
+        }
+        out.clear();
+        QVERIFY(!TrelOBJImporter::triangulateFace(star, face.data(), n, out));
+        QVERIFY(out.isEmpty());
+
+        QByteArray text;
+        for (const QVector3D &v : star)
+            text += "v " + QByteArray::number(v.x()) + ' ' + QByteArray::number(v.y()) + " 0\n";
+        text += "f 1 2 3\nf";
+        for (int k = 1; k <= n; ++k)
+            text += ' ' + QByteArray::number(k);
+        text += '\n';
+        TrelOBJImporter reader;
+        const TrelMeshReadResult result = readBytes(reader, text);
+        QVERIFY(!result.isLoaded());
+        QVERIFY2(
+            result.message.contains(QStringLiteral("line 1003: the face of 1001 corners crosses")),
+            qPrintable(result.message));
     }
 
     void turnsInwardMeshesOutward_data()
