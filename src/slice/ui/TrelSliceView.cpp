@@ -92,6 +92,9 @@ TrelSliceView::TrelSliceView(QWidget *parent)
 
 TrelSliceView::~TrelSliceView()
 {
+    // A read under way would otherwise hold the window open until it ends.
+    m_packageReader->cancel();
+    m_slcReader->shutDown();
     m_packageThread.quit();
     m_packageThread.wait();
     m_slcThread.quit();
