@@ -193,7 +193,8 @@ void TrelReadSLC::execute(const QString &path)
         if (ok)
             emit taskFinished();
         else {
-            qWarning().noquote() << "TrelReadSLC:" << path << m_error;
+            m_error = QStringLiteral("%1: %2").arg(path, m_error);
+            qWarning().noquote() << "TrelReadSLC:" << m_error;
             emit taskFailed();
         }
     } catch (WorkStatus) {

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -176,6 +177,12 @@ QByteArray writtenPackage(const QString &printerType, int layers, QList<QImage> 
 QString jobXml(const QString &body)
 {
     return QStringLiteral("<Print>") + body + QStringLiteral("</Print>");
+}
+
+// G-code that drives layers layers: each but the first ends with its image command.
+QString layerCommands(int layers)
+{
+    return QStringLiteral("G21;") + QStringLiteral("M6054;").repeated(std::max(layers - 1, 0));
 }
 
 // Stands in for the main window's progress bar, which jobs reach by its slots.
@@ -559,7 +566,7 @@ void tst_ParseTcode::forgedPictureSizeGivesNullImage()
         = TrelJobXml::build(testSlice(2), testPrinter(QStringLiteral("KOVA")), testProfile());
     const QString path
         = writeFile(QStringLiteral("forged.tslr"),
-                    package(xml, QString(), {{256, png}, {512, encodePng(layerImage(2))}}));
+                    package(xml, layerCommands(2), {{256, png}, {512, encodePng(layerImage(2))}}));
     TrelParseTcode reader;
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     reader.executeParse(path);
@@ -575,7 +582,7 @@ void tst_ParseTcode::recordSelection()
     const QString xml = jobXml(QStringLiteral("<Job><layers>2</layers></Job>"));
     const QList<Record> records{{0, png},   {256, png}, {0x01000000u, png},
                                 {512, png}, {513, png}, {768, QByteArray()}};
-    const QByteArray bytes = package(xml, QString(), records);
+    const QByteArray bytes = package(xml, layerCommands(2), records);
     const QString path = writeFile(QStringLiteral("records.tslr"), bytes);
 
     TrelParseTcode reader;
@@ -634,13 +641,20 @@ void tst_ParseTcode::previewScaleAndMirror()
     image.fill(0);
     for (int y = 0; y < 150; ++y)
         memset(image.scanLine(y), 255, 200);
+    // The job's layers are all in the package, the later ones with empty pictures.
+    QList<Record> records{{256, encodePng(image)}};
+    const QRegularExpressionMatch count
+        = QRegularExpression(QStringLiteral("<layers>(\\d+)</layers>")).match(job);
+    const int layers = count.hasMatch() ? count.captured(1).toInt() : 1;
+    for (int layer = 2; layer <= layers; ++layer)
+        records.append({quint32(layer) << 8, QByteArray()});
     const QString path = writeFile(QStringLiteral("scale.tslr"),
-                                   package(jobXml(job), QString(), {{256, encodePng(image)}}));
+                                   package(jobXml(job), layerCommands(layers), records));
     TrelParseTcode reader;
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     reader.executeParse(path);
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(reader.getImages().size(), 1);
+    QCOMPARE(reader.getImages().size(), layers);
     const QImage preview = reader.getImages().first().convertToFormat(QImage::Format_Grayscale8);
     QCOMPARE(preview.size(), previewSize);
     QCOMPARE(qGray(preview.pixel(litCorner)), 255);
