@@ -1,5 +1,6 @@
 #include "slice/TrelParseTcode.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelSlicePackage.h"
@@ -216,6 +217,11 @@ void TrelParseTcode::executeParse(const QString &path)
 
     // Read-only: viewing a package must work on write-protected media as well.
     QFile file(path);
+    if (trelIsUnreadableKind(path)) {
+        failure(QStringLiteral("1001"), 0, trelNotRegularFileText().trimmed());
+        emit taskFailed(QStringLiteral("1001"));
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         failure(QStringLiteral("1001"), 0, file.errorString());
         emit taskFailed(QStringLiteral("1001"));

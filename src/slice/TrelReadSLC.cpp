@@ -1,6 +1,7 @@
 #include "slice/TrelReadSLC.h"
 
 #include "meshlib/TrelTessellator.h"
+#include "modelio/TrelLoadingError.h"
 #include "modelio/TrelPolygonSweep.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -177,8 +178,10 @@ void TrelReadSLC::execute(const QString &path)
     m_result.sliceName = path;
     m_error.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    const bool openable = !trelIsUnreadableKind(path);
+    if (!openable || !file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("%1: %2").arg(path, openable ? file.errorString()
+                                                              : trelNotRegularFileText().trimmed());
         qWarning().noquote() << "TrelReadSLC:" << m_error;
         m_samplingTable.clear();
         m_volumeSum = 0.0;
