@@ -10,12 +10,12 @@
 //   alone takes 0.09, 0.45 and 0.9 s. The general tessellator took 14 s and 520 MB for
 //   the 1 M row, and minutes for a self-crossing star of 16 KB.
 
+#include "../BenchMemory.h"
 #include "slice/TrelReadSLC.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextStream>
 #include <QtEndian>
 
@@ -54,18 +54,6 @@ QByteArray circleSlc(int points)
     return data;
 }
 
-qint64 peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,8 +80,8 @@ int main(int argc, char **argv)
                                         ? reader.getLayerTriangles().first()->size() / 3
                                         : 0;
         out << points << " points: " << (read ? "read" : "refused") << ", " << triangles
-            << " triangles, " << QString::number(seconds, 'f', 3) << " s, peak " << peakMegabytes()
-            << " MB";
+            << " triangles, " << QString::number(seconds, 'f', 3) << " s, peak "
+            << BenchMemory::procStatusKb("VmHWM:") / 1024 << " MB";
         if (lastPoints > 0 && lastSeconds > 0.0)
             out << ", growth exponent "
                 << QString::number(std::log(seconds / lastSeconds)

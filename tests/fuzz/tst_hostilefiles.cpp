@@ -4,6 +4,7 @@
 
 #include "../modelio/ModelioZipFixture.h"
 #include "../modelio/ProjectXmlFixture.h"
+#include "../slice/SlcFixture.h"
 #include "TrelReaderHarness.h"
 #include "TrelTestMain.h"
 #include "modelio/Trel3MFImporter.h"
@@ -225,51 +226,18 @@ QByteArray spiralFaceObj(int n)
     return text + '\n';
 }
 
-class HostileSlc
+// One boundary per layer, in a file of thickness 0.05 mm.
+QByteArray slcOf(const QList<std::pair<float, QList<QPointF>>> &layers)
 {
-public:
-    HostileSlc()
-    {
-        m_data = QByteArray("-SLCVER 2.0 -UNIT MM\r\n\x1a") + QByteArray(256, '\0');
-        m_data.append(char(1));
-        f32(0.0f);
-        f32(0.05f);
-        m_data.append(QByteArray(8, '\0'));
+    SlcFixture::SlcWriter writer;
+    writer.table({{0.0f, 0.05f}});
+    for (const auto &[z, boundary] : layers) {
+        writer.layer(z, 1);
+        writer.boundary(boundary);
     }
-    HostileSlc &layer(float z, const QList<QPointF> &boundary)
-    {
-        f32(z);
-        u32(1);
-        u32(quint32(boundary.size()));
-        u32(0);
-        for (const QPointF &p : boundary) {
-            f32(float(p.x()));
-            f32(float(p.y()));
-        }
-        return *this;
-    }
-    QByteArray end()
-    {
-        f32(0.0f);
-        u32(0xFFFFFFFFu);
-        return m_data;
-    }
-
-private:
-    void u32(quint32 v)
-    {
-        uchar b[4];
-        qToLittleEndian(v, b);
-        m_data.append(reinterpret_cast<const char *>(b), 4);
-    }
-    void f32(float v)
-    {
-        uchar b[4];
-        qToLittleEndian(v, b);
-        m_data.append(reinterpret_cast<const char *>(b), 4);
-    }
-    QByteArray m_data;
-};
+    writer.end();
+    return writer.data();
+}
 
 QList<QPointF> slcSquare()
 {
@@ -447,26 +415,21 @@ void tst_HostileFiles::knownFaults_data()
 
     const QString crossing = QStringLiteral("layer 1 at byte 296: its boundaries cross");
     QTest::newRow("SLC star of 1,000 points")
-        << Reader::Slc << HostileSlc().layer(0, slcStar(1001)).end() << false << crossing
-        << qint64(-1);
+        << Reader::Slc << slcOf({{0.0f, slcStar(1001)}}) << false << crossing << qint64(-1);
     QTest::newRow("SLC star of 4,000 points")
-        << Reader::Slc << HostileSlc().layer(0, slcStar(4001)).end() << false << crossing
-        << qint64(-1);
+        << Reader::Slc << slcOf({{0.0f, slcStar(4001)}}) << false << crossing << qint64(-1);
     QTest::newRow("SLC layers out of order")
-        << Reader::Slc << HostileSlc().layer(0.1f, slcSquare()).layer(0.05f, slcSquare()).end()
-        << false << QStringLiteral("layer 2 at byte") << qint64(-1);
+        << Reader::Slc << slcOf({{0.1f, slcSquare()}, {0.05f, slcSquare()}}) << false
+        << QStringLiteral("layer 2 at byte") << qint64(-1);
     QTest::newRow("SLC level no number")
-        << Reader::Slc
-        << HostileSlc().layer(std::numeric_limits<float>::quiet_NaN(), slcSquare()).end() << false
+        << Reader::Slc << slcOf({{std::numeric_limits<float>::quiet_NaN(), slcSquare()}}) << false
         << QStringLiteral("its Z level nan") << qint64(-1);
     QTest::newRow("SLC point no number")
         << Reader::Slc
-        << HostileSlc()
-               .layer(0, {{0, 0}, {std::numeric_limits<double>::infinity(), 0}, {0, 1}})
-               .end()
-        << false << QStringLiteral("point (inf, 0)") << qint64(-1);
-    QTest::newRow("SLC honest square") << Reader::Slc << HostileSlc().layer(0, slcSquare()).end()
-                                       << true << QString() << qint64(2);
+        << slcOf({{0.0f, {{0, 0}, {std::numeric_limits<double>::infinity(), 0}, {0, 1}}}}) << false
+        << QStringLiteral("point (inf, 0)") << qint64(-1);
+    QTest::newRow("SLC honest square")
+        << Reader::Slc << slcOf({{0.0f, slcSquare()}}) << true << QString() << qint64(2);
 
     const QByteArray screen = hostileDevice("3840", "2400");
     const QByteArray job = hostileJob("2", "100", "1.5");
