@@ -198,7 +198,7 @@ enum class FaceOutcome { Done, Unusable, Canceled };
 
 // Faces that cross themselves are left to ear clipping, whose cost grows with
 // the square of the corners, up to this size only.
-constexpr int largestEarClippedFace = 256;
+constexpr int largestEarClippedFace = 1024;
 
 template<typename Cancel>
 FaceOutcome clipEars(const std::vector<Point2> &point, const unsigned int *corners, int n,
@@ -268,23 +268,28 @@ FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned
         loop[0][size_t(k)] = uint32_t(k);
     }
     std::vector<uint32_t> cut;
-    const TrelPolygonSweep::Result swept
+    const TrelPolygonSweep::Result result
         = TrelPolygonSweep::triangulate(plane, loop, cut, [&] { return isCanceled(); });
-    if (swept == TrelPolygonSweep::Result::Canceled)
+    if (result == TrelPolygonSweep::Result::Canceled)
         return FaceOutcome::Canceled;
-    // Repeated corners make fewer triangles than a face of n corners: those faces go to
-    // ear clipping, which keeps every corner.
-    if (swept == TrelPolygonSweep::Result::Done && cut.size() == size_t(3 * (n - 2))) {
+    const bool swept = result == TrelPolygonSweep::Result::Done;
+    const auto takeCut = [&] {
         for (const uint32_t k : cut)
             triangles << corners[k];
         return FaceOutcome::Done;
-    }
+    };
+    // A corner repeated in place makes one triangle fewer; ear clipping keeps every
+    // corner where it can, and the sweep's cut, whole all the same, serves otherwise.
+    if (swept && (cut.size() == size_t(3 * (n - 2)) || n > largestEarClippedFace))
+        return takeCut();
     if (n > largestEarClippedFace)
         return FaceOutcome::Unusable;
     QList<unsigned int> clipped;
     const FaceOutcome outcome = clipEars(point, corners, n, clipped, isCanceled);
     if (outcome == FaceOutcome::Done)
         triangles += clipped;
+    else if (outcome == FaceOutcome::Unusable && swept)
+        return takeCut();
     return outcome;
 }
 

@@ -275,7 +275,7 @@ private slots:
 
         QList<QVector3D> star;
         std::vector<unsigned int> face;
-        const int n = 1001;
+        const int n = 2001;
         for (int k = 0; k < n; ++k) {
             const double a = k * 2 * M_PI * (n / 2 - 1) / n;
             star << QVector3D(float(100 * std::cos(a)), float(100 * std::sin(a)), 0);
@@ -284,6 +284,19 @@ private slots:
         out.clear();
         QVERIFY(!TrelOBJImporter::triangulateFace(star, face.data(), n, out));
         QVERIFY(out.isEmpty());
+
+        // A corner given twice in a row adds nothing, and the face is cut whole.
+        QList<QVector3D> ring;
+        std::vector<unsigned int> twice;
+        for (int k = 0; k < 2000; ++k) {
+            ring << QVector3D(float(std::cos(k * 2 * M_PI / 2000)),
+                              float(std::sin(k * 2 * M_PI / 2000)), 0);
+            twice.push_back(unsigned(k));
+        }
+        twice.insert(twice.begin() + 500, 499u);
+        out.clear();
+        QVERIFY(TrelOBJImporter::triangulateFace(ring, twice.data(), int(twice.size()), out));
+        QCOMPARE(out.size(), 3 * (2000 - 2));
 
         QByteArray text;
         for (const QVector3D &v : star)
@@ -296,7 +309,7 @@ private slots:
         const TrelMeshReadResult result = readBytes(reader, text);
         QVERIFY(!result.isLoaded());
         QVERIFY2(
-            result.message.contains(QStringLiteral("line 1003: the face of 1001 corners crosses")),
+            result.message.contains(QStringLiteral("line 2003: the face of 2001 corners crosses")),
             qPrintable(result.message));
     }
 
