@@ -218,6 +218,19 @@ public slots:
     }
 };
 
+// Peak resident memory of the process so far, in MB.
+qint64 parsePeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return 0;
+}
+
 } // namespace
 
 class tst_ParseTcode : public QObject
@@ -226,6 +239,7 @@ class tst_ParseTcode : public QObject
 private slots:
     void init();
     void cleanup();
+    void longGcodeIsReadInBoundedMemory();
 
     void writtenPackageReadsBack();
     void exportedPackageReadsBack();
@@ -271,6 +285,35 @@ QString tst_ParseTcode::writeFile(const QString &name, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// 32 MB of G-code, written out in pieces: read in one pass without holding its text.
+void tst_ParseTcode::longGcodeIsReadInBoundedMemory()
+{
+    const QByteArray piece = QByteArray("G0 Z1.5 F60;G0 Z0.05 F60;G4 P2000;M6054;").repeated(25000);
+    const int pieces = 32;
+    const QString path = m_dir.filePath(QStringLiteral("long.tslr"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray job = textSection(JobToken, jobXml(QString()), JobKey);
+        const qint64 units = TokenSize + qint64(piece.size()) * pieces;
+        file.write(headerSection(quint32(job.size() / 2), quint32(units), 0) + job);
+        file.write(scramble(tokenBytes(GcodeToken), GcodeKey));
+        const QByteArray stored = scramble(piece, GcodeKey);
+        for (int k = 0; k < pieces; ++k)
+            file.write(stored);
+        file.write(tokenBytes(TrailerToken));
+    }
+    const qint64 before = parsePeakMegabytes();
+    TrelParseTcode reader;
+    ParseSpies spies(reader);
+    reader.executeParse(path);
+    QCOMPARE(spies.finished.count(), 1);
+    QCOMPARE(reader.getLayerInfos()->size(), qsizetype(25000) * pieces);
+    QVERIFY2(parsePeakMegabytes() - before < 64,
+             qPrintable(QStringLiteral("%1 MB").arg(parsePeakMegabytes() - before)));
+    QFile::remove(path);
 }
 
 void tst_ParseTcode::writtenPackageReadsBack()
