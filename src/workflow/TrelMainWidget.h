@@ -4,6 +4,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scene/TrelOperationMode.h"
 #include "slice/SliceInfo.h"
 
 #include <QList>
@@ -660,7 +661,7 @@ private:
     // State.
     int currentWorkFlow = 2;
     int workFlowType = 0;
-    int operationMode = 0;
+    int operationMode = TrelOperationMode::Default;
     bool onePrintMode = false;
     bool supportRunActive = false;
     int afterSaveAction = 3;

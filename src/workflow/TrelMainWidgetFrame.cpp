@@ -9,6 +9,7 @@
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -225,8 +226,8 @@ void TrelMainWidget::updateUIAfterBoolOperate(bool ok)
     if (worldView)
         worldView->setLeftButtonEnabled(true);
     btnsetEnabled(true);
-    emit buttonToggledDefult(0, true);
-    btnSetDown(false, 0);
+    emit buttonToggledDefult(TrelOperationMode::Default, true);
+    btnSetDown(false, TrelOperationMode::Default);
     if (worldView)
         worldView->update();
     update();
@@ -242,7 +243,7 @@ void TrelMainWidget::updateWorldView()
 void TrelMainWidget::onHollow(double wallThickness, bool closedBase)
 {
     emit Hollow(wallThickness, closedBase);
-    emit operationModeChanged(14);
+    emit operationModeChanged(TrelOperationMode::Hollow);
     emit setUIstate();
 }
 

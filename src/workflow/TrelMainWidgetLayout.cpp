@@ -5,6 +5,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/ui/TrelSliceView.h"
@@ -571,13 +572,13 @@ void TrelMainWidget::onClickedFrontView()
 
 void TrelMainWidget::onClickedNextState()
 {
-    btnSetDown(false, 0);
+    btnSetDown(false, TrelOperationMode::Default);
     changeToNextState();
 }
 
 void TrelMainWidget::onClickedPreState()
 {
-    btnSetDown(false, 0);
+    btnSetDown(false, TrelOperationMode::Default);
     changeToPreState();
 }
 
@@ -690,7 +691,7 @@ void TrelMainWidget::deleteCurSelectModel()
 
 void TrelMainWidget::resetDefaultState()
 {
-    onChangeOperationMode(0);
+    onChangeOperationMode(TrelOperationMode::Default);
     for (QPushButton *button : toolButtons(TrelFrameRules::defaultResetButtons())) {
         const bool blocked = button->blockSignals(true);
         button->setChecked(false);
