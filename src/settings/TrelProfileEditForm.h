@@ -74,7 +74,6 @@ private slots:
     void editFinishSlot();
     void onItemClickedSlot(QListWidgetItem *item);
     void on_btn_close_clicked();
-    void on_btn_cancel_clicked();
 
     void on_checkBox_aa_toggled(bool checked);
     void on_checkBox_aa_clicked();
@@ -111,6 +110,9 @@ private:
     struct Texts;
 
     void initWidget();
+    // Returns the widgets to the stored values of the shown profile; no button
+    // of the form bears its name, so Close runs it.
+    void on_btn_cancel_clicked();
     void retranslateText();
     void enableSaveUnlessBuiltIn();
     void markAgainst(const Profile &reference, const SliceParameter &shown, bool translated);
