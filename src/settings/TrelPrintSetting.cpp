@@ -9,6 +9,7 @@
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelPrintSettingForm.h"
+#include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsEditors.h"
 #include "settings/TrelSettingsLayout.h"
 #include "settings/TrelSettingsTiles.h"
@@ -164,6 +165,7 @@ TrelPrintSetting::~TrelPrintSetting()
     // The search ends its waits within a fraction of a second and then its thread.
     m_printerSearch.reset();
     delete m_printerNet;
+    delete m_profileEditForm;
 }
 
 TrelDNSServiceDiscovery *TrelPrintSetting::dnsDiscovery() const
@@ -252,6 +254,14 @@ void TrelPrintSetting::init()
     ui->pushButton_Import_Profile->setEnabled(false);
     m_printerNet = new TrelPrinterNet();
     m_printerNet->hide();
+    m_profileEditForm = new TrelProfileEditForm();
+    m_profileEditForm->hide();
+    connect(m_profileEditForm, &TrelProfileEditForm::sig_SaveProfile, this,
+            [this](Profile profile) { emit sig_proFileChange(profile); });
+    connect(m_profileEditForm, &TrelProfileEditForm::editProfileFinished, this,
+            &TrelPrintSetting::updateProfiles);
+    connect(m_profileEditForm, &TrelProfileEditForm::editProfileFinished, this,
+            &TrelPrintSetting::updateProfilesInit);
 
     emit sig_printModelType(m_registryModelType);
 
@@ -415,21 +425,6 @@ void TrelPrintSetting::retranslateUi()
         m_profileEditForm->retranslateUi();
     if (m_printerNet)
         m_printerNet->retranslateText();
-}
-
-void TrelPrintSetting::setProfileEditor(TrelProfileEditor *editor)
-{
-    if (m_profileEditForm)
-        disconnect(m_profileEditForm, nullptr, this, nullptr);
-    m_profileEditForm = editor;
-    if (!editor)
-        return;
-    connect(editor, &TrelProfileEditor::sig_SaveProfile, this,
-            [this](Profile profile) { emit sig_proFileChange(profile); });
-    connect(editor, &TrelProfileEditor::editProfileFinished, this,
-            &TrelPrintSetting::updateProfiles);
-    connect(editor, &TrelProfileEditor::editProfileFinished, this,
-            &TrelPrintSetting::updateProfilesInit);
 }
 
 void TrelPrintSetting::setCompanyEditor(TrelCompanyEditor *editor)
@@ -742,7 +737,6 @@ QMenu *TrelPrintSetting::createProfileMenu(const QPoint &pos)
             &TrelPrintSetting::onItemClickedProfileDelSlot);
     menu->addSeparator();
     QAction *edit = menu->addAction(m_texts->edit);
-    edit->setEnabled(m_profileEditForm != nullptr);
     connect(edit, &QAction::triggered, this, &TrelPrintSetting::onItemClickedProfileEditSlot);
     menu->addSeparator();
     menu->addAction(m_texts->exportText)->setEnabled(false);

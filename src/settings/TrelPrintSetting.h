@@ -20,7 +20,7 @@ class TrelCompanyEditor;
 class TrelDNSServiceDiscovery;
 class TrelPrinterNet;
 class TrelPrinterPropertyManager;
-class TrelProfileEditor;
+class TrelProfileEditForm;
 class Ui_TrelPrintSetting;
 class PrinterTypeInfoWnd;
 
@@ -78,11 +78,10 @@ public:
     // Refreshes mExportProfiles for the export actions.
     void updateCurrentProfiles();
 
-    // The editors the page drives; not owned. Null until they exist: then the
-    // profile editor opens nothing.
-    void setProfileEditor(TrelProfileEditor *editor);
+    // The profile editor the page makes in init() and owns (null before init);
+    // the manufacturer editor is set from outside and not owned.
     void setCompanyEditor(TrelCompanyEditor *editor);
-    TrelProfileEditor *profileEditor() const { return m_profileEditForm; }
+    TrelProfileEditForm *profileEditor() const { return m_profileEditForm; }
     TrelPrinterNet *printerDialog() const { return m_printerNet; }
     TrelDNSServiceDiscovery *dnsDiscovery() const;
     TrelPrinterSearch *printerSearch() const { return m_printerSearch.get(); }
@@ -227,7 +226,7 @@ private:
     std::unique_ptr<Ui_TrelPrintSetting> ui;
     std::unique_ptr<Texts> m_texts;
     TrelPrinterPropertyManager *m_propertyManager = nullptr;
-    TrelProfileEditor *m_profileEditForm = nullptr;
+    TrelProfileEditForm *m_profileEditForm = nullptr;
     TrelCompanyEditor *m_companyEditForm = nullptr;
     TrelPrinterNet *m_printerNet = nullptr;
     std::unique_ptr<TrelPrinterSearch> m_printerSearch;

@@ -26,7 +26,7 @@ class TrelDownloadTool;
 class TrelExportSlice;
 class TrelModelInstance;
 class TrelPrinterNet;
-class TrelProfileEditor;
+class TrelProfileEditForm;
 class TrelSendLocalSlices;
 class Ui_RightTools;
 struct RightToolsResultLabels;
@@ -54,11 +54,11 @@ public:
     void retranslateText();
     Ui_RightTools *form() const { return ui; }
 
-    // The profile and manufacturer editors come from the settings page's editor
-    // library; the panel takes them over and connects their finished signals. Without
-    // them the edit buttons stay hidden.
-    void setProfileEditor(TrelProfileEditor *editor);
+    // The profile editor is made by init and owned by the panel. The manufacturer
+    // editor comes from the settings page's editor library; the panel takes it over
+    // and connects its finished signal. The edit buttons stay hidden either way.
     void setCompanyEditor(TrelCompanyEditor *editor);
+    TrelProfileEditForm *profileEditor() const { return mProfileEditForm; }
     TrelPrinterNet *printerNet() const { return mPrinterNet; }
     TrelExportSlice *exportSlice() const { return mExportSlice; }
     TrelSendLocalSlices *sendLocalSlices() const { return mSendLocalSlices; }
@@ -272,7 +272,7 @@ private:
     // Hands the writer the profile, printer, result and transform, then the path.
     void startPackageExport(const QString &path);
 
-    TrelProfileEditor *mProfileEditForm = nullptr;
+    TrelProfileEditForm *mProfileEditForm = nullptr;
     TrelCompanyEditor *mCompanyEditForm = nullptr;
     TrelPrinterNet *mPrinterNet = nullptr;
     QString mStrNoSliceAt;
