@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Writes the pictures of the Settings page into resources/image/: printer types,
-indications, the add and caption icons, the Search and Import buttons and the
-manufacturer logos. All are neutral placeholders drawn from simple shapes: none
+indications, the add and caption icons, the Search and Import buttons, the
+manufacturer logos and the profile editor's marks and logo button. All are neutral placeholders drawn from simple shapes: none
 carries a maker's mark. Standard library only.
 
 Usage: gen_settings_images.py [resources folder]
 """
+import math
 import os
 import sys
 
@@ -64,6 +65,32 @@ def caption_icon():
     return c
 
 
+def diff_icon():
+    """The mark beside a value that differs from the downloaded profile."""
+    c = Canvas(16, 16)
+    c.shape(disc(8, 8, 7), (224, 128, 48, 255))
+    c.shape(union(rect(7, 3, 9, 10), rect(7, 11.5, 9, 13.5)), WHITE)
+    return c
+
+
+def list_icon(colour):
+    """The profile editor's list mark: shown profiles in blue."""
+    c = Canvas(16, 16)
+    c.shape(rect(3, 1, 13, 15), colour)
+    c.shape(union(rect(5, 4, 11, 5), rect(5, 7, 11, 8), rect(5, 10, 9, 11)), WHITE)
+    return c
+
+
+def gear(colour):
+    """The logo button's face: a small gear, drawn in the top right corner."""
+    c = Canvas(30, 30)
+    teeth = union(*[segment(22 + 5 * math.cos(a), 8 + 5 * math.sin(a),
+                            22 + 7.5 * math.cos(a), 8 + 7.5 * math.sin(a), 1.6)
+                    for a in [k * math.pi / 4 for k in range(8)]])
+    c.shape(union(ring(22, 8, 4, 1.6), teeth), colour)
+    return c
+
+
 def button(icon, colour):
     c = Canvas(120, 34, PANEL)
     c.shape(icon, colour)
@@ -104,6 +131,11 @@ def main():
         'import_hover.png': button(arrow_in(WHITE), WHITE),
         'import_pressed.png': button(arrow_in(BLUE), BLUE),
         'company_new.png': logo(6),
+        'profile_diff_icon.png': diff_icon(),
+        'icon_information_open_b.png': list_icon(BLUE),
+        'set.png': gear(TEXT),
+        'set_blue.png': gear(BLUE),
+        'set_gray.png': gear(GREY),
     }
     for i, name in enumerate(INDICATIONS):
         images[name + '.png'] = indication(i)

@@ -221,4 +221,247 @@ All rights reserved.</source>
 Alle Rechte vorbehalten.</translation>
     </message>
 </context>
+<context>
+    <name>TrelProfileEditForm</name>
+    <message>
+        <source>Profile Settings</source>
+        <translation>Profileinstellungen</translation>
+    </message>
+    <message>
+        <source>Material:</source>
+        <translation>Material:</translation>
+    </message>
+    <message>
+        <source>Application:</source>
+        <translation>Anwendung:</translation>
+    </message>
+    <message>
+        <source>Resin</source>
+        <translation>Harz</translation>
+    </message>
+    <message>
+        <source>Gcode</source>
+        <translation>G-Code</translation>
+    </message>
+    <message>
+        <source>Currency:</source>
+        <translation>Währung:</translation>
+    </message>
+    <message>
+        <source>Resin Density:</source>
+        <translation>Harzdichte:</translation>
+    </message>
+    <message>
+        <source>Resin Cost:</source>
+        <translation>Harzkosten:</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Start:</translation>
+    </message>
+    <message>
+        <source>Interlayer:</source>
+        <translation>Zwischenschicht:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Ende:</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Burn In</source>
+        <translation>Einbrennen</translation>
+    </message>
+    <message>
+        <source>Layer Thickness:</source>
+        <translation>Schichtdicke:</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Initial Layers:</source>
+        <translation>Anfangsschichten:</translation>
+    </message>
+    <message>
+        <source>Transition Layers:</source>
+        <translation>Übergangsschichten:</translation>
+    </message>
+    <message>
+        <source>Exposure Time:</source>
+        <translation>Belichtungszeit:</translation>
+    </message>
+    <message>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Cool Down Time:</source>
+        <translation>Abkühlzeit:</translation>
+    </message>
+    <message>
+        <source>Motor Speed:</source>
+        <translation>Motorgeschwindigkeit:</translation>
+    </message>
+    <message>
+        <source>mm/min</source>
+        <translation>mm/min</translation>
+    </message>
+    <message>
+        <source>Rise Height:</source>
+        <translation>Hubhöhe:</translation>
+    </message>
+    <message>
+        <source>Internal Compensation:</source>
+        <translation>Innere Kompensation:</translation>
+    </message>
+    <message>
+        <source>External Compensation:</source>
+        <translation>Äußere Kompensation:</translation>
+    </message>
+    <message>
+        <source>Anti-aliasing:</source>
+        <translation>Kantenglättung:</translation>
+    </message>
+    <message>
+        <source>Grey Level:</source>
+        <translation>Graustufe:</translation>
+    </message>
+    <message>
+        <source>Image Blur:</source>
+        <translation>Bildunschärfe:</translation>
+    </message>
+    <message>
+        <source>Kernel Size:</source>
+        <translation>Kernelgröße:</translation>
+    </message>
+    <message>
+        <source>Scale X:</source>
+        <translation>Skalierung X:</translation>
+    </message>
+    <message>
+        <source>Scale Y:</source>
+        <translation>Skalierung Y:</translation>
+    </message>
+    <message>
+        <source>Scale Z:</source>
+        <translation>Skalierung Z:</translation>
+    </message>
+    <message>
+        <source>LED Power:</source>
+        <translation>LED-Leistung:</translation>
+    </message>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Ausblenden</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Neu</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>Do you want to save the changes?</source>
+        <translation>Möchten Sie die Änderungen speichern?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The profile name is not valid.</source>
+        <translation>Der Profilname ist ungültig.</translation>
+    </message>
+    <message>
+        <source>The profile cannot be deleted. At least one profile is required.</source>
+        <translation>Das Profil kann nicht gelöscht werden. Mindestens ein Profil ist erforderlich.</translation>
+    </message>
+    <message>
+        <source>The default profile cannot be deleted!</source>
+        <translation>Das Standardprofil kann nicht gelöscht werden!</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>The imported profile&apos;s Manufacturer is %u. Are you sure you want to import it and switch to %u?</source>
+        <translation>Der Hersteller des importierten Profils ist %u. Möchten Sie es wirklich importieren und zu %u wechseln?</translation>
+    </message>
+    <message>
+        <source>Replace or Skip Files</source>
+        <translation>Dateien ersetzen oder überspringen</translation>
+    </message>
+    <message>
+        <source>The destination has %n files with the same names</source>
+        <translation>Das Ziel enthält %n Dateien mit demselben Namen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>Überspringen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Unchecked</source>
+        <translation>Nicht aktiviert</translation>
+    </message>
+    <message>
+        <source>Before Light</source>
+        <translation>Vor der Belichtung</translation>
+    </message>
+    <message>
+        <source>After Light</source>
+        <translation>Nach der Belichtung</translation>
+    </message>
+    <message>
+        <source>Both</source>
+        <translation>Beide</translation>
+    </message>
+    <message>
+        <source>Before Down</source>
+        <translation>Vor dem Absenken</translation>
+    </message>
+</context>
 </TS>

@@ -1,12 +1,6 @@
 #include "arrange/TrelArrangeWorkers.h"
 
 namespace {
-TrelArrangeFactory::WorkerMaker &workerMaker()
-{
-    static TrelArrangeFactory::WorkerMaker maker;
-    return maker;
-}
-
 TrelArrangeFactory::EngineMaker &engineMaker()
 {
     static TrelArrangeFactory::EngineMaker maker;
@@ -14,19 +8,9 @@ TrelArrangeFactory::EngineMaker &engineMaker()
 }
 } // namespace
 
-void TrelArrangeFactory::setWorkerMaker(WorkerMaker maker)
-{
-    workerMaker() = std::move(maker);
-}
-
 void TrelArrangeFactory::setEngineMaker(EngineMaker maker)
 {
     engineMaker() = std::move(maker);
-}
-
-TrelModelArrangeWorker *TrelArrangeFactory::createWorker()
-{
-    return workerMaker() ? workerMaker()() : nullptr;
 }
 
 TrelDentalArrangeEngine *TrelArrangeFactory::createEngine()

@@ -37,6 +37,13 @@ void BaseImporter::readFile(const QString &path, TrelModelData *mesh)
 
 TrelMeshReadResult BaseImporter::read(const QString &path)
 {
+    if (trelIsUnreadableKind(path)) {
+        TrelMeshReadResult result;
+        result.message = trelLoadingError(path, trelNotRegularFileText());
+        m_lastError = result.message;
+        qCritical().noquote() << result.message;
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         TrelMeshReadResult result;

@@ -69,6 +69,7 @@ void Trel3MFImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
     m_sizes.clear();
     m_parsed = {};
     m_produced = {};
+    m_fileBytes = device.size();
     m_unitScale = 1.0f;
     m_chain.clear();
     m_outVertices.reset();
@@ -362,7 +363,7 @@ void Trel3MFImporter::parseItem()
     const QMatrix4x4 transform = readTransform();
     // Counted before anything is copied, so that an item over the budget costs nothing.
     m_produced += expandedSize(id);
-    const QString over = TrelReadBudget::overBudget(m_produced);
+    const QString over = TrelReadBudget::overBudget(m_produced, m_fileBytes);
     if (!over.isEmpty())
         fail(over);
     loadObject(id, transform);

@@ -127,6 +127,7 @@ private:
     std::vector<quint32> m_chain;                        // objects being emitted, outermost first
     std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per object, placements included
     TrelReadBudget::MeshSize m_parsed;                   // meshes as read
+    qint64 m_fileBytes = 0;                              // of the archive, for the budget
     TrelReadBudget::MeshSize m_produced;                 // build items as they will be written
     float m_unitScale = 1.0f;
 };

@@ -52,6 +52,7 @@ void TrelAMFImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
 
 void TrelAMFImporter::loadAMF(QIODevice &device, TrelImportedMesh &mesh)
 {
+    m_fileBytes = device.size();
     if (!TrelZipPackage::hasZipSignature(device)) {
         qDebug() << "not a zip file";
         parseAMFFile(device, device.size(), nullptr, mesh);
@@ -97,7 +98,7 @@ void TrelAMFImporter::parseAMFFile(QIODevice &text, qint64 textSize, TrelZipPack
     TrelReadBudget::MeshSize produced;
     for (const Model *model : roots)
         produced += expandedSize(*model);
-    const QString over = TrelReadBudget::overBudget(produced);
+    const QString over = TrelReadBudget::overBudget(produced, m_fileBytes);
     if (!over.isEmpty())
         fail(over);
     m_outVertices = QSharedPointer<QList<QVector3D>>::create();

@@ -121,5 +121,6 @@ private:
     QSharedPointer<QList<unsigned int>> m_outIndices;
     std::vector<quint32> m_chain; // constellations being written, outermost first
     std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per model, placements included
+    qint64 m_fileBytes = 0;                              // of the file as given, for the budget
     TrelReadBudget::MeshSize m_parsed;                   // meshes as read
 };

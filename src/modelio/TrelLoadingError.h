@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 
 // The one form of the failure texts of the model and project readers and writers:
@@ -8,4 +9,17 @@
 inline QString trelLoadingError(const QString &file, const QString &what)
 {
     return QStringLiteral("Loading Error:") + file + what;
+}
+
+// A folder, pipe, socket or device named like a model file: opening a pipe for reading
+// waits for a writer for ever, so such a path is refused before it is opened.
+inline bool trelIsUnreadableKind(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
+}
+
+inline QString trelNotRegularFileText()
+{
+    return QStringLiteral("  is no regular file (a folder, pipe or device) and is not opened.");
 }

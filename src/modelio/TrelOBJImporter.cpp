@@ -1,5 +1,6 @@
 #include "modelio/TrelOBJImporter.h"
 
+#include "modelio/TrelPolygonSweep.h"
 #include "modelio/TrelTextWords.h"
 
 #include "scenegraph/TrelGenNormalFunctor.h"
@@ -193,8 +194,19 @@ inline bool isNear(const Point2 &a, const Point2 &b)
     return std::abs(a.u - b.u) <= 5e-6 && std::abs(a.v - b.v) <= 5e-6;
 }
 
-enum class FaceOutcome { Done, NoEar, Canceled };
+enum class FaceOutcome { Done, Unusable, Canceled };
 
+// Faces that cross themselves are left to ear clipping, whose cost grows with
+// the square of the corners, up to this size only.
+constexpr int largestEarClippedFace = 1024;
+
+template<typename Cancel>
+FaceOutcome clipEars(const std::vector<Point2> &point, const unsigned int *corners, int n,
+                     QList<unsigned int> &triangles, Cancel isCanceled);
+
+// Faces of five corners or more: by the sweep in the face's plane; a face that
+// touches or crosses itself by ear clipping when small enough. Appends nothing
+// unless the face is cut whole.
 template<typename Cancel>
 FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned int *corners,
                                int n, QList<unsigned int> &triangles, Cancel isCanceled)
@@ -240,6 +252,51 @@ FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned
         point[size_t(k)] = negative ? Point2{b, a} : Point2{a, b};
     }
 
+    // Corners on one line hold no area: any cut gives the same nothing, so a fan keeps
+    // every corner.
+    if (!(normal.lengthSquared() > 0.0f)) {
+        for (int k = 1; k + 1 < n; ++k)
+            triangles << corners[0] << corners[k] << corners[k + 1];
+        return FaceOutcome::Done;
+    }
+
+    std::vector<TrelPolygonSweep::Point> plane(static_cast<size_t>(n));
+    std::vector<std::vector<uint32_t>> loop(1);
+    loop[0].resize(size_t(n));
+    for (int k = 0; k < n; ++k) {
+        plane[size_t(k)] = {point[size_t(k)].u, point[size_t(k)].v};
+        loop[0][size_t(k)] = uint32_t(k);
+    }
+    std::vector<uint32_t> cut;
+    const TrelPolygonSweep::Result result
+        = TrelPolygonSweep::triangulate(plane, loop, cut, [&] { return isCanceled(); });
+    if (result == TrelPolygonSweep::Result::Canceled)
+        return FaceOutcome::Canceled;
+    const bool swept = result == TrelPolygonSweep::Result::Done;
+    const auto takeCut = [&] {
+        for (const uint32_t k : cut)
+            triangles << corners[k];
+        return FaceOutcome::Done;
+    };
+    // A corner repeated in place makes one triangle fewer; ear clipping keeps every
+    // corner where it can, and the sweep's cut, whole all the same, serves otherwise.
+    if (swept && (cut.size() == size_t(3 * (n - 2)) || n > largestEarClippedFace))
+        return takeCut();
+    if (n > largestEarClippedFace)
+        return FaceOutcome::Unusable;
+    QList<unsigned int> clipped;
+    const FaceOutcome outcome = clipEars(point, corners, n, clipped, isCanceled);
+    if (outcome == FaceOutcome::Done)
+        triangles += clipped;
+    else if (outcome == FaceOutcome::Unusable && swept)
+        return takeCut();
+    return outcome;
+}
+
+template<typename Cancel>
+FaceOutcome clipEars(const std::vector<Point2> &point, const unsigned int *corners, int n,
+                     QList<unsigned int> &triangles, Cancel isCanceled)
+{
     // The remaining corners as a ring. Only a reflex corner can lie inside an ear.
     std::vector<int> next(static_cast<size_t>(n)), prev(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
@@ -341,7 +398,8 @@ FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned
             c = t;
         }
     }
-    // The last three corners, or after a failed search the first three that remain.
+    if (!found)
+        return FaceOutcome::Unusable;
     int last[3];
     int taken = 0;
     for (int k = 0; k < n && taken < 3; ++k) {
@@ -350,7 +408,7 @@ FaceOutcome triangulatePolygon(const QList<QVector3D> &positions, const unsigned
     }
     if (taken == 3)
         triangles << corners[last[0]] << corners[last[1]] << corners[last[2]];
-    return found ? FaceOutcome::Done : FaceOutcome::NoEar;
+    return FaceOutcome::Done;
 }
 
 } // namespace
@@ -386,9 +444,9 @@ void TrelOBJImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
     m_vertices = QSharedPointer<QList<QVector3D>>::create();
     m_corners.clear();
     m_faceStarts.clear();
+    m_faceLines.clear();
     m_largestIndex = 0;
     m_largestIndexLine = 0;
-    m_earFailures = 0;
     m_size = {};
     beginProgress(progressUnits);
 
@@ -396,6 +454,7 @@ void TrelOBJImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
         m_vertices.reset();
         std::vector<unsigned int>().swap(m_corners);
         std::vector<qsizetype>().swap(m_faceStarts);
+        std::vector<qint64>().swap(m_faceLines);
     };
     try {
         loadOBJ(device);
@@ -503,6 +562,7 @@ void TrelOBJImporter::checkBudget()
 void TrelOBJImporter::readFace(const std::vector<QByteArrayView> &words, qint64 line)
 {
     m_faceStarts.push_back(qsizetype(m_corners.size()));
+    m_faceLines.push_back(line);
     const qint64 readSoFar = m_vertices->size();
     for (size_t k = 1; k < words.size(); ++k) {
         // Only the position of "v/vt/vn" is used; empty parts are dropped.
@@ -572,15 +632,12 @@ void TrelOBJImporter::trianglateMesh(QList<unsigned int> &triangles)
                                                        [this] { return isCancelRequested(); });
         if (outcome == FaceOutcome::Canceled)
             throwCanceled("task is canceled!");
-        if (outcome == FaceOutcome::NoEar) {
-            qDebug() << "find ear is fail.." << m_earFailures;
-            for (qsizetype k = 0; k < n; ++k) {
-                const QVector3D v = m_vertices->at(corners[k]);
-                qDebug() << "qvec2d" << k << ": " << QString::asprintf("%.6f", v.x())
-                         << QString::asprintf("%.6f", v.y()) << QString::asprintf("%.6f", v.z());
-            }
-            ++m_earFailures;
-        }
+        // A face left with a hole would load as a model with a hole, unseen.
+        if (outcome == FaceOutcome::Unusable)
+            fail(QStringLiteral("  format is wrong at line %1: the face of %2 corners crosses or "
+                                "touches itself and cannot be cut into triangles.")
+                     .arg(m_faceLines[size_t(i)])
+                     .arg(n));
     }
     qDebug() << " triangleate end.....";
 }

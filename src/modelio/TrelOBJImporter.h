@@ -12,8 +12,9 @@
 // Reader of Wavefront OBJ text. Only vertex positions ("v") and faces ("f") are read;
 // texture coordinates, normals, groups, objects, materials and every other statement are
 // passed over, so the faces of all groups make one mesh. A face of four corners is cut
-// along the diagonal at its reflex corner, larger faces by ear clipping in the plane of
-// their Newell normal. A mesh whose triangles face inward, by a vote at its extreme
+// along the diagonal at its reflex corner, larger faces in the plane of their Newell normal
+// by a sweep (ear clipping for small faces that touch themselves); a face whose corners
+// lie on one line becomes a fan. A mesh whose triangles face inward, by a vote at its extreme
 // vertices, is turned outward.
 //
 // Words are separated by blanks and tabs; "#" starts a comment; a line ending in a lone
@@ -33,8 +34,8 @@ public:
 
     // The triangles of one face, as index triples into positions, by the rules above;
     // corners are indices into positions. Appends to triangles; a face of fewer than
-    // three corners gives none. Returns false when ear clipping found no ear, in which
-    // case the face keeps one triangle of its first remaining corners.
+    // three corners gives none. Returns false, appending nothing, when the face crosses
+    // itself so that it cannot be cut whole.
     static bool triangulateFace(const QList<QVector3D> &positions, const unsigned int *corners,
                                 int cornerCount, QList<unsigned int> &triangles);
 
@@ -56,9 +57,9 @@ private:
     QSharedPointer<QList<QVector3D>> m_vertices;
     std::vector<unsigned int> m_corners; // of all faces, in file order
     std::vector<qsizetype> m_faceStarts; // first corner of each face
+    std::vector<qint64> m_faceLines;     // and its line
     std::vector<QByteArrayView> m_words;
     quint64 m_largestIndex = 0; // largest 1-based positive index, and its line
     qint64 m_largestIndexLine = 0;
-    int m_earFailures = 0;
     TrelReadBudget::MeshSize m_size; // what the faces read so far will make
 };

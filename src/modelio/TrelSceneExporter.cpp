@@ -97,7 +97,17 @@ private:
     bool m_tooLarge = false;
 };
 
-// Why the XML could not be written.
+// A write of the file itself that failed: on a full disk the system's own words
+// ("No space left on device", or a cancel of the save) do not say what to do.
+QString writeFailure(const QSaveFile &file)
+{
+    return QStringLiteral(": the project could not be written completely; the disk may be full "
+                          "(%1)")
+        .arg(file.errorString());
+}
+
+// Why the XML could not be written. Asked before the save is cancelled, which
+// replaces the file's error.
 QString streamFailure(const QXmlStreamWriter &xml, const TrelEntryBuffer &buffer,
                       const QSaveFile &file)
 {
@@ -105,11 +115,11 @@ QString streamFailure(const QXmlStreamWriter &xml, const TrelEntryBuffer &buffer
         return QStringLiteral(" is too large: its scene exceeds %1 bytes")
             .arg(TrelZipPackage::maximumEntryBytes);
     if (buffer.hasFailed())
-        return QStringLiteral(": ") + file.errorString();
+        return writeFailure(file);
     if (xml.hasError())
         return QStringLiteral(": a name or text of the scene holds characters that a project "
                               "file cannot keep");
-    return QStringLiteral(": ") + file.errorString();
+    return writeFailure(file);
 }
 
 } // namespace
@@ -201,6 +211,8 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
     try {
         writeScene(xml);
     } catch (WriterStatus status) {
+        if (status != WriteCanceled && m_failure.isEmpty())
+            m_failure = streamFailure(xml, buffer, file);
         entry.close();
         zip.close();
         file.cancelWriting();
@@ -211,8 +223,6 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
             result.path = path;
             return result;
         }
-        if (m_failure.isEmpty())
-            m_failure = streamFailure(xml, buffer, file);
         return fail(path, QStringLiteral("Could not write ") + path + m_failure);
     }
     xml.writeEndDocument();
@@ -223,14 +233,10 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
         failure = streamFailure(xml, buffer, file);
     entry.close();
     if (failure.isEmpty() && entry.getZipError() != UNZ_OK)
-        failure = QStringLiteral(": the entry cannot be completed (zip error %1) %2")
-                      .arg(entry.getZipError())
-                      .arg(file.errorString());
+        failure = writeFailure(file) + QStringLiteral(" (zip error %1)").arg(entry.getZipError());
     zip.close();
     if (failure.isEmpty() && zip.getZipError() != UNZ_OK)
-        failure = QStringLiteral(": the archive cannot be completed (zip error %1) %2")
-                      .arg(zip.getZipError())
-                      .arg(file.errorString());
+        failure = writeFailure(file) + QStringLiteral(" (zip error %1)").arg(zip.getZipError());
     if (!failure.isEmpty()) {
         file.cancelWriting();
         done();
@@ -238,8 +244,7 @@ TrelDB::TrelSceneWriteResult TrelSceneExporter::write(const TrelDB::TrelSceneWri
     }
     if (!file.commit()) {
         done();
-        return fail(path, QStringLiteral("Could not write ") + path + QStringLiteral(": ")
-                              + file.errorString());
+        return fail(path, QStringLiteral("Could not write ") + path + writeFailure(file));
     }
     done();
     TrelDB::TrelSceneWriteResult result;

@@ -68,6 +68,12 @@ bool TrelSceneImporter::compareVersion(const QString &version)
 
 TrelSceneImporter::ReadResult TrelSceneImporter::readScene(const QString &path)
 {
+    if (trelIsUnreadableKind(path)) {
+        ReadResult result;
+        result.message = trelLoadingError(path, trelNotRegularFileText());
+        qCritical().noquote() << result.message;
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ReadResult result;

@@ -255,6 +255,15 @@ QIODevice *TrelZipPackage::openCurrentEntry()
                       .arg(packed);
         return nullptr;
     }
+    if (inflated > TrelReadBudget::inflatedBytesFor(archiveBytes)) {
+        m_error = QStringLiteral("entry %1 declares %2 bytes, more than the %3 bytes an archive "
+                                 "of %4 bytes may inflate to")
+                      .arg(name)
+                      .arg(inflated)
+                      .arg(TrelReadBudget::inflatedBytesFor(archiveBytes))
+                      .arg(archiveBytes);
+        return nullptr;
+    }
     auto entry = std::make_unique<TrelZipEntryDevice>(m_zip.get(), info.name, inflated);
     if (!entry->openEntry()) {
         m_error = entry->errorString();

@@ -13,9 +13,10 @@ class TrelZipEntryDevice;
 
 // Entries of a zip archive held by an open, seekable device, for readers of outside
 // files. Before an entry is inflated its declared sizes are checked against the archive
-// and against what deflate can reach at all, and the entry's device stops at the declared
-// size and checks the CRC at its end: a crafted archive can neither make a reader inflate
-// without bound nor pass a damaged entry off as a short one.
+// and against what deflate can reach at all and what the read budget lets an archive of
+// its size inflate to, and the entry's device stops at the declared size and checks the CRC at its
+// end: a crafted archive can neither make a reader inflate without bound nor pass a damaged entry
+// off as a short one.
 class TrelZipPackage
 {
 public:

@@ -41,6 +41,11 @@ TrelDNSServiceDiscovery::TrelDNSServiceDiscovery(std::unique_ptr<TrelDnsSdBacken
 
 TrelDNSServiceDiscovery::~TrelDNSServiceDiscovery() = default;
 
+void TrelDNSServiceDiscovery::setStopFlag(const std::atomic<bool> *stop)
+{
+    m_backend->setStopFlag(stop);
+}
+
 bool TrelDNSServiceDiscovery::searchDNSService()
 {
     bool idle = false;

@@ -10,10 +10,10 @@
 
 class TrelDnsSdBackend;
 
-// Finds printers that announce "_trel._tcp." by DNS service discovery. A worker
-// object: its owner moves it to a thread of its own and starts searchDNSService
-// there by a queued signal; after finishedSearch the owner resolves each instance
-// on its own thread. All state is the object's: two owners never share it.
+// Finds printers that announce "_trel._tcp." by DNS service discovery: browse,
+// resolve, address lookup. Every call blocks for its wait, so the object lives on
+// the printer search's thread (TrelPrinterSearch), which calls them all in turn.
+// All state is the object's: two owners never share it.
 class TrelDNSServiceDiscovery : public QObject
 {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
 
     // Bound of one wait for a reply.
     void setWaitMs(int ms) { m_waitMs = ms; }
+    // A flag (not owned) that, once set, ends every wait soon.
+    void setStopFlag(const std::atomic<bool> *stop);
 
     // The instances found so far; empties the list.
     QStringList getInstancesName();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // The three DNS service discovery steps the printer search needs: browse for
@@ -41,6 +42,10 @@ public:
 
     virtual ~TrelDnsSdBackend() = default;
 
+    // A flag that, once set, ends every wait of this backend soon (not owned; null: none).
+    void setStopFlag(const std::atomic<bool> *stop) { m_stop = stop; }
+    bool stopped() const { return m_stop && m_stop->load(); }
+
     // Waits rounds times up to waitMs for the first reply message and hands over the
     // replies it carried. The result is the error of starting the browse, or
     // Unknown when nothing came.
@@ -52,6 +57,9 @@ public:
         = 0;
     // The dotted IPv4 address of the host name in address.
     virtual int lookupIPv4(const QString &hostName, int waitMs, QString &address) = 0;
+
+private:
+    const std::atomic<bool> *m_stop = nullptr;
 };
 
 // The platform's DNS-SD client (Avahi's compatibility library for browse and

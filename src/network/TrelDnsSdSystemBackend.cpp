@@ -13,6 +13,7 @@
 #include <avahi-common/simple-watch.h>
 #include <dns_sd.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -141,6 +142,15 @@ void hostResolved(AvahiHostNameResolver *, AvahiIfIndex, AvahiProtocol, AvahiRes
     avahi_simple_poll_quit(context->poll);
 }
 
+// What is left of a wait, in slices short enough that a stop request is seen soon.
+int waitSlice(Clock::time_point deadline)
+{
+    constexpr long long kSliceMs = 100;
+    const long long left
+        = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::min(left, kSliceMs));
+}
+
 class SystemBackend final : public TrelDnsSdBackend
 {
 public:
@@ -161,13 +171,14 @@ public:
         int result = Unknown;
         int interruptions = 0;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-        while (replies.isEmpty()) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
+        while (replies.isEmpty() && !stopped()) {
+            const int left = waitSlice(deadline);
+            if (left <= 0)
                 break;
-            const int ready = waitReadable(ref, int(left.count()));
+            const int ready = waitReadable(ref, left);
             if (ready == -2 && ++interruptions < rounds)
+                continue;
+            if (ready == 0)
                 continue;
             if (ready != 1)
                 break;
@@ -197,13 +208,12 @@ public:
             return error != kDNSServiceErr_NoError ? int(error) : Unknown;
         int result = Unknown;
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-        while (!context.answered) {
-            const auto left
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
+        while (!context.answered && !stopped()) {
+            const int left = waitSlice(deadline);
+            if (left <= 0)
                 break;
-            const int ready = waitReadable(ref, int(left.count()));
-            if (ready == -2)
+            const int ready = waitReadable(ref, left);
+            if (ready == -2 || ready == 0)
                 continue;
             if (ready != 1)
                 break;
@@ -236,12 +246,11 @@ public:
             AVAHI_PROTO_INET, AvahiLookupFlags(0), hostResolved, &context);
         if (resolver) {
             const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-            while (!context.done) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - Clock::now());
-                if (left.count() <= 0)
+            while (!context.done && !stopped()) {
+                const int left = waitSlice(deadline);
+                if (left <= 0)
                     break;
-                if (avahi_simple_poll_iterate(context.poll, int(left.count())) != 0)
+                if (avahi_simple_poll_iterate(context.poll, left) != 0)
                     break;
             }
             avahi_host_name_resolver_free(resolver);

@@ -1,9 +1,14 @@
 #include "network/TrelPrinterFtp.h"
 
+#include "network/ftplib.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTextCodec>
+
+#include <algorithm>
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcPrinterFtp, "trel.network.ftp", QtWarningMsg)
 
@@ -18,6 +23,34 @@ TrelPrinterAccount TrelPrinterAccount::fromSettings()
     const int port = settings.value(QLatin1String(TrelPrinterFtpKey::Port), DefaultPort).toInt(&ok);
     account.port = ok && port > 0 && port < 65536 ? port : DefaultPort;
     return account;
+}
+
+TrelFtpTimeouts TrelFtpTimeouts::fromSettings()
+{
+    QSettings settings;
+    TrelFtpTimeouts timeouts;
+    const auto read = [&settings](const char *key, int &value) {
+        bool ok = false;
+        const int ms = settings.value(QLatin1String(key)).toInt(&ok);
+        if (ok && ms > 0)
+            value = ms;
+    };
+    read(TrelPrinterFtpKey::ConnectMs, timeouts.connectMs);
+    read(TrelPrinterFtpKey::CommandMs, timeouts.commandMs);
+    read(TrelPrinterFtpKey::TransferMs, timeouts.transferMs);
+    read(TrelPrinterFtpKey::QuitMs, timeouts.quitMs);
+    return timeouts;
+}
+
+void TrelFtpTimeouts::applyTo(ftplib &ftp, qint64 uploadBytes) const
+{
+    const qint64 rate = std::max(uploadBytesPerSecond, 1);
+    const qint64 transfer = qint64(transferMs) + uploadBytes * 1000 / rate;
+    ftp.SetConnectTimeout(connectMs);
+    ftp.SetTimeout(transferMs);
+    ftp.SetCommandTimeout(commandMs);
+    ftp.SetTransferTimeout(int(std::min<qint64>(transfer, std::numeric_limits<int>::max())));
+    ftp.SetQuitTimeout(quitMs);
 }
 
 QByteArray printerFtpHost(const QString &address, int port)
@@ -40,6 +73,19 @@ bool isPlainRootName(const QByteArray &name)
             return false;
     }
     return true;
+}
+
+bool isPrinterPackageName(const QByteArray &name)
+{
+    static const QByteArray kSuffixes[] = {QByteArrayLiteral(".tslr")};
+    if (!isPlainRootName(name))
+        return false;
+    const QByteArray lower = name.toLower();
+    for (const QByteArray &suffix : kSuffixes) {
+        if (lower.size() > suffix.size() && lower.endsWith(suffix))
+            return true;
+    }
+    return false;
 }
 
 QList<QByteArray> readListingLines(const QString &path, qint64 maxBytes, bool *truncated)

@@ -27,11 +27,31 @@ struct TrelPrinterAccount
     static TrelPrinterAccount fromSettings();
 };
 
-// Bounds of the waits of one exchange, in milliseconds.
+// Settings keys of the FTP deadlines, in milliseconds.
+namespace TrelPrinterFtpKey {
+inline constexpr char ConnectMs[] = "Deployment/PrinterFtpConnectMs";
+inline constexpr char CommandMs[] = "Deployment/PrinterFtpCommandMs";
+inline constexpr char TransferMs[] = "Deployment/PrinterFtpTransferMs";
+inline constexpr char QuitMs[] = "Deployment/PrinterFtpQuitMs";
+} // namespace TrelPrinterFtpKey
+
+// Bounds of the steps of one exchange, in milliseconds: each holds for the step as
+// a whole, however the bytes arrive.
 struct TrelFtpTimeouts
 {
-    int connectMs = 5000;   // connect and greeting
-    int transferMs = 30000; // any later wait without progress
+    int connectMs = 5000;   // connect and the whole greeting
+    int commandMs = 30000;  // each command's whole reply
+    int transferMs = 30000; // each transfer (and any single wait without progress)
+    int quitMs = 2000;      // QUIT, also after a failure
+    // The slowest link an upload must still get through: the allowance per byte.
+    int uploadBytesPerSecond = 64 * 1024;
+
+    // The values under the keys above; a missing or non-positive value keeps its default.
+    static TrelFtpTimeouts fromSettings();
+    // Sets the client's bounds; an upload of bytes gets the time it needs at
+    // uploadBytesPerSecond on top of transferMs, so that a large package on a slow
+    // link is not cut off.
+    void applyTo(class ftplib &ftp, qint64 uploadBytes = 0) const;
 };
 
 // "address:port" in the local 8-bit encoding, as the client expects it.
@@ -44,6 +64,10 @@ bool toFtpArgument(const QString &text, QByteArray &out);
 // A name of a root listing that may be deleted: not empty, no "/", not "." or "..",
 // no CR, LF or NUL.
 bool isPlainRootName(const QByteArray &name);
+
+// A root name that an upload may delete: a plain root name (above) that ends in a
+// suffix of the slice packages the printers take (".tslr", any case).
+bool isPrinterPackageName(const QByteArray &name);
 
 // The lines of a listing file without their line ends, empty lines skipped; reads at
 // most maxBytes and sets *truncated when the file is longer (its last, partial line

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -96,14 +97,24 @@ bool isKovaSeries(const QString &typeName)
 
 QString probePrinterIdentity(const QString &address, int port, int timeoutMs)
 {
+    return probePrinterGreeting(address, port, timeoutMs, nullptr);
+}
+
+QString probePrinterGreeting(const QString &address, int port, int timeoutMs,
+                             const std::atomic<bool> *stop)
+{
     if (!isDottedIPv4(address))
         return QString();
     ftplib ftp;
     ftp.SetConnectTimeout(timeoutMs);
     ftp.SetTimeout(timeoutMs);
+    ftp.SetQuitTimeout(std::min(timeoutMs, int(ftplib::DefaultQuitTimeoutMs)));
+    ftp.SetStopFlag(stop);
     ftp.SetCallbackLogFunction(trelFtpLog);
-    // Only what the printer sent counts: the reply text is empty when nothing came.
-    ftp.Connect(printerFtpHost(address, port).constData());
+    // Only a greeting of a server that accepts us names the printer; a refusing one
+    // (4xx, 5xx) is not an identity.
+    if (!ftp.Connect(printerFtpHost(address, port).constData()))
+        return QString();
     const QString word = greetingIdentityWord(QString::fromUtf8(ftp.GetResponse()));
     ftp.Quit();
     return word;

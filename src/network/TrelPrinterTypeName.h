@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 // Translates between the printers' network model names ("REVID") and the printer
 // type names of the printer store ("KOVA D"). Names not in the table are the same
 // in both columns. Keeps no state.
@@ -49,6 +51,10 @@ bool isKovaSeries(const QString &typeName);
 
 // Connects to the printer's FTP server, reads the greeting and ends the session.
 // Returns the identity word, or an empty text when the address is not a dotted
-// IPv4 address (no socket is opened then), nothing answers within timeoutMs or the
-// greeting names no word.
+// IPv4 address (no socket is opened then), the greeting as a whole does not arrive
+// within timeoutMs, the server refuses us (a greeting other than 2xx) or the
+// greeting names no word. Blocks its caller: for threads that may wait.
 QString probePrinterIdentity(const QString &address, int port, int timeoutMs = 3000);
+// The same, ending soon once stop (not owned, may be null) reads true.
+QString probePrinterGreeting(const QString &address, int port, int timeoutMs,
+                             const std::atomic<bool> *stop);

@@ -22,6 +22,7 @@ TrelSendLocalSlices::TrelSendLocalSlices(QObject *parent)
     userName = account.user;
     password = account.password;
     port = account.port;
+    m_timeouts = TrelFtpTimeouts::fromSettings();
     m_progressHandler->stage = 1;
     m_progressHandler->stageCount = 1;
     retranslateText();
@@ -29,6 +30,7 @@ TrelSendLocalSlices::TrelSendLocalSlices(QObject *parent)
 
 TrelSendLocalSlices::~TrelSendLocalSlices()
 {
+    cancel();
     wait();
 }
 
@@ -55,8 +57,9 @@ void TrelSendLocalSlices::retranslateText()
 
 int TrelSendLocalSlices::callback(int64_t xfered, void *arg)
 {
-    static_cast<TrelSendLocalSlices *>(arg)->mymethod(xfered);
-    return 1;
+    auto *worker = static_cast<TrelSendLocalSlices *>(arg);
+    worker->mymethod(xfered);
+    return worker->m_cancel ? 0 : 1;
 }
 
 void TrelSendLocalSlices::mymethod(int64_t bytes)
@@ -68,7 +71,9 @@ void TrelSendLocalSlices::mymethod(int64_t bytes)
 void TrelSendLocalSlices::finish(int level, const QString &title, const QString &msg)
 {
     emit sendFinished();
-    emit SendToMessage(level, title, msg);
+    // The user asked for the end: no failure to report.
+    if (!m_cancel)
+        emit SendToMessage(level, title, msg);
 }
 
 bool TrelSendLocalSlices::clearOldPackages(ftplib &ftp)
@@ -79,9 +84,9 @@ bool TrelSendLocalSlices::clearOldPackages(ftplib &ftp)
     if (!ftp.Nlst(QFile::encodeName(listPath).constData(), "/"))
         return false;
     for (const QByteArray &name : readListingLines(listPath, kMaxListingBytes)) {
-        // Only plain names of the root: never the "/Printed" folder entry, a path or
-        // a text that could carry a further command.
-        if (!isPlainRootName(name))
+        // Only earlier slice packages of the root: never a document, the "Printed"
+        // folder entry, a path or a text that could carry a further command.
+        if (!isPrinterPackageName(name))
             continue;
         if (!ftp.Delete(name.constData())) {
             emit SendToMessage(1, m_warningTitle, m_deleteFailed.arg(QString::fromUtf8(name)));
@@ -102,8 +107,8 @@ void TrelSendLocalSlices::run()
     fileSize = package.size();
 
     ftplib ftp;
-    ftp.SetConnectTimeout(m_timeouts.connectMs);
-    ftp.SetTimeout(m_timeouts.transferMs);
+    m_timeouts.applyTo(ftp, fileSize);
+    ftp.SetStopFlag(&m_cancel);
     ftp.SetCallbackLogFunction(trelFtpLog);
     ftp.SetCallbackArg(this);
     ftp.SetCallbackBytes(int64_t(double(fileSize) * 0.01));
@@ -130,5 +135,6 @@ void TrelSendLocalSlices::run()
         finish(0, m_infoTitle, m_uploadSucceeded.arg(printerDisplayName));
     else
         finish(1, m_warningTitle, m_uploadFailed.arg(printerDisplayName));
-    ftp.Quit();
+    if (!m_cancel)
+        ftp.Quit();
 }

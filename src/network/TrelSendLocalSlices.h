@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class TrelDefaltProgressHandler;
@@ -14,7 +15,9 @@ class TrelDefaltProgressHandler;
 // package in image mode with progress in steps of about 1 %. Every run ends with
 // exactly one sendFinished followed by one outcome message; a refused deletion
 // adds a warning of its own before them. Inputs are set on the GUI thread before
-// start(); starting again while a run goes on does nothing.
+// start(); starting again while a run goes on does nothing. cancel() ends a run
+// within a fraction of a second from any thread; a cancelled run ends with
+// sendFinished alone. The destructor cancels before it waits.
 class TrelSendLocalSlices : public QThread
 {
     Q_OBJECT
@@ -23,11 +26,18 @@ public:
     ~TrelSendLocalSlices() override;
 
     void setHostIP(const QString &ip) { hostIP = ip; }
-    void setFileName(const QString &name) { fileName = name; }
+    // Also clears an earlier cancel: each upload is set up through here.
+    void setFileName(const QString &name)
+    {
+        fileName = name;
+        m_cancel = false;
+    }
     void setUserNameAndPwd(const QString &user, const QString &pwd);
     void setPort(int value) { port = value; }
     void setTimeouts(const TrelFtpTimeouts &timeouts) { m_timeouts = timeouts; }
     void retranslateText();
+    void cancel() { m_cancel = true; }
+    bool isCanceled() const { return m_cancel; }
 
     TrelDefaltProgressHandler *progressHandler() const { return m_progressHandler.get(); }
 
@@ -60,6 +70,7 @@ private:
     QString fileName;
     qint64 fileSize = 0;
     TrelFtpTimeouts m_timeouts;
+    std::atomic<bool> m_cancel{false};
     std::unique_ptr<TrelDefaltProgressHandler> m_progressHandler;
 
     QString m_warningTitle;

@@ -41,10 +41,10 @@ void reportError(const char *step, ftphandle *h)
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 int remainingMs(Clock::time_point deadline)
 {
+    if (deadline == Clock::time_point::max())
+        return INT_MAX;
     const auto left
         = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() < 0 ? 0 : int(std::min<long long>(left.count(), INT_MAX));
@@ -52,16 +52,60 @@ int remainingMs(Clock::time_point deadline)
 
 } // namespace
 
+StepDeadline::StepDeadline(ftphandle *ctl, int ms)
+    : m_ctl(ctl)
+    , m_saved(ctl->deadline)
+{
+    if (ms > 0)
+        ctl->deadline = std::min(ctl->deadline, Clock::now() + std::chrono::milliseconds(ms));
+}
+
+StepDeadline::~StepDeadline()
+{
+    m_ctl->deadline = m_saved;
+}
+
+int remainingStepMs(const ftphandle *ctl, int capMs)
+{
+    const int left = remainingMs(ctl->deadline);
+    return capMs > 0 ? std::min(left, capMs) : left;
+}
+
+bool stopRequested(const ftphandle *h)
+{
+    return h->stop && h->stop->load();
+}
+
 int waitSocket(ftphandle *h, bool forWrite)
 {
     ftphandle *ctl = h->controlHandle ? h->controlHandle : h;
-    const bool bounded = h->timeoutMs > 0;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(h->timeoutMs);
+    // The wait ends at the step's deadline or after the time-out, whichever comes first.
+    const int bound = remainingStepMs(ctl, h->timeoutMs);
+    const Clock::time_point deadline = bound == INT_MAX
+                                           ? Clock::time_point::max()
+                                           : Clock::now() + std::chrono::milliseconds(bound);
     const bool idle = h->idleCallback && h->idleTimeMs > 0;
+    Clock::time_point nextIdle = Clock::now() + std::chrono::milliseconds(h->idleTimeMs);
     for (;;) {
-        int slice = bounded ? remainingMs(deadline) : -1;
-        if (idle && (slice < 0 || h->idleTimeMs < slice))
-            slice = h->idleTimeMs;
+        if (stopRequested(h)) {
+            setResponse(ctl, "stopped\n");
+            return 0;
+        }
+        int slice = remainingMs(deadline);
+        if (slice == 0) {
+            // What already arrived still counts; nothing more is waited for.
+            pollfd last{h->socketFd, short(forWrite ? POLLOUT : POLLIN), 0};
+            if (::poll(&last, 1, 0) > 0)
+                return 1;
+            setResponse(ctl, "timed out waiting for the server\n");
+            return 0;
+        }
+        if (idle)
+            slice = std::min(slice, std::max(remainingMs(nextIdle), 1));
+        if (h->stop)
+            slice = std::min(slice, StopSliceMs);
+        if (slice == INT_MAX)
+            slice = -1;
         pollfd p{h->socketFd, short(forWrite ? POLLOUT : POLLIN), 0};
         const int r = ::poll(&p, 1, slice);
         if (r > 0)
@@ -72,12 +116,11 @@ int waitSocket(ftphandle *h, bool forWrite)
             reportError("select", ctl);
             return -1;
         }
-        if (bounded && remainingMs(deadline) == 0) {
-            setResponse(ctl, "timed out waiting for the server\n");
-            return 0;
+        if (idle && remainingMs(nextIdle) == 0) {
+            if (!h->idleCallback(h->callbackArg))
+                return 0;
+            nextIdle = Clock::now() + std::chrono::milliseconds(h->idleTimeMs);
         }
-        if (idle && !h->idleCallback(h->callbackArg))
-            return 0;
     }
 }
 
@@ -99,9 +142,25 @@ int connectSocket(const void *sockaddrIn, int timeoutMs, ftphandle *report)
     int r = ::connect(fd, static_cast<const sockaddr *>(sockaddrIn), sizeof(sockaddr_in));
     if (r < 0 && errno == EINPROGRESS) {
         pollfd p{fd, POLLOUT, 0};
-        do {
-            r = ::poll(&p, 1, timeoutMs > 0 ? timeoutMs : -1);
-        } while (r < 0 && errno == EINTR);
+        const int bound = report ? remainingStepMs(report, timeoutMs) : timeoutMs;
+        const Clock::time_point deadline = bound > 0 && bound != INT_MAX
+                                               ? Clock::now() + std::chrono::milliseconds(bound)
+                                               : Clock::time_point::max();
+        for (;;) {
+            if (report && stopRequested(report)) {
+                r = 0;
+                break;
+            }
+            int slice = remainingMs(deadline);
+            if (slice == 0) {
+                r = 0;
+                break;
+            }
+            slice = std::min(slice, StopSliceMs);
+            r = ::poll(&p, 1, slice);
+            if (r > 0 || (r < 0 && errno != EINTR))
+                break;
+        }
         if (r == 0) {
             errno = ETIMEDOUT;
             r = -1;
@@ -154,6 +213,7 @@ int readline(char *buf, int max, ftphandle *h)
     int room = max - 1;
     bool closed = false;
     bool overlong = false;
+    int dropped = 0;
     for (;;) {
         if (h->bytesAvailable > 0) {
             const int look = overlong ? h->bytesAvailable : std::min(h->bytesAvailable, room);
@@ -163,6 +223,8 @@ int readline(char *buf, int max, ftphandle *h)
                 std::memcpy(buf + total, h->getPos, n);
                 total += n;
                 room -= n;
+            } else {
+                dropped += n;
             }
             h->getPos += n;
             h->bytesAvailable -= n;
@@ -177,6 +239,11 @@ int readline(char *buf, int max, ftphandle *h)
                 }
                 buf[total] = '\0';
                 return total;
+            }
+            if (overlong && dropped > MaxLineBytes) {
+                // A line without end: the reply has failed, whatever follows.
+                buf[max - 1] = '\0';
+                return -1;
             }
             if (room == 0) {
                 if (h->direction == Read) { // data lines are handed out in pieces, nothing lost
@@ -235,7 +302,13 @@ int readresp(char c, ftphandle *ctl)
     if (std::strlen(ctl->lastResponse) >= 4 && ctl->lastResponse[3] == '-') {
         const char marker[5]
             = {ctl->lastResponse[0], ctl->lastResponse[1], ctl->lastResponse[2], ' ', '\0'};
+        int lines = 1;
         do {
+            if (++lines > MaxReplyLines) {
+                qWarning("reply of more than %d lines refused", MaxReplyLines);
+                setResponse(ctl, "reply too long\n");
+                return 0;
+            }
             n = readline(ctl->lastResponse, ResponseSize, ctl);
             if (n == -1) { // closed or silent inside a multi-line reply
                 qWarning("Control socket read failed");
@@ -270,6 +343,7 @@ int sendCommand(const char *cmd, char expected, ftphandle *ctl)
         setResponse(ctl, "command refused: too long or holds a line end\n");
         return 0;
     }
+    const StepDeadline step(ctl, ctl->commandTimeoutMs);
     std::string line(cmd);
     line += "\r\n";
     if (socketWrite(ctl, line.data(), int(line.size()), ctl->controlProtected)
@@ -381,6 +455,9 @@ int ftplib::Connect(const char *host)
         qWarning("%s: %s", step, ::gai_strerror(rc));
         return 0;
     }
+    // Connect and greeting are one step under the connect time-out: a peer that
+    // accepts and then stays silent or drips its greeting must not hold the caller.
+    const StepDeadline step(h, h->connectTimeoutMs);
     int fd = -1;
     for (addrinfo *a = found; a && fd < 0; a = a->ai_next)
         fd = connectSocket(a->ai_addr, h->connectTimeoutMs, h);
@@ -393,12 +470,7 @@ int ftplib::Connect(const char *host)
 
     h->socketFd = fd;
     h->hostName = hostPart;
-    // The greeting falls under the connect time-out: a peer that accepts and stays
-    // silent must not hold the caller for the transfer time-out.
-    const int transferTimeout = h->timeoutMs;
-    h->timeoutMs = h->connectTimeoutMs;
     const int ok = readresp('2', h);
-    h->timeoutMs = transferTimeout;
     if (!ok) {
         closeSocket(h);
         return 0;
@@ -542,6 +614,8 @@ int ftplib::Quit()
         setResponse(h, "error: no anwser from server\n");
         return 0;
     }
+    // After a failure the peer may no longer answer at all: QUIT never waits long.
+    const StepDeadline step(h, h->quitTimeoutMs);
     const int ok = sendCommand("QUIT", '2', h);
     closeSocket(h);
     freeTls(h);
@@ -591,6 +665,22 @@ void ftplib::SetConnectTimeout(int ms)
 void ftplib::SetTimeout(int ms)
 {
     mp_ftphandle->timeoutMs = ms;
+}
+void ftplib::SetCommandTimeout(int ms)
+{
+    mp_ftphandle->commandTimeoutMs = ms;
+}
+void ftplib::SetTransferTimeout(int ms)
+{
+    mp_ftphandle->transferTimeoutMs = ms;
+}
+void ftplib::SetQuitTimeout(int ms)
+{
+    mp_ftphandle->quitTimeoutMs = ms;
+}
+void ftplib::SetStopFlag(const std::atomic<bool> *stop)
+{
+    mp_ftphandle->stop = stop;
 }
 bool ftplib::ListingTruncated() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct ftphandle;
@@ -8,8 +9,11 @@ struct x509_st;
 // Blocking FTP client (RFC 959, RFC 4217 for TLS). One object owns one control
 // connection; every transfer opens its own data connection and closes it again.
 // Results are 1 for success and 0 for failure, with the reason in LastResponse().
-// Every wait is bounded: the connect and the greeting by the connect time-out,
-// every later wait by the time-out (no activity for that long fails the step).
+// Every step is bounded as a whole, however the bytes arrive: the connect and the
+// greeting by the connect time-out, each command's whole reply by the command
+// time-out, each transfer (data connection, data and final reply) by the transfer
+// time-out, QUIT by a short time-out of its own; and no single wait outlasts the
+// time-out. A stop flag set from another thread ends any wait within StopSliceMs.
 // Used by one thread at a time.
 class ftplib
 {
@@ -38,6 +42,7 @@ public:
 
     static constexpr int DefaultConnectTimeoutMs = 5000;
     static constexpr int DefaultTimeoutMs = 30000;
+    static constexpr int DefaultQuitTimeoutMs = 2000;
 
     ftplib();
     ~ftplib();
@@ -96,6 +101,13 @@ public:
     // 0 means no limit. Defaults: DefaultConnectTimeoutMs and DefaultTimeoutMs.
     void SetConnectTimeout(int ms);
     void SetTimeout(int ms);
+    // Bounds of whole steps; 0 means no bound beyond SetTimeout's. Defaults:
+    // DefaultTimeoutMs, DefaultTimeoutMs and DefaultQuitTimeoutMs.
+    void SetCommandTimeout(int ms);
+    void SetTransferTimeout(int ms);
+    void SetQuitTimeout(int ms);
+    // Not owned; once it reads true every wait gives up and the step fails.
+    void SetStopFlag(const std::atomic<bool> *stop);
 
     // Listings longer than this many bytes are cut there and the listing fails.
     static constexpr int64_t MaxListingBytes = 4 * 1024 * 1024;

@@ -4,6 +4,8 @@
 
 #include "network/ftplib.h"
 
+#include <atomic>
+#include <chrono>
 #include <string>
 
 struct ssl_st;
@@ -18,6 +20,12 @@ constexpr int MaxCommandLength = 253;
 constexpr int MaxCredentialLength = 57;
 constexpr int ActiveAcceptWaitMs = 1000;
 constexpr int DrainWaitMs = 2000;
+// A reply of more lines, or a line of more bytes, is no reply a server owes us.
+constexpr int MaxReplyLines = 100;
+constexpr int MaxLineBytes = 4096;
+// Waits are cut into slices this long so that a stop request is seen soon.
+constexpr int StopSliceMs = 50;
+using Clock = std::chrono::steady_clock;
 enum Direction { Control = 0, Read = 1, Write = 2 };
 } // namespace FtpInternal
 
@@ -56,6 +64,13 @@ struct ftphandle
     bool failed = false;                     // data: an error, time-out or stop happened on it
     char lastWritten = 0;                    // data, ASCII: last byte of the previous write
     ssl_session_st *resumeSession = nullptr; // control: session the next data connection resumes
+
+    // control: the bounds of whole steps; the deadline of the step now running
+    int commandTimeoutMs = ftplib::DefaultTimeoutMs;
+    int transferTimeoutMs = ftplib::DefaultTimeoutMs;
+    int quitTimeoutMs = ftplib::DefaultQuitTimeoutMs;
+    FtpInternal::Clock::time_point deadline = FtpInternal::Clock::time_point::max();
+    const std::atomic<bool> *stop = nullptr; // set from another thread: give up soon
 };
 
 namespace FtpInternal {
@@ -64,6 +79,26 @@ namespace FtpInternal {
 void setResponse(ftphandle *h, const char *text);
 // Reports a failed system call on the error output and, when given, in h's reply text.
 void reportError(const char *step, ftphandle *h = nullptr);
+
+// Narrows the control connection's step deadline to ms from now for its lifetime
+// (0: no bound of its own); a step inside another never outlasts the outer one.
+class StepDeadline
+{
+public:
+    StepDeadline(ftphandle *ctl, int ms);
+    ~StepDeadline();
+    StepDeadline(const StepDeadline &) = delete;
+    StepDeadline &operator=(const StepDeadline &) = delete;
+
+private:
+    ftphandle *m_ctl;
+    Clock::time_point m_saved;
+};
+
+// The milliseconds left of the step, at most capMs (capMs <= 0: no cap); 0 when spent.
+int remainingStepMs(const ftphandle *ctl, int capMs);
+// True once the owner asked the connection to stop.
+bool stopRequested(const ftphandle *h);
 
 // Waits until the socket can be read (or written): 1 ready, 0 gave up, -1 failed.
 int waitSocket(ftphandle *h, bool forWrite);

@@ -99,7 +99,9 @@ int socketWrite(ftphandle *h, const char *data, int len, bool tls)
                 return done;
             }
         } else {
-            n = int(::send(h->socketFd, data + done, size_t(len - done), MSG_NOSIGNAL));
+            // Never blocking: a peer that stops reading must meet the wait's bounds.
+            n = int(
+                ::send(h->socketFd, data + done, size_t(len - done), MSG_NOSIGNAL | MSG_DONTWAIT));
             if (n < 0) {
                 if (errno == EINTR || errno == EAGAIN)
                     continue;

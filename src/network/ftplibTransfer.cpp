@@ -54,6 +54,7 @@ ftphandle *newDataHandle(ftphandle *ctl, int fd, int dir, ftplib::transfermode m
         h->transferCallback = ctl->transferCallback;
     h->connectTimeoutMs = ctl->connectTimeoutMs;
     h->timeoutMs = ctl->timeoutMs;
+    h->stop = ctl->stop;
     return h;
 }
 
@@ -390,9 +391,21 @@ int ftpClose(ftphandle *h)
         // Through TLS, so that a new session ticket is taken in for the next resumption.
         if (!h->tlsSession)
             ::shutdown(h->socketFd, SHUT_WR);
+        // The drain as a whole is bounded: a peer that drips bytes must not hold it.
         char sink[512];
         pollfd p{h->socketFd, POLLIN, 0};
-        while (::poll(&p, 1, DrainWaitMs) > 0) {
+        const Clock::time_point drainEnd = Clock::now() + std::chrono::milliseconds(DrainWaitMs);
+        for (;;) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::min(drainEnd, h->controlHandle ? h->controlHandle->deadline : drainEnd)
+                      - Clock::now())
+                      .count();
+            if (left <= 0 || stopRequested(h)
+                || ::poll(&p, 1, int(std::min<long long>(left, StopSliceMs))) < 0)
+                break;
+            if (!(p.revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
             const int n = h->tlsSession ? SSL_read(h->tlsSession, sink, sizeof sink)
                                         : int(::recv(h->socketFd, sink, sizeof sink, 0));
             if (n <= 0)
@@ -446,6 +459,8 @@ int ftplib::ParsePassiveReply(const char *reply, unsigned char address[4], int *
 int ftplib::FtpXfer(const char *localfile, const char *path, accesstype type, transfermode mode)
 {
     m_listingTruncated = false;
+    // The data connection, the data and the final reply are one step.
+    const StepDeadline step(mp_ftphandle, mp_ftphandle->transferTimeoutMs);
     const bool uploading = type == upload || type == uploadFromOffset;
     FILE *local = uploading ? stdin : stdout;
     if (localfile) {

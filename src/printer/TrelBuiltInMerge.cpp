@@ -106,6 +106,25 @@ void mergeDevice(QDomDocument &doc, QDomElement &device, const QDomElement &buil
 
 } // namespace
 
+bool TrelPrinterPropertyManager::mergeBuiltInPrinters(QDomDocument &user)
+{
+    using namespace PrinterTag;
+    QDomDocument builtIn;
+    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
+        QLatin1String(TrelPrinterFile::BuiltInPrintersResource), builtIn);
+    if (!read) {
+        noteError(read.message);
+        return false;
+    }
+    QDomElement root = user.documentElement();
+    const QDomElement builtInRoot = builtIn.documentElement();
+    for (QDomElement device = root.firstChildElement(); !device.isNull();
+         device = device.nextSiblingElement())
+        mergeDevice(user, device, builtInRoot);
+    root.setAttribute(tag(DEVICES_SIGN), QStringLiteral("1"));
+    return true;
+}
+
 bool TrelPrinterPropertyManager::ReadConfigurePrinters()
 {
     using namespace PrinterTag;
@@ -116,18 +135,8 @@ bool TrelPrinterPropertyManager::ReadConfigurePrinters()
     if (root.attribute(tag(DEVICES_SIGN)) == QLatin1String("1"))
         return false;
 
-    QDomDocument builtIn;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
-        QLatin1String(TrelPrinterFile::BuiltInPrintersResource), builtIn);
-    if (!read) {
-        noteError(read.message);
+    if (!mergeBuiltInPrinters(user))
         return false;
-    }
-    const QDomElement builtInRoot = builtIn.documentElement();
-    for (QDomElement device = root.firstChildElement(); !device.isNull();
-         device = device.nextSiblingElement())
-        mergeDevice(user, device, builtInRoot);
-    root.setAttribute(tag(DEVICES_SIGN), QStringLiteral("1"));
 
     // Unsaved, the file stays without the sign and the next call merges again.
     if (!saveUserFile(user))

@@ -138,9 +138,28 @@ TrelPrinterPropertyManager::TrelPrinterPropertyManager()
     // The built-in set does not depend on the user file: read it first so that
     // printer types and build volumes stay known whatever state that file is in.
     readDefaultPrinters();
-    setAsideUnreadableUserFile(TrelPrinterFile::userPrinterFilePath());
-    checkUserPrinterProperty();
+    const QString userPath = TrelPrinterFile::userPrinterFilePath();
+    setAsideUnreadableUserFile(userPath);
+    const bool firstStart = !QFileInfo::exists(userPath);
+    const bool usable = checkUserPrinterProperty();
     ReadUserPrinters();
+    if (firstStart && !usable) {
+        // Without a user file there would be no printer to choose at all: the file it
+        // would have become is kept in memory instead.
+        m_unsavedUserFile = TrelPrinterFile::newDocument();
+        QDomElement root = m_unsavedUserFile.documentElement();
+        for (auto it = m_defaultPrinterMap.cbegin(); it != m_defaultPrinterMap.cend(); ++it)
+            root.appendChild(
+                TrelPrinterEntries::newDeviceElement(m_unsavedUserFile, it.value().printerType));
+        const QString problem = m_lastError;
+        mergeBuiltInPrinters(m_unsavedUserFile);
+        ReadUserPrinters();
+        m_settingsFolderProblem
+            = QStringLiteral("The settings folder %1 cannot be written (%2). The built-in "
+                             "printers are offered, but changes to printers and profiles "
+                             "cannot be kept.")
+                  .arg(QDir::toNativeSeparators(QFileInfo(userPath).absolutePath()), problem);
+    }
 }
 
 void TrelPrinterPropertyManager::noteError(const QString &message)
@@ -252,6 +271,11 @@ bool TrelPrinterPropertyManager::checkUserPrinterProperty()
 
 void TrelPrinterPropertyManager::ReadUserPrinters()
 {
+    if (!m_unsavedUserFile.isNull() && !QFileInfo::exists(TrelPrinterFile::userPrinterFilePath())) {
+        m_userPrinterMap.clear();
+        collectDevices(m_unsavedUserFile, m_userPrinterMap);
+        return;
+    }
     QString error;
     m_userPrinterMap = parseDeviceConfig(TrelPrinterFile::userPrinterFilePath(), &error);
     if (!error.isEmpty())

@@ -3,6 +3,7 @@
 #include "printer/TrelPrinterProperty.h"
 #include "printer/TrelProfileExchange.h"
 
+#include <QDomDocument>
 #include <QMultiMap>
 #include <QString>
 #include <QStringList>
@@ -294,6 +295,9 @@ public:
     QString lastError() const { return m_lastError; }
     // Where an unreadable user file was moved at start-up; empty when none was.
     QString setAsideFilePath() const { return m_setAsidePath; }
+    // For the user at start-up, naming the folder, when the user file could not be
+    // created there; the built-in printers then stand in for the user's. Else empty.
+    QString settingsFolderProblem() const { return m_settingsFolderProblem; }
 
 protected:
     PrinterMap m_userPrinterMap;
@@ -342,7 +346,13 @@ private:
     // The profiles of the built-in resource's printers of the type.
     QList<Profile> builtInProfiles(const QString &type) const;
     void noteError(const QString &message);
+    // Brings the built-in printers into a user file's tree; false (noted) when the
+    // built-in set cannot be read.
+    bool mergeBuiltInPrinters(QDomDocument &user);
 
     QString m_lastError;
     QString m_setAsidePath;
+    QString m_settingsFolderProblem;
+    // The user file as it would be, while its folder cannot take it.
+    QDomDocument m_unsavedUserFile;
 };

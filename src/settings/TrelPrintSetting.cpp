@@ -9,6 +9,7 @@
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelPrintSettingForm.h"
+#include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsEditors.h"
 #include "settings/TrelSettingsLayout.h"
 #include "settings/TrelSettingsTiles.h"
@@ -24,13 +25,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QNetworkProxy>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
-#include <QTcpSocket>
-#include <QThread>
 
 #include <algorithm>
 
@@ -42,7 +40,6 @@ const QString kVirtualPrinter = QStringLiteral("Virtual Printer");
 const QString kGroup = QStringLiteral("PrinterSetting");
 
 // Longest serial and alias a printer may announce; longer ones are not stored.
-constexpr int kMaxIdentityField = 64;
 
 bool isMiniTray(const QString &indication)
 {
@@ -84,28 +81,6 @@ QString companyLogo(const QString &name)
 bool profileNameLess(const Profile &a, const Profile &b)
 {
     return QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-}
-
-// A serial or alias from a printer's greeting: bounded, printable, no path separators.
-bool isSaneIdentityField(const QString &text)
-{
-    if (text.isEmpty() || text.size() > kMaxIdentityField)
-        return false;
-    for (const QChar c : text) {
-        if (!c.isPrint() || c == QLatin1Char('/') || c == QLatin1Char('\\'))
-            return false;
-    }
-    return true;
-}
-
-// The token's identity when it may be stored; invalid otherwise.
-TrelPrinterIdentity checkedIdentity(const QString &token, TrelTwoPartAlias twoPart)
-{
-    TrelPrinterIdentity identity = splitPrinterIdentity(token, twoPart);
-    if (!identity.isValid() || !isSaneIdentityField(identity.serial)
-        || !isSaneIdentityField(identity.alias) || identity.netName.size() > kMaxIdentityField)
-        return TrelPrinterIdentity();
-    return identity;
 }
 
 void copyModelValues(TrelPrinterProperty &to, const TrelPrinterProperty &from)
@@ -187,21 +162,15 @@ TrelPrintSetting::TrelPrintSetting(QWidget *parent, InitLater)
 
 TrelPrintSetting::~TrelPrintSetting()
 {
-    if (m_dnsThread) {
-        m_dnsThread->quit();
-        if (m_dnsThread->wait(m_ThreadStopWaitMs)) {
-            delete m_dnsDiscovery;
-            delete m_dnsThread;
-        } else {
-            // A browse is still waiting for replies: it ends by its own time-out,
-            // and the thread and the discovery object then go by themselves.
-            QObject::disconnect(m_dnsDiscovery, nullptr, this, nullptr);
-            connect(m_dnsThread, &QThread::finished, m_dnsDiscovery, &QObject::deleteLater);
-            connect(m_dnsThread, &QThread::finished, m_dnsThread, &QObject::deleteLater);
-            m_dnsThread->setParent(nullptr);
-        }
-    }
+    // The search ends its waits within a fraction of a second and then its thread.
+    m_printerSearch.reset();
     delete m_printerNet;
+    delete m_profileEditForm;
+}
+
+TrelDNSServiceDiscovery *TrelPrintSetting::dnsDiscovery() const
+{
+    return m_printerSearch ? m_printerSearch->discovery() : nullptr;
 }
 
 void TrelPrintSetting::setDiscoveryFactory(DiscoveryFactory factory)
@@ -285,6 +254,14 @@ void TrelPrintSetting::init()
     ui->pushButton_Import_Profile->setEnabled(false);
     m_printerNet = new TrelPrinterNet();
     m_printerNet->hide();
+    m_profileEditForm = new TrelProfileEditForm();
+    m_profileEditForm->hide();
+    connect(m_profileEditForm, &TrelProfileEditForm::sig_SaveProfile, this,
+            [this](Profile profile) { emit sig_proFileChange(profile); });
+    connect(m_profileEditForm, &TrelProfileEditForm::editProfileFinished, this,
+            &TrelPrintSetting::updateProfiles);
+    connect(m_profileEditForm, &TrelProfileEditForm::editProfileFinished, this,
+            &TrelPrintSetting::updateProfilesInit);
 
     emit sig_printModelType(m_registryModelType);
 
@@ -338,14 +315,14 @@ void TrelPrintSetting::init()
     if (savedIndication.isEmpty())
         m_registryModelType.clear();
 
-    m_dnsDiscovery = s_discoveryFactory ? s_discoveryFactory() : new TrelDNSServiceDiscovery();
-    m_dnsThread = new QThread(this);
-    connect(this, &TrelPrintSetting::startSearchDNS, m_dnsDiscovery,
-            &TrelDNSServiceDiscovery::searchDNSService, Qt::QueuedConnection);
-    connect(m_dnsDiscovery, &TrelDNSServiceDiscovery::finishedSearch, this,
-            &TrelPrintSetting::finishedSearch, Qt::QueuedConnection);
-    m_dnsDiscovery->moveToThread(m_dnsThread);
-    m_dnsThread->start(QThread::InheritPriority);
+    m_printerSearch = std::make_unique<TrelPrinterSearch>(
+        s_discoveryFactory ? s_discoveryFactory() : new TrelDNSServiceDiscovery());
+    connect(this, &TrelPrintSetting::startSearchDNS, this,
+            [this] { m_printerSearch->search(m_FtpPort, m_ProbeTimeoutMs); });
+    connect(m_printerSearch.get(), &TrelPrinterSearch::searchFinished, this,
+            &TrelPrintSetting::finishedSearch);
+    connect(m_printerSearch.get(), &TrelPrinterSearch::reachabilityChecked, this,
+            &TrelPrintSetting::onReachabilityChecked);
 }
 
 QWidget *TrelPrintSetting::messageParent() const
@@ -448,21 +425,6 @@ void TrelPrintSetting::retranslateUi()
         m_profileEditForm->retranslateUi();
     if (m_printerNet)
         m_printerNet->retranslateText();
-}
-
-void TrelPrintSetting::setProfileEditor(TrelProfileEditor *editor)
-{
-    if (m_profileEditForm)
-        disconnect(m_profileEditForm, nullptr, this, nullptr);
-    m_profileEditForm = editor;
-    if (!editor)
-        return;
-    connect(editor, &TrelProfileEditor::sig_SaveProfile, this,
-            [this](Profile profile) { emit sig_proFileChange(profile); });
-    connect(editor, &TrelProfileEditor::editProfileFinished, this,
-            &TrelPrintSetting::updateProfiles);
-    connect(editor, &TrelProfileEditor::editProfileFinished, this,
-            &TrelPrintSetting::updateProfilesInit);
 }
 
 void TrelPrintSetting::setCompanyEditor(TrelCompanyEditor *editor)
@@ -775,7 +737,6 @@ QMenu *TrelPrintSetting::createProfileMenu(const QPoint &pos)
             &TrelPrintSetting::onItemClickedProfileDelSlot);
     menu->addSeparator();
     QAction *edit = menu->addAction(m_texts->edit);
-    edit->setEnabled(m_profileEditForm != nullptr);
     connect(edit, &QAction::triggered, this, &TrelPrintSetting::onItemClickedProfileEditSlot);
     menu->addSeparator();
     menu->addAction(m_texts->exportText)->setEnabled(false);
@@ -893,6 +854,7 @@ void TrelPrintSetting::onItemClickedPrinterEditSlot()
     m_printerNet->setAlias(m_PrinterAlias);
     m_printerNet->setIP(m_PrinterIP);
     m_printerNet->setSN(m_PrinterSN);
+    m_dialogStatusAddress = m_PrinterIP;
     m_printerNet->setPrinterConnectionStatus(isCanConnectSaveIP(m_PrinterIP) ? QStringLiteral("Y")
                                                                              : QStringLiteral("N"));
 }
@@ -919,7 +881,7 @@ void TrelPrintSetting::onItemClickedPrinterDelSlot()
 void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString ftpServerAddress)
 {
     const TrelPrinterIdentity identity
-        = checkedIdentity(printer_value.trimmed(), TrelTwoPartAlias::WholeWord);
+        = checkedPrinterIdentity(printer_value.trimmed(), TrelTwoPartAlias::WholeWord);
     if (!identity.isValid() || !isDottedIPv4(ftpServerAddress))
         return;
     const QString type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
@@ -963,21 +925,30 @@ bool TrelPrintSetting::isCanConnectSaveIP(QString address)
 {
     if (!isDottedIPv4(address))
         return false;
-    QTcpSocket socket;
-    socket.setProxy(QNetworkProxy::NoProxy);
-    socket.connectToHost(address, quint16(m_FtpPort));
-    const bool connected = socket.waitForConnected(200);
-    socket.abort();
-    return connected;
+    if (m_printerSearch)
+        m_printerSearch->checkReachable({address}, m_FtpPort, m_ReachTimeoutMs);
+    return m_reachable.value(address, false);
+}
+
+void TrelPrintSetting::onReachabilityChecked(const QString &address, bool reachable)
+{
+    m_reachable.insert(address, reachable);
+    QListWidget *list = ui->listWidget_printer;
+    for (int i = 0; i < m_currentPrinterList.size() && i < list->count(); ++i) {
+        const TrelPrinterProperty &printer = m_currentPrinterList.at(i);
+        if (printer.ip != address || printer.alias == kVirtualPrinter)
+            continue;
+        if (auto *tile = qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(i))))
+            tile->setIsConnectState(reachable);
+    }
+    // Answers come in the order of the tests: the last one for the address holds.
+    if (m_printerNet && address == m_dialogStatusAddress) {
+        m_printerNet->setPrinterConnectionStatus(reachable ? QStringLiteral("Y")
+                                                           : QStringLiteral("N"));
+    }
 }
 
 namespace {
-
-struct FoundPrinter
-{
-    bool resolved = false; // a host name came back
-    TrelPrinterProperty record;
-};
 
 // The user's printers of a type that are not built in: the ones a search may add to or move.
 QList<TrelPrinterProperty> userPrintersOfType(TrelPrinterPropertyManager *manager,
@@ -993,50 +964,41 @@ QList<TrelPrinterProperty> userPrintersOfType(TrelPrinterPropertyManager *manage
 }
 
 TrelPrinterProperty foundPrinterRecord(TrelPrinterPropertyManager *manager,
-                                       const TrelPrinterIdentity &identity, const QString &ip)
+                                       const TrelFoundPrinter &found)
 {
     TrelPrinterProperty record;
-    record.printerType.type = TrelPrinterTypeName::getRealNameByNetName(identity.netName);
+    record.printerType.type = found.identity.typeName;
     copyModelValues(record,
                     manager->getFirstPrinterPropertyFromDefaultMemory(record.printerType.type));
-    record.alias = identity.alias;
-    record.sn = identity.serial;
-    record.ip = ip;
+    record.alias = found.identity.alias;
+    record.sn = found.identity.serial;
+    record.ip = found.address;
     return record;
 }
 
 } // namespace
 
-void TrelPrintSetting::finishedSearch()
+void TrelPrintSetting::finishedSearch(const QList<TrelFoundPrinter> &found)
 {
     if (!m_RefreshSN.isEmpty()) {
-        finishedRefresh();
+        finishedRefresh(found);
         return;
     }
-    const QStringList instances = m_dnsDiscovery->getInstancesName();
     const QList<TrelPrinterProperty> candidates
         = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
-    for (const QString &instance : instances) {
-        m_dnsDiscovery->DNSServiceHostTarget(instance);
-        const QString host = m_dnsDiscovery->getHostName().simplified();
-        if (host.isEmpty()) {
+    for (const TrelFoundPrinter &printer : found) {
+        if (printer.hostName.isEmpty()) {
             TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
                                     m_texts->noPrinters, m_texts->ok);
             continue;
         }
-        m_dnsDiscovery->DNSServiceIP(host);
-        const QString ip = m_dnsDiscovery->getIPName();
-        // Without an address there is nothing to probe, and nothing may
-        // overwrite the address a printer has stored.
-        if (ip.isEmpty())
+        // Without an address nothing was probed, and nothing may overwrite the
+        // address a printer has stored.
+        if (!printer.isPrinter())
             continue;
-        const TrelPrinterIdentity identity = checkedIdentity(getFtpHostName(ip).simplified(),
-                                                             TrelTwoPartAlias::FirstEightOfSerial);
-        if (!identity.isValid())
-            continue;
-        const TrelPrinterProperty record = foundPrinterRecord(m_propertyManager, identity, ip);
+        const TrelPrinterProperty record = foundPrinterRecord(m_propertyManager, printer);
         const bool known = std::any_of(candidates.cbegin(), candidates.cend(),
                                        [&record](const TrelPrinterProperty &c) {
                                            return c.sn == record.sn && c.ip == record.ip;
@@ -1050,32 +1012,21 @@ void TrelPrintSetting::finishedSearch()
     updatePrinterListUIAndFile(true);
 }
 
-void TrelPrintSetting::finishedRefresh()
+void TrelPrintSetting::finishedRefresh(const QList<TrelFoundPrinter> &found)
 {
-    const QStringList instances = m_dnsDiscovery->getInstancesName();
     const QList<TrelPrinterProperty> candidates
         = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
-    for (const QString &instance : instances) {
-        m_dnsDiscovery->DNSServiceHostTarget(instance);
-        const QString host = m_dnsDiscovery->getHostName().simplified();
-        if (host.isEmpty())
+    for (const TrelFoundPrinter &printer : found) {
+        if (!printer.isPrinter() || printer.identity.serial != m_PrinterSN)
             continue;
-        m_dnsDiscovery->DNSServiceIP(host);
-        const QString ip = m_dnsDiscovery->getIPName();
-        if (ip.isEmpty())
-            continue;
-        const TrelPrinterIdentity identity = checkedIdentity(getFtpHostName(ip).simplified(),
-                                                             TrelTwoPartAlias::FirstEightOfSerial);
-        if (!identity.isValid() || identity.serial != m_PrinterSN)
-            continue;
-        if (ip == m_PrinterIP)
+        if (printer.address == m_PrinterIP)
             return; // the printer has not moved
         if (candidates.isEmpty())
             continue;
-        const TrelPrinterProperty record = foundPrinterRecord(m_propertyManager, identity, ip);
-        m_propertyManager->updatePrinterUserProperty(record, m_PrinterSN);
+        m_propertyManager->updatePrinterUserProperty(foundPrinterRecord(m_propertyManager, printer),
+                                                     m_PrinterSN);
     }
     m_printerNet->clearFileList();
     m_printerNet->setPrinterType(m_PrinterType);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "network/TrelPrinterSearch.h"
 #include "printer/TrelPrinterProperty.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QString>
@@ -14,12 +16,11 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPoint;
-class QThread;
 class TrelCompanyEditor;
 class TrelDNSServiceDiscovery;
 class TrelPrinterNet;
 class TrelPrinterPropertyManager;
-class TrelProfileEditor;
+class TrelProfileEditForm;
 class Ui_TrelPrintSetting;
 class PrinterTypeInfoWnd;
 
@@ -27,7 +28,8 @@ class PrinterTypeInfoWnd;
 // whole print target (printer type, printer, indication, manufacturer, profile)
 // from five tile lists. The page keeps the target, stores it under
 // "PrinterSetting/*" and announces every change through its signals. Everything
-// runs on the GUI thread except the printer browse, which runs on m_dnsThread.
+// runs on the GUI thread except the printer search and the reachability tests,
+// which run on the search's own thread (TrelPrinterSearch) and come back as records.
 class TrelPrintSetting : public QFrame
 {
     Q_OBJECT
@@ -40,14 +42,12 @@ public:
     ~TrelPrintSetting() override;
     void init();
 
-    // The discovery object init() makes; tests hand a fake-backed one.
+    // The discovery object the search of init() browses with; tests hand a fake-backed one.
     using DiscoveryFactory = TrelDNSServiceDiscovery *(*)();
     static void setDiscoveryFactory(DiscoveryFactory factory);
     // The primary screen's size, unless a size is given here (tests).
     void setScreenSizeOverride(QSize size) { m_screenOverride = size; }
     QSize primaryScreenSize() const;
-    // Bound of the wait for the discovery thread when the page goes.
-    int m_ThreadStopWaitMs = 1000;
 
     // Calls from the central widget.
     void setScreenSize(int type);
@@ -62,8 +62,12 @@ public:
 
     // Printer list (rebuild, search results, the published printer record).
     void updatePrinterListUIAndFile(bool restoreSelection);
-    void finishedRefresh();
+    void finishedRefresh(const QList<TrelFoundPrinter> &found);
+    // The identity word of the printer at address; blocks for the probe, so nothing on
+    // the GUI thread calls it: searches probe on the search's thread.
     QString getFtpHostName(QString address);
+    // The last known answer for the address (false until one came), and a new test
+    // of it on the search's thread; the tiles and the dialog follow its answer.
     bool isCanConnectSaveIP(QString address);
     void updatePrinterPropertyInfo();
 
@@ -74,13 +78,13 @@ public:
     // Refreshes mExportProfiles for the export actions.
     void updateCurrentProfiles();
 
-    // The editors the page drives; not owned. Null until they exist: then the
-    // profile editor opens nothing.
-    void setProfileEditor(TrelProfileEditor *editor);
+    // The profile editor the page makes in init() and owns (null before init);
+    // the manufacturer editor is set from outside and not owned.
     void setCompanyEditor(TrelCompanyEditor *editor);
-    TrelProfileEditor *profileEditor() const { return m_profileEditForm; }
+    TrelProfileEditForm *profileEditor() const { return m_profileEditForm; }
     TrelPrinterNet *printerDialog() const { return m_printerNet; }
-    TrelDNSServiceDiscovery *dnsDiscovery() const { return m_dnsDiscovery; }
+    TrelDNSServiceDiscovery *dnsDiscovery() const;
+    TrelPrinterSearch *printerSearch() const { return m_printerSearch.get(); }
     Ui_TrelPrintSetting *form() const { return ui.get(); }
 
     // The right-click menus, built apart from running them so that a test can
@@ -122,6 +126,8 @@ public:
     QString m_RefreshSN;
     // Bound of the greeting probe of one found printer, in milliseconds.
     int m_ProbeTimeoutMs = 3000;
+    // Bound of one reachability test, in milliseconds.
+    int m_ReachTimeoutMs = 200;
 
     QList<PrinterTypeInfoWnd *> m_printerTypeWnds;
 
@@ -138,7 +144,7 @@ public slots:
     void on_pushButton_editmachine_clicked();
     void updatePrinterList();
     void onSearchPrinters();
-    void finishedSearch();
+    void finishedSearch(const QList<TrelFoundPrinter> &found);
 
     void updateProfiles(QString name);
     void updateProfilesInit(QString name);
@@ -215,16 +221,18 @@ private:
     bool confirmDeletion(QListWidget *list, const QString &lastOne, const QString &refusal,
                          const QString &question);
     QWidget *messageParent() const;
+    void onReachabilityChecked(const QString &address, bool reachable);
 
     std::unique_ptr<Ui_TrelPrintSetting> ui;
     std::unique_ptr<Texts> m_texts;
     TrelPrinterPropertyManager *m_propertyManager = nullptr;
-    TrelProfileEditor *m_profileEditForm = nullptr;
+    TrelProfileEditForm *m_profileEditForm = nullptr;
     TrelCompanyEditor *m_companyEditForm = nullptr;
     TrelPrinterNet *m_printerNet = nullptr;
-    QThread *m_dnsThread = nullptr;
+    std::unique_ptr<TrelPrinterSearch> m_printerSearch;
+    QHash<QString, bool> m_reachable; // the last answer per address
+    QString m_dialogStatusAddress;    // the address whose answers the dialog's status shows
     QSize m_screenOverride;
-    TrelDNSServiceDiscovery *m_dnsDiscovery = nullptr;
     QListWidgetItem *m_doubleClickedManufacturer = nullptr;
     QString m_doubleClickedManufacturerText;
     QListWidgetItem *m_doubleClickedProfile = nullptr;

@@ -172,6 +172,7 @@ void PrinterInfoWnd::setIp(QString ip)
 
 void PrinterInfoWnd::setIsConnectState(bool linked)
 {
+    m_linked = linked;
     wifi_state->setPixmap(QPixmap(linked ? QStringLiteral(":/image/wifi_link_yes.png")
                                          : QStringLiteral(":/image/wifi_link_no.png")));
     wifi_state->resize(20, 20);

@@ -58,11 +58,15 @@ public:
     void setSN(QString sn);
     void setIp(QString ip);
     void setIsConnectState(bool linked);
+    bool isConnectState() const { return m_linked; }
 
     QLabel *alias_val = nullptr;
     QLabel *sn_val = nullptr;
     QLabel *ip_val = nullptr;
     QLabel *wifi_state = nullptr;
+
+private:
+    bool m_linked = false;
 };
 
 // The last cell of the printer list.

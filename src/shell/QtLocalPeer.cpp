@@ -11,7 +11,10 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <QTimer>
+
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 const char QtLocalPeer::ack[] = "ack";
@@ -32,6 +35,10 @@ QtLocalPeer::QtLocalPeer(QObject *parent, const QString &appId)
     // Only this user may hand the instance paths to open.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
 
+    if (m_folder.isEmpty()) {
+        m_lockError = QStringLiteral("no private folder for the channel");
+        return;
+    }
     m_lockFile.setFileName(lockFilePath());
     if (!m_lockFile.open(QIODevice::ReadWrite, QFile::ReadOwner | QFile::WriteOwner)) {
         m_lockError = m_lockFile.fileName() + QStringLiteral(": ") + m_lockFile.errorString();
@@ -52,12 +59,35 @@ QString QtLocalPeer::socketNameFor(const QString &id, const QString &prefixSourc
            + QLatin1Char('-') + QString::number(uid, 16);
 }
 
+namespace {
+
+// A folder only this user can enter: a real folder (no link), owned by us, with no
+// rights for group or others.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+} // namespace
+
 QString QtLocalPeer::channelFolder()
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty() && QDir(runtime).exists())
+    if (isPrivateFolder(runtime))
         return QDir(runtime).absolutePath();
-    return QDir(QDir::tempPath()).absolutePath();
+    // Never a shared folder: another user who made the files there first would take
+    // the channel over. A folder of our own in it, or no channel at all.
+    const QString own = QDir(QDir::tempPath()).absolutePath() + QStringLiteral("/trel-dental-")
+                        + QString::number(::getuid());
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    if (isPrivateFolder(own))
+        return own;
+    qWarning("QtLocalPeer: no private folder for the single-instance channel; running "
+             "without it");
+    return QString();
 }
 
 QString QtLocalPeer::serverPath() const
@@ -70,14 +100,15 @@ QString QtLocalPeer::lockFilePath() const
     return m_folder + QLatin1Char('/') + m_socketName + QStringLiteral("-lockfile");
 }
 
-void QtLocalPeer::setReceiveTimeouts(int lengthWaitMs, int dataWaitMs)
+void QtLocalPeer::setReceiveTimeout(int messageWaitMs)
 {
-    m_lengthWaitMs = lengthWaitMs;
-    m_dataWaitMs = dataWaitMs;
+    m_messageWaitMs = messageWaitMs;
 }
 
 bool QtLocalPeer::isClient()
 {
+    if (m_folder.isEmpty())
+        return false; // no channel: this process runs on its own
     if (m_lockFile.isLocked())
         return false;
     // A lock file that cannot be used says nothing about another instance: this
@@ -131,60 +162,64 @@ bool QtLocalPeer::sendMessage(const QString &message, int timeout)
     return socket.read(3) == QByteArray(ack);
 }
 
-bool QtLocalPeer::readMessage(QLocalSocket *socket, QString *message) const
+bool QtLocalPeer::takeMessage(QLocalSocket *socket, QString *message, bool *refused) const
 {
-    // One bounded round for the length, so that a silent peer cannot hold the GUI thread.
-    QElapsedTimer clock;
-    clock.start();
-    while (socket->bytesAvailable() < 4) {
-        const qint64 left = m_lengthWaitMs - clock.elapsed();
-        if (left <= 0 || !socket->waitForReadyRead(int(left))) {
-            if (socket->bytesAvailable() >= 4)
-                break;
-            return false;
-        }
-    }
+    *refused = false;
+    if (socket->bytesAvailable() < 4)
+        return false;
     uchar lengthBytes[4];
-    if (socket->read(reinterpret_cast<char *>(lengthBytes), 4) != 4)
+    if (socket->peek(reinterpret_cast<char *>(lengthBytes), 4) != 4)
         return false;
     const quint32 length = qFromBigEndian<quint32>(lengthBytes);
     if (length > MaxMessageBytes) {
         qWarning("QtLocalPeer: message of %u bytes refused", length);
+        *refused = true;
         return false;
     }
-
-    QByteArray text(int(length), Qt::Uninitialized);
-    qint64 received = 0;
-    while (received < length) {
-        if (socket->bytesAvailable() == 0 && !socket->waitForReadyRead(m_dataWaitMs)
-            && socket->bytesAvailable() == 0) {
-            // A frame that ends early would open a cut path: drop it.
-            qWarning("QtLocalPeer: incomplete message dropped (%lld of %u bytes)", received,
-                     length);
-            return false;
-        }
-        const qint64 n = socket->read(text.data() + received, length - received);
-        if (n < 0) {
-            qWarning("QtLocalPeer: Message reception failed %s", qPrintable(socket->errorString()));
-            return false;
-        }
-        received += n;
-    }
-    *message = QString::fromUtf8(text);
+    if (socket->bytesAvailable() < qint64(length) + 4)
+        return false;
+    socket->skip(4);
+    *message = QString::fromUtf8(socket->read(length));
     return true;
 }
 
 void QtLocalPeer::receiveConnection()
 {
-    std::unique_ptr<QLocalSocket> socket(m_server->nextPendingConnection());
-    if (!socket)
-        return;
-    QString message;
-    if (!readMessage(socket.get(), &message))
-        return;
-    socket->write(ack, 3);
-    socket->waitForBytesWritten(1000);
-    socket->waitForDisconnected(1000);
-    socket.reset();
-    emit messageReceived(message);
+    // Read as the bytes arrive, never waiting on the GUI thread: one deadline for the
+    // whole message, past which the connection is dropped.
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, [socket] {
+            // A frame that ends early would open a cut path: drop it.
+            qWarning("QtLocalPeer: incomplete message dropped (%lld bytes in time)",
+                     socket->bytesAvailable());
+            socket->abort();
+            socket->deleteLater();
+        });
+        const auto consume = [this, socket, deadline] {
+            if (!deadline->isActive())
+                return;
+            QString message;
+            bool refused = false;
+            if (!takeMessage(socket, &message, &refused)) {
+                if (refused) {
+                    deadline->stop();
+                    socket->abort();
+                    socket->deleteLater();
+                }
+                return;
+            }
+            deadline->stop();
+            socket->write(ack, 3);
+            socket->flush();
+            socket->disconnectFromServer(); // after the answer has gone out
+            emit messageReceived(message);
+        };
+        connect(socket, &QLocalSocket::readyRead, this, consume);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        deadline->start(m_messageWaitMs);
+        consume();
+    }
 }

@@ -11,7 +11,9 @@ class QLocalSocket;
 // One end of the single-instance channel. The first process of a user and executable
 // takes the lock file and listens on a user-only local socket; a later one finds the
 // lock taken and sends its message: a big-endian 32-bit length, the UTF-8 text, answered
-// with "ack". Both files live in the per-user runtime folder.
+// with "ack". Both files live in the per-user runtime folder, or in a private folder
+// of this user where there is none; without either there is no channel. Messages
+// are read as their bytes arrive, under one deadline for the whole message.
 class QtLocalPeer : public QObject
 {
     Q_OBJECT
@@ -41,13 +43,13 @@ public:
     // The socket name of an id: prefixSource gives the letters (the executable's file name
     // when the id is empty), id the checksum.
     static QString socketNameFor(const QString &id, const QString &prefixSource, uint uid);
-    // The folder of the socket and the lock file: the per-user runtime folder, or the
-    // temporary folder where there is none.
+    // The folder of the socket and the lock file: the per-user runtime folder when it is
+    // private (a folder of ours, no rights for others), else "trel-dental-<uid>" made
+    // 0700 in the temporary folder and checked the same way; empty when neither is.
     static QString channelFolder();
 
-    // How long a connection may take to deliver the four length bytes, and how long the
-    // text may pause; tests shorten them.
-    void setReceiveTimeouts(int lengthWaitMs, int dataWaitMs);
+    // How long a connection may take to deliver its whole message; tests shorten it.
+    void setReceiveTimeout(int messageWaitMs);
 
 signals:
     void messageReceived(const QString &message);
@@ -56,7 +58,8 @@ public slots:
     void receiveConnection();
 
 private:
-    bool readMessage(QLocalSocket *socket, QString *message) const;
+    // The whole message when it has arrived; refused for an announced length past the cap.
+    bool takeMessage(QLocalSocket *socket, QString *message, bool *refused) const;
 
     QString m_id;
     QString m_socketName;
@@ -64,6 +67,5 @@ private:
     QString m_lockError;
     QLocalServer *m_server = nullptr;
     QtLP_Private::QtLockedFile m_lockFile;
-    int m_lengthWaitMs = 30000;
-    int m_dataWaitMs = 2000;
+    int m_messageWaitMs = 5000;
 };

@@ -1,7 +1,9 @@
 #include "shell/TrelStartUp.h"
 
 #include "printer/TrelPrinterBuildAreaProvider.h"
+#include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -88,6 +90,13 @@ int main_impl(int argc, char *argv[])
     QTimer::singleShot(10, &window, &TrelMainWindow::onAppStartDelayExec);
     window.show();
     app.setActivationWindow(&window, true);
+    const QString settingsProblem
+        = Singleton<TrelPrinterPropertyManager>::getInstance()->settingsFolderProblem();
+    if (!settingsProblem.isEmpty())
+        QTimer::singleShot(0, &window, [settingsProblem] {
+            TrelMessageBox::warning(nullptr, QPoint(), QObject::tr("Warning"), settingsProblem,
+                                    QObject::tr("OK"));
+        });
     const int result = app.exec();
     TrelDialogs::setProvider(nullptr);
     return result;

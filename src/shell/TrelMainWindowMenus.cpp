@@ -5,6 +5,7 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "shell/AboutUsUI.h"
 #include "shell/MeditChooseDialog.h"
 #include "shell/TrelHandOff.h"
@@ -442,16 +443,16 @@ void TrelMainWindow::changeMenuStatus(int tool, bool checked)
 {
     const char *name = nullptr;
     switch (tool) {
-    case 2:
+    case TrelOperationMode::Move:
         name = "actionPosition";
         break;
-    case 3:
+    case TrelOperationMode::Rotate:
         name = "actionRotation";
         break;
-    case 4:
+    case TrelOperationMode::Scale:
         name = "actionSize";
         break;
-    case 5:
+    case TrelOperationMode::AutoSupport:
         name = "actionSupports";
         break;
     default:

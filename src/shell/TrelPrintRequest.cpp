@@ -1,5 +1,6 @@
 #include "shell/TrelPrintRequest.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "scene/TrelXmlDocument.h"
 
 #include <QDomDocument>
@@ -30,6 +31,11 @@ TrelPrintRequest TrelPrintRequest::read(const QString &path)
     QFile file(path);
     if (!file.exists()) {
         request.messages.append({Error, FileMissing});
+        return request;
+    }
+    // A pipe named like a request would hold the window in open() for ever.
+    if (trelIsUnreadableKind(path)) {
+        request.messages.append({Error, NotParsed});
         return request;
     }
     if (!file.open(QIODevice::ReadOnly))

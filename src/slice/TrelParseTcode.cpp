@@ -1,5 +1,6 @@
 #include "slice/TrelParseTcode.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelSlicePackage.h"
@@ -12,6 +13,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 // Debug lines (the whole job text among them) only when asked for.
@@ -25,6 +27,11 @@ constexpr qint64 MinDecodePixelLimit = qint64(5760) * 3600;
 // The previews of a 500-layer job on the largest screen take about 1 GB; a
 // package asking for more than this is damaged or forged.
 constexpr qint64 PreviewByteBudget = qint64(2) << 30;
+// Far above the screens of the series, whose layer images are allocated at this size.
+constexpr int LargestScreenSide = 16384;
+constexpr double ThickestLayerMm = 10.0;
+// Units of the G-code section read at a time.
+constexpr qint64 GcodeChunkUnits = qint64(1) << 19;
 
 quint32 bigEndian(const char *p)
 {
@@ -190,6 +197,8 @@ void TrelParseTcode::clearResults()
     m_layerInfos = QSharedPointer<QList<LayerInfo>>::create();
     m_readPrinterType.clear();
     m_previewBytes = 0;
+    m_gcodeLayers = 0;
+    m_deviceRead = false;
     m_error.clear();
 }
 
@@ -208,6 +217,11 @@ void TrelParseTcode::executeParse(const QString &path)
 
     // Read-only: viewing a package must work on write-protected media as well.
     QFile file(path);
+    if (trelIsUnreadableKind(path)) {
+        failure(QStringLiteral("1001"), 0, trelNotRegularFileText().trimmed());
+        emit taskFailed(QStringLiteral("1001"));
+        return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         failure(QStringLiteral("1001"), 0, file.errorString());
         emit taskFailed(QStringLiteral("1001"));
@@ -272,25 +286,111 @@ QString TrelParseTcode::readPackage(QIODevice &device)
 
     updateProgress(0.02f);
     m_stageCode = QStringLiteral("4001");
-    const qint64 gcodeStart = device.pos();
-    if (gcodeUnits < 0 || !readExactly(device, 2 * qint64(gcodeUnits), &units))
-        return failure(
-            QStringLiteral("4001"), gcodeStart,
-            QStringLiteral("the G-code section of %1 units runs past the end of the file")
-                .arg(gcodeUnits));
-    content = unscramble(units, GcodeKey);
-    units.clear();
-    if (content.size() < TokenSize || littleEndian(content.constData()) != GcodeToken)
-        return failure(QStringLiteral("4002"), gcodeStart,
-                       QStringLiteral("no G-code section token"));
-    parseGcode(QString::fromUtf8(content.constData() + TokenSize, content.size() - TokenSize));
-    content.clear();
+    const QString gcodeFailure = readGcodeSection(device, gcodeUnits);
+    if (!gcodeFailure.isEmpty())
+        return gcodeFailure;
 
     updateProgress(0.03f);
     m_stageCode = QStringLiteral("5003");
-    if (imageCount < 1)
+    if (imageCount >= 1) {
+        const QString code = readImageRecords(device, imageCount);
+        if (!code.isEmpty())
+            return code;
+    }
+    return checkJobValues();
+}
+
+// A forged or damaged job would show times, volumes and heights that are no numbers
+// and still be offered for saving and sending; its values are checked once the
+// package has shown what it holds.
+QString TrelParseTcode::checkJobValues()
+{
+    const auto refuse
+        = [this](const QString &what) { return failure(QStringLiteral("3005"), 0, what); };
+    const auto measure = [&](const char *name, double value) {
+        if (std::isfinite(value) && value >= 0.0)
+            return QString();
+        return refuse(QStringLiteral("the job's %1 %2 is not a finite number of 0 or more")
+                          .arg(QLatin1String(name))
+                          .arg(value));
+    };
+    const JobInfo &job = m_jobInfo;
+    const qint64 held = std::min<qint64>(m_gcodeLayers, m_layerOffsets.size());
+    // No layers at all is the page's own "no layers" warning.
+    if (job.layers < 0 || (job.layers > 0 && job.layers > held))
+        return refuse(QStringLiteral("the job's %1 layers are more than the %2 the G-code and "
+                                     "the layer images hold")
+                          .arg(job.layers)
+                          .arg(held));
+    if (job.time < 0)
+        return refuse(QStringLiteral("the job's time %1 s is negative").arg(job.time));
+    for (const auto &[name, value] :
+         {std::pair{"volume", job.volume}, {"price", job.price}, {"weight", job.weight}}) {
+        const QString code = measure(name, double(value));
+        if (!code.isEmpty())
+            return code;
+    }
+    // Without a Device element the current printer type stands in.
+    const TrelPrinterProperty::PrinterType &screen = m_printerProperty.printerType;
+    if (!m_deviceRead)
         return QString();
-    return readImageRecords(device, imageCount);
+    if (screen.width <= 0 || screen.height <= 0 || screen.width > LargestScreenSide
+        || screen.height > LargestScreenSide)
+        return refuse(QStringLiteral("the screen of %1 x %2 pixels is not one of 1 to %3 pixels "
+                                     "a side")
+                          .arg(screen.width)
+                          .arg(screen.height)
+                          .arg(LargestScreenSide));
+    if (!(std::isfinite(screen.pixel_size) && screen.pixel_size >= 0.0f))
+        return refuse(QStringLiteral("the screen's pixel size %1 is not a number of 0 or more")
+                          .arg(double(screen.pixel_size)));
+    if (!m_printerProperty.profiles.isEmpty()) {
+        const double thickness = m_printerProperty.profiles.first().slice.thickness;
+        if (!(std::isfinite(thickness) && thickness > 0.0 && thickness <= ThickestLayerMm))
+            return refuse(QStringLiteral("the layer thickness %1 mm is not more than 0 and at "
+                                         "most %2 mm")
+                              .arg(thickness)
+                              .arg(ThickestLayerMm));
+    }
+    return QString();
+}
+
+// The section in pieces of a megabyte: a package's G-code may hold hundreds of
+// megabytes, of which only the layer timings are kept.
+QString TrelParseTcode::readGcodeSection(QIODevice &device, qint32 units)
+{
+    using namespace TrelSlicePackage;
+    const qint64 start = device.pos();
+    const QString pastTheEnd
+        = QStringLiteral("the G-code section of %1 units runs past the end of the file").arg(units);
+    if (units < 0 || 2 * qint64(units) > device.size() - start)
+        return failure(QStringLiteral("4001"), start, pastTheEnd);
+    QString code;
+    qint64 left = units;
+    bool first = true;
+    QByteArray stored;
+    parseGcodePieces([&](QByteArray &piece) {
+        if (left <= 0 && !first)
+            return false;
+        const qint64 take = std::min(left, GcodeChunkUnits);
+        if (!readExactly(device, 2 * take, &stored)) {
+            code = failure(QStringLiteral("4001"), start, pastTheEnd);
+            return false;
+        }
+        piece = unscramble(stored, GcodeKey);
+        left -= take;
+        if (first) {
+            first = false;
+            if (piece.size() < TokenSize || littleEndian(piece.constData()) != GcodeToken) {
+                code = failure(QStringLiteral("4002"), start,
+                               QStringLiteral("no G-code section token"));
+                return false;
+            }
+            piece.remove(0, TokenSize);
+        }
+        return true;
+    });
+    return code;
 }
 
 QString TrelParseTcode::readImageRecords(QIODevice &device, int imageCount)

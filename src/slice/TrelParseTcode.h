@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QDomElement;
@@ -118,6 +119,12 @@ private:
     // Empty on success, else the failure code; sets m_error.
     QString readPackage(QIODevice &device);
     QString readImageRecords(QIODevice &device, int imageCount);
+    // Streams the G-code section (token, then text) through the G-code reader.
+    QString readGcodeSection(QIODevice &device, qint32 units);
+    // Feeds the G-code reader the pieces next gives until it returns false.
+    void parseGcodePieces(const std::function<bool(QByteArray &)> &next);
+    // Empty while every job value lies in its range; else the failure code.
+    QString checkJobValues();
     // Records the message for errorString() and returns the code.
     QString failure(const QString &code, qint64 offset, const QString &what);
     void clearResults();
@@ -151,6 +158,8 @@ private:
     // how its previews are mirrored.
     QString m_readPrinterType;
     qint64 m_previewBytes = 0;
+    qint64 m_gcodeLayers = 0; // layers the G-code of the last read drives
+    bool m_deviceRead = false;
 };
 
 Q_DECLARE_METATYPE(TrelParseTcode::JobInfo)

@@ -1,5 +1,7 @@
 #include "slice/TrelParseTcode.h"
 
+#include "modelio/TrelReadBudget.h"
+
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
 #include "scene/TrelXmlDocument.h"
@@ -55,6 +57,16 @@ bool checkDeclaredSize(QuaZip &zip, qint64 archiveSize, qint64 sizeLimit, quint6
                      .arg(info.name)
                      .arg(info.uncompressedSize)
                      .arg(info.compressedSize)
+                     .arg(archiveSize);
+        return false;
+    }
+    const qint64 budget = TrelReadBudget::inflatedBytesFor(archiveSize);
+    if (info.uncompressedSize > quint64(budget)) {
+        *error = QStringLiteral("entry \"%1\" declares %2 bytes, more than the %3 bytes an "
+                                "archive of %4 bytes may inflate to")
+                     .arg(info.name)
+                     .arg(info.uncompressedSize)
+                     .arg(budget)
                      .arg(archiveSize);
         return false;
     }

@@ -157,6 +157,7 @@ bool TrelParseTcode::parseDevice(const QDomElement &device)
     type.rotation = attribute(device, DEVICE_ROTATION) == QLatin1String("true");
 
     m_readPrinterType = type.type;
+    m_deviceRead = true;
     // The current printer type has observers on the GUI thread, so only the
     // GUI thread may change it; the receiver of this signal does.
     if (!type.type.isEmpty())

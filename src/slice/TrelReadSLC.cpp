@@ -1,6 +1,8 @@
 #include "slice/TrelReadSLC.h"
 
 #include "meshlib/TrelTessellator.h"
+#include "modelio/TrelLoadingError.h"
+#include "modelio/TrelPolygonSweep.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,52 @@ struct ReadFailure
 {
     QString what;
 };
+
+// Far past any printer's screen and height; a point beyond it is a broken file, and
+// squares of such numbers would make the volume infinite.
+constexpr float reachMm = 1000.0f;
+constexpr float thickestLayerMm = 10.0f;
+// Layer records, empty ones included: a metre of 0.01 mm layers.
+constexpr qint64 maximumLayerRecords = 100000;
+// Layers whose boundaries cross are left to the general tessellator only while
+// small, since every crossing becomes a vertex of its work.
+constexpr qsizetype largestCrossingLayer = 1024;
+constexpr qint64 maximumCrossings = 10000;
+
+// Crossings of the layer's edges, counted up to limit + 1.
+qint64 countCrossings(const QList<QPolygonF> &polygons, qint64 limit)
+{
+    struct Edge
+    {
+        QPointF a, b;
+        int loop;
+        qsizetype index, size;
+    };
+    std::vector<Edge> edges;
+    for (int l = 0; l < polygons.size(); ++l) {
+        const QPolygonF &polygon = polygons.at(l);
+        for (qsizetype k = 0; k < polygon.size(); ++k)
+            edges.push_back(
+                {polygon.at(k), polygon.at((k + 1) % polygon.size()), l, k, polygon.size()});
+    }
+    const auto cross = [](const QPointF &o, const QPointF &a, const QPointF &b) {
+        return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
+    };
+    qint64 count = 0;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        for (size_t j = i + 1; j < edges.size(); ++j) {
+            const Edge &e = edges[i], &f = edges[j];
+            if (e.loop == f.loop
+                && (f.index == e.index + 1 || (e.index == 0 && f.index == e.size - 1)))
+                continue;
+            const double d1 = cross(e.a, e.b, f.a), d2 = cross(e.a, e.b, f.b);
+            const double d3 = cross(f.a, f.b, e.a), d4 = cross(f.a, f.b, e.b);
+            if ((d1 > 0) != (d2 > 0) && (d3 > 0) != (d4 > 0) && ++count > limit)
+                return count;
+        }
+    }
+    return count;
+}
 
 class SlcStream
 {
@@ -98,6 +148,17 @@ void TrelReadSLC::cancel()
     m_exporter->cancel();
 }
 
+void TrelReadSLC::shutDown()
+{
+    m_shutDown = true;
+    cancel();
+}
+
+bool TrelReadSLC::isCanceled() const
+{
+    return m_cancelled || m_shutDown;
+}
+
 float TrelReadSLC::getSuitableThickness(float z) const
 {
     if (m_samplingTable.isEmpty())
@@ -117,8 +178,10 @@ void TrelReadSLC::execute(const QString &path)
     m_result.sliceName = path;
     m_error.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("%1: %2").arg(path, file.errorString());
+    const bool openable = !trelIsUnreadableKind(path);
+    if (!openable || !file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("%1: %2").arg(path, openable ? file.errorString()
+                                                              : trelNotRegularFileText().trimmed());
         qWarning().noquote() << "TrelReadSLC:" << m_error;
         m_samplingTable.clear();
         m_volumeSum = 0.0;
@@ -133,7 +196,8 @@ void TrelReadSLC::execute(const QString &path)
         if (ok)
             emit taskFinished();
         else {
-            qWarning().noquote() << "TrelReadSLC:" << path << m_error;
+            m_error = QStringLiteral("%1: %2").arg(path, m_error);
+            qWarning().noquote() << "TrelReadSLC:" << m_error;
             emit taskFailed();
         }
     } catch (WorkStatus) {
@@ -176,29 +240,57 @@ bool TrelReadSLC::readDevice(QIODevice &device)
             const float thickness = in.f32("the sampling table");
             char skip[8];
             in.read(skip, 8, "the sampling table");
-            if (!std::isfinite(minZ) || !std::isfinite(thickness) || thickness <= 0.0f)
+            if (!std::isfinite(minZ) || !std::isfinite(thickness) || thickness <= 0.0f
+                || thickness > thickestLayerMm)
                 throw ReadFailure{
-                    QStringLiteral("sampling entry %1 has no usable thickness").arg(i)};
+                    QStringLiteral("sampling entry %1 has no usable thickness (%2; a layer is "
+                                   "more than 0 and at most %3 mm thick)")
+                        .arg(i)
+                        .arg(double(thickness))
+                        .arg(double(thickestLayerMm))};
             m_samplingTable.insert(minZ, thickness);
         }
         if (m_samplingTable.isEmpty())
             throw ReadFailure{QStringLiteral("the sampling table is empty")};
 
         TrelTessellator tessellator;
+        const auto canceled = [this] { return isCanceled(); };
         float last = 0.0f;
         int k = 0;
+        qint64 records = 0;
+        float previousZ = -std::numeric_limits<float>::infinity();
         for (;;) {
-            if (m_cancelled)
+            if (isCanceled())
                 throw WorkCanceled;
             const float f = size > 0 ? float(in.pos()) / float(size) : 1.0f;
             if (f > last + 0.01f) {
                 emit fileConvertProgress(std::min(f, 1.0f) / 20.0f);
                 last = f;
             }
+            const qint64 recordAt = in.pos();
             const float z = in.f32("a layer's Z level");
             const quint32 boundaries = in.u32("a layer's boundary count");
             if (boundaries == 0xFFFFFFFFu)
                 break;
+            if (++records > maximumLayerRecords)
+                throw ReadFailure{
+                    QStringLiteral("it holds more than %1 layers").arg(maximumLayerRecords)};
+            if (!std::isfinite(z) || std::abs(z) > reachMm)
+                throw ReadFailure{
+                    QStringLiteral("layer %1 at byte %2: its Z level %3 is no number within "
+                                   "%4 mm")
+                        .arg(records)
+                        .arg(recordAt)
+                        .arg(double(z))
+                        .arg(double(reachMm))};
+            if (!(z > previousZ))
+                throw ReadFailure{QStringLiteral("layer %1 at byte %2: its Z level %3 does not "
+                                                 "rise above the previous layer's %4")
+                                      .arg(records)
+                                      .arg(recordAt)
+                                      .arg(double(z))
+                                      .arg(double(previousZ))};
+            previousZ = z;
             if (boundaries == 0)
                 continue;
             // Every boundary takes at least its two counts.
@@ -208,6 +300,7 @@ bool TrelReadSLC::readDevice(QIODevice &device)
                                       .arg(in.pos())};
             QList<QPolygonF> polygons;
             double layerArea = 0.0;
+            qsizetype layerPoints = 0;
             for (quint32 b = 0; b < boundaries; ++b) {
                 const quint32 vertices = in.u32("a boundary's vertex count");
                 in.u32("a boundary's gap count");
@@ -217,15 +310,22 @@ bool TrelReadSLC::readDevice(QIODevice &device)
                                           .arg(in.pos())};
                 QPolygonF polygon;
                 polygon.reserve(qsizetype(vertices));
-                bool finite = true;
                 for (quint32 v = 0; v < vertices; ++v) {
+                    if ((v & 0xFFFFu) == 0xFFFFu && isCanceled())
+                        throw WorkCanceled;
                     const float x = in.f32("a boundary's points");
                     const float y = in.f32("a boundary's points");
-                    finite = finite && std::isfinite(x) && std::isfinite(y);
+                    if (!(std::abs(x) <= reachMm) || !(std::abs(y) <= reachMm))
+                        throw ReadFailure{
+                            QStringLiteral("layer %1 at byte %2: point (%3, %4) is no number "
+                                           "within %5 mm")
+                                .arg(records)
+                                .arg(in.pos() - 8)
+                                .arg(double(x))
+                                .arg(double(y))
+                                .arg(double(reachMm))};
                     polygon.append(QPointF(double(x), double(y)));
                 }
-                if (!finite)
-                    continue;
                 float area = 0.0f;
                 for (qsizetype i = 0; i < polygon.size(); ++i) {
                     const QPointF &a = polygon.at(i);
@@ -233,6 +333,7 @@ bool TrelReadSLC::readDevice(QIODevice &device)
                     area += float(a.x()) * float(n.y()) - float(n.x()) * float(a.y());
                 }
                 layerArea += double(0.5f * area);
+                layerPoints += polygon.size();
                 polygons.append(polygon);
             }
             m_thickness = double(getSuitableThickness(z));
@@ -241,34 +342,71 @@ bool TrelReadSLC::readDevice(QIODevice &device)
             ++k;
 
             auto mesh = QSharedPointer<QList<QVector3D>>::create();
-            QList<QSharedPointer<QList<uint32_t>>> loops;
             const float height = float(k) * float(m_thickness);
+            std::vector<TrelPolygonSweep::Point> plane;
+            std::vector<std::vector<uint32_t>> loops;
+            plane.reserve(size_t(layerPoints));
+            mesh->reserve(layerPoints);
             for (const QPolygonF &polygon : polygons) {
-                auto loop = QSharedPointer<QList<uint32_t>>::create();
+                std::vector<uint32_t> loop;
+                loop.reserve(size_t(polygon.size()));
                 for (const QPointF &p : polygon) {
-                    loop->append(uint32_t(mesh->size()));
+                    loop.push_back(uint32_t(mesh->size()));
                     mesh->append(QVector3D(float(p.x()), float(p.y()), height));
+                    plane.push_back({p.x(), p.y()});
                 }
-                loops.append(loop);
+                loops.push_back(std::move(loop));
             }
-            tessellator.retessellatePolygons(mesh, loops);
-            TriangleIndexFunctor<TrelTriangleIndicesFunctor> collect;
-            for (const TrelTessellator::PrimitiveSet &set : tessellator.primitiveSets) {
-                if (set.indices && !set.indices->isEmpty())
-                    collect.drawElements(set.mode, int(set.indices->size()),
-                                         set.indices->constData());
+            auto triangles = QSharedPointer<QList<unsigned int>>::create();
+            std::vector<uint32_t> cut;
+            const TrelPolygonSweep::Result swept
+                = TrelPolygonSweep::triangulate(plane, loops, cut, canceled);
+            if (swept == TrelPolygonSweep::Result::Canceled)
+                throw WorkCanceled;
+            if (swept == TrelPolygonSweep::Result::Done) {
+                *triangles = QList<unsigned int>(cut.cbegin(), cut.cend());
+            } else {
+                // Boundaries that touch or cross: the general tessellator, while the
+                // crossings it would turn into vertices stay few.
+                if (layerPoints > largestCrossingLayer
+                    || countCrossings(polygons, maximumCrossings) > maximumCrossings)
+                    throw ReadFailure{
+                        QStringLiteral("layer %1 at byte %2: its boundaries cross one another "
+                                       "too often to be drawn (%3 points)")
+                            .arg(records)
+                            .arg(recordAt)
+                            .arg(layerPoints)};
+                QList<QSharedPointer<QList<uint32_t>>> indexLoops;
+                for (const std::vector<uint32_t> &loop : loops)
+                    indexLoops.append(
+                        QSharedPointer<QList<uint32_t>>::create(loop.cbegin(), loop.cend()));
+                tessellator.retessellatePolygons(mesh, indexLoops);
+                TriangleIndexFunctor<TrelTriangleIndicesFunctor> collect;
+                for (const TrelTessellator::PrimitiveSet &set : tessellator.primitiveSets) {
+                    if (set.indices && !set.indices->isEmpty())
+                        collect.drawElements(set.mode, int(set.indices->size()),
+                                             set.indices->constData());
+                }
+                tessellator.reset();
+                *triangles = collect.indices;
             }
-            tessellator.reset();
             m_layerMeshes.append(mesh);
-            m_layerTriangles.append(QSharedPointer<QList<unsigned int>>::create(collect.indices));
+            m_layerTriangles.append(triangles);
         }
         m_result.layerCount = k;
         // mm³ of a millimetre file; the preview and the package speak mL.
         m_result.volume = float(m_volumeSum / 1000.0);
         m_result.printHeight = float(double(k) * m_thickness);
+        if (!std::isfinite(m_result.volume) || !std::isfinite(m_result.printHeight))
+            throw ReadFailure{QStringLiteral("its volume or height is no finite number")};
         return true;
     } catch (const ReadFailure &failure) {
+        // Nothing half-read is offered: the owner sees an empty result.
         m_error = failure.what;
+        m_layerMeshes.clear();
+        m_layerTriangles.clear();
+        m_result.layers.clear();
+        m_volumeSum = 0.0;
         return false;
     }
 }

@@ -27,7 +27,10 @@ class TrelExportSlice;
 //
 // Counts from the file are checked against the bytes left before anything is allocated;
 // a file that ends early or whose counts run past its end fails, and so does one without a
-// usable sampling table. The result's volume is in mL, as slicing gives it.
+// usable sampling table, one whose layers do not rise, one with a level or point that is no
+// number within a metre of the origin, one of more than 100,000 layers, and one with a layer
+// whose boundaries cross too often to be drawn. Each layer's outline is filled by a sweep
+// that the cancel flag reaches. The result's volume is in mL, as slicing gives it.
 class TrelReadSLC : public QObject
 {
     Q_OBJECT
@@ -62,6 +65,9 @@ public:
     void getSaveSilceFileNameSuffix(QString &mode, QString &name) const;
     // Safe from any thread.
     void cancel();
+    // Cancels the read under way and every later one: for the owner about to wait
+    // for the reader's thread, when a read may still be queued.
+    void shutDown();
     TrelExportSlice *exporter() const { return m_exporter; }
 
     // The reading itself, for any device; throws WorkStatus when cancelled.
@@ -98,6 +104,9 @@ private:
     SliceInfo m_result;
     // Not a child: it stays on the GUI thread while the reader moves to its own.
     TrelExportSlice *m_exporter = nullptr;
+    bool isCanceled() const;
+
     std::atomic_bool m_cancelled{false};
+    std::atomic_bool m_shutDown{false};
     QString m_error;
 };

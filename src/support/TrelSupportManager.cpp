@@ -4,6 +4,7 @@
 
 #include "render/TrelSceneNode.h"
 #include "scene/RequestDrawCallBack.h"
+#include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportCommands.h"
 #include "scene/TrelUIDelegate.h"
 #include "scenegraph/TrelGroup.h"
@@ -65,7 +66,7 @@ void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.
-    m_currentOperationMode = mode == MODE_DEFAULT ? MODE_MOVE : mode;
+    m_currentOperationMode = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
     onUpdateSupportColorByOperateMode(m_currentOperationMode);
 }
 

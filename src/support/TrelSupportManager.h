@@ -3,6 +3,7 @@
 #include "modelio/TrelSupportMeshSource.h"
 #include "scene/SelectedModelSupportChangedDelegate.h"
 #include "scene/TrelModifyObservers.h"
+#include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
 
 #include <QMatrix4x4>
@@ -45,17 +46,6 @@ class TrelSupportManager : public QObject,
     Q_OBJECT
 
 public:
-    // Operation modes of the 3D view that change the support colours.
-    enum OperationMode {
-        MODE_DEFAULT = 0,
-        MODE_MOVE = 2,
-        MODE_ROTATE = 3,
-        MODE_SCALE = 4,
-        MODE_AUTO_SUPPORT = 5,
-        MODE_EDIT_SUPPORT = 6,
-        MODE_DRILL = 10,
-    };
-
     // The application's manager: made on the first call, its supports released when the
     // application is about to quit (before the OpenGL context and the application go).
     static TrelSupportManager *getInstance();
@@ -256,7 +246,7 @@ private:
     QSharedPointer<TrelStateSet> m_generalUnselectStateSet;
     bool m_shiftKeyPressed = false;
     bool m_supportGrowVertical = false;
-    int m_currentOperationMode = MODE_DEFAULT;
+    int m_currentOperationMode = TrelOperationMode::Default;
     QSharedPointer<TrelSceneNode> m_supportContainerNode;
     QUndoStack *m_undoRedoStack = nullptr;
     QList<TrelUIDelegate *> m_uiDelegates;

@@ -3,6 +3,7 @@
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelColorSetting.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelStateAttribute.h"
 #include "scenegraph/TrelStateSet.h"
@@ -71,17 +72,17 @@ void TrelSupportManager::initStateSet()
 void TrelSupportManager::onUpdateSupportColorByOperateMode(int mode)
 {
     switch (mode) {
-    case MODE_DEFAULT:
-    case MODE_MOVE:
-    case MODE_ROTATE:
-    case MODE_SCALE:
-    case MODE_DRILL:
+    case TrelOperationMode::Default:
+    case TrelOperationMode::Move:
+    case TrelOperationMode::Rotate:
+    case TrelOperationMode::Scale:
+    case TrelOperationMode::HoleDrilling:
         onGeneralModelChangeColor();
         break;
-    case MODE_AUTO_SUPPORT:
+    case TrelOperationMode::AutoSupport:
         onAutoSupportChangeColor();
         break;
-    case MODE_EDIT_SUPPORT:
+    case TrelOperationMode::SupportEdit:
         changeSupportTransparentValue();
         break;
     default:

@@ -1,6 +1,7 @@
 #include "view/TrelRotation.h"
 
 #include "scene/TrelModifyObservers.h"
+#include "scene/TrelOperationMode.h"
 #include "view/TrelToolPanelStyle.h"
 #include "widgets/TrelTextButton.h"
 
@@ -123,13 +124,13 @@ void TrelRotation::onResetBtnClicked()
 void TrelRotation::onSelectFaceBtnClicked(bool checked)
 {
     if (checked)
-        emit changeOperationMode(9);
+        emit changeOperationMode(TrelOperationMode::FaceSelection);
     else
-        emit onlychangeOperationMode(3);
+        emit onlychangeOperationMode(TrelOperationMode::Rotate);
 }
 
 void TrelRotation::onOperationModeChanged(int mode)
 {
-    if (mode != 9)
+    if (mode != TrelOperationMode::FaceSelection)
         m_selectFace->setChecked(false);
 }

@@ -1,5 +1,7 @@
 #include "view/TrelViewInputRules.h"
 
+#include "scene/TrelOperationMode.h"
+
 #include <QVector3D>
 
 #include <algorithm>
@@ -14,12 +16,13 @@ QPoint roundedPosition(const QPointF &position)
 
 bool isOperationMode(int mode)
 {
-    return mode < 6 || mode > 9;
+    return mode < TrelOperationMode::SupportEdit || mode > TrelOperationMode::FaceSelection;
 }
 
 bool isSelectBoxMode(int mode, bool instancePicked, int pickedRing, int pickedBillboard)
 {
-    if ((mode >= 6 && mode <= 9) || mode == 17 || mode == 21)
+    if ((mode >= TrelOperationMode::SupportEdit && mode <= TrelOperationMode::FaceSelection)
+        || mode == TrelOperationMode::Inlay || mode == TrelOperationMode::Halvo)
         return false;
     return !instancePicked && pickedRing == TrelCylinderAxes::NONE_AXIS && pickedBillboard == 2;
 }

@@ -13,6 +13,7 @@
 #include "render/TrelViewUpdaters.h"
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/Texture2D.h"
 #include "scenegraph/TrelAnimationManager.h"
 #include "scenegraph/TrelCameraTransition.h"
@@ -237,7 +238,8 @@ void TrelWorldView::onSelectionChanged(bool hasSelected)
         d._trackBall->setVisible(hasSelected);
         d._boundingBox->setVisible(hasSelected);
         const int mode = d._operationMode;
-        setHandlesVisible(hasSelected && mode >= 2 && mode <= 4);
+        setHandlesVisible(hasSelected && mode >= TrelOperationMode::Move
+                          && mode <= TrelOperationMode::Scale);
         update();
     }
 }
@@ -359,7 +361,8 @@ void TrelWorldView::setBoundingBoxShow(bool show)
 {
     _d->_trackBall->setVisible(show);
     _d->_boundingBox->setVisible(show);
-    setHandlesVisible(show && _d->_operationMode >= 2 && _d->_operationMode <= 4);
+    setHandlesVisible(show && _d->_operationMode >= TrelOperationMode::Move
+                      && _d->_operationMode <= TrelOperationMode::Scale);
     update();
 }
 

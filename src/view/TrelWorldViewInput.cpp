@@ -7,6 +7,7 @@
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelNormalIndicator.h"
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/Uniform.h"
@@ -127,9 +128,10 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
     const int mode = d._operationMode;
     d._leftButtonDown = true;
     d._lastLeftDragPos = roundedPosition(event->position());
-    if (mode != 11 && mode != 13 && d._gumLineManager)
+    if (mode != TrelOperationMode::Split && mode != TrelOperationMode::ScanToModel
+        && d._gumLineManager)
         d._gumLineManager->clearPoint();
-    if (mode == 10) {
+    if (mode == TrelOperationMode::HoleDrilling) {
         if (d._digHoleEnabled)
             onBoolModePushed(event);
         return;
@@ -137,55 +139,55 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
     if (TrelViewNeighbours::boolOperationHelper)
         TrelViewNeighbours::boolOperationHelper->removeAllChildren();
     switch (mode) {
-    case 0:
-    case 2:
+    case TrelOperationMode::Default:
+    case TrelOperationMode::Move:
         onMoveModePushed(event);
         break;
-    case 1:
+    case TrelOperationMode::OneClickPrint:
         onOnePrintModePushed(event);
         break;
-    case 3:
+    case TrelOperationMode::Rotate:
         onRotateModePushed(event);
         break;
-    case 4:
+    case TrelOperationMode::Scale:
         onScaleModePushed(event);
         break;
-    case 5:
+    case TrelOperationMode::AutoSupport:
         onSupportAutoModePushed(event);
         break;
-    case 6:
+    case TrelOperationMode::SupportEdit:
         onSupportEditModePressed(event);
         break;
-    case 7:
+    case TrelOperationMode::Text:
         if (d._canAddText)
             onFontModePushed(event);
         break;
-    case 9:
+    case TrelOperationMode::FaceSelection:
         selectFace(event);
         break;
-    case 11:
+    case TrelOperationMode::Split:
         if (d._splitEnabled)
             onSpliteModePushed(event);
         break;
-    case 12:
+    case TrelOperationMode::DentalArrangement:
         dotSelectInstance(event);
         emit sig_OpenglContext();
         break;
-    case 13:
+    case TrelOperationMode::ScanToModel:
         if (d._canReclickRepairScan)
             onReapairScanDentalModel(event);
         break;
-    case 14:
+    case TrelOperationMode::Hollow:
         onDefaultModePushed(event);
         break;
-    case 15:
-    case 16:
+    case TrelOperationMode::Copy:
+    case TrelOperationMode::Repair:
         dotSelectInstance(event);
         break;
-    case 18:
+    case TrelOperationMode::DentalEditor:
         brushStroke(event);
         break;
-    case 19:
+    case TrelOperationMode::Trimming:
         if (_selectTriangleFaceType == 2)
             brushStroke(event);
         break;
@@ -212,11 +214,11 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
     d._lastLeftDragPos = p;
     const int mode = d._operationMode;
     if (isSelectBoxMode()) {
-        if (mode == 18) {
+        if (mode == TrelOperationMode::DentalEditor) {
             drawSelectModelRecursion(event);
             onSelectModeTranglesMoveCircle(event);
-        } else if (mode == 22) {
-        } else if (mode == 19) {
+        } else if (mode == TrelOperationMode::DeveloperTool) {
+        } else if (mode == TrelOperationMode::Trimming) {
             if (_selectTriangleFaceType == 2) {
                 brushStroke(event);
             } else if (_selectTriangleFaceType == 1) {
@@ -229,26 +231,26 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
         return;
     }
     switch (mode) {
-    case 0:
-    case 2:
+    case TrelOperationMode::Default:
+    case TrelOperationMode::Move:
         onMoveModeDragged(event);
         break;
-    case 3:
+    case TrelOperationMode::Rotate:
         onRotateModeDragged(event);
         break;
-    case 4:
+    case TrelOperationMode::Scale:
         onScaleModeDragged(event);
         break;
-    case 6:
+    case TrelOperationMode::SupportEdit:
         onSupportEditModeDragging(event);
         break;
-    case 11:
+    case TrelOperationMode::Split:
         onSpliteModeDragged(event);
         break;
-    case 13:
+    case TrelOperationMode::ScanToModel:
         onScanDentalRepairDragged(event);
         break;
-    case 18:
+    case TrelOperationMode::DentalEditor:
         onSelectModeTranglesMoveCircle(event);
         break;
     default:
@@ -287,50 +289,50 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
         return;
     TrelWorldViewPrivate &d = *_d;
     switch (d._operationMode) {
-    case 0:
-    case 2:
+    case TrelOperationMode::Default:
+    case TrelOperationMode::Move:
         onMoveModeReleased(event);
         break;
-    case 3:
+    case TrelOperationMode::Rotate:
         onRotateModeReleased(event);
         break;
-    case 4:
+    case TrelOperationMode::Scale:
         onScaleModeReleased(event);
         break;
-    case 1:
+    case TrelOperationMode::OneClickPrint:
         onOnePrintModeReleased(event);
         break;
-    case 5:
+    case TrelOperationMode::AutoSupport:
         onSupportAutoModeReleased(event);
         break;
-    case 6:
+    case TrelOperationMode::SupportEdit:
         onSupportEditModeReleased(event);
         break;
-    case 7:
-    case 12:
-    case 20:
-    case 22:
+    case TrelOperationMode::Text:
+    case TrelOperationMode::DentalArrangement:
+    case TrelOperationMode::Slice:
+    case TrelOperationMode::DeveloperTool:
         onDefaultModeReleased(event);
         break;
-    case 10:
+    case TrelOperationMode::HoleDrilling:
         onBoolModeReleased(event);
         break;
-    case 11:
+    case TrelOperationMode::Split:
         onSpliteModeReleased(event);
         break;
-    case 13:
+    case TrelOperationMode::ScanToModel:
         onDentalModeScanReleased(event);
         break;
-    case 14:
+    case TrelOperationMode::Hollow:
         onHollowReleaseed(event);
         break;
-    case 15:
+    case TrelOperationMode::Copy:
         onDuplicateReleaseed(event);
         break;
-    case 16:
+    case TrelOperationMode::Repair:
         onRepairModelReleased(event);
         break;
-    case 19:
+    case TrelOperationMode::Trimming:
         if (_selectTriangleFaceType == 1)
             onSelectModeTranglesDraggedRelease(event);
         break;
@@ -390,11 +392,11 @@ void TrelWorldView::handleRBtnReleased(QMouseEvent *event)
         return;
     }
     const int mode = d._operationMode;
-    if (mode == 13) {
+    if (mode == TrelOperationMode::ScanToModel) {
         unSelectModelTrangleFace(1);
         return;
     }
-    if (mode != 7)
+    if (mode != TrelOperationMode::Text)
         unSelectModelTrangleFace(1);
     d._rightButtonDown = false;
     makeCurrent();
@@ -405,7 +407,7 @@ void TrelWorldView::handleRBtnReleased(QMouseEvent *event)
     if (!picked)
         return;
     if (d._instanceManager->getSelectedInstance().contains(picked) && _leftButtonEnabled
-        && mode != 5 && mode != 6)
+        && mode != TrelOperationMode::AutoSupport && mode != TrelOperationMode::SupportEdit)
         emit rightBtnClicked(mapToGlobal(p));
 }
 
@@ -428,7 +430,7 @@ void TrelWorldView::keyPressEvent(QKeyEvent *event)
         onKeyPressAlt_Growing();
     }
     if (key == Qt::Key_Delete) {
-        if (d._operationMode != 6) {
+        if (d._operationMode != TrelOperationMode::SupportEdit) {
             QOpenGLWidget::keyPressEvent(event);
             return;
         }
@@ -459,12 +461,12 @@ void TrelWorldView::keyReleaseEvent(QKeyEvent *event)
 void TrelWorldView::onKeyPressDirectionKey(int key)
 {
     TrelWorldViewPrivate &d = *_d;
-    if (d._operationMode == 2 && d._instanceManager->hasSelectedInstance()) {
+    if (d._operationMode == TrelOperationMode::Move && d._instanceManager->hasSelectedInstance()) {
         d._instanceManager->onMoving(
             TrelViewInputRules::arrowKeyStep(key, d._cameraInverseRotation));
         update();
     }
-    if (d._operationMode == 6) {
+    if (d._operationMode == TrelOperationMode::SupportEdit) {
         switch (key) {
         case Qt::Key_Left:
             d._supportManager->onHeadToLeft();
@@ -498,13 +500,13 @@ void TrelWorldView::onKeyReleaseAlt_Growing()
 
 void TrelWorldView::onKeyPressDelete()
 {
-    if (_d->_operationMode == 6)
+    if (_d->_operationMode == TrelOperationMode::SupportEdit)
         _d->_supportManager->onDeletedSelectedSupportInstance();
 }
 
 void TrelWorldView::onKeyPressEsc()
 {
-    if (_d->_operationMode == 6)
+    if (_d->_operationMode == TrelOperationMode::SupportEdit)
         _d->_supportManager->onCancelDragingGenerateSupport();
     else
         emit sig_defaultOperateState();
@@ -537,7 +539,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
 {
     TrelWorldViewPrivate &d = *_d;
     restoreFaceHoverStateSet();
-    if (mode == 0) {
+    if (mode == TrelOperationMode::Default) {
         _defaultModeRequested = true;
         d._normalIndicator->setVisible(false);
         if (d._gumLineManager)
@@ -559,7 +561,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         _manipulatorMode = false;
     };
     TrelSceneNode &scene = *d._sceneNode;
-    if (mode == 7) {
+    if (mode == TrelOperationMode::Text) {
         scene.setSupportAreaEnable(false);
         scene.setWhiteLineEnable(false);
         hideGizmo();
@@ -568,28 +570,28 @@ void TrelWorldView::onOperationModeChanged(int mode)
             d._text3d->isShowFont(false);
             d._text3d->deleteFont();
         }
-        if (mode == 5 || mode == 6) {
+        if (mode == TrelOperationMode::AutoSupport || mode == TrelOperationMode::SupportEdit) {
             scene.setSupportAreaEnable(true);
-            scene.setWhiteLineEnable(mode == 6);
+            scene.setWhiteLineEnable(mode == TrelOperationMode::SupportEdit);
             hideGizmo();
         } else {
             scene.setSupportAreaEnable(false);
             scene.setWhiteLineEnable(false);
             switch (mode) {
-            case 1:
-            case 11:
-            case 12:
-            case 13:
-            case 14:
-            case 15:
-            case 16:
-            case 18:
-            case 19:
+            case TrelOperationMode::OneClickPrint:
+            case TrelOperationMode::Split:
+            case TrelOperationMode::DentalArrangement:
+            case TrelOperationMode::ScanToModel:
+            case TrelOperationMode::Hollow:
+            case TrelOperationMode::Copy:
+            case TrelOperationMode::Repair:
+            case TrelOperationMode::DentalEditor:
+            case TrelOperationMode::Trimming:
                 hideGizmo();
                 break;
-            case 2:
-            case 3:
-            case 4:
+            case TrelOperationMode::Move:
+            case TrelOperationMode::Rotate:
+            case TrelOperationMode::Scale:
                 if (_manipulatorShown) {
                     d._trackBall->setVisible(true);
                     d._boundingBox->setVisible(true);
@@ -598,7 +600,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
                 }
                 _manipulatorMode = true;
                 break;
-            case 10: {
+            case TrelOperationMode::HoleDrilling: {
                 if (TrelViewNeighbours::boolOperationHelper)
                     TrelViewNeighbours::boolOperationHelper->BoolViewShow(true);
                 d._trackBall->setVisible(false);
@@ -626,7 +628,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         set.addUniform(
             QSharedPointer<Uniform>::create(QStringLiteral("material.diffuse"), unselected), value);
     };
-    if (mode == 9) {
+    if (mode == TrelOperationMode::FaceSelection) {
         addColour(*d._sceneNode->getOrCreateStateSet(), TrelStateAttribute::OVERRIDE);
         d._normalIndicatorScale = 10.0f;
         updateNormalIndicatorScale();
@@ -634,14 +636,15 @@ void TrelWorldView::onOperationModeChanged(int mode)
         addColour(*d._sceneNode->getOrCreateStateSet(), TrelStateAttribute::ON);
     }
 
-    if (mode == 6) {
+    if (mode == TrelOperationMode::SupportEdit) {
         scene.setSupportEditShowEnable(true);
         d._hemispheroidIndicatorScale = 5.0f;
         updateHemispheroidIndicatorScale();
     } else {
         scene.setSupportEditShowEnable(false);
     }
-    if (mode != 13 && mode != 18 && mode != 19)
+    if (mode != TrelOperationMode::ScanToModel && mode != TrelOperationMode::DentalEditor
+        && mode != TrelOperationMode::Trimming)
         unSelectModelTrangleFace(1);
     d._supportManager->setCurrentOperationMode(mode);
     update();

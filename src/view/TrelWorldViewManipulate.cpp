@@ -10,6 +10,7 @@
 #include "render/TrelSpherePlaneProjector.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelBoundingBoxf.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewInputRules.h"
@@ -113,7 +114,7 @@ void TrelWorldView::manipulatePushed(QMouseEvent *event)
         return;
     }
     switch (d._operationMode) {
-    case 3: {
+    case TrelOperationMode::Rotate: {
         const TrelBoundingBoxf box = manager.getSelectedInstancesBoundingBox();
         d._rotateSphere.center = centreOf(box);
         d._rotateSphere.radius
@@ -124,7 +125,7 @@ void TrelWorldView::manipulatePushed(QMouseEvent *event)
         manager.onBeginRotating();
         break;
     }
-    case 4:
+    case TrelOperationMode::Scale:
         manager.onBeginScaling();
         break;
     default: {
@@ -202,7 +203,7 @@ void TrelWorldView::manipulateDragged(QMouseEvent *event)
     if (!d._pickedInstance)
         return;
     switch (d._operationMode) {
-    case 3: {
+    case TrelOperationMode::Rotate: {
         TrelSpherePlaneProjector projector(d._rotateSphere);
         projector.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
         QVector3D p = d._rotatePressPoint;
@@ -213,7 +214,7 @@ void TrelWorldView::manipulateDragged(QMouseEvent *event)
         d._instanceManager->onRotating(q, false);
         break;
     }
-    case 4:
+    case TrelOperationMode::Scale:
         if (!_defaultModeRequested)
             scaleStep();
         break;
@@ -291,10 +292,10 @@ void TrelWorldView::manipulateReleased(QMouseEvent *)
         d._boundingBox->setVisible(true);
     } else if (d._pickedInstance) {
         switch (d._operationMode) {
-        case 3:
+        case TrelOperationMode::Rotate:
             manager.onEndRotating();
             break;
-        case 4:
+        case TrelOperationMode::Scale:
             manager.onEndScaling();
             break;
         default:

@@ -8,6 +8,7 @@
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelHemispheroidIndicator.h"
 #include "scenegraph/TrelNormalIndicator.h"
 #include "scenegraph/TrelPositionAttitudeTransfrom.h"
@@ -358,24 +359,24 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
     TrelWorldViewPrivate &d = *_d;
     const QPoint p = roundedPosition(event->position());
     switch (d._operationMode) {
-    case 7:
+    case TrelOperationMode::Text:
         // Placing text under the mouse arrives with the text tool.
         if (!d._canAddText && d._text3d)
             d._text3d->isShowFont(true);
         break;
-    case 9:
+    case TrelOperationMode::FaceSelection:
         hoverFaceNormal(p);
         break;
     default:
         break;
     }
     switch (d._operationMode) {
-    case 0:
-    case 2:
-    case 3:
-    case 4:
-    case 14:
-    case 16:
+    case TrelOperationMode::Default:
+    case TrelOperationMode::Move:
+    case TrelOperationMode::Rotate:
+    case TrelOperationMode::Scale:
+    case TrelOperationMode::Hollow:
+    case TrelOperationMode::Repair:
         hoverInstanceRingAndBillboard(p);
         break;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/TrelCylinder.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelGeometryUtils.h"
 #include "view/TrelWorldView.h"
 
@@ -140,7 +141,7 @@ public:
     float _normalIndicatorScale = 3.0f;
     float _hemispheroidIndicatorScale = 5.0f;
     float _bannerMaxDistance = 450.0f;
-    int _operationMode = 2; // the start runs as a change to 0 does
+    int _operationMode = TrelOperationMode::Move; // the start runs as a change to Default does
     float _thickness = 0.1f;
     bool _canReclickRepairScan = true;
     bool _canAddText = true;

@@ -1,11 +1,11 @@
 #include "workflow/RightTools.h"
 
-#include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelSendLocalSlices.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelDownloadTool.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
+#include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsEditors.h"
 #include "slice/TrelExportSlice.h"
 #include "workflow/RightToolsForm.h"
@@ -37,23 +37,20 @@ RightTools::RightTools(QWidget *parent)
 
 RightTools::~RightTools()
 {
-    if (mDNSThread.isRunning()) {
-        mDNSThread.quit();
-        mDNSThread.wait();
-    }
+    // A search under way ends within a fraction of a second.
+    mPrinterSearch.reset();
     delete mDownloadTool;
     mDownloadTool = nullptr;
     delete ui;
     ui = nullptr;
 
     // What init made has no parent; it goes with the panel. The export's image
-    // threads are stopped first, and the upload thread's own destructor waits for a
-    // running upload, which its time limits bound.
+    // threads are stopped first, and the upload thread's own destructor cancels a
+    // running upload before it waits.
     if (mExportSlice)
         mExportSlice->cancel();
     delete mExportSlice;
     delete mSendLocalSlices;
-    delete mDNSServiceDiscovery;
     delete mPrinterNet;
     delete mCompanyEditForm;
     delete mProfileEditForm;

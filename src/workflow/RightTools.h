@@ -1,5 +1,6 @@
 #pragma once
 
+#include "network/TrelPrinterSearch.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
 #include "scene/TrelModelListDelegate.h"
@@ -25,7 +26,7 @@ class TrelDownloadTool;
 class TrelExportSlice;
 class TrelModelInstance;
 class TrelPrinterNet;
-class TrelProfileEditor;
+class TrelProfileEditForm;
 class TrelSendLocalSlices;
 class Ui_RightTools;
 struct RightToolsResultLabels;
@@ -53,15 +54,16 @@ public:
     void retranslateText();
     Ui_RightTools *form() const { return ui; }
 
-    // The profile and manufacturer editors come from the settings page's editor
-    // library; the panel takes them over and connects their finished signals. Without
-    // them the edit buttons stay hidden.
-    void setProfileEditor(TrelProfileEditor *editor);
+    // The profile editor is made by init and owned by the panel. The manufacturer
+    // editor comes from the settings page's editor library; the panel takes it over
+    // and connects its finished signal. The edit buttons stay hidden either way.
     void setCompanyEditor(TrelCompanyEditor *editor);
+    TrelProfileEditForm *profileEditor() const { return mProfileEditForm; }
     TrelPrinterNet *printerNet() const { return mPrinterNet; }
     TrelExportSlice *exportSlice() const { return mExportSlice; }
     TrelSendLocalSlices *sendLocalSlices() const { return mSendLocalSlices; }
-    TrelDNSServiceDiscovery *dnsServiceDiscovery() const { return mDNSServiceDiscovery; }
+    TrelDNSServiceDiscovery *dnsServiceDiscovery() const;
+    TrelPrinterSearch *printerSearch() const { return mPrinterSearch.get(); }
     TrelDownloadTool *downloadTool() const { return mDownloadTool; }
     // Searches with another DNS-SD client from now on; the system's by default.
     void setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend);
@@ -167,7 +169,7 @@ public slots:
     void ftpHandleTimeout() {}
 
     void onSearchPrinters();
-    void finishedSearch();
+    void finishedSearch(const QList<TrelFoundPrinter> &found);
     void updatePrinterList();
     void deletePrinterBySN(QString serialNumber);
     void RecvPrinterFtpFileName(QString) {}
@@ -257,7 +259,8 @@ private:
     // The user's printers of the shown type that are not built-in printers.
     void refreshUserPrinterList();
     // Connects the discovery worker, moves it to its thread and starts that.
-    void startDiscovery(TrelDNSServiceDiscovery *worker);
+    void startDiscovery(TrelDNSServiceDiscovery *discovery);
+    void startPrinterSearch();
     // Fills the profile box with the visible profiles of the list.
     void refillProfileBox(bool restore);
     void releaseAfterExport();
@@ -269,7 +272,7 @@ private:
     // Hands the writer the profile, printer, result and transform, then the path.
     void startPackageExport(const QString &path);
 
-    TrelProfileEditor *mProfileEditForm = nullptr;
+    TrelProfileEditForm *mProfileEditForm = nullptr;
     TrelCompanyEditor *mCompanyEditForm = nullptr;
     TrelPrinterNet *mPrinterNet = nullptr;
     QString mStrNoSliceAt;
@@ -302,8 +305,8 @@ private:
     QList<TrelModelInstance *> mSelectedInstances;
     bool mRightButtonPressed = false;
     bool mUpdatPrinterInfoFinished = false;
-    QThread mDNSThread;
-    TrelDNSServiceDiscovery *mDNSServiceDiscovery = nullptr;
+    // Browse, resolve and probe on the search's own thread.
+    std::unique_ptr<TrelPrinterSearch> mPrinterSearch;
     TrelSendLocalSlices *mSendLocalSlices = nullptr;
     QString mHostIP;
     int mFtpPort = 21;

@@ -1,9 +1,6 @@
 #include "workflow/RightTools.h"
 
-#include "network/TrelDNSServiceDiscovery.h"
-#include "network/TrelPrinterFtp.h"
 #include "network/TrelPrinterTypeName.h"
-#include "network/ftplib.h"
 #include "network/ui/TrelMachineComboBox.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -42,6 +39,12 @@ void RightTools::onSearchPrinters()
     emit startSearchDNS();
 }
 
+void RightTools::startPrinterSearch()
+{
+    if (mPrinterSearch)
+        mPrinterSearch->search(mFtpPort, kProbeTimeoutMs);
+}
+
 void RightTools::refreshUserPrinterList()
 {
     mUserPrinterList.clear();
@@ -55,36 +58,28 @@ void RightTools::refreshUserPrinterList()
     }
 }
 
-void RightTools::finishedSearch()
+void RightTools::finishedSearch(const QList<TrelFoundPrinter> &found)
 {
     ui->pushButton_editmachine->setEnabled(true);
     setCursor(Qt::ArrowCursor);
-    const QStringList names
-        = mDNSServiceDiscovery ? mDNSServiceDiscovery->getInstancesName() : QStringList();
     refreshUserPrinterList();
 
-    for (const QString &name : names) {
-        // Each step is bounded by the worker's own wait.
-        mDNSServiceDiscovery->DNSServiceHostTarget(name);
-        const QString host = mDNSServiceDiscovery->getHostName().simplified();
-        mDNSServiceDiscovery->DNSServiceIP(host);
-        const QString address = mDNSServiceDiscovery->getIPName();
-        const QString token = address.isEmpty() ? host : getFtpHostName(address).simplified();
-
-        const TrelPrinterIdentity identity = splitPrinterIdentity(token);
-        // A word without type and serial number would enter a printer of no type
-        // into the user's file.
-        if (!identity.isValid() || identity.serial.isEmpty()) {
-            qDebug() << "printer search: no identity in" << token << "of" << name;
+    for (const TrelFoundPrinter &printer : found) {
+        // A printer without an address or a storable identity would enter a
+        // printer of no type, or one without its address, into the user's file.
+        if (!printer.isPrinter()) {
+            qDebug() << "printer search: no identity in" << printer.token << "of"
+                     << printer.instance;
             continue;
         }
+        const TrelPrinterIdentity &identity = printer.identity;
         TrelPrinterProperty record;
         record.printerType
             = store()->getFirstPrinterPropertyFromDefaultMemory(identity.typeName).printerType;
         record.printerType.type = identity.typeName;
         record.sn = identity.serial;
         record.alias = identity.alias;
-        record.ip = address;
+        record.ip = printer.address;
 
         bool known = !mUserPrinterList.isEmpty();
         for (const TrelPrinterProperty &listed : std::as_const(mUserPrinterList)) {
@@ -108,21 +103,8 @@ void RightTools::finishedSearch()
 
 QString RightTools::getFtpHostName(QString address)
 {
-    if (!isDottedIPv4(address))
-        return QString();
-    ftplib ftp;
-    ftp.SetConnectTimeout(kProbeTimeoutMs);
-    ftp.SetTimeout(kProbeTimeoutMs);
-    ftp.SetCallbackLogFunction(trelFtpLog);
-    // Only a greeting of a server that accepts us names the printer; a refusing one
-    // (4xx, 5xx) is not an identity.
-    const bool accepted = ftp.Connect(printerFtpHost(address, mFtpPort).constData()) != 0;
-    const QString greeting = accepted ? QString::fromUtf8(ftp.GetResponse()).trimmed() : QString();
-    if (accepted)
-        ftp.Quit();
-    const QString word = greetingIdentityWord(greeting);
-    qDebug() << "printer greeting" << greeting << "fields"
-             << greeting.split(QLatin1Char(' ')).size() << "identity" << word;
+    const QString word = probePrinterIdentity(address, mFtpPort, kProbeTimeoutMs);
+    qDebug() << "printer greeting of" << address << "identity" << word;
     return word;
 }
 

@@ -7,6 +7,7 @@
 #include "scene/TrelDirectory.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelExportSlice.h"
 #include "support/TrelSupportManager.h"
@@ -272,6 +273,9 @@ void RightTools::exportSliceCanceled()
 
 void RightTools::cancelExport()
 {
+    // An upload under way ends too: the window's cancel and the panel's reach it here.
+    if (mSendLocalSlices)
+        mSendLocalSlices->cancel();
     if (!mExportSlice)
         return;
     mExportSlice->cancel();
@@ -378,5 +382,5 @@ void RightTools::on_pushButton_return_clicked()
     ui->listWidget->setEnabled(true);
     emit updateUI_back();
     mCurrentLoadedFileMode = 3;
-    emit sigSetDefaultOperateMode(0);
+    emit sigSetDefaultOperateMode(TrelOperationMode::Default);
 }

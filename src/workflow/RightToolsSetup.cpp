@@ -5,6 +5,7 @@
 #include "network/TrelSendLocalSlices.h"
 #include "network/ui/TrelMachineComboBox.h"
 #include "network/ui/TrelPrinterNet.h"
+#include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsEditors.h"
 #include "slice/TrelExportSlice.h"
 #include "workflow/RightToolsForm.h"
@@ -39,6 +40,13 @@ void RightTools::init()
     connect(mPrinterNet, &TrelPrinterNet::SendToMessage, this, &RightTools::RecvFromMessage);
     connect(mPrinterNet, &TrelPrinterNet::printer_currentTextSet, this,
             &RightTools::on_printer_currentTextSet);
+
+    mProfileEditForm = new TrelProfileEditForm;
+    mProfileEditForm->hide();
+    connect(mProfileEditForm, &TrelProfileEditForm::editProfileFinished, this,
+            &RightTools::updateProfiles);
+    connect(ui->pushButton_profile_edit, &QPushButton::clicked, this,
+            &RightTools::openProfileEditor);
 
     retranslateText();
     mCurrentLoadedFileMode = 3;
@@ -112,39 +120,26 @@ void RightTools::init()
         widget->hide();
 }
 
-void RightTools::startDiscovery(TrelDNSServiceDiscovery *worker)
+void RightTools::startDiscovery(TrelDNSServiceDiscovery *discovery)
 {
-    mDNSServiceDiscovery = worker;
-    connect(this, &RightTools::startSearchDNS, worker, &TrelDNSServiceDiscovery::searchDNSService);
-    connect(worker, &TrelDNSServiceDiscovery::finishedSearch, this, &RightTools::finishedSearch);
-    worker->moveToThread(&mDNSThread);
-    mDNSThread.setObjectName(QStringLiteral("printer discovery"));
-    mDNSThread.start(QThread::InheritPriority);
+    mPrinterSearch = std::make_unique<TrelPrinterSearch>(discovery);
+    // The search's own context: the connection goes with a replaced search.
+    connect(this, &RightTools::startSearchDNS, mPrinterSearch.get(),
+            [this] { startPrinterSearch(); });
+    connect(mPrinterSearch.get(), &TrelPrinterSearch::searchFinished, this,
+            &RightTools::finishedSearch);
+}
+
+TrelDNSServiceDiscovery *RightTools::dnsServiceDiscovery() const
+{
+    return mPrinterSearch ? mPrinterSearch->discovery() : nullptr;
 }
 
 void RightTools::setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend)
 {
-    // The worker is replaced only once its search has returned.
-    if (mDNSThread.isRunning()) {
-        mDNSThread.quit();
-        mDNSThread.wait();
-    }
-    delete mDNSServiceDiscovery;
+    // The old search ends first: its waits stop within a fraction of a second.
+    mPrinterSearch.reset();
     startDiscovery(new TrelDNSServiceDiscovery(std::move(backend)));
-}
-
-void RightTools::setProfileEditor(TrelProfileEditor *editor)
-{
-    if (mProfileEditForm == editor)
-        return;
-    delete mProfileEditForm;
-    mProfileEditForm = editor;
-    if (!editor)
-        return;
-    editor->hide();
-    connect(editor, &TrelProfileEditor::editProfileFinished, this, &RightTools::updateProfiles);
-    connect(ui->pushButton_profile_edit, &QPushButton::clicked, this,
-            &RightTools::openProfileEditor);
 }
 
 void RightTools::setCompanyEditor(TrelCompanyEditor *editor)

@@ -1,5 +1,7 @@
 #include "workflow/TrelFrameRules.h"
 
+#include "scene/TrelOperationMode.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,25 +12,32 @@ const QList<ToolButton> &topToolButtons()
     static const QList<ToolButton> buttons{
         {"TopToolRedo", ":/image/toptool_redo.png", false, false, 0, -1},
         {"TopToolUndo", ":/image/toptool_undo.png", false, false, 0, -1},
-        {"TopToolCopy", ":/image/toptool_copy.png", false, true, 1, 15},
-        {"TopToolRepair", ":/image/toptool_repair.png", false, true, 1, 16},
+        {"TopToolCopy", ":/image/toptool_copy.png", false, true, 1, TrelOperationMode::Copy},
+        {"TopToolRepair", ":/image/toptool_repair.png", false, true, 1, TrelOperationMode::Repair},
         {"TopToolOpen", ":/image/toptool_open.png", true, false, 0, -1},
         {"TopToolSave", ":/image/toptool_save.png", false, false, 0, -1},
         {"TopToolSaveAs", ":/image/toptool_saveas.png", false, false, 0, -1},
         {"TopToolNew", ":/image/toptool_new.png", true, false, 0, -1},
         {"TopToolExportSTL", ":/image/toptool_exportstl.png", false, false, 0, -1},
-        {"LeftToolDentalsort", ":/image/leftTool_Dentalsort.png", false, true, 1, 12},
-        {"LeftToolText3d", ":/image/lefttool_text.png", false, true, 1, 7},
-        {"LeftToolScanDentalReapair", ":/image/leftTool_ScanDentalReapair.png", false, true, 1, 13},
-        {"LeftToolInlayGeneration", ":/image/toptool_inlay.png", false, true, 1, 17},
-        {"ToolEditor", ":/image/toptool_editer.png", false, true, 1, 18},
+        {"LeftToolDentalsort", ":/image/leftTool_Dentalsort.png", false, true, 1,
+         TrelOperationMode::DentalArrangement},
+        {"LeftToolText3d", ":/image/lefttool_text.png", false, true, 1, TrelOperationMode::Text},
+        {"LeftToolScanDentalReapair", ":/image/leftTool_ScanDentalReapair.png", false, true, 1,
+         TrelOperationMode::ScanToModel},
+        {"LeftToolInlayGeneration", ":/image/toptool_inlay.png", false, true, 1,
+         TrelOperationMode::Inlay},
+        {"ToolEditor", ":/image/toptool_editer.png", false, true, 1,
+         TrelOperationMode::DentalEditor},
         {"Halvo", ":/image/toptool_hollow.png", false, true, 0, -1},
-        {"developtool", ":/image/toptool_hollow.png", false, true, 1, 22},
-        {"LeftToolBool", ":/image/lefttool_bool.png", false, true, 1, 10},
-        {"LeftToolSplit", ":/image/lefttool_split.png", false, true, 1, 11},
-        {"LeftToolHollow", ":/image/toptool_hollow.png", false, true, 1, 14},
-        {"SliceBtn", ":/image/slicebtn.png", false, true, 1, 20},
-        {"DeleteTrangleFaceBtn", ":/image/deleteTrangleFaces.png", false, true, 1, 19},
+        {"developtool", ":/image/toptool_hollow.png", false, true, 1,
+         TrelOperationMode::DeveloperTool},
+        {"LeftToolBool", ":/image/lefttool_bool.png", false, true, 1,
+         TrelOperationMode::HoleDrilling},
+        {"LeftToolSplit", ":/image/lefttool_split.png", false, true, 1, TrelOperationMode::Split},
+        {"LeftToolHollow", ":/image/toptool_hollow.png", false, true, 1, TrelOperationMode::Hollow},
+        {"SliceBtn", ":/image/slicebtn.png", false, true, 1, TrelOperationMode::Slice},
+        {"DeleteTrangleFaceBtn", ":/image/deleteTrangleFaces.png", false, true, 1,
+         TrelOperationMode::Trimming},
     };
     return buttons;
 }
@@ -37,10 +46,11 @@ const QList<ToolButton> &leftToolButtons()
 {
     static const QList<ToolButton> buttons{
         {"LeftToolOnePrint", ":/image/lefttool_print.png", false, true, 0, -1},
-        {"LeftToolMove", ":/image/lefttool_move.png", false, true, 2, 2},
-        {"LeftToolRot", ":/image/lefttool_rot.png", false, true, 2, 3},
-        {"LeftToolSize", ":/image/lefttool_size.png", false, true, 2, 4},
-        {"LeftToolSupport", ":/image/lefttool_support.png", false, true, 2, 5},
+        {"LeftToolMove", ":/image/lefttool_move.png", false, true, 2, TrelOperationMode::Move},
+        {"LeftToolRot", ":/image/lefttool_rot.png", false, true, 2, TrelOperationMode::Rotate},
+        {"LeftToolSize", ":/image/lefttool_size.png", false, true, 2, TrelOperationMode::Scale},
+        {"LeftToolSupport", ":/image/lefttool_support.png", false, true, 2,
+         TrelOperationMode::AutoSupport},
         {"LeftToolLogin", ":/image/title_account.png", true, false, 0, -1},
     };
     return buttons;
@@ -71,9 +81,9 @@ const QList<QString> &secondSetButtons()
 
 QList<QString> buttonsSetDown(int id)
 {
-    if (id == 0)
+    if (id == TrelOperationMode::Default)
         return leftSetButtons() + secondSetButtons();
-    if (id >= 1 && id <= 6)
+    if (id >= TrelOperationMode::OneClickPrint && id <= TrelOperationMode::SupportEdit)
         return secondSetButtons();
     return leftSetButtons();
 }

@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -8,6 +8,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/TrelSliceWoker.h"
@@ -136,7 +137,7 @@ void TrelMainWidget::init()
     // 19-22: panels (the delegate in between), meta-types, mode 0, services.
     wirePanels();
     registerEarlyMetaTypes();
-    onChangeOperationMode(0);
+    onChangeOperationMode(TrelOperationMode::Default);
     wireServices();
 
     // 23-29: the job workers on the main worker thread.
@@ -174,11 +175,9 @@ void TrelMainWidget::init()
     qRegisterMetaType<SliceInfo>("SliceInfo");
     wireSlicer();
 
-    modelLayout = TrelArrangeFactory::createWorker();
-    if (modelLayout) {
-        modelLayout->setModelInstanceManager(getModelInstanceManager());
-        modelLayout->moveToThread(&workerThread);
-    }
+    modelLayout = new TrelModelLayout;
+    modelLayout->setModelInstanceManager(getModelInstanceManager());
+    modelLayout->moveToThread(&workerThread);
     wireArranger();
 
     // 30-32: texts, the thread, the rows that need it running.

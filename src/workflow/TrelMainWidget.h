@@ -4,6 +4,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scene/TrelOperationMode.h"
 #include "slice/SliceInfo.h"
 
 #include <QList>
@@ -63,7 +64,7 @@ class TrelDigHoleWidget;
 class TrelDissectionSlider;
 class TrelFontWidget;
 class TrelHollowUI;
-class TrelModelArrangeWorker;
+class TrelModelLayout;
 class TrelOneClickPrintWidget;
 class TrelPositionWin;
 class TrelPrintSetting;
@@ -179,6 +180,7 @@ public:
     TrelModelLoader *loader() const { return modelLoader; }
     TrelSceneExporter *projectWriter() const { return sceneExporter; }
     TrelSliceWoker *slicer() const { return sliceWorker; }
+    TrelModelLayout *arranger() const { return modelLayout; }
     TrelCreateSupports *supportWorker() const { return createSupports; }
     TrelSTLExport *stlWriter() const { return stlExport; }
     TrelModelRepair *repairWorker() const { return modelRepair; }
@@ -469,6 +471,7 @@ private:
     void releaseFramePanels();
     // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
     void makeMeshPanels();
+    void makeTextPanel();
 
     // Opening and saving (Files).
     QString currentIndication() const;
@@ -490,7 +493,7 @@ private:
     TrelSceneExporter *sceneExporter = nullptr;
     TrelCreateSupports *createSupports = nullptr;
     TrelSliceWoker *sliceWorker = nullptr;
-    TrelModelArrangeWorker *modelLayout = nullptr;
+    TrelModelLayout *modelLayout = nullptr;
     TrelModelRepair *modelRepair = nullptr;
     TrelDentalArrangeEngine *dentalArranger = nullptr;
     TrelSTLExport *stlExport = nullptr;
@@ -658,7 +661,7 @@ private:
     // State.
     int currentWorkFlow = 2;
     int workFlowType = 0;
-    int operationMode = 0;
+    int operationMode = TrelOperationMode::Default;
     bool onePrintMode = false;
     bool supportRunActive = false;
     int afterSaveAction = 3;

@@ -8,6 +8,7 @@
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scene/TrelSceneQueryVisitors.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/ui/TrelSliceView.h"
@@ -676,8 +677,8 @@ TrelMainWidget::SceneCreateAnswer TrelMainWidget::sceneCreate(bool openAfterSave
         const int answer = TrelMessageBox::choise(this, boxPosition(), strNewProject,
                                                   strSaveQuestion, strYes, strNo);
         hideAllWidget();
-        onChangeOperationMode(0);
-        emit buttonToggledDefult(0, true);
+        onChangeOperationMode(TrelOperationMode::Default);
+        emit buttonToggledDefult(TrelOperationMode::Default, true);
         if (answer == TrelMessageYes) {
             afterSaveAction = openAfterSave ? 2 : 0;
             // A cancelled save dialog disarms the action and changes nothing.

@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelArrangeWorkers.h"
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
@@ -8,6 +9,7 @@
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -88,6 +90,7 @@ void TrelMainWidget::InitFrame()
     });
 
     makeMeshPanels();
+    makeTextPanel();
 
     // The dental arrangement engine, where one is registered; it gets its context when the
     // view has one.
@@ -172,6 +175,17 @@ void TrelMainWidget::makeMeshPanels()
             "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
 }
 
+void TrelMainWidget::makeTextPanel()
+{
+    // Its records wait for the label placement of the 3D view, which comes later; the
+    // "Delete Mode" state stays unconnected, since a bool would arrive as mode 1.
+    fontWidget = new TrelFontWidget(this);
+    fontWidget->hide();
+    checked(
+        connect(this, &TrelMainWidget::sig_language, fontWidget, &TrelFontWidget::onSetLanguage),
+        "sig_language/onSetLanguage");
+}
+
 void TrelMainWidget::releaseFramePanels()
 {
     if (supportPanel) {
@@ -212,8 +226,8 @@ void TrelMainWidget::updateUIAfterBoolOperate(bool ok)
     if (worldView)
         worldView->setLeftButtonEnabled(true);
     btnsetEnabled(true);
-    emit buttonToggledDefult(0, true);
-    btnSetDown(false, 0);
+    emit buttonToggledDefult(TrelOperationMode::Default, true);
+    btnSetDown(false, TrelOperationMode::Default);
     if (worldView)
         worldView->update();
     update();
@@ -229,7 +243,7 @@ void TrelMainWidget::updateWorldView()
 void TrelMainWidget::onHollow(double wallThickness, bool closedBase)
 {
     emit Hollow(wallThickness, closedBase);
-    emit operationModeChanged(14);
+    emit operationModeChanged(TrelOperationMode::Hollow);
     emit setUIstate();
 }
 

@@ -1,10 +1,11 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
@@ -148,6 +149,9 @@ void TrelMainWidget::onSupportGenerationFailed(const QString &message)
 
 void TrelMainWidget::startAutoArrange()
 {
+    // The run works on copies of the models taken now, on this thread.
+    if (modelLayout)
+        modelLayout->takeScene();
     emit autoArrange(onePrintMode ? 1 : 0);
 }
 
@@ -202,12 +206,9 @@ void TrelMainWidget::oneClickPrintStart()
 {
     onePrintMode = true;
     getModelInstanceManager()->selectAllInstances();
-    if (modelLayout) {
-        emit autoArrange(1);
-        return;
-    }
-    qInfo("quick print: no arranger installed, starting at the supports");
-    startQuickPrintSupports();
+    if (modelLayout)
+        modelLayout->takeScene();
+    emit autoArrange(1);
 }
 
 // --- slicing -----------------------------------------------------------------------------
@@ -407,9 +408,10 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         toggleIfEnabled(toolButton(leftToolSupport, "LeftToolSupport"));
         break;
     case HotKey::Delete:
-        if (operationMode == 6 || operationMode == 7 || operationMode == 8)
+        if (operationMode == TrelOperationMode::SupportEdit
+            || operationMode == TrelOperationMode::Text || operationMode == TrelOperationMode::Idle)
             break;
-        if (operationMode == 19) {
+        if (operationMode == TrelOperationMode::Trimming) {
             if (worldView)
                 worldView->deleteSelectModelTrangleFace();
             break;
@@ -423,13 +425,13 @@ void TrelMainWidget::onDeleteKeyPressed()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
     switch (operationMode) {
-    case 7:
-    case 8:
+    case TrelOperationMode::Text:
+    case TrelOperationMode::Idle:
         return;
-    case 6:
+    case TrelOperationMode::SupportEdit:
         getSupportManager()->onDeletedSelectedSupportInstance();
         return;
-    case 13:
+    case TrelOperationMode::ScanToModel:
         if (worldView && worldView->deleteEdgeTriangles())
             worldView->deleteSelectModelTrangleFace();
         else

@@ -1,9 +1,11 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/ui/TrelSliceView.h"
@@ -570,13 +572,13 @@ void TrelMainWidget::onClickedFrontView()
 
 void TrelMainWidget::onClickedNextState()
 {
-    btnSetDown(false, 0);
+    btnSetDown(false, TrelOperationMode::Default);
     changeToNextState();
 }
 
 void TrelMainWidget::onClickedPreState()
 {
-    btnSetDown(false, 0);
+    btnSetDown(false, TrelOperationMode::Default);
     changeToPreState();
 }
 
@@ -689,7 +691,7 @@ void TrelMainWidget::deleteCurSelectModel()
 
 void TrelMainWidget::resetDefaultState()
 {
-    onChangeOperationMode(0);
+    onChangeOperationMode(TrelOperationMode::Default);
     for (QPushButton *button : toolButtons(TrelFrameRules::defaultResetButtons())) {
         const bool blocked = button->blockSignals(true);
         button->setChecked(false);
@@ -706,13 +708,12 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, hollowUI, copyUI,
-                                                           repairModelWnd, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
+                                                           copyUI, repairModelWnd, triangleWidget})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, text, drilling, split, inlay, editor, external
-    // tool, scan to model, developer) are not built here; there is nothing of theirs to
-    // reset yet.
+    // The later tools' panels (arrangement, drilling, split, inlay, editor, external tool,
+    // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
@@ -768,9 +769,9 @@ QList<QWidget *> TrelMainWidget::framePanels() const
 {
     // The panels that exist, in the layout's order; later waves add theirs here.
     QList<QWidget *> panels;
-    for (QWidget *panel : std::initializer_list<QWidget *>{positionWin, rotationWin, sizeSetWin,
-                                                           supportPanel, quickPrintPanel, hollowUI,
-                                                           copyUI, repairModelWnd, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{
+             positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI, copyUI,
+             repairModelWnd, triangleWidget, fontWidget})
         if (panel)
             panels.append(panel);
     return panels;

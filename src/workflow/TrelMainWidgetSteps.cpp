@@ -1,6 +1,8 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -9,6 +11,7 @@
 #include "modelio/TrelSceneExporter.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelModifyObservers.h"
+#include "scene/TrelOperationMode.h"
 #include "settings/TrelPrintSetting.h"
 #include "slice/TrelSlicePreview.h"
 #include "slice/TrelSliceWoker.h"
@@ -62,7 +65,8 @@ bool TrelMainWidget::sceneHasModel() const
 
 void TrelMainWidget::endSupportEditingOnStep()
 {
-    if (currentWorkFlow == WorkFlowSupport && operationMode == 6 && supportPanel)
+    if (currentWorkFlow == WorkFlowSupport && operationMode == TrelOperationMode::SupportEdit
+        && supportPanel)
         supportPanel->onEndEidtSupport();
 }
 
@@ -75,7 +79,7 @@ void TrelMainWidget::openSupportsOnStep(int step)
     if (leftToolSupport)
         leftToolSupport->setChecked(true);
     // As the supports button's own click would: the second set off, mode 5.
-    onToolBtnToggled(5, true);
+    onToolBtnToggled(TrelOperationMode::AutoSupport, true);
 }
 
 void TrelMainWidget::enterStep(int step)
@@ -87,8 +91,8 @@ void TrelMainWidget::enterStep(int step)
     }
     showToolWidget(step);
     hideAllWidget();
-    onChangeOperationMode(0);
-    emit toolClicked(0, false);
+    onChangeOperationMode(TrelOperationMode::Default);
+    emit toolClicked(TrelOperationMode::Default, false);
 }
 
 void TrelMainWidget::changeState(int step)
@@ -163,7 +167,8 @@ void TrelMainWidget::btnSetDown(bool checked, int id)
 
 void TrelMainWidget::btnsetEnabled(bool enabled)
 {
-    for (QPushButton *button : toolButtons(TrelFrameRules::buttonsSetDown(0)))
+    for (QPushButton *button :
+         toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default)))
         button->setEnabled(enabled);
 }
 
@@ -202,14 +207,14 @@ void TrelMainWidget::changeToLastState()
 {
     changeState(WorkFlowSlice);
     hideAllWidget();
-    onChangeOperationMode(0);
-    emit toolClicked(0, false);
+    onChangeOperationMode(TrelOperationMode::Default);
+    emit toolClicked(TrelOperationMode::Default, false);
     emit sig_workFlowWidgetSet(WorkFlowSlice);
 }
 
 void TrelMainWidget::onWorkFlowChangeState(int step)
 {
-    btnSetDown(false, 0);
+    btnSetDown(false, TrelOperationMode::Default);
     changeState(step);
 }
 
@@ -259,7 +264,7 @@ void TrelMainWidget::updatePrinterInfo(QString printerType, QString serialNumber
                                        QString manufacturer, QString profileName)
 {
     qDebug() << "updatePrinterInfo:" << operationMode;
-    if (operationMode == 5)
+    if (operationMode == TrelOperationMode::AutoSupport)
         emit sig_PrinterInfo(printerType, serialNumber, manufacturer, profileName);
 }
 
@@ -318,10 +323,10 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         panel->raise();
     };
     switch (mode) {
-    case 0:
+    case TrelOperationMode::Default:
         updateUIForDefaultMode();
         break;
-    case 1:
+    case TrelOperationMode::OneClickPrint:
         if (quickPrintPanel) {
             quickPrintPanel->setVisible(true);
             quickPrintPanel->raise();
@@ -339,16 +344,16 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             }
         }
         break;
-    case 2:
+    case TrelOperationMode::Move:
         showPlaced(positionWin);
         break;
-    case 3:
+    case TrelOperationMode::Rotate:
         showPlaced(rotationWin);
         break;
-    case 4:
+    case TrelOperationMode::Scale:
         showPlaced(sizeSetWin);
         break;
-    case 5:
+    case TrelOperationMode::AutoSupport:
         if (printSetting)
             emit sig_PrinterInfo(printSetting->m_PrinterType, printSetting->m_PrinterSN,
                                  printSetting->m_Manufacturer, printSetting->m_ProfileName);
@@ -361,26 +366,32 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         enableUndoRedoBtn();
         emit updateWidgetsSize();
         break;
-    case 6:
+    case TrelOperationMode::SupportEdit:
         showPlaced(supportPanel);
         disableUndoRedoBtn();
         break;
-    case 12:
+    case TrelOperationMode::Text:
+        // The placement starts from the panel's current values.
+        showPlaced(fontWidget);
+        if (fontWidget)
+            fontWidget->sendFontProperty();
+        break;
+    case TrelOperationMode::DentalArrangement:
         // The arrangement panel comes later; the engine's context does not wait for it.
         onArragementCobtextConstruced();
         break;
-    case 14:
+    case TrelOperationMode::Hollow:
         showPlaced(hollowUI);
         break;
-    case 15:
+    case TrelOperationMode::Copy:
         if (copyUI)
             qDebug() << "copy panel height" << copyUI->height();
         showPlaced(copyUI);
         break;
-    case 16:
+    case TrelOperationMode::Repair:
         showPlaced(repairModelWnd);
         break;
-    case 19:
+    case TrelOperationMode::Trimming:
         // Placed by its height before it is shown.
         if (triangleWidget) {
             placePanel(triangleWidget);
@@ -388,7 +399,7 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             triangleWidget->raise();
         }
         break;
-    case 20:
+    case TrelOperationMode::Slice:
         if (rightTools)
             rightTools->on_pushButton_slice_clicked();
         break;
@@ -409,9 +420,9 @@ void TrelMainWidget::onlyChangeOperationMode(int mode)
 void TrelMainWidget::hideAllWidget()
 {
     // The copy panel stays as it is; mode 0 hides it.
-    for (QWidget *panel :
-         std::initializer_list<QWidget *>{quickPrintPanel, positionWin, rotationWin, sizeSetWin,
-                                          hollowUI, repairModelWnd, supportPanel, triangleWidget})
+    for (QWidget *panel : std::initializer_list<QWidget *>{
+             quickPrintPanel, positionWin, rotationWin, sizeSetWin, hollowUI, repairModelWnd,
+             supportPanel, triangleWidget, fontWidget})
         if (panel)
             panel->hide();
     emit clearPoint(false);
@@ -423,7 +434,8 @@ void TrelMainWidget::onToolBtnToggled(int id, bool checked)
     if (checked) {
         btnSetDown(false, id);
         mode = id;
-    } else if ((id == 5 || id == 6) && supportPanel) {
+    } else if ((id == TrelOperationMode::AutoSupport || id == TrelOperationMode::SupportEdit)
+               && supportPanel) {
         supportPanel->onEndSupport();
     }
     onChangeOperationMode(mode);
@@ -622,7 +634,8 @@ void TrelMainWidget::procOpereteModelInstances(QList<TrelModelInstance *> instan
     case 3: {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         onHotKeyPressed(&key);
-        if (operationMode != 6 && operationMode != 7 && operationMode != 8)
+        if (operationMode != TrelOperationMode::SupportEdit
+            && operationMode != TrelOperationMode::Text && operationMode != TrelOperationMode::Idle)
             manager->removeSelectedInstanceEntryList();
         if (rightTools)
             emit rightTools->slicingBtnEnabled(manager->hasInstance());

@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -20,6 +20,7 @@
 #include "view/TrelWorldView.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelLayoutUIDelegate.h"
+#include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/printerSettingInfoWidget.h"
 
@@ -342,21 +343,21 @@ void TrelMainWidget::wireSlicer()
 
 void TrelMainWidget::wireArranger()
 {
-    if (!modelLayout) {
-        for (int line = 82; line <= 89; ++line)
-            skipRow(line);
-        return;
-    }
     wire(82, connect(&workerThread, &QThread::finished, modelLayout, &QObject::deleteLater));
-    skipRow(83); // the quick print panel
-    wire(84, connect(modelLayout, &TrelModelArrangeWorker::emitRedirectedProgress, this,
+    // Directly, so that the cancel reaches a run that is already going.
+    if (quickPrintPanel)
+        wire(83, connect(quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout, modelLayout,
+                         &TrelModelLayout::cancelAutoArrange, Qt::DirectConnection));
+    else
+        skipRow(83);
+    wire(84, connect(modelLayout, &TrelModelLayout::emitRedirectedProgress, this,
                      &TrelMainWidget::procRedirectedProgress));
-    wire(85, connect(modelLayout, &TrelModelArrangeWorker::emitStartLayoutInstances, this,
+    wire(85, connect(modelLayout, &TrelModelLayout::emitStartLayoutInstances, this,
                      &TrelMainWidget::procLayoutInstances));
-    wire(86, connect(modelLayout, &TrelModelArrangeWorker::cancelTask, this,
+    wire(86, connect(modelLayout, &TrelModelLayout::cancelTask, this,
                      &TrelMainWidget::cancelProcLayout));
     wire(87, connect(this, &TrelMainWidget::autoArrange, modelLayout,
-                     &TrelModelArrangeWorker::startAutoArrange));
+                     &TrelModelLayout::startAutoArrange));
     skipRow(88); // the dental arrangement panel
     skipRow(89);
 }

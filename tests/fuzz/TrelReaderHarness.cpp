@@ -9,6 +9,7 @@
 #include "printer/TrelOutsideProfiles.h"
 #include "printer/TrelPrinterFile.h"
 #include "slice/TrelParseTcode.h"
+#include "slice/TrelReadSLC.h"
 
 #include <QBuffer>
 #include <QDomDocument>
@@ -31,7 +32,7 @@ Outcome readMesh(BaseImporter &importer, const QByteArray &bytes, const QString 
     QBuffer buffer;
     buffer.setData(bytes);
     const TrelMeshReadResult result = importer.read(buffer, name);
-    return {result.isLoaded(), result.message};
+    return {result.isLoaded(), result.message, result.mesh.triangleCount()};
 }
 
 // The printer store's files: parsed, cleaned as an import cleans a subtree it
@@ -73,6 +74,8 @@ QString nameOf(Reader reader)
         return QStringLiteral("supportparameters");
     case Reader::RecentFiles:
         return QStringLiteral("recentfiles");
+    case Reader::Slc:
+        return QStringLiteral("slc");
     }
     return QString();
 }
@@ -125,6 +128,17 @@ Outcome read(Reader reader, const QByteArray &bytes, const QString &workDir)
         const bool read = !history.getModelPathList().isEmpty();
         history.updateHistoryFile();
         return {read, QString()};
+    }
+    case Reader::Slc: {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TrelReadSLC reader;
+        const bool read = reader.readDevice(buffer);
+        qint64 triangles = 0;
+        for (const auto &layer : reader.getLayerTriangles())
+            triangles += layer->size() / 3;
+        return {read, reader.errorString(), triangles};
     }
     }
     return {};

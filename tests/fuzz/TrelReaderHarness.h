@@ -18,6 +18,7 @@ enum class Reader {
     ExchangeFile,
     SupportParameters,
     RecentFiles,
+    Slc,
 };
 
 inline constexpr Reader allReaders[] = {
@@ -31,6 +32,7 @@ inline constexpr Reader allReaders[] = {
     Reader::ExchangeFile,
     Reader::SupportParameters,
     Reader::RecentFiles,
+    Reader::Slc,
 };
 
 QString nameOf(Reader reader);
@@ -39,6 +41,7 @@ struct Outcome
 {
     bool read = false; // read in full; otherwise refused with message
     QString message;
+    qint64 triangles = -1; // of a mesh read, or of an SLC file's layer outlines
 };
 
 // Reads bytes with the reader. Readers that take a path get a file of the

@@ -4,17 +4,29 @@
 
 #include "../modelio/ModelioZipFixture.h"
 #include "../modelio/ProjectXmlFixture.h"
+#include "../slice/SlcFixture.h"
 #include "TrelReaderHarness.h"
 #include "TrelTestMain.h"
+#include "modelio/Trel3MFImporter.h"
+#include "modelio/TrelOBJImporter.h"
+#include "modelio/TrelSTLImporter.h"
+#include "modelio/TrelSceneImporter.h"
 #include "slice/TrelParseTcode.h"
+#include "slice/TrelReadSLC.h"
+#include "slice/TrelSlicePackage.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
+
+#include <sys/stat.h>
 
 using TrelReaderHarness::Outcome;
 using TrelReaderHarness::Reader;
@@ -174,6 +186,153 @@ QByteArray inflatingEntry3mf()
     return package;
 }
 
+// One face of n corners on a comb: teeth up from a spine, each tooth a reflex notch.
+QByteArray combFaceObj(int n)
+{
+    QByteArray text;
+    const int teeth = (n - 2) / 4;
+    QList<QPointF> corners;
+    for (int k = 0; k < teeth; ++k)
+        corners << QPointF(2 * k, 0) << QPointF(2 * k, 10) << QPointF(2 * k + 1, 10)
+                << QPointF(2 * k + 1, 0.5);
+    // The spine's underside, from right to left, takes the corners that are left.
+    const int rest = n - int(corners.size());
+    for (int k = 0; k < rest; ++k)
+        corners << QPointF(2.0 * teeth * (rest - 1 - k) / std::max(rest - 1, 1), -1);
+    for (const QPointF &p : corners)
+        text += "v " + QByteArray::number(p.x()) + ' ' + QByteArray::number(p.y()) + " 0\n";
+    text += 'f';
+    for (int k = 1; k <= corners.size(); ++k)
+        text += ' ' + QByteArray::number(k);
+    return text + '\n';
+}
+
+// One face of n corners: a band wound round itself several times.
+QByteArray spiralFaceObj(int n)
+{
+    QByteArray text;
+    const int half = n / 2;
+    const auto corner = [&text](double angle, double radius) {
+        text += "v " + QByteArray::number(radius * std::cos(angle), 'g', 9) + ' '
+                + QByteArray::number(radius * std::sin(angle), 'g', 9) + " 0\n";
+    };
+    for (int k = 0; k < half; ++k)
+        corner(k * 0.01, 10 + k * 0.001);
+    for (int k = half - 1; k >= 0; --k)
+        corner(k * 0.01, 10 + k * 0.001 + 0.4);
+    text += 'f';
+    for (int k = 1; k <= n; ++k)
+        text += ' ' + QByteArray::number(k);
+    return text + '\n';
+}
+
+// One boundary per layer, in a file of thickness 0.05 mm.
+QByteArray slcOf(const QList<std::pair<float, QList<QPointF>>> &layers)
+{
+    SlcFixture::SlcWriter writer;
+    writer.table({{0.0f, 0.05f}});
+    for (const auto &[z, boundary] : layers) {
+        writer.layer(z, 1);
+        writer.boundary(boundary);
+    }
+    writer.end();
+    return writer.data();
+}
+
+QList<QPointF> slcSquare()
+{
+    return {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+}
+
+QList<QPointF> slcStar(int points)
+{
+    QList<QPointF> star;
+    for (int k = 0; k < points; ++k) {
+        const double a = k * 2 * M_PI * (points / 2 - 1) / points;
+        star << QPointF(100 * std::cos(a), 100 * std::sin(a));
+    }
+    return star;
+}
+
+// A package of two layers as the writer lays it out, with one job value put in by hand.
+QByteArray hostilePackage(const QByteArray &device, const QByteArray &job,
+                          const QByteArray &thickness)
+{
+    using namespace TrelSlicePackage;
+    const QString xml = QString::fromLatin1("<Print>" + device + "<Job>" + job
+                                            + "</Job><Profile name=\"p\"><Slice thickness=\""
+                                            + thickness + "\"/></Profile></Print>");
+    const QByteArray jobSection = textSection(JobToken, xml, JobKey);
+    const QByteArray gcode = textSection(GcodeToken, QStringLiteral("G21;M6054;"), GcodeKey);
+    QByteArray out = headerSection(quint32(jobSection.size() / 2), quint32(gcode.size() / 2), 2)
+                     + jobSection + gcode;
+    for (const quint32 id : {256u, 512u})
+        out += imageRecordHeader(id, 0);
+    return out + tokenBytes(TrailerToken);
+}
+
+QByteArray hostileJob(const QByteArray &layers, const QByteArray &time, const QByteArray &volume,
+                      const QByteArray &price = "0.5")
+{
+    return "<layers>" + layers + "</layers><time>" + time + "</time><volumn>" + volume
+           + "</volumn><price>" + price + "</price><weight>1</weight>";
+}
+
+QByteArray hostileDevice(const QByteArray &width, const QByteArray &height)
+{
+    return "<Device type=\"KOVA\" width=\"" + width + "\" height=\"" + height
+           + "\" z=\"200\" pixel_size=\"50\"/>";
+}
+
+// A 3MF whose model part really inflates about 400 to 1: a comment of noise in every
+// megabyte of blanks, deflated as it is written.
+QByteArray inflatingPart3mf(int megabytes)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    {
+        QuaZip archive(&buffer);
+        archive.setAutoClose(false);
+        if (!archive.open(QuaZip::mdCreate))
+            qFatal("cannot create a zip archive");
+        const auto entry
+            = [&archive](const QString &name, const std::function<void(QuaZipFile &)> &write) {
+                  QuaZipFile file(&archive);
+                  if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, 8, 1))
+                      qFatal("cannot write zip entry");
+                  write(file);
+                  file.close();
+              };
+        const QByteArray types
+            = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
+              "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+              "<Default Extension=\"model\" ContentType=\"application/"
+              "vnd.ms-package.3dmanufacturing-3dmodel+xml\"/></Types>";
+        entry(QStringLiteral("[Content_Types].xml"), [&](QuaZipFile &f) { f.write(types); });
+        entry(QStringLiteral("_rels/.rels"), [&](QuaZipFile &f) {
+            f.write(ModelioZip::relationships(QStringLiteral("/3D/3dmodel.model")));
+        });
+        entry(QStringLiteral("3D/3dmodel.model"), [&](QuaZipFile &f) {
+            f.write("<?xml version=\"1.0\"?><model "
+                    "xmlns=\"http://schemas.microsoft.com/3dmanufacturing/core/2015/02\">");
+            QByteArray block(1 << 20, ' ');
+            quint32 seed = 12345;
+            for (int m = 0; m < megabytes; ++m) {
+                block.replace(0, 4, "<!--");
+                for (int k = 4; k < 1700; ++k) {
+                    seed = seed * 1103515245u + 12345u;
+                    block[k] = char('a' + (seed >> 16) % 26);
+                }
+                block.replace(1700, 3, "-->");
+                f.write(block);
+            }
+            f.write("<resources/><build/></model>");
+        });
+        archive.close();
+    }
+    return buffer.data();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Reader)
@@ -185,6 +344,7 @@ private slots:
     void initTestCase();
     void knownFaults_data();
     void knownFaults();
+    void nonRegularFilesAreRefused();
     void deepJobXmlIsRefused();
     void corpusThroughEveryReader();
 
@@ -204,44 +364,102 @@ void tst_HostileFiles::knownFaults_data()
     QTest::addColumn<Reader>("reader");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("read");
-    QTest::addColumn<QString>("message"); // a part of the refusal
+    QTest::addColumn<QString>("message");  // a part of the refusal
+    QTest::addColumn<qint64>("triangles"); // of what was read, when it matters
 
     const QByteArray deep = deepXml("Devices", 5000);
     const QString nested = QStringLiteral("nested more than 256 levels deep");
-    QTest::newRow("deep user printer file") << Reader::UserPrinterFile << deep << false << nested;
+    QTest::newRow("deep user printer file")
+        << Reader::UserPrinterFile << deep << false << nested << qint64(-1);
     QTest::newRow("deep support parameters")
-        << Reader::SupportParameters << deep << false << nested;
+        << Reader::SupportParameters << deep << false << nested << qint64(-1);
     QTest::newRow("deep exchange file")
-        << Reader::ExchangeFile << deepXml("Printer", 5000) << false << nested;
+        << Reader::ExchangeFile << deepXml("Printer", 5000) << false << nested << qint64(-1);
     QTest::newRow("deep recent files")
-        << Reader::RecentFiles << deepXml("History", 5000) << false << QString();
+        << Reader::RecentFiles << deepXml("History", 5000) << false << QString() << qint64(-1);
     QTest::newRow("200,000 levels")
-        << Reader::UserPrinterFile << deepXml("Devices", 200000) << false << nested;
+        << Reader::UserPrinterFile << deepXml("Devices", 200000) << false << nested << qint64(-1);
     QTest::newRow("3MF component bomb")
         << Reader::ThreeMf << componentBomb3mf() << false
-        << QStringLiteral("would produce more than 50000000 triangles");
+        << QStringLiteral("would produce more than 50000000 triangles") << qint64(-1);
     QTest::newRow("AMF constellation bomb")
         << Reader::Amf << constellationBombAmf() << false
-        << QStringLiteral("would place objects more than 1048576 times");
+        << QStringLiteral("would place objects more than 1048576 times") << qint64(-1);
     QTest::newRow("project of 200,000 placements")
         << Reader::Project << manyObjectsProject(200000) << false
-        << QStringLiteral("would produce more than 2000 models");
+        << QStringLiteral("would produce more than 2000 models") << qint64(-1);
     QTest::newRow("project of 50,000 support records")
         << Reader::Project << manySupportsProject(50000) << false
-        << QStringLiteral("would produce more than 40000 support records");
+        << QStringLiteral("would produce more than 40000 support records") << qint64(-1);
     QTest::newRow("3MF entry inflating to 1.9 GB")
         << Reader::ThreeMf << inflatingEntry3mf() << false
-        << QStringLiteral("more than the 1073741824 bytes");
+        << QStringLiteral("more than the 1073741824 bytes") << qint64(-1);
     QTest::newRow("OBJ face of 20,000 corners")
-        << Reader::Obj << largeFaceObj() << true << QString();
+        << Reader::Obj << largeFaceObj() << true << QString() << qint64(19998);
     QTest::newRow("binary STL, count field 0")
-        << Reader::Stl << binaryStl(12, 0) << true << QString();
+        << Reader::Stl << binaryStl(12, 0) << true << QString() << qint64(-1);
     QTest::newRow("binary STL, count field garbage")
-        << Reader::Stl << binaryStl(12, 0xDEADBEEF) << true << QString();
+        << Reader::Stl << binaryStl(12, 0xDEADBEEF) << true << QString() << qint64(-1);
     QTest::newRow("ASCII STL with a long header")
-        << Reader::Stl << longHeaderAsciiStl() << true << QString();
+        << Reader::Stl << longHeaderAsciiStl() << true << QString() << qint64(-1);
     QTest::newRow("AMF object placed by a constellation")
-        << Reader::Amf << placedCubeAmf() << true << QString();
+        << Reader::Amf << placedCubeAmf() << true << QString() << qint64(-1);
+
+    QTest::newRow("OBJ comb face of 20,000 corners")
+        << Reader::Obj << combFaceObj(20000) << true << QString() << qint64(19998);
+    QTest::newRow("OBJ spiral face of 20,000 corners")
+        << Reader::Obj << spiralFaceObj(20000) << true << QString() << qint64(19998);
+    QTest::newRow("3MF part inflating 400:1 to 300 MB")
+        << Reader::ThreeMf << inflatingPart3mf(300) << false
+        << QStringLiteral("bytes an archive of") << qint64(-1);
+
+    const QString crossing = QStringLiteral("layer 1 at byte 296: its boundaries cross");
+    QTest::newRow("SLC star of 1,000 points")
+        << Reader::Slc << slcOf({{0.0f, slcStar(1001)}}) << false << crossing << qint64(-1);
+    QTest::newRow("SLC star of 4,000 points")
+        << Reader::Slc << slcOf({{0.0f, slcStar(4001)}}) << false << crossing << qint64(-1);
+    QTest::newRow("SLC layers out of order")
+        << Reader::Slc << slcOf({{0.1f, slcSquare()}, {0.05f, slcSquare()}}) << false
+        << QStringLiteral("layer 2 at byte") << qint64(-1);
+    QTest::newRow("SLC level no number")
+        << Reader::Slc << slcOf({{std::numeric_limits<float>::quiet_NaN(), slcSquare()}}) << false
+        << QStringLiteral("its Z level nan") << qint64(-1);
+    QTest::newRow("SLC point no number")
+        << Reader::Slc
+        << slcOf({{0.0f, {{0, 0}, {std::numeric_limits<double>::infinity(), 0}, {0, 1}}}}) << false
+        << QStringLiteral("point (inf, 0)") << qint64(-1);
+    QTest::newRow("SLC honest square")
+        << Reader::Slc << slcOf({{0.0f, slcSquare()}}) << true << QString() << qint64(2);
+
+    const QByteArray screen = hostileDevice("3840", "2400");
+    const QByteArray job = hostileJob("2", "100", "1.5");
+    QTest::newRow("package, honest") << Reader::SlicePackage << hostilePackage(screen, job, "0.05")
+                                     << true << QString() << qint64(-1);
+    const QList<std::tuple<const char *, QByteArray, QString>> absurd{
+        {"2^31-1 layers", hostilePackage(screen, hostileJob("2147483647", "100", "1"), "0.05"),
+         QStringLiteral("2147483647 layers are more than the 2")},
+        {"negative layers", hostilePackage(screen, hostileJob("-3", "100", "1"), "0.05"),
+         QStringLiteral("-3 layers")},
+        {"time of -1 s", hostilePackage(screen, hostileJob("2", "-1", "1"), "0.05"),
+         QStringLiteral("time -1 s is negative")},
+        {"infinite volume", hostilePackage(screen, hostileJob("2", "100", "inf"), "0.05"),
+         QStringLiteral("volume inf")},
+        {"volume no number", hostilePackage(screen, hostileJob("2", "100", "nan"), "0.05"),
+         QStringLiteral("volume nan")},
+        {"infinite price", hostilePackage(screen, hostileJob("2", "100", "1", "inf"), "0.05"),
+         QStringLiteral("price inf")},
+        {"negative screen", hostilePackage(hostileDevice("-3840", "2400"), job, "0.05"),
+         QStringLiteral("screen of -3840 x 2400 pixels")},
+        {"screen past any printer's", hostilePackage(hostileDevice("3840", "100000"), job, "0.05"),
+         QStringLiteral("screen of 3840 x 100000 pixels")},
+        {"thickness no number", hostilePackage(screen, job, "nan"),
+         QStringLiteral("thickness nan mm")},
+        {"thickness negative", hostilePackage(screen, job, "-0.05"),
+         QStringLiteral("thickness -0.05 mm")},
+    };
+    for (const auto &[name, bytes, reason] : absurd)
+        QTest::addRow("package, %s", name)
+            << Reader::SlicePackage << bytes << false << reason << qint64(-1);
 }
 
 // Each within a second and 200 MB.
@@ -251,6 +469,7 @@ void tst_HostileFiles::knownFaults()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, read);
     QFETCH(QString, message);
+    QFETCH(qint64, triangles);
     // TREL_WRITE_HOSTILE_CORPUS=<dir> writes the small cases out for the corpus.
     const QString corpus = qEnvironmentVariable("TREL_WRITE_HOSTILE_CORPUS");
     if (!corpus.isEmpty() && bytes.size() < 100000) {
@@ -269,9 +488,49 @@ void tst_HostileFiles::knownFaults()
     const qint64 elapsed = timer.elapsed();
     QCOMPARE(outcome.read, read);
     QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
+    if (triangles >= 0)
+        QCOMPARE(outcome.triangles, triangles);
     QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     QVERIFY2(peakMegabytes() - m_startPeak < 200,
              qPrintable(QStringLiteral("%1 MB").arg(peakMegabytes())));
+}
+
+// Named like the files they are not: each refused at once, without opening it.
+void tst_HostileFiles::nonRegularFilesAreRefused()
+{
+    const QString fifo = m_work.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(qPrintable(fifo), 0600) == 0);
+    const QString folder = m_work.filePath(QStringLiteral("folder.stl"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto named = [&](const QString &suffix) {
+        const QString path = fifo + QLatin1Char('.') + suffix;
+        QFile::remove(path);
+        return QFile::link(fifo, path) ? path : QString();
+    };
+    const QString refusal = QStringLiteral("is no regular file");
+    QElapsedTimer timer;
+    timer.start();
+
+    TrelSTLImporter stl;
+    QVERIFY(stl.read(named(QStringLiteral("stl"))).message.contains(refusal));
+    QVERIFY(stl.read(folder).message.contains(refusal));
+    TrelOBJImporter obj;
+    QVERIFY(obj.read(named(QStringLiteral("obj"))).message.contains(refusal));
+    Trel3MFImporter threeMf;
+    QVERIFY(threeMf.read(named(QStringLiteral("3mf"))).message.contains(refusal));
+    TrelSceneImporter project;
+    QVERIFY(project.readScene(named(QStringLiteral("tpj"))).message.contains(refusal));
+
+    TrelReadSLC slc;
+    slc.execute(named(QStringLiteral("slc")));
+    QVERIFY2(slc.errorString().contains(refusal), qPrintable(slc.errorString()));
+    TrelParseTcode package;
+    QString code;
+    connect(&package, &TrelParseTcode::taskFailed, this, [&code](const QString &c) { code = c; });
+    package.executeParse(named(QStringLiteral("tslr")));
+    QCOMPARE(code, QStringLiteral("1001"));
+    QVERIFY(package.errorString().contains(refusal));
+    QVERIFY(timer.elapsed() < 1000);
 }
 
 void tst_HostileFiles::deepJobXmlIsRefused()

@@ -253,13 +253,64 @@ private slots:
         QVERIFY(qAbs(projectedArea(corners, out) - shoelace) < 1e-3 * qAbs(shoelace));
     }
 
-    void faceWithoutEarKeepsOneTriangle()
+    // No area to cover: every corner stays, in a fan.
+    void faceOnOneLineBecomesFan()
     {
         const QList<QVector3D> line = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}};
         const unsigned int face[5] = {0, 1, 2, 3, 4};
         Corners out;
-        QVERIFY(!TrelOBJImporter::triangulateFace(line, face, 5, out));
-        QCOMPARE(out, (Corners{0, 1, 2}));
+        QVERIFY(TrelOBJImporter::triangulateFace(line, face, 5, out));
+        QCOMPARE(out, (Corners{0, 1, 2, 0, 2, 3, 0, 3, 4}));
+    }
+
+    // A small face that crosses itself is clipped whole; a large one is no face
+    // at all, and the file that holds it is refused with its line.
+    void selfCrossingFaces()
+    {
+        const QList<QVector3D> bowtie = {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {-1, 1, 0}};
+        const unsigned int small[5] = {0, 1, 2, 3, 4};
+        Corners out;
+        const bool whole = TrelOBJImporter::triangulateFace(bowtie, small, 5, out);
+        QCOMPARE(out.size(), whole ? 9 : 0);
+
+        QList<QVector3D> star;
+        std::vector<unsigned int> face;
+        const int n = 2001;
+        for (int k = 0; k < n; ++k) {
+            const double a = k * 2 * M_PI * (n / 2 - 1) / n;
+            star << QVector3D(float(100 * std::cos(a)), float(100 * std::sin(a)), 0);
+            face.push_back(unsigned(k));
+        }
+        out.clear();
+        QVERIFY(!TrelOBJImporter::triangulateFace(star, face.data(), n, out));
+        QVERIFY(out.isEmpty());
+
+        // A corner given twice in a row adds nothing, and the face is cut whole.
+        QList<QVector3D> ring;
+        std::vector<unsigned int> twice;
+        for (int k = 0; k < 2000; ++k) {
+            ring << QVector3D(float(std::cos(k * 2 * M_PI / 2000)),
+                              float(std::sin(k * 2 * M_PI / 2000)), 0);
+            twice.push_back(unsigned(k));
+        }
+        twice.insert(twice.begin() + 500, 499u);
+        out.clear();
+        QVERIFY(TrelOBJImporter::triangulateFace(ring, twice.data(), int(twice.size()), out));
+        QCOMPARE(out.size(), 3 * (2000 - 2));
+
+        QByteArray text;
+        for (const QVector3D &v : star)
+            text += "v " + QByteArray::number(v.x()) + ' ' + QByteArray::number(v.y()) + " 0\n";
+        text += "f 1 2 3\nf";
+        for (int k = 1; k <= n; ++k)
+            text += ' ' + QByteArray::number(k);
+        text += '\n';
+        TrelOBJImporter reader;
+        const TrelMeshReadResult result = readBytes(reader, text);
+        QVERIFY(!result.isLoaded());
+        QVERIFY2(
+            result.message.contains(QStringLiteral("line 2003: the face of 2001 corners crosses")),
+            qPrintable(result.message));
     }
 
     void turnsInwardMeshesOutward_data()

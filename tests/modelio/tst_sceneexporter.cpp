@@ -10,6 +10,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace ProjectTest;
 using Result = TrelDB::TrelSceneWriteResult;
 
@@ -465,6 +469,35 @@ private slots:
         QCOMPARE(strayFiles(m_dir.path(), {"old.tprj"}), QStringList());
         QVERIFY(QFileInfo(path("folder.tprj")).isDir());
         QDir(path("folder.tprj")).removeRecursively();
+    }
+
+    // A disk that fills up while the project is written, as the system reports it to
+    // the writer (a file size limit gives the same failed writes): the old project stays
+    // and the message says what to look at.
+    void fullDiskIsNamed()
+    {
+        TrelSceneExporter exporter;
+        const QString file = path("full.tprj");
+        QVERIFY(exporter.write(twoMeshScene(file), "Saving").isWritten());
+        const QByteArray before = bytesOf(file);
+        constexpr rlim_t limit = 256;
+        QVERIFY(before.size() > qsizetype(limit));
+
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = limit;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const Result result = exporter.write(twoMeshScene(file), "Saving");
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(result.status, Result::Failed);
+        QVERIFY2(result.message.contains("the disk may be full"), qPrintable(result.message));
+        QVERIFY2(!result.message.contains("canceled"), qPrintable(result.message));
+        QCOMPARE(bytesOf(file), before);
+        QCOMPARE(strayFiles(m_dir.path(), {"full.tprj"}), QStringList());
     }
 
     void secondWriteReplacesTheFile()

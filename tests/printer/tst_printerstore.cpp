@@ -58,6 +58,7 @@ private slots:
     void unparsableUserFileIsSetAside();
     void deepUserFileIsSetAside();
     void emptyUserFileIsRebuiltWithoutBackup();
+    void unwritableSettingsFolderOffersBuiltInPrinters();
     void unopenableUserFileKeepsBuiltInSet();
     void failedSaveKeepsOldFile();
     void saveWritesDeclaredEncoding();
@@ -221,6 +222,38 @@ void tst_PrinterStore::emptyUserFileIsRebuiltWithoutBackup()
     QVERIFY(store.setAsideFilePath().isEmpty());
     QVERIFY(!QFile::exists(settingsDir() + "/PrinterConfig_v2-Copy.xml"));
     QCOMPARE(deviceTypes(userFile()), QStringList({"CREST 2 PLUS", "KOVA", "KOVA D"}));
+}
+
+// A file where the settings folder would go: nothing can be created there, not even
+// by root. The store names the folder for the start-up message and offers what a
+// fresh user file would have offered.
+void tst_PrinterStore::unwritableSettingsFolderOffersBuiltInPrinters()
+{
+    QList<TrelPrinterProperty> fresh;
+    {
+        TrelPrinterPropertyManager store;
+        store.ReadConfigurePrinters();
+        store.ReadUserPrinters();
+        fresh = store.getPrinterListPropertyFromUserMemory("KOVA");
+        QVERIFY(!fresh.isEmpty());
+        QVERIFY(store.settingsFolderProblem().isEmpty());
+    }
+    const QString folder = QDir::cleanPath(settingsDir());
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TrelPrinterPropertyManager store;
+    const QString problem = store.settingsFolderProblem();
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(folder)), qPrintable(problem));
+    store.ReadConfigurePrinters();
+    store.ReadUserPrinters();
+    const QList<TrelPrinterProperty> offered = store.getPrinterListPropertyFromUserMemory("KOVA");
+    QCOMPARE(offered.size(), fresh.size());
+    QCOMPARE(offered.first().sn, fresh.first().sn);
+    QVERIFY(QFileInfo(folder).isFile());
+    QFile::remove(folder);
 }
 
 void tst_PrinterStore::unopenableUserFileKeepsBuiltInSet()

@@ -5,6 +5,7 @@
 
 #include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelDnsSdBackend.h"
+#include "network/TrelPrinterSearch.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -67,8 +68,11 @@ public:
     int browse(const QString &, int, int, QList<BrowseReply> &replies) override
     {
         entered.release();
-        if (hold)
-            hold->acquire();
+        // Held like a silent network, and like it ended by the search's stop.
+        while (hold && !hold->tryAcquire(1, 20)) {
+            if (stopped())
+                return Unknown;
+        }
         QMutexLocker lock(&mutex);
         for (const QString &name : std::as_const(nextInstances)) {
             BrowseReply reply;

@@ -82,12 +82,10 @@ int closedPort()
 // Starts a browse of the page's discovery and lets its result arrive.
 bool browse(TrelPrintSetting &page, const std::function<void()> &start)
 {
-    QSignalSpy done(page.dnsDiscovery(), &TrelDNSServiceDiscovery::finishedSearch);
+    QSignalSpy done(page.printerSearch(), &TrelPrinterSearch::searchFinished);
     start();
-    if (done.isEmpty() && !done.wait(10000))
-        return false;
-    QTest::qWait(50);
-    return true;
+    // The page's own slot is connected first, so the records are merged when the spy sees them.
+    return !done.isEmpty() || done.wait(10000);
 }
 
 } // namespace
@@ -119,6 +117,7 @@ private slots:
     void refresh();
     void probeIsBounded();
     void reachabilityIsBounded();
+    void tilesFollowTheReachabilityAnswer();
     void pageWithPrintersIsDrawn();
 
 private:
@@ -298,6 +297,7 @@ void tst_PrinterList::editHandsTheDialogThePrinter()
     page.updatePrinterListUIAndFile(false);
     QListWidget *list = page.form()->listWidget_printer;
     auto *tile = qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(0)));
+    QTRY_VERIFY(tile->isConnectState());
     QCOMPARE(tile->wifi_state->pixmap().toImage(),
              QImage(QStringLiteral(":/image/wifi_link_yes.png"))
                  .convertToFormat(tile->wifi_state->pixmap().toImage().format()));
@@ -311,17 +311,18 @@ void tst_PrinterList::editHandsTheDialogThePrinter()
     QCOMPARE(dialog->form()->le_MachineName->text(), QStringLiteral("Lab 3"));
     QCOMPARE(dialog->form()->le_sn->text(), QStringLiteral("SN-EDIT"));
     QCOMPARE(dialog->form()->le_ftpMachinesIP->text(), QStringLiteral("127.0.0.1"));
-    const QImage linked = dialog->form()->label_wifi_pic->pixmap().toImage();
-    QCOMPARE(linked,
-             QImage(QStringLiteral(":/image/wifi_link_yes.png")).convertToFormat(linked.format()));
+    const auto wifiIs = [dialog](const char *path) {
+        const QImage shown = dialog->form()->label_wifi_pic->pixmap().toImage();
+        return shown == QImage(QLatin1String(path)).convertToFormat(shown.format());
+    };
+    QTRY_VERIFY(wifiIs(":/image/wifi_link_yes.png"));
 
+    // The dialog shows the last answer at once and the new one when it comes.
     dialog->hide();
     page.m_FtpPort = closedPort();
     emit list->itemDoubleClicked(list->item(0));
     QVERIFY(dialog->isVisible());
-    const QImage unlinked = dialog->form()->label_wifi_pic->pixmap().toImage();
-    QCOMPARE(unlinked,
-             QImage(QStringLiteral(":/image/wifi_link_no.png")).convertToFormat(unlinked.format()));
+    QTRY_VERIFY(wifiIs(":/image/wifi_link_no.png"));
 }
 
 void tst_PrinterList::addTileOpensTheDialogInAddMode()
@@ -575,20 +576,66 @@ void tst_PrinterList::probeIsBounded()
 void tst_PrinterList::reachabilityIsBounded()
 {
     TrelPrintSetting &page = pageOnKovaD();
+    QSignalSpy answers(page.printerSearch(), &TrelPrinterSearch::reachabilityChecked);
+    const auto answerFor = [&](const QString &address) -> QVariant {
+        for (int i = 0; i < 100; ++i) {
+            for (const QList<QVariant> &answer : std::as_const(answers)) {
+                if (answer.at(0).toString() == address)
+                    return answer.at(1);
+            }
+            answers.wait(100);
+        }
+        return QVariant();
+    };
+
+    // The answer comes from the search's thread; the call itself never waits.
     QTcpServer listening;
     QVERIFY(listening.listen(QHostAddress::LocalHost));
     page.m_FtpPort = listening.serverPort();
-    QVERIFY(page.isCanConnectSaveIP(QStringLiteral("127.0.0.1")));
-    page.m_FtpPort = closedPort();
-    QVERIFY(!page.isCanConnectSaveIP(QStringLiteral("127.0.0.1")));
     QElapsedTimer timer;
     timer.start();
+    QVERIFY(!page.isCanConnectSaveIP(QStringLiteral("127.0.0.1"))); // nothing known yet
+    page.isCanConnectSaveIP(QStringLiteral("10.255.255.1"));
     QVERIFY(!page.isCanConnectSaveIP(QStringLiteral("printer.local")));
     QVERIFY(!page.isCanConnectSaveIP(QString()));
-    QVERIFY(timer.elapsed() < 100);
-    timer.restart();
-    page.isCanConnectSaveIP(QStringLiteral("10.255.255.1"));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(answerFor(QStringLiteral("127.0.0.1")), QVariant(true));
+    QVERIFY(page.isCanConnectSaveIP(QStringLiteral("127.0.0.1")));
+    QCOMPARE(answerFor(QStringLiteral("10.255.255.1")), QVariant(false));
+    QTRY_COMPARE(std::count_if(answers.cbegin(), answers.cend(),
+                               [](const QList<QVariant> &a) {
+                                   return a.at(0).toString() == QLatin1String("127.0.0.1");
+                               }),
+                 2);
+
+    answers.clear();
+    page.m_FtpPort = closedPort();
+    page.isCanConnectSaveIP(QStringLiteral("127.0.0.1"));
+    QCOMPARE(answerFor(QStringLiteral("127.0.0.1")), QVariant(false));
+    QVERIFY(!page.isCanConnectSaveIP(QStringLiteral("127.0.0.1")));
+}
+
+void tst_PrinterList::tilesFollowTheReachabilityAnswer()
+{
+    QTcpServer listening;
+    QVERIFY(listening.listen(QHostAddress::LocalHost));
+    TrelPrintSetting &page = pageOnKovaD();
+    page.m_FtpPort = listening.serverPort();
+    addPrinter(kKovaD, QStringLiteral("SN-UP"), QStringLiteral("Up"), QStringLiteral("127.0.0.1"));
+    addPrinter(kKovaD, QStringLiteral("SN-DOWN"), QStringLiteral("Down"),
+               QStringLiteral("192.0.2.1"));
+    page.updatePrinterListUIAndFile(false);
+    QListWidget *list = page.form()->listWidget_printer;
+    const auto stateOf = [&](const QString &sn) {
+        for (int i = 0; i < page.m_currentPrinterList.size(); ++i) {
+            if (page.m_currentPrinterList.at(i).sn == sn)
+                return qobject_cast<PrinterInfoWnd *>(list->itemWidget(list->item(i)))
+                    ->isConnectState();
+        }
+        return false;
+    };
+    QTRY_VERIFY(stateOf(QStringLiteral("SN-UP")));
+    QVERIFY(!stateOf(QStringLiteral("SN-DOWN")));
 }
 
 void tst_PrinterList::pageWithPrintersIsDrawn()

@@ -363,18 +363,14 @@ void tst_PrintSetting::destroyingDuringABrowseIsBounded()
     QSemaphore hold;
     FakeBackend::hold = &hold;
     auto *page = new TrelPrintSetting;
-    page->m_ThreadStopWaitMs = 300;
     emit page->startSearchDNS();
     QVERIFY(FakeBackend::entered.tryAcquire(1, 5000));
     QElapsedTimer timer;
     timer.start();
+    // The browse is stopped: the page goes with its thread, within a fraction of a second.
     delete page;
-    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
-    // The browse ends later; its thread and object then go by themselves.
-    hold.release();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     FakeBackend::hold = nullptr;
-    QTest::qWait(200);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void tst_PrintSetting::pageIsDrawn()

@@ -8,7 +8,7 @@
 #include "TrelTestMain.h"
 
 #include "settings/TrelPrintSettingForm.h"
-#include "settings/TrelSettingsEditors.h"
+#include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsTiles.h"
 
 #include <QApplication>
@@ -27,16 +27,6 @@
 using namespace SettingsTest;
 
 namespace {
-
-// An editor that records how it was opened.
-class RecordingEditor final : public TrelProfileEditor
-{
-public:
-    int updates = 0;
-    int translations = 0;
-    void updateContents() override { ++updates; }
-    void retranslateUi() override { ++translations; }
-};
 
 QDomDocument readUserFile()
 {
@@ -503,8 +493,7 @@ void tst_ProfileLists::addingManufacturers()
 void tst_ProfileLists::addingProfiles()
 {
     TrelPrintSetting &p = page({"M"}, {{"M", {"New Profile"}}});
-    RecordingEditor editor;
-    p.setProfileEditor(&editor);
+    TrelProfileEditForm &editor = *p.profileEditor();
     QListWidget *indications = p.form()->listWidget_model_type;
     clickRow(indications, rowOfTooltip(indications, QStringLiteral("Diagnostic Model")));
     QListWidget *list = p.form()->listWidget_profile;
@@ -513,9 +502,9 @@ void tst_ProfileLists::addingProfiles()
     add->pushButton_add->click();
     QCOMPARE(p.m_ProfileName, QStringLiteral("New Profile_1"));
     QCOMPARE(tileNames(p.mCurrentProfiles), QStringList{"New Profile_1"});
-    QCOMPARE(editor.updates, 1);
     QVERIFY(editor.isVisible());
     QCOMPARE(editor.m_profileName, QStringLiteral("New Profile_1"));
+    QCOMPARE(editor.curProfile.name, QStringLiteral("New Profile_1"));
     QCOMPARE(editor.m_modelType, QStringLiteral("Diagnostic Model"));
     const SupportsParameter supports = store()->getSupportsInUserProperty(
         p.m_PrinterType, p.m_PrinterSN, QStringLiteral("M"), QStringLiteral("New Profile_1"));
@@ -654,12 +643,10 @@ void tst_ProfileLists::logos()
 void tst_ProfileLists::editorIsOpenedWithTheTarget()
 {
     TrelPrintSetting &p = page({"M"}, {{"M", {"P1"}}});
-    // Without an editor nothing opens.
+    TrelProfileEditForm &editor = *p.profileEditor();
+    QVERIFY(!editor.isVisible());
+    QVERIFY(!editor.parentWidget());
     emit p.form()->listWidget_profile->itemDoubleClicked(p.form()->listWidget_profile->item(0));
-    RecordingEditor editor;
-    p.setProfileEditor(&editor);
-    emit p.form()->listWidget_profile->itemDoubleClicked(p.form()->listWidget_profile->item(0));
-    QCOMPARE(editor.updates, 1);
     QCOMPARE(editor.m_profileName, QStringLiteral("P1"));
     QCOMPARE(editor.m_printerType, p.m_PrinterType);
     QCOMPARE(editor.m_printerSn, p.m_PrinterSN);
@@ -667,7 +654,9 @@ void tst_ProfileLists::editorIsOpenedWithTheTarget()
     QCOMPARE(editor.m_company, QStringLiteral("M"));
     QCOMPARE(editor.windowModality(), Qt::ApplicationModal);
     QVERIFY(editor.isVisible());
-    editor.hide();
+    // updateContents built the editor's list and showed the page's profile.
+    QCOMPARE(editor.curProfile.name, QStringLiteral("P1"));
+    QCOMPARE(editor.m_profileList.size(), 1);
 
     // The editor's save reaches the rest of the system as the current profile.
     SignalLog log(&p);
@@ -676,7 +665,11 @@ void tst_ProfileLists::editorIsOpenedWithTheTarget()
     emit editor.sig_SaveProfile(saved);
     QCOMPARE(log.valuesOf(QStringLiteral("sig_proFileChange")),
              QStringList{QStringLiteral("saved")});
-    p.setProfileEditor(nullptr);
+    // A write announced by the editor rebuilds the page's list on that name.
+    log.clear();
+    emit editor.editProfileFinished(QStringLiteral("P1"));
+    QVERIFY(log.valuesOf(QStringLiteral("sig_proFileChange")).contains(QStringLiteral("P1")));
+    editor.hide();
 }
 
 void tst_ProfileLists::menus()
@@ -710,6 +703,14 @@ void tst_ProfileLists::menus()
             texts << a->text();
     QCOMPARE(texts, (QStringList{"Copy", "Delete", "Edit", "Export", "Copy To"}));
     QCOMPARE(menu->actions().size(), 9);
+    // Edit opens the editor on the profile under the cursor.
+    QAction *edit = menu->actions().at(4);
+    QCOMPARE(edit->text(), QStringLiteral("Edit"));
+    QVERIFY(edit->isEnabled());
+    edit->trigger();
+    QVERIFY(p.profileEditor()->isVisible());
+    QCOMPARE(p.profileEditor()->curProfile.name, QStringLiteral("P2"));
+    p.profileEditor()->hide();
     QVERIFY(!p.createProfileMenu(profiles->visualItemRect(profiles->item(2)).center()));
 }
 

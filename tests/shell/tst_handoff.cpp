@@ -9,8 +9,11 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using Plan = TrelHandOffPlan;
 using Request = TrelPrintRequest;
@@ -47,6 +50,7 @@ private slots:
     void plan();
     void printRequest_data();
     void printRequest();
+    void printRequestFromAPipeIsRefused();
     void chooserReturnsRowsInOrder();
     void chooserNeedsOneRow();
     void chooserEscapeRejects();
@@ -154,6 +158,18 @@ void tst_HandOff::printRequest()
     QCOMPARE(request.paths, paths);
     QCOMPARE(request.materials, materials);
     QCOMPARE(messageTexts(request), messages);
+}
+
+// Reading a pipe would wait for a writer for ever; it is refused unopened.
+void tst_HandOff::printRequestFromAPipeIsRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString pipe = dir.filePath(QStringLiteral("case.printRequest"));
+    QVERIFY(::mkfifo(qPrintable(pipe), 0600) == 0);
+    const Request request = Request::read(pipe);
+    QVERIFY(request.paths.isEmpty());
+    QCOMPARE(messageTexts(request), QList<int>{code(Request::NotParsed, Request::Error)});
 }
 
 void tst_HandOff::chooserReturnsRowsInOrder()

@@ -1,10 +1,13 @@
 #include "TrelTestMain.h"
 
 #include "shell/QtLocalPeer.h"
+#include "shell/QtLockedFile.h"
 #include "shell/QtSingleApplication.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -33,11 +36,17 @@ public:
     QString runtime() const { return m_root.path() + QStringLiteral("/runtime"); }
     QString tmp() const { return m_root.path() + QStringLiteral("/tmp"); }
 
+    // Starts without a per-user runtime folder from now on.
+    void dropRuntimeFolder() { m_withRuntime = false; }
+
     std::unique_ptr<QProcess> start(const QStringList &arguments = {}) const
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        if (m_withRuntime)
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        else
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         env.insert(QStringLiteral("TMPDIR"), tmp());
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(TREL_PEER_HELPER), arguments);
@@ -68,6 +77,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    bool m_withRuntime = true;
 };
 
 QList<QByteArray> messagesOf(QProcess *running, int settleMs)
@@ -113,6 +123,8 @@ private slots:
     void unopenableLockFileIsAnError();
     void frames_data();
     void frames();
+    void sharedFolderTakenByAnotherUser();
+    void silentPeerDoesNotDelayTheNextStart();
 };
 
 void tst_SingleInstance::socketNames_data()
@@ -273,7 +285,7 @@ void tst_SingleInstance::frames()
     QFETCH(QString, message);
 
     QtLocalPeer peer(nullptr, QStringLiteral("frames-test"));
-    peer.setReceiveTimeouts(600, 300);
+    peer.setReceiveTimeout(600);
     QVERIFY(!peer.isClient());
     QSignalSpy received(&peer, &QtLocalPeer::messageReceived);
 
@@ -309,6 +321,85 @@ void tst_SingleInstance::frames()
     } else {
         QVERIFY(answer.isEmpty());
     }
+}
+
+void tst_SingleInstance::sharedFolderTakenByAnotherUser()
+{
+    if (::getuid() != 0)
+        QSKIP("only root can make folders of another owner");
+    Session session;
+    session.dropRuntimeFolder();
+    // Another user made every folder the channel could fall back to, open to all,
+    // with a lock file in it.
+    const QByteArray user = qgetenv("USER").isEmpty() ? QByteArray("root") : qgetenv("USER");
+    const QStringList takenNames{QStringLiteral("runtime-") + QString::fromLocal8Bit(user),
+                                 QStringLiteral("runtime-root"),
+                                 QStringLiteral("trel-dental-") + QString::number(::getuid())};
+    for (const QString &name : takenNames) {
+        const QString folder = session.tmp() + QLatin1Char('/') + name;
+        QVERIFY(QDir().mkpath(folder));
+        QFile lock(folder + QStringLiteral("/taken-lockfile"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.close();
+        QCOMPARE(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    }
+    // And the shared folder itself holds a taken channel: a held lock and a listener.
+    const QString name = QtLocalPeer::socketNameFor(
+        QStringLiteral(TREL_PEER_HELPER), QFileInfo(QStringLiteral(TREL_PEER_HELPER)).fileName(),
+        uint(::getuid()));
+    QtLP_Private::QtLockedFile takenLock(session.tmp() + QLatin1Char('/') + name
+                                         + QStringLiteral("-lockfile"));
+    QVERIFY(takenLock.open(QIODevice::ReadWrite));
+    QVERIFY(takenLock.lock(QtLP_Private::QtLockedFile::WriteLock, false));
+    QLocalServer taker;
+    QVERIFY(taker.listen(session.tmp() + QLatin1Char('/') + name));
+
+    // Each start opens its own window and hands nothing to anybody.
+    for (int i = 0; i < 2; ++i) {
+        auto process = session.start({QStringLiteral("a.stl")});
+        QVERIFY(process->waitForStarted(5000));
+        QByteArray output;
+        while (!output.contains("running") && process->waitForReadyRead(5000))
+            output += process->readAllStandardOutput();
+        QVERIFY2(output.contains("running"), output.constData());
+        QVERIFY(!output.contains("sent"));
+        stop(process);
+    }
+    QVERIFY(!taker.hasPendingConnections() && !taker.waitForNewConnection(100));
+}
+
+void tst_SingleInstance::silentPeerDoesNotDelayTheNextStart()
+{
+    Session session;
+    auto running = session.startRunning();
+    QVERIFY(running);
+    const QStringList sockets
+        = QDir(session.runtime()).entryList({QStringLiteral("qtsingleapp-*")}, QDir::System);
+    QString socketPath;
+    for (const QString &name : sockets) {
+        if (!name.endsWith(QLatin1String("-lockfile")))
+            socketPath = session.runtime() + QLatin1Char('/') + name;
+    }
+    QVERIFY(!socketPath.isEmpty());
+    // One peer says nothing, another drips half a frame.
+    QLocalSocket silent;
+    silent.connectToServer(socketPath);
+    QVERIFY(silent.waitForConnected(2000));
+    QLocalSocket dripping;
+    dripping.connectToServer(socketPath);
+    QVERIFY(dripping.waitForConnected(2000));
+    dripping.write(frameOf(100, "/x").left(3));
+    dripping.waitForBytesWritten(1000);
+
+    QElapsedTimer clock;
+    clock.start();
+    int exitCode = -2;
+    QCOMPARE(session.runLater({QStringLiteral("d.stl")}, &exitCode).trimmed(),
+             QByteArray("sent ok"));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(messagesOf(running.get(), 200), QList<QByteArray>{"d.stl"});
+    stop(running);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SingleInstance)

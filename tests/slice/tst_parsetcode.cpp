@@ -16,6 +16,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -173,6 +174,12 @@ QString jobXml(const QString &body)
     return QStringLiteral("<Print>") + body + QStringLiteral("</Print>");
 }
 
+// G-code that drives layers layers: each but the first ends with its image command.
+QString layerCommands(int layers)
+{
+    return QStringLiteral("G21;") + QStringLiteral("M6054;").repeated(std::max(layers - 1, 0));
+}
+
 // Stands in for the main window's progress bar, which jobs reach by its slots.
 class CaptionProgressBar : public QObject
 {
@@ -206,6 +213,19 @@ public slots:
     }
 };
 
+// Peak resident memory of the process so far, in MB.
+qint64 parsePeakMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    }
+    return 0;
+}
+
 } // namespace
 
 class tst_ParseTcode : public QObject
@@ -214,6 +234,7 @@ class tst_ParseTcode : public QObject
 private slots:
     void init();
     void cleanup();
+    void longGcodeIsReadInBoundedMemory();
 
     void writtenPackageReadsBack();
     void exportedPackageReadsBack();
@@ -259,6 +280,35 @@ QString tst_ParseTcode::writeFile(const QString &name, const QByteArray &bytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(path));
     return path;
+}
+
+// 32 MB of G-code, written out in pieces: read in one pass without holding its text.
+void tst_ParseTcode::longGcodeIsReadInBoundedMemory()
+{
+    const QByteArray piece = QByteArray("G0 Z1.5 F60;G0 Z0.05 F60;G4 P2000;M6054;").repeated(25000);
+    const int pieces = 32;
+    const QString path = m_dir.filePath(QStringLiteral("long.tslr"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray job = textSection(JobToken, jobXml(QString()), JobKey);
+        const qint64 units = TokenSize + qint64(piece.size()) * pieces;
+        file.write(headerSection(quint32(job.size() / 2), quint32(units), 0) + job);
+        file.write(scramble(tokenBytes(GcodeToken), GcodeKey));
+        const QByteArray stored = scramble(piece, GcodeKey);
+        for (int k = 0; k < pieces; ++k)
+            file.write(stored);
+        file.write(tokenBytes(TrailerToken));
+    }
+    const qint64 before = parsePeakMegabytes();
+    TrelParseTcode reader;
+    ParseSpies spies(reader);
+    reader.executeParse(path);
+    QCOMPARE(spies.finished.count(), 1);
+    QCOMPARE(reader.getLayerInfos()->size(), qsizetype(25000) * pieces);
+    QVERIFY2(parsePeakMegabytes() - before < 64,
+             qPrintable(QStringLiteral("%1 MB").arg(parsePeakMegabytes() - before)));
+    QFile::remove(path);
 }
 
 void tst_ParseTcode::writtenPackageReadsBack()
@@ -554,7 +604,7 @@ void tst_ParseTcode::forgedPictureSizeGivesNullImage()
         = TrelJobXml::build(testSlice(2), packagePrinter(QStringLiteral("KOVA")), packageProfile());
     const QString path
         = writeFile(QStringLiteral("forged.tslr"),
-                    package(xml, QString(), {{256, png}, {512, encodePng(layerImage(2))}}));
+                    package(xml, layerCommands(2), {{256, png}, {512, encodePng(layerImage(2))}}));
     TrelParseTcode reader;
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     reader.executeParse(path);
@@ -570,7 +620,7 @@ void tst_ParseTcode::recordSelection()
     const QString xml = jobXml(QStringLiteral("<Job><layers>2</layers></Job>"));
     const QList<Record> records{{0, png},   {256, png}, {0x01000000u, png},
                                 {512, png}, {513, png}, {768, QByteArray()}};
-    const QByteArray bytes = package(xml, QString(), records);
+    const QByteArray bytes = package(xml, layerCommands(2), records);
     const QString path = writeFile(QStringLiteral("records.tslr"), bytes);
 
     TrelParseTcode reader;
@@ -629,13 +679,20 @@ void tst_ParseTcode::previewScaleAndMirror()
     image.fill(0);
     for (int y = 0; y < 150; ++y)
         memset(image.scanLine(y), 255, 200);
+    // The job's layers are all in the package, the later ones with empty pictures.
+    QList<Record> records{{256, encodePng(image)}};
+    const QRegularExpressionMatch count
+        = QRegularExpression(QStringLiteral("<layers>(\\d+)</layers>")).match(job);
+    const int layers = count.hasMatch() ? count.captured(1).toInt() : 1;
+    for (int layer = 2; layer <= layers; ++layer)
+        records.append({quint32(layer) << 8, QByteArray()});
     const QString path = writeFile(QStringLiteral("scale.tslr"),
-                                   package(jobXml(job), QString(), {{256, encodePng(image)}}));
+                                   package(jobXml(job), layerCommands(layers), records));
     TrelParseTcode reader;
     QSignalSpy finished(&reader, &TrelParseTcode::taskFinished);
     reader.executeParse(path);
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(reader.getImages().size(), 1);
+    QCOMPARE(reader.getImages().size(), layers);
     const QImage preview = reader.getImages().first().convertToFormat(QImage::Format_Grayscale8);
     QCOMPARE(preview.size(), previewSize);
     QCOMPARE(qGray(preview.pixel(litCorner)), 255);

@@ -1,3 +1,4 @@
+#include "SlcFixture.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -8,84 +9,20 @@
 #include "slice/TrelSliceExportHelper.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
 #include <cmath>
 #include <limits>
 
+using SlcFixture::SlcWriter;
+
 namespace {
-
-// Writes SLC files as the format lays them out; every number little-endian.
-class SlcWriter
-{
-public:
-    explicit SlcWriter(const QByteArray &header = QByteArray("-SLCVER 2.0 -UNIT MM\r\n\x1a"))
-    {
-        m_data = header;
-        m_data.append(QByteArray(256, '\0'));
-    }
-
-    void table(const QList<QPair<float, float>> &entries)
-    {
-        m_data.append(char(entries.size()));
-        for (const auto &e : entries) {
-            f32(e.first);
-            f32(e.second);
-            m_data.append(QByteArray(8, '\0'));
-        }
-    }
-    void layer(float z, quint32 boundaries)
-    {
-        f32(z);
-        u32(boundaries);
-    }
-    void boundary(const QList<QPointF> &points)
-    {
-        u32(quint32(points.size()));
-        u32(0);
-        for (const QPointF &p : points) {
-            f32(float(p.x()));
-            f32(float(p.y()));
-        }
-    }
-    void square(double x0, double y0, double side, bool clockwise)
-    {
-        QList<QPointF> s{{x0, y0}, {x0 + side, y0}, {x0 + side, y0 + side}, {x0, y0 + side}};
-        if (clockwise)
-            std::reverse(s.begin(), s.end());
-        boundary(s);
-    }
-    void end() { layer(0.0f, 0xFFFFFFFFu); }
-    void u32(quint32 v)
-    {
-        uchar b[4];
-        qToLittleEndian(v, b);
-        m_data.append(reinterpret_cast<const char *>(b), 4);
-    }
-    void f32(float v)
-    {
-        uchar b[4];
-        qToLittleEndian(v, b);
-        m_data.append(reinterpret_cast<const char *>(b), 4);
-    }
-    QByteArray &data() { return m_data; }
-
-    QString save(const QString &path) const
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(m_data);
-        return path;
-    }
-
-private:
-    QByteArray m_data;
-};
 
 SlcWriter squaresFile(int layers)
 {
@@ -123,7 +60,10 @@ private slots:
     void cancelKeepsTheLayersRead();
     void brokenFilesFail_data();
     void brokenFilesFail();
-    void nonFinitePointsDropTheirBoundary();
+    void refusedWithTheReason_data();
+    void refusedWithTheReason();
+    void touchingBoundariesAreDrawn();
+    void cancelReachesALargeLayer();
     void exactlyOneEndSignal();
     void suffixRepair_data();
     void suffixRepair();
@@ -333,18 +273,141 @@ void tst_ReadSLC::brokenFilesFail()
     QCOMPARE(reader.getSliceInfo().layerCount, 0);
 }
 
-void tst_ReadSLC::nonFinitePointsDropTheirBoundary()
+void tst_ReadSLC::refusedWithTheReason_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("reason");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    SlcWriter nanPoint;
+    nanPoint.table({{0.0f, 0.05f}});
+    nanPoint.layer(0.0f, 2);
+    nanPoint.boundary({{0, 0}, {nan, 0}, {1, 1}});
+    nanPoint.square(0, 0, 2, false);
+    nanPoint.end();
+    QTest::newRow("point no number") << nanPoint.data() << QStringLiteral("layer 1 at byte");
+
+    SlcWriter farPoint;
+    farPoint.table({{0.0f, 0.05f}});
+    farPoint.layer(0.0f, 1);
+    farPoint.boundary({{0, 0}, {1e30, 0}, {1, 1e30}});
+    farPoint.end();
+    QTest::newRow("point beyond reach")
+        << farPoint.data() << QStringLiteral("is no number within 1000 mm");
+
+    const auto layers = [](const QList<float> &levels) {
+        SlcWriter w;
+        w.table({{0.0f, 0.05f}});
+        for (const float z : levels) {
+            w.layer(z, 1);
+            w.square(0, 0, 1, false);
+        }
+        w.end();
+        return w.data();
+    };
+    QTest::newRow("layers out of order")
+        << layers({0.0f, 0.1f, 0.05f}) << QStringLiteral("layer 3 at byte");
+    QTest::newRow("layer repeated")
+        << layers({0.0f, 0.05f, 0.05f}) << QStringLiteral("does not rise above");
+    QTest::newRow("level no number") << layers({0.0f, std::numeric_limits<float>::quiet_NaN()})
+                                     << QStringLiteral("its Z level nan is no number");
+    QTest::newRow("level infinite") << layers({std::numeric_limits<float>::infinity()})
+                                    << QStringLiteral("its Z level inf is no number");
+
+    SlcWriter thick;
+    thick.table({{0.0f, 1e38f}});
+    thick.layer(0.0f, 1);
+    thick.square(0, 0, 1, false);
+    thick.end();
+    QTest::newRow("thickness past a height") << thick.data() << QStringLiteral("at most 10 mm");
+
+    SlcWriter empty;
+    empty.table({{0.0f, 0.05f}});
+    for (int k = 0; k <= 100000; ++k)
+        empty.layer(0.001f * float(k), 0);
+    empty.end();
+    QTest::newRow("100,001 empty layers")
+        << empty.data() << QStringLiteral("more than 100000 layers");
+
+    for (const int points : {1001, 4001}) {
+        SlcWriter star;
+        star.table({{0.0f, 0.05f}});
+        star.layer(0.0f, 1);
+        QList<QPointF> corners;
+        for (int k = 0; k < points; ++k) {
+            const double a = k * 2 * M_PI * (points / 2 - 1) / points;
+            corners << QPointF(100 * std::cos(a), 100 * std::sin(a));
+        }
+        star.boundary(corners);
+        star.end();
+        QTest::addRow("self-crossing star of %d points", points)
+            << star.data() << QStringLiteral("layer 1 at byte 296: its boundaries cross");
+    }
+}
+
+// Refused at once, with the place and the reason, and nothing of the file kept.
+void tst_ReadSLC::refusedWithTheReason()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, reason);
+    TrelReadSLC reader;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!read(reader, data));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
+    QVERIFY(reader.getSliceInfo().layers.isEmpty());
+    QVERIFY(reader.getLayerMeshes().isEmpty());
+}
+
+// Boundaries that touch are drawn by the general tessellator while they are few.
+void tst_ReadSLC::touchingBoundariesAreDrawn()
 {
     SlcWriter w;
     w.table({{0.0f, 0.05f}});
     w.layer(0.0f, 2);
-    w.boundary({{0, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {1, 1}});
-    w.square(0, 0, 2, false);
+    w.square(0, 0, 1, false);
+    w.square(1, 0, 1, false); // shares an edge with the first
     w.end();
     TrelReadSLC reader;
-    QVERIFY(read(reader, w.data()));
-    QCOMPARE(reader.getSliceInfo().layers.at(0).size(), 1);
-    QVERIFY(qAbs(reader.volumeMm3() - 4.0 * double(0.05f)) < 1e-6);
+    QVERIFY2(read(reader, w.data()), qPrintable(reader.errorString()));
+    QVERIFY(!reader.getLayerTriangles().at(0)->isEmpty());
+}
+
+// A layer of a million points is read and filled in about a second; a cancel
+// from another thread ends it at once, inside the layer.
+void tst_ReadSLC::cancelReachesALargeLayer()
+{
+    SlcWriter w;
+    w.table({{0.0f, 0.05f}});
+    const int n = 1000000;
+    for (const float z : {0.0f, 0.05f}) {
+        w.layer(z, 1);
+        QList<QPointF> circle;
+        circle.reserve(n);
+        for (int k = 0; k < n; ++k)
+            circle << QPointF(100 * std::cos(k * 2 * M_PI / n), 100 * std::sin(k * 2 * M_PI / n));
+        w.boundary(circle);
+    }
+    w.end();
+    const QString path = w.save(m_dir.filePath(QStringLiteral("large.slc")));
+    QThread thread;
+    auto *reader = new TrelReadSLC();
+    reader->moveToThread(&thread);
+    connect(&thread, &QThread::finished, reader, &QObject::deleteLater);
+    QSignalSpy canceled(reader, &TrelReadSLC::taskCanceled);
+    QSignalSpy finished(reader, &TrelReadSLC::taskFinished);
+    thread.start();
+    QMetaObject::invokeMethod(reader, "execute", Qt::QueuedConnection, Q_ARG(QString, path));
+    QThread::msleep(100);
+    QElapsedTimer timer;
+    timer.start();
+    reader->cancel();
+    QVERIFY(canceled.wait(5000) || !canceled.isEmpty());
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(finished.size(), 0);
+    thread.quit();
+    thread.wait();
 }
 
 void tst_ReadSLC::exactlyOneEndSignal()

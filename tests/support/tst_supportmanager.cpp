@@ -3,6 +3,7 @@
 #include "render/TrelSceneNode.h"
 #include "scene/RequestDrawCallBack.h"
 #include "scene/TrelModelInstance.h"
+#include "scene/TrelOperationMode.h"
 #include "scene/TrelUIDelegate.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelStateSet.h"
@@ -404,8 +405,8 @@ void tst_SupportManager::colours()
     m->internalAddSupportByInstance({{a.data(), ga.group}, {b.data(), gb.group}},
                                     {{a.data(), ga.pieces}, {b.data(), gb.pieces}});
     m->onSelectedChanged({a.data()});
-    m->setCurrentOperationMode(TrelSupportManager::MODE_EDIT_SUPPORT);
-    m->setCurrentOperationMode(TrelSupportManager::MODE_MOVE);
+    m->setCurrentOperationMode(TrelOperationMode::SupportEdit);
+    m->setCurrentOperationMode(TrelOperationMode::Move);
     QCOMPARE(ga.group->getStateSet(), m->generalSelectedStateSet());
     QCOMPARE(gb.group->getStateSet(), m->generalUnselectStateSet());
     QCOMPARE(colourOf(m->generalUnselectStateSet()),
@@ -415,7 +416,7 @@ void tst_SupportManager::colours()
 
     // Automatic supports: one colour, selected or not; a pending group is coloured too.
     Generated pending = supportsFor(b.data(), {{30, 0}});
-    m->setCurrentOperationMode(TrelSupportManager::MODE_AUTO_SUPPORT);
+    m->setCurrentOperationMode(TrelOperationMode::AutoSupport);
     m->onAddSupportsToInstance(b.data(), pending.group, pending.pieces);
     QCOMPARE(ga.group->getStateSet(), m->editUnselectStateSet());
     QCOMPARE(gb.group->getStateSet(), m->editUnselectStateSet());
@@ -429,7 +430,7 @@ void tst_SupportManager::colours()
     body->setColorAlpha(0.3f);
     head->setColorAlpha(0.8f);
     m->setSelectedSupports({{a.data(), PieceList::create(TrelSupportList{body, head})}});
-    m->setCurrentOperationMode(TrelSupportManager::MODE_EDIT_SUPPORT);
+    m->setCurrentOperationMode(TrelOperationMode::SupportEdit);
     QCOMPARE(body->getStateSet(), m->editUnselectTransparentStateSet());
     QCOMPARE(head->getStateSet(), m->editSelectedTransparentStateSet());
     QCOMPARE(touch->getStateSet(), m->generalUnselectStateSet());

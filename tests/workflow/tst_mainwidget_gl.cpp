@@ -1,7 +1,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "TrelTestModels.h"
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -47,30 +47,6 @@ public:
     void redo() override {}
 };
 
-// Records where and with what the widget starts an arrangement.
-class FakeArranger : public TrelModelArrangeWorker
-{
-public:
-    void setModelInstanceManager(TrelModelInstanceManager *manager) override
-    {
-        this->manager = manager;
-    }
-    void cancel() override { cancelled = true; }
-    Postures getInstancePostureMaps() const override { return {}; }
-    void startAutoArrange(int mode) override
-    {
-        ranIn = QThread::currentThread();
-        this->mode = mode;
-    }
-    void cancelAutoArrange() override {}
-    void setModelSpance(double) override {}
-
-    TrelModelInstanceManager *manager = nullptr;
-    std::atomic<QThread *> ranIn{nullptr};
-    std::atomic<int> mode{-1};
-    std::atomic<bool> cancelled{false};
-};
-
 Profile firstProfile()
 {
     const TrelPrinterProperty printer
@@ -104,7 +80,7 @@ private slots:
     void modelPresenceSwitchesTools();
     void openGLErrorShowsBox();
     void destroyDuringSlicingEnds();
-    void registeredArrangerRunsOnWorkerThread();
+    void arrangerRunsOnWorkerThread();
 
 private:
     std::unique_ptr<TrelMainWidget> m_widget;
@@ -470,25 +446,24 @@ void tst_MainWidget::destroyDuringSlicingEnds()
     QCOMPARE(finished.size(), 0);
 }
 
-void tst_MainWidget::registeredArrangerRunsOnWorkerThread()
+void tst_MainWidget::arrangerRunsOnWorkerThread()
 {
-    QPointer<FakeArranger> arranger;
-    TrelArrangeFactory::setWorkerMaker([&arranger] {
-        auto *worker = new FakeArranger;
-        arranger = worker;
-        return worker;
-    });
     m_widget->init();
-    TrelArrangeFactory::setWorkerMaker({});
+    QPointer<TrelModelLayout> arranger = m_widget->arranger();
     QVERIFY(arranger);
-    QCOMPARE(arranger->manager, m_widget->getModelInstanceManager());
     QCOMPARE(arranger->thread(), m_widget->mainWorkerThread());
     const QList<int> made = m_widget->madeRows();
-    for (int line : {82, 84, 85, 86, 87})
+    const QList<int> skipped = m_widget->skippedRows();
+    for (int line : {82, 83, 84, 85, 86, 87}) {
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
-    emit m_widget->autoArrange(1);
-    QTRY_COMPARE(arranger->mode.load(), 1);
-    QCOMPARE(arranger->ranIn.load(), m_widget->mainWorkerThread());
+        QVERIFY2(!skipped.contains(line), qPrintable(QString::number(line)));
+    }
+    // An empty scene still ends with a result, which changes nothing.
+    QSignalSpy done(arranger.data(), &TrelModelLayout::emitStartLayoutInstances);
+    const int commands = m_widget->getModelInstanceManager()->getUndoRedoStack()->count();
+    m_widget->startAutoArrange();
+    QVERIFY(done.wait(10000));
+    QCOMPARE(m_widget->getModelInstanceManager()->getUndoRedoStack()->count(), commands);
 
     m_widget.reset();
     QVERIFY(arranger.isNull()); // deleted when the main worker thread finished

@@ -1,7 +1,7 @@
 #include "../support/SupportGenTestMeshes.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSTLImporter.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -19,6 +19,7 @@
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
+#include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
 #include <QApplication>
@@ -80,45 +81,6 @@ int supportTriangleCount(TrelModelInstance *instance)
     return count;
 }
 
-// Stands in for the arranger, which is not built yet: reports progress and a result that
-// moves every model, as the real one does on the main worker thread.
-class StandInArranger : public TrelModelArrangeWorker
-{
-public:
-    void setModelInstanceManager(TrelModelInstanceManager *manager) override
-    {
-        m_manager = manager;
-    }
-    void cancel() override {}
-    Postures getInstancePostureMaps() const override { return m_postures; }
-    void startAutoArrange(int mode) override
-    {
-        this->mode = mode;
-        if (giveUp) {
-            emit emitRedirectedProgress(20);
-            emit cancelTask();
-            return;
-        }
-        m_postures.clear();
-        float x = -30;
-        for (TrelModelInstance *instance : m_manager->getAllInstances()) {
-            m_postures.insert(instance, {QVector3D(x, 0, 0), QQuaternion()});
-            x += 30;
-        }
-        emit emitRedirectedProgress(50);
-        emit emitStartLayoutInstances();
-    }
-    void cancelAutoArrange() override {}
-    void setModelSpance(double) override {}
-
-    std::atomic<int> mode{-1};
-    std::atomic<bool> giveUp{false};
-
-private:
-    TrelModelInstanceManager *m_manager = nullptr;
-    Postures m_postures;
-};
-
 // A tool button the tool bar would bring; the widget finds it by its object name.
 QPushButton *button(TrelMainWidget *widget, const char *name, bool checkable)
 {
@@ -159,7 +121,6 @@ private slots:
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
     void quickPrintRunsTheChain();
-    void quickPrintWithoutArrangerStartsAtSupports();
     void quickPrintEndsAtAFailedStage_data();
     void quickPrintEndsAtAFailedStage();
     void hotKeys();
@@ -203,7 +164,6 @@ void tst_MainWidgetJobs::makeWidget()
 
 void tst_MainWidgetJobs::cleanup()
 {
-    TrelArrangeFactory::setWorkerMaker({});
     TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
     TrelSupportManager::getInstance()->releaseSupports();
     m_widget.reset();
@@ -432,14 +392,9 @@ void tst_MainWidgetJobs::sliceResultSwitchesTheViews()
 
 void tst_MainWidgetJobs::quickPrintRunsTheChain()
 {
-    QPointer<StandInArranger> arranger;
-    TrelArrangeFactory::setWorkerMaker([&arranger] {
-        auto *worker = new StandInArranger;
-        arranger = worker;
-        return worker;
-    });
     makeWidget();
-    QList<EntryPtr> entries{add(raisedBox(0)), add(raisedBox(30)), add(raisedBox(60))};
+    // Three models on one spot: the arrangement must part them before the supports.
+    QList<EntryPtr> entries{add(raisedBox(0)), add(raisedBox(0)), add(raisedBox(0))};
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     manager->deselectAllInstances();
     TrelSupportParam *params = TrelSupportParam::Instance();
@@ -450,10 +405,11 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
     QSignalSpy sliced(m_widget->slicer(), &TrelSliceWoker::sliceWorkFinished);
     QSignalSpy sliceFailed(m_widget->slicer(), &TrelSliceWoker::sliceWorkFailed);
+    QSignalSpy arranged(m_widget->arranger(), &TrelModelLayout::emitStartLayoutInstances);
     m_widget->oneClickPrintStart();
     QVERIFY(m_widget->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
-    QTRY_COMPARE(arranger->mode.load(), 1);
+    QVERIFY(arranged.wait(30000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning()
                                  && slicing.size() + (m_widget->isOnePrintMode() ? 0 : 1) > 0,
                              90000);
@@ -466,8 +422,16 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     QCOMPARE(params->footHeight(), 1.0f);
     for (const EntryPtr &entry : entries)
         QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(entry->instance.data()));
-    QCOMPARE(entries.at(0)->instance->getPosition().x(), -30.0f);
-    QCOMPARE(entries.at(2)->instance->getPosition().x(), 30.0f);
+    // Parted on the tray (the nesting itself is tested with the arrangement).
+    for (int i = 0; i < entries.size(); ++i) {
+        const TrelBoundingBoxf box = entries.at(i)->instance->getBoundingBox();
+        QVERIFY(box.xMin() > -96 && box.xMax() < 96 && box.yMin() > -60 && box.yMax() < 60);
+        for (int j = 0; j < i; ++j)
+            QVERIFY(
+                (entries.at(i)->instance->getPosition() - entries.at(j)->instance->getPosition())
+                    .length()
+                > 8.0f);
+    }
 
     if (!m_widget->settingsPage()) {
         // Without the page there is no profile: the chain ends at the view.
@@ -485,24 +449,10 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
         QVERIFY(m_widget->slicePreview()->isVisible());
 }
 
-void tst_MainWidgetJobs::quickPrintWithoutArrangerStartsAtSupports()
-{
-    makeWidget();
-    const EntryPtr entry = add(raisedBox(0));
-    m_widget->getModelInstanceManager()->deselectAllInstances();
-    QSignalSpy finished(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
-    QTest::ignoreMessage(QtInfoMsg, "quick print: no arranger installed, starting at the supports");
-    m_widget->oneClickPrintStart();
-    QVERIFY(m_widget->isSupportGenerationRunning());
-    QVERIFY(finished.wait(60000));
-    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
-    QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(entry->instance.data()));
-}
-
 void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage_data()
 {
     QTest::addColumn<QString>("stage");
-    QTest::newRow("the arranger gives up") << "arrange";
+    QTest::newRow("the arrangement is cancelled") << "arrange";
     QTest::newRow("the generation fails") << "supports";
     QTest::newRow("the slicing fails") << "slice";
 }
@@ -511,26 +461,24 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
 {
     QFETCH(QString, stage);
     TrelScriptedDialogs dialogs;
-    // The supports row runs without an arranger, so that the chain starts at its supports.
-    if (stage != QLatin1String("supports"))
-        TrelArrangeFactory::setWorkerMaker([stage] {
-            auto *worker = new StandInArranger;
-            worker->giveUp = stage == QLatin1String("arrange");
-            return worker;
-        });
     makeWidget();
     add(raisedBox(0));
     TrelCreateSupports *worker = m_widget->supportWorker();
     QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
     if (stage == QLatin1String("supports")) {
-        // The worker reports a failure before the run's own end reaches this thread.
-        QMetaObject::invokeMethod(
-            worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
-            Qt::QueuedConnection);
+        // Once the arrangement is done the worker reports a failure, which reaches this
+        // thread after the generation was asked for and before the run's own end.
+        connect(
+            m_widget->arranger(), &TrelModelLayout::emitStartLayoutInstances, worker,
+            [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
+            Qt::DirectConnection);
     }
     m_widget->oneClickPrintStart();
     QVERIFY(m_widget->isOnePrintMode());
+    // The panel's cancel reaches the run, which was asked for before it.
+    if (stage == QLatin1String("arrange"))
+        emit m_widget->quickPrint()->CancelLayout();
     if (stage == QLatin1String("arrange")) {
         QTRY_VERIFY(!m_widget->isOnePrintMode());
         QVERIFY(!m_widget->isSupportGenerationRunning());

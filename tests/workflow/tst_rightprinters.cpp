@@ -1,9 +1,11 @@
+#include "../network/TrelDnsSdTableBackend.h"
 #include "../network/TrelFtpTestServers.h"
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
 
 #include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelDnsSdBackend.h"
+#include "network/TrelPrinterSearch.h"
 #include "network/ui/TrelMachineComboBox.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterFile.h"
@@ -24,45 +26,6 @@
 #include <memory>
 
 namespace {
-
-// DNS-SD answers from a table: every instance resolves to its host, and only the
-// listed hosts have an address.
-class TableBackend final : public TrelDnsSdBackend
-{
-public:
-    QStringList instances;
-    QHash<QString, QString> hosts;
-    QHash<QString, QString> addresses;
-
-    int browse(const QString &, int, int, QList<BrowseReply> &replies) override
-    {
-        for (const QString &name : std::as_const(instances)) {
-            BrowseReply reply;
-            reply.instance = name;
-            reply.added = true;
-            reply.serviceType = QStringLiteral("_trel._tcp.");
-            reply.domain = QStringLiteral("local.");
-            replies << reply;
-        }
-        return NoError;
-    }
-    int resolve(const QString &instance, const QString &, const QString &, int,
-                ResolveReply &reply) override
-    {
-        if (!hosts.contains(instance))
-            return Unknown;
-        reply.hostTarget = hosts.value(instance);
-        reply.port = 21;
-        return NoError;
-    }
-    int lookupIPv4(const QString &host, int, QString &address) override
-    {
-        if (!addresses.contains(host))
-            return Unknown;
-        address = addresses.value(host);
-        return NoError;
-    }
-};
 
 TrelPrinterPropertyManager *store()
 {
@@ -127,7 +90,7 @@ private slots:
 private:
     std::unique_ptr<RightTools> makePanel(const QString &type);
     // Runs one search with the backend and waits for its end to be handled.
-    void search(RightTools &panel, std::unique_ptr<TableBackend> backend);
+    void search(RightTools &panel, std::unique_ptr<TrelTest::DnsSdTableBackend> backend);
     void selectPrinter(RightTools &panel, const QString &token);
 
     std::unique_ptr<QWidget> m_view;
@@ -154,10 +117,11 @@ std::unique_ptr<RightTools> tst_RightPrinters::makePanel(const QString &type)
     return panel;
 }
 
-void tst_RightPrinters::search(RightTools &panel, std::unique_ptr<TableBackend> backend)
+void tst_RightPrinters::search(RightTools &panel,
+                               std::unique_ptr<TrelTest::DnsSdTableBackend> backend)
 {
     panel.setDiscoveryBackend(std::move(backend));
-    QSignalSpy finished(panel.dnsServiceDiscovery(), &TrelDNSServiceDiscovery::finishedSearch);
+    QSignalSpy finished(panel.printerSearch(), &TrelPrinterSearch::searchFinished);
     panel.onSearchPrinters();
     QVERIFY(finished.wait(10000));
     // The end reaches the panel queued; the dialog it opens shows that it was handled.
@@ -282,7 +246,7 @@ void tst_RightPrinters::foundPrintersAreRecorded()
     QVERIFY(server.start());
     auto panel = makePanel(QStringLiteral("KOVA D"));
     panel->setFtpPort(server.port());
-    auto backend = std::make_unique<TableBackend>();
+    auto backend = std::make_unique<TrelTest::DnsSdTableBackend>();
     backend->instances = {QStringLiteral("printer one")};
     backend->hosts.insert(QStringLiteral("printer one"), QStringLiteral("printer.local."));
     backend->addresses.insert(QStringLiteral("printer.local."), QStringLiteral("127.0.0.1"));
@@ -328,7 +292,7 @@ void tst_RightPrinters::listedPrinterIsNotPassedAgain()
     QVERIFY(server.start());
     auto panel = makePanel(QStringLiteral("KOVA D"));
     panel->setFtpPort(server.port());
-    auto backend = std::make_unique<TableBackend>();
+    auto backend = std::make_unique<TrelTest::DnsSdTableBackend>();
     backend->instances = {QStringLiteral("again")};
     backend->hosts.insert(QStringLiteral("again"), QStringLiteral("kova.local."));
     backend->addresses.insert(QStringLiteral("kova.local."), QStringLiteral("127.0.0.1"));

@@ -8,6 +8,8 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
+#include "settings/TrelProfileEditForm.h"
+#include "settings/TrelProfileEditFormUi.h"
 #include "workflow/RightTools.h"
 #include "workflow/RightToolsForm.h"
 
@@ -20,6 +22,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <memory>
 
@@ -41,6 +44,7 @@ private slots:
     void sizeChanged_data();
     void sizeChanged();
     void grabIsNotBlank();
+    void profileEditorOpensOnTheSelection();
 
     void printerFileDownload();
     void failedDownloadKeepsTheEarlierFile_data();
@@ -272,6 +276,39 @@ void tst_RightTools::grabIsNotBlank()
         for (int x = 0; x < image.width(); x += 3)
             colours.insert(image.pixel(x, y));
     QVERIFY2(colours.size() > 2, "the panel paints its header and list");
+}
+
+void tst_RightTools::profileEditorOpensOnTheSelection()
+{
+    auto panel = makePanel();
+    TrelProfileEditForm *editor = panel->profileEditor();
+    QVERIFY(editor);
+    QVERIFY(!editor->parentWidget());
+    QVERIFY(editor->isHidden());
+    const TrelPrinterProperty printer
+        = Singleton<TrelPrinterPropertyManager>::getInstance()
+              ->getFirstPrinterPropertyFromDefaultMemory(QStringLiteral("KOVA"));
+    const QString profile = QStringLiteral("Panel Stone");
+    panel->form()->comboBox_deviceType->addItem(QStringLiteral("KOVA"));
+    const QString entry = QStringLiteral("REVID_%1_x").arg(printer.sn);
+    panel->form()->comboBox_printers->addItem(QStringLiteral("Virtual Printer"), entry);
+    panel->form()->comboBox_company->addItem(QStringLiteral("Trel"));
+    panel->form()->comboBox_profile->addItem(profile);
+    // The button stays hidden; its click opens the editor on the panel's choice.
+    emit panel->form()->pushButton_profile_edit->clicked();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->m_printerType, QStringLiteral("KOVA"));
+    QCOMPARE(editor->m_printerSn, printer.sn);
+    QCOMPARE(editor->m_company, QStringLiteral("Trel"));
+    QCOMPARE(editor->m_profileName, profile);
+    // The panel's store holds no such profile: the list is empty and nothing is shown.
+    QVERIFY(editor->m_profileList.isEmpty());
+    QVERIFY(editor->curProfile.name.isEmpty());
+    QSignalSpy finished(editor, &TrelProfileEditForm::editProfileFinished);
+    emit editor->editProfileFinished(profile);
+    QCOMPARE(finished.size(), 1);
+    QTest::mouseClick(editor->form()->btn_close, Qt::LeftButton);
+    QVERIFY(!editor->isVisible());
 }
 
 void tst_RightTools::printerFileDownload()

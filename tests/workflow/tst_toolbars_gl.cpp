@@ -3,6 +3,7 @@
 #include "TrelTestModels.h"
 #include "WorkflowTestMetaTypes.h"
 #include "arrange/TrelArrangeWorkers.h"
+#include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
@@ -35,6 +36,7 @@
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUndoStack>
@@ -606,6 +608,7 @@ void tst_ToolBars::modesPlaceAndSlide()
         {2, m_widget->findChild<TrelPositionWin *>()},
         {3, m_widget->findChild<TrelRotation *>()},
         {4, m_widget->findChild<TrelSizeSetWin *>()},
+        {7, m_widget->findChild<TrelFontWidget *>()},
         {14, m_widget->findChild<TrelHollowUI *>()},
         {15, m_widget->findChild<TrelCopyUI *>()},
         {16, m_widget->findChild<TrelRepairModelWnd *>()},
@@ -626,6 +629,22 @@ void tst_ToolBars::modesPlaceAndSlide()
     m_widget->onChangeOperationMode(0);
     for (const auto &[mode, panel] : modePanels)
         QVERIFY2(panel->isHidden(), qPrintable(QString::number(mode)));
+
+    // The text panel comes with "Bulge" checked and sends its record on entry; it takes
+    // the window's language.
+    auto *text = m_widget->findChild<TrelFontWidget *>();
+    QSignalSpy textRecords(text, &TrelFontWidget::changeFontProperty);
+    m_widget->onChangeOperationMode(7);
+    QCOMPARE(text->x(), 80);
+    QVERIFY(text->findChild<QRadioButton *>(QStringLiteral("radioButton"))->isChecked());
+    QCOMPARE(textRecords.size(), 1);
+    QCOMPARE(textRecords.first().first().value<TrelFontProperty>().fontFile,
+             QStringLiteral("simhei.ttf"));
+    QTest::ignoreMessage(QtDebugMsg, "language: \"german\"");
+    m_widget->updateLaguage(QStringLiteral("german"));
+    QCOMPARE(text->fontFamily(), QStringLiteral("hk-grotesk.bold"));
+    m_widget->onChangeOperationMode(0);
+    QVERIFY(text->isHidden());
 
     TrelOneClickPrintWidget *quick = m_widget->quickPrint();
     QVERIFY(quick);

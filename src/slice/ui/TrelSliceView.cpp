@@ -26,6 +26,16 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The reader's account of a refusal (the file and the reason) below the box's text.
+QString detailLine(const QString &detail)
+{
+    return detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
+}
+
+} // namespace
+
 TrelSliceView::TrelSliceView(QWidget *parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui_TrelSliceView>())
@@ -92,6 +102,9 @@ TrelSliceView::TrelSliceView(QWidget *parent)
 
 TrelSliceView::~TrelSliceView()
 {
+    // A read under way would otherwise hold the window open until it ends.
+    m_packageReader->cancel();
+    m_slcReader->shutDown();
     m_packageThread.quit();
     m_packageThread.wait();
     m_slcThread.quit();
@@ -591,7 +604,8 @@ void TrelSliceView::loadTcodeFailed(const QString &code)
     setSliderRange(1, 1);
     endLoadProgress(false);
     TrelMessageBox::error(nullptr, QPoint(), tr("Error"),
-                          tr("An error occurred while reading Slice file. \nError:%1").arg(code),
+                          tr("An error occurred while reading Slice file. \nError:%1").arg(code)
+                              + detailLine(m_packageReader->errorString()),
                           tr("OK"));
 }
 
@@ -631,7 +645,9 @@ void TrelSliceView::loadSlcFailed()
     setSliderRange(1, 1);
     endLoadProgress(false);
     TrelMessageBox::error(nullptr, QPoint(), tr("Error"),
-                          tr("An error occurred while reading SLC file."), tr("OK"));
+                          tr("An error occurred while reading SLC file.")
+                              + detailLine(m_slcReader->errorString()),
+                          tr("OK"));
 }
 
 void TrelSliceView::loadSlcCanceled()

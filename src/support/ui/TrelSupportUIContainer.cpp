@@ -1,6 +1,7 @@
 #include "support/ui/TrelSupportUIContainer.h"
 
 #include "scene/TrelModifyObservers.h"
+#include "scene/TrelOperationMode.h"
 #include "support/TrelSupportParam.h"
 #include "support/ui/TrelEditSupportUI.h"
 #include "support/ui/TrelGeneralSupportUI.h"
@@ -300,7 +301,7 @@ void TrelSupportUIContainer::onStartSettingsSupport()
 
 void TrelSupportUIContainer::onStartEditSupport()
 {
-    emit changeOperationMode(6);
+    emit changeOperationMode(TrelOperationMode::SupportEdit);
     // Before the first end of editing the animations hold no values and move nothing.
     for (QPropertyAnimation *animation : {m_generalAnimation, m_editAnimation}) {
         if (animation->endValue().isValid())
@@ -320,7 +321,7 @@ void TrelSupportUIContainer::onEndEidtSupport()
     m_ui->settingInfo->hide();
     m_ui->title_label->show();
     m_ui->title_label_2->hide();
-    emit changeOperationMode(5);
+    emit changeOperationMode(TrelOperationMode::AutoSupport);
     relay(m_supportObserver, &ISupportModifyObserver::applyEditSupport);
     m_editAnimation->setStartValue(QPoint(0, 0));
     m_editAnimation->setEndValue(QPoint(m_edit->width(), 0));
@@ -336,7 +337,7 @@ void TrelSupportUIContainer::onEndEidtSupport()
 
 void TrelSupportUIContainer::onEndSupport()
 {
-    emit changeOperationMode(0);
+    emit changeOperationMode(TrelOperationMode::Default);
 }
 
 void TrelSupportUIContainer::onMainWidgetSizeChanged(int height)

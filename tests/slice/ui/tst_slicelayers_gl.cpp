@@ -91,6 +91,7 @@ private slots:
     void getImageRefusesBrokenRecords();
     void slcLoadSteps();
     void slcFailureClearsTheProgress();
+    void closingWhileALargeSlcLoads();
     void showLayerSpeed_data();
     void showLayerSpeed();
 
@@ -446,9 +447,56 @@ void tst_SliceLayers::slcFailureClearsTheProgress()
     page.setSliceFileName(path);
     page.vectorOrRasterCreate3DLayer();
     QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 10000);
-    QCOMPARE(dialogs.messages.at(0).text,
-             QStringLiteral("An error occurred while reading SLC file."));
+    const QString text = dialogs.messages.at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("An error occurred while reading SLC file.\n") + path
+                             + QStringLiteral(": ")),
+             qPrintable(text));
     QCOMPARE(progress.last(), 0);
+}
+
+// Two layers of a million points each: about two seconds of reading and filling.
+void tst_SliceLayers::closingWhileALargeSlcLoads()
+{
+    QByteArray data = slcFile(0);
+    data.chop(8); // the end marker, written again below
+    const auto append = [&data](auto value) {
+        uchar b[4];
+        qToLittleEndian(value, b);
+        data.append(reinterpret_cast<const char *>(b), 4);
+    };
+    const int n = 1000000;
+    for (const float z : {0.0f, 0.05f}) {
+        append(z);
+        append(quint32(1));
+        append(quint32(n));
+        append(quint32(0));
+        for (int k = 0; k < n; ++k) {
+            append(float(50 * std::cos(k * 2 * M_PI / n)));
+            append(float(50 * std::sin(k * 2 * M_PI / n)));
+        }
+    }
+    append(0.0f);
+    append(quint32(0xFFFFFFFFu));
+    const QString path = m_dir.filePath(QStringLiteral("large.slc"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    }
+    data.clear();
+
+    auto *page = new TrelSliceView();
+    show(*page);
+    QSignalSpy loaded(page, &TrelSliceView::loadSLCFinished);
+    page->setReviewLayerMode(ReviewSlcContours);
+    page->setSliceFileName(path);
+    page->vectorOrRasterCreate3DLayer();
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    delete page;
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(loaded.size(), 0);
 }
 
 void tst_SliceLayers::showLayerSpeed_data()

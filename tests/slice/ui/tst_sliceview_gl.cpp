@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -291,8 +292,12 @@ void tst_SliceView::readFailureIsReported()
     QCOMPARE(failed.size(), 1);
     const QString code = failed.at(0).at(0).toString();
     QCOMPARE(dialogs.messages.at(0).kind, TrelMessageRequest::Error);
-    QCOMPARE(dialogs.messages.at(0).text,
-             QStringLiteral("An error occurred while reading Slice file. \nError:") + code);
+    // The code, then the reader's account of the refusal, which names the file.
+    const QString text = dialogs.messages.at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("An error occurred while reading Slice file. \nError:")
+                             + code + QLatin1Char('\n')),
+             qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(path)), qPrintable(text));
     QCOMPARE(progress.calls.last(), qMakePair(QString(), 0));
     QCOMPARE(page.form()->verticalSlider->maximum(), 1);
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+
+struct TrelArrangeModel;
+
+// The footprint of a placed model: the convex outline of its mesh seen from above, as the
+// model is mirrored, turned and scaled (its position is not applied). Millimetres,
+// counter-clockwise with x to the right and y up, starting at the point of least x (least y
+// among equals), closed (the first point repeated at the end), without collinear points.
+// Empty for a mesh of fewer than three vertices.
+class TrelGenerateNFP
+{
+public:
+    static QList<QPointF> generateProjectPath(const TrelArrangeModel &model);
+
+    // Andrew's monotone chain over the points, in the footprint's form.
+    static QList<QPointF> convexHull(QList<QPointF> points);
+};

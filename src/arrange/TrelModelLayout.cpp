@@ -1,0 +1,226 @@
+#include "arrange/TrelModelLayout.h"
+
+#include "arrange/TrelInstanceRedirection.h"
+#include "arrange/TrelPlaceStrategy.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// How often a run waiting for the GUI thread's copy looks at its running flag.
+constexpr std::chrono::milliseconds kScenePoll(20);
+
+// A copy asked of the GUI thread by a run that got none handed over.
+struct SceneRequest
+{
+    std::mutex mutex;
+    std::condition_variable ready;
+    TrelArrangeScene scene;
+    bool done = false;
+    bool abandoned = false;
+};
+
+} // namespace
+
+TrelModelLayout::TrelModelLayout(QObject *parent)
+    : QObject(parent)
+    , m_redirection(std::make_unique<TrelInstanceRedirection>())
+{
+    retranslate();
+}
+
+TrelModelLayout::~TrelModelLayout() = default;
+
+void TrelModelLayout::retranslate()
+{
+    m_arrangeCaption = tr("Auto Arrange");
+    m_orientCaption = tr("Redirection");
+}
+
+void TrelModelLayout::setModelSpance(double spacing)
+{
+    if (spacing > 0.0)
+        m_spacing = spacing;
+}
+
+void TrelModelLayout::takeScene()
+{
+    TrelArrangeScene scene;
+    if (m_manager)
+        scene = takeArrangeScene(*m_manager);
+    else
+        scene.tray = currentTraySize();
+    QMutexLocker lock(&m_handOverLock);
+    m_pendingScenes.append(std::move(scene));
+    m_running.store(true);
+}
+
+void TrelModelLayout::cancel()
+{
+    m_running.store(false);
+    m_redirection->cancel();
+}
+
+void TrelModelLayout::cancelAutoArrange()
+{
+    cancel();
+}
+
+TrelPostureMap TrelModelLayout::getInstancePostureMaps() const
+{
+    QMutexLocker lock(&m_handOverLock);
+    return m_postures;
+}
+
+void TrelModelLayout::processBar(unsigned int remaining)
+{
+    const unsigned int n = unsigned(m_instanceList.size());
+    if (n == 0)
+        return;
+    emit emitRedirectedProgress(int(((n - remaining - 1) * 100u) / n));
+}
+
+void TrelModelLayout::startAutoArrange(int mode)
+{
+    run(mode, m_spacing);
+}
+
+bool TrelModelLayout::nextScene(TrelArrangeScene &scene)
+{
+    {
+        QMutexLocker lock(&m_handOverLock);
+        if (!m_pendingScenes.isEmpty()) {
+            scene = m_pendingScenes.takeFirst();
+            return true;
+        }
+    }
+    // Asked for without a copy: the run takes one itself and starts armed.
+    m_running.store(true);
+    return fetchScene(scene);
+}
+
+bool TrelModelLayout::fetchScene(TrelArrangeScene &scene)
+{
+    TrelModelInstanceManager *manager = m_manager;
+    QThread *owner = manager ? manager->thread() : nullptr;
+    if (!owner || owner == QThread::currentThread()) {
+        if (manager)
+            scene = takeArrangeScene(*manager);
+        else
+            scene.tray = currentTraySize();
+        return true;
+    }
+    // The scene belongs to the GUI thread: the copy is made there while this run waits,
+    // watching its flag so that a shut-down waiting for this thread is never blocked.
+    auto request = std::make_shared<SceneRequest>();
+    const bool posted = QMetaObject::invokeMethod(
+        manager,
+        [request, manager] {
+            const std::lock_guard<std::mutex> lock(request->mutex);
+            if (request->abandoned)
+                return;
+            request->scene = takeArrangeScene(*manager);
+            request->done = true;
+            request->ready.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted)
+        return false;
+    std::unique_lock<std::mutex> lock(request->mutex);
+    while (!request->done) {
+        if (stopCondition()) {
+            request->abandoned = true;
+            return false;
+        }
+        request->ready.wait_for(lock, kScenePoll);
+    }
+    scene = std::move(request->scene);
+    return true;
+}
+
+bool TrelModelLayout::orientAll(TrelProgressHandler &handler)
+{
+    const int n = int(m_instanceList.size());
+    for (int k = 0; k < n; ++k) {
+        TrelArrangeModel &model = m_instanceList[k];
+        if (stopCondition() || !m_redirection->calculateBottomPlane(model, &handler, k, n))
+            return false;
+        TrelInstanceRedirection::redirectedInstance(model);
+        const TrelBoundingBoxf box = model.boundingBox();
+        if (box.valid())
+            model.position.setZ(model.position.z() - box.zMin());
+        // The turned pose is part of the result even where the nesting leaves the model.
+        QMutexLocker lock(&m_handOverLock);
+        m_postures.insert(model.instance, {model.position, model.attitude});
+        lock.unlock();
+        handler.updateProgress(float(k + 1) / float(n));
+    }
+    return true;
+}
+
+void TrelModelLayout::finishStopped()
+{
+    {
+        QMutexLocker lock(&m_handOverLock);
+        m_postures.clear();
+    }
+    emit cancelTask();
+}
+
+void TrelModelLayout::run(int mode, double spacing)
+{
+    m_instanceList.clear();
+    {
+        QMutexLocker lock(&m_handOverLock);
+        m_postures.clear();
+    }
+    TrelDefaltProgressHandler handler;
+    handler.info = m_orientCaption;
+    handler.stage = 1;
+    handler.stageCount = 1;
+    handler.updateProgress(0.01f);
+
+    TrelArrangeScene scene;
+    if (!nextScene(scene)) {
+        finishStopped();
+        return;
+    }
+    m_instanceList = scene.models;
+    if (mode == 1) {
+        if (!orientAll(handler)) {
+            finishStopped();
+            return;
+        }
+    } else {
+        const int n = int(m_instanceList.size());
+        for (int k = 0; k < n; ++k)
+            handler.updateProgress(float(k + 1) / float(n));
+    }
+
+    handler.info = m_arrangeCaption;
+    handler.updateProgress(0.01f);
+    TrelPostureMap postures = getInstancePostureMaps();
+    TrelPlaceStrategy::arrange(
+        m_instanceList, postures, spacing, false, scene.tray,
+        [this](unsigned int remaining) { processBar(remaining); },
+        [this] { return stopCondition(); });
+    // A stopped nesting has placed only some models: nothing is applied, and a quick
+    // print does not go on to supports.
+    if (stopCondition()) {
+        finishStopped();
+        return;
+    }
+    {
+        QMutexLocker lock(&m_handOverLock);
+        m_postures = std::move(postures);
+    }
+    emit emitStartLayoutInstances();
+}

@@ -1,0 +1,6 @@
+#include "labels/TrelFontProperty.h"
+
+void TrelFontProperty::registerMetaType()
+{
+    qRegisterMetaType<TrelFontProperty>("TrelFontProperty");
+}

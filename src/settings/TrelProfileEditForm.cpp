@@ -1,0 +1,803 @@
+#include "settings/TrelProfileEditForm.h"
+
+#include "printer/TrelPrinterPropertyManager.h"
+#include "scene/Singleton.h"
+#include "scene/TrelDirectory.h"
+#include "settings/TrelProfileEditFormUi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+TrelPrinterPropertyManager *g_propertyManager = nullptr;
+
+const char *const kMarkStyle = "QPushButton{border-image:url(:/image/profile_diff_icon.png);}"
+                               "QToolTip{background-color: #ffffff; color:#484848;}";
+
+// The compensation pairs are taken as unset beyond this in either direction.
+constexpr double kCompensationLimit = 3.0;
+
+bool compensationOutOfRange(double inner, double outer)
+{
+    const auto out = [](double v) { return v < -kCompensationLimit || v > kCompensationLimit; };
+    return out(inner) || out(outer);
+}
+
+// The profile's values as the widgets show them: the compensation rule and the
+// cool-down point's fallback applied.
+SliceParameter shownValues(const SliceParameter &stored)
+{
+    SliceParameter shown = stored;
+    if (compensationOutOfRange(shown.shrink_in, shown.shrink_out))
+        shown.shrink_in = shown.shrink_out = 0.0;
+    if (compensationOutOfRange(shown.shrink_in_bottom, shown.shrink_out_bottom))
+        shown.shrink_in_bottom = shown.shrink_out_bottom = 0.0;
+    if (shown.cooldown_point < 0 || shown.cooldown_point > 3)
+        shown.cooldown_point = 0;
+    return shown;
+}
+
+// A stored value never changes by being shown: the box's range grows to hold
+// it, so that neither the change test nor a later save sees a clamped value.
+void fit(QDoubleSpinBox *box, double min, double max, double value)
+{
+    if (std::isfinite(value))
+        box->setRange(std::min(min, value), std::max(max, value));
+    else
+        box->setRange(min, max);
+    box->setValue(value);
+}
+
+void fit(QSpinBox *box, int min, int max, int value)
+{
+    box->setRange(std::min(min, value), std::max(max, value));
+    box->setValue(value);
+}
+
+// The integer part of a stored float; values no box can hold are bounded first.
+int truncated(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1.0e9f, 1.0e9f));
+}
+
+int secondsToMs(double seconds)
+{
+    return static_cast<int>(std::floor(seconds * 1000.0 + 0.5));
+}
+
+QString seconds(int ms)
+{
+    return QString::number(ms * 0.001, 'g', 6);
+}
+
+QString general(double value, int digits = 6)
+{
+    return QString::number(value, 'g', digits);
+}
+
+QString kernelText(int blur)
+{
+    if (blur == 3)
+        return QStringLiteral("3");
+    if (blur == 5)
+        return QStringLiteral("5");
+    return QString();
+}
+
+struct DoubleRange
+{
+    QDoubleSpinBox *box;
+    double min;
+    double max;
+};
+
+struct IntRange
+{
+    QSpinBox *box;
+    int min;
+    int max;
+};
+
+} // namespace
+
+struct TrelProfileEditForm::Texts
+{
+    QString confirm, saveQuestion, save, cancel, warning, ok, invalidName, lastProfile,
+        defaultProfile, open, otherManufacturer, replaceTitle, sameNames, replace, skip, settings,
+        unchecked;
+};
+
+TrelProfileEditForm::TrelProfileEditForm(QWidget *parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui_TrelProfileEditForm>())
+    , m_texts(std::make_unique<Texts>())
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    ui->setupUi(this);
+    retranslateText();
+    g_propertyManager = Singleton<TrelPrinterPropertyManager>::getInstance();
+    initWidget();
+}
+
+TrelProfileEditForm::~TrelProfileEditForm() = default;
+
+void TrelProfileEditForm::initWidget()
+{
+    ui->listWidget_profiles->hide();
+    ui->btn_new->hide();
+    ui->btn_remove->hide();
+    ui->btn_import->hide();
+    ui->btn_export->hide();
+    ui->btn_ShowHide->hide();
+    ui->tab_gcode->hide();
+    ui->tab_resin->hide();
+
+    m_shownIcon = QIcon(QStringLiteral(":/image/icon_information_open_b.png"));
+    m_hiddenIcon = QIcon(QStringLiteral(":/image/icon_information_open.png"));
+
+    m_renameItem = nullptr;
+    m_listRebuilt = true;
+
+    ui->tab_resin->setEnabled(false);
+    ui->tab_gcode->setEnabled(false);
+
+    ui->listWidget_profiles->setSortingEnabled(false);
+    setFocusPolicy(Qt::ClickFocus);
+    setWindowModality(Qt::ApplicationModal);
+
+    connect(ui->listWidget_profiles->itemDelegate(),
+            SIGNAL(closeEditor(QWidget *, QAbstractItemDelegate::EndEditHint)), this,
+            SLOT(editFinishSlot()));
+    connect(ui->listWidget_profiles, SIGNAL(itemClicked(QListWidgetItem *)), this,
+            SLOT(onItemClickedSlot(QListWidgetItem *)));
+    ui->listWidget_profiles->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    for (int level = 0; level <= 8; ++level)
+        ui->anti_aliasing_grey_level->addItem(QString::number(level), level);
+
+    ui->blur->addItem(QStringLiteral("3"), 1);
+    ui->blur->addItem(QStringLiteral("5"), 2);
+    ui->blur->setCurrentIndex(1);
+    ui->blur->hide();
+    ui->label_blur_v->hide();
+
+    // Translated once: the items keep the language the dialog was built in.
+    ui->comboBox_cool->addItem(tr("Before Light"), 0);
+    ui->comboBox_cool->addItem(tr("After Light"), 1);
+    ui->comboBox_cool->addItem(tr("Both"), 2);
+    ui->comboBox_cool->addItem(tr("Before Down"), 3);
+    ui->comboBox_cool->setCurrentIndex(0);
+    ui->comboBox_cool->hide();
+
+    ui->tabs->setTabEnabled(1, false);
+    ui->tabs->setTabEnabled(2, false);
+}
+
+void TrelProfileEditForm::retranslateText()
+{
+    Texts &t = *m_texts;
+    t.confirm = tr("Confirm");
+    t.saveQuestion = tr("Do you want to save the changes?");
+    t.save = tr("Save");
+    t.cancel = tr("Cancel");
+    t.warning = tr("Warning");
+    t.ok = tr("OK");
+    t.invalidName = tr("The profile name is not valid.");
+    t.lastProfile = tr("The profile cannot be deleted. At least one profile is required.");
+    t.defaultProfile = tr("The default profile cannot be deleted!");
+    t.open = tr("Open");
+    t.otherManufacturer = tr("The imported profile's Manufacturer is %u. Are you sure you want to "
+                             "import it and switch to %u?");
+    t.replaceTitle = tr("Replace or Skip Files");
+    t.sameNames = tr("The destination has %n files with the same names");
+    t.replace = tr("Replace");
+    t.skip = tr("Skip");
+    t.settings = tr("Settings");
+    t.unchecked = tr("Unchecked");
+}
+
+QStringList TrelProfileEditForm::messageTexts() const
+{
+    const Texts &t = *m_texts;
+    return {t.confirm,     t.saveQuestion,      t.save,
+            t.cancel,      t.warning,           t.ok,
+            t.invalidName, t.lastProfile,       t.defaultProfile,
+            t.open,        t.otherManufacturer, t.replaceTitle,
+            t.sameNames,   t.replace,           t.skip,
+            t.settings,    t.unchecked};
+}
+
+void TrelProfileEditForm::retranslateUi()
+{
+    retranslateText();
+    ui->retranslateUi(this);
+}
+
+// ---------------------------------------------------------------------------
+// Opening.
+
+void TrelProfileEditForm::updateContents()
+{
+    int maximum = 150;
+    int minimum = 10;
+    if (m_printerType.startsWith(QLatin1String("KOVA"))
+        && m_printerType != QLatin1String("KOVA D")) {
+        maximum = 1500;
+        minimum = 100;
+    } else if (m_printerType.startsWith(QLatin1String("KOVA D"))) {
+        maximum = 1000;
+        minimum = 100;
+    }
+    m_speedMin = minimum;
+    m_speedMax = maximum;
+    for (QSpinBox *box : {ui->topSpeed, ui->bottomSpeed}) {
+        box->setMaximum(maximum);
+        box->setMinimum(minimum);
+        box->setSingleStep(minimum);
+    }
+    restoreRanges();
+
+    m_printerProperty = g_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
+    updateCurrentProfiles();
+    initProfileItem();
+}
+
+// The ranges of the form; a profile shown earlier may have widened them.
+void TrelProfileEditForm::restoreRanges()
+{
+    const DoubleRange doubles[] = {
+        {ui->thickness, 0.01, 0.99},     {ui->topExposureTime, 0, 99},
+        {ui->bottomExposureTime, 0, 99}, {ui->topCoolDownTime, 0, 99},
+        {ui->bottomCoolDownTime, 0, 99}, {ui->topHeight, 0, 20},
+        {ui->bottomHeight, 0, 20},       {ui->shrink, -1, 1},
+        {ui->shrink_out, -1, 1},         {ui->shrink_bottom, -1, 1},
+        {ui->shrink_out_bottom, -1, 1},  {ui->offsetX, 0.9, 1.1},
+        {ui->offsetY, 0.9, 1.1},         {ui->offsetZ, 0.6, 1.1},
+    };
+    for (const DoubleRange &r : doubles)
+        r.box->setRange(r.min, r.max);
+    const IntRange ints[] = {
+        {ui->bottomLayers, 1, 99},
+        {ui->transition_layers, 0, 50},
+        {ui->lightPower, 1, 100},
+        {ui->topSpeed, m_speedMin, m_speedMax},
+        {ui->bottomSpeed, m_speedMin, m_speedMax},
+    };
+    for (const IntRange &r : ints)
+        r.box->setRange(r.min, r.max);
+}
+
+void TrelProfileEditForm::updateCurrentProfiles()
+{
+    m_profileList.clear();
+    g_propertyManager->ReadUserProfiles(m_printerType, m_printerSn, m_modelType, m_company);
+    if (!g_propertyManager->containsPrinterTypeInUserMemory(m_printerType))
+        return;
+    const TrelPrinterProperty printer = g_propertyManager->getPrinterPropertyFromUserMemoryNew(
+        m_printerType, m_printerSn, m_modelType, m_company);
+    for (const Profile &profile : printer.profiles) {
+        if (profile.modelType.contains(m_modelType))
+            m_profileList.append(profile);
+    }
+}
+
+void TrelProfileEditForm::initProfileItem()
+{
+    if (m_profileList.isEmpty())
+        ui->tabs->hide();
+    ui->btn_export->setEnabled(!m_profileList.isEmpty());
+    ui->btn_remove->setEnabled(!m_profileList.isEmpty());
+
+    m_serverProfiles
+        = g_propertyManager
+              ->getPrinterPropertyFromServerMemory(m_printerType, m_printerSn, m_company)
+              .profiles;
+    m_listRebuilt = true;
+    m_renameItem = nullptr;
+
+    QListWidget *list = ui->listWidget_profiles;
+    list->clear();
+    QListWidgetItem *chosen = nullptr;
+    for (const Profile &profile : std::as_const(m_profileList)) {
+        auto *item = new QListWidgetItem(profile.visiable ? m_shownIcon : m_hiddenIcon,
+                                         profile.name, list);
+        item->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+        if (profile.name == m_profileName)
+            chosen = item;
+    }
+    if (chosen) {
+        emit list->itemClicked(chosen);
+        chosen->setSelected(true);
+    }
+}
+
+void TrelProfileEditForm::onItemClickedSlot(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    ui->tabs->show();
+    // Nothing here writes a profile yet, so leaving a changed one asks nothing.
+    showProfilePara(item);
+    m_listRebuilt = false;
+    disconnect(ui->btn_remove, nullptr, nullptr, nullptr);
+}
+
+void TrelProfileEditForm::editFinishSlot()
+{
+    m_renameItem = nullptr;
+}
+
+void TrelProfileEditForm::on_btn_cancel_clicked()
+{
+    // Before any profile was shown there are no stored values to return to.
+    if (curProfile.name.isEmpty())
+        return;
+    QListWidgetItem detached(curProfile.visiable ? m_shownIcon : m_hiddenIcon, curProfile.name);
+    detached.setTextAlignment(Qt::AlignHCenter | Qt::AlignAbsolute);
+    showProfilePara(&detached);
+}
+
+void TrelProfileEditForm::on_btn_close_clicked()
+{
+    on_btn_cancel_clicked();
+    hide();
+}
+
+// ---------------------------------------------------------------------------
+// Showing a profile.
+
+void TrelProfileEditForm::showLogo()
+{
+    if (m_curComboxProfileLogoPath.isEmpty())
+        return;
+    // A logo is a bare file name in the logo folder, never a path out of it.
+    const QString logo = QFileInfo(m_curComboxProfileLogoPath).fileName();
+    QString path = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
+                   + QStringLiteral("/profile/") + logo;
+    QFile file(path);
+    if (logo.isEmpty() || !file.open(QIODevice::ReadOnly))
+        path = QStringLiteral(":/image/profile/") + logo;
+    file.close();
+    const QImage image(path);
+    ui->logoPath_new->setPixmap(
+        QPixmap::fromImage(image.scaled(110, 50, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void TrelProfileEditForm::showProfilePara(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    showLogo();
+    ui->logoPath->setToolTip(m_texts->settings);
+
+    const QString name = item->text();
+    for (const Profile &profile : std::as_const(m_profileList)) {
+        if (profile.name != name)
+            continue;
+        curProfile = profile;
+        ui->Material->setText(curProfile.material);
+        ui->Application->setText(curProfile.application);
+        if (m_curComboxProfileLogoPath.isEmpty()) {
+            ui->logoPath_new->setWordWrap(true);
+            ui->logoPath_new->setText(curProfile.material);
+        }
+        const bool builtIn = g_propertyManager->containsProfileInDefaultMemory(
+            m_printerType, m_printerSn, curProfile.name, defaultProfile);
+        if (builtIn)
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        else
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        setProfileEnabled(!builtIn);
+        ui->btn_ShowHide->setEnabled(true);
+        break;
+    }
+
+    const SliceParameter shown = shownValues(curProfile.slice);
+    hideDiffIcon();
+    if (!curProfile.visiable_new) {
+        for (const Profile &reference : std::as_const(m_serverProfiles)) {
+            if (reference.name == curProfile.name)
+                markAgainst(reference, shown, false);
+        }
+    }
+
+    restoreRanges();
+    fit(ui->thickness, 0.01, 0.99, shown.thickness);
+    fit(ui->bottomLayers, 1, 99, shown.bottom_layers);
+    fit(ui->transition_layers, 0, 50, shown.transition_layers);
+    fit(ui->topExposureTime, 0, 99, shown.exposure * 0.001);
+    fit(ui->bottomExposureTime, 0, 99, shown.exposure_bottom * 0.001);
+    fit(ui->topCoolDownTime, 0, 99, shown.cooldown * 0.001);
+    fit(ui->bottomCoolDownTime, 0, 99, shown.cooldown_bottom * 0.001);
+    ui->comboBox_cool->setCurrentIndex(shown.cooldown_point);
+    fit(ui->topSpeed, m_speedMin, m_speedMax, truncated(shown.speed));
+    fit(ui->bottomSpeed, m_speedMin, m_speedMax, truncated(shown.speed_bottom));
+    fit(ui->topHeight, 0, 20, shown.height);
+    fit(ui->bottomHeight, 0, 20, shown.height_bottom);
+    // Emitted even when the box already has the state, so the grey-level
+    // choice follows it in every case.
+    emit ui->checkBox_aa->toggled(shown.anti_aliasing_level != 0);
+    ui->anti_aliasing_grey_level->setCurrentIndex(shown.anti_aliasing_grey_level);
+    const bool blurOn = shown.check_blur == 1;
+    ui->checkBox_blur->setChecked(blurOn);
+    ui->blur->setVisible(blurOn);
+    ui->label_blur_v->setVisible(blurOn);
+    ui->blur->setCurrentIndex(shown.blur == 5 ? 1 : 0);
+    fit(ui->shrink, -1, 1, shown.shrink_in);
+    fit(ui->shrink_out, -1, 1, shown.shrink_out);
+    fit(ui->shrink_bottom, -1, 1, shown.shrink_in_bottom);
+    fit(ui->shrink_out_bottom, -1, 1, shown.shrink_out_bottom);
+    fit(ui->offsetX, 0.9, 1.1, shown.offset_x);
+    fit(ui->offsetY, 0.9, 1.1, shown.offset_y);
+    fit(ui->offsetZ, 0.6, 1.1, shown.offset_z);
+    fit(ui->lightPower, 1, 100, shown.led_power);
+
+    curProfile.slice.shrink_in = shown.shrink_in;
+    curProfile.slice.shrink_out = shown.shrink_out;
+    curProfile.slice.shrink_in_bottom = shown.shrink_in_bottom;
+    curProfile.slice.shrink_out_bottom = shown.shrink_out_bottom;
+
+    if (curProfile.visiable) {
+        ui->btn_ShowHide->setText(QStringLiteral("Hide"));
+        ui->btn_ShowHide->setChecked(false);
+    } else {
+        ui->btn_ShowHide->setText(QStringLiteral("Show"));
+        ui->btn_ShowHide->setChecked(true);
+    }
+    ui->btn_save->setEnabled(false);
+}
+
+void TrelProfileEditForm::markAgainst(const Profile &reference, const SliceParameter &shown,
+                                      bool translated)
+{
+    serverProfile = reference;
+    const SliceParameter &r = reference.slice;
+    const auto mark = [](QPushButton *button, bool differs, const QString &tooltip) {
+        if (differs) {
+            button->setStyleSheet(QLatin1String(kMarkStyle));
+            button->setToolTip(tooltip);
+        } else {
+            button->setStyleSheet(QString());
+        }
+    };
+    mark(ui->thickness_new, r.thickness != shown.thickness, general(r.thickness, 3));
+    mark(ui->bottomLayers_new, r.bottom_layers != shown.bottom_layers,
+         QString::number(r.bottom_layers));
+    mark(ui->transition_layers_new, r.transition_layers != shown.transition_layers,
+         QString::number(r.transition_layers));
+    mark(ui->topExposureTime_new, r.exposure != shown.exposure, seconds(r.exposure));
+    mark(ui->bottomExposureTime_new, r.exposure_bottom != shown.exposure_bottom,
+         seconds(r.exposure_bottom));
+    mark(ui->topCoolDownTime_new, r.cooldown != shown.cooldown, seconds(r.cooldown));
+    mark(ui->bottomCoolDownTime_new, r.cooldown_bottom != shown.cooldown_bottom,
+         seconds(r.cooldown_bottom));
+    mark(ui->topSpeed_new, r.speed != shown.speed, general(r.speed));
+    mark(ui->bottomSpeed_new, r.speed_bottom != shown.speed_bottom, general(r.speed_bottom));
+    mark(ui->topHeight_new, r.height != shown.height, general(r.height));
+    mark(ui->bottomHeight_new, r.height_bottom != shown.height_bottom, general(r.height_bottom));
+    mark(ui->shrink_new, r.shrink_in != shown.shrink_in, general(r.shrink_in));
+    mark(ui->shrink_out_new, r.shrink_out != shown.shrink_out, general(r.shrink_out));
+    mark(ui->shrink_bottom_new, r.shrink_in_bottom != shown.shrink_in_bottom,
+         general(r.shrink_in_bottom));
+    mark(ui->shrink_out_bottom_new, r.shrink_out_bottom != shown.shrink_out_bottom,
+         general(r.shrink_out_bottom));
+    mark(ui->offsetX_new, r.offset_x != shown.offset_x, general(r.offset_x));
+    mark(ui->offsetY_new, r.offset_y != shown.offset_y, general(r.offset_y));
+    mark(ui->offsetZ_new, r.offset_z != shown.offset_z, general(r.offset_z));
+    mark(ui->lightPower_new, r.led_power != shown.led_power, QString::number(r.led_power));
+
+    const QString unchecked = translated ? m_texts->unchecked : QStringLiteral("Unchecked");
+    if (r.anti_aliasing_level == shown.anti_aliasing_level) {
+        mark(ui->anti_aliasing_grey_level_new, false, QString());
+        if (shown.anti_aliasing_level == 1
+            && r.anti_aliasing_grey_level != shown.anti_aliasing_grey_level)
+            mark(ui->anti_aliasing_grey_level_new, true,
+                 QString::number(r.anti_aliasing_grey_level));
+    } else {
+        mark(ui->anti_aliasing_grey_level_new, true,
+             r.anti_aliasing_level <= 0 ? unchecked : QString::number(r.anti_aliasing_grey_level));
+    }
+
+    if (r.check_blur == shown.check_blur) {
+        mark(ui->blur_new, false, QString());
+        if (shown.check_blur == 1 && r.blur != shown.blur)
+            mark(ui->blur_new, true, kernelText(r.blur));
+    } else {
+        mark(ui->blur_new, true, r.check_blur <= 0 ? unchecked : kernelText(r.blur));
+    }
+}
+
+void TrelProfileEditForm::hideDiffIcon()
+{
+    QPushButton *const marks[] = {
+        ui->thickness_new,
+        ui->bottomLayers_new,
+        ui->transition_layers_new,
+        ui->topExposureTime_new,
+        ui->bottomExposureTime_new,
+        ui->topCoolDownTime_new,
+        ui->bottomCoolDownTime_new,
+        ui->topSpeed_new,
+        ui->bottomSpeed_new,
+        ui->topHeight_new,
+        ui->bottomHeight_new,
+        ui->shrink_new,
+        ui->shrink_out_new,
+        ui->shrink_bottom_new,
+        ui->shrink_out_bottom_new,
+        ui->offsetX_new,
+        ui->offsetY_new,
+        ui->offsetZ_new,
+        ui->lightPower_new,
+        ui->anti_aliasing_grey_level_new,
+        ui->blur_new,
+    };
+    for (QPushButton *mark : marks)
+        mark->setStyleSheet(QString());
+}
+
+void TrelProfileEditForm::showProfileParaDiff()
+{
+    if (m_serverProfiles.isEmpty())
+        return;
+    const SliceParameter shown = shownValues(curProfile.slice);
+    for (const Profile &reference : std::as_const(m_serverProfiles)) {
+        if (reference.name == curProfile.name)
+            markAgainst(reference, shown, true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Change tracking.
+
+bool TrelProfileEditForm::profileParaIsChanged()
+{
+    if (curProfile.name.isEmpty())
+        return false;
+    SliceParameter &s = newProfile.slice;
+    s.thickness = ui->thickness->value();
+    s.bottom_layers = ui->bottomLayers->value();
+    s.transition_layers = ui->transition_layers->value();
+    s.exposure = secondsToMs(ui->topExposureTime->value());
+    s.exposure_bottom = secondsToMs(ui->bottomExposureTime->value());
+    s.cooldown = secondsToMs(ui->topCoolDownTime->value());
+    s.cooldown_bottom = secondsToMs(ui->bottomCoolDownTime->value());
+    s.cooldown_point = ui->comboBox_cool->currentIndex();
+    s.speed = static_cast<float>(ui->topSpeed->value());
+    s.speed_bottom = static_cast<float>(ui->bottomSpeed->value());
+    s.height = static_cast<float>(ui->topHeight->value());
+    s.height_bottom = static_cast<float>(ui->bottomHeight->value());
+    s.anti_aliasing_level = ui->checkBox_aa->isChecked() ? 1 : 0;
+    s.anti_aliasing_grey_level = ui->anti_aliasing_grey_level->currentIndex();
+    s.check_blur = ui->checkBox_blur->isChecked() ? 1 : 0;
+    s.blur = ui->checkBox_blur->isChecked() ? ui->blur->currentText().toInt() : 0;
+    s.shrink_in = ui->shrink->value();
+    s.shrink_out = ui->shrink_out->value();
+    s.shrink_in_bottom = ui->shrink_bottom->value();
+    s.shrink_out_bottom = ui->shrink_out_bottom->value();
+    s.offset_x = static_cast<float>(ui->offsetX->value());
+    s.offset_y = static_cast<float>(ui->offsetY->value());
+    s.offset_z = static_cast<float>(ui->offsetZ->value());
+    s.led_power = ui->lightPower->value();
+    newProfile.name = curProfile.name;
+    newProfile.visiable = curProfile.visiable;
+    newProfile.visiable_new = curProfile.visiable_new;
+    return !TrelPrinterPropertyManager::CompareProfiles(newProfile, curProfile);
+}
+
+void TrelProfileEditForm::enableSaveUnlessBuiltIn()
+{
+    if (!g_propertyManager->containsProfileInDefaultMemory(m_printerType, m_printerSn,
+                                                           curProfile.name, defaultProfile))
+        ui->btn_save->setEnabled(true);
+}
+
+float TrelProfileEditForm::Get1fromfloat(const float &value)
+{
+    const quint32 d = static_cast<quint32>(static_cast<qint64>(value * 100.0f)) % 10u;
+    const int t = static_cast<int>(value * 10.0f);
+    return d > 4 ? static_cast<float>(t + 1) / 10.0f : static_cast<float>(t) / 10.0f;
+}
+
+void TrelProfileEditForm::setProfileEnabled(bool enabled)
+{
+    QWidget *const widgets[] = {
+        ui->thickness,
+        ui->topExposureTime,
+        ui->bottomExposureTime,
+        ui->topCoolDownTime,
+        ui->bottomCoolDownTime,
+        ui->topSpeed,
+        ui->bottomSpeed,
+        ui->topHeight,
+        ui->bottomHeight,
+        ui->checkBox_aa,
+        ui->anti_aliasing_grey_level,
+        ui->lightPower,
+        ui->bottomLayers,
+        ui->btn_remove,
+        ui->btn_export,
+        ui->btn_save,
+        ui->shrink,
+        ui->checkBox_blur,
+        ui->blur,
+        ui->offsetX,
+        ui->offsetY,
+        ui->offsetZ,
+        ui->shrink_out,
+        ui->shrink_bottom,
+        ui->shrink_out_bottom,
+    };
+    for (QWidget *widget : widgets)
+        widget->setEnabled(enabled);
+}
+
+void TrelProfileEditForm::on_checkBox_aa_toggled(bool checked)
+{
+    ui->anti_aliasing_grey_level->setVisible(checked);
+    ui->checkBox_aa->setChecked(checked);
+    ui->label_gl->setVisible(checked);
+}
+
+void TrelProfileEditForm::on_checkBox_blur_toggled(bool checked)
+{
+    ui->checkBox_blur->setChecked(checked);
+    ui->blur->setVisible(checked);
+    ui->label_blur_v->setVisible(checked);
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_checkBox_aa_clicked()
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_anti_aliasing_grey_level_currentIndexChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_blur_currentIndexChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_thickness_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_topExposureTime_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_bottomExposureTime_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_topCoolDownTime_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_bottomCoolDownTime_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_topHeight_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_bottomHeight_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_shrink_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_shrink_out_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_shrink_bottom_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_shrink_out_bottom_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_offsetX_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_offsetY_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_offsetZ_valueChanged(double)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_topSpeed_valueChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_bottomSpeed_valueChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_bottomLayers_valueChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_transition_layers_valueChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+void TrelProfileEditForm::on_lightPower_valueChanged(int)
+{
+    enableSaveUnlessBuiltIn();
+}
+
+// ---------------------------------------------------------------------------
+// Dragging the frameless window.
+
+void TrelProfileEditForm::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_dragOffset = event->globalPosition().toPoint() - pos();
+        event->accept();
+        ui->listWidget_profiles->clearFocus();
+    }
+}
+
+void TrelProfileEditForm::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressed && event->buttons() == Qt::LeftButton) {
+        move(event->globalPosition().toPoint() - m_dragOffset);
+        event->accept();
+    }
+}
+
+void TrelProfileEditForm::mouseReleaseEvent(QMouseEvent *)
+{
+    m_pressed = false;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "printer/Profile.h"
+#include "printer/TrelPrinterProperty.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class QListWidgetItem;
+class Ui_TrelProfileEditForm;
+
+// "Profile Settings": a frameless dialog that shows the slice values of one
+// resin profile of a print target, locks a built-in profile, tracks changes and
+// marks every value that differs from the same-named profile of the downloaded
+// printer file. Each owner (the Settings page, the right-hand panel) makes one,
+// parentless and hidden, fills the print-target members, calls updateContents
+// and shows it; closing only hides it. GUI thread only.
+class TrelProfileEditForm : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TrelProfileEditForm(QWidget *parent = nullptr);
+    ~TrelProfileEditForm() override;
+
+    // Speed ranges for m_printerType, the type's first built-in printer, then
+    // the profile list of the target with m_profileName shown.
+    void updateContents();
+    void retranslateUi();
+    void setProfileEnabled(bool enabled);
+
+    void showProfilePara(QListWidgetItem *item);
+    bool profileParaIsChanged();
+    void hideDiffIcon();
+    void showProfileParaDiff();
+    static float Get1fromfloat(const float &value);
+
+    Ui_TrelProfileEditForm *form() const { return ui.get(); }
+    // The 17 translated message texts, in the order retranslateText fills them.
+    QStringList messageTexts() const;
+
+    // The print target, set by the opener before updateContents.
+    QString m_printerType;
+    QString m_modelType;
+    QString m_printerSn;
+    QString m_company;
+    QString m_profileName;
+    QString m_curComboxProfileLogoPath;
+
+    TrelPrinterProperty m_printerProperty;
+    Profile curProfile;
+    Profile newProfile;
+    Profile serverProfile;
+    Profile defaultProfile;
+    QList<Profile> m_profileList;
+    QList<Profile> m_serverProfiles;
+
+signals:
+    void editProfileFinished(QString name);
+    void editProfileFinishedNew(QString name);
+    void editCompanyFinished(QString name);
+    void sig_SaveProfile(Profile profile);
+
+public slots:
+    void updateCurrentProfiles();
+    void initProfileItem();
+
+private slots:
+    void editFinishSlot();
+    void onItemClickedSlot(QListWidgetItem *item);
+    void on_btn_close_clicked();
+
+    void on_checkBox_aa_toggled(bool checked);
+    void on_checkBox_aa_clicked();
+    void on_checkBox_blur_toggled(bool checked);
+    void on_anti_aliasing_grey_level_currentIndexChanged(int index);
+    void on_blur_currentIndexChanged(int index);
+
+    void on_thickness_valueChanged(double value);
+    void on_topExposureTime_valueChanged(double value);
+    void on_bottomExposureTime_valueChanged(double value);
+    void on_topCoolDownTime_valueChanged(double value);
+    void on_bottomCoolDownTime_valueChanged(double value);
+    void on_topHeight_valueChanged(double value);
+    void on_bottomHeight_valueChanged(double value);
+    void on_shrink_valueChanged(double value);
+    void on_shrink_out_valueChanged(double value);
+    void on_shrink_bottom_valueChanged(double value);
+    void on_shrink_out_bottom_valueChanged(double value);
+    void on_offsetX_valueChanged(double value);
+    void on_offsetY_valueChanged(double value);
+    void on_offsetZ_valueChanged(double value);
+    void on_topSpeed_valueChanged(int value);
+    void on_bottomSpeed_valueChanged(int value);
+    void on_bottomLayers_valueChanged(int value);
+    void on_transition_layers_valueChanged(int value);
+    void on_lightPower_valueChanged(int value);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    struct Texts;
+
+    void initWidget();
+    // Returns the widgets to the stored values of the shown profile; no button
+    // of the form bears its name, so Close runs it.
+    void on_btn_cancel_clicked();
+    void retranslateText();
+    void enableSaveUnlessBuiltIn();
+    void markAgainst(const Profile &reference, const SliceParameter &shown, bool translated);
+    void restoreRanges();
+    void showLogo();
+
+    std::unique_ptr<Ui_TrelProfileEditForm> ui;
+    std::unique_ptr<Texts> m_texts;
+    QIcon m_shownIcon;
+    QIcon m_hiddenIcon;
+    int m_speedMin = 10;
+    int m_speedMax = 150;
+    bool m_listRebuilt = false;
+    QListWidgetItem *m_renameItem = nullptr;
+    bool m_pressed = false;
+    QPoint m_dragOffset;
+};
