@@ -321,12 +321,11 @@ void TrelMainWidget::shutDown()
         delete stlExport;
         stlExport = nullptr;
     }
+    // The tool workers ask this thread for the scene only by calls they give up once
+    // cancelled, so their threads end without this one serving them.
     for (QThread *thread : std::as_const(toolThreads)) {
         thread->quit();
-        // A hollow reads and changes the scene through blocking calls to its thread,
-        // this one: they are served while waiting, or closing during one never ends.
-        while (!thread->wait(20))
-            QCoreApplication::sendPostedEvents(instances, QEvent::MetaCall);
+        thread->wait();
     }
 
     releaseFramePanels();

@@ -146,6 +146,10 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollowUI, &TrelHollowUI::sigHollow, this,
                     &TrelMainWidget::onSetWorkFlowStateDisable),
             "sigHollow/onSetWorkFlowStateDisable");
+    // Directly, ahead of the queued start: a cancel from the request on reaches it.
+    checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::hollowRequested,
+                    Qt::DirectConnection),
+            "Hollow/hollowRequested");
     checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::start_hollow),
             "Hollow/start_hollow");
     checked(connect(hollow, &trelHollow::sig_hollowFinished, hollowUI,

@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelArrangeWorkers.h"
+#include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -599,6 +600,8 @@ void TrelMainWidget::cancelJobFlags()
         createSupports->setTaskCanceled(true);
     if (sliceWorker)
         sliceWorker->cancel();
+    if (auto *hollow = qobject_cast<trelHollow *>(hollowWorker))
+        hollow->cancel();
     if (rightTools)
         rightTools->cancelExport();
     if (stlExport)
