@@ -15,6 +15,10 @@ bool topology(TrelModelData &mesh);
 void faces(TrelModelData &mesh);
 // All four; returns what topology() returns.
 bool all(TrelModelData &mesh);
+// All four into the mesh's own arrays, emptied and refilled, so that every holder of them
+// sees the new ones; an array the mesh lacks is made. Without an overlap map the repeated
+// directed edges are not recorded (the closed test still sees them).
+bool allInPlace(TrelModelData &mesh);
 
 // True when some half-edge of the mesh's array has no partner (false without an array).
 bool hasOpenEdge(const TrelModelData &mesh);
