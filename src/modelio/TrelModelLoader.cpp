@@ -720,6 +720,7 @@ QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
                             / 2.0f;
     reset();
     float runningX = position.x();
+    float previousHalfWidth = 0.0f;
     ModelInfo info;
     QList<TrelModelInstance *> placed;
     try {
@@ -738,10 +739,13 @@ QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
 
             const TrelBoundingBoxf box = instance->getBoundingBox();
             const float width = box.valid() ? box.xMax() - box.xMin() : 0.0f;
+            // Each model stands 20 mm beside the previous one: both half widths apart.
+            if (!placed.isEmpty())
+                runningX += previousHalfWidth + width / 2.0f + 20.0f;
             if (runningX > halfWidth)
                 runningX = width / 2.0f - halfWidth + 10.0f;
             instance->setPosition(QVector3D(runningX, position.y(), position.z()));
-            runningX += width / 2.0f + 20.0f;
+            previousHalfWidth = width / 2.0f;
             instance->setAttitude(attitude);
             instance->setScale(scale);
             TrelFloorInstanceVistor floor;
