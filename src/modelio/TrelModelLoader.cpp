@@ -721,6 +721,8 @@ QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
     reset();
     float runningX = position.x();
     float previousHalfWidth = 0.0f;
+    float runningY = position.y();
+    float rowDepth = 0.0f;
     ModelInfo info;
     QList<TrelModelInstance *> placed;
     try {
@@ -739,13 +741,20 @@ QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
 
             const TrelBoundingBoxf box = instance->getBoundingBox();
             const float width = box.valid() ? box.xMax() - box.xMin() : 0.0f;
-            // Each model stands 20 mm beside the previous one: both half widths apart.
+            const float depth = box.valid() ? box.yMax() - box.yMin() : 0.0f;
+            // Each model stands 20 mm beside the previous one: both half widths apart. Past
+            // the tray's half width a new row starts at its left edge, 20 mm in front of the
+            // deepest model of the row before, so that it meets none of them.
             if (!placed.isEmpty())
                 runningX += previousHalfWidth + width / 2.0f + 20.0f;
-            if (runningX > halfWidth)
+            if (runningX > halfWidth) {
                 runningX = width / 2.0f - halfWidth + 10.0f;
-            instance->setPosition(QVector3D(runningX, position.y(), position.z()));
+                runningY -= rowDepth + 20.0f;
+                rowDepth = 0.0f;
+            }
+            instance->setPosition(QVector3D(runningX, runningY, position.z()));
             previousHalfWidth = width / 2.0f;
+            rowDepth = std::max(rowDepth, depth);
             instance->setAttitude(attitude);
             instance->setScale(scale);
             TrelFloorInstanceVistor floor;
