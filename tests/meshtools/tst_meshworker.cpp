@@ -108,14 +108,15 @@ void tst_MeshWorker::scanRequestsAnswerWithTheirFailure()
     WorkerOnThread w;
     QStringList order;
     connect(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
-            [&order](bool ok) { order << (ok ? QStringLiteral("finish true") : QStringLiteral("finish false")); });
+            [&order](bool ok) {
+                order << (ok ? QStringLiteral("finish true") : QStringLiteral("finish false"));
+            });
     connect(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
             [&order] { order << QStringLiteral("cannot"); });
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("scan to model is not built"));
     QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
-                              Q_ARG(TrelModelInstance *, nullptr), Q_ARG(float, 1),
-                              Q_ARG(float, 2), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
-                              Q_ARG(QVector3D, QVector3D()));
+                              Q_ARG(TrelModelInstance *, nullptr), Q_ARG(float, 1), Q_ARG(float, 2),
+                              Q_ARG(QVector3D, QVector3D(0, 0, -1)), Q_ARG(QVector3D, QVector3D()));
     QTRY_COMPARE(order, (QStringList{QStringLiteral("finish true"), QStringLiteral("cannot")}));
 }
 
@@ -158,9 +159,8 @@ void tst_MeshWorker::resultArrivesThroughTheLoader()
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     QList<TrelModelInstance *> created;
-    runOnWorker(w.worker, [&] {
-        created = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {});
-    });
+    runOnWorker(w.worker,
+                [&] { created = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}); });
     QCOMPARE(created.size(), 1);
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(replacing.count(), 0);
@@ -188,8 +188,7 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
     QCOMPARE(finished.count(), 0);
     QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(),
              QList<TrelModelInstance *>{source.data()});
-    QCOMPARE(replacing.first().at(0).value<TrelModelLoader::ModelInfo>()._instanceItems.size(),
-             1);
+    QCOMPARE(replacing.first().at(0).value<TrelModelLoader::ModelInfo>()._instanceItems.size(), 1);
 
     // A result that failed to load replaces nothing.
     replacing.clear();
@@ -278,7 +277,8 @@ void tst_MeshWorker::toolHooksWithoutHooksOrModel()
     QCOMPARE(m_stack.count(), 0);
 
     // Installed with a model: the entry is reached.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("onBoolOperating: this tool is not built"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("onBoolOperating: this tool is not built"));
     manager->onBoolOperating(instance.data(), nullptr);
     QCOMPARE(m_stack.count(), 0);
 }

@@ -66,6 +66,7 @@ private slots:
     void invalidSoupLeavesTheOutputEmpty_data();
     void invalidSoupLeavesTheOutputEmpty();
     void garbageIsCompacted();
+    void mappedCopyWritesLiveElementsOnly();
 };
 
 void tst_CgalConversion::conversion_data()
@@ -228,6 +229,29 @@ void tst_CgalConversion::garbageIsCompacted()
     QList<unsigned int> sorted = *back.getIndexArray();
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(sorted, (QList<unsigned int>{0, 1, 2}));
+}
+
+void tst_CgalConversion::mappedCopyWritesLiveElementsOnly()
+{
+    TrelModelData mesh
+        = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                   {{{0, 1, 2}}, {{3, 4, 5}}});
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    TrelCgal::Mesh &m = surface.data().mesh;
+    CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
+    QVERIFY(m.has_garbage());
+
+    QMatrix4x4 matrix;
+    matrix.translate(0, 0, 2);
+    TrelSurfaceMesh mapped;
+    QCOMPARE(trelMappedSurfaceMesh(surface, matrix, mapped), TrelCgalStatus::Ok);
+    QVERIFY(!mapped.data().mesh.has_garbage());
+    TrelModelData back;
+    offToModelData(mapped, back);
+    QCOMPARE(back.getVertexArray()->size(), 3);
+    QCOMPARE(back.getVertexArray()->at(0), QVector3D(5, 0, 2));
+    QCOMPARE(back.getIndexArray()->size(), 3);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_CgalConversion)
