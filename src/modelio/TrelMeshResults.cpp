@@ -9,6 +9,8 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSceneQueryVisitors.h"
 
+#include <algorithm>
+
 TrelResult<QSharedPointer<TrelModelInstance>>
 trelInstanceForMeshResult(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
                           TrelMeshPreparation::Passes &passes, bool *closed)
@@ -43,6 +45,9 @@ trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes, const Q
                                 .x()
                             / 2.0f;
     float runningX = placement.position.x();
+    float previousHalfWidth = 0.0f;
+    float runningY = placement.position.y();
+    float rowDepth = 0.0f;
     TrelModelLoader::ModelInfo info;
     for (int i = 0; i < meshes.size(); ++i) {
         if (!meshes.at(i))
@@ -64,10 +69,20 @@ trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes, const Q
 
         const TrelBoundingBoxf box = instance->getBoundingBox();
         const float width = box.valid() ? box.xMax() - box.xMin() : 0.0f;
-        if (runningX > halfWidth)
+        const float depth = box.valid() ? box.yMax() - box.yMin() : 0.0f;
+        // Each model stands 20 mm beside the previous one: both half widths apart. Past
+        // the tray's half width a new row starts at its left edge, 20 mm in front of the
+        // deepest model of the row before, so that it meets none of them.
+        if (!info._instanceItems.isEmpty())
+            runningX += previousHalfWidth + width / 2.0f + 20.0f;
+        if (runningX > halfWidth) {
             runningX = width / 2.0f - halfWidth + 10.0f;
-        instance->setPosition(QVector3D(runningX, placement.position.y(), placement.position.z()));
-        runningX += width / 2.0f + 20.0f;
+            runningY -= rowDepth + 20.0f;
+            rowDepth = 0.0f;
+        }
+        instance->setPosition(QVector3D(runningX, runningY, placement.position.z()));
+        previousHalfWidth = width / 2.0f;
+        rowDepth = std::max(rowDepth, depth);
         instance->setAttitude(placement.attitude);
         instance->setScale(placement.scale);
         TrelFloorInstanceVistor floor;

@@ -18,8 +18,10 @@ class TrelModelInstance;
 // without a loader: each mesh is prepared (not welded: it shares its vertices already),
 // recentred and put in a new instance in millimetres, marked for repair when open.
 
-// Where the results go: side by side from position along x on the tray (back to the tray's
-// left edge past its right half), turned and scaled as given, then stood on the tray.
+// Where the results go: side by side from position along x on the tray, both half widths
+// and 20 mm apart; past the tray's right half a new row starts at its left edge, 20 mm in
+// front of the deepest model of the row before. Turned and scaled as given, then stood on
+// the tray.
 struct TrelMeshResultPlacement
 {
     QVector3D position;

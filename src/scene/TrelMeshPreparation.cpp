@@ -160,18 +160,83 @@ void dropDegenerate(TrelModelData &mesh)
     mesh.setIndiceArray(indices);
 }
 
+namespace {
+
+// The passes' bodies, each filling a given array anew (emptied first, so that nothing of
+// what it held before survives): the fresh arrays of the passes and the mesh's own arrays
+// of the in-place rebuild take the same road.
+bool fillTopology(const TrelModelData &mesh, std::vector<HalfEdge> &halfEdges,
+                  QMultiMap<unsigned int, unsigned int> *overlap, TrelProgressHandler *progress,
+                  Passes &passes)
+{
+    if (overlap)
+        overlap->clear(); // the builder adds to the map
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!indices) {
+        halfEdges.clear();
+        return true;
+    }
+    TrelHalfEdgeBuilder::Options options;
+    options.cancel = passes.cancelFlag();
+    options.threads = passes.threads;
+    options.progress = progressOf(progress);
+    return TrelHalfEdgeBuilder::build(*indices, halfEdges, overlap, options);
+}
+
+void fillNormals(const TrelModelData &mesh, QList<QVector3D> &list)
+{
+    const qsizetype triangles = readableTriangles(mesh);
+    list.clear();
+    sizeFresh(list, 3 * triangles);
+    if (triangles == 0)
+        return;
+    const unsigned int *corner = mesh.getIndexArray()->constData();
+    const QList<QVector3D> &vertices = *mesh.getVertexArray();
+    const QVector3D *at = vertices.constData();
+    const auto vertexCount = unsigned(vertices.size());
+    QVector3D *normal = list.data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            const unsigned int *t = corner + 3 * k;
+            // A corner past the vertices reads nothing and leaves the zero normal.
+            if (t[0] >= vertexCount || t[1] >= vertexCount || t[2] >= vertexCount)
+                continue;
+            std::fill_n(normal + 3 * k, 3, trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]));
+        }
+    });
+}
+
+void fillColors(const TrelModelData &mesh, QList<QVector4D> &list)
+{
+    const qsizetype triangles = readableTriangles(mesh);
+    list.clear();
+    sizeFresh(list, 3 * triangles);
+    QVector4D *color = list.data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            std::fill_n(color + 3 * k, 3, trelPickColor(quint32(k))); // ids wrap after 2^24
+    });
+}
+
+void fillFaces(const TrelModelData &mesh, std::vector<FacetTri> &list)
+{
+    const qsizetype triangles = triangleCount(mesh);
+    list.clear();
+    sizeFresh(list, triangles);
+    FacetTri *face = list.data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            face[k].firstHalfEdge = quint32(3 * k);
+    });
+}
+
+} // namespace
+
 bool topology(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes)
 {
     auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
     auto overlap = QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create();
-    bool closed = true;
-    if (const QList<unsigned int> *indices = mesh.getIndexArray()) {
-        TrelHalfEdgeBuilder::Options options;
-        options.cancel = passes.cancelFlag();
-        options.threads = passes.threads;
-        options.progress = progressOf(progress);
-        closed = TrelHalfEdgeBuilder::build(*indices, *halfEdges, overlap.data(), options);
-    }
+    const bool closed = fillTopology(mesh, *halfEdges, overlap.data(), progress, passes);
     mesh.setHalfEdgeArray(halfEdges);
     mesh.setOverlapTriangle(overlap);
     return closed;
@@ -185,51 +250,22 @@ bool topology(TrelModelData &mesh)
 
 void normals(TrelModelData &mesh)
 {
-    const qsizetype triangles = readableTriangles(mesh);
     auto list = QSharedPointer<QList<QVector3D>>::create();
-    sizeFresh(*list, 3 * triangles);
-    if (triangles > 0) {
-        const unsigned int *corner = mesh.getIndexArray()->constData();
-        const QList<QVector3D> &vertices = *mesh.getVertexArray();
-        const QVector3D *at = vertices.constData();
-        const auto vertexCount = unsigned(vertices.size());
-        QVector3D *normal = list->data();
-        eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k) {
-                const unsigned int *t = corner + 3 * k;
-                // A corner past the vertices reads nothing and leaves the zero normal.
-                if (t[0] >= vertexCount || t[1] >= vertexCount || t[2] >= vertexCount)
-                    continue;
-                std::fill_n(normal + 3 * k, 3, trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]));
-            }
-        });
-    }
+    fillNormals(mesh, *list);
     mesh.setNormalArray(list);
 }
 
 void colors(TrelModelData &mesh)
 {
-    const qsizetype triangles = readableTriangles(mesh);
     auto list = QSharedPointer<QList<QVector4D>>::create();
-    sizeFresh(*list, 3 * triangles);
-    QVector4D *color = list->data();
-    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            std::fill_n(color + 3 * k, 3, trelPickColor(quint32(k))); // ids wrap after 2^24
-    });
+    fillColors(mesh, *list);
     mesh.setColorArray(list);
 }
 
 void faces(TrelModelData &mesh)
 {
-    const qsizetype triangles = triangleCount(mesh);
     auto list = QSharedPointer<std::vector<FacetTri>>::create();
-    sizeFresh(*list, triangles);
-    FacetTri *face = list->data();
-    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            face[k].firstHalfEdge = quint32(3 * k);
-    });
+    fillFaces(mesh, *list);
     mesh.setFaceArray(list);
 }
 
@@ -239,6 +275,30 @@ bool rebuildArrays(TrelModelData &mesh)
     colors(mesh);
     const bool closed = topology(mesh);
     faces(mesh);
+    return closed;
+}
+
+bool rebuildArraysInPlace(TrelModelData &mesh)
+{
+    if (QList<QVector3D> *list = mesh.getNormalArray())
+        fillNormals(mesh, *list);
+    else
+        normals(mesh);
+    if (QList<QVector4D> *list = mesh.getColorArray())
+        fillColors(mesh, *list);
+    else
+        colors(mesh);
+    bool closed = false;
+    if (std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray()) {
+        Passes passes;
+        closed = fillTopology(mesh, *halfEdges, mesh.getOverlapTriangle(), nullptr, passes);
+    } else {
+        closed = topology(mesh);
+    }
+    if (const QSharedPointer<std::vector<FacetTri>> list = mesh.getFaceArray2())
+        fillFaces(mesh, *list);
+    else
+        faces(mesh);
     return closed;
 }
 

@@ -101,6 +101,10 @@ void faces(TrelModelData &mesh);
 // half-edges and faces; returns what topology() returns. Bounds, the picked marks and the
 // GPU buffers are left to the caller.
 bool rebuildArrays(TrelModelData &mesh);
+// The same arrays written into the mesh's own ones, emptied and refilled, so that every
+// holder of them sees the new ones; an array the mesh lacks is made. Without an overlap map
+// the repeated directed edges are not recorded (the closed test still sees them).
+bool rebuildArraysInPlace(TrelModelData &mesh);
 // True when some half-edge of the mesh's array has no partner (false without an array).
 bool hasOpenEdge(const TrelModelData &mesh);
 

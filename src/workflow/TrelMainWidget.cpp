@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelArrangeWorkers.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -303,6 +304,9 @@ void TrelMainWidget::shutDown()
 {
     // Every flag first, so that no job waits for another's wait; then the threads.
     cancelJobFlags();
+    // The mesh worker's cancel is only recorded; its calls to this thread end here.
+    if (meshWorker)
+        meshWorker->endSceneCalls();
 
     TrelModelInstanceManager *instances = getModelInstanceManager();
     if (sliceWorker)
@@ -327,6 +331,7 @@ void TrelMainWidget::shutDown()
         thread->quit();
         thread->wait();
     }
+    meshWorker = nullptr; // went with its thread
 
     releaseFramePanels();
     if (layoutUIDelegate) {

@@ -3,6 +3,7 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
@@ -481,6 +482,9 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         repairModelWnd->retranslateUi();
     if (triangleWidget)
         triangleWidget->retranslateUi();
+    // Queued: the worker's thread takes the new captions between two jobs.
+    if (meshWorker)
+        QMetaObject::invokeMethod(meshWorker, "retranslateUi", Qt::QueuedConnection);
     strToolWarning = tr("Warning");
     strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
     strSplitFailed = tr("Split Failed. Please try another position.");

@@ -6,6 +6,7 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -589,7 +590,7 @@ void TrelMainWidget::cancelJobFlags()
     if (modelRepair)
         emit modelRepair->cancelRepairTask();
     if (meshWorker)
-        QMetaObject::invokeMethod(meshWorker, "cancel", Qt::DirectConnection);
+        meshWorker->cancel();
     if (modelLoader)
         modelLoader->cancel();
     if (sceneExporter)
