@@ -1,10 +1,15 @@
-// Union of two overlapping dental arches (the shared generator's arch, and a
-// copy turned 7 degrees about z and moved by (3, 2, 1.5) mm) by the kernel and
-// by CGAL's corefinement on Surface_mesh inputs, single-threaded. Each engine
-// runs in a child process of its own, so that its peak resident memory is its
-// own; the reported time is the union call alone.
+// Union of two overlapping dental arches by the kernel and by CGAL's
+// corefinement on Surface_mesh inputs, single-threaded. The second arch is, by
+// layout: "turned", a copy turned 7 degrees about z and moved by (3, 2, 1.5)
+// mm; "floor", a copy moved 10 mm in x, so that both stand on the floor
+// z = 0 as models on a tray do; "side", both arches laid on their sides with
+// their floors back to back in the plane x = 0, the second mirrored and moved
+// 3 mm in y. Each engine runs in a child process of its own, so that its peak
+// resident memory is its own; the reported time is the union call alone. The
+// kernel's result is checked by CGAL for crossing and collapsed triangles.
 //
-// Usage: bench_boolean [along across]     (default 1400 200, about 566k triangles)
+// Usage: bench_boolean [along across [turned|floor|side]]
+//        (default 1400 200 turned, about 566k triangles)
 
 #include "ArchMesh.h"
 
@@ -15,6 +20,8 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 #include <CGAL/Surface_mesh.h>
 
 #include <sys/resource.h>
@@ -25,6 +32,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -40,8 +49,13 @@ struct Result
     int closed = 0;
     double volume = 0;
     long triangles = 0;
+    long crossingPairs = -1; // of the kernel's result, in CGAL's test
+    long collapsed = -1;
     trelbool::KernelStats stats;
 };
+
+enum class Layout { Turned, Floor, Side };
+Layout layout = Layout::Turned; // set before the children fork
 
 struct Inputs
 {
@@ -53,12 +67,41 @@ Inputs makeInputs(int along, int across)
     Inputs in;
     in.a = TrelBench::makeDentalArch(along, across);
     in.b = in.a;
-    const double angle = 7.0 * M_PI / 180.0, c = std::cos(angle), s = std::sin(angle);
-    for (std::size_t i = 0; i < in.b.vertices.size(); i += 3) {
-        const double x = in.b.vertices[i], y = in.b.vertices[i + 1];
-        in.b.vertices[i] = float(c * x - s * y + 3.0);
-        in.b.vertices[i + 1] = float(s * x + c * y + 2.0);
-        in.b.vertices[i + 2] = float(in.b.vertices[i + 2] + 1.5);
+    std::vector<float> &va = in.a.vertices, &vb = in.b.vertices;
+    switch (layout) {
+    case Layout::Turned: {
+        const double angle = 7.0 * M_PI / 180.0, c = std::cos(angle), s = std::sin(angle);
+        for (std::size_t i = 0; i < vb.size(); i += 3) {
+            const double x = vb[i], y = vb[i + 1];
+            vb[i] = float(c * x - s * y + 3.0);
+            vb[i + 1] = float(s * x + c * y + 2.0);
+            vb[i + 2] = float(vb[i + 2] + 1.5);
+        }
+        break;
+    }
+    case Layout::Floor:
+        for (std::size_t i = 0; i < vb.size(); i += 3)
+            vb[i] += 10.0f;
+        break;
+    case Layout::Side: {
+        // (x, y, z) to (-z, y, x) lays the floor into x = 0 facing +x; the
+        // mirror x to -x of the second turns it to face -x, and its corner
+        // order is reversed to keep it facing out.
+        float lowest = 0;
+        for (std::size_t i = 2; i < va.size(); i += 3)
+            lowest = std::min(lowest, va[i]);
+        for (std::size_t i = 0; i < va.size(); i += 3) {
+            const float x = va[i], z = va[i + 2] - lowest;
+            va[i] = -z;
+            va[i + 2] = x;
+            vb[i] = z;
+            vb[i + 1] = va[i + 1] + 3.0f;
+            vb[i + 2] = x;
+        }
+        for (std::size_t i = 0; i < in.b.triangles.size(); i += 3)
+            std::swap(in.b.triangles[i + 1], in.b.triangles[i + 2]);
+        break;
+    }
     }
     return in;
 }
@@ -102,6 +145,18 @@ Result runKernel(const Inputs &in)
     }
     const trelbool::Mesh mesh(raw);
     r.closed = mesh.isClosed();
+    SurfaceMesh sm;
+    std::vector<SurfaceMesh::Vertex_index> v;
+    for (const trelbool::CorkVertex &p : mesh.verts)
+        v.push_back(sm.add_vertex(K::Point_3(p.position.x, p.position.y, p.position.z)));
+    for (const auto &t : mesh.tris)
+        sm.add_face(v[t.a], v[t.b], v[t.c]);
+    std::vector<std::pair<SurfaceMesh::Face_index, SurfaceMesh::Face_index>> pairs;
+    PMP::self_intersections(sm, std::back_inserter(pairs));
+    r.crossingPairs = long(pairs.size());
+    r.collapsed = 0;
+    for (SurfaceMesh::Face_index f : sm.faces())
+        r.collapsed += PMP::is_degenerate_triangle_face(f, sm) ? 1 : 0;
     for (const auto &t : mesh.tris)
         r.volume
             += trelbool::dot(mesh.verts[t.a].position,
@@ -172,6 +227,10 @@ int main(int argc, char **argv)
 {
     const int along = argc > 2 ? std::atoi(argv[1]) : 1400;
     const int across = argc > 2 ? std::atoi(argv[2]) : 200;
+    if (argc > 3)
+        layout = !std::strcmp(argv[3], "floor")  ? Layout::Floor
+                 : !std::strcmp(argv[3], "side") ? Layout::Side
+                                                 : Layout::Turned;
     const Inputs probe = makeInputs(along, across);
     std::printf("arch: %zu triangles per operand\n", probe.a.triangles.size() / 3);
 
@@ -183,11 +242,13 @@ int main(int argc, char **argv)
     if (kernelRan)
         std::printf("kernel: union %.3f s, peak %.0f MB, ok %d, closed %d, %ld triangles, "
                     "volume %.6f mm3\n        attempts %d, predicate calls %d, exact tier %d, "
-                    "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n",
+                    "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
+                    "        exact corefinement %d; crossing pairs %ld, collapsed %ld\n",
                     kernel.seconds, kernelMb, kernel.ok, kernel.closed, kernel.triangles,
                     kernel.volume, kernel.stats.attempts, kernel.stats.predicateCalls,
                     kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
-                    kernel.stats.resolveMs, kernel.stats.classifyMs);
+                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined),
+                    kernel.crossingPairs, kernel.collapsed);
     else
         std::printf("kernel: did not run to the end\n");
     if (cgalRan)

@@ -8,9 +8,9 @@
 #include "ArchMesh.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
-#include "meshlib/TrelMeshRebuild.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
 #include <QCoreApplication>
@@ -67,7 +67,7 @@ QSharedPointer<TrelModelData> copyOf(const TrelModelData &mesh)
     copy->setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh.getVertexArray()));
     copy->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh.getIndexArray()));
     copy->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(*mesh.getPickedFaceArray()));
-    TrelMeshRebuild::all(*copy);
+    TrelMeshPreparation::rebuildArrays(*copy);
     return copy;
 }
 

@@ -10,6 +10,7 @@
 
 #include "ArchMesh.h"
 
+#include "render/TrelPickingFramebuffer.h"
 #include "scene/TrelGenFaceArrayFunctor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -19,7 +20,6 @@
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 #include "support/TrelCreateSupportStrategy.h"
-#include "support/TrelFaceIdTarget.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportFactory.h"
@@ -121,7 +121,7 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     auto instance = QSharedPointer<TrelModelInstance>::create();
     instance->addChild(mesh);
     instance->setPosition(at);
-    const qint64 rendersBefore = TrelFaceIdTarget::renderCount();
+    const qint64 rendersBefore = TrelPickingFramebuffer::renderCount();
 
     TrelCreateSupportStrategy strategy;
     strategy.setCurrentModel(instance.data());
@@ -211,7 +211,7 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
         strutTests, pieces, supports, (long long)strategy.treeDataList().size(),
         (long long)strategy.supportInstanceList()->size(), rays, raySeconds,
         rays / std::max(raySeconds, 1e-9), hits, rays ? double(drawn) / rays : 0.0,
-        (long long)(TrelFaceIdTarget::renderCount() - rendersBefore), peakMb());
+        (long long)(TrelPickingFramebuffer::renderCount() - rendersBefore), peakMb());
     std::fflush(stdout);
 }
 

@@ -58,12 +58,14 @@ KernelStats &lastKernelStats()
 
 namespace {
 
-void findAndResolve(Mesh *mesh, KernelRandom *random)
+void findAndResolve(Mesh *mesh, KernelRandom *random, OnDegeneracy mode)
 {
     KernelStats &stats = lastKernelStats();
     stats = KernelStats();
     Timer timer;
     IsctProblem iprob(mesh, random);
+    iprob.setStopAtDegeneracy(mode == OnDegeneracy::Stop);
+    stats.attempts = 1;
     iprob.findIntersections();
     stats.findMs = timer.lap();
     iprob.resolveAllIntersections();
@@ -77,7 +79,7 @@ void findAndResolve(Mesh *mesh, KernelRandom *random)
 
 } // namespace
 
-void BoolProblem::doSetup(Mesh &other)
+void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
 {
     for (Mesh::Tri &t : m_mesh->tris)
         t.data.boolLabel = 0;
@@ -85,7 +87,7 @@ void BoolProblem::doSetup(Mesh &other)
         t.data.boolLabel = 1;
     m_mesh->disjointUnion(other);
 
-    findAndResolve(m_mesh, &m_random);
+    findAndResolve(m_mesh, &m_random, mode);
     Timer timer;
 
     populateECache();
@@ -293,37 +295,37 @@ BoolProblem::TriCode diffCode(std::uint8_t label)
     return BoolProblem::KEEP_TRI;
 }
 
-void runBool(Mesh *a, Mesh &b, BoolProblem::Classifier classify)
+void runBool(Mesh *a, Mesh &b, BoolProblem::Classifier classify, OnDegeneracy mode)
 {
     BoolProblem problem(a);
-    problem.doSetup(b);
+    problem.doSetup(b, mode);
     problem.doDeleteAndFlip(classify);
 }
 
 } // namespace
 
-void Mesh::boolUnion(Mesh &other)
+void Mesh::boolUnion(Mesh &other, OnDegeneracy mode)
 {
-    runBool(this, other, unionCode);
+    runBool(this, other, unionCode, mode);
 }
-void Mesh::boolDiff(Mesh &other)
+void Mesh::boolDiff(Mesh &other, OnDegeneracy mode)
 {
-    runBool(this, other, diffCode);
+    runBool(this, other, diffCode, mode);
 }
-void Mesh::boolIsct(Mesh &other)
+void Mesh::boolIsct(Mesh &other, OnDegeneracy mode)
 {
-    runBool(this, other, isctCode);
+    runBool(this, other, isctCode, mode);
 }
-void Mesh::boolXor(Mesh &other)
+void Mesh::boolXor(Mesh &other, OnDegeneracy mode)
 {
-    runBool(this, other, xorCode);
+    runBool(this, other, xorCode, mode);
 }
 
 void Mesh::resolveIntersections(Mesh &other)
 {
     disjointUnion(other);
     KernelRandom random;
-    findAndResolve(this, &random);
+    findAndResolve(this, &random, OnDegeneracy::Perturb);
 }
 
 } // namespace trelbool

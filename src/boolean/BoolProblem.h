@@ -28,7 +28,7 @@ public:
     {}
     virtual ~BoolProblem();
 
-    void doSetup(Mesh &other);
+    void doSetup(Mesh &other, OnDegeneracy mode = OnDegeneracy::Perturb);
     void doDeleteAndFlip(Classifier classify);
 
     // Whether triangle t lies inside the operand other than `operand`.

@@ -1,5 +1,6 @@
 #include "boolean/CorkTriMesh.h"
 
+#include "boolean/ExactCorefine.h"
 #include "boolean/IsctProblem.h"
 #include "boolean/KernelError.h"
 #include "boolean/KernelMesh.h"
@@ -28,6 +29,41 @@ bool bothEmpty(const Mesh &a, const Mesh &b)
     return a.tris.empty() && b.tris.empty();
 }
 
+void runPerturbing(Op op, Mesh &a, Mesh &b, OnDegeneracy mode)
+{
+    switch (op) {
+    case Op::Union:
+        a.boolUnion(b, mode);
+        break;
+    case Op::Difference:
+        a.boolDiff(b, mode);
+        break;
+    case Op::Intersection:
+        a.boolIsct(b, mode);
+        break;
+    case Op::Xor:
+        a.boolXor(b, mode);
+        break;
+    case Op::Resolve:
+        a.resolveIntersections(b);
+        break;
+    }
+}
+
+CorefineOp corefineOp(Op op)
+{
+    switch (op) {
+    case Op::Union:
+        return CorefineOp::Union;
+    case Op::Difference:
+        return CorefineOp::Difference;
+    case Op::Intersection:
+        return CorefineOp::Intersection;
+    default:
+        return CorefineOp::SymmetricDifference;
+    }
+}
+
 bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
@@ -39,23 +75,28 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
         if (bothEmpty(a, b)) {
             // Unused vertices survive every operation.
             a.disjointUnion(b);
+        } else if (op == Op::Resolve) {
+            runPerturbing(op, a, b, OnDegeneracy::Perturb);
         } else {
-            switch (op) {
-            case Op::Union:
-                a.boolUnion(b);
-                break;
-            case Op::Difference:
-                a.boolDiff(b);
-                break;
-            case Op::Intersection:
-                a.boolIsct(b);
-                break;
-            case Op::Xor:
-                a.boolXor(b);
-                break;
-            case Op::Resolve:
-                a.resolveIntersections(b);
-                break;
+            // Models on a tray share their floor, and touching sides are
+            // common: such operands are degenerate for the search, and the
+            // exact corefinement answers them right the first time. Where it
+            // cannot (an operand that is open or cuts itself), perturbing
+            // still gives a result.
+            const Mesh a0 = a, b0 = b;
+            try {
+                runPerturbing(op, a, b, OnDegeneracy::Stop);
+            } catch (const DegenerateConfiguration &) {
+                Mesh exact;
+                if (corefineExactly(corefineOp(op), a0, b0, &exact)) {
+                    a = std::move(exact);
+                    lastKernelStats().corefined = true;
+                    lastKernelStats().attempts = 1;
+                } else {
+                    a = a0;
+                    b = b0;
+                    runPerturbing(op, a, b, OnDegeneracy::Perturb);
+                }
             }
         }
         corkMesh2CorkTriMesh(&a, out);

@@ -109,6 +109,8 @@ void IsctProblem::findIntersections()
             tri_problems.for_each([&](TriangleProblem *p) { p->consolidate(this); });
             return;
         }
+        if (m_stopAtDegeneracy)
+            throw DegenerateConfiguration{m_ctx.degeneracy_count};
         reset();
         perturbPositions();
     }

@@ -18,6 +18,13 @@
 
 namespace trelbool {
 
+// Thrown by a search asked to stop at its first degenerate configuration
+// instead of perturbing: the caller has an exact way for such operands.
+struct DegenerateConfiguration
+{
+    int degeneracies = 0;
+};
+
 class IsctProblem : public TopoCache
 {
 public:
@@ -30,6 +37,9 @@ public:
     // Throws std::runtime_error("Ran out of tries to perturb the mesh") after
     // 300 failed attempts, KernelError on inconsistent records.
     void findIntersections();
+    // With true, a degenerate first attempt throws DegenerateConfiguration
+    // (the problem is then only fit for destruction).
+    void setStopAtDegeneracy(bool stop) { m_stopAtDegeneracy = stop; }
     void resolveAllIntersections();
     bool hasIntersections();
 
@@ -84,6 +94,7 @@ private:
     std::unique_ptr<KernelRandom> m_ownRandom;
     KernelRandom *m_random;
     int m_attempts = 0;
+    bool m_stopAtDegeneracy = false;
 };
 
 } // namespace trelbool

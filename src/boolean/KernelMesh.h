@@ -33,6 +33,10 @@ struct RawMesh
 
 using CorkRawMesh = RawMesh<CorkVertex, CorkTriangle>;
 
+// What the booleans do at a degenerate configuration of their operands:
+// perturb and search again, or throw DegenerateConfiguration at once.
+enum class OnDegeneracy { Perturb, Stop };
+
 class Mesh
 {
 public:
@@ -88,10 +92,10 @@ public:
     // geometry (only its labels change). They throw KernelError on bad input
     // and std::runtime_error when the search runs out of attempts; the mesh
     // is then partly merged and must be discarded.
-    void boolUnion(Mesh &other);
-    void boolDiff(Mesh &other);
-    void boolIsct(Mesh &other);
-    void boolXor(Mesh &other);
+    void boolUnion(Mesh &other, OnDegeneracy mode = OnDegeneracy::Perturb);
+    void boolDiff(Mesh &other, OnDegeneracy mode = OnDegeneracy::Perturb);
+    void boolIsct(Mesh &other, OnDegeneracy mode = OnDegeneracy::Perturb);
+    void boolXor(Mesh &other, OnDegeneracy mode = OnDegeneracy::Perturb);
     // Both cut along their crossing curves into this mesh; nothing removed.
     void resolveIntersections(Mesh &other);
 

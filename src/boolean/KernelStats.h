@@ -10,6 +10,10 @@ struct KernelStats
     int exactCount = 0;      // questions the floating filter left to the exact tier
     int degeneracyCount = 0; // in the last attempt
     int rayRecasts = 0;
+    // The operands met in faces or edges that share a plane or a line (a
+    // common floor, a touching side): the result came from the exact
+    // corefinement after the first attempt, without perturbation.
+    bool corefined = false;
     double findMs = 0, resolveMs = 0, classifyMs = 0;
 };
 

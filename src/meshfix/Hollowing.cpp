@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <optional>
+#include <vector>
 
 namespace Slic3r::sla {
 
@@ -57,6 +59,40 @@ void reverseFaces(indexed_triangle_set &its)
         std::swap(t[0], t[2]);
 }
 
+// The iso-surface can hold tiny closed bubbles beside the cavity walls, flat
+// pairs of triangles that enclose nothing. A component that encloses less
+// than one voxel cannot be a cavity the grid resolved; it is dropped, so that
+// the hollowed model is the outer surface and its real cavities only.
+void dropStrayShells(indexed_triangle_set &its, double voxelVolume)
+{
+    std::vector<std::size_t> parent(its.vertices.size());
+    std::iota(parent.begin(), parent.end(), std::size_t(0));
+    const auto find = [&parent](std::size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (const stl_triangle_vertex_indices &t : its.indices) {
+        const std::size_t a = find(std::size_t(t[0]));
+        parent[find(std::size_t(t[1]))] = a;
+        parent[find(std::size_t(t[2]))] = a;
+    }
+    std::vector<double> volume(its.vertices.size(), 0.0);
+    for (const stl_triangle_vertex_indices &t : its.indices) {
+        const Vec3d p = its.vertices[t[0]].cast<double>(), q = its.vertices[t[1]].cast<double>(),
+                    r = its.vertices[t[2]].cast<double>();
+        volume[find(std::size_t(t[0]))] += p.dot(q.cross(r)) / 6.0;
+    }
+    std::size_t kept = 0;
+    for (const stl_triangle_vertex_indices &t : its.indices)
+        if (std::abs(volume[find(std::size_t(t[0]))]) >= voxelVolume)
+            its.indices[kept++] = t;
+    if (kept == its.indices.size())
+        return;
+    its.indices.resize(kept);
+    its_compactify_vertices(its, true);
+}
+
 } // namespace
 
 InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &config,
@@ -95,6 +131,8 @@ InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &c
         its_compactify_vertices(its, true);
         its_merge_vertices(its, true);
         reverseFaces(its);
+        const double voxel = 1.0 / p.voxel_scale;
+        dropStrayShells(its, voxel * voxel * voxel);
     }
     return interior;
 }

@@ -1,6 +1,6 @@
 #include "meshfix/TrelHalfEdgeRepair.h"
 
-#include "meshlib/TrelMeshRebuild.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelTriangleCheckFunctor.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
@@ -194,10 +194,10 @@ bool TrelHalfEdgeRepair::setMesh(TrelModelData &mesh, QString *why)
         if (kept->size() != indices->size()) {
             mesh.setIndiceArray(kept);
             mesh.setPickedFaceArray(picked);
-            TrelMeshRebuild::normals(mesh);
+            TrelMeshPreparation::normals(mesh);
         }
-        TrelMeshRebuild::topology(mesh);
-        TrelMeshRebuild::faces(mesh);
+        TrelMeshPreparation::topology(mesh);
+        TrelMeshPreparation::faces(mesh);
     }
     if (!mesh.getOverlapTriangle())
         mesh.setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
@@ -786,14 +786,14 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     const QList<unsigned int> *indices = m_mesh->getIndexArray();
     const QList<QVector3D> *normals = m_mesh->getNormalArray();
     if (!normals || normals->size() != indices->size())
-        TrelMeshRebuild::normals(*m_mesh);
+        TrelMeshPreparation::normals(*m_mesh);
     QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
     if (!picked || picked->size() != indices->size())
         m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
-    TrelMeshRebuild::colors(*m_mesh);
-    TrelMeshRebuild::topology(*m_mesh);
-    TrelMeshRebuild::faces(*m_mesh);
-    return TrelMeshRebuild::hasOpenEdge(*m_mesh);
+    TrelMeshPreparation::colors(*m_mesh);
+    TrelMeshPreparation::topology(*m_mesh);
+    TrelMeshPreparation::faces(*m_mesh);
+    return TrelMeshPreparation::hasOpenEdge(*m_mesh);
 }
 
 TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,

@@ -4,17 +4,18 @@
 #include "meshfix/TrelHollowJob.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshlib/TriangleMesh.h"
+#include "modelio/TrelMeshResults.h"
 
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneHandOff.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSharedPointer>
-#include <QThread>
 
 #include <exception>
 #include <memory>
@@ -53,15 +54,6 @@ public:
 private:
     std::unique_ptr<TrelDefaltProgressHandler> m_handler;
 };
-
-template<typename F>
-void onThreadOf(QObject *context, F &&work)
-{
-    if (QThread::currentThread() == context->thread())
-        work();
-    else
-        QMetaObject::invokeMethod(context, std::forward<F>(work), Qt::BlockingQueuedConnection);
-}
 
 QString errorText(const char *text)
 {
@@ -121,24 +113,55 @@ trelHollow::Source trelHollow::takeInstance(TrelModelInstance *ins, bool nameFro
     return source;
 }
 
-QList<trelHollow::Source> trelHollow::takeSelection() const
+void trelHollow::cancel()
 {
-    QList<Source> sources;
-    onThreadOf(manager(), [this, &sources] {
-        const QList<TrelModelInstance *> selected = manager()->getSelectedInstance();
-        // Two or more are refused without copying a mesh.
-        if (selected.size() > 1) {
-            for (TrelModelInstance *ins : selected) {
-                Source source;
-                source.instance = manager()->getEntryByInstance(ins)->instance;
-                sources << source;
+    m_cancel.store(true);
+}
+
+void trelHollow::hollowRequested()
+{
+    m_cancel.store(false);
+    m_requested.store(true);
+}
+
+void trelHollow::startRequest()
+{
+    // A cancel left from before this request is forgotten: when it was asked for, or here
+    // for a caller that did not say so. One that came later counts.
+    if (!m_requested.exchange(false))
+        m_cancel.store(false);
+}
+
+TrelResult<QList<trelHollow::Source>> trelHollow::takeSelection() const
+{
+    TrelModelInstanceManager *scene = manager();
+    return trelTakeFromSceneThread<QList<Source>>(
+        scene,
+        [this, scene] {
+            QList<Source> sources;
+            const QList<TrelModelInstance *> selected = scene->getSelectedInstance();
+            // Two or more are refused without copying a mesh.
+            if (selected.size() > 1) {
+                for (TrelModelInstance *ins : selected) {
+                    Source source;
+                    source.instance = scene->getEntryByInstance(ins)->instance;
+                    sources << source;
+                }
+                return sources;
             }
-            return;
-        }
-        for (TrelModelInstance *ins : selected)
-            sources << takeInstance(ins, true);
-    });
-    return sources;
+            for (TrelModelInstance *ins : selected)
+                sources << takeInstance(ins, true);
+            return sources;
+        },
+        &m_cancel);
+}
+
+trelHollow::Source trelHollow::takeOne(TrelModelInstance *ins, bool nameFromEntry) const
+{
+    const TrelResult<Source> taken = trelTakeFromSceneThread<Source>(
+        manager(), [this, ins, nameFromEntry] { return takeInstance(ins, nameFromEntry); },
+        &m_cancel);
+    return taken.ok() ? taken.value : Source();
 }
 
 trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness,
@@ -160,18 +183,14 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
         }
         // A shell that the repair leaves closed may have its intersecting faces removed.
         const bool closed = repair && repairModelData(*result.mesh);
-        TrelModelLoader loader;
-        loader.setProgressHandler(handler);
-        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
-                &trelHollow::BoolOperateModelFinished, Qt::DirectConnection);
-        outcome.created = loader.AdjustModelDataForBoolOperation(
-            {result.mesh}, closed, source.position, {source.name}, false, source.attitude,
-            source.scale);
+        const TrelResult<QList<TrelModelInstance *>> placed = placeResult(
+            result.mesh, closed, source.position, source.name, source.attitude, source.scale);
         report(7);
+        outcome.created = placed.value;
         if (outcome.created.isEmpty())
-            outcome.error = loader.lastError().isEmpty()
+            outcome.error = placed.message.isEmpty()
                                 ? errorText("The hollowed model could not be loaded.")
-                                : loader.lastError();
+                                : placed.message;
     } catch (const std::bad_alloc &) {
         outcome.created.clear();
         outcome.error = errorText("Not enough memory to hollow this model.");
@@ -185,9 +204,41 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
     return outcome;
 }
 
+TrelResult<QList<TrelModelInstance *>>
+trelHollow::placeResult(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
+                        const QVector3D &position, const QString &name, const QQuaternion &attitude,
+                        const QVector3D &scale)
+{
+    TrelMeshResultPlacement placement;
+    placement.position = position;
+    placement.attitude = attitude;
+    placement.scale = scale;
+    placement.removeIntersectingFaces = removeIntersectingFaces;
+    // Nothing cancels the preparation of a shell once it is made.
+    TrelMeshPreparation::Passes passes;
+    const TrelResult<TrelModelLoader::ModelInfo> placed
+        = trelPlaceMeshResults({mesh}, {name}, placement, passes);
+    if (!placed.ok()) {
+        qWarning().noquote() << "trelHollow:" << placed.message;
+        return TrelResult<QList<TrelModelInstance *>>::failure(placed.message);
+    }
+    QList<TrelModelInstance *> created;
+    for (const TrelModelLoader::InstanceItem &item : placed.value._instanceItems)
+        created << item._instance.data();
+    emit BoolOperateModelFinished(placed.value, true);
+    return TrelResult<QList<TrelModelInstance *>>::success(created);
+}
+
 void trelHollow::start_hollow(double thickness, bool keepbottom)
 {
-    const QList<Source> sources = takeSelection();
+    startRequest();
+    const TrelResult<QList<Source>> taken = takeSelection();
+    if (!taken.ok()) {
+        // Cancelled while waiting for the scene (as at shutdown): the request ends unserved.
+        emit sig_hollowFinished();
+        return;
+    }
+    const QList<Source> &sources = taken.value;
     if (sources.size() > 1) {
         emit sig_hollowFailed();
         emit sig_hollowFinished();
@@ -223,8 +274,8 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
 void trelHollow::unionHollow(TrelModelInstance *ins, QList<bool> checklist, float thickness,
                              float diam, QList<QVector3D> list)
 {
-    Source source;
-    onThreadOf(manager(), [this, ins, &source] { source = takeInstance(ins, false); });
+    startRequest();
+    const Source source = takeOne(ins, false);
     Outcome outcome;
     {
         EighthsProgress progress;
@@ -249,8 +300,8 @@ void trelHollow::unionHollow(TrelModelInstance *ins, QList<bool> checklist, floa
 
 void trelHollow::hollowIns(TrelModelInstance *ins, double thickness)
 {
-    Source source;
-    onThreadOf(manager(), [this, ins, &source] { source = takeInstance(ins, true); });
+    startRequest();
+    const Source source = takeOne(ins, true);
     Outcome outcome;
     {
         EighthsProgress progress;
@@ -285,13 +336,29 @@ void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelMo
 {
     if (!ins || !a || !b)
         return;
-    QString name;
-    QVector3D position;
-    onThreadOf(manager(), [this, ins, &name, &position] {
-        if (const auto entry = manager()->getEntryByInstance(ins))
-            name = entry->filePath;
-        position = ins->getPosition();
-    });
+    struct Placement
+    {
+        QString name;
+        QVector3D position;
+    };
+    startRequest();
+    TrelModelInstanceManager *scene = manager();
+    const TrelResult<Placement> taken = trelTakeFromSceneThread<Placement>(
+        scene,
+        [scene, ins] {
+            Placement placement;
+            if (const auto entry = scene->getEntryByInstance(ins))
+                placement.name = entry->filePath;
+            placement.position = ins->getPosition();
+            return placement;
+        },
+        &m_cancel);
+    if (!taken.ok()) {
+        emit sig_hollowFinished();
+        return;
+    }
+    const QString &name = taken.value.name;
+    const QVector3D &position = taken.value.position;
     EighthsProgress progress;
     try {
         const QMatrix4x4 identity;
@@ -304,12 +371,10 @@ void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelMo
         auto target = QSharedPointer<TrelModelData>::create();
         combined.WriteStlDataToTrelModelData(*target, identity);
         progress.report(5);
-        TrelModelLoader loader;
-        loader.setProgressHandler(progress.handler());
-        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
-                &trelHollow::BoolOperateModelFinished, Qt::DirectConnection);
-        loader.AdjustModelDataForBoolOperation({target}, false, position, {name}, false,
-                                               QQuaternion(1, 0, 0, 0), QVector3D(1, 1, 1));
+        const auto placed = placeResult(target, false, position, name, QQuaternion(1, 0, 0, 0),
+                                        QVector3D(1, 1, 1));
+        if (!placed.ok())
+            emit sig_hollowError(placed.message);
         progress.report(7);
     } catch (const std::exception &e) {
         emit sig_hollowError(

@@ -2,11 +2,16 @@
 
 #include "meshfix/TrelInstancePointer.h"
 #include "modelio/TrelModelLoader.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QList>
 #include <QMatrix4x4>
 #include <QObject>
+#include <QQuaternion>
+#include <QSharedPointer>
 #include <QVector3D>
+
+#include <atomic>
 
 class TrelModelData;
 class TrelModelInstance;
@@ -14,14 +19,17 @@ class TrelModelInstanceManager;
 class TrelProgressHandler;
 
 // Turns one placed model into a hollow shell: the model's own surface followed by the inner
-// wall, loaded as a new instance at the source's placement, with the source's removal asked
-// for. Lives on its own tool thread; the selection and the model are copied on the thread of
-// the instance manager before the work starts, so the scene may change meanwhile.
+// wall, prepared as a new instance at the source's placement, with the source's removal
+// asked for. Lives on its own tool thread; the selection and the model are copied on the
+// thread of the instance manager before the work starts, so the scene may change meanwhile.
+// Like the slicer, the worker waits for that copy while looking at its cancel flag, and a
+// cancel abandons it: the scene's thread never has to serve a worker it waits for.
 //
-// Every request ends with exactly one sig_hollowFinished. Before it come either the
-// loader's BoolOperateModelFinished (success), sig_hollowFailed (more than one model
-// selected) or sig_hollowError with the reason (a model too thin for a cavity, one that
-// cannot be repaired, a grid too large for memory, any failure inside the mesh code).
+// Every request ends with exactly one sig_hollowFinished. Before it come either
+// BoolOperateModelFinished (success), sig_hollowFailed (more than one model selected) or
+// sig_hollowError with the reason (a model too thin for a cavity, one that cannot be
+// repaired, a grid too large for memory, any failure inside the mesh code); a request
+// cancelled while it waits for the scene ends with sig_hollowFinished alone.
 class trelHollow : public QObject
 {
     Q_OBJECT
@@ -37,6 +45,13 @@ public:
 
     // The scene read and changed; the process-wide manager unless set.
     void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
+
+    // Any thread: a request waiting for the scene gives up at its next look (within a
+    // fiftieth of a second). The level-set work of a running hollow is not stopped.
+    void cancel();
+    // Called where a request is made, as it is queued (connect it directly, ahead of
+    // start_hollow): a cancel from then on stops that request even before it starts.
+    void hollowRequested();
 
     // Called by nothing in the application; kept for tools that hollow without the panel.
     void hollowIns(TrelModelInstance *ins, double thickness);
@@ -72,13 +87,26 @@ private:
     };
 
     TrelModelInstanceManager *manager() const;
-    // Runs on the manager's thread and waits for it.
-    QList<Source> takeSelection() const;
+    // Forgets an earlier cancel unless the request was announced by hollowRequested.
+    void startRequest();
+    // Taken on the manager's thread; cancelled when the cancel flag is set meanwhile.
+    TrelResult<QList<Source>> takeSelection() const;
+    // The same for one model; an invalid source when cancelled.
+    Source takeOne(TrelModelInstance *ins, bool nameFromEntry) const;
+    // On the manager's thread.
     Source takeInstance(TrelModelInstance *ins, bool nameFromEntry) const;
+    // The shell prepared and placed as a new instance, announced by
+    // BoolOperateModelFinished; failed when it cannot be prepared.
+    TrelResult<QList<TrelModelInstance *>>
+    placeResult(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
+                const QVector3D &position, const QString &name, const QQuaternion &attitude,
+                const QVector3D &scale);
     // Steps 1 to 8 on one model; progress goes to handler in eighths. With repair the
     // shell goes through the soup repair before it is loaded.
     Outcome hollowOne(const Source &source, double thickness, TrelProgressHandler *handler,
                       bool repair = false);
 
     TrelModelInstanceManager *m_manager = nullptr;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_requested{false};
 };

@@ -2,7 +2,10 @@
 
 #include "scene/TrelModelData.h"
 
+#include <QHashFunctions>
 #include <QMatrix4x4>
+
+#include <unordered_map>
 
 namespace {
 
@@ -18,6 +21,36 @@ void appendFacets(const stl_file &stl, const QMatrix4x4 &matrix, QList<QVector3D
             indices.append(unsigned(vertices.size()));
             vertices.append(matrix.map(QVector3D(v.x(), v.y(), v.z())));
             picked.append(QVector2D(0.f, 0.f));
+        }
+    }
+}
+
+// The same with every corner position entered once: a surface added to a
+// model is welded as a loaded mesh is.
+void appendWeldedFacets(const stl_file &stl, const QMatrix4x4 &matrix, QList<QVector3D> &vertices,
+                        QList<unsigned int> &indices, QList<QVector2D> &picked)
+{
+    struct Key
+    {
+        float x, y, z;
+        bool operator==(const Key &o) const { return x == o.x && y == o.y && z == o.z; }
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &k) const { return qHashMulti(0, k.x, k.y, k.z); }
+    };
+    std::unordered_map<Key, unsigned, KeyHash> index;
+    index.reserve(stl.facet_start.size() / 2 + 1);
+    indices.reserve(indices.size() + qsizetype(stl.facet_start.size()) * 3);
+    for (const stl_facet &facet : stl.facet_start) {
+        for (const stl_vertex &v : facet.vertex) {
+            const Key key{v.x(), v.y(), v.z()};
+            auto [it, fresh] = index.try_emplace(key, unsigned(vertices.size()));
+            if (fresh) {
+                vertices.append(matrix.map(QVector3D(v.x(), v.y(), v.z())));
+                picked.append(QVector2D(0.f, 0.f));
+            }
+            indices.append(it->second);
         }
     }
 }
@@ -46,7 +79,7 @@ bool stl_to_trel_model_data2(stl_file *stl, TrelModelData &source, TrelModelData
     auto vertices = QSharedPointer<QList<QVector3D>>::create(*sourceVertices);
     auto indices = QSharedPointer<QList<unsigned int>>::create(*sourceIndices);
     auto picked = QSharedPointer<QList<QVector2D>>::create(*sourcePicked);
-    appendFacets(*stl, matrix, *vertices, *indices, *picked);
+    appendWeldedFacets(*stl, matrix, *vertices, *indices, *picked);
     target.setVertexArray(vertices);
     target.setIndiceArray(indices);
     target.setPickedFaceArray(picked);

@@ -34,6 +34,9 @@ public:
     TrelSurfaceMesh(const TrelSurfaceMesh &) = delete;
     TrelSurfaceMesh &operator=(const TrelSurfaceMesh &) = delete;
 
+    // A deep copy: elements, garbage and property maps; the two meshes share nothing.
+    [[nodiscard]] TrelSurfaceMesh copy() const;
+
     // Elements in use (removed ones not counted).
     std::size_t numberOfVertices() const;
     std::size_t numberOfFaces() const;

@@ -2,19 +2,12 @@
 
 #include "modelio/TrelLoadingError.h"
 #include "modelio/TrelMeshReaders.h"
-#include "printer/TrelPrinterPropertyManager.h"
-#include "printer/TrelPrinterTypeMgr.h"
-#include "scene/FacetTri.h"
-#include "scene/Singleton.h"
-#include "scene/TrelConstants.h"
+#include "modelio/TrelMeshResults.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelZVisitor.h"
 #include "scene/TrelSceneQueryVisitors.h"
-#include "scenegraph/TrelBigBuffer.h"
-#include "scenegraph/TrelGenNormalFunctor.h"
-#include "scenegraph/TrelGeneratePickColorFunctor.h"
-#include "scenegraph/TrelHalfEdgeBuilder.h"
+#include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 
@@ -22,10 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <exception>
-#include <limits>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -53,12 +43,6 @@ private:
     TrelProgressHandler *m_handler = nullptr;
 };
 
-qsizetype triangleCount(const TrelModelData &mesh)
-{
-    const QList<unsigned int> *indices = mesh.getIndexArray();
-    return indices ? indices->size() / 3 : 0;
-}
-
 // The progress of one file loaded beside others: its three stages as a share of the
 // file, kept for the loading thread to sum up. Written by the file's thread only.
 class FileProgress : public TrelProgressHandler
@@ -82,41 +66,6 @@ private:
     std::atomic<float> m_done{0.0f};
 };
 
-// Triangles of a list as a walk of GL_TRIANGLES takes them: a trailing group of one or
-// two indices is none, and a walk counts corners in an int.
-qsizetype walkedTriangles(const QList<unsigned int> &indices)
-{
-    return std::min<qsizetype>(indices.size(), std::numeric_limits<int>::max()) / 3;
-}
-
-// The per-triangle passes run over chunks of triangles on every core; each chunk
-// writes only its own part of the outputs.
-constexpr qsizetype chunkTriangles = qsizetype(1) << 15;
-
-int chunksOf(qsizetype triangles)
-{
-    return int((triangles + chunkTriangles - 1) / chunkTriangles);
-}
-
-// A new array of n values: its pages asked for in huge pages first, which cost far less
-// to fault in than small ones.
-template<typename List>
-void sizeFresh(List &list, qsizetype n)
-{
-    list.reserve(n);
-    trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(typename List::value_type));
-    list.resize(n);
-}
-
-template<typename Body>
-void eachChunk(qsizetype triangles, Body body)
-{
-    TrelParallel::forEach(chunksOf(triangles), [&](int chunk) {
-        const qsizetype begin = qsizetype(chunk) * chunkTriangles;
-        body(chunk, begin, std::min(triangles, begin + chunkTriangles));
-    });
-}
-
 } // namespace
 
 struct TrelModelLoader::FileResult
@@ -126,12 +75,6 @@ struct TrelModelLoader::FileResult
     bool cancelled = false;
     bool noTriangles = false;
 };
-
-void TrelModelLoader::Passes::setCancelled(bool cancelled)
-{
-    unify.cancelRequested.store(cancelled);
-    topologyCancelled.store(cancelled);
-}
 
 TrelModelLoader::TrelModelLoader(QObject *parent)
     : QObject(parent)
@@ -154,13 +97,13 @@ void TrelModelLoader::registerMetaTypes()
 void TrelModelLoader::cancel()
 {
     m_cancelFlag.store(true);
-    m_passes.setCancelled(true);
+    m_passes.cancel();
 }
 
 void TrelModelLoader::reset()
 {
     m_cancelFlag.store(false);
-    m_passes.setCancelled(false);
+    m_passes.reset();
 }
 
 void TrelModelLoader::retranslateText()
@@ -175,155 +118,6 @@ BaseImporter *TrelModelLoader::readerFor(const QString &path) const
             return reader.get();
     }
     return nullptr;
-}
-
-TrelModelLoader::WeldedArrays TrelModelLoader::weld(const QList<QVector3D> &vertices,
-                                                    const QList<unsigned int> &indices,
-                                                    TrelProgressHandler *progress, Passes &passes)
-{
-    TriangleFunctor<TrelUnifyVertFunctor> &unify = passes.unify;
-    WeldedArrays welded;
-    welded.vertices = QSharedPointer<QList<QVector3D>>::create();
-    welded.indices = QSharedPointer<QList<unsigned int>>::create();
-    if (vertices.isEmpty() || indices.isEmpty())
-        return welded;
-    const qsizetype corners = indices.size();
-    welded.indices->reserve(corners);
-    trelAdviseHugePages(welded.indices->constData(), size_t(corners) * sizeof(unsigned int));
-    unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
-    unify.indices = welded.indices.data();
-    const auto resetPass = [&unify] { unify.reset(); };
-    try {
-        TrelUnifyVertFunctor::SoupOptions options;
-        options.cancel = &unify.cancelRequested;
-        options.threads = passes.threads;
-        if (progress)
-            options.progress = [progress](float done) { progress->updateProgress(done); };
-        unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners,
-                       options);
-    } catch (...) {
-        resetPass();
-        throw;
-    }
-    resetPass();
-    welded.vertices->squeeze();
-    welded.indices->squeeze();
-    return welded;
-}
-
-void TrelModelLoader::mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress,
-                                    Passes &passes)
-{
-    if (!mesh.getVertexArray() || !mesh.getIndexArray())
-        return;
-    WeldedArrays welded = weld(*mesh.getVertexArray(), *mesh.getIndexArray(), progress, passes);
-    mesh.setVertexArray(welded.vertices);
-    mesh.setIndiceArray(welded.indices);
-}
-
-void TrelModelLoader::checkTriangles(TrelModelData &mesh)
-{
-    auto picked = QSharedPointer<QList<QVector2D>>::create();
-    const QList<unsigned int> *given = mesh.getIndexArray();
-    const qsizetype triangles = given ? walkedTriangles(*given) : 0;
-    const unsigned int *in = given ? given->constData() : nullptr;
-    const auto degenerate = [in](qsizetype k) {
-        const unsigned int *t = in + 3 * k;
-        return t[0] == t[1] || t[1] == t[2] || t[0] == t[2];
-    };
-    const TrelParallel::PassOptions everyCore;
-    const std::vector<size_t> firstOf
-        = TrelParallel::Pass(everyCore, nullptr)
-              .starts(
-                  chunksOf(triangles),
-                  [&](int chunk) {
-                      const qsizetype begin = qsizetype(chunk) * chunkTriangles;
-                      size_t kept = 0;
-                      for (qsizetype k = begin; k < std::min(triangles, begin + chunkTriangles);
-                           ++k)
-                          kept += degenerate(k) ? 0 : 1;
-                      return kept;
-                  },
-                  0.0f, 1.0f);
-    const qsizetype kept = qsizetype(firstOf.back());
-    sizeFresh(*picked, 3 * kept);
-    mesh.setPickedFaceArray(picked);
-    if (given && kept == triangles && given->size() == 3 * triangles)
-        return; // nothing to drop: the list stays as it is
-    auto indices = QSharedPointer<QList<unsigned int>>::create();
-    sizeFresh(*indices, 3 * kept);
-    unsigned int *out = indices->data();
-    eachChunk(triangles, [&](int chunk, qsizetype begin, qsizetype end) {
-        unsigned int *at = out + 3 * firstOf[size_t(chunk)];
-        for (qsizetype k = begin; k < end; ++k) {
-            if (degenerate(k))
-                continue;
-            std::copy(in + 3 * k, in + 3 * k + 3, at);
-            at += 3;
-        }
-    });
-    mesh.setIndiceArray(indices);
-}
-
-void TrelModelLoader::buildNormalsAndColors(TrelModelData &mesh)
-{
-    const QList<unsigned int> *indices = mesh.getIndexArray();
-    const QList<QVector3D> *vertices = mesh.getVertexArray();
-    const qsizetype triangles = indices && vertices ? walkedTriangles(*indices) : 0;
-    auto normals = QSharedPointer<QList<QVector3D>>::create();
-    auto colors = QSharedPointer<QList<QVector4D>>::create();
-    sizeFresh(*normals, 3 * triangles);
-    sizeFresh(*colors, 3 * triangles);
-    if (triangles > 0) {
-        const unsigned int *corner = indices->constData();
-        const QVector3D *at = vertices->constData();
-        QVector3D *normal = normals->data();
-        QVector4D *color = colors->data();
-        eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
-            for (qsizetype k = begin; k < end; ++k) {
-                const unsigned int *t = corner + 3 * k;
-                const QVector3D n = trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]);
-                const QVector4D c = trelPickColor(quint32(k)); // ids wrap after 2^24
-                std::fill_n(normal + 3 * k, 3, n);
-                std::fill_n(color + 3 * k, 3, c);
-            }
-        });
-    }
-    mesh.setNormalArray(normals);
-    mesh.setColorArray(colors);
-}
-
-bool TrelModelLoader::buildTopology(TrelModelData &mesh, TrelProgressHandler *progress,
-                                    Passes &passes)
-{
-    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
-    auto overlap = QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create();
-    bool closed = true;
-    if (const QList<unsigned int> *indices = mesh.getIndexArray()) {
-        TrelHalfEdgeBuilder::Options options;
-        options.cancel = &passes.topologyCancelled;
-        options.threads = passes.threads;
-        if (progress)
-            options.progress = [progress](float done) { progress->updateProgress(done); };
-        closed = TrelHalfEdgeBuilder::build(*indices, *halfEdges, overlap.data(), options);
-    }
-    mesh.setHalfEdgeArray(halfEdges);
-    mesh.setOverlapTriangle(overlap);
-    // An empty mesh has no open edge, yet it is no closed model.
-    return closed && triangleCount(mesh) > 0;
-}
-
-void TrelModelLoader::buildFaces(TrelModelData &mesh)
-{
-    const qsizetype triangles = mesh.getIndexArray() ? walkedTriangles(*mesh.getIndexArray()) : 0;
-    auto faces = QSharedPointer<std::vector<FacetTri>>::create();
-    sizeFresh(*faces, triangles);
-    FacetTri *face = faces->data();
-    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k)
-            face[k].firstHalfEdge = quint32(3 * k);
-    });
-    mesh.setFaceArray(faces);
 }
 
 QString TrelModelLoader::noTrianglesMessage(const QString &path)
@@ -346,7 +140,8 @@ bool TrelModelLoader::failNoTriangles(const QString &path, InstanceItem *item)
 }
 
 TrelModelLoader::FileResult TrelModelLoader::loadFile(const QString &path, bool keepCoordinates,
-                                                      BaseImporter *reader, Passes &passes,
+                                                      BaseImporter *reader,
+                                                      TrelMeshPreparation::Passes &passes,
                                                       TrelProgressHandler *progress,
                                                       int stageBase) const
 {
@@ -381,16 +176,31 @@ TrelModelLoader::FileResult TrelModelLoader::loadFile(const QString &path, bool 
             mesh->setVertexArray(read.mesh.vertices);
             mesh->setIndiceArray(read.mesh.indices);
             read = TrelMeshReadResult(); // the mesh holds the soup until it is welded
-            bool closed = false;
-            if (!prepareReadMesh(
-                    *mesh, keepCoordinates, progress, [&] { progress->stage = stageBase + 3; },
-                    &closed, passes)) {
+            TrelMeshPreparation::Options options;
+            options.placement = keepCoordinates ? TrelMeshPreparation::Placement::KeepCoordinates
+                                                : TrelMeshPreparation::Placement::Recentre;
+            options.progress = progress;
+            options.topologyStarts = [&] { progress->stage = stageBase + 3; };
+            const TrelMeshPreparation::Prepared prepared
+                = TrelMeshPreparation::prepare(*mesh, options, passes);
+            if (prepared.cancelled()) {
+                result.cancelled = true;
+                return;
+            }
+            if (prepared.failed()) {
+                item._loaded = false;
+                item._message = trelLoadingError(path, prepared.message);
+                qCritical().noquote() << item._message;
+                return;
+            }
+            if (prepared.triangles == 0) {
                 result.noTriangles = true;
                 item._loaded = false;
                 item._message = noTrianglesMessage(path);
                 qCritical().noquote() << item._message;
                 return;
             }
+            const bool closed = prepared.closed;
             if (keepCoordinates)
                 result.box = mesh->getBoundBox();
 
@@ -422,18 +232,18 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
 {
     const int n = int(paths.size());
     // Made here, so that this thread can pass a cancel on to the passes of every file.
-    std::vector<std::unique_ptr<Passes>> passes;
+    std::vector<std::unique_ptr<TrelMeshPreparation::Passes>> passes;
     std::vector<std::unique_ptr<FileProgress>> shares;
     const int filesAtOnce = std::min(n, TrelParallel::threadCount());
     for (int i = 0; i < n; ++i) {
-        passes.push_back(std::make_unique<Passes>());
+        passes.push_back(std::make_unique<TrelMeshPreparation::Passes>());
         passes.back()->threads
             = std::max(1, TrelParallel::threadCount() / std::max(1, filesAtOnce));
         shares.push_back(std::make_unique<FileProgress>());
     }
     std::atomic<bool> cancelled{false};
     const auto body = [&](int i) {
-        Passes &own = *passes[size_t(i)];
+        TrelMeshPreparation::Passes &own = *passes[size_t(i)];
         FileProgress &share = *shares[size_t(i)];
         FileResult &result = results[size_t(i)];
         if (m_cancelFlag.load()) {
@@ -463,8 +273,8 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
     const float stages = float(progress->stageCount);
     const auto report = [&](int) {
         if (m_cancelFlag.load()) {
-            for (const std::unique_ptr<Passes> &p : passes)
-                p->setCancelled(true);
+            for (const std::unique_ptr<TrelMeshPreparation::Passes> &p : passes)
+                p->cancel();
             return;
         }
         float sum = 0.0f;
@@ -560,61 +370,31 @@ QSharedPointer<TrelModelData> TrelModelLoader::GetModelFromFile(const QString &p
     mesh->setVertexArray(read.mesh.vertices);
     mesh->setIndiceArray(read.mesh.indices);
     read = TrelMeshReadResult();
-    bool closed = false;
-    try {
-        if (!prepareReadMesh(*mesh, false, nullptr, {}, &closed, m_passes)) {
-            failNoTriangles(path, nullptr);
-            throw BaseImporter::ImportFailed;
-        }
-    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+    TrelMeshPreparation::Options options;
+    const TrelMeshPreparation::Prepared prepared
+        = TrelMeshPreparation::prepare(*mesh, options, m_passes);
+    if (prepared.cancelled())
         return {};
+    if (prepared.failed()) {
+        m_lastError = trelLoadingError(path, prepared.message);
+        qCritical().noquote() << m_lastError;
+        throw BaseImporter::ImportFailed;
+    }
+    if (prepared.triangles == 0) {
+        failNoTriangles(path, nullptr);
+        throw BaseImporter::ImportFailed;
     }
     return mesh;
-}
-
-bool TrelModelLoader::prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
-                                      TrelProgressHandler *progress,
-                                      const std::function<void()> &topologyStarts, bool *closed,
-                                      Passes &passes)
-{
-    mergeVertices(mesh, progress, passes);
-    checkTriangles(mesh);
-    if (triangleCount(mesh) == 0)
-        return false;
-    if (keepCoordinates)
-        mesh.genBoundBox();
-    else
-        mesh.correctVertexArray();
-    // Half-edges before the per-corner arrays: the builder's own arrays then come and go
-    // while the mesh is still small, and the peak is the finished mesh.
-    if (topologyStarts)
-        topologyStarts();
-    *closed = buildTopology(mesh, progress, passes);
-    buildNormalsAndColors(mesh);
-    buildFaces(mesh);
-    return true;
 }
 
 TrelOutcome TrelModelLoader::runGuarded(const std::function<void()> &work,
                                         const std::function<QString(const QString &)> &describe)
 {
-    TrelOutcome outcome;
-    try {
-        work();
-        outcome.status = TrelResultStatus::Ok;
-        return outcome;
-    } catch (PrimitiveFunctor::ProcessStatus) {
-        outcome.status = TrelResultStatus::Cancelled;
-        return outcome;
-    } catch (PrimitiveIndexFunctor::ProcessStatus) {
-        outcome.status = TrelResultStatus::Cancelled;
-        return outcome;
-    } catch (const std::bad_alloc &) {
-        outcome.message = describe(QStringLiteral("  is too large for the memory available."));
-    } catch (const std::exception &e) {
-        outcome.message = describe(QStringLiteral("  ") + QString::fromLocal8Bit(e.what()));
+    TrelOutcome outcome = TrelMeshPreparation::guarded(work);
+    if (outcome.failed()) {
+        outcome.message = describe(outcome.message);
+        qCritical().noquote() << outcome.message;
     }
-    qCritical().noquote() << outcome.message;
     return outcome;
 }
 
@@ -630,9 +410,10 @@ bool TrelModelLoader::loadOneModel(QString &path, TrelModelData *mesh)
         m_lastError = read.message;
         return false;
     }
-    WeldedArrays welded;
+    TrelMeshPreparation::Welded welded;
     try {
-        welded = weld(*read.mesh.vertices, *read.mesh.indices, nullptr, m_passes);
+        welded
+            = TrelMeshPreparation::weld(*read.mesh.vertices, *read.mesh.indices, nullptr, m_passes);
     } catch (PrimitiveFunctor::ProcessStatus) {
         emit taskCanceled();
         return false;
@@ -661,49 +442,27 @@ QString TrelModelLoader::meshOperationName(const QStringList &names, int count, 
     return name;
 }
 
-bool TrelModelLoader::prepareWithoutMerge(TrelModelData &mesh)
-{
-    checkTriangles(mesh);
-    mesh.correctVertexArray();
-    const bool closed = buildTopology(mesh, nullptr, m_passes);
-    buildNormalsAndColors(mesh);
-    buildFaces(mesh);
-    return closed;
-}
-
-QSharedPointer<TrelModelInstance>
-TrelModelLoader::wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh,
-                                      bool removeIntersectingFaces, bool *closed)
-{
-    *closed = prepareWithoutMerge(*mesh);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(mesh);
-    instance->setValueUnit(QString::fromLatin1(Trel::Unit::Millimeter));
-    instance->setNeedRepairTopoFlag(!*closed);
-    instance->setrevmoveIntersectFaceFlag(removeIntersectingFaces);
-    return instance;
-}
-
 void TrelModelLoader::ModelDataForBoolOperation(QList<QSharedPointer<TrelModelData>> meshes,
                                                 QStringList names, bool removeIntersectingFaces)
 {
     reset();
     ModelInfo info;
-    try {
-        for (int i = 0; i < meshes.size(); ++i) {
-            InstanceItem item;
-            item._name = meshOperationName(names, int(meshes.size()), i);
-            item._loaded = true;
-            if (meshes.at(i))
-                item._instance
-                    = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
-            else
-                item._loaded = false;
-            info._instanceItems.append(item);
+    for (int i = 0; i < meshes.size(); ++i) {
+        InstanceItem item;
+        item._name = meshOperationName(names, int(meshes.size()), i);
+        if (meshes.at(i)) {
+            const auto made = trelInstanceForMeshResult(meshes.at(i), removeIntersectingFaces,
+                                                        m_passes, &item._closed);
+            if (made.cancelled()) {
+                emit taskCanceled();
+                return;
+            }
+            item._instance = made.value;
+            item._loaded = made.ok();
+            if (!made.ok())
+                item._message = trelLoadingError(item._name, made.message);
         }
-    } catch (PrimitiveIndexFunctor::ProcessStatus) {
-        emit taskCanceled();
-        return;
+        info._instanceItems.append(item);
     }
     emit BoolOperateModelFinished(info, true);
 }
@@ -712,51 +471,28 @@ QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(
     QList<QSharedPointer<TrelModelData>> meshes, bool removeIntersectingFaces, QVector3D position,
     QStringList names, bool boolResult, QQuaternion attitude, QVector3D scale)
 {
-    const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
-    const float halfWidth = Singleton<TrelPrinterPropertyManager>::getInstance()
-                                ->getFirstPrinterPropertyFromDefaultMemory(type)
-                                .computeBuildArea()
-                                .x()
-                            / 2.0f;
     reset();
-    float runningX = position.x();
-    ModelInfo info;
-    QList<TrelModelInstance *> placed;
-    try {
-        for (int i = 0; i < meshes.size(); ++i) {
-            if (!meshes.at(i))
-                continue;
-            InstanceItem item;
-            item._name = meshOperationName(names, int(meshes.size()), i);
-            if (item._name.isEmpty())
-                item._name = QStringLiteral("test");
-            item._loaded = true;
-            auto instance
-                = wrapForMeshOperation(meshes.at(i), removeIntersectingFaces, &item._closed);
-            instance->setBoolResultFlag(boolResult);
-            instance->setName(item._name);
-
-            const TrelBoundingBoxf box = instance->getBoundingBox();
-            const float width = box.valid() ? box.xMax() - box.xMin() : 0.0f;
-            if (runningX > halfWidth)
-                runningX = width / 2.0f - halfWidth + 10.0f;
-            instance->setPosition(QVector3D(runningX, position.y(), position.z()));
-            runningX += width / 2.0f + 20.0f;
-            instance->setAttitude(attitude);
-            instance->setScale(scale);
-            TrelFloorInstanceVistor floor;
-            instance->accept(floor);
-
-            item._instance = instance;
-            info._instanceItems.append(item);
-            placed.append(instance.data());
-        }
-    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+    TrelMeshResultPlacement placement;
+    placement.position = position;
+    placement.attitude = attitude;
+    placement.scale = scale;
+    placement.boolResult = boolResult;
+    placement.removeIntersectingFaces = removeIntersectingFaces;
+    const TrelResult<ModelInfo> placed = trelPlaceMeshResults(meshes, names, placement, m_passes);
+    if (placed.cancelled()) {
         emit taskCanceled();
         return {};
     }
-    emit BoolOperateModelFinished(info, true);
-    return placed;
+    if (!placed.ok()) {
+        m_lastError = placed.message;
+        qCritical().noquote() << m_lastError;
+        return {};
+    }
+    QList<TrelModelInstance *> instances;
+    for (const InstanceItem &item : placed.value._instanceItems)
+        instances.append(item._instance.data());
+    emit BoolOperateModelFinished(placed.value, true);
+    return instances;
 }
 
 void TrelModelLoader::LoadInstance(QSharedPointer<TrelModelInstance> instance)

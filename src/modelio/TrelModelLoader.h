@@ -2,9 +2,8 @@
 
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scenegraph/TrelResult.h"
-#include "scenegraph/TrelUnifyVertFunctor.h"
-#include "scenegraph/TriangleFunctor.h"
 
 #include <QList>
 #include <QMetaType>
@@ -95,9 +94,9 @@ public:
     void setProgressHandler(TrelProgressHandler *handler) { m_progressHandler = handler; }
 
     // Reads and fully prepares one mesh, recentred. Null when no reader accepts the path
-    // or when a cancel stops the topology pass. A failed or cancelled read throws
-    // BaseImporter::ImportStatus (lastError() tells why), a cancel in the merging pass
-    // PrimitiveFunctor::ProcessStatus.
+    // or when a cancel stops the preparation. A failed or cancelled read, a mesh without
+    // triangles and a failed preparation throw BaseImporter::ImportStatus (lastError()
+    // tells why).
     QSharedPointer<TrelModelData> GetModelFromFile(const QString &path);
     // Reads one file into mesh and welds its vertices, nothing more. False, with the mesh
     // left as it was, when no reader accepts the path or the read fails or is cancelled;
@@ -143,50 +142,15 @@ signals:
     void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord);
 
 private:
-    // The passes that keep state while they run; one set per file loaded at a time.
-    struct Passes
-    {
-        TriangleFunctor<TrelUnifyVertFunctor> unify;
-        std::atomic<bool> topologyCancelled{false};
-        // Threads of the welding and half-edge passes (0: every core); files loaded
-        // side by side share the cores.
-        int threads = 0;
-        void setCancelled(bool cancelled);
-    };
     struct FileResult;
 
-    struct WeldedArrays
-    {
-        QSharedPointer<QList<QVector3D>> vertices;
-        QSharedPointer<QList<unsigned int>> indices;
-    };
-
     BaseImporter *readerFor(const QString &path) const;
-    // The merging pass over a triangle list; throws PrimitiveFunctor::ProcessStatus on cancel.
-    static WeldedArrays weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
-                             TrelProgressHandler *progress, Passes &passes);
-    // The passes, in this order; each hands the mesh new arrays.
-    static void mergeVertices(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);
-    static void checkTriangles(TrelModelData &mesh);
-    static bool buildTopology(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes);
-    static void buildNormalsAndColors(TrelModelData &mesh);
-    static void buildFaces(TrelModelData &mesh);
-    // Passes 2 to 7 with recentring on a mesh that needs no welding; returns closed.
-    bool prepareWithoutMerge(TrelModelData &mesh);
-    // The one preparation of a mesh read from a model file or a project: welding,
-    // dropping degenerate and repeated triangles, placing (recentred, or kept where the
-    // file put it, with its box), half-edges, normals and pick colours, faces.
-    // topologyStarts runs before the topology pass, for progress. False when no triangle
-    // is left, with the rest not built. A cancel throws the pass's ProcessStatus.
-    static bool prepareReadMesh(TrelModelData &mesh, bool keepCoordinates,
-                                TrelProgressHandler *progress,
-                                const std::function<void()> &topologyStarts, bool *closed,
-                                Passes &passes);
     // Reads and prepares one file of loadModels with the given reader (null: none
     // accepts the path) into its record, reporting stages stageBase + 1 to + 3. Touches
     // nothing of the loader but its cancel flag, so several run side by side.
     FileResult loadFile(const QString &path, bool keepCoordinates, BaseImporter *reader,
-                        Passes &passes, TrelProgressHandler *progress, int stageBase) const;
+                        TrelMeshPreparation::Passes &passes, TrelProgressHandler *progress,
+                        int stageBase) const;
     // loadModels' files side by side; false when a cancel stopped them.
     bool loadSideBySide(const QStringList &paths, bool keepCoordinates,
                         TrelProgressHandler *progress, std::vector<FileResult> &results);
@@ -195,15 +159,12 @@ private:
     // message describe makes of what happened (which starts with two spaces).
     static TrelOutcome runGuarded(const std::function<void()> &work,
                                   const std::function<QString(const QString &)> &describe);
-    QSharedPointer<TrelModelInstance>
-    wrapForMeshOperation(const QSharedPointer<TrelModelData> &mesh, bool removeIntersectingFaces,
-                         bool *closed);
     bool failNoTriangles(const QString &path, InstanceItem *item);
     static QString noTrianglesMessage(const QString &path);
 
     QString m_caption;
     std::vector<std::unique_ptr<BaseImporter>> m_readers;
-    Passes m_passes;
+    TrelMeshPreparation::Passes m_passes;
     std::atomic<bool> m_cancelFlag{false};
     TrelProgressHandler *m_progressHandler = nullptr;
     QString m_lastError;

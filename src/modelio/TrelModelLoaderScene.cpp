@@ -100,20 +100,33 @@ void TrelModelLoader::loadScene(QString sceneName)
     }
 
     progress->stage = 2;
+    const auto describe = [&sceneName](const QString &what) {
+        return QStringLiteral("Loading scene Error:") + sceneName + what;
+    };
     SceneInfo info;
     const QList<TrelSceneImporter::ModelItem> &items = read.scene._modelItems;
     bool empty = false;
-    const TrelOutcome outcome = runGuarded(
+    // Set when the preparation of a model stopped: cancelled, or failed for want of memory.
+    TrelOutcome stopped;
+    stopped.status = TrelResultStatus::Ok;
+    TrelOutcome outcome = runGuarded(
         [&] {
-            for (int k = 0; k < items.size() && !empty; ++k) {
+            for (int k = 0; k < items.size() && !empty && stopped.ok(); ++k) {
                 const TrelSceneImporter::ModelItem &item = items.at(k);
                 if (item._instanceList.isEmpty())
                     continue; // nothing shows this mesh
                 TrelSceneStageProgress share(*progress, k + 1, int(items.size()));
-                bool closed = false;
-                if (!prepareReadMesh(
-                        *item._modelData, true, &share, [&share] { share.setTopologyHalf(true); },
-                        &closed, m_passes)) {
+                TrelMeshPreparation::Options options;
+                options.placement = TrelMeshPreparation::Placement::KeepCoordinates;
+                options.progress = &share;
+                options.topologyStarts = [&share] { share.setTopologyHalf(true); };
+                const TrelMeshPreparation::Prepared prepared
+                    = TrelMeshPreparation::prepare(*item._modelData, options, m_passes);
+                if (!prepared.ok()) {
+                    stopped = prepared;
+                    break;
+                }
+                if (prepared.triangles == 0) {
                     empty = true;
                     failed(QStringLiteral("Loading scene Error:") + sceneName + QStringLiteral("  ")
                            + QStringLiteral("model %1 (%2) holds no triangles once degenerate "
@@ -122,6 +135,7 @@ void TrelModelLoader::loadScene(QString sceneName)
                                  .arg(item._name));
                     break;
                 }
+                const bool closed = prepared.closed;
                 for (const TrelDB::TrelModelInstanceWithSupports &record : item._instanceList) {
                     InstanceItem instance;
                     instance._instance = record._instance;
@@ -134,9 +148,14 @@ void TrelModelLoader::loadScene(QString sceneName)
                 }
             }
         },
-        [&sceneName](const QString &what) {
-            return QStringLiteral("Loading scene Error:") + sceneName + what;
-        });
+        describe);
+    if (!stopped.ok()) {
+        outcome = stopped;
+        if (outcome.failed()) {
+            outcome.message = describe(outcome.message);
+            qCritical().noquote() << outcome.message;
+        }
+    }
     if (outcome.cancelled()) {
         emit taskCanceled();
         return;

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +15,11 @@
 #endif
 
 namespace {
+
+std::atomic<qint64> s_renders{0};
+
+// Larger targets are refused before a driver is asked for them.
+constexpr int kLargestSide = 16384;
 
 void setEnabled(QOpenGLFunctions *f, GLenum capability, bool enabled)
 {
@@ -25,19 +31,27 @@ void setEnabled(QOpenGLFunctions *f, GLenum capability, bool enabled)
 
 } // namespace
 
-TrelPickingFramebuffer::TrelPickingFramebuffer() = default;
+TrelPickingFramebuffer::TrelPickingFramebuffer(bool keepTarget)
+    : m_keepTarget(keepTarget)
+{}
 
 TrelPickingFramebuffer::~TrelPickingFramebuffer()
 {
     end();
+    // A framebuffer outliving its context is released by Qt's resource guard.
     m_fbo.reset();
+}
+
+qint64 TrelPickingFramebuffer::renderCount()
+{
+    return s_renders.load();
 }
 
 bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
 {
     end();
     QOpenGLContext *context = QOpenGLContext::currentContext();
-    if (!context || size.isEmpty())
+    if (!context || size.isEmpty() || size.width() > kLargestSide || size.height() > kLargestSide)
         return false;
     QOpenGLFunctions *f = context->functions();
 
@@ -50,10 +64,12 @@ bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
     m_previousMultisample = f->glIsEnabled(GL_MULTISAMPLE);
     m_previousDepthTest = f->glIsEnabled(GL_DEPTH_TEST);
 
-    if (!m_fbo || m_fbo->size() != size) {
+    if (!m_fbo || m_fbo->size() != size || m_context != context) {
+        m_context = context;
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::Depth);
         format.setSamples(0);
+        format.setInternalTextureFormat(0x8058); // GL_RGBA8
         m_fbo = std::make_unique<QOpenGLFramebufferObject>(size, format);
     }
     if (!m_fbo->isValid()) {
@@ -66,6 +82,7 @@ bool TrelPickingFramebuffer::begin(const QSize &size, const QColor &clearColor)
         return false;
     }
     m_active = true;
+    ++s_renders;
 
     f->glDisable(GL_BLEND);
     f->glDisable(GL_DITHER);
@@ -149,6 +166,20 @@ QList<QColor> TrelPickingFramebuffer::readDistinctColors(const QRect &rect) cons
         colors.append(QColor(bytes[0], bytes[1], bytes[2]));
     }
     return colors;
+}
+
+QImage TrelPickingFramebuffer::image() const
+{
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!m_active || !context)
+        return QImage();
+    QOpenGLFunctions *f = context->functions();
+    const int w = m_fbo->width(), h = m_fbo->height();
+    QImage image(w, h, QImage::Format_RGBA8888);
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    // GL counts rows from the bottom; ARGB32 makes pixel() a plain read.
+    return image.mirrored(false, true).convertToFormat(QImage::Format_ARGB32);
 }
 
 void TrelPickingFramebuffer::end()

@@ -28,7 +28,9 @@ class QUndoStack;
 class TrelBuildAreaProvider;
 class TrelGroup;
 class TrelModelInstance;
+class TrelMeshToolHooks;
 class TrelModelListDelegate;
+class TrelWorldView;
 
 // The one list of models placed on the build tray, with the selection, the hidden models,
 // the boxes the view follows and the names derived from the scene.
@@ -309,6 +311,20 @@ public:
                                   const QSharedPointer<TrelModelInstance> &)
     {}
 
+    // The tool entry points, passed on to the installed hooks (borrowed; null uninstalls).
+    // Without hooks, or given a null model, each returns at once and changes nothing.
+    void setMeshToolHooks(TrelMeshToolHooks *hooks) { m_meshToolHooks = hooks; }
+    TrelMeshToolHooks *meshToolHooks() const { return m_meshToolHooks; }
+    void onSpliting();
+    void onSpliting(TrelModelInstance *instance);
+    void onTriangulateRefineAndFairHole(TrelModelInstance *instance, float a, float b,
+                                        TrelWorldView *view);
+    void onBoolDiffing(TrelModelInstance *target, TrelWorldView *view,
+                       const QList<TrelModelInstance *> &tools);
+    void onBoolUnioning(TrelModelInstance *target, TrelWorldView *view,
+                        const QList<TrelModelInstance *> &tools);
+    void onBoolOperating(TrelModelInstance *instance, TrelWorldView *view);
+
 public slots:
     // The support manager changed supports: boxes and panels follow.
     void onSupportChanged();
@@ -397,4 +413,5 @@ private:
     QString m_sceneName;
     TrelModelListDelegate *m_modelManagerWid = nullptr;
     const TrelBuildAreaProvider *m_buildArea = nullptr;
+    TrelMeshToolHooks *m_meshToolHooks = nullptr;
 };

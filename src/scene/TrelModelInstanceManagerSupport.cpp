@@ -4,6 +4,8 @@
 
 #include "scene/TrelModelInstanceManager.h"
 
+#include "scene/TrelMeshToolHooks.h"
+
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
 
@@ -152,4 +154,45 @@ void TrelModelInstanceManager::beginHollow()
 void TrelModelInstanceManager::endHollow()
 {
     endToolMacro();
+}
+
+// --- tool entry points --------------------------------------------------------------
+
+void TrelModelInstanceManager::onSpliting()
+{
+    if (m_meshToolHooks)
+        m_meshToolHooks->onSpliting();
+}
+
+void TrelModelInstanceManager::onSpliting(TrelModelInstance *instance)
+{
+    if (m_meshToolHooks && instance)
+        m_meshToolHooks->onSpliting(instance);
+}
+
+void TrelModelInstanceManager::onTriangulateRefineAndFairHole(TrelModelInstance *instance, float a,
+                                                              float b, TrelWorldView *view)
+{
+    if (m_meshToolHooks && instance)
+        m_meshToolHooks->onTriangulateRefineAndFairHole(instance, a, b, view);
+}
+
+void TrelModelInstanceManager::onBoolDiffing(TrelModelInstance *target, TrelWorldView *view,
+                                             const QList<TrelModelInstance *> &tools)
+{
+    if (m_meshToolHooks && target)
+        m_meshToolHooks->onBoolDiffing(target, view, tools);
+}
+
+void TrelModelInstanceManager::onBoolUnioning(TrelModelInstance *target, TrelWorldView *view,
+                                              const QList<TrelModelInstance *> &tools)
+{
+    if (m_meshToolHooks && target)
+        m_meshToolHooks->onBoolUnioning(target, view, tools);
+}
+
+void TrelModelInstanceManager::onBoolOperating(TrelModelInstance *instance, TrelWorldView *view)
+{
+    if (m_meshToolHooks && instance)
+        m_meshToolHooks->onBoolOperating(instance, view);
 }

@@ -607,12 +607,25 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
     // A cancel that came while the last layers were filtered still ends the job.
     trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
 
-    info.layers.reserve(n);
-    for (int k = 0; k < n; ++k) {
+    // The last plane can lie a few micrometres under the top of the scene and
+    // cut less than half a pixel, which lights no pixel at half-coverage
+    // thresholding: the printer would expose a blank layer. Such layers at the
+    // top are left out, unless no layer lights anything (that stays reported
+    // as an empty first layer).
+    const double pixelMm = double(printer.printerType.pixel_size) * 0.001;
+    const double unlitArea = std::max(double(kEmptyLayerArea), 0.5 * pixelMm * pixelMm);
+    int kept = n;
+    while (kept > 0 && areas[size_t(kept - 1)] < unlitArea)
+        --kept;
+    if (kept == 0)
+        kept = n;
+    info.layers.reserve(kept);
+    for (int k = 0; k < kept; ++k) {
         const double z = heights[size_t(k)];
         const double area = areas[size_t(k)];
         info.volume = float(double(info.volume) + area * t);
-        if (sliceHeight >= z + t && area < kEmptyLayerArea && !info.emptyLayerFound) {
+        if (sliceHeight >= z + t && k + 1 < kept && area < kEmptyLayerArea
+            && !info.emptyLayerFound) {
             info.emptyLayerFound = true;
             info.emptyLayerHeight = z;
         }
@@ -621,8 +634,8 @@ void TrelSliceJob::postprocessLayers(SliceInfo &info, TrelProgressHandler *handl
     if (handler && n > 0)
         handler->updateProgress(1.0f);
 
-    info.printTime = estimatePrintTime(slice, printer.printerType.type, n);
-    info.layerCount = n;
+    info.printTime = estimatePrintTime(slice, printer.printerType.type, kept);
+    info.layerCount = kept;
     info.volume = info.volume / 1000.0f;
     info.printHeight = float(sliceHeight);
 }

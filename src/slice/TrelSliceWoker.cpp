@@ -4,6 +4,7 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneHandOff.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelSliceSceneCollector.h"
@@ -15,10 +16,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <memory>
-#include <mutex>
 
 namespace {
 
@@ -42,15 +40,9 @@ bool hasBuildVolume(const TrelPrinterProperty &printer)
 
 } // namespace
 
-// Shared by the waiting job and the snapshot call queued to the manager's thread,
-// which may run after the job has given up waiting.
+// What a job takes on the scene's thread.
 struct TrelSliceWoker::Request
 {
-    std::mutex mutex;
-    std::condition_variable ready;
-    bool done = false;
-    bool abandoned = false;
-    bool failed = false;
     TrelSliceSnapshot snapshot;
     QString printerType;
     TrelPrinterProperty printer;
@@ -184,56 +176,37 @@ void TrelSliceWoker::onSetMiniTray(bool mini)
 void TrelSliceWoker::takeScene(float zScale, TrelSliceSnapshot &snapshot,
                                TrelPrinterProperty &printer)
 {
-    auto request = std::make_shared<Request>();
     TrelModelInstanceManager *manager = m_manager;
     const TrelSliceSupportSource *supports = m_supports;
     const QString followed = followedPrinterType();
-    const auto take = [request, manager, supports, zScale, followed]() {
-        const std::lock_guard<std::mutex> lock(request->mutex);
-        // A job that stopped waiting may be gone, and the support source with it.
-        if (request->abandoned)
-            return;
-        try {
-            if (manager)
-                request->snapshot
-                    = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
-            request->printerType = followed.isEmpty()
-                                       ? TrelPrinterTypeMgr::getInstance()->getPrinterType()
-                                       : followed;
-            request->printer = builtInPrinter(request->printerType);
-        } catch (const std::exception &e) {
-            qCritical() << "Slicing: the scene could not be taken:" << e.what();
-            request->failed = true;
-        }
-        request->done = true;
-        request->ready.notify_all();
-    };
-
     // The scene, the support manager and the printer-type manager belong to the GUI
     // thread; the snapshot is taken there.
-    QThread *sceneThread = manager ? manager->thread() : nullptr;
-    if (!sceneThread || sceneThread == QThread::currentThread())
-        take();
-    else if (!QMetaObject::invokeMethod(manager, take, Qt::QueuedConnection))
+    TrelResult<Request> taken = trelTakeFromSceneThread<Request>(
+        manager,
+        [manager, supports, zScale, followed] {
+            Request request;
+            if (manager)
+                request.snapshot
+                    = TrelSliceSceneCollector::takeSnapshot(*manager, supports, zScale);
+            request.printerType = followed.isEmpty()
+                                      ? TrelPrinterTypeMgr::getInstance()->getPrinterType()
+                                      : followed;
+            request.printer = builtInPrinter(request.printerType);
+            return request;
+        },
+        &m_job.canceled, kSnapshotPoll);
+    if (taken.cancelled())
+        throw WorkStatus{TrelSliceJob::Canceled};
+    if (!taken.ok()) {
+        qCritical().noquote() << "Slicing: the scene could not be taken:" << taken.message;
         throw WorkStatus{TrelSliceJob::CannotSlice};
-
-    std::unique_lock<std::mutex> lock(request->mutex);
-    while (!request->done) {
-        if (m_job.canceled.load()) {
-            request->abandoned = true;
-            throw WorkStatus{TrelSliceJob::Canceled};
-        }
-        request->ready.wait_for(lock, kSnapshotPoll);
     }
-    if (request->failed)
-        throw WorkStatus{TrelSliceJob::CannotSlice};
-    snapshot = std::move(request->snapshot);
-    printer = request->printer;
-    lock.unlock();
+    snapshot = std::move(taken.value.snapshot);
+    printer = taken.value.printer;
 
     QMutexLocker textLock(&m_lock);
     if (m_printerType.isEmpty())
-        m_printerType = request->printerType;
+        m_printerType = taken.value.printerType;
 }
 
 void TrelSliceWoker::onSlicingModel(Profile profile)

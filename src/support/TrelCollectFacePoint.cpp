@@ -1,8 +1,8 @@
 #include "support/TrelCollectFacePoint.h"
 
+#include "render/TrelPickingFramebuffer.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
-#include "support/TrelFaceIdTarget.h"
 #include "support/TrelSupportProbeVisitors.h"
 #include "support/TrelSupportRunParams.h"
 
@@ -187,7 +187,7 @@ void TrelCollectFacePoint::apply(TrelModelInstance &instance)
         return;
     }
     QOpenGLFunctions *f = context->functions();
-    TrelFaceIdTarget target;
+    TrelPickingFramebuffer target(true);
     TrelRendSupportFilterFaceVisitor filter;
     if (!filter.isValid()) {
         qWarning("face points: no face filter program");
@@ -200,7 +200,7 @@ void TrelCollectFacePoint::apply(TrelModelInstance &instance)
     try {
         while (!m_faceMap.isEmpty()) {
             checkCancel();
-            if (!target.begin(size)) {
+            if (!target.begin(size, Qt::white)) {
                 qWarning("face points: no framebuffer of %d x %d", size.width(), size.height());
                 break;
             }

@@ -1,7 +1,7 @@
 #include "support/TrelConflictVisitor.h"
 
+#include "render/TrelPickingFramebuffer.h"
 #include "scene/TrelModelInstance.h"
-#include "support/TrelFaceIdTarget.h"
 #include "support/TrelSupportProbeVisitors.h"
 
 #include <QOpenGLContext>
@@ -33,9 +33,9 @@ void TrelConflictVisitor::apply(TrelModelInstance &instance)
     QOpenGLContext *context = QOpenGLContext::currentContext();
     const bool usable = context && m_far > m_near && std::isfinite(m_far) && m_viewWidth > 0.0f
                         && !m_direction.isNull();
-    TrelFaceIdTarget own;
-    TrelFaceIdTarget &target = m_target ? *m_target : own;
-    if (!usable || !target.begin(QSize(64, 64)))
+    TrelPickingFramebuffer own(true);
+    TrelPickingFramebuffer &target = m_target ? *m_target : own;
+    if (!usable || !target.begin(QSize(64, 64), Qt::white))
         return;
     QOpenGLFunctions *f = context->functions();
     const QMatrix4x4 view = TrelSupportProbe::lookAlong(m_start, m_direction, m_far);
@@ -104,7 +104,7 @@ int TrelConflictVisitor::getFaceIndex() const
 }
 
 TrelGLSegmentProbe::TrelGLSegmentProbe(TrelModelInstance *instance, TrelProbeMesh *mesh,
-                                       TrelFaceIdTarget *target)
+                                       TrelPickingFramebuffer *target)
     : m_instance(instance)
     , m_mesh(mesh)
     , m_target(target)

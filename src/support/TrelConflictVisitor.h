@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QVector3D>
 
-class TrelFaceIdTarget;
+class TrelPickingFramebuffer;
 class TrelProbeMesh;
 
 // Whether a model is seen inside the box (or cone) around a segment: a 64 x 64 face-ID
@@ -25,7 +25,7 @@ public:
                                       float length, float nearDistance);
     // Draws these triangles instead of the instance's mesh; null: the instance draws itself.
     void setProbeMesh(TrelProbeMesh *probe) { m_probe = probe; }
-    void setTarget(TrelFaceIdTarget *target) { m_target = target; }
+    void setTarget(TrelPickingFramebuffer *target) { m_target = target; }
 
     void apply(TrelModelInstance &instance) override;
     void apply(TrelModelData &) override {}
@@ -47,7 +47,7 @@ private:
     OBSERVATION_MODE m_mode = ORTHOGRAPHIC;
     bool m_result = false;
     TrelProbeMesh *m_probe = nullptr;
-    TrelFaceIdTarget *m_target = nullptr;
+    TrelPickingFramebuffer *m_target = nullptr;
 };
 
 // The segment test the tree and strut rules ask: is the model in the way of a segment?
@@ -68,12 +68,13 @@ protected:
 class TrelGLSegmentProbe : public TrelSegmentProbe
 {
 public:
-    TrelGLSegmentProbe(TrelModelInstance *instance, TrelProbeMesh *mesh, TrelFaceIdTarget *target);
+    TrelGLSegmentProbe(TrelModelInstance *instance, TrelProbeMesh *mesh,
+                       TrelPickingFramebuffer *target);
     bool conflicts(const QVector3D &from, const QVector3D &to, float viewWidth,
                    TrelConflictVisitor::OBSERVATION_MODE mode) override;
 
 private:
     TrelModelInstance *m_instance;
     TrelProbeMesh *m_mesh;
-    TrelFaceIdTarget *m_target;
+    TrelPickingFramebuffer *m_target;
 };

@@ -1,12 +1,12 @@
 #include "support/TrelCreateSupportStrategy.h"
 
+#include "render/TrelPickingFramebuffer.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelCollectHangLineVisitor.h"
 #include "support/TrelCreateSupports.h"
-#include "support/TrelFaceIdTarget.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportInstance.h"
@@ -108,10 +108,10 @@ TrelProbeMesh *TrelCreateSupportStrategy::probeMesh()
     return m_probeMesh.get();
 }
 
-TrelFaceIdTarget &TrelCreateSupportStrategy::probeTarget()
+TrelPickingFramebuffer &TrelCreateSupportStrategy::probeTarget()
 {
     if (!m_probeTarget)
-        m_probeTarget = std::make_unique<TrelFaceIdTarget>();
+        m_probeTarget = std::make_unique<TrelPickingFramebuffer>(true);
     return *m_probeTarget;
 }
 
@@ -148,7 +148,7 @@ TrelSegmentProbe *TrelCreateSupportStrategy::segmentProbe()
 {
     if (!m_segmentProbe) {
         if (!m_segmentTarget)
-            m_segmentTarget = std::make_unique<TrelFaceIdTarget>();
+            m_segmentTarget = std::make_unique<TrelPickingFramebuffer>(true);
         m_segmentProbe = std::make_unique<TrelGLSegmentProbe>(m_currentModel, probeMesh(),
                                                               m_segmentTarget.get());
     }

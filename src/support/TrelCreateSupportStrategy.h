@@ -16,7 +16,7 @@
 #include <atomic>
 #include <memory>
 
-class TrelFaceIdTarget;
+class TrelPickingFramebuffer;
 class TrelGroup;
 class TrelProbeMesh;
 class TrelRayProbe;
@@ -79,7 +79,7 @@ public:
     // The model's triangles for the ray and segment probes, built at the first call.
     TrelProbeMesh *probeMesh();
     // The target the probes of this strategy share.
-    TrelFaceIdTarget &probeTarget();
+    TrelPickingFramebuffer &probeTarget();
     // Frees the probes' GPU objects; call with the run's context current.
     void releaseGLResources();
     // The ray probe of the chain and foot rules: the GL one over probeMesh() unless set.
@@ -157,8 +157,8 @@ protected:
 
 private:
     std::unique_ptr<TrelProbeMesh> m_probeMesh;
-    std::unique_ptr<TrelFaceIdTarget> m_probeTarget;
+    std::unique_ptr<TrelPickingFramebuffer> m_probeTarget;
     std::unique_ptr<TrelRayProbe> m_rayProbe;
     std::unique_ptr<TrelSegmentProbe> m_segmentProbe;
-    std::unique_ptr<TrelFaceIdTarget> m_segmentTarget;
+    std::unique_ptr<TrelPickingFramebuffer> m_segmentTarget;
 };

@@ -4,7 +4,7 @@
 #include "support/TrelSupportProbeVisitors.h"
 
 TrelGLRayProbe::TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh,
-                               TrelFaceIdTarget *target)
+                               TrelPickingFramebuffer *target)
     : m_instance(instance)
     , m_mesh(mesh)
     , m_target(target)

@@ -2,7 +2,7 @@
 
 #include <QVector3D>
 
-class TrelFaceIdTarget;
+class TrelPickingFramebuffer;
 class TrelModelInstance;
 class TrelProbeMesh;
 
@@ -37,12 +37,13 @@ protected:
 class TrelGLRayProbe : public TrelRayProbe
 {
 public:
-    TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh, TrelFaceIdTarget *target);
+    TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh,
+                   TrelPickingFramebuffer *target);
     Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth, float length,
                 float touchSize) override;
 
 private:
     TrelModelInstance *m_instance;
     TrelProbeMesh *m_mesh;
-    TrelFaceIdTarget *m_target;
+    TrelPickingFramebuffer *m_target;
 };

@@ -1,9 +1,9 @@
 #include "support/TrelSupportProbeVisitors.h"
 
+#include "render/TrelPickingFramebuffer.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGeometryUtils.h"
-#include "support/TrelFaceIdTarget.h"
 #include "support/TrelProbeMesh.h"
 
 #include <QOpenGLContext>
@@ -167,9 +167,9 @@ void TrelIntersectFaceVisitor::apply(TrelModelInstance &instance)
     const bool usable = context && m_length > 0.0f && std::isfinite(m_length) && m_viewPort > 0.0f
                         && std::isfinite(m_viewPort) && !m_direction.isNull()
                         && std::isfinite(m_eye.lengthSquared());
-    TrelFaceIdTarget ownTarget;
-    TrelFaceIdTarget &target = m_target ? *m_target : ownTarget;
-    if (!usable || !target.begin(QSize(48, 48))) {
+    TrelPickingFramebuffer ownTarget(true);
+    TrelPickingFramebuffer &target = m_target ? *m_target : ownTarget;
+    if (!usable || !target.begin(QSize(48, 48), Qt::white)) {
         m_localToWorld.setToIdentity();
         return;
     }

@@ -11,7 +11,7 @@
 #include <vector>
 
 class QOpenGLShaderProgram;
-class TrelFaceIdTarget;
+class TrelPickingFramebuffer;
 class TrelProbeMesh;
 struct FacetTri;
 struct HalfEdge;
@@ -98,7 +98,7 @@ public:
     // face numbers are the mesh's). Null: the instance draws itself.
     void setProbeMesh(TrelProbeMesh *probe) { m_probe = probe; }
     // A target reused across rays; null: one of the visitor's own.
-    void setTarget(TrelFaceIdTarget *target) { m_target = target; }
+    void setTarget(TrelPickingFramebuffer *target) { m_target = target; }
 
     void apply(TrelModelInstance &instance) override;
     void apply(TrelModelData &mesh) override;
@@ -142,7 +142,7 @@ private:
     QMatrix4x4 m_localToWorld;
     TrelModelInstance *m_instance = nullptr;
     TrelProbeMesh *m_probe = nullptr;
-    TrelFaceIdTarget *m_target = nullptr;
+    TrelPickingFramebuffer *m_target = nullptr;
     QImage m_image;
 };
 

@@ -1,5 +1,7 @@
 #include "view/TrelWorldView.h"
 
+#include "meshtools/TrelModelDataToOffFormat.h"
+
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "render/TrelBillBoard.h"
@@ -123,6 +125,7 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     , _fontClickState(new QPoint(0, 0))
     , _referencePoints(new QList<QVector3D>)
     , _chainOptions(new QList<bool>)
+    , _offFormat(new TrelModelDataToOffFormat)
 {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
@@ -195,6 +198,7 @@ TrelWorldView::~TrelWorldView()
     delete _fontClickState;
     delete _referencePoints;
     delete _chainOptions;
+    delete _offFormat;
     delete _d;
     // The logo texture is made anew by each view; its GL object goes with this context.
     _texCircle.reset();

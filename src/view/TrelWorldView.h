@@ -21,6 +21,7 @@ class TrelBillBoard;
 class TrelDantalModlePosSeting;
 class TrelDragRect;
 class TrelGumLineManager;
+class TrelModelDataToOffFormat;
 class TrelModelInstance;
 class TrelModelInstanceManager;
 class TrelSupportInstance;
@@ -47,6 +48,8 @@ public:
     ~TrelWorldView() override;
 
     TrelModelInstanceManager *getModelInstanceManager() const;
+    // The view's own mesh-processing worker, on the GUI thread.
+    TrelModelDataToOffFormat *meshProcessingWorker() const { return _offFormat; }
     TrelSupportManager *getSupportManager() const;
     TrelGumLineManager *getGumLineManager() const;
     TrelDantalModlePosSeting *getDentalModelRotate() const;
@@ -286,7 +289,9 @@ private:
     float _planeHeight = 0.0f;
     bool _selectFacePending = false;
     TrelModelInstance *_gumLineInstance = nullptr;
-    void *_offFormat = nullptr; // the mesh-processing worker arrives with the in-view repair
+    // The view's own mesh-processing worker: made with the view, never moved to another
+    // thread; the in-view repair calls it directly.
+    TrelModelDataToOffFormat *_offFormat = nullptr;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
     int _miniTray = 0;

@@ -55,12 +55,68 @@ namespace {
 
 TrelPickingFramebuffer &targetOf(std::unique_ptr<TrelPickingFramebuffer> &slot)
 {
-    if (!slot) {
-        slot = std::make_unique<TrelPickingFramebuffer>();
-        slot->setKeepTarget(true);
-    }
+    if (!slot)
+        slot = std::make_unique<TrelPickingFramebuffer>(true);
     return *slot;
 }
+
+// The one picking pass: the view's kept target of size cleared to clear, program bound,
+// draw(program) renders the ids, read(target) reads them before the target is released.
+// False, with nothing drawn or read, without a program or a target.
+template<typename Draw, typename Read>
+bool pickPass(TrelWorldViewPrivate &d, QOpenGLShaderProgram *program, const QSize &size,
+              const QColor &clear, Draw draw, Read read)
+{
+    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
+    if (!program || !target.begin(size, clear))
+        return false;
+    program->bind();
+    draw(program);
+    read(target);
+    target.end();
+    return true;
+}
+
+// The colour at pos after such a pass; invalid when it did not run.
+template<typename Draw>
+QColor pickPixel(TrelWorldViewPrivate &d, QOpenGLShaderProgram *program, const QSize &size,
+                 const QColor &clear, const QPoint &pos, Draw draw)
+{
+    QColor pixel;
+    pickPass(d, program, size, clear, draw, [&](const TrelPickingFramebuffer &target) {
+        // Widget rows: the target reads row height - 1 - y itself.
+        pixel = target.readPixel(pos.x(), pos.y());
+    });
+    return pixel;
+}
+
+// Draws through the passes that take their program and matrices by setters.
+template<typename Pass>
+auto drawWith(TrelWorldViewPrivate &d, Pass &pass)
+{
+    return [&d, &pass](QOpenGLShaderProgram *program) {
+        pass.setProgram(program);
+        pass.setProjectionMatrix(d._projectionMatrix);
+        pass.setViewMatrix(d._viewMatrix);
+        d._root->accept(pass);
+    };
+}
+
+// The same for the passes that keep stacks of matrices.
+template<typename Pass, typename SetProgram>
+auto drawWithStacks(TrelWorldViewPrivate &d, Pass &pass, SetProgram setProgram)
+{
+    return [&d, &pass, setProgram](QOpenGLShaderProgram *program) {
+        setProgram(pass, program);
+        pass.pushProjectionMatrix(d._projectionMatrix);
+        pass.pushModelViewMatrix(d._viewMatrix);
+        d._root->accept(pass);
+    };
+}
+
+const auto sceneProgram = [](TrelPickedRenderSceneVistor &pass, QOpenGLShaderProgram *program) {
+    pass.setShaderProgram(program);
+};
 
 // Draws one object's triangles in id colours and finds the triangle under `pos` on it.
 template<typename Pass, typename Object>
@@ -68,16 +124,8 @@ bool probeTriangleUnder(TrelWorldViewPrivate &d, const QSize &size, const QMatri
                         Pass &pass, Object &object, const QPoint &pos,
                         TrelTriangleIntersectVistor &probe)
 {
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!target.begin(size, kWhite))
-        return false;
-    d._pickFaceProgram->bind();
-    pass.setProgram(d._pickFaceProgram.data());
-    pass.setProjectionMatrix(d._projectionMatrix);
-    pass.setViewMatrix(d._viewMatrix);
-    d._root->accept(pass);
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
+    const QColor pixel
+        = pickPixel(d, d._pickFaceProgram.data(), size, kWhite, pos, drawWith(d, pass));
     if (!pixel.isValid() || pixel.rgb() == kWhite.rgb())
         return false;
     probe.setTriangleColor(pixel);
@@ -92,35 +140,18 @@ bool probeTriangleUnder(TrelWorldViewPrivate &d, const QSize &size, const QMatri
 TrelModelInstance *TrelWorldView::getInstanceByScreen(QPoint pos)
 {
     TrelWorldViewPrivate &d = *_d;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
-        return nullptr;
-    d._pickProgram->bind();
     TrelPickedRenderSceneVistor visitor;
-    visitor.setShaderProgram(d._pickProgram.data());
-    visitor.pushProjectionMatrix(d._projectionMatrix);
-    visitor.pushModelViewMatrix(d._viewMatrix);
-    d._root->accept(visitor);
-    // Widget rows: the target reads row height - 1 - y itself.
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
+    const QColor pixel = pickPixel(d, d._pickProgram.data(), size(), kBackground, pos,
+                                   drawWithStacks(d, visitor, sceneProgram));
     return pixel.isValid() ? visitor.queryPickedInstance(pixel) : nullptr;
 }
 
 TrelBillBoard *TrelWorldView::getBillboardByScreen(const QPoint &pos)
 {
     TrelWorldViewPrivate &d = *_d;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
-        return nullptr;
-    d._pickProgram->bind();
     TrelPickBillboradVistor visitor;
-    visitor.setProgram(d._pickProgram.data());
-    visitor.setProjectionMatrix(d._projectionMatrix);
-    visitor.setViewMatrix(d._viewMatrix);
-    d._root->accept(visitor);
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
+    const QColor pixel
+        = pickPixel(d, d._pickProgram.data(), size(), kBackground, pos, drawWith(d, visitor));
     return pixel.isValid() ? visitor.queryPickedBillboard(pixel) : nullptr;
 }
 
@@ -129,38 +160,32 @@ TrelWorldView::CylinderAxis TrelWorldView::getCylinderByScreen(const QPoint &pos
     TrelWorldViewPrivate &d = *_d;
     if (!d._trackBall->isShown())
         return NONE_AXIS;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
-        return NONE_AXIS;
-    d._pickProgram->bind();
     TrelPickTrackBallVistor visitor;
-    visitor.setProgram(d._pickProgram.data());
-    visitor.setProjectionMatrix(d._projectionMatrix);
-    visitor.setViewMatrix(d._viewMatrix);
-    d._root->accept(visitor);
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
+    QColor pixel;
+    if (!pickPass(d, d._pickProgram.data(), size(), kBackground, drawWith(d, visitor),
+                  [&](const TrelPickingFramebuffer &target) {
+                      pixel = target.readPixel(pos.x(), pos.y());
+                  }))
+        return NONE_AXIS;
     return TrelViewInputRules::decodeRing(pixel);
 }
 
 TrelSupportInstance *TrelWorldView::getSupportByScreen(QPoint pos, bool ignoreTransparency)
 {
     TrelWorldViewPrivate &d = *_d;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!d._pickProgram || !target.begin(QSize(width(), height()), kBackground))
-        return nullptr;
-    d._pickProgram->bind();
     TrelPickSupportsVistor visitor;
-    visitor.setPProgram(d._pickProgram.data());
     visitor.setIgnoreAlpha(ignoreTransparency);
     visitor.setTransparency(d._sceneNode->getSupportColorAlpha());
-    visitor.pushProjectionMatrix(d._projectionMatrix);
-    visitor.pushModelViewMatrix(d._viewMatrix);
-    d._root->accept(visitor);
-    visitor.popModelViewMatrix();
-    visitor.popProjectionMatrix();
-    const QColor pixel = target.readPixel(pos.x(), pos.y());
-    target.end();
+    const auto supportProgram = [](TrelPickSupportsVistor &pass, QOpenGLShaderProgram *program) {
+        pass.setPProgram(program);
+    };
+    const auto draw = drawWithStacks(d, visitor, supportProgram);
+    const QColor pixel = pickPixel(d, d._pickProgram.data(), size(), kBackground, pos,
+                                   [&](QOpenGLShaderProgram *program) {
+                                       draw(program);
+                                       visitor.popModelViewMatrix();
+                                       visitor.popProjectionMatrix();
+                                   });
     return pixel.isValid() ? visitor.queryPickedSupport(pixel) : nullptr;
 }
 
@@ -196,20 +221,17 @@ void TrelWorldView::calculateRectBound()
 QList<TrelModelInstance *> TrelWorldView::boxSelectInstances(QMouseEvent *)
 {
     TrelWorldViewPrivate &d = *_d;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!d._pickProgram || !target.begin(QSize(width(), height()), kWhite))
-        return {};
-    d._pickProgram->bind();
     TrelPickedRenderSceneVistor visitor;
-    visitor.setShaderProgram(d._pickProgram.data());
-    visitor.pushProjectionMatrix(d._projectionMatrix);
-    visitor.pushModelViewMatrix(d._viewMatrix);
-    d._root->accept(visitor);
     const TrelViewInputRules::RubberBand band{d._rubberBandRect.topLeft(),
                                               d._rubberBandRect.bottomRight()};
-    QList<QColor> colours
-        = target.readDistinctColors(TrelViewInputRules::rubberBandReadRect(band, height()));
-    target.end();
+    QList<QColor> colours;
+    if (!pickPass(d, d._pickProgram.data(), size(), kWhite,
+                  drawWithStacks(d, visitor, sceneProgram),
+                  [&](const TrelPickingFramebuffer &target) {
+                      colours = target.readDistinctColors(
+                          TrelViewInputRules::rubberBandReadRect(band, height()));
+                  }))
+        return {};
     colours.removeAll(kWhite);
     return visitor.queryPickedInstances(colours);
 }
@@ -268,20 +290,15 @@ bool TrelWorldView::getLineModelIntersectionData(const QPoint &pos, TrelModelIns
         *instance = picked;
     if (!picked || !d._pickFaceProgram)
         return false;
-    TrelPickingFramebuffer &target = targetOf(d._pickTarget);
-    if (!target.begin(QSize(width(), height()), kWhite))
-        return false;
-    d._pickFaceProgram->bind();
     TrelRenderInstancePickedVistor pass;
-    pass.setProgram(d._pickFaceProgram.data());
-    pass.setProjectionMatrix(d._projectionMatrix);
-    pass.setViewMatrix(d._viewMatrix);
     pass.setRenderedInstance(picked);
-    d._root->accept(pass);
     const bool toLeft = mirror == 1 || mirror == 2 || mirror == 4 || mirror == 7;
-    const QColor firstColor = target.readPixel(pos.x(), pos.y());
-    const QColor secondColor = target.readPixel(pos.x() + (toLeft ? -5 : 5), pos.y());
-    target.end();
+    QColor firstColor, secondColor;
+    pickPass(d, d._pickFaceProgram.data(), size(), kWhite, drawWith(d, pass),
+             [&](const TrelPickingFramebuffer &target) {
+                 firstColor = target.readPixel(pos.x(), pos.y());
+                 secondColor = target.readPixel(pos.x() + (toLeft ? -5 : 5), pos.y());
+             });
     if (!firstColor.isValid() || !secondColor.isValid() || firstColor.rgb() == kWhite.rgb()
         || secondColor.rgb() == kWhite.rgb())
         return false;

@@ -1,6 +1,8 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/TrelArrangeWorkers.h"
 #include "arrange/TrelModelLayout.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -302,6 +304,9 @@ void TrelMainWidget::shutDown()
 {
     // Every flag first, so that no job waits for another's wait; then the threads.
     cancelJobFlags();
+    // The mesh worker's cancel is only recorded; its calls to this thread end here.
+    if (meshWorker)
+        meshWorker->endSceneCalls();
 
     TrelModelInstanceManager *instances = getModelInstanceManager();
     if (sliceWorker)
@@ -320,13 +325,13 @@ void TrelMainWidget::shutDown()
         delete stlExport;
         stlExport = nullptr;
     }
+    // The tool workers ask this thread for the scene only by calls they give up once
+    // cancelled, so their threads end without this one serving them.
     for (QThread *thread : std::as_const(toolThreads)) {
         thread->quit();
-        // A hollow reads and changes the scene through blocking calls to its thread,
-        // this one: they are served while waiting, or closing during one never ends.
-        while (!thread->wait(20))
-            QCoreApplication::sendPostedEvents(instances, QEvent::MetaCall);
+        thread->wait();
     }
+    meshWorker = nullptr; // went with its thread
 
     releaseFramePanels();
     if (layoutUIDelegate) {

@@ -39,6 +39,7 @@ class TrelButtonGroup;
 class TrelProgressBar;
 class TrelCreateSupports;
 class TrelLayoutUIDelegate;
+class TrelModelDataToOffFormat;
 class TrelModelInstance;
 class TrelModelInstanceManager;
 class TrelSTLExport;
@@ -131,6 +132,13 @@ public:
         int line = 0;
         bool made = false;
     };
+    // One row of the frame step's connections: its group (A to M) and row in the group.
+    struct FrameRow
+    {
+        char group = 'A';
+        int row = 0;
+        bool made = false;
+    };
 
     explicit TrelMainWidget(QWidget *parent = nullptr);
     ~TrelMainWidget() override;
@@ -154,6 +162,8 @@ public:
     const QList<WiringRow> &wiringRows() const { return m_wiringRows; }
     QList<int> madeRows() const;
     QList<int> skippedRows() const;
+    // The frame step's connections recorded so far, in the order made.
+    const QList<FrameRow> &frameRows() const { return m_frameRows; }
 
     // Work-flow steps (Steps).
     void changeState(int step);
@@ -184,6 +194,8 @@ public:
     TrelCreateSupports *supportWorker() const { return createSupports; }
     TrelSTLExport *stlWriter() const { return stlExport; }
     TrelModelRepair *repairWorker() const { return modelRepair; }
+    TrelModelDataToOffFormat *meshProcessingWorker() const { return meshWorker; }
+    QList<QThread *> toolThreadList() const { return toolThreads; }
     TrelWorldView *view() const { return worldView; }
     TrelSliceView *slicePreview() const { return sliceView; }
     TrelPrintSetting *settingsPage() const { return printSetting; }
@@ -298,6 +310,10 @@ public slots:
     void onOpenButtonClicked();
     void onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
     void onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
+    // A tool result that replaces its sources: the new models added and selected and the
+    // sources still in the scene removed, as one undo step.
+    void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
+                                             QList<TrelModelInstance *> replaced);
     void onLoadingFailed();
     void onLoadingCanceled();
     void loadModels(TrelModelLoader::ModelInfo info);
@@ -430,6 +446,10 @@ private:
     // Records one row of the wiring; a failed connect is logged and recorded as not made.
     void wire(int line, const QMetaObject::Connection &connection);
     void skipRow(int line);
+    // Records one row of the frame step's wiring, as wire does for init's.
+    void wireFrame(char group, int row, const QMetaObject::Connection &connection);
+    // The mesh-processing worker on its tool thread, with its rows.
+    void makeMeshWorker();
     void wireAnimationsAndView();
     void wirePanels();
     void wireServices();
@@ -497,7 +517,7 @@ private:
     TrelModelRepair *modelRepair = nullptr;
     TrelDentalArrangeEngine *dentalArranger = nullptr;
     TrelSTLExport *stlExport = nullptr;
-    QObject *meshWorker = nullptr;
+    TrelModelDataToOffFormat *meshWorker = nullptr;
     QObject *text3dWorker = nullptr;
     QObject *holeHelper = nullptr;
     QObject *splitHelper = nullptr;
@@ -676,6 +696,7 @@ private:
     bool m_restoreNameAfterFailedSave = false;
 
     QList<WiringRow> m_wiringRows;
+    QList<FrameRow> m_frameRows;
     // The slicer's view of the support manager; outlives the slicer.
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };

@@ -7,6 +7,8 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelMeshToolEntries.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
@@ -89,6 +91,7 @@ void TrelMainWidget::InitFrame()
         rightTools->setUIListWidgetCurrentRow(0);
     });
 
+    makeMeshWorker();
     makeMeshPanels();
     makeTextPanel();
 
@@ -108,6 +111,76 @@ void TrelMainWidget::InitFrame()
         thread->start(QThread::InheritPriority);
 }
 
+void TrelMainWidget::makeMeshWorker()
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    instances->setMeshToolHooks(TrelMeshToolEntries::instance());
+
+    // The worker's thread comes before the hollowing one: the tool threads start in the
+    // order text, mesh processing, drilling, split, hollow.
+    meshWorker = new TrelModelDataToOffFormat;
+    meshWorker->setModelInstanceManager(instances);
+    auto *thread = new QThread(this);
+    toolThreads.append(thread);
+    meshWorker->moveToThread(thread);
+    meshWorker->worldView = worldView;
+    // Gone with its thread, so that it never outlives the thread it was moved to.
+    connect(thread, &QThread::finished, meshWorker, &QObject::deleteLater);
+
+    wireFrame('D', 3,
+              connect(this, &TrelMainWidget::scanDentalModelForReapair, meshWorker,
+                      &TrelModelDataToOffFormat::repairScanModelAndFairHole));
+    wireFrame('D', 4,
+              connect(this, &TrelMainWidget::scanDentalModelListForReapair, meshWorker,
+                      &TrelModelDataToOffFormat::repairScanModelListAndFairHole));
+    wireFrame('D', 5,
+              connect(meshWorker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
+                      &TrelMainWidget::onReapairScanDentalModelFinsh));
+    wireFrame('D', 6,
+              connect(meshWorker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
+                      &TrelMainWidget::onCannotReapairScanDentalModel));
+    wireFrame('D', 9,
+              connect(meshWorker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
+                      [this](TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                             QList<QVector3D> points) {
+                          onUnionReapairScanDentalModelFinsh(instance, steps, a, b, points);
+                      }));
+    wireFrame('K', 3,
+              connect(meshWorker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances, this,
+                      [this](const QList<TrelModelInstance *> &replaced) {
+                          getModelInstanceManager()->removeinstanceList(replaced);
+                      }));
+    wireFrame('M', 9,
+              connect(meshWorker, &TrelModelDataToOffFormat::repairFinish1, rightTools,
+                      &RightTools::refresh_NeedRetopo));
+    // A result and the models it replaces arrive together and make one undo step.
+    connect(meshWorker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
+            &TrelMainWidget::onBoolOperateReplacingModelFinished);
+    connect(meshWorker, &TrelModelDataToOffFormat::taskCanceled, this,
+            &TrelMainWidget::onLoadingCanceled);
+    // Nothing starts the worker's quit timer, so this never runs; kept as the worker
+    // announces it.
+    connect(meshWorker, &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
+        workerThread.quit();
+        qDebug() << "ssssssssssss111111111111";
+    });
+}
+
+void TrelMainWidget::onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
+                                                         QList<TrelModelInstance *> replaced)
+{
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    QList<TrelModelInstance *> present;
+    for (TrelModelInstance *instance : std::as_const(replaced))
+        if (manager->getEntryByInstance(instance))
+            present << instance;
+    manager->beginBoolOperation();
+    onBoolOperateLoadingModelFinished(info, true);
+    if (!present.isEmpty())
+        manager->removeinstanceList(present);
+    manager->endBoolOperation();
+}
+
 void TrelMainWidget::makeMeshPanels()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
@@ -116,7 +189,17 @@ void TrelMainWidget::makeMeshPanels()
     repairModelWnd->setInstanceManager(instances);
     repairModelWnd->hide();
     instances->registerUIDelegate(repairModelWnd);
-    // The repair request waits for the mesh tools; the inversion works on its own.
+    if (meshWorker) {
+        wireFrame('G', 1,
+                  connect(repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, meshWorker,
+                          &TrelModelDataToOffFormat::repairModel));
+        wireFrame('G', 2,
+                  connect(meshWorker, &TrelModelDataToOffFormat::repairFinish, repairModelWnd,
+                          &TrelRepairModelWnd::onRepairModel_Finished));
+        wireFrame('L', 6,
+                  connect(repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
+                          &TrelMainWidget::onSetWorkFlowStateDisable));
+    }
     checked(connect(repairModelWnd, &TrelRepairModelWnd::finishRepairModel, this,
                     &TrelMainWidget::updateUIAfterBoolOperate),
             "finishRepairModel/updateUIAfterBoolOperate");
@@ -149,6 +232,10 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollowUI, &TrelHollowUI::sigHollow, this,
                     &TrelMainWidget::onSetWorkFlowStateDisable),
             "sigHollow/onSetWorkFlowStateDisable");
+    // Directly, ahead of the queued start: a cancel from the request on reaches it.
+    checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::hollowRequested,
+                    Qt::DirectConnection),
+            "Hollow/hollowRequested");
     checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::start_hollow),
             "Hollow/start_hollow");
     checked(connect(hollow, &trelHollow::sig_hollowFinished, hollowUI,
@@ -197,6 +284,7 @@ void TrelMainWidget::releaseFramePanels()
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
+    getModelInstanceManager()->setMeshToolHooks(nullptr);
 }
 
 void TrelMainWidget::onArragementCobtextConstruced()

@@ -4,6 +4,7 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -483,6 +484,9 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         repairModelWnd->retranslateUi();
     if (triangleWidget)
         triangleWidget->retranslateUi();
+    // Queued: the worker's thread takes the new captions between two jobs.
+    if (meshWorker)
+        QMetaObject::invokeMethod(meshWorker, "retranslateUi", Qt::QueuedConnection);
     strToolWarning = tr("Warning");
     strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
     strSplitFailed = tr("Split Failed. Please try another position.");

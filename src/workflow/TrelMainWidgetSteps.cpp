@@ -3,10 +3,12 @@
 #include "arrange/TrelArrangeWorkers.h"
 #include "arrange/TrelModelLayout.h"
 #include "labels/ui/TrelFontWidget.h"
+#include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -600,7 +602,7 @@ void TrelMainWidget::cancelJobFlags()
     if (modelRepair)
         emit modelRepair->cancelRepairTask();
     if (meshWorker)
-        QMetaObject::invokeMethod(meshWorker, "cancel", Qt::DirectConnection);
+        meshWorker->cancel();
     if (modelLoader)
         modelLoader->cancel();
     if (sceneExporter)
@@ -611,6 +613,8 @@ void TrelMainWidget::cancelJobFlags()
         createSupports->setTaskCanceled(true);
     if (sliceWorker)
         sliceWorker->cancel();
+    if (auto *hollow = qobject_cast<trelHollow *>(hollowWorker))
+        hollow->cancel();
     if (rightTools)
         rightTools->cancelExport();
     if (stlExport)

@@ -1,6 +1,8 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/TrelArrangeWorkers.h"
 #include "arrange/TrelModelLayout.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -38,6 +40,14 @@ void TrelMainWidget::wire(int line, const QMetaObject::Connection &connection)
     if (!made)
         qWarning("TrelMainWidget: connection %d could not be made", line);
     m_wiringRows.append({line, made});
+}
+
+void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connection &connection)
+{
+    const bool made = bool(connection);
+    if (!made)
+        qWarning("TrelMainWidget: the frame's connection %c%d could not be made", group, row);
+    m_frameRows.append({group, row, made});
 }
 
 void TrelMainWidget::skipRow(int line)
@@ -233,9 +243,16 @@ void TrelMainWidget::wireLoader()
                      &TrelMainWidget::onLoadingFailed));
     wire(48, connect(modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
                      &TrelMainWidget::onBoolOperateLoadingModelFinished));
-    // The split, hole, mesh and hollow workers come with the tool threads.
-    for (int line = 49; line <= 52; ++line)
-        skipRow(line);
+    // The split and hole workers come with their tools; the hollow worker's result is
+    // connected by the frame.
+    skipRow(49);
+    skipRow(50);
+    if (meshWorker)
+        wire(51, connect(meshWorker, &TrelModelDataToOffFormat::BoolOperateModelFinished, this,
+                         &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    else
+        skipRow(51);
+    skipRow(52);
 }
 
 void TrelMainWidget::wireStlExport()

@@ -1,10 +1,13 @@
 // The kernel's booleans against CGAL's corefinement on the same inputs.
 #include "BoolTestSupport.h"
 #include "TrelTestMain.h"
+#include "boolean/KernelStats.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 #include <CGAL/Surface_mesh.h>
 
 using namespace trelbool;
@@ -34,7 +37,18 @@ struct Outcome
     bool ok = false;
     bool closed = false;
     double volume = 0;
+    bool selfIntersecting = false;
+    int collapsed = 0; // triangles whose corners are collinear
+    int attempts = 0;
 };
+
+void inspect(const SurfaceMesh &sm, Outcome *o)
+{
+    o->selfIntersecting = PMP::does_self_intersect(sm);
+    for (SurfaceMesh::Face_index f : sm.faces())
+        if (PMP::is_degenerate_triangle_face(f, sm))
+            ++o->collapsed;
+}
 
 Outcome kernel(Op op, const Mesh &a, const Mesh &b)
 {
@@ -46,10 +60,12 @@ Outcome kernel(Op op, const Mesh &a, const Mesh &b)
                         : computeIntersection(ra.view(), rb.view(), &out);
     if (!o.ok)
         return o;
+    o.attempts = trelbool::lastKernelStats().attempts;
     const Mesh m = toMesh(out);
     freeCorkTriMesh(&out);
     o.closed = m.isClosed();
     o.volume = volume(m);
+    inspect(toSurfaceMesh(m), &o);
     return o;
 }
 
@@ -77,6 +93,37 @@ Mesh shape(int kind)
     }
 }
 
+// A cap of an ellipsoid standing on a flat floor at z = 0, the floor a fan
+// about its centre: models on a tray meet like this.
+Mesh dome(Vec3d centre, double radius, double height, int rings, int sectors)
+{
+    CorkRawMesh raw;
+    raw.vertices.push_back(CorkVertex{centre});                       // floor centre
+    raw.vertices.push_back(CorkVertex{centre + Vec3d(0, 0, height)}); // top
+    const auto ring = [&](int i, int j) { return unsigned(2 + i * sectors + (j % sectors)); };
+    for (int i = 0; i < rings; ++i) {
+        const double th = 0.5 * M_PI * i / rings; // 0 on the floor
+        for (int j = 0; j < sectors; ++j) {
+            const double ph = 2 * M_PI * j / sectors;
+            raw.vertices.push_back(
+                CorkVertex{centre
+                           + Vec3d(radius * std::cos(th) * std::cos(ph),
+                                   radius * std::cos(th) * std::sin(ph), height * std::sin(th))});
+        }
+    }
+    for (int j = 0; j < sectors; ++j) {
+        raw.triangles.push_back(tri(0, ring(0, j + 1), ring(0, j)));
+        for (int i = 0; i + 1 < rings; ++i) {
+            raw.triangles.push_back(tri(ring(i, j), ring(i, j + 1), ring(i + 1, j + 1)));
+            raw.triangles.push_back(tri(ring(i, j), ring(i + 1, j + 1), ring(i + 1, j)));
+        }
+        raw.triangles.push_back(tri(ring(rings - 1, j), ring(rings - 1, j + 1), 1));
+    }
+    return Mesh(raw);
+}
+
+// The kernel's result must be as sound as CGAL's: closed, without crossing or
+// collapsed triangles, of the same volume, and found on the first attempt.
 void compare(const Mesh &a, const Mesh &b, const QByteArray &where)
 {
     const double scale = std::max(std::abs(volume(a)), std::abs(volume(b)));
@@ -84,9 +131,14 @@ void compare(const Mesh &a, const Mesh &b, const QByteArray &where)
         const Outcome k = kernel(op, a, b), c = cgal(op, a, b);
         const QByteArray what = where + " op " + QByteArray::number(int(op)) + ": kernel "
                                 + QByteArray::number(k.volume, 'g', 12) + " CGAL "
-                                + QByteArray::number(c.volume, 'g', 12);
+                                + QByteArray::number(c.volume, 'g', 12) + ", attempts "
+                                + QByteArray::number(k.attempts) + ", collapsed "
+                                + QByteArray::number(k.collapsed);
         QVERIFY2(k.ok && c.ok, what.constData());
         QVERIFY2(k.closed && c.closed, what.constData());
+        QVERIFY2(!k.selfIntersecting, what.constData());
+        QVERIFY2(k.collapsed == 0, what.constData());
+        QVERIFY2(k.attempts == 1, what.constData());
         QVERIFY2(std::abs(k.volume - c.volume) <= 1e-5 * scale, what.constData());
     }
 }
@@ -125,6 +177,11 @@ void tst_BooleanCgal::fixedLayouts_data()
     QTest::newRow("overlapping boxes with shared planes") << 3;
     QTest::newRow("sphere in a torus hole, touching nothing") << 4;
     QTest::newRow("boxes far from the origin") << 5;
+    QTest::newRow("domes sharing their floor") << 6;
+    QTest::newRow("boxes sharing their floor") << 7;
+    QTest::newRow("dome touching a box side") << 8;
+    QTest::newRow("dome touching a box side across its edge") << 9;
+    QTest::newRow("domes sharing a floor far from the origin") << 10;
 }
 
 void tst_BooleanCgal::fixedLayouts()
@@ -155,6 +212,29 @@ void tst_BooleanCgal::fixedLayouts()
     case 5:
         a = box({5000, 5000, 5000}, {5010, 5010, 5010});
         b = box({5005, 5005, 5002}, {5012, 5008, 5010});
+        break;
+    case 6:
+        a = dome({0, 0, 0}, 1.0, 0.8, 6, 24);
+        b = dome({0.6, 0.1, 0}, 0.9, 1.1, 5, 19);
+        break;
+    case 7:
+        a = box({0, 0, 0}, {2, 1, 1});
+        b = box({1, 0.3, 0}, {3, 1.5, 1.7});
+        break;
+    case 8:
+    case 9: {
+        // The floor turned to face -x, then set on the box's side x = 1.
+        Motion onSide;
+        onSide.axis = Vec3d(0, 1, 0);
+        onSide.angle = M_PI / 2;
+        onSide.shift = Vec3d(1, layout == 8 ? 0.5 : 0.85, 0.5);
+        a = box({0, 0, 0}, {1, 1, 1});
+        b = moved(dome({0, 0, 0}, 0.4, 0.5, 5, 16), onSide);
+        break;
+    }
+    case 10:
+        a = dome({120, 80, 0}, 10.0, 8.0, 8, 32);
+        b = dome({126, 81, 0}, 9.0, 11.0, 7, 27);
         break;
     }
     compare(a, b, "layout " + QByteArray::number(layout));

@@ -5,7 +5,7 @@
 
 #include "InstanceMesh.h"
 
-#include "meshlib/TrelMeshRebuild.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
@@ -29,7 +29,7 @@ inline QSharedPointer<TrelModelData> makeMesh(const QList<QVector3D> &vertices,
     mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
     mesh->setIndiceArray(indices);
     mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
-    TrelMeshRebuild::all(*mesh);
+    TrelMeshPreparation::rebuildArrays(*mesh);
     mesh->setValueUnit(QStringLiteral("millimeter"));
     return mesh;
 }
@@ -77,7 +77,7 @@ inline bool closedByIndex(const TrelModelData &mesh)
     TrelModelData probe;
     probe.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh.getVertexArray()));
     probe.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh.getIndexArray()));
-    return TrelMeshRebuild::topology(probe) && !mesh.getIndexArray()->isEmpty();
+    return TrelMeshPreparation::topology(probe) && !mesh.getIndexArray()->isEmpty();
 }
 
 // Every per-corner array has one entry per index, the face array one per triangle.

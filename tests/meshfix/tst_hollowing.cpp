@@ -7,6 +7,7 @@
 #include "scene/TrelModelData.h"
 
 #include <QMatrix4x4>
+#include <QSet>
 #include <QTest>
 
 using namespace MeshlibTest;
@@ -103,7 +104,12 @@ void tst_Hollowing::cubeShell()
     QVERIFY(mesh.WriteStlDataToTrelModelData(source, target, QMatrix4x4()));
     QCOMPARE(target.getIndexArray()->size(), 36 + 3 * int(mesh.facets_count()));
     QCOMPARE(target.getIndexArray()->mid(0, 36), *indices);
-    QCOMPARE(target.getVertexArray()->size(), 8 + 3 * int(mesh.facets_count()));
+    // The inner wall is welded: one vertex per distinct position.
+    QSet<QPair<float, QPair<float, float>>> positions;
+    for (const stl_vertex &v : inner.vertices)
+        positions.insert(qMakePair(v.x(), qMakePair(v.y(), v.z())));
+    QCOMPARE(target.getVertexArray()->size(), 8 + positions.size());
+    QCOMPARE(target.getPickedFaceArray()->size(), target.getVertexArray()->size());
 }
 
 void tst_Hollowing::tooThinToHollow()

@@ -6,6 +6,8 @@
 
 #include "scene/TrelModelData.h"
 
+#include <QMap>
+#include <QSet>
 #include <QTest>
 
 using namespace MeshlibTest;
@@ -57,7 +59,23 @@ void tst_HollowJob::shellInModelCoordinates()
     const QList<QVector3D> &vertices = *result.mesh->getVertexArray();
     const QList<unsigned int> &indices = *result.mesh->getIndexArray();
     QCOMPARE(indices.mid(0, 36), *request.mesh->getIndexArray());
-    QCOMPARE(vertices.size(), indices.size() - 36 + 8);
+    // The inner wall is welded: each of its positions is one vertex, and its
+    // triangles hang together in one closed shell.
+    QSet<QPair<float, QPair<float, float>>> positions;
+    for (qsizetype k = 8; k < vertices.size(); ++k)
+        positions.insert(qMakePair(vertices[k].x(), qMakePair(vertices[k].y(), vertices[k].z())));
+    QCOMPARE(qsizetype(positions.size()), vertices.size() - 8);
+    QVERIFY(vertices.size() - 8 < (indices.size() - 36) / 3);
+    for (qsizetype k = 36; k < indices.size(); ++k)
+        QVERIFY(indices[k] >= 8 && indices[k] < unsigned(vertices.size()));
+    QMap<QPair<unsigned, unsigned>, int> edges;
+    for (qsizetype k = 36; k < indices.size(); k += 3)
+        for (int e = 0; e < 3; ++e) {
+            const unsigned a = indices[k + e], b = indices[k + (e + 1) % 3];
+            ++edges[qMakePair(std::min(a, b), std::max(a, b))];
+        }
+    for (int uses : std::as_const(edges))
+        QCOMPARE(uses, 2);
     QCOMPARE(result.mesh->getPickedFaceArray()->size(), vertices.size());
     // The inner wall, back in the model's coordinates, two millimetres inside.
     for (qsizetype k = 8; k < vertices.size(); ++k) {

@@ -1,6 +1,10 @@
 #include "HollowTestScene.h"
 #include "TrelTestMain.h"
 
+#include <QSemaphore>
+
+#include <atomic>
+
 using namespace HollowTest;
 
 class tst_HollowWorker : public QObject
@@ -15,6 +19,8 @@ private slots:
     void chain_data();
     void chain();
     void chainSourceGoneMeanwhile();
+    void cancelledWhileWaitingForTheScene();
+    void cancelBeforeTheRequestIsForgotten();
     void oneWorker() { QCOMPARE(trelHollow::getInstance(), trelHollow::getInstance()); }
 };
 
@@ -139,6 +145,49 @@ void tst_HollowWorker::chainSourceGoneMeanwhile()
     }));
     QCOMPARE(scene.log, (QStringList{"error", "finished"}));
     QVERIFY(scene.manager.getAllInstances().isEmpty());
+}
+
+void tst_HollowWorker::cancelledWhileWaitingForTheScene()
+{
+    // As at shutdown: the request is made and cancelled while the worker's thread is still
+    // busy, and this thread, the scene's, serves nothing until the worker's thread has
+    // ended. The request gives up waiting for the scene instead of blocking that end.
+    HollowScene scene;
+    auto source = scene.add(20, QStringLiteral("/models/cube.stl"));
+    scene.manager.selectInstances({source.data()});
+    std::atomic<int> finished{0};
+    connect(
+        &scene.worker, &trelHollow::sig_hollowFinished, &scene.worker, [&finished] { ++finished; },
+        Qt::DirectConnection);
+    QSemaphore busy;
+    QMetaObject::invokeMethod(
+        &scene.worker, [&busy] { busy.acquire(); }, Qt::QueuedConnection);
+    scene.worker.hollowRequested();
+    QMetaObject::invokeMethod(
+        &scene.worker, [&scene] { scene.worker.start_hollow(2.0, true); }, Qt::QueuedConnection);
+    scene.worker.cancel();
+    busy.release();
+    // No event of this thread is served before the worker's thread has ended.
+    QMetaObject::invokeMethod(
+        &scene.worker, [&scene] { scene.thread.quit(); }, Qt::QueuedConnection);
+    QVERIFY(scene.thread.wait(30000));
+    QCOMPARE(finished.load(), 1);
+    // The abandoned copy of the scene, served late, changes nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(scene.log, (QStringList{"finished"}));
+    QCOMPARE(scene.manager.getAllInstances().size(), 1);
+    QVERIFY(scene.created.isEmpty());
+}
+
+void tst_HollowWorker::cancelBeforeTheRequestIsForgotten()
+{
+    // A cancel of an earlier job does not stop a request made after it.
+    HollowScene scene;
+    auto source = scene.add(20, QStringLiteral("/models/cube.stl"));
+    scene.manager.selectInstances({source.data()});
+    scene.worker.cancel();
+    QVERIFY(scene.run([&scene] { scene.worker.start_hollow(2.0, true); }));
+    QCOMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HollowWorker)

@@ -246,18 +246,28 @@ void tst_StlWrite::toModelData2CopiesSource()
     source.setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
     source.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create());
     QVERIFY(its_write_trel_model_from_stlFormat2(&stl, source, target, scale));
-    QCOMPARE(*target.getIndexArray(), (QList<unsigned int>{0, 1, 2, 3, 4, 5}));
-    QCOMPARE(target.getVertexArray()->at(4), QVector3D(3.f, 4.5f, 0.25f));
-    QCOMPARE(target.getPickedFaceArray()->size(), 6);
+    // Welded: each corner refers to the one vertex at its (mapped) position.
+    QCOMPARE(target.getIndexArray()->size(), 6);
+    QVERIFY(target.getVertexArray()->size() < 6);
+    for (int k = 0; k < 6; ++k) {
+        const stl_vertex &v = stl.facet_start[size_t(k / 3)].vertex[k % 3];
+        QCOMPARE(target.getVertexArray()->at(int(target.getIndexArray()->at(k))),
+                 scale.map(QVector3D(v.x(), v.y(), v.z())));
+    }
+    QCOMPARE(target.getPickedFaceArray()->size(), target.getVertexArray()->size());
 
-    // A source of N vertices gives N + 3F of each, the source left alone.
+    // A source of N vertices gives N + the welded corners, the source left alone.
     source.getVertexArray()->append({QVector3D(1, 1, 1), QVector3D(2, 2, 2)});
     source.getIndexArray()->append({1, 0});
     source.getPickedFaceArray()->append({QVector2D(1, 0), QVector2D(1, 0)});
     TrelModelData second;
     QVERIFY(stl_to_trel_model_data2(&stl, source, second, QMatrix4x4()));
-    QCOMPARE(second.getVertexArray()->size(), 8);
-    QCOMPARE(*second.getIndexArray(), (QList<unsigned int>{1, 0, 2, 3, 4, 5, 6, 7}));
+    const qsizetype welded = target.getVertexArray()->size();
+    QCOMPARE(second.getVertexArray()->size(), 2 + welded);
+    QCOMPARE(second.getIndexArray()->size(), 8);
+    QCOMPARE(second.getIndexArray()->mid(0, 2), (QList<unsigned int>{1, 0}));
+    for (qsizetype k = 2; k < 8; ++k)
+        QCOMPARE(second.getIndexArray()->at(k), target.getIndexArray()->at(k - 2) + 2);
     QCOMPARE(second.getPickedFaceArray()->at(1), QVector2D(1, 0));
     QCOMPARE(second.getPickedFaceArray()->at(2), QVector2D(0, 0));
     QCOMPARE(source.getVertexArray()->size(), 2);

@@ -182,13 +182,14 @@ void tst_TriangleMesh::hollowingWriteBack()
     QMatrix4x4 toModel;
     toModel.translate(10, 0, 0);
     QVERIFY(mesh.WriteStlDataToTrelModelData(source, target, toModel));
-    QCOMPARE(target.getVertexArray()->size(), n + 3 * facets);
+    // The cube is welded to its eight corners.
+    QCOMPARE(target.getVertexArray()->size(), n + 8);
     QCOMPARE(target.getIndexArray()->size(), n + 3 * facets);
-    QCOMPARE(target.getPickedFaceArray()->size(), n + 3 * facets);
-    for (int k = n; k < n + 3 * facets; ++k) {
-        QCOMPARE(target.getIndexArray()->at(k), unsigned(k));
+    QCOMPARE(target.getPickedFaceArray()->size(), n + 8);
+    for (int k = n; k < n + 3 * facets; ++k)
+        QVERIFY(target.getIndexArray()->at(k) >= unsigned(n));
+    for (int k = n; k < n + 8; ++k)
         QCOMPARE(target.getPickedFaceArray()->at(k), QVector2D(0, 0));
-    }
     QCOMPARE(target.getVertexArray()->at(n).x(), mesh.stl.facet_start[0].vertex[0].x() + 10);
     QCOMPARE(source.getVertexArray()->size(), n);
 

@@ -511,8 +511,9 @@ private slots:
         QCOMPARE(boxOf(*meshOf(info._instanceItems.at(0))->getVertexArray()),
                  TrelBoundingBoxf(-15, -2.5f, -2.5f, 15, 2.5f, 2.5f));
 
-        // Side by side from x = 0 in steps of width + 20, starting again at the left edge
-        // once the running x passes the half width of the build plate (KOVA: 192 mm).
+        // Side by side from x = 0, each both half widths and 20 mm beside the one before;
+        // once the running x passes the half width of the build plate (KOVA: 192 mm) a new
+        // row starts at the left edge, 20 mm in front of the deepest model of the last row.
         TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
         QCOMPARE(Singleton<TrelPrinterPropertyManager>::getInstance()
                      ->getFirstPrinterPropertyFromDefaultMemory(QStringLiteral("KOVA"))
@@ -525,10 +526,12 @@ private slots:
         const QList<TrelModelInstance *> placed = loader.AdjustModelDataForBoolOperation(
             bars, false, QVector3D(0, 7, 3), {}, true, QQuaternion(), QVector3D(1, 1, 1));
         QCOMPARE(placed.size(), 4);
-        const QList<float> expectedX{0.0f, 35.0f, 70.0f, 15.0f - 96.0f + 10.0f};
+        const float left = 15.0f - 96.0f + 10.0f;
+        const QList<float> expectedX{0.0f, 50.0f, left, left + 50.0f};
+        const QList<float> expectedY{7.0f, 7.0f, 7.0f - 25.0f, 7.0f - 25.0f};
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(placed.at(k)->getPosition().x(), expectedX.at(k));
-            QCOMPARE(placed.at(k)->getPosition().y(), 7.0f);
+            QCOMPARE(placed.at(k)->getPosition().y(), expectedY.at(k));
             QCOMPARE(placed.at(k)->getBoundingBox().zMin(), 0.0f);
             QVERIFY(placed.at(k)->getBoolResultFlag());
             QCOMPARE(placed.at(k)->getName(), QStringLiteral("untitled"));

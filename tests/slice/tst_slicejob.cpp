@@ -406,17 +406,18 @@ void tst_SliceJob::findsEmptyLayers()
     QVERIFY(info.emptyLayerFound);
     QCOMPARE(info.emptyLayerHeight, 1.05);
 
-    // Sliced higher than the model: only the top layers are empty, which is no warning.
+    // Sliced higher than the model: the empty layers at the top are left out
+    // and are no gap.
     scene.modelItems = {meshItem(SliceTest::cube({0, 0, 0}, 1))};
     job.sliceHeight = 1.2;
     job.run(scene, info, nullptr);
-    QCOMPARE(info.layerCount, 12);
-    QVERIFY(info.layers.at(10).isEmpty());
-    QVERIFY(info.emptyLayerFound);
-    QCOMPARE(info.emptyLayerHeight, 1.05);
+    QCOMPARE(info.layerCount, 10);
+    QCOMPARE(info.layers.size(), 10);
+    QVERIFY(!info.emptyLayerFound);
+    QCOMPARE(info.emptyLayerHeight, 0.0);
     job.sliceHeight = 1.1;
     job.run(scene, info, nullptr);
-    QCOMPARE(info.layerCount, 11);
+    QCOMPARE(info.layerCount, 10);
     QVERIFY(!info.emptyLayerFound);
     QCOMPARE(info.emptyLayerHeight, 0.0);
 
@@ -426,6 +427,23 @@ void tst_SliceJob::findsEmptyLayers()
     QCOMPARE(info.layerCount, 0);
     QVERIFY(info.layers.isEmpty());
     QCOMPARE(info.volume, 0.0f);
+
+    // A tip 1 µm above the last plane: that cut is far under half a pixel.
+    scene.modelItems = {item(SliceTest::octahedron({0, 0, 0}, 1.0f, 0.513f))};
+    setUp(job, 0.05);
+    info = slice(job, scene);
+    QCOMPARE(job.layerPlanes().size(), size_t(21));
+    QCOMPARE(info.layerCount, 20);
+    QCOMPARE(info.layers.size(), 20);
+    QVERIFY(!info.layers.last().isEmpty());
+    QVERIFY(!info.emptyLayerFound);
+
+    // Nothing lit anywhere stays an empty first layer, not an empty result.
+    job.printer.printerType.pixel_size = 0.0f;
+    info = slice(job, scene);
+    QCOMPARE(info.layerCount, 21);
+    QVERIFY(info.emptyLayerFound);
+    QCOMPARE(info.emptyLayerHeight, 0.025);
 }
 
 void tst_SliceJob::supportsFollowModels()

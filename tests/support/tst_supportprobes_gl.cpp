@@ -1,8 +1,8 @@
 #include "SupportGenTestMeshes.h"
 #include "TrelGLFixture.h"
 #include "TrelTestMain.h"
+#include "render/TrelPickingFramebuffer.h"
 #include "support/TrelCollectFacePoint.h"
-#include "support/TrelFaceIdTarget.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelSupportProbeVisitors.h"
 
@@ -153,8 +153,8 @@ void tst_SupportProbes::cubeFromBelow()
                                        size);
     QCOMPARE(size, QSize(90, 90));
 
-    TrelFaceIdTarget target;
-    QVERIFY(target.begin(size));
+    TrelPickingFramebuffer target(true);
+    QVERIFY(target.begin(size, Qt::white));
     QOpenGLFunctions *f = m_gl.context()->functions();
     f->glEnable(GL_DEPTH_TEST);
     f->glEnable(GL_CULL_FACE);
@@ -192,8 +192,8 @@ void tst_SupportProbes::backFacesClearBlack()
     QSize size;
     TrelCollectFacePoint::sampleCamera(instance->computeBoundingBox(QMatrix4x4()), view, projection,
                                        size);
-    TrelFaceIdTarget target;
-    QVERIFY(target.begin(size));
+    TrelPickingFramebuffer target(true);
+    QVERIFY(target.begin(size, Qt::white));
     QOpenGLFunctions *f = m_gl.context()->functions();
     f->glEnable(GL_DEPTH_TEST);
     f->glDisable(GL_CULL_FACE);
@@ -307,8 +307,8 @@ void tst_SupportProbes::targetIsReused()
 {
     auto instance = instanceOf(SupportGenTest::box({0, 0, 5}, {10, 10, 15}));
     TrelProbeMesh probe(*instance->getChild(0).dynamicCast<TrelModelData>(), worldOf(*instance));
-    TrelFaceIdTarget target;
-    const qint64 before = TrelFaceIdTarget::renderCount();
+    TrelPickingFramebuffer target(true);
+    const qint64 before = TrelPickingFramebuffer::renderCount();
     for (int k = 0; k < 5; ++k) {
         TrelIntersectFaceVisitor visitor;
         visitor.setViewPort(1.8f);
@@ -322,7 +322,7 @@ void tst_SupportProbes::targetIsReused()
         // or none of the box's twelve.
         QVERIFY(probe.lastDrawnCount() <= 4);
     }
-    QCOMPARE(TrelFaceIdTarget::renderCount() - before, 5);
+    QCOMPARE(TrelPickingFramebuffer::renderCount() - before, 5);
 }
 
 TREL_TEST_GUI_MAIN(tst_SupportProbes)

@@ -129,6 +129,7 @@ private slots:
     void stlExportWritesSelectionAndSupports();
     void stlExportRefusalsAndFailures();
     void closingDuringAHollow();
+    void closingWithASliceAHollowAndALoadRunning();
 
 private:
     void makeWidget();
@@ -699,6 +700,36 @@ void tst_MainWidgetJobs::closingDuringAHollow()
     const EntryPtr entry = add(raisedBox(0));
     m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
     emit m_widget->Hollow(1.0, true);
+    m_widget.reset();
+}
+
+void tst_MainWidgetJobs::closingWithASliceAHollowAndALoadRunning()
+{
+    // Every job of the closing widget is asked for and none served by this thread: the
+    // slice and the hollow wait for a scene that it will not take, the load runs on the
+    // worker thread. Closing cancels them all and ends without serving any.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tetra.stl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("solid t\n"
+               "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 10 0\nvertex 10 0 0\n"
+               "endloop\nendfacet\n"
+               "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 0 10\n"
+               "endloop\nendfacet\n"
+               "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 10\nvertex 0 10 0\n"
+               "endloop\nendfacet\n"
+               "facet normal 1 1 1\nouter loop\nvertex 10 0 0\nvertex 0 10 0\nvertex 0 0 10\n"
+               "endloop\nendfacet\n"
+               "endsolid t\n");
+    file.close();
+    makeWidget();
+    const EntryPtr entry = add(cylinder(100000, 20.0f, 20.0f));
+    m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
+    emit m_widget->Hollow(1.0, true);
+    emit m_widget->rightPanel()->slicingModel(Profile());
+    emit m_widget->readModelFiles({path, path, path}, false);
     m_widget.reset();
 }
 

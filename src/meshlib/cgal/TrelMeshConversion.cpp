@@ -5,6 +5,7 @@
 
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
+#include <CGAL/boost/graph/Euler_operations.h>
 
 #include <QDebug>
 #include <QVector2D>
@@ -35,54 +36,114 @@ QList<T> *emptied(QList<T> *list, const std::function<void(QSharedPointer<QList<
 
 } // namespace
 
-TrelCgalStatus TrelCgal::modelDataToMesh(const TrelModelData &mesh, Mesh &out,
-                                         const QMatrix4x4 &matrix)
-{
-    out.clear();
+namespace {
 
-    std::vector<Point> points;
-    std::vector<std::array<std::size_t, 3>> triangles;
+using TrelCgal::Mesh;
+using TrelCgal::Point;
+using Triangle = std::array<std::size_t, 3>;
+
+// The model's points mapped by matrix (divided by w when w is not 1) and its triangles;
+// false when a point is not finite, an index is out of range or the index count is not a
+// multiple of three, and then nothing is read.
+bool readTriangles(const TrelModelData &mesh, const QMatrix4x4 *matrix, std::vector<Point> &points,
+                   std::vector<Triangle> &triangles)
+{
     const QList<QVector3D> *vertices = mesh.getVertexArray();
     const QList<unsigned int> *indices = mesh.getIndexArray();
     const qsizetype n = vertices ? vertices->size() : 0;
     const qsizetype k = indices ? indices->size() : 0;
+    if (k % 3 != 0)
+        return false;
 
     points.reserve(std::size_t(n));
     for (qsizetype i = 0; i < n; ++i) {
-        const QVector3D p = matrix.map(vertices->at(i));
+        const QVector3D p = matrix ? matrix->map(vertices->at(i)) : vertices->at(i);
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
-            return TrelCgalStatus::InvalidInput;
+            return false;
         points.emplace_back(double(p.x()), double(p.y()), double(p.z()));
     }
     triangles.reserve(std::size_t(k / 3));
-    for (qsizetype c = 0; c + 2 < k; c += 3) {
+    for (qsizetype c = 0; c < k; c += 3) {
         const unsigned a = indices->at(c), b = indices->at(c + 1), d = indices->at(c + 2);
         if (qsizetype(a) >= n || qsizetype(b) >= n || qsizetype(d) >= n)
-            return TrelCgalStatus::InvalidInput;
+            return false;
         triangles.push_back({a, b, d});
     }
+    return true;
+}
 
-    // CGAL's soup repair in its order: merge equal points; drop repeated corners (a triangle
-    // with one can only end as an invalid polygon, and a triangle cannot be pinched); remove
-    // invalid and duplicate polygons; remove isolated points. CGAL's own repair skips the
-    // corner steps for fixed-size polygons, hence the explicit sequence.
+// The soup as a surface mesh, after the polygon-mesh test that CGAL only asserts in debug
+// builds; out stays empty when it fails.
+TrelCgalStatus buildMesh(const std::vector<Point> &points, const std::vector<Triangle> &triangles,
+                         Mesh &out, const char *caller)
+{
+    if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) {
+        qWarning().noquote() << caller << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
+        return TrelCgalStatus::InvalidSoup;
+    }
+    PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
+    return TrelCgalStatus::Ok;
+}
+
+// CGAL's soup repair in its order: merge equal points; drop repeated corners (a triangle
+// with one can only end as an invalid polygon, and a triangle cannot be pinched); remove
+// invalid and duplicate polygons; remove isolated points. CGAL's own repair skips the
+// corner steps for fixed-size polygons, hence the explicit sequence.
+TrelCgalStatus repairAndBuild(std::vector<Point> &points, std::vector<Triangle> &triangles,
+                              Mesh &out, const char *caller)
+{
     PMP::merge_duplicate_points_in_polygon_soup(points, triangles);
     triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
-                                   [](const std::array<std::size_t, 3> &t) {
+                                   [](const Triangle &t) {
                                        return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
                                    }),
                     triangles.end());
     PMP::merge_duplicate_polygons_in_polygon_soup(points, triangles);
     PMP::remove_isolated_points_in_polygon_soup(points, triangles);
+    return buildMesh(points, triangles, out, caller);
+}
 
-    // CGAL only asserts this in debug builds.
-    if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) {
-        qWarning().noquote() << "TrelModelDataToOffInternal:"
-                             << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
-        return TrelCgalStatus::InvalidSoup;
+} // namespace
+
+TrelCgalStatus TrelCgal::modelDataToMesh(const TrelModelData &mesh, Mesh &out,
+                                         const QMatrix4x4 &matrix)
+{
+    out.clear();
+    std::vector<Point> points;
+    std::vector<Triangle> triangles;
+    if (!readTriangles(mesh, &matrix, points, triangles))
+        return TrelCgalStatus::InvalidInput;
+    return repairAndBuild(points, triangles, out, "TrelModelDataToOffInternal:");
+}
+
+TrelCgalStatus TrelCgal::modelDataToMeshFiltered(const TrelModelData &mesh, Mesh &out)
+{
+    out.clear();
+    std::vector<Point> points;
+    std::vector<Triangle> triangles;
+    if (!readTriangles(mesh, nullptr, points, triangles))
+        return TrelCgalStatus::InvalidInput;
+
+    // The half-edge mesh is only a filter here: a triangle it refuses, given the ones it
+    // took before in index order, never reaches the soup.
+    out.reserve(Mesh::size_type(out.number_of_vertices() + points.size()),
+                Mesh::size_type(out.number_of_edges()),
+                Mesh::size_type(out.number_of_faces() + triangles.size() * 3));
+    std::vector<Mesh::Vertex_index> vertexOf;
+    vertexOf.reserve(points.size());
+    for (const Point &p : points)
+        vertexOf.push_back(out.add_vertex(p));
+    std::vector<Triangle> kept;
+    kept.reserve(triangles.size());
+    for (const Triangle &t : triangles) {
+        const std::array<Mesh::Vertex_index, 3> corners{vertexOf[t[0]], vertexOf[t[1]],
+                                                        vertexOf[t[2]]};
+        if (CGAL::Euler::add_face(corners, out) != Mesh::null_face())
+            kept.push_back(t);
     }
-    PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
-    return TrelCgalStatus::Ok;
+    out.clear_without_removing_property_maps();
+    out.remove_all_property_maps();
+    return repairAndBuild(points, kept, out, "TrelModelDataToOffInternal:");
 }
 
 void TrelCgal::meshToModelData(const Mesh &mesh, TrelModelData &out)
@@ -130,4 +191,56 @@ TrelCgalStatus TrelModelDataToOffInternal(const TrelModelData &mesh, TrelSurface
 void offToModelData(const TrelSurfaceMesh &mesh, TrelModelData &out)
 {
     TrelCgal::meshToModelData(mesh.data().mesh, out);
+}
+
+TrelCgalStatus TrelModelDataToOffInternal(const TrelModelData &mesh, TrelSurfaceMesh &out)
+{
+    return TrelCgal::modelDataToMeshFiltered(mesh, out.data().mesh);
+}
+
+TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
+                                     TrelSurfaceMesh &out)
+{
+    const Mesh &in = mesh.data().mesh;
+    Mesh local;
+    std::vector<std::size_t> number(in.number_of_vertices() + in.number_of_removed_vertices(), 0);
+    std::vector<Point> points;
+    points.reserve(in.number_of_vertices());
+    for (const Mesh::Vertex_index v : in.vertices()) {
+        const Point &p = in.point(v);
+        const QVector3D q = matrix.map(QVector3D(float(p.x()), float(p.y()), float(p.z())));
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || !std::isfinite(q.z())) {
+            out.clear();
+            return TrelCgalStatus::InvalidInput;
+        }
+        number[std::size_t(v)] = points.size();
+        points.emplace_back(double(q.x()), double(q.y()), double(q.z()));
+    }
+    std::vector<std::vector<std::size_t>> polygons;
+    polygons.reserve(in.number_of_faces());
+    for (const Mesh::Face_index f : in.faces()) {
+        std::vector<std::size_t> polygon;
+        for (const Mesh::Halfedge_index h : CGAL::halfedges_around_face(in.halfedge(f), in))
+            polygon.push_back(number[std::size_t(in.target(h))]);
+        polygons.push_back(std::move(polygon));
+    }
+    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons)) {
+        out.clear();
+        qWarning().noquote() << "meshTomodleReTopology:"
+                             << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
+        return TrelCgalStatus::InvalidSoup;
+    }
+    PMP::polygon_soup_to_polygon_mesh(points, polygons, local);
+    out.data().mesh = std::move(local);
+    return TrelCgalStatus::Ok;
+}
+
+TrelCgalStatus trelModelDataSoupToMesh(const TrelModelData &mesh, TrelSurfaceMesh &out)
+{
+    out.clear();
+    std::vector<Point> points;
+    std::vector<Triangle> triangles;
+    if (!readTriangles(mesh, nullptr, points, triangles))
+        return TrelCgalStatus::InvalidInput;
+    return buildMesh(points, triangles, out.data().mesh, "modelReTopology:");
 }

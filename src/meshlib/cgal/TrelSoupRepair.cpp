@@ -1,7 +1,7 @@
 #include "meshlib/TrelSoupRepair.h"
 
-#include "meshlib/TrelMeshRebuild.h"
 #include "meshlib/cgal/TrelCgalTypes.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
 #include <CGAL/Polygon_mesh_processing/border.h>
@@ -153,8 +153,8 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
 
     TrelCgal::meshToModelData(mesh, target);
     result.status = TrelCgalStatus::Ok;
-    TrelMeshRebuild::all(target);
-    result.closed = !TrelMeshRebuild::hasOpenEdge(target);
+    TrelMeshPreparation::rebuildArrays(target);
+    result.closed = !TrelMeshPreparation::hasOpenEdge(target);
     target.setBuffersCreated(false);
     steps.report(1.0f);
     return result;

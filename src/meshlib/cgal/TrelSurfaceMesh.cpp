@@ -39,6 +39,13 @@ TrelSurfaceMesh &TrelSurfaceMesh::operator=(TrelSurfaceMesh &&other) noexcept
     return *this;
 }
 
+TrelSurfaceMesh TrelSurfaceMesh::copy() const
+{
+    TrelSurfaceMesh result;
+    result.d->mesh = d->mesh;
+    return result;
+}
+
 std::size_t TrelSurfaceMesh::numberOfVertices() const
 {
     return d->mesh.number_of_vertices();

@@ -66,6 +66,7 @@ private slots:
     void invalidSoupLeavesTheOutputEmpty_data();
     void invalidSoupLeavesTheOutputEmpty();
     void garbageIsCompacted();
+    void mappedCopyWritesLiveElementsOnly();
 };
 
 void tst_CgalConversion::conversion_data()
@@ -117,7 +118,7 @@ void tst_CgalConversion::conversion()
     mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
     mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
     QCOMPARE(int(surface.numberOfVertices()), vertexCount);
     QCOMPARE(int(surface.numberOfFaces()), faceCount);
     QVERIFY(CGAL::is_closed(surface.data().mesh));
@@ -132,7 +133,7 @@ void tst_CgalConversion::tetrahedronRoundTrip()
 {
     TrelModelData mesh = makeMeshValue(tetraPoints, tetraFaces);
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
 
     TrelModelData back;
     // Lists that were there are refilled, not kept.
@@ -195,14 +196,14 @@ void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty()
 
     // The output held a mesh before: it must not survive the failure.
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface),
+    QCOMPARE(TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface, QMatrix4x4()),
              TrelCgalStatus::Ok);
     TrelModelData mesh;
     mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
     mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
     if (status == int(TrelCgalStatus::InvalidSoup))
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("valid polygon mesh"));
-    QCOMPARE(int(TrelModelDataToOffInternal(mesh, surface)), status);
+    QCOMPARE(int(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4())), status);
     QVERIFY(surface.isEmpty());
     QVERIFY(!trelCgalStatusText(TrelCgalStatus(status)).isEmpty());
 }
@@ -214,7 +215,7 @@ void tst_CgalConversion::garbageIsCompacted()
         = makeMeshValue({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
                         {{{0, 1, 2}}, {{3, 4, 5}}});
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
     TrelCgal::Mesh &m = surface.data().mesh;
     QCOMPARE(m.number_of_faces(), TrelCgal::Mesh::size_type(2));
     CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
@@ -228,6 +229,29 @@ void tst_CgalConversion::garbageIsCompacted()
     QList<unsigned int> sorted = *back.getIndexArray();
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(sorted, (QList<unsigned int>{0, 1, 2}));
+}
+
+void tst_CgalConversion::mappedCopyWritesLiveElementsOnly()
+{
+    TrelModelData mesh
+        = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                   {{{0, 1, 2}}, {{3, 4, 5}}});
+    TrelSurfaceMesh surface;
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    TrelCgal::Mesh &m = surface.data().mesh;
+    CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
+    QVERIFY(m.has_garbage());
+
+    QMatrix4x4 matrix;
+    matrix.translate(0, 0, 2);
+    TrelSurfaceMesh mapped;
+    QCOMPARE(trelMappedSurfaceMesh(surface, matrix, mapped), TrelCgalStatus::Ok);
+    QVERIFY(!mapped.data().mesh.has_garbage());
+    TrelModelData back;
+    offToModelData(mapped, back);
+    QCOMPARE(back.getVertexArray()->size(), 3);
+    QCOMPARE(back.getVertexArray()->at(0), QVector3D(5, 0, 2));
+    QCOMPARE(back.getIndexArray()->size(), 3);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_CgalConversion)

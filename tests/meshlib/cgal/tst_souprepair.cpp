@@ -1,8 +1,8 @@
 #include "CgalTestMeshes.h"
 #include "TrelTestMain.h"
 
-#include "meshlib/TrelMeshRebuild.h"
 #include "meshlib/TrelSoupRepair.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
 #include <QElapsedTimer>
@@ -43,7 +43,7 @@ bool closedAndInStep(TrelModelData &mesh)
     TrelModelData probe;
     probe.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*mesh.getVertexArray()));
     probe.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*mesh.getIndexArray()));
-    return inStep && TrelMeshRebuild::topology(probe);
+    return inStep && TrelMeshPreparation::topology(probe);
 }
 
 // A fan with an open rim of the given number of edges, waving up and down by wave.

@@ -1,0 +1,211 @@
+#include "meshtools/TrelModelDataToOffFormat.h"
+
+#include "boolean/CorkBridge.h"
+#include "meshlib/TrelMeshConversion.h"
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneHandOff.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <QDebug>
+#include <QThread>
+#include <QTimer>
+
+// The frame: construction, captions, cancel, the conversions, snapshots and results.
+
+namespace {
+
+// A copy of the mesh whose lists share the model's data until either side writes: the
+// scene may go on changing its model while the job reads the copy.
+QSharedPointer<TrelModelData> snapshotOf(TrelModelData &data)
+{
+    auto copy = QSharedPointer<TrelModelData>::create();
+    if (const QList<QVector3D> *v = data.getVertexArray())
+        copy->setVertexArray(QSharedPointer<QList<QVector3D>>::create(*v));
+    if (const QList<unsigned int> *i = data.getIndexArray())
+        copy->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*i));
+    if (const QList<QVector2D> *p = data.getPickedFaceArray())
+        copy->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(*p));
+    if (const QList<QVector3D> *n = data.getNormalArray())
+        copy->setNormalArray(QSharedPointer<QList<QVector3D>>::create(*n));
+    copy->setBoundBox(data.getBoundBox());
+    return copy;
+}
+
+} // namespace
+
+TrelModelDataToOffFormat::TrelModelDataToOffFormat()
+    : quitTimer(new QTimer(this))
+    , progressHandler(new TrelDefaltProgressHandler)
+    , meshConvert(new corkAndTrelMeshConvert)
+{
+    registerMetaTypes();
+    connect(quitTimer, &QTimer::timeout, this, &TrelModelDataToOffFormat::onQuitWorkThread);
+    scanBorderPoints.clear();
+    retranslateUi();
+}
+
+TrelModelDataToOffFormat::~TrelModelDataToOffFormat()
+{
+    delete quitTimer;
+    quitTimer = nullptr;
+    delete progressHandler;
+    progressHandler = nullptr;
+    delete meshConvert;
+    meshConvert = nullptr;
+}
+
+void TrelModelDataToOffFormat::registerMetaTypes()
+{
+    TrelModelLoader::registerMetaTypes();
+    qRegisterMetaType<TrelModelInstance *>("TrelModelInstance*");
+    qRegisterMetaType<QList<TrelModelInstance *>>("QList<TrelModelInstance*>");
+    qRegisterMetaType<QList<bool>>("QList<bool>");
+    qRegisterMetaType<QList<QVector3D>>("QList<QVector3D>");
+}
+
+void TrelModelDataToOffFormat::setModelInstanceManager(TrelModelInstanceManager *manager)
+{
+    modelInstanceManager = manager;
+}
+
+void TrelModelDataToOffFormat::cancel()
+{
+    cancelFlag = true;
+}
+
+void TrelModelDataToOffFormat::endSceneCalls()
+{
+    sceneCallsEnded = true;
+}
+
+void TrelModelDataToOffFormat::retranslateUi()
+{
+    splittingText = tr("Splitting...");
+    diggingHoleText = tr("Digging Hole...");
+    addingLabelText = tr("Adding Label...");
+    addingBaseText = tr("Adding Base...");
+    repairingText = tr("Repairing...");
+}
+
+void TrelModelDataToOffFormat::onQuitWorkThread()
+{
+    quitTimer->stop();
+    // The worker's own handler has no stage count: nothing reaches the bar.
+    progressHandler->updateProgress(5);
+    emit quitWorkThread();
+}
+
+// ---- conversions -------------------------------------------------------------------
+
+TrelCgalStatus TrelModelDataToOffFormat::TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh)
+{
+    if (!data) {
+        mesh.clear();
+        return TrelCgalStatus::InvalidInput;
+    }
+    return ::TrelModelDataToOffInternal(*data, mesh);
+}
+
+TrelCgalStatus TrelModelDataToOffFormat::TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh,
+                                                                    const QMatrix4x4 &matrix)
+{
+    if (!data) {
+        mesh.clear();
+        return TrelCgalStatus::InvalidInput;
+    }
+    return ::TrelModelDataToOffInternal(*data, mesh, matrix);
+}
+
+void TrelModelDataToOffFormat::offToModelData(const Mesh &mesh, TrelModelData *data)
+{
+    if (data)
+        ::offToModelData(mesh, *data);
+}
+
+// ---- snapshots and results ---------------------------------------------------------
+
+QList<TrelModelDataToOffFormat::Source>
+TrelModelDataToOffFormat::sourcesOf(TrelModelInstanceManager *manager,
+                                    const QList<TrelModelInstance *> &instances)
+{
+    QList<Source> sources;
+    for (TrelModelInstance *instance : instances) {
+        Source source;
+        const TrelModelInstanceManager::EntryPtr entry
+            = instance ? manager->getEntryByInstance(instance) : nullptr;
+        TrelGetModelDataVisitor visitor;
+        if (entry && entry->instance)
+            instance->accept(visitor);
+        if (visitor.modelData()) {
+            source.instance = entry->instance;
+            source.mesh = snapshotOf(*visitor.modelData());
+            instance->computeLocalToWorldMatrix(source.toWorld);
+            source.position = instance->getPosition();
+            source.attitude = instance->getAttitude();
+            source.scale = instance->getScale();
+            source.mirror = instance->getMirrorFlag();
+            source.needRepair = instance->getNeedRepairTopoFlag();
+            source.removeIntersectingFaces = instance->getrevmoveIntersectFaceFlag();
+            source.labeled = instance->getBoolResultFlag();
+            source.entryPath = entry->filePath;
+            source.name = instance->getName();
+            source.valid = true;
+        }
+        sources << source;
+    }
+    return sources;
+}
+
+QList<TrelModelDataToOffFormat::Source>
+TrelModelDataToOffFormat::takeSources(const QList<TrelModelInstance *> &instances) const
+{
+    TrelModelInstanceManager *manager
+        = modelInstanceManager ? modelInstanceManager : TrelModelInstanceManager::getInstance();
+    TrelResult<QList<Source>> taken = trelTakeFromSceneThread<QList<Source>>(
+        manager, [manager, instances] { return sourcesOf(manager, instances); }, &sceneCallsEnded);
+    if (!taken.ok())
+        return QList<Source>(instances.size());
+    return std::move(taken.value);
+}
+
+QList<TrelModelDataToOffFormat::Source> TrelModelDataToOffFormat::takeSelectedSources() const
+{
+    TrelModelInstanceManager *manager
+        = modelInstanceManager ? modelInstanceManager : TrelModelInstanceManager::getInstance();
+    TrelResult<QList<Source>> taken = trelTakeFromSceneThread<QList<Source>>(
+        manager, [manager] { return sourcesOf(manager, manager->getSelectedInstance()); },
+        &sceneCallsEnded);
+    return taken.ok() ? std::move(taken.value) : QList<Source>();
+}
+
+QList<TrelModelInstance *>
+TrelModelDataToOffFormat::deliverResults(const QList<QSharedPointer<TrelModelData>> &meshes,
+                                         const Placement &placement,
+                                         const QList<TrelModelInstance *> &replaced)
+{
+    TrelModelLoader loader;
+    TrelModelLoader::ModelInfo record;
+    bool recorded = false;
+    if (replaced.isEmpty()) {
+        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
+                &TrelModelDataToOffFormat::BoolOperateModelFinished, Qt::DirectConnection);
+    } else {
+        connect(
+            &loader, &TrelModelLoader::BoolOperateModelFinished, this,
+            [&record, &recorded](const TrelModelLoader::ModelInfo &info, bool) {
+                record = info;
+                recorded = true;
+            },
+            Qt::DirectConnection);
+    }
+    const QList<TrelModelInstance *> created = loader.AdjustModelDataForBoolOperation(
+        meshes, placement.removeIntersectingFaces, placement.position, placement.names,
+        placement.labeled, placement.attitude, placement.scale);
+    // The sources go only with a result that stands in for them.
+    if (recorded && !created.isEmpty())
+        emit BoolOperateModelReplacing(record, replaced);
+    return created;
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "meshfix/TrelInstancePointer.h"
+#include "meshlib/TrelSurfaceMesh.h"
+#include "modelio/TrelModelLoader.h"
+
+#include <QList>
+#include <QMatrix4x4>
+#include <QObject>
+#include <QQuaternion>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector3D>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class QTimer;
+class TrelDefaltProgressHandler;
+class TrelModelData;
+class TrelModelInstance;
+class TrelModelInstanceManager;
+class TrelWorldView;
+class corkAndTrelMeshConvert;
+
+// The tools' surface mesh (CGAL's Surface_mesh over double points, behind meshlib's fence).
+using Mesh = TrelSurfaceMesh;
+
+// The mesh-processing worker: booleans, repair, cuts and the mesh work of the dental and
+// label tools over CGAL surface meshes, with progress on the one bar and results brought
+// into the scene through a model loader made for the job.
+//
+// The central widget's worker lives on a tool thread of its own and takes queued requests;
+// the view, the tool helpers and short-lived callers own further ones and call them on
+// their own thread. A job reads the scene only through snapshots taken on the scene's
+// thread (takeSources); new models and removals reach the scene as queued signals, and a
+// result that rewrites an existing model is applied on the scene's thread (rewriteModel).
+// Every entry slot catches everything and answers through its own failure path.
+//
+// The bodies are split by concern: the frame, conversions and results here
+// (TrelModelDataToOffFormat.cpp), the write-back (...Retopology.cpp), the repair and
+// boolean requests (...Repair.cpp, ...Booleans.cpp) and the dental and label sources
+// (...Scan.cpp).
+class TrelModelDataToOffFormat : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What a job needs of one model, copied on the scene's thread.
+    struct Source
+    {
+        // Keeps the model alive for its identity; the job never changes it.
+        QSharedPointer<TrelModelInstance> instance;
+        // Shares the model's arrays as they were when the copy was taken.
+        QSharedPointer<TrelModelData> mesh;
+        QMatrix4x4 toWorld;
+        QVector3D position;
+        QQuaternion attitude;
+        QVector3D scale{1, 1, 1};
+        int mirror = 0;
+        bool needRepair = false;
+        bool removeIntersectingFaces = false;
+        bool labeled = false;
+        QString entryPath;
+        QString name;
+        bool valid = false;
+    };
+
+    // Where a job's new models go (the loader's arguments).
+    struct Placement
+    {
+        bool removeIntersectingFaces = false;
+        QVector3D position;
+        QStringList names;
+        bool labeled = false;
+        QQuaternion attitude{1, 0, 0, 0};
+        QVector3D scale{1, 1, 1};
+    };
+
+    // An extruded outline: the bottom points, then their top copies; the bottom cap, the top
+    // cap, then the walls.
+    struct CounterGeometry
+    {
+        QList<QVector3D> vertices;
+        QList<std::array<unsigned int, 3>> triangles;
+    };
+
+    TrelModelDataToOffFormat();
+    ~TrelModelDataToOffFormat() override;
+
+    static void registerMetaTypes();
+
+    void setModelInstanceManager(TrelModelInstanceManager *manager);
+    TrelModelInstanceManager *getModelInstanceManager() const { return modelInstanceManager; }
+
+    // Records the request; no job reads it, so a running job always runs to its end.
+    void cancel();
+    bool isCancelRequested() const { return cancelFlag.load(); }
+    // Ends the jobs' calls to the scene's thread (snapshots, write-backs): a job waiting for
+    // one gives it up and goes on without it, so the scene's thread may wait for the
+    // worker's thread without serving it. For the shut-down; there is no way back.
+    void endSceneCalls();
+
+    // The five captions; read once by a job when it starts.
+    QString captionSplitting() const { return splittingText; }
+    QString captionDiggingHole() const { return diggingHoleText; }
+    QString captionAddingLabel() const { return addingLabelText; }
+    QString captionAddingBase() const { return addingBaseText; }
+    QString captionRepairing() const { return repairingText; }
+
+    // Conversions. The failed statuses are the one defined error; each job turns it into
+    // its own failure path.
+    // Without a matrix: triangles a half-edge mesh refuses in index order are dropped.
+    [[nodiscard]] TrelCgalStatus TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh);
+    // With a matrix: every triangle goes into the soup, and the soup's test decides.
+    [[nodiscard]] TrelCgalStatus TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh,
+                                                            const QMatrix4x4 &matrix);
+    void offToModelData(const Mesh &mesh, TrelModelData *data);
+
+    // Write-back. The target gets the mesh's live elements, every point mapped by matrix,
+    // its arrays reused and every derived array rebuilt, and is recentred on its box; the
+    // bool is not used.
+    void meshTomodleReTopology(TrelModelData *data, Mesh mesh, QMatrix4x4 matrix, bool flag);
+    // Rebuilds the target from its own soup; a soup that is not a polygon mesh leaves it
+    // unchanged.
+    void modelReTopology(TrelModelData *data);
+    // Flattens mesh and writes "result.off" to the working directory; true when the
+    // flattening failed. The second mesh is not read.
+    bool planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh &unused);
+    // The soup repair of a scene mesh; true when the result is closed.
+    bool repairModelData(TrelModelData *data);
+
+    // The dental and label sources. Until their tools are built each gives its failure.
+    QList<QSharedPointer<TrelModelData>>
+    createHexagonalInstace2(TrelModelInstance *instance, float height, int rows, int columns);
+    // The contours of the model's bottom for a mode.
+    QList<QList<QVector3D>> getInstanceBaseCounter2(TrelModelInstance *instance, int mode);
+    // Contours extruded straight up by height.
+    CounterGeometry getCounterGeometry(QList<QList<QVector3D>> contours, float height);
+    void addMeshToInstance(TrelModelInstance *instance, TrelModelData *data);
+    void addMeshToModelData(TrelModelData *target, TrelModelData *data);
+    // The QR relief plate of text; the caller owns it.
+    TrelModelData *createStlQrCode(QString text);
+
+    // Frame services of the jobs.
+    // Snapshots of the given models, taken on the scene's thread; a model gone from the
+    // scene gives an invalid source.
+    QList<Source> takeSources(const QList<TrelModelInstance *> &instances) const;
+    QList<Source> takeSelectedSources() const;
+    // The snapshots themselves, on the scene's thread.
+    static QList<Source> sourcesOf(TrelModelInstanceManager *manager,
+                                   const QList<TrelModelInstance *> &instances);
+    // Hands the meshes to a loader made here and relays its record: as
+    // BoolOperateModelFinished, or, when the result replaces models, as
+    // BoolOperateModelReplacing with them. Returns the new instances.
+    QList<TrelModelInstance *> deliverResults(const QList<QSharedPointer<TrelModelData>> &meshes,
+                                              const Placement &placement,
+                                              const QList<TrelModelInstance *> &replaced = {});
+    // Writes mesh (mapped by matrix) into the model's data on the scene's thread, so the
+    // view never draws half-written arrays, and moves the model by its recentring shift so
+    // that it keeps its place. False when the model is gone or the mesh was refused.
+    bool rewriteModel(TrelModelInstance *instance, const Mesh &mesh, const QMatrix4x4 &matrix);
+
+    TrelWorldView *worldView = nullptr;
+
+public slots:
+    void retranslateUi();
+    void onQuitWorkThread();
+
+    // Booleans of the selection and of two models.
+    void unionModel();
+    void intersectModel();
+    void diffModel();
+    void diffTwoModel(TrelModelInstance *a, TrelModelInstance *b);
+    // Repair of the selected models with their holes.
+    void repairModel(double holeSize, int onlySmallHoles);
+    void triangulateRefineAndFairHole(TrelModelInstance *instance);
+    // Scan to model.
+    void repairScanModelAndFairHole(TrelModelInstance *instance, float a, float b, QVector3D normal,
+                                    QVector3D point);
+    void repairScanModelListAndFairHole(QList<TrelModelInstance *> instances, float a, float b,
+                                        QVector3D normal, QVector3D point);
+    void repairScanModelHollowSpliteDighole(TrelModelInstance *instance, float a, float b, float c,
+                                            float d, QList<QVector3D> points, QList<bool> steps,
+                                            QVector3D normal, QVector3D point);
+
+signals:
+    void boolComputeFinish();
+    void boolComputeFailed();
+    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord = true);
+    // A result and the models it replaces, to be applied as one undo step.
+    void BoolOperateModelReplacing(TrelModelLoader::ModelInfo modelInfo,
+                                   QList<TrelModelInstance *> replaced);
+    void repairFinish();
+    void repairFinish1(QList<TrelModelInstance *> instances);
+    void digHoleFinish(bool ok);
+    void sig_DeleteSelectInstances(QList<TrelModelInstance *> instances);
+    void reapairScanDentalModelFinsh(bool ok);
+    void cannotReapairScanDentalModel();
+    void unionReapairScanDentalModelFinsh(TrelModelInstance *instance, QList<bool> steps, float a,
+                                          float b, QList<QVector3D> points);
+    void taskCanceled();
+    void unionDigHoleFinish(bool ok);
+    void spliteFinish(bool ok);
+    void unionSpliteFinish(bool ok);
+    void quitWorkThread();
+
+private:
+    // The scan jobs' answer until they are built.
+    void refuseScanJob(const char *job);
+
+    TrelModelInstanceManager *modelInstanceManager = nullptr;
+    std::atomic<bool> cancelFlag{false};
+    std::atomic<bool> sceneCallsEnded{false};
+    QTimer *quitTimer = nullptr;
+    TrelDefaltProgressHandler *progressHandler = nullptr;
+    corkAndTrelMeshConvert *meshConvert = nullptr;
+    QList<QVector3D> scanBorderPoints;
+    QString splittingText;
+    QString diggingHoleText;
+    QString addingLabelText;
+    QString addingBaseText;
+    QString repairingText;
+};

@@ -1,0 +1,362 @@
+#include "scene/TrelMeshPreparation.h"
+
+#include "scene/FacetTri.h"
+#include "scene/TrelModelData.h"
+#include "scenegraph/PrimitiveFunctor.h"
+#include "scenegraph/TrelBigBuffer.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelHalfEdgeBuilder.h"
+#include "scenegraph/TrelParallel.h"
+#include "scenegraph/TrelProgressHandler.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace TrelMeshPreparation {
+
+namespace {
+
+// Triangles of a list as a walk of GL_TRIANGLES takes them: a trailing group of one or
+// two indices is none, and a walk counts corners in an int.
+qsizetype walkedTriangles(const QList<unsigned int> &indices)
+{
+    return std::min<qsizetype>(indices.size(), std::numeric_limits<int>::max()) / 3;
+}
+
+qsizetype triangleCount(const TrelModelData &mesh)
+{
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    return indices ? walkedTriangles(*indices) : 0;
+}
+
+constexpr qsizetype chunkTriangles = qsizetype(1) << 15;
+
+int chunksOf(qsizetype triangles)
+{
+    return int((triangles + chunkTriangles - 1) / chunkTriangles);
+}
+
+// A new array of n values: its pages asked for in huge pages first, which cost far less
+// to fault in than small ones.
+template<typename List>
+void sizeFresh(List &list, qsizetype n)
+{
+    list.reserve(n);
+    trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(typename List::value_type));
+    list.resize(n);
+}
+
+template<typename Body>
+void eachChunk(qsizetype triangles, Body body)
+{
+    TrelParallel::forEach(chunksOf(triangles), [&](int chunk) {
+        const qsizetype begin = qsizetype(chunk) * chunkTriangles;
+        body(chunk, begin, std::min(triangles, begin + chunkTriangles));
+    });
+}
+
+// The triangles the per-corner passes may read: none without vertices, so that no pass
+// reads past an empty vertex list.
+qsizetype readableTriangles(const TrelModelData &mesh)
+{
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    return vertices && !vertices->isEmpty() ? triangleCount(mesh) : 0;
+}
+
+std::function<void(float)> progressOf(TrelProgressHandler *progress)
+{
+    if (!progress)
+        return {};
+    return [progress](float done) { progress->updateProgress(done); };
+}
+
+} // namespace
+
+Welded weld(const QList<QVector3D> &vertices, const QList<unsigned int> &indices,
+            TrelProgressHandler *progress, Passes &passes)
+{
+    Welded welded;
+    welded.vertices = QSharedPointer<QList<QVector3D>>::create();
+    welded.indices = QSharedPointer<QList<unsigned int>>::create();
+    if (vertices.isEmpty() || indices.isEmpty())
+        return welded;
+    TriangleFunctor<TrelUnifyVertFunctor> &unify = passes.unify;
+    const qsizetype corners = indices.size();
+    welded.indices->reserve(corners);
+    trelAdviseHugePages(welded.indices->constData(), size_t(corners) * sizeof(unsigned int));
+    unify.TrelUnifyVertFunctor::vertices = welded.vertices.data();
+    unify.indices = welded.indices.data();
+    try {
+        TrelUnifyVertFunctor::SoupOptions options;
+        options.cancel = passes.cancelFlag();
+        options.threads = passes.threads;
+        options.progress = progressOf(progress);
+        unify.weldSoup(vertices.constData(), vertices.size(), indices.constData(), corners,
+                       options);
+    } catch (...) {
+        unify.reset();
+        throw;
+    }
+    unify.reset();
+    welded.vertices->squeeze();
+    welded.indices->squeeze();
+    return welded;
+}
+
+void weld(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes)
+{
+    if (!mesh.getVertexArray() || !mesh.getIndexArray())
+        return;
+    Welded welded = weld(*mesh.getVertexArray(), *mesh.getIndexArray(), progress, passes);
+    mesh.setVertexArray(welded.vertices);
+    mesh.setIndiceArray(welded.indices);
+}
+
+void dropDegenerate(TrelModelData &mesh)
+{
+    auto picked = QSharedPointer<QList<QVector2D>>::create();
+    const QList<unsigned int> *given = mesh.getIndexArray();
+    const qsizetype triangles = given ? walkedTriangles(*given) : 0;
+    const unsigned int *in = given ? given->constData() : nullptr;
+    const auto degenerate = [in](qsizetype k) {
+        const unsigned int *t = in + 3 * k;
+        return t[0] == t[1] || t[1] == t[2] || t[0] == t[2];
+    };
+    const TrelParallel::PassOptions everyCore;
+    const std::vector<size_t> firstOf
+        = TrelParallel::Pass(everyCore, nullptr)
+              .starts(
+                  chunksOf(triangles),
+                  [&](int chunk) {
+                      const qsizetype begin = qsizetype(chunk) * chunkTriangles;
+                      size_t kept = 0;
+                      for (qsizetype k = begin; k < std::min(triangles, begin + chunkTriangles);
+                           ++k)
+                          kept += degenerate(k) ? 0 : 1;
+                      return kept;
+                  },
+                  0.0f, 1.0f);
+    const qsizetype kept = qsizetype(firstOf.back());
+    sizeFresh(*picked, 3 * kept);
+    mesh.setPickedFaceArray(picked);
+    if (given && kept == triangles && given->size() == 3 * triangles)
+        return; // nothing to drop: the list stays as it is
+    auto indices = QSharedPointer<QList<unsigned int>>::create();
+    sizeFresh(*indices, 3 * kept);
+    unsigned int *out = indices->data();
+    eachChunk(triangles, [&](int chunk, qsizetype begin, qsizetype end) {
+        unsigned int *at = out + 3 * firstOf[size_t(chunk)];
+        for (qsizetype k = begin; k < end; ++k) {
+            if (degenerate(k))
+                continue;
+            std::copy(in + 3 * k, in + 3 * k + 3, at);
+            at += 3;
+        }
+    });
+    mesh.setIndiceArray(indices);
+}
+
+namespace {
+
+// The passes' bodies, each filling a given array anew (emptied first, so that nothing of
+// what it held before survives): the fresh arrays of the passes and the mesh's own arrays
+// of the in-place rebuild take the same road.
+bool fillTopology(const TrelModelData &mesh, std::vector<HalfEdge> &halfEdges,
+                  QMultiMap<unsigned int, unsigned int> *overlap, TrelProgressHandler *progress,
+                  Passes &passes)
+{
+    if (overlap)
+        overlap->clear(); // the builder adds to the map
+    const QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!indices) {
+        halfEdges.clear();
+        return true;
+    }
+    TrelHalfEdgeBuilder::Options options;
+    options.cancel = passes.cancelFlag();
+    options.threads = passes.threads;
+    options.progress = progressOf(progress);
+    return TrelHalfEdgeBuilder::build(*indices, halfEdges, overlap, options);
+}
+
+void fillNormals(const TrelModelData &mesh, QList<QVector3D> &list)
+{
+    const qsizetype triangles = readableTriangles(mesh);
+    list.clear();
+    sizeFresh(list, 3 * triangles);
+    if (triangles == 0)
+        return;
+    const unsigned int *corner = mesh.getIndexArray()->constData();
+    const QList<QVector3D> &vertices = *mesh.getVertexArray();
+    const QVector3D *at = vertices.constData();
+    const auto vertexCount = unsigned(vertices.size());
+    QVector3D *normal = list.data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            const unsigned int *t = corner + 3 * k;
+            // A corner past the vertices reads nothing and leaves the zero normal.
+            if (t[0] >= vertexCount || t[1] >= vertexCount || t[2] >= vertexCount)
+                continue;
+            std::fill_n(normal + 3 * k, 3, trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]));
+        }
+    });
+}
+
+void fillColors(const TrelModelData &mesh, QList<QVector4D> &list)
+{
+    const qsizetype triangles = readableTriangles(mesh);
+    list.clear();
+    sizeFresh(list, 3 * triangles);
+    QVector4D *color = list.data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            std::fill_n(color + 3 * k, 3, trelPickColor(quint32(k))); // ids wrap after 2^24
+    });
+}
+
+void fillFaces(const TrelModelData &mesh, std::vector<FacetTri> &list)
+{
+    const qsizetype triangles = triangleCount(mesh);
+    list.clear();
+    sizeFresh(list, triangles);
+    FacetTri *face = list.data();
+    eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k)
+            face[k].firstHalfEdge = quint32(3 * k);
+    });
+}
+
+} // namespace
+
+bool topology(TrelModelData &mesh, TrelProgressHandler *progress, Passes &passes)
+{
+    auto halfEdges = QSharedPointer<std::vector<HalfEdge>>::create();
+    auto overlap = QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create();
+    const bool closed = fillTopology(mesh, *halfEdges, overlap.data(), progress, passes);
+    mesh.setHalfEdgeArray(halfEdges);
+    mesh.setOverlapTriangle(overlap);
+    return closed;
+}
+
+bool topology(TrelModelData &mesh)
+{
+    Passes passes;
+    return topology(mesh, nullptr, passes);
+}
+
+void normals(TrelModelData &mesh)
+{
+    auto list = QSharedPointer<QList<QVector3D>>::create();
+    fillNormals(mesh, *list);
+    mesh.setNormalArray(list);
+}
+
+void colors(TrelModelData &mesh)
+{
+    auto list = QSharedPointer<QList<QVector4D>>::create();
+    fillColors(mesh, *list);
+    mesh.setColorArray(list);
+}
+
+void faces(TrelModelData &mesh)
+{
+    auto list = QSharedPointer<std::vector<FacetTri>>::create();
+    fillFaces(mesh, *list);
+    mesh.setFaceArray(list);
+}
+
+bool rebuildArrays(TrelModelData &mesh)
+{
+    normals(mesh);
+    colors(mesh);
+    const bool closed = topology(mesh);
+    faces(mesh);
+    return closed;
+}
+
+bool rebuildArraysInPlace(TrelModelData &mesh)
+{
+    if (QList<QVector3D> *list = mesh.getNormalArray())
+        fillNormals(mesh, *list);
+    else
+        normals(mesh);
+    if (QList<QVector4D> *list = mesh.getColorArray())
+        fillColors(mesh, *list);
+    else
+        colors(mesh);
+    bool closed = false;
+    if (std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray()) {
+        Passes passes;
+        closed = fillTopology(mesh, *halfEdges, mesh.getOverlapTriangle(), nullptr, passes);
+    } else {
+        closed = topology(mesh);
+    }
+    if (const QSharedPointer<std::vector<FacetTri>> list = mesh.getFaceArray2())
+        fillFaces(mesh, *list);
+    else
+        faces(mesh);
+    return closed;
+}
+
+bool hasOpenEdge(const TrelModelData &mesh)
+{
+    const std::vector<HalfEdge> *halfEdges = mesh.getHalfEdgeArray();
+    return halfEdges && std::any_of(halfEdges->begin(), halfEdges->end(), [](const HalfEdge &e) {
+               return e.mirror < 0;
+           });
+}
+
+TrelOutcome guarded(const std::function<void()> &work)
+{
+    TrelOutcome outcome;
+    try {
+        work();
+        outcome.status = TrelResultStatus::Ok;
+    } catch (PrimitiveFunctor::ProcessStatus) {
+        outcome.status = TrelResultStatus::Cancelled;
+    } catch (PrimitiveIndexFunctor::ProcessStatus) {
+        outcome.status = TrelResultStatus::Cancelled;
+    } catch (const std::bad_alloc &) {
+        outcome.message = QStringLiteral("  is too large for the memory available.");
+    } catch (const std::exception &e) {
+        outcome.message = QStringLiteral("  ") + QString::fromLocal8Bit(e.what());
+    }
+    return outcome;
+}
+
+Prepared prepare(TrelModelData &mesh, const Options &options, Passes &passes)
+{
+    Prepared prepared;
+    bool closed = false;
+    const TrelOutcome outcome = guarded([&] {
+        if (options.weld)
+            weld(mesh, options.progress, passes);
+        dropDegenerate(mesh);
+        if (options.placement == Placement::KeepCoordinates)
+            mesh.genBoundBox();
+        else
+            mesh.correctVertexArray();
+        // Half-edges before the per-corner arrays: the builder's own arrays then come and
+        // go while the mesh is still small, and the peak is the finished mesh.
+        if (options.topologyStarts)
+            options.topologyStarts();
+        closed = topology(mesh, options.progress, passes);
+        normals(mesh);
+        colors(mesh);
+        faces(mesh);
+    });
+    prepared.status = outcome.status;
+    prepared.message = outcome.message;
+    if (prepared.ok()) {
+        prepared.triangles = triangleCount(mesh);
+        // An empty mesh has no open edge, yet it is no closed model.
+        prepared.closed = closed && prepared.triangles > 0;
+    }
+    return prepared;
+}
+
+} // namespace TrelMeshPreparation

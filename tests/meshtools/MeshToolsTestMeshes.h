@@ -1,0 +1,69 @@
+#pragma once
+
+#include "scene/TrelModelData.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QVector3D>
+
+// Small scene meshes for the mesh tools' tests.
+namespace MeshToolsTest {
+
+inline QSharedPointer<TrelModelData> meshOf(const QList<QVector3D> &vertices,
+                                            const QList<unsigned int> &indices)
+{
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    data->setPickedFaceArray(
+        QSharedPointer<QList<QVector2D>>::create(indices.size(), QVector2D(0, 0)));
+    return data;
+}
+
+inline const QList<QVector3D> &tetraPoints()
+{
+    static const QList<QVector3D> points{{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    return points;
+}
+
+// Faces outward.
+inline const QList<unsigned int> &tetraIndices()
+{
+    static const QList<unsigned int> indices{0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    return indices;
+}
+
+inline QSharedPointer<TrelModelData> tetrahedron()
+{
+    return meshOf(tetraPoints(), tetraIndices());
+}
+
+// An axis-aligned box from lo to hi, faces outward.
+inline QSharedPointer<TrelModelData> box(const QVector3D &lo, const QVector3D &hi)
+{
+    QList<QVector3D> v;
+    for (int i = 0; i < 8; ++i)
+        v << QVector3D(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
+    const QList<unsigned int> f{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    return meshOf(v, f);
+}
+
+// An open n x n grid of squares in the plane z = 0, two triangles each.
+inline QSharedPointer<TrelModelData> grid(int n)
+{
+    QList<QVector3D> v;
+    QList<unsigned int> f;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            v << QVector3D(float(x), float(y), 0);
+    const auto at = [n](int x, int y) { return unsigned(y * (n + 1) + x); };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            f << at(x, y) << at(x + 1, y) << at(x + 1, y + 1);
+            f << at(x, y) << at(x + 1, y + 1) << at(x, y + 1);
+        }
+    return meshOf(v, f);
+}
+
+} // namespace MeshToolsTest

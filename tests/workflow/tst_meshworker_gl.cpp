@@ -1,0 +1,215 @@
+#include "TrelTestMain.h"
+
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelMeshPreparation.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelWorldView.h"
+#include "workflow/TrelMainWidget.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QUndoStack>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+QSharedPointer<TrelModelData> meshWorkerBox(float size)
+{
+    QList<QVector3D> v;
+    for (int i = 0; i < 8; ++i)
+        v << QVector3D(i & 1 ? size : 0, i & 2 ? size : 0, i & 4 ? size : 0);
+    const QList<unsigned int> f{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
+    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
+    return data;
+}
+
+// Runs work on the worker's thread, serving the scene's blocking calls meanwhile.
+template<typename F>
+void onMeshWorker(TrelModelDataToOffFormat *worker, F work)
+{
+    bool done = false;
+    QMetaObject::invokeMethod(worker, [&] {
+        work();
+        done = true;
+    });
+    QTRY_VERIFY(done);
+}
+
+} // namespace
+
+class tst_MeshWorkerWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void workerRunsOnItsToolThread();
+    void rowsAreRecorded();
+    void languageAndCancelReachTheWorker();
+    void resultIsOneUndoStep();
+    void replacingResultIsOneUndoStep();
+    void closingDuringAJobWaits();
+
+private:
+    void makeWidget();
+    std::unique_ptr<TrelMainWidget> m_widget;
+};
+
+void tst_MeshWorkerWindow::initTestCase()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+}
+
+void tst_MeshWorkerWindow::makeWidget()
+{
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+}
+
+void tst_MeshWorkerWindow::cleanup()
+{
+    TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+    TrelSupportManager::getInstance()->releaseSupports();
+    m_widget.reset();
+}
+
+void tst_MeshWorkerWindow::workerRunsOnItsToolThread()
+{
+    makeWidget();
+    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    QVERIFY(worker);
+    const QList<QThread *> threads = m_widget->toolThreadList();
+    const int at = int(threads.indexOf(worker->thread()));
+    QVERIFY(at >= 0);
+    // Before the hollowing worker's thread, the last of the list.
+    QVERIFY(at < threads.size() - 1);
+    QVERIFY(worker->thread()->isRunning());
+    QCOMPARE(worker->worldView, m_widget->view());
+    QCOMPARE(worker->getModelInstanceManager(), m_widget->getModelInstanceManager());
+    QVERIFY(m_widget->getModelInstanceManager()->meshToolHooks());
+    // The view's own worker stays on the GUI thread.
+    QVERIFY(m_widget->view()->meshProcessingWorker());
+    QCOMPARE(m_widget->view()->meshProcessingWorker()->thread(), QThread::currentThread());
+}
+
+void tst_MeshWorkerWindow::rowsAreRecorded()
+{
+    makeWidget();
+    QVERIFY(m_widget->madeRows().contains(51));
+    QVERIFY(!m_widget->skippedRows().contains(51));
+    QStringList made;
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows()) {
+        QVERIFY2(row.made, qPrintable(QStringLiteral("%1%2").arg(row.group).arg(row.row)));
+        made << QStringLiteral("%1%2").arg(row.group).arg(row.row);
+    }
+    QCOMPARE(made, (QStringList{"D3", "D4", "D5", "D6", "D9", "K3", "M9", "G1", "G2", "L6"}));
+}
+
+void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()
+{
+    makeWidget();
+    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    QVERIFY(!worker->isCancelRequested());
+    m_widget->cancelAllStuff();
+    QVERIFY(worker->isCancelRequested());
+    // The language switch reaches the worker queued, between its jobs.
+    QString caption;
+    m_widget->retranslateUi(QString());
+    onMeshWorker(worker, [&] { caption = worker->captionAddingLabel(); });
+    QCOMPARE(caption, QStringLiteral("Adding Label..."));
+}
+
+void tst_MeshWorkerWindow::resultIsOneUndoStep()
+{
+    makeWidget();
+    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const int before = stack->count();
+    onMeshWorker(worker, [&] { worker->deliverResults({meshWorkerBox(10)}, {}); });
+    QTRY_COMPARE(manager->getAllInstances().size(), 1);
+    TrelModelInstance *added = manager->getAllInstances().first();
+    QCOMPARE(added->getName(), QStringLiteral("untitled"));
+    QVERIFY(std::abs(added->getBoundingBox().zMin()) < 1e-3f);
+    QCOMPARE(manager->getSelectedInstance(), QList<TrelModelInstance *>{added});
+    QCOMPARE(stack->count(), before + 1);
+    stack->undo();
+    QCOMPARE(manager->getAllInstances().size(), 0);
+}
+
+void tst_MeshWorkerWindow::replacingResultIsOneUndoStep()
+{
+    makeWidget();
+    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    auto mesh = meshWorkerBox(8);
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto source = QSharedPointer<TrelModelInstance>::create();
+    source->addChild(mesh);
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = source;
+    manager->addInstanceEntryListWithoutLocation({entry});
+    const QVector3D place = source->getPosition();
+    auto gone = QSharedPointer<TrelModelInstance>::create();
+    const int before = stack->count();
+
+    onMeshWorker(worker, [&] {
+        worker->deliverResults({meshWorkerBox(12)}, {}, {source.data(), gone.data()});
+    });
+    QTRY_COMPARE(stack->count(), before + 1);
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    QVERIFY(manager->getAllInstances().first() != source.data());
+
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{source.data()});
+    QCOMPARE(source->getPosition(), place);
+    stack->redo();
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    QVERIFY(manager->getAllInstances().first() != source.data());
+}
+
+void tst_MeshWorkerWindow::closingDuringAJobWaits()
+{
+    makeWidget();
+    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    auto mesh = meshWorkerBox(8);
+    auto source = QSharedPointer<TrelModelInstance>::create();
+    source->addChild(mesh);
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = source;
+    m_widget->getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+
+    // A job that asks the scene for a snapshot while the window closes: it gives the call up.
+    std::atomic<bool> ran{false};
+    QMetaObject::invokeMethod(worker, [worker, &ran, instance = source.data()] {
+        QThread::msleep(50);
+        worker->takeSources({instance});
+        ran = true;
+    });
+    m_widget.reset();
+    QVERIFY(ran);
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_MeshWorkerWindow)
+#include "tst_meshworker_gl.moc"
