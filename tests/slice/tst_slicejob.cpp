@@ -429,7 +429,7 @@ void tst_SliceJob::findsEmptyLayers()
     QCOMPARE(info.volume, 0.0f);
 
     // A tip 1 µm above the last plane: that cut is far under half a pixel.
-    scene.modelItems = {item(SliceTest::octahedron({0, 0, 0}, 1.0f, 0.513f))};
+    scene.modelItems = {meshItem(SliceTest::octahedron({0, 0, 0}, 1.0f, 0.513f))};
     setUp(job, 0.05);
     info = slice(job, scene);
     QCOMPARE(job.layerPlanes().size(), size_t(21));

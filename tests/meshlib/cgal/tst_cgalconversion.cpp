@@ -196,8 +196,9 @@ void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty()
 
     // The output held a mesh before: it must not survive the failure.
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface, QMatrix4x4()),
-             TrelCgalStatus::Ok);
+    QCOMPARE(
+        TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface, QMatrix4x4()),
+        TrelCgalStatus::Ok);
     TrelModelData mesh;
     mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
     mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
@@ -234,10 +235,10 @@ void tst_CgalConversion::garbageIsCompacted()
 void tst_CgalConversion::mappedCopyWritesLiveElementsOnly()
 {
     TrelModelData mesh
-        = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
-                   {{{0, 1, 2}}, {{3, 4, 5}}});
+        = makeMeshValue({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
+                        {{{0, 1, 2}}, {{3, 4, 5}}});
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface), TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
     TrelCgal::Mesh &m = surface.data().mesh;
     CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
     QVERIFY(m.has_garbage());
