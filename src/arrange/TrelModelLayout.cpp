@@ -60,11 +60,13 @@ void TrelModelLayout::takeScene()
         scene.tray = currentTraySize();
     QMutexLocker lock(&m_handOverLock);
     m_pendingScenes.append(std::move(scene));
+    m_cancelRequested.store(false);
     m_running.store(true);
 }
 
 void TrelModelLayout::cancel()
 {
+    m_cancelRequested.store(true);
     m_running.store(false);
     m_redirection->cancel();
 }

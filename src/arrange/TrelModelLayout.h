@@ -37,6 +37,10 @@ public:
     void takeScene();
     // Any thread: stops the running (or next asked for) run.
     void cancel();
+    // True once a cancel came after the last run was asked for. A run that had already
+    // finished when the cancel came has its result on the way to the GUI thread, which
+    // drops it instead of going on with what the user stopped.
+    bool cancelRequested() const { return m_cancelRequested.load(); }
     // The result of the last run; the GUI thread reads it after emitStartLayoutInstances.
     TrelPostureMap getInstancePostureMaps() const;
 
@@ -74,6 +78,7 @@ private:
 
     QList<TrelArrangeModel> m_instanceList;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancelRequested{false};
     double m_spacing = 2.0;
     TrelModelInstanceManager *m_manager = nullptr;
     std::unique_ptr<TrelInstanceRedirection> m_redirection;

@@ -172,6 +172,10 @@ void TrelMainWidget::procRedirectedProgress(int percent)
 
 void TrelMainWidget::procLayoutInstances()
 {
+    if (modelLayout && modelLayout->cancelRequested()) {
+        cancelProcLayout();
+        return;
+    }
     if (modelLayout) {
         QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
             = modelLayout->getInstancePostureMaps();

@@ -79,6 +79,7 @@ private slots:
     void spacing();
     void captions();
     void emptySceneStillEnds();
+    void cancelAfterTheRunIsRemembered();
     void progressPerPlacedModel();
     void orientThenNestIsOneUndoStep();
     void cancelDuringOrientationChangesNothing();
@@ -197,6 +198,21 @@ void tst_ModelLayout::emptySceneStillEnds()
     QVERIFY(postures.isEmpty());
     m_manager->updateArrange(postures);
     QCOMPARE(m_stack->count(), commands);
+}
+
+void tst_ModelLayout::cancelAfterTheRunIsRemembered()
+{
+    // A run that ends before the user's cancel reaches it still delivers its result; the
+    // cancel is kept so that the receiver drops that result, until the next request.
+    add(boxMesh({10, 10, 10}), {0, 0, 0});
+    request(0);
+    QTRY_COMPARE(m_outcomes->results, 1);
+    QVERIFY(!m_layout->cancelRequested());
+    m_layout->cancelAutoArrange();
+    QVERIFY(m_layout->cancelRequested());
+    request(0);
+    QVERIFY(!m_layout->cancelRequested());
+    QTRY_COMPARE(m_outcomes->results, 2);
 }
 
 void tst_ModelLayout::progressPerPlacedModel()
