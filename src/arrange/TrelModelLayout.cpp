@@ -3,6 +3,7 @@
 #include "arrange/TrelInstanceRedirection.h"
 #include "arrange/TrelPlaceStrategy.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneHandOff.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QMetaObject>
@@ -10,23 +11,11 @@
 #include <QThread>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace {
 
 // How often a run waiting for the GUI thread's copy looks at its running flag.
 constexpr std::chrono::milliseconds kScenePoll(20);
-
-// A copy asked of the GUI thread by a run that got none handed over.
-struct SceneRequest
-{
-    std::mutex mutex;
-    std::condition_variable ready;
-    TrelArrangeScene scene;
-    bool done = false;
-    bool abandoned = false;
-};
 
 } // namespace
 
@@ -105,6 +94,7 @@ bool TrelModelLayout::nextScene(TrelArrangeScene &scene)
         }
     }
     // Asked for without a copy: the run takes one itself and starts armed.
+    m_cancelRequested.store(false);
     m_running.store(true);
     return fetchScene(scene);
 }
@@ -112,39 +102,21 @@ bool TrelModelLayout::nextScene(TrelArrangeScene &scene)
 bool TrelModelLayout::fetchScene(TrelArrangeScene &scene)
 {
     TrelModelInstanceManager *manager = m_manager;
-    QThread *owner = manager ? manager->thread() : nullptr;
-    if (!owner || owner == QThread::currentThread()) {
-        if (manager)
-            scene = takeArrangeScene(*manager);
-        else
-            scene.tray = currentTraySize();
-        return true;
-    }
     // The scene belongs to the GUI thread: the copy is made there while this run waits,
-    // watching its flag so that a shut-down waiting for this thread is never blocked.
-    auto request = std::make_shared<SceneRequest>();
-    const bool posted = QMetaObject::invokeMethod(
+    // watching its cancel so that a shut-down waiting for this thread is never blocked.
+    TrelResult<TrelArrangeScene> taken = trelTakeFromSceneThread<TrelArrangeScene>(
         manager,
-        [request, manager] {
-            const std::lock_guard<std::mutex> lock(request->mutex);
-            if (request->abandoned)
-                return;
-            request->scene = takeArrangeScene(*manager);
-            request->done = true;
-            request->ready.notify_all();
+        [manager] {
+            if (manager)
+                return takeArrangeScene(*manager);
+            TrelArrangeScene empty;
+            empty.tray = currentTraySize();
+            return empty;
         },
-        Qt::QueuedConnection);
-    if (!posted)
+        &m_cancelRequested, kScenePoll);
+    if (!taken.ok())
         return false;
-    std::unique_lock<std::mutex> lock(request->mutex);
-    while (!request->done) {
-        if (stopCondition()) {
-            request->abandoned = true;
-            return false;
-        }
-        request->ready.wait_for(lock, kScenePoll);
-    }
-    scene = std::move(request->scene);
+    scene = std::move(taken.value);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "MeshToolsTestMeshes.h"
+#include "MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
 
 #include "meshtools/TrelMeshToolEntries.h"
@@ -31,18 +32,6 @@ struct WorkerOnThread
     QThread thread;
     TrelModelDataToOffFormat *worker = nullptr;
 };
-
-// Runs work on the worker's thread, serving the scene's blocking calls meanwhile.
-template<typename F>
-void runOnWorker(TrelModelDataToOffFormat *worker, F work)
-{
-    bool done = false;
-    QMetaObject::invokeMethod(worker, [&] {
-        work();
-        done = true;
-    });
-    QTRY_VERIFY(done);
-}
 
 } // namespace
 
@@ -139,7 +128,7 @@ void tst_MeshWorker::cancelDuringAJobChangesNothing()
     WorkerOnThread w;
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    runOnWorker(w.worker, [&] {
+    MeshWorkerTest::runOnWorker(w.worker, [&] {
         w.worker->cancel();
         Mesh mesh;
         QCOMPARE(w.worker->TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
@@ -159,8 +148,8 @@ void tst_MeshWorker::resultArrivesThroughTheLoader()
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     QList<TrelModelInstance *> created;
-    runOnWorker(w.worker,
-                [&] { created = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}); });
+    MeshWorkerTest::runOnWorker(
+        w.worker, [&] { created = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}); });
     QCOMPARE(created.size(), 1);
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(replacing.count(), 0);
@@ -181,7 +170,7 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     auto source = QSharedPointer<TrelModelInstance>::create();
-    runOnWorker(w.worker, [&] {
+    MeshWorkerTest::runOnWorker(w.worker, [&] {
         w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}, {source.data()});
     });
     QTRY_COMPARE(replacing.count(), 1);
@@ -192,7 +181,8 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
 
     // A result that failed to load replaces nothing.
     replacing.clear();
-    runOnWorker(w.worker, [&] { w.worker->deliverResults({nullptr}, {}, {source.data()}); });
+    MeshWorkerTest::runOnWorker(w.worker,
+                                [&] { w.worker->deliverResults({nullptr}, {}, {source.data()}); });
     QTest::qWait(0);
     QCoreApplication::processEvents();
     QCOMPARE(replacing.count(), 0);
@@ -202,7 +192,7 @@ void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 {
     WorkerOnThread w;
     QList<TrelModelInstance *> created;
-    runOnWorker(w.worker, [&] {
+    MeshWorkerTest::runOnWorker(w.worker, [&] {
         QList<QSharedPointer<TrelModelData>> meshes;
         for (int k = 0; k < 3; ++k)
             meshes << MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(60, 10, 10));
@@ -233,7 +223,7 @@ void tst_MeshWorker::snapshotsAreTakenOnTheScenesThread()
     auto stray = QSharedPointer<TrelModelInstance>::create();
 
     QList<TrelModelDataToOffFormat::Source> selected, listed;
-    runOnWorker(w.worker, [&] {
+    MeshWorkerTest::runOnWorker(w.worker, [&] {
         selected = w.worker->takeSelectedSources();
         listed = w.worker->takeSources({instance.data(), stray.data(), nullptr});
     });

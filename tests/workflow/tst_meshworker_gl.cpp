@@ -1,3 +1,4 @@
+#include "../meshtools/MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
 
 #include "meshtools/TrelModelDataToOffFormat.h"
@@ -33,18 +34,6 @@ QSharedPointer<TrelModelData> meshWorkerBox(float size)
     data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
     data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
     return data;
-}
-
-// Runs work on the worker's thread, serving the scene's blocking calls meanwhile.
-template<typename F>
-void onMeshWorker(TrelModelDataToOffFormat *worker, F work)
-{
-    bool done = false;
-    QMetaObject::invokeMethod(worker, [&] {
-        work();
-        done = true;
-    });
-    QTRY_VERIFY(done);
 }
 
 } // namespace
@@ -135,7 +124,7 @@ void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()
     // The language switch reaches the worker queued, between its jobs.
     QString caption;
     m_widget->retranslateUi(QString());
-    onMeshWorker(worker, [&] { caption = worker->captionAddingLabel(); });
+    MeshWorkerTest::runOnWorker(worker, [&] { caption = worker->captionAddingLabel(); });
     QCOMPARE(caption, QStringLiteral("Adding Label..."));
 }
 
@@ -146,7 +135,7 @@ void tst_MeshWorkerWindow::resultIsOneUndoStep()
     QUndoStack *stack = m_widget->undoRedoStack();
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     const int before = stack->count();
-    onMeshWorker(worker, [&] { worker->deliverResults({meshWorkerBox(10)}, {}); });
+    MeshWorkerTest::runOnWorker(worker, [&] { worker->deliverResults({meshWorkerBox(10)}, {}); });
     QTRY_COMPARE(manager->getAllInstances().size(), 1);
     TrelModelInstance *added = manager->getAllInstances().first();
     QCOMPARE(added->getName(), QStringLiteral("untitled"));
@@ -174,7 +163,7 @@ void tst_MeshWorkerWindow::replacingResultIsOneUndoStep()
     auto gone = QSharedPointer<TrelModelInstance>::create();
     const int before = stack->count();
 
-    onMeshWorker(worker, [&] {
+    MeshWorkerTest::runOnWorker(worker, [&] {
         worker->deliverResults({meshWorkerBox(12)}, {}, {source.data(), gone.data()});
     });
     QTRY_COMPARE(stack->count(), before + 1);
