@@ -1187,9 +1187,6 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
     } else {
         emit sig_profileState(true);
         updateWidgetHeight(QStringLiteral("profile"), m_ScreenSizeType);
-        const QString logoFolder
-            = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
-              + QStringLiteral("/profile/");
         for (const Profile &profile : std::as_const(mCurrentProfiles)) {
             auto *item = new QListWidgetItem(list);
             item->setTextAlignment(Qt::AlignCenter);
@@ -1198,21 +1195,10 @@ void TrelPrintSetting::rebuildProfiles(const Hint &given)
             list->setItemWidget(item, tile);
             connect(tile, &ProfileInfoWnd::editProfileFinished, this,
                     &TrelPrintSetting::updateProfilesInit);
-            // A logo is a bare file name in the logo folder, never a path out of it.
-            const QString logo = QFileInfo(profile.logoPath).fileName();
-            bool shown = false;
-            if (!logo.isEmpty()) {
-                const QString userLogo = logoFolder + logo;
-                QFile file(userLogo);
-                const QString path = file.open(QIODevice::ReadOnly)
-                                         ? userLogo
-                                         : QStringLiteral(":/image/profile/") + logo;
-                file.close();
-                if (!QImage(path).isNull()) {
-                    tile->setImgPath(path);
-                    shown = true;
-                }
-            }
+            const QString logo = profileLogoPath(profile.logoPath);
+            const bool shown = !logo.isEmpty() && !QImage(logo).isNull();
+            if (shown)
+                tile->setImgPath(logo);
             if (!shown)
                 tile->setMaterial(profile.material);
             tile->setTitle(QString::number(profile.slice.thickness, 'f', 3)

@@ -4,6 +4,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelProfileEditFormUi.h"
+#include "settings/TrelSettingsTiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -369,14 +370,7 @@ void TrelProfileEditForm::showLogo()
 {
     if (m_curComboxProfileLogoPath.isEmpty())
         return;
-    // A logo is a bare file name in the logo folder, never a path out of it.
-    const QString logo = QFileInfo(m_curComboxProfileLogoPath).fileName();
-    QString path = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
-                   + QStringLiteral("/profile/") + logo;
-    QFile file(path);
-    if (logo.isEmpty() || !file.open(QIODevice::ReadOnly))
-        path = QStringLiteral(":/image/profile/") + logo;
-    file.close();
+    const QString path = profileLogoPath(m_curComboxProfileLogoPath);
     const QImage image(path);
     ui->logoPath_new->setPixmap(
         QPixmap::fromImage(image.scaled(110, 50, Qt::IgnoreAspectRatio, Qt::FastTransformation)));

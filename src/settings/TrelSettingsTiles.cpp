@@ -2,9 +2,12 @@
 
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
+#include "scene/TrelDirectory.h"
 #include "widgets/TrelMessageBox.h"
 
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +61,17 @@ QPushButton *makeAddButton(QWidget *parent, int w, int h)
 }
 
 } // namespace
+
+QString profileLogoPath(const QString &storedLogo)
+{
+    const QString logo = QFileInfo(storedLogo).fileName();
+    if (logo.isEmpty())
+        return {};
+    const QString userLogo = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
+                             + QStringLiteral("/profile/") + logo;
+    QFile file(userLogo);
+    return file.open(QIODevice::ReadOnly) ? userLogo : QStringLiteral(":/image/profile/") + logo;
+}
 
 QString shortenTileText(const QString &text, int n)
 {

@@ -14,6 +14,11 @@ class TrelPrinterPropertyManager;
 // no longer than n; never cuts a surrogate pair apart (the cut moves before it).
 QString shortenTileText(const QString &text, int n);
 
+// The picture to load for a profile's stored logo: the file of that name in the settings
+// folder's "profile" folder, else the built-in one of that name; empty without a name. Only
+// the stored value's file name counts, so a logo never points outside the logo folders.
+QString profileLogoPath(const QString &storedLogo);
+
 // One printer type: picture and name.
 class PrinterTypeInfoWnd : public QWidget
 {
