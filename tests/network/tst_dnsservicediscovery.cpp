@@ -1,5 +1,6 @@
 // Printer discovery logic over a scripted DNS-SD backend.
 
+#include "TrelSignalWait.h"
 #include "network/TrelDNSServiceDiscovery.h"
 #include "network/TrelDnsSdBackend.h"
 
@@ -218,7 +219,7 @@ void tst_DnsServiceDiscovery::searchOnWorkerThread()
     QSignalSpy finished(discovery, &TrelDNSServiceDiscovery::finishedSearch);
     QMetaObject::invokeMethod(discovery, &TrelDNSServiceDiscovery::searchDNSService,
                               Qt::QueuedConnection);
-    QVERIFY(finished.wait(5000));
+    QVERIFY(TrelTest::caught(finished, 5000));
     QCOMPARE(discovery->getInstancesName(), QStringList{QStringLiteral("Lab A")});
     thread.quit();
     thread.wait();

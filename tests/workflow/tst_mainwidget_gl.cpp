@@ -461,8 +461,11 @@ void tst_MainWidget::arrangerRunsOnWorkerThread()
     // An empty scene still ends with a result, which changes nothing.
     QSignalSpy done(arranger.data(), &TrelModelLayout::emitStartLayoutInstances);
     const int commands = m_widget->getModelInstanceManager()->getUndoRedoStack()->count();
+    QSignalSpy stopped(arranger.data(), &TrelModelLayout::cancelTask);
     m_widget->startAutoArrange();
-    QVERIFY(done.wait(10000));
+    // The empty run may end before a wait() could start; a wait() would then miss it.
+    QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty() || !stopped.isEmpty(), 10000);
+    QCOMPARE(stopped.size(), 0);
     QCOMPARE(m_widget->getModelInstanceManager()->getUndoRedoStack()->count(), commands);
 
     m_widget.reset();

@@ -1,5 +1,6 @@
 #include "../support/SupportGenTestMeshes.h"
 #include "TrelScriptedDialogs.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
@@ -183,7 +184,7 @@ bool tst_MainWidgetJobs::generate()
 {
     QSignalSpy finished(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
     m_widget->onContextConstructed();
-    return finished.wait(60000) && !m_widget->isSupportGenerationRunning();
+    return TrelTest::caught(finished, 60000) && !m_widget->isSupportGenerationRunning();
 }
 
 void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
@@ -213,7 +214,7 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
         QCOMPARE(surface->requestedFormat().stencilBufferSize(), 8);
         QCOMPARE(surface->requestedFormat().samples(), 4);
     }
-    QVERIFY(finished.wait(60000));
+    QVERIFY(TrelTest::caught(finished, 60000));
     QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
     QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(box->instance.data()));
     QVERIFY(!TrelSupportManager::getInstance()->checkInstanceSupports(other->instance.data()));
@@ -264,7 +265,7 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
     m_widget->onContextConstructed();
     m_widget->onContextConstructed();
     QCOMPARE(started.size(), 1);
-    QVERIFY(finished.wait(60000));
+    QVERIFY(TrelTest::caught(finished, 60000));
     QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
     QCOMPARE(finished.size(), 1);
     QVERIFY(TrelSupportManager::getInstance()->getAllSupportGroups().isEmpty());
@@ -322,9 +323,10 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     TrelCreateSupports *worker = m_widget->supportWorker();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
+    QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     m_widget->onContextConstructed();
     QVERIFY(m_widget->isSupportGenerationRunning());
-    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(60000));
+    QVERIFY(TrelTest::caught(generated, 60000));
     m_widget->view()->setLeftButtonEnabled(false);
     QMetaObject::invokeMethod(
         worker, [worker] { emit worker->sig_generateFailed(QStringLiteral("no room")); },
@@ -339,7 +341,7 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     // A new start is taken again.
     m_widget->onContextConstructed();
     QCOMPARE(started.size(), 2);
-    QVERIFY(QSignalSpy(worker, &TrelCreateSupports::sig_generateFinish).wait(60000));
+    QVERIFY(TrelTest::caught(generated, 60000, 2));
 }
 
 void tst_MainWidgetJobs::arrangeProgress_data()
@@ -410,7 +412,7 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     m_widget->oneClickPrintStart();
     QVERIFY(m_widget->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
-    QVERIFY(arranged.wait(30000));
+    QVERIFY(TrelTest::caught(arranged, 30000));
     QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning()
                                  && slicing.size() + (m_widget->isOnePrintMode() ? 0 : 1) > 0,
                              90000);
@@ -441,7 +443,7 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
         return;
     }
     QCOMPARE(slicing.size(), 1);
-    QVERIFY(sliced.wait(120000) || !sliceFailed.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!sliced.isEmpty() || !sliceFailed.isEmpty(), 120000);
     QVERIFY(sliceFailed.isEmpty());
     // The panel reports the slice; the chain ends there.
     emit m_widget->rightPanel()->updateUI_afterSlicing(true);
@@ -505,7 +507,7 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
     slicing.clear();
     generated.clear();
     m_widget->onContextConstructed();
-    QVERIFY(generated.wait(60000));
+    QVERIFY(TrelTest::caught(generated, 60000));
     QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
     QCOMPARE(slicing.size(), 0);
 }
@@ -627,7 +629,7 @@ void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
     QSignalSpy written(m_widget->stlWriter(), &TrelSTLExport::writeFileFinished);
     m_widget->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
-    QVERIFY(written.wait(20000));
+    QVERIFY(TrelTest::caught(written, 20000));
     QVERIFY(!QFile::exists(chosen));
     const QString target = chosen + QStringLiteral(".stl");
     QVERIFY(QFile::exists(target));
@@ -670,7 +672,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     dialogs.saveFileNames.enqueue(unwritable);
     QSignalSpy failed(m_widget->stlWriter(), &TrelSTLExport::writeFileFailed);
     m_widget->exportSTL();
-    QVERIFY(failed.wait(20000));
+    QVERIFY(TrelTest::caught(failed, 20000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Error);
     QCOMPARE(dialogs.messages.first().text, failed.first().first().toString());
@@ -686,7 +688,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     QSignalSpy canceled(m_widget->stlWriter(), &TrelSTLExport::writeFileCanceled);
     m_widget->exportSTL();
     m_widget->stlWriter()->cancel();
-    QVERIFY(canceled.wait(20000));
+    QVERIFY(TrelTest::caught(canceled, 20000));
     QTRY_VERIFY(!m_widget->stlWriter()->isRunning());
     QVERIFY(!QFile::exists(target));
     QCOMPARE(dialogs.messages.size(), 1);

@@ -1,4 +1,5 @@
 // The text label panel offscreen: its records, languages and hidden controls.
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 
 #include "labels/ui/TrelFontWidget.h"
@@ -343,7 +344,7 @@ void tst_FontWidget::recordCrossesAQueuedConnectionByName()
                     SLOT(take(TrelFontProperty)), Qt::QueuedConnection));
     QSignalSpy taken(&receiver, &FontPanelReceiver::taken);
     QTest::keyClicks(fontPanelChild<QLineEdit>(panel, "fontContentEdit"), QStringLiteral("Q"));
-    QVERIFY(taken.wait(5000));
+    QVERIFY(TrelTest::caught(taken, 5000));
     QCOMPARE(taken.first().at(0).toString(), QStringLiteral("Q"));
     QCOMPARE(taken.first().at(1).toString(), QStringLiteral("simhei.ttf"));
     QCOMPARE(taken.first().at(2).value<QThread *>(), &thread);
