@@ -24,6 +24,7 @@ int main_impl(int argc, char *argv[])
 {
     // Saved XML keeps one attribute order from run to run, so user files diff cleanly.
     QHashSeed::setDeterministicGlobalSeed();
+    TrelStartUp::quietDebugOutput();
     // High-DPI scaling is always on in Qt 6; desktop GL is the only kind on this platform.
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);

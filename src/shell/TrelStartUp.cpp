@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <cstdlib>
 
@@ -47,6 +48,12 @@ QString readStyleSheet(const QString &path)
     if (end >= 0)
         bytes.truncate(end);
     return QString::fromLatin1(bytes);
+}
+
+void quietDebugOutput()
+{
+    // Rules set here rank below the environment's, so a developer's rules win.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
 QString makeStoredPrinterTypeCurrent(const QString &storedType)

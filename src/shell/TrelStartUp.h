@@ -23,6 +23,10 @@ int executeFlagFor(const QStringList &argumentsAfterProgram);
 // it cannot be opened.
 QString readStyleSheet(const QString &path);
 
+// Debug lines without a category of their own stay out of the user's terminal; warnings
+// stay. QT_LOGGING_RULES (for example "default.debug=true") still turns them on.
+void quietDebugOutput();
+
 // Makes the stored printer type current; one that is not built in gives way to "KOVA",
 // or to the first built-in type, so that a type is always current. Returns it.
 QString makeStoredPrinterTypeCurrent(const QString &storedType);

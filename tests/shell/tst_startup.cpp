@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,9 +19,23 @@ private slots:
     void joinedMessage();
     void argumentsMadeAbsolute();
     void styleSheetIsLatin1UpToTheFirstZero();
+    void debugLinesQuietWarningsKept();
     void storedPrinterType_data();
     void storedPrinterType();
 };
+
+void tst_StartUp::debugLinesQuietWarningsKept()
+{
+    QLoggingCategory own("trel.test.own");
+    TrelStartUp::quietDebugOutput();
+    const bool debug = QLoggingCategory::defaultCategory()->isDebugEnabled();
+    const bool warning = QLoggingCategory::defaultCategory()->isWarningEnabled();
+    const bool ownWarning = own.isWarningEnabled();
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(!debug);
+    QVERIFY(warning);
+    QVERIFY(ownWarning);
+}
 
 void tst_StartUp::joinedMessage_data()
 {
