@@ -11,6 +11,7 @@
 #include "scene/TrelUtils.h"
 #include "shell/AboutUsUI.h"
 #include "shell/TrelSoftUpdate.h"
+#include "shell/TrelStartUp.h"
 #include "shell/softWareSet.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
@@ -20,11 +21,13 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QLocale>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
 
@@ -170,14 +173,26 @@ void TrelMainWindow::readMainWindowRegistry()
         switchLanguage(QStringLiteral("ALL"), languageForLocale(locale));
     }
 
-    // Only whether the geometry was ever saved counts; the values are not read.
+    // The window reopens where it was left, kept on a screen that is there now.
     settings.beginGroup(QLatin1String(Trel::SettingsKey::MainWindowGroup));
     const bool saved
         = settings.contains(QStringLiteral("width")) && settings.contains(QStringLiteral("height"))
           && settings.contains(QStringLiteral("x")) && settings.contains(QStringLiteral("y"));
+    const QRect last(settings.value(QStringLiteral("x")).toInt(),
+                     settings.value(QStringLiteral("y")).toInt(),
+                     settings.value(QStringLiteral("width")).toInt(),
+                     settings.value(QStringLiteral("height")).toInt());
     settings.endGroup();
-    if (!saved)
+    QScreen *screen = saved ? QGuiApplication::screenAt(last.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect placed
+        = saved && screen ? TrelStartUp::restoredWindowGeometry(last, screen->availableGeometry())
+                          : QRect();
+    if (placed.isEmpty())
         showMaximized();
+    else
+        setGeometry(placed);
 }
 
 void TrelMainWindow::saveWindowPosition()

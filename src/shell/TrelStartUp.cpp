@@ -56,6 +56,27 @@ void quietDebugOutput()
     QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
 }
 
+QRect restoredWindowGeometry(const QRect &saved, const QRect &available)
+{
+    // A maximised window saves about the area's size; a few pixels of frame are forgiven.
+    constexpr int kSlack = 40;
+    if (saved.width() <= 0 || saved.height() <= 0 || available.isEmpty())
+        return QRect();
+    if (saved.width() + kSlack >= available.width()
+        && saved.height() + kSlack >= available.height())
+        return QRect();
+    QRect placed(saved.topLeft(), saved.size().boundedTo(available.size()));
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    if (placed.left() < available.left())
+        placed.moveLeft(available.left());
+    if (placed.top() < available.top())
+        placed.moveTop(available.top());
+    return placed;
+}
+
 QString makeStoredPrinterTypeCurrent(const QString &storedType)
 {
     TrelPrinterTypeMgr *types = TrelPrinterTypeMgr::getInstance();

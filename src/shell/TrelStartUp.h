@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,11 @@ QString readStyleSheet(const QString &path);
 // Debug lines without a category of their own stay out of the user's terminal; warnings
 // stay. QT_LOGGING_RULES (for example "default.debug=true") still turns them on.
 void quietDebugOutput();
+
+// Where the window reopens from the saved rectangle and the screen's available area. An
+// empty rectangle means maximised: nothing usable was saved, or the saved window filled the
+// screen. Otherwise the saved size, no larger than the area, moved until it lies inside.
+QRect restoredWindowGeometry(const QRect &saved, const QRect &available);
 
 // Makes the stored printer type current; one that is not built in gives way to "KOVA",
 // or to the first built-in type, so that a type is always current. Returns it.

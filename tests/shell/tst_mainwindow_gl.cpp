@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
@@ -48,7 +50,7 @@ private slots:
     void cleanup();
 
     void maximisedWithoutStoredGeometry();
-    void storedGeometryIsNotRead();
+    void storedGeometryIsRestored();
     void localeLanguages_data();
     void localeLanguages();
     void storedLanguageRestored();
@@ -107,14 +109,17 @@ void tst_MainWindow::maximisedWithoutStoredGeometry()
     QVERIFY(m_window->windowState() & Qt::WindowMaximized);
 }
 
-void tst_MainWindow::storedGeometryIsNotRead()
+void tst_MainWindow::storedGeometryIsRestored()
 {
-    writeGeometry(1500, 1000, 300, 200);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect last(area.left() + 30, area.top() + 20, 1100, 800);
+    QVERIFY2(area.contains(last), "the screen is smaller than the test expects");
+    writeGeometry(last.width(), last.height(), last.x(), last.y());
     makeWindow();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(!(m_window->windowState() & Qt::WindowMaximized));
-    QCOMPARE(m_window->size(), QSize(1024, 768));
+    QCOMPARE(m_window->geometry(), last);
 }
 
 void tst_MainWindow::localeLanguages_data()

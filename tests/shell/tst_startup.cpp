@@ -20,6 +20,8 @@ private slots:
     void argumentsMadeAbsolute();
     void styleSheetIsLatin1UpToTheFirstZero();
     void debugLinesQuietWarningsKept();
+    void windowReopensWhereItWasLeft_data();
+    void windowReopensWhereItWasLeft();
     void storedPrinterType_data();
     void storedPrinterType();
 };
@@ -35,6 +37,27 @@ void tst_StartUp::debugLinesQuietWarningsKept()
     QVERIFY(!debug);
     QVERIFY(warning);
     QVERIFY(ownWarning);
+}
+
+void tst_StartUp::windowReopensWhereItWasLeft_data()
+{
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<QRect>("placed"); // empty: maximised
+
+    QTest::newRow("inside") << QRect(100, 50, 1280, 900) << QRect(100, 50, 1280, 900);
+    QTest::newRow("nothing saved") << QRect() << QRect();
+    QTest::newRow("filled the screen") << QRect(0, 0, 1920, 1050) << QRect();
+    QTest::newRow("off to the right") << QRect(1500, 100, 1024, 768) << QRect(896, 100, 1024, 768);
+    QTest::newRow("above and left") << QRect(-300, -40, 1024, 768) << QRect(0, 0, 1024, 768);
+    QTest::newRow("taller than the screen")
+        << QRect(10, 10, 1200, 1400) << QRect(10, 0, 1200, 1080);
+}
+
+void tst_StartUp::windowReopensWhereItWasLeft()
+{
+    QFETCH(QRect, saved);
+    QFETCH(QRect, placed);
+    QCOMPARE(TrelStartUp::restoredWindowGeometry(saved, QRect(0, 0, 1920, 1080)), placed);
 }
 
 void tst_StartUp::joinedMessage_data()
