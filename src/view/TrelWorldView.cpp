@@ -385,8 +385,9 @@ void TrelWorldView::resizeGL(int w, int h)
 
 void TrelWorldView::resizeEvent(QResizeEvent *event)
 {
-    if (event->size().width() == 0)
-        return;
+    // The base must see a collapse to zero width too, so that it stops composing a frame
+    // it no longer has. It calls resizeGL only for a real size, so a collapsed view keeps
+    // its last projection.
     QOpenGLWidget::resizeEvent(event);
 }
 

@@ -486,6 +486,7 @@ private:
     void endSupportRun(int percent);
     // Every job's cancel flag, in the order the cancel-all asks for them.
     void cancelJobFlags();
+    void showSliceView();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();

@@ -241,12 +241,7 @@ void TrelMainWidget::updateUIAfterSlicing(bool ok)
     if (ok && sliceView) {
         sliceView->setSliceInstances(getModelInstanceManager()->getAllInstance());
         sliceView->setSliceSupports(getSupportManager()->getAllSupports());
-        sliceView->show();
-        sliceView->setCurrentPrinterCombox();
-        if (worldView)
-            worldView->hide();
-        if (workFlowWidget)
-            workFlowWidget->hide();
+        showSliceView();
         if (!onePrintMode)
             qDebug("updateUIAfterSlicing");
     } else {
@@ -277,6 +272,14 @@ void TrelMainWidget::loadSliceFinished(SliceInfo info)
         rightTools->setTcodeTaskInfo(info);
     if (!sliceView)
         return;
+    showSliceView();
+}
+
+void TrelMainWidget::showSliceView()
+{
+    // The 3D view goes first: shown beside the preview for a moment, the layout would
+    // squeeze it to zero width, and the window would compose a released frame of it
+    // (black) once it came back.
     if (worldView)
         worldView->hide();
     if (workFlowWidget)

@@ -150,10 +150,7 @@ void TrelMainWidget::wirePanels()
                      &TrelMainWidget::loadSliceFinished));
     wire(13, connect(sliceView, &TrelSliceView::loadSLCFinished, this,
                      [this](float thickness, float layerCount) {
-                         sliceView->show();
-                         sliceView->setCurrentPrinterCombox();
-                         worldView->hide();
-                         workFlowWidget->hide();
+                         showSliceView();
                          rightTools->setSLCInfo(thickness, layerCount);
                          emit rightTools->sliceRLTVisible(true);
                      }));

@@ -25,11 +25,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
@@ -121,6 +123,7 @@ private slots:
     void arrangeProgress_data();
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
+    void viewIsDrawnAfterThePreview();
     void quickPrintRunsTheChain();
     void quickPrintEndsAtAFailedStage_data();
     void quickPrintEndsAtAFailedStage();
@@ -391,6 +394,56 @@ void tst_MainWidgetJobs::sliceResultSwitchesTheViews()
     m_widget->loadSliceFinished(info);
     QVERIFY(preview->isVisible());
     QVERIFY(!m_widget->view()->isVisible());
+}
+
+namespace {
+
+// What the screen shows of the 3D view: the composed window, not the view's own frame.
+QImage shownView(TrelMainWidget &widget)
+{
+    QWidget *view = widget.view();
+    const QPoint at = view->mapTo(view->window(), QPoint(0, 0));
+    return view->screen()
+        ->grabWindow(view->window()->winId(), at.x(), at.y(), view->width(), view->height())
+        .toImage();
+}
+
+// True when the image holds the view's background grey and something drawn on it (the tray).
+bool showsTrayOnBackground(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QRgb background = qRgb(26, 26, 26);
+    int backgroundPixels = 0;
+    int otherPixels = 0;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7) {
+            const QRgb pixel = image.pixel(x, y) | 0xff000000u;
+            if (pixel == background)
+                ++backgroundPixels;
+            else if (pixel != qRgb(0, 0, 0))
+                ++otherPixels;
+        }
+    }
+    return backgroundPixels > 100 && otherPixels > 10;
+}
+
+} // namespace
+
+void tst_MainWidgetJobs::viewIsDrawnAfterThePreview()
+{
+    makeWidget();
+    if (!m_widget->slicePreview())
+        QSKIP("the slice preview is not part of the central widget yet");
+    add(raisedBox(0));
+    QTRY_VERIFY_WITH_TIMEOUT(showsTrayOnBackground(shownView(*m_widget)), 5000);
+    m_widget->updateUIAfterSlicing(true);
+    QTRY_VERIFY(m_widget->slicePreview()->isVisible());
+    QTest::qWait(100);
+    m_widget->updateUI_Back();
+    QVERIFY(m_widget->view()->isVisible());
+    // Once it went black it stayed black until the window was resized.
+    QTRY_VERIFY_WITH_TIMEOUT(showsTrayOnBackground(shownView(*m_widget)), 5000);
 }
 
 void tst_MainWidgetJobs::quickPrintRunsTheChain()
