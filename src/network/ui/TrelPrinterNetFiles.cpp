@@ -54,14 +54,21 @@ struct Session
     TrelFtpTimeouts timeouts;
 };
 
-bool openSession(ftplib &ftp, const Session &session)
+// Connects and signs in on the exchange's thread; a failed sign-in ends with QUIT
+// unless the dialog stopped the exchange.
+bool signIn(ftplib &ftp, const Session &session, const std::atomic<bool> &stop)
 {
+    ftp.SetStopFlag(&stop);
     ftp.SetConnectTimeout(session.timeouts.connectMs);
     ftp.SetTimeout(session.timeouts.transferMs);
     ftp.SetCallbackLogFunction(trelFtpLog);
     ftp.Connect(printerFtpHost(session.ip, session.port).constData());
-    return ftp.Login(session.user.toLocal8Bit().constData(),
-                     session.password.toLocal8Bit().constData());
+    if (ftp.Login(session.user.toLocal8Bit().constData(),
+                  session.password.toLocal8Bit().constData()))
+        return true;
+    if (!stop)
+        ftp.Quit();
+    return false;
 }
 
 } // namespace
@@ -99,12 +106,8 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
     const Session session{m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts};
     runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
         ftplib ftp;
-        ftp.SetStopFlag(&stop);
-        if (!openSession(ftp, session)) {
-            if (!stop)
-                ftp.Quit();
+        if (!signIn(ftp, session, stop))
             return [this] { setStatus(m_texts->loginFailed); };
-        }
         Listing listing;
         listing.printedListed = ftp.Nlst(printedPath.toLatin1().constData(), "/Printed/");
         listing.printedCut = ftp.ListingTruncated();
@@ -213,12 +216,8 @@ void TrelPrinterNet::deleteFtpFile(const QString &name)
     const Session session{m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts};
     runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
         ftplib ftp;
-        ftp.SetStopFlag(&stop);
-        if (!openSession(ftp, session)) {
-            if (!stop)
-                ftp.Quit();
+        if (!signIn(ftp, session, stop))
             return [this] { setStatus(m_texts->loginFailed); };
-        }
         const bool deleted = deletable && ftp.Delete(path.constData()) == 1;
         if (!stop)
             ftp.Quit();
