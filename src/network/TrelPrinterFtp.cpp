@@ -2,7 +2,9 @@
 
 #include "network/ftplib.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSettings>
 #include <QTextCodec>
@@ -14,6 +16,9 @@ Q_LOGGING_CATEGORY(lcPrinterFtp, "trel.network.ftp", QtWarningMsg)
 
 TrelPrinterAccount TrelPrinterAccount::fromSettings()
 {
+    // The account is read where it is used: a file made or loosened since the
+    // start is made private again before the password goes anywhere.
+    keepSettingsFilePrivate();
     QSettings settings;
     TrelPrinterAccount account;
     account.user
@@ -23,6 +28,31 @@ TrelPrinterAccount TrelPrinterAccount::fromSettings()
     const int port = settings.value(QLatin1String(TrelPrinterFtpKey::Port), DefaultPort).toInt(&ok);
     account.port = ok && port > 0 && port < 65536 ? port : DefaultPort;
     return account;
+}
+
+bool TrelPrinterAccount::keepSettingsFilePrivate()
+{
+    const QString path = QSettings().fileName();
+    if (path.isEmpty())
+        return true;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Made with the mode from the start, so that no moment leaves it readable to others.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)
+            && !QFileInfo::exists(path)) {
+            qCWarning(lcPrinterFtp, "the settings file %s cannot be created: %s",
+                      qUtf8Printable(path), qUtf8Printable(file.errorString()));
+            return false;
+        }
+    }
+    if (!QFile::setPermissions(path, ownerOnly)) {
+        qCWarning(lcPrinterFtp, "the settings file %s cannot be made private",
+                  qUtf8Printable(path));
+        return false;
+    }
+    return true;
 }
 
 TrelFtpTimeouts TrelFtpTimeouts::fromSettings()

@@ -25,6 +25,12 @@ struct TrelPrinterAccount
     // Reads the account from the settings: user "pftp" and port 21 by default; the
     // password has no built-in value.
     static TrelPrinterAccount fromSettings();
+    // The settings file holds the password: it is created readable and writable
+    // by its owner only (0600), and an older file is brought to that mode.
+    // Called before the first write of a run; every later save of the settings
+    // replaces the file with one of the same mode. False when the mode cannot be
+    // set.
+    static bool keepSettingsFilePrivate();
 };
 
 // Settings keys of the FTP deadlines, in milliseconds.

@@ -185,12 +185,12 @@ bool TrelPrinterPropertyManager::ReadServerPrinters()
         qDebug().noquote() << "no downloaded printer file to merge:" << read.message;
         return false;
     }
-    const QDomElement serverRoot = server.documentElement();
-    if (serverRoot.tagName() != tag(DEVICES)) {
-        noteError(QStringLiteral("%1: root element \"%2\" where \"%3\" was expected")
-                      .arg(QDir::toNativeSeparators(source), serverRoot.tagName(), tag(DEVICES)));
+    if (const TrelPrinterFile::Result usable = TrelPrinterFile::checkDownloadedTree(server, source);
+        !usable) {
+        noteError(usable.message);
         return false;
     }
+    const QDomElement serverRoot = server.documentElement();
     const QString serverVersion = serverRoot.attribute(tag(DEVICES_VERSION));
 
     QDomDocument user;
@@ -249,20 +249,15 @@ TrelPrinterPropertyManager::parsePrinterServerConfig(const QString &fileName, co
     using namespace PrinterTag;
     PrinterMap result;
     QDomDocument doc;
-    const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
-    const QDomElement root = doc.documentElement();
-    if (read && root.tagName() != tag(DEVICES)) {
-        if (errorMessage)
-            *errorMessage
-                = QStringLiteral("%1: root element \"%2\" where \"%3\" was expected")
-                      .arg(QDir::toNativeSeparators(fileName), root.tagName(), tag(DEVICES));
-        return result;
-    }
+    TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
+    if (read)
+        read = TrelPrinterFile::checkDownloadedTree(doc, fileName);
     if (!read) {
         if (errorMessage)
             *errorMessage = read.message;
         return result;
     }
+    const QDomElement root = doc.documentElement();
 
     const auto readProfiles = [&](const QDomElement &list) {
         QList<Profile> profiles;

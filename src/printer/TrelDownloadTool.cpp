@@ -59,8 +59,14 @@ TrelDownloadTool *TrelDownloadTool::createPrinterFileTool(QObject *parent)
 {
     auto *tool
         = new TrelDownloadTool(printerFileAddress(), TrelPrinterFile::settingsDirectory(), parent);
-    tool->setExpectedRootElement(QLatin1String(PrinterTag::DEVICES));
+    tool->setBodyCheck(&TrelDownloadTool::printerFileProblem);
     return tool;
+}
+
+QString TrelDownloadTool::printerFileProblem(const QByteArray &body, const QString &source)
+{
+    const TrelPrinterFile::Result usable = TrelPrinterFile::checkDownloadedFile(body, source);
+    return usable ? QString() : usable.message;
 }
 
 QString TrelDownloadTool::redirectRefusal(const QUrl &from, const QUrl &to)
@@ -70,8 +76,13 @@ QString TrelDownloadTool::redirectRefusal(const QUrl &from, const QUrl &to)
     if (!isHttp(to) && !isHttps(to))
         return QStringLiteral("Redirect to %1 refused: only http and https are followed.")
             .arg(to.toDisplayString());
-    if (isHttps(from) && isHttp(to))
-        return QStringLiteral("Redirect from https to http refused: %1.").arg(to.toDisplayString());
+    const int defaultPort = isHttps(to) ? 443 : 80;
+    if (from.scheme().compare(to.scheme(), Qt::CaseInsensitive) != 0
+        || from.host().compare(to.host(), Qt::CaseInsensitive) != 0
+        || from.port(isHttps(from) ? 443 : 80) != to.port(defaultPort))
+        return QStringLiteral("Redirect to %1 refused: only the same scheme, host and port are "
+                              "followed.")
+            .arg(to.toDisplayString());
     return QString();
 }
 
@@ -136,11 +147,7 @@ std::unique_ptr<QSaveFile> TrelDownloadTool::openFileForWrite(const QString &pat
 void TrelDownloadTool::resetBody()
 {
     m_received = 0;
-    m_xml.clear();
-    m_rootSeen = false;
-    m_rootClosed = false;
-    m_depth = 0;
-    m_bodyError.clear();
+    m_body.clear();
 }
 
 void TrelDownloadTool::startRequest(const QUrl &address)
@@ -150,11 +157,11 @@ void TrelDownloadTool::startRequest(const QUrl &address)
     resetBody();
 
     QNetworkRequest request(address);
-    // Qt follows only http and https and never from https to http; followRedirect()
-    // checks the same again and counts. (Qt 6.4 sends duplicate requests under
-    // the user-verified policy, so that one is not used.)
+    // Qt follows only to the same scheme, host and port; followRedirect() checks
+    // the same again and counts. (Qt 6.4 sends duplicate requests under the
+    // user-verified policy, so that one is not used.)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::SameOriginRedirectPolicy);
     // Above our own count, which ends a loop first and says so.
     request.setMaximumRedirectsAllowed(MaximumRedirects + 1);
     request.setTransferTimeout(TransferTimeoutMs);
@@ -212,6 +219,7 @@ void TrelDownloadTool::fail(const QString &reason)
     m_error = reason;
     qDebug().noquote() << reason;
     m_file.reset();
+    m_body.clear();
     if (m_reply && m_reply->isRunning())
         m_reply->abort();
 }
@@ -259,59 +267,8 @@ void TrelDownloadTool::takeData(QNetworkReply *reply)
                  .arg(QDir::toNativeSeparators(m_filePath), m_file->errorString()));
         return;
     }
-    if (!checkBody(data))
-        fail(QStringLiteral("Download failed: %1 is not the expected file: %2.")
-                 .arg(m_currentUrl.toDisplayString(), m_bodyError));
-}
-
-bool TrelDownloadTool::checkBody(const QByteArray &chunk)
-{
-    if (m_expectedRoot.isEmpty())
-        return true;
-    m_xml.addData(chunk);
-    while (!m_xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = m_xml.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (!m_rootSeen) {
-                m_rootSeen = true;
-                if (m_xml.name() != m_expectedRoot) {
-                    m_bodyError = QStringLiteral("root element \"%1\" where \"%2\" was expected")
-                                      .arg(m_xml.name().toString(), m_expectedRoot);
-                    return false;
-                }
-            }
-            ++m_depth;
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (--m_depth == 0)
-                m_rootClosed = true;
-        }
-    }
-    // A premature end only means that more is to come.
-    if (m_xml.hasError() && m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        m_bodyError = QStringLiteral("line %1, column %2: %3")
-                          .arg(m_xml.lineNumber())
-                          .arg(m_xml.columnNumber())
-                          .arg(m_xml.errorString());
-        return false;
-    }
-    return true;
-}
-
-bool TrelDownloadTool::bodyComplete()
-{
-    if (m_expectedRoot.isEmpty())
-        return true;
-    if (!m_rootSeen) {
-        m_bodyError = QStringLiteral("no XML element");
-        return false;
-    }
-    if (!m_rootClosed) {
-        m_bodyError
-            = QStringLiteral("the document ends at line %1 before its root element is closed")
-                  .arg(m_xml.lineNumber());
-        return false;
-    }
-    return true;
+    if (m_bodyCheck)
+        m_body += data;
 }
 
 void TrelDownloadTool::networkReplyProgress(qint64 bytesRead, qint64 totalBytes)
@@ -370,10 +327,13 @@ void TrelDownloadTool::httpFinished()
             return;
         }
     }
-    if (!bodyComplete()) {
-        fail(QStringLiteral("Download failed: %1 is not the expected file: %2.")
-                 .arg(m_currentUrl.toDisplayString(), m_bodyError));
-        return;
+    if (m_bodyCheck) {
+        const QString problem = m_bodyCheck(m_body, m_currentUrl.toDisplayString());
+        m_body.clear();
+        if (!problem.isEmpty()) {
+            fail(QStringLiteral("Download failed: not the expected file: %1.").arg(problem));
+            return;
+        }
     }
 
     const qint64 size = m_file->size();

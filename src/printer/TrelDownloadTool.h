@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
-#include <QXmlStreamReader>
 
+#include <functional>
 #include <memory>
 
 class QNetworkReply;
@@ -16,14 +16,13 @@ class QSaveFile;
 //
 // The body is written to a temporary file beside the target, which replaces the
 // copy already there only once the reply has ended well: status 200 (for
-// http and https), no more than maximumSize() bytes and, when an expected root
-// element is set, well-formed XML with that root. On any failure the old copy
-// stays as it was, so a printer file fetched on an earlier run is not lost to
-// an outage or a captive portal.
+// http and https), no more than maximumSize() bytes and, when a body check is
+// set, a body that the check takes. On any failure the old copy stays as it
+// was, so a printer file fetched on an earlier run is not lost to an outage, a
+// captive portal or a file the store would refuse to read.
 //
-// Redirects are followed up to MaximumRedirects, to http and https only, and
-// never from https to http, so that no network on the way can hand in a file
-// of its own.
+// Redirects are followed up to MaximumRedirects, and only to the same scheme,
+// host and port, so that no network on the way can hand in a file of its own.
 class TrelDownloadTool : public QObject
 {
     Q_OBJECT
@@ -47,8 +46,14 @@ public:
     // file (root "Devices"). Not started.
     static TrelDownloadTool *createPrinterFileTool(QObject *parent = nullptr);
 
-    // Root tag the body must have; empty (the default) takes any body.
-    void setExpectedRootElement(const QString &tag) { m_expectedRoot = tag; }
+    // Why a whole body cannot be the file (empty when it can); the second
+    // argument names the source in the message.
+    using BodyCheck = std::function<QString(const QByteArray &body, const QString &source)>;
+    // The printer store's own check of a downloaded printer file.
+    static QString printerFileProblem(const QByteArray &body, const QString &source);
+
+    // Checks a body must pass; none (the default) takes any body.
+    void setBodyCheck(BodyCheck check) { m_bodyCheck = std::move(check); }
     void setMaximumSize(qint64 bytes) { m_maximumSize = bytes; }
     qint64 maximumSize() const { return m_maximumSize; }
 
@@ -65,7 +70,7 @@ public:
     QString filePath() const { return m_filePath; }
 
     // Why a redirect from one address to another is not followed; empty when
-    // it may be.
+    // it may be: only to http or https with the scheme, host and port of from.
     static QString redirectRefusal(const QUrl &from, const QUrl &to);
 
 signals:
@@ -87,10 +92,6 @@ private:
     void fail(const QString &reason);
     // Writes what the reply has to the temporary file, within the size cap.
     void takeData(QNetworkReply *reply);
-    // Feeds the XML check; false once the body cannot be the expected file.
-    bool checkBody(const QByteArray &chunk);
-    // Whether the whole body was the expected file.
-    bool bodyComplete();
     void resetBody();
     void releaseReply();
 
@@ -106,13 +107,10 @@ private:
     bool m_failed = false;
     QString m_error;
 
-    QString m_expectedRoot;
+    BodyCheck m_bodyCheck;
     qint64 m_maximumSize = DefaultMaximumSize;
     qint64 m_received = 0;
     int m_redirects = 0;
-    QXmlStreamReader m_xml;
-    bool m_rootSeen = false;
-    bool m_rootClosed = false;
-    int m_depth = 0;
-    QString m_bodyError;
+    // The body so far, for the check at its end; never more than the size cap.
+    QByteArray m_body;
 };

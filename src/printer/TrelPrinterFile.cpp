@@ -101,6 +101,32 @@ Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument 
     return {};
 }
 
+Result checkDownloadedTree(const QDomDocument &doc, const QString &path)
+{
+    const QString devices = QLatin1String(PrinterTag::DEVICES);
+    const QDomElement root = doc.documentElement();
+    if (root.tagName() != devices)
+        return Result::failure(QStringLiteral("%1: root element \"%2\" where \"%3\" was expected")
+                                   .arg(QDir::toNativeSeparators(path), root.tagName(), devices));
+    const QString device = QLatin1String(PrinterTag::DEVICE);
+    for (QDomElement child = root.firstChildElement(device); !child.isNull();
+         child = child.nextSiblingElement(device)) {
+        if (!child.attribute(QLatin1String(PrinterTag::DEVICE_TYPE)).isEmpty())
+            return {};
+    }
+    return Result::failure(QStringLiteral("%1: no \"%2\" element with a type")
+                               .arg(QDir::toNativeSeparators(path), device));
+}
+
+Result checkDownloadedFile(const QByteArray &bytes, const QString &path)
+{
+    QDomDocument doc;
+    const Result parsed = parseDocument(bytes, path, doc);
+    if (!parsed)
+        return parsed;
+    return checkDownloadedTree(doc, path);
+}
+
 Result readShared(const QString &path, const std::function<void(const QDomDocument &)> &read)
 {
     static quint64 useCount = 0;

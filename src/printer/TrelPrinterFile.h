@@ -44,6 +44,15 @@ void forgetCached(const QString &path);
 // Same for bytes already read; path only names the source in messages.
 Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument &doc);
 
+// Whether a tree can serve as the downloaded printer file, as the merge and the
+// server profiles read it: root "Devices" with at least one "Device" child that
+// has a type. The message names path.
+Result checkDownloadedTree(const QDomDocument &doc, const QString &path);
+// Same for a body not yet stored: parsed as readDocument() parses a file (the
+// XML limits included), then checked as above. What the download must pass
+// before it may replace the copy the store reads.
+Result checkDownloadedFile(const QByteArray &bytes, const QString &path);
+
 // Writes doc through a temporary file and an atomic rename, indented by 4, in
 // the encoding of its XML declaration. On failure the old file stays as it was.
 Result saveDocument(const QDomDocument &doc, const QString &path);

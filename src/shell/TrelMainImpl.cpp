@@ -1,5 +1,6 @@
 #include "shell/TrelStartUp.h"
 
+#include "network/TrelPrinterFtp.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -32,6 +33,8 @@ int main_impl(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QLatin1String(Trel::OrganisationName));
     QCoreApplication::setApplicationName(QLatin1String(Trel::ApplicationName));
     QCoreApplication::setApplicationVersion(QLatin1String(Trel::VersionString));
+    // Before anything of this run writes a setting: the file holds the printers' password.
+    TrelPrinterAccount::keepSettingsFilePrivate();
 
     QSurfaceFormat format;
     format.setDepthBufferSize(24);

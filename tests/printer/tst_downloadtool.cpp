@@ -2,6 +2,7 @@
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/TrelConstants.h"
+#include "scene/TrelXmlLimits.h"
 
 #include "TrelLoopbackHttpServer.h"
 #include "TrelProfileTestFiles.h"
@@ -135,7 +136,7 @@ void tst_DownloadTool::downloads()
     writeFile(m_folder->filePath(QStringLiteral("PrinterConfigREVID_new_v2.xml")), OldCopy);
 
     TrelDownloadTool tool(m_server->url(FilePath), m_folder->path());
-    tool.setExpectedRootElement(QStringLiteral("Devices"));
+    tool.setBodyCheck(&TrelDownloadTool::printerFileProblem);
     const Run run = runToEnd(tool);
 
     QCOMPARE(run.finished, 1);
@@ -182,11 +183,24 @@ void tst_DownloadTool::failuresKeepTheOldCopy_data()
                                 << QStringLiteral("root element \"Profiles\"");
     QTest::newRow("plain text") << HttpReply::ok("not xml at all") << noCap
                                 << QStringLiteral("not the expected file");
-    QTest::newRow("empty body") << HttpReply::ok("") << noCap << QStringLiteral("no XML element");
+    QTest::newRow("empty body") << HttpReply::ok("") << noCap
+                                << QStringLiteral("not the expected file");
     QTest::newRow("truncated xml") << HttpReply::ok(printerFile().left(90)) << noCap
-                                   << QStringLiteral("before its root element is closed");
+                                   << QStringLiteral("not the expected file");
     QTest::newRow("malformed xml") << HttpReply::ok("<Devices><Device type=\"KOVA\"></Devices>")
-                                   << noCap << QStringLiteral("line 1");
+                                   << noCap << QStringLiteral(":1:");
+    // Well-formed with the right root, but more deeply nested than the store reads.
+    QByteArray deep = "<?xml version=\"1.0\"?><Devices version=\"2\"><Device type=\"KOVA\">";
+    for (int level = 0; level < TrelXmlLimits::maximumDepth; ++level)
+        deep += "<Printer>";
+    for (int level = 0; level < TrelXmlLimits::maximumDepth; ++level)
+        deep += "</Printer>";
+    deep += "</Device></Devices>";
+    QTest::newRow("nested past the depth limit")
+        << HttpReply::ok(deep) << noCap << QStringLiteral("not the expected file");
+    QTest::newRow("no printer type in it")
+        << HttpReply::ok("<?xml version=\"1.0\"?><Devices version=\"2\"><Note/><Device/></Devices>")
+        << noCap << QStringLiteral("no \"Device\" element with a type");
     HttpReply shortBody = HttpReply::ok(printerFile());
     shortBody.announcedLength = printerFile().size() + 500;
     QTest::newRow("connection closed early") << shortBody << noCap << QString();
@@ -205,6 +219,10 @@ void tst_DownloadTool::failuresKeepTheOldCopy_data()
                                      << QStringLiteral("Download failed");
     QTest::newRow("redirect without target")
         << HttpReply::redirect("") << noCap << QStringLiteral("Download failed");
+    // The same server under another name: a good file waits there, and is not fetched.
+    QTest::newRow("redirect to another host") << HttpReply::redirect(
+        "http://localhost:" + QByteArray::number(QUrl(m_server->url(QString())).port())
+        + "/moved/file.xml") << noCap << QStringLiteral("redirect");
 }
 
 void tst_DownloadTool::failuresKeepTheOldCopy()
@@ -215,11 +233,12 @@ void tst_DownloadTool::failuresKeepTheOldCopy()
     m_server->route(FilePath, reply);
     // The other half of a redirect loop.
     m_server->route(QStringLiteral("/loop"), HttpReply::redirect(m_server->urlBytes(FilePath)));
+    m_server->route(QStringLiteral("/moved/file.xml"), HttpReply::ok(printerFile("3")));
     const QString target = m_folder->filePath(QStringLiteral("PrinterConfigREVID_new_v2.xml"));
     writeFile(target, OldCopy);
 
     TrelDownloadTool tool(m_server->url(FilePath), m_folder->path());
-    tool.setExpectedRootElement(QStringLiteral("Devices"));
+    tool.setBodyCheck(&TrelDownloadTool::printerFileProblem);
     tool.setMaximumSize(cap);
     const Run run = runToEnd(tool);
 
@@ -231,6 +250,8 @@ void tst_DownloadTool::failuresKeepTheOldCopy()
     // No temporary file is left behind.
     QCOMPARE(filesIn(m_folder->path()),
              QStringList{QStringLiteral("PrinterConfigREVID_new_v2.xml")});
+    // Nothing is fetched from a host the redirect named.
+    QVERIFY(!m_server->requests.contains(QStringLiteral("/moved/file.xml")));
     // A loop ends: the first request, the redirects followed and the one under way.
     QVERIFY(m_server->requests.size() <= TrelDownloadTool::MaximumRedirects + 2);
 }
@@ -267,16 +288,20 @@ void tst_DownloadTool::redirectRules_data()
     QTest::addColumn<QString>("to");
     QTest::addColumn<bool>("followed");
 
+    QTest::newRow("same origin, other path") << "https://a.example/f.xml"
+                                             << "https://a.example/moved/g.xml" << true;
+    QTest::newRow("default port spelled out") << "https://a.example/f.xml"
+                                              << "https://A.EXAMPLE:443/g.xml" << true;
+    QTest::newRow("http on its own port") << "http://127.0.0.1:8080/f.xml"
+                                          << "http://127.0.0.1:8080/g.xml" << true;
     QTest::newRow("https to http") << "https://a.example/f.xml"
                                    << "http://a.example/f.xml" << false;
-    QTest::newRow("HTTPS to Http") << "HTTPS://a.example/f.xml"
-                                   << "Http://b.example/f.xml" << false;
     QTest::newRow("http to https") << "http://a.example/f.xml"
-                                   << "https://a.example/f.xml" << true;
-    QTest::newRow("https to https") << "https://a.example/f.xml"
-                                    << "https://b.example/g.xml" << true;
-    QTest::newRow("http to http") << "http://a.example/f.xml"
-                                  << "http://b.example/g.xml" << true;
+                                   << "https://a.example/f.xml" << false;
+    QTest::newRow("other host") << "https://a.example/f.xml"
+                                << "https://b.example/f.xml" << false;
+    QTest::newRow("other port") << "http://127.0.0.1:8080/f.xml"
+                                << "http://127.0.0.1:8081/f.xml" << false;
     QTest::newRow("https to file") << "https://a.example/f.xml"
                                    << "file:///etc/passwd" << false;
     QTest::newRow("http to ftp") << "http://a.example/f.xml"

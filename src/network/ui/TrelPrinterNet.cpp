@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QThread>
 #include <QTreeWidget>
 
 TrelPrinterNet::TrelPrinterNet(QWidget *parent)
@@ -33,7 +34,37 @@ TrelPrinterNet::TrelPrinterNet(QWidget *parent)
     initWidget();
 }
 
-TrelPrinterNet::~TrelPrinterNet() = default;
+TrelPrinterNet::~TrelPrinterNet()
+{
+    if (!m_exchange)
+        return;
+    // Every wait of the client is cut short by the flag; its outcome is not shown.
+    m_stopExchange = true;
+    m_exchange->disconnect(this);
+    m_exchange->wait();
+    delete m_exchange;
+}
+
+bool TrelPrinterNet::runExchange(Exchange work)
+{
+    if (m_exchange)
+        return false;
+    m_stopExchange = false;
+    auto done = std::make_shared<std::function<void()>>();
+    m_exchange = QThread::create(
+        [work = std::move(work), done, stop = &m_stopExchange] { *done = work(*stop); });
+    connect(m_exchange, &QThread::finished, this, [this, done] {
+        QThread *thread = m_exchange;
+        m_exchange = nullptr;
+        thread->wait();
+        delete thread;
+        // May start the next exchange (a deletion refreshes the lists).
+        if (*done)
+            (*done)();
+    });
+    m_exchange->start();
+    return true;
+}
 
 void TrelPrinterNet::connectForm()
 {

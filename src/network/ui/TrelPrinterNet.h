@@ -8,9 +8,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class QListWidgetItem;
+class QThread;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Ui_TrelPrinterNetEditForm;
@@ -19,7 +22,9 @@ class Ui_TrelPrinterNetEditForm;
 // address (identified by its FTP greeting and checked against the dialog's printer
 // type), and the packages waiting and printed on the chosen printer are listed and
 // deleted. Frameless and application-modal; closing only hides it. Every network
-// exchange runs on the GUI thread, each wait bounded by the timeouts.
+// exchange runs on a thread of its own, one at a time, each step bounded by the
+// timeouts; its outcome is shown on the GUI thread. The destructor stops an
+// exchange under way within a fraction of a second.
 class TrelPrinterNet : public QWidget
 {
     Q_OBJECT
@@ -41,6 +46,8 @@ public:
     void RefreshPrinterFtpFileListShow();
 
     void setTimeouts(const TrelFtpTimeouts &timeouts) { m_timeouts = timeouts; }
+    // Whether an exchange with a printer is under way; a request made meanwhile is dropped.
+    bool isExchangeRunning() const { return m_exchange != nullptr; }
     Ui_TrelPrinterNetEditForm *form() const { return ui.get(); }
     const QList<TrelPrinterProperty> &printerList() const { return m_printerList; }
 
@@ -86,8 +93,31 @@ private:
     void initWidget();
     void setStatus(const QString &text);
     void setLinkIcon(bool linked, const QString &tooltip);
-    // Identification steps of "Connect" after the address check; the client is open.
-    void identifyPrinter(class ftplib &ftp);
+    // What "Connect" learnt from the printer: its greeting, and whether it took the sign-in.
+    struct Greeting
+    {
+        QString line;
+        // The network name of the dialog's type when the exchange began.
+        QString netName;
+        bool loggedIn = false;
+    };
+    // The work of an exchange runs on its own thread with the stop flag and
+    // touches nothing of the dialog; the step it returns runs on the dialog's
+    // thread once the work is done.
+    using Exchange = std::function<std::function<void()>(const std::atomic<bool> &stop)>;
+    // False when another exchange is still under way.
+    bool runExchange(Exchange work);
+    // Identification steps of "Connect" after the address check, from what the printer said.
+    void identifyPrinter(const Greeting &greeting);
+    // What the two listings of a refresh gave; the names are in the listing files.
+    struct Listing
+    {
+        bool printedListed = false;
+        bool printedCut = false;
+        bool rootListed = false;
+        bool rootCut = false;
+    };
+    void showListing(const Listing &listing, const QString &printedPath, const QString &allPath);
     // One deletion pass of the named listing entry, then a refresh.
     void deleteFtpFile(const QString &name);
     void addFileRow(QTreeWidget *tree, const QString &text);
@@ -107,4 +137,6 @@ private:
     QString m_ftpIPAddress;
     QString m_ftpMachineName;
     TrelFtpTimeouts m_timeouts;
+    QThread *m_exchange = nullptr;
+    std::atomic<bool> m_stopExchange{false};
 };

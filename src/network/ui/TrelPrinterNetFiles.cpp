@@ -44,14 +44,31 @@ bool isListedLine(const QByteArray &line)
     return isListedPackage(line) || (line.startsWith('/') && isPlainRootName(line.mid(1)));
 }
 
-bool openSession(ftplib &ftp, const QString &ip, int port, const QString &user,
-                 const QString &password, const TrelFtpTimeouts &timeouts)
+// What an exchange needs of the dialog, copied for its thread.
+struct Session
 {
-    ftp.SetConnectTimeout(timeouts.connectMs);
-    ftp.SetTimeout(timeouts.transferMs);
+    QString ip;
+    int port = 0;
+    QString user;
+    QString password; // never logged or shown
+    TrelFtpTimeouts timeouts;
+};
+
+// Connects and signs in on the exchange's thread; a failed sign-in ends with QUIT
+// unless the dialog stopped the exchange.
+bool signIn(ftplib &ftp, const Session &session, const std::atomic<bool> &stop)
+{
+    ftp.SetStopFlag(&stop);
+    ftp.SetConnectTimeout(session.timeouts.connectMs);
+    ftp.SetTimeout(session.timeouts.transferMs);
     ftp.SetCallbackLogFunction(trelFtpLog);
-    ftp.Connect(printerFtpHost(ip, port).constData());
-    return ftp.Login(user.toLocal8Bit().constData(), password.toLocal8Bit().constData());
+    ftp.Connect(printerFtpHost(session.ip, session.port).constData());
+    if (ftp.Login(session.user.toLocal8Bit().constData(),
+                  session.password.toLocal8Bit().constData()))
+        return true;
+    if (!stop)
+        ftp.Quit();
+    return false;
 }
 
 } // namespace
@@ -78,31 +95,42 @@ void TrelPrinterNet::on_btn_RefreshFtpFileList_clicked()
         setStatus(m_texts->noPrinter);
         return;
     }
+    if (isExchangeRunning())
+        return;
     qCDebug(lcPrinterFtp, "listing the printer %s at %s, serial %s", qUtf8Printable(m_alias),
             qUtf8Printable(m_ip), qUtf8Printable(m_sn));
     setStatus(m_texts->connecting);
-    ftplib ftp;
     setStatus(m_texts->loggingIn);
-    if (!openSession(ftp, m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts)) {
-        ftp.Quit();
-        setStatus(m_texts->loginFailed);
-        return;
-    }
     const QString printedPath = settingsFile("/Ftpfilelist.txt");
     const QString allPath = settingsFile("/FtpfilelistUnprinted.txt");
-    const bool printedListed = ftp.Nlst(printedPath.toLatin1().constData(), "/Printed/");
-    const bool printedCut = ftp.ListingTruncated();
-    const bool rootListed = ftp.Nlst(allPath.toLatin1().constData(), "/");
-    const bool rootCut = ftp.ListingTruncated();
-    ftp.Quit();
-    if (!printedListed && !rootListed && !printedCut && !rootCut) {
+    const Session session{m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts};
+    runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
+        ftplib ftp;
+        if (!signIn(ftp, session, stop))
+            return [this] { setStatus(m_texts->loginFailed); };
+        Listing listing;
+        listing.printedListed = ftp.Nlst(printedPath.toLatin1().constData(), "/Printed/");
+        listing.printedCut = ftp.ListingTruncated();
+        listing.rootListed = ftp.Nlst(allPath.toLatin1().constData(), "/");
+        listing.rootCut = ftp.ListingTruncated();
+        if (!stop)
+            ftp.Quit();
+        return
+            [this, listing, printedPath, allPath] { showListing(listing, printedPath, allPath); };
+    });
+}
+
+void TrelPrinterNet::showListing(const Listing &listing, const QString &printedPath,
+                                 const QString &allPath)
+{
+    if (!listing.printedListed && !listing.rootListed && !listing.printedCut && !listing.rootCut) {
         setStatus(m_texts->listFailed);
         return;
     }
 
     // The printed listing is appended to the root listing, as the file has it.
     QByteArray printed;
-    bool cut = printedCut || rootCut;
+    bool cut = listing.printedCut || listing.rootCut;
     {
         QFile file(printedPath);
         if (file.open(QIODevice::ReadOnly))
@@ -180,20 +208,25 @@ void TrelPrinterNet::on_btnDelFtpFile_clicked()
 
 void TrelPrinterNet::deleteFtpFile(const QString &name)
 {
-    ftplib ftp;
-    if (!openSession(ftp, m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts)) {
-        setStatus(m_texts->loginFailed);
-        ftp.Quit();
+    if (isExchangeRunning())
         return;
-    }
     QByteArray path;
     // Only an entry as the listing gave it: never a line end, a further path or "..".
-    const bool deleted
-        = toFtpArgument(name, path) && isListedPackage(path) && ftp.Delete(path.constData()) == 1;
-    if (!deleted)
-        setStatus(m_texts->deleteFailed);
-    ftp.Quit();
-    on_btn_RefreshFtpFileList_clicked();
+    const bool deletable = toFtpArgument(name, path) && isListedPackage(path);
+    const Session session{m_ip, m_ftpPort, m_ftpUser, m_ftpPassword, m_timeouts};
+    runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
+        ftplib ftp;
+        if (!signIn(ftp, session, stop))
+            return [this] { setStatus(m_texts->loginFailed); };
+        const bool deleted = deletable && ftp.Delete(path.constData()) == 1;
+        if (!stop)
+            ftp.Quit();
+        return [this, deleted] {
+            if (!deleted)
+                setStatus(m_texts->deleteFailed);
+            on_btn_RefreshFtpFileList_clicked();
+        };
+    });
 }
 
 void TrelPrinterNet::on_Unprinted_itemClicked(QTreeWidgetItem *, int)

@@ -23,46 +23,76 @@ void TrelPrinterNet::on_btn_NewFtpMachine_pressed()
     setStatus(m_texts->connectingWait);
 }
 
+namespace {
+
+// The machine name of a greeting: its second word, "Unknown_Printer" when it has none.
+QString machineNameOf(const QString &greeting)
+{
+    const QStringList parts = greeting.split(QLatin1Char(' '));
+    return parts.size() >= 2 ? parts.at(1) : QStringLiteral("Unknown_Printer");
+}
+
+} // namespace
+
 void TrelPrinterNet::on_btn_NewFtpMachine_clicked()
 {
+    if (isExchangeRunning())
+        return;
     ui->btn_NewFtpMachine->setEnabled(false);
     m_ftpIPAddress = ui->le_ftpMachinesIP->text().simplified();
     if (!isDottedIPv4(m_ftpIPAddress)) {
         setStatus(m_texts->ipInvalid);
-    } else {
-        setStatus(m_texts->connecting);
-        ftplib ftp;
-        ftp.SetConnectTimeout(m_timeouts.connectMs);
-        ftp.SetTimeout(m_timeouts.connectMs);
-        ftp.SetCallbackLogFunction(trelFtpLog);
-        // Only the greeting decides: its text is empty when nothing was received.
-        ftp.Connect(printerFtpHost(m_ftpIPAddress, m_ftpPort).constData());
-        identifyPrinter(ftp);
-        ftp.Quit();
+        ui->btn_NewFtpMachine->setEnabled(true);
+        return;
     }
-    ui->btn_NewFtpMachine->setEnabled(true);
+    setStatus(m_texts->connecting);
+    const QByteArray host = printerFtpHost(m_ftpIPAddress, m_ftpPort);
+    const QString netName = TrelPrinterTypeName::getNetNameByRealName(mPrinterType);
+    const QByteArray user = m_ftpUser.toLocal8Bit();
+    const QByteArray password = m_ftpPassword.toLocal8Bit();
+    const TrelFtpTimeouts timeouts = m_timeouts;
+    runExchange([=](const std::atomic<bool> &stop) -> std::function<void()> {
+        ftplib ftp;
+        ftp.SetConnectTimeout(timeouts.connectMs);
+        ftp.SetTimeout(timeouts.connectMs);
+        ftp.SetStopFlag(&stop);
+        ftp.SetCallbackLogFunction(trelFtpLog);
+        Greeting greeting;
+        greeting.netName = netName;
+        // Only the greeting decides: its text is empty when nothing was received.
+        ftp.Connect(host.constData());
+        greeting.line = QString::fromUtf8(ftp.GetResponse());
+        // Signed in only when the greeting names a printer of the dialog's type.
+        if (!greeting.line.isEmpty() && machineNameOf(greeting.line).startsWith(netName))
+            greeting.loggedIn = ftp.Login(user.constData(), password.constData());
+        if (!stop)
+            ftp.Quit();
+        return [this, greeting] {
+            identifyPrinter(greeting);
+            ui->btn_NewFtpMachine->setEnabled(true);
+        };
+    });
 }
 
-void TrelPrinterNet::identifyPrinter(ftplib &ftp)
+void TrelPrinterNet::identifyPrinter(const Greeting &greeting)
 {
-    const QString line = QString::fromUtf8(ftp.GetResponse());
+    const QString &line = greeting.line;
     m_ftpMachineName = line;
     setStatus(m_texts->connectingTo.arg(line));
     if (line.isEmpty()) {
         setStatus(m_texts->connectFailed);
         return;
     }
-    const QStringList parts = line.split(QLatin1Char(' '));
-    m_ftpMachineName = parts.size() >= 2 ? parts.at(1) : QStringLiteral("Unknown_Printer");
-    const QString netName = TrelPrinterTypeName::getNetNameByRealName(mPrinterType);
-    qCDebug(lcPrinterFtp, "greeting has %d parts; type %s, network name %s", int(parts.size()),
+    m_ftpMachineName = machineNameOf(line);
+    const QString &netName = greeting.netName;
+    qCDebug(lcPrinterFtp, "greeting %s; type %s, network name %s", qUtf8Printable(line),
             qUtf8Printable(mPrinterType), qUtf8Printable(netName));
     if (!m_ftpMachineName.startsWith(netName)) {
         setStatus(m_texts->typeMismatch);
         return;
     }
     setStatus(m_texts->connectingWait);
-    if (!ftp.Login(m_ftpUser.toLocal8Bit().constData(), m_ftpPassword.toLocal8Bit().constData())) {
+    if (!greeting.loggedIn) {
         setStatus(m_texts->loginFailed);
         return;
     }

@@ -15,6 +15,7 @@
 #include "TrelTestMain.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,7 +26,10 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -76,6 +80,12 @@ QString status(TrelPrinterNet &dialog)
     return dialog.form()->lb_ConnectStatus->text();
 }
 
+// Until the exchange under way (on the dialog's own thread) has shown its outcome.
+bool settle(TrelPrinterNet &dialog)
+{
+    return QTest::qWaitFor([&dialog] { return !dialog.isExchangeRunning(); }, 15000);
+}
+
 // The dialog in printer mode for the printer on 127.0.0.1, its lists read once.
 void showPrinter(TrelPrinterNet &dialog)
 {
@@ -83,12 +93,14 @@ void showPrinter(TrelPrinterNet &dialog)
     dialog.setAlias(QStringLiteral("Lab"));
     dialog.setIP(QStringLiteral("127.0.0.1"));
     QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    settle(dialog);
 }
 
 void connectTo(TrelPrinterNet &dialog, const QString &address)
 {
     dialog.form()->le_ftpMachinesIP->setText(address);
     QTest::mouseClick(dialog.form()->btn_NewFtpMachine, Qt::LeftButton);
+    settle(dialog);
 }
 
 } // namespace
@@ -107,6 +119,9 @@ private slots:
     void emptySerialTwice();
     void refusedLogin();
     void invalidAndSilentAddresses();
+    void windowAnswersWhileAPrinterIsSilent_data();
+    void windowAnswersWhileAPrinterIsSilent();
+    void destroyingTheDialogStopsTheExchange();
     void removingAsksFirst_data();
     void removingAsksFirst();
     void splitFileLists();
@@ -291,6 +306,84 @@ void tst_PrinterNetFtp::invalidAndSilentAddresses()
     QVERIFY(second.form()->btn_NewFtpMachine->isEnabled());
 }
 
+void tst_PrinterNetFtp::windowAnswersWhileAPrinterIsSilent_data()
+{
+    QTest::addColumn<bool>("listing"); // the slice lists, else "Connect"
+    QTest::newRow("connect") << false;
+    QTest::newRow("slice lists") << true;
+}
+
+void tst_PrinterNetFtp::windowAnswersWhileAPrinterIsSilent()
+{
+    QFETCH(bool, listing);
+    TrelTest::ScriptedFtpServer silent(
+        [](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(4000); });
+    QVERIFY(silent.begin());
+    useAccount(silent.port());
+    TrelPrinterNet dialog;
+    dialog.setPrinterType(QStringLiteral("KOVA D"));
+    TrelFtpTimeouts timeouts;
+    timeouts.connectMs = 800;
+    dialog.setTimeouts(timeouts);
+    int ticks = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    beat.start(20);
+
+    QElapsedTimer timer;
+    timer.start();
+    if (listing) {
+        dialog.SetUIStatus(QStringLiteral("Lab"));
+        dialog.setAlias(QStringLiteral("Lab"));
+        dialog.setIP(QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    } else {
+        dialog.form()->le_ftpMachinesIP->setText(QStringLiteral("127.0.0.1"));
+        QTest::mouseClick(dialog.form()->btn_NewFtpMachine, Qt::LeftButton);
+    }
+    // The click returns at once; the wait for the greeting is elsewhere.
+    QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(dialog.isExchangeRunning());
+    // A second request while the first waits is dropped, not queued.
+    QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    QVERIFY(settle(dialog));
+    QVERIFY(silent.connected());
+    // The GUI thread kept turning while the printer said nothing.
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QCOMPARE(status(dialog),
+             listing ? QStringLiteral("Failed to login the selected printer.\nPlease check your "
+                                      "printer and network.")
+                     : QStringLiteral("Failed to connect the printer.\nPlease check IP Address or "
+                                      "your printer's network."));
+    QVERIFY(dialog.form()->btn_NewFtpMachine->isEnabled());
+}
+
+void tst_PrinterNetFtp::destroyingTheDialogStopsTheExchange()
+{
+    TrelTest::ScriptedFtpServer silent(
+        [](TrelTest::ScriptedFtpPeer &peer) { peer.stayQuiet(10000); });
+    QVERIFY(silent.begin());
+    useAccount(silent.port());
+    auto dialog = std::make_unique<TrelPrinterNet>();
+    dialog->setPrinterType(QStringLiteral("KOVA D"));
+    // Only the destructor can end this exchange soon.
+    TrelFtpTimeouts timeouts;
+    timeouts.connectMs = 60000;
+    dialog->setTimeouts(timeouts);
+    dialog->form()->le_ftpMachinesIP->setText(QStringLiteral("127.0.0.1"));
+    QSignalSpy added(dialog.get(), &TrelPrinterNet::addPrinterWithPrinterInfo);
+    QTest::mouseClick(dialog->form()->btn_NewFtpMachine, Qt::LeftButton);
+    QTRY_VERIFY(silent.connected());
+    QTest::qWait(100);
+    QVERIFY(dialog->isExchangeRunning());
+    QElapsedTimer timer;
+    timer.start();
+    dialog.reset();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCoreApplication::processEvents();
+    QCOMPARE(added.count(), 0);
+}
+
 void tst_PrinterNetFtp::removingAsksFirst_data()
 {
     QTest::addColumn<int>("answer");
@@ -378,6 +471,7 @@ void tst_PrinterNetFtp::singleFileList()
     QFile::remove(server->path("b.tslr"));
     QDir(server->root()).rmdir(QStringLiteral("Printed"));
     QTest::mouseClick(ui->btn_RefreshFtpFileList, Qt::LeftButton);
+    QVERIFY(settle(dialog));
     QCOMPARE(status(dialog), QStringLiteral("No slice file Found."));
     QVERIFY(!ui->btnDelFtpFile->isEnabled());
 }
@@ -421,6 +515,7 @@ void tst_PrinterNetFtp::deletesListedNames()
     takeLog();
     dialogs.messageAnswers.enqueue(1);
     QTest::mouseClick(ui->btnDelFtpFile, Qt::LeftButton);
+    QVERIFY(settle(dialog));
     QVERIFY(sentCommands().contains(QStringLiteral("DELE a.tslr")));
     QVERIFY(!QFile::exists(server->path("a.tslr")));
     QCOMPARE(rows(ui->Unprinted), QStringList{QStringLiteral("b.tslr")}); // refreshed
@@ -430,12 +525,14 @@ void tst_PrinterNetFtp::deletesListedNames()
     ui->Printed->setCurrentItem(ui->Printed->topLevelItem(0));
     dialogs.messageAnswers.enqueue(1);
     QTest::mouseClick(ui->btnDelFtpFile, Qt::LeftButton);
+    QVERIFY(settle(dialog));
     QVERIFY(!QFile::exists(server->path("Printed/done.tslr")));
 
     // Asked and declined: nothing is sent.
     ui->fileList->setCurrentItem(ui->fileList->topLevelItem(0));
     takeLog();
     QTest::mouseClick(ui->btnDelFtpFile, Qt::LeftButton);
+    QVERIFY(!dialog.isExchangeRunning());
     QCOMPARE(dialogs.messages.size(), 3);
     QVERIFY(sentCommands().filter(QStringLiteral("DELE")).isEmpty());
     QVERIFY(QFile::exists(server->path("b.tslr")));
@@ -450,6 +547,7 @@ void tst_PrinterNetFtp::noAliasNoConnection()
     dialog.SetUIStatus(QString());
     dialog.setIP(QStringLiteral("127.0.0.1"));
     QTest::mouseClick(dialog.form()->btn_RefreshFtpFileList, Qt::LeftButton);
+    QVERIFY(!dialog.isExchangeRunning());
     QCOMPARE(status(dialog), QStringLiteral("No printer found."));
     QVERIFY(!listener.waitForNewConnection(100));
 }
