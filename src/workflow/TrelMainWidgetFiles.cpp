@@ -234,10 +234,13 @@ void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, boo
     for (const Item &item : std::as_const(info._instanceItems)) {
         if (!item._loaded || !item._instance) {
             qWarning().noquote() << "TrelMainWidget: not loaded:" << item._name << item._message;
+            // The reader's reason names the file and the place; the user sees it too.
             TrelMessageRequest box;
-            box.kind = TrelMessageRequest::PlainWarning;
+            box.kind = TrelMessageRequest::Error;
             box.title = strFileError;
-            box.text = strFileCorrupt;
+            box.text = strFileCorrupt + QLatin1Char('\n')
+                       + (item._message.isEmpty() ? item._name : item._message);
+            box.yesText = strOK;
             TrelDialogs::message(box);
             continue;
         }

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -407,9 +408,12 @@ void tst_OpenAndSave::unreadableFileGetsItsOwnBox()
         QVERIFY(entry->instance->getSelectFlag());
     QCOMPARE(m_dialogs->messages.size(), 1);
     const TrelMessageRequest &box = m_dialogs->messages.first();
-    QCOMPARE(box.kind, TrelMessageRequest::PlainWarning);
+    QCOMPARE(box.kind, TrelMessageRequest::Error);
     QCOMPARE(box.title, QStringLiteral("File Error"));
-    QCOMPARE(box.text, QStringLiteral("File is corrupt and cannot be opened."));
+    const QStringList lines = box.text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.first(), QStringLiteral("File is corrupt and cannot be opened."));
+    QVERIFY2(lines.size() == 2 && lines.last().contains(QFileInfo(broken).fileName()),
+             qPrintable(box.text));
 }
 
 void tst_OpenAndSave::scanToModelTakesOpenScans()
