@@ -115,19 +115,7 @@ void TrelMainWidget::onFinishGenerateSupport()
         updateUIAfterSlicing(false);
         return;
     }
-    if (supportPanel)
-        emit supportPanel->generalViewBtnEnable(false);
-    if (QPushButton *open = toolButton(m_buttons.topToolOpen, "TopToolOpen"))
-        open->setEnabled(false);
-    disableUndoRedoBtn();
-    btnsetEnabled(false);
-    if (QPushButton *create = toolButton(m_buttons.topToolNew, "TopToolNew"))
-        create->setEnabled(false);
-    if (sliceView)
-        sliceView->hide();
-    worldView->show();
-    if (workFlowWidget)
-        workFlowWidget->show();
+    updateUIBeforeSlicing();
     const Profile profile = printSetting->mCurrentProfile;
     emit rightTools->slicingModel(profile);
 }
