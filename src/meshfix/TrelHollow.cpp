@@ -178,13 +178,13 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
         request.thickness = thickness;
         const TrelHollowResult result = hollowModel(request, report);
         if (!result.ok()) {
-            outcome.error = result.error;
+            outcome.error = result.message;
             return outcome;
         }
         // A shell that the repair leaves closed may have its intersecting faces removed.
-        const bool closed = repair && repairModelData(*result.mesh);
+        const bool closed = repair && repairModelData(*result.value);
         const TrelResult<QList<TrelModelInstance *>> placed = placeResult(
-            result.mesh, closed, source.position, source.name, source.attitude, source.scale);
+            result.value, closed, source.position, source.name, source.attitude, source.scale);
         report(7);
         outcome.created = placed.value;
         if (outcome.created.isEmpty())
@@ -329,7 +329,7 @@ void trelHollow::hollowIns(TrelModelData *mesh, const QMatrix4x4 &toWorld,
         = hollowModel(makeHollowRequest(*mesh, toWorld, toLocal, thickness),
                       [&handler](int step) { handler.update(float(step) / 5.0f); });
     if (!result.ok())
-        qDebug() << "hollowIns:" << result.error;
+        qDebug() << "hollowIns:" << result.message;
 }
 
 void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelModelData *b, int op)

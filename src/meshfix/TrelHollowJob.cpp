@@ -48,7 +48,7 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
     };
     TrelHollowResult result;
     if (!request.mesh || !(request.thickness > 0)) {
-        result.error = tr("Nothing to hollow.");
+        result.message = tr("Nothing to hollow.");
         return result;
     }
     try {
@@ -56,7 +56,7 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
         Slic3r::TriangleMesh mesh(*request.mesh, request.toWorld);
         report(2);
         if (!mesh.require_shared_vertices()) {
-            result.error = tr("The model could not be repaired for hollowing.");
+            result.message = tr("The model could not be repaired for hollowing.");
             return result;
         }
         Slic3r::sla::HollowingConfig config;
@@ -66,21 +66,21 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
         config.enabled = true;
         // Without a cavity the write-back would add the outer surface a second time.
         if (!Slic3r::sla::hollow_mesh(mesh, config, 1)) {
-            result.error = tr("The model is too thin to hold a cavity with this wall thickness.");
+            result.message = tr("The model is too thin to hold a cavity with this wall thickness.");
             return result;
         }
         report(4);
         auto target = QSharedPointer<TrelModelData>::create();
         if (!mesh.WriteStlDataToTrelModelData(*request.mesh, *target, request.toLocal)) {
-            result.error = tr("The hollowed model could not be written.");
+            result.message = tr("The hollowed model could not be written.");
             return result;
         }
         report(5);
-        result.mesh = target;
+        result = TrelHollowResult::success(target);
     } catch (const std::bad_alloc &) {
-        result.error = tr("Not enough memory to hollow this model.");
+        result.message = tr("Not enough memory to hollow this model.");
     } catch (const std::exception &e) {
-        result.error = tr("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
+        result.message = tr("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
     }
     return result;
 }

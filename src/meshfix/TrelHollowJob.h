@@ -4,6 +4,8 @@
 // matrices taken on the GUI thread in, the model's own surface followed by the inner wall
 // (in the model's coordinates) or a reason out. Nothing of the scene is touched.
 
+#include "scenegraph/TrelResult.h"
+
 #include <QMatrix4x4>
 #include <QSharedPointer>
 #include <QString>
@@ -22,12 +24,8 @@ struct TrelHollowRequest
     double thickness = 0;
 };
 
-struct TrelHollowResult
-{
-    QSharedPointer<TrelModelData> mesh;
-    QString error;
-    bool ok() const { return mesh && error.isEmpty(); }
-};
+// The value is the hollowed mesh, set exactly when ok().
+using TrelHollowResult = TrelResult<QSharedPointer<TrelModelData>>;
 
 // On the GUI thread.
 TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 &toWorld,

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "meshlib/TrelSurfaceMesh.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QString>
 
-// Flattening of a surface mesh onto the plane, for export.
-struct TrelFlattenResult
-{
-    bool failed = true;
-    // CGAL's own text for a failure; empty on success.
-    QString message;
-};
+// Flattening of a surface mesh onto the plane, for export; a failure's message is
+// CGAL's own text.
+using TrelFlattenResult = TrelOutcome;
 
 // Adds the vertex map "v:uv" to mesh and fills it by a discrete authalic parameterisation
 // whose longest border lies on a circle by arc length (Eigen's BiCGSTAB with an incomplete

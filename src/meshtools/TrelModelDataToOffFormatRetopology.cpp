@@ -94,7 +94,7 @@ bool TrelModelDataToOffFormat::planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh 
 {
     const TrelFlattenResult result
         = trelFlattenToOff(mesh, QDir::current().filePath(QStringLiteral("result.off")));
-    if (result.failed) {
+    if (result.failed()) {
         qDebug().noquote() << QStringLiteral("Error: ") + result.message;
         return true;
     }

@@ -26,7 +26,7 @@ struct TrelImportedMesh
 
 // Outcome of one read, as a value. A failure's message starts with "Loading Error:" and
 // the file name, and says where in the file the read stopped.
-struct TrelMeshReadResult : TrelOutcome
+struct [[nodiscard]] TrelMeshReadResult : TrelOutcome
 {
     using Status = TrelResultStatus;
     static constexpr Status Loaded = Status::Ok;

@@ -38,7 +38,7 @@ struct TrelSceneWriteInfo
 // How one write ended. Only Written leaves a new project at the path; otherwise the file
 // there, if any, is as it was before the write.
 // message: why a write failed, naming the file and what went wrong; empty otherwise.
-struct TrelSceneWriteResult : TrelOutcome
+struct [[nodiscard]] TrelSceneWriteResult : TrelOutcome
 {
     using Status = TrelResultStatus;
     static constexpr Status Written = Status::Ok;

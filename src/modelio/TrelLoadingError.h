@@ -6,9 +6,15 @@
 // The one form of the failure texts of the model and project readers and writers:
 // "Loading Error:", the file, then what went wrong, which starts with two spaces
 // ("  cannot be opened."). Users and support staff search logs for the prefix.
-inline QString trelLoadingError(const QString &file, const QString &what)
+// A project's own failures say "Loading scene Error:".
+enum class TrelLoadingKind { Model, Scene };
+
+inline QString trelLoadingError(const QString &file, const QString &what,
+                                TrelLoadingKind kind = TrelLoadingKind::Model)
 {
-    return QStringLiteral("Loading Error:") + file + what;
+    const QString prefix = kind == TrelLoadingKind::Scene ? QStringLiteral("Loading scene Error:")
+                                                          : QStringLiteral("Loading Error:");
+    return prefix + file + what;
 }
 
 // A folder, pipe, socket or device named like a model file: opening a pipe for reading

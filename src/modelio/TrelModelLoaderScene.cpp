@@ -4,6 +4,7 @@
 
 #include "modelio/TrelModelLoader.h"
 
+#include "modelio/TrelLoadingError.h"
 #include "modelio/TrelSceneImporter.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -64,13 +65,14 @@ void TrelModelLoader::loadScene(QString sceneName)
     {
         QFile file(sceneName);
         if (!file.open(QIODevice::ReadOnly)) {
-            failed(QStringLiteral("Loading scene Error:") + sceneName
-                   + QStringLiteral("  cannot be opened."));
+            failed(trelLoadingError(sceneName, QStringLiteral("  cannot be opened."),
+                                    TrelLoadingKind::Scene));
             return;
         }
         if (file.read(5) == "scene") {
-            failed(QStringLiteral("Loading scene Error:") + sceneName
-                   + QStringLiteral("  is a scene file of a kind that cannot be opened."));
+            failed(trelLoadingError(
+                sceneName, QStringLiteral("  is a scene file of a kind that cannot be opened."),
+                TrelLoadingKind::Scene));
             return;
         }
     }
@@ -101,7 +103,7 @@ void TrelModelLoader::loadScene(QString sceneName)
 
     progress->stage = 2;
     const auto describe = [&sceneName](const QString &what) {
-        return QStringLiteral("Loading scene Error:") + sceneName + what;
+        return trelLoadingError(sceneName, what, TrelLoadingKind::Scene);
     };
     SceneInfo info;
     const QList<TrelSceneImporter::ModelItem> &items = read.scene._modelItems;
@@ -128,11 +130,12 @@ void TrelModelLoader::loadScene(QString sceneName)
                 }
                 if (prepared.triangles == 0) {
                     empty = true;
-                    failed(QStringLiteral("Loading scene Error:") + sceneName + QStringLiteral("  ")
-                           + QStringLiteral("model %1 (%2) holds no triangles once degenerate "
-                                            "and repeated ones are dropped.")
-                                 .arg(k + 1)
-                                 .arg(item._name));
+                    failed(describe(
+                        QStringLiteral("  ")
+                        + QStringLiteral("model %1 (%2) holds no triangles once degenerate "
+                                         "and repeated ones are dropped.")
+                              .arg(k + 1)
+                              .arg(item._name)));
                     break;
                 }
                 const bool closed = prepared.closed;

@@ -45,7 +45,7 @@ public:
     };
 
     // message: for a failure, the file and what went wrong.
-    struct Result : TrelOutcome
+    struct [[nodiscard]] Result : TrelOutcome
     {
         quint32 triangleCount = 0;
     };

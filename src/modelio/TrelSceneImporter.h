@@ -52,7 +52,7 @@ public:
     };
 
     // message: why the read failed ("Loading Error:", the file, what and where).
-    struct ReadResult : TrelOutcome
+    struct [[nodiscard]] ReadResult : TrelOutcome
     {
         using Status = TrelResultStatus;
         static constexpr Status Read = Status::Ok;

@@ -180,7 +180,7 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
                 continue;
             present = true;
             if (mode == QLatin1String(ModeDefault)) {
-                result.kind = TrelImportResult::AlreadyPresent;
+                result.setKind(TrelImportResult::AlreadyPresent);
                 result.name = name;
                 result.modelType = modelType;
                 return result;
@@ -197,7 +197,7 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
             for (const QDomElement &profile : incoming)
                 clashes += existing.contains(profile.attribute(tag(PROFILE_NAME))) ? 1 : 0;
             if (mode == QLatin1String(ModeRepeat) && clashes > 0) {
-                result.kind = TrelImportResult::Clashes;
+                result.setKind(TrelImportResult::Clashes);
                 result.name = name;
                 result.modelType = modelType;
                 result.clashes = clashes;
@@ -238,7 +238,7 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
 
     if (changed && !saveUserFile(user))
         return TrelImportResult::failure(lastError());
-    result.kind = TrelImportResult::Merged;
+    result.setKind(TrelImportResult::Merged);
     result.name = name;
     result.modelType = modelType;
     return result;

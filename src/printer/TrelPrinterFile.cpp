@@ -98,7 +98,7 @@ Result parseDocument(const QByteArray &bytes, const QString &path, QDomDocument 
                                    .arg(column)
                                    .arg(error));
     }
-    return {};
+    return Result::success();
 }
 
 Result checkDownloadedTree(const QDomDocument &doc, const QString &path)
@@ -142,7 +142,7 @@ Result readShared(const QString &path, const std::function<void(const QDomDocume
     if (sameTimes && kept->timesSettled) {
         kept->lastUse = ++useCount;
         read(kept->doc);
-        return {};
+        return Result::success();
     }
 
     QFile file(path);
@@ -159,7 +159,7 @@ Result readShared(const QString &path, const std::function<void(const QDomDocume
             kept->bytes.clear();
         }
         read(kept->doc);
-        return {};
+        return Result::success();
     }
 
     KeptFile fresh;
@@ -177,7 +177,7 @@ Result readShared(const QString &path, const std::function<void(const QDomDocume
     const QDomDocument tree = fresh.doc;
     keep(path, std::move(fresh));
     read(tree);
-    return {};
+    return Result::success();
 }
 
 void forgetCached(const QString &path)
@@ -197,7 +197,7 @@ Result readDocument(const QString &path, QDomDocument &doc)
             const QFileInfo info(path);
             if (info.size() == kept->size && info.lastModified() == kept->modified) {
                 doc = kept->doc.cloneNode(true).toDocument();
-                return {};
+                return Result::success();
             }
         }
     }
@@ -249,7 +249,7 @@ Result saveDocument(const QDomDocument &doc, const QString &path)
         return Result::failure(
             QStringLiteral("%1: saving failed: %2").arg(native, file.errorString()));
     }
-    return {};
+    return Result::success();
 }
 
 QDomDocument newDocument()

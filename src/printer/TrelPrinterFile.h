@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,14 +15,7 @@ namespace TrelPrinterFile {
 
 // Outcome of a file operation; the message names the file and, for parse
 // errors, the line and column.
-struct Result
-{
-    bool ok = true;
-    QString message;
-
-    explicit operator bool() const { return ok; }
-    static Result failure(const QString &message) { return {false, message}; }
-};
+using Result = TrelOutcome;
 
 inline constexpr char UserFileName[] = "PrinterConfig_v2.xml";
 inline constexpr char SetAsideFileBaseName[] = "PrinterConfig_v2-Copy";

@@ -11,6 +11,11 @@
 class QDomDocument;
 class QDomElement;
 
+// How a stored printer type or profile compares with the one passed in.
+enum class TrelStoredMatch { Absent = 0, Same = 1, Different = 2 };
+// What an added network printer did to the user file.
+enum class TrelPrinterAdded { Added = 1, Updated = 2 };
+
 // The process-wide printer and profile store, reached as
 // Singleton<TrelPrinterPropertyManager>::getInstance() and used on the GUI thread;
 // created at start-up, before any worker thread (TrelPrinterTypeMgr::createAtStartUp).
@@ -96,9 +101,10 @@ public:
     // nothing and is noted in lastError(). The maps are left alone: callers read
     // the file again. The bool results tell whether the file was changed.
     //
-    // -1 the file cannot be read; 0 no Device of the type; 1 same model values;
-    // 2 other model values (rotation takes no part).
-    int comparePrinterTypeInUserProperty(const TrelPrinterProperty &property);
+    // Failed when the file cannot be read; else Absent (no Device of the type), Same
+    // or Different model values (rotation takes no part).
+    TrelResult<TrelStoredMatch>
+    comparePrinterTypeInUserProperty(const TrelPrinterProperty &property);
     // Adds a Device for the property's type unless one exists; creates the file.
     bool addDevice2UserProperty(const TrelPrinterProperty &property);
     // Every Device of the type.
@@ -109,8 +115,9 @@ public:
     bool updatePrinterUserProperty(const TrelPrinterProperty &property, const QString &sn);
     // A printer found on the network, with the manufacturers and profiles that the
     // downloaded printer file lists for its type (none when there is no such file).
-    // 0 nothing written (refused or failed); 1 added; 2 present, address and alias updated.
-    int addPrinter2UserProperty(const TrelPrinterProperty &property);
+    // Failed when nothing was written (refused or the file failed); Added; or Updated
+    // when present, its address and alias then written where they changed.
+    TrelResult<TrelPrinterAdded> addPrinter2UserProperty(const TrelPrinterProperty &property);
 
     // Manufacturers of one printer (type, serial number). The indication
     // arguments are not used.
@@ -168,10 +175,11 @@ public:
     bool updateProfileUserProperty_v2(const QString &printerType, const QString &sn,
                                       const Profile &profile, const QString &company,
                                       const QString &indication);
-    // -1 the file cannot be read or has no such printer; 0 no profile of the name
-    // under the printer or its manufacturers; 1 equal; 2 different.
-    int compareProfileInUserProperty(const QString &printerType, const QString &sn,
-                                     const Profile &profile);
+    // Failed when the file cannot be read or has no such printer; Absent when no
+    // profile of the name is under the printer or its manufacturers; Same; Different.
+    TrelResult<TrelStoredMatch> compareProfileInUserProperty(const QString &printerType,
+                                                             const QString &sn,
+                                                             const Profile &profile);
 
     // One attribute of one stored profile. The name, indication-list and logo
     // writers take the first manufacturer of the name whose list holds

@@ -254,7 +254,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
             return importCompany(path, printerType, sn, QString(), company,
                                  QLatin1String(TrelExchangeFiles::ModeRepeat));
         TrelImportResult result;
-        result.kind = TrelImportResult::OtherManufacturer;
+        result.setKind(TrelImportResult::OtherManufacturer);
         result.name = name;
         result.modelType = maker.attribute(tag(PrinterTag::COMPANY_MODELTYPE));
         return result;
@@ -265,7 +265,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
                 .arg(where, root.tagName(), tag(ProfileTag::PROFILES), tag(PrinterTag::PRINTER)));
 
     TrelImportResult result;
-    result.kind = TrelImportResult::ProfilesRead;
+    result.setKind(TrelImportResult::ProfilesRead);
     for (QDomElement element = root.firstChildElement();
          !element.isNull() && element.tagName() == tag(ProfileTag::PROFILE);
          element = element.nextSiblingElement()) {
@@ -278,7 +278,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
         const Profile profile = readExchangeProfile(element);
         profiles.append(profile);
         if (check == QLatin1String("1") && !containsIndication(profile.modelType, indication)) {
-            result.kind = TrelImportResult::IndicationMismatch;
+            result.setKind(TrelImportResult::IndicationMismatch);
             result.name = profile.name;
             return result;
         }

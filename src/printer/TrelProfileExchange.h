@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QString>
 
 class QDomDocument;
@@ -11,7 +13,8 @@ struct SupportsParameter;
 // What an import of a profile or manufacturer exchange file came to. The kind
 // is kept apart from the names, so that a manufacturer called "2", "OK",
 // "Error" or "false" is never taken for a count, a success or a failure.
-struct TrelImportResult
+// ok() for every kind but Failed; a failure's message names the file and the place.
+struct [[nodiscard]] TrelImportResult : TrelOutcome
 {
     enum Kind {
         Failed,             // nothing imported; error names the file and the place
@@ -29,12 +32,17 @@ struct TrelImportResult
     int clashes = 0;
     // Profiles of the file left out because they have no name or an unusable number.
     int skipped = 0;
-    QString error;
+
+    void setKind(Kind to)
+    {
+        kind = to;
+        status = to == Failed ? TrelResultStatus::Failed : TrelResultStatus::Ok;
+    }
 
     static TrelImportResult failure(const QString &message)
     {
         TrelImportResult result;
-        result.error = message;
+        result.message = message;
         return result;
     }
 };

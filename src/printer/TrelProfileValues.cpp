@@ -209,17 +209,19 @@ bool TrelPrinterPropertyManager::updateProfileUserProperty_v2(const QString &pri
     return true;
 }
 
-int TrelPrinterPropertyManager::compareProfileInUserProperty(const QString &printerType,
-                                                             const QString &sn,
-                                                             const Profile &profile)
+TrelResult<TrelStoredMatch>
+TrelPrinterPropertyManager::compareProfileInUserProperty(const QString &printerType,
+                                                         const QString &sn, const Profile &profile)
 {
     using namespace ProfileTag;
+    using Match = TrelResult<TrelStoredMatch>;
     QDomDocument doc;
     if (!readUserFile(doc))
-        return -1;
+        return Match::failure(lastError());
     const QDomElement printer = printerBySn(deviceByType(doc.documentElement(), printerType), sn);
     if (printer.isNull())
-        return -1;
+        return Match::failure(QStringLiteral("no printer %1 of type %2 in the user printer file")
+                                  .arg(sn, printerType));
 
     // A printer's own list (first layout), then its manufacturers' lists.
     QDomElement stored = childByName(printer.firstChildElement(tag(PROFILES)), profile.name);
@@ -229,7 +231,7 @@ int TrelPrinterPropertyManager::compareProfileInUserProperty(const QString &prin
             stored = childByName(maker.firstChildElement(tag(PROFILES)), profile.name);
     }
     if (stored.isNull())
-        return 0;
+        return Match::success(TrelStoredMatch::Absent);
 
     const SliceParameter &v = profile.slice;
     for (QDomElement child = stored.firstChildElement(); !child.isNull();
@@ -267,14 +269,14 @@ int TrelPrinterPropertyManager::compareProfileInUserProperty(const QString &prin
                   && v.offset_z == number(PROFILE_SLICE_OFFSET_Z)
                   && v.led_power == integer(PROFILE_SLICE_LEDPOWER);
             if (!same)
-                return 2;
+                return Match::success(TrelStoredMatch::Different);
         } else if (child.tagName() == QLatin1String(PROFILE_RESIN)
                    && !profile.resin.currency.isEmpty()) {
             if (!withinTolerance(profile.resin.density - number(PROFILE_RESIN_DENSITY))
                 || !withinTolerance(profile.resin.price - number(PROFILE_RESIN_PRICE))
                 || profile.resin.currency != text(PROFILE_RESIN_CURRENCY))
-                return 2;
+                return Match::success(TrelStoredMatch::Different);
         }
     }
-    return 1;
+    return Match::success(TrelStoredMatch::Same);
 }

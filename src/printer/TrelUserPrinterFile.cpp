@@ -65,17 +65,17 @@ bool TrelPrinterPropertyManager::saveUserFile(const QDomDocument &doc)
     return bool(saved);
 }
 
-int TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(
-    const TrelPrinterProperty &property)
+TrelResult<TrelStoredMatch>
+TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(const TrelPrinterProperty &property)
 {
     using namespace PrinterTag;
     QDomDocument doc;
     if (!readUserFile(doc))
-        return -1;
+        return TrelResult<TrelStoredMatch>::failure(lastError());
     const TrelPrinterProperty::PrinterType &type = property.printerType;
     const QDomElement device = taggedDeviceByType(doc.documentElement(), type.type);
     if (device.isNull())
-        return 0;
+        return TrelResult<TrelStoredMatch>::success(TrelStoredMatch::Absent);
 
     const int width = readInteger(device.attribute(tag(DEVICE_WIDTH)));
     const int height = readInteger(device.attribute(tag(DEVICE_HEIGHT)));
@@ -83,7 +83,8 @@ int TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(
     const float pixelSize = readNumber(device.attribute(tag(DEVICE_PIXEL_SIZE)));
     const bool same = width == type.width && height == type.height && z == type.z
                       && std::fabs(double(pixelSize) - double(type.pixel_size)) < 1e-6;
-    return same ? 1 : 2;
+    return TrelResult<TrelStoredMatch>::success(same ? TrelStoredMatch::Same
+                                                     : TrelStoredMatch::Different);
 }
 
 bool TrelPrinterPropertyManager::addDevice2UserProperty(const TrelPrinterProperty &property)
@@ -154,11 +155,14 @@ bool TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProp
     return changed && saveUserFile(doc);
 }
 
-int TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &property)
+TrelResult<TrelPrinterAdded>
+TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &property)
 {
     using namespace PrinterTag;
+    using Added = TrelResult<TrelPrinterAdded>;
     if (property.sn.isEmpty() || property.ip.isEmpty())
-        return 0;
+        return Added::failure(
+            QStringLiteral("a printer without serial number or address is not stored"));
     const QString &type = property.printerType.type;
 
     // Device, printer and profiles go into the file in one save.
@@ -166,14 +170,14 @@ int TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterPropert
     if (!QFileInfo::exists(TrelPrinterFile::userPrinterFilePath()))
         doc = TrelPrinterFile::newDocument();
     else if (!readUserFile(doc))
-        return 0;
+        return Added::failure(lastError());
     QDomElement root = doc.documentElement();
     if (!containsDeviceElement(doc, type))
         root.appendChild(newDeviceElement(doc, property.printerType));
     QDomElement device = deviceByType(root, type);
     if (device.isNull()) {
         qDebug() << "add printer failed: no Device of" << type << "below the root";
-        return 0;
+        return Added::failure(QStringLiteral("no Device of %1 below the root").arg(type));
     }
 
     QDomElement printer = printerBySn(device, property.sn);
@@ -183,8 +187,8 @@ int TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterPropert
         setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
         qDebug() << "add printer in printer:" << type << " successfully666" << property.sn;
         if (changed && !saveUserFile(doc))
-            return 0;
-        return 2;
+            return Added::failure(lastError());
+        return Added::success(TrelPrinterAdded::Updated);
     }
 
     printer = doc.createElement(tag(PRINTER));
@@ -206,7 +210,9 @@ int TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterPropert
     } else {
         qDebug().noquote() << "printer added without manufacturers:" << read.message;
     }
-    return saveUserFile(doc) ? 1 : 0;
+    if (!saveUserFile(doc))
+        return Added::failure(lastError());
+    return Added::success(TrelPrinterAdded::Added);
 }
 
 bool TrelPrinterPropertyManager::addCompany2UserProperty(const QString &type, const QString &sn,

@@ -11,8 +11,9 @@
 enum class TrelResultStatus { Ok, Cancelled, Failed };
 
 // Status and message of any result. A default outcome is a failure, so a record that
-// was never filled in cannot pass for a success.
-struct TrelOutcome
+// was never filled in cannot pass for a success; and a result nobody looks at is a
+// compile error.
+struct [[nodiscard]] TrelOutcome
 {
     TrelResultStatus status = TrelResultStatus::Failed;
     // For a failure: what failed, naming the file or the job and the place.
@@ -21,11 +22,32 @@ struct TrelOutcome
     bool ok() const { return status == TrelResultStatus::Ok; }
     bool cancelled() const { return status == TrelResultStatus::Cancelled; }
     bool failed() const { return status == TrelResultStatus::Failed; }
+    // As ok(), for "if (!saved) return ...".
+    explicit operator bool() const { return ok(); }
+
+    static TrelOutcome success()
+    {
+        TrelOutcome outcome;
+        outcome.status = TrelResultStatus::Ok;
+        return outcome;
+    }
+    static TrelOutcome failure(const QString &message)
+    {
+        TrelOutcome outcome;
+        outcome.message = message;
+        return outcome;
+    }
+    static TrelOutcome cancellation()
+    {
+        TrelOutcome outcome;
+        outcome.status = TrelResultStatus::Cancelled;
+        return outcome;
+    }
 };
 
 // An outcome with the value it brings; the value means something only when ok().
 template<typename T>
-struct TrelResult : TrelOutcome
+struct [[nodiscard]] TrelResult : TrelOutcome
 {
     T value{};
 

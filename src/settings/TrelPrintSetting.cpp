@@ -17,6 +17,7 @@
 
 #include <QAbstractItemDelegate>
 #include <QCursor>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -892,7 +893,8 @@ void TrelPrintSetting::addPrinterWithPrinterInfo(QString printer_value, QString 
     record.ip = ftpServerAddress;
     record.printerType.type = type;
     copyModelValues(record, m_propertyManager->getFirstPrinterPropertyFromUserMemory(type));
-    m_propertyManager->addPrinter2UserProperty(record);
+    if (const auto added = m_propertyManager->addPrinter2UserProperty(record); !added)
+        qWarning().noquote() << "printer not stored:" << added.message;
     // The printer just added or updated is the current one after the rebuild.
     if (type == m_PrinterType)
         m_PrinterSN = identity.serial;
@@ -1005,7 +1007,8 @@ void TrelPrintSetting::finishedSearch(const QList<TrelFoundPrinter> &found)
                                        });
         if (known)
             continue;
-        m_propertyManager->addPrinter2UserProperty(record);
+        if (const auto added = m_propertyManager->addPrinter2UserProperty(record); !added)
+            qWarning().noquote() << "printer not stored:" << added.message;
     }
     m_printerNet->clearFileList();
     m_printerNet->setPrinterType(m_PrinterType);

@@ -143,7 +143,7 @@ void TrelExportSlice::startExport(const QString &saveFile)
         m_state = Rendering;
         saveImages(workFolder, m_printer, m_profile, m_sliceInfo.layers, m_progress.get());
     } catch (const WorkStatus &status) {
-        if (status.code != 2) {
+        if (status.code != WorkStatus::Cancelled) {
             failExport(tr("The export stopped with status %1.").arg(status.code));
             return;
         }
@@ -160,13 +160,13 @@ bool TrelExportSlice::saveGcode(SliceInfo info, TrelPrinterProperty printer, Pro
     Q_UNUSED(path)
     const TrelGcodeWriter::Result result = TrelGcodeWriter::build(
         int(info.layers.size()), profile, m_printer.printerType.type, m_cancelled.get());
-    if (result.status == TrelGcodeWriter::Result::Cancelled)
-        throw WorkStatus{2};
-    if (result.status == TrelGcodeWriter::Result::Failed) {
-        m_error = result.error;
+    if (result.cancelled())
+        throw WorkStatus{WorkStatus::Cancelled};
+    if (!result.ok()) {
+        m_error = result.message;
         return false;
     }
-    m_gcodeSection = TrelSlicePackage::textSection(TrelSlicePackage::GcodeToken, result.text,
+    m_gcodeSection = TrelSlicePackage::textSection(TrelSlicePackage::GcodeToken, result.value,
                                                    TrelSlicePackage::GcodeKey);
     return true;
 }

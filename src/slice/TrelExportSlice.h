@@ -36,9 +36,10 @@ class TrelExportSlice : public QObject
 {
     Q_OBJECT
 public:
-    // Thrown to unwind a cancelled export; 2 means cancelled.
+    // Thrown to unwind a cancelled export.
     struct WorkStatus
     {
+        static constexpr int Cancelled = 2;
         int code;
     };
 

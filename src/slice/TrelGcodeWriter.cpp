@@ -124,7 +124,7 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
     }
 
     Result result;
-    QString &out = result.text;
+    QString &out = result.value;
     emitTemplate(kStartTemplate, out);
 
     const QStringList bottom = bottomTemplate();
@@ -176,14 +176,14 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
             line.replace(QLatin1String(LCD_POWER), power);
             QString bad;
             if (!evaluateBraces(line, &bad)) {
-                result.status = Result::Failed;
-                result.error
+                result.status = TrelResultStatus::Failed;
+                result.message
                     = QStringLiteral(
                           "The G-code of layer %1 holds the expression \"%2\", which cannot be "
                           "evaluated.")
                           .arg(n)
                           .arg(bad);
-                result.text.clear();
+                result.value.clear();
                 return result;
             }
             if (n == 1 && line.contains(QLatin1String("M6054")))
@@ -193,13 +193,14 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
         }
 
         if (trelCancelRequested(cancelled)) {
-            result.status = Result::Cancelled;
-            result.text.clear();
+            result.status = TrelResultStatus::Cancelled;
+            result.value.clear();
             return result;
         }
     }
 
     emitTemplate(kEndTemplate, out);
+    result.status = TrelResultStatus::Ok;
     return result;
 }
 

@@ -11,17 +11,9 @@
 // lift, return, wait and exposure, then the end lines; each line ends in ";".
 namespace TrelGcodeWriter {
 
-// Keeps its own error field, and its status is the shared one.
-struct Result
-{
-    using Status = TrelResultStatus;
-    static constexpr Status Ok = Status::Ok;
-    static constexpr Status Cancelled = Status::Cancelled;
-    static constexpr Status Failed = Status::Failed;
-    Status status = Ok;
-    QString text;
-    QString error; // for Failed: which layer and expression
-};
+// The value is the program's text; a failure's message names the layer and the
+// expression.
+using Result = TrelResult<QString>;
 
 // Builds the G-code for layerCount layers with the profile's values. A type name
 // starting with "KOVA" slows the lift speeds by a further factor of ten. The

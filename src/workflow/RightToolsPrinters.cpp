@@ -86,8 +86,10 @@ void RightTools::finishedSearch(const QList<TrelFoundPrinter> &found)
             if (listed.sn != record.sn || listed.ip != record.ip)
                 known = false;
         }
-        if (!known)
-            store()->addPrinter2UserProperty(record);
+        if (known)
+            continue;
+        if (const auto added = store()->addPrinter2UserProperty(record); !added)
+            qWarning().noquote() << "printer not stored:" << added.message;
     }
 
     if (!mPrinterNet)

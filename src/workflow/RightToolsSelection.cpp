@@ -138,7 +138,8 @@ void RightTools::addPrinterWithPrinterInfo(QString description, QString address)
     printer.profiles = user.profiles;
     printer.companies = user.companies;
     printer.modelTypes = user.modelTypes;
-    store->addPrinter2UserProperty(printer);
+    if (const auto added = store->addPrinter2UserProperty(printer); !added)
+        qWarning().noquote() << "printer not stored:" << added.message;
     updatePrinterListUIAndFile(false);
 }
 

@@ -1,6 +1,7 @@
 #include "workflow/TrelFrameRules.h"
 
 #include "scene/TrelOperationMode.h"
+#include "workflow/TrelToolBarButtons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,34 +11,47 @@ namespace TrelFrameRules {
 const QList<ToolButton> &topToolButtons()
 {
     static const QList<ToolButton> buttons{
-        {"TopToolRedo", ":/image/toptool_redo.png", false, false, 0, -1},
-        {"TopToolUndo", ":/image/toptool_undo.png", false, false, 0, -1},
-        {"TopToolCopy", ":/image/toptool_copy.png", false, true, 1, TrelOperationMode::Copy},
-        {"TopToolRepair", ":/image/toptool_repair.png", false, true, 1, TrelOperationMode::Repair},
-        {"TopToolOpen", ":/image/toptool_open.png", true, false, 0, -1},
-        {"TopToolSave", ":/image/toptool_save.png", false, false, 0, -1},
-        {"TopToolSaveAs", ":/image/toptool_saveas.png", false, false, 0, -1},
-        {"TopToolNew", ":/image/toptool_new.png", true, false, 0, -1},
-        {"TopToolExportSTL", ":/image/toptool_exportstl.png", false, false, 0, -1},
+        {"TopToolRedo", ":/image/toptool_redo.png", false, false, 0, -1,
+         &TrelToolBarButtons::topToolRedo},
+        {"TopToolUndo", ":/image/toptool_undo.png", false, false, 0, -1,
+         &TrelToolBarButtons::topToolUndo},
+        {"TopToolCopy", ":/image/toptool_copy.png", false, true, 1, TrelOperationMode::Copy,
+         &TrelToolBarButtons::topToolCopy},
+        {"TopToolRepair", ":/image/toptool_repair.png", false, true, 1, TrelOperationMode::Repair,
+         &TrelToolBarButtons::topToolRepair},
+        {"TopToolOpen", ":/image/toptool_open.png", true, false, 0, -1,
+         &TrelToolBarButtons::topToolOpen},
+        {"TopToolSave", ":/image/toptool_save.png", false, false, 0, -1,
+         &TrelToolBarButtons::topToolSave},
+        {"TopToolSaveAs", ":/image/toptool_saveas.png", false, false, 0, -1,
+         &TrelToolBarButtons::topToolSaveAs},
+        {"TopToolNew", ":/image/toptool_new.png", true, false, 0, -1,
+         &TrelToolBarButtons::topToolNew},
+        {"TopToolExportSTL", ":/image/toptool_exportstl.png", false, false, 0, -1,
+         &TrelToolBarButtons::topToolExportSTL},
         {"LeftToolDentalsort", ":/image/leftTool_Dentalsort.png", false, true, 1,
-         TrelOperationMode::DentalArrangement},
-        {"LeftToolText3d", ":/image/lefttool_text.png", false, true, 1, TrelOperationMode::Text},
+         TrelOperationMode::DentalArrangement, &TrelToolBarButtons::leftToolDentalsort},
+        {"LeftToolText3d", ":/image/lefttool_text.png", false, true, 1, TrelOperationMode::Text,
+         &TrelToolBarButtons::leftToolText3d},
         {"LeftToolScanDentalReapair", ":/image/leftTool_ScanDentalReapair.png", false, true, 1,
-         TrelOperationMode::ScanToModel},
+         TrelOperationMode::ScanToModel, &TrelToolBarButtons::leftToolScanDentalReapair},
         {"LeftToolInlayGeneration", ":/image/toptool_inlay.png", false, true, 1,
-         TrelOperationMode::Inlay},
+         TrelOperationMode::Inlay, &TrelToolBarButtons::leftToolInlayGeneration},
         {"ToolEditor", ":/image/toptool_editer.png", false, true, 1,
-         TrelOperationMode::DentalEditor},
-        {"Halvo", ":/image/toptool_hollow.png", false, true, 0, -1},
+         TrelOperationMode::DentalEditor, &TrelToolBarButtons::toolEditor},
+        {"Halvo", ":/image/toptool_hollow.png", false, true, 0, -1, &TrelToolBarButtons::halvoBtn},
         {"developtool", ":/image/toptool_hollow.png", false, true, 1,
-         TrelOperationMode::DeveloperTool},
+         TrelOperationMode::DeveloperTool, &TrelToolBarButtons::developTool},
         {"LeftToolBool", ":/image/lefttool_bool.png", false, true, 1,
-         TrelOperationMode::HoleDrilling},
-        {"LeftToolSplit", ":/image/lefttool_split.png", false, true, 1, TrelOperationMode::Split},
-        {"LeftToolHollow", ":/image/toptool_hollow.png", false, true, 1, TrelOperationMode::Hollow},
-        {"SliceBtn", ":/image/slicebtn.png", false, true, 1, TrelOperationMode::Slice},
+         TrelOperationMode::HoleDrilling, &TrelToolBarButtons::leftToolBool},
+        {"LeftToolSplit", ":/image/lefttool_split.png", false, true, 1, TrelOperationMode::Split,
+         &TrelToolBarButtons::leftToolSplit},
+        {"LeftToolHollow", ":/image/toptool_hollow.png", false, true, 1, TrelOperationMode::Hollow,
+         &TrelToolBarButtons::leftToolHollow},
+        {"SliceBtn", ":/image/slicebtn.png", false, true, 1, TrelOperationMode::Slice,
+         &TrelToolBarButtons::sliceBtn},
         {"DeleteTrangleFaceBtn", ":/image/deleteTrangleFaces.png", false, true, 1,
-         TrelOperationMode::Trimming},
+         TrelOperationMode::Trimming, &TrelToolBarButtons::deleteTrangleFaceBtn},
     };
     return buttons;
 }
@@ -45,13 +59,18 @@ const QList<ToolButton> &topToolButtons()
 const QList<ToolButton> &leftToolButtons()
 {
     static const QList<ToolButton> buttons{
-        {"LeftToolOnePrint", ":/image/lefttool_print.png", false, true, 0, -1},
-        {"LeftToolMove", ":/image/lefttool_move.png", false, true, 2, TrelOperationMode::Move},
-        {"LeftToolRot", ":/image/lefttool_rot.png", false, true, 2, TrelOperationMode::Rotate},
-        {"LeftToolSize", ":/image/lefttool_size.png", false, true, 2, TrelOperationMode::Scale},
+        {"LeftToolOnePrint", ":/image/lefttool_print.png", false, true, 0, -1,
+         &TrelToolBarButtons::leftToolOnePrint},
+        {"LeftToolMove", ":/image/lefttool_move.png", false, true, 2, TrelOperationMode::Move,
+         &TrelToolBarButtons::leftToolMove},
+        {"LeftToolRot", ":/image/lefttool_rot.png", false, true, 2, TrelOperationMode::Rotate,
+         &TrelToolBarButtons::leftToolRot},
+        {"LeftToolSize", ":/image/lefttool_size.png", false, true, 2, TrelOperationMode::Scale,
+         &TrelToolBarButtons::leftToolSize},
         {"LeftToolSupport", ":/image/lefttool_support.png", false, true, 2,
-         TrelOperationMode::AutoSupport},
-        {"LeftToolLogin", ":/image/title_account.png", true, false, 0, -1},
+         TrelOperationMode::AutoSupport, &TrelToolBarButtons::leftToolSupport},
+        {"LeftToolLogin", ":/image/title_account.png", true, false, 0, -1,
+         &TrelToolBarButtons::leftToolLogin},
     };
     return buttons;
 }

@@ -5,13 +5,17 @@
 #include <QRect>
 #include <QString>
 
+class QPushButton;
+struct TrelToolBarButtons;
+
 // The arithmetic behind the central widget's floating controls and its steps, apart from
 // the widgets so that it can be checked without a window. Every "/ 2" truncates toward
 // zero by itself.
 namespace TrelFrameRules {
 
-// One tool button of the tool bars: object name, picture, state at start and the group
-// it switches a mode in (group 0 none, 1 the top group, 2 the left group).
+// One tool button of the tool bars: object name, picture, state at start, the group it
+// switches a mode in (group 0 none, 1 the top group, 2 the left group) and the member of
+// the central widget's buttons it is kept in.
 struct ToolButton
 {
     const char *name;
@@ -20,6 +24,7 @@ struct ToolButton
     bool checkable;
     int group;
     int id;
+    QPushButton *TrelToolBarButtons::*member;
 };
 const QList<ToolButton> &topToolButtons();
 const QList<ToolButton> &leftToolButtons();

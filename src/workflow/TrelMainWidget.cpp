@@ -75,8 +75,8 @@ void TrelMainWidget::applySmallTray(bool on)
         worldView->onSetMiniTray(on ? 1 : 0);
     }
     // Only stores a flag of the worker, also while a job runs in its thread.
-    if (sliceWorker)
-        sliceWorker->onSetMiniTray(on);
+    if (m_jobs.sliceWorker)
+        m_jobs.sliceWorker->onSetMiniTray(on);
     if (sliceView && sliceView->viewer3D())
         sliceView->viewer3D()->setMiniTray(on);
 }
@@ -100,7 +100,7 @@ void TrelMainWidget::init()
     worldView->setObjectName(QStringLiteral("mainView"));
     rightTools = new RightTools(worldView);
     rightTools->setFixedHeight(455);
-    rightToolsAnim = new QPropertyAnimation(rightTools, "pos", this);
+    m_slides.rightToolsAnim = new QPropertyAnimation(rightTools, "pos", this);
     getModelInstanceManager()->setUndoRedoStack(undoStack);
     getSupportManager()->setUndoRedoStack(undoStack);
     wireAnimationsAndView();
@@ -117,17 +117,18 @@ void TrelMainWidget::init()
     // The layout step holds the view and the preview side by side.
     if (auto *box = qobject_cast<QBoxLayout *>(layout()); box && box->indexOf(sliceView) < 0)
         box->addWidget(sliceView);
-    printerInfoAnim = new QPropertyAnimation(printerInfoWidget, "pos", this);
-    if (printSettingInfo)
-        printerInfoBtnAnim = new QPropertyAnimation(printSettingInfo, "pos", this);
+    m_slides.printerInfoAnim = new QPropertyAnimation(printerInfoWidget, "pos", this);
+    if (m_buttons.printSettingInfo)
+        m_slides.printerInfoBtnAnim
+            = new QPropertyAnimation(m_buttons.printSettingInfo, "pos", this);
     wire(6, connect(
-                printerInfoAnim, &QPropertyAnimation::finished, this,
+                m_slides.printerInfoAnim, &QPropertyAnimation::finished, this,
                 [this] { placePrinterStripAfterSlide(); }, Qt::DirectConnection));
 
     // 17-18: the Settings step first, then no indication chosen.
     changeState(WorkFlowSetting);
-    if (nextPrinterSetting)
-        nextPrinterSetting->show();
+    if (m_buttons.nextPrinterSetting)
+        m_buttons.nextPrinterSetting->show();
     workFlowType = 0;
     workFlowWidget->setWorkFlowType(0);
     workFlowWidget->setWorkFlowTypeEnable(1);
@@ -143,21 +144,21 @@ void TrelMainWidget::init()
     wireServices();
 
     // 23-29: the job workers on the main worker thread.
-    modelLoader = new TrelModelLoader;
-    modelLoader->moveToThread(&workerThread);
+    m_jobs.modelLoader = new TrelModelLoader;
+    m_jobs.modelLoader->moveToThread(&m_jobs.workerThread);
     TrelModelLoader::registerMetaTypes();
     wireLoader();
 
-    stlExport = new TrelSTLExport;
+    m_jobs.stlExport = new TrelSTLExport;
     wireStlExport();
 
-    createSupports = new TrelCreateSupports;
-    createSupports->setSupportModelType(printSetting->m_ModelTypeName);
-    createSupports->moveToThread(&workerThread);
+    m_jobs.createSupports = new TrelCreateSupports;
+    m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);
+    m_jobs.createSupports->moveToThread(&m_jobs.workerThread);
     wireSupportGeneration();
 
-    sceneExporter = new TrelSceneExporter;
-    sceneExporter->moveToThread(&workerThread);
+    m_jobs.sceneExporter = new TrelSceneExporter;
+    m_jobs.sceneExporter->moveToThread(&m_jobs.workerThread);
     TrelDB::registerMetaTypes();
     qRegisterMetaType<Profile>("Profile");
     qRegisterMetaType<TrelPrinterProperty>("TrelPrinterProperty");
@@ -167,24 +168,24 @@ void TrelMainWidget::init()
     sliceView->updateViewByPrinterType();
     sliceView->hide();
 
-    sliceWorker = new TrelSliceWoker;
+    m_jobs.sliceWorker = new TrelSliceWoker;
     m_sliceSupportSource = std::make_unique<TrelSupportSliceSource>(getSupportManager());
-    sliceWorker->setModelInstanceManager(getModelInstanceManager());
-    sliceWorker->setSupportManager(m_sliceSupportSource.get());
-    getModelInstanceManager()->registerSliceNameListener(sliceWorker);
-    sliceWorker->moveToThread(&workerThread);
+    m_jobs.sliceWorker->setModelInstanceManager(getModelInstanceManager());
+    m_jobs.sliceWorker->setSupportManager(m_sliceSupportSource.get());
+    getModelInstanceManager()->registerSliceNameListener(m_jobs.sliceWorker);
+    m_jobs.sliceWorker->moveToThread(&m_jobs.workerThread);
     InitRightMenu();
     qRegisterMetaType<SliceInfo>("SliceInfo");
     wireSlicer();
 
-    modelLayout = new TrelModelLayout;
-    modelLayout->setModelInstanceManager(getModelInstanceManager());
-    modelLayout->moveToThread(&workerThread);
+    m_jobs.modelLayout = new TrelModelLayout;
+    m_jobs.modelLayout->setModelInstanceManager(getModelInstanceManager());
+    m_jobs.modelLayout->moveToThread(&m_jobs.workerThread);
     wireArranger();
 
     // 30-32: texts, the thread, the rows that need it running.
     retranslateUi(QStringLiteral("ALL"));
-    workerThread.start(QThread::InheritPriority);
+    m_jobs.workerThread.start(QThread::InheritPriority);
     wireAfterStart();
 
     // 33-38: the Settings page's choice reaches the panel, the strip and the tray.
@@ -199,8 +200,8 @@ void TrelMainWidget::init()
              printSetting->m_currentPrinterProperty.alias, indication,
              QString::number(double(printSetting->mCurrentProfile.slice.thickness), 'g', 2)});
     printSetting->setDefultPrinters();
-    if (printSettingInfo)
-        printSettingInfo->setFixedSize(80, 13);
+    if (m_buttons.printSettingInfo)
+        m_buttons.printSettingInfo->setFixedSize(80, 13);
     applySmallTray(usesSmallTray(indication));
 }
 
@@ -233,47 +234,52 @@ void TrelMainWidget::createToolWidgets()
 
 void TrelMainWidget::retranslateText()
 {
-    strSaveQuestion = tr("Would you like to save current project?");
-    strSave = tr("Save");
-    strSaveAs = tr("Save as");
-    strExportSTL = tr("Export STL");
-    strWarning = tr("Warning");
-    strOK = tr("OK");
-    strUnknownPrinter = tr("Unknown Printer:");
-    strError = tr("Error");
-    strMultipleSlc = tr("Cannot open multiple SLC files at the same time.");
-    strMultipleTslr = tr("Cannot open multiple TSLR files at the same time.");
-    strMultipleProject = tr("Cannot open multiple Project files at the same time.");
-    strInformation = tr("Information");
-    strIsError = tr(" is error!");
-    strDefectiveModel = tr("Defective Model");
-    strRepair = tr("Repair");
-    strIgnore = tr("Ignore");
-    strTooBig
+    m_texts.strSaveQuestion = tr("Would you like to save current project?");
+    m_texts.strSave = tr("Save");
+    m_texts.strSaveAs = tr("Save as");
+    m_texts.strExportSTL = tr("Export STL");
+    m_texts.strWarning = tr("Warning");
+    m_texts.strOK = tr("OK");
+    m_texts.strUnknownPrinter = tr("Unknown Printer:");
+    m_texts.strError = tr("Error");
+    m_texts.strMultipleSlc = tr("Cannot open multiple SLC files at the same time.");
+    m_texts.strMultipleTslr = tr("Cannot open multiple TSLR files at the same time.");
+    m_texts.strMultipleProject = tr("Cannot open multiple Project files at the same time.");
+    m_texts.strInformation = tr("Information");
+    m_texts.strIsError = tr(" is error!");
+    m_texts.strDefectiveModel = tr("Defective Model");
+    m_texts.strRepair = tr("Repair");
+    m_texts.strIgnore = tr("Ignore");
+    m_texts.strTooBig
         = tr("The model is too big, would you like to shrink it to fit in the printing area?");
-    strYes = tr("Yes");
-    strNo = tr("No");
-    strInInches = tr("The model appears very small and maybe it is in inches.Would you like to "
-                     "scale it form inches to millimeters?");
-    strNewProject = tr("New Project");
-    strIsDefective = tr(" is defective, repair with built-in auto-repair?");
-    strFileError = tr("File Error");
-    strFileCorrupt = tr("File is corrupt and cannot be opened.");
-    strBusy = tr("TREL Dental is busy, try again later.");
-    strNotFullyRepaired = tr("The model could not be fully repaired. Please check slice layers "
-                             "before printing. ");
-    strOpen = tr("Open");
-    strOpenGLError = tr("OpenGL Error");
-    strOpenGLTooLow = tr("Your OpenGL version is too low to display the graph. OpenGL 2.1 or "
-                         "higher is required. Please upgrade graphical drivers.");
-    strKeepCoordinates = tr("Keep Original Coordinates");
-    strOlderProject = tr("This project file was generated by an older version. You need to select "
-                         "printer, implication and material in the Settings.");
+    m_texts.strYes = tr("Yes");
+    m_texts.strNo = tr("No");
+    m_texts.strInInches
+        = tr("The model appears very small and maybe it is in inches.Would you like to "
+             "scale it form inches to millimeters?");
+    m_texts.strNewProject = tr("New Project");
+    m_texts.strIsDefective = tr(" is defective, repair with built-in auto-repair?");
+    m_texts.strFileError = tr("File Error");
+    m_texts.strFileCorrupt = tr("File is corrupt and cannot be opened.");
+    m_texts.strBusy = tr("TREL Dental is busy, try again later.");
+    m_texts.strNotFullyRepaired
+        = tr("The model could not be fully repaired. Please check slice layers "
+             "before printing. ");
+    m_texts.strOpen = tr("Open");
+    m_texts.strOpenGLError = tr("OpenGL Error");
+    m_texts.strOpenGLTooLow
+        = tr("Your OpenGL version is too low to display the graph. OpenGL 2.1 or "
+             "higher is required. Please upgrade graphical drivers.");
+    m_texts.strKeepCoordinates = tr("Keep Original Coordinates");
+    m_texts.strOlderProject
+        = tr("This project file was generated by an older version. You need to select "
+             "printer, implication and material in the Settings.");
 }
 
 void TrelMainWidget::promptErrorAboutOpengl()
 {
-    TrelMessageBox::error(nullptr, QPoint(), strOpenGLError, strOpenGLTooLow, strOK);
+    TrelMessageBox::error(nullptr, QPoint(), m_texts.strOpenGLError, m_texts.strOpenGLTooLow,
+                          m_texts.strOK);
 }
 
 void TrelMainWidget::undo_redoStatusChanged(bool status)
@@ -285,16 +291,16 @@ void TrelMainWidget::undo_redoStatusChanged(bool status)
 void TrelMainWidget::onHaveModel()
 {
     btnsetEnabled(true);
-    if (topToolNew)
-        topToolNew->setEnabled(true);
+    if (m_buttons.topToolNew)
+        m_buttons.topToolNew->setEnabled(true);
     if (rightTools)
         emit rightTools->slicingBtnEnabled(true);
 }
 
 void TrelMainWidget::onNotHaveModel()
 {
-    if (topToolOpen)
-        topToolOpen->setEnabled(true);
+    if (m_buttons.topToolOpen)
+        m_buttons.topToolOpen->setEnabled(true);
     btnsetEnabled(false);
     if (rightTools)
         emit rightTools->slicingBtnEnabled(false);
@@ -302,36 +308,9 @@ void TrelMainWidget::onNotHaveModel()
 
 void TrelMainWidget::shutDown()
 {
-    // Every flag first, so that no job waits for another's wait; then the threads.
     cancelJobFlags();
-    // The mesh worker's cancel is only recorded; its calls to this thread end here.
-    if (meshWorker)
-        meshWorker->endSceneCalls();
-
     TrelModelInstanceManager *instances = getModelInstanceManager();
-    if (sliceWorker)
-        instances->unRegisterSliceNameListener(sliceWorker);
-    workerThread.quit();
-    workerThread.wait();
-    // The loader, writer, slicer, arranger and repair worker went with the thread.
-    modelLoader = nullptr;
-    sceneExporter = nullptr;
-    sliceWorker = nullptr;
-    modelLayout = nullptr;
-    modelRepair = nullptr;
-    if (stlExport) {
-        stlExport->quit();
-        stlExport->wait();
-        delete stlExport;
-        stlExport = nullptr;
-    }
-    // The tool workers ask this thread for the scene only by calls they give up once
-    // cancelled, so their threads end without this one serving them.
-    for (QThread *thread : std::as_const(toolThreads)) {
-        thread->quit();
-        thread->wait();
-    }
-    meshWorker = nullptr; // went with its thread
+    m_jobs.stop(instances);
 
     releaseFramePanels();
     if (layoutUIDelegate) {

@@ -6,6 +6,10 @@
 #include "printer/TrelPrinterProperty.h"
 #include "scene/TrelOperationMode.h"
 #include "slice/SliceInfo.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMainWidgetTexts.h"
+#include "workflow/TrelSlideAnimations.h"
+#include "workflow/TrelToolBarButtons.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -186,16 +190,16 @@ public:
     void retranslateUi(const QString &scope);
 
     // Job workers, for the shell and tests; null before init.
-    QThread *mainWorkerThread() { return &workerThread; }
-    TrelModelLoader *loader() const { return modelLoader; }
-    TrelSceneExporter *projectWriter() const { return sceneExporter; }
-    TrelSliceWoker *slicer() const { return sliceWorker; }
-    TrelModelLayout *arranger() const { return modelLayout; }
-    TrelCreateSupports *supportWorker() const { return createSupports; }
-    TrelSTLExport *stlWriter() const { return stlExport; }
-    TrelModelRepair *repairWorker() const { return modelRepair; }
-    TrelModelDataToOffFormat *meshProcessingWorker() const { return meshWorker; }
-    QList<QThread *> toolThreadList() const { return toolThreads; }
+    QThread *mainWorkerThread() { return &m_jobs.workerThread; }
+    TrelModelLoader *loader() const { return m_jobs.modelLoader; }
+    TrelSceneExporter *projectWriter() const { return m_jobs.sceneExporter; }
+    TrelSliceWoker *slicer() const { return m_jobs.sliceWorker; }
+    TrelModelLayout *arranger() const { return m_jobs.modelLayout; }
+    TrelCreateSupports *supportWorker() const { return m_jobs.createSupports; }
+    TrelSTLExport *stlWriter() const { return m_jobs.stlExport; }
+    TrelModelRepair *repairWorker() const { return m_jobs.modelRepair; }
+    TrelModelDataToOffFormat *meshProcessingWorker() const { return m_jobs.meshWorker; }
+    QList<QThread *> toolThreadList() const { return m_jobs.toolThreads; }
     TrelWorldView *view() const { return worldView; }
     TrelSliceView *slicePreview() const { return sliceView; }
     TrelPrintSetting *settingsPage() const { return printSetting; }
@@ -207,7 +211,7 @@ public:
     int currentOperationMode() const { return operationMode; }
     // True from a start of support generation until its finish, cancel or failure.
     bool isSupportGenerationRunning() const { return supportRunActive; }
-    QPushButton *printerSettingNextButton() const { return nextPrinterSetting; }
+    QPushButton *printerSettingNextButton() const { return m_buttons.nextPrinterSetting; }
     QWidget *printerStrip() const;
     // A tool, step or window button by its object name; null for an unknown name.
     QPushButton *toolButton(const QString &name) const;
@@ -221,7 +225,7 @@ public:
     TrelFrameRules::FrameInput frameInput() const;
     QList<QWidget *> frameStrips() const;
     QList<QWidget *> framePanels() const;
-    QPushButton *printerStripHandle() const { return printSettingInfo; }
+    QPushButton *printerStripHandle() const { return m_buttons.printSettingInfo; }
 
     // The printer-strip rule: where the strip's handle goes when the strip's slide ends,
     // given the view's size, the strip's width and its vertical position.
@@ -507,22 +511,8 @@ private:
     QString askProjectPath(const QString &caption);
     void saveNotStarted();
 
-    // Job workers and threads.
-    QThread workerThread;
-    QList<QThread *> toolThreads;
-    TrelModelLoader *modelLoader = nullptr;
-    TrelSceneExporter *sceneExporter = nullptr;
-    TrelCreateSupports *createSupports = nullptr;
-    TrelSliceWoker *sliceWorker = nullptr;
-    TrelModelLayout *modelLayout = nullptr;
-    TrelModelRepair *modelRepair = nullptr;
-    TrelDentalArrangeEngine *dentalArranger = nullptr;
-    TrelSTLExport *stlExport = nullptr;
-    TrelModelDataToOffFormat *meshWorker = nullptr;
-    QObject *text3dWorker = nullptr;
-    QObject *holeHelper = nullptr;
-    QObject *splitHelper = nullptr;
-    QObject *hollowWorker = nullptr;
+    // Job workers, their threads and their shutdown.
+    TrelJobWorkers m_jobs;
 
     // Views, pages and fixed widgets.
     TrelWorldView *worldView = nullptr;
@@ -554,7 +544,8 @@ private:
     TrelButtonGroup *leftToolGroup = nullptr;
     TrelProgressBar *m_progressBar = nullptr;
 
-    // Side tool panels and their slide animations.
+    // Side tool panels; their slide animations.
+    TrelSlideAnimations m_slides;
     TrelPositionWin *positionWin = nullptr;
     TrelRotation *rotationWin = nullptr;
     TrelSizeSetWin *sizeSetWin = nullptr;
@@ -574,110 +565,12 @@ private:
     TrelCopyUI *copyUI = nullptr;
     deletemodeltrangleWidget *triangleWidget = nullptr;
     TrelBoolDiffDialog *boolDiffDialog = nullptr;
-    QPropertyAnimation *positionAnim = nullptr;
-    QPropertyAnimation *rotationAnim = nullptr;
-    QPropertyAnimation *sizeAnim = nullptr;
-    QPropertyAnimation *supportAnim = nullptr;
-    QPropertyAnimation *quickPrintAnim = nullptr;
-    QPropertyAnimation *fontAnim = nullptr;
-    QPropertyAnimation *digHoleAnim = nullptr;
-    QPropertyAnimation *spliteAnim = nullptr;
-    QPropertyAnimation *dentalWinAnim = nullptr;
-    QPropertyAnimation *scanRepairAnim = nullptr;
-    QPropertyAnimation *hollowAnim = nullptr;
-    QPropertyAnimation *repairAnim = nullptr;
-    QPropertyAnimation *dentalEditorAnim = nullptr;
-    QPropertyAnimation *halvoAnim = nullptr;
-    QPropertyAnimation *developToolAnim = nullptr;
-    QPropertyAnimation *copyAnim = nullptr;
-    QPropertyAnimation *rightToolsAnim = nullptr;
-    QPropertyAnimation *viewerSelectorAnim = nullptr;
-    QPropertyAnimation *printerInfoAnim = nullptr;
-    QPropertyAnimation *printerInfoBtnAnim = nullptr;
 
     // Buttons of the tool bars.
-    QPushButton *topToolOpen = nullptr;
-    QPushButton *topToolSave = nullptr;
-    QPushButton *topToolSaveAs = nullptr;
-    QPushButton *topToolNew = nullptr;
-    QPushButton *topToolRecentlyOpen = nullptr;
-    QPushButton *topToolExportSTL = nullptr;
-    QPushButton *topToolUndo = nullptr;
-    QPushButton *topToolRedo = nullptr;
-    QPushButton *topToolCopy = nullptr;
-    QPushButton *topToolRepair = nullptr;
-    QPushButton *topToolUploadSlice = nullptr;
-    QPushButton *leftToolLogin = nullptr;
-    QPushButton *leftToolOnePrint = nullptr;
-    QPushButton *leftToolMove = nullptr;
-    QPushButton *leftToolRot = nullptr;
-    QPushButton *leftToolSize = nullptr;
-    QPushButton *leftToolSupport = nullptr;
-    QPushButton *leftToolHollow = nullptr;
-    QPushButton *leftToolBool = nullptr;
-    QPushButton *leftToolSplit = nullptr;
-    QPushButton *leftToolDentalsort = nullptr;
-    QPushButton *leftToolScanDentalReapair = nullptr;
-    QPushButton *leftToolText3d = nullptr;
-    QPushButton *leftToolInlayGeneration = nullptr;
-    QPushButton *toolEditor = nullptr;
-    QPushButton *halvoBtn = nullptr;
-    QPushButton *developTool = nullptr;
-    QPushButton *sliceBtn = nullptr;
-    QPushButton *deleteTrangleFaceBtn = nullptr;
-    QPushButton *homeViewBtn = nullptr;
-    QPushButton *frontViewBtn = nullptr;
-    QPushButton *leftViewBtn = nullptr;
-    QPushButton *rightViewBtn = nullptr;
-    QPushButton *topViewBtn = nullptr;
-    QPushButton *rightToolSwitch = nullptr;
-    QPushButton *nextState = nullptr;
-    QPushButton *preState = nullptr;
-    QPushButton *lastState = nullptr;
-    QPushButton *nextPrinterSetting = nullptr;
-    QPushButton *workflowInfo = nullptr;
-    QPushButton *softhelp = nullptr;
-    QPushButton *setsoftware = nullptr;
-    QPushButton *printSettingInfo = nullptr;
+    TrelToolBarButtons m_buttons;
 
-    // Message texts; the first 31 are set by retranslateText, the last six by retranslateUi.
-    QString strSaveQuestion;
-    QString strSave;
-    QString strSaveAs;
-    QString strExportSTL;
-    QString strWarning;
-    QString strOK;
-    QString strUnknownPrinter;
-    QString strError;
-    QString strMultipleSlc;
-    QString strMultipleTslr;
-    QString strMultipleProject;
-    QString strInformation;
-    QString strIsError;
-    QString strDefectiveModel;
-    QString strRepair;
-    QString strIgnore;
-    QString strTooBig;
-    QString strYes;
-    QString strNo;
-    QString strInInches;
-    QString strNewProject;
-    QString strIsDefective;
-    QString strFileError;
-    QString strFileCorrupt;
-    QString strBusy;
-    QString strNotFullyRepaired;
-    QString strOpen;
-    QString strOpenGLError;
-    QString strOpenGLTooLow;
-    QString strKeepCoordinates;
-    QString strOlderProject;
-    QString strToolWarning;
-    QString strDigHoleFailed;
-    QString strSplitFailed;
-    QString strLabelFailed;
-    QString strRepairFailed;
-    QString strHollowFailed;
+    // Message texts, set by retranslateText and retranslateUi.
+    TrelMainWidgetTexts m_texts;
 
     // State.
     int currentWorkFlow = 2;

@@ -70,6 +70,19 @@ void rest(TrelModelInstance &instance)
     instance.accept(floor);
 }
 
+// An open model waits for the repair question; a scan is kept as it is, marked for repair.
+void sortByClosure(const Item &item, bool scan, QList<Item> &kept, QList<Item> &defective)
+{
+    if (!item._closed) {
+        item._instance->setNeedRepairTopoFlag(true);
+        if (!scan) {
+            defective << item;
+            return;
+        }
+    }
+    kept << item;
+}
+
 } // namespace
 
 QString TrelMainWidget::currentIndication() const
@@ -85,7 +98,7 @@ QPoint TrelMainWidget::boxPosition() const
 void TrelMainWidget::onOpenButtonClicked()
 {
     const QStringList paths = TrelDialogs::getOpenFileNames(
-        window(), strOpen, QString(),
+        window(), m_texts.strOpen, QString(),
         tr("All (*.stl *.obj *.3mf *.amf *.tprj *.tslr);;STL Files (*.stl);;OBJ Files (*.obj);;"
            "3MF Files (*.3mf);;AMF Files (*.amf);;Trel Project (*.tprj);;Slice Files (*.tslr)"));
     loadingFiles(paths, false);
@@ -104,7 +117,7 @@ void TrelMainWidget::loadingFiles(const QList<QString> &paths, bool keepCoordina
 
     const OpenDecision decision = TrelOpenRules::decideOpen(resolved);
     auto warn = [this](const QString &text) {
-        TrelMessageBox::warning(this, boxPosition(), strError, text, strOK);
+        TrelMessageBox::warning(this, boxPosition(), m_texts.strError, text, m_texts.strOK);
     };
     auto toFileStep = [this] {
         changeState(WorkFlowFile);
@@ -115,13 +128,13 @@ void TrelMainWidget::loadingFiles(const QList<QString> &paths, bool keepCoordina
     case OpenDecision::Nothing:
         return;
     case OpenDecision::MultipleSlc:
-        warn(strMultipleSlc);
+        warn(m_texts.strMultipleSlc);
         return;
     case OpenDecision::MultipleTslr:
-        warn(strMultipleTslr);
+        warn(m_texts.strMultipleTslr);
         return;
     case OpenDecision::MultipleProject:
-        warn(strMultipleProject);
+        warn(m_texts.strMultipleProject);
         return;
     case OpenDecision::OpenSlc:
         if (rightTools)
@@ -192,8 +205,9 @@ void TrelMainWidget::dragEnterEvent(QDragEnterEvent *event)
 void TrelMainWidget::dropEvent(QDropEvent *event)
 {
     const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
-    if (topToolOpen && !topToolOpen->isEnabled()) {
-        TrelMessageBox::warning(this, boxPosition(), strWarning, strBusy, strOK);
+    if (m_buttons.topToolOpen && !m_buttons.topToolOpen->isEnabled()) {
+        TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, m_texts.strBusy,
+                                m_texts.strOK);
         return;
     }
     QStringList paths;
@@ -237,21 +251,14 @@ void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, boo
             // The reader's reason names the file and the place; the user sees it too.
             TrelMessageRequest box;
             box.kind = TrelMessageRequest::Error;
-            box.title = strFileError;
-            box.text = strFileCorrupt + QLatin1Char('\n')
+            box.title = m_texts.strFileError;
+            box.text = m_texts.strFileCorrupt + QLatin1Char('\n')
                        + (item._message.isEmpty() ? item._name : item._message);
-            box.yesText = strOK;
+            box.yesText = m_texts.strOK;
             TrelDialogs::message(box);
             continue;
         }
-        if (!item._closed) {
-            item._instance->setNeedRepairTopoFlag(true);
-            if (!scan) {
-                defective << item;
-                continue;
-            }
-        }
-        kept << item;
+        sortByClosure(item, scan, kept, defective);
     }
     if (!defective.isEmpty()) {
         if (offerRepair(kept, defective, false, false))
@@ -289,7 +296,8 @@ void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInf
 void TrelMainWidget::onLoadingFailed()
 {
     setProgress(QString(), 0);
-    TrelMessageBox::error(this, boxPosition(), strFileError, strFileCorrupt, strOK);
+    TrelMessageBox::error(this, boxPosition(), m_texts.strFileError, m_texts.strFileCorrupt,
+                          m_texts.strOK);
     updateUIAfterLoading();
 }
 
@@ -338,8 +346,8 @@ void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info)
     }
     if (small.isEmpty())
         return;
-    const int answer
-        = TrelMessageBox::choise(this, boxPosition(), strInformation, strInInches, strYes, strNo);
+    const int answer = TrelMessageBox::choise(this, boxPosition(), m_texts.strInformation,
+                                              m_texts.strInInches, m_texts.strYes, m_texts.strNo);
     if (answer != TrelMessageYes)
         return;
     for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(small)) {
@@ -361,8 +369,8 @@ void TrelMainWidget::adaptModel(const TrelModelLoader::ModelInfo &info)
             big << item._instance;
     if (big.isEmpty())
         return;
-    const int answer
-        = TrelMessageBox::choise(this, boxPosition(), strInformation, strTooBig, strYes, strNo);
+    const int answer = TrelMessageBox::choise(this, boxPosition(), m_texts.strInformation,
+                                              m_texts.strTooBig, m_texts.strYes, m_texts.strNo);
     if (answer != TrelMessageYes)
         return;
     for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(big)) {
@@ -380,9 +388,9 @@ bool TrelMainWidget::offerRepair(const QList<Item> &kept, const QList<Item> &def
     QStringList names;
     for (const Item &item : defective)
         names << item._name;
-    const int answer = TrelMessageBox::choise(this, boxPosition(), strDefectiveModel,
-                                              names.join(QLatin1Char(',')) + strIsDefective,
-                                              strRepair, strIgnore);
+    const int answer = TrelMessageBox::choise(this, boxPosition(), m_texts.strDefectiveModel,
+                                              names.join(QLatin1Char(',')) + m_texts.strIsDefective,
+                                              m_texts.strRepair, m_texts.strIgnore);
     if (answer != TrelMessageYes)
         return false;
     loadedInstances = kept;
@@ -432,7 +440,8 @@ void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
         sceneState()->doLoadSceneFinished();
     loadedFromProject = false;
     if (stillOpen)
-        TrelMessageBox::warning(nullptr, QPoint(0, 0), strWarning, strNotFullyRepaired, strOK);
+        TrelMessageBox::warning(nullptr, QPoint(0, 0), m_texts.strWarning,
+                                m_texts.strNotFullyRepaired, m_texts.strOK);
 }
 
 void TrelMainWidget::repairFailed()
@@ -456,9 +465,9 @@ void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
     // A project read only in part must not be overwritten by Save with that part.
     const bool partial = !info._message.isEmpty();
     if (partial)
-        TrelMessageBox::warning(this, boxPosition(), strWarning,
+        TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning,
                                 tr("The project could be read only in part: ") + info._message,
-                                strOK);
+                                m_texts.strOK);
     else
         manager->setSceneName(info._sceneName);
 
@@ -468,14 +477,7 @@ void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
     for (const Item &item : std::as_const(info._instanceItems)) {
         if (!item._instance)
             continue;
-        if (!item._closed) {
-            item._instance->setNeedRepairTopoFlag(true);
-            if (!scan) {
-                defective << item;
-                continue;
-            }
-        }
-        kept << item;
+        sortByClosure(item, scan, kept, defective);
     }
     if (!defective.isEmpty()) {
         if (offerRepair(kept, defective, true, !partial))
@@ -501,9 +503,11 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
     auto *store = Singleton<TrelPrinterPropertyManager>::getInstance();
     QWidget *parent = parentWidget();
     if (!store->containsPrinterTypeInDefaultMemory(type))
-        TrelMessageBox::warning(parent, QPoint(0, 0), strWarning, strUnknownPrinter + type, strOK);
+        TrelMessageBox::warning(parent, QPoint(0, 0), m_texts.strWarning,
+                                m_texts.strUnknownPrinter + type, m_texts.strOK);
     if (info._manufacturer.isEmpty() || info._modelType.isEmpty())
-        TrelMessageBox::warning(parent, QPoint(0, 0), strWarning, strOlderProject, strOK);
+        TrelMessageBox::warning(parent, QPoint(0, 0), m_texts.strWarning, m_texts.strOlderProject,
+                                m_texts.strOK);
 
     auto storeProfile = [&] {
         store->updateProfileUserProperty(printer, profile, info._manufacturer, info._modelType);
@@ -514,26 +518,32 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
         else
             emit loadTcodeFileFinished(type, profile.name);
     };
-    switch (store->comparePrinterTypeInUserProperty(printer)) {
-    case 0:
+    const TrelResult<TrelStoredMatch> storedType = store->comparePrinterTypeInUserProperty(printer);
+    if (!storedType.ok()) {
+        // The user's printer file cannot be read: nothing is stored or reported.
+        return;
+    }
+    switch (storedType.value) {
+    case TrelStoredMatch::Absent:
         store->addDevice2UserProperty(printer);
         storeProfile();
         announce();
         break;
-    case 2:
+    case TrelStoredMatch::Different:
         printer.printerType.type = store->getNewValidPrinterName(type);
         store->addDevice2UserProperty(printer);
         storeProfile();
         announce();
         break;
-    case 1: {
+    case TrelStoredMatch::Same: {
         // By the project's printer: the store finds profiles under a printer, so an
         // empty serial would find none and never store a changed or new profile.
-        const int stored = store->compareProfileInUserProperty(type, printer.sn, profile);
-        if (stored == 2) {
+        const TrelResult<TrelStoredMatch> stored
+            = store->compareProfileInUserProperty(type, printer.sn, profile);
+        if (stored.ok() && stored.value == TrelStoredMatch::Different) {
             profile.name = store->getNewValidProfileName(type, printer.sn, profile.name);
             storeProfile();
-        } else if (stored == 0) {
+        } else if (stored.ok() && stored.value == TrelStoredMatch::Absent) {
             storeProfile();
         }
         announce();
@@ -542,20 +552,17 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
                                      profile);
         break;
     }
-    default:
-        // The user's printer file cannot be read: nothing is stored or reported.
-        break;
     }
 }
 
 void TrelMainWidget::sceneSave()
 {
-    startProjectSave(strSave, false);
+    startProjectSave(m_texts.strSave, false);
 }
 
 void TrelMainWidget::sceneSaveAs()
 {
-    startProjectSave(strSaveAs, true);
+    startProjectSave(m_texts.strSaveAs, true);
 }
 
 void TrelMainWidget::onSaveScene()
@@ -579,7 +586,7 @@ QString TrelMainWidget::askProjectPath(const QString &caption)
         const int replace = TrelMessageBox::choise(
             this, boxPosition(), caption,
             tr("%1 already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
-            strYes, strNo);
+            m_texts.strYes, m_texts.strNo);
         if (replace != TrelMessageYes)
             return QString();
     }
@@ -654,7 +661,8 @@ void TrelMainWidget::writeSceneFinished(TrelDB::TrelSceneWriteResult result)
         m_restoreNameAfterFailedSave = false;
         saveNotStarted();
         if (result.failed())
-            TrelMessageBox::error(this, boxPosition(), strError, result.message, strOK);
+            TrelMessageBox::error(this, boxPosition(), m_texts.strError, result.message,
+                                  m_texts.strOK);
         onSetWorkFlowStateEnable();
         return;
     }
@@ -677,16 +685,17 @@ void TrelMainWidget::writeSceneFinished(TrelDB::TrelSceneWriteResult result)
 TrelMainWidget::SceneCreateAnswer TrelMainWidget::sceneCreate(bool openAfterSave)
 {
     if (getModelInstanceManager()->hasInstance()) {
-        const int answer = TrelMessageBox::choise(this, boxPosition(), strNewProject,
-                                                  strSaveQuestion, strYes, strNo);
+        const int answer
+            = TrelMessageBox::choise(this, boxPosition(), m_texts.strNewProject,
+                                     m_texts.strSaveQuestion, m_texts.strYes, m_texts.strNo);
         hideAllWidget();
         onChangeOperationMode(TrelOperationMode::Default);
         emit buttonToggledDefult(TrelOperationMode::Default, true);
         if (answer == TrelMessageYes) {
             afterSaveAction = openAfterSave ? 2 : 0;
             // A cancelled save dialog disarms the action and changes nothing.
-            return startProjectSave(strSave, false) ? SceneCreateAnswer::SaveStarted
-                                                    : SceneCreateAnswer::Cancelled;
+            return startProjectSave(m_texts.strSave, false) ? SceneCreateAnswer::SaveStarted
+                                                            : SceneCreateAnswer::Cancelled;
         }
         if (answer != TrelMessageCancel && answer != TrelMessageNo)
             return SceneCreateAnswer::Cancelled;

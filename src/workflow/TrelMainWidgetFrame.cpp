@@ -46,25 +46,27 @@ void TrelMainWidget::InitFrame()
     TrelSupportManager *supports = getSupportManager();
 
     // The repair of defective models of a load runs on the main worker thread.
-    modelRepair = new TrelModelRepair;
-    modelRepair->setInstanceManager(instances);
-    modelRepair->moveToThread(&workerThread);
-    checked(connect(&workerThread, &QThread::finished, modelRepair, &QObject::deleteLater),
+    m_jobs.modelRepair = new TrelModelRepair;
+    m_jobs.modelRepair->setInstanceManager(instances);
+    m_jobs.modelRepair->moveToThread(&m_jobs.workerThread);
+    checked(connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelRepair,
+                    &QObject::deleteLater),
             "finished/deleteLater");
-    checked(connect(this, &TrelMainWidget::repair, modelRepair, &TrelModelRepair::CGALrepair),
-            "repair/CGALrepair");
-    checked(connect(this, &TrelMainWidget::setModelInstance, modelRepair,
+    checked(
+        connect(this, &TrelMainWidget::repair, m_jobs.modelRepair, &TrelModelRepair::CGALrepair),
+        "repair/CGALrepair");
+    checked(connect(this, &TrelMainWidget::setModelInstance, m_jobs.modelRepair,
                     &TrelModelRepair::setModelInstance),
             "setModelInstance");
-    checked(connect(modelRepair, &TrelModelRepair::cancelRepairTask, this,
+    checked(connect(m_jobs.modelRepair, &TrelModelRepair::cancelRepairTask, this,
                     &TrelMainWidget::repairFailed),
             "cancelRepairTask/repairFailed");
-    checked(connect(modelRepair, &TrelModelRepair::repairFinished, this,
+    checked(connect(m_jobs.modelRepair, &TrelModelRepair::repairFinished, this,
                     &TrelMainWidget::repairFinished),
             "repairFinished");
 
     supportPanel = new TrelSupportUIContainer(worldView);
-    supportAnim = new QPropertyAnimation(supportPanel, "pos", this);
+    m_slides.supportAnim = new QPropertyAnimation(supportPanel, "pos", this);
     supportPanel->hide();
     connect(supportPanel, &TrelSupportUIContainer::changeOperationMode, this,
             &TrelMainWidget::onChangeOperationMode);
@@ -83,7 +85,7 @@ void TrelMainWidget::InitFrame()
 
     copyUI = new TrelCopyUI(this);
     instances->registerUIDelegate(copyUI);
-    copyAnim = new QPropertyAnimation(copyUI, "pos", this);
+    m_slides.copyAnim = new QPropertyAnimation(copyUI, "pos", this);
     copyUI->hide();
     connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
         for (int i = 0; i < count; ++i)
@@ -97,17 +99,18 @@ void TrelMainWidget::InitFrame()
 
     // The dental arrangement engine, where one is registered; it gets its context when the
     // view has one.
-    dentalArranger = TrelArrangeFactory::createEngine();
-    if (dentalArranger) {
-        dentalArranger->moveToThread(&workerThread);
-        checked(connect(&workerThread, &QThread::finished, dentalArranger, &QObject::deleteLater),
+    m_jobs.dentalArranger = TrelArrangeFactory::createEngine();
+    if (m_jobs.dentalArranger) {
+        m_jobs.dentalArranger->moveToThread(&m_jobs.workerThread);
+        checked(connect(&m_jobs.workerThread, &QThread::finished, m_jobs.dentalArranger,
+                        &QObject::deleteLater),
                 "finished/deleteLater of the arrangement engine");
         checked(connect(worldView, &TrelWorldView::contextConstructed, this,
                         &TrelMainWidget::onArragementCobtextConstruced),
                 "contextConstructed/onArragementCobtextConstruced");
     }
 
-    for (QThread *thread : std::as_const(toolThreads))
+    for (QThread *thread : std::as_const(m_jobs.toolThreads))
         thread->start(QThread::InheritPriority);
 }
 
@@ -118,50 +121,51 @@ void TrelMainWidget::makeMeshWorker()
 
     // The worker's thread comes before the hollowing one: the tool threads start in the
     // order text, mesh processing, drilling, split, hollow.
-    meshWorker = new TrelModelDataToOffFormat;
-    meshWorker->setModelInstanceManager(instances);
+    m_jobs.meshWorker = new TrelModelDataToOffFormat;
+    m_jobs.meshWorker->setModelInstanceManager(instances);
     auto *thread = new QThread(this);
-    toolThreads.append(thread);
-    meshWorker->moveToThread(thread);
-    meshWorker->worldView = worldView;
+    m_jobs.toolThreads.append(thread);
+    m_jobs.meshWorker->moveToThread(thread);
+    m_jobs.meshWorker->worldView = worldView;
     // Gone with its thread, so that it never outlives the thread it was moved to.
-    connect(thread, &QThread::finished, meshWorker, &QObject::deleteLater);
+    connect(thread, &QThread::finished, m_jobs.meshWorker, &QObject::deleteLater);
 
     wireFrame('D', 3,
-              connect(this, &TrelMainWidget::scanDentalModelForReapair, meshWorker,
+              connect(this, &TrelMainWidget::scanDentalModelForReapair, m_jobs.meshWorker,
                       &TrelModelDataToOffFormat::repairScanModelAndFairHole));
     wireFrame('D', 4,
-              connect(this, &TrelMainWidget::scanDentalModelListForReapair, meshWorker,
+              connect(this, &TrelMainWidget::scanDentalModelListForReapair, m_jobs.meshWorker,
                       &TrelModelDataToOffFormat::repairScanModelListAndFairHole));
     wireFrame('D', 5,
-              connect(meshWorker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
-                      &TrelMainWidget::onReapairScanDentalModelFinsh));
+              connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh,
+                      this, &TrelMainWidget::onReapairScanDentalModelFinsh));
     wireFrame('D', 6,
-              connect(meshWorker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
-                      &TrelMainWidget::onCannotReapairScanDentalModel));
+              connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel,
+                      this, &TrelMainWidget::onCannotReapairScanDentalModel));
     wireFrame('D', 9,
-              connect(meshWorker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
+              connect(m_jobs.meshWorker,
+                      &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
                       [this](TrelModelInstance *instance, QList<bool> steps, float a, float b,
                              QList<QVector3D> points) {
                           onUnionReapairScanDentalModelFinsh(instance, steps, a, b, points);
                       }));
     wireFrame('K', 3,
-              connect(meshWorker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances, this,
+              connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances, this,
                       [this](const QList<TrelModelInstance *> &replaced) {
                           getModelInstanceManager()->removeinstanceList(replaced);
                       }));
     wireFrame('M', 9,
-              connect(meshWorker, &TrelModelDataToOffFormat::repairFinish1, rightTools,
+              connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::repairFinish1, rightTools,
                       &RightTools::refresh_NeedRetopo));
     // A result and the models it replaces arrive together and make one undo step.
-    connect(meshWorker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
+    connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
             &TrelMainWidget::onBoolOperateReplacingModelFinished);
-    connect(meshWorker, &TrelModelDataToOffFormat::taskCanceled, this,
+    connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::taskCanceled, this,
             &TrelMainWidget::onLoadingCanceled);
     // Nothing starts the worker's quit timer, so this never runs; kept as the worker
     // announces it.
-    connect(meshWorker, &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
-        workerThread.quit();
+    connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
+        m_jobs.workerThread.quit();
         qDebug() << "ssssssssssss111111111111";
     });
 }
@@ -189,13 +193,13 @@ void TrelMainWidget::makeMeshPanels()
     repairModelWnd->setInstanceManager(instances);
     repairModelWnd->hide();
     instances->registerUIDelegate(repairModelWnd);
-    if (meshWorker) {
+    if (m_jobs.meshWorker) {
         wireFrame('G', 1,
-                  connect(repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, meshWorker,
-                          &TrelModelDataToOffFormat::repairModel));
+                  connect(repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
+                          m_jobs.meshWorker, &TrelModelDataToOffFormat::repairModel));
         wireFrame('G', 2,
-                  connect(meshWorker, &TrelModelDataToOffFormat::repairFinish, repairModelWnd,
-                          &TrelRepairModelWnd::onRepairModel_Finished));
+                  connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::repairFinish,
+                          repairModelWnd, &TrelRepairModelWnd::onRepairModel_Finished));
         wireFrame('L', 6,
                   connect(repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
                           &TrelMainWidget::onSetWorkFlowStateDisable));
@@ -222,9 +226,9 @@ void TrelMainWidget::makeMeshPanels()
     auto *hollow = new trelHollow;
     hollow->setInstanceManager(instances);
     auto *hollowThread = new QThread(this);
-    toolThreads.append(hollowThread);
+    m_jobs.toolThreads.append(hollowThread);
     hollow->moveToThread(hollowThread);
-    hollowWorker = hollow;
+    m_jobs.hollowWorker = hollow;
     checked(connect(hollowThread, &QThread::finished, hollow, &QObject::deleteLater),
             "finished/deleteLater of the hollowing worker");
     checked(connect(hollowUI, &TrelHollowUI::sigHollow, this, &TrelMainWidget::onHollow),
@@ -246,7 +250,8 @@ void TrelMainWidget::makeMeshPanels()
     // A model the worker refused is named with its reason, not left without a word.
     checked(connect(hollow, &trelHollow::sig_hollowError, this,
                     [this](const QString &reason) {
-                        TrelMessageBox::warning(this, boxPosition(), strToolWarning, reason, strOK);
+                        TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, reason,
+                                                m_texts.strOK);
                     }),
             "sig_hollowError");
     checked(connect(hollowUI, &TrelHollowUI::finishHollow, this,
@@ -289,16 +294,16 @@ void TrelMainWidget::releaseFramePanels()
 
 void TrelMainWidget::onArragementCobtextConstruced()
 {
-    if (!dentalArranger || !worldView || !worldView->context())
+    if (!m_jobs.dentalArranger || !worldView || !worldView->context())
         return;
     QSharedPointer<QOpenGLContext> context
-        = TrelCreateSupports::shareContext(worldView->context(), &workerThread);
+        = TrelCreateSupports::shareContext(worldView->context(), &m_jobs.workerThread);
     if (!context) {
         qWarning("TrelMainWidget: no shared context for the dental arrangement");
         return;
     }
-    dentalArranger->setContext(context);
-    dentalArranger->setOffscreenSurface(
+    m_jobs.dentalArranger->setContext(context);
+    m_jobs.dentalArranger->setOffscreenSurface(
         TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
 }
 
@@ -308,8 +313,8 @@ void TrelMainWidget::updateUIAfterBoolOperate(bool ok)
 {
     if (!ok)
         return;
-    if (topToolOpen)
-        topToolOpen->setEnabled(true);
+    if (m_buttons.topToolOpen)
+        m_buttons.topToolOpen->setEnabled(true);
     enableUndoRedoBtn();
     if (worldView)
         worldView->setLeftButtonEnabled(true);
@@ -337,7 +342,8 @@ void TrelMainWidget::onHollow(double wallThickness, bool closedBase)
 
 void TrelMainWidget::onHollowErrText()
 {
-    TrelMessageBox::warning(this, boxPosition(), strToolWarning, strHollowFailed, strOK);
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strHollowFailed,
+                            m_texts.strOK);
 }
 
 void TrelMainWidget::onaddlabelfailed() {}

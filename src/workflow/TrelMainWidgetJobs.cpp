@@ -52,7 +52,7 @@ void TrelMainWidget::setQuickPrintDone(bool done)
 
 void TrelMainWidget::onContextConstructed()
 {
-    if (!createSupports || !worldView)
+    if (!m_jobs.createSupports || !worldView)
         return;
     // The worker's inputs are written directly; a second start would change them mid-run.
     if (supportRunActive) {
@@ -64,7 +64,7 @@ void TrelMainWidget::onContextConstructed()
     instances->removeSupportGroupsFromSelectedInstances();
 
     QSharedPointer<QOpenGLContext> context
-        = TrelCreateSupports::shareContext(worldView->context(), &workerThread);
+        = TrelCreateSupports::shareContext(worldView->context(), &m_jobs.workerThread);
     QSharedPointer<QOffscreenSurface> surface
         = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
 
@@ -72,11 +72,11 @@ void TrelMainWidget::onContextConstructed()
     for (const auto &entry : instances->getAllInstanceEntryList())
         if (entry && entry->selected && entry->instance)
             selected.append(entry->instance);
-    createSupports->setInstances(selected);
-    createSupports->setContext(context);
-    createSupports->setOffscreenSurface(surface);
+    m_jobs.createSupports->setInstances(selected);
+    m_jobs.createSupports->setContext(context);
+    m_jobs.createSupports->setOffscreenSurface(surface);
     if (printSetting)
-        createSupports->setSupportModelType(printSetting->m_ModelTypeName);
+        m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);
 
     supportRunActive = true;
     emit getSupportManager()->sig_startGenerateSupport();
@@ -115,19 +115,7 @@ void TrelMainWidget::onFinishGenerateSupport()
         updateUIAfterSlicing(false);
         return;
     }
-    if (supportPanel)
-        emit supportPanel->generalViewBtnEnable(false);
-    if (QPushButton *open = toolButton(topToolOpen, "TopToolOpen"))
-        open->setEnabled(false);
-    disableUndoRedoBtn();
-    btnsetEnabled(false);
-    if (QPushButton *create = toolButton(topToolNew, "TopToolNew"))
-        create->setEnabled(false);
-    if (sliceView)
-        sliceView->hide();
-    worldView->show();
-    if (workFlowWidget)
-        workFlowWidget->show();
+    updateUIBeforeSlicing();
     const Profile profile = printSetting->mCurrentProfile;
     emit rightTools->slicingModel(profile);
 }
@@ -142,7 +130,7 @@ void TrelMainWidget::createSupportFail()
 void TrelMainWidget::onSupportGenerationFailed(const QString &message)
 {
     createSupportFail();
-    TrelMessageBox::error(nullptr, QPoint(), strError, message, strOK);
+    TrelMessageBox::error(nullptr, QPoint(), m_texts.strError, message, m_texts.strOK);
 }
 
 // --- arrangement and the quick print chain ----------------------------------------------
@@ -150,8 +138,8 @@ void TrelMainWidget::onSupportGenerationFailed(const QString &message)
 void TrelMainWidget::startAutoArrange()
 {
     // The run works on copies of the models taken now, on this thread.
-    if (modelLayout)
-        modelLayout->takeScene();
+    if (m_jobs.modelLayout)
+        m_jobs.modelLayout->takeScene();
     emit autoArrange(onePrintMode ? 1 : 0);
 }
 
@@ -172,13 +160,13 @@ void TrelMainWidget::procRedirectedProgress(int percent)
 
 void TrelMainWidget::procLayoutInstances()
 {
-    if (modelLayout && modelLayout->cancelRequested()) {
+    if (m_jobs.modelLayout && m_jobs.modelLayout->cancelRequested()) {
         cancelProcLayout();
         return;
     }
-    if (modelLayout) {
+    if (m_jobs.modelLayout) {
         QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
-            = modelLayout->getInstancePostureMaps();
+            = m_jobs.modelLayout->getInstancePostureMaps();
         getModelInstanceManager()->updateArrange(postures);
     }
     procRedirectedProgress(100);
@@ -210,8 +198,8 @@ void TrelMainWidget::oneClickPrintStart()
 {
     onePrintMode = true;
     getModelInstanceManager()->selectAllInstances();
-    if (modelLayout)
-        modelLayout->takeScene();
+    if (m_jobs.modelLayout)
+        m_jobs.modelLayout->takeScene();
     emit autoArrange(1);
 }
 
@@ -221,11 +209,11 @@ void TrelMainWidget::updateUIBeforeSlicing()
 {
     if (supportPanel)
         emit supportPanel->generalViewBtnEnable(false);
-    if (QPushButton *open = toolButton(topToolOpen, "TopToolOpen"))
+    if (QPushButton *open = toolButton(m_buttons.topToolOpen, "TopToolOpen"))
         open->setEnabled(false);
     disableUndoRedoBtn();
     btnsetEnabled(false);
-    if (QPushButton *create = toolButton(topToolNew, "TopToolNew"))
+    if (QPushButton *create = toolButton(m_buttons.topToolNew, "TopToolNew"))
         create->setEnabled(false);
     if (sliceView)
         sliceView->hide();
@@ -254,13 +242,13 @@ void TrelMainWidget::updateUIAfterSlicing(bool ok)
     }
     if (supportPanel)
         emit supportPanel->generalViewBtnEnable(true);
-    if (QPushButton *open = toolButton(topToolOpen, "TopToolOpen"))
+    if (QPushButton *open = toolButton(m_buttons.topToolOpen, "TopToolOpen"))
         open->setEnabled(true);
     enableUndoRedoBtn();
     if (worldView)
         worldView->setLeftButtonEnabled(true);
     btnsetEnabled(true);
-    if (QPushButton *create = toolButton(topToolNew, "TopToolNew"))
+    if (QPushButton *create = toolButton(m_buttons.topToolNew, "TopToolNew"))
         create->setEnabled(true);
     setQuickPrintDone(true);
     onePrintMode = false;
@@ -339,7 +327,28 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
             (rightTools->*action)();
     };
 
-    switch (TrelJobRules::hotKeyFor(event->key(), event->modifiers())) {
+    // A tool letter's button, by member or, before the tool bar exists, by object name.
+    auto toolKeyButton = [this](HotKey tool) {
+        static const struct
+        {
+            HotKey key;
+            QPushButton *TrelToolBarButtons::*member;
+            const char *name;
+        } tools[] = {
+            {HotKey::MoveTool, &TrelToolBarButtons::leftToolMove, "LeftToolMove"},
+            {HotKey::QuickPrintTool, &TrelToolBarButtons::leftToolOnePrint, "LeftToolOnePrint"},
+            {HotKey::RotateTool, &TrelToolBarButtons::leftToolRot, "LeftToolRot"},
+            {HotKey::SizeTool, &TrelToolBarButtons::leftToolSize, "LeftToolSize"},
+            {HotKey::SupportTool, &TrelToolBarButtons::leftToolSupport, "LeftToolSupport"},
+        };
+        for (const auto &row : tools)
+            if (row.key == tool)
+                return toolButton(m_buttons.*row.member, row.name);
+        return static_cast<QPushButton *>(nullptr);
+    };
+
+    const HotKey key = TrelJobRules::hotKeyFor(event->key(), event->modifiers());
+    switch (key) {
     case HotKey::None:
         break;
     case HotKey::SelectAll:
@@ -376,10 +385,10 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         viaRightPanel(&RightTools::procInstancesMirror_z);
         break;
     case HotKey::SaveAs:
-        emitClicked(topToolSaveAs, "TopToolSaveAs", [this] { sceneSaveAs(); });
+        emitClicked(m_buttons.topToolSaveAs, "TopToolSaveAs", [this] { sceneSaveAs(); });
         break;
     case HotKey::NewProject:
-        emitClicked(topToolNew, "TopToolNew", [this] { sceneCreate(); });
+        emitClicked(m_buttons.topToolNew, "TopToolNew", [this] { sceneCreate(); });
         break;
     case HotKey::CancelAll:
         cancelAllStuff();
@@ -397,22 +406,16 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         on_undobtn_clicked();
         break;
     case HotKey::ExportStl:
-        emitClicked(topToolExportSTL, "TopToolExportSTL", [this] { exportSTL(); });
+        emitClicked(m_buttons.topToolExportSTL, "TopToolExportSTL", [this] { exportSTL(); });
         break;
     case HotKey::MoveTool:
-        clickIfEnabled(toolButton(leftToolMove, "LeftToolMove"));
+    case HotKey::RotateTool:
+        clickIfEnabled(toolKeyButton(key));
         break;
     case HotKey::QuickPrintTool:
-        toggleIfEnabled(toolButton(leftToolOnePrint, "LeftToolOnePrint"));
-        break;
-    case HotKey::RotateTool:
-        clickIfEnabled(toolButton(leftToolRot, "LeftToolRot"));
-        break;
     case HotKey::SizeTool:
-        toggleIfEnabled(toolButton(leftToolSize, "LeftToolSize"));
-        break;
     case HotKey::SupportTool:
-        toggleIfEnabled(toolButton(leftToolSupport, "LeftToolSupport"));
+        toggleIfEnabled(toolKeyButton(key));
         break;
     case HotKey::Delete:
         if (operationMode == TrelOperationMode::SupportEdit
@@ -457,21 +460,21 @@ void TrelMainWidget::onDeleteKeyPressed()
 void TrelMainWidget::exportSTL()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
-    if (!stlExport || !instances->hasSelectedInstance() || !instances->hasInstance())
+    if (!m_jobs.stlExport || !instances->hasSelectedInstance() || !instances->hasInstance())
         return;
-    if (stlExport->isRunning())
+    if (m_jobs.stlExport->isRunning())
         return;
-    const QString chosen = TrelDialogs::getSaveFileName(nullptr, strExportSTL, QString(),
+    const QString chosen = TrelDialogs::getSaveFileName(nullptr, m_texts.strExportSTL, QString(),
                                                         QStringLiteral("STL Files(*.stl)"));
     if (chosen.isEmpty())
         return;
     // The file dialog adds no suffix here; a file without one would not open as a model.
     const QString target = TrelJobRules::stlTargetName(chosen);
     updateUIBeforeLoading();
-    stlExport->setModelInstanceManager(instances);
-    stlExport->setSupportManager(getSupportManager());
-    stlExport->setFileName(target);
-    stlExport->start(QThread::InheritPriority);
+    m_jobs.stlExport->setModelInstanceManager(instances);
+    m_jobs.stlExport->setSupportManager(getSupportManager());
+    m_jobs.stlExport->setFileName(target);
+    m_jobs.stlExport->start(QThread::InheritPriority);
 }
 
 void TrelMainWidget::writeSTLFileFinished()
@@ -484,5 +487,5 @@ void TrelMainWidget::writeSTLFileFailed(const QString &message)
 {
     updateUIAfterWriting();
     setProgress(QString(), 0);
-    TrelMessageBox::error(nullptr, QPoint(), strError, message, strOK);
+    TrelMessageBox::error(nullptr, QPoint(), m_texts.strError, message, m_texts.strOK);
 }

@@ -84,73 +84,56 @@ void TrelMainWidget::InitTopTools()
     // Handlers made by anything below connect to the bar that exists when they are made.
     InitProbar();
 
-    QPushButton *TrelMainWidget::*const members[] = {&TrelMainWidget::topToolRedo,
-                                                     &TrelMainWidget::topToolUndo,
-                                                     &TrelMainWidget::topToolCopy,
-                                                     &TrelMainWidget::topToolRepair,
-                                                     &TrelMainWidget::topToolOpen,
-                                                     &TrelMainWidget::topToolSave,
-                                                     &TrelMainWidget::topToolSaveAs,
-                                                     &TrelMainWidget::topToolNew,
-                                                     &TrelMainWidget::topToolExportSTL,
-                                                     &TrelMainWidget::leftToolDentalsort,
-                                                     &TrelMainWidget::leftToolText3d,
-                                                     &TrelMainWidget::leftToolScanDentalReapair,
-                                                     &TrelMainWidget::leftToolInlayGeneration,
-                                                     &TrelMainWidget::toolEditor,
-                                                     &TrelMainWidget::halvoBtn,
-                                                     &TrelMainWidget::developTool,
-                                                     &TrelMainWidget::leftToolBool,
-                                                     &TrelMainWidget::leftToolSplit,
-                                                     &TrelMainWidget::leftToolHollow,
-                                                     &TrelMainWidget::sliceBtn,
-                                                     &TrelMainWidget::deleteTrangleFaceBtn};
     topToolGroup = new TrelButtonGroup(this);
-    const QList<TrelFrameRules::ToolButton> &specs = TrelFrameRules::topToolButtons();
-    for (int i = 0; i < specs.size(); ++i) {
-        QPushButton *button = makeButton(specs[i], this);
-        this->*members[i] = button;
-        if (specs[i].group == 1)
-            topToolGroup->addButton(button, specs[i].id);
+    for (const TrelFrameRules::ToolButton &spec : TrelFrameRules::topToolButtons()) {
+        QPushButton *button = makeButton(spec, this);
+        m_buttons.*spec.member = button;
+        if (spec.group == 1)
+            topToolGroup->addButton(button, spec.id);
     }
 
-    connect(topToolRedo, &QPushButton::clicked, this, [this] {
+    connect(m_buttons.topToolRedo, &QPushButton::clicked, this, [this] {
         undoStack->redo();
         emit rightTools->slicingBtnEnabled(getModelInstanceManager()->hasInstance());
     });
-    connect(topToolUndo, &QPushButton::clicked, this, [this] {
+    connect(m_buttons.topToolUndo, &QPushButton::clicked, this, [this] {
         undoStack->undo();
         emit rightTools->slicingBtnEnabled(getModelInstanceManager()->hasInstance());
     });
-    connect(topToolOpen, &QPushButton::clicked, this, &TrelMainWidget::onOpenButtonClicked);
-    connect(topToolSave, &QPushButton::clicked, this, &TrelMainWidget::sceneSave);
-    connect(topToolSaveAs, &QPushButton::clicked, this, &TrelMainWidget::sceneSaveAs);
-    connect(topToolNew, &QPushButton::clicked, this, [this] { sceneCreate(false); });
-    connect(topToolExportSTL, &QPushButton::clicked, this, &TrelMainWidget::exportSTL);
-    connect(this, &TrelMainWidget::hasSelectedInstance, topToolExportSTL,
-            [this](bool hasSelected, bool) { topToolExportSTL->setEnabled(hasSelected); });
+    connect(m_buttons.topToolOpen, &QPushButton::clicked, this,
+            &TrelMainWidget::onOpenButtonClicked);
+    connect(m_buttons.topToolSave, &QPushButton::clicked, this, &TrelMainWidget::sceneSave);
+    connect(m_buttons.topToolSaveAs, &QPushButton::clicked, this, &TrelMainWidget::sceneSaveAs);
+    connect(m_buttons.topToolNew, &QPushButton::clicked, this, [this] { sceneCreate(false); });
+    connect(m_buttons.topToolExportSTL, &QPushButton::clicked, this, &TrelMainWidget::exportSTL);
+    connect(
+        this, &TrelMainWidget::hasSelectedInstance, m_buttons.topToolExportSTL,
+        [this](bool hasSelected, bool) { m_buttons.topToolExportSTL->setEnabled(hasSelected); });
 
     // The view selector over the right edge of the view.
     viewerSelector = new QWidget(worldView);
     viewerSelector->setObjectName(QStringLiteral("ViewerSelector"));
     viewerSelector->setStyleSheet(QStringLiteral("QWidget{background:transparent;}"));
-    viewerSelectorAnim = new QPropertyAnimation(viewerSelector, "pos", this);
+    m_slides.viewerSelectorAnim = new QPropertyAnimation(viewerSelector, "pos", this);
     struct ViewButton
     {
-        QPushButton *TrelMainWidget::*member;
+        QPushButton *TrelToolBarButtons::*member;
         const char *name;
         QPoint pos;
         void (TrelMainWidget::*slot)();
     };
     const ViewButton viewButtons[] = {
-        {&TrelMainWidget::leftViewBtn, "LeftViewBtn", {0, 21}, &TrelMainWidget::onClickedLeftView},
-        {&TrelMainWidget::rightViewBtn,
+        {&TrelToolBarButtons::leftViewBtn,
+         "LeftViewBtn",
+         {0, 21},
+         &TrelMainWidget::onClickedLeftView},
+        {&TrelToolBarButtons::rightViewBtn,
          "RightViewBtn",
          {42, 21},
          &TrelMainWidget::onClickedRightView},
-        {&TrelMainWidget::topViewBtn, "TopViewBtn", {21, 0}, &TrelMainWidget::onClickedTopView},
-        {&TrelMainWidget::homeViewBtn, "HomeViewBtn", {21, 21}, &TrelMainWidget::onClickedHome},
-        {&TrelMainWidget::frontViewBtn,
+        {&TrelToolBarButtons::topViewBtn, "TopViewBtn", {21, 0}, &TrelMainWidget::onClickedTopView},
+        {&TrelToolBarButtons::homeViewBtn, "HomeViewBtn", {21, 21}, &TrelMainWidget::onClickedHome},
+        {&TrelToolBarButtons::frontViewBtn,
          "FrontViewBtn",
          {21, 42},
          &TrelMainWidget::onClickedFrontView},
@@ -161,14 +144,16 @@ void TrelMainWidget::InitTopTools()
         button->setFixedSize(20, 20);
         button->move(view.pos);
         connect(button, &QPushButton::clicked, this, view.slot);
-        this->*view.member = button;
+        m_buttons.*view.member = button;
     }
-    rightToolSwitch = new QPushButton(viewerSelector);
-    rightToolSwitch->setObjectName(QStringLiteral("rightToolSwitch"));
-    rightToolSwitch->setCheckable(true);
-    rightToolSwitch->setFixedSize(13, 80);
-    rightToolSwitch->setStyleSheet(QStringLiteral("QPushButton{background-color:transparent;}"));
-    connect(rightToolSwitch, &QPushButton::clicked, this, &TrelMainWidget::onRightBtnClicked);
+    m_buttons.rightToolSwitch = new QPushButton(viewerSelector);
+    m_buttons.rightToolSwitch->setObjectName(QStringLiteral("rightToolSwitch"));
+    m_buttons.rightToolSwitch->setCheckable(true);
+    m_buttons.rightToolSwitch->setFixedSize(13, 80);
+    m_buttons.rightToolSwitch->setStyleSheet(
+        QStringLiteral("QPushButton{background-color:transparent;}"));
+    connect(m_buttons.rightToolSwitch, &QPushButton::clicked, this,
+            &TrelMainWidget::onRightBtnClicked);
 
     dissectionSlider = new TrelDissectionSlider(viewerSelector);
     dissectionSlider->installEventFilter(worldView);
@@ -183,31 +168,31 @@ void TrelMainWidget::InitTopTools()
         button->setObjectName(QString::fromLatin1(name));
         return button;
     };
-    nextState = plain(worldView, "nextState");
-    nextState->setText(QStringLiteral("NEXT"));
-    preState = plain(worldView, "preState");
-    preState->setText(QStringLiteral("BACK"));
-    lastState = plain(worldView, "lastState");
-    lastState->setText(QStringLiteral("One Click Print"));
-    lastState->hide();
-    nextPrinterSetting = plain(this, "nextPrinterSetting");
-    nextPrinterSetting->setText(QStringLiteral("NEXT"));
-    nextPrinterSetting->setFixedSize(115, 34);
-    nextPrinterSetting->setStyleSheet(QString::fromLatin1(kBlueButtonStyle));
-    workflowInfo = plain(worldView, "workflowInfo");
-    softhelp = plain(worldView, "softhelp");
-    softhelp->setToolTip(QStringLiteral("soft help"));
-    softhelp->setFixedSize(30, 30);
-    softhelp->hide();
-    softhelp->raise();
-    setsoftware = plain(worldView, "setsoftware");
-    setsoftware->setToolTip(QStringLiteral("software set"));
-    setsoftware->setFixedSize(30, 30);
-    setsoftware->hide();
-    printSettingInfo = plain(worldView, "PrintSettingInfo");
-    printSettingInfo->setCheckable(true);
-    printSettingInfo->setFixedSize(80, 13);
-    printSettingInfo->setStyleSheet(QStringLiteral("background-color:transparent;"));
+    m_buttons.nextState = plain(worldView, "nextState");
+    m_buttons.nextState->setText(QStringLiteral("NEXT"));
+    m_buttons.preState = plain(worldView, "preState");
+    m_buttons.preState->setText(QStringLiteral("BACK"));
+    m_buttons.lastState = plain(worldView, "lastState");
+    m_buttons.lastState->setText(QStringLiteral("One Click Print"));
+    m_buttons.lastState->hide();
+    m_buttons.nextPrinterSetting = plain(this, "nextPrinterSetting");
+    m_buttons.nextPrinterSetting->setText(QStringLiteral("NEXT"));
+    m_buttons.nextPrinterSetting->setFixedSize(115, 34);
+    m_buttons.nextPrinterSetting->setStyleSheet(QString::fromLatin1(kBlueButtonStyle));
+    m_buttons.workflowInfo = plain(worldView, "workflowInfo");
+    m_buttons.softhelp = plain(worldView, "softhelp");
+    m_buttons.softhelp->setToolTip(QStringLiteral("soft help"));
+    m_buttons.softhelp->setFixedSize(30, 30);
+    m_buttons.softhelp->hide();
+    m_buttons.softhelp->raise();
+    m_buttons.setsoftware = plain(worldView, "setsoftware");
+    m_buttons.setsoftware->setToolTip(QStringLiteral("software set"));
+    m_buttons.setsoftware->setFixedSize(30, 30);
+    m_buttons.setsoftware->hide();
+    m_buttons.printSettingInfo = plain(worldView, "PrintSettingInfo");
+    m_buttons.printSettingInfo->setCheckable(true);
+    m_buttons.printSettingInfo->setFixedSize(80, 13);
+    m_buttons.printSettingInfo->setStyleSheet(QStringLiteral("background-color:transparent;"));
 
     connect(topToolGroup, &TrelButtonGroup::buttonToggled, this, &TrelMainWidget::onToolBtnToggled);
     connect(undoStack, &QUndoStack::canRedoChanged, this, &TrelMainWidget::changeRedoStatus);
@@ -238,26 +223,21 @@ void TrelMainWidget::InitTopTools()
     viewerSelector->setGeometry(worldView->width() - rightTools->width() - 83, 13, 83,
                                 rightTools->height() + 100);
     dissectionSlider->setGeometry(16, 80, 20, 300);
-    printSettingInfo->move(worldView->width() - 725, worldView->height() - 75);
-    printSettingInfo->show();
+    m_buttons.printSettingInfo->move(worldView->width() - 725, worldView->height() - 75);
+    m_buttons.printSettingInfo->show();
 }
 
 void TrelMainWidget::InitLeftTools()
 {
-    QPushButton *TrelMainWidget::*const members[]
-        = {&TrelMainWidget::leftToolOnePrint, &TrelMainWidget::leftToolMove,
-           &TrelMainWidget::leftToolRot,      &TrelMainWidget::leftToolSize,
-           &TrelMainWidget::leftToolSupport,  &TrelMainWidget::leftToolLogin};
     leftToolGroup = new TrelButtonGroup(this);
-    const QList<TrelFrameRules::ToolButton> &specs = TrelFrameRules::leftToolButtons();
-    for (int i = 0; i < specs.size(); ++i) {
-        QPushButton *button = makeButton(specs[i], this);
-        this->*members[i] = button;
-        if (specs[i].group == 2)
-            leftToolGroup->addButton(button, specs[i].id);
+    for (const TrelFrameRules::ToolButton &spec : TrelFrameRules::leftToolButtons()) {
+        QPushButton *button = makeButton(spec, this);
+        m_buttons.*spec.member = button;
+        if (spec.group == 2)
+            leftToolGroup->addButton(button, spec.id);
     }
-    leftToolLogin->setFixedSize(50, 50);
-    leftToolLogin->setCursor(Qt::PointingHandCursor);
+    m_buttons.leftToolLogin->setFixedSize(50, 50);
+    m_buttons.leftToolLogin->setCursor(Qt::PointingHandCursor);
     loginAction = new QAction(this);
 
     connect(leftToolGroup, &TrelButtonGroup::buttonToggled, this,
@@ -280,12 +260,12 @@ void TrelMainWidget::makeViewPanels()
     if (!positionWin) {
         positionWin = new TrelPositionWin(worldView);
         positionWin->setModel(instances);
-        follow(positionWin, positionWin, positionAnim);
+        follow(positionWin, positionWin, m_slides.positionAnim);
     }
     if (!rotationWin) {
         rotationWin = new TrelRotation(worldView);
         rotationWin->setModel(instances);
-        follow(rotationWin, rotationWin, rotationAnim);
+        follow(rotationWin, rotationWin, m_slides.rotationAnim);
         connect(rotationWin, &TrelRotation::changeOperationMode, this,
                 &TrelMainWidget::onChangeOperationMode);
         connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
@@ -296,7 +276,7 @@ void TrelMainWidget::makeViewPanels()
     if (!sizeSetWin) {
         sizeSetWin = new TrelSizeSetWin(worldView);
         sizeSetWin->setModel(instances);
-        follow(sizeSetWin, sizeSetWin, sizeAnim);
+        follow(sizeSetWin, sizeSetWin, m_slides.sizeAnim);
     }
 }
 
@@ -305,7 +285,7 @@ void TrelMainWidget::makeQuickPrintPanel()
     if (quickPrintPanel)
         return;
     quickPrintPanel = new TrelOneClickPrintWidget(worldView);
-    quickPrintAnim = new QPropertyAnimation(quickPrintPanel, "pos", this);
+    m_slides.quickPrintAnim = new QPropertyAnimation(quickPrintPanel, "pos", this);
     quickPrintPanel->hide();
     connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
             &TrelMainWidget::reloadLanguage);
@@ -332,16 +312,25 @@ void TrelMainWidget::InitToolsWidgets()
         QList<QPushButton *> centred;
     };
     const QList<Bar> bars{
-        {openFileWidget, 260, {topToolOpen, topToolSave, topToolSaveAs, topToolExportSTL}, {}},
+        {openFileWidget,
+         260,
+         {m_buttons.topToolOpen, m_buttons.topToolSave, m_buttons.topToolSaveAs,
+          m_buttons.topToolExportSTL},
+         {}},
         {designToolWidget, 325, {}, {}},
         {scanToModelToolWidget,
          455,
-         {deleteTrangleFaceBtn, leftToolScanDentalReapair, leftToolHollow, leftToolBool,
-          leftToolSplit, leftToolText3d, topToolRepair},
-         {leftToolHollow, leftToolBool, leftToolSplit}},
-        {layoutToolWidget, 260, {leftToolRot, leftToolMove, leftToolDentalsort, topToolCopy}, {}},
-        {supportToolWidget, 65, {leftToolSupport}, {leftToolSupport}},
-        {sliceToolWidget, 65, {sliceBtn}, {sliceBtn}},
+         {m_buttons.deleteTrangleFaceBtn, m_buttons.leftToolScanDentalReapair,
+          m_buttons.leftToolHollow, m_buttons.leftToolBool, m_buttons.leftToolSplit,
+          m_buttons.leftToolText3d, m_buttons.topToolRepair},
+         {m_buttons.leftToolHollow, m_buttons.leftToolBool, m_buttons.leftToolSplit}},
+        {layoutToolWidget,
+         260,
+         {m_buttons.leftToolRot, m_buttons.leftToolMove, m_buttons.leftToolDentalsort,
+          m_buttons.topToolCopy},
+         {}},
+        {supportToolWidget, 65, {m_buttons.leftToolSupport}, {m_buttons.leftToolSupport}},
+        {sliceToolWidget, 65, {m_buttons.sliceBtn}, {m_buttons.sliceBtn}},
     };
     for (const Bar &bar : bars) {
         if (!bar.bar)
@@ -358,23 +347,23 @@ void TrelMainWidget::InitToolsWidgets()
             button->show();
         }
     }
-    leftToolOnePrint->hide();
-    leftToolSize->hide();
+    m_buttons.leftToolOnePrint->hide();
+    m_buttons.leftToolSize->hide();
 
-    nextState->setFixedSize(115, 34);
-    nextState->move(176, h - 40);
-    nextState->show();
-    preState->setFixedSize(115, 34);
-    preState->move(42, h - 40);
-    preState->show();
-    lastState->setFixedSize(115, 34);
-    lastState->move(130, h - 80);
-    lastState->hide();
-    workflowInfo->setFixedSize(30, 30);
-    workflowInfo->move(15, 40);
-    workflowInfo->hide();
-    nextState->setStyleSheet(QString::fromLatin1(kBlueButtonStyle));
-    preState->setStyleSheet(QString::fromLatin1(kBlueButtonStyle));
+    m_buttons.nextState->setFixedSize(115, 34);
+    m_buttons.nextState->move(176, h - 40);
+    m_buttons.nextState->show();
+    m_buttons.preState->setFixedSize(115, 34);
+    m_buttons.preState->move(42, h - 40);
+    m_buttons.preState->show();
+    m_buttons.lastState->setFixedSize(115, 34);
+    m_buttons.lastState->move(130, h - 80);
+    m_buttons.lastState->hide();
+    m_buttons.workflowInfo->setFixedSize(30, 30);
+    m_buttons.workflowInfo->move(15, 40);
+    m_buttons.workflowInfo->hide();
+    m_buttons.nextState->setStyleSheet(QString::fromLatin1(kBlueButtonStyle));
+    m_buttons.preState->setStyleSheet(QString::fromLatin1(kBlueButtonStyle));
 
     if (printerInfoWidget)
         printerInfoWidget->move(w - 710, h - 100);
@@ -383,15 +372,17 @@ void TrelMainWidget::InitToolsWidgets()
     if (workFlowWidget)
         workFlowWidget->move(w - workFlowWidget->width(), 30);
 
-    connect(nextState, &QPushButton::clicked, this, &TrelMainWidget::onClickedNextState);
-    connect(preState, &QPushButton::clicked, this, &TrelMainWidget::onClickedPreState);
-    connect(lastState, &QPushButton::clicked, this, &TrelMainWidget::onClickedLastState);
-    connect(workflowInfo, &QPushButton::clicked, this, [] { /* the tips stay closed */ });
-    connect(softhelp, &QPushButton::clicked, this, &TrelMainWidget::onHelpWndshow);
-    connect(setsoftware, &QPushButton::clicked, this, &TrelMainWidget::onSoftWareSetWndshow);
-    connect(printSettingInfo, &QPushButton::clicked, this,
+    connect(m_buttons.nextState, &QPushButton::clicked, this, &TrelMainWidget::onClickedNextState);
+    connect(m_buttons.preState, &QPushButton::clicked, this, &TrelMainWidget::onClickedPreState);
+    connect(m_buttons.lastState, &QPushButton::clicked, this, &TrelMainWidget::onClickedLastState);
+    connect(m_buttons.workflowInfo, &QPushButton::clicked, this, [] { /* the tips stay closed */ });
+    connect(m_buttons.softhelp, &QPushButton::clicked, this, &TrelMainWidget::onHelpWndshow);
+    connect(m_buttons.setsoftware, &QPushButton::clicked, this,
+            &TrelMainWidget::onSoftWareSetWndshow);
+    connect(m_buttons.printSettingInfo, &QPushButton::clicked, this,
             &TrelMainWidget::onPrintSettingInfoWndshow);
-    connect(nextPrinterSetting, &QPushButton::clicked, this, &TrelMainWidget::onPrinterSettingNext);
+    connect(m_buttons.nextPrinterSetting, &QPushButton::clicked, this,
+            &TrelMainWidget::onPrinterSettingNext);
 }
 
 void TrelMainWidget::onPrinterSettingNext()
@@ -399,7 +390,7 @@ void TrelMainWidget::onPrinterSettingNext()
     if (printSetting)
         workFlowType = printSetting->getModelType();
     changeToNextState();
-    nextPrinterSetting->hide();
+    m_buttons.nextPrinterSetting->hide();
     onSetWorkFlowType(workFlowType);
     if (workFlowWidget)
         workFlowWidget->setWorkFlowTypeAllEnable(true);
@@ -485,15 +476,15 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     if (triangleWidget)
         triangleWidget->retranslateUi();
     // Queued: the worker's thread takes the new captions between two jobs.
-    if (meshWorker)
-        QMetaObject::invokeMethod(meshWorker, "retranslateUi", Qt::QueuedConnection);
-    strToolWarning = tr("Warning");
-    strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
-    strSplitFailed = tr("Split Failed. Please try another position.");
-    strLabelFailed = tr("Label Failed. Please try another position.");
-    strRepairFailed = tr("Repair Failed. Please try another position.");
-    strHollowFailed = tr("Hollow Failed. Only one model can be hollowed out at a time!");
-    strOK = tr("OK");
+    if (m_jobs.meshWorker)
+        QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);
+    m_texts.strToolWarning = tr("Warning");
+    m_texts.strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
+    m_texts.strSplitFailed = tr("Split Failed. Please try another position.");
+    m_texts.strLabelFailed = tr("Label Failed. Please try another position.");
+    m_texts.strRepairFailed = tr("Repair Failed. Please try another position.");
+    m_texts.strHollowFailed = tr("Hollow Failed. Only one model can be hollowed out at a time!");
+    m_texts.strOK = tr("OK");
 }
 
 void TrelMainWidget::onMainWinSizeChanged(int height)
@@ -598,25 +589,25 @@ void TrelMainWidget::onRightBtnClicked(bool checked)
     if (sliceView)
         sliceView->hideLayNumLabel();
     emit m_rightButtonClicked(checked);
-    if (!rightTools || !viewerSelector || !rightToolsAnim || !viewerSelectorAnim)
+    if (!rightTools || !viewerSelector || !m_slides.rightToolsAnim || !m_slides.viewerSelectorAnim)
         return;
     const TrelFrameRules::RightPanelSlide slide = TrelFrameRules::slideRightPanel(
         checked, worldView->width(), rightTools->width(), rightTools->y(), viewerSelector->pos());
     // A slide back must show the panel before it moves in.
     if (!checked)
         rightTools->show();
-    rightToolsAnim->stop();
-    viewerSelectorAnim->stop();
-    rightToolsAnim->setStartValue(slide.panel.from);
-    rightToolsAnim->setEndValue(slide.panel.to);
-    rightToolsAnim->setEasingCurve(checked ? QEasingCurve::InSine : QEasingCurve::OutSine);
-    rightToolsAnim->setDuration(200);
-    viewerSelectorAnim->setStartValue(slide.selector.from);
-    viewerSelectorAnim->setEndValue(slide.selector.to);
-    viewerSelectorAnim->setEasingCurve(QEasingCurve::InSine);
-    viewerSelectorAnim->setDuration(200);
-    rightToolsAnim->start();
-    viewerSelectorAnim->start();
+    m_slides.rightToolsAnim->stop();
+    m_slides.viewerSelectorAnim->stop();
+    m_slides.rightToolsAnim->setStartValue(slide.panel.from);
+    m_slides.rightToolsAnim->setEndValue(slide.panel.to);
+    m_slides.rightToolsAnim->setEasingCurve(checked ? QEasingCurve::InSine : QEasingCurve::OutSine);
+    m_slides.rightToolsAnim->setDuration(200);
+    m_slides.viewerSelectorAnim->setStartValue(slide.selector.from);
+    m_slides.viewerSelectorAnim->setEndValue(slide.selector.to);
+    m_slides.viewerSelectorAnim->setEasingCurve(QEasingCurve::InSine);
+    m_slides.viewerSelectorAnim->setDuration(200);
+    m_slides.rightToolsAnim->start();
+    m_slides.viewerSelectorAnim->start();
 }
 
 void TrelMainWidget::onHelpWndshow()
@@ -631,51 +622,52 @@ void TrelMainWidget::onSoftWareSetWndshow()
 
 void TrelMainWidget::onPrintSettingInfoWndshow()
 {
-    if (!printerInfoWidget || !printSettingInfo || !printerInfoAnim || !printerInfoBtnAnim)
+    if (!printerInfoWidget || !m_buttons.printSettingInfo || !m_slides.printerInfoAnim
+        || !m_slides.printerInfoBtnAnim)
         return;
     const TrelFrameRules::InfoSlide slide = TrelFrameRules::slideInfo(
-        printerInfoWidget->pos(), printSettingInfo->x(), worldView->height());
-    printSettingInfo->setChecked(slide.checked);
-    printerInfoAnim->stop();
-    printerInfoBtnAnim->stop();
-    for (QPropertyAnimation *animation : {printerInfoAnim, printerInfoBtnAnim}) {
+        printerInfoWidget->pos(), m_buttons.printSettingInfo->x(), worldView->height());
+    m_buttons.printSettingInfo->setChecked(slide.checked);
+    m_slides.printerInfoAnim->stop();
+    m_slides.printerInfoBtnAnim->stop();
+    for (QPropertyAnimation *animation : {m_slides.printerInfoAnim, m_slides.printerInfoBtnAnim}) {
         animation->setEasingCurve(QEasingCurve::InSine);
         animation->setDuration(200);
     }
-    printerInfoAnim->setStartValue(slide.panel.from);
-    printerInfoAnim->setEndValue(slide.panel.to);
-    printerInfoBtnAnim->setStartValue(slide.handle.from);
-    printerInfoBtnAnim->setEndValue(slide.handle.to);
-    printerInfoAnim->start();
-    printerInfoBtnAnim->start();
+    m_slides.printerInfoAnim->setStartValue(slide.panel.from);
+    m_slides.printerInfoAnim->setEndValue(slide.panel.to);
+    m_slides.printerInfoBtnAnim->setStartValue(slide.handle.from);
+    m_slides.printerInfoBtnAnim->setEndValue(slide.handle.to);
+    m_slides.printerInfoAnim->start();
+    m_slides.printerInfoBtnAnim->start();
 }
 
 void TrelMainWidget::disableUndoRedoBtn()
 {
-    if (topToolUndo)
-        topToolUndo->setEnabled(false);
-    if (topToolRedo)
-        topToolRedo->setEnabled(false);
+    if (m_buttons.topToolUndo)
+        m_buttons.topToolUndo->setEnabled(false);
+    if (m_buttons.topToolRedo)
+        m_buttons.topToolRedo->setEnabled(false);
 }
 
 void TrelMainWidget::enableUndoRedoBtn()
 {
-    if (topToolRedo)
-        topToolRedo->setEnabled(undoStack->canRedo());
-    if (topToolUndo)
-        topToolUndo->setEnabled(undoStack->canUndo());
+    if (m_buttons.topToolRedo)
+        m_buttons.topToolRedo->setEnabled(undoStack->canRedo());
+    if (m_buttons.topToolUndo)
+        m_buttons.topToolUndo->setEnabled(undoStack->canUndo());
 }
 
 void TrelMainWidget::changeRedoStatus(bool status)
 {
-    if (topToolRedo)
-        topToolRedo->setEnabled(status);
+    if (m_buttons.topToolRedo)
+        m_buttons.topToolRedo->setEnabled(status);
 }
 
 void TrelMainWidget::changeUndoStatus(bool status)
 {
-    if (topToolUndo)
-        topToolUndo->setEnabled(status);
+    if (m_buttons.topToolUndo)
+        m_buttons.topToolUndo->setEnabled(status);
 }
 
 void TrelMainWidget::on_redobtn_clicked()
@@ -748,11 +740,11 @@ TrelFrameRules::FrameInput TrelMainWidget::frameInput() const
     in.viewWidth = worldView ? worldView->width() : 0;
     in.progressWidth = m_progressBar ? m_progressBar->width() : 0;
     in.rightPanelWidth = rightTools ? rightTools->width() : 0;
-    in.rightPanelAway = rightToolSwitch && rightToolSwitch->isChecked();
+    in.rightPanelAway = m_buttons.rightToolSwitch && m_buttons.rightToolSwitch->isChecked();
     for (QWidget *strip : frameStrips())
         in.stripHeights.append(strip->height());
     in.infoWidth = printerInfoWidget ? printerInfoWidget->width() : 0;
-    in.infoHandleWidth = printSettingInfo ? printSettingInfo->width() : 0;
+    in.infoHandleWidth = m_buttons.printSettingInfo ? m_buttons.printSettingInfo->width() : 0;
     in.infoHidden = !printerInfoWidget || printerInfoWidget->isHidden();
     in.stepBarWidth = workFlowWidget ? workFlowWidget->width() : 0;
     in.settingsWidth = printSetting ? printSetting->width() : 0;
@@ -796,21 +788,21 @@ void TrelMainWidget::resizeEvent(QResizeEvent *event)
             viewerSelector->setGeometry(place.selector);
         if (dissectionSlider)
             dissectionSlider->setGeometry(place.slider);
-        if (rightToolSwitch) {
-            rightToolSwitch->move(place.rightSwitch);
-            rightToolSwitch->raise();
+        if (m_buttons.rightToolSwitch) {
+            m_buttons.rightToolSwitch->move(place.rightSwitch);
+            m_buttons.rightToolSwitch->raise();
         }
         const QList<QWidget *> strips = frameStrips();
         for (int i = 0; i < strips.size(); ++i)
             strips[i]->move(place.strips[i]);
-        if (nextState)
-            nextState->move(place.nextState);
-        if (preState)
-            preState->move(place.preState);
-        if (nextPrinterSetting)
-            nextPrinterSetting->move(place.nextPrinterSetting);
-        if (printerInfoWidget && printSettingInfo) {
-            printSettingInfo->move(place.infoHandle);
+        if (m_buttons.nextState)
+            m_buttons.nextState->move(place.nextState);
+        if (m_buttons.preState)
+            m_buttons.preState->move(place.preState);
+        if (m_buttons.nextPrinterSetting)
+            m_buttons.nextPrinterSetting->move(place.nextPrinterSetting);
+        if (printerInfoWidget && m_buttons.printSettingInfo) {
+            m_buttons.printSettingInfo->move(place.infoHandle);
             printerInfoWidget->move(place.info);
         }
         if (workFlowInfoPanel)

@@ -78,8 +78,8 @@ void TrelMainWidget::openSupportsOnStep(int step)
         return;
     if (supportPanel)
         supportPanel->onEndEidtSupport();
-    if (leftToolSupport)
-        leftToolSupport->setChecked(true);
+    if (m_buttons.leftToolSupport)
+        m_buttons.leftToolSupport->setChecked(true);
     // As the supports button's own click would: the second set off, mode 5.
     onToolBtnToggled(TrelOperationMode::AutoSupport, true);
 }
@@ -87,9 +87,9 @@ void TrelMainWidget::openSupportsOnStep(int step)
 void TrelMainWidget::enterStep(int step)
 {
     currentWorkFlow = step;
-    if (nextState) {
-        nextState->setVisible(step != WorkFlowSlice);
-        nextState->setEnabled(true);
+    if (m_buttons.nextState) {
+        m_buttons.nextState->setVisible(step != WorkFlowSlice);
+        m_buttons.nextState->setEnabled(true);
     }
     showToolWidget(step);
     hideAllWidget();
@@ -115,8 +115,8 @@ void TrelMainWidget::showToolWidget(int step)
         strip->hide();
     if (worldView)
         worldView->show();
-    if (nextPrinterSetting)
-        nextPrinterSetting->hide();
+    if (m_buttons.nextPrinterSetting)
+        m_buttons.nextPrinterSetting->hide();
     auto show = [](QWidget *widget) {
         if (widget)
             widget->show();
@@ -124,11 +124,11 @@ void TrelMainWidget::showToolWidget(int step)
     switch (step) {
     case WorkFlowSetting:
         show(printSetting);
-        show(nextPrinterSetting);
+        show(m_buttons.nextPrinterSetting);
         if (printSetting)
             printSetting->raise();
-        if (nextPrinterSetting)
-            nextPrinterSetting->raise();
+        if (m_buttons.nextPrinterSetting)
+            m_buttons.nextPrinterSetting->raise();
         if (worldView)
             worldView->hide();
         break;
@@ -141,7 +141,8 @@ void TrelMainWidget::showToolWidget(int step)
             scanToModelToolWidget->setFixedHeight(455);
             scanToModelToolWidget->show();
         }
-        for (QPushButton *button : {deleteTrangleFaceBtn, leftToolScanDentalReapair})
+        for (QPushButton *button :
+             {m_buttons.deleteTrangleFaceBtn, m_buttons.leftToolScanDentalReapair})
             if (button)
                 button->setVisible(step == WorkFlowDesign);
         break;
@@ -153,8 +154,8 @@ void TrelMainWidget::showToolWidget(int step)
         break;
     case WorkFlowSlice:
         show(sliceToolWidget);
-        if (sliceBtn)
-            sliceBtn->setEnabled(sceneHasModel());
+        if (m_buttons.sliceBtn)
+            m_buttons.sliceBtn->setEnabled(sceneHasModel());
         break;
     default:
         break;
@@ -189,11 +190,11 @@ void TrelMainWidget::changeToNextState()
 
 void TrelMainWidget::changeToPreState()
 {
-    if (nextState)
-        nextState->show();
+    if (m_buttons.nextState)
+        m_buttons.nextState->show();
     endSupportEditingOnStep();
-    if (nextState)
-        nextState->setEnabled(true);
+    if (m_buttons.nextState)
+        m_buttons.nextState->setEnabled(true);
     if (currentWorkFlow > 0 && worldView)
         worldView->show();
     const TrelFrameRules::StepMove move
@@ -236,8 +237,8 @@ void TrelMainWidget::onPrintSettingState(bool complete)
         if (workFlowWidget)
             workFlowWidget->setWorkFlowTypeEnable(WorkFlowSetting);
         changeState(WorkFlowSetting);
-        if (nextPrinterSetting)
-            nextPrinterSetting->show();
+        if (m_buttons.nextPrinterSetting)
+            m_buttons.nextPrinterSetting->show();
         workFlowType = 0;
         if (workFlowWidget) {
             workFlowWidget->setWorkFlowType(0);
@@ -246,8 +247,8 @@ void TrelMainWidget::onPrintSettingState(bool complete)
         }
         applySmallTray(false);
     }
-    if (nextPrinterSetting)
-        nextPrinterSetting->setEnabled(complete);
+    if (m_buttons.nextPrinterSetting)
+        m_buttons.nextPrinterSetting->setEnabled(complete);
 }
 
 void TrelMainWidget::onUpdatePrinterSettingInfo()
@@ -278,8 +279,8 @@ void TrelMainWidget::setPrintSettingSize(int size)
 
 void TrelMainWidget::showPrinterSettingNext(bool show)
 {
-    if (nextPrinterSetting)
-        nextPrinterSetting->setVisible(show);
+    if (m_buttons.nextPrinterSetting)
+        m_buttons.nextPrinterSetting->setVisible(show);
 }
 
 void TrelMainWidget::showPrinterInfoAndworkFlowTips(bool show)
@@ -299,7 +300,8 @@ TrelFrameRules::Band TrelMainWidget::panelBand(const QWidget *panel) const
     QWidget *parent = panel->parentWidget();
     QList<QRect> bars;
     for (const QWidget *bar : std::initializer_list<const QWidget *>{
-             workFlowWidget, nextState, preState, lastState, printerInfoWidget, printSettingInfo})
+             workFlowWidget, m_buttons.nextState, m_buttons.preState, m_buttons.lastState,
+             printerInfoWidget, m_buttons.printSettingInfo})
         if (bar && parent && bar->isVisible())
             bars.append(QRect(parent->mapFromGlobal(bar->mapToGlobal(QPoint(0, 0))), bar->size()));
     // The column the panel stands in when placed.
@@ -332,15 +334,15 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         if (quickPrintPanel) {
             quickPrintPanel->setVisible(true);
             quickPrintPanel->raise();
-            const int buttonY = leftToolOnePrint ? leftToolOnePrint->y() : 0;
+            const int buttonY = m_buttons.leftToolOnePrint ? m_buttons.leftToolOnePrint->y() : 0;
             const TrelFrameRules::Slide slide
                 = TrelFrameRules::quickPrintSlide(quickPrintPanel->width(), buttonY);
-            if (quickPrintAnim) {
-                quickPrintAnim->stop();
-                quickPrintAnim->setStartValue(slide.from);
-                quickPrintAnim->setEndValue(slide.to);
-                quickPrintAnim->setDuration(300);
-                quickPrintAnim->start();
+            if (m_slides.quickPrintAnim) {
+                m_slides.quickPrintAnim->stop();
+                m_slides.quickPrintAnim->setStartValue(slide.from);
+                m_slides.quickPrintAnim->setEndValue(slide.to);
+                m_slides.quickPrintAnim->setDuration(300);
+                m_slides.quickPrintAnim->start();
             } else {
                 quickPrintPanel->move(slide.to);
             }
@@ -361,7 +363,7 @@ void TrelMainWidget::onChangeOperationMode(int mode)
                                  printSetting->m_Manufacturer, printSetting->m_ProfileName);
         showPlaced(supportPanel);
         btnsetEnabled(true);
-        for (QPushButton *button : {topToolNew, topToolOpen})
+        for (QPushButton *button : {m_buttons.topToolNew, m_buttons.topToolOpen})
             if (button)
                 button->setEnabled(true);
         // Back from support editing: undo and redo as the stack allows.
@@ -446,26 +448,26 @@ void TrelMainWidget::onToolBtnToggled(int id, bool checked)
 
 void TrelMainWidget::updateUIBeforeLoading()
 {
-    if (topToolOpen)
-        topToolOpen->setEnabled(false);
+    if (m_buttons.topToolOpen)
+        m_buttons.topToolOpen->setEnabled(false);
     disableUndoRedoBtn();
     btnsetEnabled(false);
-    if (topToolNew)
-        topToolNew->setEnabled(false);
+    if (m_buttons.topToolNew)
+        m_buttons.topToolNew->setEnabled(false);
     onSetWorkFlowStateDisable();
 }
 
 void TrelMainWidget::updateUIAfterLoading()
 {
-    if (topToolOpen)
-        topToolOpen->setEnabled(true);
+    if (m_buttons.topToolOpen)
+        m_buttons.topToolOpen->setEnabled(true);
     enableUndoRedoBtn();
     if (worldView)
         worldView->setLeftButtonEnabled(true);
     const bool hasModel = sceneHasModel();
     btnsetEnabled(hasModel);
-    if (topToolNew)
-        topToolNew->setEnabled(hasModel);
+    if (m_buttons.topToolNew)
+        m_buttons.topToolNew->setEnabled(hasModel);
     if (rightTools)
         emit rightTools->slicingBtnEnabled(hasModel);
     onSetWorkFlowStateEnable();
@@ -559,8 +561,8 @@ void TrelMainWidget::updateUI_Back()
             emit supportPanel->generalViewBtnEnable(true);
     } else {
         enable(TrelFrameRules::leftSetButtons(), false);
-        if (topToolNew)
-            topToolNew->setEnabled(true);
+        if (m_buttons.topToolNew)
+            m_buttons.topToolNew->setEnabled(true);
         enable({QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
                 QStringLiteral("TopToolExportSTL")},
                false);
@@ -571,8 +573,8 @@ void TrelMainWidget::updateUI_Back()
                                     QStringLiteral("LeftToolInlayGeneration")},
                false);
     }
-    if (developTool)
-        developTool->setEnabled(hasModel);
+    if (m_buttons.developTool)
+        m_buttons.developTool->setEnabled(hasModel);
     QResizeEvent relayout(size(), size());
     resizeEvent(&relayout);
     update();
@@ -597,28 +599,9 @@ void TrelMainWidget::cancelAllStuff()
 void TrelMainWidget::cancelJobFlags()
 {
     // Only flags: every job ends on its own thread and reports as usual.
-    if (modelLayout)
-        modelLayout->cancel();
-    if (modelRepair)
-        emit modelRepair->cancelRepairTask();
-    if (meshWorker)
-        meshWorker->cancel();
-    if (modelLoader)
-        modelLoader->cancel();
-    if (sceneExporter)
-        sceneExporter->cancel();
-    if (modelLoader)
-        modelLoader->cancel();
-    if (createSupports)
-        createSupports->setTaskCanceled(true);
-    if (sliceWorker)
-        sliceWorker->cancel();
-    if (auto *hollow = qobject_cast<trelHollow *>(hollowWorker))
-        hollow->cancel();
+    m_jobs.cancelAll();
     if (rightTools)
         rightTools->cancelExport();
-    if (stlExport)
-        stlExport->cancel();
     if (sliceView)
         sliceView->cancel();
 }

@@ -100,8 +100,8 @@ void TrelMainWidget::placePrinterStripAfterSlide()
         = placePrinterStrip(worldView->width(), worldView->height(), printerInfoWidget->width(),
                             printerInfoWidget->y());
     printerInfoWidget->setVisible(placement.shown);
-    if (printSettingInfo)
-        printSettingInfo->move(placement.handleX, placement.handleY);
+    if (m_buttons.printSettingInfo)
+        m_buttons.printSettingInfo->move(placement.handleX, placement.handleY);
 }
 
 void TrelMainWidget::registerEarlyMetaTypes()
@@ -113,9 +113,9 @@ void TrelMainWidget::registerEarlyMetaTypes()
 void TrelMainWidget::wireAnimationsAndView()
 {
     wire(1, connect(
-                rightToolsAnim, &QPropertyAnimation::finished, this,
+                m_slides.rightToolsAnim, &QPropertyAnimation::finished, this,
                 [this] {
-                    if (rightToolSwitch && rightToolSwitch->isChecked())
+                    if (m_buttons.rightToolSwitch && m_buttons.rightToolSwitch->isChecked())
                         rightTools->hide();
                     else
                         rightTools->show();
@@ -213,40 +213,41 @@ void TrelMainWidget::wireServices()
 
 void TrelMainWidget::wireLoader()
 {
-    wire(37, connect(&workerThread, &QThread::finished, modelLoader, &QObject::deleteLater));
-    wire(38,
-         connect(this, &TrelMainWidget::readModelFiles, modelLoader, &TrelModelLoader::loadModels));
-    wire(39,
-         connect(this, &TrelMainWidget::readSceneFile, modelLoader, &TrelModelLoader::loadScene));
+    wire(37, connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelLoader,
+                     &QObject::deleteLater));
+    wire(38, connect(this, &TrelMainWidget::readModelFiles, m_jobs.modelLoader,
+                     &TrelModelLoader::loadModels));
+    wire(39, connect(this, &TrelMainWidget::readSceneFile, m_jobs.modelLoader,
+                     &TrelModelLoader::loadScene));
     wire(40, connect(this, &TrelMainWidget::readModelFiles, this,
                      &TrelMainWidget::onSetWorkFlowStateDisable));
     wire(41, connect(this, &TrelMainWidget::readSceneFile, this,
                      &TrelMainWidget::onSetWorkFlowStateDisable));
-    wire(42, connect(modelLoader, &TrelModelLoader::loadSceneFinished, this, [this] {
+    wire(42, connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this, [this] {
              emit loadFileType(LoadedProject);
              onSetWorkFlowStateEnable();
          }));
-    wire(43, connect(modelLoader, &TrelModelLoader::loadModelFinished, this, [this] {
+    wire(43, connect(m_jobs.modelLoader, &TrelModelLoader::loadModelFinished, this, [this] {
              emit loadFileType(LoadedModels);
              onSetWorkFlowStateEnable();
          }));
-    wire(44, connect(modelLoader, &TrelModelLoader::loadModelFinished, this,
+    wire(44, connect(m_jobs.modelLoader, &TrelModelLoader::loadModelFinished, this,
                      &TrelMainWidget::onLoadingModelFinished));
-    wire(45, connect(modelLoader, &TrelModelLoader::loadSceneFinished, this,
+    wire(45, connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this,
                      &TrelMainWidget::onLoadSceneFinished));
-    wire(46, connect(modelLoader, &TrelModelLoader::taskCanceled, this,
+    wire(46, connect(m_jobs.modelLoader, &TrelModelLoader::taskCanceled, this,
                      &TrelMainWidget::onLoadingCanceled));
-    wire(47, connect(modelLoader, &TrelModelLoader::loadedFailed, this,
+    wire(47, connect(m_jobs.modelLoader, &TrelModelLoader::loadedFailed, this,
                      &TrelMainWidget::onLoadingFailed));
-    wire(48, connect(modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
+    wire(48, connect(m_jobs.modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
                      &TrelMainWidget::onBoolOperateLoadingModelFinished));
     // The split and hole workers come with their tools; the hollow worker's result is
     // connected by the frame.
     skipRow(49);
     skipRow(50);
-    if (meshWorker)
-        wire(51, connect(meshWorker, &TrelModelDataToOffFormat::BoolOperateModelFinished, this,
-                         &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    if (m_jobs.meshWorker)
+        wire(51, connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelFinished,
+                         this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         skipRow(51);
     skipRow(52);
@@ -254,13 +255,14 @@ void TrelMainWidget::wireLoader()
 
 void TrelMainWidget::wireStlExport()
 {
-    wire(53, connect(stlExport, &TrelSTLExport::writeFileFinished, this,
+    wire(53, connect(m_jobs.stlExport, &TrelSTLExport::writeFileFinished, this,
                      &TrelMainWidget::writeSTLFileFinished));
-    wire(54, connect(stlExport, &TrelSTLExport::writeFileCanceled, this,
+    wire(54, connect(m_jobs.stlExport, &TrelSTLExport::writeFileCanceled, this,
                      &TrelMainWidget::writeSTLFileFinished));
     // Beside 53 and 54, not one of the numbered rows: a target that cannot be written
     // would otherwise leave the tools disabled without a word.
-    connect(stlExport, &TrelSTLExport::writeFileFailed, this, &TrelMainWidget::writeSTLFileFailed);
+    connect(m_jobs.stlExport, &TrelSTLExport::writeFileFailed, this,
+            &TrelMainWidget::writeSTLFileFailed);
 }
 
 void TrelMainWidget::wireSupportGeneration()
@@ -271,82 +273,84 @@ void TrelMainWidget::wireSupportGeneration()
                          &TrelMainWidget::onContextConstructed));
     else
         skipRow(55);
-    wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport, createSupports,
+    wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport, m_jobs.createSupports,
                      &TrelCreateSupports::createSupport));
     wire(57, connect(supports, &TrelSupportManager::sig_startGenerateSupport, this,
                      &TrelMainWidget::onSetWorkFlowStateDisable));
-    wire(58, connect(createSupports, &TrelCreateSupports::sig_addInstanceSupport, supports,
+    wire(58, connect(m_jobs.createSupports, &TrelCreateSupports::sig_addInstanceSupport, supports,
                      &TrelSupportManager::onAddSupportsToInstance));
-    wire(59, connect(createSupports, &TrelCreateSupports::sig_generateCommand, supports,
+    wire(59, connect(m_jobs.createSupports, &TrelCreateSupports::sig_generateCommand, supports,
                      &TrelSupportManager::onGenerateSupportCommand));
-    wire(60, connect(createSupports, &TrelCreateSupports::sig_generateFinish, supports,
+    wire(60, connect(m_jobs.createSupports, &TrelCreateSupports::sig_generateFinish, supports,
                      &TrelSupportManager::onGenerateSupportFinish));
-    wire(61, connect(createSupports, &TrelCreateSupports::sig_cancelSupportTask, supports,
+    wire(61, connect(m_jobs.createSupports, &TrelCreateSupports::sig_cancelSupportTask, supports,
                      &TrelSupportManager::onCancelSupportTask));
     // Not numbered rows either: a run that failed in the worker drops its pending supports
     // like a cancel, then ends the job and tells the user.
-    connect(createSupports, &TrelCreateSupports::sig_generateFailed, supports,
+    connect(m_jobs.createSupports, &TrelCreateSupports::sig_generateFailed, supports,
             &TrelSupportManager::onGenerateSupportFailed);
-    connect(createSupports, &TrelCreateSupports::sig_generateFailed, this,
+    connect(m_jobs.createSupports, &TrelCreateSupports::sig_generateFailed, this,
             &TrelMainWidget::onSupportGenerationFailed);
     if (supportPanel)
         wire(62, connect(supportPanel, &TrelSupportUIContainer::sig_startGenerateSupport,
                          rightTools, [this] { emit rightTools->slicingBtnEnabled(false); }));
     else
         skipRow(62);
-    wire(63, connect(createSupports, &TrelCreateSupports::sig_generateFinish, rightTools,
+    wire(63, connect(m_jobs.createSupports, &TrelCreateSupports::sig_generateFinish, rightTools,
                      [this] { emit rightTools->slicingBtnEnabled(true); }));
     if (supportPanel)
-        wire(64, connect(createSupports, &TrelCreateSupports::sig_generateFinish, supportPanel,
-                         [this] { emit supportPanel->generalViewBtnEnable(true); }));
+        wire(64, connect(m_jobs.createSupports, &TrelCreateSupports::sig_generateFinish,
+                         supportPanel, [this] { emit supportPanel->generalViewBtnEnable(true); }));
     else
         skipRow(64);
 }
 
 void TrelMainWidget::wireProjectWriter()
 {
-    wire(65, connect(&workerThread, &QThread::finished, sceneExporter, &QObject::deleteLater));
-    wire(66, connect(this, &TrelMainWidget::writeSceneFile, sceneExporter,
+    wire(65, connect(&m_jobs.workerThread, &QThread::finished, m_jobs.sceneExporter,
+                     &QObject::deleteLater));
+    wire(66, connect(this, &TrelMainWidget::writeSceneFile, m_jobs.sceneExporter,
                      &TrelSceneExporter::onWriteSceneFile));
-    wire(67, connect(sceneExporter, &TrelSceneExporter::writeFileFinished, this,
+    wire(67, connect(m_jobs.sceneExporter, &TrelSceneExporter::writeFileFinished, this,
                      &TrelMainWidget::writeSceneFinished));
-    wire(68, connect(this, &TrelMainWidget::prepareSceneFile, sceneExporter,
+    wire(68, connect(this, &TrelMainWidget::prepareSceneFile, m_jobs.sceneExporter,
                      &TrelSceneExporter::onPrepareSceneFile));
-    wire(69, connect(sceneExporter, &TrelSceneExporter::prepareSceneFileFinished, this,
+    wire(69, connect(m_jobs.sceneExporter, &TrelSceneExporter::prepareSceneFileFinished, this,
                      &TrelMainWidget::onPrepareSceneFileFinished));
     // The print target the Settings page hands over before every save.
-    wire(70, connect(printSetting, &TrelPrintSetting::updateProfile, sceneExporter,
+    wire(70, connect(printSetting, &TrelPrintSetting::updateProfile, m_jobs.sceneExporter,
                      &TrelSceneExporter::setProfile));
-    wire(71, connect(printSetting, &TrelPrintSetting::updatePrinterProperty, sceneExporter,
+    wire(71, connect(printSetting, &TrelPrintSetting::updatePrinterProperty, m_jobs.sceneExporter,
                      &TrelSceneExporter::setPrinterProperty));
-    wire(72, connect(printSetting, &TrelPrintSetting::updateModelTypeName, sceneExporter,
+    wire(72, connect(printSetting, &TrelPrintSetting::updateModelTypeName, m_jobs.sceneExporter,
                      &TrelSceneExporter::setModelTypeName));
-    wire(73, connect(printSetting, &TrelPrintSetting::updateManufacturer, sceneExporter,
+    wire(73, connect(printSetting, &TrelPrintSetting::updateManufacturer, m_jobs.sceneExporter,
                      &TrelSceneExporter::setManufacturer));
 }
 
 void TrelMainWidget::wireSlicer()
 {
-    wire(74, connect(&workerThread, &QThread::finished, sliceWorker, &QObject::deleteLater));
+    wire(74, connect(&m_jobs.workerThread, &QThread::finished, m_jobs.sliceWorker,
+                     &QObject::deleteLater));
     // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
-    connect(rightTools, &RightTools::slicingModel, sliceWorker, &TrelSliceWoker::jobRequested,
-            Qt::DirectConnection);
-    wire(75, connect(rightTools, &RightTools::slicingModel, sliceWorker,
+    connect(rightTools, &RightTools::slicingModel, m_jobs.sliceWorker,
+            &TrelSliceWoker::jobRequested, Qt::DirectConnection);
+    wire(75, connect(rightTools, &RightTools::slicingModel, m_jobs.sliceWorker,
                      &TrelSliceWoker::onSlicingModel));
     wire(76, connect(rightTools, &RightTools::slicingModel, this,
                      &TrelMainWidget::onSetWorkFlowStateDisable));
-    wire(77, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools,
+    wire(77, connect(m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools,
                      &RightTools::onSliceWorkFinished));
-    wire(78, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, sliceView,
+    wire(78, connect(m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished, sliceView,
                      &TrelSliceView::onSliceWorkFinished));
-    wire(79, connect(sliceWorker, &TrelSliceWoker::sliceWorkFailed, rightTools,
+    wire(79, connect(m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFailed, rightTools,
                      &RightTools::onSliceWorkFailed));
-    wire(80, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, this, [this] {
-             if (sliceBtn)
-                 sliceBtn->setChecked(false);
+    wire(80, connect(m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished, this, [this] {
+             if (m_buttons.sliceBtn)
+                 m_buttons.sliceBtn->setChecked(false);
              onSetWorkFlowStateEnable();
          }));
-    wire(81, connect(sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools, [this] {
+    wire(81, connect(m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished, rightTools, [this] {
              emit rightTools->saveSliceBtnEnabled(true);
              emit rightTools->sendSliceBtnEnabled(true);
              emit rightTools->returnBtnEnabled(true);
@@ -357,20 +361,22 @@ void TrelMainWidget::wireSlicer()
 
 void TrelMainWidget::wireArranger()
 {
-    wire(82, connect(&workerThread, &QThread::finished, modelLayout, &QObject::deleteLater));
+    wire(82, connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelLayout,
+                     &QObject::deleteLater));
     // Directly, so that the cancel reaches a run that is already going.
     if (quickPrintPanel)
-        wire(83, connect(quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout, modelLayout,
-                         &TrelModelLayout::cancelAutoArrange, Qt::DirectConnection));
+        wire(83,
+             connect(quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout, m_jobs.modelLayout,
+                     &TrelModelLayout::cancelAutoArrange, Qt::DirectConnection));
     else
         skipRow(83);
-    wire(84, connect(modelLayout, &TrelModelLayout::emitRedirectedProgress, this,
+    wire(84, connect(m_jobs.modelLayout, &TrelModelLayout::emitRedirectedProgress, this,
                      &TrelMainWidget::procRedirectedProgress));
-    wire(85, connect(modelLayout, &TrelModelLayout::emitStartLayoutInstances, this,
+    wire(85, connect(m_jobs.modelLayout, &TrelModelLayout::emitStartLayoutInstances, this,
                      &TrelMainWidget::procLayoutInstances));
-    wire(86, connect(modelLayout, &TrelModelLayout::cancelTask, this,
+    wire(86, connect(m_jobs.modelLayout, &TrelModelLayout::cancelTask, this,
                      &TrelMainWidget::cancelProcLayout));
-    wire(87, connect(this, &TrelMainWidget::autoArrange, modelLayout,
+    wire(87, connect(this, &TrelMainWidget::autoArrange, m_jobs.modelLayout,
                      &TrelModelLayout::startAutoArrange));
     skipRow(88); // the dental arrangement panel
     skipRow(89);
@@ -378,8 +384,8 @@ void TrelMainWidget::wireArranger()
 
 void TrelMainWidget::wireAfterStart()
 {
-    if (leftToolLogin)
-        wire(90, connect(leftToolLogin, &QPushButton::clicked, this,
+    if (m_buttons.leftToolLogin)
+        wire(90, connect(m_buttons.leftToolLogin, &QPushButton::clicked, this,
                          &TrelMainWidget::onLoginBtnClicked));
     else
         skipRow(90);
@@ -388,13 +394,13 @@ void TrelMainWidget::wireAfterStart()
     wire(92, connect(undoStack, &QUndoStack::canUndoChanged, this,
                      &TrelMainWidget::undo_redoStatusChanged));
     // Every outcome frees the steps; only a written project completes the printer data.
-    wire(93, connect(sceneExporter, &TrelSceneExporter::writeFileFinished, this,
+    wire(93, connect(m_jobs.sceneExporter, &TrelSceneExporter::writeFileFinished, this,
                      [this](const TrelDB::TrelSceneWriteResult &result) {
                          if (result.isWritten())
                              rightTools->setUpdatPrinterInfoFinished(true);
                          onSetWorkFlowStateEnable();
                      }));
-    wire(94, connect(modelLoader, &TrelModelLoader::loadSceneFinished, this,
+    wire(94, connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this,
                      [this](const TrelModelLoader::SceneInfo &info) {
                          updatePrinterFileInfo(info, true);
                          onSetWorkFlowStateEnable();

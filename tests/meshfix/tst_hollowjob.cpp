@@ -54,10 +54,10 @@ void tst_HollowJob::shellInModelCoordinates()
 
     QList<int> stages;
     const TrelHollowResult result = hollowModel(request, [&stages](int s) { stages << s; });
-    QVERIFY2(result.ok(), qPrintable(result.error));
+    QVERIFY2(result.ok(), qPrintable(result.message));
     QCOMPARE(stages, (QList<int>{1, 2, 4, 5}));
-    const QList<QVector3D> &vertices = *result.mesh->getVertexArray();
-    const QList<unsigned int> &indices = *result.mesh->getIndexArray();
+    const QList<QVector3D> &vertices = *result.value->getVertexArray();
+    const QList<unsigned int> &indices = *result.value->getIndexArray();
     QCOMPARE(indices.mid(0, 36), *request.mesh->getIndexArray());
     // The inner wall is welded: each of its positions is one vertex, and its
     // triangles hang together in one closed shell.
@@ -76,7 +76,7 @@ void tst_HollowJob::shellInModelCoordinates()
         }
     for (int uses : std::as_const(edges))
         QCOMPARE(uses, 2);
-    QCOMPARE(result.mesh->getPickedFaceArray()->size(), vertices.size());
+    QCOMPARE(result.value->getPickedFaceArray()->size(), vertices.size());
     // The inner wall, back in the model's coordinates, two millimetres inside.
     for (qsizetype k = 8; k < vertices.size(); ++k) {
         const QVector3D &v = vertices[k];
@@ -107,9 +107,9 @@ void tst_HollowJob::refusals()
     const TrelHollowResult result
         = hollowModel(makeHollowRequest(model, QMatrix4x4(), QMatrix4x4(), thickness));
     QVERIFY(!result.ok());
-    QVERIFY(!result.mesh);
-    QVERIFY(!result.error.isEmpty());
-    QVERIFY(hollowModel(TrelHollowRequest()).error.size() > 0);
+    QVERIFY(!result.value);
+    QVERIFY(!result.message.isEmpty());
+    QVERIFY(hollowModel(TrelHollowRequest()).message.size() > 0);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HollowJob)

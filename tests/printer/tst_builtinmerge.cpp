@@ -44,7 +44,7 @@ QDomElement builtInDevice(const QString &type)
 {
     static QDomDocument doc;
     if (doc.isNull())
-        TrelPrinterFile::readDocument(":/configure/PrinterConfig.xml", doc);
+        (void)TrelPrinterFile::readDocument(":/configure/PrinterConfig.xml", doc);
     for (QDomElement d = doc.documentElement().firstChildElement(); !d.isNull();
          d = d.nextSiblingElement()) {
         if (d.attribute("type") == type)

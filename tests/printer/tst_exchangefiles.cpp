@@ -403,7 +403,7 @@ void tst_ExchangeFiles::badProfileFiles()
     QCOMPARE(names, read);
     QCOMPARE(list.first().name, QStringLiteral("kept"));
     if (kind == TrelImportResult::Failed)
-        QVERIFY(!result.error.isEmpty());
+        QVERIFY(!result.message.isEmpty());
     QVERIFY(FileState::of(userFile()) == before);
 }
 
@@ -437,7 +437,8 @@ void tst_ExchangeFiles::logoPathsKeepOnlyTheFileName()
     doc.appendChild(rootElement);
     writeFile(path, doc.toByteArray());
     QList<Profile> list;
-    m_store->importProfile(path, list, Kova, SnA, QStringLiteral("Acme"), QString(), QString());
+    (void)m_store->importProfile(path, list, Kova, SnA, QStringLiteral("Acme"), QString(),
+                                 QString());
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().logoPath, kept);
 
@@ -742,7 +743,7 @@ void tst_ExchangeFiles::badManufacturerFiles()
         const TrelImportResult result
             = m_store->importCompany(path, Kova, sn, QString(), "Acme", mode);
         QCOMPARE(result.kind, TrelImportResult::Failed);
-        QVERIFY2(result.error.contains(reason), qPrintable(result.error));
+        QVERIFY2(result.message.contains(reason), qPrintable(result.message));
     }
     QVERIFY(FileState::of(userFile()) == before);
 }

@@ -7,6 +7,12 @@ using namespace ProfileTest;
 
 namespace {
 
+// The store's older numbers for a comparison: -1 for a failure, else the value's own.
+int storeMatch(const TrelResult<TrelStoredMatch> &result)
+{
+    return result.ok() ? int(result.value) : -1;
+}
+
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
 QDomElement storedProfile(int index)
@@ -416,8 +422,8 @@ void tst_ProfileValues::compare()
     QFETCH(int, expected);
     const FileState before = FileState::of(userFile());
 
-    QCOMPARE(m_store->compareProfileInUserProperty("KOVA", sn, profile), expected);
-    QCOMPARE(m_store->compareProfileInUserProperty("kova", sn, profile), -1);
+    QCOMPARE(storeMatch(m_store->compareProfileInUserProperty("KOVA", sn, profile)), expected);
+    QCOMPARE(storeMatch(m_store->compareProfileInUserProperty("kova", sn, profile)), -1);
     QVERIFY(FileState::of(userFile()) == before);
 }
 

@@ -45,12 +45,22 @@ Company company(const QString &name)
 
 using Edit = std::function<QVariant(TrelPrinterPropertyManager &)>;
 
+// The store's older numbers for its results: -1 (compare) or 0 (add) for a failure,
+// else the value's own number, which the expectations below are written in.
+template<typename T>
+int storeCode(const TrelResult<T> &result, int failed)
+{
+    return result.ok() ? int(result.value) : failed;
+}
+
 // Every edit of this unit, each with arguments that would change the fixture.
 QMap<QString, Edit> edits()
 {
     return {
         {"compare type",
-         [](auto &s) { return s.comparePrinterTypeInUserProperty(kova("", "", "")); }},
+         [](auto &s) {
+             return storeCode(s.comparePrinterTypeInUserProperty(kova("", "", "")), -1);
+         }},
         {"add device",
          [](auto &s) { return s.addDevice2UserProperty(printer("New", 1, 1, 1, 1)); }},
         {"delete type", [](auto &s) { return s.deleteDeviceFromUserProperty("KOVA"); }},
@@ -58,7 +68,9 @@ QMap<QString, Edit> edits()
         {"update printer",
          [](auto &s) { return s.updatePrinterUserProperty(kova("sn-a", "1.1.1.1", "X"), "sn-a"); }},
         {"add printer",
-         [](auto &s) { return s.addPrinter2UserProperty(kova("sn-new", "1.1.1.1", "X")); }},
+         [](auto &s) {
+             return storeCode(s.addPrinter2UserProperty(kova("sn-new", "1.1.1.1", "X")), 0);
+         }},
         {"add company",
          [](auto &s) {
              return s.addCompany2UserProperty("KOVA", "sn-a", company("New"), "Splint");
@@ -158,7 +170,7 @@ void tst_UserPrinterFile::comparePrinterType()
     installUserFile();
     const QByteArray before = readAll(userFile());
 
-    QCOMPARE(m_store->comparePrinterTypeInUserProperty(property), expected);
+    QCOMPARE(storeCode(m_store->comparePrinterTypeInUserProperty(property), -1), expected);
     QCOMPARE(readAll(userFile()), before);
 }
 
@@ -181,11 +193,13 @@ void tst_UserPrinterFile::addDeviceCreatesFile()
     QVERIFY(!rootOf(userFile()).hasAttribute("sign"));
 
     // The rounded pixel size no longer matches the one passed in; a rounded one does.
-    QCOMPARE(
-        m_store->comparePrinterTypeInUserProperty(printer("Lab Type", 1920, 1080, 150, 34.4567f)),
-        2);
-    QCOMPARE(m_store->comparePrinterTypeInUserProperty(
-                 printer("Lab Type", 1920, 1080, 150, 34.457f, false)),
+    QCOMPARE(storeCode(m_store->comparePrinterTypeInUserProperty(
+                           printer("Lab Type", 1920, 1080, 150, 34.4567f)),
+                       -1),
+             2);
+    QCOMPARE(storeCode(m_store->comparePrinterTypeInUserProperty(
+                           printer("Lab Type", 1920, 1080, 150, 34.457f, false)),
+                       -1),
              1);
 }
 
@@ -275,7 +289,8 @@ void tst_UserPrinterFile::addPrinterCopiesDownloadedProfiles()
     installFixture("downloaded_kova.xml", downloadedFile());
     const QByteArray downloaded = readAll(downloadedFile());
 
-    QCOMPARE(m_store->addPrinter2UserProperty(kova("sn-new", "10.0.0.7", "Back room")), 1);
+    QCOMPARE(
+        storeCode(m_store->addPrinter2UserProperty(kova("sn-new", "10.0.0.7", "Back room")), 0), 1);
     QCOMPARE(readAll(downloadedFile()), downloaded);
 
     const QDomElement added = rootOf(userFile()).firstChildElement().lastChildElement();
@@ -340,9 +355,9 @@ void tst_UserPrinterFile::addPrinterAgainUpdatesAddress()
 {
     installUserFile();
     installFixture("downloaded_kova.xml", downloadedFile());
-    QCOMPARE(m_store->addPrinter2UserProperty(kova("sn-a", "10.0.0.2", "Lab A")), 2);
+    QCOMPARE(storeCode(m_store->addPrinter2UserProperty(kova("sn-a", "10.0.0.2", "Lab A")), 0), 2);
 
-    QCOMPARE(m_store->addPrinter2UserProperty(kova("sn-a", "10.0.0.99", "Moved")), 2);
+    QCOMPARE(storeCode(m_store->addPrinter2UserProperty(kova("sn-a", "10.0.0.99", "Moved")), 0), 2);
     const QDomElement labA = nth(rootOf(userFile()).firstChildElement(), 0);
     QCOMPARE(labA.attribute("ip"), QStringLiteral("10.0.0.99"));
     QCOMPARE(labA.attribute("alias"), QStringLiteral("Moved"));
@@ -371,7 +386,7 @@ void tst_UserPrinterFile::addPrinterWithoutDownloadedFile()
     // A printer type the user file does not know yet gets its Device too.
     const TrelPrinterProperty found
         = printer("CREST 2 PRO", 3840, 2400, 200, 50.0f, false, "sn-crest", "10.0.0.8", "Crest");
-    QCOMPARE(m_store->addPrinter2UserProperty(found), 1);
+    QCOMPARE(storeCode(m_store->addPrinter2UserProperty(found), 0), 1);
 
     const QDomElement device = rootOf(userFile()).lastChildElement();
     QCOMPARE(device.attribute("type"), QStringLiteral("CREST 2 PRO"));
@@ -403,8 +418,10 @@ void tst_UserPrinterFile::addPrinterRefusesEmptyIdentity()
     installFixture("downloaded_kova.xml", downloadedFile());
     const QByteArray before = readAll(userFile());
 
-    QCOMPARE(m_store->addPrinter2UserProperty(printer("New Type", 1, 1, 1, 1.0f, false, sn, ip)),
-             0);
+    QCOMPARE(
+        storeCode(
+            m_store->addPrinter2UserProperty(printer("New Type", 1, 1, 1, 1.0f, false, sn, ip)), 0),
+        0);
     QCOMPARE(readAll(userFile()), before);
 }
 

@@ -42,7 +42,7 @@ void addPrinter(const QString &type, const QString &sn, const QString &alias, co
     record.ip = ip;
     record.profiles.clear();
     record.companies.clear();
-    QVERIFY(store()->addPrinter2UserProperty(record) > 0);
+    QVERIFY(store()->addPrinter2UserProperty(record).ok());
 }
 
 QStringList serials(const TrelPrintSetting &page)

@@ -233,7 +233,7 @@ void tst_ExportSlice::cubePackage()
 
     // The G-code with its placeholders filled.
     QCOMPARE(content.gcodeText,
-             TrelGcodeWriter::build(24, testProfile(), QStringLiteral("CREST 5.5")).text);
+             TrelGcodeWriter::build(24, testProfile(), QStringLiteral("CREST 5.5")).value);
     QVERIFY(content.gcodeText.startsWith(
         QLatin1String("G21;G90;M106 S0;G28 Z0;M6054 \"1.png\";G4 P1000;M106 S300;")));
     QVERIFY(content.gcodeText.contains(

@@ -58,20 +58,20 @@ void tst_GcodeWriter::workedExample()
 {
     const TrelGcodeWriter::Result r
         = TrelGcodeWriter::build(2, exampleProfile(), QStringLiteral("CREST 8.9"));
-    QCOMPARE(r.status, TrelGcodeWriter::Result::Ok);
+    QCOMPARE(r.status, TrelResultStatus::Ok);
     const QString expected = QStringLiteral(
         "G21;G90;M106 S0;G28 Z0;"
         "M6054 \"1.png\";G4 P500;M106 S300;G4 P9000;M106 S0;"
         "G0 Z15.100 F20;G0 Z0.100 F20;G4 P500;M106 S300;G4 P9000;M106 S0;"
         "M6054 \"2.png\";G0 Z15.200 F20;G0 Z0.200 F20;G4 P500;M106 S300;G4 P9000;M106 S0;"
         "M106 S0;G1 Z500 F10;M18;");
-    QCOMPARE(r.text, expected);
+    QCOMPARE(r.value, expected);
 }
 
 void tst_GcodeWriter::noLayers()
 {
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(0, exampleProfile(), QString());
-    QCOMPARE(r.text, QStringLiteral("G21;G90;M106 S0;G28 Z0;M106 S0;G1 Z500 F10;M18;"));
+    QCOMPARE(r.value, QStringLiteral("G21;G90;M106 S0;G28 Z0;M106 S0;G1 Z500 F10;M18;"));
 }
 
 void tst_GcodeWriter::transition_data()
@@ -118,8 +118,8 @@ void tst_GcodeWriter::transition()
     p.slice.transition_layers = transition;
     p.slice.cooldown_bottom = 750;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(8, p, QStringLiteral("CREST"));
-    QCOMPARE(r.status, TrelGcodeWriter::Result::Ok);
-    QCOMPARE(layerLines(r.text, layer), lines);
+    QCOMPARE(r.status, TrelResultStatus::Ok);
+    QCOMPARE(layerLines(r.value, layer), lines);
 }
 
 void tst_GcodeWriter::kovaSlowsTheLift()
@@ -128,7 +128,7 @@ void tst_GcodeWriter::kovaSlowsTheLift()
     p.slice.bottom_layers = 0;
     p.slice.transition_layers = 0;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(2, p, QStringLiteral("KOVA H"));
-    QVERIFY(layerLines(r.text, 2).contains(QStringLiteral("G0 Z8.200 F15")));
+    QVERIFY(layerLines(r.value, 2).contains(QStringLiteral("G0 Z8.200 F15")));
 }
 
 void tst_GcodeWriter::largeAndSmallValuesStayFixedNotation()
@@ -142,9 +142,9 @@ void tst_GcodeWriter::largeAndSmallValuesStayFixedNotation()
     p.slice.speed = 0.0001f;
     p.slice.exposure_bottom = 12345678;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(1, p, QStringLiteral("CREST"));
-    QCOMPARE(r.status, TrelGcodeWriter::Result::Ok);
-    QVERIFY2(!r.text.contains(QLatin1Char('e')), qPrintable(r.text));
-    const QStringList lines = layerLines(r.text, 1);
+    QCOMPARE(r.status, TrelResultStatus::Ok);
+    QVERIFY2(!r.value.contains(QLatin1Char('e')), qPrintable(r.value));
+    const QStringList lines = layerLines(r.value, 1);
     QCOMPARE(lines.at(3), QStringLiteral("G4 P12345678"));
     QCOMPARE(lines.at(5), QStringLiteral("G0 Z1234567.100 F0.00001"));
     QCOMPARE(TrelGcodeWriter::formatNumber(1234567), QStringLiteral("1234567"));
@@ -157,11 +157,11 @@ void tst_GcodeWriter::fineThicknessDoesNotDrift()
     Profile p = exampleProfile();
     p.slice.thickness = 0.0125;
     TrelGcodeWriter::Result r = TrelGcodeWriter::build(800, p, QStringLiteral("CREST"));
-    QVERIFY(layerLines(r.text, 800).contains(QStringLiteral("G0 Z10.000 F150")));
+    QVERIFY(layerLines(r.value, 800).contains(QStringLiteral("G0 Z10.000 F150")));
 
     p.slice.thickness = 0.05;
     r = TrelGcodeWriter::build(3, p, QStringLiteral("CREST"));
-    QVERIFY(layerLines(r.text, 1).contains(QStringLiteral("G0 Z0.050 F20")));
+    QVERIFY(layerLines(r.value, 1).contains(QStringLiteral("G0 Z0.050 F20")));
 }
 
 void tst_GcodeWriter::unreadableExpressionFails()
@@ -170,11 +170,11 @@ void tst_GcodeWriter::unreadableExpressionFails()
     Profile p = exampleProfile();
     p.slice.height_bottom = -2;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(3, p, QStringLiteral("CREST"));
-    QCOMPARE(r.status, TrelGcodeWriter::Result::Failed);
-    QVERIFY(r.text.isEmpty());
-    QVERIFY2(r.error.contains(QLatin1String("layer 1"))
-                 && r.error.contains(QLatin1String("-2+1*0.100")),
-             qPrintable(r.error));
+    QCOMPARE(r.status, TrelResultStatus::Failed);
+    QVERIFY(r.value.isEmpty());
+    QVERIFY2(r.message.contains(QLatin1String("layer 1"))
+                 && r.message.contains(QLatin1String("-2+1*0.100")),
+             qPrintable(r.message));
 }
 
 void tst_GcodeWriter::cancelledAfterALayer()
@@ -182,8 +182,8 @@ void tst_GcodeWriter::cancelledAfterALayer()
     std::atomic_bool cancelled{true};
     const TrelGcodeWriter::Result r
         = TrelGcodeWriter::build(100, exampleProfile(), QString(), &cancelled);
-    QCOMPARE(r.status, TrelGcodeWriter::Result::Cancelled);
-    QVERIFY(r.text.isEmpty());
+    QCOMPARE(r.status, TrelResultStatus::Cancelled);
+    QVERIFY(r.value.isEmpty());
 }
 
 TREL_TEST_GUILESS_MAIN(tst_GcodeWriter)

@@ -151,7 +151,7 @@ QByteArray writtenPackage(const QString &printerType, int layers, QList<QImage> 
 {
     const Profile profile = packageProfile();
     const QString xml = TrelJobXml::build(testSlice(layers), packagePrinter(printerType), profile);
-    const QString gcode = TrelGcodeWriter::build(layers, profile, printerType).text;
+    const QString gcode = TrelGcodeWriter::build(layers, profile, printerType).value;
     QList<Record> records;
     QImage preview(64, 48, QImage::Format_RGB32);
     preview.fill(Qt::blue);
@@ -447,7 +447,7 @@ void tst_ParseTcode::exportedPackageReadsBack()
 
     // The G-code section is the writer's text: it times the layers alike.
     TrelParseTcode direct;
-    direct.parseGcode(TrelGcodeWriter::build(3, profile, printer.printerType.type).text);
+    direct.parseGcode(TrelGcodeWriter::build(3, profile, printer.printerType.type).value);
     QCOMPARE(reader.getLayerInfos()->size(), direct.getLayerInfos()->size());
     for (int i = 0; i < direct.getLayerInfos()->size(); ++i) {
         QCOMPARE(reader.getLayerInfos()->at(i).exposure, direct.getLayerInfos()->at(i).exposure);

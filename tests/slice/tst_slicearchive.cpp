@@ -128,7 +128,7 @@ QByteArray gcodeText()
     Profile profile;
     profile.slice = crownSlice();
     profile.slice.led_power = 100;
-    return TrelGcodeWriter::build(2, profile, QStringLiteral("CREST 2 PLUS")).text.toUtf8();
+    return TrelGcodeWriter::build(2, profile, QStringLiteral("CREST 2 PLUS")).value.toUtf8();
 }
 
 Entries fullArchive()

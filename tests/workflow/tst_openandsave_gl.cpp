@@ -33,6 +33,12 @@
 
 namespace {
 
+// The store's older numbers for a comparison: -1 for a failure, else the value's own.
+int storeMatch(const TrelResult<TrelStoredMatch> &result)
+{
+    return result.ok() ? int(result.value) : -1;
+}
+
 using Entry = TrelModelInstanceManager::EntryPtr;
 
 QStringList textsOf(const TrelScriptedDialogs &dialogs)
@@ -802,7 +808,9 @@ void tst_OpenAndSave::printerOfAProject()
     store->ReadUserPrinters();
     const QString freeTypeName = store->getNewValidPrinterName(QStringLiteral("KOVA"));
     QVERIFY(freeTypeName != QLatin1String("KOVA"));
-    QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile), 1);
+    QCOMPARE(storeMatch(
+                 store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile)),
+             1);
 
     TrelModelLoader::SceneInfo info;
     info._manufacturer = QStringLiteral("Trel");
@@ -844,17 +852,19 @@ void tst_OpenAndSave::printerOfAProject()
         return;
     store->ReadUserPrinters();
     if (variant == QLatin1String("new type")) {
-        QCOMPARE(store->comparePrinterTypeInUserProperty(printer), 1);
+        QCOMPARE(storeMatch(store->comparePrinterTypeInUserProperty(printer)), 1);
     } else if (variant == QLatin1String("other type values")) {
         TrelPrinterProperty renamed = printer;
         renamed.printerType.type = freeTypeName;
-        QCOMPARE(store->comparePrinterTypeInUserProperty(renamed), 1);
+        QCOMPARE(storeMatch(store->comparePrinterTypeInUserProperty(renamed)), 1);
     } else if (variant == QLatin1String("other profile values")) {
         profile.name = QStringLiteral("stored_1");
-        QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile),
+        QCOMPARE(storeMatch(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn,
+                                                                profile)),
                  1);
     } else if (variant == QLatin1String("new profile")) {
-        QCOMPARE(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn, profile),
+        QCOMPARE(storeMatch(store->compareProfileInUserProperty(QStringLiteral("KOVA"), printer.sn,
+                                                                profile)),
                  1);
     }
 }

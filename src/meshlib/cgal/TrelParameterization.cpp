@@ -31,7 +31,7 @@ using Parameterizer = SMP::Discrete_authalic_parameterizer_3<Mesh, Border, Solve
 
 TrelFlattenResult failure(SMP::Error_code code)
 {
-    return {true, QString::fromLatin1(SMP::get_error_message(code))};
+    return TrelOutcome::failure(QString::fromLatin1(SMP::get_error_message(code)));
 }
 
 } // namespace
@@ -59,5 +59,5 @@ TrelFlattenResult trelFlattenToOff(TrelSurfaceMesh &surface, const QString &offP
     std::ofstream out(QFile::encodeName(offPath).toStdString());
     if (out)
         SMP::IO::output_uvmap_to_off(mesh, border, uv, out);
-    return {false, QString()};
+    return TrelOutcome::success();
 }

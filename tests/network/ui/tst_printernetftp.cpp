@@ -607,8 +607,10 @@ void tst_PrinterNetFtp::storedPrinterIsKnownAfterReload()
     stored.sn = QStringLiteral("A1B2C3");
     stored.alias = QStringLiteral("Lab");
     stored.ip = QStringLiteral("127.0.0.1");
-    QCOMPARE(Singleton<TrelPrinterPropertyManager>::getInstance()->addPrinter2UserProperty(stored),
-             1);
+    const TrelResult<TrelPrinterAdded> added
+        = Singleton<TrelPrinterPropertyManager>::getInstance()->addPrinter2UserProperty(stored);
+    QVERIFY(added.ok());
+    QCOMPARE(added.value, TrelPrinterAdded::Added);
     auto server = startServer(QStringLiteral("REVID_A1B2C3_Lab"));
     QVERIFY(server);
     TrelPrinterNet dialog;

@@ -1,0 +1,71 @@
+#include "workflow/TrelJobWorkers.h"
+
+#include "arrange/TrelModelLayout.h"
+#include "meshfix/TrelHollow.h"
+#include "meshfix/TrelModelRepair.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelSTLExport.h"
+#include "modelio/TrelSceneExporter.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "slice/TrelSliceWoker.h"
+#include "support/TrelCreateSupports.h"
+
+TrelJobWorkers::~TrelJobWorkers()
+{
+    stop(nullptr);
+}
+
+void TrelJobWorkers::cancelAll()
+{
+    if (modelLayout)
+        modelLayout->cancel();
+    if (modelRepair)
+        emit modelRepair->cancelRepairTask();
+    if (meshWorker)
+        meshWorker->cancel();
+    if (modelLoader)
+        modelLoader->cancel();
+    if (sceneExporter)
+        sceneExporter->cancel();
+    if (createSupports)
+        createSupports->setTaskCanceled(true);
+    if (sliceWorker)
+        sliceWorker->cancel();
+    if (auto *hollow = qobject_cast<trelHollow *>(hollowWorker))
+        hollow->cancel();
+    if (stlExport)
+        stlExport->cancel();
+}
+
+void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
+{
+    cancelAll();
+    // The mesh worker's cancel is only recorded; its calls to this thread end here.
+    if (meshWorker)
+        meshWorker->endSceneCalls();
+    if (sliceWorker && instances)
+        instances->unRegisterSliceNameListener(sliceWorker);
+    workerThread.quit();
+    workerThread.wait();
+    // The loader, writer, slicer, arranger and repair worker went with the thread.
+    modelLoader = nullptr;
+    sceneExporter = nullptr;
+    sliceWorker = nullptr;
+    modelLayout = nullptr;
+    modelRepair = nullptr;
+    if (stlExport) {
+        stlExport->quit();
+        stlExport->wait();
+        delete stlExport;
+        stlExport = nullptr;
+    }
+    // The tool workers ask this thread for the scene only by calls they give up once
+    // cancelled, so their threads end without this one serving them.
+    for (QThread *thread : std::as_const(toolThreads)) {
+        thread->quit();
+        thread->wait();
+    }
+    meshWorker = nullptr; // went with its thread
+    hollowWorker = nullptr;
+}
