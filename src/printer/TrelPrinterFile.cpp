@@ -112,7 +112,7 @@ Result checkDownloadedTree(const QDomDocument &doc, const QString &path)
     for (QDomElement child = root.firstChildElement(device); !child.isNull();
          child = child.nextSiblingElement(device)) {
         if (!child.attribute(QLatin1String(PrinterTag::DEVICE_TYPE)).isEmpty())
-            return {};
+            return Result::success();
     }
     return Result::failure(QStringLiteral("%1: no \"%2\" element with a type")
                                .arg(QDir::toNativeSeparators(path), device));

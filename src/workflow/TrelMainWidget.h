@@ -491,6 +491,7 @@ private:
     // Every job's cancel flag, in the order the cancel-all asks for them.
     void cancelJobFlags();
     void showSliceView();
+    void removeSelectedModels();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();

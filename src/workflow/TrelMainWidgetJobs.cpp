@@ -426,9 +426,20 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
                 worldView->deleteSelectModelTrangleFace();
             break;
         }
-        instances->removeSelectedInstanceEntryList();
+        removeSelectedModels();
         break;
     }
+}
+
+void TrelMainWidget::removeSelectedModels()
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    // A generation running on the worker must not go on working on a model that left.
+    if (supportRunActive && m_jobs.createSupports) {
+        for (TrelModelInstance *instance : instances->getSelectedInstance())
+            m_jobs.createSupports->dropInstance(instance);
+    }
+    instances->removeSelectedInstanceEntryList();
 }
 
 void TrelMainWidget::onDeleteKeyPressed()
@@ -445,10 +456,10 @@ void TrelMainWidget::onDeleteKeyPressed()
         if (worldView && worldView->deleteEdgeTriangles())
             worldView->deleteSelectModelTrangleFace();
         else
-            instances->removeSelectedInstanceEntryList();
+            removeSelectedModels();
         return;
     default:
-        instances->removeSelectedInstanceEntryList();
+        removeSelectedModels();
         if (rightTools)
             emit rightTools->slicingBtnEnabled(instances->hasInstance());
         return;

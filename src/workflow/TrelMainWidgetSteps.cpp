@@ -623,7 +623,7 @@ void TrelMainWidget::procOpereteModelInstances(QList<TrelModelInstance *> instan
         onHotKeyPressed(&key);
         if (operationMode != TrelOperationMode::SupportEdit
             && operationMode != TrelOperationMode::Text && operationMode != TrelOperationMode::Idle)
-            manager->removeSelectedInstanceEntryList();
+            removeSelectedModels();
         if (rightTools)
             emit rightTools->slicingBtnEnabled(manager->hasInstance());
         break;
