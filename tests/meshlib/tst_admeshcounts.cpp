@@ -20,6 +20,7 @@ using Corners = MeshlibTest::Triangle;
 using Facets = std::vector<Corners>;
 using MeshlibTest::captureStdout;
 using MeshlibTest::makeStore;
+using MeshlibTest::moebiusStrip;
 using MeshlibTest::reversed;
 
 // A closed box of 12 facets, outward corner order.
@@ -42,8 +43,10 @@ Facets defectiveSphere(int rings, int segments, unsigned seed)
 {
     const auto at = [&](int ring, int segment) {
         const double theta = M_PI * ring / rings, phi = 2.0 * M_PI * segment / segments;
-        return stl_vertex(float(20 * std::sin(theta) * std::cos(phi)),
-                          float(20 * std::sin(theta) * std::sin(phi)), float(20 * std::cos(theta)));
+        // The poles exactly on the axis, and no negative zero (see the "negative zero" row).
+        const auto clean = [](double v) { return std::abs(v) < 1e-6 ? 0.f : float(v); };
+        return stl_vertex(clean(20 * std::sin(theta) * std::cos(phi)),
+                          clean(20 * std::sin(theta) * std::sin(phi)), clean(20 * std::cos(theta)));
     };
     Facets closed;
     for (int r = 0; r < rings; ++r) {
@@ -114,13 +117,13 @@ QByteArray ourReport(const QString &path)
     stl_file stl;
     if (!stl_open(&stl, path.toLocal8Bit().constData()))
         return QByteArray();
-    QByteArray report;
     QTemporaryFile file;
     if (!file.open())
         return QByteArray();
     FILE *out = std::fopen(file.fileName().toLocal8Bit().constData(), "w");
     if (!out)
         return QByteArray();
+    // The repair's progress lines are not part of the report.
     captureStdout([&] {
         stl_repair(&stl, true, false, false, 0.f, false, 0.f, true, 2, false, false, false, false,
                    false, false);
@@ -149,6 +152,8 @@ void tst_AdmeshCounts::sameCountsAsAdmesh_data()
 {
     QTest::addColumn<Facets>("facets");
     QTest::addColumn<bool>("wrongNormals");
+    // Values this store computes apart from admesh on purpose; every other count agrees.
+    QTest::addColumn<QStringList>("differs");
     const Facets box = boxFacets();
     Facets withHole = box;
     withHole.pop_back();
@@ -160,26 +165,48 @@ void tst_AdmeshCounts::sameCountsAsAdmesh_data()
     degenerate.push_back(Corners{box[0][0], box[0][0], box[0][1]});
     Facets doubled = box;
     doubled.push_back(box[4]);
-    QTest::newRow("closed box") << box << false;
-    QTest::newRow("one facet missing") << withHole << false;
-    QTest::newRow("one facet turned") << turned << false;
-    QTest::newRow("a corner moved") << moved << false;
-    QTest::newRow("degenerate facet") << degenerate << false;
-    QTest::newRow("facet written twice") << doubled << false;
+    const QStringList none;
+    QTest::newRow("closed box") << box << false << none;
+    QTest::newRow("one facet missing") << withHole << false << none;
+    QTest::newRow("one facet turned") << turned << false << none;
+    QTest::newRow("a corner moved") << moved << false << none;
+    QTest::newRow("degenerate facet") << degenerate << false << none;
+    QTest::newRow("facet written twice") << doubled << false << none;
     QTest::newRow("stray facet") << joinedFacets(
         box, {Corners{stl_vertex(30, 0, 0), stl_vertex(31, 0, 0), stl_vertex(30, 1, 0)}})
-                                 << false;
+                                 << false << none;
     QTest::newRow("two parts, one inside out")
-        << joinedFacets(box, turnedAll(boxFacets(stl_vertex(20, 0, 0)))) << false;
-    QTest::newRow("stored normals wrong") << box << true;
-    QTest::newRow("defective sphere") << defectiveSphere(40, 60, 11) << false;
-    QTest::newRow("defective sphere, denser") << defectiveSphere(120, 160, 5) << false;
+        << joinedFacets(box, turnedAll(boxFacets(stl_vertex(20, 0, 0)))) << false << none;
+    QTest::newRow("stored normals wrong") << box << true << none;
+    QTest::newRow("fin on an edge")
+        << joinedFacets(box, {Corners{box[0][0], box[0][1], stl_vertex(-5, -5, -5)}}) << false
+        << none;
+    QTest::newRow("boxes sharing an edge")
+        << joinedFacets(box, boxFacets(stl_vertex(10, 10, 0))) << false << none;
+    QTest::newRow("defective sphere") << defectiveSphere(40, 60, 11) << false << none;
+    QTest::newRow("defective sphere, denser") << defectiveSphere(120, 160, 5) << false << none;
+
+    // admesh turns the facets of a one-sided part back and forth; this store leaves such a
+    // part as it was, and both go on with the next part.
+    const QStringList oneSided{"Facets reversed", "Backwards edges", "Normals fixed", "Volume"};
+    QTest::newRow("moebius strip") << moebiusStrip(24) << false << oneSided;
+    QTest::newRow("moebius strip and an inside-out box")
+        << joinedFacets(moebiusStrip(24), turnedAll(boxFacets(stl_vertex(40, 0, 0)))) << false
+        << oneSided;
+    // Exact keys take a negative zero for a positive one, so the corners link at once; admesh
+    // compares bit patterns and links them only in the nearby check.
+    Facets signedZero = box;
+    for (stl_vertex &p : signedZero[4])
+        if (p.x() == 0)
+            p.x() = -0.f;
+    QTest::newRow("negative zero") << signedZero << false << QStringList{"Edges fixed"};
 }
 
 void tst_AdmeshCounts::sameCountsAsAdmesh()
 {
     QFETCH(Facets, facets);
     QFETCH(bool, wrongNormals);
+    QFETCH(QStringList, differs);
     const QString admesh = QStandardPaths::findExecutable(QStringLiteral("admesh"));
     if (admesh.isEmpty())
         QSKIP("admesh is not installed (Debian package \"admesh\"): no comparison");
@@ -203,6 +230,8 @@ void tst_AdmeshCounts::sameCountsAsAdmesh()
     QStringList differences;
     for (const char *key : countKeys) {
         const QString k = QString::fromLatin1(key);
+        if (differs.contains(k))
+            continue;
         const QString a = ours.count(k) ? ours.at(k) : QStringLiteral("?");
         const QString b = theirs.count(k) ? theirs.at(k) : QStringLiteral("?");
         if (a != b)
@@ -213,7 +242,8 @@ void tst_AdmeshCounts::sameCountsAsAdmesh()
     const double theirVolume = theirs.count(QStringLiteral("Volume"))
                                    ? theirs.at(QStringLiteral("Volume")).toDouble()
                                    : 0.0;
-    if (std::abs(ourVolume - theirVolume) > 1e-3 * std::max(1.0, std::abs(theirVolume)))
+    if (!differs.contains(QStringLiteral("Volume"))
+        && std::abs(ourVolume - theirVolume) > 1e-3 * std::max(1.0, std::abs(theirVolume)))
         differences << QStringLiteral("Volume: ours %1, admesh %2").arg(ourVolume).arg(theirVolume);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral("; "))));
 }
