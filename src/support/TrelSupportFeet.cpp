@@ -4,6 +4,7 @@
 #include "support/TrelSupportPieceBuilder.h"
 #include "support/TrelSupportTreeData.h"
 
+#include <QMap>
 #include <QQuaternion>
 #include <QSet>
 
@@ -112,6 +113,7 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
         getIntersection(s, body->direction, 2.4f * body->startRadius, s.z(), 0.0f, invalid,
                         intersect, hit, hitNormal);
         if (invalid) {
+            reportUnsupported(body, Unsupported::WayDownInside);
             removeInvalidSupport(body);
             continue;
         }
@@ -142,6 +144,7 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
                 link(head, touch);
                 m_treeDataList << head << touch << joint;
             } else {
+                reportUnsupported(body, Unsupported::WayDownMeetsModel);
                 removeInvalidSupport(body);
             }
             continue;
@@ -162,6 +165,62 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
         throwIfCanceled();
     }
     sweep(m_treeDataList, m_removedTreeDataList);
+    logUnsupported();
+}
+
+void TrelCreateSupportStrategy::reportUnsupported(const Node &node, Unsupported reason)
+{
+    QSet<TrelSupportTreeData *> seen;
+    QList<Node> stack{node};
+    while (!stack.isEmpty()) {
+        const Node current = stack.takeLast();
+        if (!current || seen.contains(current.data()))
+            continue;
+        seen.insert(current.data());
+        if (current->type == TrelSupportTreeData::SUPPORT_TOUCH)
+            m_unsupported.append({current->startPoint, reason});
+        stack.append(current->preNodes);
+    }
+}
+
+QString TrelCreateSupportStrategy::unsupportedText(Unsupported reason)
+{
+    switch (reason) {
+    case Unsupported::NoDirection:
+        return tr("no usable surface direction");
+    case Unsupported::StartsInside:
+        return tr("the head would start inside the model (a face turned inside out or an "
+                  "inner shell)");
+    case Unsupported::HeadMeetsModel:
+        return tr("the head would run into the model");
+    case Unsupported::OnTheTray:
+        return tr("on the tray");
+    case Unsupported::NotFacingDown:
+        return tr("the surface does not face downwards");
+    case Unsupported::WayDownInside:
+        return tr("the way down starts inside the model (a face turned inside out below)");
+    case Unsupported::WayDownMeetsModel:
+        return tr("the way down meets the model where no support may stand");
+    }
+    return QString();
+}
+
+void TrelCreateSupportStrategy::logUnsupported() const
+{
+    if (m_unsupported.isEmpty())
+        return;
+    QMap<int, int> counts;
+    for (const UnsupportedPoint &u : m_unsupported)
+        ++counts[int(u.reason)];
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts
+            << QStringLiteral("%1 %2").arg(it.value()).arg(unsupportedText(Unsupported(it.key())));
+    qInfo().noquote() << QStringLiteral("Support generation: %1 of %2 sampled points without a "
+                                        "support: %3")
+                             .arg(m_unsupported.size())
+                             .arg(m_touchPoints.size())
+                             .arg(parts.join(QStringLiteral("; ")));
 }
 
 void TrelCreateSupportStrategy::strategyGenerateSupport(Node node, TrelSupportFactory *factory)
