@@ -128,8 +128,8 @@ void tst_SupportGaps::everySampledPointSupportedOrReported()
     for (const auto &u : strategy->unsupportedPoints())
         ++counts[int(u.reason)];
     QCOMPARE(counts, reported);
-    // Each sampled point is carried by a chain or reported, never both, never neither. (A
-    // facet written twice is sampled twice: its points are carried twice.)
+    // Each sampled point is carried by one chain or reported, never both, never neither: a
+    // facet written twice gets one support per point, not two.
     for (const auto &p : strategy->touchPoints()) {
         int supported = 0, listed = 0;
         for (const auto &node : strategy->treeDataList())
@@ -137,7 +137,7 @@ void tst_SupportGaps::everySampledPointSupportedOrReported()
                          && node->startPoint == p->getTouchPoint() && carried(node);
         for (const auto &u : strategy->unsupportedPoints())
             listed += u.point == p->getTouchPoint();
-        QVERIFY2((supported > 0) != (listed > 0),
+        QVERIFY2(supported + listed == 1,
                  qPrintable(QStringLiteral("(%1, %2, %3): %4 chains, %5 reports")
                                 .arg(p->getTouchPoint().x())
                                 .arg(p->getTouchPoint().y())
