@@ -135,7 +135,7 @@ public:
         HeadMeetsModel,    // the head would run into the model
         OnTheTray,         // the point lies too close to the tray for a support
         NotFacingDown,     // the surface does not face downwards, or the head is too short
-        WayDownInside,     // the body's way down starts inside the model
+        WayDownInside,     // the body's way down meets a face seen from behind
         WayDownMeetsModel, // the body would land on the model where it may not
     };
     struct UnsupportedPoint

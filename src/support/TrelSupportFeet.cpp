@@ -170,16 +170,14 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
 
 void TrelCreateSupportStrategy::reportUnsupported(const Node &node, Unsupported reason)
 {
+    TreeDataList above;
+    removeInvalidSupport(above, node);
     QSet<TrelSupportTreeData *> seen;
-    QList<Node> stack{node};
-    while (!stack.isEmpty()) {
-        const Node current = stack.takeLast();
-        if (!current || seen.contains(current.data()))
-            continue;
-        seen.insert(current.data());
-        if (current->type == TrelSupportTreeData::SUPPORT_TOUCH)
-            m_unsupported.append({current->startPoint, reason});
-        stack.append(current->preNodes);
+    for (const Node &n : std::as_const(above)) {
+        if (n->type == TrelSupportTreeData::SUPPORT_TOUCH && !seen.contains(n.data())) {
+            seen.insert(n.data());
+            m_unsupported.append({n->startPoint, reason});
+        }
     }
 }
 
@@ -189,8 +187,8 @@ QString TrelCreateSupportStrategy::unsupportedText(Unsupported reason)
     case Unsupported::NoDirection:
         return tr("no usable surface direction");
     case Unsupported::StartsInside:
-        return tr("the head would start inside the model (a face turned inside out or an "
-                  "inner shell)");
+        return tr("the head would start inside the model (an inner shell, or a face turned "
+                  "inside out)");
     case Unsupported::HeadMeetsModel:
         return tr("the head would run into the model");
     case Unsupported::OnTheTray:
@@ -198,7 +196,8 @@ QString TrelCreateSupportStrategy::unsupportedText(Unsupported reason)
     case Unsupported::NotFacingDown:
         return tr("the surface does not face downwards");
     case Unsupported::WayDownInside:
-        return tr("the way down starts inside the model (a face turned inside out below)");
+        return tr("the way down meets a face seen from behind (turned inside out, or inside an "
+                  "open part)");
     case Unsupported::WayDownMeetsModel:
         return tr("the way down meets the model where no support may stand");
     }
