@@ -826,7 +826,9 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     holes.clear();
     if (stop())
         return outcome;
-    outcome.open = rebuildTopology();
+    const bool unpaired = rebuildTopology();
+    outcome.left = trelFindOpenings(mesh);
+    outcome.open = unpaired || !outcome.left.clean();
     openEdges.clear();
     outcome.holesLeftOpen = holesLeftOpen;
     outcome.ok = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshlib/TrelMeshOpenings.h"
 #include "scene/TrelUnionFind.h"
 
 #include <QList>
@@ -29,10 +30,14 @@ class TrelHalfEdgeRepair
 public:
     struct Outcome
     {
-        bool ok = false;  // false: the mesh was not read (see message) and is unchanged
-        bool open = true; // some half-edge has no partner after the repair
+        bool ok = false; // false: the mesh was not read (see message) and is unchanged
+        // Some half-edge has no partner after the repair, or an edge is not shared by
+        // exactly two triangles turned alike.
+        bool open = true;
         bool cancelled = false;
         int holesLeftOpen = 0; // holes longer than the cap, left as they were
+        // What the repaired mesh still has open, counted from its final triangles.
+        TrelMeshOpenings left;
         QString message;
     };
 

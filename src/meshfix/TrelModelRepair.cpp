@@ -268,10 +268,9 @@ void TrelModelRepair::repair()
                     }
                     continue;
                 }
-                if (outcome.holesLeftOpen > 0)
+                if (outcome.open)
                     m_messages << snapshot.name + QStringLiteral(": ")
-                                      + tr("%n hole(s) too large to fill were left open.", nullptr,
-                                           outcome.holesLeftOpen);
+                                      + leftOpenText(outcome.left, outcome.holesLeftOpen);
                 snapshot.copy->correctVertexArray();
                 snapshot.open = outcome.open;
                 snapshot.repaired = true;
@@ -288,10 +287,27 @@ void TrelModelRepair::repair()
     finishInPlace(snapshots, cancelled || m_cancel.load());
 }
 
+QString TrelModelRepair::leftOpenText(const TrelMeshOpenings &left, int holesBeyondCap)
+{
+    QString text = tr("left open: ");
+    const QString what = left.describe();
+    // Half-edges without a partner where the triangles themselves show nothing (a
+    // stale topology) still keep the model from counting as repaired.
+    text += what.isEmpty() ? tr("edges without a partner") : what;
+    if (holesBeyondCap > 0)
+        text += QStringLiteral("; ")
+                + tr("%n hole(s) longer than %1 edges are not filled by this repair; the "
+                     "repair of loaded models may close them",
+                     nullptr, holesBeyondCap)
+                      .arg(maxHoleEdges);
+    return text;
+}
+
 void TrelModelRepair::CGALrepair()
 {
     m_cancel.store(false);
     m_messages.clear();
+    m_jobRecord._leftOpen.clear();
     QStringList repairedPaths;
     {
         const int count = int(m_jobRecord._instanceItems.size());
@@ -303,11 +319,17 @@ void TrelModelRepair::CGALrepair()
             TrelModelData *mesh = meshOf(item._instance.data());
             if (!mesh) {
                 item._closed = false;
+                m_jobRecord._leftOpen
+                    << item._name + QStringLiteral(": ") + tr("no mesh to repair");
                 continue;
             }
             // One file loaded twice shares its repair with the first copy only.
-            if (repairedPaths.contains(item._name))
+            if (repairedPaths.contains(item._name)) {
+                if (!item._closed)
+                    m_jobRecord._leftOpen << item._name + QStringLiteral(": ")
+                                                 + tr("repaired only in its first copy");
                 continue;
+            }
             repairedPaths << item._name;
             TrelSoupRepairOptions options;
             options.cancel = &m_cancel;
@@ -324,10 +346,15 @@ void TrelModelRepair::CGALrepair()
             if (result.status != TrelCgalStatus::Ok) {
                 item._closed = false;
                 m_messages << item._name + QStringLiteral(": ") + result.message;
+                m_jobRecord._leftOpen << m_messages.last();
                 qWarning().noquote() << "TrelModelRepair:" << m_messages.last();
                 continue;
             }
-            item._closed = result.closed;
+            item._closed = result.closed && result.left.clean();
+            if (!item._closed) {
+                m_messages << item._name + QStringLiteral(": ") + leftOpenText(result.left);
+                m_jobRecord._leftOpen << m_messages.last();
+            }
             mesh->correctVertexArray();
         }
         handler->update(1.0f);

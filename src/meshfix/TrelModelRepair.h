@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meshfix/TrelInstancePointer.h"
+#include "meshlib/TrelMeshOpenings.h"
 #include "modelio/TrelModelLoader.h"
 
 #include <QList>
@@ -49,6 +50,10 @@ public:
         QList<TrelModelLoader::InstanceItem> _instanceItems;
         // True when the items come from a project and keep their own placement.
         bool _sceneFlag = false;
+        // Filled by the soup job: one line per item it could not close or read, its
+        // source path and what is left (the holes with their open edges and where, the
+        // non-manifold and wrongly oriented edges), for the warning that names them.
+        QStringList _leftOpen;
     };
 
     explicit TrelModelRepair(QObject *parent = nullptr);
@@ -67,8 +72,13 @@ public:
 
     // The job record as the last job left it.
     const ModelInfo &jobRecord() const { return m_jobRecord; }
-    // What the last job could not repair and why, one line per model.
+    // What the last job could not repair and why, one line per model: a model left open
+    // is named with what is left (leftOpenText), never passed over as repaired.
     QStringList lastMessages() const { return m_messages; }
+
+    // "<what is left>" of a repaired mesh, and for holes longer than the half-edge job's
+    // cap a note that this repair leaves them and the soup repair may close them.
+    static QString leftOpenText(const TrelMeshOpenings &left, int holesBeyondCap = 0);
 
     // Holes longer than this many edges are left open by the half-edge job: its filling
     // costs time with the cube and memory with the square of the edge count.

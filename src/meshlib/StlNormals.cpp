@@ -71,28 +71,55 @@ void stl_fix_normal_directions(stl_file *stl)
     std::vector<int> work;
     std::vector<int> reversed;
     reversed.reserve(facets);
-    auto undoAll = [&] {
-        for (auto it = reversed.rbegin(); it != reversed.rend(); ++it)
-            reverse_facet(stl, *it);
+    uint32_t fixedCount = 0;
+    // The current part's first facet and its first entry in the reversed list.
+    int seed = 0;
+    size_t partReversals = 0;
+
+    const auto startPart = [&](int facet) {
+        seed = facet;
+        partReversals = reversed.size();
+        if (check_normal_vector(stl, facet, 0)) {
+            reverse_facet(stl, facet);
+            reversed.push_back(facet);
+        }
+        fixed[size_t(facet)] = 1;
+        ++fixedCount;
+    };
+    // A one-sided part (no orientation fits all its facets) is left as it was: its own
+    // reversals are undone, last first, and all its facets count as checked, so that the
+    // parts after it are still oriented and counted.
+    const auto leavePartAsItWas = [&] {
+        for (size_t k = reversed.size(); k > partReversals; --k)
+            reverse_facet(stl, reversed[k - 1]);
+        reversed.resize(partReversals);
+        work.assign(1, seed);
+        while (!work.empty()) {
+            const int f = work.back();
+            work.pop_back();
+            for (int j = 0; j < 3; ++j) {
+                const int m = stl->neighbors_start[size_t(f)].adjacent[j];
+                if (m != -1 && !fixed[size_t(m)]) {
+                    fixed[size_t(m)] = 1;
+                    ++fixedCount;
+                    work.push_back(m);
+                }
+            }
+        }
     };
 
-    if (check_normal_vector(stl, 0, 0)) {
-        reverse_facet(stl, 0);
-        reversed.push_back(0);
-    }
-    fixed[0] = 1;
-    uint32_t fixedCount = 1;
+    startPart(0);
     int current = 0;
     uint32_t lowestUnfixed = 0;
     for (;;) {
-        for (int j = 0; j < 3; ++j) {
+        bool oneSided = false;
+        for (int j = 0; j < 3 && !oneSided; ++j) {
             const stl_neighbors &n = stl->neighbors_start[size_t(current)];
             const int m = n.adjacent[j];
             if (n.opposite_vertex[j] > 2 && m != -1) {
                 if (fixed[size_t(m)]) {
-                    // A one-sided surface: no orientation fits, so leave it as it was.
-                    undoAll();
-                    return;
+                    oneSided = true;
+                    break;
                 }
                 reverse_facet(stl, m);
                 reversed.push_back(m);
@@ -100,7 +127,9 @@ void stl_fix_normal_directions(stl_file *stl)
             if (m != -1 && !fixed[size_t(m)])
                 work.push_back(m);
         }
-        if (!work.empty()) {
+        if (oneSided) {
+            leavePartAsItWas();
+        } else if (!work.empty()) {
             current = work.back();
             work.pop_back();
             if (!fixed[size_t(current)]) {
@@ -115,12 +144,7 @@ void stl_fix_normal_directions(stl_file *stl)
         while (fixed[lowestUnfixed])
             ++lowestUnfixed;
         current = int(lowestUnfixed);
-        if (check_normal_vector(stl, current, 0)) {
-            reverse_facet(stl, current);
-            reversed.push_back(current);
-        }
-        fixed[size_t(current)] = 1;
-        ++fixedCount;
+        startPart(current);
     }
 }
 

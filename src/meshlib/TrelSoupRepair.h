@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshlib/TrelMeshOpenings.h"
 #include "meshlib/TrelSurfaceMesh.h"
 
 #include <atomic>
@@ -35,6 +36,8 @@ struct TrelSoupRepairResult
     // Boundary cycles found, and those left open by the filling.
     int holes = 0;
     int holesLeftOpen = 0;
+    // What the written-back mesh still has open, counted from its triangles.
+    TrelMeshOpenings left;
     // For a failure: what failed, for the user.
     QString message;
 };

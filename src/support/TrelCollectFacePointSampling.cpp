@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -43,6 +45,14 @@ QList<int> nearestPerCell(float cellSize, const QVector3D &low, const QVector3D 
             chosen.append(best);
     }
     return chosen;
+}
+
+// A position to a ten-thousandth of a millimetre.
+using PointKey = std::tuple<qint64, qint64, qint64>;
+PointKey pointKey(const QVector3D &p)
+{
+    return {qRound64(double(p.x()) * 1e4), qRound64(double(p.y()) * 1e4),
+            qRound64(double(p.z()) * 1e4)};
 }
 
 bool isGuideIndication(const QString &name)
@@ -101,9 +111,18 @@ void TrelCollectFacePoint::calcImagePoint(QImage &image, int pixelsPerMm, float 
     if (positions.empty())
         return;
 
-    for (int i : nearestPerCell(spacing, low, high, positions))
+    // A facet written twice (a common export fault) shows again in the next layer at the
+    // same place; one support is enough for one point.
+    std::set<PointKey> taken;
+    for (const QSharedPointer<TouchPoint> &point : std::as_const(m_touchPoints))
+        taken.insert(pointKey(point->getTouchPoint()));
+    for (int i : nearestPerCell(spacing, low, high, positions)) {
+        if (taken.count(pointKey(samples[size_t(i)].position)))
+            continue;
+        taken.insert(pointKey(samples[size_t(i)].position));
         m_touchPoints.append(QSharedPointer<TouchPoint>::create(samples[size_t(i)].position,
                                                                 samples[size_t(i)].normal));
+    }
 
     if (!isGuideIndication(modelTypeName))
         return;

@@ -128,6 +128,26 @@ public:
     // The same from the first pair of points of two bodies.
     void generateSupportConnectionTreeData(TrelSupportTreeData *first, TrelSupportTreeData *second);
 
+    // Why a sampled touch point ended without a support.
+    enum class Unsupported {
+        NoDirection,       // its point or normal is not a number, or the normal is zero
+        StartsInside,      // the head's ray test starts inside the model
+        HeadMeetsModel,    // the head would run into the model
+        OnTheTray,         // the point lies too close to the tray for a support
+        NotFacingDown,     // the surface does not face downwards, or the head is too short
+        WayDownInside,     // the body's way down meets a face seen from behind
+        WayDownMeetsModel, // the body would land on the model where it may not
+    };
+    struct UnsupportedPoint
+    {
+        QVector3D point;
+        Unsupported reason;
+    };
+    // Every touch point the chain and foot steps gave no support, in the order found; the
+    // run logs a summary by reason.
+    const QList<UnsupportedPoint> &unsupportedPoints() const { return m_unsupported; }
+    static QString unsupportedText(Unsupported reason);
+
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {
         return direction.z() > 0.0f;
@@ -154,6 +174,11 @@ protected:
     QSharedPointer<PieceList> m_supportInstanceList;
     std::atomic<bool> m_taskCanceled{false};
     TrelSupportParam::Values m_params;
+    QList<UnsupportedPoint> m_unsupported;
+
+    // Records the touch points above node (a body the foot step removes) as unsupported.
+    void reportUnsupported(const QSharedPointer<TrelSupportTreeData> &node, Unsupported reason);
+    void logUnsupported() const;
 
 private:
     std::unique_ptr<TrelProbeMesh> m_probeMesh;

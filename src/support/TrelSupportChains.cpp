@@ -56,9 +56,13 @@ void TrelCreateSupportStrategy::generateSupportTreeDatas()
         const QVector3D p = touch->getTouchPoint();
         const QVector3D n = touch->getNormal().normalized();
         // Points that name nowhere, or no direction, get nothing (and need no ray).
-        if (!isFinite(p) || !isFinite(n))
+        const auto drop = [this, &p](Unsupported reason) { m_unsupported.append({p, reason}); };
+        if (!isFinite(p) || !isFinite(n)) {
+            drop(Unsupported::NoDirection);
             continue;
+        }
         if (n.isNull()) {
+            drop(Unsupported::NoDirection);
             throwIfCanceled();
             continue;
         }
@@ -66,19 +70,26 @@ void TrelCreateSupportStrategy::generateSupportTreeDatas()
         bool invalid = false, intersect = false;
         if (p.z() >= m_modelBounds.zMin()) {
             getIntersection(p, n, 1.8f * r, h, t, invalid, intersect, hitPoint, hitNormal);
-            if (invalid)
+            if (invalid) {
+                drop(Unsupported::StartsInside);
                 continue;
+            }
         }
         if (hitPoint.z() < 0.0f) {
             hitPoint.setZ(0.0f);
-            if (p.distanceToPoint(hitPoint) < 2.0f * t)
+            if (p.distanceToPoint(hitPoint) < 2.0f * t) {
+                drop(Unsupported::OnTheTray);
                 continue;
+            }
         }
-        if (intersect)
+        if (intersect) {
+            drop(Unsupported::HeadMeetsModel);
             continue;
+        }
         const QVector3D d = (-n).normalized();
         const QVector3D e = p + n * h;
         if (!(d.z() > 0.0f) || !((e - p).length() > 1.99f * t)) {
+            drop(Unsupported::NotFacingDown);
             throwIfCanceled();
             continue;
         }
@@ -114,8 +125,10 @@ void TrelCreateSupportStrategy::generateSupportTreeDatas()
         link(joint, body);
 
         // Too close to the tray for any support.
-        if (p.z() < t)
+        if (p.z() < t) {
+            drop(Unsupported::OnTheTray);
             continue;
+        }
         if (r > e.z()) {
             // The head's end would come within a body radius of the tray: straight down.
             head->direction = QVector3D(0.0f, 0.0f, 1.0f);

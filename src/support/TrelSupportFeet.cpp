@@ -4,6 +4,7 @@
 #include "support/TrelSupportPieceBuilder.h"
 #include "support/TrelSupportTreeData.h"
 
+#include <QMap>
 #include <QQuaternion>
 #include <QSet>
 
@@ -112,6 +113,7 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
         getIntersection(s, body->direction, 2.4f * body->startRadius, s.z(), 0.0f, invalid,
                         intersect, hit, hitNormal);
         if (invalid) {
+            reportUnsupported(body, Unsupported::WayDownInside);
             removeInvalidSupport(body);
             continue;
         }
@@ -142,6 +144,7 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
                 link(head, touch);
                 m_treeDataList << head << touch << joint;
             } else {
+                reportUnsupported(body, Unsupported::WayDownMeetsModel);
                 removeInvalidSupport(body);
             }
             continue;
@@ -162,6 +165,61 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
         throwIfCanceled();
     }
     sweep(m_treeDataList, m_removedTreeDataList);
+    logUnsupported();
+}
+
+void TrelCreateSupportStrategy::reportUnsupported(const Node &node, Unsupported reason)
+{
+    TreeDataList above;
+    removeInvalidSupport(above, node);
+    QSet<TrelSupportTreeData *> seen;
+    for (const Node &n : std::as_const(above)) {
+        if (n->type == TrelSupportTreeData::SUPPORT_TOUCH && !seen.contains(n.data())) {
+            seen.insert(n.data());
+            m_unsupported.append({n->startPoint, reason});
+        }
+    }
+}
+
+QString TrelCreateSupportStrategy::unsupportedText(Unsupported reason)
+{
+    switch (reason) {
+    case Unsupported::NoDirection:
+        return tr("no usable surface direction");
+    case Unsupported::StartsInside:
+        return tr("the head would start inside the model (an inner shell, or a face turned "
+                  "inside out)");
+    case Unsupported::HeadMeetsModel:
+        return tr("the head would run into the model");
+    case Unsupported::OnTheTray:
+        return tr("on the tray");
+    case Unsupported::NotFacingDown:
+        return tr("the surface does not face downwards");
+    case Unsupported::WayDownInside:
+        return tr("the way down meets a face seen from behind (turned inside out, or inside an "
+                  "open part)");
+    case Unsupported::WayDownMeetsModel:
+        return tr("the way down meets the model where no support may stand");
+    }
+    return QString();
+}
+
+void TrelCreateSupportStrategy::logUnsupported() const
+{
+    if (m_unsupported.isEmpty())
+        return;
+    QMap<int, int> counts;
+    for (const UnsupportedPoint &u : m_unsupported)
+        ++counts[int(u.reason)];
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts
+            << QStringLiteral("%1 %2").arg(it.value()).arg(unsupportedText(Unsupported(it.key())));
+    qInfo().noquote() << QStringLiteral("Support generation: %1 of %2 sampled points without a "
+                                        "support: %3")
+                             .arg(m_unsupported.size())
+                             .arg(m_touchPoints.size())
+                             .arg(parts.join(QStringLiteral("; ")));
 }
 
 void TrelCreateSupportStrategy::strategyGenerateSupport(Node node, TrelSupportFactory *factory)

@@ -2,6 +2,7 @@
 #include "TrelTestMain.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshfix/TrelModelRepair.h"
 
 #include <QElapsedTimer>
 
@@ -34,6 +35,35 @@ QSharedPointer<TrelModelData> openDisk(int rim)
     return makeMesh(v, t);
 }
 
+// Two closed tetrahedra on one shared edge (0-1): four triangles meet there.
+QSharedPointer<TrelModelData> tetraPairOnAnEdge()
+{
+    const QList<QVector3D> v{{0, 0, 0},       {1, 0, 0},     {0.5f, 1, 0},
+                             {0.5f, 0.5f, 1}, {0.5f, -1, 0}, {0.5f, -0.5f, -1}};
+    return makeMesh(
+        v,
+        {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {2, 0, 3}, {0, 1, 4}, {0, 5, 1}, {1, 5, 4}, {4, 5, 0}});
+}
+
+// The cube with its top face (z = 1) taken off.
+QSharedPointer<TrelModelData> openBox()
+{
+    auto box = cube();
+    QList<Triangle> faces = trianglesOf(*box);
+    faces.removeAt(3);
+    faces.removeAt(2);
+    return makeMesh(*box->getVertexArray(), faces);
+}
+
+// The cube with one bottom triangle turned the other way.
+QSharedPointer<TrelModelData> cubeWithATurnedTriangle()
+{
+    auto box = cube();
+    QList<Triangle> faces = trianglesOf(*box);
+    faces[0] = {faces[0][0], faces[0][2], faces[0][1]};
+    return makeMesh(*box->getVertexArray(), faces);
+}
+
 } // namespace
 
 class tst_HalfEdgeRepair : public QObject
@@ -55,6 +85,8 @@ private slots:
     void refineLeavesAFairTriangleAlone();
     void holeSizeCap_data();
     void holeSizeCap();
+    void whatIsLeftOpen_data();
+    void whatIsLeftOpen();
     void unreadableMeshIsLeftAlone_data();
     void unreadableMeshIsLeftAlone();
     void staleHalfEdgesAreRebuilt();
@@ -268,6 +300,53 @@ void tst_HalfEdgeRepair::holeSizeCap()
     QCOMPARE(outcome.holesLeftOpen, filled ? 0 : 1);
     QCOMPARE(mesh->getIndexArray()->size() / 3, filled ? 2 * rim - 2 : rim);
     QVERIFY2(clock.elapsed() < 20000, "a capped hole must not take the cubic filling");
+}
+
+void tst_HalfEdgeRepair::whatIsLeftOpen_data()
+{
+    QTest::addColumn<QSharedPointer<TrelModelData>>("mesh");
+    QTest::addColumn<int>("holes");
+    QTest::addColumn<int>("openEdges");
+    QTest::addColumn<int>("nonManifold");
+    QTest::addColumn<int>("beyondCap");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("open box it closes") << openBox() << 0 << 0 << 0 << 0 << QStringList();
+    QTest::newRow("turned triangle it replaces")
+        << cubeWithATurnedTriangle() << 0 << 0 << 0 << 0 << QStringList();
+    QTest::newRow("hole beyond the cap")
+        << openDisk(1200) << 1 << 1200 << 0 << 1
+        << QStringList{"1 hole(s)", "1200 open edge(s)", "at (0.00, 0.00, 0.00)",
+                       "longer than 1000 edges", "in 1 of 1 part(s)"};
+    QTest::newRow("non-manifold edge")
+        << tetraPairOnAnEdge() << 0 << 0 << 1 << 0 << QStringList{"1 non-manifold edge(s)"};
+}
+
+void tst_HalfEdgeRepair::whatIsLeftOpen()
+{
+    QFETCH(QSharedPointer<TrelModelData>, mesh);
+    QFETCH(int, holes);
+    QFETCH(int, openEdges);
+    QFETCH(int, nonManifold);
+    QFETCH(int, beyondCap);
+    QFETCH(QStringList, named);
+    TrelHalfEdgeRepair repair(1000);
+    const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
+    QVERIFY(outcome.ok);
+    const TrelMeshOpenings &left = outcome.left;
+    QCOMPARE(left.holes, holes);
+    QCOMPARE(left.openEdges, openEdges);
+    QCOMPARE(left.nonManifoldEdges, nonManifold);
+    QCOMPARE(left.misorientedEdges, 0);
+    QCOMPARE(outcome.holesLeftOpen, beyondCap);
+    QCOMPARE(outcome.open, !named.isEmpty());
+    QCOMPARE(left.clean(), named.isEmpty());
+    // Whatever the repair's own topology says, the triangles agree with the census.
+    QCOMPARE(closedByIndex(*mesh), named.isEmpty());
+    const QString text = TrelModelRepair::leftOpenText(left, outcome.holesLeftOpen);
+    for (const QString &part : named)
+        QVERIFY2(text.contains(part), qPrintable(text));
+    if (nonManifold > 0)
+        QVERIFY2(!text.contains(QStringLiteral("hole")), qPrintable(text));
 }
 
 void tst_HalfEdgeRepair::unreadableMeshIsLeftAlone_data()

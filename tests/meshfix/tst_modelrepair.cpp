@@ -193,7 +193,15 @@ void tst_ModelRepair::whatStaysOpenKeepsTheMarker()
     QCOMPARE(meshOf(scan.data())->getIndexArray()->size(), 3 * rim);
     QVERIFY(unreadable->getNeedRepairTopoFlag());
     QCOMPARE(meshOf(unreadable.data())->getIndexArray(), unreadableIndices);
-    QCOMPARE(scene.worker.lastMessages().size(), 2);
+    const QStringList messages = scene.worker.lastMessages();
+    QCOMPARE(messages.size(), 2);
+    // The scan is named with what is left, not passed over as repaired.
+    const QString scanLine = messages.filter(QStringLiteral("/m0.stl")).value(0);
+    QVERIFY2(scanLine.contains(QStringLiteral("left open")), qPrintable(scanLine));
+    QVERIFY2(scanLine.contains(QStringLiteral("%1 open edge").arg(rim)), qPrintable(scanLine));
+    QVERIFY2(scanLine.contains(
+                 QStringLiteral("longer than %1 edges").arg(TrelModelRepair::maxHoleEdges)),
+             qPrintable(scanLine));
 }
 
 void tst_ModelRepair::cancelDropsTheResult()
@@ -249,6 +257,8 @@ void tst_ModelRepair::soupJob()
     QVERIFY(closedByIndex(*filled));
     QCOMPARE(scene.worker.lastMessages().size(), 1);
     QVERIFY(scene.worker.lastMessages().first().startsWith("/bad.stl"));
+    // The record names for the warning only what is still open.
+    QCOMPARE(scene.record._leftOpen, scene.worker.lastMessages());
 }
 
 void tst_ModelRepair::repeatedSourcePathIsRepairedOnce()

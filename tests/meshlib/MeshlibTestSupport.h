@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -42,6 +43,28 @@ inline std::vector<Triangle> tetrahedronFacets(const stl_vertex &offset = stl_ve
     const stl_vertex p0 = offset, p1 = offset + stl_vertex(1, 0, 0),
                      p2 = offset + stl_vertex(0, 1, 0), p3 = offset + stl_vertex(0, 0, 1);
     return {Triangle{p0, p2, p1}, Triangle{p0, p1, p3}, Triangle{p0, p3, p2}, Triangle{p1, p2, p3}};
+}
+
+// A strip of quads around a ring of radius 10, given a half turn before its ends join: a
+// one-sided surface, on which no orientation fits every facet.
+inline std::vector<Triangle> moebiusStrip(int segments)
+{
+    std::vector<Triangle> out;
+    const auto at = [&](int s, float w) {
+        const double u = 2.0 * M_PI * s / segments;
+        const double r = 10 + w * std::cos(u / 2);
+        return stl_vertex(float(r * std::cos(u)), float(r * std::sin(u)),
+                          float(w * std::sin(u / 2)));
+    };
+    for (int s = 0; s < segments; ++s) {
+        const stl_vertex a = at(s, -2), b = at(s, 2);
+        // The last quad meets the first one's edge turned over.
+        const stl_vertex c = s + 1 < segments ? at(s + 1, 2) : at(0, -2);
+        const stl_vertex d = s + 1 < segments ? at(s + 1, -2) : at(0, 2);
+        out.push_back(Triangle{a, d, c});
+        out.push_back(Triangle{a, c, b});
+    }
+    return out;
 }
 
 inline Triangle reversed(const Triangle &t)

@@ -60,6 +60,7 @@ private slots:
     void holeFilled();
     void normalDirections_data();
     void normalDirections();
+    void oneSidedPartLeavesTheOthersOriented();
     void checkNormalVector_data();
     void checkNormalVector();
     void sharedVerticesFollowLinksOnly();
@@ -330,6 +331,29 @@ void tst_StlConnect::normalDirections()
     for (size_t i = 0; i < original.size(); ++i)
         QCOMPARE(stl_facet_normal(stl.facet_start[i]),
                  stl_facet_normal(makeStore({original[i]}).facet_start[0]));
+}
+
+void tst_StlConnect::oneSidedPartLeavesTheOthersOriented()
+{
+    // A one-sided strip first, then a tetrahedron turned inside out (stored normals outward).
+    const std::vector<Triangle> strip = moebiusStrip(12);
+    std::vector<Triangle> inverted;
+    for (const Triangle &t : tetrahedronFacets(stl_vertex(30, 0, 0)))
+        inverted.push_back(reversed(t));
+    stl_file stl = makeStore(joined(strip, inverted));
+    for (size_t i = strip.size(); i < stl.facet_start.size(); ++i)
+        stl.facet_start[i].normal = -stl.facet_start[i].normal;
+    stl_check_facets_exact(&stl);
+    stl_fix_normal_directions(&stl);
+    // Both parts are counted, the strip is left as it came and the tetrahedron is turned.
+    QCOMPARE(stl.stats.number_of_parts, 2);
+    for (size_t i = 0; i < strip.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(stl.facet_start[i].vertex[k], strip[i][size_t(k)]);
+    stl_file tetra = makeStore(tetrahedronFacets(stl_vertex(30, 0, 0)));
+    for (size_t i = 0; i < inverted.size(); ++i)
+        QCOMPARE(stl_facet_normal(stl.facet_start[strip.size() + i]),
+                 stl_facet_normal(tetra.facet_start[i]));
 }
 
 void tst_StlConnect::checkNormalVector_data()

@@ -155,6 +155,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     result.status = TrelCgalStatus::Ok;
     TrelMeshPreparation::rebuildArrays(target);
     result.closed = !TrelMeshPreparation::hasOpenEdge(target);
+    result.left = trelFindOpenings(target);
     target.setBuffersCreated(false);
     steps.report(1.0f);
     return result;
