@@ -439,9 +439,13 @@ void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
     if (loadedFromProject)
         sceneState()->doLoadSceneFinished();
     loadedFromProject = false;
-    if (stillOpen)
-        TrelMessageBox::warning(nullptr, QPoint(0, 0), m_texts.strWarning,
-                                m_texts.strNotFullyRepaired, m_texts.strOK);
+    // The models the repair left open are named with what is left, one line each.
+    if (stillOpen || !result._leftOpen.isEmpty()) {
+        QString text = m_texts.strNotFullyRepaired;
+        if (!result._leftOpen.isEmpty())
+            text += QLatin1Char('\n') + result._leftOpen.join(QLatin1Char('\n'));
+        TrelMessageBox::warning(nullptr, QPoint(0, 0), m_texts.strWarning, text, m_texts.strOK);
+    }
 }
 
 void TrelMainWidget::repairFailed()

@@ -591,6 +591,7 @@ void tst_OpenAndSave::repairLeftOpenWarns()
             [this](TrelModelRepair::ModelInfo request) {
                 for (auto &item : request._instanceItems)
                     item._closed = false;
+                request._leftOpen = {QStringLiteral("open.stl: left open: 1 hole(s)")};
                 emit m_widget->repairWorker()->repairFinished(request);
             });
     m_dialogs->messageAnswers << TrelMessageYes;
@@ -600,7 +601,8 @@ void tst_OpenAndSave::repairLeftOpenWarns()
     const TrelMessageRequest &box = m_dialogs->messages.last();
     QCOMPARE(box.title, QStringLiteral("Warning"));
     QCOMPARE(box.text, QStringLiteral("The model could not be fully repaired. Please check slice "
-                                      "layers before printing. "));
+                                      "layers before printing. \n"
+                                      "open.stl: left open: 1 hole(s)"));
     // The worker's own later answer adds nothing more.
     QTest::qWait(300);
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 1);
