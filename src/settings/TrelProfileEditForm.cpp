@@ -2,9 +2,11 @@
 
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
+#include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelProfileEditFormUi.h"
 #include "settings/TrelSettingsTiles.h"
+#include "widgets/TrelMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +84,14 @@ int truncated(float value)
 int secondsToMs(double seconds)
 {
     return static_cast<int>(std::floor(seconds * 1000.0 + 0.5));
+}
+
+QString derivedProfileName(const QString &material, double thickness, const QString &application)
+{
+    QString name = material + QLatin1Char('_') + QString::number(thickness, 'g', 6);
+    if (!application.isEmpty())
+        name += QLatin1Char('_') + application;
+    return name;
 }
 
 QString seconds(int ms)
@@ -336,7 +346,8 @@ void TrelProfileEditForm::onItemClickedSlot(QListWidgetItem *item)
     if (!item)
         return;
     ui->tabs->show();
-    // Nothing here writes a profile yet, so leaving a changed one asks nothing.
+    if (!m_listRebuilt && item->text() != curProfile.name)
+        askToSaveChanges();
     showProfilePara(item);
     m_listRebuilt = false;
     disconnect(ui->btn_remove, nullptr, nullptr, nullptr);
@@ -598,11 +609,113 @@ bool TrelProfileEditForm::profileParaIsChanged()
     return !TrelPrinterPropertyManager::CompareProfiles(newProfile, curProfile);
 }
 
+// ---------------------------------------------------------------------------
+// Writing the shown profile.
+
+void TrelProfileEditForm::warnStoreRefused(const QString &errorBefore)
+{
+    const QString reason = g_propertyManager->lastError();
+    const QString text = reason.isEmpty() || reason == errorBefore
+                             ? tr("The profile could not be written to the printer file.")
+                             : reason;
+    TrelMessageBox::warning(parentWidget(), QPoint(), m_texts->warning, text, m_texts->ok);
+}
+
+void TrelProfileEditForm::askToSaveChanges()
+{
+    if (!profileParaIsChanged())
+        return;
+    const Texts &t = *m_texts;
+    if (TrelMessageBox::choise(parentWidget(), QPoint(), t.confirm, t.saveQuestion, t.save,
+                               t.cancel)
+        != TrelMessageYes)
+        return;
+    newProfile.material = ui->Material->text();
+    newProfile.application = ui->Application->text();
+    const QString errorBefore = g_propertyManager->lastError();
+    const QString stored = g_propertyManager->updateProfileInUserProperty(
+        m_printerType, m_printerSn, curProfile.name, newProfile, m_company);
+    if (stored.isEmpty()) {
+        warnStoreRefused(errorBefore);
+        return;
+    }
+    if (m_profileName == curProfile.name)
+        m_profileName = stored;
+    updateCurrentProfiles();
+    emit editProfileFinished(stored);
+}
+
+void TrelProfileEditForm::on_btn_save_clicked()
+{
+    profileParaIsChanged();
+    SliceParameter &s = newProfile.slice;
+    s.exposure = secondsToStoredMs(ui->topExposureTime->value());
+    s.exposure_bottom = secondsToStoredMs(ui->bottomExposureTime->value());
+    s.cooldown = secondsToStoredMs(ui->topCoolDownTime->value());
+    s.cooldown_bottom = secondsToStoredMs(ui->bottomCoolDownTime->value());
+    newProfile.material = ui->Material->text();
+    newProfile.application = ui->Application->text();
+    newProfile.name = derivedProfileName(newProfile.material, s.thickness, newProfile.application);
+    newProfile.visiable = true;
+
+    const QString oldName = curProfile.name;
+    const QString errorBefore = g_propertyManager->lastError();
+    const QString stored = g_propertyManager->updateProfileInUserProperty(
+        m_printerType, m_printerSn, oldName, newProfile, m_company);
+    if (stored.isEmpty()) {
+        warnStoreRefused(errorBefore);
+        return;
+    }
+
+    // The store may have raised a taken name: what it stored is what the
+    // receivers and every later write of this opening address.
+    newProfile.name = stored;
+    Profile saved = curProfile;
+    saved.name = stored;
+    saved.material = newProfile.material;
+    saved.application = newProfile.application;
+    saved.slice = newProfile.slice;
+    saved.visiable = true;
+    curProfile = saved;
+    if (m_profileName == oldName)
+        m_profileName = stored;
+
+    updateCurrentProfiles();
+    for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
+        QListWidgetItem *item = ui->listWidget_profiles->item(i);
+        if (item->text() == oldName)
+            item->setText(stored);
+    }
+
+    emit editProfileFinished(curProfile.name);
+    ui->btn_save->setEnabled(false);
+    emit sig_SaveProfile(curProfile);
+}
+
+void TrelProfileEditForm::on_Material_cursorPositionChanged(int, int)
+{
+    ui->btn_save->setEnabled(true);
+}
+
+void TrelProfileEditForm::on_Application_cursorPositionChanged(int, int)
+{
+    ui->btn_save->setEnabled(true);
+}
+
 void TrelProfileEditForm::enableSaveUnlessBuiltIn()
 {
     if (!g_propertyManager->containsProfileInDefaultMemory(m_printerType, m_printerSn,
                                                            curProfile.name, defaultProfile))
         ui->btn_save->setEnabled(true);
+}
+
+int TrelProfileEditForm::secondsToStoredMs(double seconds)
+{
+    const float v = static_cast<float>(seconds * 1000.0);
+    const qint64 d = static_cast<qint64>(v * 100.0f) % 10;
+    const qint64 t = static_cast<qint64>(v * 10.0f);
+    const qint64 r = d > 4 ? t + 1 : t;
+    return static_cast<int>(r / 10);
 }
 
 float TrelProfileEditForm::Get1fromfloat(const float &value)
