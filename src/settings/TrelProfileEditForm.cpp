@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -690,6 +692,92 @@ void TrelProfileEditForm::on_btn_save_clicked()
     emit editProfileFinished(curProfile.name);
     ui->btn_save->setEnabled(false);
     emit sig_SaveProfile(curProfile);
+}
+
+void TrelProfileEditForm::on_profile_name_editingFinished()
+{
+    const QString oldName = m_profileName;
+    const QString newName = ui->profile_name->text().trimmed();
+    if (newName == oldName) {
+        ui->profile_name->setText(oldName);
+        return;
+    }
+    // One name per manufacturer's list: the store refuses a name any other
+    // profile of the list holds, whatever its indications.
+    const QString errorBefore = g_propertyManager->lastError();
+    if (newName.isEmpty()
+        || !g_propertyManager->updateProfileName(m_printerType, m_printerSn, oldName, newName,
+                                                 m_modelType, m_company)) {
+        ui->profile_name->setText(oldName);
+        if (g_propertyManager->lastError() != errorBefore)
+            warnStoreRefused(errorBefore);
+        else
+            TrelMessageBox::warning(parentWidget(), QPoint(), m_texts->warning,
+                                    m_texts->invalidName, m_texts->ok);
+        return;
+    }
+    m_profileName = newName;
+    if (curProfile.name == oldName)
+        curProfile.name = newName;
+    updateCurrentProfiles();
+    for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
+        QListWidgetItem *item = ui->listWidget_profiles->item(i);
+        if (item->text() == oldName)
+            item->setText(newName);
+    }
+    emit editProfileFinished(newName);
+}
+
+void TrelProfileEditForm::on_logoPath_clicked()
+{
+    const QStringList chosen = TrelDialogs::getOpenFileNames(
+        this, m_texts->open, QString(), tr("Config file (*.jpg *.png *.jpeg)"));
+    const QString source = chosen.isEmpty() ? QString() : chosen.first();
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.fileName().isEmpty())
+        return;
+    const QString folder = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
+                           + QStringLiteral("/profile");
+    QDir().mkpath(folder);
+
+    // Another picture of the same file name gets a free name of its own, so
+    // that neither profile shows the other's picture.
+    const auto sameBytes = [](const QString &a, const QString &b) {
+        QFile fa(a), fb(b);
+        return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly)
+               && fa.readAll() == fb.readAll();
+    };
+    QString fileName = sourceInfo.fileName();
+    for (int n = 1; QFileInfo::exists(folder + QLatin1Char('/') + fileName)
+                    && !sameBytes(source, folder + QLatin1Char('/') + fileName);
+         ++n) {
+        const QString suffix = sourceInfo.suffix();
+        fileName = sourceInfo.completeBaseName() + QStringLiteral("_%1").arg(n)
+                   + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    }
+    const QString target = folder + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(target))
+        QFile::copy(source, target);
+
+    const QString errorBefore = g_propertyManager->lastError();
+    const bool written = g_propertyManager->updateProfileLogoPath_v2(
+        m_printerType, m_printerSn, m_modelType, m_company, m_profileName, fileName);
+    // The store writes nothing when the profile already has this logo.
+    updateCurrentProfiles();
+    const bool stored
+        = std::any_of(m_profileList.cbegin(), m_profileList.cend(), [&](const Profile &p) {
+              return p.name == m_profileName && p.logoPath == fileName;
+          });
+    if (!written && !stored) {
+        warnStoreRefused(errorBefore);
+        return;
+    }
+    curProfile.logoPath = fileName;
+    QImage image(target);
+    if (image.width() != 100)
+        image = image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    ui->logoPath_new->setPixmap(QPixmap::fromImage(image));
+    emit editProfileFinished(m_profileName);
 }
 
 void TrelProfileEditForm::on_Material_cursorPositionChanged(int, int)

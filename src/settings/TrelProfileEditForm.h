@@ -78,6 +78,8 @@ private slots:
     void onItemClickedSlot(QListWidgetItem *item);
     void on_btn_close_clicked();
     void on_btn_save_clicked();
+    void on_profile_name_editingFinished();
+    void on_logoPath_clicked();
     void on_Material_cursorPositionChanged(int oldPos, int newPos);
     void on_Application_cursorPositionChanged(int oldPos, int newPos);
 

@@ -16,10 +16,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -93,6 +96,11 @@ private slots:
     void aTakenDerivedNameIsRaised();
     void aRefusedSaveIsNotAnnounced();
     void savedFromTheSettingsPage();
+    void nameField_data();
+    void nameField();
+    void logo_data();
+    void logo();
+    void laterWritesFollowTheStoredName();
 
 private:
     std::unique_ptr<TrelScriptedDialogs> m_dialogs;
@@ -311,6 +319,135 @@ void tst_ProfileActions::savedFromTheSettingsPage()
     QVERIFY(rowOfTooltip(list, QStringLiteral("A_0.05_B")) >= 0);
     QVERIFY(rowOfTooltip(list, QStringLiteral("Plain")) < 0);
     editor->hide();
+}
+
+void tst_ProfileActions::nameField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("unchanged with blanks") << QStringLiteral("  Mine ") << QString() << false;
+    QTest::newRow("empty") << QStringLiteral("  ") << QString() << true;
+    QTest::newRow("this indication") << QStringLiteral("Other") << QString() << true;
+    QTest::newRow("another indication") << QStringLiteral("Ortho") << QString() << true;
+    QTest::newRow("several indications") << QStringLiteral("Multi") << QString() << true;
+    QTest::newRow("free") << QStringLiteral(" Fresh ") << QStringLiteral("Fresh") << false;
+}
+
+void tst_ProfileActions::nameField()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(bool, warned);
+    installFiles(
+        profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other"))
+        + profileXml(QStringLiteral("Ortho"), QStringLiteral("ModelType=Orthodontic_Model"))
+        + profileXml(QStringLiteral("Multi"), QStringLiteral("ModelType=Splint,Other")));
+    TrelProfileEditForm &e = open(QStringLiteral("Mine"));
+    WriteLog log(&e);
+    const QByteArray before = userFileBytes();
+    e.form()->profile_name->setText(typed);
+    emit e.form()->profile_name->editingFinished();
+    QCOMPARE(m_dialogs->messages.size(), warned ? 1 : 0);
+    if (warned)
+        QCOMPARE(m_dialogs->messages.first().text,
+                 QStringLiteral("The profile name is not valid."));
+    if (stored.isEmpty()) {
+        QCOMPARE(e.form()->profile_name->text(), QStringLiteral("Mine"));
+        QCOMPARE(userFileBytes(), before);
+        QVERIFY(log.entries.isEmpty());
+        return;
+    }
+    bool found = false;
+    storedProfileNamed(stored, &found);
+    QVERIFY(found);
+    QCOMPARE(log.entries, QStringList({QStringLiteral("editProfileFinished(%1)").arg(stored)}));
+    QCOMPARE(e.m_profileName, stored);
+    QCOMPARE(e.form()->listWidget_profiles->item(0)->text(), stored);
+}
+
+void tst_ProfileActions::logo_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("100 wide") << QSize(100, 40) << true << QSize(100, 40);
+    QTest::newRow("200 x 100") << QSize(200, 100) << true << QSize(64, 64);
+    QTest::newRow("unreadable") << QSize(10, 10) << false << QSize(0, 0);
+}
+
+void tst_ProfileActions::logo()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, readable);
+    QFETCH(QSize, shown);
+    installFiles(profileXml(QStringLiteral("Mine")));
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("logo.png"));
+    if (readable) {
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(source));
+    } else {
+        writeFile(source, QByteArray("not a picture"));
+    }
+    TrelProfileEditForm &e = open(QStringLiteral("Mine"));
+    WriteLog log(&e);
+    m_dialogs->openFileNames.enqueue({source});
+    QTest::mouseClick(e.form()->logoPath, Qt::LeftButton);
+    QCOMPARE(m_dialogs->openDialogs.last().filter,
+             QStringLiteral("Config file (*.jpg *.png *.jpeg)"));
+    QCOMPARE(e.form()->logoPath_new->pixmap().size(), shown);
+    QVERIFY(QFileInfo::exists(settingsDir() + QStringLiteral("/profile/logo.png")));
+    QCOMPARE(storedProfileNamed(QStringLiteral("Mine")).logoPath, QStringLiteral("logo.png"));
+    QCOMPARE(log.entries, QStringList({QStringLiteral("editProfileFinished(Mine)")}));
+
+    // Another picture under the same file name is kept apart from the first.
+    QImage other(100, 20, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    QVERIFY(other.save(source));
+    m_dialogs->openFileNames.enqueue({source});
+    QTest::mouseClick(e.form()->logoPath, Qt::LeftButton);
+    QCOMPARE(storedProfileNamed(QStringLiteral("Mine")).logoPath, QStringLiteral("logo_1.png"));
+    QCOMPARE(e.form()->logoPath_new->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    // The same picture again reuses its copy.
+    m_dialogs->openFileNames.enqueue({source});
+    QTest::mouseClick(e.form()->logoPath, Qt::LeftButton);
+    QCOMPARE(storedProfileNamed(QStringLiteral("Mine")).logoPath, QStringLiteral("logo_1.png"));
+    QVERIFY(!QFileInfo::exists(settingsDir() + QStringLiteral("/profile/logo_2.png")));
+
+    // A cancelled file dialog changes nothing.
+    QTest::mouseClick(e.form()->logoPath, Qt::LeftButton);
+    QCOMPARE(log.entries.size(), 3);
+}
+
+void tst_ProfileActions::laterWritesFollowTheStoredName()
+{
+    installFiles(profileXml(QStringLiteral("Mine")));
+    TrelProfileEditForm &e = open(QStringLiteral("Mine"));
+    e.form()->Material->setText(QStringLiteral("A"));
+    QTest::mouseClick(e.form()->btn_save, Qt::LeftButton);
+    QCOMPARE(e.m_profileName, QStringLiteral("A_0.05"));
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("mark.png"));
+    QImage image(100, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(source));
+    m_dialogs->openFileNames.enqueue({source});
+    QTest::mouseClick(e.form()->logoPath, Qt::LeftButton);
+    QCOMPARE(storedProfileNamed(QStringLiteral("A_0.05")).logoPath, QStringLiteral("mark.png"));
+
+    e.form()->profile_name->setText(QStringLiteral("First"));
+    emit e.form()->profile_name->editingFinished();
+    e.form()->profile_name->setText(QStringLiteral("Second"));
+    emit e.form()->profile_name->editingFinished();
+    bool found = false;
+    const Profile stored = storedProfileNamed(QStringLiteral("Second"), &found);
+    QVERIFY(found);
+    QCOMPARE(stored.logoPath, QStringLiteral("mark.png"));
+    QCOMPARE(storedProfileCount(), 1);
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_ProfileActions)
