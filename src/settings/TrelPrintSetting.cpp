@@ -8,9 +8,9 @@
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
+#include "settings/TrelCompanyEditForm.h"
 #include "settings/TrelPrintSettingForm.h"
 #include "settings/TrelProfileEditForm.h"
-#include "settings/TrelSettingsEditors.h"
 #include "settings/TrelSettingsLayout.h"
 #include "settings/TrelSettingsTiles.h"
 #include "widgets/TrelMessageBox.h"
@@ -167,6 +167,7 @@ TrelPrintSetting::~TrelPrintSetting()
     m_printerSearch.reset();
     delete m_printerNet;
     delete m_profileEditForm;
+    delete m_companyEditForm;
 }
 
 TrelDNSServiceDiscovery *TrelPrintSetting::dnsDiscovery() const
@@ -263,6 +264,10 @@ void TrelPrintSetting::init()
             &TrelPrintSetting::updateProfiles);
     connect(m_profileEditForm, &TrelProfileEditForm::editProfileFinished, this,
             &TrelPrintSetting::updateProfilesInit);
+    m_companyEditForm = new TrelCompanyEditForm();
+    m_companyEditForm->hide();
+    connect(m_companyEditForm, &TrelCompanyEditForm::editProfileFinishedNew, this,
+            &TrelPrintSetting::updateProfiles);
 
     emit sig_printModelType(m_registryModelType);
 
@@ -424,18 +429,10 @@ void TrelPrintSetting::retranslateUi()
     updateProfilesInit(m_ProfileName);
     if (m_profileEditForm)
         m_profileEditForm->retranslateUi();
+    if (m_companyEditForm)
+        m_companyEditForm->retranslateUi();
     if (m_printerNet)
         m_printerNet->retranslateText();
-}
-
-void TrelPrintSetting::setCompanyEditor(TrelCompanyEditor *editor)
-{
-    if (m_companyEditForm)
-        disconnect(m_companyEditForm, nullptr, this, nullptr);
-    m_companyEditForm = editor;
-    if (editor)
-        connect(editor, &TrelCompanyEditor::editProfileFinishedNew, this,
-                &TrelPrintSetting::updateProfiles);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPoint;
-class TrelCompanyEditor;
+class TrelCompanyEditForm;
 class TrelDNSServiceDiscovery;
 class TrelPrinterNet;
 class TrelPrinterPropertyManager;
@@ -80,7 +80,7 @@ public:
 
     // The profile editor the page makes in init() and owns (null before init);
     // the manufacturer editor is set from outside and not owned.
-    void setCompanyEditor(TrelCompanyEditor *editor);
+    TrelCompanyEditForm *companyEditor() const { return m_companyEditForm; }
     TrelProfileEditForm *profileEditor() const { return m_profileEditForm; }
     TrelPrinterNet *printerDialog() const { return m_printerNet; }
     TrelDNSServiceDiscovery *dnsDiscovery() const;
@@ -227,7 +227,7 @@ private:
     std::unique_ptr<Texts> m_texts;
     TrelPrinterPropertyManager *m_propertyManager = nullptr;
     TrelProfileEditForm *m_profileEditForm = nullptr;
-    TrelCompanyEditor *m_companyEditForm = nullptr;
+    TrelCompanyEditForm *m_companyEditForm = nullptr;
     TrelPrinterNet *m_printerNet = nullptr;
     std::unique_ptr<TrelPrinterSearch> m_printerSearch;
     QHash<QString, bool> m_reachable; // the last answer per address

@@ -2,12 +2,15 @@
 
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
+#include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelProfileEditFormUi.h"
 #include "settings/TrelSettingsTiles.h"
+#include "widgets/TrelMessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +24,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -82,6 +86,14 @@ int truncated(float value)
 int secondsToMs(double seconds)
 {
     return static_cast<int>(std::floor(seconds * 1000.0 + 0.5));
+}
+
+QString derivedProfileName(const QString &material, double thickness, const QString &application)
+{
+    QString name = material + QLatin1Char('_') + QString::number(thickness, 'g', 6);
+    if (!application.isEmpty())
+        name += QLatin1Char('_') + application;
+    return name;
 }
 
 QString seconds(int ms)
@@ -336,7 +348,8 @@ void TrelProfileEditForm::onItemClickedSlot(QListWidgetItem *item)
     if (!item)
         return;
     ui->tabs->show();
-    // Nothing here writes a profile yet, so leaving a changed one asks nothing.
+    if (!m_listRebuilt && item->text() != curProfile.name)
+        askToSaveChanges();
     showProfilePara(item);
     m_listRebuilt = false;
     disconnect(ui->btn_remove, nullptr, nullptr, nullptr);
@@ -598,11 +611,199 @@ bool TrelProfileEditForm::profileParaIsChanged()
     return !TrelPrinterPropertyManager::CompareProfiles(newProfile, curProfile);
 }
 
+// ---------------------------------------------------------------------------
+// Writing the shown profile.
+
+void TrelProfileEditForm::warnStoreRefused(const QString &errorBefore)
+{
+    const QString reason = g_propertyManager->lastError();
+    const QString text = reason.isEmpty() || reason == errorBefore
+                             ? tr("The profile could not be written to the printer file.")
+                             : reason;
+    TrelMessageBox::warning(parentWidget(), QPoint(), m_texts->warning, text, m_texts->ok);
+}
+
+void TrelProfileEditForm::askToSaveChanges()
+{
+    if (!profileParaIsChanged())
+        return;
+    const Texts &t = *m_texts;
+    if (TrelMessageBox::choise(parentWidget(), QPoint(), t.confirm, t.saveQuestion, t.save,
+                               t.cancel)
+        != TrelMessageYes)
+        return;
+    newProfile.material = ui->Material->text();
+    newProfile.application = ui->Application->text();
+    const QString errorBefore = g_propertyManager->lastError();
+    const QString stored = g_propertyManager->updateProfileInUserProperty(
+        m_printerType, m_printerSn, curProfile.name, newProfile, m_company);
+    if (stored.isEmpty()) {
+        warnStoreRefused(errorBefore);
+        return;
+    }
+    if (m_profileName == curProfile.name)
+        m_profileName = stored;
+    updateCurrentProfiles();
+    emit editProfileFinished(stored);
+}
+
+void TrelProfileEditForm::on_btn_save_clicked()
+{
+    profileParaIsChanged();
+    SliceParameter &s = newProfile.slice;
+    s.exposure = secondsToStoredMs(ui->topExposureTime->value());
+    s.exposure_bottom = secondsToStoredMs(ui->bottomExposureTime->value());
+    s.cooldown = secondsToStoredMs(ui->topCoolDownTime->value());
+    s.cooldown_bottom = secondsToStoredMs(ui->bottomCoolDownTime->value());
+    newProfile.material = ui->Material->text();
+    newProfile.application = ui->Application->text();
+    newProfile.name = derivedProfileName(newProfile.material, s.thickness, newProfile.application);
+    newProfile.visiable = true;
+
+    const QString oldName = curProfile.name;
+    const QString errorBefore = g_propertyManager->lastError();
+    const QString stored = g_propertyManager->updateProfileInUserProperty(
+        m_printerType, m_printerSn, oldName, newProfile, m_company);
+    if (stored.isEmpty()) {
+        warnStoreRefused(errorBefore);
+        return;
+    }
+
+    // The store may have raised a taken name: what it stored is what the
+    // receivers and every later write of this opening address.
+    newProfile.name = stored;
+    Profile saved = curProfile;
+    saved.name = stored;
+    saved.material = newProfile.material;
+    saved.application = newProfile.application;
+    saved.slice = newProfile.slice;
+    saved.visiable = true;
+    curProfile = saved;
+    if (m_profileName == oldName)
+        m_profileName = stored;
+
+    updateCurrentProfiles();
+    for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
+        QListWidgetItem *item = ui->listWidget_profiles->item(i);
+        if (item->text() == oldName)
+            item->setText(stored);
+    }
+
+    emit editProfileFinished(curProfile.name);
+    ui->btn_save->setEnabled(false);
+    emit sig_SaveProfile(curProfile);
+}
+
+void TrelProfileEditForm::on_profile_name_editingFinished()
+{
+    const QString oldName = m_profileName;
+    const QString newName = ui->profile_name->text().trimmed();
+    if (newName == oldName) {
+        ui->profile_name->setText(oldName);
+        return;
+    }
+    // One name per manufacturer's list: the store refuses a name any other
+    // profile of the list holds, whatever its indications.
+    const QString errorBefore = g_propertyManager->lastError();
+    if (newName.isEmpty()
+        || !g_propertyManager->updateProfileName(m_printerType, m_printerSn, oldName, newName,
+                                                 m_modelType, m_company)) {
+        ui->profile_name->setText(oldName);
+        if (g_propertyManager->lastError() != errorBefore)
+            warnStoreRefused(errorBefore);
+        else
+            TrelMessageBox::warning(parentWidget(), QPoint(), m_texts->warning,
+                                    m_texts->invalidName, m_texts->ok);
+        return;
+    }
+    m_profileName = newName;
+    if (curProfile.name == oldName)
+        curProfile.name = newName;
+    updateCurrentProfiles();
+    for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
+        QListWidgetItem *item = ui->listWidget_profiles->item(i);
+        if (item->text() == oldName)
+            item->setText(newName);
+    }
+    emit editProfileFinished(newName);
+}
+
+void TrelProfileEditForm::on_logoPath_clicked()
+{
+    const QStringList chosen = TrelDialogs::getOpenFileNames(
+        this, m_texts->open, QString(), tr("Config file (*.jpg *.png *.jpeg)"));
+    const QString source = chosen.isEmpty() ? QString() : chosen.first();
+    const QFileInfo sourceInfo(source);
+    if (sourceInfo.fileName().isEmpty())
+        return;
+    const QString folder = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
+                           + QStringLiteral("/profile");
+    QDir().mkpath(folder);
+
+    // Another picture of the same file name gets a free name of its own, so
+    // that neither profile shows the other's picture.
+    const auto sameBytes = [](const QString &a, const QString &b) {
+        QFile fa(a), fb(b);
+        return fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly)
+               && fa.readAll() == fb.readAll();
+    };
+    QString fileName = sourceInfo.fileName();
+    for (int n = 1; QFileInfo::exists(folder + QLatin1Char('/') + fileName)
+                    && !sameBytes(source, folder + QLatin1Char('/') + fileName);
+         ++n) {
+        const QString suffix = sourceInfo.suffix();
+        fileName = sourceInfo.completeBaseName() + QStringLiteral("_%1").arg(n)
+                   + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+    }
+    const QString target = folder + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(target))
+        QFile::copy(source, target);
+
+    const QString errorBefore = g_propertyManager->lastError();
+    const bool written = g_propertyManager->updateProfileLogoPath_v2(
+        m_printerType, m_printerSn, m_modelType, m_company, m_profileName, fileName);
+    // The store writes nothing when the profile already has this logo.
+    updateCurrentProfiles();
+    const bool stored
+        = std::any_of(m_profileList.cbegin(), m_profileList.cend(), [&](const Profile &p) {
+              return p.name == m_profileName && p.logoPath == fileName;
+          });
+    if (!written && !stored) {
+        warnStoreRefused(errorBefore);
+        return;
+    }
+    curProfile.logoPath = fileName;
+    QImage image(target);
+    if (image.width() != 100)
+        image = image.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    ui->logoPath_new->setPixmap(QPixmap::fromImage(image));
+    emit editProfileFinished(m_profileName);
+}
+
+void TrelProfileEditForm::on_Material_cursorPositionChanged(int, int)
+{
+    ui->btn_save->setEnabled(true);
+}
+
+void TrelProfileEditForm::on_Application_cursorPositionChanged(int, int)
+{
+    ui->btn_save->setEnabled(true);
+}
+
 void TrelProfileEditForm::enableSaveUnlessBuiltIn()
 {
     if (!g_propertyManager->containsProfileInDefaultMemory(m_printerType, m_printerSn,
                                                            curProfile.name, defaultProfile))
         ui->btn_save->setEnabled(true);
+}
+
+int TrelProfileEditForm::secondsToStoredMs(double seconds)
+{
+    const float v = static_cast<float>(seconds * 1000.0);
+    const qint64 d = static_cast<qint64>(v * 100.0f) % 10;
+    const qint64 t = static_cast<qint64>(v * 10.0f);
+    const qint64 r = d > 4 ? t + 1 : t;
+    return static_cast<int>(r / 10);
 }
 
 float TrelProfileEditForm::Get1fromfloat(const float &value)

@@ -39,6 +39,9 @@ public:
     void hideDiffIcon();
     void showProfileParaDiff();
     static float Get1fromfloat(const float &value);
+    // The milliseconds Save stores for a time in seconds: single precision,
+    // rounded on its second decimal, then cut (2.5 s is 2500, 0.0004 s is 0).
+    static int secondsToStoredMs(double seconds);
 
     Ui_TrelProfileEditForm *form() const { return ui.get(); }
     // The 17 translated message texts, in the order retranslateText fills them.
@@ -74,6 +77,11 @@ private slots:
     void editFinishSlot();
     void onItemClickedSlot(QListWidgetItem *item);
     void on_btn_close_clicked();
+    void on_btn_save_clicked();
+    void on_profile_name_editingFinished();
+    void on_logoPath_clicked();
+    void on_Material_cursorPositionChanged(int oldPos, int newPos);
+    void on_Application_cursorPositionChanged(int oldPos, int newPos);
 
     void on_checkBox_aa_toggled(bool checked);
     void on_checkBox_aa_clicked();
@@ -118,6 +126,10 @@ private:
     void markAgainst(const Profile &reference, const SliceParameter &shown, bool translated);
     void restoreRanges();
     void showLogo();
+    // The save question before the shown profile is left; writes on "Save".
+    void askToSaveChanges();
+    // Shows the store's reason for a write it refused or could not make.
+    void warnStoreRefused(const QString &errorBefore);
 
     std::unique_ptr<Ui_TrelProfileEditForm> ui;
     std::unique_ptr<Texts> m_texts;

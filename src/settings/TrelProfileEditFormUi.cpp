@@ -141,15 +141,6 @@ QSpinBox *intBox(QWidget *parent, const char *name, int x, int y, int w, int min
     return box;
 }
 
-QPushButton *actionButton(QWidget *parent, const char *name, int x, int y, int w)
-{
-    auto *button = placed<QPushButton>(parent, name, x, y, w, 32);
-    button->setMinimumSize(65, 32);
-    button->setMaximumSize(200, 32);
-    button->setStyleSheet(QLatin1String(kActionStyle));
-    return button;
-}
-
 QLabel *pageLabel(QWidget *page, const char *name, int y)
 {
     auto *label = placed<QLabel>(page, name, 20, y, 150, kRowHeight);
@@ -158,6 +149,27 @@ QLabel *pageLabel(QWidget *page, const char *name, int y)
 }
 
 } // namespace
+
+QPushButton *TrelEditorLook::actionButton(QWidget *parent, const char *name, int x, int y, int w)
+{
+    auto *button = placed<QPushButton>(parent, name, x, y, w, 32);
+    button->setMinimumSize(65, 32);
+    button->setMaximumSize(200, 32);
+    button->setStyleSheet(QLatin1String(kActionStyle));
+    return button;
+}
+
+QPushButton *TrelEditorLook::closeButton(QWidget *parent, int x, int y)
+{
+    auto *button = placed<QPushButton>(parent, "btn_close", x, y, 16, 16);
+    button->setMaximumSize(16, 16);
+    button->setFlat(true);
+    button->setAutoFillBackground(false);
+    button->setStyleSheet(QLatin1String(kCloseStyle));
+    return button;
+}
+
+using TrelEditorLook::actionButton;
 
 void Ui_TrelProfileEditForm::setupUi(QWidget *dialog)
 {
@@ -171,11 +183,7 @@ void Ui_TrelProfileEditForm::setupUi(QWidget *dialog)
     ProfileSettings->setMargin(10);
     ProfileSettings->setStyleSheet(QLatin1String(kTitleStyle));
 
-    btn_close = placed<QPushButton>(dialog, "btn_close", 674, 20, 16, 16);
-    btn_close->setMaximumSize(16, 16);
-    btn_close->setFlat(true);
-    btn_close->setAutoFillBackground(false);
-    btn_close->setStyleSheet(QLatin1String(kCloseStyle));
+    btn_close = TrelEditorLook::closeButton(dialog, 674, 20);
 
     label_30 = placed<QLabel>(dialog, "label_30", 20, 83, 130, 21);
     label_30->setStyleSheet(QLatin1String(kRowLabelStyle));

@@ -12,6 +12,13 @@ class QTabWidget;
 class QTextEdit;
 class QWidget;
 
+// The look both editor dialogs share: the blue action buttons and the close
+// button of the title bar.
+namespace TrelEditorLook {
+QPushButton *actionButton(QWidget *parent, const char *name, int x, int y, int w);
+QPushButton *closeButton(QWidget *parent, int x, int y);
+} // namespace TrelEditorLook
+
 // The "Profile Settings" form, built in code: every child at a fixed place, the
 // value grid above the tab widget. The widgets are children of the dialog.
 class Ui_TrelProfileEditForm

@@ -5,8 +5,8 @@
 #include "printer/TrelDownloadTool.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
+#include "settings/TrelCompanyEditForm.h"
 #include "settings/TrelProfileEditForm.h"
-#include "settings/TrelSettingsEditors.h"
 #include "slice/TrelExportSlice.h"
 #include "workflow/RightToolsForm.h"
 

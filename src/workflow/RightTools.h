@@ -19,7 +19,7 @@
 
 class QListWidgetItem;
 class QMenu;
-class TrelCompanyEditor;
+class TrelCompanyEditForm;
 class TrelDNSServiceDiscovery;
 class TrelDnsSdBackend;
 class TrelDownloadTool;
@@ -57,7 +57,7 @@ public:
     // The profile editor is made by init and owned by the panel. The manufacturer
     // editor comes from the settings page's editor library; the panel takes it over
     // and connects its finished signal. The edit buttons stay hidden either way.
-    void setCompanyEditor(TrelCompanyEditor *editor);
+    TrelCompanyEditForm *companyEditor() const { return mCompanyEditForm; }
     TrelProfileEditForm *profileEditor() const { return mProfileEditForm; }
     TrelPrinterNet *printerNet() const { return mPrinterNet; }
     TrelExportSlice *exportSlice() const { return mExportSlice; }
@@ -273,7 +273,7 @@ private:
     void startPackageExport(const QString &path);
 
     TrelProfileEditForm *mProfileEditForm = nullptr;
-    TrelCompanyEditor *mCompanyEditForm = nullptr;
+    TrelCompanyEditForm *mCompanyEditForm = nullptr;
     TrelPrinterNet *mPrinterNet = nullptr;
     QString mStrNoSliceAt;
     QString mStrPrintMayFail;

@@ -6,8 +6,8 @@
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
+#include "settings/TrelCompanyEditForm.h"
 #include "settings/TrelProfileEditForm.h"
-#include "settings/TrelSettingsEditors.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/RightToolsRules.h"
 

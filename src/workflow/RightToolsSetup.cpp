@@ -5,8 +5,8 @@
 #include "network/TrelSendLocalSlices.h"
 #include "network/ui/TrelMachineComboBox.h"
 #include "network/ui/TrelPrinterNet.h"
+#include "settings/TrelCompanyEditForm.h"
 #include "settings/TrelProfileEditForm.h"
-#include "settings/TrelSettingsEditors.h"
 #include "slice/TrelExportSlice.h"
 #include "workflow/RightToolsForm.h"
 
@@ -47,6 +47,12 @@ void RightTools::init()
             &RightTools::updateProfiles);
     connect(ui->pushButton_profile_edit, &QPushButton::clicked, this,
             &RightTools::openProfileEditor);
+    mCompanyEditForm = new TrelCompanyEditForm;
+    mCompanyEditForm->hide();
+    connect(mCompanyEditForm, &TrelCompanyEditForm::editProfileFinishedNew, this,
+            &RightTools::updateProfiles);
+    connect(ui->pushButton_company_edit, &QPushButton::clicked, this,
+            &RightTools::openCompanyEditor);
 
     retranslateText();
     mCurrentLoadedFileMode = 3;
@@ -140,20 +146,6 @@ void RightTools::setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend)
     // The old search ends first: its waits stop within a fraction of a second.
     mPrinterSearch.reset();
     startDiscovery(new TrelDNSServiceDiscovery(std::move(backend)));
-}
-
-void RightTools::setCompanyEditor(TrelCompanyEditor *editor)
-{
-    if (mCompanyEditForm == editor)
-        return;
-    delete mCompanyEditForm;
-    mCompanyEditForm = editor;
-    if (!editor)
-        return;
-    editor->hide();
-    connect(editor, &TrelCompanyEditor::editProfileFinishedNew, this, &RightTools::updateProfiles);
-    connect(ui->pushButton_company_edit, &QPushButton::clicked, this,
-            &RightTools::openCompanyEditor);
 }
 
 void RightTools::retranslateText()

@@ -19,10 +19,11 @@ QString TrelScriptedDialogs::getSaveFileName(QWidget *, const QString &caption, 
     return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
 }
 
-QStringList TrelScriptedDialogs::getOpenFileNames(QWidget *, const QString &, const QString &,
-                                                  const QString &)
+QStringList TrelScriptedDialogs::getOpenFileNames(QWidget *, const QString &caption,
+                                                  const QString &dir, const QString &filter)
 {
     ++fileDialogCount;
+    openDialogs.append({caption, dir, filter});
     return openFileNames.isEmpty() ? QStringList() : openFileNames.dequeue();
 }
 

@@ -26,6 +26,7 @@ public:
         QString filter;
     };
     QList<FileDialog> saveDialogs; // every save dialog asked for, in order
+    QList<FileDialog> openDialogs; // every open dialog asked for, in order
     int fileDialogCount = 0;
 
     QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override;

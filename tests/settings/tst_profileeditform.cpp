@@ -3,6 +3,7 @@
 // the downloaded printer file, change tracking, closing, dragging, the look and a
 // language change; opened through the real Settings page.
 
+#include "TrelProfileTestFiles.h"
 #include "TrelSettingsTestSupport.h"
 
 #include "TrelScriptedDialogs.h"
@@ -34,121 +35,9 @@
 #include <memory>
 
 using namespace SettingsTest;
+using namespace ProfileFiles;
 
 namespace {
-
-const QString kType = QStringLiteral("KOVA");
-const QString kSn = QStringLiteral("sn-a");
-const QString kCompany = QStringLiteral("Trel");
-const QString kIndication = QStringLiteral("Scan to Model");
-
-// Slice values every widget shows exactly, within the form's ranges for KOVA.
-const QList<QPair<QString, QString>> kPlainSlice = {
-    {"thickness", "0.05"},
-    {"bottom_layers", "3"},
-    {"transition_layers", "7"},
-    {"exposure", "2000"},
-    {"exposure_bottom", "30000"},
-    {"cooldown", "500"},
-    {"cooldown_bottom", "1000"},
-    {"cooldown_point", "1"},
-    {"speed", "1200"},
-    {"speed_bottom", "600"},
-    {"height", "5"},
-    {"height_bottom", "6"},
-    {"anti_aliasing_level", "1"},
-    {"anti_aliasing_grey_level", "2"},
-    {"blur", "3"},
-    {"check_blur", "1"},
-    {"shrink_in", "0.1"},
-    {"shrink_out", "0.2"},
-    {"shrink_in_bottom", "0.3"},
-    {"shrink_out_bottom", "0.4"},
-    {"offset_x", "1"},
-    {"offset_y", "1"},
-    {"offset_z", "1"},
-    {"led_power", "90"},
-};
-
-// One profile element: the plain values with "key=value" overrides (separated
-// by spaces); the keys "visiable_new", "logoPath" and "ModelType" go on the
-// profile itself.
-QString profileXml(const QString &name, const QString &overrides = QString())
-{
-    QList<QPair<QString, QString>> slice = kPlainSlice;
-    QString own = QStringLiteral(" ModelType=\"%1\"").arg(kIndication);
-    QString ownLogo;
-    for (const QString &pair : overrides.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = pair.section(QLatin1Char('='), 0, 0);
-        const QString value = pair.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("ModelType")) {
-            own = QStringLiteral(" ModelType=\"%1\"").arg(QString(value).replace('_', ' '));
-            continue;
-        }
-        if (key == QLatin1String("visiable_new") || key == QLatin1String("logoPath")) {
-            ownLogo += QStringLiteral(" %1=\"%2\"").arg(key, value);
-            continue;
-        }
-        bool found = false;
-        for (auto &entry : slice) {
-            if (entry.first == key) {
-                entry.second = value;
-                found = true;
-            }
-        }
-        if (!found)
-            slice.append({key, value});
-    }
-    QString attributes;
-    for (const auto &entry : std::as_const(slice))
-        attributes += QStringLiteral(" %1=\"%2\"").arg(entry.first, entry.second);
-    return QStringLiteral("<Profile name=\"%1\" Material=\"%1 resin\" Application=\"\"%2%3>"
-                          "<Slice%4/></Profile>\n")
-        .arg(name, own, ownLogo, attributes);
-}
-
-QByteArray printerFile(const QString &version, const QString &profiles,
-                       const QString &company = kCompany, const QString &type = kType)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<Devices sign=\"1\" version=\"%1\">\n"
-                          "<Device type=\"%2\" width=\"3840\" height=\"2400\" z=\"180\" "
-                          "pixel_size=\"50.000\" rotation=\"false\">\n"
-                          "<Printer ip=\"10.0.0.2\" sn=\"%3\" alias=\"Lab A\">\n"
-                          "<Company name=\"%4\" ModelType=\"Scan to Model,Orthodontic Model\">\n"
-                          "<Profiles>\n%5</Profiles>\n</Company>\n</Printer>\n</Device>\n"
-                          "</Devices>\n")
-        .arg(version, type, kSn, company, profiles)
-        .toUtf8();
-}
-
-QString downloadedFile()
-{
-    return settingsDir() + QStringLiteral("/PrinterConfigREVID_new_v2.xml");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// The user printer file and, unless serverProfiles is null, the downloaded one;
-// then a new store that reads them.
-void installFiles(const QString &userProfiles, const QString &serverProfiles = QString(),
-                  const QString &serverCompany = kCompany)
-{
-    QSettings().clear();
-    writeFile(userFile(), printerFile(QStringLiteral("9"), userProfiles));
-    QFile::remove(downloadedFile());
-    if (!serverProfiles.isNull())
-        writeFile(downloadedFile(),
-                  printerFile(QStringLiteral("10"), serverProfiles, serverCompany));
-    Singleton<TrelPrinterPropertyManager>::resetForTest();
-    Singleton<TrelPrinterTypeMgr>::resetForTest();
-    Singleton<TrelPrinterPropertyManager>::getInstance();
-}
 
 // Reads a Qt translation source and answers from its messages.
 class TsTranslator final : public QTranslator

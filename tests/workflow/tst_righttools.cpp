@@ -8,6 +8,7 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
+#include "settings/TrelCompanyEditForm.h"
 #include "settings/TrelProfileEditForm.h"
 #include "settings/TrelProfileEditFormUi.h"
 #include "workflow/RightTools.h"
@@ -16,9 +17,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDomDocument>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSignalSpy>
@@ -45,6 +48,7 @@ private slots:
     void sizeChanged();
     void grabIsNotBlank();
     void profileEditorOpensOnTheSelection();
+    void companyEditorOpensOnTheSelection();
 
     void printerFileDownload();
     void failedDownloadKeepsTheEarlierFile_data();
@@ -307,6 +311,62 @@ void tst_RightTools::profileEditorOpensOnTheSelection()
     QSignalSpy finished(editor, &TrelProfileEditForm::editProfileFinished);
     emit editor->editProfileFinished(profile);
     QCOMPARE(finished.size(), 1);
+    QTest::mouseClick(editor->form()->btn_close, Qt::LeftButton);
+    QVERIFY(!editor->isVisible());
+}
+
+void tst_RightTools::companyEditorOpensOnTheSelection()
+{
+    // A user printer with one manufacturer, in a store that has read it.
+    const QString userPath = TrelPrinterFile::userPrinterFilePath();
+    QFile file(userPath);
+    const QByteArray original = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    file.close();
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Devices sign=\"1\" version=\"9\">"
+               "<Device type=\"KOVA\" width=\"3840\" height=\"2400\" z=\"180\" "
+               "pixel_size=\"50\"><Printer ip=\"10.0.0.9\" sn=\"panel-kova\" alias=\"Lab\">"
+               "<Company name=\"Trel\" ModelType=\"Splint\"/></Printer></Device></Devices>\n");
+    file.close();
+    Singleton<TrelPrinterPropertyManager>::resetForTest();
+    const auto restore = qScopeGuard([&] {
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(original);
+        file.close();
+        Singleton<TrelPrinterPropertyManager>::resetForTest();
+    });
+    TrelPrinterPropertyManager *store = Singleton<TrelPrinterPropertyManager>::getInstance();
+
+    auto panel = makePanel();
+    TrelCompanyEditForm *editor = panel->companyEditor();
+    QVERIFY(editor);
+    QVERIFY(!editor->parentWidget());
+    QVERIFY(editor->isHidden());
+    panel->form()->comboBox_deviceType->addItem(QStringLiteral("KOVA"));
+    panel->form()->comboBox_printers->addItem(QStringLiteral("Lab"),
+                                              QStringLiteral("REVID_panel-kova_x"));
+    panel->form()->comboBox_company->addItem(QStringLiteral("Trel"));
+    // The button stays hidden; its click opens the dialog on the panel's choice.
+    emit panel->form()->pushButton_company_edit->clicked();
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->m_printerType, QStringLiteral("KOVA"));
+    QCOMPARE(editor->m_sn, QStringLiteral("panel-kova"));
+    QCOMPARE(editor->m_company, QStringLiteral("Trel"));
+    QListWidget *list = editor->form()->listWidget_companys;
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("Trel"));
+
+    emit editor->form()->btn_new->clicked();
+    emit editor->form()->btn_new->clicked();
+    store->ReadUserPrinters();
+    QStringList names;
+    for (const Company &company : store
+                                      ->getPrinterPropertyFromUserMemory(
+                                          QStringLiteral("KOVA"), QStringLiteral("panel-kova"))
+                                      .companies)
+        names << company.name;
+    QCOMPARE(names, QStringList({"Trel", "New Manufacturer", "New Manufacturer_1"}));
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("New Manufacturer_1"));
     QTest::mouseClick(editor->form()->btn_close, Qt::LeftButton);
     QVERIFY(!editor->isVisible());
 }
