@@ -1,6 +1,7 @@
 #include "settings/TrelPrintSetting.h"
 
 #include "network/TrelDNSServiceDiscovery.h"
+#include "network/TrelPrinterFtp.h"
 #include "network/TrelPrinterTypeName.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -147,6 +148,8 @@ TrelPrintSetting::TrelPrintSetting(QWidget *parent, InitLater)
     , m_texts(std::make_unique<Texts>())
 {
     registerPrinterMetaTypes();
+    // Printers are probed where uploads go: a port other than 21 is a setting.
+    m_FtpPort = TrelPrinterAccount::fromSettings().port;
     retranslateText();
     ui->setupUi(this);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
@@ -987,10 +990,12 @@ void TrelPrintSetting::finishedSearch(const QList<TrelFoundPrinter> &found)
         = userPrintersOfType(m_propertyManager, m_PrinterType);
     m_currentPrinterList = candidates;
 
+    bool warned = false;
     for (const TrelFoundPrinter &printer : found) {
         if (printer.hostName.isEmpty()) {
             TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
                                     m_texts->noPrinters, m_texts->ok);
+            warned = true;
             continue;
         }
         // Without an address nothing was probed, and nothing may overwrite the
@@ -1007,6 +1012,12 @@ void TrelPrintSetting::finishedSearch(const QList<TrelFoundPrinter> &found)
         if (const auto added = m_propertyManager->addPrinter2UserProperty(record); !added)
             qWarning().noquote() << "printer not stored:" << added.message;
     }
+    // A search that found no printer says so, rather than ending without a word.
+    const bool anyPrinter = std::any_of(found.cbegin(), found.cend(),
+                                        [](const TrelFoundPrinter &p) { return p.isPrinter(); });
+    if (!anyPrinter && !warned)
+        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, m_texts->noPrinters,
+                                m_texts->ok);
     m_printerNet->clearFileList();
     m_printerNet->setPrinterType(m_PrinterType);
     updatePrinterListUIAndFile(true);

@@ -1,5 +1,6 @@
 #include "workflow/RightTools.h"
 
+#include "network/TrelPrinterFtp.h"
 #include "network/TrelSendLocalSlices.h"
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelDownloadTool.h"
@@ -18,6 +19,8 @@ RightTools::RightTools(QWidget *parent)
 {
     ui = new Ui_RightTools;
     ui->setupUi(this);
+    // Printers are probed where uploads go: a port other than 21 is a setting.
+    mFtpPort = TrelPrinterAccount::fromSettings().port;
     ui->pushButton_editmachine->setVisible(true);
     ui->pushButton_modellist->hide();
 

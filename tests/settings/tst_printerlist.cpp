@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -114,6 +115,8 @@ private slots:
     void searchAtTheStoredAddressWritesNothing();
     void searchAtANewAddressUpdates();
     void searchWithoutHostWarnsOnceAndWithoutAddressKeepsTheStored();
+    void searchThatFindsNothingSaysSo();
+    void probesUseThePortSetting();
     void refresh();
     void probeIsBounded();
     void reachabilityIsBounded();
@@ -493,6 +496,26 @@ void tst_PrinterList::searchWithoutHostWarnsOnceAndWithoutAddressKeepsTheStored(
     QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No Printers Were Found."));
     QCOMPARE(userFileBytes(), before);
     QCOMPARE(storedPrinter(QStringLiteral("A1B2C3D4E5")).ip, QStringLiteral("127.0.0.1"));
+}
+
+void tst_PrinterList::searchThatFindsNothingSaysSo()
+{
+    TrelPrintSetting &page = pageOnKovaD();
+    FakeBackend::nextInstances = {};
+    const QByteArray before = userFileBytes();
+    QVERIFY(browse(page, [&] { page.form()->pushButton_Search_Printer->click(); }));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No Printers Were Found."));
+    QCOMPARE(userFileBytes(), before);
+}
+
+void tst_PrinterList::probesUseThePortSetting()
+{
+    QSettings().setValue(QStringLiteral("Deployment/PrinterFtpPort"), 2121);
+    const TrelPrintSetting page;
+    QSettings().remove(QStringLiteral("Deployment/PrinterFtpPort"));
+    QCOMPARE(page.m_FtpPort, 2121);
+    QCOMPARE(TrelPrintSetting().m_FtpPort, 21);
 }
 
 void tst_PrinterList::refresh()
