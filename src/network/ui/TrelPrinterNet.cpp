@@ -6,6 +6,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -282,6 +284,25 @@ void TrelPrinterNet::on_editAndConnect_clicked()
 {
     ui->le_ftpMachinesIP->setEnabled(true);
     ui->btn_NewFtpMachine->show();
+}
+
+void TrelPrinterNet::showEvent(QShowEvent *event)
+{
+    // A top-level of its own: without this it opens at the screen's corner, away from the
+    // window it belongs to. A position the user dragged it to is kept.
+    if (!m_placed) {
+        const QWidget *over = QApplication::activeWindow();
+        const QRect area = over && over != this
+                               ? over->frameGeometry()
+                               : (screen() ? screen()->availableGeometry() : QRect());
+        if (!area.isEmpty()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(area.center());
+            move(frame.topLeft());
+        }
+        m_placed = true;
+    }
+    QWidget::showEvent(event);
 }
 
 void TrelPrinterNet::mousePressEvent(QMouseEvent *event)

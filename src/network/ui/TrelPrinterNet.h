@@ -82,6 +82,7 @@ private slots:
     void on_Printed_itemClicked(QTreeWidgetItem *item, int column);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -125,6 +126,8 @@ private:
     std::unique_ptr<Ui_TrelPrinterNetEditForm> ui;
     bool m_dragging = false;
     QPoint m_dragOffset;
+    // Placed over the active window at its first showing.
+    bool m_placed = false;
     QList<TrelPrinterProperty> m_printerList;
     QString mPrinterType;
     std::unique_ptr<Texts> m_texts;

@@ -60,6 +60,7 @@ private slots:
     void modesAreDrawn();
     void networkTextIsPlain();
     void searchRequest();
+    void opensOverTheActiveWindow();
 };
 
 void tst_PrinterNet::construction()
@@ -277,6 +278,26 @@ void tst_PrinterNet::searchRequest()
     QCOMPARE(dialog.form()->btn_RefreshFtpList->text(), QStringLiteral("Searching..."));
     QVERIFY(!dialog.form()->btn_NewFtpMachine->isEnabled());
     QCOMPARE(dialog.cursor().shape(), Qt::WaitCursor);
+}
+
+void tst_PrinterNet::opensOverTheActiveWindow()
+{
+    QWidget window;
+    window.setGeometry(200, 150, 1100, 800);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    TrelPrinterNet dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint offset = dialog.frameGeometry().center() - window.frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1 %2").arg(offset.x()).arg(offset.y())));
+    // Dragged away and shown again, it stays where the user put it.
+    dialog.hide();
+    dialog.move(10, 20);
+    dialog.show();
+    QCOMPARE(dialog.pos(), QPoint(10, 20));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_PrinterNet)
