@@ -240,6 +240,19 @@ void TrelMainWindow::changeTitleShowName(const QString &, bool modified)
                    + QLatin1String(Trel::ApplicationName));
 }
 
+void TrelMainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (!m_titleBar
+        || (event->type() != QEvent::WindowTitleChange && event->type() != QEvent::ModifiedChange))
+        return;
+    // The frameless window's own bar is the only title the user sees: it shows the project
+    // and the unsaved mark as a system title bar would.
+    const QString shown = TrelStartUp::shownWindowTitle(windowTitle(), isWindowModified());
+    m_titleBar->setTitleText(
+        shown == QLatin1String(Trel::ApplicationName) ? QStringLiteral("TREL Dental") : shown);
+}
+
 void TrelMainWindow::onMainWinSizeChanged()
 {
     if (m_mainWidget)

@@ -77,6 +77,29 @@ QRect restoredWindowGeometry(const QRect &saved, const QRect &available)
     return placed;
 }
 
+QString shownWindowTitle(const QString &title, bool modified)
+{
+    // As Qt does it: in a run of placeholders each pair stands for a literal "[*]" and an
+    // odd one left over is the mark.
+    QString shown = title;
+    const QString placeholder = QStringLiteral("[*]");
+    qsizetype index = 0;
+    while ((index = shown.indexOf(placeholder, index)) >= 0) {
+        qsizetype count = 1;
+        while (shown.mid(index + count * 3, 3) == placeholder)
+            ++count;
+        const qsizetype pairs = count / 2;
+        if (count % 2) {
+            shown.replace(index + (count - 1) * 3, 3, modified ? QStringLiteral("*") : QString());
+        }
+        // Each pair collapses to one literal placeholder.
+        for (qsizetype k = 0; k < pairs; ++k)
+            shown.remove(index + k * 3, 3);
+        index += pairs * 3 + ((count % 2 && modified) ? 1 : 0);
+    }
+    return shown;
+}
+
 QString makeStoredPrinterTypeCurrent(const QString &storedType)
 {
     TrelPrinterTypeMgr *types = TrelPrinterTypeMgr::getInstance();

@@ -33,6 +33,10 @@ void quietDebugOutput();
 // screen. Otherwise the saved size, no larger than the area, moved until it lies inside.
 QRect restoredWindowGeometry(const QRect &saved, const QRect &available);
 
+// The title as a system title bar shows it: the window title with its "[*]" placeholder
+// replaced by "*" when modified, removed otherwise.
+QString shownWindowTitle(const QString &title, bool modified);
+
 // Makes the stored printer type current; one that is not built in gives way to "KOVA",
 // or to the first built-in type, so that a type is always current. Returns it.
 QString makeStoredPrinterTypeCurrent(const QString &storedType);

@@ -244,6 +244,12 @@ void trelTitleBar::setTitleContent(const QString &text, int pointSize)
     m_titleText = text;
 }
 
+void trelTitleBar::setTitleText(const QString &text)
+{
+    m_title->setText(text);
+    m_titleText = text;
+}
+
 void trelTitleBar::setTitleWidth(int width)
 {
     setFixedWidth(width);

@@ -24,6 +24,9 @@ public:
     void setBackgroundColor(int r, int g, int b, bool transparent = false);
     void setTitleIcon(const QString &path, QSize size = QSize(25, 25));
     void setTitleContent(const QString &text, int pointSize = 9);
+    // The title's text alone; the font stays.
+    void setTitleText(const QString &text);
+    QString titleText() const { return m_titleText; }
     void setTitleWidth(int width);
     void setButtonType(ButtonType type);
     void setTitleRoll();

@@ -284,7 +284,9 @@ void TrelMainWidget::promptErrorAboutOpengl()
 
 void TrelMainWidget::undo_redoStatusChanged(bool status)
 {
-    if (status && rightTools && rightTools->getUpdatPrinterInfoFinished())
+    // Selections are undo steps too, but only a real change is an unsaved one.
+    if (status && rightTools && rightTools->getUpdatPrinterInfoFinished()
+        && Singleton<TrelSceneInfoManager>::getInstance()->isDirty())
         emit modelChanged(QStringLiteral("modelChanged"), true);
 }
 

@@ -10,6 +10,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "shell/TrelMainWindow.h"
+#include "widgets/trelTitleBar.h"
 #include "workflow/TrelMainWidget.h"
 
 #include <QApplication>
@@ -182,6 +183,8 @@ void tst_MainWindow::titles()
     emit centre->loadFileType(TrelMainWidget::LoadedModels);
     m_window->setTitleShowName(QStringLiteral("upper"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("upper [[*]]-Trel Dental"));
+    // The window's own bar is what the user reads.
+    QCOMPARE(m_window->titleBar()->titleText(), QStringLiteral("upper [*]-Trel Dental"));
 
     emit centre->loadFileType(TrelMainWidget::LoadedSlice);
     m_window->setTitleShowName(QStringLiteral("slices"));

@@ -20,6 +20,8 @@ private slots:
     void argumentsMadeAbsolute();
     void styleSheetIsLatin1UpToTheFirstZero();
     void debugLinesQuietWarningsKept();
+    void shownTitle_data();
+    void shownTitle();
     void windowReopensWhereItWasLeft_data();
     void windowReopensWhereItWasLeft();
     void storedPrinterType_data();
@@ -37,6 +39,29 @@ void tst_StartUp::debugLinesQuietWarningsKept()
     QVERIFY(!debug);
     QVERIFY(warning);
     QVERIFY(ownWarning);
+}
+
+void tst_StartUp::shownTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("no placeholder") << "Trel Dental" << true << "Trel Dental";
+    QTest::newRow("mark") << "case[*]-Trel Dental" << true << "case*-Trel Dental";
+    QTest::newRow("no mark") << "case[*]-Trel Dental" << false << "case-Trel Dental";
+    QTest::newRow("bracketed mark") << "upper [[*]]-Trel Dental" << true << "upper [*]-Trel Dental";
+    QTest::newRow("bracketed, unmodified") << "upper [[*]]-x" << false << "upper []-x";
+    QTest::newRow("escaped pair") << "a[*][*]b" << true << "a[*]b";
+    QTest::newRow("pair and mark") << "a[*][*][*]b" << false << "a[*]b";
+}
+
+void tst_StartUp::shownTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, modified);
+    QFETCH(QString, shown);
+    QCOMPARE(TrelStartUp::shownWindowTitle(title, modified), shown);
 }
 
 void tst_StartUp::windowReopensWhereItWasLeft_data()

@@ -5,6 +5,7 @@
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
+#include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -364,6 +365,12 @@ void tst_MainWidget::undoRedoStatus()
     m_widget->rightPanel()->setUpdatPrinterInfoFinished(true);
     m_widget->undo_redoStatusChanged(false);
     QCOMPARE(changed.size(), 0);
+    // A step that changed nothing of the scene (a selection) is not an unsaved change.
+    TrelSceneInfoManager *scene = Singleton<TrelSceneInfoManager>::getInstance();
+    scene->doLoadSceneFinished();
+    m_widget->undo_redoStatusChanged(true);
+    QCOMPARE(changed.size(), 0);
+    scene->sceneDirtied();
     m_widget->undo_redoStatusChanged(true);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("modelChanged"));
