@@ -31,7 +31,12 @@ RightTools::RightTools(QWidget *parent)
     // replaces the copy of an earlier run, and only then are its printers merged.
     mDownloadTool = TrelDownloadTool::createPrinterFileTool();
     connect(mDownloadTool, &TrelDownloadTool::sigDownloadFinished, this,
-            [] { Singleton<TrelPrinterPropertyManager>::getInstance()->ReadServerPrinters(); });
+            [] {
+                if (const TrelOutcome merged
+                    = Singleton<TrelPrinterPropertyManager>::getInstance()->ReadServerPrinters();
+                    !merged)
+                    qDebug().noquote() << "downloaded printers not merged:" << merged.message;
+            });
     mDownloadTool->startDownload();
 }
 
