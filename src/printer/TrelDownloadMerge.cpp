@@ -247,8 +247,7 @@ void TrelPrinterPropertyManager::ReadServerProfiles(const QString &type, const Q
 
 TrelResult<TrelPrinterPropertyManager::PrinterMap>
 TrelPrinterPropertyManager::parsePrinterServerConfig(const QString &fileName, const QString &type,
-                                                     const QString &,
-                                                     const QString &company) const
+                                                     const QString &, const QString &company) const
 {
     using namespace PrinterTag;
     PrinterMap result;

@@ -58,8 +58,8 @@ void replaceValues(QDomDocument &doc, QDomElement &target, const QDomElement &in
 } // namespace
 
 TrelOutcome TrelPrinterPropertyManager::exportManufacturer(const QString &path, const QString &name,
-                                                    const QString &modelType,
-                                                    const QList<Profile> &profiles)
+                                                           const QString &modelType,
+                                                           const QList<Profile> &profiles)
 {
     using namespace ProfileTag;
     QDomDocument doc = TrelPrinterFile::newDocument();

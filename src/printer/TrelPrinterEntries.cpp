@@ -419,7 +419,8 @@ TrelOutcome nothingToChange()
 
 TrelOutcome noPrinter(const QString &type, const QString &sn)
 {
-    return TrelOutcome::failure(QStringLiteral("no printer %1 of serial %2 is stored").arg(type, sn));
+    return TrelOutcome::failure(
+        QStringLiteral("no printer %1 of serial %2 is stored").arg(type, sn));
 }
 
 TrelOutcome noManufacturer(const QString &name)

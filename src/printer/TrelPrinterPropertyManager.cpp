@@ -286,8 +286,8 @@ void TrelPrinterPropertyManager::ReadUserPrinters()
 void TrelPrinterPropertyManager::ReadUserProfiles(const QString &type, const QString &sn,
                                                   const QString &modelType, const QString &company)
 {
-    const TrelResult<PrinterMap> read = parsePrinterConfig(TrelPrinterFile::userPrinterFilePath(),
-                                                           type, sn, modelType, company);
+    const TrelResult<PrinterMap> read
+        = parsePrinterConfig(TrelPrinterFile::userPrinterFilePath(), type, sn, modelType, company);
     m_userPrinterMap = read.value;
     if (!read)
         noteError(read.message);

@@ -121,12 +121,12 @@ public:
 
     // Manufacturers of one printer (type, serial number). The indication
     // arguments are not used.
-    TrelOutcome addCompany2UserProperty(const QString &type, const QString &sn, const Company &company,
-                                 const QString &indication);
-    TrelOutcome updateCompanyInUserProperty(const QString &type, const QString &sn, const QString &oldName,
-                                     const Company &company);
+    TrelOutcome addCompany2UserProperty(const QString &type, const QString &sn,
+                                        const Company &company, const QString &indication);
+    TrelOutcome updateCompanyInUserProperty(const QString &type, const QString &sn,
+                                            const QString &oldName, const Company &company);
     TrelOutcome deleteCompanyFromUserProperty(const QString &type, const QString &sn,
-                                       const QString &indication, const QString &name);
+                                              const QString &indication, const QString &name);
 
     // Profiles of one manufacturer of one printer (type, serial number). No call
     // writes when it finds nothing to change, and none gives a profile a name
@@ -156,8 +156,8 @@ public:
                             const Profile &profile);
     // The first profile of the name; indication is not used.
     TrelOutcome deleteProfileFromUserProperty(const QString &printerType, const QString &sn,
-                                       const QString &profileName, const QString &indication,
-                                       const QString &company);
+                                              const QString &profileName, const QString &indication,
+                                              const QString &company);
 
     // Rewrites the profile stored as storedName with profile's name, material,
     // application and slice values; a name another profile of the list holds is
@@ -171,10 +171,10 @@ public:
     // added to its list. The second refuses null type or serial and keeps scale
     // factors and bottom shrinks to their ranges.
     TrelOutcome updateProfileUserProperty(TrelPrinterProperty property, const Profile &profile,
-                                   const QString &company, const QString &indication);
+                                          const QString &company, const QString &indication);
     TrelOutcome updateProfileUserProperty_v2(const QString &printerType, const QString &sn,
-                                      const Profile &profile, const QString &company,
-                                      const QString &indication);
+                                             const Profile &profile, const QString &company,
+                                             const QString &indication);
     // Failed when the file cannot be read or has no such printer; Absent when no
     // profile of the name is under the printer or its manufacturers; Same; Different.
     TrelResult<TrelStoredMatch> compareProfileInUserProperty(const QString &printerType,
@@ -185,22 +185,22 @@ public:
     // writers take the first manufacturer of the name whose list holds
     // indication; the visibility writers the first of the name. Nothing is
     // created for a profile that is not stored.
-    TrelOutcome updateProfileName(const QString &printerType, const QString &sn, const QString &oldName,
-                           const QString &newName, const QString &indication,
-                           const QString &company);
+    TrelOutcome updateProfileName(const QString &printerType, const QString &sn,
+                                  const QString &oldName, const QString &newName,
+                                  const QString &indication, const QString &company);
     TrelOutcome updateProfileModelType(const QString &printerType, const QString &sn,
-                                const QString &company, const QString &indication,
-                                const QString &profileName, const QString &modelType);
+                                       const QString &company, const QString &indication,
+                                       const QString &profileName, const QString &modelType);
     // Only the file-name part of logoPath is stored.
     TrelOutcome updateProfileLogoPath_v2(const QString &printerType, const QString &sn,
-                                  const QString &indication, const QString &company,
-                                  const QString &profileName, const QString &logoPath);
+                                         const QString &indication, const QString &company,
+                                         const QString &profileName, const QString &logoPath);
     TrelOutcome updateProfileVisiableInUserProperty(const QString &printerType, const QString &sn,
-                                             const QString &company, const QString &profileName,
-                                             bool visible);
-    TrelOutcome updateProfileNewVisiableInUserProperty(const QString &printerType, const QString &sn,
-                                                const QString &company, const QString &profileName,
-                                                bool visible);
+                                                    const QString &company,
+                                                    const QString &profileName, bool visible);
+    TrelOutcome updateProfileNewVisiableInUserProperty(const QString &printerType,
+                                                       const QString &sn, const QString &company,
+                                                       const QString &profileName, bool visible);
 
     // Free names. A printer type is taken when the user map holds it; a profile
     // when the user map's printer (type, sn) holds it or it is built in for the
@@ -259,7 +259,7 @@ public:
     // file and fail, naming it, when the file could not be written.
     // Profiles with the one support set, which is left out while its head type is null.
     TrelOutcome exportProfile(const QString &path, const QList<Profile> &profiles,
-                       SupportsParameter &supports);
+                              SupportsParameter &supports);
     // Appends the profiles of a profile file to profiles. check "1" stops after
     // the first profile whose indications lack indication. A manufacturer file of
     // company goes to importCompany() in mode "repeat"; of another manufacturer it
@@ -270,8 +270,8 @@ public:
                                    const QString &check);
     // A manufacturer with its profiles; a profile's support set is written when
     // its spacing is not 0.
-    TrelOutcome exportManufacturer(const QString &path, const QString &name, const QString &modelType,
-                            const QList<Profile> &profiles);
+    TrelOutcome exportManufacturer(const QString &path, const QString &name,
+                                   const QString &modelType, const QList<Profile> &profiles);
     // Merges the first manufacturer of the file into every printer (type, sn) of
     // the user file: added whole where it is missing; else by mode ("default":
     // AlreadyPresent; "repeat": Clashes when names clash, otherwise as "skip";
@@ -297,8 +297,8 @@ public:
     SupportsParameter getSupportsInUserProperty(const QString &type, const QString &sn,
                                                 const QString &company, const QString &profile);
     TrelOutcome updateSupportsInUserProperty(const QString &type, const QString &sn,
-                                      const QString &company, const QString &profile,
-                                      const SupportsParameter &values);
+                                             const QString &company, const QString &profile,
+                                             const SupportsParameter &values);
 
     // The last file problem met at start-up, by the readers that fill the maps or by
     // the editors that answer with a name, naming file and place.
@@ -336,8 +336,7 @@ private:
         const QString &company;
         const QString &name;
     };
-    TrelOutcome updateVisibilityFlag(const ProfileAddress &profile, const char *flag,
-                                     bool visible);
+    TrelOutcome updateVisibilityFlag(const ProfileAddress &profile, const char *flag, bool visible);
     // Where a profile is copied to, under what name and indication; action names it in the log.
     struct CopyTarget
     {
@@ -349,6 +348,17 @@ private:
         const char *action;
     };
     QString appendProfileCopy(const CopyTarget &copy, const Profile &profile);
+    // Where updateProfileUserProperty() and its second form write: a missing Printer is
+    // created from printerRecord when given; ranged keeps the values to their ranges.
+    struct UpsertTarget
+    {
+        const QString &type;
+        const QString &sn;
+        const TrelPrinterProperty *printerRecord;
+        bool ranged;
+    };
+    TrelOutcome upsertUserProfile(const UpsertTarget &target, const Profile &profile,
+                                  const QString &company, const QString &indication);
     // The user file's tree; failed (and noted) when it cannot be read.
     TrelOutcome readUserFile(QDomDocument &doc);
     // Saves the tree as the user file; failed (and noted) when that failed.

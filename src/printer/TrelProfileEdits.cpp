@@ -101,8 +101,8 @@ QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString
 // a profile of a name and a flag only would read with zero exposure and scale
 // factors, and could be chosen for slicing.
 TrelOutcome setVisibilityFlag(QDomDocument &doc, const QString &type, const QString &sn,
-                              const QString &company, const QString &profileName,
-                              const char *flag, bool visible)
+                              const QString &company, const QString &profileName, const char *flag,
+                              bool visible)
 {
     QDomElement profile = childByName(makerFor(doc, type, sn, company, QString(), false)
                                           .firstChildElement(tag(ProfileTag::PROFILES)),
@@ -316,8 +316,7 @@ void TrelPrinterPropertyManager::clearProfileInUserMemory(const QString &type,
 }
 
 TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printerType,
-                                                          const QString &sn,
-                                                          const QString &oldName,
+                                                          const QString &sn, const QString &oldName,
                                                           const QString &newName,
                                                           const QString &indication,
                                                           const QString &company)
@@ -348,12 +347,9 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printer
     return saved;
 }
 
-TrelOutcome TrelPrinterPropertyManager::updateProfileModelType(const QString &printerType,
-                                                               const QString &sn,
-                                                               const QString &company,
-                                                               const QString &indication,
-                                                               const QString &profileName,
-                                                               const QString &modelType)
+TrelOutcome TrelPrinterPropertyManager::updateProfileModelType(
+    const QString &printerType, const QString &sn, const QString &company,
+    const QString &indication, const QString &profileName, const QString &modelType)
 {
     using namespace ProfileTag;
     if (modelType.isEmpty()) {

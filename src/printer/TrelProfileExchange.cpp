@@ -201,8 +201,9 @@ QDomElement supportsElement(QDomDocument &doc, const SupportsParameter &values)
 
 } // namespace TrelExchangeFiles
 
-TrelOutcome TrelPrinterPropertyManager::exportProfile(const QString &path, const QList<Profile> &profiles,
-                                               SupportsParameter &supports)
+TrelOutcome TrelPrinterPropertyManager::exportProfile(const QString &path,
+                                                      const QList<Profile> &profiles,
+                                                      SupportsParameter &supports)
 {
     using namespace ProfileTag;
     QDomDocument doc = TrelPrinterFile::newDocument();

@@ -181,18 +181,8 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileUserProperty(TrelPrinterPro
                                                                   const QString &company,
                                                                   const QString &indication)
 {
-    QDomDocument doc;
-    if (const TrelOutcome read = readUserFile(doc); !read)
-        return read;
-    const Upsert where{property.printerType.type, property.sn, &property, ValueRules::Zero};
-    if (const TrelOutcome changed = upsertProfile(doc, where, profile, company, indication);
-        !changed)
-        return changed;
-    const TrelOutcome saved = saveUserFile(doc);
-    if (saved)
-        qDebug() << "update profile:" << profile.name << " in company:" << company
-                 << " successfully";
-    return saved;
+    return upsertUserProfile({property.printerType.type, property.sn, &property, false}, profile,
+                             company, indication);
 }
 
 TrelOutcome TrelPrinterPropertyManager::updateProfileUserProperty_v2(const QString &printerType,
@@ -203,10 +193,19 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileUserProperty_v2(const QStri
 {
     if (printerType.isNull() || sn.isNull())
         return noPrinter(printerType, sn);
+    return upsertUserProfile({printerType, sn, nullptr, true}, profile, company, indication);
+}
+
+TrelOutcome TrelPrinterPropertyManager::upsertUserProfile(const UpsertTarget &target,
+                                                          const Profile &profile,
+                                                          const QString &company,
+                                                          const QString &indication)
+{
     QDomDocument doc;
     if (const TrelOutcome read = readUserFile(doc); !read)
         return read;
-    const Upsert where{printerType, sn, nullptr, ValueRules::Range};
+    const Upsert where{target.type, target.sn, target.printerRecord,
+                       target.ranged ? ValueRules::Range : ValueRules::Zero};
     if (const TrelOutcome changed = upsertProfile(doc, where, profile, company, indication);
         !changed)
         return changed;

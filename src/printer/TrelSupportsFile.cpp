@@ -26,7 +26,6 @@ QString supportsFilePath()
     return settingsFilePath(QLatin1String(SupportsFileName));
 }
 
-
 // The ten values of a seed entry, copied as text into a new "Supports" element.
 QDomElement seedSupportsCopy(QDomDocument &doc, const QDomElement &values)
 {
@@ -314,11 +313,9 @@ SupportsParameter TrelPrinterPropertyManager::getSupportsInUserProperty(const QS
     return values;
 }
 
-TrelOutcome TrelPrinterPropertyManager::updateSupportsInUserProperty(const QString &type,
-                                                                     const QString &sn,
-                                                                     const QString &company,
-                                                                     const QString &profile,
-                                                                     const SupportsParameter &values)
+TrelOutcome TrelPrinterPropertyManager::updateSupportsInUserProperty(
+    const QString &type, const QString &sn, const QString &company, const QString &profile,
+    const SupportsParameter &values)
 {
     if (type.isEmpty()) {
         qDebug() << "update supports failed!!! because the printer type is empty!";

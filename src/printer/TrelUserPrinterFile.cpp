@@ -136,8 +136,9 @@ TrelOutcome TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QStri
     return saveUserFile(doc);
 }
 
-TrelOutcome TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProperty &property,
-                                                                  const QString &sn)
+TrelOutcome
+TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProperty &property,
+                                                      const QString &sn)
 {
     using namespace PrinterTag;
     if (property.sn.isEmpty() || property.ip.isEmpty())

@@ -324,7 +324,8 @@ void tst_PrinterStore::missingResourceGivesEmptyMaps()
     const auto indications = store.parseModelTypeConfig(":/configure/Missing.xml", "KOVA");
     QVERIFY(indications.value.isEmpty());
     QVERIFY(indications.message.contains("Missing.xml"));
-    QVERIFY(store.parsePrinterConfig(":/configure/Missing.xml", "KOVA", "", "", "").value.isEmpty());
+    QVERIFY(
+        store.parsePrinterConfig(":/configure/Missing.xml", "KOVA", "", "", "").value.isEmpty());
 
     // With no built-in printers, lookups give empty records and no type is accepted.
     EmptyBuiltInStore empty;

@@ -10,9 +10,13 @@ namespace {
 // nothing was changed, from the outcome or else from the store.
 struct ProfileEditAnswer
 {
-    ProfileEditAnswer(const QString &name) : value(name) {}
+    ProfileEditAnswer(const QString &name)
+        : value(name)
+    {}
     ProfileEditAnswer(const TrelOutcome &outcome)
-        : value(outcome.ok()), message(outcome.message), isOutcome(true)
+        : value(outcome.ok())
+        , message(outcome.message)
+        , isOutcome(true)
     {}
     QString why(const TrelPrinterPropertyManager &store) const
     {

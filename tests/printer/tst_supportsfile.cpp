@@ -394,8 +394,8 @@ void tst_SupportsFile::updateFailuresKeepFile()
 
     {
         const TrelTest::FileSizeLimit limit(512);
-        const TrelOutcome stored
-            = TrelPrinterPropertyManager::updateSupports("Splint", "Density", params(0, 6, 0, 0, 0));
+        const TrelOutcome stored = TrelPrinterPropertyManager::updateSupports(
+            "Splint", "Density", params(0, 6, 0, 0, 0));
         QVERIFY(!stored);
         QVERIFY2(stored.message.contains("SupportsConfig.xml"), qPrintable(stored.message));
     }

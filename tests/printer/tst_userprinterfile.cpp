@@ -76,9 +76,7 @@ QMap<QString, UserFileEdit> edits()
 {
     return {
         {"compare type",
-         [](auto &s) {
-             return coded(s.comparePrinterTypeInUserProperty(kova("", "", "")), -1);
-         }},
+         [](auto &s) { return coded(s.comparePrinterTypeInUserProperty(kova("", "", "")), -1); }},
         {"add device",
          [](auto &s) { return changed(s.addDevice2UserProperty(printer("New", 1, 1, 1, 1))); }},
         {"delete type", [](auto &s) { return changed(s.deleteDeviceFromUserProperty("KOVA")); }},

@@ -132,7 +132,8 @@ void TrelGeneralSupportUI::store(const QString &group, const SupportsParameter &
     const TrelOutcome stored
         = TrelPrinterPropertyManager::updateSupports(currentIndication(), group, values);
     if (!stored && !stored.message.isEmpty())
-        qWarning().noquote() << "support presets: group" << group << "not stored:" << stored.message;
+        qWarning().noquote() << "support presets: group" << group
+                             << "not stored:" << stored.message;
 }
 
 void TrelGeneralSupportUI::Strength_clicked()
