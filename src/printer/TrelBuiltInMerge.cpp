@@ -106,7 +106,7 @@ void mergeDevice(QDomDocument &doc, QDomElement &device, const QDomElement &buil
 
 } // namespace
 
-bool TrelPrinterPropertyManager::mergeBuiltInPrinters(QDomDocument &user)
+TrelOutcome TrelPrinterPropertyManager::mergeBuiltInPrinters(QDomDocument &user)
 {
     using namespace PrinterTag;
     QDomDocument builtIn;
@@ -114,7 +114,7 @@ bool TrelPrinterPropertyManager::mergeBuiltInPrinters(QDomDocument &user)
         QLatin1String(TrelPrinterFile::BuiltInPrintersResource), builtIn);
     if (!read) {
         noteError(read.message);
-        return false;
+        return read;
     }
     QDomElement root = user.documentElement();
     const QDomElement builtInRoot = builtIn.documentElement();
@@ -122,28 +122,28 @@ bool TrelPrinterPropertyManager::mergeBuiltInPrinters(QDomDocument &user)
          device = device.nextSiblingElement())
         mergeDevice(user, device, builtInRoot);
     root.setAttribute(tag(DEVICES_SIGN), QStringLiteral("1"));
-    return true;
+    return TrelOutcome::success();
 }
 
-bool TrelPrinterPropertyManager::ReadConfigurePrinters()
+TrelOutcome TrelPrinterPropertyManager::ReadConfigurePrinters()
 {
     using namespace PrinterTag;
     QDomDocument user;
-    if (!readUserFile(user))
-        return false;
+    if (const TrelOutcome read = readUserFile(user); !read)
+        return read;
     QDomElement root = user.documentElement();
     if (root.attribute(tag(DEVICES_SIGN)) == QLatin1String("1"))
-        return false;
+        return TrelOutcome::failure(QStringLiteral("the built-in printers are merged already"));
 
-    if (!mergeBuiltInPrinters(user))
-        return false;
+    if (const TrelOutcome merged = mergeBuiltInPrinters(user); !merged)
+        return merged;
 
     // Unsaved, the file stays without the sign and the next call merges again.
-    if (!saveUserFile(user))
-        return false;
+    if (const TrelOutcome saved = saveUserFile(user); !saved)
+        return saved;
     SyncUserProfile();
     copyBuiltInLogos();
-    return true;
+    return TrelOutcome::success();
 }
 
 void TrelPrinterPropertyManager::copyBuiltInLogos()

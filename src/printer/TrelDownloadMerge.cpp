@@ -168,7 +168,7 @@ bool TrelPrinterPropertyManager::isNewerPrinterFileVersion(const QString &candid
     return QString::compare(current, candidate) < 0;
 }
 
-bool TrelPrinterPropertyManager::ReadServerPrinters()
+TrelOutcome TrelPrinterPropertyManager::ReadServerPrinters()
 {
     using namespace PrinterTag;
     // The logo of a profile of the maker's set that the built-in set may lack.
@@ -183,24 +183,27 @@ bool TrelPrinterPropertyManager::ReadServerPrinters()
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(source, server);
     if (!read) {
         qDebug().noquote() << "no downloaded printer file to merge:" << read.message;
-        return false;
+        return read;
     }
     if (const TrelPrinterFile::Result usable = TrelPrinterFile::checkDownloadedTree(server, source);
         !usable) {
-        noteError(usable.message);
-        return false;
+        qDebug().noquote() << "printer store:" << usable.message;
+        return usable;
     }
     const QDomElement serverRoot = server.documentElement();
     const QString serverVersion = serverRoot.attribute(tag(DEVICES_VERSION));
 
     QDomDocument user;
-    if (!readUserFile(user))
-        return false;
+    if (const TrelOutcome readUser = readUserFile(user); !readUser)
+        return readUser;
     QDomElement root = user.documentElement();
     const QString userVersion = root.attribute(tag(DEVICES_VERSION));
     qDebug() << "printer file versions: user" << userVersion << "downloaded" << serverVersion;
     if (!isNewerPrinterFileVersion(serverVersion, userVersion))
-        return false;
+        return TrelOutcome::failure(
+            QStringLiteral("the downloaded printer file (version %1) is not newer than the "
+                           "user's (version %2)")
+                .arg(serverVersion, userVersion));
 
     for (QDomElement device = root.firstChildElement(); !device.isNull();
          device = device.nextSiblingElement()) {
@@ -235,16 +238,16 @@ bool TrelPrinterPropertyManager::ReadServerPrinters()
 void TrelPrinterPropertyManager::ReadServerProfiles(const QString &type, const QString &sn,
                                                     const QString &company)
 {
-    QString error;
-    m_serverPrinterMap = parsePrinterServerConfig(downloadedFilePath(), type, sn, company, &error);
-    if (!error.isEmpty())
-        qDebug().noquote() << "server profiles:" << error;
+    const TrelResult<PrinterMap> read
+        = parsePrinterServerConfig(downloadedFilePath(), type, sn, company);
+    m_serverPrinterMap = read.value;
+    if (!read)
+        qDebug().noquote() << "server profiles:" << read.message;
 }
 
-TrelPrinterPropertyManager::PrinterMap
+TrelResult<TrelPrinterPropertyManager::PrinterMap>
 TrelPrinterPropertyManager::parsePrinterServerConfig(const QString &fileName, const QString &type,
-                                                     const QString &, const QString &company,
-                                                     QString *errorMessage) const
+                                                     const QString &, const QString &company) const
 {
     using namespace PrinterTag;
     PrinterMap result;
@@ -252,11 +255,8 @@ TrelPrinterPropertyManager::parsePrinterServerConfig(const QString &fileName, co
     TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
     if (read)
         read = TrelPrinterFile::checkDownloadedTree(doc, fileName);
-    if (!read) {
-        if (errorMessage)
-            *errorMessage = read.message;
-        return result;
-    }
+    if (!read)
+        return TrelResult<PrinterMap>::failure(read.message);
     const QDomElement root = doc.documentElement();
 
     const auto readProfiles = [&](const QDomElement &list) {
@@ -301,5 +301,5 @@ TrelPrinterPropertyManager::parsePrinterServerConfig(const QString &fileName, co
             result.insert(type, record);
         }
     }
-    return result;
+    return TrelResult<PrinterMap>::success(result);
 }

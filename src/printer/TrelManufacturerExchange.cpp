@@ -57,9 +57,9 @@ void replaceValues(QDomDocument &doc, QDomElement &target, const QDomElement &in
 
 } // namespace
 
-bool TrelPrinterPropertyManager::exportManufacturer(const QString &path, const QString &name,
-                                                    const QString &modelType,
-                                                    const QList<Profile> &profiles)
+TrelOutcome TrelPrinterPropertyManager::exportManufacturer(const QString &path, const QString &name,
+                                                           const QString &modelType,
+                                                           const QList<Profile> &profiles)
 {
     using namespace ProfileTag;
     QDomDocument doc = TrelPrinterFile::newDocument();
@@ -82,10 +82,7 @@ bool TrelPrinterPropertyManager::exportManufacturer(const QString &path, const Q
             element.appendChild(TrelExchangeFiles::supportsElement(doc, profile.supports));
         list.appendChild(element);
     }
-    const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, path);
-    if (!saved)
-        noteError(saved.message);
-    return bool(saved);
+    return TrelPrinterFile::saveDocument(doc, path);
 }
 
 TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
@@ -152,8 +149,8 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
     }
 
     QDomDocument user;
-    if (!readUserFile(user))
-        return TrelImportResult::failure(lastError());
+    if (const TrelOutcome read = readUserFile(user); !read)
+        return TrelImportResult::failure(read.message);
     QList<QDomElement> printers;
     for (QDomElement device = user.documentElement().firstChildElement(); !device.isNull();
          device = device.nextSiblingElement()) {
@@ -236,8 +233,10 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
         }
     }
 
-    if (changed && !saveUserFile(user))
-        return TrelImportResult::failure(lastError());
+    if (changed) {
+        if (const TrelOutcome saved = saveUserFile(user); !saved)
+            return TrelImportResult::failure(saved.message);
+    }
     result.setKind(TrelImportResult::Merged);
     result.name = name;
     result.modelType = modelType;

@@ -412,4 +412,25 @@ void writeSupportsValues(QDomElement &supports, const SupportsParameter &values,
     set(PROFILE_SUPPORTS_INTERNAL, QString::number(values._Internal));
 }
 
+TrelOutcome nothingToChange()
+{
+    return TrelOutcome::failure(QStringLiteral("the file holds these values already"));
+}
+
+TrelOutcome noPrinter(const QString &type, const QString &sn)
+{
+    return TrelOutcome::failure(
+        QStringLiteral("no printer %1 of serial %2 is stored").arg(type, sn));
+}
+
+TrelOutcome noManufacturer(const QString &name)
+{
+    return TrelOutcome::failure(QStringLiteral("no manufacturer %1 is stored there").arg(name));
+}
+
+TrelOutcome noProfile(const QString &name)
+{
+    return TrelOutcome::failure(QStringLiteral("no profile %1 is stored there").arg(name));
+}
+
 } // namespace TrelPrinterEntries

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printer/TrelPrinterProperty.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QDomElement>
 #include <QString>
@@ -117,5 +118,11 @@ void setAttributeIfDifferent(QDomElement &element, const QString &name, const QS
 // head length and spacing always, touch-point size and lift height when above 0,
 // head and base type when not empty, connections and internal supports always.
 void writeSupportsValues(QDomElement &supports, const SupportsParameter &values, bool &changed);
+
+// Why an edit of the user file wrote nothing although the file was fine.
+TrelOutcome nothingToChange();
+TrelOutcome noPrinter(const QString &type, const QString &sn);
+TrelOutcome noManufacturer(const QString &name);
+TrelOutcome noProfile(const QString &name);
 
 } // namespace TrelPrinterEntries

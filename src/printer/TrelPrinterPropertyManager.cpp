@@ -141,7 +141,7 @@ TrelPrinterPropertyManager::TrelPrinterPropertyManager()
     const QString userPath = TrelPrinterFile::userPrinterFilePath();
     setAsideUnreadableUserFile(userPath);
     const bool firstStart = !QFileInfo::exists(userPath);
-    const bool usable = checkUserPrinterProperty();
+    const bool usable = checkUserPrinterProperty().ok();
     ReadUserPrinters();
     if (firstStart && !usable) {
         // Without a user file there would be no printer to choose at all: the file it
@@ -152,7 +152,8 @@ TrelPrinterPropertyManager::TrelPrinterPropertyManager()
             root.appendChild(
                 TrelPrinterEntries::newDeviceElement(m_unsavedUserFile, it.value().printerType));
         const QString problem = m_lastError;
-        mergeBuiltInPrinters(m_unsavedUserFile);
+        // A failure is noted already, and the in-memory file then names the types only.
+        (void)mergeBuiltInPrinters(m_unsavedUserFile);
         ReadUserPrinters();
         m_settingsFolderProblem
             = QStringLiteral("The settings folder %1 cannot be written (%2). The built-in "
@@ -214,14 +215,14 @@ void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userP
 
 void TrelPrinterPropertyManager::readDefaultPrinters()
 {
-    QString error;
-    m_defaultPrinterMap
-        = parseDeviceConfig(QLatin1String(TrelPrinterFile::BuiltInPrintersResource), &error);
-    if (!error.isEmpty())
-        noteError(error);
+    const TrelResult<PrinterMap> read
+        = parseDeviceConfig(QLatin1String(TrelPrinterFile::BuiltInPrintersResource));
+    m_defaultPrinterMap = read.value;
+    if (!read)
+        noteError(read.message);
 }
 
-bool TrelPrinterPropertyManager::checkUserPrinterProperty()
+TrelOutcome TrelPrinterPropertyManager::checkUserPrinterProperty()
 {
     const QString userPath = TrelPrinterFile::userPrinterFilePath();
 
@@ -234,14 +235,14 @@ bool TrelPrinterPropertyManager::checkUserPrinterProperty()
         const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, userPath);
         if (!saved)
             noteError(saved.message);
-        return bool(saved);
+        return saved;
     }
 
     QDomDocument doc;
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(userPath, doc);
     if (!read) {
         noteError(read.message);
-        return false;
+        return read;
     }
     QDomElement root = doc.documentElement();
 
@@ -261,12 +262,12 @@ bool TrelPrinterPropertyManager::checkUserPrinterProperty()
         appended = true;
     }
     if (!appended)
-        return true;
+        return TrelOutcome::success();
 
     const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, userPath);
     if (!saved)
         noteError(saved.message);
-    return bool(saved);
+    return saved;
 }
 
 void TrelPrinterPropertyManager::ReadUserPrinters()
@@ -276,32 +277,32 @@ void TrelPrinterPropertyManager::ReadUserPrinters()
         collectDevices(m_unsavedUserFile, m_userPrinterMap);
         return;
     }
-    QString error;
-    m_userPrinterMap = parseDeviceConfig(TrelPrinterFile::userPrinterFilePath(), &error);
-    if (!error.isEmpty())
-        noteError(error);
+    const TrelResult<PrinterMap> read = parseDeviceConfig(TrelPrinterFile::userPrinterFilePath());
+    m_userPrinterMap = read.value;
+    if (!read)
+        noteError(read.message);
 }
 
 void TrelPrinterPropertyManager::ReadUserProfiles(const QString &type, const QString &sn,
                                                   const QString &modelType, const QString &company)
 {
-    QString error;
-    m_userPrinterMap = parsePrinterConfig(TrelPrinterFile::userPrinterFilePath(), type, sn,
-                                          modelType, company, &error);
-    if (!error.isEmpty())
-        noteError(error);
+    const TrelResult<PrinterMap> read
+        = parsePrinterConfig(TrelPrinterFile::userPrinterFilePath(), type, sn, modelType, company);
+    m_userPrinterMap = read.value;
+    if (!read)
+        noteError(read.message);
 }
 
-TrelPrinterPropertyManager::PrinterMap
-TrelPrinterPropertyManager::parseDeviceConfig(const QString &fileName, QString *errorMessage) const
+TrelResult<TrelPrinterPropertyManager::PrinterMap>
+TrelPrinterPropertyManager::parseDeviceConfig(const QString &fileName) const
 {
     qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
     PrinterMap result;
     const TrelPrinterFile::Result read = TrelPrinterFile::readShared(
         fileName, [&](const QDomDocument &doc) { collectDevices(doc, result); });
-    if (!read && errorMessage)
-        *errorMessage = read.message;
-    return result;
+    if (!read)
+        return TrelResult<PrinterMap>::failure(read.message);
+    return TrelResult<PrinterMap>::success(result);
 }
 
 void TrelPrinterPropertyManager::collectDevices(const QDomDocument &doc, PrinterMap &result) const
@@ -332,10 +333,10 @@ void TrelPrinterPropertyManager::collectDevices(const QDomDocument &doc, Printer
     }
 }
 
-TrelPrinterPropertyManager::PrinterMap
+TrelResult<TrelPrinterPropertyManager::PrinterMap>
 TrelPrinterPropertyManager::parsePrinterConfig(const QString &fileName, const QString &type,
                                                const QString &sn, const QString &modelType,
-                                               const QString &company, QString *errorMessage) const
+                                               const QString &company) const
 {
     qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName) << "for"
                        << type << sn << modelType << company;
@@ -344,9 +345,9 @@ TrelPrinterPropertyManager::parsePrinterConfig(const QString &fileName, const QS
         = TrelPrinterFile::readShared(fileName, [&](const QDomDocument &doc) {
               collectPrinter(doc, {type, sn, modelType, company}, result);
           });
-    if (!read && errorMessage)
-        *errorMessage = read.message;
-    return result;
+    if (!read)
+        return TrelResult<PrinterMap>::failure(read.message);
+    return TrelResult<PrinterMap>::success(result);
 }
 
 void TrelPrinterPropertyManager::collectPrinter(const QDomDocument &doc, const PrinterQuery &query,
@@ -566,27 +567,24 @@ QStringList TrelPrinterPropertyManager::getUserPrinterTypeList() const
 
 void TrelPrinterPropertyManager::readDefaultModelType(const QString &type, const QString &)
 {
-    QString error;
-    m_modelTypeMap = parseModelTypeConfig(QLatin1String(TrelPrinterFile::ModelTypeResource), type,
-                                          QString(), &error);
-    if (!error.isEmpty())
-        noteError(error);
+    const TrelResult<PrinterMap> read
+        = parseModelTypeConfig(QLatin1String(TrelPrinterFile::ModelTypeResource), type);
+    m_modelTypeMap = read.value;
+    if (!read)
+        noteError(read.message);
 }
 
-TrelPrinterPropertyManager::PrinterMap
+TrelResult<TrelPrinterPropertyManager::PrinterMap>
 TrelPrinterPropertyManager::parseModelTypeConfig(const QString &fileName, const QString &type,
-                                                 const QString &, QString *errorMessage) const
+                                                 const QString &) const
 {
     using namespace PrinterTag;
     qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
     PrinterMap result;
     QDomDocument doc;
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
-    if (!read) {
-        if (errorMessage)
-            *errorMessage = read.message;
-        return result;
-    }
+    if (!read)
+        return TrelResult<PrinterMap>::failure(read.message);
 
     const QDomElement root = doc.documentElement();
     for (QDomElement device = root.firstChildElement(); !device.isNull();
@@ -609,7 +607,7 @@ TrelPrinterPropertyManager::parseModelTypeConfig(const QString &fileName, const 
             result.insert(type, record);
         }
     }
-    return result;
+    return TrelResult<PrinterMap>::success(result);
 }
 
 bool TrelPrinterPropertyManager::containsPrinterTypeInDefaultMemory(const QString &type) const

@@ -37,20 +37,20 @@ public:
     // Start-up and re-reading.
     void readDefaultPrinters();
     // Appends a Device for every built-in type the user file lacks, or creates the
-    // file. Returns false when the file could not be read or written (lastError()).
-    bool checkUserPrinterProperty();
+    // file. Failed when the file could not be read or written.
+    TrelOutcome checkUserPrinterProperty();
     void ReadUserPrinters();
     // Narrows the user map to the printers of type and serial sn, with the
     // profiles of the manufacturer company whose indication list contains modelType.
     void ReadUserProfiles(const QString &type, const QString &sn, const QString &modelType,
                           const QString &company);
 
-    // File readers; a file that cannot be opened or parsed gives an empty map
-    // and, when errorMessage is given, the reason.
-    PrinterMap parseDeviceConfig(const QString &fileName, QString *errorMessage = nullptr) const;
-    PrinterMap parsePrinterConfig(const QString &fileName, const QString &type, const QString &sn,
-                                  const QString &modelType, const QString &company,
-                                  QString *errorMessage = nullptr) const;
+    // File readers; a file that cannot be opened or parsed is a failure naming
+    // file and place, with an empty map.
+    TrelResult<PrinterMap> parseDeviceConfig(const QString &fileName) const;
+    TrelResult<PrinterMap> parsePrinterConfig(const QString &fileName, const QString &type,
+                                              const QString &sn, const QString &modelType,
+                                              const QString &company) const;
 
     // Element readers.
     bool parseDevice(const QDomElement &element, TrelPrinterProperty::PrinterType &type) const;
@@ -85,9 +85,8 @@ public:
 
     // Indications of a printer type.
     void readDefaultModelType(const QString &type, const QString &unused = QString());
-    PrinterMap parseModelTypeConfig(const QString &fileName, const QString &type,
-                                    const QString &unused = QString(),
-                                    QString *errorMessage = nullptr) const;
+    TrelResult<PrinterMap> parseModelTypeConfig(const QString &fileName, const QString &type,
+                                                const QString &unused = QString()) const;
 
     // Built-in set queries.
     bool containsPrinterTypeInDefaultMemory(const QString &type) const;
@@ -98,21 +97,22 @@ public:
     // Editing the user printer file. Each call reads the whole file, changes the
     // tree and saves it through TrelPrinterFile::saveDocument; a call that finds
     // nothing to change does not write. An unreadable file or a failed save changes
-    // nothing and is noted in lastError(). The maps are left alone: callers read
-    // the file again. The bool results tell whether the file was changed.
+    // nothing. The maps are left alone: callers read the file again. An outcome is
+    // ok when the file was changed; otherwise its message says why it was not
+    // (nothing to change, or the file and place of the problem).
     //
     // Failed when the file cannot be read; else Absent (no Device of the type), Same
     // or Different model values (rotation takes no part).
     TrelResult<TrelStoredMatch>
     comparePrinterTypeInUserProperty(const TrelPrinterProperty &property);
     // Adds a Device for the property's type unless one exists; creates the file.
-    bool addDevice2UserProperty(const TrelPrinterProperty &property);
+    TrelOutcome addDevice2UserProperty(const TrelPrinterProperty &property);
     // Every Device of the type.
-    bool deleteDeviceFromUserProperty(const QString &type);
+    TrelOutcome deleteDeviceFromUserProperty(const QString &type);
     // One printer; its Device stays.
-    bool deleteDeviceFromUserProperty(const QString &type, const QString &sn);
+    TrelOutcome deleteDeviceFromUserProperty(const QString &type, const QString &sn);
     // New IP address and alias for the printer sn; empty serial or address is refused.
-    bool updatePrinterUserProperty(const TrelPrinterProperty &property, const QString &sn);
+    TrelOutcome updatePrinterUserProperty(const TrelPrinterProperty &property, const QString &sn);
     // A printer found on the network, with the manufacturers and profiles that the
     // downloaded printer file lists for its type (none when there is no such file).
     // Failed when nothing was written (refused or the file failed); Added; or Updated
@@ -121,12 +121,12 @@ public:
 
     // Manufacturers of one printer (type, serial number). The indication
     // arguments are not used.
-    bool addCompany2UserProperty(const QString &type, const QString &sn, const Company &company,
-                                 const QString &indication);
-    bool updateCompanyInUserProperty(const QString &type, const QString &sn, const QString &oldName,
-                                     const Company &company);
-    bool deleteCompanyFromUserProperty(const QString &type, const QString &sn,
-                                       const QString &indication, const QString &name);
+    TrelOutcome addCompany2UserProperty(const QString &type, const QString &sn,
+                                        const Company &company, const QString &indication);
+    TrelOutcome updateCompanyInUserProperty(const QString &type, const QString &sn,
+                                            const QString &oldName, const Company &company);
+    TrelOutcome deleteCompanyFromUserProperty(const QString &type, const QString &sn,
+                                              const QString &indication, const QString &name);
 
     // Profiles of one manufacturer of one printer (type, serial number). No call
     // writes when it finds nothing to change, and none gives a profile a name
@@ -155,9 +155,9 @@ public:
                             const QString &indication, const QString &company,
                             const Profile &profile);
     // The first profile of the name; indication is not used.
-    bool deleteProfileFromUserProperty(const QString &printerType, const QString &sn,
-                                       const QString &profileName, const QString &indication,
-                                       const QString &company);
+    TrelOutcome deleteProfileFromUserProperty(const QString &printerType, const QString &sn,
+                                              const QString &profileName, const QString &indication,
+                                              const QString &company);
 
     // Rewrites the profile stored as storedName with profile's name, material,
     // application and slice values; a name another profile of the list holds is
@@ -170,11 +170,11 @@ public:
     // are missing; a manufacturer of the name that lacks the indication gets it
     // added to its list. The second refuses null type or serial and keeps scale
     // factors and bottom shrinks to their ranges.
-    bool updateProfileUserProperty(TrelPrinterProperty property, const Profile &profile,
-                                   const QString &company, const QString &indication);
-    bool updateProfileUserProperty_v2(const QString &printerType, const QString &sn,
-                                      const Profile &profile, const QString &company,
-                                      const QString &indication);
+    TrelOutcome updateProfileUserProperty(TrelPrinterProperty property, const Profile &profile,
+                                          const QString &company, const QString &indication);
+    TrelOutcome updateProfileUserProperty_v2(const QString &printerType, const QString &sn,
+                                             const Profile &profile, const QString &company,
+                                             const QString &indication);
     // Failed when the file cannot be read or has no such printer; Absent when no
     // profile of the name is under the printer or its manufacturers; Same; Different.
     TrelResult<TrelStoredMatch> compareProfileInUserProperty(const QString &printerType,
@@ -185,22 +185,22 @@ public:
     // writers take the first manufacturer of the name whose list holds
     // indication; the visibility writers the first of the name. Nothing is
     // created for a profile that is not stored.
-    bool updateProfileName(const QString &printerType, const QString &sn, const QString &oldName,
-                           const QString &newName, const QString &indication,
-                           const QString &company);
-    bool updateProfileModelType(const QString &printerType, const QString &sn,
-                                const QString &company, const QString &indication,
-                                const QString &profileName, const QString &modelType);
+    TrelOutcome updateProfileName(const QString &printerType, const QString &sn,
+                                  const QString &oldName, const QString &newName,
+                                  const QString &indication, const QString &company);
+    TrelOutcome updateProfileModelType(const QString &printerType, const QString &sn,
+                                       const QString &company, const QString &indication,
+                                       const QString &profileName, const QString &modelType);
     // Only the file-name part of logoPath is stored.
-    bool updateProfileLogoPath_v2(const QString &printerType, const QString &sn,
-                                  const QString &indication, const QString &company,
-                                  const QString &profileName, const QString &logoPath);
-    bool updateProfileVisiableInUserProperty(const QString &printerType, const QString &sn,
-                                             const QString &company, const QString &profileName,
-                                             bool visible);
-    bool updateProfileNewVisiableInUserProperty(const QString &printerType, const QString &sn,
-                                                const QString &company, const QString &profileName,
-                                                bool visible);
+    TrelOutcome updateProfileLogoPath_v2(const QString &printerType, const QString &sn,
+                                         const QString &indication, const QString &company,
+                                         const QString &profileName, const QString &logoPath);
+    TrelOutcome updateProfileVisiableInUserProperty(const QString &printerType, const QString &sn,
+                                                    const QString &company,
+                                                    const QString &profileName, bool visible);
+    TrelOutcome updateProfileNewVisiableInUserProperty(const QString &printerType,
+                                                       const QString &sn, const QString &company,
+                                                       const QString &profileName, bool visible);
 
     // Free names. A printer type is taken when the user map holds it; a profile
     // when the user map's printer (type, sn) holds it or it is built in for the
@@ -228,8 +228,8 @@ public:
 
     // Merges the built-in printers into the user file once (root sign="1"), then
     // runs SyncUserProfile() and copies the built-in resin logos. True when it
-    // merged and saved in this call.
-    bool ReadConfigurePrinters();
+    // merged and saved in this call; failed when already merged or the file failed.
+    TrelOutcome ReadConfigurePrinters();
     // Looks at a first-version "PrinterConfig.xml" beside the user file; writes
     // diagnostics only.
     void SyncUserProfile();
@@ -239,27 +239,27 @@ public:
     // the user file gets the downloaded manufacturers it lacks and the profiles
     // published in that version whose names it lacks; a type without printers
     // gets the downloaded printer whole. Nothing the user file holds is changed,
-    // and profiles without a name or with unusable numbers are left out. True
-    // when it merged and saved.
-    bool ReadServerPrinters();
+    // and profiles without a name or with unusable numbers are left out. Ok when
+    // it merged and saved; failed, with the reason, otherwise.
+    TrelOutcome ReadServerPrinters();
     // Replaces the server map with the downloaded printers of the type and the
     // profiles of the manufacturer (see parsePrinterServerConfig).
     void ReadServerProfiles(const QString &type, const QString &sn, const QString &company);
     // One record per downloaded printer of the type, with the manufacturer list
     // and the manufacturer's profiles; sn is not used.
-    PrinterMap parsePrinterServerConfig(const QString &fileName, const QString &type,
-                                        const QString &sn, const QString &company,
-                                        QString *errorMessage = nullptr) const;
+    TrelResult<PrinterMap> parsePrinterServerConfig(const QString &fileName, const QString &type,
+                                                    const QString &sn,
+                                                    const QString &company) const;
     // Versions of digits and dots compare part by part as numbers ("10" is newer
     // than "9", "1.0" equals "1"); any other pair compares as text. An empty
     // candidate is never newer, an empty current one is older than any other.
     static bool isNewerPrinterFileVersion(const QString &candidate, const QString &current);
 
     // Exchange files; none changes the maps. The exports write through a save
-    // file and are false (lastError()) when the file could not be written.
+    // file and fail, naming it, when the file could not be written.
     // Profiles with the one support set, which is left out while its head type is null.
-    bool exportProfile(const QString &path, const QList<Profile> &profiles,
-                       SupportsParameter &supports);
+    TrelOutcome exportProfile(const QString &path, const QList<Profile> &profiles,
+                              SupportsParameter &supports);
     // Appends the profiles of a profile file to profiles. check "1" stops after
     // the first profile whose indications lack indication. A manufacturer file of
     // company goes to importCompany() in mode "repeat"; of another manufacturer it
@@ -270,8 +270,8 @@ public:
                                    const QString &check);
     // A manufacturer with its profiles; a profile's support set is written when
     // its spacing is not 0.
-    bool exportManufacturer(const QString &path, const QString &name, const QString &modelType,
-                            const QList<Profile> &profiles);
+    TrelOutcome exportManufacturer(const QString &path, const QString &name,
+                                   const QString &modelType, const QList<Profile> &profiles);
     // Merges the first manufacturer of the file into every printer (type, sn) of
     // the user file: added whole where it is missing; else by mode ("default":
     // AlreadyPresent; "repeat": Clashes when names clash, otherwise as "skip";
@@ -284,22 +284,24 @@ public:
     // Support parameters per indication ("SupportsConfig.xml", seeded from the
     // built-in copy). They use no state of the store. Where the file cannot give
     // an indication's values, the seed's values are used. createSupportsFile()
-    // is true when the file holds every seed indication (an unparsable one is set
+    // is ok when the file holds every seed indication (an unparsable one is set
     // aside as "SupportsConfig-Copy.xml" and seeded afresh); updateSupports() when
-    // it changed the file. errorMessage names the file and place of a problem.
-    static bool createSupportsFile(QString *errorMessage = nullptr);
+    // it changed the file. A failure's message names the file and place of a
+    // problem, and is empty when there was merely nothing to change.
+    static TrelOutcome createSupportsFile();
     static SupportsParameter getSupports(const QString &indication);
     // key: "Strength", "LiftHeight", "Density" or "Raft" selects what is stored.
-    static bool updateSupports(const QString &indication, const QString &key,
-                               const SupportsParameter &values, QString *errorMessage = nullptr);
+    static TrelOutcome updateSupports(const QString &indication, const QString &key,
+                                      const SupportsParameter &values);
     // Support parameters of one profile in the user printer file.
     SupportsParameter getSupportsInUserProperty(const QString &type, const QString &sn,
                                                 const QString &company, const QString &profile);
-    bool updateSupportsInUserProperty(const QString &type, const QString &sn,
-                                      const QString &company, const QString &profile,
-                                      const SupportsParameter &values);
+    TrelOutcome updateSupportsInUserProperty(const QString &type, const QString &sn,
+                                             const QString &company, const QString &profile,
+                                             const SupportsParameter &values);
 
-    // The last file problem met by a reader or writer, naming file and place.
+    // The last file problem met at start-up, by the readers that fill the maps or by
+    // the editors that answer with a name, naming file and place.
     QString lastError() const { return m_lastError; }
     // Where an unreadable user file was moved at start-up; empty when none was.
     QString setAsideFilePath() const { return m_setAsidePath; }
@@ -334,7 +336,7 @@ private:
         const QString &company;
         const QString &name;
     };
-    bool updateVisibilityFlag(const ProfileAddress &profile, const char *flag, bool visible);
+    TrelOutcome updateVisibilityFlag(const ProfileAddress &profile, const char *flag, bool visible);
     // Where a profile is copied to, under what name and indication; action names it in the log.
     struct CopyTarget
     {
@@ -346,17 +348,28 @@ private:
         const char *action;
     };
     QString appendProfileCopy(const CopyTarget &copy, const Profile &profile);
-    // The user file's tree; false (noted) when it cannot be read.
-    bool readUserFile(QDomDocument &doc);
-    // Saves the tree as the user file; false (noted) when that failed.
-    bool saveUserFile(const QDomDocument &doc);
+    // Where updateProfileUserProperty() and its second form write: a missing Printer is
+    // created from printerRecord when given; ranged keeps the values to their ranges.
+    struct UpsertTarget
+    {
+        const QString &type;
+        const QString &sn;
+        const TrelPrinterProperty *printerRecord;
+        bool ranged;
+    };
+    TrelOutcome upsertUserProfile(const UpsertTarget &target, const Profile &profile,
+                                  const QString &company, const QString &indication);
+    // The user file's tree; failed (and noted) when it cannot be read.
+    TrelOutcome readUserFile(QDomDocument &doc);
+    // Saves the tree as the user file; failed (and noted) when that failed.
+    TrelOutcome saveUserFile(const QDomDocument &doc);
     void copyBuiltInLogos();
     // The profiles of the built-in resource's printers of the type.
     QList<Profile> builtInProfiles(const QString &type) const;
     void noteError(const QString &message);
-    // Brings the built-in printers into a user file's tree; false (noted) when the
-    // built-in set cannot be read.
-    bool mergeBuiltInPrinters(QDomDocument &user);
+    // Brings the built-in printers into a user file's tree; failed (and noted) when
+    // the built-in set cannot be read.
+    TrelOutcome mergeBuiltInPrinters(QDomDocument &user);
 
     QString m_lastError;
     QString m_setAsidePath;

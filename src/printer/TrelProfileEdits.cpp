@@ -100,19 +100,19 @@ QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString
 // Sets a visibility flag of a stored profile. A missing profile is left missing:
 // a profile of a name and a flag only would read with zero exposure and scale
 // factors, and could be chosen for slicing.
-bool setVisibilityFlag(QDomDocument &doc, const QString &type, const QString &sn,
-                       const QString &company, const QString &profileName, const char *flag,
-                       bool visible)
+TrelOutcome setVisibilityFlag(QDomDocument &doc, const QString &type, const QString &sn,
+                              const QString &company, const QString &profileName, const char *flag,
+                              bool visible)
 {
     QDomElement profile = childByName(makerFor(doc, type, sn, company, QString(), false)
                                           .firstChildElement(tag(ProfileTag::PROFILES)),
                                       profileName);
     if (profile.isNull())
-        return false;
+        return noProfile(profileName);
     bool changed = false;
     setAttributeIfDifferent(profile, tag(flag), visible ? QStringLiteral("1") : QStringLiteral("0"),
                             changed);
-    return changed;
+    return changed ? TrelOutcome::success() : nothingToChange();
 }
 
 } // namespace
@@ -281,16 +281,18 @@ QString TrelPrinterPropertyManager::importToProfile(const QString &printerType, 
         profile);
 }
 
-bool TrelPrinterPropertyManager::deleteProfileFromUserProperty(const QString &printerType,
-                                                               const QString &sn,
-                                                               const QString &profileName,
-                                                               const QString &,
-                                                               const QString &company)
+TrelOutcome TrelPrinterPropertyManager::deleteProfileFromUserProperty(const QString &printerType,
+                                                                      const QString &sn,
+                                                                      const QString &profileName,
+                                                                      const QString &,
+                                                                      const QString &company)
 {
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
-    return removeProfile(doc, printerType, sn, profileName, company) && saveUserFile(doc);
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
+    if (!removeProfile(doc, printerType, sn, profileName, company))
+        return noProfile(profileName);
+    return saveUserFile(doc);
 }
 
 void TrelPrinterPropertyManager::clearProfileInUserMemory(const QString &type,
@@ -308,75 +310,79 @@ void TrelPrinterPropertyManager::clearProfileInUserMemory(const QString &type,
         for (const Profile &profile : it.value().profiles)
             removed = removeProfile(doc, type, it.value().sn, profile.name, company) || removed;
     }
+    // A failed save is noted, and the profiles are then still in the file.
     if (removed)
-        saveUserFile(doc);
+        (void)saveUserFile(doc);
 }
 
-bool TrelPrinterPropertyManager::updateProfileName(const QString &printerType, const QString &sn,
-                                                   const QString &oldName, const QString &newName,
-                                                   const QString &indication,
-                                                   const QString &company)
+TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printerType,
+                                                          const QString &sn, const QString &oldName,
+                                                          const QString &newName,
+                                                          const QString &indication,
+                                                          const QString &company)
 {
     if (newName.isEmpty()) {
         qDebug() << "update failed!!! because the profile name is empty!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("a profile needs a name"));
     }
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     const QDomElement list
         = makerFor(doc, printerType, sn, company, indication, true).firstChildElement();
     QDomElement profile = childByName(list, oldName);
-    if (profile.isNull() || oldName == newName)
-        return false;
+    if (profile.isNull())
+        return noProfile(oldName);
+    if (oldName == newName)
+        return nothingToChange();
     if (listHoldsName(list, newName, profile)) {
         // Two profiles of one name: the later one could no longer be reached.
         qDebug() << "update failed!!! because the profile name" << newName << "is taken!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("the profile name %1 is taken").arg(newName));
     }
     profile.setAttribute(tag(ProfileTag::PROFILE_NAME), newName);
-    if (!saveUserFile(doc))
-        return false;
-    qDebug() << "update profile name:" << oldName << "to" << newName << " successfully";
-    return true;
+    const TrelOutcome saved = saveUserFile(doc);
+    if (saved)
+        qDebug() << "update profile name:" << oldName << "to" << newName << " successfully";
+    return saved;
 }
 
-bool TrelPrinterPropertyManager::updateProfileModelType(const QString &printerType,
-                                                        const QString &sn, const QString &company,
-                                                        const QString &indication,
-                                                        const QString &profileName,
-                                                        const QString &modelType)
+TrelOutcome TrelPrinterPropertyManager::updateProfileModelType(
+    const QString &printerType, const QString &sn, const QString &company,
+    const QString &indication, const QString &profileName, const QString &modelType)
 {
     using namespace ProfileTag;
     if (modelType.isEmpty()) {
         qDebug() << "update failed!!! because the indication list is empty!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("a profile needs an indication"));
     }
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     QDomElement profile = childByName(
         makerFor(doc, printerType, sn, company, indication, true).firstChildElement(), profileName);
     if (profile.isNull() || !profile.hasAttribute(tag(PROFILE_MODELTYPE)))
-        return false;
+        return noProfile(profileName);
     bool changed = false;
     setAttributeIfDifferent(profile, tag(PROFILE_MODELTYPE), modelType, changed);
-    if (!changed || !saveUserFile(doc))
-        return false;
-    qDebug() << "update profile indications:" << profileName << " successfully";
-    return true;
+    if (!changed)
+        return nothingToChange();
+    const TrelOutcome saved = saveUserFile(doc);
+    if (saved)
+        qDebug() << "update profile indications:" << profileName << " successfully";
+    return saved;
 }
 
-bool TrelPrinterPropertyManager::updateProfileLogoPath_v2(
+TrelOutcome TrelPrinterPropertyManager::updateProfileLogoPath_v2(
     const QString &printerType, const QString &sn, const QString &indication,
     const QString &company, const QString &profileName, const QString &logoPath)
 {
     using namespace ProfileTag;
     if (printerType.isNull() || sn.isNull())
-        return false;
+        return noPrinter(printerType, sn);
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     const QDomElement list = makerFor(doc, printerType, sn, company, indication, true)
                                  .firstChildElement(tag(PROFILES));
     // Names may repeat across indications; the indication picks the profile.
@@ -387,40 +393,40 @@ bool TrelPrinterPropertyManager::updateProfileLogoPath_v2(
             continue;
         bool changed = false;
         setAttributeIfDifferent(profile, tag(PROFILE_LOGOPATH), logoFileName(logoPath), changed);
-        if (!changed || !saveUserFile(doc))
-            return false;
-        qDebug() << "update profile logo:" << profileName << " successfully";
-        return true;
+        if (!changed)
+            return nothingToChange();
+        const TrelOutcome saved = saveUserFile(doc);
+        if (saved)
+            qDebug() << "update profile logo:" << profileName << " successfully";
+        return saved;
     }
-    return false;
+    return noProfile(profileName);
 }
 
-bool TrelPrinterPropertyManager::updateProfileVisiableInUserProperty(const QString &printerType,
-                                                                     const QString &sn,
-                                                                     const QString &company,
-                                                                     const QString &profileName,
-                                                                     bool visible)
+TrelOutcome TrelPrinterPropertyManager::updateProfileVisiableInUserProperty(
+    const QString &printerType, const QString &sn, const QString &company,
+    const QString &profileName, bool visible)
 {
     return updateVisibilityFlag({printerType, sn, company, profileName},
                                 ProfileTag::PROFILE_VISIABLE, visible);
 }
 
-bool TrelPrinterPropertyManager::updateVisibilityFlag(const ProfileAddress &profile,
-                                                      const char *flag, bool visible)
+TrelOutcome TrelPrinterPropertyManager::updateVisibilityFlag(const ProfileAddress &profile,
+                                                             const char *flag, bool visible)
 {
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
-    return setVisibilityFlag(doc, profile.printerType, profile.sn, profile.company, profile.name,
-                             flag, visible)
-           && saveUserFile(doc);
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
+    if (const TrelOutcome set = setVisibilityFlag(doc, profile.printerType, profile.sn,
+                                                  profile.company, profile.name, flag, visible);
+        !set)
+        return set;
+    return saveUserFile(doc);
 }
 
-bool TrelPrinterPropertyManager::updateProfileNewVisiableInUserProperty(const QString &printerType,
-                                                                        const QString &sn,
-                                                                        const QString &company,
-                                                                        const QString &profileName,
-                                                                        bool visible)
+TrelOutcome TrelPrinterPropertyManager::updateProfileNewVisiableInUserProperty(
+    const QString &printerType, const QString &sn, const QString &company,
+    const QString &profileName, bool visible)
 {
     return updateVisibilityFlag({printerType, sn, company, profileName},
                                 ProfileTag::PROFILE_VISIABLE_NEW, visible);

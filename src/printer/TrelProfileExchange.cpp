@@ -201,8 +201,9 @@ QDomElement supportsElement(QDomDocument &doc, const SupportsParameter &values)
 
 } // namespace TrelExchangeFiles
 
-bool TrelPrinterPropertyManager::exportProfile(const QString &path, const QList<Profile> &profiles,
-                                               SupportsParameter &supports)
+TrelOutcome TrelPrinterPropertyManager::exportProfile(const QString &path,
+                                                      const QList<Profile> &profiles,
+                                                      SupportsParameter &supports)
 {
     using namespace ProfileTag;
     QDomDocument doc = TrelPrinterFile::newDocument();
@@ -222,10 +223,7 @@ bool TrelPrinterPropertyManager::exportProfile(const QString &path, const QList<
             element.appendChild(TrelExchangeFiles::supportsElement(doc, supports));
         root.appendChild(element);
     }
-    const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, path);
-    if (!saved)
-        noteError(saved.message);
-    return bool(saved);
+    return TrelPrinterFile::saveDocument(doc, path);
 }
 
 TrelImportResult TrelPrinterPropertyManager::importProfile(

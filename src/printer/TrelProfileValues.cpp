@@ -45,23 +45,23 @@ struct Upsert
     ValueRules rules = ValueRules::Zero;
 };
 
-// The loaded project's profile under the manufacturer and indication; true when
+// The loaded project's profile under the manufacturer and indication; ok when
 // the document changed.
-bool upsertProfile(QDomDocument &doc, const Upsert &where, const Profile &profile,
-                   const QString &company, const QString &indication)
+TrelOutcome upsertProfile(QDomDocument &doc, const Upsert &where, const Profile &profile,
+                          const QString &company, const QString &indication)
 {
     using namespace PrinterTag;
     using namespace ProfileTag;
     QDomElement device = deviceByType(doc.documentElement(), where.type);
     if (device.isNull()) {
         qDebug() << "update failed!!! because the printer is not found!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(where.type));
     }
     bool changed = false;
     QDomElement printer = printerBySn(device, where.sn);
     if (printer.isNull()) {
         if (!where.printerRecord)
-            return false;
+            return noPrinter(where.type, where.sn);
         printer = doc.createElement(tag(PRINTER));
         printer.setAttribute(tag(PRINTER_IP), where.printerRecord->ip);
         printer.setAttribute(tag(PRINTER_SN), where.printerRecord->sn);
@@ -111,7 +111,7 @@ bool upsertProfile(QDomDocument &doc, const Upsert &where, const Profile &profil
     // The Slice itself, not whatever child comes first.
     QDomElement slice = sliceOf(doc, stored, changed);
     writeSlice(slice, profile.slice, NumberForm::Fixed, where.rules, changed);
-    return changed;
+    return changed ? TrelOutcome::success() : nothingToChange();
 }
 
 } // namespace
@@ -176,37 +176,44 @@ QString TrelPrinterPropertyManager::updateProfileInUserProperty(const QString &p
     return name;
 }
 
-bool TrelPrinterPropertyManager::updateProfileUserProperty(TrelPrinterProperty property,
-                                                           const Profile &profile,
-                                                           const QString &company,
-                                                           const QString &indication)
+TrelOutcome TrelPrinterPropertyManager::updateProfileUserProperty(TrelPrinterProperty property,
+                                                                  const Profile &profile,
+                                                                  const QString &company,
+                                                                  const QString &indication)
 {
-    QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
-    const Upsert where{property.printerType.type, property.sn, &property, ValueRules::Zero};
-    if (!upsertProfile(doc, where, profile, company, indication) || !saveUserFile(doc))
-        return false;
-    qDebug() << "update profile:" << profile.name << " in company:" << company << " successfully";
-    return true;
+    return upsertUserProfile({property.printerType.type, property.sn, &property, false}, profile,
+                             company, indication);
 }
 
-bool TrelPrinterPropertyManager::updateProfileUserProperty_v2(const QString &printerType,
-                                                              const QString &sn,
-                                                              const Profile &profile,
-                                                              const QString &company,
-                                                              const QString &indication)
+TrelOutcome TrelPrinterPropertyManager::updateProfileUserProperty_v2(const QString &printerType,
+                                                                     const QString &sn,
+                                                                     const Profile &profile,
+                                                                     const QString &company,
+                                                                     const QString &indication)
 {
     if (printerType.isNull() || sn.isNull())
-        return false;
+        return noPrinter(printerType, sn);
+    return upsertUserProfile({printerType, sn, nullptr, true}, profile, company, indication);
+}
+
+TrelOutcome TrelPrinterPropertyManager::upsertUserProfile(const UpsertTarget &target,
+                                                          const Profile &profile,
+                                                          const QString &company,
+                                                          const QString &indication)
+{
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
-    const Upsert where{printerType, sn, nullptr, ValueRules::Range};
-    if (!upsertProfile(doc, where, profile, company, indication) || !saveUserFile(doc))
-        return false;
-    qDebug() << "update profile:" << profile.name << " in company:" << company << " successfully";
-    return true;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
+    const Upsert where{target.type, target.sn, target.printerRecord,
+                       target.ranged ? ValueRules::Range : ValueRules::Zero};
+    if (const TrelOutcome changed = upsertProfile(doc, where, profile, company, indication);
+        !changed)
+        return changed;
+    const TrelOutcome saved = saveUserFile(doc);
+    if (saved)
+        qDebug() << "update profile:" << profile.name << " in company:" << company
+                 << " successfully";
+    return saved;
 }
 
 TrelResult<TrelStoredMatch>
@@ -216,8 +223,8 @@ TrelPrinterPropertyManager::compareProfileInUserProperty(const QString &printerT
     using namespace ProfileTag;
     using Match = TrelResult<TrelStoredMatch>;
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return Match::failure(lastError());
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return Match::failure(read.message);
     const QDomElement printer = printerBySn(deviceByType(doc.documentElement(), printerType), sn);
     if (printer.isNull())
         return Match::failure(QStringLiteral("no printer %1 of type %2 in the user printer file")

@@ -26,13 +26,6 @@ QString supportsFilePath()
     return settingsFilePath(QLatin1String(SupportsFileName));
 }
 
-void report(QString *errorMessage, const QString &message)
-{
-    qDebug().noquote() << "support parameters:" << message;
-    if (errorMessage)
-        *errorMessage = message;
-}
-
 // The ten values of a seed entry, copied as text into a new "Supports" element.
 QDomElement seedSupportsCopy(QDomDocument &doc, const QDomElement &values)
 {
@@ -133,26 +126,29 @@ QDomElement findUserProfile(const QDomDocument &doc, const QString &type, const 
 
 } // namespace
 
-bool TrelPrinterPropertyManager::createSupportsFile(QString *errorMessage)
+TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
 {
     QDomDocument seed;
     const TrelPrinterFile::Result readSeed
         = TrelPrinterFile::readDocument(QLatin1String(SupportsSeedResource), seed);
     if (!readSeed) {
-        report(errorMessage, readSeed.message);
-        return false;
+        qDebug().noquote() << "support parameters:" << readSeed.message;
+        return readSeed;
     }
     const QDomElement seedRoot = seed.documentElement();
     const QString path = supportsFilePath();
 
     QDomDocument doc;
+    // Where a broken file was set aside; the success then names it.
+    QString setAside;
     bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() <= 0;
     if (!fresh) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            report(errorMessage, QStringLiteral("%1: cannot be opened: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString()));
-            return false;
+            const QString problem = QStringLiteral("%1: cannot be opened: %2")
+                                        .arg(QDir::toNativeSeparators(path), file.errorString());
+            qDebug().noquote() << "support parameters:" << problem;
+            return TrelOutcome::failure(problem);
         }
         const QByteArray bytes = file.readAll();
         file.close();
@@ -162,12 +158,13 @@ bool TrelPrinterPropertyManager::createSupportsFile(QString *errorMessage)
             // aside and start again from the seed.
             const QString copy = freeCopyPath(path);
             if (!QFile::rename(path, copy)) {
-                report(errorMessage, parsed.message + QStringLiteral("; could not be set aside"));
-                return false;
+                const QString problem = parsed.message + QStringLiteral("; could not be set aside");
+                qDebug().noquote() << "support parameters:" << problem;
+                return TrelOutcome::failure(problem);
             }
-            report(errorMessage,
-                   parsed.message
-                       + QStringLiteral("; set aside as %1").arg(QDir::toNativeSeparators(copy)));
+            setAside = parsed.message
+                       + QStringLiteral("; set aside as %1").arg(QDir::toNativeSeparators(copy));
+            qDebug().noquote() << "support parameters:" << setAside;
             fresh = true;
         }
     }
@@ -192,13 +189,15 @@ bool TrelPrinterPropertyManager::createSupportsFile(QString *errorMessage)
             added = true;
         }
         if (!added)
-            return true;
+            return TrelOutcome::success();
     }
 
-    const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, path);
+    TrelOutcome saved = TrelPrinterFile::saveDocument(doc, path);
     if (!saved)
-        report(errorMessage, saved.message);
-    return bool(saved);
+        qDebug().noquote() << "support parameters:" << saved.message;
+    else
+        saved.message = setAside;
+    return saved;
 }
 
 SupportsParameter TrelPrinterPropertyManager::getSupports(const QString &indication)
@@ -225,20 +224,21 @@ SupportsParameter TrelPrinterPropertyManager::getSupports(const QString &indicat
     return {};
 }
 
-bool TrelPrinterPropertyManager::updateSupports(const QString &indication, const QString &key,
-                                                const SupportsParameter &values,
-                                                QString *errorMessage)
+TrelOutcome TrelPrinterPropertyManager::updateSupports(const QString &indication,
+                                                       const QString &key,
+                                                       const SupportsParameter &values)
 {
     const QString path = supportsFilePath();
     QDomDocument doc;
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(path, doc);
     if (!read) {
-        report(errorMessage, read.message);
-        return false;
+        qDebug().noquote() << "support parameters:" << read.message;
+        return read;
     }
+    // Nothing to change is no problem of the file: no message.
     QDomElement match = childByName(doc.documentElement(), indication);
     if (match.isNull())
-        return false;
+        return TrelOutcome::failure(QString());
 
     bool changed = false;
     QDomElement supports = match.firstChildElement(tag(ProfileTag::PROFILE_SUPPORTS));
@@ -262,12 +262,12 @@ bool TrelPrinterPropertyManager::updateSupports(const QString &indication, const
         applyUpdateKey(supports, key, values, changed);
     }
     if (!changed)
-        return false;
+        return TrelOutcome::failure(QString());
 
     const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, path);
     if (!saved)
-        report(errorMessage, saved.message);
-    return bool(saved);
+        qDebug().noquote() << "support parameters:" << saved.message;
+    return saved;
 }
 
 SupportsParameter TrelPrinterPropertyManager::getSupportsInUserProperty(const QString &type,
@@ -313,22 +313,20 @@ SupportsParameter TrelPrinterPropertyManager::getSupportsInUserProperty(const QS
     return values;
 }
 
-bool TrelPrinterPropertyManager::updateSupportsInUserProperty(const QString &type,
-                                                              const QString &sn,
-                                                              const QString &company,
-                                                              const QString &profile,
-                                                              const SupportsParameter &values)
+TrelOutcome TrelPrinterPropertyManager::updateSupportsInUserProperty(
+    const QString &type, const QString &sn, const QString &company, const QString &profile,
+    const SupportsParameter &values)
 {
     if (type.isEmpty()) {
         qDebug() << "update supports failed!!! because the printer type is empty!";
-        return false;
+        return noPrinter(type, sn);
     }
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     QDomElement found = findUserProfile(doc, type, sn, company, profile);
     if (found.isNull())
-        return false;
+        return noProfile(profile);
 
     bool changed = false;
     QDomElement supports = found.firstChildElement(tag(ProfileTag::PROFILE_SUPPORTS));
@@ -338,5 +336,7 @@ bool TrelPrinterPropertyManager::updateSupportsInUserProperty(const QString &typ
         changed = true;
     }
     writeSupportsValues(supports, values, changed);
-    return changed && saveUserFile(doc);
+    if (!changed)
+        return nothingToChange();
+    return saveUserFile(doc);
 }

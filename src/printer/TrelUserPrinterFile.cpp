@@ -47,22 +47,22 @@ void copyDownloadedManufacturers(QDomDocument &doc, QDomElement &printer, const 
 
 } // namespace
 
-bool TrelPrinterPropertyManager::readUserFile(QDomDocument &doc)
+TrelOutcome TrelPrinterPropertyManager::readUserFile(QDomDocument &doc)
 {
     const TrelPrinterFile::Result read
         = TrelPrinterFile::readDocument(TrelPrinterFile::userPrinterFilePath(), doc);
     if (!read)
         noteError(read.message);
-    return bool(read);
+    return read;
 }
 
-bool TrelPrinterPropertyManager::saveUserFile(const QDomDocument &doc)
+TrelOutcome TrelPrinterPropertyManager::saveUserFile(const QDomDocument &doc)
 {
     const TrelPrinterFile::Result saved
         = TrelPrinterFile::saveDocument(doc, TrelPrinterFile::userPrinterFilePath());
     if (!saved)
         noteError(saved.message);
-    return bool(saved);
+    return saved;
 }
 
 TrelResult<TrelStoredMatch>
@@ -70,8 +70,8 @@ TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(const TrelPrinterPr
 {
     using namespace PrinterTag;
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return TrelResult<TrelStoredMatch>::failure(lastError());
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return TrelResult<TrelStoredMatch>::failure(read.message);
     const TrelPrinterProperty::PrinterType &type = property.printerType;
     const QDomElement device = taggedDeviceByType(doc.documentElement(), type.type);
     if (device.isNull())
@@ -87,24 +87,25 @@ TrelPrinterPropertyManager::comparePrinterTypeInUserProperty(const TrelPrinterPr
                                                      : TrelStoredMatch::Different);
 }
 
-bool TrelPrinterPropertyManager::addDevice2UserProperty(const TrelPrinterProperty &property)
+TrelOutcome TrelPrinterPropertyManager::addDevice2UserProperty(const TrelPrinterProperty &property)
 {
     QDomDocument doc;
     if (!QFileInfo::exists(TrelPrinterFile::userPrinterFilePath()))
         doc = TrelPrinterFile::newDocument();
-    else if (!readUserFile(doc))
-        return false;
+    else if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     if (containsDeviceElement(doc, property.printerType.type))
-        return false;
+        return TrelOutcome::failure(
+            QStringLiteral("the printer type %1 is stored already").arg(property.printerType.type));
     doc.documentElement().appendChild(newDeviceElement(doc, property.printerType));
     return saveUserFile(doc);
 }
 
-bool TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &type)
+TrelOutcome TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &type)
 {
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     QDomElement root = doc.documentElement();
     bool removed = false;
     for (QDomElement device = taggedDeviceByType(root, type); !device.isNull();
@@ -112,47 +113,53 @@ bool TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &typ
         root.removeChild(device);
         removed = true;
     }
-    return removed && saveUserFile(doc);
+    if (!removed)
+        return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(type));
+    return saveUserFile(doc);
 }
 
-bool TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &type,
-                                                              const QString &sn)
+TrelOutcome TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QString &type,
+                                                                     const QString &sn)
 {
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     QDomElement device = deviceByType(doc.documentElement(), type);
     if (device.isNull()) {
         qDebug() << "update failed!!! because the printer is not found!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(type));
     }
     const QDomElement printer = printerBySn(device, sn);
     if (printer.isNull())
-        return false;
+        return noPrinter(type, sn);
     device.removeChild(printer);
     return saveUserFile(doc);
 }
 
-bool TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProperty &property,
-                                                           const QString &sn)
+TrelOutcome
+TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProperty &property,
+                                                      const QString &sn)
 {
     using namespace PrinterTag;
     if (property.sn.isEmpty() || property.ip.isEmpty())
-        return false;
+        return TrelOutcome::failure(
+            QStringLiteral("a printer without serial number or address is not stored"));
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     const QDomElement device = deviceByType(doc.documentElement(), property.printerType.type);
     QDomElement printer = printerBySn(device, sn);
     if (printer.isNull())
-        return false;
+        return noPrinter(property.printerType.type, sn);
 
     bool changed = false;
     setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
     setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
     qDebug() << "update printer in printer:" << property.printerType.type << " successfully666"
              << property.sn;
-    return changed && saveUserFile(doc);
+    if (!changed)
+        return nothingToChange();
+    return saveUserFile(doc);
 }
 
 TrelResult<TrelPrinterAdded>
@@ -169,8 +176,8 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
     QDomDocument doc;
     if (!QFileInfo::exists(TrelPrinterFile::userPrinterFilePath()))
         doc = TrelPrinterFile::newDocument();
-    else if (!readUserFile(doc))
-        return Added::failure(lastError());
+    else if (const TrelOutcome read = readUserFile(doc); !read)
+        return Added::failure(read.message);
     QDomElement root = doc.documentElement();
     if (!containsDeviceElement(doc, type))
         root.appendChild(newDeviceElement(doc, property.printerType));
@@ -186,8 +193,10 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
         setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
         setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
         qDebug() << "add printer in printer:" << type << " successfully666" << property.sn;
-        if (changed && !saveUserFile(doc))
-            return Added::failure(lastError());
+        if (changed) {
+            if (const TrelOutcome saved = saveUserFile(doc); !saved)
+                return Added::failure(saved.message);
+        }
         return Added::success(TrelPrinterAdded::Updated);
     }
 
@@ -210,63 +219,72 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
     } else {
         qDebug().noquote() << "printer added without manufacturers:" << read.message;
     }
-    if (!saveUserFile(doc))
-        return Added::failure(lastError());
+    if (const TrelOutcome saved = saveUserFile(doc); !saved)
+        return Added::failure(saved.message);
     return Added::success(TrelPrinterAdded::Added);
 }
 
-bool TrelPrinterPropertyManager::addCompany2UserProperty(const QString &type, const QString &sn,
-                                                         const Company &company, const QString &)
+TrelOutcome TrelPrinterPropertyManager::addCompany2UserProperty(const QString &type,
+                                                                const QString &sn,
+                                                                const Company &company,
+                                                                const QString &)
 {
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     QDomElement printer = printerBySn(deviceByType(doc.documentElement(), type), sn);
-    if (printer.isNull() || !childByName(printer, company.name).isNull())
-        return false;
+    if (printer.isNull())
+        return noPrinter(type, sn);
+    if (!childByName(printer, company.name).isNull())
+        return TrelOutcome::failure(
+            QStringLiteral("the manufacturer %1 is stored already").arg(company.name));
     printer.appendChild(newCompanyElement(doc, company.name, QLatin1String(DefaultIndicationList)));
-    if (!saveUserFile(doc))
-        return false;
-    qDebug() << "add company:" << company.name << " in printer:" << type << " successfully";
-    return true;
+    const TrelOutcome saved = saveUserFile(doc);
+    if (saved)
+        qDebug() << "add company:" << company.name << " in printer:" << type << " successfully";
+    return saved;
 }
 
-bool TrelPrinterPropertyManager::updateCompanyInUserProperty(const QString &type, const QString &sn,
-                                                             const QString &oldName,
-                                                             const Company &company)
+TrelOutcome TrelPrinterPropertyManager::updateCompanyInUserProperty(const QString &type,
+                                                                    const QString &sn,
+                                                                    const QString &oldName,
+                                                                    const Company &company)
 {
     if (company.name.isEmpty()) {
         qDebug() << "update failed!!! because the profile name is empty!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("a manufacturer needs a name"));
     }
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     const QDomElement device = deviceByType(doc.documentElement(), type);
     if (device.isNull()) {
         qDebug() << "update failed!!! because the printer is not found!";
-        return false;
+        return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(type));
     }
     QDomElement maker = childByName(printerBySn(device, sn), oldName);
     if (maker.isNull()) {
         qDebug() << "update failed!!! because the printers " << oldName << " is not found!";
-        return false;
+        return noManufacturer(oldName);
     }
     bool changed = false;
     setAttributeIfDifferent(maker, tag(PrinterTag::COMPANY_NAME), company.name, changed);
-    if (changed && !saveUserFile(doc))
-        return false;
-    qDebug() << "update company:" << company.name << " in printer:" << type << " successfully";
-    return changed;
+    if (!changed)
+        return nothingToChange();
+    const TrelOutcome saved = saveUserFile(doc);
+    if (saved)
+        qDebug() << "update company:" << company.name << " in printer:" << type << " successfully";
+    return saved;
 }
 
-bool TrelPrinterPropertyManager::deleteCompanyFromUserProperty(const QString &type,
-                                                               const QString &sn, const QString &,
-                                                               const QString &name)
+TrelOutcome TrelPrinterPropertyManager::deleteCompanyFromUserProperty(const QString &type,
+                                                                      const QString &sn,
+                                                                      const QString &,
+                                                                      const QString &name)
 {
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return false;
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return read;
     const QDomElement device = deviceByType(doc.documentElement(), type);
     // A printer of that serial without the manufacturer passes the search on.
     for (QDomElement printer = device.firstChildElement(tag(PrinterTag::PRINTER));
@@ -280,5 +298,5 @@ bool TrelPrinterPropertyManager::deleteCompanyFromUserProperty(const QString &ty
         }
     }
     qDebug() << "delete company failed!!! because the printers profile is not found!";
-    return false;
+    return noManufacturer(name);
 }

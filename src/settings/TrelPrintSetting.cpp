@@ -413,8 +413,10 @@ void TrelPrintSetting::syncPrinterInfo(QString printerType, QString sn, QString 
     m_registryModelType = ModelType;
     updatePrinterTypeInit();
     updatePrinterListUIAndFile(true);
-    m_propertyManager->updateProfileUserProperty_v2(printerType, m_PrinterSN, profile, Manufacturer,
-                                                    ModelType);
+    if (const TrelOutcome stored = m_propertyManager->updateProfileUserProperty_v2(
+            printerType, m_PrinterSN, profile, Manufacturer, ModelType);
+        !stored)
+        qDebug().noquote() << "profile not stored:" << stored.message;
     updateModelTypeInit();
     updateCompanys(Manufacturer);
     updateProfilesInit(profile.name);
@@ -529,7 +531,8 @@ void TrelPrintSetting::updatePrinterTypeInit()
     list->clear();
     // Styled once per rebuild: a style sheet set per tile re-polishes the whole list each time.
     applyListLook(list, false);
-    m_propertyManager->ReadConfigurePrinters();
+    // Merged once; every later call finds nothing to do.
+    (void)m_propertyManager->ReadConfigurePrinters();
     const QList<TrelPrinterProperty> printers = m_propertyManager->getDefaultPrinterList();
     int row = 0;
     for (const TrelPrinterProperty &printer : printers) {
@@ -874,7 +877,10 @@ void TrelPrintSetting::onItemClickedPrinterDelSlot()
                                               m_texts->deletePrinter, m_texts->yes, m_texts->no);
     if (answer != TrelMessageYes)
         return;
-    m_propertyManager->deleteDeviceFromUserProperty(m_PrinterType, m_PrinterSN);
+    if (const TrelOutcome deleted
+        = m_propertyManager->deleteDeviceFromUserProperty(m_PrinterType, m_PrinterSN);
+        !deleted)
+        qDebug().noquote() << "printer not deleted:" << deleted.message;
     updatePrinterListUIAndFile(false);
     updateProfilesInit(QString());
 }
@@ -1036,8 +1042,10 @@ void TrelPrintSetting::finishedRefresh(const QList<TrelFoundPrinter> &found)
             return; // the printer has not moved
         if (candidates.isEmpty())
             continue;
-        m_propertyManager->updatePrinterUserProperty(foundPrinterRecord(m_propertyManager, printer),
-                                                     m_PrinterSN);
+        if (const TrelOutcome moved = m_propertyManager->updatePrinterUserProperty(
+                foundPrinterRecord(m_propertyManager, printer), m_PrinterSN);
+            !moved)
+            qDebug().noquote() << "printer address not stored:" << moved.message;
     }
     m_printerNet->clearFileList();
     m_printerNet->setPrinterType(m_PrinterType);
@@ -1358,8 +1366,10 @@ void TrelPrintSetting::onItemClickedManufacturerDelSlot()
     if (!confirmDeletion(ui->listWidget_Manufacturer, m_texts->cannotDeleteManufacturer, refusal,
                          m_texts->deleteManufacturer))
         return;
-    m_propertyManager->deleteCompanyFromUserProperty(m_PrinterType, m_PrinterSN, m_ModelTypeName,
-                                                     m_Manufacturer);
+    if (const TrelOutcome deleted = m_propertyManager->deleteCompanyFromUserProperty(
+            m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
+        !deleted)
+        qDebug().noquote() << "manufacturer not deleted:" << deleted.message;
     Hint hint;
     hint.row = std::max(0, m_ManufacturerIndex - 1);
     rebuildCompanies(hint);
@@ -1372,8 +1382,10 @@ void TrelPrintSetting::onItemClickedProfileDelSlot()
                          m_texts->deleteProfile))
         return;
     const int deletedRow = m_ProfileIndex;
-    m_propertyManager->deleteProfileFromUserProperty(
-        m_PrinterType, m_PrinterSN, mCurrentProfile.name, m_ModelTypeName, m_Manufacturer);
+    if (const TrelOutcome deleted = m_propertyManager->deleteProfileFromUserProperty(
+            m_PrinterType, m_PrinterSN, mCurrentProfile.name, m_ModelTypeName, m_Manufacturer);
+        !deleted)
+        qDebug().noquote() << "profile not deleted:" << deleted.message;
     Hint hint;
     hint.row = std::max(0, deletedRow - 1);
     rebuildProfiles(hint);

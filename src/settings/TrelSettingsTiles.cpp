@@ -369,8 +369,10 @@ void ManufacturerInfoWnd::on_lineEdit_editingFinished()
     }
     m_newCompany = Company();
     m_newCompany.name = m_newName;
-    m_propertyManager->updateCompanyInUserProperty(m_printerType, m_printerSn, m_oldName,
-                                                   m_newCompany);
+    if (const TrelOutcome renamed = m_propertyManager->updateCompanyInUserProperty(
+            m_printerType, m_printerSn, m_oldName, m_newCompany);
+        !renamed)
+        qDebug().noquote() << "manufacturer not renamed:" << renamed.message;
     // The list rebuilds at once and hides this tile, whose field then loses focus
     // and reports the end of editing a second time.
     // A later end of editing on this tile, before the rebuild's deferred deletion
@@ -406,7 +408,10 @@ void ManufacturerAddButton::on_pushButton_add_clicked()
         return;
     Company company;
     company.name = name;
-    m_propertyManager->addCompany2UserProperty(m_printerType, m_printerSn, company, m_modelType);
+    if (const TrelOutcome added = m_propertyManager->addCompany2UserProperty(
+            m_printerType, m_printerSn, company, m_modelType);
+        !added)
+        qDebug().noquote() << "manufacturer not added:" << added.message;
     emit editManufacturerFinished(name);
     emit editProfileFinished(QString());
 }
@@ -484,7 +489,9 @@ void ProfileAddButton::on_pushButton_add_clicked()
         // A type the user file lacks gets its Device from the first built-in printer.
         m_printerProperty
             = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
-        m_propertyManager->addDevice2UserProperty(m_printerProperty);
+        if (const TrelOutcome added = m_propertyManager->addDevice2UserProperty(m_printerProperty);
+            !added)
+            qDebug().noquote() << "printer type not stored:" << added.message;
         m_propertyManager->clearProfileInUserMemory(m_printerType, m_manufacturer);
         record = m_printerProperty;
     }

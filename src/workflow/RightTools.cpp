@@ -33,8 +33,12 @@ RightTools::RightTools(QWidget *parent)
     // The printer file of the maker's storage; only a complete, well-formed file
     // replaces the copy of an earlier run, and only then are its printers merged.
     mDownloadTool = TrelDownloadTool::createPrinterFileTool();
-    connect(mDownloadTool, &TrelDownloadTool::sigDownloadFinished, this,
-            [] { Singleton<TrelPrinterPropertyManager>::getInstance()->ReadServerPrinters(); });
+    connect(mDownloadTool, &TrelDownloadTool::sigDownloadFinished, this, [] {
+        if (const TrelOutcome merged
+            = Singleton<TrelPrinterPropertyManager>::getInstance()->ReadServerPrinters();
+            !merged)
+            qDebug().noquote() << "downloaded printers not merged:" << merged.message;
+    });
     mDownloadTool->startDownload();
 }
 

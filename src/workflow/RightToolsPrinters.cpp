@@ -173,7 +173,8 @@ void RightTools::updateProfiles(QString profileName)
 void RightTools::updateProfilesInit(QString profileName)
 {
     qDebug() << "right-hand panel: profiles read afresh for" << profileName;
-    store()->ReadConfigurePrinters();
+    // Merged once; every later call finds nothing to do.
+    (void)store()->ReadConfigurePrinters();
     store()->ReadUserPrinters();
     mProfileList.clear();
     const QString type = ui->comboBox_deviceType->currentText();

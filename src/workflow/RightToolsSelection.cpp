@@ -145,8 +145,10 @@ void RightTools::addPrinterWithPrinterInfo(QString description, QString address)
 
 void RightTools::deletePrinterBySN(QString serialNumber)
 {
-    printerStore()->deleteDeviceFromUserProperty(ui->comboBox_deviceType->currentText(),
-                                                 serialNumber);
+    if (const TrelOutcome deleted = printerStore()->deleteDeviceFromUserProperty(
+            ui->comboBox_deviceType->currentText(), serialNumber);
+        !deleted)
+        qDebug().noquote() << "printer not deleted:" << deleted.message;
     updatePrinterListUIAndFile(false);
 }
 

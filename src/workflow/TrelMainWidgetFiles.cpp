@@ -513,8 +513,16 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
         TrelMessageBox::warning(parent, QPoint(0, 0), m_texts.strWarning, m_texts.strOlderProject,
                                 m_texts.strOK);
 
+    // A file that cannot take them keeps what it holds; the log says why.
+    auto storeType = [&] {
+        if (const TrelOutcome added = store->addDevice2UserProperty(printer); !added)
+            qDebug().noquote() << "project printer type not stored:" << added.message;
+    };
     auto storeProfile = [&] {
-        store->updateProfileUserProperty(printer, profile, info._manufacturer, info._modelType);
+        if (const TrelOutcome stored = store->updateProfileUserProperty(
+                printer, profile, info._manufacturer, info._modelType);
+            !stored)
+            qDebug().noquote() << "project profile not stored:" << stored.message;
     };
     auto announce = [&] {
         if (fromProject)
@@ -529,13 +537,13 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
     }
     switch (storedType.value) {
     case TrelStoredMatch::Absent:
-        store->addDevice2UserProperty(printer);
+        storeType();
         storeProfile();
         announce();
         break;
     case TrelStoredMatch::Different:
         printer.printerType.type = store->getNewValidPrinterName(type);
-        store->addDevice2UserProperty(printer);
+        storeType();
         storeProfile();
         announce();
         break;

@@ -346,26 +346,29 @@ void tst_BuiltInMerge::badUserFileChangesNothing()
     else
         writeFile(userFile(), content);
 
-    QVERIFY(!store.ReadConfigurePrinters());
+    const TrelOutcome merged = store.ReadConfigurePrinters();
+    QVERIFY(!merged);
     QCOMPARE(QFile::exists(userFile()), !content.isNull());
     QCOMPARE(readAll(userFile()), content);
     QVERIFY(!QFile::exists(logoDir()));
-    QVERIFY2(store.lastError().contains("PrinterConfig_v2.xml"), qPrintable(store.lastError()));
+    QVERIFY2(merged.message.contains("PrinterConfig_v2.xml"), qPrintable(merged.message));
 }
 
 void tst_BuiltInMerge::failedSaveLeavesFileUnmerged()
 {
     TrelPrinterPropertyManager store;
     const QByteArray fresh = readAll(userFile());
+    TrelOutcome merged;
     {
         // The fresh file fits, the merged one does not.
         const TrelTest::FileSizeLimit limit(4096);
-        QVERIFY(!store.ReadConfigurePrinters());
+        merged = store.ReadConfigurePrinters();
+        QVERIFY(!merged);
     }
     QCOMPARE(readAll(userFile()), fresh);
     QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), QStringList({"PrinterConfig_v2.xml"}));
     QVERIFY(!QFile::exists(logoDir()));
-    QVERIFY2(store.lastError().contains("PrinterConfig_v2.xml"), qPrintable(store.lastError()));
+    QVERIFY2(merged.message.contains("PrinterConfig_v2.xml"), qPrintable(merged.message));
 
     // Without the sign the next call merges.
     QVERIFY(store.ReadConfigurePrinters());

@@ -253,7 +253,7 @@ void tst_DownloadMerge::versionGate()
     installDownloaded(withVersion(downloaded, server));
     const FileState before = FileState::of(userFile());
 
-    QCOMPARE(m_store->ReadServerPrinters(), merges);
+    QCOMPARE(m_store->ReadServerPrinters().ok(), merges);
     if (merges) {
         QCOMPARE(liveRoot().attribute(QStringLiteral("version")), server);
         QVERIFY(names(printerOf(QStringLiteral("KOVA"), 0)).contains(QStringLiteral("Brand")));
@@ -291,9 +291,10 @@ void tst_DownloadMerge::unreadableUserFileWritesNothing()
 {
     const QByteArray truncated = fixture(QStringLiteral("server_user.xml")).left(200);
     writeFile(userFile(), truncated);
-    QVERIFY(!m_store->ReadServerPrinters());
+    const TrelOutcome merged = m_store->ReadServerPrinters();
+    QVERIFY(!merged);
     QCOMPARE(readAll(userFile()), truncated);
-    QVERIFY(m_store->lastError().contains(QStringLiteral("PrinterConfig_v2.xml")));
+    QVERIFY(merged.message.contains(QStringLiteral("PrinterConfig_v2.xml")));
 
     QFile::remove(userFile());
     QVERIFY(!m_store->ReadServerPrinters());
@@ -319,8 +320,11 @@ void tst_DownloadMerge::serverProfiles()
     QCOMPARE(found.companies.size(), 4); // "Gone" is deleted
 
     // One entry per printer, also without the manufacturer; the later first.
-    const TrelPrinterPropertyManager::PrinterMap map = m_store->parsePrinterServerConfig(
-        downloadedFile(), QStringLiteral("KOVA"), QString(), QStringLiteral("Brand"));
+    const TrelPrinterPropertyManager::PrinterMap map
+        = m_store
+              ->parsePrinterServerConfig(downloadedFile(), QStringLiteral("KOVA"), QString(),
+                                         QStringLiteral("Brand"))
+              .value;
     QCOMPARE(map.size(), 2);
     QCOMPARE(map.values(QStringLiteral("KOVA")).at(0).sn, QStringLiteral("server-kova-2"));
     QVERIFY(map.values(QStringLiteral("KOVA")).at(0).profiles.isEmpty());
@@ -330,16 +334,15 @@ void tst_DownloadMerge::serverProfiles()
     QVERIFY(m_store
                 ->parsePrinterServerConfig(downloadedFile(), QStringLiteral("CREST 2 PLUS"),
                                            QString(), QStringLiteral("Trel"))
-                .isEmpty());
+                .value.isEmpty());
 
     installDownloaded(
         "<?xml version=\"1.0\"?><Printer><Device type=\"KOVA\"><Printer/></Device></Printer>");
-    QString error;
-    QVERIFY(m_store
-                ->parsePrinterServerConfig(downloadedFile(), QStringLiteral("KOVA"), QString(),
-                                           QStringLiteral("Trel"), &error)
-                .isEmpty());
-    QVERIFY(error.contains(QStringLiteral("root element")));
+    const TrelResult<TrelPrinterPropertyManager::PrinterMap> refused
+        = m_store->parsePrinterServerConfig(downloadedFile(), QStringLiteral("KOVA"), QString(),
+                                            QStringLiteral("Trel"));
+    QVERIFY(refused.value.isEmpty());
+    QVERIFY(refused.message.contains(QStringLiteral("root element")));
     m_store->ReadServerProfiles(QStringLiteral("KOVA"), QString(), QStringLiteral("Trel"));
     QCOMPARE(m_store
                  ->getPrinterPropertyFromServerMemory(QStringLiteral("KOVA"), QString(),

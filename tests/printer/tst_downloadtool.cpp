@@ -399,7 +399,7 @@ void tst_DownloadTool::downloadedNewerFileMergesOnce()
     const auto fetchAndMerge = [&] {
         std::unique_ptr<TrelDownloadTool> tool(TrelDownloadTool::createPrinterFileTool());
         connect(tool.get(), &TrelDownloadTool::sigDownloadFinished, this,
-                [&] { merged = store->ReadServerPrinters(); });
+                [&] { merged = store->ReadServerPrinters().ok(); });
         runs = runToEnd(*tool).finished;
         return tool->filePath();
     };

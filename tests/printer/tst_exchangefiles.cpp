@@ -229,12 +229,14 @@ void tst_ExchangeFiles::exportFailureIsReported()
     const QString blocker = exchangePath(QStringLiteral("blocker"));
     writeFile(blocker, "x");
     SupportsParameter supports;
-    QVERIFY(
-        !m_store->exportProfile(blocker + QStringLiteral("/p.tcfg"), {sampleProfile()}, supports));
-    QVERIFY(m_store->lastError().contains(QStringLiteral("p.tcfg")));
-    QVERIFY(!m_store->exportManufacturer(blocker + QStringLiteral("/m.mcfg"),
-                                         QStringLiteral("Acme"), QString(), {sampleProfile()}));
-    QVERIFY(m_store->lastError().contains(QStringLiteral("m.mcfg")));
+    const TrelOutcome profiles
+        = m_store->exportProfile(blocker + QStringLiteral("/p.tcfg"), {sampleProfile()}, supports);
+    QVERIFY(!profiles);
+    QVERIFY(profiles.message.contains(QStringLiteral("p.tcfg")));
+    const TrelOutcome manufacturer = m_store->exportManufacturer(
+        blocker + QStringLiteral("/m.mcfg"), QStringLiteral("Acme"), QString(), {sampleProfile()});
+    QVERIFY(!manufacturer);
+    QVERIFY(manufacturer.message.contains(QStringLiteral("m.mcfg")));
     QCOMPARE(readAll(blocker), QByteArray("x"));
 }
 

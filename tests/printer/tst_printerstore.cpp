@@ -232,7 +232,7 @@ void tst_PrinterStore::unwritableSettingsFolderOffersBuiltInPrinters()
     QList<TrelPrinterProperty> fresh;
     {
         TrelPrinterPropertyManager store;
-        store.ReadConfigurePrinters();
+        (void)store.ReadConfigurePrinters();
         store.ReadUserPrinters();
         fresh = store.getPrinterListPropertyFromUserMemory("KOVA");
         QVERIFY(!fresh.isEmpty());
@@ -247,7 +247,7 @@ void tst_PrinterStore::unwritableSettingsFolderOffersBuiltInPrinters()
     TrelPrinterPropertyManager store;
     const QString problem = store.settingsFolderProblem();
     QVERIFY2(problem.contains(QDir::toNativeSeparators(folder)), qPrintable(problem));
-    store.ReadConfigurePrinters();
+    (void)store.ReadConfigurePrinters();
     store.ReadUserPrinters();
     const QList<TrelPrinterProperty> offered = store.getPrinterListPropertyFromUserMemory("KOVA");
     QCOMPARE(offered.size(), fresh.size());
@@ -318,14 +318,14 @@ void tst_PrinterStore::saveWritesDeclaredEncoding()
 void tst_PrinterStore::missingResourceGivesEmptyMaps()
 {
     TrelPrinterPropertyManager store;
-    QString error;
-    QVERIFY(store.parseDeviceConfig(":/configure/Missing.xml", &error).isEmpty());
-    QVERIFY(error.contains("Missing.xml"));
-    error.clear();
+    const auto devices = store.parseDeviceConfig(":/configure/Missing.xml");
+    QVERIFY(devices.value.isEmpty());
+    QVERIFY(devices.message.contains("Missing.xml"));
+    const auto indications = store.parseModelTypeConfig(":/configure/Missing.xml", "KOVA");
+    QVERIFY(indications.value.isEmpty());
+    QVERIFY(indications.message.contains("Missing.xml"));
     QVERIFY(
-        store.parseModelTypeConfig(":/configure/Missing.xml", "KOVA", QString(), &error).isEmpty());
-    QVERIFY(error.contains("Missing.xml"));
-    QVERIFY(store.parsePrinterConfig(":/configure/Missing.xml", "KOVA", "", "", "").isEmpty());
+        store.parsePrinterConfig(":/configure/Missing.xml", "KOVA", "", "", "").value.isEmpty());
 
     // With no built-in printers, lookups give empty records and no type is accepted.
     EmptyBuiltInStore empty;
@@ -815,7 +815,7 @@ void tst_PrinterStore::indicationFileRules()
 {
     TrelPrinterPropertyManager store;
     const auto map
-        = store.parseModelTypeConfig(TrelTest::dataPath("printer/model_types.xml"), "KOVA");
+        = store.parseModelTypeConfig(TrelTest::dataPath("printer/model_types.xml"), "KOVA").value;
     QCOMPARE(map.count("KOVA"), 2);
     // Of two Devices of one type, the later one comes first.
     QCOMPARE(map.values("KOVA").at(0).modelTypes.at(0).name, QStringLiteral("Second KOVA"));

@@ -6,7 +6,28 @@ using namespace ProfileTest;
 
 namespace {
 
-using Edit = std::function<QVariant(TrelPrinterPropertyManager &)>;
+// What a profile edit answered: the stored name, or whether the file changed; and why
+// nothing was changed, from the outcome or else from the store.
+struct ProfileEditAnswer
+{
+    ProfileEditAnswer(const QString &name)
+        : value(name)
+    {}
+    ProfileEditAnswer(const TrelOutcome &outcome)
+        : value(outcome.ok())
+        , message(outcome.message)
+        , isOutcome(true)
+    {}
+    QString why(const TrelPrinterPropertyManager &store) const
+    {
+        return isOutcome ? message : store.lastError();
+    }
+
+    QVariant value;
+    QString message;
+    bool isOutcome = false;
+};
+using ProfileEdit = std::function<ProfileEditAnswer(TrelPrinterPropertyManager &)>;
 
 TrelPrinterProperty withIdentity(const QString &sn, const QString &ip, const QString &alias)
 {
@@ -19,7 +40,7 @@ TrelPrinterProperty withIdentity(const QString &sn, const QString &ip, const QSt
 
 // Calls that find nothing to change, by the level that is missing; none may
 // touch the file.
-QMap<QString, Edit> idleEdits()
+QMap<QString, ProfileEdit> idleEdits()
 {
     const Profile p = named("P");
     return {
@@ -138,7 +159,7 @@ QMap<QString, Edit> idleEdits()
 }
 
 // One call of each writer that changes the fixture.
-QMap<QString, Edit> productiveEdits()
+QMap<QString, ProfileEdit> productiveEdits()
 {
     return {
         {"add",
@@ -698,12 +719,15 @@ void tst_ProfileEdits::idleEditsDoNotWrite()
 {
     QFETCH(QString, edit);
     const FileState before = FileState::of(userFile());
-    const QVariant result = idleEdits().value(edit)(*m_store);
+    const ProfileEditAnswer answer = idleEdits().value(edit)(*m_store);
+    const QVariant result = answer.value;
     if (edit == QLatin1String("query: profile present"))
         QCOMPARE(result.toString(), QStringLiteral("add"));
     else
         QCOMPARE(result, idleResult(result));
     QVERIFY(FileState::of(userFile()) == before);
+    // An edit that answers with an outcome says why it wrote nothing.
+    QVERIFY(!answer.isOutcome || !answer.message.isEmpty());
 }
 
 void tst_ProfileEdits::unreadableFileChangesNothing_data()
@@ -720,16 +744,17 @@ void tst_ProfileEdits::unreadableFileChangesNothing()
     writeFile(userFile(), fixture.left(fixture.indexOf("<Company name=\"Brand\"")));
     const FileState before = FileState::of(userFile());
 
-    const QVariant result = productiveEdits().value(edit)(*m_store);
+    const ProfileEditAnswer answer = productiveEdits().value(edit)(*m_store);
+    const QVariant result = answer.value;
     QCOMPARE(result, idleResult(result));
     QVERIFY(FileState::of(userFile()) == before);
-    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
-             qPrintable(m_store->lastError()));
+    QVERIFY2(answer.why(*m_store).contains("PrinterConfig_v2.xml"),
+             qPrintable(answer.why(*m_store)));
 
     // The same call on the whole file does its work.
     writeFile(userFile(), fixture);
     const FileState whole = FileState::of(userFile());
-    const QVariant again = productiveEdits().value(edit)(*m_store);
+    const QVariant again = productiveEdits().value(edit)(*m_store).value;
     QVERIFY(again != result || !(FileState::of(userFile()) == whole));
 }
 
@@ -747,15 +772,15 @@ void tst_ProfileEdits::failedSaveReportsNoChange()
     // A copy whose save failed must not hand out a name the caller would select.
     QFETCH(QString, edit);
     const FileState before = FileState::of(userFile());
-    QVariant result;
+    ProfileEditAnswer answer{QString()};
     {
         const TrelTest::FileSizeLimit limit(256);
-        result = productiveEdits().value(edit)(*m_store);
+        answer = productiveEdits().value(edit)(*m_store);
     }
-    QCOMPARE(result, idleResult(result));
+    QCOMPARE(answer.value, idleResult(answer.value));
     QVERIFY(FileState::of(userFile()) == before);
-    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
-             qPrintable(m_store->lastError()));
+    QVERIFY2(answer.why(*m_store).contains("PrinterConfig_v2.xml"),
+             qPrintable(answer.why(*m_store)));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ProfileEdits)

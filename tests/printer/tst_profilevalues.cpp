@@ -337,8 +337,9 @@ void tst_ProfileValues::upsertValueRules()
     // Created, then updated over other values: both are stored by the same rule.
     for (const char *pass : {"created", "updated"}) {
         const bool written
-            = ranged ? m_store->updateProfileUserProperty_v2("KOVA", "sn-a", p, "Trel", "Splint")
-                     : m_store->updateProfileUserProperty(labA(), p, "Trel", "Splint");
+            = ranged
+                  ? m_store->updateProfileUserProperty_v2("KOVA", "sn-a", p, "Trel", "Splint").ok()
+                  : m_store->updateProfileUserProperty(labA(), p, "Trel", "Splint").ok();
         QVERIFY2(written, pass);
         const QDomElement slice = storedProfile(4).firstChildElement("Slice");
         QCOMPARE(storedProfile(4).attribute("name"), QStringLiteral("N"));

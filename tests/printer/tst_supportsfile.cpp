@@ -218,8 +218,9 @@ void tst_SupportsFile::createSetsAsideUnparsableFile()
     const QByteArray broken = "<Devices><ModelType name=\"Splint\">";
     writeFile(supportsFile(), broken);
 
-    QString message;
-    QVERIFY(TrelPrinterPropertyManager::createSupportsFile(&message));
+    const TrelOutcome created = TrelPrinterPropertyManager::createSupportsFile();
+    QVERIFY(created);
+    const QString &message = created.message;
     QVERIFY2(message.contains("SupportsConfig.xml:1:"), qPrintable(message));
     QVERIFY(message.contains("SupportsConfig-Copy.xml"));
     QCOMPARE(readAll(settingsDir() + "/SupportsConfig-Copy.xml"), broken);
@@ -232,9 +233,10 @@ void tst_SupportsFile::createSetsAsideDeepFile()
                             + QByteArray("</a>").repeated(5000) + "</Devices>";
     writeFile(supportsFile(), deep);
 
-    QString message;
-    QVERIFY(TrelPrinterPropertyManager::createSupportsFile(&message));
-    QVERIFY2(message.contains("nested more than 256 levels deep"), qPrintable(message));
+    const TrelOutcome created = TrelPrinterPropertyManager::createSupportsFile();
+    QVERIFY(created);
+    QVERIFY2(created.message.contains("nested more than 256 levels deep"),
+             qPrintable(created.message));
     QCOMPARE(readAll(settingsDir() + "/SupportsConfig-Copy.xml"), deep);
     QCOMPARE(entryNames(supportsFile()), seedOrder);
 }
@@ -330,7 +332,7 @@ void tst_SupportsFile::updateSupports()
     const QByteArray before = readAll(supportsFile());
     QDomElement old = supportsOf(supportsFile(), "Splint");
 
-    QCOMPARE(TrelPrinterPropertyManager::updateSupports("Splint", key, values),
+    QCOMPARE(TrelPrinterPropertyManager::updateSupports("Splint", key, values).ok(),
              !expected.isEmpty());
     if (expected.isEmpty()) {
         QCOMPARE(readAll(supportsFile()), before);
@@ -392,19 +394,19 @@ void tst_SupportsFile::updateFailuresKeepFile()
 
     {
         const TrelTest::FileSizeLimit limit(512);
-        QString message;
-        QVERIFY(!TrelPrinterPropertyManager::updateSupports("Splint", "Density",
-                                                            params(0, 6, 0, 0, 0), &message));
-        QVERIFY2(message.contains("SupportsConfig.xml"), qPrintable(message));
+        const TrelOutcome stored = TrelPrinterPropertyManager::updateSupports(
+            "Splint", "Density", params(0, 6, 0, 0, 0));
+        QVERIFY(!stored);
+        QVERIFY2(stored.message.contains("SupportsConfig.xml"), qPrintable(stored.message));
     }
     QCOMPARE(readAll(supportsFile()), before);
     QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), QStringList({"SupportsConfig.xml"}));
 
     writeFile(supportsFile(), "<Devices><ModelType");
-    QString message;
-    QVERIFY(!TrelPrinterPropertyManager::updateSupports("Splint", "Density", params(0, 6, 0, 0, 0),
-                                                        &message));
-    QVERIFY2(message.contains("SupportsConfig.xml:1:"), qPrintable(message));
+    const TrelOutcome refused
+        = TrelPrinterPropertyManager::updateSupports("Splint", "Density", params(0, 6, 0, 0, 0));
+    QVERIFY(!refused);
+    QVERIFY2(refused.message.contains("SupportsConfig.xml:1:"), qPrintable(refused.message));
     QCOMPARE(readAll(supportsFile()), QByteArray("<Devices><ModelType"));
 }
 

@@ -43,7 +43,13 @@ Company company(const QString &name)
     return c;
 }
 
-using Edit = std::function<QVariant(TrelPrinterPropertyManager &)>;
+// What an edit of this unit answered: a number or flag to compare, and the outcome's message.
+struct UserFileAnswer
+{
+    QVariant code;
+    QString message;
+};
+using UserFileEdit = std::function<UserFileAnswer(TrelPrinterPropertyManager &)>;
 
 // The store's older numbers for its results: -1 (compare) or 0 (add) for a failure,
 // else the value's own number, which the expectations below are written in.
@@ -53,34 +59,50 @@ int storeCode(const TrelResult<T> &result, int failed)
     return result.ok() ? int(result.value) : failed;
 }
 
+template<typename T>
+UserFileAnswer coded(const TrelResult<T> &result, int failed)
+{
+    return {storeCode(result, failed), result.message};
+}
+
+// Whether the file was changed.
+UserFileAnswer changed(const TrelOutcome &outcome)
+{
+    return {outcome.ok(), outcome.message};
+}
+
 // Every edit of this unit, each with arguments that would change the fixture.
-QMap<QString, Edit> edits()
+QMap<QString, UserFileEdit> edits()
 {
     return {
         {"compare type",
-         [](auto &s) {
-             return storeCode(s.comparePrinterTypeInUserProperty(kova("", "", "")), -1);
-         }},
+         [](auto &s) { return coded(s.comparePrinterTypeInUserProperty(kova("", "", "")), -1); }},
         {"add device",
-         [](auto &s) { return s.addDevice2UserProperty(printer("New", 1, 1, 1, 1)); }},
-        {"delete type", [](auto &s) { return s.deleteDeviceFromUserProperty("KOVA"); }},
-        {"delete printer", [](auto &s) { return s.deleteDeviceFromUserProperty("KOVA", "sn-a"); }},
+         [](auto &s) { return changed(s.addDevice2UserProperty(printer("New", 1, 1, 1, 1))); }},
+        {"delete type", [](auto &s) { return changed(s.deleteDeviceFromUserProperty("KOVA")); }},
+        {"delete printer",
+         [](auto &s) { return changed(s.deleteDeviceFromUserProperty("KOVA", "sn-a")); }},
         {"update printer",
-         [](auto &s) { return s.updatePrinterUserProperty(kova("sn-a", "1.1.1.1", "X"), "sn-a"); }},
+         [](auto &s) {
+             return changed(s.updatePrinterUserProperty(kova("sn-a", "1.1.1.1", "X"), "sn-a"));
+         }},
         {"add printer",
          [](auto &s) {
-             return storeCode(s.addPrinter2UserProperty(kova("sn-new", "1.1.1.1", "X")), 0);
+             return coded(s.addPrinter2UserProperty(kova("sn-new", "1.1.1.1", "X")), 0);
          }},
         {"add company",
          [](auto &s) {
-             return s.addCompany2UserProperty("KOVA", "sn-a", company("New"), "Splint");
+             return changed(s.addCompany2UserProperty("KOVA", "sn-a", company("New"), "Splint"));
          }},
         {"rename company",
          [](auto &s) {
-             return s.updateCompanyInUserProperty("KOVA", "sn-a", "Resin", company("Other"));
+             return changed(
+                 s.updateCompanyInUserProperty("KOVA", "sn-a", "Resin", company("Other")));
          }},
         {"delete company",
-         [](auto &s) { return s.deleteCompanyFromUserProperty("KOVA", "sn-a", "", "Resin"); }},
+         [](auto &s) {
+             return changed(s.deleteCompanyFromUserProperty("KOVA", "sn-a", "", "Resin"));
+         }},
     };
 }
 
@@ -271,7 +293,7 @@ void tst_UserPrinterFile::updatePrinter()
     installUserFile();
     const QByteArray before = readAll(userFile());
 
-    QCOMPARE(m_store->updatePrinterUserProperty(property, sn), changed);
+    QCOMPARE(m_store->updatePrinterUserProperty(property, sn).ok(), changed);
     if (!changed) {
         QCOMPARE(readAll(userFile()), before);
         return;
@@ -518,12 +540,12 @@ void tst_UserPrinterFile::badUserFileChangesNothing()
     installFixture("downloaded_kova.xml", downloadedFile());
     const QStringList filesBefore = QDir(settingsDir()).entryList(QDir::Files);
 
-    QCOMPARE(edits().value(edit)(*m_store), unchangedResult(edit));
+    const UserFileAnswer answer = edits().value(edit)(*m_store);
+    QCOMPARE(answer.code, unchangedResult(edit));
     QCOMPARE(QFile::exists(userFile()), !content.isNull());
     QCOMPARE(readAll(userFile()), content);
     QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), filesBefore);
-    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
-             qPrintable(m_store->lastError()));
+    QVERIFY2(answer.message.contains("PrinterConfig_v2.xml"), qPrintable(answer.message));
 }
 
 void tst_UserPrinterFile::failedSaveKeepsOldContent_data()
@@ -543,17 +565,18 @@ void tst_UserPrinterFile::failedSaveKeepsOldContent()
     const QByteArray before = readAll(userFile());
     const QStringList filesBefore = QDir(settingsDir()).entryList(QDir::Files);
 
+    UserFileAnswer answer;
     {
         const TrelTest::FileSizeLimit limit(256);
-        QCOMPARE(edits().value(edit)(*m_store), unchangedResult(edit));
+        answer = edits().value(edit)(*m_store);
     }
+    QCOMPARE(answer.code, unchangedResult(edit));
     QCOMPARE(readAll(userFile()), before);
     QCOMPARE(QDir(settingsDir()).entryList(QDir::Files), filesBefore);
-    QVERIFY2(m_store->lastError().contains("PrinterConfig_v2.xml"),
-             qPrintable(m_store->lastError()));
+    QVERIFY2(answer.message.contains("PrinterConfig_v2.xml"), qPrintable(answer.message));
 
     // Once saving works again, the same edit goes through.
-    QVERIFY(edits().value(edit)(*m_store) != unchangedResult(edit));
+    QVERIFY(edits().value(edit)(*m_store).code != unchangedResult(edit));
     QVERIFY(readAll(userFile()) != before);
 }
 

@@ -550,7 +550,7 @@ void tst_PrinterList::refresh()
 
     // Moved: the stored address follows, the printer stays current, and the
     // refresh mode stays until Search clears it.
-    store()->updatePrinterUserProperty(
+    (void)store()->updatePrinterUserProperty(
         [] {
             TrelPrinterProperty p;
             p.printerType.type = kKovaD;

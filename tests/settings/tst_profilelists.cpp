@@ -177,11 +177,11 @@ TrelPrintSetting &tst_ProfileLists::page(const QStringList &manufacturers,
             continue;
         Company company;
         company.name = name;
-        store()->addCompany2UserProperty(p.m_PrinterType, p.m_PrinterSN, company, QString());
+        (void)store()->addCompany2UserProperty(p.m_PrinterType, p.m_PrinterSN, company, QString());
     }
     if (!manufacturers.contains(QStringLiteral("Trel")))
-        store()->deleteCompanyFromUserProperty(p.m_PrinterType, p.m_PrinterSN, QString(),
-                                               QStringLiteral("Trel"));
+        (void)store()->deleteCompanyFromUserProperty(p.m_PrinterType, p.m_PrinterSN, QString(),
+                                                     QStringLiteral("Trel"));
     for (auto it = profiles.cbegin(); it != profiles.cend(); ++it) {
         for (const QString &name : it.value())
             addProfile(it.key(), name);
@@ -271,8 +271,8 @@ void tst_ProfileLists::savedProfileThatIsGoneFallsBackToTheFirst()
     {
         TrelPrintSetting &p = page({"M"}, {{"M", {"A", "B"}}});
         p.updateProfilesInit(QStringLiteral("B"));
-        store()->deleteProfileFromUserProperty(p.m_PrinterType, p.m_PrinterSN, QStringLiteral("B"),
-                                               QString(), QStringLiteral("M"));
+        (void)store()->deleteProfileFromUserProperty(
+            p.m_PrinterType, p.m_PrinterSN, QStringLiteral("B"), QString(), QStringLiteral("M"));
         m_page.reset();
     }
     TrelPrintSetting restarted;

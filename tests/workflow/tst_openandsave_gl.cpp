@@ -805,8 +805,8 @@ void tst_OpenAndSave::printerOfAProject()
     QVERIFY(store->getFirstProfileInDefault(QStringLiteral("KOVA"), profile));
     // One profile of this printer's known to the user file, under the name "stored".
     profile.name = QStringLiteral("stored");
-    store->updateProfileUserProperty(printer, profile, QStringLiteral("Trel"),
-                                     QStringLiteral("Orthodontic Model"));
+    (void)store->updateProfileUserProperty(printer, profile, QStringLiteral("Trel"),
+                                           QStringLiteral("Orthodontic Model"));
     store->ReadUserPrinters();
     const QString freeTypeName = store->getNewValidPrinterName(QStringLiteral("KOVA"));
     QVERIFY(freeTypeName != QLatin1String("KOVA"));

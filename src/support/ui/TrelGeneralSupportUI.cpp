@@ -36,9 +36,9 @@ bool holdsValues(const SupportsParameter &record)
 
 void ensureSupportsFile()
 {
-    QString error;
-    if (!TrelPrinterPropertyManager::createSupportsFile(&error) && !error.isEmpty())
-        qWarning().noquote() << "support presets:" << error;
+    const TrelOutcome created = TrelPrinterPropertyManager::createSupportsFile();
+    if (!created && !created.message.isEmpty())
+        qWarning().noquote() << "support presets:" << created.message;
 }
 
 } // namespace
@@ -129,10 +129,11 @@ void TrelGeneralSupportUI::markPreset(const QList<QPushButton *> &group, QPushBu
 void TrelGeneralSupportUI::store(const QString &group, const SupportsParameter &values)
 {
     // A file that cannot be written keeps what is on screen and in the parameters.
-    QString error;
-    if (!TrelPrinterPropertyManager::updateSupports(currentIndication(), group, values, &error)
-        && !error.isEmpty())
-        qWarning().noquote() << "support presets: group" << group << "not stored:" << error;
+    const TrelOutcome stored
+        = TrelPrinterPropertyManager::updateSupports(currentIndication(), group, values);
+    if (!stored && !stored.message.isEmpty())
+        qWarning().noquote() << "support presets: group" << group
+                             << "not stored:" << stored.message;
 }
 
 void TrelGeneralSupportUI::Strength_clicked()

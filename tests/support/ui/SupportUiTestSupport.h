@@ -38,7 +38,7 @@ inline void reset(const QString &indication)
     const QString dir = TrelPrinterFile::settingsDirectory();
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-    TrelPrinterPropertyManager::createSupportsFile();
+    (void)TrelPrinterPropertyManager::createSupportsFile();
     setIndication(indication);
 }
 
