@@ -706,8 +706,10 @@ void TrelProfileEditForm::on_profile_name_editingFinished()
     // profile of the list holds, whatever its indications.
     const QString errorBefore = g_propertyManager->lastError();
     if (newName.isEmpty()
-        || !g_propertyManager->updateProfileName(m_printerType, m_printerSn, oldName, newName,
-                                                 m_modelType, m_company)) {
+        || !g_propertyManager
+                ->updateProfileName(m_printerType, m_printerSn, oldName, newName, m_modelType,
+                                    m_company)
+                .ok()) {
         ui->profile_name->setText(oldName);
         if (g_propertyManager->lastError() != errorBefore)
             warnStoreRefused(errorBefore);
@@ -760,8 +762,10 @@ void TrelProfileEditForm::on_logoPath_clicked()
         QFile::copy(source, target);
 
     const QString errorBefore = g_propertyManager->lastError();
-    const bool written = g_propertyManager->updateProfileLogoPath_v2(
-        m_printerType, m_printerSn, m_modelType, m_company, m_profileName, fileName);
+    const bool written = g_propertyManager
+                             ->updateProfileLogoPath_v2(m_printerType, m_printerSn, m_modelType,
+                                                        m_company, m_profileName, fileName)
+                             .ok();
     // The store writes nothing when the profile already has this logo.
     updateCurrentProfiles();
     const bool stored
