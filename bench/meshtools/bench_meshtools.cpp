@@ -9,6 +9,7 @@
 // Usage: bench_meshtools [along across]      (default: 1400 200; the quarter halves both)
 
 #include "ArchMesh.h"
+#include "BenchMemory.h"
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
@@ -17,45 +18,16 @@
 
 #include <QCoreApplication>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long rssKb(const char *field)
-{
-    FILE *status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return 0;
-    char line[256];
-    long value = 0;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, n) == 0)
-            value = std::atol(line + n);
-    std::fclose(status);
-    return value;
-}
-
-// Resets the high-water mark; returns the resident size after the reset.
-long resetPeak()
-{
-    malloc_trim(0);
-    if (FILE *refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-    return rssKb("VmRSS:");
-}
 
 QSharedPointer<TrelModelData> sceneMesh(const TrelBench::ArchMesh &arch)
 {
@@ -84,12 +56,12 @@ Figure measure(const std::function<void()> &setup, const std::function<void()> &
     Figure f{1e30, 0};
     for (int k = 0; k < 3; ++k) {
         setup();
-        const long base = resetPeak();
+        const long base = BenchMemory::resetPeak();
         const auto t0 = Clock::now();
         run();
         const double s = std::chrono::duration<double>(Clock::now() - t0).count();
         f.seconds = std::min(f.seconds, s);
-        f.peakMb = double(rssKb("VmHWM:") - base) / 1024.0;
+        f.peakMb = double(BenchMemory::peakKb() - base) / 1024.0;
     }
     return f;
 }

@@ -21,19 +21,24 @@ bool scanJobNotBuilt(const char *job)
     return false;
 }
 
-// Runs a job's geometry and turns anything it throws into a failure, so that a request on
-// the worker's thread always gets its answer.
-template<typename Work>
-bool scanJobSucceeded(const char *job, Work work)
+// Runs a job on the bar (its caption, stage 1 of stages first) and turns anything its
+// geometry throws into a failure, so that a request on the worker's thread always gets its
+// answer. A failed job shows its last stage before the bar goes.
+bool scanJobSucceeded(const QString &caption, const char *job, int stages)
 {
+    TrelMeshJobProgress progress(caption, stages);
+    progress.report(1);
+    bool ok = false;
     try {
-        return work();
+        ok = scanJobNotBuilt(job);
     } catch (const std::exception &e) {
         qWarning() << "TrelModelDataToOffFormat::" << job << "failed:" << e.what();
     } catch (...) {
         qWarning("TrelModelDataToOffFormat::%s failed", job);
     }
-    return false;
+    if (!ok)
+        progress.report(stages);
+    return ok;
 }
 
 } // namespace
@@ -50,34 +55,25 @@ void TrelModelDataToOffFormat::repairScanModelAndFairHole(TrelModelInstance *ins
     if (!instance)
         return;
     const char *job = "repairScanModelAndFairHole";
-    const int stages = 5;
-    TrelMeshJobProgress progress(captionAddingBase(), stages);
-    progress.report(1);
-    if (scanJobSucceeded(job, [job] { return scanJobNotBuilt(job); }))
-        return;
-    progress.report(stages);
-    refuseScanJob(job);
+    if (!scanJobSucceeded(captionAddingBase(), job, 5))
+        refuseScanJob(job);
 }
 
 void TrelModelDataToOffFormat::repairScanModelListAndFairHole(QList<TrelModelInstance *> instances,
                                                               float, float, QVector3D, QVector3D)
 {
     const char *job = "repairScanModelListAndFairHole";
-    const int stages = 3 * int(instances.size()) + 2;
-    TrelMeshJobProgress progress(captionAddingBase(), stages);
-    progress.report(1);
     // No scan: nothing to add or remove, and the window comes back.
     if (instances.isEmpty()) {
-        progress.report(stages);
-        emit reapairScanDentalModelFinsh(true);
+        TrelMeshJobProgress progress(captionAddingBase(), 2);
+        progress.report(1);
+        progress.report(2);
+    } else if (!scanJobSucceeded(captionAddingBase(), job, 3 * int(instances.size()) + 2)) {
+        refuseScanJob(job);
         return;
     }
-    if (scanJobSucceeded(job, [job] { return scanJobNotBuilt(job); }))
-        return;
-    progress.report(stages);
-    refuseScanJob(job);
+    emit reapairScanDentalModelFinsh(true);
 }
-
 void TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole(TrelModelInstance *instance,
                                                                   float, float, float, float,
                                                                   QList<QVector3D>, QList<bool>,
@@ -86,14 +82,9 @@ void TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole(TrelModelInsta
     if (!instance)
         return;
     const char *job = "repairScanModelHollowSpliteDighole";
-    const int stages = 5;
-    TrelMeshJobProgress progress(captionAddingBase(), stages);
-    progress.report(1);
-    if (scanJobSucceeded(job, [job] { return scanJobNotBuilt(job); }))
-        return;
-    // The chain stops here.
-    progress.report(stages);
-    refuseScanJob(job);
+    // A failure stops the chain here.
+    if (!scanJobSucceeded(captionAddingBase(), job, 5))
+        refuseScanJob(job);
 }
 
 bool TrelModelDataToOffFormat::offToScanDentalModelData(Mesh &, TrelModelData *, float, float, int,
