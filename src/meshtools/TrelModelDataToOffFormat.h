@@ -133,6 +133,8 @@ public:
     bool repairModelData(TrelModelData *data);
 
     // The dental and label sources. Until their tools are built each gives its failure.
+    // Bodies: the honeycomb base, its outline and prism and the appending of meshes in
+    // ...Honeycomb.cpp, the QR plate in ...QrCode.cpp, the scan base in ...Scan.cpp.
     QList<QSharedPointer<TrelModelData>>
     createHexagonalInstace2(TrelModelInstance *instance, float height, int rows, int columns);
     // The contours of the model's bottom for a mode.
@@ -143,6 +145,26 @@ public:
     void addMeshToModelData(TrelModelData *target, TrelModelData *data);
     // The QR relief plate of text; the caller owns it.
     TrelModelData *createStlQrCode(QString text);
+    // The scan base's wall (scan to model). The mesh is rebuilt as a clean mesh and written
+    // into data, then the wall grows down from its longest border to a flat bottom ring at
+    // baseLevel - drop - baseHeight; false when no usable border was found. A border list
+    // holds vertex numbers of the rebuilt mesh (which equal the output's), later the output
+    // indices of a ring.
+    bool offToScanDentalModelData(Mesh &mesh, TrelModelData *data, float baseLevel,
+                                  float baseHeight, int drop, int spacing);
+    // The longest border as a closed walk; false when there is none or the walk does not close.
+    bool scanDentalModeBorderIndexlist(Mesh &mesh, QList<unsigned int> &border);
+    // The first band: a resampled ring, pushed outward and dropped, stitched to the border.
+    void addTrigleToScanDentalMode(Mesh &mesh, QList<QVector3D> &newVertices,
+                                   QList<unsigned int> &newIndices, QList<unsigned int> &ring,
+                                   QList<unsigned int> &border, unsigned int base, int spacing,
+                                   int drop);
+    // A straight band below the previous ring (border): dropped by drop when relative, else
+    // at z.
+    void addTrigleToScanDentalMode2(const QList<QVector3D> &vertices, QList<QVector3D> &newVertices,
+                                    QList<unsigned int> &newIndices, QList<unsigned int> &ring,
+                                    QList<unsigned int> &border, unsigned int base, int drop,
+                                    bool relative, float z);
 
     // Frame services of the jobs.
     // Snapshots of the given models, taken on the scene's thread; a model gone from the

@@ -15,9 +15,11 @@ public:
     ~TrelProgressRecorder() override;
 
     QList<QPair<QString, int>> calls;
+    // What the close (cancel) button was told, in order.
+    QList<bool> closeButton;
     int last() const { return calls.isEmpty() ? -1 : calls.last().second; }
 
 public slots:
     void setInfo(const QString &caption, int percent) { calls.append(qMakePair(caption, percent)); }
-    void setCloseBtnshow(bool) {}
+    void setCloseBtnshow(bool show) { closeButton.append(show); }
 };

@@ -225,6 +225,8 @@ void tst_MeshConversion::progressOfAJob()
     }
     // 3/5 rounds up in single precision; the finished job adds nothing after its 100 %.
     QCOMPARE(percents, (QList<int>{20, 61, 80, 100}));
+    // These jobs cannot be stopped: the cancel button is hidden and never shown.
+    QCOMPARE(bar.closeButton, QList<bool>{false});
 }
 
 void tst_MeshConversion::progressHidesTheBarOnAnEarlyEnd()

@@ -14,24 +14,7 @@
 
 namespace {
 
-struct WorkerOnThread
-{
-    WorkerOnThread()
-    {
-        worker = new TrelModelDataToOffFormat;
-        worker->setModelInstanceManager(TrelModelInstanceManager::getInstance());
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-        thread.start();
-    }
-    ~WorkerOnThread()
-    {
-        thread.quit();
-        thread.wait();
-    }
-    QThread thread;
-    TrelModelDataToOffFormat *worker = nullptr;
-};
+using MeshWorkerTest::WorkerOnThread;
 
 } // namespace
 
@@ -44,7 +27,6 @@ private slots:
     void cleanup();
     void captionsFollowTheLanguageCall();
     void quitSlotAnnounces();
-    void scanRequestsAnswerWithTheirFailure();
     void panelRequestsAreAnswered();
     void cancelDuringAJobChangesNothing();
     void resultArrivesThroughTheLoader();
@@ -90,23 +72,6 @@ void tst_MeshWorker::quitSlotAnnounces()
     QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     QMetaObject::invokeMethod(w.worker, "onQuitWorkThread", Qt::QueuedConnection);
     QTRY_COMPARE(quit.count(), 1);
-}
-
-void tst_MeshWorker::scanRequestsAnswerWithTheirFailure()
-{
-    WorkerOnThread w;
-    QStringList order;
-    connect(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
-            [&order](bool ok) {
-                order << (ok ? QStringLiteral("finish true") : QStringLiteral("finish false"));
-            });
-    connect(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
-            [&order] { order << QStringLiteral("cannot"); });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("scan to model is not built"));
-    QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
-                              Q_ARG(TrelModelInstance *, nullptr), Q_ARG(float, 1), Q_ARG(float, 2),
-                              Q_ARG(QVector3D, QVector3D(0, 0, -1)), Q_ARG(QVector3D, QVector3D()));
-    QTRY_COMPARE(order, (QStringList{QStringLiteral("finish true"), QStringLiteral("cannot")}));
 }
 
 void tst_MeshWorker::panelRequestsAreAnswered()

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace PMP = CGAL::Polygon_mesh_processing;
@@ -101,6 +102,31 @@ TrelCgalStatus repairAndBuild(std::vector<Point> &points, std::vector<Triangle> 
     PMP::merge_duplicate_polygons_in_polygon_soup(points, triangles);
     PMP::remove_isolated_points_in_polygon_soup(points, triangles);
     return buildMesh(points, triangles, out, caller);
+}
+
+// The mapped soup of in's live faces (corners numbered by number) as local; false when it
+// is not a polygon mesh.
+template<typename Polygon>
+bool buildMappedMesh(const Mesh &in, const std::vector<std::size_t> &number,
+                     const std::vector<Point> &points, Mesh &local)
+{
+    std::vector<Polygon> polygons;
+    polygons.reserve(in.number_of_faces());
+    for (const Mesh::Face_index f : in.faces()) {
+        Polygon polygon{};
+        std::size_t k = 0;
+        for (const Mesh::Halfedge_index h : CGAL::halfedges_around_face(in.halfedge(f), in)) {
+            if constexpr (std::is_same_v<Polygon, Triangle>)
+                polygon[k++] = number[std::size_t(in.target(h))];
+            else
+                polygon.push_back(number[std::size_t(in.target(h))]);
+        }
+        polygons.push_back(std::move(polygon));
+    }
+    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
+        return false;
+    PMP::polygon_soup_to_polygon_mesh(points, polygons, local);
+    return true;
 }
 
 } // namespace
@@ -216,21 +242,23 @@ TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4
         number[std::size_t(v)] = points.size();
         points.emplace_back(double(q.x()), double(q.y()), double(q.z()));
     }
-    std::vector<std::vector<std::size_t>> polygons;
-    polygons.reserve(in.number_of_faces());
-    for (const Mesh::Face_index f : in.faces()) {
-        std::vector<std::size_t> polygon;
-        for (const Mesh::Halfedge_index h : CGAL::halfedges_around_face(in.halfedge(f), in))
-            polygon.push_back(number[std::size_t(in.target(h))]);
-        polygons.push_back(std::move(polygon));
-    }
-    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons)) {
+    // Triangles in fixed-size polygons: a list per face would cost an allocation each, the
+    // larger part of the write-back of a big mesh.
+    bool triangles = true;
+    for (const Mesh::Face_index f : in.faces())
+        if (in.degree(f) != 3) {
+            triangles = false;
+            break;
+        }
+    const bool built = triangles
+                           ? buildMappedMesh<Triangle>(in, number, points, local)
+                           : buildMappedMesh<std::vector<std::size_t>>(in, number, points, local);
+    if (!built) {
         out.clear();
         qWarning().noquote() << "meshTomodleReTopology:"
                              << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
         return TrelCgalStatus::InvalidSoup;
     }
-    PMP::polygon_soup_to_polygon_mesh(points, polygons, local);
     out.data().mesh = std::move(local);
     return TrelCgalStatus::Ok;
 }

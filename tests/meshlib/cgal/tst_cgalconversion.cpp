@@ -67,6 +67,7 @@ private slots:
     void invalidSoupLeavesTheOutputEmpty();
     void garbageIsCompacted();
     void mappedCopyWritesLiveElementsOnly();
+    void mappedCopyKeepsPolygonsOfMoreCorners();
 };
 
 void tst_CgalConversion::conversion_data()
@@ -253,6 +254,35 @@ void tst_CgalConversion::mappedCopyWritesLiveElementsOnly()
     QCOMPARE(back.getVertexArray()->size(), 3);
     QCOMPARE(back.getVertexArray()->at(0), QVector3D(5, 0, 2));
     QCOMPARE(back.getIndexArray()->size(), 3);
+}
+
+void tst_CgalConversion::mappedCopyKeepsPolygonsOfMoreCorners()
+{
+    // A quad beside a triangle: the copy keeps each face's corners, whatever their number.
+    TrelCgal::Mesh m;
+    std::vector<TrelCgal::Mesh::Vertex_index> v;
+    for (const auto &p :
+         {TrelCgal::Point(0, 0, 0), TrelCgal::Point(1, 0, 0), TrelCgal::Point(1, 1, 0),
+          TrelCgal::Point(0, 1, 0), TrelCgal::Point(2, 0, 0)})
+        v.push_back(m.add_vertex(p));
+    QVERIFY(m.add_face(v[0], v[1], v[2], v[3]) != TrelCgal::Mesh::null_face());
+    QVERIFY(m.add_face(v[1], v[4], v[2]) != TrelCgal::Mesh::null_face());
+    TrelSurfaceMesh surface;
+    surface.data().mesh = std::move(m);
+
+    QMatrix4x4 matrix;
+    matrix.translate(0, 0, 3);
+    TrelSurfaceMesh mapped;
+    QCOMPARE(trelMappedSurfaceMesh(surface, matrix, mapped), TrelCgalStatus::Ok);
+    const TrelCgal::Mesh &out = mapped.data().mesh;
+    QCOMPARE(out.number_of_faces(), TrelCgal::Mesh::size_type(2));
+    QList<unsigned> degrees;
+    for (const auto f : out.faces())
+        degrees << unsigned(out.degree(f));
+    std::sort(degrees.begin(), degrees.end());
+    QCOMPARE(degrees, (QList<unsigned>{3, 4}));
+    for (const auto vertex : out.vertices())
+        QCOMPARE(out.point(vertex).z(), 3.0);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_CgalConversion)
