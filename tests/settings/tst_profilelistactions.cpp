@@ -129,16 +129,7 @@ void tst_ProfileListActions::cleanup()
 
 TrelProfileEditForm &tst_ProfileListActions::open(const QString &name, const QString &sn)
 {
-    if (!m_editor)
-        m_editor = std::make_unique<TrelProfileEditForm>();
-    TrelProfileEditForm &e = *m_editor;
-    e.m_profileName = name;
-    e.m_printerType = kType;
-    e.m_printerSn = sn;
-    e.m_modelType = kIndication;
-    e.m_company = kCompany;
-    e.updateContents();
-    return e;
+    return openEditor(m_editor, name, kType, sn);
 }
 
 void tst_ProfileListActions::newProfiles()
