@@ -89,6 +89,15 @@ inline QString profileXml(const QString &name, const QString &overrides = QStrin
         .arg(name, own, ownLogo, attributes);
 }
 
+// The profiles a rename is tried against: "Mine" and "Other" in the test
+// indication, "Ortho" in another one only, "Multi" in several others.
+inline QString renameTargets()
+{
+    return profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other"))
+           + profileXml(QStringLiteral("Ortho"), QStringLiteral("ModelType=Orthodontic_Model"))
+           + profileXml(QStringLiteral("Multi"), QStringLiteral("ModelType=Splint,Other"));
+}
+
 inline QByteArray printerFile(const QString &version, const QString &profiles,
                               const QString &company = kCompany, const QString &type = kType)
 {

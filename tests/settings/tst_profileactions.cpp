@@ -330,10 +330,7 @@ void tst_ProfileActions::nameField()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(bool, warned);
-    installFiles(
-        profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other"))
-        + profileXml(QStringLiteral("Ortho"), QStringLiteral("ModelType=Orthodontic_Model"))
-        + profileXml(QStringLiteral("Multi"), QStringLiteral("ModelType=Splint,Other")));
+    installFiles(renameTargets());
     TrelProfileEditForm &e = open(QStringLiteral("Mine"));
     WriteLog log(&e);
     const QByteArray before = userFileBytes();

@@ -541,10 +541,7 @@ void tst_ProfileListActions::listRename()
     QFETCH(bool, byEditKey);
     QFETCH(QString, stored);
     QFETCH(bool, warned);
-    installFiles(
-        profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other"))
-        + profileXml(QStringLiteral("Ortho"), QStringLiteral("ModelType=Orthodontic_Model"))
-        + profileXml(QStringLiteral("Multi"), QStringLiteral("ModelType=Splint,Other")));
+    installFiles(renameTargets());
     TrelProfileEditForm &e = open(QStringLiteral("Mine"));
     QListWidget *list = e.form()->listWidget_profiles;
     ListActionLog log(&e);
