@@ -1,6 +1,7 @@
 #include "settings/TrelProfileEditForm.h"
 
 #include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelProfileExchange.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -31,6 +33,26 @@
 namespace {
 
 TrelPrinterPropertyManager *g_propertyManager = nullptr;
+
+// The name the store holds for an item, kept apart from its text, which an
+// in-place edit changes before it is checked.
+constexpr int kStoredNameRole = Qt::UserRole + 1;
+
+const char *const kNewProfileName = "New Profile";
+
+// The built-in printers' own serial numbers: their record is the built-in one.
+const char *const kVirtualSerials[] = {
+    "trel3dkovavirtualprinter",
+    "trel3dcrest2plusvirtualprinter",
+    "trel3dcrest2hplusvirtualprinter",
+    "trel3dkovahvirtualprinter",
+};
+
+bool isVirtualSerial(const QString &sn)
+{
+    return std::any_of(std::begin(kVirtualSerials), std::end(kVirtualSerials),
+                       [&](const char *virtualSn) { return sn == QLatin1String(virtualSn); });
+}
 
 const char *const kMarkStyle = "QPushButton{border-image:url(:/image/profile_diff_icon.png);}"
                                "QToolTip{background-color: #ffffff; color:#484848;}";
@@ -136,6 +158,8 @@ struct TrelProfileEditForm::Texts
     QString confirm, saveQuestion, save, cancel, warning, ok, invalidName, lastProfile,
         defaultProfile, open, otherManufacturer, replaceTitle, sameNames, replace, skip, settings,
         unchecked;
+    // Besides the dialog's own list: what an import tells beyond its questions.
+    QString noProfile, skipped, alreadyPresent, notWritten;
 };
 
 TrelProfileEditForm::TrelProfileEditForm(QWidget *parent)
@@ -225,6 +249,11 @@ void TrelProfileEditForm::retranslateText()
     t.skip = tr("Skip");
     t.settings = tr("Settings");
     t.unchecked = tr("Unchecked");
+    t.noProfile = tr("The file holds no profile that can be imported.");
+    t.skipped = tr("Profiles of the file left out, since they have no name or an unusable "
+                   "value: %1");
+    t.alreadyPresent = tr("The Manufacturer %1 already exists; nothing was imported.");
+    t.notWritten = tr("The profile could not be written to the printer file.");
 }
 
 QStringList TrelProfileEditForm::messageTexts() const
@@ -314,6 +343,11 @@ void TrelProfileEditForm::updateCurrentProfiles()
 
 void TrelProfileEditForm::initProfileItem()
 {
+    rebuildList(m_profileName, false);
+}
+
+QListWidgetItem *TrelProfileEditForm::rebuildList(const QString &shown, bool makeCurrent)
+{
     if (m_profileList.isEmpty())
         ui->tabs->hide();
     ui->btn_export->setEnabled(!m_profileList.isEmpty());
@@ -325,6 +359,7 @@ void TrelProfileEditForm::initProfileItem()
               .profiles;
     m_listRebuilt = true;
     m_renameItem = nullptr;
+    m_deleteItem = nullptr;
 
     QListWidget *list = ui->listWidget_profiles;
     list->clear();
@@ -332,15 +367,19 @@ void TrelProfileEditForm::initProfileItem()
     for (const Profile &profile : std::as_const(m_profileList)) {
         auto *item = new QListWidgetItem(profile.visiable ? m_shownIcon : m_hiddenIcon,
                                          profile.name, list);
+        item->setData(kStoredNameRole, profile.name);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        if (profile.name == m_profileName)
+        if (profile.name == shown)
             chosen = item;
     }
     if (chosen) {
         emit list->itemClicked(chosen);
+        if (makeCurrent)
+            list->setCurrentItem(chosen);
         chosen->setSelected(true);
     }
+    return chosen;
 }
 
 void TrelProfileEditForm::onItemClickedSlot(QListWidgetItem *item)
@@ -353,11 +392,8 @@ void TrelProfileEditForm::onItemClickedSlot(QListWidgetItem *item)
     showProfilePara(item);
     m_listRebuilt = false;
     disconnect(ui->btn_remove, nullptr, nullptr, nullptr);
-}
-
-void TrelProfileEditForm::editFinishSlot()
-{
-    m_renameItem = nullptr;
+    m_deleteItem = item;
+    connect(ui->btn_remove, &QPushButton::pressed, this, &TrelProfileEditForm::deleteBoundItem);
 }
 
 void TrelProfileEditForm::on_btn_cancel_clicked()
@@ -617,9 +653,11 @@ bool TrelProfileEditForm::profileParaIsChanged()
 void TrelProfileEditForm::warnStoreRefused(const QString &errorBefore)
 {
     const QString reason = g_propertyManager->lastError();
-    const QString text = reason.isEmpty() || reason == errorBefore
-                             ? tr("The profile could not be written to the printer file.")
-                             : reason;
+    warn(reason.isEmpty() || reason == errorBefore ? m_texts->notWritten : reason);
+}
+
+void TrelProfileEditForm::warn(const QString &text)
+{
     TrelMessageBox::warning(parentWidget(), QPoint(), m_texts->warning, text, m_texts->ok);
 }
 
@@ -683,11 +721,7 @@ void TrelProfileEditForm::on_btn_save_clicked()
         m_profileName = stored;
 
     updateCurrentProfiles();
-    for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
-        QListWidgetItem *item = ui->listWidget_profiles->item(i);
-        if (item->text() == oldName)
-            item->setText(stored);
-    }
+    renameItems(oldName, stored);
 
     emit editProfileFinished(curProfile.name);
     ui->btn_save->setEnabled(false);
@@ -698,36 +732,39 @@ void TrelProfileEditForm::on_profile_name_editingFinished()
 {
     const QString oldName = m_profileName;
     const QString newName = ui->profile_name->text().trimmed();
-    if (newName == oldName) {
+    if (newName == oldName || !renameStoredProfile(oldName, newName))
         ui->profile_name->setText(oldName);
-        return;
-    }
+}
+
+bool TrelProfileEditForm::renameStoredProfile(const QString &oldName, const QString &newName)
+{
     // One name per manufacturer's list: the store refuses a name any other
     // profile of the list holds, whatever its indications.
-    const QString errorBefore = g_propertyManager->lastError();
-    if (newName.isEmpty()
-        || !g_propertyManager
-                ->updateProfileName(m_printerType, m_printerSn, oldName, newName, m_modelType,
-                                    m_company)
-                .ok()) {
-        ui->profile_name->setText(oldName);
-        if (g_propertyManager->lastError() != errorBefore)
-            warnStoreRefused(errorBefore);
-        else
-            TrelMessageBox::warning(parentWidget(), QPoint(), m_texts->warning,
-                                    m_texts->invalidName, m_texts->ok);
-        return;
+    const TrelOutcome renamed = newName.isEmpty() ? TrelOutcome::failure(QString())
+                                                  : storeRenameProfile(oldName, newName);
+    if (!renamed) {
+        warn(renamed.message.isEmpty() ? m_texts->invalidName : renamed.message);
+        return false;
     }
-    m_profileName = newName;
+    if (m_profileName == oldName)
+        m_profileName = newName;
     if (curProfile.name == oldName)
         curProfile.name = newName;
     updateCurrentProfiles();
+    renameItems(oldName, newName);
+    emit editProfileFinished(newName);
+    return true;
+}
+
+void TrelProfileEditForm::renameItems(const QString &oldName, const QString &newName)
+{
     for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
         QListWidgetItem *item = ui->listWidget_profiles->item(i);
-        if (item->text() == oldName)
+        if (item->data(kStoredNameRole).toString() == oldName) {
+            item->setData(kStoredNameRole, newName);
             item->setText(newName);
+        }
     }
-    emit editProfileFinished(newName);
 }
 
 void TrelProfileEditForm::on_logoPath_clicked()
@@ -973,6 +1010,344 @@ void TrelProfileEditForm::on_transition_layers_valueChanged(int)
 void TrelProfileEditForm::on_lightPower_valueChanged(int)
 {
     enableSaveUnlessBuiltIn();
+}
+
+// ---------------------------------------------------------------------------
+// The list actions. The window hides the list and its buttons; the actions
+// still run through their slots.
+
+void TrelProfileEditForm::deleteBoundItem()
+{
+    QListWidget *list = ui->listWidget_profiles;
+    QListWidgetItem *item = m_deleteItem;
+    if (!item || list->count() == 0)
+        return;
+    if (list->count() == 1) {
+        warn(m_texts->lastProfile);
+        return;
+    }
+    list->clearSelection();
+    if (g_propertyManager->containsProfileInDefaultMemory(m_printerType, m_printerSn,
+                                                          curProfile.name, defaultProfile)) {
+        warn(m_texts->defaultProfile);
+        return;
+    }
+    const QString name = item->data(kStoredNameRole).toString();
+    const TrelOutcome deleted = storeDeleteProfile(name);
+    if (!deleted) {
+        warn(deleted.message);
+        return;
+    }
+    emit editProfileFinished(name);
+    const QString last = m_profileList.isEmpty() ? QString() : m_profileList.last().name;
+    // The name field and the logo address m_profileName: it must name a stored profile.
+    if (m_profileName == name)
+        m_profileName = last;
+    rebuildList(last, false);
+}
+
+void TrelProfileEditForm::ensureUserDevice()
+{
+    if (g_propertyManager->containsPrinterTypeInUserMemory(m_printerType))
+        return;
+    // False also when the Device is there already; a file problem shows in the write after.
+    (void)g_propertyManager->addDevice2UserProperty(m_printerProperty);
+    g_propertyManager->clearProfileInUserMemory(m_printerType, m_company);
+}
+
+void TrelProfileEditForm::on_btn_new_clicked()
+{
+    ui->tabs->show();
+    askToSaveChanges();
+    ui->listWidget_profiles->clearSelection();
+
+    Profile created;
+    g_propertyManager->getFirstProfileInDefault(m_printerType, created);
+    // The template carries no indications of its own; the new profile belongs
+    // to the indication it is made in, so that the list shows it.
+    if (!created.modelType.contains(m_modelType))
+        created.modelType = m_modelType;
+    created.visiable = true;
+    created.name = g_propertyManager->getNewValidProfileName(m_printerType, m_printerSn,
+                                                             QLatin1String(kNewProfileName));
+
+    TrelPrinterProperty record = m_printerProperty;
+    if (!isVirtualSerial(m_printerSn)) {
+        if (g_propertyManager->containsPrinterTypeInUserMemory(m_printerType))
+            record
+                = g_propertyManager->getPrinterPropertyFromUserMemory(m_printerType, m_printerSn);
+        else
+            ensureUserDevice();
+    }
+    const TrelResult<QString> added = storeAddProfile(record, created);
+    if (!added) {
+        warn(added.message);
+        return;
+    }
+    emit editProfileFinished(added.value);
+    rebuildList(added.value, true);
+}
+
+void TrelProfileEditForm::on_btn_import_clicked()
+{
+    retranslateText();
+    askToSaveChanges();
+    const QString path = TrelExchangeFiles::askImportPath(this, m_texts->open, QString(),
+                                                          TrelExchangeFiles::Kind::Profiles);
+    if (path.isEmpty())
+        return;
+    ui->listWidget_profiles->clearSelection();
+    QList<Profile> profiles;
+    const TrelImportResult read = g_propertyManager->importProfile(
+        path, profiles, m_printerType, m_printerSn, m_company, QString(), QString());
+    const Texts &t = *m_texts;
+    switch (read.kind) {
+    case TrelImportResult::ProfilesRead:
+    case TrelImportResult::IndicationMismatch:
+        importProfiles(profiles, read.skipped);
+        return;
+    case TrelImportResult::Merged:
+        // A file of the manufacturer shown, without clashing names: merged at
+        // once, without a question naming a manufacturer.
+        ui->tabs->show();
+        importManufacturer(QString(), QString());
+        noteSkipped(read.skipped);
+        return;
+    case TrelImportResult::Clashes: {
+        ui->tabs->show();
+        const int answer = TrelMessageBox::choise(
+            parentWidget(), QPoint(), t.replaceTitle,
+            QString(t.sameNames).replace(QLatin1String("%n"), QString::number(read.clashes)),
+            t.replace, t.skip);
+        if (answer == TrelMessageYes)
+            importManufacturer(path, QLatin1String(TrelExchangeFiles::ModeReplace));
+        else if (answer == TrelMessageCancel)
+            importManufacturer(path, QLatin1String(TrelExchangeFiles::ModeSkip));
+        return;
+    }
+    case TrelImportResult::OtherManufacturer:
+        ui->tabs->show();
+        if (TrelMessageBox::choise(
+                parentWidget(), QPoint(), t.confirm,
+                QString(t.otherManufacturer).replace(QLatin1String("%u"), read.name), t.save,
+                t.cancel)
+            == TrelMessageYes)
+            importManufacturer(path, QLatin1String(TrelExchangeFiles::ModeDefault));
+        return;
+    case TrelImportResult::AlreadyPresent:
+        warn(t.alreadyPresent.arg(read.name));
+        return;
+    case TrelImportResult::Failed:
+        break;
+    }
+    warn(read.message.isEmpty() ? t.noProfile : read.message);
+}
+
+void TrelProfileEditForm::importProfiles(QList<Profile> profiles, int skipped)
+{
+    if (profiles.isEmpty()) {
+        QString text = m_texts->noProfile;
+        if (skipped > 0)
+            text += QLatin1Char('\n') + m_texts->skipped.arg(skipped);
+        warn(text);
+        return;
+    }
+    ensureUserDevice();
+    QStringList stored;
+    for (Profile &profile : profiles) {
+        profile.name
+            = g_propertyManager->getNewValidProfileName(m_printerType, m_printerSn, profile.name);
+        const TrelResult<QString> added = storeAddProfile(m_printerProperty, profile);
+        if (!added) {
+            warn(added.message);
+            break;
+        }
+        stored.append(added.value);
+    }
+    if (stored.isEmpty())
+        return;
+    emit editProfileFinished(stored.first());
+    // The last imported profile that the indication lists ends up shown.
+    QString shown = m_profileName;
+    for (const Profile &profile : std::as_const(m_profileList)) {
+        if (stored.contains(profile.name))
+            shown = profile.name;
+    }
+    rebuildList(shown, false);
+    for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
+        QListWidgetItem *item = ui->listWidget_profiles->item(i);
+        if (stored.contains(item->data(kStoredNameRole).toString()))
+            item->setTextAlignment(Qt::AlignHCenter | Qt::AlignAbsolute);
+    }
+    noteSkipped(skipped);
+}
+
+// An empty path: the store has merged the file already.
+void TrelProfileEditForm::importManufacturer(const QString &path, const QString &mode)
+{
+    if (!path.isEmpty()) {
+        const TrelImportResult merged = g_propertyManager->importCompany(
+            path, m_printerType, m_printerSn, QString(), m_company, mode);
+        if (merged.kind == TrelImportResult::AlreadyPresent) {
+            warn(m_texts->alreadyPresent.arg(merged.name));
+            return;
+        }
+        if (merged.kind != TrelImportResult::Merged) {
+            warn(merged.message.isEmpty() ? m_texts->notWritten : merged.message);
+            return;
+        }
+        noteSkipped(merged.skipped);
+    }
+    g_propertyManager->ReadUserPrinters();
+    updateCurrentProfiles();
+    emit editProfileFinishedNew(QString());
+    initProfileItem();
+}
+
+void TrelProfileEditForm::noteSkipped(int skipped)
+{
+    if (skipped > 0)
+        warn(m_texts->skipped.arg(skipped));
+}
+
+void TrelProfileEditForm::on_btn_export_clicked()
+{
+    const QString path = TrelExchangeFiles::askExportPath(this, m_texts->save, QString(),
+                                                          TrelExchangeFiles::Kind::Profiles);
+    if (path.isEmpty())
+        return;
+    const QList<QListWidgetItem *> selected = ui->listWidget_profiles->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->data(kStoredNameRole).toString();
+    for (const Profile &profile : std::as_const(m_profileList)) {
+        if (profile.name != name)
+            continue;
+        const TrelOutcome written = storeExport(path, profile);
+        if (!written)
+            warn(written.message);
+        return;
+    }
+}
+
+void TrelProfileEditForm::on_listWidget_profiles_itemDoubleClicked(QListWidgetItem *item)
+{
+    m_renameItem = item;
+}
+
+void TrelProfileEditForm::editFinishSlot()
+{
+    // The edit key opens the editor without a double click: the item being
+    // edited is then the current one.
+    QListWidgetItem *item = m_renameItem ? m_renameItem : ui->listWidget_profiles->currentItem();
+    m_renameItem = nullptr;
+    if (!item)
+        return;
+    const QString oldName = item->data(kStoredNameRole).toString();
+    const QString newName = item->text().trimmed();
+    if (newName == oldName || !renameStoredProfile(oldName, newName))
+        item->setText(oldName);
+}
+
+void TrelProfileEditForm::on_btn_ShowHide_clicked(bool checked)
+{
+    QListWidgetItem *item = ui->listWidget_profiles->currentItem();
+    const auto undo = [this, checked] {
+        const QSignalBlocker blocker(ui->btn_ShowHide);
+        ui->btn_ShowHide->setChecked(!checked);
+    };
+    if (!item) {
+        undo();
+        return;
+    }
+    const bool visible = !checked;
+    const TrelOutcome written = storeVisibility(curProfile.name, visible);
+    if (!written) {
+        undo();
+        warn(written.message);
+        return;
+    }
+    item->setIcon(visible ? m_shownIcon : m_hiddenIcon);
+    // Not translated, as the button has always shown them.
+    ui->btn_ShowHide->setText(visible ? QStringLiteral("Hide") : QStringLiteral("Show"));
+    emit editProfileFinished(curProfile.name);
+    curProfile.visiable = visible;
+}
+
+// ---------------------------------------------------------------------------
+// The store's writers for the list actions. Each re-reads the target's
+// profiles after the write and gives the store's reason when it failed.
+
+namespace {
+
+QString storeReason(const QString &errorBefore, const QString &fallback)
+{
+    const QString reason = g_propertyManager->lastError();
+    return reason.isEmpty() || reason == errorBefore ? fallback : reason;
+}
+
+} // namespace
+
+TrelResult<QString> TrelProfileEditForm::storeAddProfile(const TrelPrinterProperty &record,
+                                                         const Profile &profile)
+{
+    const QString errorBefore = g_propertyManager->lastError();
+    const QString stored = g_propertyManager->addProfile2UserProperty(
+        record, profile, m_printerType, m_printerSn, m_company, QString());
+    updateCurrentProfiles();
+    if (stored.isEmpty())
+        return TrelResult<QString>::failure(storeReason(errorBefore, m_texts->notWritten));
+    return TrelResult<QString>::success(stored);
+}
+
+TrelOutcome TrelProfileEditForm::storeDeleteProfile(const QString &name)
+{
+    const QString errorBefore = g_propertyManager->lastError();
+    const bool deleted = g_propertyManager
+                             ->deleteProfileFromUserProperty(m_printerType, m_printerSn, name,
+                                                             QString(), m_company)
+                             .ok();
+    updateCurrentProfiles();
+    if (!deleted)
+        return TrelOutcome::failure(storeReason(errorBefore, m_texts->notWritten));
+    return TrelOutcome::success();
+}
+
+// A refused name leaves the reason empty.
+TrelOutcome TrelProfileEditForm::storeRenameProfile(const QString &oldName, const QString &newName)
+{
+    const QString errorBefore = g_propertyManager->lastError();
+    if (!g_propertyManager
+             ->updateProfileName(m_printerType, m_printerSn, oldName, newName, m_modelType,
+                                 m_company)
+             .ok())
+        return TrelOutcome::failure(storeReason(errorBefore, QString()));
+    return TrelOutcome::success();
+}
+
+TrelOutcome TrelProfileEditForm::storeVisibility(const QString &name, bool visible)
+{
+    const QString errorBefore = g_propertyManager->lastError();
+    // False also when the profile has that visibility already: the file decides.
+    (void)g_propertyManager->updateProfileVisiableInUserProperty(m_printerType, m_printerSn,
+                                                                 m_company, name, visible);
+    updateCurrentProfiles();
+    const bool stored
+        = std::any_of(m_profileList.cbegin(), m_profileList.cend(),
+                      [&](const Profile &p) { return p.name == name && p.visiable == visible; });
+    if (!stored)
+        return TrelOutcome::failure(storeReason(errorBefore, m_texts->notWritten));
+    return TrelOutcome::success();
+}
+
+TrelOutcome TrelProfileEditForm::storeExport(const QString &path, const Profile &profile)
+{
+    SupportsParameter supports = g_propertyManager->getSupportsInUserProperty(
+        m_printerType, m_printerSn, m_company, profile.name);
+    const QString errorBefore = g_propertyManager->lastError();
+    if (!g_propertyManager->exportProfile(path, {profile}, supports).ok())
+        return TrelOutcome::failure(storeReason(errorBefore, m_texts->notWritten));
+    return TrelOutcome::success();
 }
 
 // ---------------------------------------------------------------------------

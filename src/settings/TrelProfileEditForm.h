@@ -2,6 +2,7 @@
 
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QIcon>
 #include <QList>
@@ -76,6 +77,11 @@ public slots:
 private slots:
     void editFinishSlot();
     void onItemClickedSlot(QListWidgetItem *item);
+    void on_listWidget_profiles_itemDoubleClicked(QListWidgetItem *item);
+    void on_btn_new_clicked();
+    void on_btn_import_clicked();
+    void on_btn_export_clicked();
+    void on_btn_ShowHide_clicked(bool checked);
     void on_btn_close_clicked();
     void on_btn_save_clicked();
     void on_profile_name_editingFinished();
@@ -130,6 +136,29 @@ private:
     void askToSaveChanges();
     // Shows the store's reason for a write it refused or could not make.
     void warnStoreRefused(const QString &errorBefore);
+    void warn(const QString &text);
+
+    // The list actions.
+    void deleteBoundItem();
+    // Rebuilds the items from m_profileList and shows the profile of the name
+    // without the save question; null when no item bears it.
+    QListWidgetItem *rebuildList(const QString &shown, bool makeCurrent);
+    // Renames the stored profile; false, after the warning, when the store refuses
+    // the name (empty, or held by another profile of the manufacturer) or fails.
+    bool renameStoredProfile(const QString &oldName, const QString &newName);
+    void renameItems(const QString &oldName, const QString &newName);
+    // The Device for a printer type the user file lacks, as New and Import need.
+    void ensureUserDevice();
+    void importProfiles(QList<Profile> profiles, int skipped);
+    void importManufacturer(const QString &path, const QString &mode);
+    void noteSkipped(int skipped);
+
+    // The writes of the list actions, each with the store's reason on failure.
+    TrelResult<QString> storeAddProfile(const TrelPrinterProperty &record, const Profile &profile);
+    TrelOutcome storeDeleteProfile(const QString &name);
+    TrelOutcome storeRenameProfile(const QString &oldName, const QString &newName);
+    TrelOutcome storeVisibility(const QString &name, bool visible);
+    TrelOutcome storeExport(const QString &path, const Profile &profile);
 
     std::unique_ptr<Ui_TrelProfileEditForm> ui;
     std::unique_ptr<Texts> m_texts;
@@ -139,6 +168,8 @@ private:
     int m_speedMax = 150;
     bool m_listRebuilt = false;
     QListWidgetItem *m_renameItem = nullptr;
+    // The item Delete acts on: the one last clicked, forgotten when it leaves the list.
+    QListWidgetItem *m_deleteItem = nullptr;
     bool m_pressed = false;
     QPoint m_dragOffset;
 };

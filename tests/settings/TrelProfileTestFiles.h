@@ -5,11 +5,15 @@
 
 #include "TrelSettingsTestSupport.h"
 
+#include "settings/TrelProfileEditForm.h"
+
 #include <QFile>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QTest>
+
+#include <memory>
 
 namespace ProfileFiles {
 
@@ -85,6 +89,15 @@ inline QString profileXml(const QString &name, const QString &overrides = QStrin
         .arg(name, own, ownLogo, attributes);
 }
 
+// The profiles a rename is tried against: "Mine" and "Other" in the test
+// indication, "Ortho" in another one only, "Multi" in several others.
+inline QString renameTargets()
+{
+    return profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other"))
+           + profileXml(QStringLiteral("Ortho"), QStringLiteral("ModelType=Orthodontic_Model"))
+           + profileXml(QStringLiteral("Multi"), QStringLiteral("ModelType=Splint,Other"));
+}
+
 inline QByteArray printerFile(const QString &version, const QString &profiles,
                               const QString &company = kCompany, const QString &type = kType)
 {
@@ -126,6 +139,26 @@ inline void installFiles(const QString &userProfiles, const QString &serverProfi
     Singleton<TrelPrinterPropertyManager>::resetForTest();
     Singleton<TrelPrinterTypeMgr>::resetForTest();
     Singleton<TrelPrinterPropertyManager>::getInstance();
+}
+
+// The editor (made on first use) opened for a profile of the test manufacturer,
+// as an opener does it.
+inline TrelProfileEditForm &openEditor(std::unique_ptr<TrelProfileEditForm> &editor,
+                                       const QString &name, const QString &type = kType,
+                                       const QString &sn = kSn,
+                                       const QString &indication = kIndication)
+{
+    if (!editor)
+        editor = std::make_unique<TrelProfileEditForm>();
+    TrelProfileEditForm &e = *editor;
+    e.m_profileName = name;
+    e.m_printerType = type;
+    e.m_printerSn = sn;
+    e.m_modelType = indication;
+    e.m_company = kCompany;
+    store()->ReadServerProfiles(type, sn, kCompany);
+    e.updateContents();
+    return e;
 }
 
 } // namespace ProfileFiles

@@ -200,6 +200,15 @@ inline void clickRow(QListWidget *list, int row)
     emit list->itemClicked(list->item(row));
 }
 
+// The texts of the list's items, in order.
+inline QStringList itemTexts(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
 // The row whose tooltip is name, or -1.
 inline int rowOfTooltip(QListWidget *list, const QString &name)
 {

@@ -65,14 +65,6 @@ QStringList storedMakers(const QString &sn = kSn)
     return names;
 }
 
-QStringList itemTexts(QListWidget *list)
-{
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
-        texts << list->item(i)->text();
-    return texts;
-}
-
 void clickMaker(QListWidget *list, const QString &name)
 {
     for (int i = 0; i < list->count(); ++i) {

@@ -127,16 +127,7 @@ void tst_ProfileActions::cleanup()
 
 TrelProfileEditForm &tst_ProfileActions::open(const QString &name)
 {
-    if (!m_editor)
-        m_editor = std::make_unique<TrelProfileEditForm>();
-    TrelProfileEditForm &e = *m_editor;
-    e.m_profileName = name;
-    e.m_printerType = kType;
-    e.m_printerSn = kSn;
-    e.m_modelType = kIndication;
-    e.m_company = kCompany;
-    e.updateContents();
-    return e;
+    return openEditor(m_editor, name);
 }
 
 void tst_ProfileActions::secondsToStoredMs_data()
@@ -339,10 +330,7 @@ void tst_ProfileActions::nameField()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     QFETCH(bool, warned);
-    installFiles(
-        profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other"))
-        + profileXml(QStringLiteral("Ortho"), QStringLiteral("ModelType=Orthodontic_Model"))
-        + profileXml(QStringLiteral("Multi"), QStringLiteral("ModelType=Splint,Other")));
+    installFiles(renameTargets());
     TrelProfileEditForm &e = open(QStringLiteral("Mine"));
     WriteLog log(&e);
     const QByteArray before = userFileBytes();

@@ -176,17 +176,7 @@ void tst_ProfileEditForm::cleanup()
 TrelProfileEditForm &tst_ProfileEditForm::open(const QString &name, const QString &type,
                                                const QString &indication)
 {
-    if (!m_editor)
-        m_editor = std::make_unique<TrelProfileEditForm>();
-    TrelProfileEditForm &e = *m_editor;
-    e.m_profileName = name;
-    e.m_printerType = type;
-    e.m_printerSn = kSn;
-    e.m_modelType = indication;
-    e.m_company = kCompany;
-    store()->ReadServerProfiles(type, kSn, kCompany);
-    e.updateContents();
-    return e;
+    return openEditor(m_editor, name, type, kSn, indication);
 }
 
 void tst_ProfileEditForm::formAndResources()
