@@ -228,6 +228,11 @@ void RightTools::procItemClicked(QListWidgetItem *item)
         return;
     // The menu and its actions go when it closes, so repeated menus leave nothing behind.
     QPointer<QMenu> menu = new QMenu(this);
+    // The panel's see-through rule would reach the pop-up too and leave it without a ground.
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu{background-color:#272931;color:#ffffff;border:1px solid #3d404a;}"
+        "QMenu::item{padding:4px 16px;}QMenu::item:selected{background-color:#00a3e0;}"
+        "QMenu::item:disabled{color:#7a7f8c;}"));
     menu->move(row->mapToGlobal(QPoint(50, row->height() + 26)));
     menu->resize(50, 20);
     modelOperateMenu(menu, row->getIsChecked(), row->getNeedRepair());

@@ -11,7 +11,10 @@ TrelWorkFlowWidget::TrelWorkFlowWidget(QWidget *parent)
     resize(571, 96);
     setMinimumSize(500, 90);
     setMaximumSize(618, 107);
-    setStyleSheet(QStringLiteral("background:transparent;"));
+    // The bar is see-through, but its tool tips must not be: the rule would reach them too.
+    setStyleSheet(QStringLiteral("*{background:transparent;}"
+                                 "QToolTip{color:#ffffff;background-color:#353945;"
+                                 "border:1px solid #00A3E0;padding:4px;}"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("layoutWidget"));
