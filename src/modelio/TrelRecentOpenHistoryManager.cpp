@@ -12,19 +12,10 @@
 
 namespace {
 
-constexpr char historyFolder[] = "/history";
 constexpr char historyFile[] = "/history/Recent.xml";
 constexpr char fileTag[] = "File";
 constexpr char pathAttribute[] = "path";
 constexpr char rootTag[] = "RecentFiles";
-
-bool isWritableFolder(const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    const QFileInfo info(folder);
-    return info.isDir() && info.isWritable();
-}
 
 } // namespace
 
@@ -40,19 +31,10 @@ TrelRecentOpenHistoryManager::TrelRecentOpenHistoryManager(const QString &histor
 
 QString TrelRecentOpenHistoryManager::defaultHistoryFilePath()
 {
-    return historyFilePathFor(QCoreApplication::applicationDirPath(),
-                              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-}
-
-QString TrelRecentOpenHistoryManager::historyFilePathFor(const QString &executableFolder,
-                                                         const QString &userDataFolder)
-{
-    const QString besideProgram = executableFolder + QLatin1String(historyFile);
-    const QFileInfo existing(besideProgram);
-    if (isWritableFolder(executableFolder + QLatin1String(historyFolder))
-        && (!existing.exists() || existing.isWritable()))
-        return besideProgram;
-    return userDataFolder + QLatin1String(historyFile);
+    // Each user's own list, in the user's data folder: beside the program it was shared by
+    // every user and refused on an installation that cannot be written.
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+           + QLatin1String(historyFile);
 }
 
 void TrelRecentOpenHistoryManager::addModelPathItem(const QString &path)

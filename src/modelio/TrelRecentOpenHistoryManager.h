@@ -40,11 +40,8 @@ public:
 
     QString historyFilePath() const { return m_filePath; }
 
-    // "/history/Recent.xml" below the executable's folder when the history folder there
-    // can be written (made if need be), else below the per-user application data folder.
+    // "/history/Recent.xml" below the per-user application data folder.
     static QString defaultHistoryFilePath();
-    static QString historyFilePathFor(const QString &executableFolder,
-                                      const QString &userDataFolder);
 
 private:
     enum class Load { Read, Missing, Broken };

@@ -142,19 +142,13 @@ private slots:
         QCOMPARE(history.getModelPathList(), (QStringList{"/lab/a.stl", "/lab/b.stl"}));
     }
 
-    void placeBesideProgramOrPerUser()
+    void listIsTheUsersOwn()
     {
-        const QString userData = m_dir.filePath(QStringLiteral("user"));
-        const QString program = m_dir.filePath(QStringLiteral("bin"));
-        QCOMPARE(TrelRecentOpenHistoryManager::historyFilePathFor(program, userData),
-                 program + QStringLiteral("/history/Recent.xml"));
-        writeFile(m_dir.filePath(QStringLiteral("readonly-bin")), "not a folder");
-        QCOMPARE(TrelRecentOpenHistoryManager::historyFilePathFor(
-                     m_dir.filePath(QStringLiteral("readonly-bin")), userData),
-                 userData + QStringLiteral("/history/Recent.xml"));
-        // The application's own choice: beside this test program, whose folder is writable.
-        QCOMPARE(TrelRecentOpenHistoryManager::defaultHistoryFilePath(),
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/history/Recent.xml"));
+        // Never beside the program, where every user would share it.
+        const QString path = TrelRecentOpenHistoryManager::defaultHistoryFilePath();
+        QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                           + QStringLiteral("/history/Recent.xml"));
+        QVERIFY(!path.startsWith(QCoreApplication::applicationDirPath() + QLatin1Char('/')));
     }
 
     void reachedAsSingleton()
