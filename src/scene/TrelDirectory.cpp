@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -65,6 +66,14 @@ QString CROSS_OS_GetDirectoryFromLocationTag(const QString &tag)
 
     // The empty path of an unknown tag resolves to the current directory.
     return QDir(path).absolutePath();
+}
+
+QString trelDialogStartFolder()
+{
+    const QString last = QSettings().value(QStringLiteral("WorkingDir")).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Documents));
 }
 
 QString CROSS_OS_GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir,

@@ -12,6 +12,10 @@ class QWidget;
 // An unknown tag gives the current directory.
 QString CROSS_OS_GetDirectoryFromLocationTag(const QString &tag);
 
+// Where the file dialogs open: the folder of the last opened file ("WorkingDir") while it
+// exists, else the user's models folder; never the program's folder, the current directory.
+QString trelDialogStartFolder();
+
 // Save dialog through TrelDialogs: appends the first of `extensions` when the
 // chosen name does not end in it, and asks before a file would be replaced.
 // Returns the empty string on cancel or when the user declines to overwrite.

@@ -6,6 +6,7 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
@@ -98,7 +99,7 @@ QPoint TrelMainWidget::boxPosition() const
 void TrelMainWidget::onOpenButtonClicked()
 {
     const QStringList paths = TrelDialogs::getOpenFileNames(
-        window(), m_texts.strOpen, QString(),
+        window(), m_texts.strOpen, trelDialogStartFolder(),
         tr("All (*.stl *.obj *.3mf *.amf *.tprj *.tslr);;STL Files (*.stl);;OBJ Files (*.obj);;"
            "3MF Files (*.3mf);;AMF Files (*.amf);;Trel Project (*.tprj);;Slice Files (*.tslr)"));
     loadingFiles(paths, false);
@@ -585,7 +586,7 @@ void TrelMainWidget::onSaveScene()
 QString TrelMainWidget::askProjectPath(const QString &caption)
 {
     const QString answer
-        = TrelDialogs::getSaveFileName(nullptr, caption, QString(), kProjectFilter);
+        = TrelDialogs::getSaveFileName(nullptr, caption, trelDialogStartFolder(), kProjectFilter);
     if (answer.isEmpty())
         return QString();
     // Without its suffix a project would later be opened as a model file.

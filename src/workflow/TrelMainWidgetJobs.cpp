@@ -3,6 +3,7 @@
 #include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
@@ -475,8 +476,8 @@ void TrelMainWidget::exportSTL()
         return;
     if (m_jobs.stlExport->isRunning())
         return;
-    const QString chosen = TrelDialogs::getSaveFileName(nullptr, m_texts.strExportSTL, QString(),
-                                                        QStringLiteral("STL Files(*.stl)"));
+    const QString chosen = TrelDialogs::getSaveFileName(
+        nullptr, m_texts.strExportSTL, trelDialogStartFolder(), QStringLiteral("STL Files(*.stl)"));
     if (chosen.isEmpty())
         return;
     // The file dialog adds no suffix here; a file without one would not open as a model.

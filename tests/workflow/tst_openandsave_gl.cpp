@@ -9,6 +9,7 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -117,6 +118,7 @@ private slots:
     void init();
     void cleanup();
 
+    void openDialogStartsInTheUsersFolders();
     void loadingFiles_data();
     void loadingFiles();
     void symbolicLinkOpensItsTarget();
@@ -179,6 +181,23 @@ void tst_OpenAndSave::init()
     // The page may have picked another type; the size checks below use this one.
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("CREST 2 PLUS"));
     m_widget->settingsPage()->m_ModelTypeName = QStringLiteral("Orthodontic Model");
+}
+
+void tst_OpenAndSave::openDialogStartsInTheUsersFolders()
+{
+    QSettings().remove(QStringLiteral("WorkingDir"));
+    m_widget->onOpenButtonClicked();
+    QCOMPARE(m_dialogs->openDialogs.size(), 1);
+    const QString first = m_dialogs->openDialogs.last().dir;
+    QCOMPARE(first, CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("DOCUMENTS_DIR")));
+    QVERIFY(!first.startsWith(QCoreApplication::applicationDirPath()));
+    // After a file was opened, its folder.
+    const QString model = m_dir->filePath(QStringLiteral("a.stl"));
+    writeBox(model, QVector3D(0, 0, 0), QVector3D(10, 10, 10));
+    m_widget->loadingFiles({model}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(manager()->getAllInstanceEntryList().size(), 1, 20000);
+    m_widget->onOpenButtonClicked();
+    QCOMPARE(m_dialogs->openDialogs.last().dir, m_dir->path());
 }
 
 void tst_OpenAndSave::cleanup()
