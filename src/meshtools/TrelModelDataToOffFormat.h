@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meshfix/TrelInstancePointer.h"
+#include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelSurfaceMesh.h"
 #include "modelio/TrelModelLoader.h"
 
@@ -16,6 +17,9 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 class QTimer;
 class TrelDefaltProgressHandler;
@@ -131,6 +135,23 @@ public:
     bool planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh &unused);
     // The soup repair of a scene mesh; true when the result is closed.
     bool repairModelData(TrelModelData *data);
+
+    // Repair of surface meshes. The first removes the first face of every intersecting
+    // pair and fills every hole after; the second tries CGAL's own removal first and
+    // leaves the holes of its fallback open.
+    void repairSelfInterSectons(Mesh &mesh);
+    void repairSelfInterSectons2(Mesh &mesh);
+    // Whether the model's own mesh (no transform) intersects itself.
+    bool checkSelfIntersect(TrelModelInstance *instance);
+    bool is_small_hole(TrelHalfedgeIndex h, Mesh &mesh, double maxSize);
+    // The faces the first repair removes for these pairs: the first face of every pair,
+    // ascending, once each.
+    static std::set<TrelFaceIndex>
+    firstFacesOf(const std::vector<std::pair<TrelFaceIndex, TrelFaceIndex>> &pairs);
+    // One model's repair (soup repair, then its holes by mode as repairModel fills them),
+    // on a copy of its mesh: the status of the soup repair, *closed from the result.
+    TrelCgalStatus repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode,
+                                  Mesh &mesh, bool *closed);
 
     // The dental and label sources. Until their tools are built each gives its failure.
     QList<QSharedPointer<TrelModelData>>
