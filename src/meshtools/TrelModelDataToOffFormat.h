@@ -184,6 +184,14 @@ public:
     // that it keeps its place. False when the model is gone or the mesh was refused.
     bool rewriteModel(TrelModelInstance *instance, const Mesh &mesh, const QMatrix4x4 &matrix);
 
+    // Two meshes combined (mesh1 minus mesh2 for the difference); a failure gives an empty
+    // mesh. The honeycomb base and the raft call them directly.
+    Mesh unionModel2(Mesh mesh1, Mesh mesh2);
+    Mesh intersectModel2(Mesh mesh1, Mesh mesh2);
+    Mesh diffModel2(Mesh mesh1, Mesh mesh2);
+    // Two meshes' difference; with a view, it replaces the selection in one undo step.
+    void diffOfToObject(TrelModelData &data1, TrelModelData &data2);
+
     TrelWorldView *worldView = nullptr;
 
 public slots:
@@ -195,6 +203,8 @@ public slots:
     void intersectModel();
     void diffModel();
     void diffTwoModel(TrelModelInstance *a, TrelModelInstance *b);
+    // Offered without callers: two model files, two minus one, computed and dropped.
+    void diffOfToObject(QString one, QString two);
     // Repair of the selected models with their holes.
     void repairModel(double holeSize, int onlySmallHoles);
     void triangulateRefineAndFairHole(TrelModelInstance *instance);
@@ -229,6 +239,13 @@ signals:
     void quitWorkThread();
 
 private:
+    // A model's mesh in the tray's frame, facing outwards; false when it cannot be read.
+    bool worldMeshOf(const Source &source, Mesh &mesh);
+    // The sources combined in order; flagged ones repaired first. False on any failure.
+    bool combineSelection(TrelBooleanOp op, const QList<Source> &sources, Mesh &result);
+    void selectionBoolean(TrelBooleanOp op, const QString &caption, const QString &failureTitle,
+                          const QString &failureText);
+    Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
     // The scan jobs' answer until they are built.
     void refuseScanJob(const char *job);
 

@@ -114,7 +114,6 @@ void tst_MeshWorker::panelRequestsAreAnswered()
     WorkerOnThread w;
     QSignalSpy repaired(w.worker, &TrelModelDataToOffFormat::repairFinish);
     QSignalSpy computed(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unionModel"));
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, 10.0),
                               Q_ARG(int, 0));
     QMetaObject::invokeMethod(w.worker, "unionModel", Qt::QueuedConnection);
