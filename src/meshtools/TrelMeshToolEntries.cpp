@@ -1,5 +1,8 @@
 #include "meshtools/TrelMeshToolEntries.h"
 
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelModelInstanceManager.h"
+
 #include <QDebug>
 
 namespace {
@@ -28,16 +31,23 @@ void TrelMeshToolEntries::onTriangulateRefineAndFairHole(TrelModelInstance *, fl
     notBuilt("onTriangulateRefineAndFairHole");
 }
 
-void TrelMeshToolEntries::onBoolDiffing(TrelModelInstance *, TrelWorldView *,
-                                        const QList<TrelModelInstance *> &)
+// Short-lived workers on the caller's thread; the result goes into the target's own mesh.
+void TrelMeshToolEntries::onBoolDiffing(TrelModelInstance *target, TrelWorldView *view,
+                                        const QList<TrelModelInstance *> &tools)
 {
-    notBuilt("onBoolDiffing");
+    TrelModelDataToOffFormat worker;
+    worker.worldView = view;
+    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
+    worker.boolDiffOfObject(target, tools);
 }
 
-void TrelMeshToolEntries::onBoolUnioning(TrelModelInstance *, TrelWorldView *,
-                                         const QList<TrelModelInstance *> &)
+void TrelMeshToolEntries::onBoolUnioning(TrelModelInstance *target, TrelWorldView *view,
+                                         const QList<TrelModelInstance *> &tools)
 {
-    notBuilt("onBoolUnioning");
+    TrelModelDataToOffFormat worker;
+    worker.worldView = view;
+    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
+    worker.boolUnionOfObject(target, tools);
 }
 
 void TrelMeshToolEntries::onBoolOperating(TrelModelInstance *, TrelWorldView *)

@@ -208,6 +208,20 @@ public slots:
     // Repair of the selected models with their holes.
     void repairModel(double holeSize, int onlySmallHoles);
     void triangulateRefineAndFairHole(TrelModelInstance *instance);
+    // A target with tools, run in the caller's thread: the tools merged into one mesh, then
+    // concatenated to the target (union) or subtracted once (CGAL or the kernel). With a
+    // loader the result becomes a new labeled model placed at its own world centre; without
+    // one it replaces the target's mesh under its transform and repairFinish1 names it.
+    // False for no tools or any failure, with nothing brought into the scene.
+    bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                           TrelModelLoader *ploader);
+    bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
+    bool boolDiffOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                          TrelModelLoader *ploader);
+    bool boolDiffOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
+    bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                               TrelModelLoader *ploader);
+    bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
     // Scan to model.
     void repairScanModelAndFairHole(TrelModelInstance *instance, float a, float b, QVector3D normal,
                                     QVector3D point);
@@ -246,6 +260,11 @@ private:
     void selectionBoolean(TrelBooleanOp op, const QString &caption, const QString &failureTitle,
                           const QString &failureText);
     Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
+    // The instance booleans' operands and their result's way into the scene.
+    bool targetWorldMesh(const Source &target, Mesh &mesh);
+    bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);
+    bool bringInstanceResult(const Source &target, QSharedPointer<TrelModelData> data,
+                             const Mesh *mesh, TrelModelLoader *loader);
     // The scan jobs' answer until they are built.
     void refuseScanJob(const char *job);
 
