@@ -150,8 +150,9 @@ public:
     firstFacesOf(const std::vector<std::pair<TrelFaceIndex, TrelFaceIndex>> &pairs);
     // One model's repair (soup repair, then its holes by mode as repairModel fills them),
     // on a copy of its mesh: the status of the soup repair, *closed from the result.
+    // With fair, every patch is faired as well.
     TrelCgalStatus repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode,
-                                  Mesh &mesh, bool *closed);
+                                  Mesh &mesh, bool *closed, bool fair = false);
 
     // The dental and label sources. Until their tools are built each gives its failure.
     QList<QSharedPointer<TrelModelData>>
@@ -260,6 +261,9 @@ private:
     void selectionBoolean(TrelBooleanOp op, const QString &caption, const QString &failureTitle,
                           const QString &failureText);
     Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
+    // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
+    // its mark from closed; false when the model is gone.
+    bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed);
     // The instance booleans' operands and their result's way into the scene.
     bool targetWorldMesh(const Source &target, Mesh &mesh);
     bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);

@@ -28,7 +28,8 @@ TrelModelInstanceManager *managerOr(TrelModelInstanceManager *manager)
 } // namespace
 
 TrelCgalStatus TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &data, double holeSize,
-                                                        int holeMode, Mesh &mesh, bool *closed)
+                                                        int holeMode, Mesh &mesh, bool *closed,
+                                                        bool fair)
 {
     const TrelCgalStatus status = trelOrientedSoupMesh(data, mesh);
     if (status != TrelCgalStatus::Ok)
@@ -39,7 +40,7 @@ TrelCgalStatus TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &dat
             continue;
         if (holeMode == 2 && !is_small_hole(h, mesh, holeSize))
             continue;
-        trelFillHole(mesh, h);
+        trelFillHole(mesh, h, fair);
     }
     const bool isClosed = trelIsClosed(mesh);
     // The soup's orientation is consistent but may face inwards throughout.
@@ -81,24 +82,7 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
             }
             progress.report(3 * u + 4);
             TrelModelInstance *instance = source.instance.data();
-            if (!rewriteModel(instance, mesh, QMatrix4x4()))
-                continue;
-            TrelModelInstanceManager *manager = managerOr(modelInstanceManager);
-            // Laid on the tray by the bound of the rewritten mesh; the mark from what the
-            // filling left, not cleared whatever happened.
-            const TrelResult<bool> laid = trelTakeFromSceneThread<bool>(
-                manager,
-                [manager, instance, closed] {
-                    if (!manager->getEntryByInstance(instance))
-                        return false;
-                    instance->dirtyBound();
-                    TrelFloorInstanceVistor floor;
-                    instance->accept(floor);
-                    instance->setNeedRepairTopoFlag(!closed);
-                    return true;
-                },
-                &sceneCallsEnded);
-            if (laid.ok() && laid.value)
+            if (swapInRepaired(instance, mesh, closed))
                 repaired << instance;
         }
         progress.report(3 * n + 1);
@@ -128,11 +112,53 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
         qWarning("repairModel: the supports of the repaired models were not removed");
 }
 
-void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *)
+bool TrelModelDataToOffFormat::swapInRepaired(TrelModelInstance *instance, const Mesh &mesh,
+                                              bool closed)
 {
-    qWarning("TrelModelDataToOffFormat::triangulateRefineAndFairHole: hole filling is not "
-             "built yet; nothing was changed");
-    emit repairFinish1({});
+    if (!rewriteModel(instance, mesh, QMatrix4x4()))
+        return false;
+    TrelModelInstanceManager *manager = managerOr(modelInstanceManager);
+    // Laid on the tray by the bound of the rewritten mesh; the mark from what the filling
+    // left, not cleared whatever happened.
+    const TrelResult<bool> laid = trelTakeFromSceneThread<bool>(
+        manager,
+        [manager, instance, closed] {
+            if (!manager->getEntryByInstance(instance))
+                return false;
+            instance->dirtyBound();
+            TrelFloorInstanceVistor floor;
+            instance->accept(floor);
+            instance->setNeedRepairTopoFlag(!closed);
+            return true;
+        },
+        &sceneCallsEnded);
+    return laid.ok() && laid.value;
+}
+
+void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *instance)
+{
+    try {
+        TrelMeshJobProgress progress(repairingText, 5);
+        progress.report(1);
+        const QList<Source> sources = takeSources({instance});
+        if (!sources.isEmpty() && sources.first().valid) {
+            Mesh mesh;
+            bool closed = false;
+            const TrelCgalStatus status
+                = repairedMeshOf(*sources.first().mesh, 0, 0, mesh, &closed, true);
+            if (status == TrelCgalStatus::Ok)
+                swapInRepaired(instance, mesh, closed);
+            else
+                qWarning().noquote() << "triangulateRefineAndFairHole: the model was not filled:"
+                                     << trelCgalStatusText(status);
+        }
+        progress.report(5);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "triangulateRefineAndFairHole:" << e.what();
+    } catch (...) {
+        qWarning("triangulateRefineAndFairHole: the filling failed");
+    }
+    emit repairFinish1({instance});
     emit repairFinish();
 }
 

@@ -187,6 +187,8 @@ void tst_MeshBooleans::selectionBooleans()
     QTRY_COMPARE(finished.count(), 1);
     QTRY_COMPARE(result.count(), 1);
     QVERIFY(dialogs.messages.isEmpty());
+    // The bar hears of the job through queued calls.
+    QTRY_COMPARE(bar.last(), 100);
 
     QList<int> percents;
     for (const auto &call : std::as_const(bar.calls)) {
@@ -276,7 +278,7 @@ void tst_MeshBooleans::failuresShowTheTableBox()
     QCOMPARE(dialogs.messages.first().title, title);
     QCOMPARE(dialogs.messages.first().text, text);
     QCOMPARE(result.count(), 0);
-    QCOMPARE(bar.last(), 100);
+    QTRY_COMPARE(bar.last(), 100);
     QCOMPARE(manager->getAllInstances().size(), 2);
 }
 

@@ -101,6 +101,8 @@ private slots:
     void smallHoleTest();
     void selfIntersectionRepair();
     void firstFacesOfPairs();
+    void fairFillClosesEveryHole_data();
+    void fairFillClosesEveryHole();
 
 private:
     void runRepair(RepairWorkerOnThread &w, double size, int mode);
@@ -309,6 +311,49 @@ void tst_MeshRepair::firstFacesOfPairs()
         = TrelModelDataToOffFormat::firstFacesOf({{4, 7}, {7, 9}, {4, 11}});
     QCOMPARE(removed, (std::set<TrelFaceIndex>{4, 7}));
     QVERIFY(TrelModelDataToOffFormat::firstFacesOf({}).empty());
+}
+
+void tst_MeshRepair::fairFillClosesEveryHole_data()
+{
+    // Triangles of the box left out, two per face.
+    QTest::addColumn<QList<int>>("removed");
+    QTest::newRow("a patch removed") << QList<int>{2, 3};
+    QTest::newRow("three holes") << QList<int>{0, 1, 2, 3, 10, 11};
+    QTest::newRow("no hole") << QList<int>{};
+}
+
+void tst_MeshRepair::fairFillClosesEveryHole()
+{
+    QFETCH(QList<int>, removed);
+    auto closed = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(6, 4, 2));
+    QList<unsigned int> indices;
+    for (int t = 0; t < 12; ++t)
+        if (!removed.contains(t))
+            indices << closed->getIndexArray()->mid(3 * t, 3);
+    auto mesh = MeshToolsTest::meshOf(*closed->getVertexArray(), indices);
+    auto instance = repairAddModel(mesh);
+    instance->setPosition(QVector3D(40, -10, 9));
+    const QVector3D centre = instance->getBoundingBox().center();
+
+    // As the view calls it: on its own worker, on the scene's thread.
+    TrelModelDataToOffFormat worker;
+    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
+    QSignalSpy marks(&worker, &TrelModelDataToOffFormat::repairFinish1);
+    QSignalSpy finished(&worker, &TrelModelDataToOffFormat::repairFinish);
+    worker.triangulateRefineAndFairHole(instance.data());
+    QCOMPARE(marks.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(marks.first().at(0).value<QList<TrelModelInstance *>>(),
+             QList<TrelModelInstance *>{instance.data()});
+    QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
+    QVERIFY(!instance->getNeedRepairTopoFlag());
+    QVERIFY(repairSignedVolume(*mesh) > 0);
+    if (removed.isEmpty())
+        QVERIFY(std::abs(repairSignedVolume(*mesh) - 48) < 1e-4);
+    const TrelBoundingBoxf box = instance->getBoundingBox();
+    QVERIFY(std::abs(box.zMin()) < 1e-4f);
+    QVERIFY(std::abs(box.center().x() - centre.x()) < 0.5f);
+    QVERIFY(std::abs(box.center().y() - centre.y()) < 0.5f);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshRepair)
