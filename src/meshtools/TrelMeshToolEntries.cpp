@@ -13,6 +13,16 @@ void notBuilt(const char *entry)
              entry);
 }
 
+// A worker for one call, with the view and the scene's models.
+template<typename Run>
+void withWorker(TrelWorldView *view, Run run)
+{
+    TrelModelDataToOffFormat worker;
+    worker.worldView = view;
+    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
+    run(worker);
+}
+
 } // namespace
 
 void TrelMeshToolEntries::onSpliting()
@@ -35,19 +45,15 @@ void TrelMeshToolEntries::onTriangulateRefineAndFairHole(TrelModelInstance *, fl
 void TrelMeshToolEntries::onBoolDiffing(TrelModelInstance *target, TrelWorldView *view,
                                         const QList<TrelModelInstance *> &tools)
 {
-    TrelModelDataToOffFormat worker;
-    worker.worldView = view;
-    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
-    worker.boolDiffOfObject(target, tools);
+    withWorker(view,
+               [&](TrelModelDataToOffFormat &worker) { worker.boolDiffOfObject(target, tools); });
 }
 
 void TrelMeshToolEntries::onBoolUnioning(TrelModelInstance *target, TrelWorldView *view,
                                          const QList<TrelModelInstance *> &tools)
 {
-    TrelModelDataToOffFormat worker;
-    worker.worldView = view;
-    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
-    worker.boolUnionOfObject(target, tools);
+    withWorker(view,
+               [&](TrelModelDataToOffFormat &worker) { worker.boolUnionOfObject(target, tools); });
 }
 
 void TrelMeshToolEntries::onBoolOperating(TrelModelInstance *, TrelWorldView *)

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -264,7 +265,13 @@ private:
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
     // its mark from closed; false when the model is gone.
     bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed);
-    // The instance booleans' operands and their result's way into the scene.
+    // The instance booleans' frame: the target's and the merged tools' meshes, combined,
+    // and the result's way into the scene.
+    using InstanceCombine
+        = std::function<bool(const Source &target, Mesh &targetMesh, Mesh &tools, Mesh &result)>;
+    bool instanceBoolean(const char *operation, TrelModelInstance *instance,
+                         const QList<TrelModelInstance *> &tools, TrelModelLoader *loader,
+                         bool maskFirstTool, const InstanceCombine &combine);
     bool targetWorldMesh(const Source &target, Mesh &mesh);
     bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);
     bool bringInstanceResult(const Source &target, QSharedPointer<TrelModelData> data,

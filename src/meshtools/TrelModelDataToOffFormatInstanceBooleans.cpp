@@ -11,6 +11,7 @@
 #include "scenegraph/TrelBoundingBoxf.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 #include <bitset>
 #include <exception>
@@ -114,35 +115,48 @@ bool TrelModelDataToOffFormat::bringInstanceResult(const Source &target,
     return true;
 }
 
-bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
-                                                 QList<TrelModelInstance *> modlelist,
-                                                 TrelModelLoader *ploader)
+bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelInstance *instance,
+                                               const QList<TrelModelInstance *> &tools,
+                                               TrelModelLoader *loader, bool maskFirstTool,
+                                               const InstanceCombine &combine)
 {
-    if (modlelist.isEmpty())
+    if (tools.isEmpty())
         return false;
     try {
         TrelMeshJobProgress progress(addingLabelText, 5);
         progress.report(1);
         const QList<Source> sources = takeSources({instance});
-        Mesh result, tools;
-        if (sources.isEmpty() || !targetWorldMesh(sources.first(), result))
-            return false;
-        if (!mergedToolsMesh(modlelist, true, tools))
+        Mesh target, merged, result;
+        if (sources.isEmpty() || !targetWorldMesh(sources.first(), target)
+            || !mergedToolsMesh(tools, maskFirstTool, merged))
             return false;
         progress.report(3);
-        trelJoin(result, tools);
+        if (!combine(sources.first(), target, merged, result))
+            return false;
         progress.report(4);
         auto data = QSharedPointer<TrelModelData>::create();
         offToModelData(result, data.data());
-        const bool brought = bringInstanceResult(sources.first(), data, &result, ploader);
+        const bool brought = bringInstanceResult(sources.first(), data, &result, loader);
         progress.report(5);
         return brought;
     } catch (const std::exception &e) {
-        qWarning().noquote() << "boolUnionOfObject:" << e.what();
+        qWarning().noquote() << operation << e.what();
     } catch (...) {
-        qWarning("boolUnionOfObject: the union failed");
+        qWarning().noquote() << operation << "the operation failed";
     }
     return false;
+}
+
+bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
+                                                 QList<TrelModelInstance *> modlelist,
+                                                 TrelModelLoader *ploader)
+{
+    return instanceBoolean("boolUnionOfObject:", instance, modlelist, ploader, true,
+                           [](const Source &, Mesh &target, Mesh &tools, Mesh &result) {
+                               trelJoin(target, tools);
+                               result = std::move(target);
+                               return true;
+                           });
 }
 
 bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
@@ -155,42 +169,19 @@ bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
                                                 QList<TrelModelInstance *> modlelist,
                                                 TrelModelLoader *ploader)
 {
-    if (modlelist.isEmpty())
-        return false;
-    try {
-        TrelMeshJobProgress progress(addingLabelText, 5);
-        progress.report(1);
-        const QList<Source> sources = takeSources({instance});
-        Mesh target, tools;
-        if (sources.isEmpty() || !targetWorldMesh(sources.first(), target))
-            return false;
-        const Source &source = sources.first();
-        if (!mergedToolsMesh(modlelist, true, tools))
-            return false;
-        progress.report(3);
-        // A label's own surface is left as it is: its letters may touch by design.
-        if (!source.labeled
-            && (modlelist.size() == 1 ? source.needRepair : trelDoesSelfIntersect(target)))
-            repairSelfInterSectons(target);
-        Mesh result;
-        const TrelBooleanResult outcome
-            = trelCorefine(TrelBooleanOp::Difference, target, tools, result);
-        if (!outcome.ok()) {
-            qWarning().noquote() << "boolDiffOfObject:" << outcome.message;
-            return false;
-        }
-        progress.report(4);
-        auto data = QSharedPointer<TrelModelData>::create();
-        offToModelData(result, data.data());
-        const bool brought = bringInstanceResult(source, data, &result, ploader);
-        progress.report(5);
-        return brought;
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "boolDiffOfObject:" << e.what();
-    } catch (...) {
-        qWarning("boolDiffOfObject: the difference failed");
-    }
-    return false;
+    const bool oneTool = modlelist.size() == 1;
+    return instanceBoolean(
+        "boolDiffOfObject:", instance, modlelist, ploader, true,
+        [this, oneTool](const Source &source, Mesh &target, Mesh &tools, Mesh &result) {
+            // A label's own surface is left as it is: its letters may touch by design.
+            if (!source.labeled && (oneTool ? source.needRepair : trelDoesSelfIntersect(target)))
+                repairSelfInterSectons(target);
+            const TrelBooleanResult outcome
+                = trelCorefine(TrelBooleanOp::Difference, target, tools, result);
+            if (!outcome.ok())
+                qWarning().noquote() << "boolDiffOfObject:" << outcome.message;
+            return outcome.ok();
+        });
 }
 
 bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
@@ -203,47 +194,30 @@ bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance
                                                      QList<TrelModelInstance *> modlelist,
                                                      TrelModelLoader *ploader)
 {
-    if (modlelist.isEmpty())
-        return false;
-    trelbool::CorkTriMesh targetRecord{}, toolsRecord{}, resultRecord{};
-    const auto release = [&] {
-        trelbool::freeCorkTriMesh(&targetRecord);
-        trelbool::freeCorkTriMesh(&toolsRecord);
-        trelbool::freeCorkTriMesh(&resultRecord);
-    };
-    bool brought = false;
-    try {
-        TrelMeshJobProgress progress(addingLabelText, 5);
-        progress.report(1);
-        const QList<Source> sources = takeSources({instance});
-        Mesh target, tools;
-        if (!sources.isEmpty() && targetWorldMesh(sources.first(), target)
-            && mergedToolsMesh(modlelist, false, tools)) {
-            TrelModelData targetData, toolsData;
+    return instanceBoolean(
+        "boolDiffOfObject_cork:", instance, modlelist, ploader, false,
+        [this](const Source &, Mesh &target, Mesh &tools, Mesh &result) {
+            trelbool::CorkTriMesh targetRecord{}, toolsRecord{}, resultRecord{};
+            const auto release = qScopeGuard([&] {
+                trelbool::freeCorkTriMesh(&targetRecord);
+                trelbool::freeCorkTriMesh(&toolsRecord);
+                trelbool::freeCorkTriMesh(&resultRecord);
+            });
+            TrelModelData targetData, toolsData, resultData;
             offToModelData(target, &targetData);
             offToModelData(tools, &toolsData);
             meshConvert->trelMeshToCork(targetData, &targetRecord);
             meshConvert->trelMeshToCork(toolsData, &toolsRecord);
             // The kernel takes its own lock: one kernel operation at a time in the process.
-            if (meshConvert->meshBoolen(targetRecord, toolsRecord, &resultRecord,
-                                        corkAndTrelMeshConvert::Difference)
-                && resultRecord.triangleCount > 0) {
-                auto data = QSharedPointer<TrelModelData>::create();
-                meshConvert->corkMeshToTrel(resultRecord, data.data());
-                progress.report(4);
-                brought = bringInstanceResult(sources.first(), data, nullptr, ploader);
-            } else {
+            if (!meshConvert->meshBoolen(targetRecord, toolsRecord, &resultRecord,
+                                         corkAndTrelMeshConvert::Difference)
+                || resultRecord.triangleCount == 0) {
                 qWarning("boolDiffOfObject_cork: the kernel gave no result");
+                return false;
             }
-        }
-        progress.report(5);
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "boolDiffOfObject_cork:" << e.what();
-    } catch (...) {
-        qWarning("boolDiffOfObject_cork: the difference failed");
-    }
-    release();
-    return brought;
+            meshConvert->corkMeshToTrel(resultRecord, resultData);
+            return TrelModelDataToOffInternal(&resultData, result) == TrelCgalStatus::Ok;
+        });
 }
 
 bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance,

@@ -18,36 +18,6 @@
 
 namespace {
 
-struct BooleanWorkerOnThread
-{
-    BooleanWorkerOnThread()
-    {
-        worker = new TrelModelDataToOffFormat;
-        worker->setModelInstanceManager(TrelModelInstanceManager::getInstance());
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-        thread.start();
-    }
-    ~BooleanWorkerOnThread()
-    {
-        thread.quit();
-        thread.wait();
-    }
-    QThread thread;
-    TrelModelDataToOffFormat *worker = nullptr;
-};
-
-// The signed volume by the divergence theorem, independent of CGAL.
-double booleanVolume(const TrelModelData &data)
-{
-    const QList<QVector3D> &v = *data.getVertexArray();
-    const QList<unsigned int> &f = *data.getIndexArray();
-    double sum = 0;
-    for (qsizetype t = 0; t + 2 < f.size(); t += 3)
-        sum += QVector3D::dotProduct(v[f[t]], QVector3D::crossProduct(v[f[t + 1]], v[f[t + 2]]));
-    return sum / 6.0;
-}
-
 // A cube of side 2 * half centred at c, placed at its centre.
 QSharedPointer<TrelModelInstance> booleanCube(const QVector3D &c, float half)
 {
@@ -62,13 +32,7 @@ QSharedPointer<TrelModelInstance> booleanCube(const QVector3D &c, float half)
 // Two boxes through each other in one mesh.
 QSharedPointer<TrelModelInstance> booleanCrossedBoxes(const QVector3D &c)
 {
-    auto a = MeshToolsTest::box({-1, -1, -1}, {1, 1, 1});
-    auto b = MeshToolsTest::box({0, 0, 0}, {2, 2, 2});
-    QList<QVector3D> vertices = *a->getVertexArray() + *b->getVertexArray();
-    QList<unsigned int> indices = *a->getIndexArray();
-    for (unsigned int i : *b->getIndexArray())
-        indices << i + 8;
-    auto mesh = MeshToolsTest::meshOf(vertices, indices);
+    auto mesh = MeshToolsTest::crossedBoxes({-1, -1, -1}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2});
     TrelMeshPreparation::rebuildArrays(*mesh);
     auto instance = QSharedPointer<TrelModelInstance>::create();
     instance->addChild(mesh);
@@ -180,7 +144,7 @@ void tst_MeshBooleans::selectionBooleans()
 
     TrelProgressRecorder bar;
     TrelScriptedDialogs dialogs;
-    BooleanWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
@@ -203,8 +167,8 @@ void tst_MeshBooleans::selectionBooleans()
     QCOMPARE(item._name, QStringLiteral("untitled"));
     QVERIFY(item._closed);
     TrelModelData *mesh = booleanMeshOf(item._instance.data());
-    QVERIFY2(std::abs(booleanVolume(*mesh) - volume) < 1e-6 * std::max(1.0, volume),
-             qPrintable(QString::number(booleanVolume(*mesh), 'g', 12)));
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(*mesh) - volume) < 1e-6 * std::max(1.0, volume),
+             qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh), 'g', 12)));
     Mesh check;
     QCOMPARE(TrelModelDataToOffInternal(*mesh, check), TrelCgalStatus::Ok);
     QVERIFY(!trelDoesSelfIntersect(check));
@@ -224,7 +188,7 @@ void tst_MeshBooleans::fewerThanTwoGiveOnlyTheFinish()
     const QList<TrelModelInstance *> added = addSelected({booleanCube({0, 0, 1}, 1)});
     manager->selectInstances(added);
     TrelProgressRecorder bar;
-    BooleanWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     for (const char *slot : {"unionModel", "intersectModel", "diffModel"})
@@ -264,7 +228,7 @@ void tst_MeshBooleans::failuresShowTheTableBox()
     manager->selectInstances(added);
     TrelProgressRecorder bar;
     TrelScriptedDialogs dialogs;
-    BooleanWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     int finishesWhenShown = -1;
@@ -286,7 +250,7 @@ void tst_MeshBooleans::aMinusB()
 {
     const QList<TrelModelInstance *> added
         = addSelected({booleanCube({0, 0, 1}, 1), booleanCube({1, 1, 1}, 1)});
-    BooleanWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
@@ -296,7 +260,7 @@ void tst_MeshBooleans::aMinusB()
     QTRY_COMPARE(result.count(), 1);
     const auto info = result.first().at(0).value<TrelModelLoader::ModelInfo>();
     TrelModelData *mesh = booleanMeshOf(info._instanceItems.first()._instance.data());
-    QVERIFY(std::abs(booleanVolume(*mesh) - 6.0) < 1e-6 * 6);
+    QVERIFY(std::abs(MeshToolsTest::signedVolume(*mesh) - 6.0) < 1e-6 * 6);
     QVERIFY(info._instanceItems.first()._closed);
 }
 
@@ -305,7 +269,7 @@ void tst_MeshBooleans::aMinusBOfAModelGone()
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     const QList<TrelModelInstance *> added = addSelected({booleanCube({0, 0, 1}, 1)});
     auto gone = booleanCube({1, 1, 1}, 1);
-    BooleanWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QTest::ignoreMessage(QtDebugMsg, "Catching en error when corefine_and_compute_difference");

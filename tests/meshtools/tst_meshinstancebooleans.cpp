@@ -18,16 +18,6 @@
 
 namespace {
 
-double instanceBoolVolume(const TrelModelData &data)
-{
-    const QList<QVector3D> &v = *data.getVertexArray();
-    const QList<unsigned int> &f = *data.getIndexArray();
-    double sum = 0;
-    for (qsizetype t = 0; t + 2 < f.size(); t += 3)
-        sum += QVector3D::dotProduct(v[f[t]], QVector3D::crossProduct(v[f[t + 1]], v[f[t + 2]]));
-    return sum / 6.0;
-}
-
 TrelModelData *instanceBoolMeshOf(TrelModelInstance *instance)
 {
     TrelGetModelDataVisitor visitor;
@@ -58,13 +48,8 @@ QSharedPointer<TrelModelInstance> instanceBoolTarget(const QSharedPointer<TrelMo
 
 QSharedPointer<TrelModelInstance> instanceBoolCrossed(const QVector3D &at)
 {
-    auto a = MeshToolsTest::box({-1, -1, -1}, {1, 1, 1});
-    auto b = MeshToolsTest::box({-0.5f, -0.5f, -0.5f}, {1.5f, 1.5f, 1.5f});
-    QList<QVector3D> vertices = *a->getVertexArray() + *b->getVertexArray();
-    QList<unsigned int> indices = *a->getIndexArray();
-    for (unsigned int i : *b->getIndexArray())
-        indices << i + 8;
-    auto mesh = MeshToolsTest::meshOf(vertices, indices);
+    auto mesh = MeshToolsTest::crossedBoxes({-1, -1, -1}, {1, 1, 1}, {-0.5f, -0.5f, -0.5f},
+                                            {1.5f, 1.5f, 1.5f});
     TrelMeshPreparation::rebuildArrays(*mesh);
     auto instance = QSharedPointer<TrelModelInstance>::create();
     instance->addChild(mesh);
@@ -163,7 +148,7 @@ void tst_MeshInstanceBooleans::unionConcatenates()
     const TrelModelData &mesh = *instanceBoolMeshOf(result);
     // The target's twelve triangles, then the tools' twelve each, none of them cut.
     QCOMPARE(mesh.getIndexArray()->size(), 36 * 3);
-    const double volume = instanceBoolVolume(mesh);
+    const double volume = MeshToolsTest::signedVolume(mesh);
     QVERIFY(std::abs(volume - (64 + 1 + 0.125)) < 1e-4);
     // The first twelve lie on the target's box, the next on the first tool's.
     QMatrix4x4 toWorld;
@@ -201,8 +186,8 @@ void tst_MeshInstanceBooleans::mirroredTargetsFaceOut()
     QVERIFY(worker.boolUnionOfObject(target.data(), {tool.data()}, &loader));
     const auto info = loaded.first().at(0).value<TrelModelLoader::ModelInfo>();
     const TrelModelData &mesh = *instanceBoolMeshOf(info._instanceItems.first()._instance.data());
-    QVERIFY2(std::abs(instanceBoolVolume(mesh) - 9) < 1e-4,
-             qPrintable(QString::number(instanceBoolVolume(mesh))));
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(mesh) - 9) < 1e-4,
+             qPrintable(QString::number(MeshToolsTest::signedVolume(mesh))));
 }
 
 void tst_MeshInstanceBooleans::differenceThroughTheLoader_data()
@@ -239,7 +224,7 @@ void tst_MeshInstanceBooleans::differenceThroughTheLoader()
     QVERIFY(result->getBoolResultFlag());
     QCOMPARE(result->getAttitude(), QQuaternion(1, 0, 0, 0));
     QCOMPARE(result->getScale(), QVector3D(1, 1, 1));
-    const double volume = instanceBoolVolume(*instanceBoolMeshOf(result));
+    const double volume = MeshToolsTest::signedVolume(*instanceBoolMeshOf(result));
     QVERIFY2(std::abs(volume - (64 - 0.5 - 0.0625)) < 1e-4, qPrintable(QString::number(volume)));
     // Where the target stood, by the result's own centre.
     const TrelBoundingBoxf box = result->getBoundingBox();
@@ -272,7 +257,7 @@ void tst_MeshInstanceBooleans::differenceIntoTheTarget()
     QVERIFY(target->getBoolResultFlag());
     // In the model's own frame: 4 x 4 x 4 less the tool's 2 x 1 x 1 (halved along y by the
     // scale) that lies inside.
-    const double volume = instanceBoolVolume(*instanceBoolMeshOf(target.data()));
+    const double volume = MeshToolsTest::signedVolume(*instanceBoolMeshOf(target.data()));
     QVERIFY2(std::abs(volume - (64 - 2)) < 1e-3, qPrintable(QString::number(volume)));
     QCOMPARE(TrelModelInstanceManager::getInstance()->getAllInstances().size(), 1);
 }
@@ -327,8 +312,8 @@ void tst_MeshInstanceBooleans::kernelAndCorefinementAgree()
     for (int k = 0; k < 2; ++k) {
         const auto info = loaded.at(k).at(0).value<TrelModelLoader::ModelInfo>();
         QVERIFY(info._instanceItems.first()._closed);
-        volumes[k]
-            = instanceBoolVolume(*instanceBoolMeshOf(info._instanceItems.first()._instance.data()));
+        volumes[k] = MeshToolsTest::signedVolume(
+            *instanceBoolMeshOf(info._instanceItems.first()._instance.data()));
     }
     QVERIFY(volumes[0] > 1 && volumes[0] < 64);
     QVERIFY2(std::abs(volumes[0] - volumes[1]) < 1e-5 * volumes[0],

@@ -18,37 +18,6 @@
 
 namespace {
 
-struct RepairWorkerOnThread
-{
-    RepairWorkerOnThread()
-    {
-        worker = new TrelModelDataToOffFormat;
-        worker->setModelInstanceManager(TrelModelInstanceManager::getInstance());
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-        thread.start();
-    }
-    ~RepairWorkerOnThread()
-    {
-        thread.quit();
-        thread.wait();
-    }
-    QThread thread;
-    TrelModelDataToOffFormat *worker = nullptr;
-};
-
-// The signed volume by the divergence theorem, independent of CGAL.
-double repairSignedVolume(const TrelModelData &data)
-{
-    const QList<QVector3D> &v = *data.getVertexArray();
-    const QList<unsigned int> &f = *data.getIndexArray();
-    double sum = 0;
-    for (qsizetype t = 0; t + 2 < f.size(); t += 3)
-        sum += double(
-            QVector3D::dotProduct(v[f[t]], QVector3D::crossProduct(v[f[t + 1]], v[f[t + 2]])));
-    return sum / 6.0;
-}
-
 // A box whose top and front faces are left out: one hole whose border spans the box.
 QSharedPointer<TrelModelData> repairOpenBox(const QVector3D &hi)
 {
@@ -105,7 +74,7 @@ private slots:
     void fairFillClosesEveryHole();
 
 private:
-    void runRepair(RepairWorkerOnThread &w, double size, int mode);
+    void runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode);
     QUndoStack m_stack;
 };
 
@@ -124,7 +93,7 @@ void tst_MeshRepair::cleanup()
     m_stack.clear();
 }
 
-void tst_MeshRepair::runRepair(RepairWorkerOnThread &w, double size, int mode)
+void tst_MeshRepair::runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode)
 {
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::repairFinish);
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, size),
@@ -150,7 +119,7 @@ void tst_MeshRepair::holesByMode()
     QFETCH(float, length);
     QFETCH(int, mode);
     QFETCH(bool, filled);
-    RepairWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     auto mesh = repairOpenBox(QVector3D(length, 3, 0.5f));
     auto instance = repairAddModel(mesh);
     QSignalSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
@@ -162,13 +131,13 @@ void tst_MeshRepair::holesByMode()
     QCOMPARE(instance->getNeedRepairTopoFlag(), !filled);
     // The patch spans a bent loop, so only the sign of the volume is known.
     if (filled)
-        QVERIFY(repairSignedVolume(*mesh) > 0);
+        QVERIFY(MeshToolsTest::signedVolume(*mesh) > 0);
     QVERIFY(std::abs(instance->getBoundingBox().zMin()) < 1e-4f);
 }
 
 void tst_MeshRepair::inconsistentWindingComesOutPositive()
 {
-    RepairWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     auto closed = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(4, 5, 6));
     QList<unsigned int> indices = *closed->getIndexArray();
     // Three of the twelve triangles turned inside out.
@@ -179,8 +148,8 @@ void tst_MeshRepair::inconsistentWindingComesOutPositive()
     runRepair(w, 10.0, 0);
     QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
     QVERIFY(!instance->getNeedRepairTopoFlag());
-    QVERIFY2(std::abs(repairSignedVolume(*mesh) - 120.0) < 1e-3,
-             qPrintable(QString::number(repairSignedVolume(*mesh))));
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(*mesh) - 120.0) < 1e-3,
+             qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh))));
 }
 
 void tst_MeshRepair::closedModelIsRewrittenAndLosesItsSupportsInOneStep()
@@ -196,7 +165,7 @@ void tst_MeshRepair::closedModelIsRewrittenAndLosesItsSupportsInOneStep()
         manager->removeAllInstanceEntryList();
     });
 
-    RepairWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     auto mesh = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(4, 4, 4));
     auto other = repairAddModel(MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(2, 2, 2)), false);
     auto instance = repairAddModel(mesh);
@@ -235,7 +204,7 @@ void tst_MeshRepair::closedModelIsRewrittenAndLosesItsSupportsInOneStep()
 
 void tst_MeshRepair::emptySelectionFinishesWithNothing()
 {
-    RepairWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     auto instance = repairAddModel(MeshToolsTest::tetrahedron(), false);
     m_stack.clear();
     QSignalSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
@@ -248,7 +217,7 @@ void tst_MeshRepair::emptySelectionFinishesWithNothing()
 
 void tst_MeshRepair::unreadableModelIsLeftAsItWas()
 {
-    RepairWorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     // A coordinate that is not a number: nothing of it reaches CGAL.
     auto mesh = MeshToolsTest::tetrahedron();
     (*mesh->getVertexArray())[3] = QVector3D(0, 0, qQNaN());
@@ -287,17 +256,9 @@ void tst_MeshRepair::selfIntersectionRepair()
     QCOMPARE(clean.numberOfFaces(), std::size_t(12));
     QCOMPARE(repairDebugLines, 0);
 
-    // Two boxes through each other, as one mesh.
-    auto a = MeshToolsTest::box({0, 0, 0}, {2, 2, 2});
-    auto b = MeshToolsTest::box({1, 1, 1}, {3, 3, 3});
-    QList<QVector3D> vertices = *a->getVertexArray() + *b->getVertexArray();
-    QList<unsigned int> indices = *a->getIndexArray();
-    for (unsigned int i : *b->getIndexArray())
-        indices << i + 8;
+    auto twoBoxes = MeshToolsTest::crossedBoxes({0, 0, 0}, {2, 2, 2}, {1, 1, 1}, {3, 3, 3});
     Mesh crossed;
-    QCOMPARE(
-        worker.TrelModelDataToOffInternal(MeshToolsTest::meshOf(vertices, indices).data(), crossed),
-        TrelCgalStatus::Ok);
+    QCOMPARE(worker.TrelModelDataToOffInternal(twoBoxes.data(), crossed), TrelCgalStatus::Ok);
     QVERIFY(trelDoesSelfIntersect(crossed));
     worker.repairSelfInterSectons(crossed);
     qInstallMessageHandler(repairPreviousHandler);
@@ -347,9 +308,9 @@ void tst_MeshRepair::fairFillClosesEveryHole()
              QList<TrelModelInstance *>{instance.data()});
     QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
     QVERIFY(!instance->getNeedRepairTopoFlag());
-    QVERIFY(repairSignedVolume(*mesh) > 0);
+    QVERIFY(MeshToolsTest::signedVolume(*mesh) > 0);
     if (removed.isEmpty())
-        QVERIFY(std::abs(repairSignedVolume(*mesh) - 48) < 1e-4);
+        QVERIFY(std::abs(MeshToolsTest::signedVolume(*mesh) - 48) < 1e-4);
     const TrelBoundingBoxf box = instance->getBoundingBox();
     QVERIFY(std::abs(box.zMin()) < 1e-4f);
     QVERIFY(std::abs(box.center().x() - centre.x()) < 0.5f);

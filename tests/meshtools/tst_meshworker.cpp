@@ -12,28 +12,7 @@
 #include <QThread>
 #include <QUndoStack>
 
-namespace {
-
-struct WorkerOnThread
-{
-    WorkerOnThread()
-    {
-        worker = new TrelModelDataToOffFormat;
-        worker->setModelInstanceManager(TrelModelInstanceManager::getInstance());
-        worker->moveToThread(&thread);
-        QObject::connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
-        thread.start();
-    }
-    ~WorkerOnThread()
-    {
-        thread.quit();
-        thread.wait();
-    }
-    QThread thread;
-    TrelModelDataToOffFormat *worker = nullptr;
-};
-
-} // namespace
+namespace {} // namespace
 
 class tst_MeshWorker : public QObject
 {
@@ -86,7 +65,7 @@ void tst_MeshWorker::captionsFollowTheLanguageCall()
 
 void tst_MeshWorker::quitSlotAnnounces()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     QMetaObject::invokeMethod(w.worker, "onQuitWorkThread", Qt::QueuedConnection);
     QTRY_COMPARE(quit.count(), 1);
@@ -94,7 +73,7 @@ void tst_MeshWorker::quitSlotAnnounces()
 
 void tst_MeshWorker::scanRequestsAnswerWithTheirFailure()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QStringList order;
     connect(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
             [&order](bool ok) {
@@ -111,7 +90,7 @@ void tst_MeshWorker::scanRequestsAnswerWithTheirFailure()
 
 void tst_MeshWorker::panelRequestsAreAnswered()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy repaired(w.worker, &TrelModelDataToOffFormat::repairFinish);
     QSignalSpy computed(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, 10.0),
@@ -123,7 +102,7 @@ void tst_MeshWorker::panelRequestsAreAnswered()
 
 void tst_MeshWorker::cancelDuringAJobChangesNothing()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     MeshWorkerTest::runOnWorker(w.worker, [&] {
@@ -142,7 +121,7 @@ void tst_MeshWorker::cancelDuringAJobChangesNothing()
 
 void tst_MeshWorker::resultArrivesThroughTheLoader()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     QList<TrelModelInstance *> created;
@@ -164,7 +143,7 @@ void tst_MeshWorker::resultArrivesThroughTheLoader()
 
 void tst_MeshWorker::replacingResultCarriesItsSources()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     auto source = QSharedPointer<TrelModelInstance>::create();
@@ -188,7 +167,7 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
 
 void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QList<TrelModelInstance *> created;
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         QList<QSharedPointer<TrelModelData>> meshes;
@@ -209,7 +188,7 @@ void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 
 void tst_MeshWorker::snapshotsAreTakenOnTheScenesThread()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     auto mesh = MeshToolsTest::tetrahedron();
     auto instance = QSharedPointer<TrelModelInstance>::create();
