@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUndoStack>
 
+#include <atomic>
+
 namespace {
 
 // A cube of side 2 * half centred at c, placed at its centre.
@@ -47,6 +49,17 @@ TrelModelData *booleanMeshOf(TrelModelInstance *instance)
     return visitor.modelData();
 }
 
+std::atomic<int> booleanRepairLines{0};
+QtMessageHandler booleanPreviousHandler = nullptr;
+
+void booleanRepairCounter(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg && text.startsWith(QLatin1String("aaaaaaaaa0")))
+        ++booleanRepairLines;
+    else if (type != QtDebugMsg && type != QtWarningMsg && booleanPreviousHandler)
+        booleanPreviousHandler(type, context, text);
+}
+
 } // namespace
 
 class tst_MeshBooleans : public QObject
@@ -61,6 +74,8 @@ private slots:
     void fewerThanTwoGiveOnlyTheFinish();
     void failuresShowTheTableBox_data();
     void failuresShowTheTableBox();
+    void flaggedOperandsAreRepairedFirst_data();
+    void flaggedOperandsAreRepairedFirst();
     void aMinusB();
     void aMinusBOfAModelGone();
     void meshBooleans();
@@ -244,6 +259,40 @@ void tst_MeshBooleans::failuresShowTheTableBox()
     QCOMPARE(result.count(), 0);
     QTRY_COMPARE(bar.last(), 100);
     QCOMPARE(manager->getAllInstances().size(), 2);
+}
+
+void tst_MeshBooleans::flaggedOperandsAreRepairedFirst_data()
+{
+    QTest::addColumn<int>("flagged");
+    QTest::addColumn<int>("repairs");
+    QTest::newRow("first flagged") << 0 << 1;
+    QTest::newRow("later flagged") << 1 << 1;
+    QTest::newRow("none flagged") << -1 << 0;
+}
+
+void tst_MeshBooleans::flaggedOperandsAreRepairedFirst()
+{
+    QFETCH(int, flagged);
+    QFETCH(int, repairs);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    QList<QSharedPointer<TrelModelInstance>> models{booleanCube({0, 0, 1}, 1),
+                                                    booleanCube({0.5f, 0, 1}, 1)};
+    // The flagged one crosses itself; the repair is the only thing that touches it first.
+    if (flagged >= 0) {
+        models[flagged] = booleanCrossedBoxes(models[flagged]->getPosition());
+        models[flagged]->setNeedRepairTopoFlag(true);
+    }
+    manager->selectInstances(addSelected(models));
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    booleanRepairLines = 0;
+    booleanPreviousHandler = qInstallMessageHandler(booleanRepairCounter);
+    QMetaObject::invokeMethod(w.worker, "unionModel", Qt::QueuedConnection);
+    QTRY_COMPARE(finished.count(), 1);
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    qInstallMessageHandler(booleanPreviousHandler);
+    QCOMPARE(booleanRepairLines.load(), repairs);
 }
 
 void tst_MeshBooleans::aMinusB()
