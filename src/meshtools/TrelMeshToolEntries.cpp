@@ -1,5 +1,8 @@
 #include "meshtools/TrelMeshToolEntries.h"
 
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelModelInstanceManager.h"
+
 #include <QDebug>
 
 namespace {
@@ -8,6 +11,16 @@ void notBuilt(const char *entry)
 {
     qWarning("TrelModelInstanceManager::%s: this tool is not built yet; nothing was changed",
              entry);
+}
+
+// A worker for one call, with the view and the scene's models.
+template<typename Run>
+void withWorker(TrelWorldView *view, Run run)
+{
+    TrelModelDataToOffFormat worker;
+    worker.worldView = view;
+    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
+    run(worker);
 }
 
 } // namespace
@@ -28,16 +41,19 @@ void TrelMeshToolEntries::onTriangulateRefineAndFairHole(TrelModelInstance *, fl
     notBuilt("onTriangulateRefineAndFairHole");
 }
 
-void TrelMeshToolEntries::onBoolDiffing(TrelModelInstance *, TrelWorldView *,
-                                        const QList<TrelModelInstance *> &)
+// Short-lived workers on the caller's thread; the result goes into the target's own mesh.
+void TrelMeshToolEntries::onBoolDiffing(TrelModelInstance *target, TrelWorldView *view,
+                                        const QList<TrelModelInstance *> &tools)
 {
-    notBuilt("onBoolDiffing");
+    withWorker(view,
+               [&](TrelModelDataToOffFormat &worker) { worker.boolDiffOfObject(target, tools); });
 }
 
-void TrelMeshToolEntries::onBoolUnioning(TrelModelInstance *, TrelWorldView *,
-                                         const QList<TrelModelInstance *> &)
+void TrelMeshToolEntries::onBoolUnioning(TrelModelInstance *target, TrelWorldView *view,
+                                         const QList<TrelModelInstance *> &tools)
 {
-    notBuilt("onBoolUnioning");
+    withWorker(view,
+               [&](TrelModelDataToOffFormat &worker) { worker.boolUnionOfObject(target, tools); });
 }
 
 void TrelMeshToolEntries::onBoolOperating(TrelModelInstance *, TrelWorldView *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "meshfix/TrelInstancePointer.h"
+#include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelSurfaceMesh.h"
 #include "modelio/TrelModelLoader.h"
 
@@ -15,7 +16,11 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 class QTimer;
 class TrelDefaltProgressHandler;
@@ -132,6 +137,24 @@ public:
     // The soup repair of a scene mesh; true when the result is closed.
     bool repairModelData(TrelModelData *data);
 
+    // Repair of surface meshes. The first removes the first face of every intersecting
+    // pair and fills every hole after; the second tries CGAL's own removal first and
+    // leaves the holes of its fallback open.
+    void repairSelfInterSectons(Mesh &mesh);
+    void repairSelfInterSectons2(Mesh &mesh);
+    // Whether the model's own mesh (no transform) intersects itself.
+    bool checkSelfIntersect(TrelModelInstance *instance);
+    bool is_small_hole(TrelHalfedgeIndex h, Mesh &mesh, double maxSize);
+    // The faces the first repair removes for these pairs: the first face of every pair,
+    // ascending, once each.
+    static std::set<TrelFaceIndex>
+    firstFacesOf(const std::vector<std::pair<TrelFaceIndex, TrelFaceIndex>> &pairs);
+    // One model's repair (soup repair, then its holes by mode as repairModel fills them),
+    // on a copy of its mesh: the status of the soup repair, *closed from the result.
+    // With fair, every patch is faired as well.
+    TrelCgalStatus repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode,
+                                  Mesh &mesh, bool *closed, bool fair = false);
+
     // The dental and label sources. Until their tools are built each gives its failure.
     // Bodies: the honeycomb base, its outline and prism and the appending of meshes in
     // ...Honeycomb.cpp, the QR plate in ...QrCode.cpp, the scan base in ...Scan.cpp.
@@ -185,6 +208,14 @@ public:
     // that it keeps its place. False when the model is gone or the mesh was refused.
     bool rewriteModel(TrelModelInstance *instance, const Mesh &mesh, const QMatrix4x4 &matrix);
 
+    // Two meshes combined (mesh1 minus mesh2 for the difference); a failure gives an empty
+    // mesh. The honeycomb base and the raft call them directly.
+    Mesh unionModel2(Mesh mesh1, Mesh mesh2);
+    Mesh intersectModel2(Mesh mesh1, Mesh mesh2);
+    Mesh diffModel2(Mesh mesh1, Mesh mesh2);
+    // Two meshes' difference; with a view, it replaces the selection in one undo step.
+    void diffOfToObject(TrelModelData &data1, TrelModelData &data2);
+
     TrelWorldView *worldView = nullptr;
 
 public slots:
@@ -196,9 +227,25 @@ public slots:
     void intersectModel();
     void diffModel();
     void diffTwoModel(TrelModelInstance *a, TrelModelInstance *b);
+    // Offered without callers: two model files, two minus one, computed and dropped.
+    void diffOfToObject(QString one, QString two);
     // Repair of the selected models with their holes.
     void repairModel(double holeSize, int onlySmallHoles);
     void triangulateRefineAndFairHole(TrelModelInstance *instance);
+    // A target with tools, run in the caller's thread: the tools merged into one mesh, then
+    // concatenated to the target (union) or subtracted once (CGAL or the kernel). With a
+    // loader the result becomes a new labeled model placed at its own world centre; without
+    // one it replaces the target's mesh under its transform and repairFinish1 names it.
+    // False for no tools or any failure, with nothing brought into the scene.
+    bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                           TrelModelLoader *ploader);
+    bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
+    bool boolDiffOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                          TrelModelLoader *ploader);
+    bool boolDiffOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
+    bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                               TrelModelLoader *ploader);
+    bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
     // Scan to model.
     void repairScanModelAndFairHole(TrelModelInstance *instance, float a, float b, QVector3D normal,
                                     QVector3D point);
@@ -230,6 +277,27 @@ signals:
     void quitWorkThread();
 
 private:
+    // A model's mesh in the tray's frame, facing outwards; false when it cannot be read.
+    bool worldMeshOf(const Source &source, Mesh &mesh);
+    // The sources combined in order; flagged ones repaired first. False on any failure.
+    bool combineSelection(TrelBooleanOp op, const QList<Source> &sources, Mesh &result);
+    void selectionBoolean(TrelBooleanOp op, const QString &caption, const QString &failureTitle,
+                          const QString &failureText);
+    Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
+    // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
+    // its mark from closed; false when the model is gone.
+    bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed);
+    // The instance booleans' frame: the target's and the merged tools' meshes, combined,
+    // and the result's way into the scene.
+    using InstanceCombine
+        = std::function<bool(const Source &target, Mesh &targetMesh, Mesh &tools, Mesh &result)>;
+    bool instanceBoolean(const char *operation, TrelModelInstance *instance,
+                         const QList<TrelModelInstance *> &tools, TrelModelLoader *loader,
+                         bool maskFirstTool, const InstanceCombine &combine);
+    bool targetWorldMesh(const Source &target, Mesh &mesh);
+    bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);
+    bool bringInstanceResult(const Source &target, QSharedPointer<TrelModelData> data,
+                             const Mesh *mesh, TrelModelLoader *loader);
     // The scan jobs' answer until they are built.
     void refuseScanJob(const char *job);
 

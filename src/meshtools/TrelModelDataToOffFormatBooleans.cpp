@@ -1,42 +1,244 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
-#include <QDebug>
+#include "meshtools/TrelMeshJobProgress.h"
+#include "scene/TrelDialogs.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
 
-// The boolean requests of the developer panel, the A-B dialog and the inlay panel. Until
-// the booleans of whole models are built each request is answered at once with its finish
-// signal, so that the panel that asked comes back.
+#include <QDebug>
+#include <QMetaObject>
+
+#include <exception>
+
+// The booleans of whole models: the selection's union, intersection and difference, A minus
+// B for the dialog and the inlay panel, and the two-mesh booleans other tools call.
 
 namespace {
 
-void notBuilt(const char *operation)
+TrelModelInstanceManager *booleanManager(TrelModelInstanceManager *manager)
 {
-    qWarning("TrelModelDataToOffFormat::%s: the booleans of models are not built yet; "
-             "nothing was changed",
-             operation);
+    return manager ? manager : TrelModelInstanceManager::getInstance();
+}
+
+// The box is the window's: it is shown on the scene's thread, after the finish signal that
+// was queued before it, and the job does not wait for it.
+void showBooleanFailure(TrelModelInstanceManager *manager, const QString &title,
+                        const QString &text)
+{
+    QMetaObject::invokeMethod(
+        manager,
+        [title, text] {
+            TrelMessageRequest request;
+            request.kind = TrelMessageRequest::Info;
+            request.title = title;
+            request.text = text;
+            TrelDialogs::message(request);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace
 
+bool TrelModelDataToOffFormat::worldMeshOf(const Source &source, Mesh &mesh)
+{
+    if (!source.valid || !source.mesh)
+        return false;
+    const TrelCgalStatus status
+        = TrelModelDataToOffInternal(source.mesh.data(), mesh, source.toWorld);
+    if (status != TrelCgalStatus::Ok) {
+        qWarning().noquote() << "booleans:" << source.name << trelCgalStatusText(status);
+        return false;
+    }
+    // An odd number of mirrored axes turns every face inside out.
+    if (trelIsClosed(mesh) && trelVolume(mesh) < 0)
+        trelReverseOrientation(mesh);
+    return true;
+}
+
+bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<Source> &sources,
+                                                Mesh &result)
+{
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const Source &source = sources.at(i);
+        Mesh operand;
+        if (!worldMeshOf(source, operand))
+            return false;
+        if (source.needRepair)
+            repairSelfInterSectons(operand);
+        if (i == 0) {
+            result = std::move(operand);
+            continue;
+        }
+        Mesh output;
+        const TrelBooleanResult outcome = trelCorefine(op, result, operand, output);
+        if (!outcome.ok()) {
+            qWarning().noquote() << "booleans:" << outcome.message;
+            return false;
+        }
+        result = std::move(output);
+    }
+    return true;
+}
+
+void TrelModelDataToOffFormat::selectionBoolean(TrelBooleanOp op, const QString &caption,
+                                                const QString &failureTitle,
+                                                const QString &failureText)
+{
+    bool finished = false;
+    try {
+        const QList<Source> sources = takeSelectedSources();
+        if (sources.size() < 2) {
+            emit boolComputeFinish();
+            return;
+        }
+        TrelMeshJobProgress progress(caption, 5);
+        progress.report(1);
+        Mesh result;
+        if (!combineSelection(op, sources, result)) {
+            emit boolComputeFinish();
+            finished = true;
+            showBooleanFailure(booleanManager(modelInstanceManager), failureTitle, failureText);
+            return;
+        }
+        progress.report(3);
+        auto data = QSharedPointer<TrelModelData>::create();
+        offToModelData(result, data.data());
+        progress.report(4);
+        deliverResults({data}, Placement());
+        progress.report(5);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "booleans: the operation failed:" << e.what();
+    } catch (...) {
+        qWarning("booleans: the operation failed");
+    }
+    if (!finished)
+        emit boolComputeFinish();
+}
+
 void TrelModelDataToOffFormat::unionModel()
 {
-    notBuilt("unionModel");
-    emit boolComputeFinish();
+    selectionBoolean(TrelBooleanOp::Union, tr("Unioning..."), QStringLiteral("union"),
+                     QStringLiteral("union error"));
 }
 
 void TrelModelDataToOffFormat::intersectModel()
 {
-    notBuilt("intersectModel");
-    emit boolComputeFinish();
+    selectionBoolean(TrelBooleanOp::Intersection, tr("Computing intersection..."),
+                     QStringLiteral("Error"),
+                     QStringLiteral("Catching en error when computing intersection."));
 }
 
 void TrelModelDataToOffFormat::diffModel()
 {
-    notBuilt("diffModel");
+    selectionBoolean(TrelBooleanOp::Difference, tr("Computing difference..."),
+                     QStringLiteral("Error"), QStringLiteral("Computing difference error!"));
+}
+
+void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInstance *b)
+{
+    try {
+        TrelMeshJobProgress progress(tr("Computing difference..."), 5);
+        progress.report(1);
+        const QList<Source> sources = takeSources({a, b});
+        Mesh meshA, meshB, output;
+        bool done = sources.size() == 2 && worldMeshOf(sources.at(0), meshA)
+                    && worldMeshOf(sources.at(1), meshB);
+        if (done) {
+            const TrelBooleanResult outcome
+                = trelCorefine(TrelBooleanOp::Difference, meshA, meshB, output);
+            done = outcome.ok();
+            if (!done)
+                qWarning().noquote() << "diffTwoModel:" << outcome.message;
+        }
+        if (!done) {
+            qDebug() << "Catching en error when corefine_and_compute_difference";
+        } else {
+            progress.report(3);
+            auto data = QSharedPointer<TrelModelData>::create();
+            offToModelData(output, data.data());
+            progress.report(4);
+            deliverResults({data}, Placement());
+            progress.report(5);
+        }
+    } catch (const std::exception &e) {
+        qDebug() << "Catching en error when corefine_and_compute_difference" << e.what();
+    } catch (...) {
+        qDebug() << "Catching en error when corefine_and_compute_difference";
+    }
     emit boolComputeFinish();
 }
 
-void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *, TrelModelInstance *)
+Mesh TrelModelDataToOffFormat::meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2)
 {
-    notBuilt("diffTwoModel");
-    emit boolComputeFinish();
+    Mesh result;
+    const TrelBooleanResult outcome = trelCorefine(op, mesh1, mesh2, result, false);
+    if (!outcome.ok())
+        qWarning().noquote() << "booleans of meshes:" << outcome.message;
+    return result;
+}
+
+Mesh TrelModelDataToOffFormat::unionModel2(Mesh mesh1, Mesh mesh2)
+{
+    TrelMeshJobProgress progress(tr("底部网格定位孔添加"), 5);
+    progress.report(1);
+    Mesh result = meshBoolean(TrelBooleanOp::Union, mesh1, mesh2);
+    progress.report(5);
+    return result;
+}
+
+Mesh TrelModelDataToOffFormat::intersectModel2(Mesh mesh1, Mesh mesh2)
+{
+    return meshBoolean(TrelBooleanOp::Intersection, mesh1, mesh2);
+}
+
+Mesh TrelModelDataToOffFormat::diffModel2(Mesh mesh1, Mesh mesh2)
+{
+    return meshBoolean(TrelBooleanOp::Difference, mesh1, mesh2);
+}
+
+void TrelModelDataToOffFormat::diffOfToObject(QString one, QString two)
+{
+    try {
+        TrelModelLoader loader;
+        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
+                &TrelModelDataToOffFormat::BoolOperateModelFinished, Qt::DirectConnection);
+        TrelModelData first, second;
+        if (!loader.loadOneModel(one, &first) || !loader.loadOneModel(two, &second))
+            return;
+        Mesh meshOne, meshTwo;
+        if (TrelModelDataToOffInternal(&first, meshOne) != TrelCgalStatus::Ok
+            || TrelModelDataToOffInternal(&second, meshTwo) != TrelCgalStatus::Ok)
+            return;
+        // Computed and dropped: the offer has no caller that wants the result.
+        Mesh output;
+        (void)trelCorefine(TrelBooleanOp::Difference, meshTwo, meshOne, output, false);
+    } catch (...) {
+        qWarning("diffOfToObject: the difference failed");
+    }
+}
+
+void TrelModelDataToOffFormat::diffOfToObject(TrelModelData &data1, TrelModelData &data2)
+{
+    try {
+        Mesh mesh1, mesh2, output;
+        if (TrelModelDataToOffInternal(&data1, mesh1) != TrelCgalStatus::Ok
+            || TrelModelDataToOffInternal(&data2, mesh2) != TrelCgalStatus::Ok)
+            return;
+        if (!trelCorefine(TrelBooleanOp::Difference, mesh1, mesh2, output, false).ok())
+            return;
+        auto data = QSharedPointer<TrelModelData>::create();
+        offToModelData(output, data.data());
+        // With a view, the result stands in for the selection: the removal and the new model
+        // are applied on the scene's thread as one undo step.
+        QList<TrelModelInstance *> replaced;
+        if (worldView) {
+            for (const Source &source : takeSelectedSources())
+                if (source.valid)
+                    replaced << source.instance.data();
+        }
+        deliverResults({data}, Placement(), replaced);
+    } catch (...) {
+        qWarning("diffOfToObject: the difference failed");
+    }
 }

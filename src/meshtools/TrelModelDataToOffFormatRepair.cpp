@@ -1,29 +1,164 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
+#include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelSoupRepair.h"
+#include "meshtools/TrelMeshJobProgress.h"
+#include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelSceneHandOff.h"
+#include "scene/TrelSceneQueryVisitors.h"
 
 #include <QDebug>
 
 #include <exception>
+#include <set>
 
-// The repair requests of the panels and the soup repair the hollowing asks for.
+// The repair requests of the panels, the soup repair the hollowing asks for, and the
+// self-intersection repairs the booleans run on their operands.
 
-void TrelModelDataToOffFormat::repairModel(double, int)
+namespace {
+
+TrelModelInstanceManager *managerOr(TrelModelInstanceManager *manager)
 {
-    // The repair of selected models comes with the mesh repair on the worker; until then
-    // the request is answered at once, so that the panel and the tools come back.
-    qWarning("TrelModelDataToOffFormat::repairModel: the repair of selected models is not "
-             "built yet; nothing was changed");
-    emit repairFinish1({});
-    emit repairFinish();
+    return manager ? manager : TrelModelInstanceManager::getInstance();
 }
 
-void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *)
+} // namespace
+
+TrelCgalStatus TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &data, double holeSize,
+                                                        int holeMode, Mesh &mesh, bool *closed,
+                                                        bool fair)
 {
-    qWarning("TrelModelDataToOffFormat::triangulateRefineAndFairHole: hole filling is not "
-             "built yet; nothing was changed");
-    emit repairFinish1({});
+    const TrelCgalStatus status = trelOrientedSoupMesh(data, mesh);
+    if (status != TrelCgalStatus::Ok)
+        return status;
+    for (const TrelHalfedgeIndex h : trelBoundaryCycles(mesh)) {
+        // A patch of an earlier hole may have closed this one too.
+        if (!trelIsBorderHalfedge(mesh, h))
+            continue;
+        if (holeMode == 2 && !is_small_hole(h, mesh, holeSize))
+            continue;
+        trelFillHole(mesh, h, fair);
+    }
+    const bool isClosed = trelIsClosed(mesh);
+    // The soup's orientation is consistent but may face inwards throughout.
+    if (isClosed && trelVolume(mesh) < 0)
+        trelReverseOrientation(mesh);
+    if (closed)
+        *closed = isClosed;
+    return TrelCgalStatus::Ok;
+}
+
+void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
+{
+    QList<TrelModelInstance *> selected;
+    QList<TrelModelInstance *> repaired;
+    try {
+        const QList<Source> sources = takeSelectedSources();
+        const int n = int(sources.size());
+        TrelMeshJobProgress progress(repairingText, 3 * n + 1);
+        progress.report(1);
+        for (int u = 0; u < n; ++u) {
+            const Source &source = sources.at(u);
+            progress.report(3 * u + 2);
+            if (!source.valid) {
+                progress.report(3 * u + 4);
+                continue;
+            }
+            selected << source.instance.data();
+            Mesh mesh;
+            bool closed = false;
+            const TrelCgalStatus status
+                = repairedMeshOf(*source.mesh, holeSize, holeMode, mesh, &closed);
+            progress.report(3 * u + 3);
+            if (status != TrelCgalStatus::Ok) {
+                // The model stays as it was, its mark with it.
+                qWarning().noquote() << "repairModel:" << source.name
+                                     << "was not repaired:" << trelCgalStatusText(status);
+                progress.report(3 * u + 4);
+                continue;
+            }
+            progress.report(3 * u + 4);
+            TrelModelInstance *instance = source.instance.data();
+            if (swapInRepaired(instance, mesh, closed))
+                repaired << instance;
+        }
+        progress.report(3 * n + 1);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "repairModel: the repair failed:" << e.what();
+    } catch (...) {
+        qWarning("repairModel: the repair failed");
+    }
+    emit repairFinish1(selected);
+    emit repairFinish();
+    if (repaired.isEmpty())
+        return;
+    TrelModelInstanceManager *manager = managerOr(modelInstanceManager);
+    // The supports no longer fit the rewritten meshes; one step brings them back.
+    const TrelResult<bool> removed = trelTakeFromSceneThread<bool>(
+        manager,
+        [manager, repaired] {
+            QList<TrelModelInstance *> present;
+            for (TrelModelInstance *instance : repaired)
+                if (manager->getEntryByInstance(instance))
+                    present << instance;
+            manager->removeSupportGroupsFromFixInstances(present);
+            return true;
+        },
+        &sceneCallsEnded);
+    if (!removed.ok())
+        qWarning("repairModel: the supports of the repaired models were not removed");
+}
+
+bool TrelModelDataToOffFormat::swapInRepaired(TrelModelInstance *instance, const Mesh &mesh,
+                                              bool closed)
+{
+    if (!rewriteModel(instance, mesh, QMatrix4x4()))
+        return false;
+    TrelModelInstanceManager *manager = managerOr(modelInstanceManager);
+    // Laid on the tray by the bound of the rewritten mesh; the mark from what the filling
+    // left, not cleared whatever happened.
+    const TrelResult<bool> laid = trelTakeFromSceneThread<bool>(
+        manager,
+        [manager, instance, closed] {
+            if (!manager->getEntryByInstance(instance))
+                return false;
+            instance->dirtyBound();
+            TrelFloorInstanceVistor floor;
+            instance->accept(floor);
+            instance->setNeedRepairTopoFlag(!closed);
+            return true;
+        },
+        &sceneCallsEnded);
+    return laid.ok() && laid.value;
+}
+
+void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *instance)
+{
+    try {
+        TrelMeshJobProgress progress(repairingText, 5);
+        progress.report(1);
+        const QList<Source> sources = takeSources({instance});
+        if (!sources.isEmpty() && sources.first().valid) {
+            Mesh mesh;
+            bool closed = false;
+            const TrelCgalStatus status
+                = repairedMeshOf(*sources.first().mesh, 0, 0, mesh, &closed, true);
+            if (status == TrelCgalStatus::Ok)
+                swapInRepaired(instance, mesh, closed);
+            else
+                qWarning().noquote() << "triangulateRefineAndFairHole: the model was not filled:"
+                                     << trelCgalStatusText(status);
+        }
+        progress.report(5);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "triangulateRefineAndFairHole:" << e.what();
+    } catch (...) {
+        qWarning("triangulateRefineAndFairHole: the filling failed");
+    }
+    emit repairFinish1({instance});
     emit repairFinish();
 }
 
@@ -39,4 +174,55 @@ bool TrelModelDataToOffFormat::repairModelData(TrelModelData *data)
         qWarning("repairModelData: the repair failed");
     }
     return false;
+}
+
+// The second face of a pair goes only where it is the first of another.
+std::set<TrelFaceIndex> TrelModelDataToOffFormat::firstFacesOf(
+    const std::vector<std::pair<TrelFaceIndex, TrelFaceIndex>> &pairs)
+{
+    std::set<TrelFaceIndex> faces;
+    for (const auto &pair : pairs)
+        faces.insert(pair.first);
+    return faces;
+}
+
+bool TrelModelDataToOffFormat::is_small_hole(TrelHalfedgeIndex h, Mesh &mesh, double maxSize)
+{
+    return trelIsSmallHole(h, mesh, maxSize);
+}
+
+void TrelModelDataToOffFormat::repairSelfInterSectons(Mesh &mesh)
+{
+    if (!trelDoesSelfIntersect(mesh))
+        return;
+    qDebug() << "aaaaaaaaa0";
+    const std::set<TrelFaceIndex> faces = firstFacesOf(trelSelfIntersections(mesh));
+    qDebug() << "aaaaaaaaa" << mesh.numberOfFaces();
+    trelRemoveFaces(mesh, faces);
+    qDebug() << "aaaaaaaaa2" << mesh.numberOfFaces();
+    trelFillAllHoles(mesh);
+}
+
+void TrelModelDataToOffFormat::repairSelfInterSectons2(Mesh &mesh)
+{
+    if (!trelDoesSelfIntersect(mesh))
+        return;
+    if (trelRemoveSelfIntersections(mesh))
+        return;
+    const std::set<TrelFaceIndex> faces = firstFacesOf(trelSelfIntersections(mesh));
+    qDebug() << "aaaaaaaaa" << faces.size() << mesh.numberOfFaces();
+    trelRemoveFaces(mesh, faces);
+}
+
+bool TrelModelDataToOffFormat::checkSelfIntersect(TrelModelInstance *instance)
+{
+    if (!instance)
+        return false;
+    const QList<Source> sources = takeSources({instance});
+    if (sources.isEmpty() || !sources.first().valid)
+        return false;
+    Mesh mesh;
+    if (TrelModelDataToOffInternal(sources.first().mesh.data(), mesh) != TrelCgalStatus::Ok)
+        return false;
+    return trelDoesSelfIntersect(mesh);
 }

@@ -9,6 +9,7 @@
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelBoolDiffDialog.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
@@ -210,6 +211,17 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
                     &TrelMainWidget::updateWorldView),
             "updateWorldView");
+
+    // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
+    boolDiffDialog = new TrelBoolDiffDialog(worldView);
+    boolDiffDialog->hide();
+    if (m_jobs.meshWorker)
+        wireFrame('I', 2,
+                  connect(boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel, m_jobs.meshWorker,
+                          &TrelModelDataToOffFormat::diffTwoModel));
+    checked(connect(boolDiffDialog, &TrelBoolDiffDialog::sigRigidRegistMode, this,
+                    &TrelMainWidget::onsigRigidRegistMode),
+            "sigRigidRegistMode/onsigRigidRegistMode");
 
     // Its receivers are the view's trimming tools, which come later.
     triangleWidget = new deletemodeltrangleWidget(this);

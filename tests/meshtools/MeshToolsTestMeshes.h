@@ -66,4 +66,29 @@ inline QSharedPointer<TrelModelData> grid(int n)
     return meshOf(v, f);
 }
 
+// The signed volume by the divergence theorem, independent of CGAL.
+inline double signedVolume(const TrelModelData &data)
+{
+    const QList<QVector3D> &v = *data.getVertexArray();
+    const QList<unsigned int> &f = *data.getIndexArray();
+    double sum = 0;
+    for (qsizetype t = 0; t + 2 < f.size(); t += 3)
+        sum += double(
+            QVector3D::dotProduct(v[f[t]], QVector3D::crossProduct(v[f[t + 1]], v[f[t + 2]])));
+    return sum / 6.0;
+}
+
+// Two boxes through each other as one mesh: it intersects itself.
+inline QSharedPointer<TrelModelData> crossedBoxes(const QVector3D &lo1, const QVector3D &hi1,
+                                                  const QVector3D &lo2, const QVector3D &hi2)
+{
+    auto a = box(lo1, hi1);
+    auto b = box(lo2, hi2);
+    QList<QVector3D> vertices = *a->getVertexArray() + *b->getVertexArray();
+    QList<unsigned int> indices = *a->getIndexArray();
+    for (unsigned int i : *b->getIndexArray())
+        indices << i + unsigned(a->getVertexArray()->size());
+    return meshOf(vertices, indices);
+}
+
 } // namespace MeshToolsTest

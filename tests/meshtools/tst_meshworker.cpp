@@ -68,7 +68,7 @@ void tst_MeshWorker::captionsFollowTheLanguageCall()
 
 void tst_MeshWorker::quitSlotAnnounces()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     QMetaObject::invokeMethod(w.worker, "onQuitWorkThread", Qt::QueuedConnection);
     QTRY_COMPARE(quit.count(), 1);
@@ -76,11 +76,9 @@ void tst_MeshWorker::quitSlotAnnounces()
 
 void tst_MeshWorker::panelRequestsAreAnswered()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy repaired(w.worker, &TrelModelDataToOffFormat::repairFinish);
     QSignalSpy computed(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("repairModel"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unionModel"));
     QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, 10.0),
                               Q_ARG(int, 0));
     QMetaObject::invokeMethod(w.worker, "unionModel", Qt::QueuedConnection);
@@ -90,7 +88,7 @@ void tst_MeshWorker::panelRequestsAreAnswered()
 
 void tst_MeshWorker::cancelDuringAJobChangesNothing()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     MeshWorkerTest::runOnWorker(w.worker, [&] {
@@ -109,7 +107,7 @@ void tst_MeshWorker::cancelDuringAJobChangesNothing()
 
 void tst_MeshWorker::resultArrivesThroughTheLoader()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     QList<TrelModelInstance *> created;
@@ -131,7 +129,7 @@ void tst_MeshWorker::resultArrivesThroughTheLoader()
 
 void tst_MeshWorker::replacingResultCarriesItsSources()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     auto source = QSharedPointer<TrelModelInstance>::create();
@@ -155,7 +153,7 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
 
 void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     QList<TrelModelInstance *> created;
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         QList<QSharedPointer<TrelModelData>> meshes;
@@ -176,7 +174,7 @@ void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 
 void tst_MeshWorker::snapshotsAreTakenOnTheScenesThread()
 {
-    WorkerOnThread w;
+    MeshWorkerTest::WorkerOnThread w;
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     auto mesh = MeshToolsTest::tetrahedron();
     auto instance = QSharedPointer<TrelModelInstance>::create();

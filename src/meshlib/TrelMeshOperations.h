@@ -1,0 +1,76 @@
+#pragma once
+
+#include "meshlib/TrelSurfaceMesh.h"
+
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+class TrelModelData;
+
+// The surface-mesh operations of the mesh tools (repair, hole filling, self-intersection
+// tests and booleans) in plain types. Every call checks what CGAL would only assert in a
+// debug build, catches what CGAL throws, and answers with its result; none of them throws.
+
+// Halfedges and faces by their index in the mesh; the null halfedge is its own value.
+using TrelHalfedgeIndex = std::uint32_t;
+using TrelFaceIndex = std::uint32_t;
+inline constexpr TrelHalfedgeIndex trelNullHalfedge = 0xffffffffu;
+
+// The scene mesh's own soup (a point per vertex, a polygon per three indices) repaired
+// (repair_polygon_soup), oriented (orient_polygon_soup) and made a surface mesh: InvalidInput
+// or InvalidSoup with out empty when it cannot be.
+[[nodiscard]] TrelCgalStatus trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &out);
+
+// One border halfedge per hole, in CGAL's order.
+std::vector<TrelHalfedgeIndex> trelBoundaryCycles(const TrelSurfaceMesh &mesh);
+// Whether h is still on a border: a patch of an earlier hole may have closed it.
+bool trelIsBorderHalfedge(const TrelSurfaceMesh &mesh, TrelHalfedgeIndex h);
+// True when no extent of the box of the loop's target points exceeds maxSize (an extent
+// equal to it is still small); the null halfedge counts as small.
+bool trelIsSmallHole(TrelHalfedgeIndex h, const TrelSurfaceMesh &mesh, double maxSize);
+// Triangulates and refines the hole at h, and fairs the patch when fair is set; false when
+// no face was added (the hole stays open).
+bool trelFillHole(TrelSurfaceMesh &mesh, TrelHalfedgeIndex h, bool fair = false);
+// Fills every hole found now, in CGAL's order; the number left open.
+int trelFillAllHoles(TrelSurfaceMesh &mesh, bool fair = false);
+
+// Every halfedge has a partner face.
+bool trelIsClosed(const TrelSurfaceMesh &mesh);
+bool trelDoesSelfIntersect(const TrelSurfaceMesh &mesh);
+// The intersecting face pairs, in CGAL's order.
+std::vector<std::pair<TrelFaceIndex, TrelFaceIndex>>
+trelSelfIntersections(const TrelSurfaceMesh &mesh);
+// Removes the faces in ascending index order (Euler::remove_face on their halfedge).
+void trelRemoveFaces(TrelSurfaceMesh &mesh, const std::set<TrelFaceIndex> &faces);
+// CGAL's experimental removal of self-intersections; true when it reports success.
+bool trelRemoveSelfIntersections(TrelSurfaceMesh &mesh);
+
+// The signed volume of a closed triangle mesh; 0 for any other.
+double trelVolume(const TrelSurfaceMesh &mesh);
+// Closed, a triangle mesh, free of self-intersection, and bounding a volume.
+bool trelBoundsVolume(const TrelSurfaceMesh &mesh);
+// Appends other's elements to mesh.
+void trelJoin(TrelSurfaceMesh &mesh, const TrelSurfaceMesh &other);
+// Reverses the orientation of every face.
+void trelReverseOrientation(TrelSurfaceMesh &mesh);
+
+enum class TrelBooleanOp { Union, Intersection, Difference };
+
+struct TrelBooleanResult
+{
+    // Ok with a non-empty out; Failed for an exception (a self-intersection met where the
+    // operands meet), a false success flag or an empty result; InvalidInput when an operand
+    // does not bound a volume (nothing was handed to CGAL).
+    TrelCgalStatus status = TrelCgalStatus::Failed;
+    QString message;
+    bool ok() const { return status == TrelCgalStatus::Ok; }
+};
+
+// a op b by corefinement (a minus b for Difference), the operands copied first. With
+// checkOperands the operands must bound a volume; without it only the library's own checks
+// apply (its self-intersection exception on the first operand) and an empty result is still
+// a success.
+TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
+                               TrelSurfaceMesh &out, bool checkOperands = true);

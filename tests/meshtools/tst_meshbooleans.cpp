@@ -1,0 +1,353 @@
+#include "MeshToolsTestMeshes.h"
+#include "MeshWorkerTestSupport.h"
+#include "TrelProgressRecorder.h"
+#include "TrelScriptedDialogs.h"
+#include "TrelTestMain.h"
+
+#include "meshlib/TrelMeshConversion.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelMeshPreparation.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+
+#include <QSignalSpy>
+#include <QThread>
+#include <QUndoStack>
+
+#include <atomic>
+
+namespace {
+
+// A cube of side 2 * half centred at c, placed at its centre.
+QSharedPointer<TrelModelInstance> booleanCube(const QVector3D &c, float half)
+{
+    auto mesh = MeshToolsTest::box(QVector3D(-half, -half, -half), QVector3D(half, half, half));
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(c);
+    return instance;
+}
+
+// Two boxes through each other in one mesh.
+QSharedPointer<TrelModelInstance> booleanCrossedBoxes(const QVector3D &c)
+{
+    auto mesh = MeshToolsTest::crossedBoxes({-1, -1, -1}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2});
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(c);
+    return instance;
+}
+
+TrelModelData *booleanMeshOf(TrelModelInstance *instance)
+{
+    TrelGetModelDataVisitor visitor;
+    instance->accept(visitor);
+    return visitor.modelData();
+}
+
+std::atomic<int> booleanRepairLines{0};
+QtMessageHandler booleanPreviousHandler = nullptr;
+
+void booleanRepairCounter(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg && text.startsWith(QLatin1String("aaaaaaaaa0")))
+        ++booleanRepairLines;
+    else if (type != QtDebugMsg && type != QtWarningMsg && booleanPreviousHandler)
+        booleanPreviousHandler(type, context, text);
+}
+
+} // namespace
+
+class tst_MeshBooleans : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void selectionBooleans_data();
+    void selectionBooleans();
+    void fewerThanTwoGiveOnlyTheFinish();
+    void failuresShowTheTableBox_data();
+    void failuresShowTheTableBox();
+    void flaggedOperandsAreRepairedFirst_data();
+    void flaggedOperandsAreRepairedFirst();
+    void aMinusB();
+    void aMinusBOfAModelGone();
+    void meshBooleans();
+
+private:
+    QList<TrelModelInstance *> addSelected(const QList<QSharedPointer<TrelModelInstance>> &models);
+    QUndoStack m_stack;
+};
+
+void tst_MeshBooleans::init()
+{
+    TrelModelDataToOffFormat::registerMetaTypes();
+    TrelModelInstanceManager::getInstance()->setUndoRedoStack(&m_stack);
+}
+
+void tst_MeshBooleans::cleanup()
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    manager->removeAllInstanceEntryList();
+    manager->setUndoRedoStack(nullptr);
+    m_stack.clear();
+}
+
+QList<TrelModelInstance *>
+tst_MeshBooleans::addSelected(const QList<QSharedPointer<TrelModelInstance>> &models)
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    QList<TrelModelInstance *> added;
+    for (const auto &model : models) {
+        const QVector3D at = model->getPosition();
+        manager->addInstanceEntry(model);
+        // The scene lays new models out; the tests want them where they were put.
+        model->setPosition(at);
+        added << model.data();
+    }
+    return added;
+}
+
+void tst_MeshBooleans::selectionBooleans_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QList<QVector3D>>("centres");
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<QString>("caption");
+    // Cubes of side 2.
+    QTest::newRow("two disjoint cubes united")
+        << "unionModel" << QList<QVector3D>{{0, 0, 1}, {10, 0, 1}} << QList<int>{0, 1} << 16.0
+        << "Unioning...";
+    QTest::newRow("two overlapping cubes united")
+        << "unionModel" << QList<QVector3D>{{0, 0, 1}, {1, 0, 1}} << QList<int>{1, 0} << 12.0
+        << "Unioning...";
+    QTest::newRow("two overlapping cubes intersected")
+        << "intersectModel" << QList<QVector3D>{{0, 0, 1}, {1, 1, 1}} << QList<int>{0, 1} << 2.0
+        << "Computing intersection...";
+    // The first in scene order minus the others, whatever the order of the clicks.
+    QTest::newRow("three differenced, clicked backwards")
+        << "diffModel" << QList<QVector3D>{{0, 0, 1}, {1.5f, 0, 1}, {-1.5f, 0, 1}}
+        << QList<int>{2, 1, 0} << 4.0 << "Computing difference...";
+}
+
+void tst_MeshBooleans::selectionBooleans()
+{
+    QFETCH(QString, slot);
+    QFETCH(QList<QVector3D>, centres);
+    QFETCH(QList<int>, clicks);
+    QFETCH(double, volume);
+    QFETCH(QString, caption);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    QList<QSharedPointer<TrelModelInstance>> models;
+    for (const QVector3D &c : centres)
+        models << booleanCube(c, 1);
+    const QList<TrelModelInstance *> added = addSelected(models);
+    QList<TrelModelInstance *> clicked;
+    for (int k : clicks)
+        clicked << added.at(k);
+    manager->selectInstances(clicked);
+    QList<QList<QVector3D>> before;
+    for (TrelModelInstance *m : added)
+        before << *booleanMeshOf(m)->getVertexArray();
+
+    TrelProgressRecorder bar;
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(result.count(), 1);
+    QVERIFY(dialogs.messages.isEmpty());
+    // The bar hears of the job through queued calls.
+    QTRY_COMPARE(bar.last(), 100);
+
+    QList<int> percents;
+    for (const auto &call : std::as_const(bar.calls)) {
+        QCOMPARE(call.first, caption);
+        percents << call.second;
+    }
+    QCOMPARE(percents, (QList<int>{20, 61, 80, 100}));
+
+    const auto info = result.first().at(0).value<TrelModelLoader::ModelInfo>();
+    QCOMPARE(info._instanceItems.size(), 1);
+    const TrelModelLoader::InstanceItem &item = info._instanceItems.first();
+    QCOMPARE(item._name, QStringLiteral("untitled"));
+    QVERIFY(item._closed);
+    TrelModelData *mesh = booleanMeshOf(item._instance.data());
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(*mesh) - volume) < 1e-6 * std::max(1.0, volume),
+             qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh), 'g', 12)));
+    Mesh check;
+    QCOMPARE(TrelModelDataToOffInternal(*mesh, check), TrelCgalStatus::Ok);
+    QVERIFY(!trelDoesSelfIntersect(check));
+    // Centred on the tray's origin, on its floor.
+    const TrelBoundingBoxf box = item._instance->getBoundingBox();
+    QVERIFY(std::abs(box.center().x()) < 1e-4f && std::abs(box.center().y()) < 1e-4f);
+    QVERIFY(std::abs(box.zMin()) < 1e-4f);
+    // The sources stay as they were.
+    QCOMPARE(manager->getAllInstances().size(), added.size());
+    for (qsizetype i = 0; i < added.size(); ++i)
+        QCOMPARE(*booleanMeshOf(added.at(i))->getVertexArray(), before.at(i));
+}
+
+void tst_MeshBooleans::fewerThanTwoGiveOnlyTheFinish()
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> added = addSelected({booleanCube({0, 0, 1}, 1)});
+    manager->selectInstances(added);
+    TrelProgressRecorder bar;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    for (const char *slot : {"unionModel", "intersectModel", "diffModel"})
+        QMetaObject::invokeMethod(w.worker, slot, Qt::QueuedConnection);
+    QTRY_COMPARE(finished.count(), 3);
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    QCOMPARE(result.count(), 0);
+    QVERIFY(bar.calls.isEmpty());
+}
+
+void tst_MeshBooleans::failuresShowTheTableBox_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<bool>("crossed");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("self-intersecting operand united") << "unionModel" << true << "union"
+                                                      << "union error";
+    QTest::newRow("self-intersecting operand differenced") << "diffModel" << true << "Error"
+                                                           << "Computing difference error!";
+    // An empty result takes the failure path, not an empty model.
+    QTest::newRow("disjoint models intersected")
+        << "intersectModel" << false << "Error"
+        << "Catching en error when computing intersection.";
+}
+
+void tst_MeshBooleans::failuresShowTheTableBox()
+{
+    QFETCH(QString, slot);
+    QFETCH(bool, crossed);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> added
+        = addSelected({booleanCube({0, 0, 1}, 1),
+                       crossed ? booleanCrossedBoxes({0.5f, 0.5f, 1}) : booleanCube({9, 0, 1}, 1)});
+    manager->selectInstances(added);
+    TrelProgressRecorder bar;
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    int finishesWhenShown = -1;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("booleans:"));
+    QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    finishesWhenShown = int(finished.count());
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    QCOMPARE(finishesWhenShown, 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialogs.messages.first().title, title);
+    QCOMPARE(dialogs.messages.first().text, text);
+    QCOMPARE(result.count(), 0);
+    QTRY_COMPARE(bar.last(), 100);
+    QCOMPARE(manager->getAllInstances().size(), 2);
+}
+
+void tst_MeshBooleans::flaggedOperandsAreRepairedFirst_data()
+{
+    QTest::addColumn<int>("flagged");
+    QTest::addColumn<int>("repairs");
+    QTest::newRow("first flagged") << 0 << 1;
+    QTest::newRow("later flagged") << 1 << 1;
+    QTest::newRow("none flagged") << -1 << 0;
+}
+
+void tst_MeshBooleans::flaggedOperandsAreRepairedFirst()
+{
+    QFETCH(int, flagged);
+    QFETCH(int, repairs);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    QList<QSharedPointer<TrelModelInstance>> models{booleanCube({0, 0, 1}, 1),
+                                                    booleanCube({0.5f, 0, 1}, 1)};
+    // The flagged one crosses itself; the repair is the only thing that touches it first.
+    if (flagged >= 0) {
+        models[flagged] = booleanCrossedBoxes(models[flagged]->getPosition());
+        models[flagged]->setNeedRepairTopoFlag(true);
+    }
+    manager->selectInstances(addSelected(models));
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    booleanRepairLines = 0;
+    booleanPreviousHandler = qInstallMessageHandler(booleanRepairCounter);
+    QMetaObject::invokeMethod(w.worker, "unionModel", Qt::QueuedConnection);
+    QTRY_COMPARE(finished.count(), 1);
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    qInstallMessageHandler(booleanPreviousHandler);
+    QCOMPARE(booleanRepairLines.load(), repairs);
+}
+
+void tst_MeshBooleans::aMinusB()
+{
+    const QList<TrelModelInstance *> added
+        = addSelected({booleanCube({0, 0, 1}, 1), booleanCube({1, 1, 1}, 1)});
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
+                              Q_ARG(TrelModelInstance *, added.at(0)),
+                              Q_ARG(TrelModelInstance *, added.at(1)));
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_COMPARE(result.count(), 1);
+    const auto info = result.first().at(0).value<TrelModelLoader::ModelInfo>();
+    TrelModelData *mesh = booleanMeshOf(info._instanceItems.first()._instance.data());
+    QVERIFY(std::abs(MeshToolsTest::signedVolume(*mesh) - 6.0) < 1e-6 * 6);
+    QVERIFY(info._instanceItems.first()._closed);
+}
+
+void tst_MeshBooleans::aMinusBOfAModelGone()
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> added = addSelected({booleanCube({0, 0, 1}, 1)});
+    auto gone = booleanCube({1, 1, 1}, 1);
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    QTest::ignoreMessage(QtDebugMsg, "Catching en error when corefine_and_compute_difference");
+    QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
+                              Q_ARG(TrelModelInstance *, added.at(0)),
+                              Q_ARG(TrelModelInstance *, gone.data()));
+    QTRY_COMPARE(finished.count(), 1);
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    QCOMPARE(result.count(), 0);
+    QCOMPARE(manager->getAllInstances().size(), 1);
+}
+
+void tst_MeshBooleans::meshBooleans()
+{
+    TrelModelDataToOffFormat worker;
+    Mesh a, b, far;
+    QCOMPARE(TrelModelDataToOffInternal(*MeshToolsTest::box({0, 0, 0}, {2, 2, 2}), a),
+             TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(*MeshToolsTest::box({1, 0, 0}, {3, 2, 2}), b),
+             TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(*MeshToolsTest::box({9, 9, 9}, {10, 10, 10}), far),
+             TrelCgalStatus::Ok);
+    QVERIFY(std::abs(trelVolume(worker.unionModel2(a.copy(), b.copy())) - 12) < 1e-9);
+    QVERIFY(std::abs(trelVolume(worker.intersectModel2(a.copy(), b.copy())) - 4) < 1e-9);
+    QVERIFY(std::abs(trelVolume(worker.diffModel2(a.copy(), b.copy())) - 4) < 1e-9);
+    // The inputs are taken by value; disjoint meshes intersect to nothing.
+    QCOMPARE(a.numberOfFaces(), std::size_t(12));
+    QVERIFY(worker.intersectModel2(a.copy(), far.copy()).isEmpty());
+}
+
+TREL_TEST_GUILESS_MAIN(tst_MeshBooleans)
+#include "tst_meshbooleans.moc"

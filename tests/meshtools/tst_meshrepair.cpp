@@ -1,0 +1,321 @@
+#include "MeshToolsTestMeshes.h"
+#include "MeshWorkerTestSupport.h"
+#include "TrelTestMain.h"
+
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "render/TrelSceneNode.h"
+#include "scene/TrelMeshPreparation.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportManager.h"
+
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QThread>
+#include <QUndoStack>
+
+namespace {
+
+// A box whose top and front faces are left out: one hole whose border spans the box.
+QSharedPointer<TrelModelData> repairOpenBox(const QVector3D &hi)
+{
+    auto closed = MeshToolsTest::box(QVector3D(0, 0, 0), hi);
+    QList<unsigned int> indices = *closed->getIndexArray();
+    indices.remove(6, 12);
+    return MeshToolsTest::meshOf(*closed->getVertexArray(), indices);
+}
+
+QSharedPointer<TrelModelInstance> repairAddModel(const QSharedPointer<TrelModelData> &mesh,
+                                                 bool select = true)
+{
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setNeedRepairTopoFlag(true);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    manager->addInstanceEntry(instance);
+    if (!select)
+        manager->selectInstances({});
+    return instance;
+}
+
+int repairDebugLines = 0;
+QtMessageHandler repairPreviousHandler = nullptr;
+
+void repairCountingHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg && text.startsWith(QLatin1String("aaaaaaaaa")))
+        ++repairDebugLines;
+    else if (repairPreviousHandler)
+        repairPreviousHandler(type, context, text);
+}
+
+} // namespace
+
+class tst_MeshRepair : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void holesByMode_data();
+    void holesByMode();
+    void inconsistentWindingComesOutPositive();
+    void closedModelIsRewrittenAndLosesItsSupportsInOneStep();
+    void emptySelectionFinishesWithNothing();
+    void unreadableModelIsLeftAsItWas();
+    void smallHoleTest();
+    void selfIntersectionRepair();
+    void firstFacesOfPairs();
+    void fairFillClosesEveryHole_data();
+    void fairFillClosesEveryHole();
+
+private:
+    void runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode);
+    QUndoStack m_stack;
+};
+
+void tst_MeshRepair::init()
+{
+    TrelModelDataToOffFormat::registerMetaTypes();
+    TrelModelInstanceManager::getInstance()->setUndoRedoStack(&m_stack);
+}
+
+void tst_MeshRepair::cleanup()
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    manager->removeAllInstanceEntryList();
+    manager->setUndoRedoStack(nullptr);
+    manager->setSelectedModelChangedDelegate(nullptr);
+    m_stack.clear();
+}
+
+void tst_MeshRepair::runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode)
+{
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::repairFinish);
+    QMetaObject::invokeMethod(w.worker, "repairModel", Qt::QueuedConnection, Q_ARG(double, size),
+                              Q_ARG(int, mode));
+    QTRY_COMPARE(finished.count(), 1);
+    // The support removal follows the signals: a request behind the job waits for it.
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+}
+
+void tst_MeshRepair::holesByMode_data()
+{
+    QTest::addColumn<float>("length");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("small hole, only small ones") << 10.0f << 2 << true;
+    QTest::newRow("10.01 long, only small ones") << 10.01f << 2 << false;
+    QTest::newRow("10.01 long, every hole") << 10.01f << 0 << true;
+    QTest::newRow("far larger, every hole") << 80.0f << 0 << true;
+}
+
+void tst_MeshRepair::holesByMode()
+{
+    QFETCH(float, length);
+    QFETCH(int, mode);
+    QFETCH(bool, filled);
+    MeshWorkerTest::WorkerOnThread w;
+    auto mesh = repairOpenBox(QVector3D(length, 3, 0.5f));
+    auto instance = repairAddModel(mesh);
+    QSignalSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
+    runRepair(w, 10.0, mode);
+    QCOMPARE(marks.count(), 1);
+    QCOMPARE(marks.first().at(0).value<QList<TrelModelInstance *>>(),
+             QList<TrelModelInstance *>{instance.data()});
+    QCOMPARE(TrelMeshPreparation::hasOpenEdge(*mesh), !filled);
+    QCOMPARE(instance->getNeedRepairTopoFlag(), !filled);
+    // The patch spans a bent loop, so only the sign of the volume is known.
+    if (filled)
+        QVERIFY(MeshToolsTest::signedVolume(*mesh) > 0);
+    QVERIFY(std::abs(instance->getBoundingBox().zMin()) < 1e-4f);
+}
+
+void tst_MeshRepair::inconsistentWindingComesOutPositive()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    auto closed = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(4, 5, 6));
+    QList<unsigned int> indices = *closed->getIndexArray();
+    // Three of the twelve triangles turned inside out.
+    for (int t : {0, 5, 9})
+        std::swap(indices[3 * t + 1], indices[3 * t + 2]);
+    auto mesh = MeshToolsTest::meshOf(*closed->getVertexArray(), indices);
+    auto instance = repairAddModel(mesh);
+    runRepair(w, 10.0, 0);
+    QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
+    QVERIFY(!instance->getNeedRepairTopoFlag());
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(*mesh) - 120.0) < 1e-3,
+             qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh))));
+}
+
+void tst_MeshRepair::closedModelIsRewrittenAndLosesItsSupportsInOneStep()
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    TrelSupportManager supports;
+    supports.setSupportContainerNode(QSharedPointer<TrelSceneNode>::create());
+    supports.setUndoRedoStack(&m_stack);
+    manager->setSelectedModelChangedDelegate(&supports);
+    // The models go before the supports' manager does, whatever the test's end.
+    const auto leave = qScopeGuard([manager] {
+        manager->setSelectedModelChangedDelegate(nullptr);
+        manager->removeAllInstanceEntryList();
+    });
+
+    MeshWorkerTest::WorkerOnThread w;
+    auto mesh = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(4, 4, 4));
+    auto other = repairAddModel(MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(2, 2, 2)), false);
+    auto instance = repairAddModel(mesh);
+    instance->setPosition(QVector3D(30, 20, 7));
+    supports.internalAddSupportByInstance(
+        {{instance.data(), QSharedPointer<TrelGroup>::create()},
+         {other.data(), QSharedPointer<TrelGroup>::create()}},
+        {{instance.data(), QSharedPointer<TrelSupportList>::create()},
+         {other.data(), QSharedPointer<TrelSupportList>::create()}});
+    const auto hasSupports = [&supports](TrelModelInstance *model) {
+        return supports.getAllSupportGroups().contains(model);
+    };
+    QVERIFY(hasSupports(instance.data()));
+    const auto *before = mesh->getVertexArray();
+    const QList<QVector3D> oldVertices = *before;
+
+    m_stack.clear();
+    runRepair(w, 10.0, 0);
+    QTRY_VERIFY(!hasSupports(instance.data()));
+    // Rewritten and recentred, laid on the tray where it stood, its mark gone.
+    QCOMPARE(mesh->getVertexArray()->size(), 8);
+    QVERIFY(*mesh->getVertexArray() != oldVertices);
+    QVERIFY(mesh->getVertexArray()->contains(QVector3D(-2, -2, -2)));
+    QVERIFY(!instance->getNeedRepairTopoFlag());
+    const TrelBoundingBoxf box = instance->getBoundingBox();
+    QVERIFY(std::abs(box.zMin()) < 1e-4f);
+    QVERIFY(std::abs(box.center().x() - 32) < 1e-4f && std::abs(box.center().y() - 22) < 1e-4f);
+    // A model not selected keeps its supports and its mark.
+    QVERIFY(hasSupports(other.data()));
+    QVERIFY(other->getNeedRepairTopoFlag());
+
+    QCOMPARE(m_stack.count(), 1);
+    m_stack.undo();
+    QVERIFY(hasSupports(instance.data()));
+}
+
+void tst_MeshRepair::emptySelectionFinishesWithNothing()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    auto instance = repairAddModel(MeshToolsTest::tetrahedron(), false);
+    m_stack.clear();
+    QSignalSpy marks(w.worker, &TrelModelDataToOffFormat::repairFinish1);
+    runRepair(w, 10.0, 0);
+    QCOMPARE(marks.count(), 1);
+    QVERIFY(marks.first().at(0).value<QList<TrelModelInstance *>>().isEmpty());
+    QCOMPARE(m_stack.count(), 0);
+    QVERIFY(instance->getNeedRepairTopoFlag());
+}
+
+void tst_MeshRepair::unreadableModelIsLeftAsItWas()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    // A coordinate that is not a number: nothing of it reaches CGAL.
+    auto mesh = MeshToolsTest::tetrahedron();
+    (*mesh->getVertexArray())[3] = QVector3D(0, 0, qQNaN());
+    auto instance = repairAddModel(mesh);
+    const QList<unsigned int> indices = *mesh->getIndexArray();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("repairModel: .*was not repaired"));
+    runRepair(w, 10.0, 0);
+    QCOMPARE(*mesh->getIndexArray(), indices);
+    QVERIFY(instance->getNeedRepairTopoFlag());
+}
+
+void tst_MeshRepair::smallHoleTest()
+{
+    TrelModelDataToOffFormat worker;
+    Mesh mesh;
+    QCOMPARE(trelOrientedSoupMesh(*repairOpenBox(QVector3D(10, 3, 0.5f)), mesh),
+             TrelCgalStatus::Ok);
+    const std::vector<TrelHalfedgeIndex> holes = trelBoundaryCycles(mesh);
+    QCOMPARE(holes.size(), std::size_t(1));
+    QVERIFY(worker.is_small_hole(holes.front(), mesh, 10.0));
+    QVERIFY(!worker.is_small_hole(holes.front(), mesh, 9.99));
+    QVERIFY(worker.is_small_hole(trelNullHalfedge, mesh, 0.0));
+}
+
+void tst_MeshRepair::selfIntersectionRepair()
+{
+    TrelModelDataToOffFormat worker;
+    repairDebugLines = 0;
+    repairPreviousHandler = qInstallMessageHandler(repairCountingHandler);
+
+    Mesh clean;
+    QCOMPARE(
+        worker.TrelModelDataToOffInternal(MeshToolsTest::box({0, 0, 0}, {2, 2, 2}).data(), clean),
+        TrelCgalStatus::Ok);
+    worker.repairSelfInterSectons(clean);
+    QCOMPARE(clean.numberOfFaces(), std::size_t(12));
+    QCOMPARE(repairDebugLines, 0);
+
+    auto twoBoxes = MeshToolsTest::crossedBoxes({0, 0, 0}, {2, 2, 2}, {1, 1, 1}, {3, 3, 3});
+    Mesh crossed;
+    QCOMPARE(worker.TrelModelDataToOffInternal(twoBoxes.data(), crossed), TrelCgalStatus::Ok);
+    QVERIFY(trelDoesSelfIntersect(crossed));
+    worker.repairSelfInterSectons(crossed);
+    qInstallMessageHandler(repairPreviousHandler);
+    QCOMPARE(repairDebugLines, 3);
+    QVERIFY(crossed.numberOfFaces() > 0);
+}
+
+void tst_MeshRepair::firstFacesOfPairs()
+{
+    const std::set<TrelFaceIndex> removed
+        = TrelModelDataToOffFormat::firstFacesOf({{4, 7}, {7, 9}, {4, 11}});
+    QCOMPARE(removed, (std::set<TrelFaceIndex>{4, 7}));
+    QVERIFY(TrelModelDataToOffFormat::firstFacesOf({}).empty());
+}
+
+void tst_MeshRepair::fairFillClosesEveryHole_data()
+{
+    // Triangles of the box left out, two per face.
+    QTest::addColumn<QList<int>>("removed");
+    QTest::newRow("a patch removed") << QList<int>{2, 3};
+    QTest::newRow("three holes") << QList<int>{0, 1, 2, 3, 10, 11};
+    QTest::newRow("no hole") << QList<int>{};
+}
+
+void tst_MeshRepair::fairFillClosesEveryHole()
+{
+    QFETCH(QList<int>, removed);
+    auto closed = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(6, 4, 2));
+    QList<unsigned int> indices;
+    for (int t = 0; t < 12; ++t)
+        if (!removed.contains(t))
+            indices << closed->getIndexArray()->mid(3 * t, 3);
+    auto mesh = MeshToolsTest::meshOf(*closed->getVertexArray(), indices);
+    auto instance = repairAddModel(mesh);
+    instance->setPosition(QVector3D(40, -10, 9));
+    const QVector3D centre = instance->getBoundingBox().center();
+
+    // As the view calls it: on its own worker, on the scene's thread.
+    TrelModelDataToOffFormat worker;
+    worker.setModelInstanceManager(TrelModelInstanceManager::getInstance());
+    QSignalSpy marks(&worker, &TrelModelDataToOffFormat::repairFinish1);
+    QSignalSpy finished(&worker, &TrelModelDataToOffFormat::repairFinish);
+    worker.triangulateRefineAndFairHole(instance.data());
+    QCOMPARE(marks.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(marks.first().at(0).value<QList<TrelModelInstance *>>(),
+             QList<TrelModelInstance *>{instance.data()});
+    QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
+    QVERIFY(!instance->getNeedRepairTopoFlag());
+    QVERIFY(MeshToolsTest::signedVolume(*mesh) > 0);
+    if (removed.isEmpty())
+        QVERIFY(std::abs(MeshToolsTest::signedVolume(*mesh) - 48) < 1e-4);
+    const TrelBoundingBoxf box = instance->getBoundingBox();
+    QVERIFY(std::abs(box.zMin()) < 1e-4f);
+    QVERIFY(std::abs(box.center().x() - centre.x()) < 0.5f);
+    QVERIFY(std::abs(box.center().y() - centre.y()) < 0.5f);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_MeshRepair)
+#include "tst_meshrepair.moc"
