@@ -121,7 +121,7 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
     Mesh first = a.data().mesh;
     Mesh second = b.data().mesh;
     std::array<boost::optional<Mesh *>, 4> outputs{boost::none, boost::none, boost::none,
-                                                 boost::none};
+                                                   boost::none};
     std::size_t slot = PMP::Corefinement::UNION;
     switch (op) {
     case TrelBooleanOp::Union:
