@@ -173,27 +173,37 @@ void TrelGumLineData::formDrawBuffer(TrelGumLineData *node)
     node->m_bufferCurrent = true;
 }
 
-bool TrelGumLineData::bindPoints(QOpenGLShaderProgram *program)
+int TrelGumLineData::bindPoints(QOpenGLShaderProgram *program)
 {
     if (!m_points || m_points->isEmpty() || !m_drawable || !program)
-        return false;
+        return -1;
     if (!prepareGL())
-        return false;
+        return -1;
     if (!m_bufferCurrent || !m_buffer)
         formDrawBuffer(this);
     const int location = program->attributeLocation("a_position");
     if (location < 0)
-        return false;
+        return -1;
     m_buffer->bind();
     program->enableAttributeArray(location);
     program->setAttributeBuffer(location, GL_FLOAT, 0, 3, 12);
-    return true;
+    return location;
+}
+
+// The array stays enabled otherwise, and a later drawable without one would read ours.
+void TrelGumLineData::releasePoints(QOpenGLShaderProgram *program, int location)
+{
+    program->disableAttributeArray(location);
+    m_buffer->release();
 }
 
 void TrelGumLineData::draw(TrelRenderInfo &renderInfo)
 {
     TrelRenderSceneVistor *visitor = renderInfo.getRenderVistor();
-    if (!visitor || !m_program->isLinked() || !bindPoints(m_program.data()))
+    if (!visitor || !m_program->isLinked())
+        return;
+    const int location = bindPoints(m_program.data());
+    if (location < 0)
         return;
     visitor->pushStateSet(m_pointStateSet);
     visitor->applyState();
@@ -203,13 +213,15 @@ void TrelGumLineData::draw(TrelRenderInfo &renderInfo)
     m_program->setUniformValue("projection", visitor->getProjectionMatrix());
     glDrawArrays(GL_POINTS, 0, GLsizei(m_points->size()));
     visitor->popStateSet();
-    m_buffer->release();
+    releasePoints(m_program.data(), location);
 }
 
 void TrelGumLineData::draw_(TrelRenderInfo &renderInfo)
 {
-    if (!bindPoints(renderInfo.getProgram()))
+    QOpenGLShaderProgram *program = renderInfo.getProgram();
+    const int location = bindPoints(program);
+    if (location < 0)
         return;
     glDrawArrays(GL_LINE_STRIP, 0, GLsizei(m_points->size()));
-    m_buffer->release();
+    releasePoints(program, location);
 }

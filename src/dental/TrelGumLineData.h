@@ -64,8 +64,10 @@ private:
     void initLineStateSet();
     // With a context current: the function table for it and the linked program.
     bool prepareGL();
-    // Steps shared by both drawings: the buffer and the "a_position" attribute.
-    bool bindPoints(QOpenGLShaderProgram *program);
+    // Steps shared by both drawings: the buffer and the "a_position" attribute, whose
+    // location it returns; -1 when there is nothing to draw.
+    int bindPoints(QOpenGLShaderProgram *program);
+    void releasePoints(QOpenGLShaderProgram *program, int location);
 
     QSharedPointer<PointList> m_points;
     QSharedPointer<PointList> m_normals;

@@ -43,9 +43,10 @@ void TrelGumLineManager::onAddPoint2GL(TrelModelInstance *instance, const QVecto
         return;
 
     if (m_currentLine) {
-        // Only a point the line stored is a picked point: a second click on one spot
-        // would give the three-point tools two equal points and a plane without normal.
-        if (m_currentLine->addVertex(point, normal)) {
+        // Only a point the line stored is a picked point, and a spot picked before is not
+        // picked again: two equal points would give the three-point tools a plane
+        // without normal.
+        if (!isPicked(point) && m_currentLine->addVertex(point, normal)) {
             m_pickedPoints.append(point);
             m_pickedNormals.append(normal);
             m_pickedFaces.append(faceIndex);
@@ -76,6 +77,15 @@ void TrelGumLineManager::onAddPoint2GL(TrelModelInstance *instance, const QVecto
         }
     }
     onSelectCurrent();
+}
+
+bool TrelGumLineManager::isPicked(const QVector3D &point) const
+{
+    for (const QVector3D &picked : m_pickedPoints) {
+        if (point.distanceToPoint(picked) < TrelGumLineData::kDuplicateDistance)
+            return true;
+    }
+    return false;
 }
 
 bool TrelGumLineManager::GetNearestPointInGumLines(const QList<TrelGumLineInstance *> &lines,

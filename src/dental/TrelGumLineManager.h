@@ -74,6 +74,7 @@ public:
     TrelModelInstance *m_modelInstance = nullptr;
 
 private:
+    bool isPicked(const QVector3D &point) const;
     void onSelectCurrent();
     void updatePointPos(const QVector3D &point, const QVector3D &normal, int i);
     void paint(TrelGumLineInstance *line, bool selected) const;

@@ -40,8 +40,6 @@ public:
     void popModelViewMatrix() { m_modelView.pop(); }
     QMatrix4x4 getModelViewMatrix() const { return m_modelView.top(); }
 
-    static unsigned idOfColor(const QColor &color);
-    static QColor colorOfId(unsigned id);
     TrelGumLineInstance *queryPickedInstance(const QColor &color) const;
     QList<TrelGumLineInstance *> queryPickedInstances(const QList<QColor> &colors) const;
 
@@ -52,13 +50,11 @@ public:
     const TrelRenderSceneVistor &stateStacks() const { return m_stacks; }
 
 private:
-    void applyTransform(TrelTransform &node);
-
     TrelRenderSceneVistor m_stacks;
     QOpenGLShaderProgram *m_program = nullptr;
     TrelMatrixStack m_modelView;
     QMatrix4x4 m_projection;
     TrelGumLineInstance *m_currentLine = nullptr;
-    QMap<unsigned, TrelGumLineInstance *> m_ids;
-    unsigned m_nextId = 0;
+    QMap<quint32, TrelGumLineInstance *> m_ids;
+    quint32 m_nextId = 0;
 };

@@ -120,6 +120,13 @@ void tst_GumLineManager::repeatedClickIsOnePoint()
     QCOMPARE(s.manager.m_pickedPoints, ManagerPoints{spot});
     QCOMPARE(s.manager.m_pickedNormals.size(), 1);
     QCOMPARE(s.manager.m_pickedFaces.size(), 1);
+
+    // Nor does a spot picked two clicks before.
+    const QVector3D other(5, 0, 0);
+    s.pick(&s.a, other);
+    s.pick(&s.a, spot);
+    QCOMPARE(s.manager.m_pickedPoints, (ManagerPoints{spot, other}));
+    QCOMPARE(s.linePoints(), s.manager.m_pickedPoints);
 }
 
 void tst_GumLineManager::refusedInput_data()

@@ -3,6 +3,7 @@
 
 #include "dental/TrelGumLineManager.h"
 #include "dental/TrelPickedGumLineVistor.h"
+#include "render/TrelPickColor.h"
 #include "render/TrelRenderSceneVistor.h"
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelModelInstance.h"
@@ -215,7 +216,7 @@ void tst_GumLinesGL::pickTwoLines()
     QCOMPARE(single.queryPickedInstance(QColor(1, 0, 0)), second);
     QCOMPARE(single.queryPickedInstance(grey), nullptr);
     QCOMPARE(single.queryPickedInstance(QColor(2, 0, 0)), nullptr);
-    QCOMPARE(TrelPickedGumLineVistor::idOfColor(Qt::white), 16777215u);
+    QCOMPARE(TrelPickColor::colorToId(QColor(Qt::white)), 16777215u);
     // The strip is drawn through the points: the pixel on the line reads its id.
     int onFirst = 0;
     for (int dy = -2; dy <= 2; ++dy)
