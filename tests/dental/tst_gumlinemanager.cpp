@@ -15,9 +15,9 @@ namespace {
 
 using ManagerPoints = QList<QVector3D>;
 
-const QVector3D kUp(0, 0, 1);
+const QVector3D kGumUp(0, 0, 1);
 
-QVector4D colourOf(const TrelGumLineInstance &line)
+QVector4D gumColourOf(const TrelGumLineInstance &line)
 {
     const QSharedPointer<TrelStateSet> set = line.getStateSet();
     if (!set || !set->getUniform(QStringLiteral("color")))
@@ -25,7 +25,7 @@ QVector4D colourOf(const TrelGumLineInstance &line)
     return set->getUniform(QStringLiteral("color"))->getValue().value<QVector4D>();
 }
 
-QVector4D rgba(const QColor &c)
+QVector4D gumRgba(const QColor &c)
 {
     return QVector4D(float(c.red()) / 255.0f, float(c.green()) / 255.0f, float(c.blue()) / 255.0f,
                      1.0f);
@@ -38,7 +38,7 @@ struct ManagerScene
 
     void pick(TrelModelInstance *model, const QVector3D &p, unsigned face = 0)
     {
-        manager.onAddPoint2GL(model, p, kUp, face, nullptr, false);
+        manager.onAddPoint2GL(model, p, kGumUp, face, nullptr, false);
     }
     ManagerPoints linePoints() const
     {
@@ -103,7 +103,7 @@ void tst_GumLineManager::firstPointMakesTheOneLine()
     QCOMPARE(s.root->getNumChildren(), 1u);
     QCOMPARE(s.linePoints(), (ManagerPoints{QVector3D(0, 0, 0), QVector3D(1, 0, 0)}));
     QCOMPARE(s.manager.m_pickedPoints, s.linePoints());
-    QCOMPARE(s.manager.m_pickedNormals, (ManagerPoints{kUp, kUp}));
+    QCOMPARE(s.manager.m_pickedNormals, (ManagerPoints{kGumUp, kGumUp}));
     QCOMPARE(s.manager.m_pickedFaces, (QList<unsigned>{4, 5}));
     QCOMPARE(s.manager.GetGumLinesFromInstance(&s.a)->size(), 1);
 }
@@ -148,17 +148,17 @@ void tst_GumLineManager::refusedInput()
     QFETCH(QVector3D, point);
 
     ManagerScene s;
-    s.manager.onAddPoint2GL(nullModel ? nullptr : &s.a, point, kUp, 0, nullptr, onlyIfStarted);
+    s.manager.onAddPoint2GL(nullModel ? nullptr : &s.a, point, kGumUp, 0, nullptr, onlyIfStarted);
     QVERIFY(!s.manager.getCurrentGumLine());
     QVERIFY(s.manager.m_pickedPoints.isEmpty());
     QCOMPARE(s.root->getNumChildren(), 0u);
 
     // With a started line, only-if-started adds; with an emptied one it does not.
     s.pick(&s.a, QVector3D(0, 0, 0));
-    s.manager.onAddPoint2GL(&s.a, QVector3D(3, 0, 0), kUp, 0, nullptr, true);
+    s.manager.onAddPoint2GL(&s.a, QVector3D(3, 0, 0), kGumUp, 0, nullptr, true);
     QCOMPARE(s.linePoints().size(), 2);
     s.manager.clearPoint();
-    s.manager.onAddPoint2GL(&s.a, QVector3D(3, 0, 0), kUp, 0, nullptr, true);
+    s.manager.onAddPoint2GL(&s.a, QVector3D(3, 0, 0), kGumUp, 0, nullptr, true);
     QCOMPARE(s.linePoints().size(), 0);
 }
 
@@ -169,7 +169,7 @@ void tst_GumLineManager::clearPointKeepsTheLine()
     for (int i = 0; i < 3; ++i)
         s.pick(&s.a, QVector3D(float(i), 0, 0));
     const QSharedPointer<TrelGumLineInstance> line = s.manager.getCurrentGumLine();
-    line->setAttitude(QQuaternion::fromAxisAndAngle(kUp, 30));
+    line->setAttitude(QQuaternion::fromAxisAndAngle(kGumUp, 30));
     s.manager.clearPoint();
     QVERIFY(s.manager.m_pickedPoints.isEmpty());
     QCOMPARE(line->getVertexCount(), 0);
@@ -206,11 +206,11 @@ void tst_GumLineManager::grab()
     QFETCH(int, line);
 
     TrelGumLineInstance first;
-    first.addVertex(QVector3D(0, 0, 0), kUp);
-    first.addVertex(QVector3D(10, 0, 0), kUp);
+    first.addVertex(QVector3D(0, 0, 0), kGumUp);
+    first.addVertex(QVector3D(10, 0, 0), kGumUp);
     TrelGumLineInstance second;
-    second.addVertex(QVector3D(10, 1, 0), kUp);
-    second.addVertex(QVector3D(20, 0, 0), kUp);
+    second.addVertex(QVector3D(10, 1, 0), kGumUp);
+    second.addVertex(QVector3D(20, 0, 0), kGumUp);
 
     TrelGumLineManager manager;
     QCOMPARE(manager.GetNearestPointInGumLines({&first, &second}, position), grabbed);
@@ -248,7 +248,7 @@ void tst_GumLineManager::dragAfterFailedGrab()
     QVERIFY(
         !s.manager.GetNearestPointInGumLines(s.manager.getSelectedGumLines(), QVector3D(5, 0, 0)));
     const ManagerPoints before = s.linePoints();
-    s.manager.UpdatePointPosInCurrentGumLine(&s.a, QVector3D(5, 5, 5), kUp);
+    s.manager.UpdatePointPosInCurrentGumLine(&s.a, QVector3D(5, 5, 5), kGumUp);
     QCOMPARE(s.linePoints(), before);
     QCOMPARE(s.manager.m_pickedPoints, before);
 }
@@ -282,7 +282,7 @@ void tst_GumLineManager::setPointInArray()
     QCOMPARE(s.linePoints(), expected);
     if (changes) {
         QCOMPARE(s.manager.getGrabbedVertexIndex(), index);
-        QCOMPARE(s.manager.getCurrentGumLine()->getData()->getNormalArray()->at(index), kUp);
+        QCOMPARE(s.manager.getCurrentGumLine()->getData()->getNormalArray()->at(index), kGumUp);
     }
 }
 
@@ -305,7 +305,7 @@ void tst_GumLineManager::painting()
     ManagerScene s;
     s.pick(&s.a, QVector3D(0, 0, 0));
     const QSharedPointer<TrelGumLineInstance> first = s.manager.getCurrentGumLine();
-    QCOMPARE(colourOf(*first), rgba(TrelColorSetting::GUMLINE_MODE_EDIT_SELECTED_COLOR));
+    QCOMPARE(gumColourOf(*first), gumRgba(TrelColorSetting::GUMLINE_MODE_EDIT_SELECTED_COLOR));
     // A state set keeps OVERRIDE of the flags it was given.
     QCOMPARE(first->getStateSet()->getUniformFlags(QStringLiteral("color")),
              unsigned(TrelStateAttribute::OVERRIDE));
@@ -317,15 +317,15 @@ void tst_GumLineManager::painting()
     QVERIFY(second != first);
     QCOMPARE(s.manager.getGroup(&s.a)->getNumChildren(), 2u);
     QCOMPARE(s.manager.GetGumLinesFromInstance(&s.a)->size(), 2);
-    QCOMPARE(colourOf(*second), rgba(TrelColorSetting::GUMLINE_MODE_EDIT_SELECTED_COLOR));
-    QCOMPARE(colourOf(*first), rgba(TrelColorSetting::GUMLINE_MODE_EDIT_UNSELECT_COLOR));
+    QCOMPARE(gumColourOf(*second), gumRgba(TrelColorSetting::GUMLINE_MODE_EDIT_SELECTED_COLOR));
+    QCOMPARE(gumColourOf(*first), gumRgba(TrelColorSetting::GUMLINE_MODE_EDIT_UNSELECT_COLOR));
 
     s.manager.onSelecting({first.data(), nullptr});
-    QCOMPARE(colourOf(*first), rgba(TrelColorSetting::GUMLINE_MODE_EDIT_SELECTED_COLOR));
-    QCOMPARE(colourOf(*second), rgba(TrelColorSetting::GUMLINE_MODE_EDIT_UNSELECT_COLOR));
+    QCOMPARE(gumColourOf(*first), gumRgba(TrelColorSetting::GUMLINE_MODE_EDIT_SELECTED_COLOR));
+    QCOMPARE(gumColourOf(*second), gumRgba(TrelColorSetting::GUMLINE_MODE_EDIT_UNSELECT_COLOR));
     s.manager.deselectAllInstances();
     QVERIFY(s.manager.getSelectedGumLines().isEmpty());
-    QCOMPARE(colourOf(*first), rgba(TrelColorSetting::GUMLINE_MODE_EDIT_UNSELECT_COLOR));
+    QCOMPARE(gumColourOf(*first), gumRgba(TrelColorSetting::GUMLINE_MODE_EDIT_UNSELECT_COLOR));
 }
 
 void tst_GumLineManager::uncalledOperations()

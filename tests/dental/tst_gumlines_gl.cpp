@@ -35,7 +35,7 @@ QColor gumPixel(const QImage &image, const QVector3D &p, int dx = 0, int dy = 0)
     return image.pixelColor(qBound(0, px, image.width() - 1), qBound(0, py, image.height() - 1));
 }
 
-QList<QColor> distinctColours(const QImage &image, const QColor &except)
+QList<QColor> gumDistinctColours(const QImage &image, const QColor &except)
 {
     QSet<QRgb> seen;
     for (int y = 0; y < image.height(); ++y)
@@ -211,7 +211,7 @@ void tst_GumLinesGL::pickTwoLines()
     const QImage image = pickPass(single, grey);
 
     // Ids 0 and 1 in traversal order: the first line is black.
-    QCOMPARE(distinctColours(image, grey), (QList<QColor>{QColor(0, 0, 0), QColor(1, 0, 0)}));
+    QCOMPARE(gumDistinctColours(image, grey), (QList<QColor>{QColor(0, 0, 0), QColor(1, 0, 0)}));
     QCOMPARE(single.queryPickedInstance(QColor(0, 0, 0)), first);
     QCOMPARE(single.queryPickedInstance(QColor(1, 0, 0)), second);
     QCOMPARE(single.queryPickedInstance(grey), nullptr);
@@ -234,7 +234,7 @@ void tst_GumLinesGL::pickTwoLines()
     // The box pick clears to white; each line comes once.
     TrelPickedGumLineVistor box;
     const QImage boxImage = pickPass(box, Qt::white);
-    QList<QColor> colours = distinctColours(boxImage, Qt::white);
+    QList<QColor> colours = gumDistinctColours(boxImage, Qt::white);
     colours.append(Qt::white);
     QCOMPARE(box.queryPickedInstances(colours), (QList<TrelGumLineInstance *>{first, second}));
 
@@ -248,7 +248,7 @@ void tst_GumLinesGL::pickWithoutProgram()
     twoLines();
     TrelPickedGumLineVistor visitor;
     const QImage image = pickPass(visitor, Qt::white, false);
-    QVERIFY(distinctColours(image, Qt::white).isEmpty());
+    QVERIFY(gumDistinctColours(image, Qt::white).isEmpty());
     QCOMPARE(visitor.queryPickedInstance(QColor(0, 0, 0)), nullptr);
 }
 
@@ -259,7 +259,7 @@ void tst_GumLinesGL::hiddenLineIsNotPicked()
     TrelGumLineInstance *second = m_manager->GetGumLinesFromInstance(&m_modelB)->first().data();
     TrelPickedGumLineVistor visitor;
     const QImage image = pickPass(visitor, Qt::white);
-    QCOMPARE(distinctColours(image, Qt::white), QList<QColor>{QColor(0, 0, 0)});
+    QCOMPARE(gumDistinctColours(image, Qt::white), QList<QColor>{QColor(0, 0, 0)});
     QCOMPARE(visitor.queryPickedInstance(QColor(0, 0, 0)), second);
     QCOMPARE(visitor.queryPickedInstance(QColor(1, 0, 0)), nullptr);
 }

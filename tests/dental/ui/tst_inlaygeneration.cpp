@@ -23,7 +23,7 @@ TrelModelInstanceManager::EntryPtr inlayModel(const QString &path)
     return entry;
 }
 
-QStringList itemsOf(const QComboBox *box)
+QStringList inlayItemsOf(const QComboBox *box)
 {
     QStringList items;
     for (int i = 0; i < box->count(); ++i)
@@ -116,11 +116,11 @@ void tst_InlayGeneration::lists()
     for (const QString &path : paths)
         inlayModel(path);
     m_panel->flushModelList();
-    QCOMPARE(itemsOf(listA()), names);
-    QCOMPARE(itemsOf(listB()), names);
+    QCOMPARE(inlayItemsOf(listA()), names);
+    QCOMPARE(inlayItemsOf(listB()), names);
     // Filling again replaces the lists.
     m_panel->flushModelList();
-    QCOMPARE(itemsOf(listA()), names);
+    QCOMPARE(inlayItemsOf(listA()), names);
 }
 
 void tst_InlayGeneration::sameNamesSendTheirOwnModel()
@@ -128,7 +128,7 @@ void tst_InlayGeneration::sameNamesSendTheirOwnModel()
     const auto first = inlayModel(QStringLiteral("/left/jaw.stl"));
     const auto second = inlayModel(QStringLiteral("/right/jaw.stl"));
     m_panel->flushModelList();
-    QCOMPARE(itemsOf(listA()), (QStringList{"jaw.stl", "jaw.stl"}));
+    QCOMPARE(inlayItemsOf(listA()), (QStringList{"jaw.stl", "jaw.stl"}));
     QSignalSpy diff(m_panel, &InlayGeneration::sigDiffModel);
     listA()->setCurrentIndex(1);
     listB()->setCurrentIndex(0);
