@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dental/TrelGumLineManager.h"
 #include "render/TrelCylinder.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelGeometryUtils.h"
@@ -45,7 +46,6 @@ class TrackBallUpdater;
 class WorldViewDrawCallBack;
 class TrelBoolOperationHelper;
 class TrelModeSpliteHelper;
-class TrelGumLineManager;
 class TrelDantalModlePosSeting;
 class TrelText3dModelInstance;
 
@@ -127,7 +127,7 @@ public:
     QSharedPointer<TrelStateSet> _tempSupportInstanceStateSet;
     TrelModelInstanceManager *_instanceManager = nullptr;
     TrelSupportManager *_supportManager = nullptr;
-    TrelGumLineManager *_gumLineManager = nullptr;
+    QSharedPointer<TrelGumLineManager> _gumLineManager;
     TrelDantalModlePosSeting *_dentalArrangement = nullptr;
 
     // Numbers and switches.
