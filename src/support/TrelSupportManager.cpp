@@ -399,14 +399,6 @@ void TrelSupportManager::onHeadToDown()
     notYet("tilting heads");
 }
 
-void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap, TrelSupportListMap)
-{
-    notYet("adding supports");
-}
-void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap, TrelSupportListMap)
-{
-    notYet("removing supports");
-}
 void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &)
 {
     notYet("dragging supports");

@@ -189,6 +189,21 @@ public:
     void updateBodyRadius(float radius, TrelSupportTreeData *node);
     void updateTouchHeadRate(float rate, TrelSupportInstance *piece);
 
+    // ISupportModifyObserver: the edit state. Start and apply empty the selection; apply
+    // also rebuilds every base and shows every piece unselected.
+    void startEditSupport() override;
+    void applyEditSupport() override;
+    void endEditSupport() override;
+    void changeEditMode(QString mode) override;
+    void editCustomerGenerateChanged() override;
+    void changeSupportState(bool inEdit);
+    // Removes and remakes the base under every model's supports for the current base style,
+    // the feet with it; sig_supportChanged when anything changed. No undo step of its own.
+    void generateAllSupportsBase();
+    // The extent of every base outline on the tray; (9999, 9999, 0) to (-9999, -9999,
+    // foot height) without bases.
+    void getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const;
+
     // Delete: the selected pieces leave the scene with the struts of removed bodies, as
     // one undo step. The selection keeps naming them.
     void onDeletedSelectedSupportInstance();

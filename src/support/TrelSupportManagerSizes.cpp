@@ -260,13 +260,16 @@ void TrelSupportManager::editTouchPointSizeChanging(float radius)
 {
     if (!usable(radius))
         return;
-    const bool opened = m_touchPointSizeSnapshot.isEmpty();
-    if (opened)
+    if (m_touchPointSizeSnapshot.isEmpty()) {
+        // A step of its own: the command's redo applies the stored value, which ends where
+        // applying this one first would, at half the cost per frame.
         beginEditTouchPointSize();
-    for (auto it = m_touchPointSizeSnapshot.cbegin(); it != m_touchPointSizeSnapshot.cend(); ++it)
-        updateTouchPointSize(radius, it.key().data());
-    if (opened)
         endEditTouchPointSize();
+    } else {
+        for (auto it = m_touchPointSizeSnapshot.cbegin(); it != m_touchPointSizeSnapshot.cend();
+             ++it)
+            updateTouchPointSize(radius, it.key().data());
+    }
     requestDraw();
 }
 
@@ -285,13 +288,13 @@ void TrelSupportManager::editSupportHeadLengthChanging(float length)
 {
     if (!usable(length))
         return;
-    const bool opened = m_headLengthSnapshot.isEmpty();
-    if (opened)
+    if (m_headLengthSnapshot.isEmpty()) {
         beginEditSupportHeadLength();
-    for (auto it = m_headLengthSnapshot.cbegin(); it != m_headLengthSnapshot.cend(); ++it)
-        updateHeadLength(length, it.key().data());
-    if (opened)
         endEditSupportHeadLength();
+    } else {
+        for (auto it = m_headLengthSnapshot.cbegin(); it != m_headLengthSnapshot.cend(); ++it)
+            updateHeadLength(length, it.key().data());
+    }
     requestDraw();
 }
 

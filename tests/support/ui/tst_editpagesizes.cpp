@@ -5,7 +5,9 @@
 #include "support/ui/TrelEditSupportUI.h"
 #include "support/ui/TrelSupportUIContainer.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QSignalSpy>
 #include <QWidget>
 
 #include <memory>
@@ -74,6 +76,20 @@ private slots:
         m_bench->stack.undo();
         QCOMPARE(m_post.at(3)->startRadius, 0.5f);
         QCOMPARE(m_post.at(4)->startRadius, 0.5f);
+    }
+
+    void styleIsStoredByItsNumber()
+    {
+        // The Mode selector is hidden; the test sets it.
+        QSignalSpy mode(&m_bench->manager, &TrelSupportManager::sig_supportEditModeChanged);
+        QComboBox *box = m_container->editPage()->form()->m_mode;
+        box->setItemText(1, QStringLiteral("Erweitert"));
+        box->setCurrentIndex(1);
+        QCOMPARE(SupportUiTest::params()->editModeStyle(), TrelSupportParam::EDIT_ADVANCED);
+        QCOMPARE(mode.count(), 1);
+        box->setCurrentIndex(0);
+        QCOMPARE(SupportUiTest::params()->editModeStyle(), TrelSupportParam::EDIT_NORMAL);
+        QCOMPARE(mode.count(), 2);
     }
 
 private:
