@@ -10,6 +10,7 @@
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelSupportPieceBuilder.h"
 #include "support/TrelSupportPieces.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -126,6 +127,46 @@ void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups
     }
     emit sig_supportChanged();
     requestDraw();
+}
+
+// --- pieces from hand-made chains ------------------------------------------------------
+
+namespace {
+
+QSharedPointer<TrelSupportList> buildEdited(TrelModelInstance *instance,
+                                            const QSharedPointer<TrelGroup> &group,
+                                            const QList<TreePtr> &nodes, int indexBase)
+{
+    auto pieces = QSharedPointer<TrelSupportList>::create();
+    if (!group)
+        return pieces;
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float touch = param->supportTouchPointRadius();
+    TrelGeneralSupportFactory1 factory;
+    TrelSupportPieceBuilder builder(factory, instance, group, pieces);
+    builder.useEditingRules(touch, param->currentTouchHeadRate() * touch, indexBase);
+    for (const TreePtr &node : nodes)
+        if (node)
+            builder.build(node);
+    return pieces;
+}
+
+} // namespace
+
+QSharedPointer<TrelSupportList>
+TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
+                                            QSharedPointer<TrelGroup> &group,
+                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+{
+    const QSharedPointer<TrelSupportList> existing = m_supportPieces.value(instance);
+    return buildEdited(instance, group, nodes, existing ? int(existing->size()) : 0);
+}
+
+QSharedPointer<TrelSupportList>
+TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
+                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+{
+    return buildEdited(nullptr, group, nodes, 0);
 }
 
 // --- bases ------------------------------------------------------------------------------

@@ -67,6 +67,9 @@ private slots:
     void trayRect();
     void editModeSignal();
     void addedSupportOnAModelWithoutSupports();
+    void editedPiecesFromChains();
+    void editedAndGeneratedPiecesOnTheSameNodes();
+    void editedLittleSupportAndOddNodes();
 };
 
 void tst_SupportApply::startPutsEveryPieceInTheEditState()
@@ -229,6 +232,104 @@ void tst_SupportApply::addedSupportOnAModelWithoutSupports()
     QCOMPARE(t.manager.getAllSupportGroups().value(t.a.data()), group);
     QCOMPARE(group->getNumChildren(), 5u);
     QCOMPARE(t.manager.getAllSupports().value(t.a.data())->size(), 5);
+}
+
+void tst_SupportApply::editedPiecesFromChains()
+{
+    fx::Bench t;
+    t.give(t.a.data(), fx::post(10, 0) + fx::post(20, 0));
+    TrelSupportParam *param = TrelSupportParam::Instance();
+    param->setSupportTouchPointRadius(0.4f, false);
+    param->setCurrentTouchHeadRate(1.5f, false);
+    QList<fx::NodePtr> nodes = fx::post(0, 0);
+    auto group = QSharedPointer<TrelGroup>::create();
+    const QSharedPointer<TrelSupportList> pieces
+        = t.manager.generateSupportInstance(t.a.data(), group, nodes);
+    QCOMPARE(pieces->size(), 5);
+    for (int k = 0; k < 5; ++k) {
+        const fx::Piece p = pieces->at(k);
+        QCOMPARE(p->index(), 10 + k);
+        QCOMPARE(p->instance(), t.a.data());
+        QCOMPARE(p->treeRelation(), nodes.at(k));
+        QCOMPARE(fx::pieceOf(nodes.at(k)), p);
+        QVERIFY(nodes.at(k)->marked);
+        // In the order made: the touch point is not put first.
+        QCOMPARE(group->getChild(unsigned(k)).data(), static_cast<TrelNode *>(p.data()));
+    }
+    // The touch node still holds 0.3: the piece takes the current 0.4, the head 1.5 x 0.4.
+    QCOMPARE(pieces->at(0).dynamicCast<TrelSupportBall>()->getRadius(), 0.4f);
+    QCOMPARE(pieces->at(1).dynamicCast<TrelSupportHead>()->getStartRadius(), 0.6f);
+    QCOMPARE(pieces->at(1).dynamicCast<TrelSupportHead>()->getEndRadius(), 0.5f);
+    // The caller files them: the model's list is untouched.
+    QCOMPARE(t.manager.getAllSupports().value(t.a.data())->size(), 10);
+
+    // A lower head keeps its node's radii; without a model no model and no index.
+    QList<fx::NodePtr> onModel = fx::onModel(0, 0);
+    auto free = QSharedPointer<TrelGroup>::create();
+    const QSharedPointer<TrelSupportList> loose = t.manager.generateSupportInstance(free, onModel);
+    QCOMPARE(loose->size(), 7);
+    QCOMPARE(loose->at(5).dynamicCast<TrelSupportHead>()->getStartRadius(), 0.25f);
+    QCOMPARE(loose->at(6).dynamicCast<TrelSupportBall>()->getRadius(), 0.4f);
+    for (const fx::Piece &p : std::as_const(*loose)) {
+        QVERIFY(!p->instance());
+        QCOMPARE(p->index(), -1);
+    }
+    param->setSupportTouchPointRadius(TrelSupportParam::defaultTouchPointRadius, false);
+    param->setCurrentTouchHeadRate(TrelSupportParam::defaultTouchHeadRate, false);
+}
+
+void tst_SupportApply::editedAndGeneratedPiecesOnTheSameNodes()
+{
+    fx::Bench t;
+    TrelSupportParam *param = TrelSupportParam::Instance();
+    param->setSupportTouchPointRadius(0.45f, false);
+    QList<fx::NodePtr> nodes = fx::post(0, 0);
+    const fx::Supports generated = fx::build(t.a.data(), nodes);
+    auto group = QSharedPointer<TrelGroup>::create();
+    const QSharedPointer<TrelSupportList> edited
+        = t.manager.generateSupportInstance(t.a.data(), group, nodes);
+    QCOMPARE(edited->size(), generated.pieces->size());
+    // The same pieces of the same kinds; generation keeps the node's radii and puts touch
+    // points first, editing takes the parameters and keeps the order made.
+    for (int k = 0; k < edited->size(); ++k)
+        QCOMPARE(edited->at(k)->getSupportDataType(),
+                 generated.pieces->at(k)->getSupportDataType());
+    QCOMPARE(generated.pieces->at(0).dynamicCast<TrelSupportBall>()->getRadius(), 0.3f);
+    QCOMPARE(edited->at(0).dynamicCast<TrelSupportBall>()->getRadius(), 0.45f);
+    QCOMPARE(generated.pieces->at(1).dynamicCast<TrelSupportHead>()->getStartRadius(), 0.3f);
+    QCOMPARE(edited->at(1).dynamicCast<TrelSupportHead>()->getStartRadius(), 0.45f);
+    QCOMPARE(generated.pieces->at(4).dynamicCast<TrelSupportFoot>()->radius(),
+             edited->at(4).dynamicCast<TrelSupportFoot>()->radius());
+    param->setSupportTouchPointRadius(TrelSupportParam::defaultTouchPointRadius, false);
+}
+
+void tst_SupportApply::editedLittleSupportAndOddNodes()
+{
+    fx::Bench t;
+    const fx::NodePtr little
+        = fx::node(fx::Node::SUPPORT_LITTLE, QVector3D(0, 0, 8), QVector3D(0, 0, 6), 0.4f, 0.2f);
+    const fx::NodePtr base = fx::node(fx::Node::SUPPORT_BASE, QVector3D(), QVector3D(), 1, 1);
+    const fx::NodePtr none = fx::node(fx::Node::SUPPORT_NONE, QVector3D(), QVector3D(), 1, 1);
+    QList<fx::NodePtr> nodes{little, base, none};
+    auto group = QSharedPointer<TrelGroup>::create();
+    const QSharedPointer<TrelSupportList> pieces
+        = t.manager.generateSupportInstance(t.a.data(), group, nodes);
+    QCOMPARE(nodes.size(), 3);
+    QCOMPARE(pieces->size(), 3);
+    QCOMPARE(group->getNumChildren(), 3u);
+    QVERIFY(base->marked && none->marked);
+    QCOMPARE(pieces->at(1)->treeRelation(), little);
+    const fx::NodePtr top = pieces->at(0)->treeRelation();
+    const fx::NodePtr bottom = pieces->at(2)->treeRelation();
+    QCOMPARE(top->type, fx::Node::SUPPORT_TOUCH);
+    QCOMPARE(bottom->type, fx::Node::SUPPORT_INTERNAL_TOUCH);
+    QCOMPARE(top->nextNode.toStrongRef(), little);
+    QCOMPARE(little->nextNode.toStrongRef(), bottom);
+    QCOMPARE(little->preNodes, QList<fx::NodePtr>{top});
+    QCOMPARE(bottom->preNodes, QList<fx::NodePtr>{little});
+    QCOMPARE(top->startRadius, 0.4f);
+    QCOMPARE(pieces->at(2).dynamicCast<TrelSupportBall>()->getRadius(), 0.4f);
+    QCOMPARE(pieces->at(2)->index(), 2);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SupportApply)
