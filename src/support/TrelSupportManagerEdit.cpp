@@ -77,6 +77,21 @@ void appendOnce(TrelSupportConnectionMap &map, const PiecePtr &key, const PieceP
         list->append(piece);
 }
 
+// Every strut of a body map with the body's and the strut's chain nodes; records without
+// nodes are passed over.
+template<typename Visit>
+void forEachStrut(const TrelSupportConnectionMap &map, Visit visit)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const TreePtr body = it.key() ? it.key()->treeRelation() : TreePtr();
+        if (!body || !it.value())
+            continue;
+        for (const PiecePtr &strut : std::as_const(*it.value()))
+            if (const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr())
+                visit(*it.key(), body, strut, strutNode);
+    }
+}
+
 bool isChild(const TrelGroup &group, const TrelSupportInstance &piece)
 {
     return piece.getParents().contains(const_cast<TrelGroup *>(&group));
@@ -430,36 +445,21 @@ void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
             for (const PiecePtr &piece : std::as_const(*it.value()))
                 takeOut(it.key(), piece);
 
-    const TrelSupportConnectionMap removedBodies = info.getSupportConnMap();
-    for (auto it = removedBodies.cbegin(); it != removedBodies.cend(); ++it) {
-        const TreePtr body = it.key() ? it.key()->treeRelation() : TreePtr();
-        if (!body || !it.value())
-            continue;
-        for (const PiecePtr &strut : std::as_const(*it.value())) {
-            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
-            if (!strutNode)
-                continue;
-            body->connections.removeAll(strutNode);
-            strutNode->connectedBodies.removeAll(body.data());
-            takeOut(it.key()->instance(), strut);
-        }
-    }
-
-    const TrelSupportConnectionMap stayingBodies = info.getAnotherSupportConnMap();
-    for (auto it = stayingBodies.cbegin(); it != stayingBodies.cend(); ++it) {
-        const TreePtr body = it.key() ? it.key()->treeRelation() : TreePtr();
-        if (!body || !it.value())
-            continue;
-        for (const PiecePtr &strut : std::as_const(*it.value())) {
-            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
-            if (!strutNode)
-                continue;
-            strutNode->connectedBodies.removeAll(body.data());
-            body->connections.removeAll(strutNode);
-            if (m_detachedSupports->removeOne(strut) && m_supportContainerNode)
-                m_supportContainerNode->removeChild(strut);
-        }
-    }
+    forEachStrut(info.getSupportConnMap(),
+                 [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
+                     const PiecePtr &strut, const TreePtr &strutNode) {
+                     body->connections.removeAll(strutNode);
+                     strutNode->connectedBodies.removeAll(body.data());
+                     takeOut(bodyPiece.instance(), strut);
+                 });
+    forEachStrut(info.getAnotherSupportConnMap(),
+                 [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
+                     const TreePtr &strutNode) {
+                     strutNode->connectedBodies.removeAll(body.data());
+                     body->connections.removeAll(strutNode);
+                     if (m_detachedSupports->removeOne(strut) && m_supportContainerNode)
+                         m_supportContainerNode->removeChild(strut);
+                 });
 
     const DeleteSupportInfo::TreeLinkMap links = info.getPreNextTreeData();
     for (auto it = links.cbegin(); it != links.cend(); ++it)
@@ -485,29 +485,16 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
             strutNode->connectedBodies.append(body.data());
     };
 
-    const TrelSupportConnectionMap removedBodies = info.getSupportConnMap();
-    for (auto it = removedBodies.cbegin(); it != removedBodies.cend(); ++it) {
-        const TreePtr body = it.key() ? it.key()->treeRelation() : TreePtr();
-        if (!body || !it.value())
-            continue;
-        for (const PiecePtr &strut : std::as_const(*it.value())) {
-            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
-            if (!strutNode)
-                continue;
-            relink(body, strutNode);
-            putBack(it.key()->instance(), strut);
-        }
-    }
-
-    const TrelSupportConnectionMap stayingBodies = info.getAnotherSupportConnMap();
-    for (auto it = stayingBodies.cbegin(); it != stayingBodies.cend(); ++it) {
-        const TreePtr body = it.key() ? it.key()->treeRelation() : TreePtr();
-        if (!body || !it.value())
-            continue;
-        for (const PiecePtr &strut : std::as_const(*it.value()))
-            if (const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr())
-                relink(body, strutNode);
-    }
+    forEachStrut(info.getSupportConnMap(),
+                 [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
+                     const PiecePtr &strut, const TreePtr &strutNode) {
+                     relink(body, strutNode);
+                     putBack(bodyPiece.instance(), strut);
+                 });
+    // The struts at staying bodies come back with their own records; only the links here.
+    forEachStrut(info.getAnotherSupportConnMap(),
+                 [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
+                     const TreePtr &strutNode) { relink(body, strutNode); });
 
     const DeleteSupportInfo::TreeLinkMap links = info.getPreNextTreeData();
     for (auto it = links.cbegin(); it != links.cend(); ++it) {
