@@ -487,6 +487,7 @@ private:
     void startQuickPrintSupports();
     // A support run ended: its flag cleared, the tools and the view back, the progress bar
     // closed with percent (100 done or cancelled, 0 failed).
+    void warnIfNoSupportsWereMade();
     void endSupportRun(int percent);
     // Every job's cancel flag, in the order the cancel-all asks for them.
     void cancelJobFlags();
@@ -579,6 +580,8 @@ private:
     int operationMode = TrelOperationMode::Default;
     bool onePrintMode = false;
     bool supportRunActive = false;
+    // The models of the running generation, to say why a run that made nothing did so.
+    QList<QWeakPointer<TrelModelInstance>> supportRunModels;
     int afterSaveAction = 3;
     QString pendingProjectPath;
     QList<TrelModelLoader::InstanceItem> loadedInstances;

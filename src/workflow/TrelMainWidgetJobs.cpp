@@ -15,11 +15,13 @@
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
+
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelJobRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
+#include <utility>
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -79,6 +81,9 @@ void TrelMainWidget::onContextConstructed()
     if (printSetting)
         m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);
 
+    supportRunModels.clear();
+    for (const auto &instance : selected)
+        supportRunModels.append(instance);
     supportRunActive = true;
     emit getSupportManager()->sig_startGenerateSupport();
 }
@@ -107,8 +112,10 @@ void TrelMainWidget::onCancelGenerateSupport()
 void TrelMainWidget::onFinishGenerateSupport()
 {
     endSupportRun(100);
-    if (!onePrintMode)
+    if (!onePrintMode) {
+        warnIfNoSupportsWereMade();
         return;
+    }
 
     // The quick print goes on to slicing.
     if (!printSetting) {
@@ -119,6 +126,33 @@ void TrelMainWidget::onFinishGenerateSupport()
     updateUIBeforeSlicing();
     const Profile profile = printSetting->mCurrentProfile;
     emit rightTools->slicingModel(profile);
+}
+
+void TrelMainWidget::warnIfNoSupportsWereMade()
+{
+    const QList<QWeakPointer<TrelModelInstance>> models = std::exchange(supportRunModels, {});
+    bool anyModel = false;
+    for (const auto &weak : models) {
+        const QSharedPointer<TrelModelInstance> instance = weak.toStrongRef();
+        if (!instance)
+            continue;
+        if (getSupportManager()->checkInstanceSupports(instance.data()))
+            return;
+        anyModel = true;
+    }
+    if (!anyModel)
+        return;
+    // A run that ends without a support looks like a Generate that did nothing: say why.
+    const float lift = TrelSupportParam::Instance()->modelLiftHeight();
+    const QString text
+        = lift < 0.01f
+              ? tr("No supports were made: the selected models lie on the tray (lift height "
+                   "%1 mm). Set a lift height above 0 mm to raise them, then generate again.")
+                    .arg(double(lift), 0, 'f', 2)
+              : tr("No supports were made: at a lift height of %1 mm the selected models have "
+                   "no surface that needs support.")
+                    .arg(double(lift), 0, 'f', 2);
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, text, m_texts.strOK);
 }
 
 void TrelMainWidget::createSupportFail()

@@ -120,6 +120,7 @@ private slots:
     void generationCallbacks_data();
     void generationCallbacks();
     void workerFailureEndsTheJob();
+    void runThatMakesNothingSaysWhy();
     void arrangeProgress_data();
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
@@ -345,6 +346,32 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     m_widget->onContextConstructed();
     QCOMPARE(started.size(), 2);
     QVERIFY(TrelTest::caught(generated, 60000, 2));
+}
+
+// A model standing on the tray at a lift height of 0 needs no support: Generate ends with a
+// warning that names the lift height instead of silently doing nothing.
+void tst_MainWidgetJobs::runThatMakesNothingSaysWhy()
+{
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    const EntryPtr standing = add(
+        SupportGenTest::instanceOf(SupportGenTest::box(QVector3D(0, 0, 0), QVector3D(8, 8, 8))));
+    m_widget->getModelInstanceManager()->selectInstances({standing->instance.data()});
+    TrelSupportParam::Instance()->setModelLiftHeight(0.0f);
+    QVERIFY(generate());
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Warning);
+    QVERIFY2(dialogs.messages.first().text.contains(QStringLiteral("lift height 0.00 mm")),
+             qPrintable(dialogs.messages.first().text));
+
+    // A run that made supports says nothing.
+    TrelSupportParam::Instance()->setModelLiftHeight(TrelSupportParam::defaultModelLiftHeight);
+    const EntryPtr raised = add(raisedBox(30));
+    m_widget->getModelInstanceManager()->selectInstances({raised->instance.data()});
+    QVERIFY(generate());
+    QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(raised->instance.data()));
+    QTest::qWait(50);
+    QCOMPARE(dialogs.messages.size(), 1);
 }
 
 void tst_MainWidgetJobs::arrangeProgress_data()
