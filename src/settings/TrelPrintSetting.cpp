@@ -1406,6 +1406,11 @@ void TrelPrintSetting::onItemClickedProfileDelSlot()
 // ---------------------------------------------------------------------------
 // Exchange files.
 
+void TrelPrintSetting::warn(const QString &text)
+{
+    TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, text, m_texts->ok);
+}
+
 void TrelPrintSetting::tellImportProblem(const TrelImportResult &result)
 {
     QString text;
@@ -1417,7 +1422,7 @@ void TrelPrintSetting::tellImportProblem(const TrelImportResult &result)
         text += m_texts->skipped.arg(result.skipped);
     }
     if (!text.isEmpty())
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, text, m_texts->ok);
+        warn(text);
 }
 
 void TrelPrintSetting::onItemClickedManufacturerExportSlot()
@@ -1472,8 +1477,7 @@ void TrelPrintSetting::exportManufacturerProfiles(const QString &path)
     const TrelOutcome written
         = m_propertyManager->exportManufacturer(path, name, indications, mExportProfiles);
     if (!written)
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, written.message,
-                                m_texts->ok);
+        warn(written.message);
 }
 
 void TrelPrintSetting::on_pushButton_Import_Manufacturer_clicked()
@@ -1551,8 +1555,7 @@ void TrelPrintSetting::onItemClickedProfileExportSlot()
         m_PrinterType, m_PrinterSN, m_Manufacturer, m_ProfileName);
     const TrelOutcome written = m_propertyManager->exportProfile(path, profiles, supports);
     if (!written)
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, written.message,
-                                m_texts->ok);
+        warn(written.message);
 }
 
 void TrelPrintSetting::onItemClickedProfileCopySlot()
@@ -1561,8 +1564,7 @@ void TrelPrintSetting::onItemClickedProfileCopySlot()
     const QString copy = m_propertyManager->copyProfile(m_PrinterType, m_PrinterSN, m_ModelTypeName,
                                                         m_Manufacturer, mCurrentProfile);
     if (copy.isEmpty() && m_propertyManager->lastError() != errorBefore)
-        TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
-                                m_propertyManager->lastError(), m_texts->ok);
+        warn(m_propertyManager->lastError());
     updateProfilesInit(copy);
     onItemClickedProfileEditSlot();
 }
@@ -1632,9 +1634,7 @@ void TrelPrintSetting::onItemClickedProfileImportSlot()
                 builtIn, profile, m_PrinterType, m_PrinterSN, m_Manufacturer, m_ModelTypeName);
             if (stored.isEmpty()) {
                 const QString reason = m_propertyManager->lastError();
-                TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning,
-                                        reason != errorBefore ? reason : m_texts->notImported,
-                                        m_texts->ok);
+                warn(reason != errorBefore ? reason : m_texts->notImported);
                 break;
             }
             last = stored;

@@ -231,6 +231,7 @@ private:
     QWidget *messageParent() const;
     void onReachabilityChecked(const QString &address, bool reachable);
     void exportManufacturerProfiles(const QString &path);
+    void warn(const QString &text);
     // A store failure the user is told of; left-out profiles are counted.
     void tellImportProblem(const TrelImportResult &result);
 

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -187,6 +188,7 @@ private slots:
     void copyTo();
     void copyToFollowsTheIndicationNames();
     void copyToDialog();
+    void copyToDialogIsDragged();
 
 private:
     std::unique_ptr<TrelScriptedDialogs> m_dialogs;
@@ -469,20 +471,25 @@ void tst_SettingsExchange::twoExistingManufacturersAreNamedEach()
 void tst_SettingsExchange::failedManufacturerImports_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("full");
     QTest::addColumn<bool>("warned");
     QTest::addColumn<QString>("manufacturer");
-    QTest::newRow("profile file") << profileFileXml(exchangeProfileXml("P", "Splint")) << true
-                                  << "Acme";
+    QTest::newRow("profile file") << profileFileXml(exchangeProfileXml("P", "Splint")) << false
+                                  << true << "Acme";
     QTest::newRow("profiles under the root")
-        << QByteArray("<Printer><Profile name=\"P\"/></Printer>") << true << "Acme";
-    QTest::newRow("not XML") << QByteArray("<Printer") << true << "Acme";
+        << QByteArray("<Printer><Profile name=\"P\"/></Printer>") << false << true << "Acme";
+    QTest::newRow("not XML") << QByteArray("<Printer") << false << true << "Acme";
+    QTest::newRow("new manufacturer, full disk")
+        << manufacturerFileXml("Detax", "Splint", exchangeProfileXml("D", "Splint")) << true << true
+        << "Acme";
     // Nothing merged: the first indication, manufacturer and profile are current.
-    QTest::newRow("root without children") << QByteArray("<Printer/>") << false << "Acme";
+    QTest::newRow("root without children") << QByteArray("<Printer/>") << false << false << "Acme";
 }
 
 void tst_SettingsExchange::failedManufacturerImports()
 {
     QFETCH(QByteArray, file);
+    QFETCH(bool, full);
     QFETCH(bool, warned);
     QFETCH(QString, manufacturer);
     TrelPrintSetting &p = page({{"Acme", "@"}, {"Zed", "@"}}, {{"Acme", "A1", "@"}});
@@ -490,11 +497,17 @@ void tst_SettingsExchange::failedManufacturerImports()
     const ExchangeFileState before = ExchangeFileState::of(userFile());
     writeExchange(path("bad.mcfg"), file);
     m_dialogs->openFileNames.enqueue({path("bad.mcfg")});
-    p.form()->pushButton_Import_Manufacturer->click();
+    {
+        std::unique_ptr<TrelTest::FileSizeLimit> limit;
+        if (full)
+            limit = std::make_unique<TrelTest::FileSizeLimit>(256);
+        p.form()->pushButton_Import_Manufacturer->click();
+    }
     QVERIFY(ExchangeFileState::of(userFile()) == before);
     QCOMPARE(m_dialogs->messages.size(), warned ? 1 : 0);
     if (warned) {
         QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Warning);
+        QVERIFY(!m_dialogs->messages.first().text.isEmpty());
         // The current manufacturer stays, its tile no longer selected.
         QCOMPARE(p.m_Manufacturer, QStringLiteral("Zed"));
         QVERIFY(p.form()->listWidget_Manufacturer->selectedItems().isEmpty());
@@ -546,6 +559,11 @@ void tst_SettingsExchange::profileImport_data()
     QTest::newRow("held for another indication, suffixed name taken too")
         << QStringList{"Twice:@:1200"} << QList<int>{} << QStringList{} << QStringList{"Twice-@_1"}
         << "Twice-@_1" << 1000;
+    QTest::newRow("an unusable profile is left out and counted")
+        << QStringList{"Bad:@:nan", "Fresh:@:1200"} << QList<int>{}
+        << QStringList{"Profiles of the file left out, since they have no name or an unusable "
+                       "value: 1"}
+        << QStringList{"Fresh"} << "Fresh" << 1000;
     QTest::newRow("held here: Replace")
         << QStringList{"Mine:@:3000"} << QList<int>{1}
         << QStringList{"The profile Mine already exists. Do you want to replace it?"}
@@ -776,6 +794,37 @@ void tst_SettingsExchange::copyToDialog()
     QVERIFY(dialog->resultLabel()->text().isEmpty());
     for (int i = 0; i < names.size(); ++i)
         QVERIFY(!dialog->indicationBox(i)->isChecked());
+}
+
+void tst_SettingsExchange::copyToDialogIsDragged()
+{
+    TrelPrintSetting &p = page({{"Acme", "@"}}, {{"Acme", "X", "@"}});
+    TrelImportToForm *dialog = p.copyToDialog();
+    dialog->move(100, 100);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QPointF inside(10, 10);
+    const QPointF start = dialog->mapToGlobal(inside);
+    const QPoint before = dialog->pos();
+    const auto send
+        = [&](QEvent::Type type, QPointF global, Qt::MouseButton button, Qt::MouseButtons buttons) {
+              QMouseEvent event(type, dialog->mapFromGlobal(global), global, button, buttons,
+                                Qt::NoModifier);
+              QApplication::sendEvent(dialog, &event);
+          };
+    // Another button does not start a drag.
+    send(QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, start + QPointF(50, 50), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(dialog->pos(), before);
+    send(QEvent::MouseButtonRelease, start, Qt::RightButton, Qt::NoButton);
+
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPointF(30, 20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(dialog->pos(), before + QPoint(30, 20));
+    send(QEvent::MouseButtonRelease, start + QPointF(30, 20), Qt::LeftButton, Qt::NoButton);
+    // After the release a move does nothing.
+    send(QEvent::MouseMove, start + QPointF(80, 80), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(dialog->pos(), before + QPoint(30, 20));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SettingsExchange)
