@@ -50,13 +50,19 @@ void replaceValues(QDomDocument &doc, QDomElement &target, const QDomElement &in
          values = values.nextSiblingElement(tag(PROFILE_SUPPORTS))) {
         QDomElement supports
             = onlyWhereAbsent ? QDomElement() : target.firstChildElement(tag(PROFILE_SUPPORTS));
-        if (supports.isNull()) {
+        const bool created = supports.isNull();
+        if (created) {
             supports = doc.createElement(tag(PROFILE_SUPPORTS));
             target.appendChild(supports);
             changed = true;
         }
-        for (const char *name : ImportedSupports)
-            setAttributeIfDifferent(supports, tag(name), values.attribute(tag(name)), changed);
+        // A new element carries every attribute, empty where the file has none.
+        for (const char *name : ImportedSupports) {
+            if (created)
+                supports.setAttribute(tag(name), values.attribute(tag(name)));
+            else
+                setAttributeIfDifferent(supports, tag(name), values.attribute(tag(name)), changed);
+        }
     }
 }
 

@@ -194,9 +194,11 @@ void tst_ManufacturerMerge::indicationRule()
 void tst_ManufacturerMerge::replaceAddsSupportsOnlyWhereAbsent()
 {
     PageAnswers page;
-    const QString path = exchange(
-        mergeExchange("Acme", "Splint",
-                      mergeProfile("With", "2000", "9") + mergeProfile("Without", "2100", "9")));
+    // The file's support values of "Without" lack the base type.
+    const QString withoutXml = mergeProfile("Without", "2100", "9")
+                                   .replace(QStringLiteral(" base_type=\"2\""), QString());
+    const QString path
+        = exchange(mergeExchange("Acme", "Splint", mergeProfile("With", "2000", "9") + withoutXml));
     const FileState before = FileState::of(userFile());
     const TrelImportResult result
         = m_store->mergeManufacturerFile(path, MergeType, MergeSn, page.options());
@@ -217,7 +219,8 @@ void tst_ManufacturerMerge::replaceAddsSupportsOnlyWhereAbsent()
     QCOMPARE(childCount(without, "Supports"), 1);
     const QDomElement gained = without.firstChildElement("Supports");
     QCOMPARE(gained.attribute("lift_height"), QStringLiteral("9"));
-    QCOMPARE(gained.attribute("base_type"), QStringLiteral("2"));
+    QVERIFY(gained.hasAttribute("base_type"));
+    QCOMPARE(gained.attribute("base_type"), QString());
     // Only the seven support values come along.
     QCOMPARE(gained.attributes().count(), 7);
     QVERIFY(!gained.hasAttribute("Connectior"));
