@@ -4,7 +4,9 @@
 // fails when one takes longer than 300 ms. In the same run it times one parse of
 // the user file (what every read cost before the store kept parsed files) and
 // prints each step against it, with the machine's load and the memory the kept
-// tree of the user file takes.
+// tree of the user file takes. Then it merges a manufacturer file of 200
+// profiles and imports a profile file of 200 profiles through the page, each
+// against one read and one atomic write of the user file, with the writes counted.
 //
 // Runs in a temporary HOME; offscreen unless QT_QPA_PLATFORM says otherwise.
 // Usage: bench_settingspage [rounds]
@@ -14,7 +16,9 @@
 #include "network/TrelDnsSdBackend.h"
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelProfileExchange.h"
 #include "scene/Singleton.h"
+#include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelPrintSetting.h"
 #include "settings/TrelPrintSettingForm.h"
@@ -103,6 +107,48 @@ bool generateUserFile(const QString &path, const QString &type)
                            QFileDevice::FileModificationTime);
 }
 
+// Answers the page's open-file dialog with the file given and every question with Yes.
+class BenchDialogs final : public TrelDialogProvider
+{
+public:
+    QString openPath;
+    QString getSaveFileName(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return QString();
+    }
+    QStringList getOpenFileNames(QWidget *, const QString &, const QString &,
+                                 const QString &) override
+    {
+        return {openPath};
+    }
+    QString getExistingDirectory(QWidget *, const QString &, const QString &) override
+    {
+        return QString();
+    }
+    int message(const TrelMessageRequest &) override { return TrelMessageYes; }
+};
+
+// An exchange file of count profiles named prefix 0 .. count-1, of the indication.
+QByteArray benchExchangeFile(bool manufacturer, const QString &company, const QString &indication,
+                             const QString &prefix, int count)
+{
+    QString profiles;
+    for (int i = 0; i < count; ++i)
+        profiles += QStringLiteral("<Profile name=\"%1 %2\" ModelType=\"%3\" Material=\"M\" "
+                                   "Application=\"\" logoPath=\"\" visiable=\"1\">"
+                                   "<Slice thickness=\"0.05\" exposure=\"2000\" "
+                                   "bottom_layers=\"5\" led_power=\"90\"/></Profile>")
+                        .arg(prefix)
+                        .arg(i)
+                        .arg(indication);
+    const QString xml = manufacturer
+                            ? QStringLiteral("<Printer><Company name=\"%1\" ModelType=\"%2\">"
+                                             "<Profiles>%3</Profiles></Company></Printer>")
+                                  .arg(company, indication, profiles)
+                            : QStringLiteral("<Profiles>%1</Profiles>").arg(profiles);
+    return xml.toUtf8();
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -139,7 +185,7 @@ int main(int argc, char *argv[])
 
     // The kept tree's memory: resident size before and after the first read.
     const long residentBefore = BenchMemory::resetPeak();
-    TrelPrinterFile::readShared(userFile, [](const QDomDocument &) {});
+    (void)TrelPrinterFile::readShared(userFile, [](const QDomDocument &) {});
     malloc_trim(0);
     const long keptKb = BenchMemory::procStatusKb("VmRSS:") - residentBefore;
 
@@ -175,7 +221,7 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         parse.push_back(time([&] {
             QDomDocument doc;
-            TrelPrinterFile::parseDocument(bytes, userFile, doc);
+            (void)TrelPrinterFile::parseDocument(bytes, userFile, doc);
         }));
     }
 
@@ -184,7 +230,7 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         copy.push_back(time([&] {
             QDomDocument doc;
-            TrelPrinterFile::readDocument(userFile, doc);
+            (void)TrelPrinterFile::readDocument(userFile, doc);
         }));
     }
 
@@ -222,5 +268,52 @@ int main(int argc, char *argv[])
         within = within && result.ms <= 300.0;
     }
     std::printf("%s\n", within ? "all within 300 ms" : "over 300 ms");
+
+    // The exchange, against one read and one atomic write of the user file.
+    std::vector<double> readWrite;
+    for (int r = 0; r < rounds; ++r) {
+        readWrite.push_back(time([&] {
+            QDomDocument doc;
+            (void)TrelPrinterFile::readDocument(userFile, doc);
+            (void)TrelPrinterFile::saveDocument(doc, userFile);
+        }));
+    }
+    const double readWriteMs = median(readWrite);
+    BenchDialogs dialogs;
+    TrelDialogs::setProvider(&dialogs);
+    QTemporaryDir exchangeDir;
+    const QString mcfg = exchangeDir.filePath(QStringLiteral("bench.mcfg"));
+    const QString tcfg = exchangeDir.filePath(QStringLiteral("bench.tcfg"));
+    const auto writeBytes = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && file.write(bytes) == bytes.size();
+    };
+    if (!writeBytes(mcfg, benchExchangeFile(true, page.m_Manufacturer, page.m_ModelTypeName,
+                                            QStringLiteral("Merged"), 200))
+        || !writeBytes(tcfg, benchExchangeFile(false, QString(), page.m_ModelTypeName,
+                                               QStringLiteral("Imported"), 200))) {
+        std::fprintf(stderr, "cannot write the exchange files\n");
+        return 2;
+    }
+    int writesBefore = TrelPrinterFile::committedSaves();
+    TrelImportResult merged;
+    const double mergeMs = time([&] { merged = page.mergeManufacturerFile(mcfg, "import"); });
+    const int mergeWrites = TrelPrinterFile::committedSaves() - writesBefore;
+    dialogs.openPath = tcfg;
+    writesBefore = TrelPrinterFile::committedSaves();
+    const double importMs
+        = time([&] { QMetaObject::invokeMethod(&page, "onItemClickedProfileImportSlot"); });
+    const int importWrites = TrelPrinterFile::committedSaves() - writesBefore;
+    TrelDialogs::setProvider(nullptr);
+    std::printf("one read and atomic write %.1f ms\n", readWriteMs);
+    std::printf("merge of 200 profiles   %8.1f ms  %5.2f x, %d write(s), %s (aim: within 3 x, "
+                "one write)\n",
+                mergeMs, readWriteMs > 0.0 ? mergeMs / readWriteMs : 0.0, mergeWrites,
+                merged.ok() ? "merged" : qPrintable(merged.message));
+    std::printf("import of 200 profiles  %8.1f ms  %5.2f x, %d write(s), %.2f x per profile "
+                "(aim: linear in the profiles)\n",
+                importMs, readWriteMs > 0.0 ? importMs / readWriteMs : 0.0, importWrites,
+                readWriteMs > 0.0 ? importMs / readWriteMs / 200.0 : 0.0);
     return within ? 0 : 1;
 }

@@ -31,27 +31,38 @@ const char *const ImportedSupports[] = {
     ProfileTag::PROFILE_SUPPORTS_BASE_TYPE,
 };
 
-// A clashing profile takes the file's slice and support texts. The values go
-// into its first "Supports", so that every reader sees the same ones.
+// A clashing profile takes the file's slice texts, and its support texts:
+// into its first "Supports", so that every reader sees the same ones, or, with
+// onlyWhereAbsent, as new "Supports" elements only when it had none.
 void replaceValues(QDomDocument &doc, QDomElement &target, const QDomElement &incoming,
-                   bool &changed)
+                   bool onlyWhereAbsent, bool &changed)
 {
     using namespace ProfileTag;
+    const bool hadSupports = !target.firstChildElement(tag(PROFILE_SUPPORTS)).isNull();
     QDomElement slice = TrelProfileElements::sliceOf(doc, target, changed);
     const QDomElement from = incoming.firstChildElement(tag(PROFILE_SLICE));
     for (const QString &name : sliceAttributeNames())
         setAttributeIfDifferent(slice, name, from.attribute(name), changed);
+    if (onlyWhereAbsent && hadSupports)
+        return;
 
     for (QDomElement values = incoming.firstChildElement(tag(PROFILE_SUPPORTS)); !values.isNull();
          values = values.nextSiblingElement(tag(PROFILE_SUPPORTS))) {
-        QDomElement supports = target.firstChildElement(tag(PROFILE_SUPPORTS));
-        if (supports.isNull()) {
+        QDomElement supports
+            = onlyWhereAbsent ? QDomElement() : target.firstChildElement(tag(PROFILE_SUPPORTS));
+        const bool created = supports.isNull();
+        if (created) {
             supports = doc.createElement(tag(PROFILE_SUPPORTS));
             target.appendChild(supports);
             changed = true;
         }
-        for (const char *name : ImportedSupports)
-            setAttributeIfDifferent(supports, tag(name), values.attribute(tag(name)), changed);
+        // A new element carries every attribute, empty where the file has none.
+        for (const char *name : ImportedSupports) {
+            if (created)
+                supports.setAttribute(tag(name), values.attribute(tag(name)));
+            else
+                setAttributeIfDifferent(supports, tag(name), values.attribute(tag(name)), changed);
+        }
     }
 }
 
@@ -90,11 +101,25 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
                                                            const QString &sn, const QString &,
                                                            const QString &, const QString &mode)
 {
+    using Present = TrelManufacturerMerge::Present;
+    TrelManufacturerMerge how;
+    if (mode == QLatin1String(TrelExchangeFiles::ModeDefault))
+        how.present = Present::Report;
+    else if (mode == QLatin1String(TrelExchangeFiles::ModeRepeat))
+        how.present = Present::CountClashes;
+    else if (mode == QLatin1String(TrelExchangeFiles::ModeReplace))
+        how.replaceClash = [](const QString &) { return true; };
+    return mergeManufacturerFile(path, printerType, sn, how);
+}
+
+TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString &path,
+                                                                   const QString &printerType,
+                                                                   const QString &sn,
+                                                                   const TrelManufacturerMerge &how)
+{
     using namespace PrinterTag;
     using namespace ProfileTag;
-    using TrelExchangeFiles::ModeDefault;
-    using TrelExchangeFiles::ModeRepeat;
-    using TrelExchangeFiles::ModeReplace;
+    using Present = TrelManufacturerMerge::Present;
 
     if (path.isEmpty())
         return TrelImportResult::failure(QStringLiteral("no manufacturer file given"));
@@ -120,9 +145,14 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
                     .arg(child.tagName(), tag(COMPANY)));
         makers.append(child);
     }
-    if (makers.isEmpty())
-        return TrelImportResult::failure(
-            QStringLiteral("%1: the manufacturer file holds no manufacturer").arg(where));
+    TrelImportResult result;
+    if (makers.isEmpty()) {
+        if (!how.nothingToMergeIsMerged)
+            return TrelImportResult::failure(
+                QStringLiteral("%1: the manufacturer file holds no manufacturer").arg(where));
+        result.setKind(TrelImportResult::Merged);
+        return result;
+    }
     if (makers.size() > 1)
         qDebug().noquote() << where << ": only the first of" << makers.size()
                            << "manufacturers is imported";
@@ -133,8 +163,9 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
         return TrelImportResult::failure(QStringLiteral("%1:%2: manufacturer without a name")
                                              .arg(where)
                                              .arg(source.lineNumber()));
+    result.name = name;
+    result.modelType = modelType;
 
-    TrelImportResult result;
     QList<QDomElement> incoming;
     const QDomElement sourceList = source.firstChildElement();
     for (QDomElement profile = sourceList.firstChildElement(tag(PROFILE)); !profile.isNull();
@@ -162,11 +193,16 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
                 printers.append(printer);
         }
     }
-    if (printers.isEmpty())
+    if (printers.isEmpty()) {
+        if (how.nothingToMergeIsMerged) {
+            result.setKind(TrelImportResult::Merged);
+            return result;
+        }
         return TrelImportResult::failure(
             QStringLiteral("%1: no printer of type \"%2\" with serial number \"%3\"")
                 .arg(QDir::toNativeSeparators(TrelPrinterFile::userPrinterFilePath()), printerType,
                      sn));
+    }
 
     bool changed = false;
     for (QDomElement &printer : printers) {
@@ -176,10 +212,8 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
             if (own.attribute(tag(COMPANY_NAME)) != name)
                 continue;
             present = true;
-            if (mode == QLatin1String(ModeDefault)) {
+            if (how.present == Present::Report) {
                 result.setKind(TrelImportResult::AlreadyPresent);
-                result.name = name;
-                result.modelType = modelType;
                 return result;
             }
             QDomElement list = own.firstChildElement(tag(PROFILES));
@@ -190,27 +224,30 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
             }
             // Clashes are judged against the names held before the merge.
             const QStringList existing = childNames(list);
-            int clashes = 0;
-            for (const QDomElement &profile : incoming)
-                clashes += existing.contains(profile.attribute(tag(PROFILE_NAME))) ? 1 : 0;
-            if (mode == QLatin1String(ModeRepeat) && clashes > 0) {
-                result.setKind(TrelImportResult::Clashes);
-                result.name = name;
-                result.modelType = modelType;
-                result.clashes = clashes;
-                return result;
+            if (how.present == Present::CountClashes) {
+                int clashes = 0;
+                for (const QDomElement &profile : incoming)
+                    clashes += existing.contains(profile.attribute(tag(PROFILE_NAME))) ? 1 : 0;
+                if (clashes > 0) {
+                    result.setKind(TrelImportResult::Clashes);
+                    result.clashes = clashes;
+                    return result;
+                }
             }
-            // Without clashes "repeat" goes on as "skip", so the file's profiles arrive.
+            if (how.takeIndications && !own.attribute(tag(COMPANY_MODELTYPE)).contains(modelType))
+                setAttributeIfDifferent(own, tag(COMPANY_MODELTYPE), modelType, changed);
             QStringList added;
             for (const QDomElement &profile : incoming) {
                 const QString profileName = profile.attribute(tag(PROFILE_NAME));
+                result.lastMerged = profileName;
                 if (existing.contains(profileName)) {
-                    if (mode != QLatin1String(ModeReplace))
+                    if (!how.replaceClash || !how.replaceClash(profileName))
                         continue;
                     for (QDomElement target = list.firstChildElement(); !target.isNull();
                          target = target.nextSiblingElement()) {
                         if (target.attribute(tag(PROFILE_NAME)) == profileName)
-                            replaceValues(user, target, profile, changed);
+                            replaceValues(user, target, profile, how.supportsOnlyWhereAbsent,
+                                          changed);
                     }
                     continue;
                 }
@@ -238,7 +275,5 @@ TrelImportResult TrelPrinterPropertyManager::importCompany(const QString &path,
             return TrelImportResult::failure(saved.message);
     }
     result.setKind(TrelImportResult::Merged);
-    result.name = name;
-    result.modelType = modelType;
     return result;
 }

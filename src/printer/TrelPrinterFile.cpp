@@ -15,6 +15,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <atomic>
+
 namespace TrelPrinterFile {
 
 namespace {
@@ -208,6 +210,10 @@ Result readDocument(const QString &path, QDomDocument &doc)
     return parseDocument(file.readAll(), path, doc);
 }
 
+namespace {
+std::atomic<int> s_committedSaves{0};
+}
+
 Result saveDocument(const QDomDocument &doc, const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
@@ -249,7 +255,13 @@ Result saveDocument(const QDomDocument &doc, const QString &path)
         return Result::failure(
             QStringLiteral("%1: saving failed: %2").arg(native, file.errorString()));
     }
+    s_committedSaves.fetch_add(1, std::memory_order_relaxed);
     return Result::success();
+}
+
+int committedSaves()
+{
+    return s_committedSaves.load(std::memory_order_relaxed);
 }
 
 QDomDocument newDocument()

@@ -51,6 +51,9 @@ Result checkDownloadedFile(const QByteArray &bytes, const QString &path);
 // Writes doc through a temporary file and an atomic rename, indented by 4, in
 // the encoding of its XML declaration. On failure the old file stays as it was.
 Result saveDocument(const QDomDocument &doc, const QString &path);
+// How many saves of saveDocument() this process has committed (any file); the
+// benches count the writes of an operation with it.
+int committedSaves();
 
 // A new document with the XML declaration (1.0, UTF-8) and an empty root "Devices".
 QDomDocument newDocument();

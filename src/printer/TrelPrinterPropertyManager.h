@@ -280,6 +280,10 @@ public:
     TrelImportResult importCompany(const QString &path, const QString &printerType,
                                    const QString &sn, const QString &unused,
                                    const QString &unusedCompany, const QString &mode);
+    // The one merge walk behind importCompany() and the Settings page's import.
+    // The user file is written once, and only when the merge changed it.
+    TrelImportResult mergeManufacturerFile(const QString &path, const QString &printerType,
+                                           const QString &sn, const TrelManufacturerMerge &how);
 
     // Support parameters per indication ("SupportsConfig.xml", seeded from the
     // built-in copy). They use no state of the store. Where the file cannot give

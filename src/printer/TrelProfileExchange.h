@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDomDocument;
 class QDomElement;
 class QWidget;
@@ -30,6 +32,9 @@ struct [[nodiscard]] TrelImportResult : TrelOutcome
     QString name;
     QString modelType;
     int clashes = 0;
+    // Merged into a manufacturer the printer held: the last profile of the file
+    // walked, replaced or not; empty when none was.
+    QString lastMerged;
     // Profiles of the file left out because they have no name or an unusable number.
     int skipped = 0;
 
@@ -45,6 +50,33 @@ struct [[nodiscard]] TrelImportResult : TrelOutcome
         result.message = message;
         return result;
     }
+};
+
+// How TrelPrinterPropertyManager::mergeManufacturerFile() folds the first
+// manufacturer of a manufacturer file into the printers (type, sn) of the user
+// file. A printer without the manufacturer gets it whole; one that has it
+// depends on `present`.
+struct TrelManufacturerMerge
+{
+    enum class Present {
+        Report,       // AlreadyPresent, nothing written
+        CountClashes, // Clashes when names clash, nothing written; else as Merge
+        Merge,        // the file's profiles go into it
+    };
+    Present present = Present::Merge;
+    // Asked, in file order, for every profile of the file whose name the
+    // manufacturer held before the merge: true replaces its values. Null: none is.
+    std::function<bool(const QString &name)> replaceClash;
+    // The manufacturer's indication list becomes the file's when it does not
+    // contain the file's text (replaced, not extended).
+    bool takeIndications = false;
+    // A replaced profile gains the file's support values only when it had no
+    // "Supports"; its own support values stay. Otherwise the file's values go
+    // into its first "Supports".
+    bool supportsOnlyWhereAbsent = false;
+    // A file without manufacturer, or a user file without the printer, merges
+    // nothing and answers Merged, instead of failing.
+    bool nothingToMergeIsMerged = false;
 };
 
 // The two exchange file types and their file dialogs, which go through

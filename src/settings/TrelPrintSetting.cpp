@@ -6,10 +6,12 @@
 #include "network/ui/TrelPrinterNet.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
+#include "printer/TrelProfileExchange.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
 #include "settings/TrelCompanyEditForm.h"
+#include "settings/TrelImportToForm.h"
 #include "settings/TrelPrintSettingForm.h"
 #include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsLayout.h"
@@ -133,7 +135,8 @@ struct TrelPrintSetting::Texts
     QString del, edit, refresh, exportText, copyTo, exportSelected, exportAll, save, warning,
         choose, cancel, cannotDeleteManufacturer, cannotDeleteProfile, defaultManufacturer, ok,
         open, confirm, noPrinters, mergeQuestion, merge, replaceQuestion, replace,
-        inconsistentIndication, yes, no, deleteProfile, deleteManufacturer, deletePrinter, copy;
+        inconsistentIndication, yes, no, deleteProfile, deleteManufacturer, deletePrinter, copy,
+        skipped, notImported;
 };
 
 TrelPrintSetting::TrelPrintSetting(QWidget *parent)
@@ -171,6 +174,7 @@ TrelPrintSetting::~TrelPrintSetting()
     delete m_printerNet;
     delete m_profileEditForm;
     delete m_companyEditForm;
+    delete m_importToForm;
 }
 
 TrelDNSServiceDiscovery *TrelPrintSetting::dnsDiscovery() const
@@ -227,6 +231,9 @@ void TrelPrintSetting::retranslateText()
     t.deleteManufacturer = tr("Are you sure to delete this Material Manufacturer?");
     t.deletePrinter = tr("Are you sure to delete this Target Device?");
     t.copy = tr("Copy");
+    t.skipped = tr("Profiles of the file left out, since they have no name or an unusable "
+                   "value: %1");
+    t.notImported = tr("The file could not be imported.");
 }
 
 void TrelPrintSetting::init()
@@ -254,9 +261,6 @@ void TrelPrintSetting::init()
     ui->pushButton_Manufacturer->hide();
     ui->pushButton_profile_edit->hide();
     ui->pushButton_editmachine->hide();
-    // Manufacturer and profile files are not exchanged from this page yet.
-    ui->pushButton_Import_Manufacturer->setEnabled(false);
-    ui->pushButton_Import_Profile->setEnabled(false);
     m_printerNet = new TrelPrinterNet();
     m_printerNet->hide();
     m_profileEditForm = new TrelProfileEditForm();
@@ -269,6 +273,9 @@ void TrelPrintSetting::init()
             &TrelPrintSetting::updateProfilesInit);
     m_companyEditForm = new TrelCompanyEditForm();
     m_companyEditForm->hide();
+    m_importToForm = new TrelImportToForm();
+    m_importToForm->hide();
+    m_importToForm->retranslateUi();
     connect(m_companyEditForm, &TrelCompanyEditForm::editProfileFinishedNew, this,
             &TrelPrintSetting::updateProfiles);
 
@@ -438,6 +445,8 @@ void TrelPrintSetting::retranslateUi()
         m_companyEditForm->retranslateUi();
     if (m_printerNet)
         m_printerNet->retranslateText();
+    if (m_importToForm)
+        m_importToForm->retranslateUi();
 }
 
 // ---------------------------------------------------------------------------
@@ -717,10 +726,11 @@ QMenu *TrelPrintSetting::createManufacturerMenu(const QPoint &pos)
     connect(menu->addAction(m_texts->del), &QAction::triggered, this,
             &TrelPrintSetting::onItemClickedManufacturerDelSlot);
     menu->addSeparator();
-    // Manufacturer files are not written from this page yet.
-    menu->addAction(m_texts->exportSelected)->setEnabled(false);
+    connect(menu->addAction(m_texts->exportSelected), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedManufacturerExportSlot);
     menu->addSeparator();
-    menu->addAction(m_texts->exportAll)->setEnabled(false);
+    connect(menu->addAction(m_texts->exportAll), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedManufacturerExportAllSlot);
     return menu;
 }
 
@@ -734,8 +744,8 @@ QMenu *TrelPrintSetting::createProfileMenu(const QPoint &pos)
     if (m_ProfileIndex == ui->listWidget_profile->count() - 1)
         return nullptr;
     auto *menu = new QMenu(this);
-    // Copy, Export and Copy To come with the profile exchange.
-    menu->addAction(m_texts->copy)->setEnabled(false);
+    connect(menu->addAction(m_texts->copy), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedProfileCopySlot);
     menu->addSeparator();
     connect(menu->addAction(m_texts->del), &QAction::triggered, this,
             &TrelPrintSetting::onItemClickedProfileDelSlot);
@@ -743,9 +753,11 @@ QMenu *TrelPrintSetting::createProfileMenu(const QPoint &pos)
     QAction *edit = menu->addAction(m_texts->edit);
     connect(edit, &QAction::triggered, this, &TrelPrintSetting::onItemClickedProfileEditSlot);
     menu->addSeparator();
-    menu->addAction(m_texts->exportText)->setEnabled(false);
+    connect(menu->addAction(m_texts->exportText), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedProfileExportSlot);
     menu->addSeparator();
-    menu->addAction(m_texts->copyTo)->setEnabled(false);
+    connect(menu->addAction(m_texts->copyTo), &QAction::triggered, this,
+            &TrelPrintSetting::onItemClickedProfileImportToSlot);
     return menu;
 }
 
@@ -1391,14 +1403,252 @@ void TrelPrintSetting::onItemClickedProfileDelSlot()
     rebuildProfiles(hint);
 }
 
-// Manufacturer and profile files are exchanged from here in a later step;
-// their menu entries and Import buttons stay disabled until then.
-void TrelPrintSetting::onItemClickedManufacturerExportSlot() {}
-void TrelPrintSetting::onItemClickedManufacturerExportAllSlot() {}
-void TrelPrintSetting::onItemClickedManufacturerImportSlot() {}
-void TrelPrintSetting::on_pushButton_Import_Manufacturer_clicked() {}
-void TrelPrintSetting::onItemClickedProfileExportSlot() {}
-void TrelPrintSetting::onItemClickedProfileCopySlot() {}
-void TrelPrintSetting::onItemClickedProfileImportSlot() {}
-void TrelPrintSetting::onItemClickedProfileImportToSlot() {}
-void TrelPrintSetting::on_pushButton_Import_Profile_clicked() {}
+// ---------------------------------------------------------------------------
+// Exchange files.
+
+void TrelPrintSetting::warn(const QString &text)
+{
+    TrelMessageBox::warning(messageParent(), QPoint(), m_texts->warning, text, m_texts->ok);
+}
+
+void TrelPrintSetting::tellImportProblem(const TrelImportResult &result)
+{
+    QString text;
+    if (result.kind == TrelImportResult::Failed)
+        text = result.message.isEmpty() ? m_texts->notImported : result.message;
+    if (result.skipped > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += m_texts->skipped.arg(result.skipped);
+    }
+    if (!text.isEmpty())
+        warn(text);
+}
+
+void TrelPrintSetting::onItemClickedManufacturerExportSlot()
+{
+    const QString proposed
+        = m_PrinterType + QLatin1Char('-') + m_ModelTypeName + QLatin1Char('-') + m_Manufacturer;
+    const QString path = TrelExchangeFiles::askExportPath(this, m_texts->save, proposed,
+                                                          TrelExchangeFiles::Kind::Manufacturer);
+    if (path.isEmpty())
+        return;
+    updateCurrentProfiles();
+    QList<Profile> profiles;
+    for (const Profile &profile : std::as_const(mExportProfiles)) {
+        if (profile.modelType.contains(m_ModelTypeName))
+            profiles.append(profile);
+    }
+    mExportProfiles = profiles;
+    exportManufacturerProfiles(path);
+}
+
+void TrelPrintSetting::onItemClickedManufacturerExportAllSlot()
+{
+    const QString proposed
+        = m_PrinterType + QLatin1Char('-') + m_Manufacturer + QStringLiteral("-All");
+    const QString path = TrelExchangeFiles::askExportPath(this, m_texts->save, proposed,
+                                                          TrelExchangeFiles::Kind::Manufacturer);
+    if (path.isEmpty())
+        return;
+    mExportProfiles.clear();
+    m_propertyManager->ReadUserProfiles(m_PrinterType, m_PrinterSN, m_ModelTypeName,
+                                        m_Manufacturer);
+    if (m_propertyManager->containsPrinterTypeInUserMemory(m_PrinterType))
+        mExportProfiles = m_propertyManager
+                              ->getPrinterPropertyFromUserMemoryNew(m_PrinterType, m_PrinterSN,
+                                                                    m_ModelTypeName, m_Manufacturer)
+                              .profiles;
+    exportManufacturerProfiles(path);
+}
+
+// Writes mExportProfiles as the current manufacturer's; nothing without manufacturers.
+void TrelPrintSetting::exportManufacturerProfiles(const QString &path)
+{
+    if (mCurrentCompanys.isEmpty())
+        return;
+    QString name;
+    QString indications;
+    const int row = indexOfName(mCurrentCompanys, m_Manufacturer);
+    if (row >= 0) {
+        name = mCurrentCompanys.at(row).name;
+        indications = mCurrentCompanys.at(row).modelType;
+    }
+    const TrelOutcome written
+        = m_propertyManager->exportManufacturer(path, name, indications, mExportProfiles);
+    if (!written)
+        warn(written.message);
+}
+
+void TrelPrintSetting::on_pushButton_Import_Manufacturer_clicked()
+{
+    onItemClickedManufacturerImportSlot();
+}
+
+TrelImportResult TrelPrintSetting::mergeManufacturerFile(const QString &path, const QString &mode)
+{
+    TrelManufacturerMerge how;
+    how.present = mode == QLatin1String(TrelExchangeFiles::ModeDefault)
+                      ? TrelManufacturerMerge::Present::Report
+                      : TrelManufacturerMerge::Present::Merge;
+    how.takeIndications = true;
+    how.supportsOnlyWhereAbsent = true;
+    how.nothingToMergeIsMerged = true;
+    how.replaceClash = [this](const QString &name) {
+        const QString question
+            = QString(m_texts->replaceQuestion).replace(QLatin1String("%n"), name);
+        return TrelMessageBox::choise(messageParent(), QPoint(), m_texts->confirm, question,
+                                      m_texts->replace, m_texts->cancel)
+               == TrelMessageYes;
+    };
+    return m_propertyManager->mergeManufacturerFile(path, m_PrinterType, m_PrinterSN, how);
+}
+
+void TrelPrintSetting::onItemClickedManufacturerImportSlot()
+{
+    const QString path
+        = TrelDialogs::getOpenFileNames(this, m_texts->open, QString(), tr("Config file (*.mcfg)"))
+              .value(0);
+    if (path.isEmpty())
+        return;
+    ui->listWidget_Manufacturer->clearSelection();
+    const TrelImportResult added
+        = mergeManufacturerFile(path, QLatin1String(TrelExchangeFiles::ModeDefault));
+    if (added.kind == TrelImportResult::AlreadyPresent) {
+        const QString question
+            = QString(m_texts->mergeQuestion).replace(QLatin1String("%m"), added.name);
+        if (TrelMessageBox::choise(messageParent(), QPoint(), m_texts->confirm, question,
+                                   m_texts->merge, m_texts->cancel)
+            != TrelMessageYes)
+            return;
+        const TrelImportResult merged = mergeManufacturerFile(path, QStringLiteral("import"));
+        tellImportProblem(merged);
+        if (merged.kind != TrelImportResult::Merged)
+            return;
+        updateCompanys(merged.name);
+        updateProfilesInit(merged.lastMerged);
+        return;
+    }
+    tellImportProblem(added);
+    if (added.kind != TrelImportResult::Merged)
+        return;
+    m_registryModelType = added.modelType.section(QLatin1Char(','), 0, 0);
+    updateModelTypeInit();
+    updateCompanys(added.name);
+    updateProfilesInit(QString());
+}
+
+void TrelPrintSetting::onItemClickedProfileExportSlot()
+{
+    const QString proposed
+        = m_PrinterType + QLatin1Char('-') + m_Manufacturer + QLatin1Char('-') + m_ProfileName;
+    const QString path = TrelExchangeFiles::askExportPath(this, m_texts->save, proposed,
+                                                          TrelExchangeFiles::Kind::Profiles);
+    if (path.isEmpty())
+        return;
+    updateCurrentProfiles();
+    QList<Profile> profiles;
+    const int row = indexOfName(mExportProfiles, m_ProfileName);
+    if (row >= 0)
+        profiles.append(mExportProfiles.at(row));
+    SupportsParameter supports = m_propertyManager->getSupportsInUserProperty(
+        m_PrinterType, m_PrinterSN, m_Manufacturer, m_ProfileName);
+    const TrelOutcome written = m_propertyManager->exportProfile(path, profiles, supports);
+    if (!written)
+        warn(written.message);
+}
+
+void TrelPrintSetting::onItemClickedProfileCopySlot()
+{
+    const QString errorBefore = m_propertyManager->lastError();
+    const QString copy = m_propertyManager->copyProfile(m_PrinterType, m_PrinterSN, m_ModelTypeName,
+                                                        m_Manufacturer, mCurrentProfile);
+    if (copy.isEmpty() && m_propertyManager->lastError() != errorBefore)
+        warn(m_propertyManager->lastError());
+    updateProfilesInit(copy);
+    onItemClickedProfileEditSlot();
+}
+
+void TrelPrintSetting::onItemClickedProfileImportToSlot()
+{
+    if (!m_importToForm)
+        return;
+    m_importToForm->m_printerType = m_PrinterType;
+    m_importToForm->m_printerSn = m_PrinterSN;
+    m_importToForm->m_modelType = m_ModelTypeName;
+    m_importToForm->m_manufacturer = m_Manufacturer;
+    m_importToForm->m_profileName = m_ProfileName;
+    m_importToForm->setWindowModality(Qt::ApplicationModal);
+    if (m_profileEditForm)
+        m_importToForm->setWindowFlags(m_profileEditForm->windowFlags() | Qt::WindowStaysOnTopHint);
+    m_importToForm->show();
+}
+
+void TrelPrintSetting::on_pushButton_Import_Profile_clicked()
+{
+    onItemClickedProfileImportSlot();
+}
+
+void TrelPrintSetting::onItemClickedProfileImportSlot()
+{
+    const QString path
+        = TrelDialogs::getOpenFileNames(this, m_texts->open, QString(), tr("Config file (*.tcfg)"))
+              .value(0);
+    if (path.isEmpty())
+        return;
+    QList<Profile> profiles;
+    const TrelImportResult read
+        = m_propertyManager->importProfile(path, profiles, m_PrinterType, m_PrinterSN,
+                                           m_Manufacturer, m_ModelTypeName, QStringLiteral("1"));
+    if (read.kind == TrelImportResult::IndicationMismatch
+        && TrelMessageBox::choise(messageParent(), QPoint(), m_texts->choose,
+                                  m_texts->inconsistentIndication, m_texts->yes, m_texts->no)
+               != TrelMessageYes)
+        return;
+    if (read.kind != TrelImportResult::ProfilesRead
+        && read.kind != TrelImportResult::IndicationMismatch
+        && read.kind != TrelImportResult::Merged && read.message.isEmpty()) {
+        // A manufacturer file: nothing of it is stored from the profile list.
+        TrelImportResult refused = read;
+        refused.setKind(TrelImportResult::Failed);
+        tellImportProblem(refused);
+    } else {
+        tellImportProblem(read);
+    }
+
+    const TrelPrinterProperty builtIn
+        = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_PrinterType);
+    QString last;
+    for (Profile profile : std::as_const(profiles)) {
+        last = profile.name;
+        const QString held = m_propertyManager->updateProfile_v2(
+            m_PrinterType, m_PrinterSN, profile, m_Manufacturer, m_ModelTypeName,
+            QStringLiteral("1"));
+        if (held.isEmpty() || held == QLatin1String("add")) {
+            profile.name = held.isEmpty() ? m_propertyManager->getNewValidProfileName(
+                               m_PrinterType, m_PrinterSN, profile.name)
+                                          : profile.name + QLatin1Char('-') + m_ModelTypeName;
+            const QString errorBefore = m_propertyManager->lastError();
+            // The store raises a name another profile of the list holds.
+            const QString stored = m_propertyManager->addProfile2UserProperty(
+                builtIn, profile, m_PrinterType, m_PrinterSN, m_Manufacturer, m_ModelTypeName);
+            if (stored.isEmpty()) {
+                const QString reason = m_propertyManager->lastError();
+                warn(reason != errorBefore ? reason : m_texts->notImported);
+                break;
+            }
+            last = stored;
+            continue;
+        }
+        const QString question
+            = QString(m_texts->replaceQuestion).replace(QLatin1String("%n"), held);
+        if (TrelMessageBox::choise(messageParent(), QPoint(), m_texts->confirm, question,
+                                   m_texts->replace, m_texts->cancel)
+            != TrelMessageYes)
+            return;
+        (void)m_propertyManager->updateProfile_v2(m_PrinterType, m_PrinterSN, profile,
+                                                  m_Manufacturer, m_ModelTypeName,
+                                                  QStringLiteral("overwrite"));
+    }
+    updateProfilesInit(last);
+}

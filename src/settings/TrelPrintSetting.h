@@ -18,6 +18,8 @@ class QMenu;
 class QPoint;
 class TrelCompanyEditForm;
 class TrelDNSServiceDiscovery;
+class TrelImportToForm;
+struct TrelImportResult;
 class TrelPrinterNet;
 class TrelPrinterPropertyManager;
 class TrelProfileEditForm;
@@ -83,6 +85,7 @@ public:
     TrelCompanyEditForm *companyEditor() const { return m_companyEditForm; }
     TrelProfileEditForm *profileEditor() const { return m_profileEditForm; }
     TrelPrinterNet *printerDialog() const { return m_printerNet; }
+    TrelImportToForm *copyToDialog() const { return m_importToForm; }
     TrelDNSServiceDiscovery *dnsDiscovery() const;
     TrelPrinterSearch *printerSearch() const { return m_printerSearch.get(); }
     Ui_TrelPrintSetting *form() const { return ui.get(); }
@@ -92,6 +95,11 @@ public:
     QMenu *createPrinterMenu(const QPoint &pos);
     QMenu *createManufacturerMenu(const QPoint &pos);
     QMenu *createProfileMenu(const QPoint &pos);
+
+    // The page's merge of a manufacturer file into the current printer: mode
+    // "default" reports a manufacturer the printer has (AlreadyPresent), "import"
+    // merges the file's profiles into it, asking per clashing name.
+    TrelImportResult mergeManufacturerFile(const QString &path, const QString &mode);
     // Right-clicks on the type and indication lists: the click, no menu.
     void onPrinterTypeRightClicked(const QPoint &pos);
     void onModelTypeRightClicked(const QPoint &pos);
@@ -222,6 +230,10 @@ private:
                          const QString &question);
     QWidget *messageParent() const;
     void onReachabilityChecked(const QString &address, bool reachable);
+    void exportManufacturerProfiles(const QString &path);
+    void warn(const QString &text);
+    // A store failure the user is told of; left-out profiles are counted.
+    void tellImportProblem(const TrelImportResult &result);
 
     std::unique_ptr<Ui_TrelPrintSetting> ui;
     std::unique_ptr<Texts> m_texts;
@@ -229,6 +241,7 @@ private:
     TrelProfileEditForm *m_profileEditForm = nullptr;
     TrelCompanyEditForm *m_companyEditForm = nullptr;
     TrelPrinterNet *m_printerNet = nullptr;
+    TrelImportToForm *m_importToForm = nullptr;
     std::unique_ptr<TrelPrinterSearch> m_printerSearch;
     QHash<QString, bool> m_reachable; // the last answer per address
     QString m_dialogStatusAddress;    // the address whose answers the dialog's status shows
