@@ -4,7 +4,6 @@
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
-#include "support/TrelSupportManager.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -73,8 +72,6 @@ void Ui_DevelopTool::retranslateUi(QWidget *form)
 TrelDevelopToolModelWnd::TrelDevelopToolModelWnd(QWidget *parent)
     : TrelFrameWidget(parent)
     , m_ui(std::make_unique<Ui_DevelopTool>())
-    , m_exporter(std::make_unique<TrelSTLExport>())
-    , m_loader(std::make_unique<TrelModelLoader>())
 {
     m_ui->setupUi(this);
     connect(m_ui->repairBtn, &QPushButton::clicked, this,
@@ -103,27 +100,11 @@ TrelDevelopToolModelWnd::TrelDevelopToolModelWnd(QWidget *parent)
             });
 }
 
-TrelDevelopToolModelWnd::~TrelDevelopToolModelWnd()
-{
-    m_exports.clear();
-    m_exporter->cancel();
-    m_exporter->wait();
-}
+TrelDevelopToolModelWnd::~TrelDevelopToolModelWnd() = default;
 
 void TrelDevelopToolModelWnd::retranslateUi()
 {
     m_ui->retranslateUi(this);
-}
-
-void TrelDevelopToolModelWnd::setSupportSource(const TrelSupportMeshSource *supports)
-{
-    m_supports = supports;
-    m_supportsSet = true;
-}
-
-TrelModelInstanceManager *TrelDevelopToolModelWnd::manager() const
-{
-    return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
 }
 
 void TrelDevelopToolModelWnd::setOperationsEnabled(bool enabled)
@@ -188,10 +169,7 @@ void TrelDevelopToolModelWnd::halvoSoftware_Clicked()
     if (!clean.started)
         TrelHalvo::showError(this, clean.message);
     progress.report(3);
-    const TrelSupportMeshSource *supports
-        = m_supportsSet ? m_supports : TrelSupportManager::getInstance();
-    m_modelCount = m_exports.start(m_exporter.get(), manager(), supports,
-                                   m_toolFolder + QStringLiteral("stl/"));
+    m_modelCount = startExports(m_toolFolder + QStringLiteral("stl/"));
     progress.report(4);
     progress.report(5);
 }

@@ -10,10 +10,6 @@ class QCheckBox;
 class QGridLayout;
 class QPushButton;
 class QVBoxLayout;
-class TrelModelLoader;
-class TrelModelInstanceManager;
-class TrelSTLExport;
-class TrelSupportMeshSource;
 
 class Ui_DevelopTool
 {
@@ -41,7 +37,9 @@ public:
 // (when the last is written) run.bat after the old results of "stl/out/" are removed,
 // and, only when run.bat ended by itself with code 0 and left results, the scene's models
 // replaced by them in one undo step. Any failure shows an "error" box and keeps the scene.
-class TrelDevelopToolModelWnd : public TrelFrameWidget, public TrelUIDelegate
+class TrelDevelopToolModelWnd : public TrelFrameWidget,
+                                public TrelUIDelegate,
+                                public TrelHalvo::Client
 {
     Q_OBJECT
 
@@ -58,14 +56,6 @@ public:
     QString toolFolder() const { return m_toolFolder; }
     int savedCount() const { return m_savedCount; }
     int modelCount() const { return m_modelCount; }
-    TrelSTLExport *exporter() const { return m_exporter.get(); }
-    TrelModelLoader *loader() const { return m_loader.get(); }
-
-    // The scene and supports the cycle reads; the process-wide ones unless set.
-    void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
-    void setSupportSource(const TrelSupportMeshSource *supports);
-    // How long run.bat may run (100,000 ms unless set).
-    void setRunTimeout(int ms) { m_runTimeout = ms; }
 
 signals:
     void sigIntersectModel();
@@ -92,19 +82,11 @@ private slots:
     void onExportFailed(const QString &message);
 
 private:
-    TrelModelInstanceManager *manager() const;
     void setOperationsEnabled(bool enabled);
 
     std::unique_ptr<Ui_DevelopTool> m_ui;
     QString m_toolFolder;
-    std::unique_ptr<TrelSTLExport> m_exporter;
-    std::unique_ptr<TrelModelLoader> m_loader;
-    TrelHalvo::ExportRun m_exports;
     int m_savedCount = 0;
     int m_modelCount = 0;
     int m_loadedCount = 0;
-    TrelModelInstanceManager *m_manager = nullptr;
-    const TrelSupportMeshSource *m_supports = nullptr;
-    bool m_supportsSet = false;
-    int m_runTimeout = 100000;
 };

@@ -1,8 +1,10 @@
 #include "meshfix/ui/TrelHalvoSteps.h"
 
+#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "support/TrelSupportManager.h"
 
 #include <QDebug>
 #include <QDir>
@@ -150,6 +152,36 @@ void ExportRun::clear()
 {
     m_queue.clear();
     m_files.clear();
+}
+
+Client::Client()
+    : m_exporter(std::make_unique<TrelSTLExport>())
+    , m_loader(std::make_unique<TrelModelLoader>())
+{}
+
+Client::~Client()
+{
+    m_exports.clear();
+    m_exporter->cancel();
+    m_exporter->wait();
+}
+
+void Client::setSupportSource(const TrelSupportMeshSource *supports)
+{
+    m_supports = supports;
+    m_supportsSet = true;
+}
+
+TrelModelInstanceManager *Client::manager() const
+{
+    return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
+}
+
+int Client::startExports(const QString &handoff)
+{
+    const TrelSupportMeshSource *supports
+        = m_supportsSet ? m_supports : TrelSupportManager::getInstance();
+    return m_exports.start(m_exporter.get(), manager(), supports, handoff);
 }
 
 } // namespace TrelHalvo

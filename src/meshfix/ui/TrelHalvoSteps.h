@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class TrelModelInstance;
+class TrelModelLoader;
 class TrelModelInstanceManager;
 class TrelSTLExport;
 class TrelSupportMeshSource;
@@ -87,6 +90,42 @@ private:
     TrelSTLExport *m_exporter = nullptr;
     TrelModelInstanceManager *m_manager = nullptr;
     const TrelSupportMeshSource *m_supports = nullptr;
+};
+
+// What both panels hold for the hand-off: an exporter and a loader of their own (without
+// a Qt parent, so the loader works on the GUI thread), the export run, and the scene and
+// supports the steps read.
+class Client
+{
+public:
+    Client();
+    // Stops a running export and waits for its thread.
+    ~Client();
+    Client(const Client &) = delete;
+    Client &operator=(const Client &) = delete;
+
+    TrelSTLExport *exporter() const { return m_exporter.get(); }
+    TrelModelLoader *loader() const { return m_loader.get(); }
+    // The process-wide scene and support manager unless set.
+    void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
+    void setSupportSource(const TrelSupportMeshSource *supports);
+    // How long run.bat may run (100,000 ms unless set).
+    void setRunTimeout(int ms) { m_runTimeout = ms; }
+
+protected:
+    TrelModelInstanceManager *manager() const;
+    // Exports every scene model into the hand-off folder; returns how many.
+    int startExports(const QString &handoff);
+
+    std::unique_ptr<TrelSTLExport> m_exporter;
+    std::unique_ptr<TrelModelLoader> m_loader;
+    ExportRun m_exports;
+    int m_runTimeout = 100000;
+
+private:
+    TrelModelInstanceManager *m_manager = nullptr;
+    const TrelSupportMeshSource *m_supports = nullptr;
+    bool m_supportsSet = false;
 };
 
 } // namespace TrelHalvo

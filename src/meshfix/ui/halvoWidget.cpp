@@ -4,7 +4,6 @@
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
-#include "support/TrelSupportManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -52,8 +51,6 @@ halvoWidget::halvoWidget(QWidget *parent)
     : TrelFrameWidget(parent)
     , m_ui(std::make_unique<Ui_halvoWidget>())
     , m_toolFolder(TrelHalvo::toolFolder())
-    , m_exporter(std::make_unique<TrelSTLExport>())
-    , m_loader(std::make_unique<TrelModelLoader>())
 {
     m_ui->setupUi(this);
     qDebug() << m_toolFolder;
@@ -64,27 +61,11 @@ halvoWidget::halvoWidget(QWidget *parent)
     connect(m_exporter.get(), &TrelSTLExport::writeFileFailed, this, &halvoWidget::onExportFailed);
 }
 
-halvoWidget::~halvoWidget()
-{
-    m_exports.clear();
-    m_exporter->cancel();
-    m_exporter->wait();
-}
+halvoWidget::~halvoWidget() = default;
 
 void halvoWidget::retranslateUi()
 {
     m_ui->retranslateUi(this);
-}
-
-void halvoWidget::setSupportSource(const TrelSupportMeshSource *supports)
-{
-    m_supports = supports;
-    m_supportsSet = true;
-}
-
-TrelModelInstanceManager *halvoWidget::manager() const
-{
-    return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
 }
 
 void halvoWidget::on_pushButton_2_clicked()
@@ -106,10 +87,7 @@ void halvoWidget::on_pushButton_2_clicked()
         TrelHalvo::showError(this, clean.message);
     }
     progress.report(3);
-    const TrelSupportMeshSource *supports
-        = m_supportsSet ? m_supports : TrelSupportManager::getInstance();
-    m_modelCount = m_exports.start(m_exporter.get(), manager(), supports,
-                                   m_toolFolder + QStringLiteral("output/"));
+    m_modelCount = startExports(m_toolFolder + QStringLiteral("output/"));
     qDebug() << m_modelCount;
     progress.report(4);
     progress.report(5);

@@ -8,10 +8,6 @@
 
 class QPushButton;
 class QVBoxLayout;
-class TrelModelLoader;
-class TrelModelInstanceManager;
-class TrelSTLExport;
-class TrelSupportMeshSource;
 
 class Ui_halvoWidget
 {
@@ -28,7 +24,7 @@ public:
 // every model of the scene into the tool's "output/" folder, one after another;
 // "halvo run.bat" runs run.bat. The results are not loaded back here. Nothing is started
 // while the tool folder setting is empty or not a folder.
-class halvoWidget : public TrelFrameWidget, public TrelUIDelegate
+class halvoWidget : public TrelFrameWidget, public TrelUIDelegate, public TrelHalvo::Client
 {
     Q_OBJECT
 
@@ -42,14 +38,6 @@ public:
     const Ui_halvoWidget &form() const { return *m_ui; }
     QString toolFolder() const { return m_toolFolder; }
     int modelCount() const { return m_modelCount; }
-    TrelSTLExport *exporter() const { return m_exporter.get(); }
-    TrelModelLoader *loader() const { return m_loader.get(); }
-
-    // The scene and supports the steps read; the process-wide ones unless set.
-    void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
-    void setSupportSource(const TrelSupportMeshSource *supports);
-    // How long the run step waits for run.bat (100,000 ms unless set).
-    void setRunTimeout(int ms) { m_runTimeout = ms; }
 
 public slots:
     void on_pushButton_2_clicked();
@@ -60,16 +48,7 @@ private slots:
     void onExportFailed(const QString &message);
 
 private:
-    TrelModelInstanceManager *manager() const;
-
     std::unique_ptr<Ui_halvoWidget> m_ui;
     QString m_toolFolder;
-    std::unique_ptr<TrelSTLExport> m_exporter;
-    std::unique_ptr<TrelModelLoader> m_loader;
-    TrelHalvo::ExportRun m_exports;
     int m_modelCount = 0;
-    TrelModelInstanceManager *m_manager = nullptr;
-    const TrelSupportMeshSource *m_supports = nullptr;
-    bool m_supportsSet = false;
-    int m_runTimeout = 100000;
 };
