@@ -153,6 +153,10 @@ void TrelDevelopToolModelWnd::checkstateChange(int) {}
 
 void TrelDevelopToolModelWnd::halvoSoftware_Clicked()
 {
+    // The exporter copies the selection as it starts; a second cycle would change it under
+    // the running export.
+    if (exportsRunning())
+        return;
     m_savedCount = 0;
     m_exports.clear();
     TrelHalvoProgress progress(QCoreApplication::translate("DevelopTool", "load clean.bat......"),

@@ -139,6 +139,10 @@ bool ExportRun::next()
 {
     if (m_queue.isEmpty() || m_exporter == nullptr)
         return false;
+    // The exporter reports a written file just before its thread ends; a start in that
+    // moment would be refused, so let the thread end first.
+    if (m_exporter->isRunning())
+        m_exporter->wait();
     const Pending pending = m_queue.takeFirst();
     m_manager->selectInstanceWithClear(pending.instance.data());
     m_exporter->setModelInstanceManager(m_manager);
@@ -175,6 +179,15 @@ void Client::setSupportSource(const TrelSupportMeshSource *supports)
 TrelModelInstanceManager *Client::manager() const
 {
     return m_manager ? m_manager : TrelModelInstanceManager::getInstance();
+}
+
+bool Client::exportsRunning() const
+{
+    if (m_exporter->isRunning() || m_exports.remaining() > 0) {
+        qDebug() << "the models are still being exported";
+        return true;
+    }
+    return false;
 }
 
 int Client::startExports(const QString &handoff)

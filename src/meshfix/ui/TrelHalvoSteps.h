@@ -114,6 +114,8 @@ public:
 
 protected:
     TrelModelInstanceManager *manager() const;
+    // An export is being written or waits for its turn; a new run would disturb it.
+    bool exportsRunning() const;
     // Exports every scene model into the hand-off folder; returns how many.
     int startExports(const QString &handoff);
 

@@ -70,6 +70,8 @@ void halvoWidget::retranslateUi()
 
 void halvoWidget::on_pushButton_2_clicked()
 {
+    if (exportsRunning())
+        return;
     TrelHalvoProgress progress(QCoreApplication::translate("halvoWidget", "load clean.bat......"),
                                false);
     progress.report(1);
