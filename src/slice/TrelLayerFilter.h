@@ -3,8 +3,15 @@
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygon>
 #include <QPolygonF>
 #include <QTransform>
+
+#include <vector>
+
+namespace Slic3r {
+class Polyline;
+}
 
 // Turns the raw contour pieces of one layer of one mesh into closed polygons.
 class ITrelLayerFilter
@@ -48,6 +55,19 @@ public:
     void computePolygonArea(const QList<QPolygonF> &contours);
     // At least 3 points and an absolute area above 1e-5 mm².
     static bool checkPolygonPolygon(const QPolygonF &contour);
+
+    // Contour repair and splitting, called by nothing in the layer pipeline.
+    // Polylines: fewer than two come back as they are; otherwise those of fewer than two
+    // points go, and with at most one open polyline (first point not equal to its last)
+    // changed becomes false and the result is the closed ones then the open one; with two
+    // or more open ones only the closed ones are returned.
+    static std::vector<Slic3r::Polyline>
+    repairPolygonList(const std::vector<Slic3r::Polyline> &polylines, bool &changed);
+    // Cuts an open contour whose ends lie more than 10000 units apart where it comes back
+    // within 1000 units of itself (at least three points on): the part before, the loop and
+    // the part after, each kept when it has more than two points. Contours not cut come
+    // first, in order, then the parts.
+    static QList<QPolygon> splitPolygonIntList(const QList<QPolygon> &contours);
 
     // Shrink compensation.
     static QPolygonF filterSamePoint(const QPolygonF &contour);
