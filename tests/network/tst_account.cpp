@@ -8,13 +8,20 @@
 #include "scene/TrelConstants.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -45,6 +52,41 @@ struct AccountRecorder : HttpOper::HttpDelegate
     }
     QList<QPair<HttpOper::OperType, QByteArray>> calls;
 };
+
+// Runs openssl in dir; false when it fails.
+bool accountOpenssl(const QString &dir, const QStringList &arguments)
+{
+    QProcess openssl;
+    openssl.setWorkingDirectory(dir);
+    openssl.start("openssl", arguments);
+    return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+}
+
+// A test authority and a certificate for 127.0.0.1 signed by it.
+bool makeAccountCertificates(const QString &dir)
+{
+    QFile extension(dir + "/san.ext");
+    if (!extension.open(QIODevice::WriteOnly))
+        return false;
+    extension.write("subjectAltName=IP:127.0.0.1\n");
+    extension.close();
+    const QStringList ec{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    return accountOpenssl(dir, QStringList{"req", "-x509"} + ec
+                                   + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days",
+                                                 "2", "-subj", "/CN=Trel account test CA"})
+           && accountOpenssl(dir, QStringList{"req"} + ec
+                                      + QStringList{"-keyout", "server.key", "-out", "server.csr",
+                                                    "-subj", "/CN=127.0.0.1"})
+           && accountOpenssl(dir, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey",
+                                   "ca.key", "-CAcreateserial", "-out", "server.pem", "-days", "2",
+                                   "-extfile", "san.ext"});
+}
+
+QByteArray readAccountFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -361,6 +403,55 @@ private slots:
         QCOMPARE(login.password, "old-pw");
         QCOMPARE(settings.value(LegacyPasswordKey).toString(), "");
         QCOMPARE(store.entries.value(PasswordEntry), storeAvailable ? "old-pw" : "");
+    }
+
+    void signInOverTls()
+    {
+        QTemporaryDir dir;
+        if (!makeAccountCertificates(dir.path()))
+            QSKIP("openssl could not make the test certificates");
+        QSslConfiguration serverSide = QSslConfiguration::defaultConfiguration();
+        serverSide.setLocalCertificate(
+            QSslCertificate(readAccountFile(dir.filePath("server.pem"))));
+        serverSide.setPrivateKey(
+            QSslKey(readAccountFile(dir.filePath("server.key")), QSsl::Ec, QSsl::Pem));
+        QSslServer server;
+        server.setSslConfiguration(serverSide);
+        QByteArray received;
+        connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&] {
+            auto *socket = qobject_cast<QSslSocket *>(server.nextPendingConnection());
+            connect(socket, &QSslSocket::readyRead, socket, [&received, socket] {
+                received += socket->readAll();
+                const qsizetype end = received.indexOf("\r\n\r\n");
+                if (end < 0 || !received.endsWith("}"))
+                    return;
+                const QByteArray body = accountReply(SuccessCode, 21, "Xyz");
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        QSettings().setValue(Trel::SettingsKey::AccountServiceAddress,
+                             QString("https://127.0.0.1:%1").arg(server.serverPort()));
+        QNetworkAccessManager manager;
+        setWaitMs(5000);
+
+        // The system's authorities do not know the test's: verification refuses it.
+        QCOMPARE(int(signIn(manager, "a@b.c", "pw")), int(SignInOutcome::ConnectionFailed));
+        QCOMPARE(User::getInstance()->customer_id(), -1);
+
+        QSslConfiguration clientSide = QSslConfiguration::defaultConfiguration();
+        QVERIFY(clientSide.addCaCertificates(dir.filePath("ca.pem")));
+        QCOMPARE(clientSide.peerVerifyMode(), QSslSocket::AutoVerifyPeer);
+        setSslConfiguration(&clientSide);
+        QNetworkAccessManager trusting;
+        const SignInOutcome outcome = signIn(trusting, "a@b.c", "pw");
+        setSslConfiguration(nullptr);
+        QCOMPARE(int(outcome), int(SignInOutcome::Accepted));
+        QVERIFY(received.contains(R"({"email":"YUBiLmM=","password":"cHc="})"));
+        QCOMPARE(User::getInstance()->customer_id(), 21);
+        User::getInstance()->Logout();
     }
 
     void keychainStore()
