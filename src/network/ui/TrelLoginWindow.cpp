@@ -57,25 +57,7 @@ void TrelLoginWindow::buildForm()
     m_titleStrip->setObjectName(QStringLiteral("widget"));
     m_titleStrip->setGeometry(0, 0, 367, 41);
     m_titleStrip->setStyleSheet(QStringLiteral("color:rgb(0,165,230);"));
-    m_titleLabel = new QLabel(m_titleStrip);
-    m_titleLabel->setObjectName(QStringLiteral("title_label"));
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(14);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_closeButton = new QPushButton(m_titleStrip);
-    m_closeButton->setObjectName(QStringLiteral("pushButton_close"));
-    m_closeButton->setFixedSize(16, 16);
-    m_closeButton->setFlat(true);
-    m_closeButton->setStyleSheet(
-        QStringLiteral("QPushButton{border-image:url(:/image/msb_close.png);}"
-                       "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"
-                       "QPushButton:pressed{border-image:url(:/image/msb_close.png);}"));
-    auto *stripLayout = new QHBoxLayout(m_titleStrip);
-    stripLayout->setContentsMargins(12, 0, 12, 0);
-    stripLayout->addWidget(m_titleLabel, 1);
-    stripLayout->addWidget(m_closeButton);
+    TrelAccountPages::makeTitleStrip(m_titleStrip, "pushButton_close", m_titleLabel, m_closeButton);
 
     m_errorLabel = new QLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("error_label"));

@@ -36,24 +36,8 @@ TrelUserInfoDlg::TrelUserInfoDlg(QWidget *parent)
     m_titleStrip->setAttribute(Qt::WA_StyledBackground);
     m_titleStrip->setStyleSheet(
         QStringLiteral("#widget{background:rgb(0, 163, 224);} QLabel{color:white;}"));
-    m_titleLabel = new QLabel(QStringLiteral(" User Account"), m_titleStrip);
-    m_titleLabel->setObjectName(QStringLiteral("title_label"));
-    QFont titleFont = m_titleLabel->font();
-    titleFont.setPointSize(14);
-    titleFont.setBold(true);
-    m_titleLabel->setFont(titleFont);
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_closeButton = new QPushButton(m_titleStrip);
-    m_closeButton->setObjectName(QStringLiteral("pushButton"));
-    m_closeButton->setFixedSize(16, 16);
-    m_closeButton->setFlat(true);
-    m_closeButton->setStyleSheet(
-        QStringLiteral("QPushButton{border-image:url(:/image/msb_close.png);}"
-                       "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"));
-    auto *stripLayout = new QHBoxLayout(m_titleStrip);
-    stripLayout->setContentsMargins(8, 0, 12, 0);
-    stripLayout->addWidget(m_titleLabel, 1);
-    stripLayout->addWidget(m_closeButton);
+    TrelAccountPages::makeTitleStrip(m_titleStrip, "pushButton", m_titleLabel, m_closeButton);
+    m_titleLabel->setText(QStringLiteral(" User Account"));
 
     m_userName = new QLineEdit(this);
     m_userName->setObjectName(QStringLiteral("lineEdit_username"));
