@@ -270,13 +270,16 @@ HttpCustomCreateMsg::HttpCustomCreateMsg()
     m_texts.insert(QStringLiteral("003011"), QStringLiteral("Get your verification code first."));
 }
 
-SignInOutcome signIn(QNetworkAccessManager &manager, const QString &email, const QString &password)
+SignInOutcome signIn(QNetworkAccessManager &manager, const QString &email, const QString &password,
+                     const std::function<bool()> &stillWanted)
 {
     if (email.isEmpty() || password.isEmpty())
         return SignInOutcome::EmptyInput;
     const Exchange exchange
         = post(manager, serviceUrl(QLatin1String(Trel::WebPath::Login)),
                QByteArrayLiteral("application/json"), signInBody(email, password));
+    if (stillWanted && !stillWanted())
+        return SignInOutcome::Abandoned;
     switch (exchange.outcome) {
     case Exchange::NotSent:
     case Exchange::ConnectionFailed:

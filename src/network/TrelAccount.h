@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QJsonObject;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -184,7 +186,10 @@ public:
 // The sign-in both account windows send: the JSON post to the account service and
 // the record's judgement of the reply. A reply that is no 2xx answer is rejected
 // unread; "ERROR--->" with the network's error text goes to the debug output.
-enum class SignInOutcome { Accepted, EmptyInput, ConnectionFailed, Rejected };
-SignInOutcome signIn(QNetworkAccessManager &manager, const QString &email, const QString &password);
+// A reply that comes when stillWanted() says no (its window was closed meanwhile) is
+// dropped unread and leaves the record as it was.
+enum class SignInOutcome { Accepted, EmptyInput, ConnectionFailed, Rejected, Abandoned };
+SignInOutcome signIn(QNetworkAccessManager &manager, const QString &email, const QString &password,
+                     const std::function<bool()> &stillWanted = std::function<bool()>());
 
 } // namespace TrelAccount

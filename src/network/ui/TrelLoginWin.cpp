@@ -276,7 +276,8 @@ void TrelLoginWin::onLogin_clicked()
     m_login->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QPointer<TrelLoginWin> alive(this);
-    const TrelAccount::SignInOutcome outcome = TrelAccount::signIn(*m_network, email, password);
+    const TrelAccount::SignInOutcome outcome = TrelAccount::signIn(
+        *m_network, email, password, [alive] { return alive && alive->isVisible(); });
     QApplication::restoreOverrideCursor();
     if (!alive)
         return;
@@ -292,6 +293,8 @@ void TrelLoginWin::onLogin_clicked()
         break;
     case TrelAccount::SignInOutcome::ConnectionFailed:
         m_errorLabel->setText(m_connectionText);
+        break;
+    case TrelAccount::SignInOutcome::Abandoned:
         break;
     case TrelAccount::SignInOutcome::Rejected:
         m_errorLabel->setText(m_rejectionText);

@@ -151,7 +151,8 @@ void TrelLoginWindow::on_pushButton_signIn_clicked()
     m_signIn->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     QPointer<TrelLoginWindow> alive(this);
-    const TrelAccount::SignInOutcome outcome = TrelAccount::signIn(*m_network, email, password);
+    const TrelAccount::SignInOutcome outcome = TrelAccount::signIn(
+        *m_network, email, password, [alive] { return alive && alive->isVisible(); });
     QApplication::restoreOverrideCursor();
     if (!alive)
         return;
@@ -170,6 +171,8 @@ void TrelLoginWindow::on_pushButton_signIn_clicked()
         break;
     case TrelAccount::SignInOutcome::ConnectionFailed:
         showError(m_connectionText);
+        break;
+    case TrelAccount::SignInOutcome::Abandoned:
         break;
     case TrelAccount::SignInOutcome::Rejected:
         showError(m_rejectionText);

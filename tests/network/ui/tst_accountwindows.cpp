@@ -303,6 +303,28 @@ private slots:
         QCOMPARE(signedIn.size(), 1);
     }
 
+    void closedWhileWaiting()
+    {
+        HttpReply slow = HttpReply::ok(signedInReply());
+        slow.stallAfter = 0;
+        slow.resumeAfterMs = 300;
+        m_server.route("/customer/login", slow);
+        TrelLoginWindow window;
+        QSignalSpy signedIn(&window, &TrelLoginWindow::loginInSuccessfully);
+        window.show();
+        fill(window, "a@b.c", "pw", true);
+        QTimer::singleShot(100, &window, [&] {
+            QTest::mouseClick(child<QPushButton>(&window, "pushButton_close"), Qt::LeftButton);
+        });
+        QTest::keyClick(&window, Qt::Key_Return);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(m_server.received.size(), 1);
+        QCOMPARE(User::getInstance()->customer_id(), -1);
+        QCOMPARE(signedIn.size(), 0);
+        QVERIFY(m_store.entries.isEmpty());
+        QVERIFY(child<QPushButton>(&window, "pushButton_signIn")->isEnabled());
+    }
+
     void keysAndClosing()
     {
         TrelLoginWindow window;
