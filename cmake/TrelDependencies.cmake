@@ -8,6 +8,8 @@ find_package(QuaZip-Qt6 1.4 REQUIRED)
 find_package(Eigen3 3.4 REQUIRED NO_MODULE)
 find_package(Boost 1.74 REQUIRED)
 find_package(TBB REQUIRED)
+# The desktop keyring (Secret Service) that holds the remembered account password.
+find_package(Qt6Keychain REQUIRED)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)

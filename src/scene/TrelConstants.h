@@ -52,6 +52,14 @@ inline constexpr char WorkingDir[] = "WorkingDir";
 // Scheme and host of the maker's storage that serves the printer file; a value of
 // the deployment, with no default: while it is empty no download starts.
 inline constexpr char PrinterStorageAddress[] = "Deployment/PrinterStorageAddress";
+// The maker's web pages (help, release notes, the account pages); scheme and host.
+inline constexpr char WebHostAddress[] = "Deployment/WebHostAddress";
+// The account service (sign-in), the account-creation service and the phrase that
+// service agreed for its request token: values of the deployment, none built in.
+// Without a service address no account request is sent.
+inline constexpr char AccountServiceAddress[] = "Deployment/AccountServiceAddress";
+inline constexpr char AccountCreationAddress[] = "Deployment/AccountCreationAddress";
+inline constexpr char AccountCreationPhrase[] = "Deployment/AccountCreationPhrase";
 } // namespace SettingsKey
 
 namespace GCode {
@@ -75,6 +83,10 @@ inline constexpr char FontModel[] = "3dfont_modle";
 
 namespace WebPath {
 inline constexpr char Login[] = "/customer/login";
+inline constexpr char UserSignUp[] = "/customer/account/create/";
+inline constexpr char UserForgotPassword[] = "/customer/account/forgotpassword/";
+inline constexpr char UserEdit[] = "/customer/account/edit/";
+inline constexpr char CreateUser[] = "/customer/create";
 inline constexpr char Upgrade[] = "/v1/upper-software/upgrade";
 inline constexpr char PrinterConfigFile[] = "/PrinterConfigREVID_new_v2.xml";
 } // namespace WebPath

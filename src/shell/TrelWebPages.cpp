@@ -1,5 +1,7 @@
 #include "shell/TrelWebPages.h"
 
+#include "network/TrelAccountService.h"
+
 #include <QDesktopServices>
 #include <QSettings>
 
@@ -23,13 +25,7 @@ bool isWebAddress(const QUrl &url)
 
 QUrl pageUrl(const QString &hostAddress, const QString &path)
 {
-    QString address = hostAddress.trimmed();
-    while (address.endsWith(QLatin1Char('/')))
-        address.chop(1);
-    if (address.isEmpty())
-        return QUrl();
-    const QUrl url(address + path, QUrl::TolerantMode);
-    return isWebAddress(url) ? url : QUrl();
+    return TrelAccount::joinedUrl(hostAddress, path);
 }
 
 QUrl pageUrl(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/TrelConstants.h"
+
 #include <QUrl>
 
 #include <functional>
@@ -9,7 +11,7 @@
 namespace TrelWebPages {
 
 // Settings key of the scheme and host, beside "Deployment/PrinterStorageAddress".
-inline constexpr char HostAddressKey[] = "Deployment/WebHostAddress";
+inline constexpr const char *HostAddressKey = Trel::SettingsKey::WebHostAddress;
 inline constexpr char SoftHelpPath[] = "/support/support_trel_dental_v2";
 inline constexpr char VersionNotesPath[] = "/us_en/trel_dental_version_notes/";
 

@@ -43,6 +43,8 @@ class TrelButtonGroup;
 class TrelProgressBar;
 class TrelCreateSupports;
 class TrelLayoutUIDelegate;
+class TrelLoginWindow;
+class TrelUserInfoDlg;
 class TrelModelDataToOffFormat;
 class TrelModelInstance;
 class TrelModelInstanceManager;
@@ -364,6 +366,8 @@ public slots:
     void onArragementCobtextConstruced();
     void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
+    // An accepted sign-in needs nothing of the window yet.
+    void onLoginInSuccessfully() {}
     // The view's request for the default state: mode 0 and the tool buttons unchecked.
     void resetDefaultState();
     // The Settings page's own NEXT.
@@ -532,9 +536,9 @@ private:
     QWidget *sliceToolWidget = nullptr;
     QUndoStack *undoStack = nullptr;
     QSharedPointer<TrelLayoutUIDelegate> layoutUIDelegate;
-    QWidget *loginWindow = nullptr;
+    TrelLoginWindow *loginWindow = nullptr;
     QAction *loginAction = nullptr;
-    QWidget *userInfoDlg = nullptr;
+    TrelUserInfoDlg *userInfoDlg = nullptr;
     QWidget *viewerSelector = nullptr;
     TrelDissectionSlider *dissectionSlider = nullptr;
     QLabel *sliderLabel = nullptr;

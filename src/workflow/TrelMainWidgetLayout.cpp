@@ -5,6 +5,9 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "network/TrelAccount.h"
+#include "network/ui/TrelLoginWindow.h"
+#include "network/ui/TrelUserInfoDlg.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -238,7 +241,17 @@ void TrelMainWidget::InitLeftTools()
     }
     m_buttons.leftToolLogin->setFixedSize(50, 50);
     m_buttons.leftToolLogin->setCursor(Qt::PointingHandCursor);
+    loginWindow = new TrelLoginWindow(window());
+    loginWindow->hide();
+    connect(loginWindow, &TrelLoginWindow::loginInSuccessfully, this,
+            &TrelMainWidget::onLoginInSuccessfully);
+    userInfoDlg = new TrelUserInfoDlg(this);
+    userInfoDlg->hide();
     loginAction = new QAction(this);
+    connect(loginAction, &QAction::triggered, userInfoDlg, [this] {
+        userInfoDlg->getUserInfo();
+        userInfoDlg->show();
+    });
 
     connect(leftToolGroup, &TrelButtonGroup::buttonToggled, this,
             &TrelMainWidget::onToolBtnToggled);
@@ -475,6 +488,10 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         repairModelWnd->retranslateUi();
     if (triangleWidget)
         triangleWidget->retranslateUi();
+    if (loginWindow)
+        loginWindow->retranslateText();
+    if (userInfoDlg)
+        userInfoDlg->retranslateUi();
     // Queued: the worker's thread takes the new captions between two jobs.
     if (m_jobs.meshWorker)
         QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);
@@ -722,14 +739,10 @@ void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
 
 void TrelMainWidget::onLoginBtnClicked()
 {
-    // The sign-in window and the account dialog come with the account services; until
-    // then the button stays hidden and a click has nothing to open.
-    if (!loginWindow && !userInfoDlg)
-        return;
-    if (userInfoDlg)
-        userInfoDlg->show();
-    else
+    if (TrelAccount::User::getInstance()->customer_id() == -1)
         loginWindow->show();
+    else
+        loginAction->trigger();
 }
 
 TrelFrameRules::FrameInput TrelMainWidget::frameInput() const

@@ -47,6 +47,24 @@ struct HttpReply
 };
 Q_DECLARE_METATYPE(HttpReply)
 
+struct HttpRequest
+{
+    QByteArray method;
+    QString path;
+    // Names in lower case, in the order sent.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &header : headers) {
+            if (header.first == name)
+                return header.second;
+        }
+        return QByteArray();
+    }
+};
+
 class TrelLoopbackHttpServer
 {
 public:
@@ -69,6 +87,7 @@ public:
     {
         m_routes.clear();
         requests.clear();
+        received.clear();
     }
 
     void stop()
@@ -85,6 +104,8 @@ public:
 
     // The paths asked for, in order.
     QStringList requests;
+    // The requests in full (method, path, headers, body), in order.
+    QList<HttpRequest> received;
 
 private:
     void accept()
@@ -103,11 +124,28 @@ private:
         const int end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;
+        // A request with a body is answered once the whole body has come.
+        HttpRequest request;
+        const QList<QByteArray> headLines = buffer.left(end).split('\n');
+        for (qsizetype i = 1; i < headLines.size(); ++i) {
+            const QByteArray line = headLines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0)
+                request.headers.append(
+                    {line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        }
+        const qint64 length = request.header("content-length").toLongLong();
+        if (buffer.size() - (end + 4) < length)
+            return;
+        request.body = buffer.mid(end + 4, length);
         const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
         m_buffers.remove(socket);
         const QString path
             = requestLine.size() > 1 ? QString::fromLatin1(requestLine.at(1)) : QString();
         requests.append(path);
+        request.method = requestLine.value(0);
+        request.path = path;
+        received.append(request);
 
         HttpReply reply;
         if (m_routes.contains(path)) {
