@@ -15,6 +15,7 @@ TrelFirmwareUpdate::TrelFirmwareUpdate(QObject *parent)
 
 TrelFirmwareUpdate::~TrelFirmwareUpdate()
 {
+    requestInterruption();
     wait();
 }
 
@@ -43,7 +44,8 @@ void TrelFirmwareUpdate::run()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     m_requestSent = true;
     const QByteArray body = TrelWebService::waitForBody(
-        request, true, QJsonDocument(m_request).toJson(QJsonDocument::Compact), m_timeoutMs);
+        request, true, QJsonDocument(m_request).toJson(QJsonDocument::Compact), m_timeoutMs,
+        [this] { return isInterruptionRequested(); });
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)

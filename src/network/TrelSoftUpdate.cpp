@@ -20,7 +20,8 @@ TrelSoftUpdate::TrelSoftUpdate(QObject *parent)
 
 TrelSoftUpdate::~TrelSoftUpdate()
 {
-    // A running check ends by its answer or its wait, at most m_timeoutMs later.
+    // A running check gives up its wait within a tenth of a second.
+    requestInterruption();
     wait();
 }
 
@@ -111,7 +112,8 @@ void TrelSoftUpdate::run()
         request.setSslConfiguration(m_ssl);
 
     // Errors, the time-out and an over-long answer end in an empty body: no signal.
-    const QByteArray body = TrelWebService::waitForBody(request, true, requestBody(), m_timeoutMs);
+    const QByteArray body = TrelWebService::waitForBody(
+        request, true, requestBody(), m_timeoutMs, [this] { return isInterruptionRequested(); });
     if (body.isEmpty())
         return;
     qDebug() << "Response:" << QString::fromUtf8(body);

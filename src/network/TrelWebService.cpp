@@ -73,7 +73,7 @@ QByteArray readBody(QNetworkReply *reply, bool *ok)
 }
 
 QByteArray waitForBody(const QNetworkRequest &request, bool post, const QByteArray &body,
-                       int timeoutMs)
+                       int timeoutMs, const std::function<bool()> &cancelled)
 {
     QNetworkAccessManager manager;
     QEventLoop loop;
@@ -84,6 +84,14 @@ QByteArray waitForBody(const QNetworkRequest &request, bool post, const QByteArr
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
+    QTimer poll;
+    if (cancelled) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &cancelled] {
+            if (cancelled())
+                loop.quit();
+        });
+        poll.start(100);
+    }
     if (!reply->isFinished())
         loop.exec();
     QByteArray result;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -52,7 +54,9 @@ QByteArray readBody(QNetworkReply *reply, bool *ok = nullptr);
 // Sends a GET (empty verb body and post false) or POST on a network manager of its own
 // and waits in a local event loop, at most timeoutMs, for the answer's body; an error, a
 // time-out (the request is then aborted) or an over-long body give an empty result.
+// A stop asked for while waiting (cancelled() true, looked at every 100 ms) ends the wait
+// as a time-out does.
 QByteArray waitForBody(const QNetworkRequest &request, bool post, const QByteArray &body,
-                       int timeoutMs);
+                       int timeoutMs, const std::function<bool()> &cancelled = {});
 
 } // namespace TrelWebService

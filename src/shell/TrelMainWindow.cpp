@@ -47,7 +47,7 @@ TrelMainWindow::TrelMainWindow(QWidget *parent)
 TrelMainWindow::~TrelMainWindow()
 {
     if (m_softUpdate) {
-        // A check still running ends within its wait; its answer then finds no receiver.
+        // A check still running gives up at once; its answer then finds no receiver.
         m_softUpdate->disconnect(this);
         delete m_softUpdate;
         m_softUpdate = nullptr;

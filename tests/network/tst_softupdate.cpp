@@ -8,8 +8,11 @@
 #include "TrelTlsTestServer.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -49,6 +52,7 @@ private slots:
     void silentFailures();
     void noAddressNoQuestion();
     void startWhileRunningDoesNothing();
+    void destroyedWhileWaiting();
 };
 
 void tst_softupdate::initTestCase()
@@ -200,6 +204,22 @@ void tst_softupdate::startWhileRunningDoesNothing()
     QVERIFY(QTest::qWaitFor([&checker] { return checker.isFinished(); }, 5000));
     QCOMPARE(server.requests.size(), 1);
     QVERIFY(checker.requestBody().endsWith("language=english"));
+}
+
+void tst_softupdate::destroyedWhileWaiting()
+{
+    TrelTest::TlsTestServer server;
+    server.body = R"({"code":404})";
+    server.delayMs = 5000;
+    auto checker = std::make_unique<TrelSoftUpdate>();
+    prepareChecker(*checker, server, QStringLiteral("english"));
+    checker->setTimeoutMs(10000);
+    checker->start();
+    QVERIFY(QTest::qWaitFor([&server] { return !server.requests.isEmpty(); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    checker.reset();
+    QVERIFY(clock.elapsed() < 1000);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_softupdate)
