@@ -1,5 +1,5 @@
 # Every third-party package is found here, once, so modules only name targets.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml Core5Compat Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets OpenGL OpenGLWidgets Network Xml Sql Core5Compat Test)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the pictures of the printer settings dialog into resources/image/: the link
-icon in its two states and the icon of printer and file rows. Standard library only.
+icon in its two states and the icon of printer and file rows; and the close button of
+the upload-finished window in its three states. Standard library only.
 
 Usage: gen_network_images.py [resources folder]
 """
@@ -36,6 +37,12 @@ def row_icon():
     return c
 
 
+def close_icon(colour):
+    c = Canvas(16, 16)
+    c.shape(union(segment(3, 3, 13, 13, 1.2), segment(13, 3, 3, 13, 1.2)), colour)
+    return c
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), '..', 'resources')
@@ -43,6 +50,9 @@ def main():
         'wifi_link_yes.png': link_icon(BLUE, False),
         'wifi_link_no.png': link_icon(GREY, True),
         'icon_information_open.png': row_icon(),
+        'upload_close_btn.png': close_icon(GREY),
+        'upload_close_hover.png': close_icon(BLUE),
+        'upload_close_clicked.png': close_icon((4, 133, 207, 255)),
     }
     for name, canvas in images.items():
         with open(os.path.join(root, 'image', name), 'wb') as f:

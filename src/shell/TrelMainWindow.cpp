@@ -2,6 +2,7 @@
 
 #include "modelio/TrelRecentOpenHistoryManager.h"
 #include "modelio/TrelSceneInfoManager.h"
+#include "network/TrelSoftUpdate.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "render/TrelViewUpdaters.h"
 #include "scene/Singleton.h"
@@ -10,7 +11,6 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelUtils.h"
 #include "shell/AboutUsUI.h"
-#include "shell/TrelSoftUpdate.h"
 #include "shell/TrelStartUp.h"
 #include "shell/softWareSet.h"
 #include "view/TrelWorldView.h"
@@ -47,8 +47,10 @@ TrelMainWindow::TrelMainWindow(QWidget *parent)
 TrelMainWindow::~TrelMainWindow()
 {
     if (m_softUpdate) {
-        m_softUpdate->stopAndWait();
+        // A check still running gives up at once; its answer then finds no receiver.
+        m_softUpdate->disconnect(this);
         delete m_softUpdate;
+        m_softUpdate = nullptr;
     }
     delete m_titleBar;
     m_titleBar = nullptr;
@@ -121,10 +123,12 @@ void TrelMainWindow::init()
     connect(m_closeDecision, &TrelWindowCloseDecision::closeAfterSave, this, &QWidget::close,
             Qt::QueuedConnection);
 
-    if (m_softUpdate) {
-        m_softUpdate->setLanguage(m_currentLanguage);
-        m_softUpdate->checkUpdate();
-    }
+    m_softUpdate = new TrelSoftUpdate();
+    connect(m_softUpdate, &TrelSoftUpdate::updateApp, this, &TrelMainWindow::updateApp);
+    connect(m_softUpdate, &TrelSoftUpdate::updateAppWithReleaseNote, this,
+            &TrelMainWindow::updateAppWithReleaseNote);
+    m_softUpdate->setLanguage(m_currentLanguage);
+    checkUpdate();
 
     qRegisterMetaType<QMap<QString, QIODevice *>>("QMap<QString,QIODevice*>");
     TrelPrinterTypeMgr::getInstance()->registerUpdater(this);
@@ -136,11 +140,6 @@ void TrelMainWindow::init()
             &TrelMainWindow::changeTitleShowName);
 
     readMainWindowRegistry();
-}
-
-void TrelMainWindow::setSoftUpdate(TrelSoftUpdate *checker)
-{
-    m_softUpdate = checker;
 }
 
 QString TrelMainWindow::languageForLocale(const QString &localeName)

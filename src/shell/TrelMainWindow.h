@@ -19,6 +19,7 @@ class QMenuBar;
 class TitleNameUpdater;
 class TrelMainWidget;
 class TrelSoftUpdate;
+class upGradeInfo;
 class TrelRecentOpenHistoryManager;
 class TrelWindowCloseDecision;
 class softWareSet;
@@ -62,8 +63,9 @@ public:
     int loadedFileType() const { return m_loadedFileType; }
     QString startArguments() const { return m_startArguments; }
 
-    // The update checker; none is built yet, so none is set.
-    void setSoftUpdate(TrelSoftUpdate *checker);
+    // The update checker, made by init; null before.
+    TrelSoftUpdate *softUpdate() const { return m_softUpdate; }
+    upGradeInfo *upgradeDialog() const { return m_upGradeInfo; }
 
     QStringList readExamplesFile();
     // The recent-files store; the default history file unless a test gives its own.
@@ -98,6 +100,9 @@ public slots:
     void addNewRecentOpenItem(QString path);
     void addOpenedFilesRecord(QList<QString> paths);
     void checkUpdate();
+    void updateApp(const QString &url, const QString &version);
+    void updateAppWithReleaseNote(const QString &url, const QString &title, const QString &version,
+                                  const QString &msg);
 
 signals:
     void updateLanguage(QString scope, QString language);
@@ -153,9 +158,15 @@ private:
     QString m_strInfo;
     QString m_strCloseQuestion;
     QString m_strPathValueEmpty;
+    QString m_strUpdateAvailable;
+    QString m_strUpdateQuestionStart;
+    QString m_strUpdateQuestionEnd;
+    QString m_strVersionName;
+    QString m_strLatestVersion;
 
     AboutUsUI *m_about = nullptr;
     TrelSoftUpdate *m_softUpdate = nullptr;
+    upGradeInfo *m_upGradeInfo = nullptr;
     QString m_showName;
     QSharedPointer<TitleNameUpdater> m_titleNameListener;
     QString m_startArguments;

@@ -2,6 +2,9 @@
 #include "shell/TrelMainWindow.h"
 
 #include "modelio/TrelRecentOpenHistoryManager.h"
+#include "network/TrelSoftUpdate.h"
+#include "network/TrelWebService.h"
+#include "network/ui/upGradeInfo.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -10,7 +13,6 @@
 #include "shell/MeditChooseDialog.h"
 #include "shell/TrelHandOff.h"
 #include "shell/TrelPrintRequest.h"
-#include "shell/TrelSoftUpdate.h"
 #include "shell/TrelWebPages.h"
 #include "shell/softWareSet.h"
 #include "view/TrelWorldView.h"
@@ -283,6 +285,8 @@ void TrelMainWindow::menuMainBar()
     m_helpMenu->addAction(languageEntry);
 
     m_about = new AboutUsUI(this);
+    m_upGradeInfo = new upGradeInfo(this);
+    m_upGradeInfo->hide();
     connect(update, &QAction::triggered, this, &TrelMainWindow::checkUpdate);
     connect(m_about, &AboutUsUI::sig_updateSoftWare, this, &TrelMainWindow::checkUpdate);
     connect(m_aboutAction, &QAction::triggered, this, [this] {
@@ -339,6 +343,11 @@ void TrelMainWindow::retranslateUi()
     m_strCloseQuestion
         = tr("The project has been changed. Do you want to save changes before closing? ");
     m_strPathValueEmpty = tr("Element path value is empty in printRequest file.");
+    m_strUpdateAvailable = tr("Update Available");
+    m_strUpdateQuestionStart = tr("A new version of TREL Dental(v ");
+    m_strUpdateQuestionEnd = tr(") is available! \nWould you like to updrade now ?");
+    m_strVersionName = tr("TREL Dental Version");
+    m_strLatestVersion = tr(" is already the latest version, no need to update.");
     // In the order of TrelPrintRequest::MessageText; the first is composed with the path.
     m_messageTexts = {tr("File:"),
                       tr("There was a problem parsing printRequest file."),
@@ -412,9 +421,52 @@ void TrelMainWindow::showAbout()
 
 void TrelMainWindow::checkUpdate()
 {
-    // No update checker is built yet.
-    if (m_softUpdate)
-        m_softUpdate->checkUpdate();
+    // Without a service address of the deployment there is nobody to ask.
+    if (!m_softUpdate || !m_softUpdate->hasEndpoint())
+        return;
+    m_softUpdate->setLanguage(m_currentLanguage);
+    m_softUpdate->setUpdateInfo(QStringLiteral("dental_v2"), QStringLiteral("mac"),
+                                QString::fromLatin1(Trel::VersionString).mid(8), QString());
+    m_softUpdate->start(QThread::InheritPriority);
+}
+
+void TrelMainWindow::updateApp(const QString &url, const QString &version)
+{
+    if (url.isEmpty()) {
+        if (m_skipNextUpdateNotice) {
+            m_skipNextUpdateNotice = false;
+            return;
+        }
+        TrelMessageBox::info(nullptr, QPoint(), m_strInfo,
+                             m_strVersionName + QString::fromLatin1(Trel::VersionString).mid(7)
+                                 + m_strLatestVersion,
+                             m_strOk);
+        return;
+    }
+    const int answer
+        = TrelMessageBox::choise(m_mainWidget, QPoint(), m_strUpdateAvailable,
+                                 m_strUpdateQuestionStart + version + m_strUpdateQuestionEnd,
+                                 m_strYes, QString(), nullptr, m_strNo);
+    if (answer != 1)
+        return;
+    const QString fileName = url.mid(url.lastIndexOf(QLatin1Char('/')) + 1);
+    if (fileName.lastIndexOf(QLatin1Char('.')) < fileName.lastIndexOf(QLatin1Char('_')))
+        return;
+    // Only a web page is opened, and only then is the window closed for the new version.
+    if (!TrelWebService::openHttpsPage(QUrl(url)))
+        return;
+    close();
+}
+
+void TrelMainWindow::updateAppWithReleaseNote(const QString &url, const QString &title,
+                                              const QString &version, const QString &msg)
+{
+    if (!m_upGradeInfo)
+        return;
+    m_upGradeInfo->setUpGradeInfo(url, title, version, msg);
+    m_upGradeInfo->move(x() + (width() - m_upGradeInfo->width()) / 2,
+                        y() + (height() - m_upGradeInfo->height()) / 2);
+    m_upGradeInfo->show();
 }
 
 QPoint TrelMainWindow::helpMenuPosition(const QRect &windowGeometry)

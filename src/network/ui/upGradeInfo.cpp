@@ -1,0 +1,109 @@
+#include "network/ui/upGradeInfo.h"
+
+#include "network/TrelWebService.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+void Ui_upGradeInfo::setupUi(QDialog *dialog)
+{
+    dialog->setObjectName(QStringLiteral("upGradeInfo"));
+    dialog->resize(552, 479);
+    dialog->setWindowTitle(QStringLiteral("Dialog"));
+    dialog->setStyleSheet(QStringLiteral("QDialog#upGradeInfo{background-color:#1A1A1A;}"));
+
+    widget = new QWidget(dialog);
+    widget->setObjectName(QStringLiteral("widget"));
+    widget->setGeometry(0, 0, 551, 38);
+    widget->setAttribute(Qt::WA_StyledBackground);
+    widget->setStyleSheet(QStringLiteral(
+        "QWidget#widget{background-color:#353945;} QLabel{color:#00A3E0;font-size:20px;}"));
+    title_label = new QLabel(widget);
+    title_label->setObjectName(QStringLiteral("title_label"));
+    title_label->setGeometry(20, 0, 511, 38);
+    title_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont bold = title_label->font();
+    bold.setBold(true);
+    title_label->setFont(bold);
+    title_label->setText(QStringLiteral("New Version Available"));
+
+    label = new QLabel(dialog);
+    label->setObjectName(QStringLiteral("label"));
+    label->setGeometry(30, 50, 491, 40);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("font-size:18px;color:white;"));
+    label->setText(QStringLiteral("A newer version is available. Would you like you update now?"));
+
+    textEdit = new QTextEdit(dialog);
+    textEdit->setObjectName(QStringLiteral("textEdit"));
+    textEdit->setGeometry(30, 95, 491, 321);
+    textEdit->setStyleSheet(QStringLiteral(
+        "QTextEdit{font-size:14px;color:#9399A8;background-color:#1A1A1A;padding:15px;}"));
+
+    pushButton_2 = new QPushButton(dialog);
+    pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
+    pushButton_2->setGeometry(30, 432, 121, 31);
+    pushButton_2->setStyleSheet(QStringLiteral(
+        "QPushButton,QPushButton:hover,QPushButton:pressed{background-color:#575C68;color:white;"
+        "border:none;font-size:16px;}"));
+    pushButton_2->setText(QStringLiteral("Skip"));
+
+    OK = new QPushButton(dialog);
+    OK->setObjectName(QStringLiteral("OK"));
+    OK->setGeometry(400, 432, 121, 31);
+    OK->setStyleSheet(QStringLiteral(
+        "QPushButton{background-color:#00A3E0;color:white;font-weight:bold;font-size:16px;"
+        "border:none;} QPushButton:hover{background-color:#5CCEF9;}"
+        " QPushButton:pressed{background-color:#0096CF;}"));
+    OK->setText(QStringLiteral("Update"));
+
+    label_2 = new QLabel(dialog);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setGeometry(180, 432, 200, 31);
+    label_2->setText(QStringLiteral("TextLabel"));
+
+    QMetaObject::connectSlotsByName(dialog);
+}
+
+upGradeInfo::upGradeInfo(QWidget *parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui_upGradeInfo>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    m_ui->label_2->hide();
+}
+
+upGradeInfo::~upGradeInfo() = default;
+
+void upGradeInfo::setUpGradeInfo(const QString &url, const QString &title, const QString &version,
+                                 const QString &msg)
+{
+    if (!title.isEmpty())
+        m_ui->title_label->setText(title);
+    m_ui->textEdit->setText(msg);
+    m_ui->textEdit->setEnabled(false);
+    if (!version.isEmpty())
+        m_ui->label->setText(version);
+    m_url = url;
+    m_version = version;
+    // An address the browser must not be handed stays readable in the notes only.
+    const bool openable = TrelWebService::isHttpsPage(QUrl(url));
+    m_ui->OK->setVisible(openable);
+    if (!openable && !url.isEmpty())
+        m_ui->textEdit->append(url);
+}
+
+void upGradeInfo::on_OK_clicked()
+{
+    if (!TrelWebService::openHttpsPage(QUrl(m_url)))
+        qDebug() << "upGradeInfo"
+                 << "download address not opened";
+}
+
+void upGradeInfo::on_pushButton_2_clicked()
+{
+    hide();
+}
