@@ -84,6 +84,17 @@ void TrelModeSpliteHelper::setModelInstanceManager(TrelModelInstanceManager *man
     m_worker->setModelInstanceManager(manager);
 }
 
+void TrelModeSpliteHelper::returnTo(QThread *home)
+{
+    QThread *own = thread();
+    if (own == home || !own || !own->isRunning())
+        return;
+    m_worker->endSceneCalls();
+    QMetaObject::invokeMethod(
+        this, [this, home] { moveToThread(home); }, Qt::BlockingQueuedConnection);
+    m_worker->resumeSceneCalls();
+}
+
 TrelModelInstanceManager *TrelModeSpliteHelper::manager() const
 {
     return m_manager ? m_manager : TrelModelInstanceManager::getInstance();

@@ -20,6 +20,7 @@ class TrelModelData;
 class TrelModelDataToOffFormat;
 class TrelModelInstance;
 class TrelModelInstanceManager;
+class QThread;
 class TrelNode;
 class TrelWorldView;
 
@@ -55,6 +56,9 @@ public:
     void setWorldView(TrelWorldView *view);
     // The scene the runs read and remove from; the process-wide one when not set.
     void setModelInstanceManager(TrelModelInstanceManager *manager);
+    // Back to home from the tool thread it was lent to, before that thread ends, so that a
+    // later owner can move it again. A run waiting for the scene's thread gives that up.
+    void returnTo(QThread *home);
 
     // The preview's node, for the view's scene.
     QSharedPointer<TrelNode> previewNode() const;

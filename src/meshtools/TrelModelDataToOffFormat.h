@@ -107,6 +107,9 @@ public:
     // one gives it up and goes on without it, so the scene's thread may wait for the
     // worker's thread without serving it. For the shut-down; there is no way back.
     void endSceneCalls();
+    // Lets the jobs call the scene's thread again (the split helper, which outlives the
+    // threads it is lent to).
+    void resumeSceneCalls() { sceneCallsEnded = false; }
 
     // The five captions; read once by a job when it starts.
     QString captionSplitting() const { return splittingText; }

@@ -130,9 +130,8 @@ void tst_SpliteHelper::initTestCase()
 
 void tst_SpliteHelper::cleanupTestCase()
 {
-    QThread *home = QThread::currentThread();
-    QMetaObject::invokeMethod(
-        helper, [this, home] { helper->moveToThread(home); }, Qt::BlockingQueuedConnection);
+    helper->returnTo(QThread::currentThread());
+    QCOMPARE(helper->thread(), QThread::currentThread());
     m_thread.quit();
     m_thread.wait();
 }
