@@ -5,6 +5,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelSpliteView.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -475,6 +476,10 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         repairModelWnd->retranslateUi();
     if (triangleWidget)
         triangleWidget->retranslateUi();
+    if (spliteView)
+        spliteView->retranslateUi();
+    if (m_jobs.splitHelper)
+        QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
     // Queued: the worker's thread takes the new captions between two jobs.
     if (m_jobs.meshWorker)
         QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);
@@ -704,11 +709,12 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
-                                                           copyUI, repairModelWnd, triangleWidget})
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI, copyUI,
+                                          repairModelWnd, triangleWidget, spliteView})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, drilling, split, inlay, editor, external tool,
+    // The later tools' panels (arrangement, drilling, inlay, editor, external tool,
     // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
 }
 
