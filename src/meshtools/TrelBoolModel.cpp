@@ -6,6 +6,7 @@
 #include "scenegraph/TrelPositionAttitudeTransfrom.h"
 #include "scenegraph/TrelRenderInfo.h"
 #include "scenegraph/TrelStateAttribute.h"
+#include "scenegraph/TrelStateAttributes.h"
 #include "scenegraph/TrelStateSet.h"
 
 #include <QDebug>
@@ -66,6 +67,9 @@ void TrelBoolModel::draw(TrelRenderInfo &renderInfo)
     const bool pushed = m_blendMode && pass;
     if (m_blendMode) {
         stateSet->setMode(GL_BLEND, TrelStateAttribute::ON);
+        // Blending by the colour's own alpha: half of what lies behind shows through.
+        stateSet->setAttribute(QSharedPointer<BlendFunc>::create(GLenum(GL_SRC_ALPHA),
+                                                                 GLenum(GL_ONE_MINUS_SRC_ALPHA)));
         if (pass) {
             pass->pushStateSet(stateSet);
             pass->applyState();

@@ -360,8 +360,8 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel :
-         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget})
+    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
