@@ -267,7 +267,7 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
     emit sig_DeleteSelectInstances(processed);
     if (!keepbottom) {
         qDebug() << "returnInstances:" << created.size();
-        emit sig_Splite(created, int(thickness));
+        emit sig_Splite(created, float(thickness));
     }
 }
 

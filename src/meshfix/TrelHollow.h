@@ -76,7 +76,7 @@ signals:
                           float diam, QList<QVector3D> list);
     void sig_unionSplite(TrelModelInstance *ins, QList<bool> checklist, float thickness, float diam,
                          QList<QVector3D> list);
-    void sig_Splite(QList<TrelModelInstance *> instancese, int thickness);
+    void sig_Splite(QList<TrelModelInstance *> instancese, float thickness);
 
 private:
     struct Source;

@@ -181,10 +181,10 @@ QList<TrelModelDataToOffFormat::Source> TrelModelDataToOffFormat::takeSelectedSo
     return taken.ok() ? std::move(taken.value) : QList<Source>();
 }
 
-QList<TrelModelInstance *>
-TrelModelDataToOffFormat::deliverResults(const QList<QSharedPointer<TrelModelData>> &meshes,
-                                         const Placement &placement,
-                                         const QList<TrelModelInstance *> &replaced)
+QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
+    const QList<QSharedPointer<TrelModelData>> &meshes, const Placement &placement,
+    const QList<TrelModelInstance *> &replaced,
+    const std::function<void(const QList<TrelModelInstance *> &)> &beforeAnnounce)
 {
     TrelModelLoader loader;
     TrelModelLoader::ModelInfo record;
@@ -205,7 +205,10 @@ TrelModelDataToOffFormat::deliverResults(const QList<QSharedPointer<TrelModelDat
         meshes, placement.removeIntersectingFaces, placement.position, placement.names,
         placement.labeled, placement.attitude, placement.scale);
     // The sources go only with a result that stands in for them.
-    if (recorded && !created.isEmpty())
+    if (recorded && !created.isEmpty()) {
+        if (beforeAnnounce)
+            beforeAnnounce(created);
         emit BoolOperateModelReplacing(record, replaced);
+    }
     return created;
 }

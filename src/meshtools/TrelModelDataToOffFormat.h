@@ -4,6 +4,7 @@
 #include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelSurfaceMesh.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelModelData.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -24,7 +25,6 @@
 
 class QTimer;
 class TrelDefaltProgressHandler;
-class TrelModelData;
 class TrelModelInstance;
 class TrelModelInstanceManager;
 class TrelWorldView;
@@ -107,6 +107,9 @@ public:
     // one gives it up and goes on without it, so the scene's thread may wait for the
     // worker's thread without serving it. For the shut-down; there is no way back.
     void endSceneCalls();
+    // Lets the jobs call the scene's thread again (the split helper, which outlives the
+    // threads it is lent to).
+    void resumeSceneCalls() { sceneCallsEnded = false; }
 
     // The five captions; read once by a job when it starts.
     QString captionSplitting() const { return splittingText; }
@@ -200,9 +203,13 @@ public:
     // Hands the meshes to a loader made here and relays its record: as
     // BoolOperateModelFinished, or, when the result replaces models, as
     // BoolOperateModelReplacing with them. Returns the new instances.
-    QList<TrelModelInstance *> deliverResults(const QList<QSharedPointer<TrelModelData>> &meshes,
-                                              const Placement &placement,
-                                              const QList<TrelModelInstance *> &replaced = {});
+    // With models to replace, beforeAnnounce sees the new instances before the record goes
+    // out, while no other thread knows them yet.
+    QList<TrelModelInstance *>
+    deliverResults(const QList<QSharedPointer<TrelModelData>> &meshes, const Placement &placement,
+                   const QList<TrelModelInstance *> &replaced = {},
+                   const std::function<void(const QList<TrelModelInstance *> &)> &beforeAnnounce
+                   = {});
     // Writes mesh (mapped by matrix) into the model's data on the scene's thread, so the
     // view never draws half-written arrays, and moves the model by its recentring shift so
     // that it keeps its place. False when the model is gone or the mesh was refused.
@@ -246,6 +253,20 @@ public slots:
     bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
                                TrelModelLoader *ploader);
     bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
+    // The plane cut (n, p): side 1 gives the part behind n (n . (x - p) <= 0), 2 the part in
+    // front, 3 both in that order; any other code gives none. For 2 and 3 normal is negated
+    // in place and stays so. Every part is closed along the cut; a throwing or refused clip
+    // (a mesh that is not closed or intersects itself, a zero normal) gives an empty list,
+    // and a plane missing the mesh gives it whole and an empty far part. needtopo has no
+    // effect. In the caller's thread, without progress.
+    QList<QSharedPointer<TrelModelData>> QieFen(QVector3D &normal, QVector3D &point,
+                                                TrelModelData &modelData, int side, bool needtopo);
+    QList<QSharedPointer<TrelModelData>> QieFen(QVector3D &normal, QVector3D &point,
+                                                TrelModelData &modelData, int side);
+    // The same on a placed model, cut and returned in world coordinates; a front part whose
+    // closed clip is not manifold is clipped once more without closing it.
+    QList<QSharedPointer<TrelModelData>> QieFen1(QVector3D &normal, QVector3D &point,
+                                                 TrelModelInstance *instance, int side);
     // Scan to model.
     void repairScanModelAndFairHole(TrelModelInstance *instance, float a, float b, QVector3D normal,
                                     QVector3D point);

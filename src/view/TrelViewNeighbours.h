@@ -11,11 +11,12 @@ class TrelNode;
 class TrelGroup;
 class TrelModelInstance;
 
-// Tools that sit beside the 3D view and arrive with later work: the hole-drilling and split
-// previews, the dental arrangement and the text worker. Each is null
+// Tools that sit beside the 3D view and arrive with later work: the hole-drilling
+// preview, the dental arrangement and the text worker. Each is null
 // until installed; the view skips every call to one that is missing.
 
-// A tool whose preview node hangs under the camera (drilling cutter, split plane).
+// A tool whose preview node hangs under the camera (the drilling cutter; the split plane
+// comes from the split helper itself).
 class TrelToolPreview
 {
 public:
@@ -34,10 +35,6 @@ public:
     // shown again on entering it.
     virtual void removeAllChildren() {}
     virtual void BoolViewShow(bool) {}
-};
-
-class TrelModeSpliteHelper : public TrelToolPreview
-{
 };
 
 class TrelDantalModlePosSeting
@@ -78,7 +75,6 @@ public:
 struct TrelViewNeighbours
 {
     static inline TrelBoolOperationHelper *boolOperationHelper = nullptr;
-    static inline TrelModeSpliteHelper *splitHelper = nullptr;
     static inline TrelDantalModlePosSeting *dentalArrangement = nullptr;
     static inline TrelText3dModelInstance *text3d = nullptr;
     static inline TrelSurfaceWalk *surfaceWalk = nullptr;

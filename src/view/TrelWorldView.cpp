@@ -1,5 +1,6 @@
 #include "view/TrelWorldView.h"
 
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 
 #include "printer/TrelPrinterPropertyManager.h"
@@ -144,12 +145,13 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._pointIndicatorTransform->addChild(d._pointIndicator);
     d._camera->addChild(d._pointIndicatorTransform);
     d._camera->addChild(d._digHoleNode);
-    for (TrelToolPreview *tool :
-         {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
-          static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
-        if (tool && tool->previewNode())
-            d._camera->addChild(tool->previewNode());
-    }
+    if (TrelToolPreview *tool = TrelViewNeighbours::boolOperationHelper;
+        tool && tool->previewNode())
+        d._camera->addChild(tool->previewNode());
+    // The split helper is made here on first use, on the GUI thread, before any thread
+    // could reach for it.
+    TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
+    d._camera->addChild(splitHelper->previewNode());
     d._trackBallTransform->addChild(d._trackBall);
     d._camera->addChild(d._trackBallTransform);
     d._normalIndicatorTransform->addChild(d._normalIndicator);
@@ -173,6 +175,8 @@ TrelWorldView::TrelWorldView(QWidget *parent)
             &TrelWorldView::hasSelectedInstance);
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
             [this](bool hasSelected, bool) { onSelectionChanged(hasSelected); });
+    connect(TrelModeSpliteHelper::GetInstance(), &TrelModeSpliteHelper::sig_update, this,
+            &TrelWorldView::needUpdate);
     d._tickTimer = new QTimer(this);
     connect(d._tickTimer, &QTimer::timeout, this, &TrelWorldView::onUpdateTick);
     d._tickTimer->start(25);

@@ -1,5 +1,6 @@
 // Mouse and key routing by operation mode, and what a mode change does to the view.
 
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "render/TrelBillBoard.h"
 #include "render/TrelBox.h"
 #include "render/TrelDragRect.h"
@@ -526,12 +527,9 @@ void TrelWorldView::onHelperPlaneHide(bool hide)
 {
     if (!hide)
         return;
-    for (TrelToolPreview *tool :
-         {static_cast<TrelToolPreview *>(TrelViewNeighbours::boolOperationHelper),
-          static_cast<TrelToolPreview *>(TrelViewNeighbours::splitHelper)}) {
-        if (tool)
-            tool->hidePreview();
-    }
+    if (TrelViewNeighbours::boolOperationHelper)
+        TrelViewNeighbours::boolOperationHelper->hidePreview();
+    TrelModeSpliteHelper::GetInstance()->viewShowAfterSplite(true);
 }
 
 void TrelWorldView::onOperationModeChanged(int mode)

@@ -3,6 +3,7 @@
 #include "arrange/TrelModelLayout.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
@@ -62,6 +63,10 @@ void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
     }
     // The tool workers ask this thread for the scene only by calls they give up once
     // cancelled, so their threads end without this one serving them.
+    // The split helper outlives this widget: it comes home before its thread ends.
+    if (splitHelper)
+        splitHelper->returnTo(QThread::currentThread());
+    splitHelper = nullptr;
     for (QThread *thread : std::as_const(toolThreads)) {
         thread->quit();
         thread->wait();

@@ -6,6 +6,7 @@
 class TrelCreateSupports;
 class TrelDentalArrangeEngine;
 class TrelModelDataToOffFormat;
+class TrelModeSpliteHelper;
 class TrelModelInstanceManager;
 class TrelModelLayout;
 class TrelModelLoader;
@@ -49,6 +50,6 @@ public:
     TrelModelDataToOffFormat *meshWorker = nullptr;
     QObject *text3dWorker = nullptr;
     QObject *holeHelper = nullptr;
-    QObject *splitHelper = nullptr;
+    TrelModeSpliteHelper *splitHelper = nullptr;
     QObject *hollowWorker = nullptr;
 };

@@ -320,6 +320,8 @@ public slots:
     // sources still in the scene removed, as one undo step.
     void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
                                              QList<TrelModelInstance *> replaced);
+    // The same for the split tool, whose sources also lose their supports in that step.
+    void onSplitReplacing(TrelModelLoader::ModelInfo info, QList<TrelModelInstance *> replaced);
     void onLoadingFailed();
     void onLoadingCanceled();
     void loadModels(TrelModelLoader::ModelInfo info);
@@ -449,6 +451,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void replaceModels(const TrelModelLoader::ModelInfo &info,
+                       const QList<TrelModelInstance *> &replaced, bool withSupports);
     friend class TrelLayoutUIDelegate;
 
     // Records one row of the wiring; a failed connect is logged and recorded as not made.

@@ -8,8 +8,10 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelMeshToolEntries.h"
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "meshtools/ui/TrelBoolDiffDialog.h"
+#include "meshtools/ui/TrelSpliteView.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
@@ -174,12 +176,26 @@ void TrelMainWidget::makeMeshWorker()
 void TrelMainWidget::onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
                                                          QList<TrelModelInstance *> replaced)
 {
+    replaceModels(info, replaced, false);
+}
+
+void TrelMainWidget::onSplitReplacing(TrelModelLoader::ModelInfo info,
+                                      QList<TrelModelInstance *> replaced)
+{
+    replaceModels(info, replaced, true);
+}
+
+void TrelMainWidget::replaceModels(const TrelModelLoader::ModelInfo &info,
+                                   const QList<TrelModelInstance *> &replaced, bool withSupports)
+{
     TrelModelInstanceManager *manager = getModelInstanceManager();
     QList<TrelModelInstance *> present;
     for (TrelModelInstance *instance : std::as_const(replaced))
         if (manager->getEntryByInstance(instance))
             present << instance;
     manager->beginBoolOperation();
+    if (withSupports && !present.isEmpty())
+        manager->removeSupportGroupsFromFixInstances(present);
     onBoolOperateLoadingModelFinished(info, true);
     if (!present.isEmpty())
         manager->removeinstanceList(present);
@@ -229,6 +245,47 @@ void TrelMainWidget::makeMeshPanels()
     triangleWidget->hide();
     instances->registerUIDelegate(triangleWidget);
 
+    // The split tool: its panel, and the process-wide helper (made by the view) on a tool
+    // thread of its own, before the hollowing one.
+    spliteView = new TrelSpliteView(this);
+    spliteView->setInstanceManager(instances);
+    spliteView->hide();
+    instances->registerUIDelegate(spliteView);
+    TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
+    splitHelper->setModelInstanceManager(instances);
+    trelConnectSpliteView(splitHelper, spliteView);
+    auto *splitThread = new QThread(this);
+    m_jobs.toolThreads.append(splitThread);
+    splitHelper->moveToThread(splitThread);
+    splitHelper->setWorldView(worldView);
+    m_jobs.splitHelper = splitHelper;
+    wireFrame('F', 1,
+              connect(spliteView, &TrelSpliteView::sig_init, splitHelper,
+                      &TrelModeSpliteHelper::slot_init));
+    wireFrame('F', 5,
+              connect(worldView, &TrelWorldView::setPlanePos2, spliteView,
+                      &TrelSpliteView::onSetPlanePos2));
+    wireFrame('F', 7,
+              connect(worldView, &TrelWorldView::clipBtnEnable, spliteView,
+                      &TrelSpliteView::onSpliteBtnEnable));
+    wireFrame('F', 8,
+              connect(splitHelper, &TrelModeSpliteHelper::spliteFinish, this,
+                      &TrelMainWidget::onSpliteFinish));
+    wireFrame('F', 9,
+              connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
+                      &TrelMainWidget::onCannotsplit));
+    wireFrame('D', 12,
+              connect(this, &TrelMainWidget::unionSplite, splitHelper,
+                      [splitHelper](TrelModelInstance *instance, QList<bool> steps, float a,
+                                    float b, QList<QVector3D> points) {
+                          splitHelper->UnionSplite(instance, steps, a, b, points);
+                      }));
+    // The parts and the models they stand in for, with those models' supports, are one
+    // undo step.
+    checked(connect(splitHelper, &TrelModeSpliteHelper::BoolOperateModelReplacing, this,
+                    &TrelMainWidget::onSplitReplacing),
+            "BoolOperateModelReplacing/onSplitReplacing");
+
     hollowUI = new TrelHollowUI(this);
     hollowUI->hide();
     instances->registerUIDelegate(hollowUI);
@@ -277,6 +334,13 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
                     &TrelMainWidget::onBoolOperateLoadingModelFinished),
             "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
+    // The hollowing chain's split steps.
+    wireFrame('D', 14,
+              connect(hollow, &trelHollow::sig_unionSplite, splitHelper,
+                      &TrelModeSpliteHelper::UnionSplite));
+    wireFrame('D', 15,
+              connect(hollow, &trelHollow::sig_Splite, splitHelper,
+                      &TrelModeSpliteHelper::spliteFixHeight));
 }
 
 void TrelMainWidget::makeTextPanel()
@@ -296,8 +360,8 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel :
-         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget})
+    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -380,6 +444,14 @@ void TrelMainWidget::onDigHoleFinish(bool) {}
 
 void TrelMainWidget::onCannotDigHole() {}
 
-void TrelMainWidget::onSpliteFinish(bool) {}
+void TrelMainWidget::onSpliteFinish(bool ok)
+{
+    emit canSpliteModel(ok);
+    emit endUIset(ok);
+}
 
-void TrelMainWidget::onCannotsplit() {}
+void TrelMainWidget::onCannotsplit()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strSplitFailed,
+                            m_texts.strOK);
+}

@@ -5,6 +5,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelSpliteView.h"
 #include "network/TrelAccount.h"
 #include "network/ui/TrelLoginWindow.h"
 #include "network/ui/TrelUserInfoDlg.h"
@@ -492,6 +493,10 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         loginWindow->retranslateText();
     if (userInfoDlg)
         userInfoDlg->retranslateUi();
+    if (spliteView)
+        spliteView->retranslateUi();
+    if (m_jobs.splitHelper)
+        QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
     // Queued: the worker's thread takes the new captions between two jobs.
     if (m_jobs.meshWorker)
         QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);
@@ -721,11 +726,12 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
-                                                           copyUI, repairModelWnd, triangleWidget})
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI, copyUI,
+                                          repairModelWnd, triangleWidget, spliteView})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, drilling, split, inlay, editor, external tool,
+    // The later tools' panels (arrangement, drilling, inlay, editor, external tool,
     // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
 }
 

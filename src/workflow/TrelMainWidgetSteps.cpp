@@ -9,6 +9,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelSpliteView.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -394,6 +395,18 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         break;
     case TrelOperationMode::Repair:
         showPlaced(repairModelWnd);
+        break;
+    case TrelOperationMode::Split:
+        // A fresh, horizontal plane on every entry.
+        if (spliteView) {
+            spliteView->setVisible(true);
+            spliteView->initparamer();
+            emit spliteView->sig_spliteView_reset();
+            placePanel(spliteView);
+            spliteView->raise();
+            spliteView->onSetClipPlane(true);
+        }
+        emit canSpliteModel(true);
         break;
     case TrelOperationMode::Trimming:
         // Placed by its height before it is shown.

@@ -2,6 +2,7 @@
 
 #include "arrange/TrelArrangeWorkers.h"
 #include "arrange/TrelModelLayout.h"
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
@@ -241,9 +242,13 @@ void TrelMainWidget::wireLoader()
                      &TrelMainWidget::onLoadingFailed));
     wire(48, connect(m_jobs.modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
                      &TrelMainWidget::onBoolOperateLoadingModelFinished));
-    // The split and hole workers come with their tools; the hollow worker's result is
-    // connected by the frame.
-    skipRow(49);
+    // The hole worker comes with its tool; the hollow worker's result is connected by the
+    // frame.
+    if (m_jobs.splitHelper)
+        wire(49, connect(m_jobs.splitHelper, &TrelModeSpliteHelper::BoolOperateModelFinished, this,
+                         &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    else
+        skipRow(49);
     skipRow(50);
     if (m_jobs.meshWorker)
         wire(51, connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelFinished,

@@ -80,7 +80,7 @@ public:
                     manager.removeinstanceList(list);
                 });
         connect(&worker, &trelHollow::sig_Splite, this,
-                [this](const QList<TrelModelInstance *> &list, int height) {
+                [this](const QList<TrelModelInstance *> &list, float height) {
                     log << QStringLiteral("split %1 at %2").arg(list.size()).arg(height);
                 });
         auto chain = [this](const char *step) {

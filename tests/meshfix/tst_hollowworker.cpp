@@ -64,9 +64,9 @@ void tst_HollowWorker::openBaseAsksForTheCut()
     HollowScene scene;
     scene.add(20, QStringLiteral("/models/cube.stl"));
     QVERIFY(scene.run([&scene] { scene.worker.start_hollow(2.5, false); }));
-    // The height is the thickness truncated; the cut adds its own 0.2. The cut's request
-    // is queued after "finished", so it may come a moment later.
-    QTRY_COMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1", "split 1 at 2"}));
+    // The height is the thickness as it is, not truncated; the cut adds its own 0.2. The
+    // cut's request is queued after "finished", so it may come a moment later.
+    QTRY_COMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1", "split 1 at 2.5"}));
 }
 
 void tst_HollowWorker::refusals_data()
