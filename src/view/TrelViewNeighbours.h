@@ -12,7 +12,7 @@ class TrelGroup;
 class TrelModelInstance;
 
 // Tools that sit beside the 3D view and arrive with later work: the hole-drilling and split
-// previews, the gum-line manager, the dental arrangement and the text worker. Each is null
+// previews, the gum-line manager and the text worker. Each is null
 // until installed; the view skips every call to one that is missing.
 
 // A tool whose preview node hangs under the camera (drilling cutter, split plane).
@@ -50,12 +50,6 @@ public:
     virtual void clearPoint() {}
 };
 
-class TrelDantalModlePosSeting
-{
-public:
-    virtual ~TrelDantalModlePosSeting() = default;
-};
-
 class TrelText3dModelInstance
 {
 public:
@@ -90,7 +84,6 @@ struct TrelViewNeighbours
     static inline TrelBoolOperationHelper *boolOperationHelper = nullptr;
     static inline TrelModeSpliteHelper *splitHelper = nullptr;
     static inline TrelGumLineManager *gumLineManager = nullptr;
-    static inline TrelDantalModlePosSeting *dentalArrangement = nullptr;
     static inline TrelText3dModelInstance *text3d = nullptr;
     static inline TrelSurfaceWalk *surfaceWalk = nullptr;
 };

@@ -79,7 +79,6 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _instanceManager(TrelModelInstanceManager::getInstance())
     , _supportManager(TrelSupportManager::getInstance())
     , _gumLineManager(TrelViewNeighbours::gumLineManager)
-    , _dentalArrangement(TrelViewNeighbours::dentalArrangement)
     , _animationManager(QSharedPointer<BasicAnimationManager>::create())
     , _text3d(TrelViewNeighbours::text3d)
 {
@@ -218,11 +217,6 @@ TrelSupportManager *TrelWorldView::getSupportManager() const
 TrelGumLineManager *TrelWorldView::getGumLineManager() const
 {
     return _d->_gumLineManager;
-}
-
-TrelDantalModlePosSeting *TrelWorldView::getDentalModelRotate() const
-{
-    return _d->_dentalArrangement;
 }
 
 void TrelWorldView::setClock(std::function<qint64()> clock)

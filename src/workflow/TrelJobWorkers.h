@@ -4,7 +4,7 @@
 #include <QThread>
 
 class TrelCreateSupports;
-class TrelDentalArrangeEngine;
+class TrelDantalModlePosSeting;
 class TrelModelDataToOffFormat;
 class TrelModelInstanceManager;
 class TrelModelLayout;
@@ -44,7 +44,7 @@ public:
     TrelSliceWoker *sliceWorker = nullptr;
     TrelModelLayout *modelLayout = nullptr;
     TrelModelRepair *modelRepair = nullptr;
-    TrelDentalArrangeEngine *dentalArranger = nullptr;
+    TrelDantalModlePosSeting *dentalArranger = nullptr;
     TrelSTLExport *stlExport = nullptr;
     TrelModelDataToOffFormat *meshWorker = nullptr;
     QObject *text3dWorker = nullptr;
