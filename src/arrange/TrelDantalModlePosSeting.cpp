@@ -1,5 +1,6 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 
+#include "arrange/TrelDentalLayout.h"
 #include "arrange/TrelDentalOrientation.h"
 #include "arrange/TrelModelInstanceFboToImgVistor.h"
 #include "scene/TrelModelData.h"
@@ -259,14 +260,100 @@ void TrelDantalModlePosSeting::BoundingBoxMinArea(TrelArrangeModel &model, int a
     TrelDentalOrientation::boundingBoxMinArea(model, a);
 }
 
-void TrelDantalModlePosSeting::finishRotate(const TrelPostureMap &postures)
+void TrelDantalModlePosSeting::publish(const TrelPostureMap &postures)
 {
     {
         QMutexLocker lock(&m_handOffLock);
         m_postures = postures;
     }
     emit sig_posturesReady(postures);
+}
+
+void TrelDantalModlePosSeting::finishRotate(const TrelPostureMap &postures)
+{
+    publish(postures);
     emit sig_finishRotateModel();
+}
+
+bool TrelDantalModlePosSeting::turnsArch(float angle)
+{
+    return !(angle > -10.0f && angle < 10.0f);
+}
+
+void TrelDantalModlePosSeting::RenderAndParseDentalModle(TrelArrangeModel &model, int index,
+                                                         int type)
+{
+    // The supports are removed once, on the GUI thread, with the result.
+    parseBottom3(model);
+    classify(model, index);
+    if (m_state.currentType != OtherModel)
+        return;
+    const QVector3D clockwise(0.0f, -1.0f, 0.0f);
+    BoundingBoxMinWidth(model);
+    if (type != 0) {
+        BoundingBoxMinWidth(model);
+        TrelDentalOrientation::turnAboutZ(model, clockwise);
+    }
+    if (TrelDentalOrientation::yExtent(model) > m_buildDepth / 2.0f) {
+        BoundingBoxMinWidth(model);
+        TrelDentalOrientation::turnAboutZ(model, clockwise);
+    }
+}
+
+void TrelDantalModlePosSeting::DentalModleLayoutType(int type, float value)
+{
+    TrelDentalSnapshot snapshot;
+    const bool haveContext = adoptPending(snapshot);
+    TrelDefaltProgressHandler handler;
+    handler.setCloseBtnshow(false);
+    handler.info = m_arrangeCaption;
+    handler.update(exactFraction(1, 5));
+    // Without a context nothing can be classified: the scene stays as it is.
+    if (!haveContext) {
+        handler.update(1.0f);
+        publish({});
+        emit sig_finishArrangment(true);
+        return;
+    }
+    m_typeList.clear();
+    m_state.archCount = m_state.fewEndsCount = m_state.manyEndsCount = 0;
+    handler.update(exactFraction(2, 5));
+    QList<TrelArrangeModel> &models = snapshot.models;
+    for (int i = 0; i < models.size(); ++i) {
+        TrelArrangeModel &model = models[i];
+        model.attitude = QQuaternion();
+        RenderAndParseDentalModle(model, i, type);
+        m_typeList.append(m_state.currentType);
+        if (m_state.currentType == CtypeModel) {
+            TrelDentalOrientation::drop(model);
+            if (turnsArch(m_state.turnAngle))
+                model.attitude = QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, m_state.turnAngle)
+                                 * model.attitude;
+        }
+    }
+    handler.update(exactFraction(3, 5));
+    if (type != 0) {
+        const TrelDentalLayout::Layoutstyle style = TrelDentalLayout::calcTotalThick(
+            models, m_buildWidth, m_buildDepth, m_totalThickness);
+        TrelDentalLayout::DentalModleLayoutStand(models, m_typeList, style, value, m_totalThickness,
+                                                 m_buildWidth, m_buildDepth);
+    } else {
+        const TrelDentalLayout::SortedPairs sorted
+            = TrelDentalLayout::DentalModleCtypeSort(models, m_typeList, m_state);
+        m_sortedPairs = sorted;
+        if (m_state.archCount >= 1 && m_state.fewEndsCount == 0 && m_state.manyEndsCount == 0)
+            TrelDentalLayout::CalcDentalCModleLayPos(models, sorted, m_buildWidth, m_buildDepth);
+        else
+            TrelDentalLayout::CalcDentalMixModleLayPos(models, sorted, m_state.archCount,
+                                                       m_buildWidth, m_buildDepth);
+    }
+    handler.update(exactFraction(4, 5));
+    TrelPostureMap postures;
+    for (const TrelArrangeModel &model : std::as_const(models))
+        postures.insert(model.instance, {model.position, model.attitude});
+    handler.update(1.0f);
+    publish(postures);
+    emit sig_finishArrangment(true);
 }
 
 void TrelDantalModlePosSeting::rotateModelByModelType(float angle)

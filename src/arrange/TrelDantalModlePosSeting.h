@@ -70,6 +70,9 @@ public:
 
     // Lays the selected models flat, tilted by angle degrees about their arch direction.
     void rotateModelByModelType(float angle);
+    // Whether the run turns an arch by its turn angle: not strictly between -10 and 10.
+    static bool turnsArch(float angle);
+    const QList<PrintType> &typeList() const { return m_typeList; }
 
     // Results and state, for the GUI thread after a job and for tests.
     TrelPostureMap lastPostures() const;
@@ -86,6 +89,11 @@ public:
     // Seed of the oriented box search, < 0 for the clock; tests fix it.
     void setBoxSeed(int seed) { m_boxSeed = seed; }
 
+public slots:
+    // A run over every model: laid on its base, classified from above and turned, then laid
+    // out flat (type 0) or standing, tilted by value degrees (any other type).
+    void DentalModleLayoutType(int type, float value);
+
 signals:
     void sig_finishArrangment(bool ok);
     void sig_finishRotateModel();
@@ -99,6 +107,9 @@ private:
     // the far plane at far; null without a context. Makes the context current and done.
     QImage renderTopView(const TrelArrangeModel &model, float far);
     void finishRotate(const TrelPostureMap &postures);
+    void publish(const TrelPostureMap &postures);
+    // One model of a run: base, classification and, for other models, the heading.
+    void RenderAndParseDentalModle(TrelArrangeModel &model, int index, int type);
 
     TrelModelInstanceManager::EntryList m_entryList;
     QVector3D m_cameraEye;

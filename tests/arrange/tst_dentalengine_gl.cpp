@@ -67,6 +67,10 @@ private slots:
     void rotateReportsAndTilts_data();
     void rotateReportsAndTilts();
     void withoutContextNothingChanges();
+    void turnRule_data();
+    void turnRule();
+    void runClassifiesAndLaysOut_data();
+    void runClassifiesAndLaysOut();
 
 private:
     void handContext();
@@ -283,6 +287,100 @@ void tst_DentalEngine::withoutContextNothingChanges()
     QCOMPARE(postures.size(), 1);
     QVERIFY(m_engine->lastPostures().isEmpty());
     QCOMPARE(m_engine->renderCount(), 0);
+}
+
+void tst_DentalEngine::turnRule_data()
+{
+    QTest::addColumn<float>("angle");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("-10") << -10.0f << true;
+    QTest::newRow("10") << 10.0f << true;
+    QTest::newRow("9.9") << 9.9f << false;
+    QTest::newRow("-9.9") << -9.9f << false;
+    QTest::newRow("0") << 0.0f << false;
+    QTest::newRow("270") << 270.0f << true;
+}
+
+void tst_DentalEngine::turnRule()
+{
+    QFETCH(float, angle);
+    QFETCH(bool, turned);
+    QCOMPARE(TrelDantalModlePosSeting::turnsArch(angle), turned);
+}
+
+void tst_DentalEngine::runClassifiesAndLaysOut_data()
+{
+    QTest::addColumn<int>("arches");
+    QTest::addColumn<bool>("crown");
+    QTest::addColumn<bool>("context");
+    QTest::addColumn<int>("type");
+    QTest::newRow("flat, four arches and a crown") << 4 << true << true << 0;
+    QTest::newRow("standing") << 2 << true << true << 1;
+    QTest::newRow("empty scene") << 0 << false << true << 0;
+    QTest::newRow("no context") << 2 << false << false << 0;
+}
+
+void tst_DentalEngine::runClassifiesAndLaysOut()
+{
+    QFETCH(int, arches);
+    QFETCH(bool, crown);
+    QFETCH(bool, context);
+    QFETCH(int, type);
+    TrelProgressRecorder recorder;
+    if (context)
+        handContext();
+    QList<ArrangeTest::Placed> placed;
+    TrelDentalSnapshot snapshot;
+    snapshot.tray = QSizeF(200, 150);
+    for (int i = 0; i < arches; ++i)
+        placed << place(horseshoeMesh(), QVector3D(float(50 * i), 0, 2),
+                        QQuaternion::fromAxisAndAngle(0, 0, 1, 30));
+    if (crown)
+        placed << place(ArrangeTest::boxMesh(QVector3D(8, 8, 8)), QVector3D(-40, 20, 5),
+                        QQuaternion::fromAxisAndAngle(1, 0, 0, 25));
+    for (const ArrangeTest::Placed &p : std::as_const(placed)) {
+        snapshot.models << p.copy();
+        snapshot.selected << false;
+    }
+    m_engine->handOverSnapshot(snapshot);
+    QSignalSpy postures(m_engine.get(), &TrelDantalModlePosSeting::sig_posturesReady);
+    QSignalSpy finished(m_engine.get(), &TrelDantalModlePosSeting::sig_finishArrangment);
+    QMetaObject::invokeMethod(m_engine.get(),
+                              [this, type] { m_engine->DentalModleLayoutType(type, 0.0f); });
+    QVERIFY(TrelTest::caught(finished, 20000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(postures.size(), 1);
+    QTRY_VERIFY(!recorder.calls.isEmpty() && recorder.calls.last().second == 100);
+    QCOMPARE(recorder.closeButton, QList<bool>{false});
+    for (const auto &call : std::as_const(recorder.calls))
+        QCOMPARE(call.first, QStringLiteral("Arrange"));
+    const TrelPostureMap map = m_engine->lastPostures();
+    if (!context) {
+        QCOMPARE(recorder.calls.size(), 2);
+        QVERIFY(map.isEmpty());
+        return;
+    }
+    QList<int> percents;
+    for (const auto &call : std::as_const(recorder.calls))
+        percents << call.second;
+    QCOMPARE(percents, (QList<int>{20, 40, 60, 80, 100}));
+    QCOMPARE(map.size(), placed.size());
+    QList<PrintType> expected(arches, CtypeModel);
+    if (crown)
+        expected << OtherModel;
+    QCOMPARE(m_engine->typeList(), expected);
+    for (const ArrangeTest::Placed &p : std::as_const(placed)) {
+        TrelArrangeModel copy = p.copy();
+        copy.position = map.value(p.instance.data()).first;
+        copy.attitude = map.value(p.instance.data()).second;
+        QVERIFY(std::abs(copy.boundingBox().zMin()) < 1e-3f);
+        // The earlier rotation is gone: the flat arches lie on their 8 mm.
+        if (type == 0 && p.mesh->getVertexArray()->size() > 8) {
+            const TrelBoundingBoxf box = copy.boundingBox();
+            QVERIFY2(std::abs(box.zMax() - box.zMin() - 8.0f) < 0.05f,
+                     qPrintable(QString::number(box.zMax() - box.zMin())));
+        }
+    }
 }
 
 TREL_TEST_GUI_MAIN(tst_DentalEngine)
