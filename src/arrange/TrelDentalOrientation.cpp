@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -38,6 +38,18 @@ qint64 thousandths(float value)
     const qint64 key = qint64(scaled) * 2;
     return (key == 0 && std::signbit(value)) ? 1 : key;
 }
+
+using FaceKey = std::array<qint64, 3>;
+
+struct FaceKeyHash
+{
+    size_t operator()(const FaceKey &key) const
+    {
+        size_t h = std::hash<qint64>()(key[0]);
+        h = h * 1000003u ^ std::hash<qint64>()(key[1]);
+        return h * 1000003u ^ std::hash<qint64>()(key[2]);
+    }
+};
 
 struct FaceGroup
 {
@@ -105,13 +117,28 @@ void TrelDentalOrientation::parseBottom3(TrelArrangeModel &model, int seed)
         model.attitude = before;
         return;
     }
-    std::map<std::array<qint64, 3>, FaceGroup> groups;
+    // Integer keys in a hash: the order among groups of one count is left open anyway, and
+    // a triangle's three equal corner normals count at once.
+    std::unordered_map<FaceKey, FaceGroup, FaceKeyHash> groups;
+    const auto add = [&groups](const QVector3D &n, int count) {
+        FaceGroup &group = groups[{thousandths(n.x()), thousandths(n.y()), thousandths(n.z())}];
+        group.sum += n * float(count);
+        group.count += count;
+    };
     if (const QList<QVector3D> *normals = model.mesh->getNormalArray()) {
-        for (const QVector3D &n : *normals) {
-            FaceGroup &group = groups[{thousandths(n.x()), thousandths(n.y()), thousandths(n.z())}];
-            group.sum += n;
-            ++group.count;
+        qsizetype i = 0;
+        for (; i + 2 < normals->size(); i += 3) {
+            const QVector3D &n = normals->at(i);
+            if (normals->at(i + 1) == n && normals->at(i + 2) == n) {
+                add(n, 3);
+            } else {
+                add(n, 1);
+                add(normals->at(i + 1), 1);
+                add(normals->at(i + 2), 1);
+            }
         }
+        for (; i < normals->size(); ++i)
+            add(normals->at(i), 1);
     }
     std::vector<std::pair<QVector3D, int>> sorted;
     sorted.reserve(groups.size());
