@@ -9,10 +9,12 @@
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QSet>
 
 #include <algorithm>
 #include <utility>
@@ -53,16 +55,18 @@ TrelDentalSnapshot TrelDentalSnapshot::take(const TrelModelInstanceManager &mana
     TrelDentalSnapshot snapshot;
     const TrelArrangeScene scene = takeArrangeScene(manager);
     snapshot.tray = scene.tray;
-    const QList<TrelModelInstance *> selected = manager.getSelectedInstance();
+    const QList<TrelModelInstance *> chosen = manager.getSelectedInstance();
+    const QSet<TrelModelInstance *> selected(chosen.cbegin(), chosen.cend());
+    QHash<TrelModelInstance *, qsizetype> copies;
+    for (qsizetype i = 0; i < scene.models.size(); ++i)
+        copies.insert(scene.models.at(i).instance, i);
     // Scene order, as the job walks the models.
     for (TrelModelInstance *instance : manager.getAllInstances()) {
-        for (const TrelArrangeModel &model : scene.models) {
-            if (model.instance == instance) {
-                snapshot.models.append(model);
-                snapshot.selected.append(selected.contains(instance));
-                break;
-            }
-        }
+        const auto it = copies.constFind(instance);
+        if (it == copies.cend())
+            continue;
+        snapshot.models.append(scene.models.at(it.value()));
+        snapshot.selected.append(selected.contains(instance));
     }
     return snapshot;
 }
@@ -311,7 +315,6 @@ void TrelDantalModlePosSeting::DentalModleLayoutType(int type, float value)
     // Without a context nothing can be classified: the scene stays as it is.
     if (!haveContext) {
         handler.update(1.0f);
-        publish({});
         emit sig_finishArrangment(true);
         return;
     }
@@ -362,7 +365,8 @@ void TrelDantalModlePosSeting::rotateModelByModelType(float angle)
     // Without a context the tilt cannot be found: nothing changes, but the work-flow
     // still hears that the job ended.
     if (!adoptPending(snapshot)) {
-        finishRotate({});
+        // No poses at all, so not even the supports go.
+        emit sig_finishRotateModel();
         return;
     }
     QList<int> chosen;

@@ -35,7 +35,8 @@ struct TrelDentalSnapshot
 // an off-screen context of its own that shares the 3D view's, classifies them, and turns
 // them. A job never touches the scene: it works on the snapshot the GUI thread handed over
 // and sends the new poses back as one posture map (sig_posturesReady, before the job's
-// finish signal); the GUI thread applies them.
+// finish signal); the GUI thread applies them with the removal of every model's supports. A
+// job without a context hands back nothing, so that it changes nothing at all.
 //
 // Threads: setContext, setOffscreenSurface and handOverSnapshot come from the GUI thread at
 // any time. They only park what they get under m_handOffLock; a job takes it at its start,

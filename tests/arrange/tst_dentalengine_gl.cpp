@@ -284,7 +284,7 @@ void tst_DentalEngine::withoutContextNothingChanges()
     QSignalSpy finished(m_engine.get(), &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(m_engine.get(), [this] { m_engine->rotateModelByModelType(5); });
     QVERIFY(TrelTest::caught(finished, 5000));
-    QCOMPARE(postures.size(), 1);
+    QCOMPARE(postures.size(), 0);
     QVERIFY(m_engine->lastPostures().isEmpty());
     QCOMPARE(m_engine->renderCount(), 0);
 }
@@ -349,7 +349,7 @@ void tst_DentalEngine::runClassifiesAndLaysOut()
                               [this, type] { m_engine->DentalModleLayoutType(type, 0.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
     QCOMPARE(finished.first().first().toBool(), true);
-    QCOMPARE(postures.size(), 1);
+    QCOMPARE(postures.size(), context ? 1 : 0);
     QTRY_VERIFY(!recorder.calls.isEmpty() && recorder.calls.last().second == 100);
     QCOMPARE(recorder.closeButton, QList<bool>{false});
     for (const auto &call : std::as_const(recorder.calls))
