@@ -136,6 +136,7 @@ private slots:
     void stlExportRefusalsAndFailures();
     void closingDuringAHollow();
     void dentalOrientationIsOneUndoStep();
+    void dentalOrientationWithoutSelectionRemovesSupports();
     void closingWithASliceAHollowAndALoadRunning();
 
 private:
@@ -796,6 +797,35 @@ void tst_MainWidgetJobs::dentalOrientationIsOneUndoStep()
     QCOMPARE(box->instance->getPosition(), boxPosition);
     QVERIFY(supports->checkInstanceSupports(box->instance.data()));
     QVERIFY(supports->checkInstanceSupports(other->instance.data()));
+}
+
+// Nothing selected: nothing turns, but the supports go as after any orientation, as one
+// step, and the work-flow hears that the job ended.
+void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    const EntryPtr box = add(raisedBox(0));
+    manager->selectInstances({box->instance.data()});
+    QVERIFY(generate());
+    QVERIFY(supports->checkInstanceSupports(box->instance.data()));
+    manager->selectInstances({});
+    const QVector3D position = box->instance->getPosition();
+    QUndoStack *stack = manager->getUndoRedoStack();
+    const int index = stack->index();
+
+    TrelDantalModlePosSeting *engine = m_widget->dentalArrangeEngine();
+    m_widget->onArragementCobtextConstruced();
+    m_widget->handOverDentalSnapshot();
+    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(10.0f); });
+    QVERIFY(TrelTest::caught(finished, 20000));
+    QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
+    QCOMPARE(box->instance->getPosition(), position);
+    QCOMPARE(stack->index(), index + 1);
+    stack->undo();
+    QVERIFY(supports->checkInstanceSupports(box->instance.data()));
 }
 
 void tst_MainWidgetJobs::closingDuringAHollow()
