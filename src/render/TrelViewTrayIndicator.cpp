@@ -63,8 +63,11 @@ void TrelViewTrayIndicator::labelGeometry(const QVector3D &buildArea, float camd
         {halfW + f(0.03), 0, 0},
         {halfW, -f(0.06), 0},
     };
+    // Each label is read by someone looking at the tray from beyond its edge: +x lies to the
+    // left of a reader at the front (+y), and textures are uploaded bottom row first, so v runs
+    // up the text. Laid the other way, "FRONT" reads upside down from the front.
     texCoords = {
-        {0.1f, 1}, {1, 0}, {0.9f, 1}, {0.1f, 1}, {0, 0}, {1, 0}, {0, 1}, {0.5f, 0}, {1, 1},
+        {0.9f, 0}, {0, 1}, {0.1f, 0}, {0.9f, 0}, {1, 1}, {0, 1}, {1, 1}, {0.5f, 0}, {0, 1},
     };
 }
 

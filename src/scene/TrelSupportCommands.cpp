@@ -20,15 +20,12 @@ void SelectSupportInstanceCommand::redo()
 
 void SelectSupportInstanceCommand::undo()
 {
-    if (m_info.oldSelectInfo.isEmpty()) {
+    // Only the whole map gives the old selection back: a support clicked on another model
+    // must not stay selected.
+    if (m_info.oldSelectInfo.isEmpty())
         manager->onInternalResetAndClearSelectedSupport();
-    } else if (m_info.oldSelectInfo.size() == 1) {
-        QSharedPointer<TrelSupportList> pieces = m_info.oldSelectInfo.first();
-        manager->onInternalSelectedSupport(m_info.oldSelectInfo.firstKey(), pieces);
-    } else {
-        // A selection over several models: only the whole map gives it back.
+    else
         manager->onInternalBoxSeleteSupport(m_info.oldSelectInfo);
-    }
 }
 
 TrelSupportGroupsCommand::TrelSupportGroupsCommand(TrelSupportInternalOperations *manager,

@@ -378,10 +378,6 @@ void notYet(const char *operation)
 
 } // namespace
 
-void TrelSupportManager::onDeletedSelectedSupportInstance()
-{
-    notYet("deleting supports");
-}
 void TrelSupportManager::onCancelDragingGenerateSupport()
 {
     notYet("drawing supports");
@@ -403,51 +399,6 @@ void TrelSupportManager::onHeadToDown()
     notYet("tilting heads");
 }
 
-void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *,
-                                                   QSharedPointer<TrelSupportList> &)
-{
-    notYet("support selection");
-}
-void TrelSupportManager::onInternalResetAndClearSelectedSupport()
-{
-    notYet("support selection");
-}
-void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap)
-{
-    notYet("box selection");
-}
-void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap)
-{
-    notYet("touch sizes");
-}
-void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap)
-{
-    notYet("head lengths");
-}
-void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap)
-{
-    notYet("body radii");
-}
-void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap)
-{
-    notYet("touch rates");
-}
-void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap, TrelSupportListMap)
-{
-    notYet("adding supports");
-}
-void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap, TrelSupportListMap)
-{
-    notYet("removing supports");
-}
-void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &)
-{
-    notYet("deleting supports");
-}
-void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &)
-{
-    notYet("restoring supports");
-}
 void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &)
 {
     notYet("dragging supports");

@@ -20,6 +20,7 @@ class TrelGroup;
 class TrelSceneNode;
 class TrelStateSet;
 class TrelUIDelegate;
+class Uniform;
 struct TrelSupportTreeData;
 
 // The names under which generated supports cross threads in queued signals.
@@ -119,7 +120,7 @@ public:
                                       TrelSupportListMap pieces) override;
     void internalRemoveSupportGroupsList(TrelSupportGroupMap groups,
                                          TrelSupportListMap pieces) override;
-    // The editing callbacks: nothing pushes their commands yet.
+    // Selection, sizes and deletion, called by their undo commands.
     void onInternalSelectedSupport(TrelModelInstance *instance,
                                    QSharedPointer<TrelSupportList> &pieces) override;
     void onInternalResetAndClearSelectedSupport() override;
@@ -151,8 +152,73 @@ public:
     // TrelSupportMeshSource: the model's pieces in list order, each placed on the tray.
     QList<TrelExportMesh> supportMeshesOf(const TrelModelInstance *instance) const override;
 
-    // Editing calls of the 3D view; the support-editing work comes later.
+    // Selection by the 3D view while supports are edited. A click selects the whole
+    // support of the piece (one per model); a band selects every whole support it shows.
+    // Each completed selection is one undo step.
+    void onSelectedSupport(TrelSupportInstance *piece);
+    bool hasSelectedThisSupport(const TrelSupportInstance *piece) const;
+    void beginBoxSelecteSupports();
+    void boxSelectingSupports(const QList<TrelSupportInstance *> &pieces);
+    void endBoxSelecteSupports();
+    void onInternalDeselectSupport();
+    TrelSupportListMap selectedSupports() const { return m_selectedSupports; }
+    // The pieces of node and of every node above it, each node before those above it.
+    void findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node, TrelSupportList &out) const;
+    // The whole tree of node: down to the end of its chain, then everything above.
+    void findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
+                                    TrelSupportList &out) const;
+
+    // ISupportModifyObserver: sizes of the selected supports. A touch-size or head-length
+    // change opened by no begin is one undo step; a body-radius edit is one step from its
+    // first change to its end.
+    void beginEditTouchPointSize() override;
+    void editTouchPointSizeChanging(float radius) override;
+    void endEditTouchPointSize() override;
+    void beginEditSupportHeadLength() override;
+    void editSupportHeadLengthChanging(float length) override;
+    void endEditSupportHeadLength() override;
+    void beginEditSupportBodyRadius() override;
+    void editSupportBodyRadiusChanging(float radius) override;
+    void endEditSupportBodyRadius() override;
+    void editSupportTouchAndHeadRate(float unused, float rate) override;
+    // One piece and the chain around it; values that are not finite or not above 0 change
+    // nothing.
+    void updateTouchPointSize(float radius, TrelSupportInstance *piece);
+    void updateHeadLength(float length, TrelSupportInstance *piece);
+    void updateBodyRadius(float radius, TrelSupportInstance *piece);
+    void updateBodyRadius(float radius, TrelSupportTreeData *node);
+    void updateTouchHeadRate(float rate, TrelSupportInstance *piece);
+
+    // The pieces of hand-made chain nodes, in the group (not yet in the scene), indexed after
+    // the model's pieces; touch points and head starts take the current parameters. The
+    // second form leaves model and index to the caller.
+    QSharedPointer<TrelSupportList>
+    generateSupportInstance(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group,
+                            QList<QSharedPointer<TrelSupportTreeData>> &nodes);
+    QSharedPointer<TrelSupportList>
+    generateSupportInstance(QSharedPointer<TrelGroup> &group,
+                            QList<QSharedPointer<TrelSupportTreeData>> &nodes);
+
+    // ISupportModifyObserver: the edit state. Start and apply empty the selection; apply
+    // also rebuilds every base and shows every piece unselected.
+    void startEditSupport() override;
+    void applyEditSupport() override;
+    void endEditSupport() override;
+    void changeEditMode(QString mode) override;
+    void editCustomerGenerateChanged() override;
+    void changeSupportState(bool inEdit);
+    // Removes and remakes the base under every model's supports for the current base style,
+    // the feet with it; sig_supportChanged when anything changed. No undo step of its own.
+    void generateAllSupportsBase();
+    // The extent of every base outline on the tray; (9999, 9999, 0) to (-9999, -9999,
+    // foot height) without bases.
+    void getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const;
+
+    // Delete: the selected pieces leave the scene with the struts of removed bodies, as
+    // one undo step. The selection keeps naming them.
     void onDeletedSelectedSupportInstance();
+
+    // Editing calls of the 3D view still to come.
     void onCancelDragingGenerateSupport();
     void onHeadToLeft();
     void onHeadToUp();
@@ -196,13 +262,15 @@ public:
     {
         return m_editUnselectOverrideStateSet;
     }
-    // Selected pieces per model (the null key for detached ones); filled by support editing.
-    void setSelectedSupports(const TrelSupportListMap &selection)
-    {
-        m_selectedSupports = selection;
-    }
     // Every piece gets the overriding edit-unselected look.
     void resetAllSupportAttribute();
+    // The looks of selected and unselected pieces in support editing.
+    void changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces);
+    void resetSelectedAttribute(TrelModelInstance *instance);
+    void resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces);
+    void resetSelectedAttribute(const TrelSupportListMap &selection);
+    void changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces);
+    void resetAllSelectedAttribute();
 
 signals:
     void sig_startGenerateSupport();
@@ -228,6 +296,19 @@ private:
     void rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
                      const QList<QVector3D> &points);
     void dropPendingGeneration();
+    void showUnselected(TrelSupportInstance &piece);
+    void showTransparency(float alpha);
+    // The selected pieces that are still in the scene, per key.
+    TrelSupportListMap liveSelection() const;
+    QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
+    void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
+    void notifyValues(float touchRadius, float headLength, float bodyRadius, float rate);
+    void rebuildHead(TrelSupportTreeData &head);
+    void fillTouchSnapshot(TrelSupportValueMap &snapshot) const;
+    void fillHeadSnapshot(TrelSupportValueMap &snapshot) const;
+    void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
+    void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
 
     float m_transparentThreshold = 0.5f;
     TrelSupportGroupMap m_generatedGroups;
@@ -236,6 +317,14 @@ private:
     TrelSupportGroupMap m_selectedSupportGroups;
     TrelSupportListMap m_supportPieces;
     TrelSupportListMap m_selectedSupports;
+    TrelSupportListMap m_tempSelection;
+    bool m_boxSelecting = false;
+    TrelSupportValueMap m_touchPointSizeSnapshot;
+    TrelSupportValueMap m_headLengthSnapshot;
+    TrelSupportValueMap m_bodyRadiusSnapshot;
+    TrelSupportValueMap m_touchHeadRateSnapshot;
+    // Shared by both transparent looks: the piece shown last decides the value.
+    QSharedPointer<Uniform> m_transparentUniform;
     QSharedPointer<TrelSupportList> m_detachedSupports;
     QSharedPointer<TrelStateSet> m_editSelectedTransparentStateSet;
     QSharedPointer<TrelStateSet> m_editUnselectTransparentStateSet;

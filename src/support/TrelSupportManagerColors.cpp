@@ -20,11 +20,11 @@ QVector3D fractions(const QColor &c)
     return QVector3D(float(c.red()) / 255.0f, float(c.green()) / 255.0f, float(c.blue()) / 255.0f);
 }
 
-void fill(TrelStateSet &set, const QColor &colour, unsigned flag, bool transparent)
+void fill(TrelStateSet &set, const QColor &colour, unsigned flag,
+          const QSharedPointer<Uniform> &transparent = {})
 {
     if (transparent)
-        set.addUniform(
-            QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), 1.0f), flag);
+        set.addUniform(transparent, flag);
     set.addUniform(
         QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), fractions(colour)),
         flag);
@@ -47,26 +47,43 @@ bool isTouch(const TrelSupportInstance &piece)
            || type == TrelSupportTreeData::SUPPORT_INTERNAL_TOUCH;
 }
 
+template<typename Visit>
+void forEachPiece(const QSharedPointer<TrelSupportList> &pieces, Visit visit)
+{
+    if (!pieces)
+        return;
+    for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
+        if (piece)
+            visit(*piece);
+}
+
 } // namespace
 
 void TrelSupportManager::initStateSet()
 {
     constexpr unsigned protectedFlag = TrelStateAttribute::PROTECTED;
     constexpr unsigned overrideFlag = TrelStateAttribute::OVERRIDE;
-    fill(*m_editSelectedStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR, protectedFlag,
-         false);
-    fill(*m_editUnselectStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR, protectedFlag,
-         false);
+    m_transparentUniform
+        = QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"), 1.0f);
+    fill(*m_editSelectedStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR,
+         protectedFlag);
+    fill(*m_editUnselectStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR,
+         protectedFlag);
     fill(*m_editSelectedTransparentStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_SELECTED_COLOR,
-         protectedFlag, true);
+         protectedFlag, m_transparentUniform);
     fill(*m_editUnselectTransparentStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR,
-         protectedFlag, true);
+         protectedFlag, m_transparentUniform);
     fill(*m_editUnselectOverrideStateSet, TrelColorSetting::SUPPORT_MODE_EDIT_UNSELECT_COLOR,
-         overrideFlag, false);
-    fill(*m_generalSelectedStateSet, TrelColorSetting::SUPPORT_GENERAL_SELECTED_COLOR, overrideFlag,
-         false);
-    fill(*m_generalUnselectStateSet, TrelColorSetting::SUPPORT_GENERAL_UNSELECT_COLOR, overrideFlag,
-         false);
+         overrideFlag);
+    fill(*m_generalSelectedStateSet, TrelColorSetting::SUPPORT_GENERAL_SELECTED_COLOR,
+         overrideFlag);
+    fill(*m_generalUnselectStateSet, TrelColorSetting::SUPPORT_GENERAL_UNSELECT_COLOR,
+         overrideFlag);
+}
+
+void TrelSupportManager::showTransparency(float alpha)
+{
+    m_transparentUniform->set(alpha);
 }
 
 void TrelSupportManager::onUpdateSupportColorByOperateMode(int mode)
@@ -115,12 +132,7 @@ void TrelSupportManager::changeSupportTransparentValue()
             if (!piece || isTouch(*piece))
                 continue;
             const float alpha = piece->getColorAlpha();
-            const auto uniform = [alpha] {
-                return QSharedPointer<Uniform>::create(QStringLiteral("material.transparent"),
-                                                       alpha);
-            };
-            m_editSelectedTransparentStateSet->addUniform(uniform(), TrelStateAttribute::PROTECTED);
-            m_editUnselectTransparentStateSet->addUniform(uniform(), TrelStateAttribute::PROTECTED);
+            showTransparency(alpha);
             const bool shownSelected = selected && !selected->isEmpty()
                                        && alpha >= m_transparentThreshold
                                        && selected->contains(piece);
@@ -135,14 +147,65 @@ void TrelSupportManager::changeSupportTransparentValue()
 
 void TrelSupportManager::resetAllSupportAttribute()
 {
-    const auto reset = [&](const QSharedPointer<TrelSupportList> &pieces) {
-        if (!pieces)
-            return;
-        for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
-            if (piece)
-                piece->setStateSet(m_editUnselectOverrideStateSet);
-    };
+    const auto reset
+        = [&](TrelSupportInstance &piece) { piece.setStateSet(m_editUnselectOverrideStateSet); };
     for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_supportPieces))
-        reset(pieces);
-    reset(m_detachedSupports);
+        forEachPiece(pieces, reset);
+    forEachPiece(m_detachedSupports, reset);
+}
+
+// --- the looks of support editing -----------------------------------------------------
+
+void TrelSupportManager::showUnselected(TrelSupportInstance &piece)
+{
+    if (isTouch(piece)) {
+        piece.setStateSet(m_editUnselectStateSet);
+        return;
+    }
+    showTransparency(piece.getColorAlpha());
+    piece.setStateSet(m_currentOperationMode == TrelOperationMode::SupportEdit
+                          ? m_editUnselectTransparentStateSet
+                          : m_editUnselectStateSet);
+}
+
+void TrelSupportManager::changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
+{
+    forEachPiece(pieces, [&](TrelSupportInstance &piece) {
+        // Supports drawn see-through show only their touch points as selected.
+        if (isTouch(piece) || piece.getColorAlpha() >= m_transparentThreshold)
+            piece.setStateSet(m_editSelectedStateSet);
+    });
+}
+
+void TrelSupportManager::resetSelectedAttribute(TrelModelInstance *instance)
+{
+    const auto it = m_selectedSupports.constFind(instance);
+    if (it != m_selectedSupports.cend())
+        resetSelectedAttribute(it.value());
+}
+
+void TrelSupportManager::resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
+{
+    forEachPiece(pieces, [&](TrelSupportInstance &piece) { showUnselected(piece); });
+}
+
+void TrelSupportManager::changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces)
+{
+    resetSelectedAttribute(pieces);
+}
+
+void TrelSupportManager::resetSelectedAttribute(const TrelSupportListMap &selection)
+{
+    for (const QSharedPointer<TrelSupportList> &pieces : selection)
+        forEachPiece(pieces, [&](TrelSupportInstance &piece) {
+            if (isTouch(piece) || double(piece.getColorAlpha()) >= 0.999)
+                piece.setStateSet(m_editUnselectStateSet);
+        });
+}
+
+void TrelSupportManager::resetAllSelectedAttribute()
+{
+    for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_selectedSupports))
+        resetSelectedAttribute(pieces);
+    requestDraw();
 }

@@ -43,17 +43,28 @@ TrelSupportPieceBuilder::TrelSupportPieceBuilder(TrelSupportFactory &factory,
     , m_pieces(std::move(pieces))
 {}
 
+void TrelSupportPieceBuilder::useEditingRules(float touchRadius, float headStartRadius,
+                                              int indexBase)
+{
+    m_editing = true;
+    m_touchRadius = touchRadius;
+    m_headStartRadius = headStartRadius;
+    m_indexBase = indexBase;
+}
+
 void TrelSupportPieceBuilder::keep(const QSharedPointer<TrelSupportInstance> &piece,
                                    const Node &node, bool inFront)
 {
     if (!piece)
         return;
-    piece->setInstance(m_instance);
     piece->setTreeRelation(node);
-    piece->setIndex(int(m_pieces->size()));
+    if (!m_editing || m_instance) {
+        piece->setInstance(m_instance);
+        piece->setIndex(m_indexBase + int(m_pieces->size()));
+    }
     node->supportInstance = piece;
     m_pieces->append(piece);
-    if (inFront)
+    if (inFront && !m_editing)
         m_group->insertChildAtTheBeginning(piece);
     else
         m_group->addChild(piece);
@@ -69,12 +80,17 @@ void TrelSupportPieceBuilder::build(const Node &node)
     switch (node->type) {
     case Tree::SUPPORT_TOUCH:
     case Tree::SUPPORT_INTERNAL_TOUCH:
-        // The ends of a little support come again with it.
-        if (endsLittleSupport(*node))
+        // The ends of a stored little support come again with it.
+        if (!m_editing && endsLittleSupport(*node))
             break;
-        keep(m_factory.createSupportTouchPointInstance(start, r1), node, true);
+        keep(m_factory.createSupportTouchPointInstance(start, m_editing ? m_touchRadius : r1), node,
+             true);
         break;
     case Tree::SUPPORT_HEAD:
+        keep(
+            m_factory.createSupportHeadInstance(start, end, m_editing ? m_headStartRadius : r1, r2),
+            node);
+        break;
     case Tree::SUPPORT_LOWER_HEAD:
         keep(m_factory.createSupportHeadInstance(start, end, r1, r2), node);
         break;
@@ -94,8 +110,11 @@ void TrelSupportPieceBuilder::build(const Node &node)
     case Tree::SUPPORT_LITTLE: {
         // One stored node stands for a whole small support: a ball at each end, the
         // ends' nodes made here and linked to it.
-        const TreePtr top = touchNode(Tree::SUPPORT_TOUCH, start, r2);
-        const TreePtr bottom = touchNode(Tree::SUPPORT_INTERNAL_TOUCH, end, r2);
+        // A stored node keeps the ball radius as its end radius; a hand-made one has one
+        // radius for all three pieces.
+        const float ends = m_editing ? r1 : r2;
+        const TreePtr top = touchNode(Tree::SUPPORT_TOUCH, start, ends);
+        const TreePtr bottom = touchNode(Tree::SUPPORT_INTERNAL_TOUCH, end, ends);
         top->nextNode = node;
         node->preNodes = {top};
         node->nextNode = bottom;

@@ -32,6 +32,10 @@ public:
     TrelSupportPieceBuilder(TrelSupportFactory &factory, TrelModelInstance *instance,
                             QSharedPointer<TrelGroup> group, QSharedPointer<PieceList> pieces);
 
+    // Hand edits build by other rules: touch points and head starts take the given radii
+    // (the current parameters), every piece goes to the end of the group, and indices count
+    // on from indexBase. Without a model, pieces get neither a model nor an index.
+    void useEditingRules(float touchRadius, float headStartRadius, int indexBase);
     // The piece or pieces of one node (a little support: three, and two new end nodes).
     void build(const Node &node);
     // Style 1: feet keep their shape, no base. Other styles: feet stand in one base made
@@ -48,4 +52,8 @@ private:
     TrelModelInstance *m_instance;
     QSharedPointer<TrelGroup> m_group;
     QSharedPointer<PieceList> m_pieces;
+    bool m_editing = false;
+    float m_touchRadius = 0.0f;
+    float m_headStartRadius = 0.0f;
+    int m_indexBase = 0;
 };

@@ -12,7 +12,7 @@ class TrelGroup;
 class TrelModelInstance;
 
 // Tools that sit beside the 3D view and arrive with later work: the hole-drilling and split
-// previews, the gum-line manager and the text worker. Each is null
+// previews and the text worker. Each is null
 // until installed; the view skips every call to one that is missing.
 
 // A tool whose preview node hangs under the camera (drilling cutter, split plane).
@@ -38,16 +38,6 @@ public:
 
 class TrelModeSpliteHelper : public TrelToolPreview
 {
-};
-
-// Gum lines live in the view's scene node.
-class TrelGumLineManager
-{
-public:
-    virtual ~TrelGumLineManager() = default;
-    virtual void setContainerNode(const QSharedPointer<TrelGroup> &container) = 0;
-    // The picked gum-line points, dropped by a press outside split and scan repair.
-    virtual void clearPoint() {}
 };
 
 class TrelText3dModelInstance
@@ -83,7 +73,6 @@ struct TrelViewNeighbours
 {
     static inline TrelBoolOperationHelper *boolOperationHelper = nullptr;
     static inline TrelModeSpliteHelper *splitHelper = nullptr;
-    static inline TrelGumLineManager *gumLineManager = nullptr;
     static inline TrelText3dModelInstance *text3d = nullptr;
     static inline TrelSurfaceWalk *surfaceWalk = nullptr;
 };

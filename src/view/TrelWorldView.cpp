@@ -78,7 +78,7 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _tempSupportInstanceStateSet(QSharedPointer<TrelStateSet>::create())
     , _instanceManager(TrelModelInstanceManager::getInstance())
     , _supportManager(TrelSupportManager::getInstance())
-    , _gumLineManager(TrelViewNeighbours::gumLineManager)
+    , _gumLineManager(QSharedPointer<TrelGumLineManager>::create())
     , _animationManager(QSharedPointer<BasicAnimationManager>::create())
     , _text3d(TrelViewNeighbours::text3d)
 {
@@ -100,8 +100,7 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     _instanceManager->registerSelectedBoundingBoxChangedListener(_rotateCenterUpdater.data());
     _supportManager->setSupportContainerNode(_sceneNode);
     _instanceManager->setSelectedModelChangedDelegate(_supportManager);
-    if (_gumLineManager)
-        _gumLineManager->setContainerNode(_sceneNode);
+    _gumLineManager->setContainerNode(_sceneNode);
     if (TrelViewNeighbours::boolOperationHelper)
         TrelViewNeighbours::boolOperationHelper->setPreviewContainer(_digHoleNode);
 }
@@ -216,7 +215,7 @@ TrelSupportManager *TrelWorldView::getSupportManager() const
 
 TrelGumLineManager *TrelWorldView::getGumLineManager() const
 {
-    return _d->_gumLineManager;
+    return _d->_gumLineManager.data();
 }
 
 void TrelWorldView::setClock(std::function<qint64()> clock)

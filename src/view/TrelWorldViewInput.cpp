@@ -128,8 +128,7 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
     const int mode = d._operationMode;
     d._leftButtonDown = true;
     d._lastLeftDragPos = roundedPosition(event->position());
-    if (mode != TrelOperationMode::Split && mode != TrelOperationMode::ScanToModel
-        && d._gumLineManager)
+    if (mode != TrelOperationMode::Split && mode != TrelOperationMode::ScanToModel)
         d._gumLineManager->clearPoint();
     if (mode == TrelOperationMode::HoleDrilling) {
         if (d._digHoleEnabled)
@@ -542,8 +541,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
     if (mode == TrelOperationMode::Default) {
         _defaultModeRequested = true;
         d._normalIndicator->setVisible(false);
-        if (d._gumLineManager)
-            d._gumLineManager->clearPoint();
+        d._gumLineManager->clearPoint();
         mode = 2;
     } else {
         _defaultModeRequested = false;

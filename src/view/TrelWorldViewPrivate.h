@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dental/TrelGumLineManager.h"
 #include "render/TrelCylinder.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelGeometryUtils.h"
@@ -45,7 +46,6 @@ class TrackBallUpdater;
 class WorldViewDrawCallBack;
 class TrelBoolOperationHelper;
 class TrelModeSpliteHelper;
-class TrelGumLineManager;
 class TrelText3dModelInstance;
 
 // Everything the view's Parts share; only the view reaches it.
@@ -126,7 +126,7 @@ public:
     QSharedPointer<TrelStateSet> _tempSupportInstanceStateSet;
     TrelModelInstanceManager *_instanceManager = nullptr;
     TrelSupportManager *_supportManager = nullptr;
-    TrelGumLineManager *_gumLineManager = nullptr;
+    QSharedPointer<TrelGumLineManager> _gumLineManager;
 
     // Numbers and switches.
     TrelCylinder _trackBallCylinder{QVector3D(0, 0, 0), 25.0f, 30.0f};

@@ -140,6 +140,10 @@ void RightTools::on_pushButton_saveSlice_clicked()
                                                         ui->comboBox_deviceType->currentText());
     QString folder;
     getSaveSilceFileNameSuffix(folder, name);
+    // Before the first save there is no remembered folder: a bare name would put the dialog,
+    // and the package, in the program's folder.
+    if (folder.isEmpty())
+        folder = trelDialogStartFolder() + QLatin1Char('/');
     mSliceFilePath = TrelDialogs::getSaveFileName(
         this, mStrSaveSlice, folder + name + QLatin1String(TrelSliceFileNames::SliceSuffix),
         QStringLiteral("slice(*.tslr)"));

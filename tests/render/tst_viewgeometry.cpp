@@ -351,8 +351,32 @@ void tst_ViewGeometry::trayLabels()
     QCOMPARE(v[4], QVector3D(-30, 60, 0));
     QCOMPARE(v[6], QVector3D(96, 30, 0));
     QCOMPARE(v[8], QVector3D(96, -30, 0));
-    QCOMPARE(labels.getTexCoords()[0], QVector2D(0.1f, 1));
     QCOMPARE(labels.getTexCoords()[7], QVector2D(0.5f, 0));
+    // A label is read from beyond its edge of the tray, looking inwards: its text must run to
+    // that reader's right, with its top away from the reader. Textures are uploaded bottom row
+    // first, so v grows up the text.
+    const QList<QVector2D> &t = labels.getTexCoords();
+    const auto gradients = [&](int a, int b, int c) {
+        const QVector3D e1 = v[b] - v[a], e2 = v[c] - v[a];
+        const QVector2D d1 = t[b] - t[a], d2 = t[c] - t[a];
+        const float det = d1.x() * d2.y() - d2.x() * d1.y();
+        return std::make_pair((e1 * d2.y() - e2 * d1.y()) / det, (e2 * d1.x() - e1 * d2.x()) / det);
+    };
+    struct Reader
+    {
+        int first;
+        QVector3D right, away;
+    };
+    const Reader readers[] = {
+        {0, QVector3D(-1, 0, 0), QVector3D(0, -1, 0)}, // "FRONT", read from the front (+y)
+        {3, QVector3D(-1, 0, 0), QVector3D(0, -1, 0)},
+        {6, QVector3D(0, 1, 0), QVector3D(-1, 0, 0)}, // "X", read from beyond +x
+    };
+    for (const Reader &reader : readers) {
+        const auto [du, dv] = gradients(reader.first, reader.first + 1, reader.first + 2);
+        QVERIFY2(QVector3D::dotProduct(du, reader.right) > 0, "the label reads backwards");
+        QVERIFY2(QVector3D::dotProduct(dv, reader.away) > 0, "the label reads upside down");
+    }
 
     const QImage image = TrelViewTrayIndicator::labelImage(QStringLiteral("FRONT"));
     QCOMPARE(image.size(), QSize(400, 100));

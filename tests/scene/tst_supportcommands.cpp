@@ -202,7 +202,7 @@ const std::vector<Row> &rows()
              info.newSelectInfo = listMap(x.b.data(), 3);
              return new SelectSupportInstanceCommand(m, info);
          },
-         "select B 3", "select A 2"},
+         "select B 3", "box A"},
         {"ChangedSupportTouchPointCommand",
          [](auto *m, const Models &) {
              return new ChangedSupportTouchPointCommand(m, valueMap(0.3f), valueMap(0.5f));
@@ -345,7 +345,8 @@ void tst_SupportCommands::supportClickUndoGivesBackTheWholeSelection_data()
     QTest::addColumn<int>("oldModels");
     QTest::addColumn<QString>("undoCall");
     QTest::newRow("nothing selected before") << 0 << QStringLiteral("clear");
-    QTest::newRow("one model's supports") << 1 << QStringLiteral("select A 2");
+    // The whole old map, also for one model: the click on B must not stay selected.
+    QTest::newRow("one model's supports") << 1 << QStringLiteral("box A");
     QTest::newRow("supports of two models") << 2 << QStringLiteral("box A,B");
 }
 

@@ -429,7 +429,7 @@ void tst_SupportManager::colours()
     touch->setStateSet(m->generalUnselectStateSet());
     body->setColorAlpha(0.3f);
     head->setColorAlpha(0.8f);
-    m->setSelectedSupports({{a.data(), PieceList::create(TrelSupportList{body, head})}});
+    m->onInternalBoxSeleteSupport({{a.data(), PieceList::create(TrelSupportList{body, head})}});
     m->setCurrentOperationMode(TrelOperationMode::SupportEdit);
     QCOMPARE(body->getStateSet(), m->editUnselectTransparentStateSet());
     QCOMPARE(head->getStateSet(), m->editSelectedTransparentStateSet());

@@ -1,4 +1,6 @@
 #include "TrelTestMain.h"
+#include "scenegraph/TrelCameraTransition.h"
+#include "scenegraph/TrelWorldViewTransfrom.h"
 #include "view/TrelViewCamera.h"
 
 #include <QMatrix4x4>
@@ -20,6 +22,8 @@ private slots:
     void deviceSetup_data();
     void deviceSetup();
     void inverseRotation();
+    void presetsSeeTheTrayFromAboveAndFront_data();
+    void presetsSeeTheTrayFromAboveAndFront();
 };
 
 void tst_ViewCamera::gammaFilter_data()
@@ -168,6 +172,37 @@ void tst_ViewCamera::inverseRotation()
     const QQuaternion p = TrelViewCamera::inverseRotation(q) * q;
     QVERIFY((p.toVector4D() - QVector4D(0, 0, 0, 1)).length() < 1e-6f);
     QCOMPARE(TrelViewCamera::inverseRotation(QQuaternion(0, 0, 0, 0)), QQuaternion(0, 0, 0, 0));
+}
+
+void tst_ViewCamera::presetsSeeTheTrayFromAboveAndFront_data()
+{
+    QTest::addColumn<QVector3D>("angles");
+    QTest::addColumn<QVector3D>("position");
+    QTest::newRow("top") << QVector3D(360, 0, 180) << QVector3D(0, 60, 0);
+    QTest::newRow("home") << QVector3D(295, 0, 205) << QVector3D(0, 0, 0);
+}
+
+// An asymmetric corner of three axes, drawn the way a paint draws the tray: it must be seen
+// from above and not mirrored (the axes keep their turning sense on screen), with the front
+// (+y, where the "FRONT" label lies) nearer the bottom of the screen than the back.
+void tst_ViewCamera::presetsSeeTheTrayFromAboveAndFront()
+{
+    QFETCH(QVector3D, angles);
+    QFETCH(QVector3D, position);
+    TrelWorldViewTransfrom camera;
+    camera.setAttitude(TrelCameraTransition::presetAttitude(angles));
+    camera.setPosition(position);
+    QMatrix4x4 model;
+    camera.computeLocalToWorldMatrix(model);
+    const QMatrix4x4 mvpw
+        = windowMatrix(800, 600) * projectionMatrix(400, 300) * viewMatrix() * model;
+    const QVector3D o = mvpw.map(QVector3D(0, 0, 0));
+    const QVector3D x = mvpw.map(QVector3D(10, 0, 0)) - o;
+    const QVector3D y = mvpw.map(QVector3D(0, 10, 0)) - o;
+    const QVector3D up = mvpw.map(QVector3D(0, 0, 10)) - o;
+    QVERIFY2(up.z() < 0, "the tray is seen from below");                 // nearer is smaller depth
+    QVERIFY2(x.x() * y.y() - x.y() * y.x() > 0, "the view is mirrored"); // window y grows up
+    QVERIFY2(y.y() < 0, "the front is not towards the viewer");
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ViewCamera)

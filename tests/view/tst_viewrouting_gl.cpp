@@ -13,20 +13,13 @@ using namespace ViewTest;
 
 namespace {
 
-// Records what the mode changes ask of the text preview and the gum lines.
+// Records what the mode changes ask of the text preview.
 struct FakeText : TrelText3dModelInstance
 {
     int hidden = 0;
     int deleted = 0;
     void isShowFont(bool show) override { hidden += show ? 0 : 1; }
     void deleteFont() override { ++deleted; }
-};
-
-struct FakeGumLines : TrelGumLineManager
-{
-    int cleared = 0;
-    void setContainerNode(const QSharedPointer<TrelGroup> &) override {}
-    void clearPoint() override { ++cleared; }
 };
 
 QStringList *g_messages = nullptr;
@@ -82,21 +75,17 @@ private slots:
 
 private:
     FakeText m_text;
-    FakeGumLines m_gum;
 };
 
 void tst_ViewRouting::init()
 {
     m_text = FakeText();
-    m_gum = FakeGumLines();
     TrelViewNeighbours::text3d = &m_text;
-    TrelViewNeighbours::gumLineManager = &m_gum;
 }
 
 void tst_ViewRouting::cleanup()
 {
     TrelViewNeighbours::text3d = nullptr;
-    TrelViewNeighbours::gumLineManager = nullptr;
 }
 
 void tst_ViewRouting::clickOnEmptySpace_data()
@@ -296,7 +285,16 @@ void tst_ViewRouting::modeChanges()
     QCOMPARE(m_text.hidden, deleted + 5);
     QCOMPARE(v.getSupportManager()->currentOperationMode(), 30);
 
+    TrelGumLineManager &gum = *v.getGumLineManager();
+    QCOMPARE(gum.getContainerNode(), qSharedPointerCast<TrelGroup>(d._sceneNode));
+    const auto pickOn = [&gum](TrelModelInstance *model) {
+        gum.onAddPoint2GL(model, QVector3D(1, 2, 3), QVector3D(0, 0, 1), 0, nullptr, false);
+        return gum.m_pickedPoints.size();
+    };
+    QCOMPARE(pickOn(a), 1);
     v.onOperationModeChanged(0);
+    QVERIFY(gum.m_pickedPoints.isEmpty());
+    QCOMPARE(gum.getCurrentGumLine()->getVertexCount(), 0);
     QCOMPARE(v.operationMode(), 2);
     QVERIFY(v.isDefaultModeRequested());
     QVERIFY(d._trackBall->isVisible());
@@ -309,12 +307,13 @@ void tst_ViewRouting::modeChanges()
     QVERIFY(!d._sceneNode->getSupportAreaEnable());
 
     // A press clears the picked gum-line points, except in split and scan to model.
-    const int cleared = m_gum.cleared;
+    QCOMPARE(pickOn(a), 1);
     click(&v, QPoint(3, 3));
-    QCOMPARE(m_gum.cleared, cleared + 1);
+    QVERIFY(gum.m_pickedPoints.isEmpty());
     v.onOperationModeChanged(11);
+    QCOMPARE(pickOn(a), 1);
     click(&v, QPoint(3, 3));
-    QCOMPARE(m_gum.cleared, cleared + 1);
+    QCOMPARE(gum.m_pickedPoints.size(), 1);
 }
 
 void tst_ViewRouting::droppedEvents()

@@ -8,6 +8,7 @@
 #include "network/TrelSendLocalSlices.h"
 #include "printer/TrelPrinterFile.h"
 #include "scene/TrelConstants.h"
+#include "scene/TrelDirectory.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "slice/TrelExportSlice.h"
 #include "slice/TrelSliceJob.h"
@@ -358,6 +359,9 @@ void tst_RightSave::proposedPath()
     QSignalSpy after(panel.get(), &RightTools::updateUI_afterExportSlice);
     panel->on_pushButton_saveSlice_clicked();
     QCOMPARE(m_dialogs->saveDialogs.size(), 1);
+    // Without a remembered folder the dialog starts in the user's folder, never the program's.
+    if (stored.isNull())
+        proposal = trelDialogStartFolder() + QLatin1Char('/') + proposal;
     QCOMPARE(m_dialogs->saveDialogs.first().dir, proposal);
     QCOMPARE(m_dialogs->saveDialogs.first().caption, QStringLiteral("Save Slice"));
     QCOMPARE(m_dialogs->saveDialogs.first().filter, QStringLiteral("slice(*.tslr)"));

@@ -1,5 +1,7 @@
 #include "meshtools/ui/TrelBoolDiffDialog.h"
 
+#include "meshtools/ui/TrelModelPairLists.h"
+
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 
@@ -50,6 +52,7 @@ TrelBoolDiffDialog::TrelBoolDiffDialog(QWidget *parent)
     , ui(new Ui::Dialog)
 {
     ui->setupUi(this);
+    m_lists = std::make_unique<TrelModelPairLists>(ui->comboBox, ui->comboBox_2);
 }
 
 TrelBoolDiffDialog::~TrelBoolDiffDialog()
@@ -59,38 +62,16 @@ TrelBoolDiffDialog::~TrelBoolDiffDialog()
 
 void TrelBoolDiffDialog::flushModelList()
 {
-    ui->comboBox->clear();
-    ui->comboBox_2->clear();
-    m_models.clear();
-    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
-    for (TrelModelInstance *instance : manager->getAllInstances()) {
-        const TrelModelInstanceManager::EntryPtr entry = manager->getEntryByInstance(instance);
-        if (!entry)
-            continue;
+    m_lists->fill([](const TrelModelInstanceManager::InstanceEntry &entry) {
         const QString full
-            = entry->instance->getName().isEmpty() ? entry->filePath : entry->instance->getName();
-        const QString name = full.split(QLatin1Char('/')).last();
-        ui->comboBox->addItem(name);
-        ui->comboBox_2->addItem(name);
-        m_models << entry->instance.toWeakRef();
-    }
+            = entry.instance->getName().isEmpty() ? entry.filePath : entry.instance->getName();
+        return full.split(QLatin1Char('/')).last();
+    });
 }
 
 bool TrelBoolDiffDialog::chosenPair(TrelModelInstance **a, TrelModelInstance **b) const
 {
-    const int i = ui->comboBox->currentIndex();
-    const int j = ui->comboBox_2->currentIndex();
-    if (i < 0 || j < 0 || i >= m_models.size() || j >= m_models.size())
-        return false;
-    const QSharedPointer<TrelModelInstance> first = m_models.at(i).toStrongRef();
-    const QSharedPointer<TrelModelInstance> second = m_models.at(j).toStrongRef();
-    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
-    if (!first || !second || !manager->getEntryByInstance(first.data())
-        || !manager->getEntryByInstance(second.data()))
-        return false;
-    *a = first.data();
-    *b = second.data();
-    return true;
+    return m_lists->chosenPair(a, b);
 }
 
 void TrelBoolDiffDialog::on_pushButton_clicked()

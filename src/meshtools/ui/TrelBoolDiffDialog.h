@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDialog>
-#include <QList>
-#include <QWeakPointer>
+
+#include <memory>
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class TrelModelInstance;
+class TrelModelPairLists;
 
 // The generated form of the A-B dialog: fixed geometry, no layout.
 class Ui_Dialog
@@ -33,7 +34,8 @@ class Dialog : public Ui_Dialog
 // Picks two models of the scene, A and B, and asks for A minus B (or hands the pair to the
 // rigid registration, which nothing answers). The lists are filled anew each time the
 // developer panel asks for a difference; each entry remembers its model, so that a press
-// after the scene changed never takes another model that now stands at its place.
+// after the scene changed never takes another model that now stands at its place, and a
+// model is never subtracted from itself.
 class TrelBoolDiffDialog : public QDialog
 {
     Q_OBJECT
@@ -63,5 +65,5 @@ private:
     bool chosenPair(TrelModelInstance **a, TrelModelInstance **b) const;
 
     Ui::Dialog *ui;
-    QList<QWeakPointer<TrelModelInstance>> m_models;
+    std::unique_ptr<TrelModelPairLists> m_lists;
 };

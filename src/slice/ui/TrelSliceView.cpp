@@ -43,6 +43,10 @@ TrelSliceView::TrelSliceView(QWidget *parent)
     registerSliceInfoMetaType();
     registerPrinterMetaTypes();
     m_ui->setupUi(this);
+    // A plain widget subclass paints no style-sheet background of its own: without this the
+    // page shows the window's light ground around its dark panels, and the white layer label
+    // beside the slider cannot be read.
+    setAttribute(Qt::WA_StyledBackground, true);
     setWindowFlags(Qt::Widget | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint
                    | Qt::WindowStaysOnTopHint);
 
@@ -195,10 +199,8 @@ void TrelSliceView::setShowProfileInfo(const Profile &profile)
         m_labels, m_profile, m_sliceResult.printTime, m_sliceResult.volume,
         m_sliceResult.layerCount, TrelSlicePreview::PanelKind::AfterLoad));
     m_ui->label->setStyleSheet(QStringLiteral("font-size:14px;"));
-    const QString name = TrelSlicePreview::taskNameAfterLoad(m_sliceResult.sliceName,
-                                                             m_currentPrinter.printerType.type);
-    m_ui->lineEdit_taskname->setText(name);
-    emit sig_sendTaskName(name);
+    showTaskName(TrelSlicePreview::taskNameAfterLoad(m_sliceResult.sliceName,
+                                                     m_currentPrinter.printerType.type));
 }
 
 void TrelSliceView::updateInfo(const QString &, float thickness, ReviewLayerMode mode)
@@ -251,6 +253,16 @@ void TrelSliceView::hideLayerInfo() {}
 void TrelSliceView::hideLayNumLabel()
 {
     m_layerNumberLabel->hide();
+}
+
+void TrelSliceView::showTaskName(const QString &name)
+{
+    QLineEdit *field = m_ui->lineEdit_taskname;
+    field->setText(name);
+    // The field is narrower than most names: show their start, and the whole name on hover.
+    field->setCursorPosition(0);
+    field->setToolTip(name);
+    emit sig_sendTaskName(name);
 }
 
 void TrelSliceView::on_lineEdit_taskname_editingFinished()
@@ -358,12 +370,8 @@ void TrelSliceView::onSliceWorkFinished(const SliceInfo &info)
         TrelSlicePreview::PanelKind::AfterSlicing);
     m_ui->label->setText(text);
     m_ui->label->setStyleSheet(QStringLiteral("font-size:14px;"));
-    const QString nameLine = m_labels.profileName + m_profile.name;
-    qDebug() << "???" << nameLine << nameLine.size();
-    const QString name
-        = TrelSlicePreview::taskNameAfterSlicing(info.sliceName, m_currentPrinter.printerType.type);
-    m_ui->lineEdit_taskname->setText(name);
-    emit sig_sendTaskName(name);
+    showTaskName(
+        TrelSlicePreview::taskNameAfterSlicing(info.sliceName, m_currentPrinter.printerType.type));
 }
 
 void TrelSliceView::setSliceInfo(const SliceInfo &info)

@@ -154,6 +154,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void showTaskName(const QString &name);
     void closeSliceFile();
     void setSliderRange(int minimum, int maximum);
     void endLoadProgress(bool completed);

@@ -71,7 +71,8 @@ void Ui_TrelSliceView::setupUi(QWidget *page)
     verticalSlider->setTracking(true);
     verticalSlider->setStyleSheet(QStringLiteral(
         "QSlider{background:transparent;}"
-        "QSlider::groove:vertical{width:6px;background:transparent;}"
+        // The groove is drawn, so the slider can be found before it is first dragged.
+        "QSlider::groove:vertical{width:6px;border-radius:3px;background:rgb(58, 62, 72);}"
         "QSlider::sub-page:vertical{background:transparent;}"
         "QSlider::add-page:vertical{background:rgb(87, 97, 106);}"
         "QSlider::handle:vertical{width:14px;height:14px;margin:0px -4px;border-radius:7px;"

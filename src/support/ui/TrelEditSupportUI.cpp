@@ -258,9 +258,14 @@ void TrelEditSupportUI::on_m_pCBLittleSupport_clicked(bool checked)
 
 void TrelEditSupportUI::on_m_mode_currentIndexChanged(const QString &text)
 {
-    params()->setEditModeStyle(text);
+    // By the item's mode number: the text is translated and changes with the language.
+    const QVariant mode = m_ui->m_mode->currentData();
+    if (mode.isValid())
+        params()->setEditModeStyle(TrelSupportParam::EditMode(mode.toInt()));
+    else
+        params()->setEditModeStyle(text);
     const QString advanced = params()->modelStyleMap().value(TrelSupportParam::EDIT_ADVANCED);
-    if (text == advanced) {
+    if (params()->editModeStyle() == TrelSupportParam::EDIT_ADVANCED) {
         m_ui->m_pCBLittleSupport->setEnabled(true);
         emit sig_ChangeEditMode(advanced);
         return;

@@ -108,13 +108,12 @@ void tst_BoolDiffDialog::aMinusBSendsTheChosenPair()
     QVERIFY(m_dialog->isHidden());
     QCOMPARE(restored.count(), 0);
 
-    // The same model in both asks for it minus itself.
+    // A model minus itself is no request: the dialog closes as after a dismissal.
     m_dialog->show();
     listB()->setCurrentIndex(1);
     QTest::mouseClick(button("pushButton"), Qt::LeftButton);
-    QCOMPARE(diff.count(), 2);
-    QCOMPARE(diff.last().at(0).value<TrelModelInstance *>(), b.data());
-    QCOMPARE(diff.last().at(1).value<TrelModelInstance *>(), b.data());
+    QCOMPARE(diff.count(), 1);
+    QCOMPARE(restored.count(), 1);
 }
 
 void tst_BoolDiffDialog::aModelGoneSendsNothing()

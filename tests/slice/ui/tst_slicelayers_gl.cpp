@@ -84,6 +84,7 @@ private slots:
     void sendDisabledForTheVirtualPrinter_data();
     void sendDisabledForTheVirtualPrinter();
     void panelAfterSlicing();
+    void pageReadableAtRest();
     void packageLoadSteps();
     void packagePicturesTurnWithTheRotationFlag();
     void zeroLayerPackageIsReported();
@@ -256,6 +257,35 @@ void tst_SliceLayers::panelAfterSlicing()
     QVERIFY(lines.contains(QStringLiteral("Estimated Time:01:02:05")));
     QCOMPARE(page.form()->lineEdit_taskname->text(), QStringLiteral("models/crown.tslr-KOVA"));
     QCOMPARE(names.last().at(0).toString(), QStringLiteral("models/crown.tslr-KOVA"));
+}
+
+// The page's own dark ground behind the white layer label, a slider that can be seen before it
+// is dragged, and a task name shown from its start with the whole name on hover.
+void tst_SliceLayers::pageReadableAtRest()
+{
+    TrelSliceView page;
+    show(page);
+    page.updateInfo(QString(), 0.05f, ReviewSlicedScene);
+    SliceInfo info = squareSlice(3);
+    info.sliceName = QStringLiteral("models/a-long-case-name-of-the-lab-upper-arch.tslr");
+    page.onSliceWorkFinished(info);
+    QApplication::processEvents();
+    const QImage shot = page.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(3, 3)), QColor(0x27, 0x29, 0x31));
+
+    QSlider *slider = page.form()->verticalSlider;
+    slider->setValue(slider->minimum());
+    QApplication::processEvents();
+    const QImage track = slider->grab().toImage();
+    const QColor ground(0x27, 0x29, 0x31);
+    int drawn = 0;
+    for (int y = 0; y < track.height() / 2; ++y) // above the handle, which sits at the bottom
+        drawn += QColor(track.pixel(track.width() / 2, y)) != ground ? 1 : 0;
+    QVERIFY2(drawn > track.height() / 4, "the slider's track is not drawn");
+
+    QLineEdit *name = page.form()->lineEdit_taskname;
+    QCOMPARE(name->cursorPosition(), 0);
+    QCOMPARE(name->toolTip(), name->text());
 }
 
 void tst_SliceLayers::packageLoadSteps()

@@ -1,0 +1,510 @@
+// Support editing: selecting whole supports, deleting them and putting them back.
+
+#include "support/TrelSupportManager.h"
+
+#include "render/TrelSceneNode.h"
+#include "scene/TrelSupportCommands.h"
+#include "scene/TrelUIDelegate.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportParam.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QSet>
+#include <QUndoStack>
+
+namespace {
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+
+// Down while the node below carries only this chain: the last node above a merge, or the
+// end of the chain. Links that loop (a damaged project) end the walk.
+TreePtr wholeSupportBottom(TreePtr node)
+{
+    QSet<const Tree *> seen;
+    while (node && !seen.contains(node.data())) {
+        seen.insert(node.data());
+        const TreePtr below = node->nextNode.toStrongRef();
+        if (!below || below->preNodes.size() != 1)
+            break;
+        node = below;
+    }
+    return node;
+}
+
+// Depth first upwards, each node before the nodes above it, in the order of preNodes.
+void collectUpwards(const TreePtr &start, TrelSupportList &out, QSet<const Tree *> &seen)
+{
+    QList<TreePtr> stack{start};
+    while (!stack.isEmpty()) {
+        const TreePtr node = stack.takeLast();
+        if (!node || seen.contains(node.data()))
+            continue;
+        seen.insert(node.data());
+        if (const PiecePtr piece = node->supportInstance.toStrongRef())
+            out.append(piece);
+        for (qsizetype k = node->preNodes.size() - 1; k >= 0; --k)
+            stack.append(node->preNodes.at(k));
+    }
+}
+
+bool holds(const TrelSupportList &list, const TrelSupportInstance *piece)
+{
+    for (const PiecePtr &p : list)
+        if (p.data() == piece)
+            return true;
+    return false;
+}
+
+QSet<const TrelSupportInstance *> piecesOf(const TrelSupportListMap &selection)
+{
+    QSet<const TrelSupportInstance *> out;
+    for (const QSharedPointer<TrelSupportList> &list : selection)
+        if (list)
+            for (const PiecePtr &p : std::as_const(*list))
+                out.insert(p.data());
+    return out;
+}
+
+void appendOnce(TrelSupportConnectionMap &map, const PiecePtr &key, const PiecePtr &piece)
+{
+    QSharedPointer<TrelSupportList> &list = map[key];
+    if (!list)
+        list = QSharedPointer<TrelSupportList>::create();
+    if (!list->contains(piece))
+        list->append(piece);
+}
+
+// Every strut of a body map with the body's and the strut's chain nodes; records without
+// nodes are passed over.
+template<typename Visit>
+void forEachStrut(const TrelSupportConnectionMap &map, Visit visit)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const TreePtr body = it.key() ? it.key()->treeRelation() : TreePtr();
+        if (!body || !it.value())
+            continue;
+        for (const PiecePtr &strut : std::as_const(*it.value()))
+            if (const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr())
+                visit(*it.key(), body, strut, strutNode);
+    }
+}
+
+bool isChild(const TrelGroup &group, const TrelSupportInstance &piece)
+{
+    return piece.getParents().contains(const_cast<TrelGroup *>(&group));
+}
+
+} // namespace
+
+// --- walks ------------------------------------------------------------------------------
+
+void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
+                                            TrelSupportList &out) const
+{
+    QSet<const Tree *> seen;
+    collectUpwards(node, out, seen);
+}
+
+void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
+                                                    TrelSupportList &out) const
+{
+    TreePtr bottom = node;
+    QSet<const Tree *> passed;
+    while (bottom && !passed.contains(bottom.data())) {
+        passed.insert(bottom.data());
+        const TreePtr below = bottom->nextNode.toStrongRef();
+        if (!below)
+            break;
+        bottom = below;
+    }
+    findAllPresSupport(bottom, out);
+}
+
+QSharedPointer<TrelSupportList> TrelSupportManager::wholeSupportOf(TrelSupportInstance *piece) const
+{
+    auto pieces = QSharedPointer<TrelSupportList>::create();
+    if (piece) {
+        TreePtr bottom = wholeSupportBottom(piece->treeRelation());
+        if (bottom)
+            findAllPresSupport(bottom, *pieces);
+    }
+    return pieces;
+}
+
+// --- click selection --------------------------------------------------------------------
+
+void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
+{
+    if (!piece || !piece->treeRelation())
+        return;
+    TrelModelInstance *instance = piece->instance();
+    const QSharedPointer<TrelSupportList> current = m_selectedSupports.value(instance);
+    if (current && holds(*current, piece))
+        return;
+    const QSharedPointer<TrelSupportList> pieces = wholeSupportOf(piece);
+    if (pieces->isEmpty())
+        return;
+    if (!m_undoRedoStack) {
+        qWarning("TrelSupportManager: no undo stack; the support is not selected.");
+        return;
+    }
+    SupportInstanceSelectedInfo info;
+    info.oldSelectInfo = m_selectedSupports;
+    info.newSelectInfo.insert(instance, pieces);
+    m_undoRedoStack->push(new SelectSupportInstanceCommand(this, info));
+}
+
+bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+{
+    if (!piece)
+        return false;
+    for (const QSharedPointer<TrelSupportList> &list : m_selectedSupports)
+        if (list && holds(*list, piece))
+            return true;
+    return false;
+}
+
+void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
+                                                   QSharedPointer<TrelSupportList> &pieces)
+{
+    if (m_selectedSupports.contains(instance)) {
+        resetSelectedAttribute(instance);
+        m_selectedSupports.remove(instance);
+    }
+    if (pieces) {
+        m_selectedSupports.insert(instance, pieces);
+        changeSelectedAttribute(pieces);
+        notifySelected(pieces);
+    }
+    requestDraw();
+}
+
+void TrelSupportManager::notifyValues(float touchRadius, float headLength, float bodyRadius,
+                                      float rate)
+{
+    NotifySelectedSupportArgs args;
+    args.touchPointRadius = touchRadius;
+    args.headLength = headLength;
+    args.bodyRadius = bodyRadius;
+    args.touchHeadRate = rate;
+    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+        if (delegate)
+            delegate->onSelectedOneWholeSupports(args);
+}
+
+void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
+{
+    float touchRadius = -1.0f, headLength = -1.0f, bodyRadius = -1.0f, rate = -1.0f;
+    float headRadius = -1.0f;
+    for (const PiecePtr &piece : std::as_const(*pieces)) {
+        const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+        if (!node)
+            continue;
+        if (node->type == Tree::SUPPORT_TOUCH) {
+            touchRadius = node->startRadius;
+        } else if (node->type == Tree::SUPPORT_HEAD) {
+            headLength = node->length;
+            headRadius = node->startRadius;
+        } else if (node->type == Tree::SUPPORT_BODY) {
+            bodyRadius = node->startRadius;
+        } else if (node->type == Tree::SUPPORT_LITTLE) {
+            // A little support has no sizes of its own to show: the current ones stand.
+            const TrelSupportParam *param = TrelSupportParam::Instance();
+            touchRadius = param->supportTouchPointRadius();
+            headLength = param->supportHeadLength();
+            bodyRadius = param->supportBodyRadius();
+            rate = param->currentTouchHeadRate();
+            break;
+        }
+        if (touchRadius > 0.0f && headLength > 0.0f && bodyRadius > 0.0f)
+            break;
+    }
+    if (!(touchRadius > 0.0f && headLength > 0.0f && bodyRadius > 0.0f))
+        return;
+    if (rate < 0.0f)
+        rate = headRadius / touchRadius;
+    notifyValues(touchRadius, headLength, bodyRadius, rate);
+}
+
+void TrelSupportManager::onInternalResetAndClearSelectedSupport()
+{
+    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_selectedSupports))
+        if (list)
+            for (const PiecePtr &piece : std::as_const(*list))
+                if (piece)
+                    piece->setStateSet(m_editUnselectStateSet);
+    m_selectedSupports.clear();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalDeselectSupport()
+{
+    for (auto it = m_selectedSupports.cbegin(); it != m_selectedSupports.cend(); ++it)
+        resetSelectedAttribute(it.value());
+    m_selectedSupports.clear();
+    requestDraw();
+}
+
+// --- box selection ----------------------------------------------------------------------
+
+void TrelSupportManager::beginBoxSelecteSupports()
+{
+    // The looks stay until the band moves: a press released without a drag must not leave
+    // a selection that looks unselected.
+    m_tempSelection = m_selectedSupports;
+    m_boxSelecting = true;
+}
+
+void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+{
+    if (pieces.isEmpty() && m_selectedSupports.isEmpty())
+        return;
+    TrelSupportListMap selection;
+    QSet<const Tree *> seen;
+    for (TrelSupportInstance *piece : pieces) {
+        if (!piece)
+            continue;
+        const TreePtr bottom = wholeSupportBottom(piece->treeRelation());
+        if (!bottom || seen.contains(bottom.data()))
+            continue;
+        QSharedPointer<TrelSupportList> &list = selection[piece->instance()];
+        if (!list)
+            list = QSharedPointer<TrelSupportList>::create();
+        collectUpwards(bottom, *list, seen);
+    }
+    onInternalBoxSeleteSupport(selection);
+}
+
+void TrelSupportManager::endBoxSelecteSupports()
+{
+    if (!m_boxSelecting)
+        return;
+    m_boxSelecting = false;
+    // A band that changed nothing would only take a place in the short history.
+    if (piecesOf(m_tempSelection) == piecesOf(m_selectedSupports))
+        return;
+    if (!m_undoRedoStack) {
+        qWarning("TrelSupportManager: no undo stack; the band selection is not recorded.");
+        return;
+    }
+    m_undoRedoStack->push(new BoxSelectedCommand(this, m_tempSelection, m_selectedSupports));
+}
+
+void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection)
+{
+    for (auto it = m_selectedSupports.cbegin(); it != m_selectedSupports.cend(); ++it)
+        resetSelectedAttribute(it.value());
+    m_selectedSupports = selection;
+    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_selectedSupports))
+        changeSelectedAttribute(list);
+    requestDraw();
+}
+
+TrelSupportListMap TrelSupportManager::liveSelection() const
+{
+    TrelSupportListMap live;
+    for (auto it = m_selectedSupports.cbegin(); it != m_selectedSupports.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const QSharedPointer<TrelSupportList> scene
+            = it.key() ? m_supportPieces.value(it.key()) : m_detachedSupports;
+        if (!scene)
+            continue;
+        QSet<const TrelSupportInstance *> present;
+        for (const PiecePtr &p : std::as_const(*scene))
+            present.insert(p.data());
+        auto kept = QSharedPointer<TrelSupportList>::create();
+        for (const PiecePtr &p : std::as_const(*it.value()))
+            if (p && p->treeRelation() && present.contains(p.data()))
+                kept->append(p);
+        if (!kept->isEmpty())
+            live.insert(it.key(), kept);
+    }
+    return live;
+}
+
+// --- deleting ---------------------------------------------------------------------------
+
+void TrelSupportManager::onDeletedSelectedSupportInstance()
+{
+    // Pieces a deletion already took out stay selected; they are passed over.
+    const TrelSupportListMap selection = liveSelection();
+    if (selection.isEmpty())
+        return;
+    if (!m_undoRedoStack) {
+        qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
+        return;
+    }
+    TrelSupportConnectionMap removedBodies;
+    TrelSupportConnectionMap stayingBodies;
+    DeleteSupportInfo::TreeLinkMap links;
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it) {
+        QSet<const Tree *> handled;
+        QList<TreePtr> handledNodes;
+        for (const PiecePtr &piece : std::as_const(*it.value())) {
+            const TreePtr node = piece->treeRelation();
+            if (handled.contains(node.data()))
+                continue;
+            handled.insert(node.data());
+            handledNodes.append(node);
+            if (node->type == Tree::SUPPORT_CONNECTION) {
+                // A strut deleted alone: its bodies are recorded, so that the undo links it
+                // to them again.
+                for (const Tree *body : std::as_const(node->connectedBodies))
+                    if (const PiecePtr bodyPiece
+                        = body ? body->supportInstance.toStrongRef() : PiecePtr())
+                        appendOnce(stayingBodies, bodyPiece, piece);
+            } else if (node->type == Tree::SUPPORT_BODY) {
+                auto struts = QSharedPointer<TrelSupportList>::create();
+                for (const TreePtr &strut : std::as_const(node->connections)) {
+                    const PiecePtr strutPiece
+                        = strut ? strut->supportInstance.toStrongRef() : PiecePtr();
+                    if (!strutPiece)
+                        continue;
+                    struts->append(strutPiece);
+                    if (strut->connectedBodies.size() < 2)
+                        continue;
+                    const Tree *first = strut->connectedBodies.at(0);
+                    const bool firstIsThis = first && first->supportInstance.toStrongRef() == piece;
+                    const Tree *other = firstIsThis ? strut->connectedBodies.at(1) : first;
+                    const PiecePtr otherPiece
+                        = other ? other->supportInstance.toStrongRef() : PiecePtr();
+                    if (otherPiece && otherPiece != piece)
+                        appendOnce(stayingBodies, otherPiece, strutPiece);
+                }
+                removedBodies.insert(piece, struts);
+            }
+        }
+        for (const TreePtr &node : std::as_const(handledNodes)) {
+            const TreePtr below = node->nextNode.toStrongRef();
+            if (!below || !handled.contains(below.data()))
+                links.insert(node, below);
+        }
+    }
+    // A body that goes itself needs no relinking.
+    for (auto it = removedBodies.cbegin(); it != removedBodies.cend(); ++it)
+        stayingBodies.remove(it.key());
+
+    DeleteSupportInfo info;
+    info.setSelectedSupInfo(selection);
+    info.setSupportConnMap(removedBodies);
+    info.setAnotherSupportConnMap(stayingBodies);
+    info.setPreNextTreeData(links);
+    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, info));
+}
+
+void TrelSupportManager::takeOut(TrelModelInstance *instance, const PiecePtr &piece)
+{
+    if (!piece)
+        return;
+    if (instance) {
+        if (const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance))
+            group->removeChild(piece);
+        if (const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance))
+            list->removeOne(piece);
+        return;
+    }
+    // A support without a model is listed exactly while it hangs under the container.
+    m_detachedSupports->removeOne(piece);
+    if (m_supportContainerNode)
+        m_supportContainerNode->removeChild(piece);
+}
+
+void TrelSupportManager::putBack(TrelModelInstance *instance, const PiecePtr &piece)
+{
+    if (!piece)
+        return;
+    if (instance) {
+        const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
+        const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance);
+        // The model's supports went meanwhile: nothing to return to.
+        if (!group || !list)
+            return;
+        if (!isChild(*group, *piece))
+            group->addChild(piece);
+        if (!list->contains(piece))
+            list->append(piece);
+        return;
+    }
+    if (!m_supportContainerNode)
+        return;
+    if (!m_detachedSupports->contains(piece))
+        m_detachedSupports->append(piece);
+    if (!isChild(*m_supportContainerNode, *piece))
+        m_supportContainerNode->addChild(piece);
+}
+
+void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
+{
+    const TrelSupportListMap selection = info.selectedSupInfo();
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it)
+        if (it.value())
+            for (const PiecePtr &piece : std::as_const(*it.value()))
+                takeOut(it.key(), piece);
+
+    forEachStrut(info.getSupportConnMap(),
+                 [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
+                     const PiecePtr &strut, const TreePtr &strutNode) {
+                     body->connections.removeAll(strutNode);
+                     strutNode->connectedBodies.removeAll(body.data());
+                     takeOut(bodyPiece.instance(), strut);
+                 });
+    forEachStrut(info.getAnotherSupportConnMap(),
+                 [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
+                     const TreePtr &strutNode) {
+                     strutNode->connectedBodies.removeAll(body.data());
+                     body->connections.removeAll(strutNode);
+                     if (m_detachedSupports->removeOne(strut) && m_supportContainerNode)
+                         m_supportContainerNode->removeChild(strut);
+                 });
+
+    const DeleteSupportInfo::TreeLinkMap links = info.getPreNextTreeData();
+    for (auto it = links.cbegin(); it != links.cend(); ++it)
+        if (it.key() && it.value())
+            it.value()->preNodes.removeOne(it.key());
+
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
+{
+    const TrelSupportListMap selection = info.selectedSupInfo();
+    for (auto it = selection.cbegin(); it != selection.cend(); ++it)
+        if (it.value())
+            for (const PiecePtr &piece : std::as_const(*it.value()))
+                putBack(it.key(), piece);
+
+    const auto relink = [](const TreePtr &body, const TreePtr &strutNode) {
+        if (!body->connections.contains(strutNode))
+            body->connections.append(strutNode);
+        if (!strutNode->connectedBodies.contains(body.data()))
+            strutNode->connectedBodies.append(body.data());
+    };
+
+    forEachStrut(info.getSupportConnMap(),
+                 [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
+                     const PiecePtr &strut, const TreePtr &strutNode) {
+                     relink(body, strutNode);
+                     putBack(bodyPiece.instance(), strut);
+                 });
+    // The struts at staying bodies come back with their own records; only the links here.
+    forEachStrut(info.getAnotherSupportConnMap(),
+                 [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
+                     const TreePtr &strutNode) { relink(body, strutNode); });
+
+    const DeleteSupportInfo::TreeLinkMap links = info.getPreNextTreeData();
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        if (!it.key())
+            continue;
+        it.key()->nextNode = it.value();
+        if (it.value() && !it.value()->preNodes.contains(it.key()))
+            it.value()->preNodes.append(it.key());
+    }
+
+    emit sig_supportChanged();
+    requestDraw();
+}

@@ -1,0 +1,472 @@
+// Support editing: the touch, head and body sizes of the selected supports.
+
+#include "support/TrelSupportManager.h"
+
+#include "scene/TrelSupportCommands.h"
+#include "support/TrelSupportChangeVistors.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportParam.h"
+#include "support/TrelSupportPieces.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QSet>
+#include <QUndoStack>
+
+#include <cmath>
+
+namespace {
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+
+bool usable(float value)
+{
+    return std::isfinite(value) && value > 0.0f;
+}
+
+bool isTouchNode(const Tree &node)
+{
+    return node.type == Tree::SUPPORT_TOUCH || node.type == Tree::SUPPORT_INTERNAL_TOUCH;
+}
+
+// The head of a touch point: below a touch, above an internal touch. Only a real head
+// counts; the middle of a little support is a body.
+TreePtr headOfTouch(const Tree &touch)
+{
+    TreePtr head;
+    if (touch.type == Tree::SUPPORT_TOUCH)
+        head = touch.nextNode.toStrongRef();
+    else if (touch.type == Tree::SUPPORT_INTERNAL_TOUCH && !touch.preNodes.isEmpty())
+        head = touch.preNodes.first();
+    if (head && (head->type == Tree::SUPPORT_HEAD || head->type == Tree::SUPPORT_LOWER_HEAD))
+        return head;
+    return {};
+}
+
+TreePtr firstAbove(const Tree &node)
+{
+    return node.preNodes.isEmpty() ? TreePtr() : node.preNodes.first();
+}
+
+float distance(const QVector3D &a, const QVector3D &b)
+{
+    const double dx = double(a.x()) - double(b.x());
+    const double dy = double(a.y()) - double(b.y());
+    const double dz = double(a.z()) - double(b.z());
+    return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+template<typename Visitor>
+void visitPiece(const Tree &node, Visitor &&visitor)
+{
+    if (const PiecePtr piece = node.supportInstance.toStrongRef())
+        piece->accept(visitor);
+}
+
+enum SizeKind { TouchSize, HeadLength, BodyRadius, TouchHeadRate };
+
+} // namespace
+
+// --- one piece --------------------------------------------------------------------------
+
+void TrelSupportManager::rebuildHead(TrelSupportTreeData &head)
+{
+    const QSharedPointer<TrelSupportHead> piece
+        = head.supportInstance.toStrongRef().dynamicCast<TrelSupportHead>();
+    if (!piece)
+        return;
+    TrelHeadChangedVistor visitor(head.startPoint, head.endPoint, head.startRadius, head.endRadius);
+    piece->accept(visitor);
+    piece->setStartCenter(head.startPoint);
+    piece->setStartRadius(head.startRadius);
+    piece->setEndCenter(head.endPoint);
+    piece->setEndRadius(head.endRadius);
+    if (visitor.newSupportData())
+        piece->setData(visitor.newSupportData());
+}
+
+void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance *piece)
+{
+    const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+    if (!node || !usable(radius) || !isTouchNode(*node))
+        return;
+    const TreePtr head = headOfTouch(*node);
+    if (!head)
+        return;
+    TrelTouchPointRadiusChangedVistor visitor(radius);
+    piece->accept(visitor);
+    node->startRadius = radius;
+    // The current rate, not the support's own: the panel shows and sets that one.
+    head->startRadius = TrelSupportParam::Instance()->currentTouchHeadRate() * radius;
+    rebuildHead(*head);
+}
+
+void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *piece)
+{
+    const TreePtr head = piece ? piece->treeRelation() : TreePtr();
+    if (!head || !usable(length))
+        return;
+    TreePtr joint, body;
+    const bool upper = head->type == Tree::SUPPORT_HEAD;
+    if (upper) {
+        joint = head->nextNode.toStrongRef();
+        body = joint ? joint->nextNode.toStrongRef() : TreePtr();
+    } else if (head->type == Tree::SUPPORT_LOWER_HEAD) {
+        joint = firstAbove(*head);
+        body = joint ? firstAbove(*joint) : TreePtr();
+    }
+    // A head straight to the tray has no joint to push.
+    if (!joint || !body || body->type != Tree::SUPPORT_BODY
+        || (joint->type != Tree::SUPPORT_JOINT && joint->type != Tree::SUPPORT_LOWER_JOINT))
+        return;
+    head->endPoint = head->startPoint - length * head->direction;
+    head->length = distance(head->startPoint, head->endPoint);
+    rebuildHead(*head);
+
+    joint->startPoint = head->endPoint;
+    TrelJointPositionChangedVistor jointVisitor(joint->startPoint);
+    visitPiece(*joint, jointVisitor);
+
+    (upper ? body->startPoint : body->endPoint) = head->endPoint;
+    body->length = distance(body->startPoint, body->endPoint);
+    body->direction = (body->endPoint - body->startPoint).normalized();
+    TrelBodyPositionChangedVistor bodyVisitor(body->startRadius, body->startPoint, body->endPoint);
+    visitPiece(*body, bodyVisitor);
+}
+
+void TrelSupportManager::updateBodyRadius(float radius, TrelSupportInstance *piece)
+{
+    const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+    if (node)
+        updateBodyRadius(radius, node.data());
+}
+
+void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *start)
+{
+    if (!start || !usable(radius))
+        return;
+    // Everything above the node, every branch of a tree; a loop ends.
+    QSet<const Tree *> seen;
+    QList<Tree *> stack{start};
+    while (!stack.isEmpty()) {
+        Tree *node = stack.takeLast();
+        if (!node || seen.contains(node))
+            continue;
+        seen.insert(node);
+        for (qsizetype k = node->preNodes.size() - 1; k >= 0; --k)
+            stack.append(node->preNodes.at(k).data());
+        switch (node->type) {
+        case Tree::SUPPORT_HEAD:
+        case Tree::SUPPORT_LOWER_HEAD:
+            node->endRadius = radius;
+            rebuildHead(*node);
+            break;
+        case Tree::SUPPORT_JOINT:
+        case Tree::SUPPORT_LOWER_JOINT: {
+            node->startRadius = node->endRadius = radius;
+            TrelJointRadiusChangedVistor visitor(radius);
+            visitPiece(*node, visitor);
+            break;
+        }
+        case Tree::SUPPORT_BODY:
+        case Tree::SUPPORT_FOOT:
+        case Tree::SUPPORT_CONNECTION: {
+            node->startRadius = node->endRadius = radius;
+            TrelBodyRadiusChangedVistor visitor(radius, node->startPoint, node->endPoint);
+            visitPiece(*node, visitor);
+            break;
+        }
+        default:
+            break; // touch points, little supports and bases keep their sizes
+        }
+    }
+}
+
+void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
+{
+    const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+    if (!node || !usable(rate) || !isTouchNode(*node))
+        return;
+    const TreePtr head = headOfTouch(*node);
+    if (!head)
+        return;
+    head->startRadius = rate * node->startRadius;
+    rebuildHead(*head);
+}
+
+// --- begin, changing, end ---------------------------------------------------------------
+
+void TrelSupportManager::fillTouchSnapshot(TrelSupportValueMap &snapshot) const
+{
+    const TrelSupportListMap selection = liveSelection();
+    for (const QSharedPointer<TrelSupportList> &list : selection)
+        for (const PiecePtr &piece : std::as_const(*list)) {
+            const TreePtr node = piece->treeRelation();
+            if (isTouchNode(*node) && headOfTouch(*node))
+                snapshot.insert(piece, node->startRadius);
+        }
+}
+
+void TrelSupportManager::fillHeadSnapshot(TrelSupportValueMap &snapshot) const
+{
+    const TrelSupportListMap selection = liveSelection();
+    for (const QSharedPointer<TrelSupportList> &list : selection)
+        for (const PiecePtr &piece : std::as_const(*list)) {
+            const TreePtr node = piece->treeRelation();
+            if (node->type == Tree::SUPPORT_HEAD || node->type == Tree::SUPPORT_LOWER_HEAD)
+                snapshot.insert(piece, node->length);
+        }
+}
+
+void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, int kind)
+{
+    // An edit that found nothing to change is no undo step.
+    const TrelSupportValueMap old = snapshot;
+    snapshot.clear();
+    if (old.isEmpty() || !usable(value))
+        return;
+    if (!m_undoRedoStack) {
+        qWarning("TrelSupportManager: no undo stack; the size change is not recorded.");
+        return;
+    }
+    TrelSupportValueMap values;
+    for (auto it = old.cbegin(); it != old.cend(); ++it)
+        values.insert(it.key(), value);
+    QUndoCommand *command = nullptr;
+    switch (kind) {
+    case TouchSize:
+        command = new ChangedSupportTouchPointCommand(this, old, values);
+        break;
+    case HeadLength:
+        command = new ChangedHeadLengthCommand(this, old, values);
+        break;
+    case BodyRadius:
+        command = new ChangedSupportBodyRadiusCommand(this, old, values);
+        break;
+    default:
+        command = new ChangedTouchHeadRateCommand(this, old, values);
+        break;
+    }
+    m_undoRedoStack->push(command);
+}
+
+void TrelSupportManager::beginEditTouchPointSize()
+{
+    fillTouchSnapshot(m_touchPointSizeSnapshot);
+}
+
+void TrelSupportManager::editTouchPointSizeChanging(float radius)
+{
+    if (!usable(radius))
+        return;
+    if (m_touchPointSizeSnapshot.isEmpty()) {
+        // A step of its own: the command's redo applies the stored value, which ends where
+        // applying this one first would, at half the cost per frame.
+        beginEditTouchPointSize();
+        endEditTouchPointSize();
+    } else {
+        for (auto it = m_touchPointSizeSnapshot.cbegin(); it != m_touchPointSizeSnapshot.cend();
+             ++it)
+            updateTouchPointSize(radius, it.key().data());
+    }
+    requestDraw();
+}
+
+void TrelSupportManager::endEditTouchPointSize()
+{
+    pushValues(m_touchPointSizeSnapshot, TrelSupportParam::Instance()->supportTouchPointRadius(),
+               TouchSize);
+}
+
+void TrelSupportManager::beginEditSupportHeadLength()
+{
+    fillHeadSnapshot(m_headLengthSnapshot);
+}
+
+void TrelSupportManager::editSupportHeadLengthChanging(float length)
+{
+    if (!usable(length))
+        return;
+    if (m_headLengthSnapshot.isEmpty()) {
+        beginEditSupportHeadLength();
+        endEditSupportHeadLength();
+    } else {
+        for (auto it = m_headLengthSnapshot.cbegin(); it != m_headLengthSnapshot.cend(); ++it)
+            updateHeadLength(length, it.key().data());
+    }
+    requestDraw();
+}
+
+void TrelSupportManager::endEditSupportHeadLength()
+{
+    pushValues(m_headLengthSnapshot, TrelSupportParam::Instance()->supportHeadLength(), HeadLength);
+}
+
+void TrelSupportManager::beginEditSupportBodyRadius()
+{
+    const TrelSupportListMap selection = liveSelection();
+    for (const QSharedPointer<TrelSupportList> &list : selection) {
+        QSet<const Tree *> passed;
+        for (const PiecePtr &piece : std::as_const(*list)) {
+            TreePtr node = piece->treeRelation();
+            if (passed.contains(node.data()))
+                continue;
+            // Down to the last node of the chain: the foot, or the internal touch of a
+            // support that ends on the model.
+            QSet<const Tree *> walked;
+            while (!walked.contains(node.data())) {
+                walked.insert(node.data());
+                const TreePtr below = node->nextNode.toStrongRef();
+                if (!below)
+                    break;
+                passed.insert(node.data());
+                node = below;
+            }
+            const PiecePtr last = node->supportInstance.toStrongRef();
+            if (!last)
+                continue;
+            float radius = node->startRadius;
+            if (node->type == Tree::SUPPORT_INTERNAL_TOUCH) {
+                radius = -1.0f;
+                QSet<const Tree *> up;
+                for (TreePtr n = firstAbove(*node); n && !up.contains(n.data());
+                     n = firstAbove(*n)) {
+                    up.insert(n.data());
+                    if (n->type == Tree::SUPPORT_BODY) {
+                        radius = n->startRadius;
+                        break;
+                    }
+                }
+                if (radius < 0.0f)
+                    continue; // a little support: no body radius to change
+            }
+            m_bodyRadiusSnapshot.insert(last, radius);
+        }
+    }
+}
+
+void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
+{
+    if (!usable(radius))
+        return;
+    if (m_bodyRadiusSnapshot.isEmpty())
+        beginEditSupportBodyRadius();
+    for (auto it = m_bodyRadiusSnapshot.cbegin(); it != m_bodyRadiusSnapshot.cend(); ++it)
+        updateBodyRadius(radius, it.key().data());
+    requestDraw();
+}
+
+void TrelSupportManager::endEditSupportBodyRadius()
+{
+    pushValues(m_bodyRadiusSnapshot, TrelSupportParam::Instance()->supportBodyRadius(), BodyRadius);
+}
+
+void TrelSupportManager::editSupportTouchAndHeadRate(float, float rate)
+{
+    if (!usable(rate))
+        return;
+    const TrelSupportListMap selection = liveSelection();
+    for (const QSharedPointer<TrelSupportList> &list : selection)
+        for (const PiecePtr &piece : std::as_const(*list)) {
+            const TreePtr node = piece->treeRelation();
+            const TreePtr head = isTouchNode(*node) ? headOfTouch(*node) : TreePtr();
+            if (head && node->startRadius > 0.0f)
+                m_touchHeadRateSnapshot.insert(piece, head->startRadius / node->startRadius);
+        }
+    pushValues(m_touchHeadRateSnapshot, rate, TouchHeadRate);
+}
+
+// --- apply (undo and redo) ----------------------------------------------------------------
+
+void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        updateTouchPointSize(it.value(), it.key().data());
+    const TreePtr n = values.isEmpty() ? TreePtr() : values.firstKey()->treeRelation();
+    if (n) {
+        float head = -1.0f, body = -1.0f, rate = -1.0f;
+        const float touch = n->startRadius;
+        TreePtr h = n->nextNode.toStrongRef();
+        const bool down = bool(h);
+        if (!h && n->preNodes.size() == 1)
+            h = n->preNodes.first();
+        if (h) {
+            head = h->length;
+            if (touch > 0.0f)
+                rate = h->startRadius / touch;
+            // Away from the touch point, to the first body.
+            QSet<const Tree *> seen;
+            for (TreePtr b = h; b && !seen.contains(b.data());
+                 b = down ? b->nextNode.toStrongRef() : firstAbove(*b)) {
+                seen.insert(b.data());
+                if (b->type == Tree::SUPPORT_BODY) {
+                    body = b->endRadius;
+                    break;
+                }
+            }
+        }
+        notifyValues(touch, head, body, rate);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        updateHeadLength(it.value(), it.key().data());
+    const TreePtr n = values.isEmpty() ? TreePtr() : values.firstKey()->treeRelation();
+    if (n) {
+        // The touch point lies above a head and below a lower head; the joint the other way.
+        const bool upper = n->type != Tree::SUPPORT_LOWER_HEAD;
+        const TreePtr touchSide = upper ? firstAbove(*n) : n->nextNode.toStrongRef();
+        const TreePtr jointSide = upper ? n->nextNode.toStrongRef() : firstAbove(*n);
+        const float touch = touchSide ? touchSide->startRadius : -1.0f;
+        const float body = jointSide ? jointSide->startRadius : n->startRadius;
+        const float rate = touch > 0.0f ? n->startRadius / touch : -1.0f;
+        notifyValues(touch, n->length, body, rate);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        updateBodyRadius(it.value(), it.key().data());
+    const TreePtr n = values.isEmpty() ? TreePtr() : values.firstKey()->treeRelation();
+    if (n) {
+        float body = -1.0f;
+        TreePtr top = n;
+        QSet<const Tree *> seen;
+        for (TreePtr t = n; t && !seen.contains(t.data()); t = firstAbove(*t)) {
+            seen.insert(t.data());
+            if (t->type == Tree::SUPPORT_BODY)
+                body = t->startRadius;
+            top = t;
+        }
+        const TreePtr head = top->nextNode.toStrongRef();
+        const float touch = top->startRadius;
+        const float length = head ? head->length : -1.0f;
+        const float rate = head && touch > 0.0f ? head->startRadius / touch : -1.0f;
+        notifyValues(touch, length, body, rate);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        updateTouchHeadRate(it.value(), it.key().data());
+    const TreePtr n = values.isEmpty() ? TreePtr() : values.firstKey()->treeRelation();
+    if (n) {
+        const TreePtr head = headOfTouch(*n);
+        const float touch = n->startRadius;
+        notifyValues(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
+                     head && touch > 0.0f ? head->startRadius / touch : -1.0f);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
