@@ -12,7 +12,7 @@ class TrelGroup;
 class TrelModelInstance;
 
 // Tools that sit beside the 3D view and arrive with later work: the hole-drilling
-// preview, the dental arrangement and the text worker. Each is null
+// preview and the text worker. Each is null
 // until installed; the view skips every call to one that is missing.
 
 // A tool whose preview node hangs under the camera (the drilling cutter; the split plane
@@ -35,12 +35,6 @@ public:
     // shown again on entering it.
     virtual void removeAllChildren() {}
     virtual void BoolViewShow(bool) {}
-};
-
-class TrelDantalModlePosSeting
-{
-public:
-    virtual ~TrelDantalModlePosSeting() = default;
 };
 
 class TrelText3dModelInstance
@@ -75,7 +69,6 @@ public:
 struct TrelViewNeighbours
 {
     static inline TrelBoolOperationHelper *boolOperationHelper = nullptr;
-    static inline TrelDantalModlePosSeting *dentalArrangement = nullptr;
     static inline TrelText3dModelInstance *text3d = nullptr;
     static inline TrelSurfaceWalk *surfaceWalk = nullptr;
 };

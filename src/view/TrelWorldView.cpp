@@ -80,7 +80,6 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _instanceManager(TrelModelInstanceManager::getInstance())
     , _supportManager(TrelSupportManager::getInstance())
     , _gumLineManager(QSharedPointer<TrelGumLineManager>::create())
-    , _dentalArrangement(TrelViewNeighbours::dentalArrangement)
     , _animationManager(QSharedPointer<BasicAnimationManager>::create())
     , _text3d(TrelViewNeighbours::text3d)
 {
@@ -221,11 +220,6 @@ TrelSupportManager *TrelWorldView::getSupportManager() const
 TrelGumLineManager *TrelWorldView::getGumLineManager() const
 {
     return _d->_gumLineManager.data();
-}
-
-TrelDantalModlePosSeting *TrelWorldView::getDentalModelRotate() const
-{
-    return _d->_dentalArrangement;
 }
 
 void TrelWorldView::setClock(std::function<qint64()> clock)

@@ -18,7 +18,6 @@ class QKeyEvent;
 class QTimer;
 class Texture2D;
 class TrelBillBoard;
-class TrelDantalModlePosSeting;
 class TrelDragRect;
 class TrelGumLineManager;
 class TrelModelDataToOffFormat;
@@ -52,7 +51,6 @@ public:
     TrelModelDataToOffFormat *meshProcessingWorker() const { return _offFormat; }
     TrelSupportManager *getSupportManager() const;
     TrelGumLineManager *getGumLineManager() const;
-    TrelDantalModlePosSeting *getDentalModelRotate() const;
     // The mode set last; a change to 0 (and the start) runs and stores mode 2.
     int operationMode() const;
     bool isDefaultModeRequested() const { return _defaultModeRequested; }

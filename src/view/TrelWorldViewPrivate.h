@@ -46,7 +46,6 @@ class TrackBallUpdater;
 class WorldViewDrawCallBack;
 class TrelBoolOperationHelper;
 class TrelModeSpliteHelper;
-class TrelDantalModlePosSeting;
 class TrelText3dModelInstance;
 
 // Everything the view's Parts share; only the view reaches it.
@@ -128,7 +127,6 @@ public:
     TrelModelInstanceManager *_instanceManager = nullptr;
     TrelSupportManager *_supportManager = nullptr;
     QSharedPointer<TrelGumLineManager> _gumLineManager;
-    TrelDantalModlePosSeting *_dentalArrangement = nullptr;
 
     // Numbers and switches.
     TrelCylinder _trackBallCylinder{QVector3D(0, 0, 0), 25.0f, 30.0f};

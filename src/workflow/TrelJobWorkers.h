@@ -4,7 +4,7 @@
 #include <QThread>
 
 class TrelCreateSupports;
-class TrelDentalArrangeEngine;
+class TrelDantalModlePosSeting;
 class TrelModelDataToOffFormat;
 class TrelModeSpliteHelper;
 class TrelModelInstanceManager;
@@ -45,7 +45,7 @@ public:
     TrelSliceWoker *sliceWorker = nullptr;
     TrelModelLayout *modelLayout = nullptr;
     TrelModelRepair *modelRepair = nullptr;
-    TrelDentalArrangeEngine *dentalArranger = nullptr;
+    TrelDantalModlePosSeting *dentalArranger = nullptr;
     TrelSTLExport *stlExport = nullptr;
     TrelModelDataToOffFormat *meshWorker = nullptr;
     QObject *text3dWorker = nullptr;

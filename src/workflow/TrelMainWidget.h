@@ -64,7 +64,7 @@ class DentalEditor;
 class InlayGeneration;
 class TrelBoolDiffDialog;
 class TrelCopyUI;
-class TrelDentalArrangeEngine;
+class TrelDantalModlePosSeting;
 class TrelDentalWin;
 class TrelDevelopToolModelWnd;
 class TrelDigHoleWidget;
@@ -366,6 +366,13 @@ public slots:
     void updateUIAfterBoolOperate(bool ok);
     void updateWorldView();
     void onArragementCobtextConstruced();
+    // The dental engine's orientation is applied: the supports of every model removed and
+    // the poses set, one undo step. Models deleted meanwhile are skipped.
+    void onDentalPosturesReady(
+        const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures);
+    // When the panel asks for a dental job: copies of the scene for it.
+    void handOverDentalSnapshot();
+    TrelDantalModlePosSeting *dentalArrangeEngine() const { return m_jobs.dentalArranger; }
     void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
     // An accepted sign-in needs nothing of the window yet.

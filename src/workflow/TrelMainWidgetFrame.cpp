@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelDantalModlePosSeting.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -100,18 +100,20 @@ void TrelMainWidget::InitFrame()
     makeMeshPanels();
     makeTextPanel();
 
-    // The dental arrangement engine, where one is registered; it gets its context when the
-    // view has one.
-    m_jobs.dentalArranger = TrelArrangeFactory::createEngine();
-    if (m_jobs.dentalArranger) {
-        m_jobs.dentalArranger->moveToThread(&m_jobs.workerThread);
-        checked(connect(&m_jobs.workerThread, &QThread::finished, m_jobs.dentalArranger,
-                        &QObject::deleteLater),
-                "finished/deleteLater of the arrangement engine");
-        checked(connect(worldView, &TrelWorldView::contextConstructed, this,
-                        &TrelMainWidget::onArragementCobtextConstruced),
-                "contextConstructed/onArragementCobtextConstruced");
-    }
+    // The dental arrangement engine; it gets its context when the view has one. Its jobs
+    // hand their poses back here, where they become one undo step.
+    m_jobs.dentalArranger = new TrelDantalModlePosSeting;
+    m_jobs.dentalArranger->setModel(instances);
+    m_jobs.dentalArranger->moveToThread(&m_jobs.workerThread);
+    checked(connect(&m_jobs.workerThread, &QThread::finished, m_jobs.dentalArranger,
+                    &QObject::deleteLater),
+            "finished/deleteLater of the arrangement engine");
+    checked(connect(worldView, &TrelWorldView::contextConstructed, this,
+                    &TrelMainWidget::onArragementCobtextConstruced),
+            "contextConstructed/onArragementCobtextConstruced");
+    checked(connect(m_jobs.dentalArranger, &TrelDantalModlePosSeting::sig_posturesReady, this,
+                    &TrelMainWidget::onDentalPosturesReady, Qt::QueuedConnection),
+            "sig_posturesReady/onDentalPosturesReady");
 
     for (QThread *thread : std::as_const(m_jobs.toolThreads))
         thread->start(QThread::InheritPriority);
@@ -381,6 +383,35 @@ void TrelMainWidget::onArragementCobtextConstruced()
     m_jobs.dentalArranger->setContext(context);
     m_jobs.dentalArranger->setOffscreenSurface(
         TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
+}
+
+void TrelMainWidget::handOverDentalSnapshot()
+{
+    if (m_jobs.dentalArranger)
+        m_jobs.dentalArranger->handOverSnapshot(
+            TrelDentalSnapshot::take(*getModelInstanceManager()));
+}
+
+void TrelMainWidget::onDentalPosturesReady(
+    const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures)
+{
+    TrelModelInstanceManager *instances = getModelInstanceManager();
+    TrelSupportManager *supports = getSupportManager();
+    bool anySupports = false;
+    for (TrelModelInstance *instance : instances->getAllInstances())
+        anySupports = anySupports || (supports && supports->checkInstanceSupports(instance));
+    // Nothing to remove and nothing turned: no empty undo step.
+    if (!anySupports && postures.isEmpty())
+        return;
+    QUndoStack *stack = instances->getUndoRedoStack();
+    if (stack)
+        stack->beginMacro(tr("Auto Arrange"));
+    instances->removeSupportGroupsFromAllInstances();
+    QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> poses = postures;
+    instances->updateArrange(poses);
+    if (stack)
+        stack->endMacro();
+    instances->updateAllBoundingBox();
 }
 
 void TrelMainWidget::updateUIWhenBoolOperate() {}

@@ -1,3 +1,4 @@
+#include "arrange/TrelDantalModlePosSeting.h"
 #include "workflow/TrelMainWidget.h"
 
 #include "labels/ui/TrelFontWidget.h"
@@ -500,6 +501,9 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     // Queued: the worker's thread takes the new captions between two jobs.
     if (m_jobs.meshWorker)
         QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);
+    if (m_jobs.dentalArranger)
+        QMetaObject::invokeMethod(m_jobs.dentalArranger, &TrelDantalModlePosSeting::retranslate,
+                                  Qt::QueuedConnection);
     m_texts.strToolWarning = tr("Warning");
     m_texts.strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
     m_texts.strSplitFailed = tr("Split Failed. Please try another position.");

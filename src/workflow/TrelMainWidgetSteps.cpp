@@ -1,6 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"

@@ -2,6 +2,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSTLImporter.h"
@@ -35,6 +36,7 @@
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QUndoStack>
 
 #include <atomic>
 #include <cmath>
@@ -134,6 +136,8 @@ private slots:
     void stlExportWritesSelectionAndSupports();
     void stlExportRefusalsAndFailures();
     void closingDuringAHollow();
+    void dentalOrientationIsOneUndoStep();
+    void dentalOrientationWithoutSelectionRemovesSupports();
     void closingWithASliceAHollowAndALoadRunning();
 
 private:
@@ -772,6 +776,83 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     QTRY_VERIFY(!m_widget->stlWriter()->isRunning());
     QVERIFY(!QFile::exists(target));
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+// The engine's orientation of the selected models comes back as one step with the removal
+// of every model's supports; one undo brings the old poses and the supports back together.
+void tst_MainWidgetJobs::dentalOrientationIsOneUndoStep()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    const EntryPtr box = add(raisedBox(0));
+    const EntryPtr other = add(raisedBox(30));
+    const EntryPtr gone = add(raisedBox(60));
+    manager->selectInstances({box->instance.data(), other->instance.data()});
+    QVERIFY(generate());
+    QVERIFY(supports->checkInstanceSupports(box->instance.data()));
+    QVERIFY(supports->checkInstanceSupports(other->instance.data()));
+    manager->selectInstances({box->instance.data(), gone->instance.data()});
+    const QQuaternion boxAttitude = box->instance->getAttitude();
+    const QVector3D boxPosition = box->instance->getPosition();
+    const QQuaternion otherAttitude = other->instance->getAttitude();
+    const QVector3D otherPosition = other->instance->getPosition();
+    QUndoStack *stack = manager->getUndoRedoStack();
+
+    TrelDantalModlePosSeting *engine = m_widget->dentalArrangeEngine();
+    m_widget->onArragementCobtextConstruced();
+    m_widget->handOverDentalSnapshot();
+    // Deleted after the copies were taken: its pose is not applied.
+    manager->removeInstanceEntry(gone);
+    const QVector3D gonePosition = gone->instance->getPosition();
+    const int index = stack->index();
+    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(0.0f); });
+    QVERIFY(TrelTest::caught(finished, 20000));
+    QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
+    QVERIFY(!supports->checkInstanceSupports(other->instance.data()));
+    // Laid on the tray: its bottom was 6 mm up.
+    QVERIFY(std::abs(box->instance->getBoundingBox().zMin()) < 1e-3f);
+    QCOMPARE(other->instance->getAttitude(), otherAttitude);
+    QCOMPARE(other->instance->getPosition(), otherPosition);
+    QCOMPARE(stack->index(), index + 1);
+    QCOMPARE(gone->instance->getPosition(), gonePosition);
+    QVERIFY(!manager->getAllInstances().contains(gone->instance.data()));
+
+    stack->undo();
+    QCOMPARE(box->instance->getAttitude(), boxAttitude);
+    QCOMPARE(box->instance->getPosition(), boxPosition);
+    QVERIFY(supports->checkInstanceSupports(box->instance.data()));
+    QVERIFY(supports->checkInstanceSupports(other->instance.data()));
+}
+
+// Nothing selected: nothing turns, but the supports go as after any orientation, as one
+// step, and the work-flow hears that the job ended.
+void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    const EntryPtr box = add(raisedBox(0));
+    manager->selectInstances({box->instance.data()});
+    QVERIFY(generate());
+    QVERIFY(supports->checkInstanceSupports(box->instance.data()));
+    manager->selectInstances({});
+    const QVector3D position = box->instance->getPosition();
+    QUndoStack *stack = manager->getUndoRedoStack();
+    const int index = stack->index();
+
+    TrelDantalModlePosSeting *engine = m_widget->dentalArrangeEngine();
+    m_widget->onArragementCobtextConstruced();
+    m_widget->handOverDentalSnapshot();
+    QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
+    QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(10.0f); });
+    QVERIFY(TrelTest::caught(finished, 20000));
+    QTRY_VERIFY(!supports->checkInstanceSupports(box->instance.data()));
+    QCOMPARE(box->instance->getPosition(), position);
+    QCOMPARE(stack->index(), index + 1);
+    stack->undo();
+    QVERIFY(supports->checkInstanceSupports(box->instance.data()));
 }
 
 void tst_MainWidgetJobs::closingDuringAHollow()

@@ -2,7 +2,7 @@
 #include "TrelTestMain.h"
 #include "TrelTestModels.h"
 #include "WorkflowTestMetaTypes.h"
-#include "arrange/TrelArrangeWorkers.h"
+#include "arrange/TrelDantalModlePosSeting.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -51,21 +51,6 @@ class BlankCommand : public QUndoCommand
 public:
     void undo() override {}
     void redo() override {}
-};
-
-// Keeps what the widget hands the dental arrangement engine.
-class RecordingEngine : public TrelDentalArrangeEngine
-{
-public:
-    void setModel(IRotateModifyObserver *) override {}
-    void setContext(QSharedPointer<QOpenGLContext> context) override { contexts << context; }
-    void setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface) override
-    {
-        surfaces << surface;
-    }
-
-    QList<QSharedPointer<QOpenGLContext>> contexts;
-    QList<QSharedPointer<QOffscreenSurface>> surfaces;
 };
 
 } // namespace
@@ -753,34 +738,24 @@ void tst_ToolBars::hollowFromTheWindow()
     }
 }
 
-// The engine, when one is registered, gets a context shared with the view's once the view
-// has its own, and a fresh one each time the arrangement mode is entered.
+// The dental arrangement engine gets a context shared with the view's once the view has
+// its own, and a fresh one each time the arrangement mode is entered.
 void tst_ToolBars::arrangementEngineGetsSharedContext()
 {
-    m_widget.reset();
-    QPointer<RecordingEngine> engine;
-    TrelArrangeFactory::setEngineMaker([&engine] {
-        engine = new RecordingEngine;
-        return engine.data();
-    });
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    TrelArrangeFactory::setEngineMaker({});
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QPointer<TrelDantalModlePosSeting> engine = m_widget->dentalArrangeEngine();
     QVERIFY(engine);
+    QCOMPARE(engine->thread(), m_widget->mainWorkerThread());
     m_widget->changeState(2);
-    QTRY_VERIFY(!engine->contexts.isEmpty());
+    QTRY_VERIFY(engine->heldContext());
     QOpenGLContext *viewContext = m_widget->view()->context();
-    QCOMPARE(engine->contexts.last()->shareContext(), viewContext);
-    QVERIFY(engine->surfaces.last() && engine->surfaces.last()->isValid());
+    const QSharedPointer<QOpenGLContext> first = engine->heldContext();
+    QCOMPARE(first->shareContext(), viewContext);
+    QCOMPARE(first->thread(), m_widget->mainWorkerThread());
+    QVERIFY(engine->heldSurface() && engine->heldSurface()->isValid());
 
-    const qsizetype handed = engine->contexts.size();
     m_widget->onChangeOperationMode(12);
-    QCOMPARE(engine->contexts.size(), handed + 1);
-    QVERIFY(engine->contexts.last() != engine->contexts.at(handed - 1));
-    QCOMPARE(engine->surfaces.size(), engine->contexts.size());
+    QVERIFY(engine->heldContext() != first);
+    QCOMPARE(engine->heldContext()->shareContext(), viewContext);
 
     m_widget.reset();
     QTRY_VERIFY(!engine); // went with the worker thread
