@@ -1,0 +1,331 @@
+#include "MeshToolsTestMeshes.h"
+#include "MeshWorkerTestSupport.h"
+#include "TrelTestMain.h"
+
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshOperations.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelMeshPreparation.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+
+#include <QSignalSpy>
+#include <QUndoStack>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+// An open dome of radius 10 standing on the tray like an arch scan: its lower edge ragged,
+// two small holes in its flank, about four thousand triangles.
+QSharedPointer<TrelModelData> scanDome(bool holes = true, float lift = 0)
+{
+    const int rings = 30, around = 64;
+    QList<QVector3D> vertices{QVector3D(0, 0, 10 + lift)};
+    for (int i = 1; i <= rings; ++i) {
+        const double theta = M_PI * 100.0 / 180.0 * i / rings;
+        for (int j = 0; j < around; ++j) {
+            const double phi = 2 * M_PI * j / around;
+            double z = 10 * std::cos(theta);
+            if (i == rings)
+                z += 0.6 * std::sin(5 * phi) + 0.3 * ((j % 3) - 1);
+            vertices << QVector3D(float(13 * std::sin(theta) * std::cos(phi)),
+                                  float(8 * std::sin(theta) * std::sin(phi)), float(z + lift));
+        }
+    }
+    const auto at = [around](int i, int j) { return unsigned(1 + (i - 1) * around + j % around); };
+    QList<unsigned int> indices;
+    for (int j = 0; j < around; ++j)
+        indices << 0 << at(1, j) << at(1, j + 1);
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < around; ++j) {
+            // Two quads of the flank left out.
+            if (holes && ((i == 12 && j == 5) || (i == 14 && j == 40)))
+                continue;
+            indices << at(i, j) << at(i + 1, j) << at(i + 1, j + 1);
+            indices << at(i, j) << at(i + 1, j + 1) << at(i, j + 1);
+        }
+    return MeshToolsTest::meshOf(vertices, indices);
+}
+
+// A flat open square of side n at height z, its border of 4n unit edges.
+QSharedPointer<TrelModelData> scanFlatSheet(int n, float z)
+{
+    auto sheet = MeshToolsTest::grid(n);
+    for (QVector3D &p : *sheet->getVertexArray())
+        p.setZ(z);
+    return sheet;
+}
+
+QSharedPointer<TrelModelInstance> scanAddModel(const QSharedPointer<TrelModelData> &mesh)
+{
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    TrelModelInstanceManager::getInstance()->addInstanceEntry(instance);
+    return instance;
+}
+
+TrelModelData *scanMeshOf(TrelModelInstance *instance)
+{
+    TrelGetModelDataVisitor visitor;
+    instance->accept(visitor);
+    return visitor.modelData();
+}
+
+} // namespace
+
+class tst_ScanBase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void bandsDownToTheBottom_data();
+    void bandsDownToTheBottom();
+    void onlyTheLongestBorderIsWalled();
+    void scanBecomesAClosedModelReplacingIt();
+    void tiltedPlaneGivesAFlatBase();
+    void listOfTwoScansGivesTwoModels();
+    void failuresLeaveTheSceneAsItWas_data();
+    void failuresLeaveTheSceneAsItWas();
+    void nullInstanceSaysNothing();
+
+private:
+    QUndoStack m_stack;
+};
+
+void tst_ScanBase::init()
+{
+    TrelModelDataToOffFormat::registerMetaTypes();
+    TrelModelInstanceManager::getInstance()->setUndoRedoStack(&m_stack);
+}
+
+void tst_ScanBase::cleanup()
+{
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    manager->removeAllInstanceEntryList();
+    manager->setUndoRedoStack(nullptr);
+    m_stack.clear();
+}
+
+void tst_ScanBase::bandsDownToTheBottom_data()
+{
+    QTest::addColumn<float>("baseHeight");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("base height 1: two bands") << 1.0f << 2;
+    QTest::newRow("base height 0.5: two bands") << 0.5f << 2;
+    QTest::newRow("base height 6: three bands") << 6.0f << 3;
+}
+
+void tst_ScanBase::bandsDownToTheBottom()
+{
+    QFETCH(float, baseHeight);
+    QFETCH(int, levels);
+    TrelModelDataToOffFormat worker;
+    auto sheet = scanFlatSheet(10, 2);
+    Mesh mesh;
+    QCOMPARE(worker.TrelModelDataToOffInternal(sheet.data(), mesh), TrelCgalStatus::Ok);
+    const qsizetype scanVertices = qsizetype(mesh.numberOfVertices());
+    TrelModelData out;
+    QVERIFY(worker.offToScanDentalModelData(mesh, &out, 2, baseHeight, 1, 1));
+    const QList<QVector3D> &v = *out.getVertexArray();
+    std::set<float> zs;
+    for (qsizetype i = scanVertices; i < v.size(); ++i)
+        zs.insert(v.at(i).z());
+    QCOMPARE(int(zs.size()), levels);
+    QVERIFY(std::abs(*zs.begin() - (2 - 1 - baseHeight)) < 1e-4f);
+    // The bottom ring has the outline of the ring above it.
+    const qsizetype ring = (v.size() - scanVertices) / levels;
+    for (qsizetype j = 0; j < ring; ++j) {
+        const QVector3D bottom = v.at(v.size() - ring + j);
+        const QVector3D above = v.at(v.size() - 2 * ring + j);
+        QCOMPARE(bottom.toVector2D(), above.toVector2D());
+    }
+    // The walled sheet closes by filling its bottom alone: the wall leaves no gap.
+    Mesh walled;
+    QCOMPARE(worker.TrelModelDataToOffInternal(&out, walled), TrelCgalStatus::Ok);
+    QCOMPARE(trelBoundaryCycles(walled).size(), std::size_t(1));
+    QCOMPARE(trelFillAllHoles(walled), 0);
+    QVERIFY(trelBoundsVolume(walled));
+}
+
+void tst_ScanBase::onlyTheLongestBorderIsWalled()
+{
+    TrelModelDataToOffFormat worker;
+    Mesh mesh;
+    QCOMPARE(worker.TrelModelDataToOffInternal(scanDome().data(), mesh), TrelCgalStatus::Ok);
+    QCOMPARE(trelBoundaryCycles(mesh).size(), std::size_t(3));
+    QList<unsigned int> border;
+    QVERIFY(worker.scanDentalModeBorderIndexlist(mesh, border));
+    QCOMPARE(border.size(), 64);
+    // Its neighbours along the walk are border edges as the scan's faces run.
+    TrelModelData out;
+    QVERIFY(worker.offToScanDentalModelData(mesh, &out, -3, 6, 1, 1));
+    Mesh walled;
+    QCOMPARE(worker.TrelModelDataToOffInternal(&out, walled), TrelCgalStatus::Ok);
+    // The two small holes and the bottom are left to the job.
+    QCOMPARE(trelBoundaryCycles(walled).size(), std::size_t(3));
+}
+
+void tst_ScanBase::scanBecomesAClosedModelReplacingIt()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    auto scan = scanAddModel(scanDome());
+    scan->setPosition(QVector3D(20, 5, 0));
+    QList<QString> order;
+    QObject::connect(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
+                     [&order] { order << "replacing"; });
+    QObject::connect(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
+                     [&order] { order << "finish"; });
+    QObject::connect(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
+                     [&order] { order << "cannot"; });
+    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
+                              Q_ARG(TrelModelInstance *, scan.data()), Q_ARG(float, 3.0f),
+                              Q_ARG(float, 6.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
+                              Q_ARG(QVector3D, QVector3D(0, 0, 0)));
+    QTRY_COMPARE(order.size(), 2);
+    QCOMPARE(order, (QList<QString>{"replacing", "finish"}));
+    const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
+    QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(),
+             QList<TrelModelInstance *>{scan.data()});
+    QCOMPARE(info._instanceItems.size(), 1);
+    TrelModelInstance *model = info._instanceItems.first()._instance.data();
+    QVERIFY(model);
+    Mesh result;
+    QCOMPARE(TrelModelDataToOffInternal(*scanMeshOf(model), result), TrelCgalStatus::Ok);
+    QVERIFY(trelIsClosed(result));
+    QVERIFY(trelBoundsVolume(result));
+    QVERIFY(!trelDoesSelfIntersect(result));
+    QVERIFY(model->getrevmoveIntersectFaceFlag());
+    // Cut at 3 with a base of 6: 7 mm of wall below a cap that rises to 10.
+    const QList<QVector3D> &v = *scanMeshOf(model)->getVertexArray();
+    float lo = v.first().z(), hi = lo;
+    for (const QVector3D &p : v) {
+        lo = std::min(lo, p.z());
+        hi = std::max(hi, p.z());
+    }
+    QVERIFY2(std::abs((hi - lo) - 14) < 1e-3f, qPrintable(QString::number(hi - lo)));
+    // The scan stays untouched until the window applies the hand-over.
+    QVERIFY(TrelModelInstanceManager::getInstance()->getEntryByInstance(scan.data()));
+}
+
+void tst_ScanBase::tiltedPlaneGivesAFlatBase()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    auto scan = scanAddModel(scanDome(false));
+    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
+    QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
+                              Q_ARG(TrelModelInstance *, scan.data()), Q_ARG(float, 3.0f),
+                              Q_ARG(float, 1.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
+                              Q_ARG(QVector3D, QVector3D(0, 0, 0.001f)));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(replacing.count(), 1);
+    const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
+    TrelModelInstance *model = info._instanceItems.first()._instance.data();
+    // The plane z = 0.001 keeps nearly the whole dome, the ragged edge cut away.
+    const QList<QVector3D> &v = *scanMeshOf(model)->getVertexArray();
+    float lo = v.first().z(), hi = lo;
+    for (const QVector3D &p : v) {
+        lo = std::min(lo, p.z());
+        hi = std::max(hi, p.z());
+    }
+    QVERIFY2(std::abs((hi - lo) - (10 - 0.001f + 2)) < 1e-3f, qPrintable(QString::number(hi - lo)));
+}
+
+void tst_ScanBase::listOfTwoScansGivesTwoModels()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    auto first = scanAddModel(scanDome());
+    auto second = scanAddModel(scanDome(false, 1));
+    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
+    QSignalSpy cannot(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
+    const QList<TrelModelInstance *> scans{first.data(), second.data()};
+    QMetaObject::invokeMethod(w.worker, "repairScanModelListAndFairHole", Qt::QueuedConnection,
+                              Q_ARG(QList<TrelModelInstance *>, scans), Q_ARG(float, 3.0f),
+                              Q_ARG(float, 6.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
+                              Q_ARG(QVector3D, QVector3D(0, 0, 0)));
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(cannot.count(), 0);
+    QCOMPARE(replacing.count(), 1);
+    QCOMPARE(replacing.first().at(0).value<TrelModelLoader::ModelInfo>()._instanceItems.size(), 2);
+    QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(), scans);
+}
+
+void tst_ScanBase::failuresLeaveTheSceneAsItWas_data()
+{
+    QTest::addColumn<QSharedPointer<TrelModelData>>("scan");
+    QTest::addColumn<float>("cut");
+    QTest::newRow("closed model") << MeshToolsTest::box(QVector3D(0, 0, 5), QVector3D(4, 4, 8))
+                                  << 3.0f;
+    QTest::newRow("scan wholly below the cut") << scanDome() << 30.0f;
+    // One triangle: its border has three vertices.
+    QTest::newRow("three-vertex border")
+        << MeshToolsTest::meshOf({{0, 0, 5}, {4, 0, 5}, {0, 4, 5}}, {0, 1, 2}) << 3.0f;
+    QTest::newRow("non-finite point") << MeshToolsTest::meshOf(
+        {{0, 0, 5}, {4, 0, 5}, {0, 4, float(NAN)}, {4, 4, 5}}, {0, 1, 2, 1, 3, 2})
+                                      << 3.0f;
+    QTest::newRow("index out of range")
+        << MeshToolsTest::meshOf({{0, 0, 5}, {4, 0, 5}, {0, 4, 5}}, {0, 1, 7}) << 3.0f;
+}
+
+void tst_ScanBase::failuresLeaveTheSceneAsItWas()
+{
+    QFETCH(QSharedPointer<TrelModelData>, scan);
+    QFETCH(float, cut);
+    MeshWorkerTest::WorkerOnThread w;
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(scan);
+    TrelModelInstanceManager::getInstance()->addInstanceEntry(instance);
+    auto good = scanAddModel(scanDome());
+    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    QSignalSpy added(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    QList<QString> order;
+    QObject::connect(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
+                     [&order](bool ok) { order << (ok ? "finish" : "finish false"); });
+    QObject::connect(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
+                     [&order] { order << "cannot"; });
+    const QList<QString> refused{"finish", "cannot"};
+    QMetaObject::invokeMethod(w.worker, "repairScanModelAndFairHole", Qt::QueuedConnection,
+                              Q_ARG(TrelModelInstance *, instance.data()), Q_ARG(float, cut),
+                              Q_ARG(float, 6.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
+                              Q_ARG(QVector3D, QVector3D(0, 0, 0)));
+    QTRY_COMPARE(order.size(), 2);
+    QCOMPARE(order, refused);
+    // In a list, one bad scan refuses the whole list.
+    order.clear();
+    const QList<TrelModelInstance *> scans{good.data(), instance.data()};
+    QMetaObject::invokeMethod(w.worker, "repairScanModelListAndFairHole", Qt::QueuedConnection,
+                              Q_ARG(QList<TrelModelInstance *>, scans), Q_ARG(float, cut),
+                              Q_ARG(float, 6.0f), Q_ARG(QVector3D, QVector3D(0, 0, -1)),
+                              Q_ARG(QVector3D, QVector3D(0, 0, 0)));
+    QTRY_COMPARE(order.size(), 2);
+    QCOMPARE(order, refused);
+    QCOMPARE(replacing.count(), 0);
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(m_stack.count(), 2);
+}
+
+void tst_ScanBase::nullInstanceSaysNothing()
+{
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::reapairScanDentalModelFinsh);
+    QSignalSpy cannot(w.worker, &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
+    QSignalSpy chain(w.worker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
+    MeshWorkerTest::runOnWorker(w.worker, [&w] {
+        w.worker->repairScanModelAndFairHole(nullptr, 3, 6, {0, 0, -1}, {});
+        w.worker->repairScanModelHollowSpliteDighole(nullptr, 3, 6, 2, 3, {}, {}, {0, 0, -1}, {});
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count() + cannot.count() + chain.count(), 0);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_ScanBase)
+#include "tst_scanbase.moc"
