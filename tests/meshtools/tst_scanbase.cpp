@@ -88,6 +88,7 @@ private slots:
     void bandsDownToTheBottom_data();
     void bandsDownToTheBottom();
     void onlyTheLongestBorderIsWalled();
+    void straightRunDropsFiveRingPointsAndKeepsTheSixth();
     void scanBecomesAClosedModelReplacingIt();
     void tiltedPlaneGivesAFlatBase();
     void listOfTwoScansGivesTwoModels();
@@ -152,6 +153,46 @@ void tst_ScanBase::bandsDownToTheBottom()
     QCOMPARE(trelBoundaryCycles(walled).size(), std::size_t(1));
     QCOMPARE(trelFillAllHoles(walled), 0);
     QVERIFY(trelBoundsVolume(walled));
+}
+
+void tst_ScanBase::straightRunDropsFiveRingPointsAndKeepsTheSixth()
+{
+    // Border points 1.5 apart on a line, each the corner of a tiny triangle of its own, so
+    // that every step makes a ring point of one border point.
+    QList<QVector3D> points;
+    QList<unsigned int> indices;
+    QList<unsigned int> border;
+    for (int i = 0; i < 12; ++i) {
+        const QVector3D p(1.5f * i, 0, 5);
+        border << unsigned(points.size());
+        indices << unsigned(points.size()) << unsigned(points.size() + 1)
+                << unsigned(points.size() + 2);
+        points << p << p + QVector3D(0.1f, 0.5f, 0) << p + QVector3D(0, 0.5f, 0);
+    }
+    auto soup = MeshToolsTest::meshOf(points, indices);
+    Mesh mesh;
+    QCOMPARE(trelModelDataSoupToMesh(*soup, mesh), TrelCgalStatus::Ok);
+    TrelModelDataToOffFormat worker;
+    QList<QVector3D> newVertices;
+    QList<unsigned int> newIndices, ring;
+    worker.addTrigleToScanDentalMode(mesh, newVertices, newIndices, ring, border, 100, 1, 1);
+    QVERIFY(newVertices.size() >= 4);
+    // The first point has no direction, so no offset; the next go out 1 mm to the right
+    // of the run, 1 mm lower.
+    QCOMPARE(newVertices.at(0), QVector3D(0, 0, 4));
+    QCOMPARE(newVertices.at(1), QVector3D(1.5f, -1, 4));
+    QCOMPARE(newVertices.at(2), QVector3D(3, -1, 4));
+    // The fifth touches the collinear second step: it and the four after it are dropped,
+    // the sixth stays whatever the test says.
+    QVERIFY(newVertices.size() >= 5);
+    QCOMPARE(newVertices.at(3).x(), 4.5f);
+    QCOMPARE(newVertices.at(4).x(), 13.5f);
+    for (qsizetype j = 0; j < ring.size(); ++j)
+        QCOMPARE(ring.at(j), 100u + unsigned(j));
+    // Every border edge is in the band once, closed to the first ring point.
+    QCOMPARE(newIndices.size() % 3, 0);
+    QCOMPARE(newIndices.mid(newIndices.size() - 3),
+             (QList<unsigned int>{border.first(), 100u + unsigned(ring.size() - 1), 100u}));
 }
 
 void tst_ScanBase::onlyTheLongestBorderIsWalled()
