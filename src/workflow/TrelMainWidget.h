@@ -414,11 +414,11 @@ signals:
     void scanDentalModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
                                        QVector3D normal, QVector3D point);
     void unionHollow(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                     QList<QVector3D> &holes);
+                     QList<QVector3D> holes);
     void unionSplite(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                     QList<QVector3D> &holes);
+                     QList<QVector3D> holes);
     void UnionDigHole(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                      QList<QVector3D> &holes);
+                      QList<QVector3D> holes);
     void referencePlaneAdjust(int value);
     void clipPlaneSet(bool on);
     void clickDentalComposition();

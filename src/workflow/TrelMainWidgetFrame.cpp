@@ -360,21 +360,51 @@ void TrelMainWidget::onHollowErrText()
 
 void TrelMainWidget::onaddlabelfailed() {}
 
-void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *, float, float, QVector3D,
-                                                 QVector3D)
-{}
+void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
+                                                 float baseHeight, QVector3D normal,
+                                                 QVector3D point)
+{
+    emit scanDentalModelForReapair(instance, cutHeight, baseHeight, normal, point);
+    emit setUIstate();
+}
 
-void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *>, float, float,
-                                                     QVector3D, QVector3D)
-{}
+void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *> instances,
+                                                     float cutHeight, float baseHeight,
+                                                     QVector3D normal, QVector3D point)
+{
+    emit scanDentalModelListForReapair(instances, cutHeight, baseHeight, normal, point);
+    emit setUIstate();
+}
 
-void TrelMainWidget::onReapairScanDentalModelFinsh(bool) {}
+void TrelMainWidget::onReapairScanDentalModelFinsh(bool)
+{
+    emit canReclickReapairScanDentalModel(true);
+    emit endUIset(true);
+}
 
-void TrelMainWidget::onCannotReapairScanDentalModel() {}
+void TrelMainWidget::onCannotReapairScanDentalModel()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strRepairFailed,
+                            m_texts.strOK);
+}
 
-void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *, QList<bool>, float,
-                                                        float, QList<QVector3D> &)
-{}
+void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance,
+                                                        QList<bool> steps, float wallThickness,
+                                                        float holeDiameter,
+                                                        QList<QVector3D> &points)
+{
+    // Exactly one next step; with none the chain ends here and the window comes back.
+    if (steps.value(0))
+        emit unionHollow(instance, steps, wallThickness, holeDiameter, points);
+    else if (steps.value(1))
+        emit UnionDigHole(instance, steps, wallThickness, holeDiameter, points);
+    else if (steps.value(2))
+        emit unionSplite(instance, steps, wallThickness, holeDiameter, points);
+    else {
+        emit canReclickReapairScanDentalModel(true);
+        emit endUIset(true);
+    }
+}
 
 void TrelMainWidget::onDigHoleFinish(bool) {}
 
