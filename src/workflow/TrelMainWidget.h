@@ -59,6 +59,7 @@ class workFlowInfoWnd;
 
 // Panels and workers that other libraries bring; every use checks for null.
 class DentalEditor;
+class TrelScanDentalModelReapairForm;
 class InlayGeneration;
 class TrelBoolDiffDialog;
 class TrelCopyUI;
@@ -561,6 +562,7 @@ private:
     TrelRepairModelWnd *repairModelWnd = nullptr;
     InlayGeneration *inlayGeneration = nullptr;
     DentalEditor *dentalEditor = nullptr;
+    TrelScanDentalModelReapairForm *scanDentalForm = nullptr;
     halvoWidget *halvoPanel = nullptr;
     TrelDevelopToolModelWnd *developToolWnd = nullptr;
     TrelCopyUI *copyUI = nullptr;

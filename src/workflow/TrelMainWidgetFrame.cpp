@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelArrangeWorkers.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -229,6 +230,12 @@ void TrelMainWidget::makeMeshPanels()
     triangleWidget->hide();
     instances->registerUIDelegate(triangleWidget);
 
+    // Shown by mode 13 once the tool panels are placed; until then only the view's plane
+    // buttons reach it.
+    scanDentalForm = new TrelScanDentalModelReapairForm(this);
+    scanDentalForm->hide();
+    instances->registerUIDelegate(scanDentalForm);
+
     hollowUI = new TrelHollowUI(this);
     hollowUI->hide();
     instances->registerUIDelegate(hollowUI);
@@ -296,8 +303,8 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel :
-         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget})
+    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
+             copyUI, hollowUI, repairModelWnd, triangleWidget, scanDentalForm})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);

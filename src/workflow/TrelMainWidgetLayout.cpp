@@ -1,5 +1,6 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -475,6 +476,8 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         repairModelWnd->retranslateUi();
     if (triangleWidget)
         triangleWidget->retranslateUi();
+    if (scanDentalForm)
+        scanDentalForm->retranslateUi();
     // Queued: the worker's thread takes the new captions between two jobs.
     if (m_jobs.meshWorker)
         QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #include "../meshtools/MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
 
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelMeshPreparation.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QUndoStack>
@@ -263,6 +265,13 @@ void tst_MeshWorkerWindow::scanIsReplacedByItsModelInOneStep()
 void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
 {
     makeWidget();
+    // The view's plane buttons reach the hidden scan panel.
+    QVERIFY(!m_widget->skippedRows().contains(106));
+    auto *form = m_widget->findChild<TrelScanDentalModelReapairForm *>();
+    QVERIFY(form && form->isHidden());
+    emit m_widget->view()->sig_ActivatePlaneAdjustbtn(true);
+    QVERIFY(form->form().confirmPlaneBtn->isEnabled());
+
     QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
     QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
     QSignalSpy hollow(m_widget.get(), &TrelMainWidget::unionHollow);
