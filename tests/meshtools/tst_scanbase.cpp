@@ -1,5 +1,6 @@
 #include "MeshToolsTestMeshes.h"
 #include "MeshWorkerTestSupport.h"
+#include "TrelProgressRecorder.h"
 #include "TrelTestMain.h"
 
 #include "meshlib/TrelMeshConversion.h"
@@ -215,6 +216,7 @@ void tst_ScanBase::onlyTheLongestBorderIsWalled()
 
 void tst_ScanBase::scanBecomesAClosedModelReplacingIt()
 {
+    TrelProgressRecorder bar;
     MeshWorkerTest::WorkerOnThread w;
     auto scan = scanAddModel(scanDome());
     scan->setPosition(QVector3D(20, 5, 0));
@@ -232,6 +234,14 @@ void tst_ScanBase::scanBecomesAClosedModelReplacingIt()
                               Q_ARG(QVector3D, QVector3D(0, 0, 0)));
     QTRY_COMPARE(order.size(), 2);
     QCOMPARE(order, (QList<QString>{"replacing", "finish"}));
+    QList<int> shown;
+    for (const auto &call : std::as_const(bar.calls))
+        shown << call.second;
+    // The bar rounds up from float: a stage may show one more.
+    QCOMPARE(shown.size(), 5);
+    for (int k = 0; k < 5; ++k)
+        QVERIFY2(shown.at(k) - 20 * (k + 1) >= 0 && shown.at(k) - 20 * (k + 1) <= 1,
+                 qPrintable(QString::number(shown.at(k))));
     const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
     QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(),
              QList<TrelModelInstance *>{scan.data()});
@@ -282,6 +292,7 @@ void tst_ScanBase::tiltedPlaneGivesAFlatBase()
 
 void tst_ScanBase::listOfTwoScansGivesTwoModels()
 {
+    TrelProgressRecorder bar;
     MeshWorkerTest::WorkerOnThread w;
     auto first = scanAddModel(scanDome());
     auto second = scanAddModel(scanDome(false, 1));
@@ -298,6 +309,14 @@ void tst_ScanBase::listOfTwoScansGivesTwoModels()
     QCOMPARE(replacing.count(), 1);
     QCOMPARE(replacing.first().at(0).value<TrelModelLoader::ModelInfo>()._instanceItems.size(), 2);
     QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(), scans);
+    // In eighths: 3 N + 2 stages for N scans.
+    QList<int> shown;
+    for (const auto &call : std::as_const(bar.calls))
+        shown << call.second;
+    QCOMPARE(shown.size(), 8);
+    for (int k = 0; k < 8; ++k)
+        QVERIFY2(std::abs(shown.at(k) - 12.5 * (k + 1)) <= 1,
+                 qPrintable(QString::number(shown.at(k))));
 }
 
 void tst_ScanBase::failuresLeaveTheSceneAsItWas_data()
