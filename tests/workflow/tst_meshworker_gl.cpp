@@ -8,6 +8,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
 #include "workflow/TrelMainWidget.h"
@@ -245,6 +246,11 @@ void tst_MeshWorkerWindow::scanIsReplacedByItsModelInOneStep()
     auto entry = TrelModelInstanceManager::EntryPtr::create();
     entry->instance = scan;
     manager->addInstanceEntryListWithoutLocation({entry});
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    supports->internalAddSupportByInstance(
+        {{scan.data(), QSharedPointer<TrelGroup>::create()}},
+        {{scan.data(), QSharedPointer<TrelSupportList>::create()}});
+    QVERIFY(supports->getAllSupportGroups().contains(scan.data()));
     const int before = stack->count();
     QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
     QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
@@ -258,8 +264,10 @@ void tst_MeshWorkerWindow::scanIsReplacedByItsModelInOneStep()
     QCOMPARE(stack->count(), before + 1);
     QCOMPARE(manager->getAllInstances().size(), 1);
     QVERIFY(manager->getAllInstances().first() != scan.data());
+    QVERIFY(!supports->getAllSupportGroups().contains(scan.data()));
     stack->undo();
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan.data()});
+    QVERIFY(supports->getAllSupportGroups().contains(scan.data()));
 }
 
 void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
