@@ -332,8 +332,11 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
 {
     // Pieces a deletion already took out stay selected; they are passed over.
     const TrelSupportListMap selection = liveSelection();
-    if (selection.isEmpty())
+    if (selection.isEmpty()) {
+        // A Delete that finds nothing is worth a line: the key did reach support editing.
+        qDebug("deleting supports: no support is selected");
         return;
+    }
     if (!m_undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
         return;
