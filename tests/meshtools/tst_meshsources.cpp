@@ -112,7 +112,8 @@ void tst_MeshSources::scanRequestsEndOnTheirFailurePath()
     QSignalSpy chained(w.worker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
     QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     if (answers.contains(QStringLiteral("cannot")))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("the scan was not turned into a model"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("the scan was not turned into a model"));
 
     queueScanRequest(w.worker, request, instances);
     // A later request on the same thread: when it answers, the scan request has ended.
