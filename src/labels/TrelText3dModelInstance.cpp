@@ -182,6 +182,22 @@ float TrelText3dModelInstance::letterWidth(const TrelModelInstance &letter)
     return (hi - lo) * std::abs(letter.getScale().x());
 }
 
+QVector2D TrelText3dModelInstance::letterCaps(const TrelModelInstance &letter)
+{
+    const auto *mesh = letter.getNumChildren() > 0
+                           ? dynamic_cast<const TrelModelData *>(letter.getChild(0).data())
+                           : nullptr;
+    if (!mesh || !mesh->getVertexArray() || mesh->getVertexArray()->isEmpty())
+        return QVector2D();
+    float back = mesh->getVertexArray()->first().z();
+    float front = back;
+    for (const QVector3D &v : std::as_const(*mesh->getVertexArray())) {
+        back = std::min(back, v.z());
+        front = std::max(front, v.z());
+    }
+    return QVector2D(back, front);
+}
+
 float TrelText3dModelInstance::meanWidth(int k) const
 {
     if (k <= 0 || k >= previewLetters.size())
@@ -459,15 +475,14 @@ void TrelText3dModelInstance::onSelectModelForAddFont(QList<trelFontMatrixProper
         TrelModelInstance &letter = *mergeLetters.at(i);
         const trelFontMatrixProperty &record = records.at(i);
         letter.setAttitude(record.attitude);
-        QVector3D position = record.position;
-        if (raised) {
-            // The solid lies behind its front cap, inside the surface; raised text is moved
-            // out along its local z by its depth less 0.1 mm, so that its back cap stays
-            // just inside the surface and the union joins it to the model.
-            const float solidDepth = 2.0f * record.scale.z();
-            const QVector3D out = record.attitude.rotatedVector(QVector3D(0, 0, 1)).normalized();
-            position += out * (solidDepth - 0.1f);
-        }
+        // The solid is centred on its origin, so without a shift half of it would stand
+        // out of the surface: engraved letters go in until their front cap lies on the
+        // surface, raised ones out until only 0.1 mm of their back stays inside, so that
+        // the union joins them to the model.
+        const QVector3D out = record.attitude.rotatedVector(QVector3D(0, 0, 1)).normalized();
+        const QVector2D caps = letterCaps(letter) * record.scale.z();
+        const float shift = raised ? -caps.x() - 0.1f : -caps.y();
+        const QVector3D position = record.position + out * shift;
         letter.setPosition(position);
         letter.setScale(record.scale);
         letter.setNodeMask(1);

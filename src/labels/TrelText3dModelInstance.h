@@ -11,6 +11,7 @@
 #include <QQuaternion>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector2D>
 #include <QVector3D>
 
 class TrelModelData;
@@ -68,6 +69,8 @@ public:
 
     // The width a letter takes on the line: its box's x extent, 0 for an empty mesh.
     static float letterWidth(const TrelModelInstance &letter);
+    // Local z of the letter's back and front caps, before the instance's scale.
+    static QVector2D letterCaps(const TrelModelInstance &letter);
     // A letter instance named name with the glyph solid of one character, completed as
     // every scene mesh; without the font the mesh stays empty and the path is logged.
     static QSharedPointer<TrelModelInstance> makeLetter(const QString &fontPath,

@@ -453,7 +453,11 @@ void TrelMainWidget::onHollowErrText()
                             m_texts.strOK);
 }
 
-void TrelMainWidget::onaddlabelfailed() {}
+void TrelMainWidget::onaddlabelfailed()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, m_texts.strLabelFailed,
+                            m_texts.strOK);
+}
 
 void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *, float, float, QVector3D,
                                                  QVector3D)

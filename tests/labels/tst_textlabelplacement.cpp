@@ -153,7 +153,12 @@ void tst_TextLabelPlacement::cylinderRing()
     // Lower triangle of the segment in front (-y); mirrored in x it is the segment's image.
     const PlacementWalk walk
         = placementWalk(*cylinder, 0, placementPixel(0, 8), 0, placementPixel(0.5f, 8));
-    QVERIFY(walk.points.size() > 2 + 96);
+    // Unmirrored the walk comes back into the picked triangle through its first half-edge
+    // after one lap; mirrored it re-enters through another and laps until the step limit.
+    if (mirror == 0)
+        QCOMPARE(walk.points.size(), 2 + 96);
+    else
+        QVERIFY(walk.points.size() > 2 + 2 * 96);
     QCOMPARE(walk.points.size(), walk.normals.size());
     QCOMPARE(walk.points[0].z(), 8.0f);
     QVERIFY(std::abs(walk.points[0].y() + 10) < 0.1f);
@@ -167,7 +172,7 @@ void tst_TextLabelPlacement::cylinderRing()
     }
     // One point per crossed edge: a lap of 48 segments crosses 96 edges and turns once
     // round, the same way round whether mirrored or not.
-    const double lap = placementTurn(walk.points.mid(0, 2 + 97));
+    const double lap = placementTurn(walk.points.mid(0, 2 + 96));
     QVERIFY(std::abs(std::abs(lap) - 2 * M_PI) < 0.2);
     QVERIFY(lap < 0 || lap > 0);
     static double plainTurn = 0;
@@ -328,8 +333,9 @@ void tst_TextLabelPlacement::orientationFlatAndUpright()
     QVERIFY((z - up).length() < 1e-5f);
     // Turned by +acos(0) x 180 / 3.14 about the normal.
     const QVector3D x = l[0]->getAttitude().rotatedVector(QVector3D(1, 0, 0));
-    const float expected = float(qDegreesToRadians(90.0 * 180.0 / 3.14));
-    QVERIFY(std::abs(std::atan2(x.y(), x.x()) - expected) < 1e-4f);
+    const float expected = float(qDegreesToRadians(M_PI / 2 * 180.0 / 3.14));
+    QVERIFY2(std::abs(std::atan2(x.y(), x.x()) - expected) < 1e-4f,
+             qPrintable(QStringLiteral("%1 %2").arg(std::atan2(x.y(), x.x())).arg(expected)));
 
     const QVector3D out(0, -1, 0);
     text.setTextNormal({out, out, out, QVector3D(0.6f, -0.8f, 0)}, QVector3D(1, 0, 0));

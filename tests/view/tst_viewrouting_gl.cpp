@@ -1,26 +1,18 @@
 #include "TrelTestMain.h"
 #include "ViewTestScene.h"
 
+#include "labels/TrelText3dModelInstance.h"
 #include "render/TrelDragRect.h"
 #include "render/TrelSceneNode.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelTrackBall.h"
-#include "view/TrelViewNeighbours.h"
+#include "view/TrelWorldViewPrivate.h"
 
 #include <QKeyEvent>
 
 using namespace ViewTest;
 
 namespace {
-
-// Records what the mode changes ask of the text preview.
-struct FakeText : TrelText3dModelInstance
-{
-    int hidden = 0;
-    int deleted = 0;
-    void isShowFont(bool show) override { hidden += show ? 0 : 1; }
-    void deleteFont() override { ++deleted; }
-};
 
 QStringList *g_messages = nullptr;
 
@@ -59,8 +51,6 @@ class tst_ViewRouting : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void clickOnEmptySpace_data();
     void clickOnEmptySpace();
     void dragOnEmptySpace_data();
@@ -72,21 +62,7 @@ private slots:
     void escapeAndDelete();
     void modeChanges();
     void droppedEvents();
-
-private:
-    FakeText m_text;
 };
-
-void tst_ViewRouting::init()
-{
-    m_text = FakeText();
-    TrelViewNeighbours::text3d = &m_text;
-}
-
-void tst_ViewRouting::cleanup()
-{
-    TrelViewNeighbours::text3d = nullptr;
-}
 
 void tst_ViewRouting::clickOnEmptySpace_data()
 {
@@ -275,14 +251,30 @@ void tst_ViewRouting::modeChanges()
     QCOMPARE(s.selected(), QList<TrelModelInstance *>{a});
     QVERIFY(!d._trackBall->isVisible());
 
-    // Every change but to text removes the text preview.
-    const int deleted = m_text.deleted;
+    // Every change but to text hides the text preview and takes its letters out.
+    TrelText3dModelInstance &text = *d._text3d;
+    const auto preview = [&text] {
+        text.setFontProperty({QStringLiteral("none.ttf"), QStringLiteral("AB"), 5, 2, 2});
+        text.showFontInstance();
+        text.isShowFont(true);
+    };
+    const auto letters = [] {
+        int n = 0;
+        for (const auto &entry : Scene::manager()->getAllInstanceEntryList())
+            n += entry->instance->getName() == QLatin1String("3dfont_modle") ? 1 : 0;
+        return n;
+    };
+    preview();
     v.onOperationModeChanged(7);
-    QCOMPARE(m_text.deleted, deleted);
-    for (int mode : {3, 5, 6, 9, 30})
+    QCOMPARE(letters(), 2);
+    QVERIFY(text.isShown());
+    for (int mode : {3, 5, 6, 9, 30}) {
+        preview();
         v.onOperationModeChanged(mode);
-    QCOMPARE(m_text.deleted, deleted + 5);
-    QCOMPARE(m_text.hidden, deleted + 5);
+        QCOMPARE(letters(), 0);
+        QVERIFY(text.previewInstances().isEmpty());
+        QVERIFY(!text.isShown());
+    }
     QCOMPARE(v.getSupportManager()->currentOperationMode(), 30);
 
     TrelGumLineManager &gum = *v.getGumLineManager();
