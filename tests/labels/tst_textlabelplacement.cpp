@@ -136,6 +136,7 @@ private slots:
     void textLongerThanTheCurveFails();
     void orientationFlatAndUpright();
     void previewPushesNoUndoStep();
+    void drivenAsTheViewDoes();
 };
 
 void tst_TextLabelPlacement::cylinderRing_data()
@@ -386,6 +387,43 @@ void tst_TextLabelPlacement::previewPushesNoUndoStep()
     for (int i = 0; i < 8; ++i)
         stack->undo();
     QCOMPARE(manager.getAllInstanceEntryList().size(), 0);
+}
+
+void tst_TextLabelPlacement::drivenAsTheViewDoes()
+{
+    LabelsTest::FontFolder fonts;
+    QVERIFY(!fonts.add(LabelsTest::dejaVuSansFile(), QStringLiteral("sans.ttf")).isEmpty());
+    TrelText3dModelInstance text;
+    text.setFontProperty({QStringLiteral("sans.ttf"), QStringLiteral("ABC"), 5, 2, 2});
+    text.showFontInstance();
+    text.isShowFont(false);
+    for (const auto &letter : text.previewInstances())
+        QCOMPARE(letter->getNodeMask(), 0u);
+
+    // A hover on the cylinder's wall, then the merge request's records.
+    auto cylinder = placementCylinder();
+    PlacementWalk walk
+        = placementWalk(*cylinder, 0, placementPixel(0, 8), 0, placementPixel(0.5f, 8));
+    const QVector3D direction = walk.points[1] - walk.points[0];
+    QVERIFY(text.calcIntersectCurve(walk.points, walk.normals));
+    text.isShowFont(true);
+    text.setTextNormal(walk.normals, direction);
+    text.setTextPos(walk.points);
+    QCOMPARE(walk.points.size(), 3 + 2);
+    const QList<TrelModelInstance *> letters = text.getFontmodledata();
+    const QList<trelFontMatrixProperty> records = *text.getFontPosAttiScale();
+    QCOMPARE(letters.size(), 3);
+    QCOMPARE(records.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(letters[i]->getNodeMask(), 1u);
+        QCOMPARE(records[i].position, walk.points[i + 2]);
+        QCOMPARE(records[i].scale, QVector3D(0.5f, 0.5f, 0.2f));
+        // Upright on the wall: local z out along the normal, local y up.
+        const QVector3D out = records[i].attitude.rotatedVector(QVector3D(0, 0, 1));
+        QVERIFY(QVector3D::dotProduct(out, walk.normals[i + 2].normalized()) > 0.999f);
+        QVERIFY(records[i].attitude.rotatedVector(QVector3D(0, 1, 0)).z() > 0.999f);
+    }
+    QCOMPARE(records[0].position, walk.points[0]);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_TextLabelPlacement)
