@@ -129,22 +129,28 @@ private slots:
     void mergesTheLetter_data();
     void mergesTheLetter();
     void tooFewRecordsFail();
+    void missingFontFails();
 };
 
 void tst_TextLabelMerge::mergesTheLetter_data()
 {
     QTest::addColumn<bool>("raised");
-    QTest::newRow("Sunken") << false;
-    QTest::newRow("Bulge") << true;
+    QTest::addColumn<int>("mirror");
+    QTest::newRow("Sunken") << false << 0;
+    QTest::newRow("Bulge") << true << 0;
+    QTest::newRow("Sunken, mirrored") << false << 1;
+    QTest::newRow("Bulge, mirrored") << true << 3;
 }
 
 void tst_TextLabelMerge::mergesTheLetter()
 {
     QFETCH(bool, raised);
+    QFETCH(int, mirror);
     LabelsTest::FontFolder fonts;
     QVERIFY(!fonts.add(LabelsTest::dejaVuSansFile(), QStringLiteral("sans.ttf")).isEmpty());
     MergeRig rig(this);
     auto box = mergeBox();
+    box->setMirrorFlag(mirror);
     rig.manager.addInstanceEntry(box);
     const TrelFontProperty property{QStringLiteral("sans.ttf"), QStringLiteral("L"), 50, 20, 2};
     rig.send(property, raised);
@@ -217,6 +223,26 @@ void tst_TextLabelMerge::tooFewRecordsFail()
              (QStringList{QStringLiteral("setUIstate"), QStringLiteral("addlabelfailed"),
                           QStringLiteral("addTextFinsh 1"), QStringLiteral("endUIset 1")}));
     QVERIFY(rig.merged.isEmpty());
+}
+
+void tst_TextLabelMerge::missingFontFails()
+{
+    // Letters without geometry give the worker nothing to merge: the failure path, with
+    // nothing loaded and the clicked model kept.
+    LabelsTest::FontFolder fonts;
+    MergeRig rig(this);
+    auto box = mergeBox();
+    rig.manager.addInstanceEntry(box);
+    rig.send({QStringLiteral("missing.ttf"), QStringLiteral("A"), 5, 2, 2}, false);
+    QList<trelFontMatrixProperty> placement{
+        {QVector3D(0, 0, 20), QQuaternion(), QVector3D(1, 1, 1)}};
+    rig.click(&placement, box.data());
+    QVERIFY(mergeWaitForEnd(rig));
+    QCOMPARE(rig.order,
+             (QStringList{QStringLiteral("setUIstate"), QStringLiteral("addlabelfailed"),
+                          QStringLiteral("addTextFinsh 1"), QStringLiteral("endUIset 1")}));
+    QVERIFY(rig.merged.isEmpty());
+    QVERIFY(rig.manager.getEntryByInstance(box.data()));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_TextLabelMerge)
