@@ -128,6 +128,7 @@ private slots:
     void cylinderRing();
     void boxTopGivesTheHitsAlone();
     void openMeshEndsAtItsBorder();
+    void sliceThroughVertices();
     void colourBeyondTheMeshGivesNothing();
     void parallelRayKeepsThePreviousHit();
     void flatRuleAnchors_data();
@@ -205,6 +206,39 @@ void tst_TextLabelPlacement::openMeshEndsAtItsBorder()
     // Ten segments ahead of the picked one: at most 20 crossings, then the border.
     QVERIFY(walk.points.size() > 2);
     QVERIFY(walk.points.size() <= 2 + 20);
+}
+
+void tst_TextLabelPlacement::sliceThroughVertices()
+{
+    // The walls of a 20 mm square in two bands, 0 to 8 and 8 to 20; wall i is triangles 4i
+    // to 4i + 3, the upper band's 4i + 2 and 4i + 3. A slice at 8 runs through the corners.
+    const QList<QVector2D> corners{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    QList<QVector3D> vertices;
+    for (const QVector2D &c : corners)
+        for (float z : {0.0f, 8.0f, 20.0f})
+            vertices.append(QVector3D(c, z));
+    QList<unsigned int> indices;
+    for (unsigned i = 0; i < 4; ++i) {
+        const unsigned j = (i + 1) % 4;
+        for (unsigned band = 0; band < 2; ++band) {
+            const unsigned b0 = 3 * i + band, t0 = b0 + 1, b1 = 3 * j + band, t1 = b1 + 1;
+            indices.append({b0, b1, t1, b0, t1, t0});
+        }
+    }
+    auto walls = placementInstance(vertices, indices);
+    const PlacementWalk walk
+        = placementWalk(*walls, 2, placementPixel(2, 8), 2, placementPixel(2.5f, 8));
+    QVERIFY(walk.points.size() > 4);
+    int repeats = 0;
+    for (qsizetype i = 2; i < walk.points.size(); ++i) {
+        QCOMPARE(walk.points[i].z(), 8.0f);
+        QVERIFY(corners.contains(QVector2D(walk.points[i].x(), walk.points[i].y())));
+        if (i > 2 && walk.points[i] == walk.points[i - 1]) {
+            ++repeats;
+            QVERIFY(walk.normals[i] != walk.normals[i - 1]);
+        }
+    }
+    QVERIFY(repeats > 0);
 }
 
 void tst_TextLabelPlacement::colourBeyondTheMeshGivesNothing()
