@@ -62,6 +62,8 @@ private slots:
     void escapeAndDelete();
     void modeChanges();
     void droppedEvents();
+    void surfaceUnderTheMouse_data();
+    void surfaceUnderTheMouse();
 };
 
 void tst_ViewRouting::clickOnEmptySpace_data()
@@ -325,6 +327,44 @@ void tst_ViewRouting::droppedEvents()
     click(&v, empty);
     QCOMPARE(s.selected(), QList<TrelModelInstance *>{cube});
     v.setLeftButtonEnabled(true);
+}
+
+void tst_ViewRouting::surfaceUnderTheMouse_data()
+{
+    QTest::addColumn<int>("mirror");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("mirrored x") << 1;
+}
+
+void tst_ViewRouting::surfaceUnderTheMouse()
+{
+    QFETCH(int, mirror);
+    Scene s;
+    QVERIFY(s.open());
+    TrelWorldView &v = s.view();
+    TrelModelInstance *cube = s.addCube(10, 0, 0);
+    QVERIFY(cube);
+    cube->setMirrorFlag(mirror);
+    s.paint();
+    TrelModelInstance *picked = nullptr;
+    QList<QVector3D> points, normals;
+    QVector3D first;
+    int walked = -1;
+    // The top face from above: the two hits alone, 5 pixels apart to the right, one normal.
+    const QPoint pos = s.pixelOf(QVector3D(1, 1, 10));
+    QVERIFY(v.getLineModelIntersectionData(pos, &picked, points, normals, first, walked));
+    QCOMPARE(picked, cube);
+    QCOMPARE(walked, 1);
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(first, points[0]);
+    QVERIFY((points[0] - QVector3D(1, 1, 10)).length() < 0.5f);
+    QCOMPARE(normals[0], normals[1]);
+    QVERIFY(normals[0].normalized().z() > 0.999f);
+    const QPoint right = s.pixelOf(points[1]);
+    QVERIFY(std::abs(right.x() - (pos.x() + 5)) <= 1);
+    // Beside the cube nothing is under the mouse.
+    QVERIFY(!v.getLineModelIntersectionData(s.pixelOf(QVector3D(40, 40, 0)), &picked, points,
+                                            normals, first, walked));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_ViewRouting)
