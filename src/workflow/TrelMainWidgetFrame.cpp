@@ -460,7 +460,11 @@ void TrelMainWidget::onHollowErrText()
                             m_texts.strOK);
 }
 
-void TrelMainWidget::onaddlabelfailed() {}
+void TrelMainWidget::onaddlabelfailed()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, m_texts.strLabelFailed,
+                            m_texts.strOK);
+}
 
 void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
                                                  float baseHeight, QVector3D normal,
