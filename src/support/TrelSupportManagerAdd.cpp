@@ -108,16 +108,9 @@ void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QV
     if (m_rayProbe) {
         answer = m_rayProbe->cast(origin, direction, width, length, touchSize);
     } else if (instance) {
-        TrelIntersectFaceVisitor visitor;
-        visitor.setViewPort(width);
-        visitor.setTouchSize(touchSize);
-        visitor.touchAreaFirst = true;
-        visitor.setEyesAndDirectionAndLength(origin, direction, length);
-        instance->accept(visitor);
-        answer.hit = visitor.isIntersection();
-        answer.invalid = visitor.getIsInvalidPoint();
-        answer.point = visitor.getIntersectPoint();
-        answer.normal = visitor.getIntersectFaceNormal();
+        // The model draws itself with the context the click made current.
+        TrelGLRayProbe probe(instance, nullptr, nullptr, true);
+        answer = probe.cast(origin, direction, width, length, touchSize);
     }
     hit = answer.hit;
     invalid = answer.invalid;

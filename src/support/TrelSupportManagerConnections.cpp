@@ -2,6 +2,7 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
@@ -123,18 +124,7 @@ void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, 
             nextP = q - 0.5f * b->direction;
             nextQ = p - (2.0f * h + 1.0f) * a->direction;
         } else {
-            auto strut = TreePtr::create();
-            strut->type = Tree::SUPPORT_CONNECTION;
-            strut->startPoint = p;
-            strut->endPoint = q;
-            strut->direction = (q - p).normalized();
-            strut->startRadius = strut->endRadius = radius;
-            strut->length = (p - q).length();
-            strut->shape = shape;
-            strut->connectedBodies = {a, b};
-            a->connections.append(strut);
-            b->connections.append(strut);
-            out.append(strut);
+            out.append(TrelCreateSupportStrategy::makeConnection(p, q, a, b, radius, shape));
             nextP = q - h * b->direction;
             nextQ = p - 3.0f * h * a->direction;
         }
