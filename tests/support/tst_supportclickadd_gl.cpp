@@ -49,6 +49,8 @@ private slots:
     void cleanupTestCase();
     void clickOnPlates_data();
     void clickOnPlates();
+    void strutsRenderedAndUndone_data();
+    void strutsRenderedAndUndone();
 
 private:
     TrelGLFixture m_gl;
@@ -115,6 +117,45 @@ void tst_SupportClickAddGL::clickOnPlates()
     std::sort(types.begin(), types.end());
     QCOMPARE(got, types);
     QCOMPARE(bench.stack.count(), 1);
+}
+
+void tst_SupportClickAddGL::strutsRenderedAndUndone_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::addColumn<int>("struts");
+    QTest::newRow("free between the posts") << false << 2;
+    // A wall between the posts up to z 8 takes the first strut; the next climbs above it.
+    QTest::newRow("wall between the posts") << true << 1;
+}
+
+void tst_SupportClickAddGL::strutsRenderedAndUndone()
+{
+    QFETCH(bool, blocked);
+    QFETCH(int, struts);
+    RenderedClickParams params;
+    TrelSupportParam::Instance()->setHasConn(true);
+    QList<QSharedPointer<TrelModelData>> parts{box(QVector3D(-5, -5, 20), QVector3D(5, 5, 21))};
+    if (blocked)
+        parts.append(box(QVector3D(5.2f, -3, 0), QVector3D(5.8f, 3, 8)));
+    const QSharedPointer<TrelModelInstance> model = instanceOf(concat(parts));
+
+    fx::Bench bench;
+    // A neighbour standing on the tray 5 mm away, its body from 19 down to 1.
+    const QList<fx::NodePtr> neighbour = fx::post(8, 0, 20);
+    const fx::NodePtr neighbourBody = neighbour.at(3);
+    bench.give(model.data(), neighbour);
+
+    QVector3D point(3, 0, 20), normal(0, 0, -1);
+    bench.manager.onAddSupport(model.data(), point, normal, m_gl.context());
+    QCOMPARE(bench.stack.count(), 1);
+    QCOMPARE(int(neighbourBody->connections.size()), struts);
+    const QList<fx::NodePtr> made = neighbourBody->connections;
+    bench.stack.undo();
+    QVERIFY(neighbourBody->connections.isEmpty());
+    const QSharedPointer<TrelSupportList> listed
+        = bench.manager.getAllSupports().value(model.data());
+    for (const fx::NodePtr &s : made)
+        QCOMPARE(fx::countIn(*listed, fx::pieceOf(s)), 0);
 }
 
 TREL_TEST_GUI_MAIN(tst_SupportClickAddGL)
