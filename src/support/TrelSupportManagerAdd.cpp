@@ -18,6 +18,7 @@
 #include <QQuaternion>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -171,7 +172,8 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
 
     // 1. At least 30 degrees below the horizontal, turned about the horizontal axis across it.
     const QVector3D d0 = direction.normalized();
-    const float below = 1.57079632675f - std::acos(QVector3D::dotProduct(d0, {0, 0, -1}));
+    const float below = 1.57079632675f
+                        - std::acos(std::clamp(QVector3D::dotProduct(d0, {0, 0, -1}), -1.0f, 1.0f));
     if (below < thirtyDegrees) {
         const QVector3D axis = QVector3D(-d0.y(), d0.x(), 0.0f).normalized();
         direction
