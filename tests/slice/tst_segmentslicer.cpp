@@ -1,0 +1,286 @@
+#include "TrelTestMain.h"
+#include "slice/TrelSegmentSlicer.h"
+
+#include <QTest>
+
+#include <array>
+
+using TrelSegmentSlicer::TrelSlice;
+using TrelSegmentSlicer::TrelTriangle3D;
+
+namespace {
+
+using SegmentEnds = std::pair<QVector2D, QVector2D>;
+
+// Adds the segments to the slice in the given order, then sorts and links them.
+void segmentsLinked(TrelSlice &slice, const QList<SegmentEnds> &ends)
+{
+    for (const SegmentEnds &e : ends)
+        slice.AddSegment(new TrelSegment(e.first, e.second));
+    slice.SortSegmentsByX();
+    slice.ConnectSegmentNeighbors();
+}
+
+QList<SegmentEnds> segmentChain(const QList<QVector2D> &points, bool closed)
+{
+    QList<SegmentEnds> ends;
+    for (qsizetype k = 0; k + 1 < points.size(); ++k)
+        ends.append({points[k], points[k + 1]});
+    if (closed)
+        ends.append({points.last(), points.first()});
+    return ends;
+}
+
+const QList<QVector2D> kSegmentSquare{{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+// Every attached segment ends where its trailing one starts, round the loop.
+bool segmentLoopClosed(const TrelLoop &loop)
+{
+    for (const TrelSegment *s : loop.segments)
+        if (s->trailing == nullptr || s->trailing->leading != s || s->end != s->trailing->start
+            || s->loop != &loop)
+            return false;
+    return !loop.segments.isEmpty();
+}
+
+} // namespace
+
+class tst_SegmentSlicer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void squareLinksInAnyOrder_data();
+    void squareLinksInAnyOrder();
+    void threeSidesAreSealed();
+    void joinWindow_data();
+    void joinWindow();
+    void growStopsAtOtherChains();
+    void simplifyDropsTinySegments();
+    void doubleBackMerges();
+    void nudgeMovesSharedEnds();
+    void figureEightSplits();
+    void intersectionAndPointOrder();
+    void formPolygonOnOpenChain();
+    void triangles();
+};
+
+void tst_SegmentSlicer::squareLinksInAnyOrder_data()
+{
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("in order") << QList<int>{0, 1, 2, 3} << 0;
+    QTest::newRow("reversed") << QList<int>{3, 2, 1, 0} << 2;
+    QTest::newRow("shuffled") << QList<int>{2, 0, 3, 1} << 3;
+}
+
+void tst_SegmentSlicer::squareLinksInAnyOrder()
+{
+    QFETCH(QList<int>, order);
+    QFETCH(int, seed);
+    const QList<SegmentEnds> sides = segmentChain(kSegmentSquare, true);
+    QList<SegmentEnds> shuffled;
+    for (int k : order)
+        shuffled.append(sides[k]);
+    TrelSlice slice(0.5, 3);
+    segmentsLinked(slice, shuffled);
+    TrelLoop loop(slice.segmentList[seed], &slice);
+    QCOMPARE(loop.Grow(), 4);
+    QVERIFY(loop.complete);
+    QVERIFY(!loop.sealed);
+    QVERIFY(segmentLoopClosed(loop));
+    QCOMPARE(slice.segmentList.size(), 4);
+    loop.formPolygon();
+    QCOMPARE(loop.polygon.size(), 4);
+}
+
+void tst_SegmentSlicer::threeSidesAreSealed()
+{
+    TrelSlice slice(0.5, 0);
+    segmentsLinked(slice, segmentChain(kSegmentSquare, false));
+    TrelSegment *middle = slice.segmentList[1];
+    TrelLoop loop(middle, &slice);
+    QCOMPARE(loop.origin->start, QVector2D(0, 0));
+    QCOMPARE(loop.Grow(), 4);
+    QVERIFY(loop.complete);
+    QVERIFY(loop.sealed);
+    QCOMPARE(slice.segmentList.size(), 4);
+    QCOMPARE(loop.segments.last()->start, QVector2D(0, 1));
+    QCOMPARE(loop.segments.last()->end, QVector2D(0, 0));
+    QVERIFY(segmentLoopClosed(loop));
+    loop.Destroy();
+    QVERIFY(loop.segments.isEmpty());
+    QVERIFY(slice.segmentList.first()->loop == nullptr);
+}
+
+void tst_SegmentSlicer::joinWindow_data()
+{
+    QTest::addColumn<float>("gap");
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("0.02 joins") << 0.02f << true;
+    QTest::newRow("0.05 stays apart") << 0.05f << false;
+}
+
+void tst_SegmentSlicer::joinWindow()
+{
+    QFETCH(float, gap);
+    QFETCH(bool, joined);
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, {{{0, 0}, {1, 0}}, {{1 + gap, 0}, {2, 1}}});
+    TrelSegment *first = slice.segmentList[0];
+    QCOMPARE(first->trailing != nullptr, joined);
+    QCOMPARE(first->end, joined ? QVector2D(1 + gap, 0) : QVector2D(1, 0));
+}
+
+void tst_SegmentSlicer::growStopsAtOtherChains()
+{
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, segmentChain({{0, 0}, {1, 0}, {2, 1}, {3, 3}}, false));
+    TrelSegment *a = slice.segmentList[0];
+    TrelSegment *b = slice.segmentList[1];
+    TrelSegment *c = slice.segmentList[2];
+    c->trailing = b; // runs back into its own middle
+    TrelLoop loop(a, &slice);
+    QTest::ignoreMessage(QtDebugMsg, "Loop Crossover at 3 segments, Check Neighbor code!");
+    QCOMPARE(loop.Grow(), 3);
+    QVERIFY(!loop.complete);
+
+    TrelSlice other(0, 0);
+    segmentsLinked(other, segmentChain({{0, 0}, {1, 0}, {2, 1}}, false));
+    TrelLoop owner(other.segmentList[1], &other);
+    owner.segments.clear();
+    owner.AttachSegment(other.segmentList[1]);
+    TrelLoop second(other.segmentList[0], &other);
+    QTest::ignoreMessage(QtDebugMsg, "De-Rail Detected at 1 segments, Check Neighbor code!");
+    QCOMPARE(second.Grow(), 1);
+    QVERIFY(!second.complete);
+}
+
+void tst_SegmentSlicer::simplifyDropsTinySegments()
+{
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, segmentChain({{0, 0}, {1, 0}, {1, 0.0005f}, {1, 1}, {0, 1}}, true));
+    TrelLoop loop(slice.segmentList[0], &slice);
+    QCOMPARE(loop.Grow(), 5);
+    loop.Simplify();
+    QCOMPARE(loop.numSegments, 4);
+    QCOMPARE(loop.segments.size(), 4);
+    QVERIFY(segmentLoopClosed(loop));
+    QCOMPARE(slice.segmentList.size(), 5);
+
+    TrelSlice small(0, 0);
+    segmentsLinked(small, segmentChain({{0, 0}, {1, 0}, {1, 0.0005f}}, true));
+    TrelLoop triangle(small.segmentList[0], &small);
+    QCOMPARE(triangle.Grow(), 3);
+    triangle.Simplify();
+    QCOMPARE(triangle.numSegments, 3);
+    QVERIFY(!triangle.ThrowoutSmallestSegment());
+
+    // The smallest segment of the square goes, the others close up round it.
+    TrelSlice again(0, 0);
+    segmentsLinked(again, segmentChain({{0, 0}, {1, 0}, {1, 0.1f}, {1, 1}, {0, 1}}, true));
+    TrelLoop five(again.segmentList[0], &again);
+    five.Grow();
+    QVERIFY(five.ThrowoutSmallestSegment());
+    QCOMPARE(five.numSegments, 4);
+    QVERIFY(segmentLoopClosed(five));
+}
+
+void tst_SegmentSlicer::doubleBackMerges()
+{
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, segmentChain({{0, 0}, {1, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}}, true));
+    TrelLoop loop(slice.segmentList[0], &slice);
+    QCOMPARE(loop.Grow(), 5);
+    QCOMPARE(loop.CorrectDoubleBacks(), 1);
+    QCOMPARE(loop.numSegments, 4);
+    const TrelSegment *merged = loop.segments.first();
+    QCOMPARE(merged->start, QVector2D(0, 0));
+    QCOMPARE(merged->end, QVector2D(0.5f, 0));
+    QVERIFY(segmentLoopClosed(loop));
+    QCOMPARE(loop.CorrectDoubleBacks(), 0);
+}
+
+void tst_SegmentSlicer::nudgeMovesSharedEnds()
+{
+    // Two unrelated corners meet at (1, 1): the first is moved off by 0.002.
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, segmentChain({{0, 0}, {1, 1}, {2, 0}, {2, 2}, {1, 1}, {0, 2}}, true));
+    TrelLoop loop(slice.segmentList[0], &slice);
+    QCOMPARE(loop.Grow(), 6);
+    QVERIFY(loop.NudgeSharedPoints() >= 1);
+    QVERIFY(segmentLoopClosed(loop));
+    QVERIFY(loop.segments[0]->end != loop.segments[3]->end);
+    const float moved = (loop.segments[0]->end - QVector2D(1, 1)).length();
+    QVERIFY(moved > 0.0019f && moved < 0.0021f);
+}
+
+void tst_SegmentSlicer::figureEightSplits()
+{
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, segmentChain({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, true));
+    slice.loopList.emplace_back(slice.segmentList[0], &slice);
+    TrelLoop &loop = slice.loopList.front();
+    QCOMPARE(loop.Grow(), 4);
+    QVERIFY(loop.AttemptSplitUp(&slice));
+    QCOMPARE(slice.segmentList.size(), 6);
+    QCOMPARE(slice.loopList.size(), size_t(2));
+    for (const TrelLoop &lobe : slice.loopList) {
+        QCOMPARE(lobe.numSegments, 3);
+        QVERIFY(segmentLoopClosed(lobe));
+        const bool throughCrossing
+            = std::any_of(lobe.segments.cbegin(), lobe.segments.cend(),
+                          [](const TrelSegment *s) { return s->start == QVector2D(1, 1); });
+        QVERIFY(throughCrossing);
+    }
+    QVERIFY(!slice.loopList.front().AttemptSplitUp(&slice));
+    QVERIFY(!slice.loopList.back().AttemptSplitUp(&slice));
+}
+
+void tst_SegmentSlicer::intersectionAndPointOrder()
+{
+    QVector2D hit;
+    const TrelSegment a({0, 0}, {1, 0});
+    const TrelSegment touching({1, 0}, {1, 1});
+    QVERIFY(!TrelSlice::TestIntersection(hit, &a, &touching));
+    const TrelSegment crossing({0.5f, -1}, {0.5f, 1});
+    QVERIFY(TrelSlice::TestIntersection(hit, &a, &crossing));
+    QCOMPARE(hit, QVector2D(0.5f, 0));
+
+    TrelSegment formed({0, 0}, {2, 1});
+    QVERIFY(!TrelSlice::CorrectPointOrder(&formed));
+    TrelSegment flipped({0, 0}, {2, 1});
+    flipped.normal = -flipped.normal;
+    QVERIFY(TrelSlice::CorrectPointOrder(&flipped));
+    QCOMPARE(flipped.start, QVector2D(2, 1));
+}
+
+void tst_SegmentSlicer::formPolygonOnOpenChain()
+{
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, segmentChain({{0, 0}, {1, 0}, {2, 1}}, false));
+    TrelLoop loop(slice.segmentList[0], &slice);
+    loop.AttachSegment(slice.segmentList[1]);
+    loop.formPolygon();
+    QCOMPARE(loop.polygon, (QList<QVector2D>{{0, 0}, {1, 0}}));
+    loop.triangles = {{0, 0}, {1, 0}, {0, 1}};
+    loop.formTriStrip();
+    QVERIFY(loop.triangles.isEmpty());
+}
+
+void tst_SegmentSlicer::triangles()
+{
+    TrelTriangle3D t;
+    QVERIFY(t.IsBad());
+    t.vertex[1] = QVector3D(2, 0, 0);
+    t.vertex[2] = QVector3D(0, 3, 0);
+    QVERIFY(!t.IsBad());
+    t.UpdateNormalFromGeom();
+    QCOMPARE(t.normal, QVector3D(0, 0, 1));
+    QVERIFY(!t.IsOverLap(&t));
+    const TrelSegmentSlicer::TrelVerticalTriContainer holder;
+    QVERIFY(holder.triangle == nullptr);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_SegmentSlicer)
+#include "tst_segmentslicer.moc"
