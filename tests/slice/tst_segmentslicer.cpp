@@ -1,9 +1,15 @@
+#include "SliceTestMeshes.h"
+#include "SliceTestScene.h"
+#include "SliceTestShapes.h"
 #include "TrelTestMain.h"
 #include "slice/TrelSegmentSlicer.h"
+#include "slice/TrelSliceJob.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 using TrelSegmentSlicer::TrelSlice;
 using TrelSegmentSlicer::TrelTriangle3D;
@@ -43,6 +49,83 @@ bool segmentLoopClosed(const TrelLoop &loop)
     return !loop.segments.isEmpty();
 }
 
+SliceTest::Mesh segmentTorus(float major, float minor, float centreZ, int around, int tube)
+{
+    SliceTest::Mesh mesh;
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j) {
+            const double u = 2.0 * M_PI * i / around;
+            const double v = 2.0 * M_PI * j / tube;
+            const double ring = major + minor * std::cos(v);
+            mesh.vertices << QVector3D(float(ring * std::cos(u)), float(ring * std::sin(u)),
+                                       float(centreZ + minor * std::sin(v)));
+        }
+    const auto at = [&](int i, int j) { return uint32_t((i % around) * tube + (j % tube)); };
+    for (int i = 0; i < around; ++i)
+        for (int j = 0; j < tube; ++j)
+            mesh.indices << at(i, j) << at(i + 1, j) << at(i + 1, j + 1) << at(i, j)
+                         << at(i + 1, j + 1) << at(i, j + 1);
+    return mesh;
+}
+
+// A 20 mm cube with a 10 mm cavity: the inner cube wound inwards.
+SliceTest::Mesh segmentHollowCube()
+{
+    SliceTest::Mesh mesh = SliceTest::box({-10, -10, 0}, {10, 10, 20});
+    SliceTest::Mesh cavity = SliceTest::box({-5, -5, 5}, {5, 5, 15});
+    for (qsizetype k = 0; k + 2 < cavity.indices.size(); k += 3)
+        std::swap(cavity.indices[k + 1], cavity.indices[k + 2]);
+    mesh.append(cavity);
+    return mesh;
+}
+
+// The test's driver of the segment slicer: every triangle crossing the plane gives
+// one segment running with the material on its left; the slice links them, grows a
+// loop from every segment not yet in one and forms the loops' outlines.
+QList<double> segmentDriverAreas(const SliceTest::Mesh &mesh, float z)
+{
+    TrelSlice slice(z, 0);
+    for (qsizetype t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const QVector3D v[3] = {mesh.vertices[mesh.indices[t]], mesh.vertices[mesh.indices[t + 1]],
+                                mesh.vertices[mesh.indices[t + 2]]};
+        QList<QVector2D> hits;
+        for (int e = 0; e < 3; ++e) {
+            const QVector3D &a = v[e];
+            const QVector3D &b = v[(e + 1) % 3];
+            if ((a.z() - z) * (b.z() - z) >= 0.0f)
+                continue;
+            const double f = (double(z) - a.z()) / (double(b.z()) - a.z());
+            hits << QVector2D(float(a.x() + f * (b.x() - a.x())),
+                              float(a.y() + f * (b.y() - a.y())));
+        }
+        if (hits.size() != 2)
+            continue;
+        const QVector3D n = QVector3D::crossProduct(v[1] - v[0], v[2] - v[0]);
+        const QVector2D run = hits[1] - hits[0];
+        if (run.x() * -n.y() + run.y() * n.x() < 0.0f)
+            std::swap(hits[0], hits[1]);
+        slice.AddSegment(new TrelSegment(hits[0], hits[1]));
+    }
+    slice.SortSegmentsByX();
+    slice.ConnectSegmentNeighbors();
+    for (TrelSegment *s : std::as_const(slice.segmentList)) {
+        if (s->loop != nullptr)
+            continue;
+        slice.loopList.emplace_back(s, &slice);
+        slice.loopList.back().Grow();
+    }
+    QList<double> areas;
+    for (TrelLoop &loop : slice.loopList) {
+        loop.formPolygon();
+        QPolygonF outline;
+        for (const QVector2D &p : std::as_const(loop.polygon))
+            outline << p.toPointF();
+        areas << SliceTest::signedArea(outline);
+    }
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
 } // namespace
 
 class tst_SegmentSlicer : public QObject
@@ -63,7 +146,66 @@ private slots:
     void intersectionAndPointOrder();
     void formPolygonOnOpenChain();
     void triangles();
+    void driverMatchesContourExtraction_data();
+    void driverMatchesContourExtraction();
 };
+
+void tst_SegmentSlicer::driverMatchesContourExtraction_data()
+{
+    QTest::addColumn<bool>("torus");
+    QTest::addColumn<int>("layer");
+    QTest::addColumn<int>("loops");
+    QTest::newRow("torus") << true << 100 << 2;
+    QTest::newRow("nested cubes") << false << 200 << 2;
+}
+
+void tst_SegmentSlicer::driverMatchesContourExtraction()
+{
+    QFETCH(bool, torus);
+    const SliceTest::Mesh mesh = torus ? segmentTorus(10, 3, 5, 48, 24) : segmentHollowCube();
+    QFETCH(int, layer);
+    QFETCH(int, loops);
+    TrelSliceJob job;
+    job.printer.printerType.type = QStringLiteral("KOVA");
+    job.printer.printerType.width = 2560;
+    job.printer.printerType.height = 1440;
+    job.printer.printerType.pixel_size = 50.0f;
+    job.printer.printerType.z = 150;
+    SliceParameter &parameters = job.profile.slice;
+    parameters.thickness = 0.05;
+    parameters.offset_x = parameters.offset_y = parameters.offset_z = 1.0f;
+    parameters.bottom_layers = 3;
+    parameters.exposure = 2000;
+    parameters.exposure_bottom = 20000;
+    parameters.cooldown = 500;
+    parameters.cooldown_bottom = 1000;
+    parameters.speed = 300;
+    parameters.speed_bottom = 120;
+    parameters.height = 6;
+    parameters.height_bottom = 8;
+    TrelSliceScene scene;
+    scene.modelItems << SliceTest::meshItem(mesh);
+    job.updateSliceHeight(25.0f);
+    try {
+        job.spawnPreprocessLayers(scene, nullptr);
+    } catch (const TrelSliceJob::WorkStatus &status) {
+        QFAIL(qPrintable(QStringLiteral("the cut failed with %1").arg(status.code)));
+    }
+    const std::vector<float> planes = job.layerPlanes();
+    QList<double> expected;
+    for (const QPolygonF &contour : TrelSliceJob::toPolygons(job.modelLayers.first().at(layer)))
+        expected << SliceTest::signedArea(contour);
+    std::sort(expected.begin(), expected.end());
+
+    const QList<double> areas = segmentDriverAreas(mesh, planes[size_t(layer)]);
+    QCOMPARE(areas.size(), loops);
+    QCOMPARE(expected.size(), loops);
+    for (int k = 0; k < loops; ++k)
+        QVERIFY2(std::abs(areas[k] - expected[k]) < 1e-6,
+                 qPrintable(QStringLiteral("%1 against %2")
+                                .arg(areas[k], 0, 'g', 12)
+                                .arg(expected[k], 0, 'g', 12)));
+}
 
 void tst_SegmentSlicer::squareLinksInAnyOrder_data()
 {
