@@ -254,9 +254,9 @@ QList<QPolygonF> TrelLayerFilter::createHoleInPolygonList(const QList<QPolygonF>
             const double left = double(x) - double(width) / 2.0;
             const double right = double(x) + double(width) / 2.0;
             slotPaths.push_back({{unit(left), unit(bottom)},
-                             {unit(right), unit(bottom)},
-                             {unit(right), unit(top)},
-                             {unit(left), unit(top)}});
+                                 {unit(right), unit(bottom)},
+                                 {unit(right), unit(top)},
+                                 {unit(left), unit(top)}});
             if (float(x + step) == x)
                 break;
         }
