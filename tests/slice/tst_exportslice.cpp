@@ -575,10 +575,9 @@ void tst_ExportSlice::layersKeepTheModelsHandedness()
 {
     QFETCH(QString, type);
     QFETCH(bool, mirrored);
-    // A 100 x 80 mm screen of 0.1 mm pixels; tray millimetres to pixels as the window maps them.
+    // A 100 x 80 mm screen of 0.1 mm pixels.
     constexpr int width = 1000;
     constexpr int height = 800;
-    const QTransform toScreen(10, 0, 0, -10, width / 2.0, height / 2.0);
     const TrelPrinterProperty printer = testPrinter(type, width, height);
 
     SliceTest::Mesh mesh = SliceTest::box({-20, -15, 0}, {-10, 25, 5});
@@ -596,6 +595,16 @@ void tst_ExportSlice::layersKeepTheModelsHandedness()
     SliceInfo info;
     job.run(scene, info, nullptr);
     QCOMPARE(info.layerCount, 50);
+
+    // Tray millimetres to pixels as the application maps them, read off the job's own filter.
+    const QList<QPolygonF> frame = job.layerFilter.transformToScreen(
+        {QPolygonF({QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)})});
+    QCOMPARE(frame.size(), 1);
+    const QPointF origin = frame.first().at(0);
+    const QPointF ex = frame.first().at(1) - origin;
+    const QPointF ey = frame.first().at(2) - origin;
+    const QTransform toScreen(ex.x(), ex.y(), ey.x(), ey.y(), origin.x(), origin.y());
+    QCOMPARE(toScreen, QTransform(10, 0, 0, 10, width / 2.0, height / 2.0));
 
     TrelExportSlice exporter;
     setUp(exporter, info, printer);
