@@ -22,6 +22,14 @@ QOpenGLFunctions_1_1 *segmentSlicerGl()
     return QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context);
 }
 
+// A segment with a non-finite end passes every range test of the shared predicate;
+// splitting a loop through such a crossing would spread NaN into its outline.
+bool finiteCrossing(QVector2D &crossing, const TrelSegment *a, const TrelSegment *b)
+{
+    return SegmentIntersection(crossing, a->start, a->end, b->start, b->end)
+           && std::isfinite(crossing.x()) && std::isfinite(crossing.y());
+}
+
 float segmentLength(const TrelSegment *s)
 {
     return Distance2D(s->start, s->end);
@@ -274,7 +282,7 @@ bool TrelLoop::AttemptSplitUp(TrelSlice *target)
                 || SegmentsAffiliated(i, j, 1.1920929e-7f))
                 continue;
             QVector2D crossing;
-            if (!SegmentIntersection(crossing, i->start, i->end, j->start, j->end))
+            if (!finiteCrossing(crossing, i, j))
                 continue;
 
             auto *a = new TrelSegment(crossing, i->end);
@@ -510,7 +518,7 @@ void TrelSlice::DebugRender(bool normals, bool links, bool triangles, bool order
 
 bool TrelSlice::TestIntersection(QVector2D &out, const TrelSegment *a, const TrelSegment *b)
 {
-    if (!SegmentIntersection(out, a->start, a->end, b->start, b->end))
+    if (!finiteCrossing(out, a, b))
         return false;
     const auto near
         = [](const QVector2D &p, const QVector2D &q) { return IsZero(Distance2D(p, q), 0.001f); };

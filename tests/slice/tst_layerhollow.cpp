@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -158,6 +159,30 @@ void tst_LayerHollow::cutsSlots()
 
 void tst_LayerHollow::emptyLayerStaysEmpty()
 {
+    // Polygons and areas that cannot be converted give no result, never a hang.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<QPolygonF> hostile{
+        QPolygonF({QPointF(nan, 0), QPointF(1, nan), QPointF(2, 2), QPointF(nan, 0)}),
+        QPolygonF({QPointF(0, 0), QPointF(inf, 0), QPointF(1, 1), QPointF(0, 0)}),
+        QPolygonF({QPointF(0, 0), QPointF(1e300, 0), QPointF(0, 1e300), QPointF(0, 0)}),
+        QPolygonF({QPointF(3, 3)})};
+    TrelLayerFilter hollower;
+    QPainterPath cells;
+    cells.addPolygon(SliceTest::rect(-0.5, -0.5, 0.5, 0.5));
+    for (int pattern : {0, 21})
+        for (const QPolygonF &p : hollower.hollowPolygonList(hostile, 1, pattern, 0, cells))
+            for (const QPointF &q : p)
+                QVERIFY(std::isfinite(q.x()) && std::isfinite(q.y()));
+    QCOMPARE(TrelLayerFilter::createHoleInPolygonList({SliceTest::rect(0, 0, 10, 10)},
+                                                      QRectF(0, 0, nan, 10), 1.0f, 2.0f)
+                 .size(),
+             1);
+    QCOMPARE(TrelLayerFilter::createHoleInPolygonList({SliceTest::rect(0, 0, 10, 10)},
+                                                      QRectF(0, 0, 10, 10), 1.0f, inf)
+                 .size(),
+             1);
+
     const TrelLayerFilter filter;
     QVERIFY(
         TrelLayerFilter::createHoleInPolygonList({}, QRectF(0, 0, 10, 10), 1.0f, 2.0f).isEmpty());

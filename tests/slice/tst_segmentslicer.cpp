@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 using TrelSegmentSlicer::TrelSlice;
 using TrelSegmentSlicer::TrelTriangle3D;
@@ -145,6 +146,7 @@ private slots:
     void figureEightSplits();
     void intersectionAndPointOrder();
     void formPolygonOnOpenChain();
+    void hostileSegmentsEnd();
     void triangles();
     void driverMatchesContourExtraction_data();
     void driverMatchesContourExtraction();
@@ -272,6 +274,53 @@ void tst_SegmentSlicer::joinWindow()
     TrelSegment *first = slice.segmentList[0];
     QCOMPARE(first->trailing != nullptr, joined);
     QCOMPARE(first->end, joined ? QVector2D(1 + gap, 0) : QVector2D(1, 0));
+}
+
+void tst_SegmentSlicer::hostileSegmentsEnd()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QList<SegmentEnds> ends = segmentChain(kSegmentSquare, true);
+    ends.append({{nan, 0}, {1, nan}});
+    ends.append({{inf, 1}, {2, -inf}});
+    ends.append({{5, 5}, {5, 5}});
+    ends.append({{nan, nan}, {nan, nan}});
+    TrelSlice slice(0, 0);
+    segmentsLinked(slice, ends);
+    QVector2D crossing;
+    for (const TrelSegment *a : std::as_const(slice.segmentList))
+        for (const TrelSegment *b : std::as_const(slice.segmentList))
+            if (a != b && TrelSlice::TestIntersection(crossing, a, b))
+                QVERIFY(std::isfinite(crossing.x()) && std::isfinite(crossing.y()));
+    // Every operation on every loop returns; the square still closes.
+    for (qsizetype k = 0; k < slice.segmentList.size(); ++k) {
+        TrelSegment *s = slice.segmentList[k];
+        if (s->loop != nullptr)
+            continue;
+        slice.loopList.emplace_back(s, &slice);
+        TrelLoop &loop = slice.loopList.back();
+        loop.Grow();
+        loop.Simplify();
+        loop.NudgeSharedPoints();
+        loop.CorrectDoubleBacks();
+        loop.AttemptSplitUp(&slice);
+        loop.formPolygon();
+        QVERIFY(loop.polygon.size() <= loop.segments.size());
+    }
+    const auto square = std::find_if(slice.loopList.begin(), slice.loopList.end(),
+                                     [](const TrelLoop &l) { return l.complete; });
+    QVERIFY(square != slice.loopList.end());
+    QCOMPARE(square->segments.size(), 4);
+    QVERIFY(segmentLoopClosed(*square));
+
+    // A chain running out to a NaN point, sealed back to its start, crosses nothing.
+    TrelSlice open(0, 0);
+    segmentsLinked(open, segmentChain({{0, 1}, {0, 0}, {1, 0}, {1, 1}, {nan, 1}}, false));
+    TrelLoop chain(open.segmentList.first(), &open);
+    QCOMPARE(chain.Grow(), 5);
+    QVERIFY(chain.sealed);
+    QVERIFY(!chain.AttemptSplitUp(&open));
+    QCOMPARE(open.segmentList.size(), 5);
 }
 
 void tst_SegmentSlicer::growStopsAtOtherChains()
