@@ -178,7 +178,8 @@ void TrelMainWidget::wirePanels()
     skipRow(24); // the view keeps no perspective picture yet
     wire(25, connect(rightTools, &RightTools::updateUI_beforeSlicing, this,
                      &TrelMainWidget::updateRightUIBeforeOperating));
-    skipRow(26); // the panel's layer-mode signal comes with its slice results
+    wire(26, connect(rightTools, &RightTools::updateInfo_afterSlicing, sliceView,
+                     &TrelSliceView::updateInfo));
     layoutUIDelegate = QSharedPointer<TrelLayoutUIDelegate>::create(this);
     getModelInstanceManager()->registerUIDelegate(layoutUIDelegate.data());
     getSupportManager()->addUIDelegate(layoutUIDelegate.data());
