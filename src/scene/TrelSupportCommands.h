@@ -383,6 +383,7 @@ public:
     ~DeleteSupportInstanceCommand() override;
     void redo() override;
     void undo() override;
+    const DeleteSupportInfo &info() const { return m_info; }
 
 private:
     TrelSupportInternalOperations *manager;
@@ -397,6 +398,7 @@ public:
     // Both hand over the command's own record, which the redo may write into.
     void redo() override;
     void undo() override;
+    const EditDragCommandInfo &info() const { return m_info; }
 
 private:
     TrelSupportInternalOperations *manager;

@@ -415,6 +415,7 @@ private:
                        const QSharedPointer<TrelSupportInstance> &piece, bool keep);
     bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
                        const QSharedPointer<TrelSupportList> &added);
+    bool dragChangedAnything() const;
     void restoreDragGrab();
     void deleteDraggedSupport();
     void finishDrag();

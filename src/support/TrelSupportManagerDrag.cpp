@@ -415,6 +415,13 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         return;
     }
 
+    // A drag that came back to where it began, or was refused all along, leaves nothing to
+    // undo.
+    if (!dragChangedAnything()) {
+        finishDrag();
+        return;
+    }
+
     QVector3D last = position;
     if (!overModel && std::abs(position.z()) > 1.1920929e-7f) {
         TreePtr touch, standingFoot;
@@ -485,6 +492,22 @@ void TrelSupportManager::finishDrag()
     m_dragConnections.clear();
     m_dragOtherConnections.clear();
     m_editDragMoved = false;
+}
+
+bool TrelSupportManager::dragChangedAnything() const
+{
+    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    if (!grab)
+        return false;
+    for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
+        const Tree &n = *s.node;
+        if (n.startPoint != s.startPoint || n.endPoint != s.endPoint || n.direction != s.direction
+            || n.length != s.length || n.preNodes != s.preNodes || n.nextNode != s.nextNode)
+            return true;
+    }
+    const QSharedPointer<TrelSupportList> now = m_tempSelection.value(grab->instance);
+    const QSharedPointer<TrelSupportList> start = m_dragStartPieces.value(grab->instance);
+    return !now || !start || *now != *start;
 }
 
 void TrelSupportManager::restoreDragGrab()
