@@ -45,6 +45,20 @@ TreePtr littleOf(const TreePtr &end)
     return previous && previous->type == Tree::SUPPORT_LITTLE ? previous : TreePtr();
 }
 
+// The body a foot stands under or, for a foot without one, the body above the last lower
+// joint of the lower end.
+TreePtr bodyAboveFoot(const TreePtr &foot, const QSharedPointer<TrelSupportList> &lowerEnd)
+{
+    TreePtr body = replayBefore(foot);
+    if (!body && lowerEnd)
+        for (const PiecePtr &p : std::as_const(*lowerEnd)) {
+            const TreePtr node = p ? p->treeRelation() : TreePtr();
+            if (node && node->type == Tree::SUPPORT_LOWER_JOINT && replayBefore(node))
+                body = replayBefore(node);
+        }
+    return body;
+}
+
 } // namespace
 
 void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
@@ -191,13 +205,7 @@ void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
     const TreePtr foot = firstNodeOf(added);
     if (!foot)
         return;
-    TreePtr body = replayBefore(foot);
-    if (!body && removed)
-        for (const PiecePtr &p : std::as_const(*removed)) {
-            const TreePtr node = p ? p->treeRelation() : TreePtr();
-            if (node && node->type == Tree::SUPPORT_LOWER_JOINT && replayBefore(node))
-                body = replayBefore(node);
-        }
+    const TreePtr body = bodyAboveFoot(foot, removed);
     if (!body)
         return;
     if (!swapEndPieces(instance, removed, added))
@@ -224,13 +232,7 @@ void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
                                                     QSharedPointer<TrelSupportList> added,
                                                     QVector3D touchPoint, QVector3D jointPoint)
 {
-    TreePtr body = replayBefore(firstNodeOf(removed));
-    if (!body && added)
-        for (const PiecePtr &p : std::as_const(*added)) {
-            const TreePtr node = p ? p->treeRelation() : TreePtr();
-            if (node && node->type == Tree::SUPPORT_LOWER_JOINT && replayBefore(node))
-                body = replayBefore(node);
-        }
+    const TreePtr body = bodyAboveFoot(firstNodeOf(removed), added);
     if (!body)
         return;
     if (!swapEndPieces(instance, removed, added))
