@@ -188,6 +188,17 @@ struct TrelSupportManager::DragGrab
     QVector3D footStartPoint, footEndPoint, bodyEndPoint;
     // Shift at the last move of an upper end.
     bool shiftUsed = false;
+    // Where and how the end was last placed; the view's last pick may name a place the drag
+    // refused or ignored (another model's surface).
+    bool placed = false;
+    QVector3D lastPoint, lastNormal;
+
+    void place(const QVector3D &point, const QVector3D &normal)
+    {
+        placed = true;
+        lastPoint = point;
+        lastNormal = normal;
+    }
 };
 
 // --- grab -------------------------------------------------------------------------------
@@ -299,6 +310,7 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
         }
         m_dragGrab->shiftUsed = m_shiftKeyPressed;
         editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
+        m_dragGrab->place(point, normal);
         return true;
     }
     case Tree::SUPPORT_LOWER_JOINT:
@@ -306,10 +318,12 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
     case Tree::SUPPORT_INTERNAL_TOUCH:
         normal = liftedToThirty(normal);
         editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
+        m_dragGrab->place(point, normal);
         return true;
     case Tree::SUPPORT_FOOT:
         normal = liftedToThirty(normal);
         editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
+        m_dragGrab->place(point, normal);
         return true;
     default:
         return true;
@@ -338,6 +352,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     case Tree::SUPPORT_INTERNAL_TOUCH: {
         if (onTray) {
             editOnUpdateIntTouchToFoot(node.data(), point);
+            m_dragGrab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
         TreePtr touch = node;
@@ -358,6 +373,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     case Tree::SUPPORT_FOOT:
         if (onTray) {
             editOnUpdateFootPosOnPlate(node.data(), point);
+            m_dragGrab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
         body = before(node);
@@ -422,7 +438,8 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         return;
     }
 
-    QVector3D last = position;
+    QVector3D last = grab->placed ? grab->lastPoint : position;
+    const QVector3D lastNormal = grab->placed ? grab->lastNormal : normal;
     if (!overModel && std::abs(position.z()) > 1.1920929e-7f) {
         TreePtr touch, standingFoot;
         for (const PiecePtr &p : std::as_const(*list)) {
@@ -444,7 +461,7 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         }
     }
     // A release that names no place takes the drag back.
-    if (!finite(last) || !finite(normal) || normal.isNull()) {
+    if (!finite(last) || !finite(lastNormal) || lastNormal.isNull()) {
         restoreDragGrab();
         finishDrag();
         return;
@@ -457,7 +474,7 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
     info.setUpRadius(grab->upRadius);
     info.setDownRadius(grab->downRadius);
     info.setLastPosition(last);
-    info.setLastNormal(normal);
+    info.setLastNormal(lastNormal);
     info.setInstanceSupportMap(m_tempSelection);
     bool keptKind = false;
     TreePtr little;

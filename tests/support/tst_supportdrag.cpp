@@ -372,8 +372,13 @@ void tst_SupportDrag::undoRedoKeptKind()
     QVector3D n(0, 0, -1);
     QVERIFY(t.manager.modifySelectedSupports_DraggingOnModel(t.a.data(), {2, 0, 11}, n));
     const DragRows released = dragShapeOf(post);
-    t.manager.endEditSupport({2, 0, 11}, n, true, {});
+    // Over another model the end stays; the release there records where it stayed.
+    QVector3D other(0, 0, -1);
+    QVERIFY(t.manager.modifySelectedSupports_DraggingOnModel(t.b.data(), {7, 7, 7}, other));
+    QVERIFY(dragSameShape(dragShapeOf(post), released));
+    t.manager.endEditSupport({7, 7, 7}, other, true, {});
     QCOMPARE(t.stack.count(), 1);
+    QCOMPARE(dragTop<EditDragSupportCommand>(t.stack)->info().lastPosition(), QVector3D(2, 0, 11));
     const auto *command = dragTop<EditDragSupportCommand>(t.stack);
     QCOMPARE(command->info().instanceSupportMap(), command->info().instanceFirstSelectSupportMap());
     QCOMPARE(command->info().startPoint(), QVector3D(0, 0, 10));
@@ -685,9 +690,14 @@ void tst_SupportDrag::badInput()
         QVector3D n(0, 0, -1);
         QVERIFY(!t.manager.modifySelectedSupports_DraggingOnModel(t.a.data(), {nan, 0, 10}, n));
         QVERIFY(dragSameShape(dragShapeOf(post), shape));
+        // A release that names no place keeps the place the drag showed last.
         QVERIFY(t.manager.modifySelectedSupports_DraggingOnModel(t.a.data(), {1, 0, 10}, n));
-        t.manager.endEditSupport({nan, 0, 10}, n, true, {});
-        QCOMPARE(t.stack.count(), 0);
+        t.manager.endEditSupport({nan, 0, 10}, {nan, 0, 0}, true, {});
+        QCOMPARE(t.stack.count(), 1);
+        QCOMPARE(dragTop<EditDragSupportCommand>(t.stack)->info().lastPosition(),
+                 QVector3D(1, 0, 10));
+        QCOMPARE(post[0]->startPoint, QVector3D(1, 0, 10));
+        t.stack.undo();
         QVERIFY(dragSameShape(dragShapeOf(post), shape));
 
         t.manager.onBeginSelectedSupportInEditMode(fx::pieceOf(post[4]).data());
@@ -700,7 +710,7 @@ void tst_SupportDrag::badInput()
         QVERIFY(t.manager.modifySelectedSupports_DraggingOnModel(t.a.data(), {1, 0, 10}, n));
         t.manager.endEditSupport({1, 0, 10}, n, true, {});
         t.manager.onBeginSelectedSupportInEditMode(nullptr);
-        QCOMPARE(t.stack.count(), 0);
+        QCOMPARE(t.stack.count(), 1);
         QVERIFY(dragSameShape(dragShapeOf(post), shape));
     }
 }
