@@ -113,6 +113,7 @@ private slots:
     void grabTable();
     void pressWithoutMove();
     void footBeyondTheTray();
+    void lowerEndBeyondTheTrayAndBack();
     void releasedBeyondTheTray_data();
     void releasedBeyondTheTray();
     void upperEndReleasedBeyond();
@@ -264,6 +265,28 @@ void tst_SupportDrag::footBeyondTheTray()
     QCOMPARE(post[3]->endPoint, QVector3D(2, 0, 0.999f));
     t.manager.modifySelectedFootSupports_DraggingOnTray({3, 0, 0}, true);
     QVERIFY(dragEach(s, {foot}, 1));
+}
+
+void tst_SupportDrag::lowerEndBeyondTheTrayAndBack()
+{
+    fx::Bench t;
+    const QList<fx::NodePtr> nodes = fx::onModel(0, 0);
+    const fx::Supports s = t.give(t.a.data(), nodes);
+    const TrelSupportList lower = dragPieces(nodes, {6, 5, 4});
+    t.manager.onBeginSelectedSupportInEditMode(fx::pieceOf(nodes[4]).data());
+    for (const float x : {30.0f, 31.0f})
+        t.manager.modifySelectedFootSupports_DraggingOnTray({x, 0, -5}, false);
+    QVERIFY(dragEach(s, lower, 0));
+    QCOMPARE(*t.manager.hiddenEndPieces(), lower);
+    QCOMPARE(nodes[3]->endPoint, QVector3D(31, 0, -5));
+    QCOMPARE(nodes[3]->startPoint, QVector3D(0, 0, 9));
+    // Back over the model: the same three pieces, once each, under the cursor.
+    QVector3D n(0, 0, 1);
+    QVERIFY(t.manager.modifySelectedSupports_DraggingOnModel(t.a.data(), {2, 0, 3}, n));
+    QVERIFY(dragEach(s, lower, 1));
+    QCOMPARE(nodes[6]->startPoint, QVector3D(2, 0, 3));
+    QVERIFY(dragNear(nodes[3]->endPoint, QVector3D(2, 0, 4)));
+    QCOMPARE(int(t.manager.tempSelection().value(t.a.data())->size()), 3);
 }
 
 void tst_SupportDrag::releasedBeyondTheTray_data()
