@@ -112,6 +112,7 @@ private slots:
     void grabTable_data();
     void grabTable();
     void pressWithoutMove();
+    void advancedRelease();
     void footBeyondTheTray();
     void lowerEndBeyondTheTrayAndBack();
     void releasedBeyondTheTray_data();
@@ -241,6 +242,26 @@ void tst_SupportDrag::pressWithoutMove()
     QVERIFY(!t.manager.modifySelectedSupports_DraggingOnModel(t.a.data(), {3, 0, 5}, up));
     t.manager.endEditSupport({3, 0, 5}, up, true, {});
     QCOMPARE(t.stack.count(), 0);
+}
+
+void tst_SupportDrag::advancedRelease()
+{
+    fx::Bench t;
+    const QList<fx::NodePtr> post = fx::post(0, 0);
+    t.give(t.a.data(), post);
+    t.manager.onBeginSelectedSupportInEditMode(fx::pieceOf(post[4]).data());
+    QCOMPARE(fx::pieceOf(post[4])->getStateSet(), t.manager.editSelectedStateSet());
+    t.manager.modifySelectedFootSupports_DraggingOnTray({4, 0, 0}, true);
+    t.manager.onEndSelectedSupportCustormerMode({4, 0, 0}, {0, 0, 1}, false, {4, 0, 0});
+    QCOMPARE(t.stack.count(), 1);
+    QCOMPARE(dragTop<EditDragSupportCommand>(t.stack)->info().lastPosition(), QVector3D(4, 0, 0));
+    QVERIFY(fx::pieceOf(post[4])->getStateSet() != t.manager.editSelectedStateSet());
+    // The drag is over: a second release records nothing.
+    t.manager.onEndSelectedSupportCustormerMode({4, 0, 0}, {0, 0, 1}, false, {4, 0, 0});
+    t.manager.endEditSupport({4, 0, 0}, {0, 0, 1}, false, {4, 0, 0});
+    QCOMPARE(t.stack.count(), 1);
+    t.stack.undo();
+    QCOMPARE(post[4]->startPoint, QVector3D(0, 0, 1));
 }
 
 void tst_SupportDrag::footBeyondTheTray()
