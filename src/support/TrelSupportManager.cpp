@@ -399,14 +399,6 @@ void TrelSupportManager::onHeadToDown()
     notYet("tilting heads");
 }
 
-void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &)
-{
-    notYet("dragging supports");
-}
-void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &)
-{
-    notYet("dragging supports");
-}
 void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap)
 {
     notYet("drawing supports");
