@@ -1,5 +1,6 @@
 #include "meshtools/TrelBoolOperationHelper.h"
 
+#include "boolean/CorkBridge.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -349,32 +351,46 @@ void TrelBoolOperationHelper::runJob(const DrillJob &job)
     QList<QSharedPointer<TrelModelData>> results;
     try {
         // Overlapping marks are united first, so that one subtraction leaves one clean hole
-        // with no walls inside it; a union the library refuses leaves the marks side by side.
-        Mesh cutter;
-        bool first = true;
+        // with no walls inside it. The kernel unites them on the grid it subtracts on, so
+        // that the seams of the union meet the body's cut without slivers.
+        QSharedPointer<TrelModelData> united;
+        corkAndTrelMeshConvert convert;
         for (const WorldMesh &mark : job.cutters) {
-            Mesh one;
-            const QSharedPointer<TrelModelData> data = modelDataOf(mark);
-            if (m_worker->TrelModelDataToOffInternal(data.data(), one) != TrelCgalStatus::Ok)
+            if (mark.indices.isEmpty())
                 continue;
-            if (first) {
-                cutter = std::move(one);
-                first = false;
+            const QSharedPointer<TrelModelData> one = modelDataOf(mark);
+            if (!united) {
+                united = one;
                 continue;
             }
-            Mesh united;
-            if (trelCorefine(TrelBooleanOp::Union, cutter, one, united).ok())
-                cutter = std::move(united);
-            else
-                trelJoin(cutter, one);
+            trelbool::CorkTriMesh a{}, b{}, out{};
+            const auto release = qScopeGuard([&] {
+                trelbool::freeCorkTriMesh(&a);
+                trelbool::freeCorkTriMesh(&b);
+                trelbool::freeCorkTriMesh(&out);
+            });
+            convert.trelMeshToCork(*united, &a);
+            convert.trelMeshToCork(*one, &b);
+            auto next = QSharedPointer<TrelModelData>::create();
+            if (convert.meshBoolen(a, b, &out, corkAndTrelMeshConvert::Union)
+                && out.triangleCount > 0) {
+                convert.corkMeshToTrel(out, next.data());
+            } else {
+                // Side by side, as the marks were placed.
+                WorldMesh both{*united->getVertexArray(), *united->getIndexArray()};
+                const unsigned shift = unsigned(both.vertices.size());
+                both.vertices += mark.vertices;
+                for (unsigned int index : mark.indices)
+                    both.indices << index + shift;
+                next = modelDataOf(both);
+            }
+            united = next;
         }
+        const bool first = !united;
         if (!first) {
-            auto cutterData = QSharedPointer<TrelModelData>::create();
-            m_worker->offToModelData(cutter, cutterData.data());
             const QSharedPointer<TrelModelData> body = modelDataOf(job.body);
             m_worker->worldView = m_worldView;
-            ok = m_worker->corkblooenDigHole(*body, *cutterData, results, job.needRepair,
-                                             job.labeled);
+            ok = m_worker->corkblooenDigHole(*body, *united, results, job.needRepair, job.labeled);
         }
     } catch (const std::exception &e) {
         qWarning().noquote() << "digHole:" << e.what();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshfix/TrelInstancePointer.h"
 #include "meshtools/TrelBoolModel.h"
 #include "modelio/TrelModelLoader.h"
 

@@ -1,5 +1,6 @@
 #include "view/TrelWorldView.h"
 
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 
@@ -102,8 +103,7 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     _supportManager->setSupportContainerNode(_sceneNode);
     _instanceManager->setSelectedModelChangedDelegate(_supportManager);
     _gumLineManager->setContainerNode(_sceneNode);
-    if (TrelViewNeighbours::boolOperationHelper)
-        TrelViewNeighbours::boolOperationHelper->setPreviewContainer(_digHoleNode);
+    TrelBoolOperationHelper::GetInstance()->setPreviewContainer(_digHoleNode);
 }
 
 TrelWorldViewPrivate::~TrelWorldViewPrivate()
@@ -144,9 +144,7 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._pointIndicatorTransform->addChild(d._pointIndicator);
     d._camera->addChild(d._pointIndicatorTransform);
     d._camera->addChild(d._digHoleNode);
-    if (TrelToolPreview *tool = TrelViewNeighbours::boolOperationHelper;
-        tool && tool->previewNode())
-        d._camera->addChild(tool->previewNode());
+    d._camera->addChild(TrelBoolOperationHelper::GetInstance()->cutterNode());
     // The split helper is made here on first use, on the GUI thread, before any thread
     // could reach for it.
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
@@ -175,6 +173,8 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
             [this](bool hasSelected, bool) { onSelectionChanged(hasSelected); });
     connect(TrelModeSpliteHelper::GetInstance(), &TrelModeSpliteHelper::sig_update, this,
+            &TrelWorldView::needUpdate);
+    connect(TrelBoolOperationHelper::GetInstance(), &TrelBoolOperationHelper::sig_update, this,
             &TrelWorldView::needUpdate);
     d._tickTimer = new QTimer(this);
     connect(d._tickTimer, &QTimer::timeout, this, &TrelWorldView::onUpdateTick);

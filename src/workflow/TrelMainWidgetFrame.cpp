@@ -7,10 +7,12 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "meshtools/ui/TrelBoolDiffDialog.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -288,6 +290,8 @@ void TrelMainWidget::makeMeshPanels()
                     &TrelMainWidget::onSplitReplacing),
             "BoolOperateModelReplacing/onSplitReplacing");
 
+    makeDrillingTool(instances);
+
     hollowUI = new TrelHollowUI(this);
     hollowUI->hide();
     instances->registerUIDelegate(hollowUI);
@@ -471,9 +475,72 @@ void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *, QLi
                                                         float, QList<QVector3D> &)
 {}
 
-void TrelMainWidget::onDigHoleFinish(bool) {}
+void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
+{
+    // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
+    // thread of its own. The marks and the cutter are the view's and the panel's, so every
+    // call into the helper that changes them is made here, on the GUI thread.
+    digHoleWidget = new TrelDigHoleWidget(this);
+    digHoleWidget->hide();
+    instances->registerUIDelegate(digHoleWidget);
+    TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
+    holeHelper->setModelInstanceManager(instances);
+    setBoolOperationView(holeHelper, digHoleWidget);
+    auto *holeThread = new QThread(this);
+    m_jobs.toolThreads.append(holeThread);
+    holeHelper->moveToThread(holeThread);
+    holeHelper->setWorldView(worldView);
+    m_jobs.holeHelper = holeHelper;
+    wireFrame('E', 1,
+              connect(worldView, &TrelWorldView::labelDigHolePos, digHoleWidget,
+                      [holeHelper](TrelModelInstance *instance) {
+                          holeHelper->onLabelDigHolePos(instance);
+                      }));
+    // Rows 2 and 10 (the view's drill press and its re-enabling) come with the view's tools.
+    wireFrame('E', 3,
+              connect(digHoleWidget, &TrelDigHoleWidget::digHole, digHoleWidget,
+                      [holeHelper](TrelModelInstance *instance) {
+                          holeHelper->digHoleWithUnionModel(instance);
+                      }));
+    wireFrame('E', 4,
+              connect(digHoleWidget, &TrelDigHoleWidget::clearHoleMark, this, [this, holeHelper] {
+                  holeHelper->removeAllChildren();
+                  updateWorldView();
+              }));
+    wireFrame(
+        'E', 5,
+        connect(digHoleWidget, &TrelDigHoleWidget::removeLastHoleMark, this, [this, holeHelper] {
+            holeHelper->removeLastChildren();
+            updateWorldView();
+        }));
+    wireFrame('E', 6,
+              connect(holeHelper, &TrelBoolOperationHelper::sig_startDigHole, this,
+                      &TrelMainWidget::updateUIWhenBoolOperate));
+    // Row 7, the mark buttons' updates, is made with the panel (setBoolOperationView).
+    wireFrame('E', 8,
+              connect(holeHelper, &TrelBoolOperationHelper::digHoleFinish, this,
+                      &TrelMainWidget::onDigHoleFinish));
+    wireFrame('E', 9,
+              connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
+                      &TrelMainWidget::onCannotDigHole));
+    // The drilled model and its plugs stand in for the source as one undo step.
+    checked(connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing, this,
+                    &TrelMainWidget::onBoolOperateReplacingModelFinished),
+            "BoolOperateModelReplacing/onBoolOperateReplacingModelFinished of the drilling");
+}
 
-void TrelMainWidget::onCannotDigHole() {}
+void TrelMainWidget::onDigHoleFinish(bool ok)
+{
+    emit canDigHoleModel(ok);
+    emit endUIset(ok);
+    getModelInstanceManager()->selectAllInstances();
+}
+
+void TrelMainWidget::onCannotDigHole()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strDigHoleFailed,
+                            m_texts.strOK);
+}
 
 void TrelMainWidget::onSpliteFinish(bool ok)
 {

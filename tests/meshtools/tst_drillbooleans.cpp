@@ -82,21 +82,22 @@ void tst_DrillBooleans::drill_data()
     const double bipyramid = MeshToolsTest::signedVolume(*drillBipyramid());
     for (const bool kernel : {false, true}) {
         const QByteArray tag = kernel ? "kernel: " : "CGAL: ";
-        QTest::newRow(tag + "missing the bipyramid keeps it")
+        QTest::addRow("%smissing the bipyramid keeps it", tag.constData())
             << kernel << false << "bipyramid"
             << "missing" << false << true << QList<double>{bipyramid};
-        QTest::newRow(tag + "missing the tetrahedron is refused")
+        QTest::addRow("%smissing the tetrahedron is refused", tag.constData())
             << kernel << false << "tetrahedron"
             << "missing" << false << false << QList<double>{};
-        QTest::newRow(tag + "a swallowed body is refused")
+        QTest::addRow("%sa swallowed body is refused", tag.constData())
             << kernel << true << "cube"
             << "swallowing" << true << false << QList<double>{};
-        QTest::newRow(tag + "a notch") << kernel << false << "cube"
-                                       << "notch" << false << true << QList<double>{8000.0 - 80.0};
-        QTest::newRow(tag + "a notch with its plug")
+        QTest::addRow("%sa notch", tag.constData())
+            << kernel << false << "cube"
+            << "notch" << false << true << QList<double>{8000.0 - 80.0};
+        QTest::addRow("%sa notch with its plug", tag.constData())
             << kernel << true << "cube"
             << "notch" << true << true << QList<double>{8000.0 - 80.0, 80.0};
-        QTest::newRow(tag + "an empty plug is dropped")
+        QTest::addRow("%san empty plug is dropped", tag.constData())
             << kernel << false << "cube"
             << "missing" << true << true << QList<double>{8000.0};
     }
