@@ -418,3 +418,83 @@ void TrelBoolOperationHelper::runJob(const DrillJob &job)
     if (job.clearMarks)
         onGui([this] { removeAllChildren(); });
 }
+
+void TrelBoolOperationHelper::unionDigHole(TrelModelInstance *instance, QList<bool> checklist,
+                                           float a, float b, QList<QVector3D> list)
+{
+    setHolePositionList(list);
+    m_holeHeight = a;
+    m_holeSize = b;
+    // The preview keeps the chain's bar until the next depth or size change.
+    onGui([this, b] {
+        m_cutter.cutterScale = QVector3D(b, b, 100 + m_cutter.surfaceClearance);
+        m_cutter.centreOffset = m_cutter.cutterScale.z() / 2 - m_cutter.surfaceClearance;
+    });
+    TrelModelInstance *result = digHole2(instance);
+    if (checklist.value(2))
+        emit sig_unionSplite(result, checklist, a, b, list);
+}
+
+TrelModelInstance *TrelBoolOperationHelper::digHole2(TrelModelInstance *instance)
+{
+    keepPartsFlag.store(false);
+    onGui([this] { m_cutter.keepParts = false; });
+    qDebug() << "digHole2: hole positions" << m_holePositions.size();
+    // Two distinct points give the bar its line; anything less gives no direction.
+    if (!instance || m_holePositions.size() < 2)
+        return nullptr;
+    const QVector3D p0 = m_holePositions.at(0);
+    const QVector3D p1 = m_holePositions.at(1);
+    const QVector3D direction(p0.x() - p1.x(), p0.y() - p1.y(), 0);
+    if (direction.lengthSquared() <= 0)
+        return nullptr;
+    const QVector3D position((p0.x() + p1.x()) / 2, (p0.y() + p1.y()) / 2, m_holeHeight);
+    const QQuaternion attitude = QQuaternion::rotationTo(m_upAxis, direction.normalized());
+    const QVector3D scale(m_holeSize, m_holeSize, 100 + m_cutter.surfaceClearance);
+    onGui([this, position, attitude, scale, direction] {
+        m_pickNormal = direction;
+        QVector3D at = position;
+        QQuaternion turn = attitude;
+        QVector3D size = scale;
+        m_cutter.SetTransformPosition(at);
+        m_cutter.SetTransformAttitude(turn);
+        m_cutter.SetTransformScale(size);
+    });
+    QMatrix4x4 matrix;
+    matrix.translate(position);
+    matrix.rotate(attitude);
+    matrix.scale(scale);
+
+    QList<QSharedPointer<TrelModelData>> results;
+    bool ok = false;
+    TrelModelDataToOffFormat::Source source;
+    try {
+        source = m_worker->takeSources({instance}).value(0);
+        const QSharedPointer<TrelModelData> shape = m_cutter.getModelByIndex(m_cutter.currentShape);
+        if (source.valid && source.mesh && shape) {
+            const QSharedPointer<TrelModelData> body
+                = modelDataOf(mapped(*source.mesh, source.toWorld));
+            const QSharedPointer<TrelModelData> cutter = modelDataOf(mapped(*shape, matrix));
+            m_worker->worldView = m_worldView;
+            ok = m_worker->boolOperationOfTowObject(*body, *cutter, results, source.needRepair,
+                                                    false);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "digHole2:" << e.what();
+        ok = false;
+    } catch (...) {
+        qWarning("digHole2: the drilling failed");
+        ok = false;
+    }
+    hideCutterLater();
+    if (!ok || results.isEmpty()) {
+        emit digHoleFinish(true);
+        emit cannotDigHole();
+        return nullptr;
+    }
+    const QSharedPointer<TrelModelInstance> drilled = source.instance;
+    onGui([drilled] { drilled->setrevmoveIntersectFaceFlag(true); });
+    const QList<TrelModelInstance *> created = m_worker->deliverResults(
+        results, placementAt(boxCentreOf(*results.first()), source.entryPath), {instance});
+    return created.value(0);
+}

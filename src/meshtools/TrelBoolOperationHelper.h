@@ -56,6 +56,12 @@ public:
     };
 
     void setDepthSource(TrelDigHoleDepthSource *source) { m_depthSource = source; }
+    // A panel going away leaves the size changes with the cutter's own depth.
+    void forgetDepthSource(const TrelDigHoleDepthSource *source)
+    {
+        if (m_depthSource == source)
+            m_depthSource = nullptr;
+    }
     void setWorldView(TrelWorldView *view) { m_worldView = view; }
     // The scene the runs read and replace in; the process-wide one when not set.
     void setModelInstanceManager(TrelModelInstanceManager *manager);
@@ -102,6 +108,14 @@ public slots:
     void digHoleWithUnionModel(TrelModelInstance *instance);
     // The cutter where it stands.
     void digHole(TrelModelInstance *instance);
+    // The dental chain's step, on the helper's thread: a bar of the current shape, size b
+    // and 100.5 mm long, laid horizontally at height a between the first two points, drilled
+    // by the corefinement; with list[2] set the drilled model (null on failure) goes on to
+    // the split step.
+    void unionDigHole(TrelModelInstance *instance, QList<bool> checklist, float a, float b,
+                      QList<QVector3D> list);
+    // The bar drilled into the model on the helper's thread; the new model, or null.
+    TrelModelInstance *digHole2(TrelModelInstance *instance);
 
 signals:
     void sig_update();
@@ -119,6 +133,7 @@ signals:
     void updateToDigholeWidget();
 
 private:
+    static constexpr float startSizeOfHole = 3.0f;
     TrelBoolOperationHelper();
     ~TrelBoolOperationHelper() override;
 
@@ -153,4 +168,5 @@ private:
     TrelModelInstanceManager *m_manager = nullptr;
     QList<QVector3D> m_holePositions;
     float m_holeHeight = 0;
+    float m_holeSize = startSizeOfHole;
 };

@@ -347,6 +347,15 @@ void TrelMainWidget::makeMeshPanels()
     wireFrame('D', 15,
               connect(hollow, &trelHollow::sig_Splite, splitHelper,
                       &TrelModeSpliteHelper::spliteFixHeight));
+    // The chain's drilling after the hollow, and its split after the drilling.
+    if (TrelBoolOperationHelper *holeHelper = m_jobs.holeHelper) {
+        checked(connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
+                        &TrelBoolOperationHelper::unionDigHole),
+                "sig_unionDighole/unionDigHole");
+        checked(connect(holeHelper, &TrelBoolOperationHelper::sig_unionSplite, splitHelper,
+                        &TrelModeSpliteHelper::UnionSplite),
+                "sig_unionSplite/UnionSplite");
+    }
 }
 
 void TrelMainWidget::makeTextPanel()
@@ -367,7 +376,7 @@ void TrelMainWidget::releaseFramePanels()
         getSupportManager()->removeUIDelegate(supportPanel);
     }
     for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView})
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, digHoleWidget})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);

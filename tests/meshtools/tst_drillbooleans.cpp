@@ -7,9 +7,11 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtMath>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -61,6 +63,7 @@ private slots:
     void cleanup();
     void drill_data();
     void drill();
+    void kernelRunsOneAtATime();
 };
 
 void tst_DrillBooleans::cleanup()
@@ -141,6 +144,33 @@ void tst_DrillBooleans::drill()
         QVERIFY2(std::abs(volume - volumes.at(i)) < 1e-4 * volumes.at(i),
                  qPrintable(QStringLiteral("%1: %2").arg(i).arg(volume)));
     }
+}
+
+void tst_DrillBooleans::kernelRunsOneAtATime()
+{
+    // The drilling helper's thread and the text labels' thread drill at once: the kernel's
+    // lock keeps their runs apart, and both come out whole.
+    const auto drillOnce = [](double *volume) {
+        TrelModelDataToOffFormat worker;
+        QList<QSharedPointer<TrelModelData>> results;
+        const auto body = drillBody(QStringLiteral("cube"));
+        const auto cutter = drillCutter(QStringLiteral("notch"));
+        for (int i = 0; i < 3; ++i) {
+            results.clear();
+            if (!worker.corkblooenDigHole(*body, *cutter, results, false))
+                return;
+        }
+        *volume = MeshToolsTest::signedVolume(*results.first());
+    };
+    double first = 0, second = 0;
+    std::unique_ptr<QThread> one(QThread::create(drillOnce, &first));
+    std::unique_ptr<QThread> two(QThread::create(drillOnce, &second));
+    one->start();
+    two->start();
+    QVERIFY(one->wait(60000));
+    QVERIFY(two->wait(60000));
+    QVERIFY2(std::abs(first - 7920) < 1e-3, qPrintable(QString::number(first)));
+    QVERIFY2(std::abs(second - 7920) < 1e-3, qPrintable(QString::number(second)));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_DrillBooleans)

@@ -42,6 +42,18 @@ QSharedPointer<TrelModelInstance> drillCube(float side)
     return instance;
 }
 
+// A bar of 40 x 10 x 10 along x standing on the tray.
+QSharedPointer<TrelModelInstance> drillBar()
+{
+    auto mesh = MeshToolsTest::box(QVector3D(-20, -5, -5), QVector3D(20, 5, 5));
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(QVector3D(0, 0, 5));
+    instance->setName(QStringLiteral("bar"));
+    return instance;
+}
+
 // A model's mesh in world coordinates, as a surface mesh.
 Mesh drillWorldMesh(TrelModelInstance *instance)
 {
@@ -86,6 +98,8 @@ private slots:
     void overlappingMarksMakeOneHole();
     void failingRunKeepsTheModel();
     void applyWithoutModel();
+    void chainDrillsABar_data();
+    void chainDrillsABar();
 
 private:
     TrelModelInstance *addModel(const QSharedPointer<TrelModelInstance> &model);
@@ -352,6 +366,60 @@ void tst_DrillHelper::applyWithoutModel()
     QCOMPARE(failed.size(), 0);
     QCOMPARE(replacing.size(), 0);
     QVERIFY(!helper->isHaveMarks());
+}
+
+void tst_DrillHelper::chainDrillsABar_data()
+{
+    QTest::addColumn<QList<bool>>("flags");
+    QTest::addColumn<QVector3D>("p1");
+    QTest::addColumn<bool>("drilled");
+    QTest::newRow("then the split") << QList<bool>{true, true, true} << QVector3D(10, 0, 0) << true;
+    QTest::newRow("the chain ends")
+        << QList<bool>{true, true, false} << QVector3D(10, 0, 0) << true;
+    QTest::newRow("one point twice hands on nothing")
+        << QList<bool>{true, true, true} << QVector3D(-10, 0, 7) << false;
+}
+
+void tst_DrillHelper::chainDrillsABar()
+{
+    QFETCH(QList<bool>, flags);
+    QFETCH(QVector3D, p1);
+    QFETCH(bool, drilled);
+
+    TrelModelInstance *bar = addModel(drillBar());
+    helper->slot_save_type_value_changed(true);
+    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    QSignalSpy split(helper, &TrelBoolOperationHelper::sig_unionSplite);
+    bool done = false;
+    QMetaObject::invokeMethod(helper, [&] {
+        helper->unionDigHole(bar, flags, 2.0f, 3.0f, {QVector3D(-10, 0, 0), p1});
+        done = true;
+    });
+    QTRY_VERIFY(done);
+    QCOMPARE(split.size(), flags.at(2) ? 1 : 0);
+    QCOMPARE(replacing.size(), drilled ? 1 : 0);
+    if (drilled) {
+        QCOMPARE(finished.size(), 0);
+        const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
+        // No plug: the chain keeps no parts.
+        QCOMPARE(info._instanceItems.size(), 1);
+        TrelModelInstance *made = info._instanceItems.first()._instance.data();
+        if (!split.isEmpty())
+            QCOMPARE(split.first().at(0).value<TrelModelInstance *>(), made);
+        // The 3 mm bar runs through the whole 40 mm of the model.
+        const auto unit = TrelCutterResources::read(TrelCutterResources::cylinder);
+        const double hole = MeshToolsTest::signedVolume(*unit) * 9.0 * 40.0;
+        const Mesh mesh = drillWorldMesh(made);
+        QVERIFY(trelIsClosed(mesh));
+        QVERIFY2(drillNear(trelVolume(mesh), 4000 - hole),
+                 qPrintable(QString::number(trelVolume(mesh))));
+    } else {
+        QCOMPARE(split.first().at(0).value<TrelModelInstance *>(), nullptr);
+    }
+    QVERIFY(!TrelBoolOperationHelper::isKeepParts());
+    QTRY_COMPARE(helper->cutter().cutterScale, QVector3D(3, 3, 100.5f));
+    QVERIFY(!helper->cutter().keepParts);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_DrillHelper)

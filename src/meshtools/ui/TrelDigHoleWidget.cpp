@@ -128,7 +128,10 @@ TrelDigHoleWidget::TrelDigHoleWidget(QWidget *parent)
     m_ui->pushButton_3->setEnabled(false);
 }
 
-TrelDigHoleWidget::~TrelDigHoleWidget() = default;
+TrelDigHoleWidget::~TrelDigHoleWidget()
+{
+    TrelBoolOperationHelper::GetInstance()->forgetDepthSource(this);
+}
 
 void TrelDigHoleWidget::retranslateUi()
 {
