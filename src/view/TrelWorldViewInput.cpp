@@ -1,5 +1,6 @@
 // Mouse and key routing by operation mode, and what a mode change does to the view.
 
+#include "labels/TrelText3dModelInstance.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "render/TrelBillBoard.h"
@@ -16,7 +17,6 @@
 #include "support/TrelSupportManager.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewInputRules.h"
-#include "view/TrelViewNeighbours.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
 
