@@ -172,6 +172,7 @@ void TrelBoolOperationHelper::slot_size_value_changed(double size)
     const float value = float(size);
     m_cutter.cutterScale.setX(value);
     m_cutter.cutterScale.setY(value);
+    m_sectionSize.store(value);
     // The panel's depth, not a copy here: a size change before any depth change reads the
     // depth the panel shows.
     const float depth = m_depthSource ? m_depthSource->getDepth()
@@ -185,6 +186,7 @@ void TrelBoolOperationHelper::slot_size_value_changed(double size)
 void TrelBoolOperationHelper::slot_shape_value_changed(int shape)
 {
     m_cutter.SetCurrentModel(shape);
+    m_barShape.store(m_cutter.currentShape);
     replaceCutter();
     emit sig_update();
 }
@@ -275,6 +277,46 @@ TrelBoolOperationHelper::worldMeshOfInstance(TrelModelInstance *instance)
     return mapped(*collect.getModelData(), matrix);
 }
 
+QSharedPointer<TrelModelData> TrelBoolOperationHelper::unitedCutter(const QList<WorldMesh> &marks)
+{
+    // The kernel unites them on the grid it subtracts on, so that the seams of the union
+    // meet the body's cut without slivers.
+    QSharedPointer<TrelModelData> united;
+    corkAndTrelMeshConvert convert;
+    for (const WorldMesh &mark : marks) {
+        if (mark.indices.isEmpty())
+            continue;
+        const QSharedPointer<TrelModelData> one = modelDataOf(mark);
+        if (!united) {
+            united = one;
+            continue;
+        }
+        trelbool::CorkTriMesh a{}, b{}, out{};
+        const auto release = qScopeGuard([&] {
+            trelbool::freeCorkTriMesh(&a);
+            trelbool::freeCorkTriMesh(&b);
+            trelbool::freeCorkTriMesh(&out);
+        });
+        convert.trelMeshToCork(*united, &a);
+        convert.trelMeshToCork(*one, &b);
+        auto next = QSharedPointer<TrelModelData>::create();
+        if (convert.meshBoolen(a, b, &out, corkAndTrelMeshConvert::Union)
+            && out.triangleCount > 0) {
+            convert.corkMeshToTrel(out, next.data());
+        } else {
+            // Side by side, as the marks were placed.
+            WorldMesh both{*united->getVertexArray(), *united->getIndexArray()};
+            const unsigned shift = unsigned(both.vertices.size());
+            both.vertices += mark.vertices;
+            for (unsigned int index : mark.indices)
+                both.indices << index + shift;
+            next = modelDataOf(both);
+        }
+        united = next;
+    }
+    return united;
+}
+
 void TrelBoolOperationHelper::onGui(std::function<void()> fn)
 {
     if (onGuiThread()) {
@@ -351,43 +393,9 @@ void TrelBoolOperationHelper::runJob(const DrillJob &job)
     QList<QSharedPointer<TrelModelData>> results;
     try {
         // Overlapping marks are united first, so that one subtraction leaves one clean hole
-        // with no walls inside it. The kernel unites them on the grid it subtracts on, so
-        // that the seams of the union meet the body's cut without slivers.
-        QSharedPointer<TrelModelData> united;
-        corkAndTrelMeshConvert convert;
-        for (const WorldMesh &mark : job.cutters) {
-            if (mark.indices.isEmpty())
-                continue;
-            const QSharedPointer<TrelModelData> one = modelDataOf(mark);
-            if (!united) {
-                united = one;
-                continue;
-            }
-            trelbool::CorkTriMesh a{}, b{}, out{};
-            const auto release = qScopeGuard([&] {
-                trelbool::freeCorkTriMesh(&a);
-                trelbool::freeCorkTriMesh(&b);
-                trelbool::freeCorkTriMesh(&out);
-            });
-            convert.trelMeshToCork(*united, &a);
-            convert.trelMeshToCork(*one, &b);
-            auto next = QSharedPointer<TrelModelData>::create();
-            if (convert.meshBoolen(a, b, &out, corkAndTrelMeshConvert::Union)
-                && out.triangleCount > 0) {
-                convert.corkMeshToTrel(out, next.data());
-            } else {
-                // Side by side, as the marks were placed.
-                WorldMesh both{*united->getVertexArray(), *united->getIndexArray()};
-                const unsigned shift = unsigned(both.vertices.size());
-                both.vertices += mark.vertices;
-                for (unsigned int index : mark.indices)
-                    both.indices << index + shift;
-                next = modelDataOf(both);
-            }
-            united = next;
-        }
-        const bool first = !united;
-        if (!first) {
+        // with no walls inside it.
+        const QSharedPointer<TrelModelData> united = unitedCutter(job.cutters);
+        if (united) {
             const QSharedPointer<TrelModelData> body = modelDataOf(job.body);
             m_worker->worldView = m_worldView;
             ok = m_worker->corkblooenDigHole(*body, *united, results, job.needRepair, job.labeled);
@@ -424,7 +432,7 @@ void TrelBoolOperationHelper::unionDigHole(TrelModelInstance *instance, QList<bo
 {
     setHolePositionList(list);
     m_holeHeight = a;
-    m_holeSize = b;
+    m_sectionSize.store(b);
     // The preview keeps the chain's bar until the next depth or size change.
     onGui([this, b] {
         m_cutter.cutterScale = QVector3D(b, b, 100 + m_cutter.surfaceClearance);
@@ -435,42 +443,114 @@ void TrelBoolOperationHelper::unionDigHole(TrelModelInstance *instance, QList<bo
         emit sig_unionSplite(result, checklist, a, b, list);
 }
 
+TrelBoolOperationHelper::BarPlacement TrelBoolOperationHelper::barPlacement2() const
+{
+    BarPlacement bar;
+    // Two distinct points give the bar its line; anything less gives no direction.
+    if (m_holePositions.size() < 2)
+        return bar;
+    const QVector3D p0 = m_holePositions.at(0);
+    const QVector3D p1 = m_holePositions.at(1);
+    bar.direction = QVector3D(p0.x() - p1.x(), p0.y() - p1.y(), 0);
+    bar.position = QVector3D((p0.x() + p1.x()) / 2, (p0.y() + p1.y()) / 2, m_holeHeight);
+    const float size = m_sectionSize.load();
+    bar.scale = QVector3D(size, size, 100 + m_cutter.surfaceClearance);
+    bar.valid = bar.direction.lengthSquared() > 0;
+    if (bar.valid)
+        bar.attitude = QQuaternion::rotationTo(m_upAxis, bar.direction.normalized());
+    return bar;
+}
+
+TrelBoolOperationHelper::BarPlacement TrelBoolOperationHelper::barPlacement3() const
+{
+    BarPlacement bar;
+    if (m_holePositions.size() < 3)
+        return bar;
+    const QVector3D p0 = m_holePositions.at(0);
+    const QVector3D p1 = m_holePositions.at(1);
+    const QVector3D p2 = m_holePositions.at(2);
+    bar.direction = QVector3D(p2.x() - (p0.x() + p1.x()) / 2, p2.y() - (p0.y() + p1.y()) / 2, 0);
+    bar.position = QVector3D(p2.x(), p2.y(), m_holeHeight);
+    const float size = m_sectionSize.load();
+    bar.scale = QVector3D(size, size, 50 + m_cutter.surfaceClearance);
+    bar.valid = bar.direction.lengthSquared() > 0;
+    if (bar.valid)
+        bar.attitude = QQuaternion::rotationTo(m_upAxis, bar.direction.normalized());
+    return bar;
+}
+
+void TrelBoolOperationHelper::placeCutterLater(const BarPlacement &bar)
+{
+    if (!bar.valid)
+        return;
+    onGui([this, bar] {
+        m_pickNormal = bar.direction;
+        m_cutter.cutterScale = bar.scale;
+        m_cutter.centreOffset = bar.scale.z() / 2 - m_cutter.surfaceClearance;
+        QVector3D at = bar.position;
+        QQuaternion turn = bar.attitude;
+        QVector3D size = bar.scale;
+        m_cutter.SetTransformPosition(at);
+        m_cutter.SetTransformAttitude(turn);
+        m_cutter.SetTransformScale(size);
+    });
+}
+
+void TrelBoolOperationHelper::updateTransform2()
+{
+    placeCutterLater(barPlacement2());
+}
+
+void TrelBoolOperationHelper::updateTransform3()
+{
+    placeCutterLater(barPlacement3());
+}
+
 TrelModelInstance *TrelBoolOperationHelper::digHole2(TrelModelInstance *instance)
 {
     keepPartsFlag.store(false);
     onGui([this] { m_cutter.keepParts = false; });
     qDebug() << "digHole2: hole positions" << m_holePositions.size();
-    // Two distinct points give the bar its line; anything less gives no direction.
-    if (!instance || m_holePositions.size() < 2)
+    const BarPlacement bar = barPlacement2();
+    if (!bar.valid)
         return nullptr;
-    const QVector3D p0 = m_holePositions.at(0);
-    const QVector3D p1 = m_holePositions.at(1);
-    const QVector3D direction(p0.x() - p1.x(), p0.y() - p1.y(), 0);
-    if (direction.lengthSquared() <= 0)
+    placeCutterLater(bar);
+    if (!instance)
         return nullptr;
-    const QVector3D position((p0.x() + p1.x()) / 2, (p0.y() + p1.y()) / 2, m_holeHeight);
-    const QQuaternion attitude = QQuaternion::rotationTo(m_upAxis, direction.normalized());
-    const QVector3D scale(m_holeSize, m_holeSize, 100 + m_cutter.surfaceClearance);
-    onGui([this, position, attitude, scale, direction] {
-        m_pickNormal = direction;
-        QVector3D at = position;
-        QQuaternion turn = attitude;
-        QVector3D size = scale;
-        m_cutter.SetTransformPosition(at);
-        m_cutter.SetTransformAttitude(turn);
-        m_cutter.SetTransformScale(size);
-    });
+    return drillBar(instance, bar);
+}
+
+TrelModelInstance *TrelBoolOperationHelper::digHole3(TrelModelInstance *instance)
+{
+    keepPartsFlag.store(false);
+    onGui([this] { m_cutter.keepParts = false; });
+    qDebug() << "digHole3: hole positions" << m_holePositions.size();
+    if (!instance)
+        return nullptr;
+    const BarPlacement bar = barPlacement3();
+    if (!bar.valid)
+        return nullptr;
+    placeCutterLater(bar);
+    TrelModelInstance *created = drillBar(instance, bar);
+    if (created)
+        emit digHoleFinish(true);
+    return created;
+}
+
+TrelModelInstance *TrelBoolOperationHelper::drillBar(TrelModelInstance *instance,
+                                                     const BarPlacement &bar)
+{
     QMatrix4x4 matrix;
-    matrix.translate(position);
-    matrix.rotate(attitude);
-    matrix.scale(scale);
+    matrix.translate(bar.position);
+    matrix.rotate(bar.attitude);
+    matrix.scale(bar.scale);
 
     QList<QSharedPointer<TrelModelData>> results;
     bool ok = false;
     TrelModelDataToOffFormat::Source source;
     try {
         source = m_worker->takeSources({instance}).value(0);
-        const QSharedPointer<TrelModelData> shape = m_cutter.getModelByIndex(m_cutter.currentShape);
+        const QSharedPointer<TrelModelData> shape = m_cutter.getModelByIndex(m_barShape.load());
         if (source.valid && source.mesh && shape) {
             const QSharedPointer<TrelModelData> body
                 = modelDataOf(mapped(*source.mesh, source.toWorld));
@@ -480,10 +560,10 @@ TrelModelInstance *TrelBoolOperationHelper::digHole2(TrelModelInstance *instance
                                                     false);
         }
     } catch (const std::exception &e) {
-        qWarning().noquote() << "digHole2:" << e.what();
+        qWarning().noquote() << "drillBar:" << e.what();
         ok = false;
     } catch (...) {
-        qWarning("digHole2: the drilling failed");
+        qWarning("drillBar: the drilling failed");
         ok = false;
     }
     hideCutterLater();

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVector3D>
 
+#include <atomic>
 #include <functional>
 
 class QThread;
@@ -86,12 +87,33 @@ public:
     QSharedPointer<TrelModelInstance> createLabelHoleModel(QSharedPointer<TrelModelData> mesh);
     void setHolePositionList(QList<QVector3D> &points) { m_holePositions = points; }
     QList<QVector3D> holePositions() const { return m_holePositions; }
+    // The height of the bars' axis; the chain's step sets it before each bar.
+    void setHoleHeight(float height) { m_holeHeight = height; }
     TrelModelDataToOffFormat *drillWorker() const { return m_worker; }
 
     // Every mark's world mesh, oldest first; a mark without a mesh gives none.
     QList<WorldMesh> markWorldMeshes() const;
     // The model's world mesh as the scene holds it now; empty for a model without a mesh.
     static WorldMesh worldMeshOfInstance(TrelModelInstance *instance);
+    // The marks as one cutter: united by the kernel, so that overlapping marks leave one
+    // hole; a pair the kernel cannot unite stays side by side. Null without a mark mesh.
+    static QSharedPointer<TrelModelData> unitedCutter(const QList<WorldMesh> &marks);
+
+    // Where the chain's bars stand: along the first two hole positions, or at the third
+    // pointing away from the first two. Invalid without enough positions or a direction.
+    struct BarPlacement
+    {
+        QVector3D position;
+        QQuaternion attitude;
+        QVector3D scale;
+        QVector3D direction;
+        bool valid = false;
+    };
+    BarPlacement barPlacement2() const;
+    BarPlacement barPlacement3() const;
+    // The cutter moved to a bar's place without drilling (GUI thread).
+    void updateTransform2();
+    void updateTransform3();
 
 public slots:
     // The panel's parameters (GUI thread).
@@ -116,6 +138,9 @@ public slots:
                       QList<QVector3D> list);
     // The bar drilled into the model on the helper's thread; the new model, or null.
     TrelModelInstance *digHole2(TrelModelInstance *instance);
+    // A 50 mm bar from the third hole position outward, on the helper's thread; the new
+    // model, or null.
+    TrelModelInstance *digHole3(TrelModelInstance *instance);
 
 signals:
     void sig_update();
@@ -155,6 +180,10 @@ private:
     // Runs fn on the GUI thread, after what was posted before it.
     void onGui(std::function<void()> fn);
     void hideCutterLater();
+    // The bar placed and drilled by the corefinement; the new model, or null after the
+    // failure was reported.
+    TrelModelInstance *drillBar(TrelModelInstance *instance, const BarPlacement &placement);
+    void placeCutterLater(const BarPlacement &placement);
 
     TrelBoolOperaionDataStruct m_cutter;
     QList<QSharedPointer<TrelModelInstance>> m_marks;
@@ -168,5 +197,8 @@ private:
     TrelModelInstanceManager *m_manager = nullptr;
     QList<QVector3D> m_holePositions;
     float m_holeHeight = 0;
-    float m_holeSize = startSizeOfHole;
+    // The cutter's cross-section and shape as the bars read them on the helper's thread;
+    // the panel and the chain write them.
+    std::atomic<float> m_sectionSize{startSizeOfHole};
+    std::atomic<int> m_barShape{0};
 };

@@ -347,21 +347,28 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
                     &TrelMainWidget::onBoolOperateLoadingModelFinished),
             "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
-    // The hollowing chain's split steps.
+    // The chain's drilling after the hollow, its split steps, and its split after the
+    // drilling.
+    wireFrame('D', 10,
+              connect(this, &TrelMainWidget::unionHollow, hollow, &trelHollow::unionHollow));
+    TrelBoolOperationHelper *holeHelper = m_jobs.holeHelper;
+    if (holeHelper)
+        wireFrame('D', 13,
+                  connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
+                          &TrelBoolOperationHelper::unionDigHole));
     wireFrame('D', 14,
               connect(hollow, &trelHollow::sig_unionSplite, splitHelper,
                       &TrelModeSpliteHelper::UnionSplite));
     wireFrame('D', 15,
               connect(hollow, &trelHollow::sig_Splite, splitHelper,
                       &TrelModeSpliteHelper::spliteFixHeight));
-    // The chain's drilling after the hollow, and its split after the drilling.
-    if (TrelBoolOperationHelper *holeHelper = m_jobs.holeHelper) {
-        checked(connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
+    if (holeHelper) {
+        wireFrame('D', 16,
+                  connect(holeHelper, &TrelBoolOperationHelper::sig_unionSplite, splitHelper,
+                          &TrelModeSpliteHelper::UnionSplite));
+        checked(connect(splitHelper, &TrelModeSpliteHelper::sig_unionDigHole, holeHelper,
                         &TrelBoolOperationHelper::unionDigHole),
-                "sig_unionDighole/unionDigHole");
-        checked(connect(holeHelper, &TrelBoolOperationHelper::sig_unionSplite, splitHelper,
-                        &TrelModeSpliteHelper::UnionSplite),
-                "sig_unionSplite/UnionSplite");
+                "sig_unionDigHole/unionDigHole");
     }
 }
 
@@ -382,9 +389,9 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, digHoleWidget,
-             scanDentalForm})
+    for (TrelUIDelegate *panel :
+         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget,
+                                                 spliteView, digHoleWidget, scanDentalForm})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -542,6 +549,10 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
     holeHelper->moveToThread(holeThread);
     holeHelper->setWorldView(worldView);
     m_jobs.holeHelper = holeHelper;
+    // The scan chain's drilling step, when drilling comes first after the base.
+    wireFrame('D', 11,
+              connect(this, &TrelMainWidget::UnionDigHole, holeHelper,
+                      &TrelBoolOperationHelper::unionDigHole));
     wireFrame('E', 1,
               connect(worldView, &TrelWorldView::labelDigHolePos, digHoleWidget,
                       [holeHelper](TrelModelInstance *instance) {

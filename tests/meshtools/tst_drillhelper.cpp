@@ -4,6 +4,7 @@
 
 #include "meshtools/TrelBoolModel.h"
 #include "meshtools/TrelBoolOperationHelper.h"
+#include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
@@ -100,6 +101,10 @@ private slots:
     void applyWithoutModel();
     void chainDrillsABar_data();
     void chainDrillsABar();
+    void thirdPointBar_data();
+    void thirdPointBar();
+    void barTransformsOnly();
+    void managerEntryKeepsTheModel();
 
 private:
     TrelModelInstance *addModel(const QSharedPointer<TrelModelInstance> &model);
@@ -372,35 +377,45 @@ void tst_DrillHelper::chainDrillsABar_data()
 {
     QTest::addColumn<QList<bool>>("flags");
     QTest::addColumn<QVector3D>("p1");
+    QTest::addColumn<bool>("tiny");
     QTest::addColumn<bool>("drilled");
-    QTest::newRow("then the split") << QList<bool>{true, true, true} << QVector3D(10, 0, 0) << true;
+    QTest::newRow("then the split")
+        << QList<bool>{true, true, true} << QVector3D(10, 0, 0) << false << true;
     QTest::newRow("the chain ends")
-        << QList<bool>{true, true, false} << QVector3D(10, 0, 0) << true;
+        << QList<bool>{true, true, false} << QVector3D(10, 0, 0) << false << true;
     QTest::newRow("one point twice hands on nothing")
-        << QList<bool>{true, true, true} << QVector3D(-10, 0, 7) << false;
+        << QList<bool>{true, true, true} << QVector3D(-10, 0, 7) << false << false;
+    // The bar swallows a 1 mm cube: a failed drilling, and the split gets nothing.
+    QTest::newRow("a failed drilling hands on nothing")
+        << QList<bool>{true, true, true} << QVector3D(10, 0, 0) << true << false;
 }
 
 void tst_DrillHelper::chainDrillsABar()
 {
     QFETCH(QList<bool>, flags);
     QFETCH(QVector3D, p1);
+    QFETCH(bool, tiny);
     QFETCH(bool, drilled);
 
-    TrelModelInstance *bar = addModel(drillBar());
+    TrelModelInstance *bar = addModel(tiny ? drillCube(1) : drillBar());
+    const float height = tiny ? 0.5f : 2.0f;
     helper->slot_save_type_value_changed(true);
     QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
     QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    QSignalSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
     QSignalSpy split(helper, &TrelBoolOperationHelper::sig_unionSplite);
     bool done = false;
     QMetaObject::invokeMethod(helper, [&] {
-        helper->unionDigHole(bar, flags, 2.0f, 3.0f, {QVector3D(-10, 0, 0), p1});
+        helper->unionDigHole(bar, flags, height, 3.0f, {QVector3D(-10, 0, 0), p1});
         done = true;
     });
     QTRY_VERIFY(done);
     QCOMPARE(split.size(), flags.at(2) ? 1 : 0);
     QCOMPARE(replacing.size(), drilled ? 1 : 0);
+    // Only a boolean that ran and failed is reported; a bar without a line drills nothing.
+    QCOMPARE(failed.size(), tiny ? 1 : 0);
+    QCOMPARE(finished.size(), tiny ? 1 : 0);
     if (drilled) {
-        QCOMPARE(finished.size(), 0);
         const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
         // No plug: the chain keeps no parts.
         QCOMPARE(info._instanceItems.size(), 1);
@@ -420,6 +435,111 @@ void tst_DrillHelper::chainDrillsABar()
     QVERIFY(!TrelBoolOperationHelper::isKeepParts());
     QTRY_COMPARE(helper->cutter().cutterScale, QVector3D(3, 3, 100.5f));
     QVERIFY(!helper->cutter().keepParts);
+}
+
+void tst_DrillHelper::thirdPointBar_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<bool>("drilled");
+    // From the third point away from the middle of the first two: across the bar, along y.
+    QTest::newRow("across the model")
+        << QList<QVector3D>{QVector3D(-10, -10, 0), QVector3D(10, -10, 0), QVector3D(0, 0, 0)}
+        << true;
+    QTest::newRow("two points give no third")
+        << QList<QVector3D>{QVector3D(-10, -10, 0), QVector3D(10, -10, 0)} << false;
+    QTest::newRow("the third in the middle gives no direction")
+        << QList<QVector3D>{QVector3D(-10, 0, 0), QVector3D(10, 0, 0), QVector3D(0, 0, 0)} << false;
+}
+
+void tst_DrillHelper::thirdPointBar()
+{
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(bool, drilled);
+
+    TrelModelInstance *bar = addModel(drillBar());
+    helper->slot_save_type_value_changed(true);
+    helper->setHolePositionList(points);
+    helper->setHoleHeight(5);
+    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    QSignalSpy failed(helper, &TrelBoolOperationHelper::cannotDigHole);
+    TrelModelInstance *made = bar;
+    bool done = false;
+    QMetaObject::invokeMethod(helper, [&] {
+        made = helper->digHole3(bar);
+        done = true;
+    });
+    QTRY_VERIFY(done);
+    QVERIFY(!TrelBoolOperationHelper::isKeepParts());
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(replacing.size(), drilled ? 1 : 0);
+    QCOMPARE(finished.size(), drilled ? 1 : 0);
+    if (!drilled) {
+        QCOMPARE(made, nullptr);
+        return;
+    }
+    const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
+    QCOMPARE(info._instanceItems.size(), 1);
+    QCOMPARE(made, info._instanceItems.first()._instance.data());
+    // A 3 mm hole through the 10 mm width, at half the model's height.
+    QTRY_COMPARE(helper->cutter().cutterScale, QVector3D(3, 3, 50.5f));
+    QCOMPARE(helper->cutter().centreOffset, 24.75f);
+    const auto unit = TrelCutterResources::read(TrelCutterResources::cylinder);
+    const double hole = MeshToolsTest::signedVolume(*unit) * 9.0 * 10.0;
+    const Mesh mesh = drillWorldMesh(made);
+    QVERIFY(trelIsClosed(mesh));
+    QVERIFY2(drillNear(trelVolume(mesh), 4000 - hole),
+             qPrintable(QString::number(trelVolume(mesh))));
+}
+
+void tst_DrillHelper::barTransformsOnly()
+{
+    TrelModelInstance *bar = addModel(drillBar());
+    QList<QVector3D> points{QVector3D(-10, 4, 0), QVector3D(10, 4, 0), QVector3D(2, 9, 0)};
+    helper->setHolePositionList(points);
+    helper->setHoleHeight(5);
+    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    // Along p0-p1 at their middle.
+    helper->updateTransform2();
+    QCOMPARE(helper->cutter().cutterTransform->getPosition(), QVector3D(0, 4, 5));
+    QCOMPARE(helper->cutter().cutterScale.z(), 100.5f);
+    QCOMPARE(helper->pickNormal(), QVector3D(-20, 0, 0));
+    // At p2, pointing away from that middle.
+    helper->updateTransform3();
+    QCOMPARE(helper->cutter().cutterTransform->getPosition(), QVector3D(2, 9, 5));
+    QCOMPARE(helper->cutter().cutterScale.z(), 50.5f);
+    QCOMPARE(helper->pickNormal(), QVector3D(2, 5, 0));
+    const QVector3D axis
+        = helper->cutter().cutterTransform->getAttitude().rotatedVector(QVector3D(0, 0, 1));
+    QVERIFY(qFuzzyCompare(axis, QVector3D(2, 5, 0).normalized()));
+    // Nothing is drilled and the model stays.
+    QCoreApplication::processEvents();
+    QCOMPARE(replacing.size(), 0);
+    QVERIFY(TrelModelInstanceManager::getInstance()->getEntryByInstance(bar));
+}
+
+void tst_DrillHelper::managerEntryKeepsTheModel()
+{
+    // The scene's drilling entry runs the boolean against the cutter where it stands and
+    // drops the result: the model keeps its mesh and the scene gets no step.
+    TrelModelInstance *cube = addModel(drillCube(20));
+    const int before = TrelBoolOperationHelper::worldMeshOfInstance(cube).indices.size();
+    helper->setPickPoint(QVector3D(0, 0, 20));
+    helper->setPickNormal(QVector3D(0, 0, 1));
+    helper->replaceCutter();
+    helper->cutter().SetCurrentModelVisible(true);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const int steps = m_stack.count();
+    manager->setMeshToolHooks(TrelMeshToolEntries::instance());
+    QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    manager->onBoolOperating(cube, nullptr);
+    manager->setMeshToolHooks(nullptr);
+    QCOMPARE(TrelBoolOperationHelper::worldMeshOfInstance(cube).indices.size(), before);
+    QVERIFY(!helper->cutter().getCurrentModelVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(replacing.size(), 0);
+    QCOMPARE(m_stack.count(), steps);
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube});
 }
 
 TREL_TEST_GUILESS_MAIN(tst_DrillHelper)
