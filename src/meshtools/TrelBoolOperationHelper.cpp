@@ -80,6 +80,20 @@ TrelBoolOperationHelper::WorldMesh mapped(const TrelModelData &data, const QMatr
     return mesh;
 }
 
+// A drilling step run so that nothing throws out of a slot: an exception counts as a
+// failed drilling.
+bool guarded(const char *run, const std::function<bool()> &step)
+{
+    try {
+        return step();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << run << e.what();
+    } catch (...) {
+        qWarning("%s the drilling failed", run);
+    }
+    return false;
+}
+
 bool onGuiThread()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -125,13 +139,7 @@ void TrelBoolOperationHelper::setModelInstanceManager(TrelModelInstanceManager *
 
 void TrelBoolOperationHelper::returnTo(QThread *home)
 {
-    QThread *own = thread();
-    if (own == home || !own || !own->isRunning())
-        return;
-    m_worker->endSceneCalls();
-    QMetaObject::invokeMethod(
-        this, [this, home] { moveToThread(home); }, Qt::BlockingQueuedConnection);
-    m_worker->resumeSceneCalls();
+    m_worker->bringHelperHome(this, home);
 }
 
 QSharedPointer<TrelNode> TrelBoolOperationHelper::cutterNode() const
@@ -389,24 +397,17 @@ void TrelBoolOperationHelper::digHole(TrelModelInstance *instance)
 
 void TrelBoolOperationHelper::runJob(const DrillJob &job)
 {
-    bool ok = false;
     QList<QSharedPointer<TrelModelData>> results;
-    try {
+    const bool ok = guarded("digHole:", [&] {
         // Overlapping marks are united first, so that one subtraction leaves one clean hole
         // with no walls inside it.
         const QSharedPointer<TrelModelData> united = unitedCutter(job.cutters);
-        if (united) {
-            const QSharedPointer<TrelModelData> body = modelDataOf(job.body);
-            m_worker->worldView = m_worldView;
-            ok = m_worker->corkblooenDigHole(*body, *united, results, job.needRepair, job.labeled);
-        }
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "digHole:" << e.what();
-        ok = false;
-    } catch (...) {
-        qWarning("digHole: the drilling failed");
-        ok = false;
-    }
+        if (!united)
+            return false;
+        const QSharedPointer<TrelModelData> body = modelDataOf(job.body);
+        m_worker->worldView = m_worldView;
+        return m_worker->corkblooenDigHole(*body, *united, results, job.needRepair, job.labeled);
+    });
     hideCutterLater();
     if (ok && !results.isEmpty()) {
         const QSharedPointer<TrelModelInstance> instance = job.instance;
@@ -546,26 +547,19 @@ TrelModelInstance *TrelBoolOperationHelper::drillBar(TrelModelInstance *instance
     matrix.scale(bar.scale);
 
     QList<QSharedPointer<TrelModelData>> results;
-    bool ok = false;
     TrelModelDataToOffFormat::Source source;
-    try {
+    const bool ok = guarded("drillBar:", [&] {
         source = m_worker->takeSources({instance}).value(0);
         const QSharedPointer<TrelModelData> shape = m_cutter.getModelByIndex(m_barShape.load());
-        if (source.valid && source.mesh && shape) {
-            const QSharedPointer<TrelModelData> body
-                = modelDataOf(mapped(*source.mesh, source.toWorld));
-            const QSharedPointer<TrelModelData> cutter = modelDataOf(mapped(*shape, matrix));
-            m_worker->worldView = m_worldView;
-            ok = m_worker->boolOperationOfTowObject(*body, *cutter, results, source.needRepair,
-                                                    false);
-        }
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "drillBar:" << e.what();
-        ok = false;
-    } catch (...) {
-        qWarning("drillBar: the drilling failed");
-        ok = false;
-    }
+        if (!source.valid || !source.mesh || !shape)
+            return false;
+        const QSharedPointer<TrelModelData> body
+            = modelDataOf(mapped(*source.mesh, source.toWorld));
+        const QSharedPointer<TrelModelData> cutter = modelDataOf(mapped(*shape, matrix));
+        m_worker->worldView = m_worldView;
+        return m_worker->boolOperationOfTowObject(*body, *cutter, results, source.needRepair,
+                                                  false);
+    });
     hideCutterLater();
     if (!ok || results.isEmpty()) {
         emit digHoleFinish(true);

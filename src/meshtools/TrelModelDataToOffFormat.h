@@ -113,6 +113,10 @@ public:
     // Lets the jobs call the scene's thread again (the split helper, which outlives the
     // threads it is lent to).
     void resumeSceneCalls() { sceneCallsEnded = false; }
+    // A helper that owns this worker and outlives the thread it was lent to goes back to
+    // home before that thread ends: a run waiting for the scene gives that up, the helper
+    // moves on its own thread, and the scene calls resume.
+    void bringHelperHome(QObject *helper, QThread *home);
 
     // The five captions; read once by a job when it starts.
     QString captionSplitting() const { return splittingText; }
