@@ -798,7 +798,7 @@ QList<QWidget *> TrelMainWidget::framePanels() const
     QList<QWidget *> panels;
     for (QWidget *panel : std::initializer_list<QWidget *>{
              positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI, copyUI,
-             repairModelWnd, triangleWidget, fontWidget})
+             repairModelWnd, triangleWidget, fontWidget, digHoleWidget})
         if (panel)
             panels.append(panel);
     return panels;
