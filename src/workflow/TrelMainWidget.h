@@ -514,6 +514,7 @@ private:
     void releaseFramePanels();
     // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
     void makeMeshPanels();
+    void makeDrillingTool(TrelModelInstanceManager *instances);
     void makeTextPanel();
 
     // Opening and saving (Files).

@@ -8,10 +8,12 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "meshtools/ui/TrelBoolDiffDialog.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -289,6 +291,8 @@ void TrelMainWidget::makeMeshPanels()
                     &TrelMainWidget::onSplitReplacing),
             "BoolOperateModelReplacing/onSplitReplacing");
 
+    makeDrillingTool(instances);
+
     // Shown by mode 13 once the tool panels are placed; until then only the view's plane
     // buttons reach it.
     scanDentalForm = new TrelScanDentalModelReapairForm(this);
@@ -343,13 +347,29 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
                     &TrelMainWidget::onBoolOperateLoadingModelFinished),
             "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
-    // The hollowing chain's split steps.
+    // The chain's drilling after the hollow, its split steps, and its split after the
+    // drilling.
+    wireFrame('D', 10,
+              connect(this, &TrelMainWidget::unionHollow, hollow, &trelHollow::unionHollow));
+    TrelBoolOperationHelper *holeHelper = m_jobs.holeHelper;
+    if (holeHelper)
+        wireFrame('D', 13,
+                  connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
+                          &TrelBoolOperationHelper::unionDigHole));
     wireFrame('D', 14,
               connect(hollow, &trelHollow::sig_unionSplite, splitHelper,
                       &TrelModeSpliteHelper::UnionSplite));
     wireFrame('D', 15,
               connect(hollow, &trelHollow::sig_Splite, splitHelper,
                       &TrelModeSpliteHelper::spliteFixHeight));
+    if (holeHelper) {
+        wireFrame('D', 16,
+                  connect(holeHelper, &TrelBoolOperationHelper::sig_unionSplite, splitHelper,
+                          &TrelModeSpliteHelper::UnionSplite));
+        checked(connect(splitHelper, &TrelModeSpliteHelper::sig_unionDigHole, holeHelper,
+                        &TrelBoolOperationHelper::unionDigHole),
+                "sig_unionDigHole/unionDigHole");
+    }
 }
 
 void TrelMainWidget::makeTextPanel()
@@ -369,8 +389,9 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, scanDentalForm})
+    for (TrelUIDelegate *panel :
+         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget,
+                                                 spliteView, digHoleWidget, scanDentalForm})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -512,9 +533,76 @@ void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *insta
     }
 }
 
-void TrelMainWidget::onDigHoleFinish(bool) {}
+void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
+{
+    // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
+    // thread of its own. The marks and the cutter are the view's and the panel's, so every
+    // call into the helper that changes them is made here, on the GUI thread.
+    digHoleWidget = new TrelDigHoleWidget(this);
+    digHoleWidget->hide();
+    instances->registerUIDelegate(digHoleWidget);
+    TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
+    holeHelper->setModelInstanceManager(instances);
+    setBoolOperationView(holeHelper, digHoleWidget);
+    auto *holeThread = new QThread(this);
+    m_jobs.toolThreads.append(holeThread);
+    holeHelper->moveToThread(holeThread);
+    holeHelper->setWorldView(worldView);
+    m_jobs.holeHelper = holeHelper;
+    // The scan chain's drilling step, when drilling comes first after the base.
+    wireFrame('D', 11,
+              connect(this, &TrelMainWidget::UnionDigHole, holeHelper,
+                      &TrelBoolOperationHelper::unionDigHole));
+    wireFrame('E', 1,
+              connect(worldView, &TrelWorldView::labelDigHolePos, digHoleWidget,
+                      [holeHelper](TrelModelInstance *instance) {
+                          holeHelper->onLabelDigHolePos(instance);
+                      }));
+    // Rows 2 and 10 (the view's drill press and its re-enabling) come with the view's tools.
+    wireFrame('E', 3,
+              connect(digHoleWidget, &TrelDigHoleWidget::digHole, digHoleWidget,
+                      [holeHelper](TrelModelInstance *instance) {
+                          holeHelper->digHoleWithUnionModel(instance);
+                      }));
+    wireFrame('E', 4,
+              connect(digHoleWidget, &TrelDigHoleWidget::clearHoleMark, this, [this, holeHelper] {
+                  holeHelper->removeAllChildren();
+                  updateWorldView();
+              }));
+    wireFrame(
+        'E', 5,
+        connect(digHoleWidget, &TrelDigHoleWidget::removeLastHoleMark, this, [this, holeHelper] {
+            holeHelper->removeLastChildren();
+            updateWorldView();
+        }));
+    wireFrame('E', 6,
+              connect(holeHelper, &TrelBoolOperationHelper::sig_startDigHole, this,
+                      &TrelMainWidget::updateUIWhenBoolOperate));
+    // Row 7, the mark buttons' updates, is made with the panel (setBoolOperationView).
+    wireFrame('E', 8,
+              connect(holeHelper, &TrelBoolOperationHelper::digHoleFinish, this,
+                      &TrelMainWidget::onDigHoleFinish));
+    wireFrame('E', 9,
+              connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
+                      &TrelMainWidget::onCannotDigHole));
+    // The drilled model and its plugs stand in for the source as one undo step.
+    checked(connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing, this,
+                    &TrelMainWidget::onBoolOperateReplacingModelFinished),
+            "BoolOperateModelReplacing/onBoolOperateReplacingModelFinished of the drilling");
+}
 
-void TrelMainWidget::onCannotDigHole() {}
+void TrelMainWidget::onDigHoleFinish(bool ok)
+{
+    emit canDigHoleModel(ok);
+    emit endUIset(ok);
+    getModelInstanceManager()->selectAllInstances();
+}
+
+void TrelMainWidget::onCannotDigHole()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strDigHoleFailed,
+                            m_texts.strOK);
+}
 
 void TrelMainWidget::onSpliteFinish(bool ok)
 {

@@ -6,7 +6,9 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "network/TrelAccount.h"
 #include "network/ui/TrelLoginWindow.h"
@@ -733,13 +735,16 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel :
-         std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI, copyUI,
-                                          repairModelWnd, triangleWidget, spliteView})
+    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
+                                                           copyUI, repairModelWnd, triangleWidget,
+                                                           spliteView, digHoleWidget})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, drilling, inlay, editor, external tool,
-    // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
+    // Marks left on a model do not outlive the drilling tool.
+    if (m_jobs.holeHelper)
+        m_jobs.holeHelper->removeAllChildren();
+    // The later tools' panels (arrangement, inlay, editor, external tool, scan to model,
+    // developer) are not built here; there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
@@ -793,7 +798,7 @@ QList<QWidget *> TrelMainWidget::framePanels() const
     QList<QWidget *> panels;
     for (QWidget *panel : std::initializer_list<QWidget *>{
              positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI, copyUI,
-             repairModelWnd, triangleWidget, fontWidget})
+             repairModelWnd, triangleWidget, fontWidget, digHoleWidget})
         if (panel)
             panels.append(panel);
     return panels;

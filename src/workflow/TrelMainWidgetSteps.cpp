@@ -9,6 +9,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -395,6 +396,9 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         break;
     case TrelOperationMode::Repair:
         showPlaced(repairModelWnd);
+        break;
+    case TrelOperationMode::HoleDrilling:
+        showPlaced(digHoleWidget);
         break;
     case TrelOperationMode::Split:
         // A fresh, horizontal plane on every entry.

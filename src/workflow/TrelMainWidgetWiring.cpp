@@ -3,6 +3,7 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
@@ -244,14 +245,17 @@ void TrelMainWidget::wireLoader()
                      &TrelMainWidget::onLoadingFailed));
     wire(48, connect(m_jobs.modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
                      &TrelMainWidget::onBoolOperateLoadingModelFinished));
-    // The hole worker comes with its tool; the hollow worker's result is connected by the
-    // frame.
+    // The hollow worker's result is connected by the frame.
     if (m_jobs.splitHelper)
         wire(49, connect(m_jobs.splitHelper, &TrelModeSpliteHelper::BoolOperateModelFinished, this,
                          &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         skipRow(49);
-    skipRow(50);
+    if (m_jobs.holeHelper)
+        wire(50, connect(m_jobs.holeHelper, &TrelBoolOperationHelper::BoolOperateModelFinished,
+                         this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    else
+        skipRow(50);
     if (m_jobs.meshWorker)
         wire(51, connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelFinished,
                          this, &TrelMainWidget::onBoolOperateLoadingModelFinished));

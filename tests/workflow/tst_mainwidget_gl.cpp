@@ -168,6 +168,8 @@ void tst_MainWidget::everyRowIsListedInOrder()
                      60, 61, 63, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74,  75,  76,  77,  78,
                      79, 80, 81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 102, 103, 105, 107})
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
+    // The drilling helper's results.
+    QVERIFY(made.contains(50));
 }
 
 void tst_MainWidget::queuedRecordsReachTheirReceivers()
