@@ -514,6 +514,7 @@ private:
     // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
     void makeMeshPanels();
     void makeTextPanel();
+    void makeDentalPanel();
 
     // Opening and saving (Files).
     QString currentIndication() const;

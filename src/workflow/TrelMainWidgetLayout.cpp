@@ -1,6 +1,7 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/ui/TrelDentalWin.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -735,8 +736,12 @@ void TrelMainWidget::updateUIForDefaultMode()
                                           repairModelWnd, triangleWidget, spliteView})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, drilling, inlay, editor, external tool,
-    // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
+    if (dentalWin) {
+        dentalWin->hide();
+        dentalWin->initRotateEditLine();
+    }
+    // The later tools' panels (drilling, inlay, editor, external tool, scan to model,
+    // developer) are not built here; there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)

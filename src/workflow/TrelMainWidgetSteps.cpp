@@ -2,6 +2,7 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -382,7 +383,10 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             fontWidget->sendFontProperty();
         break;
     case TrelOperationMode::DentalArrangement:
-        // The arrangement panel comes later; the engine's context does not wait for it.
+        showPlaced(dentalWin);
+        // Both action buttons stay off while there is nothing to arrange.
+        if (dentalWin)
+            dentalWin->finishArranment(getModelInstanceManager()->hasInstance());
         onArragementCobtextConstruced();
         break;
     case TrelOperationMode::Hollow:

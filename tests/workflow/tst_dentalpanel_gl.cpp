@@ -1,0 +1,210 @@
+#include "../support/SupportGenTestMeshes.h"
+#include "TrelSignalWait.h"
+#include "TrelTestMain.h"
+#include "arrange/TrelDantalModlePosSeting.h"
+#include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
+#include "settings/TrelPrintSetting.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelTextButton.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QOpenGLContext>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+
+using DentalPanelEntry = TrelModelInstanceManager::EntryPtr;
+
+// A box standing above the tray: its bottom needs supports.
+QSharedPointer<TrelModelInstance> dentalPanelBox(float x)
+{
+    auto instance = SupportGenTest::instanceOf(
+        SupportGenTest::box(QVector3D(x, 0, 6), QVector3D(x + 8, 12, 14)));
+    instance->setValueUnit(QStringLiteral("millimeter"));
+    return instance;
+}
+
+} // namespace
+
+// The dental arrangement panel in the window: its rows, the Layout mode and the runs its
+// buttons start, with the real view, engine, arrangement job and undo stack.
+class tst_DentalPanelWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void rowsAreMade();
+    void layoutModeShowsThePanel();
+    void lockOrientationRunsTheTrayArrangement();
+    void applyIsOneUndoStep();
+
+private:
+    void makeWidget();
+    DentalPanelEntry add(const QSharedPointer<TrelModelInstance> &instance);
+    TrelDentalWin *panel() const { return m_widget->findChild<TrelDentalWin *>(); }
+
+    std::unique_ptr<TrelMainWidget> m_widget;
+};
+
+void tst_DentalPanelWindow::initTestCase()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+}
+
+void tst_DentalPanelWindow::makeWidget()
+{
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QTRY_VERIFY(m_widget->view()->context() && m_widget->view()->context()->isValid());
+}
+
+void tst_DentalPanelWindow::cleanup()
+{
+    TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+    TrelSupportManager::getInstance()->releaseSupports();
+    m_widget.reset();
+}
+
+DentalPanelEntry tst_DentalPanelWindow::add(const QSharedPointer<TrelModelInstance> &instance)
+{
+    auto entry = DentalPanelEntry::create();
+    entry->instance = instance;
+    m_widget->getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+    return entry;
+}
+
+void tst_DentalPanelWindow::rowsAreMade()
+{
+    makeWidget();
+    for (int line : {15, 88, 89}) {
+        QVERIFY2(m_widget->madeRows().contains(line), qPrintable(QString::number(line)));
+        QVERIFY2(!m_widget->skippedRows().contains(line), qPrintable(QString::number(line)));
+    }
+    QList<int> groupB;
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+        if (row.group == 'B') {
+            QVERIFY(row.made);
+            groupB << row.row;
+        }
+    QCOMPARE(groupB, (QList<int>{1, 2, 4, 3, 6, 5, 7, 8, 10}));
+
+    // Made hidden, with the groups of no indication; the Settings page's type reaches it.
+    TrelDentalWin *win = panel();
+    QVERIFY(win);
+    QVERIFY(win->isHidden());
+    QCOMPARE(win->modelType(), 0);
+    emit m_widget->settingsPage()->sig_workFlowType(5);
+    QCOMPARE(win->modelType(), 5);
+    QVERIFY(win->radioH->isHidden());
+    QVERIFY(!win->radioAutoRotate->isHidden());
+}
+
+void tst_DentalPanelWindow::layoutModeShowsThePanel()
+{
+    makeWidget();
+    TrelDentalWin *win = panel();
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->isVisible());
+    QVERIFY(!win->standBtn->isEnabled());
+    QVERIFY(!win->autoArrangeBtn->isEnabled());
+
+    add(dentalPanelBox(0));
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QVERIFY(win->isHidden());
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->standBtn->isEnabled());
+    QVERIFY(win->autoArrangeBtn->isEnabled());
+
+    // Leaving resets the stored tilt from the box.
+    win->onSetModelType(5);
+    win->radioAutoRotate->click();
+    QCOMPARE(win->tiltAngle(), 0.0f);
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QCOMPARE(win->tiltAngle(), 60.0f);
+}
+
+void tst_DentalPanelWindow::lockOrientationRunsTheTrayArrangement()
+{
+    makeWidget();
+    TrelDentalWin *win = panel();
+    add(dentalPanelBox(0));
+    add(dentalPanelBox(40));
+    win->onSetModelType(2);
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->radioLockRotate->isChecked());
+    QVERIFY(win->autoArrangeBtn->isVisible());
+    QSignalSpy done(m_widget->arranger(), &TrelModelLayout::emitStartLayoutInstances);
+    win->autoArrangeBtn->click();
+    // Off until the arrangement says it is done.
+    win->SetArrangeDone(false);
+    QVERIFY(TrelTest::caught(done, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(win->autoArrangeBtn->isEnabled(), 10000);
+}
+
+void tst_DentalPanelWindow::applyIsOneUndoStep()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    const DentalPanelEntry first = add(dentalPanelBox(0));
+    const DentalPanelEntry second = add(dentalPanelBox(40));
+    manager->selectInstances({first->instance.data(), second->instance.data()});
+    QSignalSpy generated(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
+    m_widget->onContextConstructed();
+    QVERIFY(TrelTest::caught(generated, 60000));
+    QVERIFY(supports->checkInstanceSupports(first->instance.data()));
+    const QVector3D firstPosition = first->instance->getPosition();
+    const QQuaternion firstAttitude = first->instance->getAttitude();
+    QUndoStack *stack = manager->getUndoRedoStack();
+    const int index = stack->index();
+
+    TrelDentalWin *win = panel();
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->radioH->isChecked());
+    auto *layoutStep
+        = m_widget->stepBar()->findChild<QPushButton *>(QStringLiteral("mModelLayoutbtn"));
+    QVERIFY(layoutStep);
+    QSignalSpy finished(m_widget->dentalArrangeEngine(),
+                        &TrelDantalModlePosSeting::sig_finishArrangment);
+    win->standBtn->click();
+    // The bar waits for the run.
+    QVERIFY(!layoutStep->isEnabled());
+    QVERIFY(TrelTest::caught(finished, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(layoutStep->isEnabled(), 10000);
+    QVERIFY(!supports->checkInstanceSupports(first->instance.data()));
+    QVERIFY(!supports->checkInstanceSupports(second->instance.data()));
+    QCOMPARE(stack->index(), index + 1);
+
+    stack->undo();
+    QCOMPARE(first->instance->getPosition(), firstPosition);
+    QCOMPARE(first->instance->getAttitude(), firstAttitude);
+    QVERIFY(supports->checkInstanceSupports(first->instance.data()));
+    QVERIFY(supports->checkInstanceSupports(second->instance.data()));
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_DentalPanelWindow)
+#include "tst_dentalpanel_gl.moc"
