@@ -314,32 +314,27 @@ void TrelDentalWin::uncheckOthers(QRadioButton *keep)
 
 void TrelDentalWin::onRadioH(bool checked)
 {
-    m_layoutType = -1;
-    if (!checked)
-        return;
-    m_layoutType = 0;
-    standBtn->show();
-    standBtn->setEnabled(true);
-    autoArrangeBtn->hide();
-    autoArrangeBtn->setEnabled(false);
-    angleSpinBox->hide();
-    angleSpinBox->setEnabled(false);
-    uncheckOthers(radioH);
+    chooseArchLayout(radioH, 0, checked);
 }
 
 void TrelDentalWin::onRadioV(bool checked)
 {
+    chooseArchLayout(radioV, 1, checked);
+}
+
+void TrelDentalWin::chooseArchLayout(QRadioButton *radio, int type, bool checked)
+{
     m_layoutType = -1;
     if (!checked)
         return;
-    m_layoutType = 1;
+    m_layoutType = type;
     standBtn->show();
     standBtn->setEnabled(true);
     autoArrangeBtn->hide();
     autoArrangeBtn->setEnabled(false);
     angleSpinBox->hide();
     angleSpinBox->setEnabled(false);
-    uncheckOthers(radioV);
+    uncheckOthers(radio);
 }
 
 void TrelDentalWin::onRadioTitleAgle(bool checked)
@@ -362,30 +357,28 @@ void TrelDentalWin::onRadioTitleAgle(bool checked)
 
 void TrelDentalWin::onRadioLockRotate(bool checked)
 {
-    m_layoutType = -1;
-    if (!checked)
-        return;
-    standBtn->hide();
-    standBtn->setEnabled(false);
-    autoArrangeBtn->show();
-    autoArrangeBtn->setEnabled(true);
-    angleSpinBox->setVisible(!radioTitleAngle->isHidden());
-    radioLockRotate->setChecked(true);
-    uncheckOthers(radioLockRotate);
+    if (chooseAutoArrange(radioLockRotate, checked))
+        angleSpinBox->setVisible(!radioTitleAngle->isHidden());
 }
 
 void TrelDentalWin::onRadioAutoRotate(bool checked)
 {
+    if (chooseAutoArrange(radioAutoRotate, checked))
+        m_titleAngle = 0.0f;
+}
+
+bool TrelDentalWin::chooseAutoArrange(QRadioButton *radio, bool checked)
+{
     m_layoutType = -1;
     if (!checked)
-        return;
+        return false;
     standBtn->hide();
     standBtn->setEnabled(false);
     autoArrangeBtn->show();
     autoArrangeBtn->setEnabled(true);
-    m_titleAngle = 0.0f;
-    radioAutoRotate->setChecked(true);
-    uncheckOthers(radioAutoRotate);
+    radio->setChecked(true);
+    uncheckOthers(radio);
+    return true;
 }
 
 void TrelDentalWin::autoArrangeBtnClick()
@@ -455,22 +448,22 @@ void TrelDentalWin::lockRotationCheckBoxClick() {}
 
 void TrelDentalWin::onHBtnClick(bool checked)
 {
-    m_layoutType = -1;
-    if (checked) {
-        m_layoutType = 0;
-        vBtn->setChecked(false);
-        angleSpinBox->setEnabled(false);
-    }
-    standBtn->setEnabled(hBtn->isChecked() || vBtn->isChecked());
+    pickPicture(hBtn, vBtn, 0, checked);
 }
 
 void TrelDentalWin::onVBtnClick(bool checked)
 {
+    pickPicture(vBtn, hBtn, 1, checked);
+}
+
+void TrelDentalWin::pickPicture(QPushButton *picked, QPushButton *other, int type, bool checked)
+{
     m_layoutType = -1;
     if (checked) {
-        m_layoutType = 1;
-        hBtn->setChecked(false);
-        angleSpinBox->setEnabled(true);
+        m_layoutType = type;
+        other->setChecked(false);
+        // Only a standing layout has a tilt.
+        angleSpinBox->setEnabled(picked == vBtn);
     }
     standBtn->setEnabled(hBtn->isChecked() || vBtn->isChecked());
 }

@@ -85,6 +85,12 @@ private:
     // button whose check was set while it was hidden.
     void uncheckOthers(QRadioButton *keep);
     void runAutoArrange(int type);
+    // Flat or Vertical chosen: Apply sends the layout type.
+    void chooseArchLayout(QRadioButton *radio, int type, bool checked);
+    // Lock Orientation or Auto Rotation chosen: Auto Arrange in place of Apply. False when
+    // the button was unchecked.
+    bool chooseAutoArrange(QRadioButton *radio, bool checked);
+    void pickPicture(QPushButton *picked, QPushButton *other, int type, bool checked);
 
     int m_layoutType = 0;
     int m_modelType = 0;
