@@ -515,6 +515,7 @@ private:
     void makeMeshPanels();
     void makeTextPanel();
     void makeDentalPanel();
+    void makeInlayAndEditorPanels();
 
     // Opening and saving (Files).
     QString currentIndication() const;

@@ -2,6 +2,8 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -117,6 +119,7 @@ void TrelMainWidget::InitFrame()
                     &TrelMainWidget::onDentalPosturesReady, Qt::QueuedConnection),
             "sig_posturesReady/onDentalPosturesReady");
     makeDentalPanel();
+    makeInlayAndEditorPanels();
 
     for (QThread *thread : std::as_const(m_jobs.toolThreads))
         thread->start(QThread::InheritPriority);
@@ -366,7 +369,7 @@ void TrelMainWidget::releaseFramePanels()
         getSupportManager()->removeUIDelegate(supportPanel);
     }
     for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView})
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, dentalEditor})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -413,6 +416,25 @@ void TrelMainWidget::makeDentalPanel()
         'B', 8,
         connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, this, endDentalJob));
     wireFrame('B', 10, connect(dentalWin, &TrelDentalWin::updateMianView, this, endDentalJob));
+}
+
+void TrelMainWidget::makeInlayAndEditorPanels()
+{
+    // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
+    // rows wait for the view's brush slots.
+    inlayGeneration = new InlayGeneration(this);
+    inlayGeneration->hide();
+    if (m_jobs.meshWorker)
+        wireFrame('I', 1,
+                  connect(inlayGeneration, &InlayGeneration::sigDiffModel, m_jobs.meshWorker,
+                          &TrelModelDataToOffFormat::diffTwoModel));
+    checked(connect(inlayGeneration, &InlayGeneration::sigRigidRegistMode, this,
+                    &TrelMainWidget::onsigRigidRegistMode),
+            "inlay sigRigidRegistMode/onsigRigidRegistMode");
+    dentalEditor = new DentalEditor(this);
+    m_slides.dentalEditorAnim = new QPropertyAnimation(dentalEditor, "pos", this);
+    dentalEditor->hide();
+    getModelInstanceManager()->registerUIDelegate(dentalEditor);
 }
 
 void TrelMainWidget::onArragementCobtextConstruced()

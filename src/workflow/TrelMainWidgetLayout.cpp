@@ -2,6 +2,8 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -740,8 +742,15 @@ void TrelMainWidget::updateUIForDefaultMode()
         dentalWin->hide();
         dentalWin->initRotateEditLine();
     }
-    // The later tools' panels (drilling, inlay, editor, external tool, scan to model,
-    // developer) are not built here; there is nothing of theirs to reset yet.
+    if (inlayGeneration)
+        inlayGeneration->hide();
+    if (dentalEditor && dentalEditor->isVisible()) {
+        dentalEditor->hide();
+        dentalEditor->windHideSet();
+        emit referencePlaneAdjust(0);
+    }
+    // The later tools' panels (drilling, external tool, scan to model, developer) are not
+    // built here; there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)

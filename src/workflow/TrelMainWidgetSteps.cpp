@@ -3,6 +3,8 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -388,6 +390,17 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         if (dentalWin)
             dentalWin->finishArranment(getModelInstanceManager()->hasInstance());
         onArragementCobtextConstruced();
+        break;
+    case TrelOperationMode::Inlay:
+        if (inlayGeneration) {
+            showPlaced(inlayGeneration);
+            inlayGeneration->move(80, inlayGeneration->y());
+            inlayGeneration->flushModelList();
+        }
+        break;
+    case TrelOperationMode::DentalEditor:
+        qDebug() << "DENTAL_EDITORDENTAL_EDITORDENTAL_EDITOR";
+        showPlaced(dentalEditor);
         break;
     case TrelOperationMode::Hollow:
         showPlaced(hollowUI);

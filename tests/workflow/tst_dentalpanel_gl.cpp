@@ -4,6 +4,8 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -16,6 +18,7 @@
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include <QComboBox>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,6 +56,7 @@ private slots:
     void layoutModeShowsThePanel();
     void lockOrientationRunsTheTrayArrangement();
     void applyIsOneUndoStep();
+    void inlayAndEditorModes();
 
 private:
     void makeWidget();
@@ -204,6 +208,39 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     QCOMPARE(first->instance->getAttitude(), firstAttitude);
     QVERIFY(supports->checkInstanceSupports(first->instance.data()));
     QVERIFY(supports->checkInstanceSupports(second->instance.data()));
+}
+
+void tst_DentalPanelWindow::inlayAndEditorModes()
+{
+    makeWidget();
+    auto *inlay = m_widget->findChild<InlayGeneration *>();
+    auto *editor = m_widget->findChild<DentalEditor *>();
+    QVERIFY(inlay && editor);
+    QVERIFY(inlay->isHidden());
+    QVERIFY(editor->isHidden());
+    bool inlayRow = false;
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+        inlayRow = inlayRow || (row.group == 'I' && row.row == 1 && row.made);
+    QVERIFY(inlayRow);
+
+    // The inlay mode lists the models that are there when it starts.
+    add(dentalPanelBox(0));
+    m_widget->onChangeOperationMode(TrelOperationMode::Inlay);
+    QVERIFY(inlay->isVisible());
+    QCOMPARE(inlay->x(), 80);
+    QCOMPARE(inlay->form().comboBox->count(), 1);
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QVERIFY(inlay->isHidden());
+
+    QSignalSpy plane(m_widget.get(), &TrelMainWidget::referencePlaneAdjust);
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QCOMPARE(plane.count(), 0); // only when the editor was shown
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalEditor);
+    QVERIFY(editor->isVisible());
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QVERIFY(editor->isHidden());
+    QCOMPARE(plane.count(), 1);
+    QCOMPARE(plane.at(0).at(0).toInt(), 0);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_DentalPanelWindow)
