@@ -201,9 +201,18 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
             },
             Qt::DirectConnection);
     }
-    const QList<TrelModelInstance *> created = loader.AdjustModelDataForBoolOperation(
-        meshes, placement.removeIntersectingFaces, placement.position, placement.names,
-        placement.labeled, placement.attitude, placement.scale);
+    QList<TrelModelInstance *> created;
+    if (placement.inPlace) {
+        loader.ModelDataForBoolOperation(meshes, placement.names,
+                                         placement.removeIntersectingFaces);
+        for (const TrelModelLoader::InstanceItem &item : std::as_const(record._instanceItems))
+            if (item._instance)
+                created << item._instance.data();
+    } else {
+        created = loader.AdjustModelDataForBoolOperation(
+            meshes, placement.removeIntersectingFaces, placement.position, placement.names,
+            placement.labeled, placement.attitude, placement.scale);
+    }
     // The sources go only with a result that stands in for them.
     if (recorded && !created.isEmpty()) {
         if (beforeAnnounce)

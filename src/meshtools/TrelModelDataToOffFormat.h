@@ -82,6 +82,9 @@ public:
         bool labeled = false;
         QQuaternion attitude{1, 0, 0, 0};
         QVector3D scale{1, 1, 1};
+        // Each new model where its mesh lies (the loader's plain path), not side by side
+        // from position.
+        bool inPlace = false;
     };
 
     // An extruded outline: the bottom points, then their top copies; the bottom cap, the top
@@ -158,7 +161,7 @@ public:
     TrelCgalStatus repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode,
                                   Mesh &mesh, bool *closed, bool fair = false);
 
-    // The dental and label sources. Until their tools are built each gives its failure.
+    // The dental and label sources.
     // Bodies: the honeycomb base, its outline and prism and the appending of meshes in
     // ...Honeycomb.cpp, the QR plate in ...QrCode.cpp, the scan base in ...Scan.cpp.
     QList<QSharedPointer<TrelModelData>>
@@ -178,6 +181,8 @@ public:
     // indices of a ring.
     bool offToScanDentalModelData(Mesh &mesh, TrelModelData *data, float baseLevel,
                                   float baseHeight, int drop, int spacing);
+    // Whether the mesh intersects itself; offered without callers.
+    bool isRepairSelfInterSectons(Mesh &mesh);
     // The longest border as a closed walk; false when there is none or the walk does not close.
     bool scanDentalModeBorderIndexlist(Mesh &mesh, QList<unsigned int> &border);
     // The first band: a resampled ring, pushed outward and dropped, stitched to the border.
@@ -319,8 +324,14 @@ private:
     bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);
     bool bringInstanceResult(const Source &target, QSharedPointer<TrelModelData> data,
                              const Mesh *mesh, TrelModelLoader *loader);
-    // The scan jobs' answer until they are built.
+    // A failed scan job's answer: the finish, then the warning.
     void refuseScanJob(const char *job);
+    // Steps 3 to 11 of a scan job on one snapshot: the world copy cut (and a tilted plane
+    // turned level), walled, every hole filled. Stages 2, 3 and 4 go to stage; false on any
+    // failure, with nothing brought into the scene.
+    bool scanBaseMesh(const Source &source, float cutHeight, float baseHeight, QVector3D normal,
+                      QVector3D point, const std::function<void(int)> &stage,
+                      QSharedPointer<TrelModelData> &result, bool &selfIntersects);
 
     TrelModelInstanceManager *modelInstanceManager = nullptr;
     std::atomic<bool> cancelFlag{false};

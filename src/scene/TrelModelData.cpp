@@ -27,6 +27,12 @@ struct TrelModelData::GpuBuffers
     // have been replaced since without the buffers being refilled.
     int vertexCount = 0;
     bool hasPicked = false;
+
+    ~GpuBuffers()
+    {
+        for (QOpenGLBuffer *buffer : {&vertexBuffer, &normalBuffer, &colorBuffer, &pickedBuffer})
+            TrelDrawableBuffers::leaveAtExit(*buffer);
+    }
 };
 
 TrelModelData::TrelModelData() = default;

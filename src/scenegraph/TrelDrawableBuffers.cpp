@@ -1,5 +1,6 @@
 #include "scenegraph/TrelDrawableBuffers.h"
 
+#include <QCoreApplication>
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
@@ -44,6 +45,14 @@ void releaseAttributes(QOpenGLShaderProgram &program, const QList<int> &enabled)
 {
     for (int location : enabled)
         program.disableAttributeArray(location);
+}
+
+void leaveAtExit(QOpenGLBuffer &buffer)
+{
+    if (QCoreApplication::instance() || !buffer.isCreated())
+        return;
+    // A second handle keeps the shared buffer alive, so the member's destructor frees nothing.
+    new QOpenGLBuffer(buffer);
 }
 
 } // namespace TrelDrawableBuffers

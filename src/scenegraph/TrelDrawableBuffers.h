@@ -25,4 +25,10 @@ void holdAttribute(QOpenGLShaderProgram &program, const char *name);
 // Arrays left enabled would be read by the next drawable that does not set them.
 void releaseAttributes(QOpenGLShaderProgram &program, const QList<int> &enabled);
 
+// For a destructor: once the application object is gone (a mesh held by a process-wide
+// manager dies at exit), freeing a buffer asks for a current context that Qt can no longer
+// look up, and crashes. The buffer is then left to the driver, which drops it with the
+// process.
+void leaveAtExit(QOpenGLBuffer &buffer);
+
 } // namespace TrelDrawableBuffers

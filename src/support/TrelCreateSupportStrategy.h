@@ -98,6 +98,15 @@ public:
     // Where a line from point, leaning outwards from the model's centre by angle degrees,
     // meets the tray.
     void rotateSupport(QVector3D point, QVector3D &out, float angle) const;
+    // The same for a model of these bounds. Angles outside 0 to 89 degrees (the setting is
+    // stored unchecked) and points above the centre give the point straight below; false
+    // only when the line misses the tray.
+    // A strut from a on first to b on second, linked into both bodies' connections.
+    static QSharedPointer<TrelSupportTreeData>
+    makeConnection(const QVector3D &a, const QVector3D &b, TrelSupportTreeData *first,
+                   TrelSupportTreeData *second, float radius, TrelSupportParam::SupportShape shape);
+    static bool tiltedTrayPoint(const TrelBoundingBoxf &bounds, const QVector3D &point,
+                                QVector3D &out, float angle);
     // Marks node and every node above it for removal by the next foot step's sweep.
     void removeInvalidSupport(const QSharedPointer<TrelSupportTreeData> &node);
     static void removeInvalidSupport(TreeDataList &list,

@@ -4,10 +4,11 @@
 #include "support/TrelSupportProbeVisitors.h"
 
 TrelGLRayProbe::TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh,
-                               TrelPickingFramebuffer *target)
+                               TrelPickingFramebuffer *target, bool touchAreaFirst)
     : m_instance(instance)
     , m_mesh(mesh)
     , m_target(target)
+    , m_touchAreaFirst(touchAreaFirst)
 {}
 
 TrelRayProbe::Answer TrelGLRayProbe::cast(const QVector3D &origin, const QVector3D &direction,
@@ -20,7 +21,7 @@ TrelRayProbe::Answer TrelGLRayProbe::cast(const QVector3D &origin, const QVector
     TrelIntersectFaceVisitor visitor;
     visitor.setViewPort(viewWidth);
     visitor.setTouchSize(touchSize);
-    visitor.touchAreaFirst = false;
+    visitor.touchAreaFirst = m_touchAreaFirst;
     visitor.setProbeMesh(m_mesh);
     visitor.setTarget(m_target);
     visitor.setEyesAndDirectionAndLength(origin, direction, length);

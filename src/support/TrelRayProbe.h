@@ -37,8 +37,9 @@ protected:
 class TrelGLRayProbe : public TrelRayProbe
 {
 public:
-    TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh,
-                   TrelPickingFramebuffer *target);
+    // touchAreaFirst: the search of support editing, which looks at the touch area first.
+    TrelGLRayProbe(TrelModelInstance *instance, TrelProbeMesh *mesh, TrelPickingFramebuffer *target,
+                   bool touchAreaFirst = false);
     Answer cast(const QVector3D &origin, const QVector3D &direction, float viewWidth, float length,
                 float touchSize) override;
 
@@ -46,4 +47,5 @@ private:
     TrelModelInstance *m_instance;
     TrelProbeMesh *m_mesh;
     TrelPickingFramebuffer *m_target;
+    bool m_touchAreaFirst;
 };

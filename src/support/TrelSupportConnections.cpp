@@ -106,6 +106,25 @@ void TrelCreateSupportStrategy::generateSupportConnectionTreeData()
     throwIfCanceled();
 }
 
+QSharedPointer<TrelSupportTreeData>
+TrelCreateSupportStrategy::makeConnection(const QVector3D &a, const QVector3D &b,
+                                          TrelSupportTreeData *first, TrelSupportTreeData *second,
+                                          float radius, TrelSupportParam::SupportShape shape)
+{
+    auto connection = QSharedPointer<TrelSupportTreeData>::create();
+    connection->type = TrelSupportTreeData::SUPPORT_CONNECTION;
+    connection->startPoint = a;
+    connection->endPoint = b;
+    connection->direction = (b - a).normalized();
+    connection->startRadius = connection->endRadius = radius;
+    connection->length = (a - b).length();
+    connection->shape = shape;
+    connection->connectedBodies = {first, second};
+    first->connections.append(connection);
+    second->connections.append(connection);
+    return connection;
+}
+
 void TrelCreateSupportStrategy::generateSupportConnectionTreeData(TrelSupportTreeData *first,
                                                                   TrelSupportTreeData *second)
 {
@@ -138,18 +157,7 @@ void TrelCreateSupportStrategy::generateSupportConnectionTreeData(QVector3D &a, 
         isConflict(a, b, 2.4f * n1->startRadius, blocked, TrelConflictVisitor::ORTHOGRAPHIC);
         QVector3D nextA, nextB;
         if (!blocked) {
-            auto connection = QSharedPointer<TrelSupportTreeData>::create();
-            connection->type = TrelSupportTreeData::SUPPORT_CONNECTION;
-            connection->startPoint = a;
-            connection->endPoint = b;
-            connection->direction = (b - a).normalized();
-            connection->startRadius = connection->endRadius = r;
-            connection->length = (a - b).length();
-            connection->shape = shape;
-            connection->connectedBodies = {n1, n2};
-            n1->connections.append(connection);
-            n2->connections.append(connection);
-            m_treeDataList.append(connection);
+            m_treeDataList.append(makeConnection(a, b, n1, n2, r, shape));
             nextA = b - 5.0f * n2->direction;
             nextB = a - (2.0f * distance + 5.0f) * n1->direction;
         } else {

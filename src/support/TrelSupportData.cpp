@@ -30,6 +30,12 @@ struct TrelSupportData::GpuBuffers
     int cornerCount = 0;
     bool hasNormals = false;
     bool hasColors = false;
+
+    ~GpuBuffers()
+    {
+        for (QOpenGLBuffer *buffer : {&positions, &indices, &normals, &colors})
+            TrelDrawableBuffers::leaveAtExit(*buffer);
+    }
 };
 
 TrelSupportData::TrelSupportData() = default;

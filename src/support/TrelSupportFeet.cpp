@@ -52,15 +52,21 @@ void sweep(TrelCreateSupportStrategy::TreeDataList &list,
 
 void TrelCreateSupportStrategy::rotateSupport(QVector3D point, QVector3D &out, float angle) const
 {
-    const QVector3D c = m_modelBounds.valid() ? m_modelBounds.center() : QVector3D();
+    if (!tiltedTrayPoint(m_modelBounds, point, out, angle))
+        out = QVector3D(point.x(), point.y(), 0.0f);
+}
+
+bool TrelCreateSupportStrategy::tiltedTrayPoint(const TrelBoundingBoxf &bounds,
+                                                const QVector3D &point, QVector3D &out, float angle)
+{
+    const QVector3D c = bounds.valid() ? bounds.center() : QVector3D();
     const QVector3D u = QVector3D(point.x() - c.x(), point.y() - c.y(), 0.0f).normalized();
     QVector3D v(0.0f, 0.0f, -1.0f);
     // Right above the centre there is no outward side; such a foot stands straight.
-    if (!u.isNull() && angle > 0.0f && angle < 90.0f)
+    if (!u.isNull() && angle > 0.0f && angle <= 89.0f)
         v = QQuaternion::fromAxisAndAngle(QVector3D(u.y(), -u.x(), 0.0f), angle).rotatedVector(v);
-    if (!TrelGeometryUtils::getPlaneLineIntersection(QVector4D(0, 0, 1, 0), point,
-                                                     point + 1000.0f * v, out))
-        out = QVector3D(point.x(), point.y(), 0.0f);
+    return TrelGeometryUtils::getPlaneLineIntersection(QVector4D(0, 0, 1, 0), point,
+                                                       point + 1000.0f * v, out);
 }
 
 void TrelCreateSupportStrategy::removeInvalidSupport(TreeDataList &list, const Node &node)

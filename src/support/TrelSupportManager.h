@@ -5,6 +5,7 @@
 #include "scene/TrelModifyObservers.h"
 #include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
+#include "support/TrelConflictVisitor.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -14,9 +15,11 @@
 #include <QString>
 #include <QVector3D>
 
+class QOpenGLContext;
 class QUndoStack;
 class RequestDrawCallBack;
 class TrelGroup;
+class TrelRayProbe;
 class TrelSceneNode;
 class TrelStateSet;
 class TrelUIDelegate;
@@ -218,6 +221,55 @@ public:
     // one undo step. The selection keeps naming them.
     void onDeletedSelectedSupportInstance();
 
+    // Struts of hand-placed supports. The segment test renders with the context current at
+    // the call unless a probe is set (not owned; null restores the render).
+    void setSegmentProbe(TrelSegmentProbe *probe) { m_segmentProbe = probe; }
+    // The struts between a new tray-standing body and the nearest fitting body of the
+    // model, linked into both bodies' connections; their pieces are the caller's.
+    QList<QSharedPointer<TrelSupportTreeData>>
+    generateSupportsConn(TrelModelInstance *instance, QSharedPointer<TrelSupportTreeData> body);
+    // The zig-zag from p on first to q on second, swapping the bodies at every strut; p and
+    // q are overwritten. Bodies closer than two radii get none.
+    void generateSupportConnection(TrelModelInstance *instance, QVector3D &p, QVector3D &q,
+                                   TrelSupportTreeData *first, TrelSupportTreeData *second,
+                                   QList<QSharedPointer<TrelSupportTreeData>> &out);
+    void generateSupportConnection(TrelModelInstance *instance, TrelSupportTreeData *first,
+                                   TrelSupportTreeData *second,
+                                   QList<QSharedPointer<TrelSupportTreeData>> &out);
+    void calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a, QVector3D b, float width,
+                                bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode);
+    // Edit drags: the struts of the dragged bodies (filled when the drag begins) and, after
+    // removeConnection, the same struts keyed by the bodies at their other ends.
+    TrelSupportConnectionMap &dragConnections() { return m_dragConnections; }
+    TrelSupportConnectionMap &dragOtherConnections() { return m_dragOtherConnections; }
+    void removeConnection();
+    void deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
+                                              TrelSupportConnectionMap &another);
+    void recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
+                                             TrelSupportConnectionMap &another);
+    // Unlinks every strut of the node and takes the struts out of the scene and of the
+    // model's list, so that they are neither saved nor sliced.
+    void onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body);
+
+    // One click in Manual adds one support at point, its outward normal direction tilted to
+    // at least 30 degrees below the horizontal (handed back): a little support, a head to the
+    // tray, a support on a tilted foot (with struts when connections are on) or one landing
+    // on the model, as one undo step. The rays render in a context sharing viewContext's,
+    // made current on an offscreen surface for the call; a ray probe set here (not owned)
+    // answers instead and needs no context.
+    void setRayProbe(TrelRayProbe *probe) { m_rayProbe = probe; }
+    void onAddSupport(TrelModelInstance *instance, QVector3D &point, QVector3D &direction,
+                      QOpenGLContext *viewContext);
+    void calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin, QVector3D direction,
+                                 float width, float length, float touchSize, bool &invalid,
+                                 bool &hit, QVector3D &point, QVector3D &normal);
+    void calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
+                                  QVector3D direction, float width, float length, bool &invalid,
+                                  bool &hit, QVector3D &point, QVector3D &normal);
+    // The foot point on the tray under top, leaning away from the model's centre.
+    bool rotateSupport(TrelModelInstance *instance, QVector3D top, QVector3D &trayPoint,
+                       float angle);
+
     // Editing calls of the 3D view still to come.
     void onCancelDragingGenerateSupport();
     void onHeadToLeft();
@@ -340,6 +392,10 @@ private:
     QUndoStack *m_undoRedoStack = nullptr;
     QList<TrelUIDelegate *> m_uiDelegates;
     RequestDrawCallBack *m_requestDrawCallBack = nullptr;
+    TrelSegmentProbe *m_segmentProbe = nullptr;
+    TrelRayProbe *m_rayProbe = nullptr;
+    TrelSupportConnectionMap m_dragConnections;
+    TrelSupportConnectionMap m_dragOtherConnections;
     QPoint m_screenPosition;
     QMatrix4x4 m_matrix;
 };

@@ -74,6 +74,30 @@ void TrelSupportManager::editCustomerGenerateChanged()
 
 // --- hand-placed supports ---------------------------------------------------------------
 
+namespace {
+
+// The struts of an added support hang in the neighbour's connections from the moment they are
+// made; while the support is undone they must not, or a Delete or drag of the neighbour would
+// bring them back. The strut keeps its bodies, so that a redo links it again.
+void linkStruts(const TrelSupportList &pieces, bool linked)
+{
+    for (const PiecePtr &piece : pieces) {
+        const TreePtr strut = piece ? piece->treeRelation() : TreePtr();
+        if (!strut || strut->type != TrelSupportTreeData::SUPPORT_CONNECTION)
+            continue;
+        for (TrelSupportTreeData *body : std::as_const(strut->connectedBodies)) {
+            if (!body)
+                continue;
+            if (!linked)
+                body->connections.removeAll(strut);
+            else if (!body->connections.contains(strut))
+                body->connections.append(strut);
+        }
+    }
+}
+
+} // namespace
+
 void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
                                                    TrelSupportListMap pieces)
 {
@@ -82,6 +106,7 @@ void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
         const QSharedPointer<TrelSupportList> added = pieces.value(instance);
         if (!added)
             continue;
+        linkStruts(*added, true);
         if (!instance) {
             // No model: listed exactly while hanging under the container.
             for (const PiecePtr &piece : std::as_const(*added))
@@ -121,9 +146,11 @@ void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups
     // The group stays, also when it is left empty; an empty list counts as no supports.
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const QSharedPointer<TrelSupportList> removed = pieces.value(it.key());
-        if (removed)
-            for (const PiecePtr &piece : std::as_const(*removed))
-                takeOut(it.key(), piece);
+        if (!removed)
+            continue;
+        for (const PiecePtr &piece : std::as_const(*removed))
+            takeOut(it.key(), piece);
+        linkStruts(*removed, false);
     }
     emit sig_supportChanged();
     requestDraw();

@@ -1,4 +1,5 @@
-// Support editing: selecting whole supports, deleting them and putting them back.
+// Support editing: selecting whole supports, deleting them and putting them back, and the
+// struts that edit drags and tilted heads take away.
 
 #include "support/TrelSupportManager.h"
 
@@ -90,6 +91,20 @@ void forEachStrut(const TrelSupportConnectionMap &map, Visit visit)
             if (const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr())
                 visit(*it.key(), body, strut, strutNode);
     }
+}
+
+void relinkStrut(const TreePtr &body, const TreePtr &strutNode)
+{
+    if (!body->connections.contains(strutNode))
+        body->connections.append(strutNode);
+    if (!strutNode->connectedBodies.contains(body.data()))
+        strutNode->connectedBodies.append(body.data());
+}
+
+void unlinkStrut(const TreePtr &body, const TreePtr &strutNode)
+{
+    body->connections.removeAll(strutNode);
+    strutNode->connectedBodies.removeAll(body.data());
 }
 
 bool isChild(const TrelGroup &group, const TrelSupportInstance &piece)
@@ -332,8 +347,11 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
 {
     // Pieces a deletion already took out stay selected; they are passed over.
     const TrelSupportListMap selection = liveSelection();
-    if (selection.isEmpty())
+    if (selection.isEmpty()) {
+        // A Delete that finds nothing is worth a line: the key did reach support editing.
+        qDebug("deleting supports: no support is selected");
         return;
+    }
     if (!m_undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
         return;
@@ -448,15 +466,13 @@ void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
     forEachStrut(info.getSupportConnMap(),
                  [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
                      const PiecePtr &strut, const TreePtr &strutNode) {
-                     body->connections.removeAll(strutNode);
-                     strutNode->connectedBodies.removeAll(body.data());
+                     unlinkStrut(body, strutNode);
                      takeOut(bodyPiece.instance(), strut);
                  });
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
                      const TreePtr &strutNode) {
-                     strutNode->connectedBodies.removeAll(body.data());
-                     body->connections.removeAll(strutNode);
+                     unlinkStrut(body, strutNode);
                      if (m_detachedSupports->removeOne(strut) && m_supportContainerNode)
                          m_supportContainerNode->removeChild(strut);
                  });
@@ -478,23 +494,16 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
             for (const PiecePtr &piece : std::as_const(*it.value()))
                 putBack(it.key(), piece);
 
-    const auto relink = [](const TreePtr &body, const TreePtr &strutNode) {
-        if (!body->connections.contains(strutNode))
-            body->connections.append(strutNode);
-        if (!strutNode->connectedBodies.contains(body.data()))
-            strutNode->connectedBodies.append(body.data());
-    };
-
     forEachStrut(info.getSupportConnMap(),
                  [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
                      const PiecePtr &strut, const TreePtr &strutNode) {
-                     relink(body, strutNode);
+                     relinkStrut(body, strutNode);
                      putBack(bodyPiece.instance(), strut);
                  });
     // The struts at staying bodies come back with their own records; only the links here.
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
-                     const TreePtr &strutNode) { relink(body, strutNode); });
+                     const TreePtr &strutNode) { relinkStrut(body, strutNode); });
 
     const DeleteSupportInfo::TreeLinkMap links = info.getPreNextTreeData();
     for (auto it = links.cbegin(); it != links.cend(); ++it) {
@@ -507,4 +516,82 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
 
     emit sig_supportChanged();
     requestDraw();
+}
+
+// --- struts of edit drags and tilted heads ------------------------------------------------
+
+void TrelSupportManager::removeConnection()
+{
+    for (auto it = m_dragConnections.cbegin(); it != m_dragConnections.cend(); ++it) {
+        const Tree *dragged = it.key() ? it.key()->treeRelation().data() : nullptr;
+        if (!dragged || !it.value())
+            continue;
+        for (const PiecePtr &strut : std::as_const(*it.value())) {
+            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
+            if (!strutNode || strutNode->connectedBodies.size() != 2)
+                continue;
+            const Tree *first = strutNode->connectedBodies.at(0);
+            const Tree *other = first == dragged ? strutNode->connectedBodies.at(1) : first;
+            const PiecePtr otherPiece = other ? other->supportInstance.toStrongRef() : PiecePtr();
+            if (!otherPiece)
+                continue;
+            QSharedPointer<TrelSupportList> &list = m_dragOtherConnections[otherPiece];
+            if (!list)
+                list = QSharedPointer<TrelSupportList>::create();
+            list->append(strut);
+        }
+    }
+}
+
+void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
+                                                              TrelSupportConnectionMap &another)
+{
+    forEachStrut(one, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
+                          const TreePtr &strutNode) {
+        unlinkStrut(body, strutNode);
+        // A strut of a support without a model hangs under the container node.
+        takeOut(strut->instance(), strut);
+    });
+    forEachStrut(another, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
+                              const TreePtr &strutNode) { unlinkStrut(body, strutNode); });
+    requestDraw();
+}
+
+void TrelSupportManager::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
+                                                             TrelSupportConnectionMap &another)
+{
+    forEachStrut(one, [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
+                          const PiecePtr &strut, const TreePtr &strutNode) {
+        relinkStrut(body, strutNode);
+        putBack(bodyPiece.instance(), strut);
+    });
+    // The pieces came back with the dragged bodies' records; only the links here.
+    forEachStrut(another, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
+                              const TreePtr &strutNode) { relinkStrut(body, strutNode); });
+    requestDraw();
+}
+
+void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
+{
+    if (!body)
+        return;
+    const PiecePtr bodyPiece = body->supportInstance.toStrongRef();
+    if (!bodyPiece)
+        return;
+    const QList<TreePtr> struts = body->connections;
+    for (const TreePtr &strutNode : struts) {
+        if (!strutNode)
+            continue;
+        takeOut(bodyPiece->instance(), strutNode->supportInstance.toStrongRef());
+        const QList<Tree *> ends = strutNode->connectedBodies;
+        for (Tree *end : ends)
+            if (end && end != body.data())
+                end->connections.removeAll(strutNode);
+        body->connections.removeAll(strutNode);
+        strutNode->connectedBodies.removeAll(body.data());
+        for (Tree *end : ends)
+            strutNode->connectedBodies.removeAll(end);
+    }
+    if (!struts.isEmpty())
+        requestDraw();
 }

@@ -1,5 +1,6 @@
 #include "view/TrelWorldView.h"
 
+#include "labels/TrelText3dModelInstance.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 
@@ -81,8 +82,9 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _supportManager(TrelSupportManager::getInstance())
     , _gumLineManager(QSharedPointer<TrelGumLineManager>::create())
     , _animationManager(QSharedPointer<BasicAnimationManager>::create())
-    , _text3d(TrelViewNeighbours::text3d)
+    , _text3d(QSharedPointer<TrelText3dModelInstance>::create())
 {
+    _text3d->setModelInstanceManager(_instanceManager);
     _trackBall->setNumSegments(100).setRadius(25.0f).build();
     _moveIndicator->setImage(QImage(QStringLiteral(":/image/move_indicator.png")));
     _moveIndicator->setHoveredImage(QImage(QStringLiteral(":/image/move_indicator_hovered.png")));

@@ -1,5 +1,6 @@
 // Mouse and key routing by operation mode, and what a mode change does to the view.
 
+#include "labels/TrelText3dModelInstance.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "render/TrelBillBoard.h"
 #include "render/TrelBox.h"

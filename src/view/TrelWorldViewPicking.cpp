@@ -1,5 +1,7 @@
 // Colour-id picking, click and rubber-band selection, ray casts and the hover.
 
+#include "labels/TrelText3dModelInstance.h"
+#include "labels/TrelTriangleIntersectFor3DVistor.h"
 #include "render/TrelBillBoard.h"
 #include "render/TrelPickColor.h"
 #include "render/TrelPickVistors.h"
@@ -19,7 +21,6 @@
 #include "view/TrelTrackBall.h"
 #include "view/TrelTriangleIntersectVistor.h"
 #include "view/TrelViewInputRules.h"
-#include "view/TrelViewNeighbours.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
 
@@ -278,7 +279,6 @@ bool TrelWorldView::getLineModelIntersectionData(const QPoint &pos, TrelModelIns
             *instance = nullptr;
         return false;
     }
-    const int mirror = picked->getMirrorFlag();
     if (picked->getName() == QLatin1String("3dfont_modle")) {
         // The point goes on the model under the text preview.
         picked->setNodeMask(0);
@@ -292,27 +292,29 @@ bool TrelWorldView::getLineModelIntersectionData(const QPoint &pos, TrelModelIns
         return false;
     TrelRenderInstancePickedVistor pass;
     pass.setRenderedInstance(picked);
-    const bool toLeft = mirror == 1 || mirror == 2 || mirror == 4 || mirror == 7;
+    // The colour is read where the position passed to the walk lies, 5 pixels to the right
+    // whatever the mirror flag: the walk's mirror rules describe one screen point.
     QColor firstColor, secondColor;
     pickPass(d, d._pickFaceProgram.data(), size(), kWhite, drawWith(d, pass),
              [&](const TrelPickingFramebuffer &target) {
                  firstColor = target.readPixel(pos.x(), pos.y());
-                 secondColor = target.readPixel(pos.x() + (toLeft ? -5 : 5), pos.y());
+                 secondColor = target.readPixel(pos.x() + 5, pos.y());
              });
     if (!firstColor.isValid() || !secondColor.isValid() || firstColor.rgb() == kWhite.rgb()
         || secondColor.rgb() == kWhite.rgb())
         return false;
-    TrelSurfaceWalk *walk = TrelViewNeighbours::surfaceWalk;
-    if (!walk)
-        return false;
     const int y = height() - pos.y();
-    const TrelSurfaceWalk::Result result
-        = walk->walk(*picked, firstColor, QPoint(pos.x(), y), secondColor, QPoint(pos.x() + 5, y),
-                     obtainWorldViewTrayMVPWMatrix());
-    points = result.points;
-    normals = result.normals;
-    first = result.first;
-    walked = result.walked;
+    TrelTriangleIntersectFor3DVistor walk;
+    walk.setTriangleColor(firstColor);
+    walk.setRightTriangleColor(secondColor);
+    walk.setMousePos(QPoint(pos.x(), y));
+    walk.setRightMousePos(QPoint(pos.x() + 5, y));
+    walk.setMVPWMatrix(obtainWorldViewTrayMVPWMatrix());
+    picked->accept(walk);
+    points = walk.getIntersectionList();
+    normals = walk.getNormalList();
+    first = walk.getIntersection();
+    walked = walk.usedHalfEdges ? 1 : 0;
     return !points.isEmpty();
 }
 

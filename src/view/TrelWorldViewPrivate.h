@@ -154,7 +154,8 @@ public:
     double _simulationTime = 0.0;
     QSharedPointer<BasicAnimationManager> _animationManager;
     QSharedPointer<TrelAnimation> _currentAnimation;
-    TrelText3dModelInstance *_text3d = nullptr;
+    // The text preview: its letters follow the mouse in the text mode.
+    QSharedPointer<TrelText3dModelInstance> _text3d;
     // One picking target, kept while the view's size stays the same.
     std::unique_ptr<TrelPickingFramebuffer> _pickTarget;
 };

@@ -61,6 +61,7 @@ class workFlowInfoWnd;
 
 // Panels and workers that other libraries bring; every use checks for null.
 class DentalEditor;
+class TrelScanDentalModelReapairForm;
 class InlayGeneration;
 class TrelBoolDiffDialog;
 class TrelCopyUI;
@@ -427,11 +428,11 @@ signals:
     void scanDentalModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
                                        QVector3D normal, QVector3D point);
     void unionHollow(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                     QList<QVector3D> &holes);
+                     QList<QVector3D> holes);
     void unionSplite(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                     QList<QVector3D> &holes);
+                     QList<QVector3D> holes);
     void UnionDigHole(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                      QList<QVector3D> &holes);
+                      QList<QVector3D> holes);
     void referencePlaneAdjust(int value);
     void clipPlaneSet(bool on);
     void clickDentalComposition();
@@ -579,6 +580,7 @@ private:
     TrelRepairModelWnd *repairModelWnd = nullptr;
     InlayGeneration *inlayGeneration = nullptr;
     DentalEditor *dentalEditor = nullptr;
+    TrelScanDentalModelReapairForm *scanDentalForm = nullptr;
     halvoWidget *halvoPanel = nullptr;
     TrelDevelopToolModelWnd *developToolWnd = nullptr;
     TrelCopyUI *copyUI = nullptr;

@@ -4,6 +4,7 @@
 #include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/DentalEditor.h"
 #include "dental/ui/InlayGeneration.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -294,6 +295,12 @@ void TrelMainWidget::makeMeshPanels()
                     &TrelMainWidget::onSplitReplacing),
             "BoolOperateModelReplacing/onSplitReplacing");
 
+    // Shown by mode 13 once the tool panels are placed; until then only the view's plane
+    // buttons reach it.
+    scanDentalForm = new TrelScanDentalModelReapairForm(this);
+    scanDentalForm->hide();
+    instances->registerUIDelegate(scanDentalForm);
+
     hollowUI = new TrelHollowUI(this);
     hollowUI->hide();
     instances->registerUIDelegate(hollowUI);
@@ -369,7 +376,7 @@ void TrelMainWidget::releaseFramePanels()
         getSupportManager()->removeUIDelegate(supportPanel);
     }
     for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, dentalEditor})
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, dentalEditor, scanDentalForm})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -520,23 +527,57 @@ void TrelMainWidget::onHollowErrText()
                             m_texts.strOK);
 }
 
-void TrelMainWidget::onaddlabelfailed() {}
+void TrelMainWidget::onaddlabelfailed()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, m_texts.strLabelFailed,
+                            m_texts.strOK);
+}
 
-void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *, float, float, QVector3D,
-                                                 QVector3D)
-{}
+void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
+                                                 float baseHeight, QVector3D normal,
+                                                 QVector3D point)
+{
+    emit scanDentalModelForReapair(instance, cutHeight, baseHeight, normal, point);
+    emit setUIstate();
+}
 
-void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *>, float, float,
-                                                     QVector3D, QVector3D)
-{}
+void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *> instances,
+                                                     float cutHeight, float baseHeight,
+                                                     QVector3D normal, QVector3D point)
+{
+    emit scanDentalModelListForReapair(instances, cutHeight, baseHeight, normal, point);
+    emit setUIstate();
+}
 
-void TrelMainWidget::onReapairScanDentalModelFinsh(bool) {}
+void TrelMainWidget::onReapairScanDentalModelFinsh(bool)
+{
+    emit canReclickReapairScanDentalModel(true);
+    emit endUIset(true);
+}
 
-void TrelMainWidget::onCannotReapairScanDentalModel() {}
+void TrelMainWidget::onCannotReapairScanDentalModel()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strRepairFailed,
+                            m_texts.strOK);
+}
 
-void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *, QList<bool>, float,
-                                                        float, QList<QVector3D> &)
-{}
+void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance,
+                                                        QList<bool> steps, float wallThickness,
+                                                        float holeDiameter,
+                                                        QList<QVector3D> &points)
+{
+    // Exactly one next step; with none the chain ends here and the window comes back.
+    if (steps.value(0))
+        emit unionHollow(instance, steps, wallThickness, holeDiameter, points);
+    else if (steps.value(1))
+        emit UnionDigHole(instance, steps, wallThickness, holeDiameter, points);
+    else if (steps.value(2))
+        emit unionSplite(instance, steps, wallThickness, holeDiameter, points);
+    else {
+        emit canReclickReapairScanDentalModel(true);
+        emit endUIset(true);
+    }
+}
 
 void TrelMainWidget::onDigHoleFinish(bool) {}
 

@@ -4,6 +4,7 @@
 #include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/DentalEditor.h"
 #include "dental/ui/InlayGeneration.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -501,6 +502,8 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         spliteView->retranslateUi();
     if (m_jobs.splitHelper)
         QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
+    if (scanDentalForm)
+        scanDentalForm->retranslateUi();
     // Queued: the worker's thread takes the new captions between two jobs.
     if (m_jobs.meshWorker)
         QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
@@ -448,7 +449,11 @@ void TrelMainWidget::wireAfterStart()
         skipRow(104);
     wire(105, connect(this, &TrelMainWidget::sig_SyncPrinterInfo, printSetting,
                       &TrelPrintSetting::syncPrinterInfo));
-    skipRow(106); // the scan-to-model panel
+    if (scanDentalForm)
+        wire(106, connect(worldView, &TrelWorldView::sig_ActivatePlaneAdjustbtn, scanDentalForm,
+                          &TrelScanDentalModelReapairForm::onActivatePlaneAdjustbtn));
+    else
+        skipRow(106);
     wire(107, connect(printSetting, &TrelPrintSetting::sig_miniPlatForm, this,
                       [this](int mini) { applySmallTray(mini != 0); }));
 }

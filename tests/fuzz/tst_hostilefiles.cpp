@@ -490,7 +490,10 @@ void tst_HostileFiles::knownFaults()
     QVERIFY2(outcome.message.contains(message), qPrintable(outcome.message));
     if (triangles >= 0)
         QCOMPARE(outcome.triangles, triangles);
-    QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // Catches work that grows with the square of a hostile count (minutes for these sizes),
+    // not the speed of a loaded machine: a busy 2-core runner takes over a second for the
+    // 50,000-record project.
+    QVERIFY2(elapsed < 10000, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     QVERIFY2(peakMegabytes() - m_startPeak < 200,
              qPrintable(QStringLiteral("%1 MB").arg(peakMegabytes())));
 }

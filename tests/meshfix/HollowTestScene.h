@@ -112,6 +112,8 @@ public:
         return cube;
     }
 
+    // Waits for the job's end. The worker posts the source's removal after "finished", so
+    // callers compare the whole log with QTRY_COMPARE.
     template<typename F>
     bool run(F &&request, int endings = 1)
     {

@@ -34,7 +34,7 @@ void tst_HollowWorker::replacesTheSourceUndoably()
     source->setScale(QVector3D(1.0f, 1.0f, 1.0f));
     const int steps = scene.undo->count();
     QVERIFY(scene.run([&scene] { scene.worker.start_hollow(2.0, true); }));
-    QCOMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
+    QTRY_COMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
 
     const QList<TrelModelInstance *> all = scene.manager.getAllInstances();
     QCOMPARE(all.size(), 1);
@@ -97,7 +97,7 @@ void tst_HollowWorker::refusals()
     const QList<TrelModelInstance *> before = scene.manager.getAllInstances();
     const int steps = scene.undo->count();
     QVERIFY(scene.run([&scene] { scene.worker.start_hollow(2.0, true); }));
-    QCOMPARE(scene.log, expected);
+    QTRY_COMPARE(scene.log, expected);
     QCOMPARE(scene.manager.getAllInstances(), before);
     QCOMPARE(scene.undo->count(), steps);
     if (expected.contains(QStringLiteral("error")))
@@ -124,7 +124,7 @@ void tst_HollowWorker::chain()
     TrelModelInstance *ins = source.data();
     QVERIFY(scene.run(
         [&scene, ins, flags, holes] { scene.worker.unionHollow(ins, flags, 2.0f, 3.0f, holes); }));
-    QCOMPARE(scene.log, (QStringList{"loaded", "delete 1", next}));
+    QTRY_COMPARE(scene.log, (QStringList{"loaded", "delete 1", next}));
     QCOMPARE(scene.manager.getAllInstances().size(), 1);
     QVERIFY(scene.manager.getAllInstances().first() != ins);
     if (next != QLatin1String("finished")) {
@@ -143,7 +143,7 @@ void tst_HollowWorker::chainSourceGoneMeanwhile()
     QVERIFY(scene.run([&scene, ins] {
         scene.worker.unionHollow(ins, {true, false, false}, 2.0f, 3.0f, {});
     }));
-    QCOMPARE(scene.log, (QStringList{"error", "finished"}));
+    QTRY_COMPARE(scene.log, (QStringList{"error", "finished"}));
     QVERIFY(scene.manager.getAllInstances().isEmpty());
 }
 
@@ -174,7 +174,7 @@ void tst_HollowWorker::cancelledWhileWaitingForTheScene()
     QCOMPARE(finished.load(), 1);
     // The abandoned copy of the scene, served late, changes nothing.
     QCoreApplication::processEvents();
-    QCOMPARE(scene.log, (QStringList{"finished"}));
+    QTRY_COMPARE(scene.log, (QStringList{"finished"}));
     QCOMPARE(scene.manager.getAllInstances().size(), 1);
     QVERIFY(scene.created.isEmpty());
 }
@@ -187,7 +187,7 @@ void tst_HollowWorker::cancelBeforeTheRequestIsForgotten()
     scene.manager.selectInstances({source.data()});
     scene.worker.cancel();
     QVERIFY(scene.run([&scene] { scene.worker.start_hollow(2.0, true); }));
-    QCOMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
+    QTRY_COMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HollowWorker)

@@ -112,7 +112,8 @@ void tst_MeshSources::scanRequestsEndOnTheirFailurePath()
     QSignalSpy chained(w.worker, &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
     QSignalSpy quit(w.worker, &TrelModelDataToOffFormat::quitWorkThread);
     if (answers.contains(QStringLiteral("cannot")))
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("scan to model is not built"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("the scan was not turned into a model"));
 
     queueScanRequest(w.worker, request, instances);
     // A later request on the same thread: when it answers, the scan request has ended.
@@ -143,32 +144,9 @@ void tst_MeshSources::sourcesReportFailureAndChangeNothing()
 {
     TrelModelDataToOffFormat worker;
     // Each stand-in says what it left out, once per call.
-    const int standIns = 12;
+    const int standIns = 8;
     for (int k = 0; k < standIns; ++k)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not built yet"));
-
-    // The scan base wall: no border, no band, the output untouched.
-    auto scan = MeshToolsTest::grid(4);
-    Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(scan.data(), mesh), TrelCgalStatus::Ok);
-    auto output = MeshToolsTest::tetrahedron();
-    const QList<QVector3D> outputPoints = *output->getVertexArray();
-    bool found = true;
-    QVERIFY_THROWS_NO_EXCEPTION(found
-                                = worker.offToScanDentalModelData(mesh, output.data(), 0, 6, 1, 1));
-    QVERIFY(!found);
-    QCOMPARE(*output->getVertexArray(), outputPoints);
-
-    QList<unsigned int> border{7}, ring, newIndices;
-    QList<QVector3D> newVertices;
-    QVERIFY_THROWS_NO_EXCEPTION(found = worker.scanDentalModeBorderIndexlist(mesh, border));
-    QVERIFY(!found);
-    QCOMPARE(border, QList<unsigned int>{7});
-    QVERIFY_THROWS_NO_EXCEPTION(
-        worker.addTrigleToScanDentalMode(mesh, newVertices, newIndices, ring, border, 25, 1, 1));
-    QVERIFY_THROWS_NO_EXCEPTION(worker.addTrigleToScanDentalMode2(
-        outputPoints, newVertices, newIndices, ring, border, 4, 1, true, 0));
-    QVERIFY(newVertices.isEmpty() && newIndices.isEmpty() && ring.isEmpty());
 
     // The honeycomb base and its parts: empty results, the model unchanged.
     auto model = QSharedPointer<TrelModelInstance>::create();

@@ -1,26 +1,18 @@
 #include "TrelTestMain.h"
 #include "ViewTestScene.h"
 
+#include "labels/TrelText3dModelInstance.h"
 #include "render/TrelDragRect.h"
 #include "render/TrelSceneNode.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelTrackBall.h"
-#include "view/TrelViewNeighbours.h"
+#include "view/TrelWorldViewPrivate.h"
 
 #include <QKeyEvent>
 
 using namespace ViewTest;
 
 namespace {
-
-// Records what the mode changes ask of the text preview.
-struct FakeText : TrelText3dModelInstance
-{
-    int hidden = 0;
-    int deleted = 0;
-    void isShowFont(bool show) override { hidden += show ? 0 : 1; }
-    void deleteFont() override { ++deleted; }
-};
 
 QStringList *g_messages = nullptr;
 
@@ -59,8 +51,6 @@ class tst_ViewRouting : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
     void clickOnEmptySpace_data();
     void clickOnEmptySpace();
     void dragOnEmptySpace_data();
@@ -72,21 +62,9 @@ private slots:
     void escapeAndDelete();
     void modeChanges();
     void droppedEvents();
-
-private:
-    FakeText m_text;
+    void surfaceUnderTheMouse_data();
+    void surfaceUnderTheMouse();
 };
-
-void tst_ViewRouting::init()
-{
-    m_text = FakeText();
-    TrelViewNeighbours::text3d = &m_text;
-}
-
-void tst_ViewRouting::cleanup()
-{
-    TrelViewNeighbours::text3d = nullptr;
-}
 
 void tst_ViewRouting::clickOnEmptySpace_data()
 {
@@ -275,14 +253,30 @@ void tst_ViewRouting::modeChanges()
     QCOMPARE(s.selected(), QList<TrelModelInstance *>{a});
     QVERIFY(!d._trackBall->isVisible());
 
-    // Every change but to text removes the text preview.
-    const int deleted = m_text.deleted;
+    // Every change but to text hides the text preview and takes its letters out.
+    TrelText3dModelInstance &text = *d._text3d;
+    const auto preview = [&text] {
+        text.setFontProperty({QStringLiteral("none.ttf"), QStringLiteral("AB"), 5, 2, 2});
+        text.showFontInstance();
+        text.isShowFont(true);
+    };
+    const auto letters = [] {
+        int n = 0;
+        for (const auto &entry : Scene::manager()->getAllInstanceEntryList())
+            n += entry->instance->getName() == QLatin1String("3dfont_modle") ? 1 : 0;
+        return n;
+    };
+    preview();
     v.onOperationModeChanged(7);
-    QCOMPARE(m_text.deleted, deleted);
-    for (int mode : {3, 5, 6, 9, 30})
+    QCOMPARE(letters(), 2);
+    QVERIFY(text.isShown());
+    for (int mode : {3, 5, 6, 9, 30}) {
+        preview();
         v.onOperationModeChanged(mode);
-    QCOMPARE(m_text.deleted, deleted + 5);
-    QCOMPARE(m_text.hidden, deleted + 5);
+        QCOMPARE(letters(), 0);
+        QVERIFY(text.previewInstances().isEmpty());
+        QVERIFY(!text.isShown());
+    }
     QCOMPARE(v.getSupportManager()->currentOperationMode(), 30);
 
     TrelGumLineManager &gum = *v.getGumLineManager();
@@ -333,6 +327,44 @@ void tst_ViewRouting::droppedEvents()
     click(&v, empty);
     QCOMPARE(s.selected(), QList<TrelModelInstance *>{cube});
     v.setLeftButtonEnabled(true);
+}
+
+void tst_ViewRouting::surfaceUnderTheMouse_data()
+{
+    QTest::addColumn<int>("mirror");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("mirrored x") << 1;
+}
+
+void tst_ViewRouting::surfaceUnderTheMouse()
+{
+    QFETCH(int, mirror);
+    Scene s;
+    QVERIFY(s.open());
+    TrelWorldView &v = s.view();
+    TrelModelInstance *cube = s.addCube(10, 0, 0);
+    QVERIFY(cube);
+    cube->setMirrorFlag(mirror);
+    s.paint();
+    TrelModelInstance *picked = nullptr;
+    QList<QVector3D> points, normals;
+    QVector3D first;
+    int walked = -1;
+    // The top face from above: the two hits alone, 5 pixels apart to the right, one normal.
+    const QPoint pos = s.pixelOf(QVector3D(1, 1, 10));
+    QVERIFY(v.getLineModelIntersectionData(pos, &picked, points, normals, first, walked));
+    QCOMPARE(picked, cube);
+    QCOMPARE(walked, 1);
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(first, points[0]);
+    QVERIFY((points[0] - QVector3D(1, 1, 10)).length() < 0.5f);
+    QCOMPARE(normals[0], normals[1]);
+    QVERIFY(normals[0].normalized().z() > 0.999f);
+    const QPoint right = s.pixelOf(points[1]);
+    QVERIFY(std::abs(right.x() - (pos.x() + 5)) <= 1);
+    // Beside the cube nothing is under the mouse.
+    QVERIFY(!v.getLineModelIntersectionData(s.pixelOf(QVector3D(40, 40, 0)), &picked, points,
+                                            normals, first, walked));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_ViewRouting)

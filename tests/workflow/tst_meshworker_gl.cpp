@@ -1,23 +1,27 @@
 #include "../meshtools/MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
 
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
 #include "workflow/TrelMainWidget.h"
 
 #include <QApplication>
 #include <QOpenGLContext>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QUndoStack>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -29,6 +33,34 @@ QSharedPointer<TrelModelData> meshWorkerBox(float size)
         v << QVector3D(i & 1 ? size : 0, i & 2 ? size : 0, i & 4 ? size : 0);
     const QList<unsigned int> f{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
+    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
+    return data;
+}
+
+// An open dome with a ragged lower edge: a scan to be based.
+QSharedPointer<TrelModelData> meshWorkerScan()
+{
+    const int rings = 16, around = 40;
+    QList<QVector3D> v{QVector3D(0, 0, 10)};
+    for (int i = 1; i <= rings; ++i)
+        for (int j = 0; j < around; ++j) {
+            const double theta = 1.7 * i / rings, phi = 2 * M_PI * j / around;
+            const double ragged = i == rings ? 0.5 * std::sin(5 * phi) : 0;
+            v << QVector3D(float(12 * std::sin(theta) * std::cos(phi)),
+                           float(8 * std::sin(theta) * std::sin(phi)),
+                           float(10 * std::cos(theta) + ragged));
+        }
+    const auto at = [](int i, int j) { return unsigned(1 + (i - 1) * around + j % around); };
+    QList<unsigned int> f;
+    for (int j = 0; j < around; ++j)
+        f << 0 << at(1, j) << at(1, j + 1);
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < around; ++j)
+            f << at(i, j) << at(i + 1, j) << at(i + 1, j + 1) << at(i, j) << at(i + 1, j + 1)
+              << at(i, j + 1);
     auto data = QSharedPointer<TrelModelData>::create();
     data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
     data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
@@ -51,6 +83,8 @@ private slots:
     void resultIsOneUndoStep();
     void replacingResultIsOneUndoStep();
     void closingDuringAJobWaits();
+    void scanIsReplacedByItsModelInOneStep();
+    void chainWithoutFurtherStepEndsTheOperation();
 
 private:
     void makeWidget();
@@ -200,6 +234,70 @@ void tst_MeshWorkerWindow::closingDuringAJobWaits()
     });
     m_widget.reset();
     QVERIFY(ran);
+}
+
+void tst_MeshWorkerWindow::scanIsReplacedByItsModelInOneStep()
+{
+    makeWidget();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    auto mesh = meshWorkerScan();
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto scan = QSharedPointer<TrelModelInstance>::create();
+    scan->addChild(mesh);
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = scan;
+    manager->addInstanceEntryListWithoutLocation({entry});
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    supports->internalAddSupportByInstance(
+        {{scan.data(), QSharedPointer<TrelGroup>::create()}},
+        {{scan.data(), QSharedPointer<TrelSupportList>::create()}});
+    QVERIFY(supports->getAllSupportGroups().contains(scan.data()));
+    const int before = stack->count();
+    QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
+    QSignalSpy busy(m_widget.get(), &TrelMainWidget::setUIstate);
+
+    m_widget->onSelectScanModelForReapair(scan.data(), 3, 6, QVector3D(0, 0, -1), QVector3D());
+    QCOMPARE(busy.count(), 1);
+    QTRY_COMPARE(ended.count(), 1);
+    QCOMPARE(ended.first().at(0).toBool(), true);
+    QCOMPARE(reclick.count(), 1);
+    QCOMPARE(stack->count(), before + 1);
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    QVERIFY(manager->getAllInstances().first() != scan.data());
+    QVERIFY(!supports->getAllSupportGroups().contains(scan.data()));
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan.data()});
+    QVERIFY(supports->getAllSupportGroups().contains(scan.data()));
+}
+
+void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
+{
+    makeWidget();
+    // The view's plane buttons reach the hidden scan panel.
+    QVERIFY(!m_widget->skippedRows().contains(106));
+    auto *form = m_widget->findChild<TrelScanDentalModelReapairForm *>();
+    QVERIFY(form && form->isHidden());
+    emit m_widget->view()->sig_ActivatePlaneAdjustbtn(true);
+    QVERIFY(form->form().confirmPlaneBtn->isEnabled());
+
+    QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
+    QSignalSpy hollow(m_widget.get(), &TrelMainWidget::unionHollow);
+    QSignalSpy split(m_widget.get(), &TrelMainWidget::unionSplite);
+    QList<QVector3D> points{QVector3D(1, 2, 3)};
+    m_widget->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, false, true}, 2, 4,
+                                                 points);
+    QCOMPARE(reclick.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(hollow.count() + split.count(), 0);
+    // The split goes on when it is the first step ticked.
+    m_widget->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, true, false}, 2, 4,
+                                                 points);
+    QCOMPARE(split.count(), 1);
+    QCOMPARE(split.first().at(4).value<QList<QVector3D>>(), points);
+    QCOMPARE(ended.count(), 1);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_MeshWorkerWindow)
