@@ -500,6 +500,8 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         userInfoDlg->retranslateUi();
     if (spliteView)
         spliteView->retranslateUi();
+    if (dentalWin)
+        dentalWin->retranslateUi();
     if (m_jobs.splitHelper)
         QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
     if (scanDentalForm)

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QTest>
+#include <QTranslator>
 #include <QUndoStack>
 
 #include <memory>
@@ -42,6 +43,20 @@ QSharedPointer<TrelModelInstance> dentalPanelBox(float x)
     return instance;
 }
 
+// Marks every text of the arrangement panel's context, so that a test sees which texts
+// were read again after it was installed.
+class DentalPanelMarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "TrelDentalWin") == 0)
+            return QStringLiteral("~") + QString::fromUtf8(sourceText);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
 
 // The dental arrangement panel in the window: its rows, the Layout mode and the runs its
@@ -57,6 +72,7 @@ private slots:
     void lockOrientationRunsTheTrayArrangement();
     void applyIsOneUndoStep();
     void inlayAndEditorModes();
+    void languageChangeReachesThePanel();
 
 private:
     void makeWidget();
@@ -241,6 +257,24 @@ void tst_DentalPanelWindow::inlayAndEditorModes()
     QVERIFY(editor->isHidden());
     QCOMPARE(plane.count(), 1);
     QCOMPARE(plane.at(0).at(0).toInt(), 0);
+}
+
+void tst_DentalPanelWindow::languageChangeReachesThePanel()
+{
+    makeWidget();
+    TrelDentalWin *win = panel();
+    QVERIFY(win);
+    DentalPanelMarkingTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+
+    // The position panel's own refresh leaves the other panels alone.
+    m_widget->retranslateUi(QStringLiteral("Position"));
+    QCOMPARE(win->standBtn->text(), QStringLiteral("Apply"));
+    m_widget->retranslateUi(QStringLiteral("ALL"));
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(win->standBtn->text(), QStringLiteral("~Apply"));
+    QCOMPARE(win->radioLockRotate->text(), QStringLiteral("~Lock Orientation"));
+    QCOMPARE(win->autoArrangeBtn->text(), QStringLiteral("~Auto Arrange"));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_DentalPanelWindow)
