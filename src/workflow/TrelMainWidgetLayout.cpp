@@ -411,6 +411,11 @@ void TrelMainWidget::onPrinterSettingNext()
     changeToNextState();
     m_buttons.nextPrinterSetting->hide();
     onSetWorkFlowType(workFlowType);
+    // The page restores the remembered indication and announces it while it is built, before
+    // the arrangement panel listens; without this the panel would keep offering the choices
+    // of "Scan to Model" to a lab that works on aligners.
+    if (dentalWin)
+        dentalWin->onSetModelType(workFlowType);
     if (workFlowWidget)
         workFlowWidget->setWorkFlowTypeAllEnable(true);
     if (printSetting)

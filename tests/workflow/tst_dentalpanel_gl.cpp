@@ -19,6 +19,7 @@
 #include "workflow/TrelWorkFlowWidget.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,6 +74,7 @@ private slots:
     void applyIsOneUndoStep();
     void inlayAndEditorModes();
     void languageChangeReachesThePanel();
+    void settingsNextTellsThePanelTheIndication();
 
 private:
     void makeWidget();
@@ -275,6 +277,36 @@ void tst_DentalPanelWindow::languageChangeReachesThePanel()
     QCOMPARE(win->standBtn->text(), QStringLiteral("~Apply"));
     QCOMPARE(win->radioLockRotate->text(), QStringLiteral("~Lock Orientation"));
     QCOMPARE(win->autoArrangeBtn->text(), QStringLiteral("~Auto Arrange"));
+}
+
+void tst_DentalPanelWindow::settingsNextTellsThePanelTheIndication()
+{
+    makeWidget();
+    m_widget->changeState(TrelMainWidget::WorkFlowSetting);
+    TrelDentalWin *win = panel();
+    auto *indications = m_widget->settingsPage()->findChild<QListWidget *>(
+        QStringLiteral("listWidget_model_type"));
+    QVERIFY(win && indications);
+    QListWidgetItem *aligner = nullptr;
+    for (int row = 0; row < indications->count(); ++row)
+        if (indications->item(row)->toolTip() == QLatin1String("Direct Aligner")) {
+            indications->setCurrentRow(row);
+            aligner = indications->item(row);
+        }
+    QVERIFY(aligner);
+    emit indications->itemClicked(aligner);
+    QCOMPARE(win->modelType(), 4);
+
+    // At start the page announces the remembered indication before the panel listens, so
+    // the panel begins with the central widget's own type.
+    win->showLayoutType(0);
+    auto *next = m_widget->findChild<QPushButton *>(QStringLiteral("nextPrinterSetting"));
+    QVERIFY(next);
+    next->click();
+    QCOMPARE(win->modelType(), 4);
+    QVERIFY(win->radioH->isHidden());
+    QVERIFY(win->standBtn->isHidden());
+    QVERIFY(!win->autoArrangeBtn->isHidden());
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_DentalPanelWindow)
