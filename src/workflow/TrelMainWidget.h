@@ -516,6 +516,8 @@ private:
     void makeMeshPanels();
     void makeDrillingTool(TrelModelInstanceManager *instances);
     void makeTextPanel();
+    void makeDentalPanel();
+    void makeInlayAndEditorPanels();
 
     // Opening and saving (Files).
     QString currentIndication() const;

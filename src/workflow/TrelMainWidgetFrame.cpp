@@ -1,6 +1,9 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelDantalModlePosSeting.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
@@ -25,6 +28,7 @@
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
+#include "workflow/TrelWorkFlowWidget.h"
 
 #include <QDebug>
 #include <QOffscreenSurface>
@@ -117,6 +121,8 @@ void TrelMainWidget::InitFrame()
     checked(connect(m_jobs.dentalArranger, &TrelDantalModlePosSeting::sig_posturesReady, this,
                     &TrelMainWidget::onDentalPosturesReady, Qt::QueuedConnection),
             "sig_posturesReady/onDentalPosturesReady");
+    makeDentalPanel();
+    makeInlayAndEditorPanels();
 
     for (QThread *thread : std::as_const(m_jobs.toolThreads))
         thread->start(QThread::InheritPriority);
@@ -389,13 +395,74 @@ void TrelMainWidget::releaseFramePanels()
         getModelInstanceManager()->unregisterUIDelegate(supportPanel);
         getSupportManager()->removeUIDelegate(supportPanel);
     }
-    for (TrelUIDelegate *panel :
-         std::initializer_list<TrelUIDelegate *>{copyUI, hollowUI, repairModelWnd, triangleWidget,
-                                                 spliteView, digHoleWidget, scanDentalForm})
+    for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, digHoleWidget,
+             dentalEditor, scanDentalForm})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
     getModelInstanceManager()->setMeshToolHooks(nullptr);
+}
+
+void TrelMainWidget::makeDentalPanel()
+{
+    // Not registered: the managers never notify it; the central widget tells it what it needs.
+    dentalWin = new TrelDentalWin(this);
+    m_slides.dentalWinAnim = new QPropertyAnimation(dentalWin, "pos", this);
+    dentalWin->hide();
+    TrelDantalModlePosSeting *engine = m_jobs.dentalArranger;
+    wireFrame('B', 1, connect(dentalWin, SIGNAL(autoArrange()), this, SLOT(startAutoArrange())));
+    wireFrame('B', 2,
+              connect(engine, &TrelDantalModlePosSeting::sig_finishArrangment, dentalWin,
+                      &TrelDentalWin::finishArranment));
+    // The handlers park the scene's copies for the engine: they are made before the engine's
+    // own rows, so that the copies are there before its queued job can start.
+    auto startDentalJob = [this] {
+        workFlowWidget->setWorkFlowTypeAllEnable(false);
+        handOverDentalSnapshot();
+    };
+    wireFrame('B', 4,
+              connect(dentalWin, &TrelDentalWin::sig_RotateModelByModelType, this, startDentalJob));
+    wireFrame('B', 3,
+              connect(dentalWin, &TrelDentalWin::sig_RotateModelByModelType, engine,
+                      &TrelDantalModlePosSeting::rotateModelByModelType, Qt::QueuedConnection));
+    wireFrame(
+        'B', 6,
+        connect(dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel, this, startDentalJob));
+    wireFrame('B', 5,
+              connect(dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel, engine,
+                      &TrelDantalModlePosSeting::DentalModleLayoutType, Qt::QueuedConnection));
+    auto endDentalJob = [this] {
+        if (worldView)
+            worldView->update();
+        workFlowWidget->setWorkFlowTypeAllEnable(true);
+    };
+    wireFrame('B', 7,
+              connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, dentalWin,
+                      &TrelDentalWin::onFinishRotateModel));
+    wireFrame(
+        'B', 8,
+        connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, this, endDentalJob));
+    wireFrame('B', 10, connect(dentalWin, &TrelDentalWin::updateMianView, this, endDentalJob));
+}
+
+void TrelMainWidget::makeInlayAndEditorPanels()
+{
+    // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
+    // rows wait for the view's brush slots.
+    inlayGeneration = new InlayGeneration(this);
+    inlayGeneration->hide();
+    if (m_jobs.meshWorker)
+        wireFrame('I', 1,
+                  connect(inlayGeneration, &InlayGeneration::sigDiffModel, m_jobs.meshWorker,
+                          &TrelModelDataToOffFormat::diffTwoModel));
+    checked(connect(inlayGeneration, &InlayGeneration::sigRigidRegistMode, this,
+                    &TrelMainWidget::onsigRigidRegistMode),
+            "inlay sigRigidRegistMode/onsigRigidRegistMode");
+    dentalEditor = new DentalEditor(this);
+    m_slides.dentalEditorAnim = new QPropertyAnimation(dentalEditor, "pos", this);
+    dentalEditor->hide();
+    getModelInstanceManager()->registerUIDelegate(dentalEditor);
 }
 
 void TrelMainWidget::onArragementCobtextConstruced()

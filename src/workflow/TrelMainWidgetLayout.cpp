@@ -1,6 +1,9 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
@@ -410,6 +413,11 @@ void TrelMainWidget::onPrinterSettingNext()
     changeToNextState();
     m_buttons.nextPrinterSetting->hide();
     onSetWorkFlowType(workFlowType);
+    // The page restores the remembered indication and announces it while it is built, before
+    // the arrangement panel listens; without this the panel would keep offering the choices
+    // of "Scan to Model" to a lab that works on aligners.
+    if (dentalWin)
+        dentalWin->onSetModelType(workFlowType);
     if (workFlowWidget)
         workFlowWidget->setWorkFlowTypeAllEnable(true);
     if (printSetting)
@@ -499,6 +507,8 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         userInfoDlg->retranslateUi();
     if (spliteView)
         spliteView->retranslateUi();
+    if (dentalWin)
+        dentalWin->retranslateUi();
     if (m_jobs.splitHelper)
         QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
     if (scanDentalForm)
@@ -743,8 +753,19 @@ void TrelMainWidget::updateUIForDefaultMode()
     // Marks left on a model do not outlive the drilling tool.
     if (m_jobs.holeHelper)
         m_jobs.holeHelper->removeAllChildren();
-    // The later tools' panels (arrangement, inlay, editor, external tool, scan to model,
-    // developer) are not built here; there is nothing of theirs to reset yet.
+    if (dentalWin) {
+        dentalWin->hide();
+        dentalWin->initRotateEditLine();
+    }
+    if (inlayGeneration)
+        inlayGeneration->hide();
+    if (dentalEditor && dentalEditor->isVisible()) {
+        dentalEditor->hide();
+        dentalEditor->windHideSet();
+        emit referencePlaneAdjust(0);
+    }
+    // The later tools' panels (external tool, scan to model, developer) are not built here;
+    // there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)

@@ -2,6 +2,9 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -383,8 +386,22 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             fontWidget->sendFontProperty();
         break;
     case TrelOperationMode::DentalArrangement:
-        // The arrangement panel comes later; the engine's context does not wait for it.
+        showPlaced(dentalWin);
+        // Both action buttons stay off while there is nothing to arrange.
+        if (dentalWin)
+            dentalWin->finishArranment(getModelInstanceManager()->hasInstance());
         onArragementCobtextConstruced();
+        break;
+    case TrelOperationMode::Inlay:
+        if (inlayGeneration) {
+            showPlaced(inlayGeneration);
+            inlayGeneration->move(80, inlayGeneration->y());
+            inlayGeneration->flushModelList();
+        }
+        break;
+    case TrelOperationMode::DentalEditor:
+        qDebug() << "DENTAL_EDITORDENTAL_EDITORDENTAL_EDITOR";
+        showPlaced(dentalEditor);
         break;
     case TrelOperationMode::Hollow:
         showPlaced(hollowUI);

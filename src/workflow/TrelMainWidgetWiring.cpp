@@ -2,6 +2,7 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
@@ -159,7 +160,8 @@ void TrelMainWidget::wirePanels()
                      }));
     wire(14, connect(printSetting, &TrelPrintSetting::sig_workFlowType, workFlowWidget,
                      &TrelWorkFlowWidget::setWorkFlowType));
-    skipRow(15); // the dental arrangement panel
+    wire(15, connect(printSetting, &TrelPrintSetting::sig_workFlowType, dentalWin,
+                     &TrelDentalWin::onSetModelType));
     wire(16, connect(printSetting, &TrelPrintSetting::sig_workFlowType, this,
                      [this](int type) { workFlowType = type; }));
     wire(17, connect(printSetting, &TrelPrintSetting::sig_proFileChange, rightTools,
@@ -389,8 +391,10 @@ void TrelMainWidget::wireArranger()
                      &TrelMainWidget::cancelProcLayout));
     wire(87, connect(this, &TrelMainWidget::autoArrange, m_jobs.modelLayout,
                      &TrelModelLayout::startAutoArrange));
-    skipRow(88); // the dental arrangement panel
-    skipRow(89);
+    wire(88, connect(dentalWin, &TrelDentalWin::cancelLayout, m_jobs.modelLayout,
+                     &TrelModelLayout::cancelAutoArrange, Qt::QueuedConnection));
+    wire(89, connect(dentalWin, &TrelDentalWin::postModelSpaceValue, m_jobs.modelLayout,
+                     &TrelModelLayout::setModelSpance, Qt::QueuedConnection));
 }
 
 void TrelMainWidget::wireAfterStart()
