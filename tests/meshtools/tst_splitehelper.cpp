@@ -447,7 +447,6 @@ void tst_SpliteHelper::unionSpliteWithEmptyBase()
                 MeshToolsTest::box(QVector3D(-5, -5, 0), QVector3D(5, 5, 2))};
         },
         [](const QString &) { return MeshToolsTest::tetrahedron(); });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addMeshToModelData"));
     const QList<TrelModelInstance *> more = addModels({spliteBox(50, 0)});
     QMetaObject::invokeMethod(helper, [this, more] {
         helper->UnionSplite(more.first(), {true, false, false, true}, 2, 3,
