@@ -210,6 +210,8 @@ private slots:
     void honeycombStyles_data();
     void honeycombStyles();
     void appendShiftsAndRebuilds();
+    void labelStandsClearOfTheBase_data();
+    void labelStandsClearOfTheBase();
 
 private:
     TrelModelDataToOffFormat worker;
@@ -549,6 +551,44 @@ void tst_HoneycombBase::appendShiftsAndRebuilds()
     worker.addMeshToModelData(added.data(), added.data());
     QCOMPARE(added->getVertexArray()->size(), 2 * m);
     QCOMPARE(added->getIndexArray()->last(), unsigned(m + MeshToolsTest::tetraIndices().last()));
+}
+
+void tst_HoneycombBase::labelStandsClearOfTheBase_data()
+{
+    QTest::addColumn<bool>("blocked");
+    QTest::newRow("the arch's opening is free") << false;
+    QTest::newRow("a post stands in the opening") << true;
+}
+
+void tst_HoneycombBase::labelStandsClearOfTheBase()
+{
+    QFETCH(bool, blocked);
+
+    const auto model = placedModel(horseshoeMesh());
+    // The based mesh in scene coordinates: here the model itself, and a post at its centre.
+    auto base = horseshoeMesh();
+    if (blocked) {
+        const auto post = MeshToolsTest::box(QVector3D(-3, 20, 0), QVector3D(3, 30, 5));
+        worker.addMeshToModelData(base.data(), post.data());
+    }
+    // The plate's extent as the QR label has it: 21 modules and the tab beyond them.
+    auto label = MeshToolsTest::box(QVector3D(-10, -10, 0), QVector3D(11, 26, 2));
+    QVERIFY(worker.placeLabelOnBase(label.data(), base.data(), model.data()));
+    TrelBoundingBoxf placed;
+    for (const QVector3D &v : *label->getVertexArray())
+        placed.expandBy(v);
+    QCOMPARE(placed.zMin(), 0.0f);
+    QCOMPARE(placed.xMin() + 10.5f, 0.0f);
+    if (blocked)
+        QVERIFY(placed.yMin() > 30);
+    else
+        QCOMPARE(placed.yMin() + 10.5f, 25.0f);
+    for (const QVector3D &v : *base->getVertexArray()) {
+        const bool within = v.x() > placed.xMin() && v.x() < placed.xMax() && v.y() > placed.yMin()
+                            && v.y() < placed.yMax() && v.z() < placed.zMax();
+        QVERIFY(!within);
+    }
+    QVERIFY(!worker.placeLabelOnBase(nullptr, base.data(), model.data()));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HoneycombBase)
