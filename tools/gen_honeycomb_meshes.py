@@ -21,26 +21,9 @@ import struct
 import sys
 
 
-def sub(a, b):
-    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
-
-
-def cross(a, b):
-    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
-
-
-def dot(a, b):
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
-
-
-def unit_normal(a, b, c):
-    n = cross(sub(b, a), sub(c, a))
-    length = math.sqrt(dot(n, n))
-    return (n[0] / length, n[1] / length, n[2] / length) if length > 0 else (0.0, 0.0, 0.0)
-
-
-def as_float32(p):
-    return tuple(struct.unpack('<f', struct.pack('<f', v))[0] for v in p)
+# The vector helpers are the support pieces' own.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_support_meshes import as_float32, cross, dot, sub, unit_normal  # noqa: E402
 
 
 class Mesh:
