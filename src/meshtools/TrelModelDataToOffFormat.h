@@ -170,6 +170,10 @@ public:
     // inner traces, 2 one joined horseshoe contour, 3 the four points bounding the opening
     // (2 and 3 give the two traces when the bottom surrounds the box centre).
     QList<QList<QVector3D>> getInstanceBaseCounter2(TrelModelInstance *instance, int mode);
+    // The outline the base's plate is made of: the region the contours of the mode fill,
+    // bordered by loops that do not cross themselves, without slivers, repeated points and
+    // points in line with their neighbours.
+    QList<QList<QVector3D>> plateOutline(TrelModelInstance *instance, int mode);
     // The older outer trace (36 directions round the model's position); the int is ignored.
     QList<QVector3D> getInstanceBaseCounter(TrelModelInstance *instance, int unused);
     // Contours extruded straight up by height; contours of fewer than three points take no

@@ -13,6 +13,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <map>
@@ -240,6 +241,67 @@ QSharedPointer<TrelModelData> soundSceneMesh(Mesh result)
     return {};
 }
 
+double contourArea(const QList<QVector3D> &contour)
+{
+    double area = 0;
+    for (qsizetype k = 0; k < contour.size(); ++k) {
+        const QVector3D &a = contour.at(k);
+        const QVector3D &b = contour.at((k + 1) % contour.size());
+        area += double(a.x()) * b.y() - double(b.x()) * a.y();
+    }
+    return area / 2;
+}
+
+// The border of the region the contours fill by the non-zero rule, as loops that neither
+// cross nor touch themselves: a trace of a real scan may cross itself where the sectors
+// meet a wall at a glancing angle, and walls along a crossing contour would cross too.
+// Outer loops run counter-clockwise seen from above, holes clockwise.
+QList<QList<QVector3D>> filledBorderOf(const QList<QList<QVector3D>> &contours)
+{
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    QList<QSharedPointer<QList<uint32_t>>> loops;
+    for (const QList<QVector3D> &contour : contours) {
+        if (contour.size() < 3)
+            continue;
+        auto loop = QSharedPointer<QList<uint32_t>>::create();
+        for (const QVector3D &p : contour) {
+            loop->append(uint32_t(vertices->size()));
+            vertices->append(p);
+        }
+        loops.append(loop);
+    }
+    QList<QList<QVector3D>> border;
+    if (loops.isEmpty())
+        return border;
+    TrelTessellator tessellator;
+    tessellator.boundaryOnly = true;
+    tessellator.retessellatePolygons(vertices, loops);
+    double largest = 0;
+    double largestArea = 0;
+    for (const TrelTessellator::PrimitiveSet &set : tessellator.primitiveSets) {
+        if (!set.indices || set.indices->size() < 3)
+            continue;
+        QList<QVector3D> loop;
+        for (uint32_t index : *set.indices)
+            loop.append(vertices->at(index));
+        const double area = contourArea(loop);
+        if (std::abs(area) > largest) {
+            largest = std::abs(area);
+            largestArea = area;
+        }
+        // Where a trace folds back over itself it leaves slivers of a hundredth of a square
+        // millimetre or so: no plate, and a wall of their own would touch the outline's.
+        if (std::abs(area) < 0.5)
+            continue;
+        border.append(loop);
+    }
+    // The tessellator orients its loops by the normal it found; the largest loop is outer.
+    if (largestArea < 0)
+        for (QList<QVector3D> &loop : border)
+            std::reverse(loop.begin(), loop.end());
+    return border;
+}
+
 } // namespace
 
 QList<QList<QVector3D>>
@@ -284,6 +346,19 @@ QList<QVector3D> TrelModelDataToOffFormat::getInstanceBaseCounter(TrelModelInsta
     const OutlineSweep sweep
         = sweepDirections(bottomPointsOf(placed), centre, 36, 10.0, 0.17453292222222222, false);
     return traceOf(sweep.outer, false, nullptr);
+}
+
+QList<QList<QVector3D>> TrelModelDataToOffFormat::plateOutline(TrelModelInstance *instance,
+                                                               int mode)
+{
+    QList<QList<QVector3D>> contours;
+    for (const QList<QVector3D> &contour :
+         filledBorderOf(getInstanceBaseCounter2(instance, mode))) {
+        QList<QVector3D> clean = plateContourOf(contour);
+        if (!clean.isEmpty())
+            contours.append(clean);
+    }
+    return contours;
 }
 
 TrelModelDataToOffFormat::CounterGeometry
@@ -401,13 +476,10 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
         const PlacedModel placed = placedModelOf(instance);
         if (!placed.mesh)
             return {};
-        QList<QList<QVector3D>> contours;
+        const QList<QList<QVector3D>> contours = plateOutline(instance, style <= 1 ? 2 : 1);
         qsizetype outlinePoints = 0;
-        for (const QList<QVector3D> &contour :
-             getInstanceBaseCounter2(instance, style <= 1 ? 2 : 1)) {
-            contours.append(plateContourOf(contour));
-            outlinePoints += contours.last().size();
-        }
+        for (const QList<QVector3D> &contour : contours)
+            outlinePoints += contour.size();
         if (outlinePoints < 3)
             return {};
         const CounterGeometry prism = getCounterGeometry(contours, h);

@@ -170,27 +170,6 @@ const QList<QVector2D> &honeycombSockets()
     return sockets;
 }
 
-// The triangles as corner positions, each turned to start at its least corner, sorted.
-QList<std::array<float, 9>> honeycombTriangles(const TrelModelData &mesh)
-{
-    const QList<QVector3D> &v = *mesh.getVertexArray();
-    const QList<unsigned int> &idx = *mesh.getIndexArray();
-    QList<std::array<float, 9>> triangles;
-    for (qsizetype k = 0; k + 2 < idx.size(); k += 3) {
-        std::array<std::array<float, 3>, 3> c;
-        for (int i = 0; i < 3; ++i)
-            c[i] = {v[idx[k + i]].x(), v[idx[k + i]].y(), v[idx[k + i]].z()};
-        const auto first = std::min_element(c.begin(), c.end()) - c.begin();
-        std::array<float, 9> t;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                t[3 * i + j] = c[(first + i) % 3][j];
-        triangles.append(t);
-    }
-    std::sort(triangles.begin(), triangles.end());
-    return triangles;
-}
-
 } // namespace
 
 class tst_HoneycombBase : public QObject
@@ -486,7 +465,20 @@ void tst_HoneycombBase::honeycombOnHorseshoe()
     const QList<QSharedPointer<TrelModelData>> again
         = worker.createHexagonalInstace2(model.data(), 1.99f, 1, 1);
     QCOMPARE(again.size(), 1);
-    QCOMPARE(honeycombTriangles(*again.first()), honeycombTriangles(mesh));
+    // The same solid: the corefinement may split flat regions into other triangles from one
+    // call to the next, so the solid is compared, not its triangles.
+    const SolidCheck second = solidOf(worker, *again.first());
+    QVERIFY(second.boundsVolume);
+    QVERIFY(std::abs(second.volume - solid.volume) < 1e-4 * solid.volume);
+    TrelBoundingBoxf first, next;
+    for (const QVector3D &v : *mesh.getVertexArray())
+        first.expandBy(v);
+    for (const QVector3D &v : *again.first()->getVertexArray())
+        next.expandBy(v);
+    QVERIFY((first.minPoint() - next.minPoint()).length() < 1e-4f);
+    QVERIFY((first.maxPoint() - next.maxPoint()).length() < 1e-4f);
+    for (const QVector2D &socket : honeycombSockets())
+        QVERIFY(!insideSolid(*again.first(), QVector3D(socket, 2.0f)));
 }
 
 void tst_HoneycombBase::honeycombStyles_data()
