@@ -222,18 +222,14 @@ QSharedPointer<TrelModelData> soundSceneMesh(Mesh result)
         QSharedPointer<TrelModelData> data = emptyMeshData();
         offToModelData(result, *data);
         Mesh rounded;
-        if (trelOrientedSoupMesh(*data, rounded) != TrelCgalStatus::Ok || !trelIsClosed(rounded))
+        if (TrelModelDataToOffInternal(*data, rounded) != TrelCgalStatus::Ok
+            || !trelIsClosed(rounded) || data->getVertexArray()->size() <= 4)
             break;
-        if (trelDoesSelfIntersect(rounded) && !trelRemoveSelfIntersections(rounded))
-            break;
-        if (trelBoundsVolume(rounded)) {
-            QSharedPointer<TrelModelData> sound = emptyMeshData();
-            offToModelData(rounded, *sound);
-            if (sound->getVertexArray()->size() > 4)
-                return sound;
-            break;
-        }
-        if (!trelIsClosed(rounded))
+        // The one test of crossings is the costly part; a mended mesh is rounded and tested
+        // again.
+        if (!trelDoesSelfIntersect(rounded))
+            return trelVolume(rounded) > 0 ? data : QSharedPointer<TrelModelData>();
+        if (!trelRemoveSelfIntersections(rounded) || !trelIsClosed(rounded))
             break;
         result = std::move(rounded);
     }
