@@ -230,6 +230,11 @@ void tst_SupportEditing::hoverRule()
     click(&t.view(), p);
     QCOMPARE(t.scene.undo().count(), steps + (addable ? 1 : 0));
     QCOMPARE(t.supports->checkInstanceSupports(model), addable);
+
+    // The hover ends with the mode.
+    t.view().onOperationModeChanged(TrelOperationMode::Move);
+    QVERIFY(!t.d()._hemispheroidIndicator->isVisible());
+    QVERIFY(!t.d()._sceneNode->getWhiteLineEnable());
 }
 
 void tst_SupportEditing::dragNeverAdds()
