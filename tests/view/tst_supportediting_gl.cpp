@@ -137,6 +137,18 @@ struct EditScene
         supports->releaseSupports();
         supports->setUndoRedoStack(nullptr);
     }
+    // A 10 mm cube at the centre and a post standing beside it at (20, 0) up to z 12.
+    TrelModelInstance *cube = nullptr;
+    Post post;
+    bool openWithPost()
+    {
+        if (!open())
+            return false;
+        cube = scene.addCube(10, 0, 0);
+        post = makePost(20, 0, 12);
+        give(cube, {post});
+        return cube != nullptr;
+    }
     TrelWorldView &view() { return scene.view(); }
     TrelWorldViewPrivate &d() { return scene.d(); }
     // All supports of the model at once: a second hand-over replaces the first.
@@ -278,11 +290,9 @@ void tst_SupportEditing::frontPieceWinsTheHover()
 void tst_SupportEditing::hoverLooks()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    const Post &post = t.post;
     const QPoint on = t.at({20, 0, 12}), off = t.at({-30, -30, 0});
     const auto own = post.touch()->getStateSet();
 
@@ -304,11 +314,9 @@ void tst_SupportEditing::hoverLooks()
 void tst_SupportEditing::pressSelectsWholeSupport()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    const Post &post = t.post;
     DebugLines log;
     const QPoint on = t.at({20, 0, 12});
     const int steps = t.scene.undo().count();
@@ -324,11 +332,9 @@ void tst_SupportEditing::pressSelectsWholeSupport()
 void tst_SupportEditing::bandSelectsSupports()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    const Post &post = t.post;
     const QPoint from = t.at({14, 6, 0}), to = t.at({26, -6, 0});
     const int steps = t.scene.undo().count();
     hover(&t.view(), from);
@@ -352,11 +358,10 @@ void tst_SupportEditing::bandSelectsSupports()
 void tst_SupportEditing::arrowKeysTiltAndDeleteRemoves()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    TrelModelInstance *cube = t.cube;
+    const Post &post = t.post;
     const QPoint on = t.at({20, 0, 12});
     hover(&t.view(), on);
     click(&t.view(), on);
@@ -373,11 +378,9 @@ void tst_SupportEditing::arrowKeysTiltAndDeleteRemoves()
 void tst_SupportEditing::releaseWithoutDragMovementDoesNothing()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    const Post &post = t.post;
     DebugLines log;
     const QPoint on = t.at({20, 0, 12});
     hover(&t.view(), on);
@@ -466,11 +469,9 @@ void tst_SupportEditing::advancedTrayPresses()
 void tst_SupportEditing::editModeChangeForgetsEditedPiece()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    const Post &post = t.post;
     const QPoint on = t.at({20, 0, 12});
     hover(&t.view(), on);
     sendMouse(&t.view(), QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
@@ -514,11 +515,10 @@ void tst_SupportEditing::deletedHoveredSupportLeavesNoStalePointer()
 void tst_SupportEditing::badInput()
 {
     EditScene t;
-    if (!t.open())
+    if (!t.openWithPost())
         QSKIP("no OpenGL context");
-    TrelModelInstance *cube = t.scene.addCube(10, 0, 0);
-    const Post post = makePost(20, 0, 12);
-    t.give(cube, {post});
+    TrelModelInstance *cube = t.cube;
+    const Post &post = t.post;
     // A release without a press, events outside the widget, an unknown style.
     sendMouse(&t.view(), QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
     TrelSupportParam::Instance()->setEditModeStyle(TrelSupportParam::EditMode(7));
