@@ -327,6 +327,17 @@ void tst_SupportEditing::pressSelectsWholeSupport()
     QCOMPARE(t.scene.undo().count(), steps + 1);
     QVERIFY(log.seen.contains("onBeginSelectedSupportInEditMode"));
     sendMouse(&t.view(), QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+
+    // A body is selected with its support but not grabbed.
+    t.supports->onInternalDeselectSupport();
+    t.lookFrom(QQuaternion::fromAxisAndAngle(1, 0, 0, -90));
+    log.seen.clear();
+    const QPoint body = t.at({20, 0, 5});
+    hover(&t.view(), body);
+    QCOMPARE(t.d()._hoveredSupport, post.body().data());
+    click(&t.view(), body);
+    QVERIFY(t.supports->hasSelectedThisSupport(post.touch().data()));
+    QVERIFY(!log.seen.contains("onBeginSelectedSupportInEditMode"));
 }
 
 void tst_SupportEditing::bandSelectsSupports()
