@@ -186,6 +186,7 @@ private slots:
     void releaseWithoutDragMovementDoesNothing();
     void advancedPresses();
     void advancedTrayPresses();
+    void magneticHold();
     void editModeChangeForgetsEditedPiece();
     void deletedHoveredSupportLeavesNoStalePointer();
     void badInput();
@@ -475,6 +476,32 @@ void tst_SupportEditing::advancedTrayPresses()
     t.supports->setSupportGrowVertical(false);
     click(&t.view(), t.at({0, 0, 0}));
     QVERIFY(log.seen.contains("onDragingStart_Select_fromTray"));
+}
+
+void tst_SupportEditing::magneticHold()
+{
+    EditScene t;
+    if (!t.open())
+        QSKIP("no OpenGL context");
+    TrelSupportParam::Instance()->setEditModeStyle(TrelSupportParam::EDIT_ADVANCED);
+    // Big enough that the mouse stays over it.
+    TrelModelInstance *cube = t.scene.addCube(40, 0, 0);
+    t.lookFrom(QQuaternion::fromAxisAndAngle(1, 0, 0, -90));
+    const QPoint model = t.at({0, 0, 20});
+    hover(&t.view(), model);
+    QCOMPARE(t.d()._hoveredInstance, cube);
+    sendMouse(&t.view(), QEvent::MouseButtonPress, model, Qt::LeftButton, Qt::LeftButton);
+    DebugLines log;
+    // As if the drawn support had snapped to another one at the press position.
+    t.d()._magneticSnapPos = model;
+    sendMouse(&t.view(), QEvent::MouseMove, model + QPoint(9, 9), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(!log.seen.contains("onDraging_GenSup_OnModel"));
+    sendMouse(&t.view(), QEvent::MouseMove, model + QPoint(0, 10), Qt::NoButton, Qt::LeftButton);
+    QVERIFY2(log.seen.contains("onDraging_GenSup_OnModel"), qPrintable(log.seen.join('|')));
+    // Nothing snapped this time: the hold is gone.
+    QCOMPARE(t.d()._magneticSnapPos, QPoint(0, 0));
+    sendMouse(&t.view(), QEvent::MouseButtonRelease, model + QPoint(0, 10), Qt::LeftButton,
+              Qt::NoButton);
 }
 
 void tst_SupportEditing::editModeChangeForgetsEditedPiece()
