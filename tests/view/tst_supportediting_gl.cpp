@@ -9,10 +9,14 @@
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
 #include "scenegraph/Uniform.h"
+#include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/TrelSupportParam.h"
 
 #include <QKeyEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QThread>
 
 #include <cmath>
 
@@ -191,6 +195,7 @@ private slots:
     void deletedHoveredSupportLeavesNoStalePointer();
     void badInput();
     void whiteLineSlot();
+    void generatedSupports();
 };
 
 void tst_SupportEditing::hoverRule_data()
@@ -579,6 +584,98 @@ void tst_SupportEditing::whiteLineSlot()
         QSKIP("no OpenGL context");
     QMetaObject::invokeMethod(&t.view(), "onWhiteLineHeightChanged", Q_ARG(double, 3.25));
     QCOMPARE(t.d()._sceneNode->getWhiteLineHeight(), 3.25);
+}
+
+// A cube turned 45 degrees about x, its lowest edge 10 mm above the tray: two faces look
+// down at 45 degrees.
+QList<QList<QVector3D>> turnedCube()
+{
+    const float e = 20.0f, a = qDegreesToRadians(45.0f);
+    QVector3D c[8]
+        = {{0, 0, 0}, {e, 0, 0}, {e, e, 0}, {0, e, 0}, {0, 0, e}, {e, 0, e}, {e, e, e}, {0, e, e}};
+    for (QVector3D &p : c) {
+        const QVector3D q = p - QVector3D(e / 2, e / 2, e / 2);
+        p = QVector3D(q.x(), q.y() * std::cos(a) - q.z() * std::sin(a),
+                      q.y() * std::sin(a) + q.z() * std::cos(a) + 24.2f);
+    }
+    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    QList<QList<QVector3D>> out;
+    for (const auto &f : faces)
+        out.append({c[f[0]], c[f[1]], c[f[2]]});
+    return out;
+}
+
+void tst_SupportEditing::generatedSupports()
+{
+    EditScene t;
+    if (!t.open())
+        QSKIP("no OpenGL context");
+    TrelModelInstance *model
+        = t.scene.addStl(writeTriangles(t.scene.filePath("turned.stl"), turnedCube()), 0, 0);
+    QVERIFY(model);
+    // The real worker in its thread, with a context sharing the view's, wired as the window
+    // wires it.
+    QThread thread;
+    thread.start();
+    auto worker = std::make_unique<TrelCreateSupports>();
+    worker->moveToThread(&thread);
+    worker->setContext(TrelCreateSupports::shareContext(t.view().context(), &thread));
+    worker->setOffscreenSurface(TrelCreateSupports::makeSurface(t.view().context()->format()));
+    connect(worker.get(), &TrelCreateSupports::sig_addInstanceSupport, t.supports,
+            &TrelSupportManager::onAddSupportsToInstance);
+    connect(worker.get(), &TrelCreateSupports::sig_generateCommand, t.supports,
+            &TrelSupportManager::onGenerateSupportCommand);
+    connect(worker.get(), &TrelCreateSupports::sig_generateFinish, t.supports,
+            &TrelSupportManager::onGenerateSupportFinish);
+    // Seen on the GUI thread, after the queued hand-over before it.
+    bool finished = false;
+    connect(worker.get(), &TrelCreateSupports::sig_generateFinish, t.supports,
+            [&finished] { finished = true; });
+    worker->setInstances({Scene::manager()->getEntryByInstance(model)->instance});
+    QMetaObject::invokeMethod(worker.get(), &TrelCreateSupports::createSupport,
+                              Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 60000);
+    QMetaObject::invokeMethod(worker.release(), &QObject::deleteLater);
+    thread.quit();
+    thread.wait();
+    QVERIFY(t.supports->checkInstanceSupports(model));
+    t.view().onOperationModeChanged(TrelOperationMode::SupportEdit);
+
+    // From below, a touch point of the generated supports.
+    t.lookFrom(QQuaternion::fromAxisAndAngle(1, 0, 0, 180));
+    const QSharedPointer<TrelSupportList> pieces = t.supports->getSupportsByInstance(model);
+    // Touch points are tiny on the screen: the first pixel near one that the hover finds.
+    QPoint on;
+    for (const auto &piece : std::as_const(*pieces)) {
+        const auto node = piece->treeRelation();
+        if (!node || node->type != sfx::Node::SUPPORT_TOUCH)
+            continue;
+        const QPoint p = t.at(node->startPoint);
+        for (int k = 0; k < 25 && !t.d()._hoveredSupport; ++k) {
+            on = p + QPoint(k % 5 - 2, k / 5 - 2);
+            hover(&t.view(), on);
+        }
+        if (t.d()._hoveredSupport)
+            break;
+    }
+    const int steps = t.scene.undo().count();
+    QVERIFY(t.d()._hoveredSupport);
+    TrelSupportInstance *hovered = t.d()._hoveredSupport;
+    click(&t.view(), on);
+    QVERIFY(t.supports->hasSelectedThisSupport(hovered));
+    QCOMPARE(t.scene.undo().count(), steps + 1);
+    const qsizetype before = pieces->size();
+    QTest::keyClick(&t.view(), Qt::Key_Delete);
+    QVERIFY(t.supports->getSupportsByInstance(model)->size() < before);
+    QCOMPARE(t.scene.undo().count(), steps + 2);
+
+    // A band over the whole view selects every support it shows.
+    const QPoint a(2, 2), b(t.view().width() - 3, t.view().height() - 3);
+    hover(&t.view(), a);
+    drag(&t.view(), a, {b});
+    QVERIFY(!t.supports->selectedSupports().isEmpty());
+    QCOMPARE(t.scene.undo().count(), steps + 3);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SupportEditing)
