@@ -116,8 +116,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(orientation - rotation - base));
     std::printf("reference (oriented box + 78 box passes): %lld ms\n",
                 static_cast<long long>(reference));
-    std::printf("orientation with tilt, base and heading: %lld ms (%lld top views)\n",
-                static_cast<long long>(orientation), static_cast<long long>(engine.renderCount()));
+    std::printf("orientation with tilt, base and heading: %lld ms (%lld top views, %d boxes)\n",
+                static_cast<long long>(orientation), static_cast<long long>(engine.renderCount()),
+                engine.boxCount());
     const bool holds = double(orientation) <= 1.5 * double(reference);
     std::printf("aim (within 1.5 x the reference): %s, ratio %.2f\n", holds ? "holds" : "missed",
                 reference > 0 ? double(orientation) / double(reference) : 0.0);

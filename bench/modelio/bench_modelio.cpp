@@ -66,7 +66,8 @@ struct Files
         binary = dir.filePath(QStringLiteral("million.stl"));
         ascii = dir.filePath(QStringLiteral("ascii.stl"));
         std::atomic<bool> cancel{false};
-        TrelSTLExport::writeBinarySTL(binary, {{million, {}}}, nullptr, cancel);
+        if (!TrelSTLExport::writeBinarySTL(binary, {{million, {}}}, nullptr, cancel).ok())
+            qFatal("the binary test file could not be written");
         writeAscii(ascii, fifthOfAMillion);
     }
 

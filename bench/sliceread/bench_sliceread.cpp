@@ -178,7 +178,7 @@ int writeSample(int layers, const QString &path)
     using namespace TrelSlicePackage;
     const QByteArray job = textSection(JobToken, TrelJobXml::build(info, printer, profile), JobKey);
     const QByteArray gcode = textSection(
-        GcodeToken, TrelGcodeWriter::build(layers, profile, printer.printerType.type).text,
+        GcodeToken, TrelGcodeWriter::build(layers, profile, printer.printerType.type).value,
         GcodeKey);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))

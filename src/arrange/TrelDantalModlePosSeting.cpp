@@ -250,7 +250,7 @@ QVector3D TrelDantalModlePosSeting::parseCtypeModelDirection(const TrelArrangeMo
 
 void TrelDantalModlePosSeting::parseBottom3(TrelArrangeModel &model)
 {
-    TrelDentalOrientation::parseBottom3(model, m_boxSeed);
+    TrelDentalOrientation::parseBottom3(model, m_boxSeed, &m_boxCache);
 }
 
 void TrelDantalModlePosSeting::BoundingBoxMinWidth(TrelArrangeModel &model)
@@ -389,7 +389,7 @@ void TrelDantalModlePosSeting::rotateModelByModelType(float angle)
         = [this](const TrelArrangeModel &m) { return parseCtypeModelDirection(m); };
     for (int k = 0; k < chosen.size(); ++k) {
         TrelArrangeModel &model = snapshot.models[chosen.at(k)];
-        if (TrelDentalOrientation::orientFlat(model, angle, direction, m_boxSeed))
+        if (TrelDentalOrientation::orientFlat(model, angle, direction, m_boxSeed, &m_boxCache))
             postures.insert(model.instance, {model.position, model.attitude});
         handler.update(exactFraction(k + 1, steps));
     }

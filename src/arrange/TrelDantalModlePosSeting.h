@@ -2,6 +2,7 @@
 
 #include "arrange/TrelArrangeModel.h"
 #include "arrange/TrelDentalImage.h"
+#include "arrange/TrelDentalOrientation.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelNodeVistor.h"
 
@@ -85,6 +86,8 @@ public:
     QSharedPointer<QOpenGLContext> heldContext() const;
     QSharedPointer<QOffscreenSurface> heldSurface() const;
     int renderCount() const { return m_renderCount.load(); }
+    // How many oriented boxes the jobs computed; read when no job runs.
+    int boxCount() const { return m_boxCache.computed(); }
     QString autoArrangeCaption() const { return m_autoArrangeCaption; }
     QString arrangeCaption() const { return m_arrangeCaption; }
     // Seed of the oriented box search, < 0 for the clock; tests fix it.
@@ -139,4 +142,6 @@ private:
 
     std::atomic<int> m_renderCount{0};
     int m_boxSeed = -1;
+    // Used by the jobs only, on the engine's thread.
+    TrelDentalOrientation::BoxCache m_boxCache;
 };

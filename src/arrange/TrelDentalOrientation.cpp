@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -41,22 +40,6 @@ qint64 thousandths(float value)
 
 using FaceKey = std::array<qint64, 3>;
 
-struct FaceKeyHash
-{
-    size_t operator()(const FaceKey &key) const
-    {
-        size_t h = std::hash<qint64>()(key[0]);
-        h = h * 1000003u ^ std::hash<qint64>()(key[1]);
-        return h * 1000003u ^ std::hash<qint64>()(key[2]);
-    }
-};
-
-struct FaceGroup
-{
-    QVector3D sum;
-    int count = 0;
-};
-
 float height(const TrelArrangeModel &model)
 {
     const TrelBoundingBoxf box = model.boundingBox();
@@ -65,11 +48,37 @@ float height(const TrelArrangeModel &model)
 
 } // namespace
 
-bool TrelDentalOrientation::shortestBoxEdge(const TrelArrangeModel &model, QVector3D &out, int seed)
+QList<QVector3D>
+TrelDentalOrientation::BoxCache::corners(const QSharedPointer<const TrelModelData> &mesh, int seed)
+{
+    const QList<QVector3D> *vertices = mesh ? mesh->getVertexArray() : nullptr;
+    if (!vertices)
+        return {};
+    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                   [](const Entry &e) { return e.mesh.isNull(); }),
+                    m_entries.end());
+    for (const Entry &entry : m_entries) {
+        if (entry.seed == seed && entry.vertices == vertices && entry.mesh.toStrongRef() == mesh)
+            return entry.corners;
+    }
+    ++m_computed;
+    Entry entry;
+    entry.mesh = mesh;
+    entry.vertices = vertices;
+    entry.seed = seed;
+    entry.corners = trelOptimalBoundingBox(*vertices, seed);
+    m_entries.push_back(entry);
+    return entry.corners;
+}
+
+bool TrelDentalOrientation::shortestBoxEdge(const TrelArrangeModel &model, QVector3D &out, int seed,
+                                            BoxCache *cache)
 {
     if (!model.mesh || !model.mesh->getVertexArray())
         return false;
-    const QList<QVector3D> corners = trelOptimalBoundingBox(*model.mesh->getVertexArray(), seed);
+    const QList<QVector3D> corners
+        = cache ? cache->corners(model.mesh, seed)
+                : trelOptimalBoundingBox(*model.mesh->getVertexArray(), seed);
     if (corners.size() != 8)
         return false;
     const QMatrix4x4 matrix = model.localToWorld();
@@ -106,26 +115,33 @@ void TrelDentalOrientation::turnAboutZ(TrelArrangeModel &model, const QVector3D 
     turn(model, QQuaternion::rotationTo(kAlongX, towards));
 }
 
-void TrelDentalOrientation::parseBottom3(TrelArrangeModel &model, int seed)
+void TrelDentalOrientation::parseBottom3(TrelArrangeModel &model, int seed, BoxCache *cache)
 {
     if (!model.mesh || !model.mesh->getVertexArray() || model.mesh->getVertexArray()->size() < 4)
         return;
     const QQuaternion before = model.attitude;
     model.attitude = QQuaternion();
     QVector3D v;
-    if (!shortestBoxEdge(model, v, seed)) {
+    if (!shortestBoxEdge(model, v, seed, cache)) {
         model.attitude = before;
         return;
     }
-    // Integer keys in a hash: the order among groups of one count is left open anyway, and
-    // a triangle's three equal corner normals count at once.
-    std::unordered_map<FaceKey, FaceGroup, FaceKeyHash> groups;
-    const auto add = [&groups](const QVector3D &n, int count) {
-        FaceGroup &group = groups[{thousandths(n.x()), thousandths(n.y()), thousandths(n.z())}];
-        group.sum += n * float(count);
-        group.count += count;
+    // Integer keys, sorted and counted in runs: an arch has about as many face directions as
+    // faces, which a hash map would allocate one node each for. The order among groups of
+    // one count is left open anyway, and a triangle's three equal corner normals count at
+    // once.
+    struct Keyed
+    {
+        FaceKey key;
+        QVector3D n;
+        int count;
+    };
+    std::vector<Keyed> keyed;
+    const auto add = [&keyed](const QVector3D &n, int count) {
+        keyed.push_back({{thousandths(n.x()), thousandths(n.y()), thousandths(n.z())}, n, count});
     };
     if (const QList<QVector3D> *normals = model.mesh->getNormalArray()) {
+        keyed.reserve(size_t(normals->size() / 3 + 3));
         qsizetype i = 0;
         for (; i + 2 < normals->size(); i += 3) {
             const QVector3D &n = normals->at(i);
@@ -140,10 +156,20 @@ void TrelDentalOrientation::parseBottom3(TrelArrangeModel &model, int seed)
         for (; i < normals->size(); ++i)
             add(normals->at(i), 1);
     }
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed &a, const Keyed &b) { return a.key < b.key; });
     std::vector<std::pair<QVector3D, int>> sorted;
-    sorted.reserve(groups.size());
-    for (const auto &entry : groups)
-        sorted.emplace_back(entry.second.sum.normalized(), entry.second.count);
+    for (size_t i = 0; i < keyed.size();) {
+        QVector3D sum;
+        int count = 0;
+        size_t j = i;
+        for (; j < keyed.size() && keyed[j].key == keyed[i].key; ++j) {
+            sum += keyed[j].n * float(keyed[j].count);
+            count += keyed[j].count;
+        }
+        sorted.emplace_back(sum.normalized(), count);
+        i = j;
+    }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const auto &a, const auto &b) { return a.second > b.second; });
 
@@ -217,10 +243,10 @@ void TrelDentalOrientation::boundingBoxMinArea(TrelArrangeModel &model, int a)
 }
 
 bool TrelDentalOrientation::orientFlat(TrelArrangeModel &model, float angle,
-                                       const ArchDirection &direction, int seed)
+                                       const ArchDirection &direction, int seed, BoxCache *cache)
 {
     QVector3D a;
-    if (!shortestBoxEdge(model, a, seed))
+    if (!shortestBoxEdge(model, a, seed, cache))
         return false;
     a.normalize();
     if (a.z() < 0.0f)

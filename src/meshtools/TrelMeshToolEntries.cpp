@@ -1,6 +1,9 @@
 #include "meshtools/TrelMeshToolEntries.h"
 
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 
 #include <QDebug>
@@ -56,9 +59,35 @@ void TrelMeshToolEntries::onBoolUnioning(TrelModelInstance *target, TrelWorldVie
                [&](TrelModelDataToOffFormat &worker) { worker.boolUnionOfObject(target, tools); });
 }
 
-void TrelMeshToolEntries::onBoolOperating(TrelModelInstance *, TrelWorldView *)
+// The model against the drilling cutter where it stands; the meshes are only looked at,
+// the model keeps its own.
+void TrelMeshToolEntries::onBoolOperating(TrelModelInstance *instance, TrelWorldView *view)
 {
-    notBuilt("onBoolOperating");
+    if (!instance)
+        return;
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    const TrelBoolOperationHelper::WorldMesh world
+        = TrelBoolOperationHelper::worldMeshOfInstance(instance);
+    QMatrix4x4 matrix;
+    helper->cutter().GetCurrentModelMatrix(matrix);
+    QList<QVector3D> cutterVertices;
+    QList<unsigned int> cutterIndices;
+    helper->cutter().GetCurrentModelWorldData(matrix, cutterVertices, cutterIndices);
+    if (!world.indices.isEmpty() && !cutterIndices.isEmpty()) {
+        TrelModelData body, cutter;
+        body.setVertexArray(QSharedPointer<QList<QVector3D>>::create(world.vertices));
+        body.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(world.indices));
+        cutter.setVertexArray(QSharedPointer<QList<QVector3D>>::create(cutterVertices));
+        cutter.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(cutterIndices));
+        withWorker(view, [&](TrelModelDataToOffFormat &worker) {
+            QList<QSharedPointer<TrelModelData>> dropped;
+            worker.boolOperationOfTowObject(body, cutter, dropped,
+                                            instance->getNeedRepairTopoFlag(),
+                                            instance->getBoolResultFlag());
+        });
+    }
+    helper->cutter().SetCurrentModelVisible(false);
+    helper->BoolViewShow(false);
 }
 
 TrelMeshToolEntries *TrelMeshToolEntries::instance()

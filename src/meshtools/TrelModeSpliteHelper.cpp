@@ -86,13 +86,7 @@ void TrelModeSpliteHelper::setModelInstanceManager(TrelModelInstanceManager *man
 
 void TrelModeSpliteHelper::returnTo(QThread *home)
 {
-    QThread *own = thread();
-    if (own == home || !own || !own->isRunning())
-        return;
-    m_worker->endSceneCalls();
-    QMetaObject::invokeMethod(
-        this, [this, home] { moveToThread(home); }, Qt::BlockingQueuedConnection);
-    m_worker->resumeSceneCalls();
+    m_worker->bringHelperHome(this, home);
 }
 
 TrelModelInstanceManager *TrelModeSpliteHelper::manager() const

@@ -81,6 +81,17 @@ void TrelModelDataToOffFormat::endSceneCalls()
     sceneCallsEnded = true;
 }
 
+void TrelModelDataToOffFormat::bringHelperHome(QObject *helper, QThread *home)
+{
+    QThread *own = helper->thread();
+    if (own == home || !own || !own->isRunning())
+        return;
+    endSceneCalls();
+    QMetaObject::invokeMethod(
+        helper, [helper, home] { helper->moveToThread(home); }, Qt::BlockingQueuedConnection);
+    resumeSceneCalls();
+}
+
 void TrelModelDataToOffFormat::retranslateUi()
 {
     splittingText = tr("Splitting...");

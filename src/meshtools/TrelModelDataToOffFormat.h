@@ -113,6 +113,10 @@ public:
     // Lets the jobs call the scene's thread again (the split helper, which outlives the
     // threads it is lent to).
     void resumeSceneCalls() { sceneCallsEnded = false; }
+    // A helper that owns this worker and outlives the thread it was lent to goes back to
+    // home before that thread ends: a run waiting for the scene gives that up, the helper
+    // moves on its own thread, and the scene calls resume.
+    void bringHelperHome(QObject *helper, QThread *home);
 
     // The five captions; read once by a job when it starts.
     QString captionSplitting() const { return splittingText; }
@@ -258,6 +262,23 @@ public slots:
     bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
                                TrelModelLoader *ploader);
     bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
+    // The drill booleans: data1 minus data2, both in one frame, appended to allmodelDatas
+    // after what it holds, then the cut-away plug when the drilling tool keeps parts (an
+    // empty plug is dropped). False, with nothing appended, when the drilling failed or
+    // left less than a body. The CGAL form repairs the body first (labeled and not repair:
+    // also an open one) and refuses a body that is still open; the kernel form checks
+    // nothing else. digHoleFinish(true) follows every call. The 4-argument forms act as
+    // labeled false.
+    bool boolOperationOfTowObject(TrelModelData &data1, TrelModelData &data2,
+                                  QList<QSharedPointer<TrelModelData>> &allmodelDatas, bool repair,
+                                  bool labeled);
+    bool boolOperationOfTowObject(TrelModelData &data1, TrelModelData &data2,
+                                  QList<QSharedPointer<TrelModelData>> &allmodelDatas, bool repair);
+    bool corkblooenDigHole(TrelModelData &data1, TrelModelData &data2,
+                           QList<QSharedPointer<TrelModelData>> &allmodelDatas, bool repair,
+                           bool labeled);
+    bool corkblooenDigHole(TrelModelData &data1, TrelModelData &data2,
+                           QList<QSharedPointer<TrelModelData>> &allmodelDatas, bool repair);
     // The plane cut (n, p): side 1 gives the part behind n (n . (x - p) <= 0), 2 the part in
     // front, 3 both in that order; any other code gives none. For 2 and 3 normal is negated
     // in place and stays so. Every part is closed along the cut; a throwing or refused clip

@@ -105,6 +105,21 @@ public:
     {
         m_anotherSupportConnectionMap = m;
     }
+    // Whether Shift stood the body on its foot during the drag, and the foot with the body's
+    // end above it as the grab found them: a replay never reads the live key.
+    bool shiftKeyPressed() const { return m_shiftKeyPressed; }
+    void setShiftKeyPressed(bool pressed) { m_shiftKeyPressed = pressed; }
+    QVector3D footStartPoint() const { return m_footStartPoint; }
+    void setFootStartPoint(const QVector3D &p) { m_footStartPoint = p; }
+    QVector3D footEndPoint() const { return m_footEndPoint; }
+    void setFootEndPoint(const QVector3D &p) { m_footEndPoint = p; }
+    QVector3D bodyEndPoint() const { return m_bodyEndPoint; }
+    void setBodyEndPoint(const QVector3D &p) { m_bodyEndPoint = p; }
+    // A little support's two ends as released (startPoint and endPoint hold them as grabbed).
+    QVector3D littleStartPoint() const { return m_littleStartPoint; }
+    void setLittleStartPoint(const QVector3D &p) { m_littleStartPoint = p; }
+    QVector3D littleEndPoint() const { return m_littleEndPoint; }
+    void setLittleEndPoint(const QVector3D &p) { m_littleEndPoint = p; }
 
 private:
     int m_type = 0;
@@ -118,6 +133,12 @@ private:
     TrelSupportListMap m_instanceFirstSelectSupportMap;
     TrelSupportConnectionMap m_oneSupportConnectionMap;
     TrelSupportConnectionMap m_anotherSupportConnectionMap;
+    bool m_shiftKeyPressed = false;
+    QVector3D m_footStartPoint;
+    QVector3D m_footEndPoint;
+    QVector3D m_bodyEndPoint;
+    QVector3D m_littleStartPoint;
+    QVector3D m_littleEndPoint;
 };
 
 // A support dragged onto another support; every field null when new.
@@ -362,6 +383,7 @@ public:
     ~DeleteSupportInstanceCommand() override;
     void redo() override;
     void undo() override;
+    const DeleteSupportInfo &info() const { return m_info; }
 
 private:
     TrelSupportInternalOperations *manager;
@@ -376,6 +398,7 @@ public:
     // Both hand over the command's own record, which the redo may write into.
     void redo() override;
     void undo() override;
+    const EditDragCommandInfo &info() const { return m_info; }
 
 private:
     TrelSupportInternalOperations *manager;

@@ -1,8 +1,7 @@
 #include "slice/TrelLayerFilter.h"
 
+#include "slice/TrelClipperConvert.h"
 #include "slice/TrelPolygonArea.h"
-
-#include <clipper.hpp>
 
 #include <QHash>
 #include <QRectF>
@@ -110,6 +109,21 @@ struct Link
 };
 
 } // namespace
+
+bool trelLayerPolygonToClipper(const QPolygonF &polygon, bool dropLast, ClipperLib::Path &path)
+{
+    const qsizetype count = dropLast ? polygon.size() - 1 : polygon.size();
+    path.clear();
+    path.reserve(size_t(std::max<qsizetype>(count, 0)));
+    for (qsizetype i = 0; i < count; ++i) {
+        const double x = std::floor(polygon[i].x() * kClipperScale);
+        const double y = std::floor(polygon[i].y() * kClipperScale);
+        if (!(std::abs(x) < kMaxClipperCoordinate && std::abs(y) < kMaxClipperCoordinate))
+            return false;
+        path.emplace_back(ClipperLib::cInt(x), ClipperLib::cInt(y));
+    }
+    return true;
+}
 
 QList<QPolygonF> TrelLayerFilter::filterLayer(const QList<QPolygonF> &contours,
                                               bool joinOpenContours, double, int, int, int,
@@ -417,14 +431,8 @@ QList<QPolygonF> TrelLayerFilter::corrosion(QPolygonF contour, float delta, bool
     delta = std::clamp(delta, -kMaxCompensationMm, kMaxCompensationMm);
 
     ClipperLib::Path path;
-    path.reserve(size_t(contour.size()));
-    for (const QPointF &p : std::as_const(contour)) {
-        const double x = std::floor(p.x() * kClipperScale);
-        const double y = std::floor(p.y() * kClipperScale);
-        if (!(std::abs(x) < kMaxClipperCoordinate && std::abs(y) < kMaxClipperCoordinate))
-            return {contour};
-        path.emplace_back(ClipperLib::cInt(x), ClipperLib::cInt(y));
-    }
+    if (!trelLayerPolygonToClipper(contour, false, path))
+        return {contour};
 
     ClipperLib::Paths offset;
     try {

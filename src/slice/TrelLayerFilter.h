@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QPolygon>
 #include <QPolygonF>
+#include <QRectF>
 #include <QTransform>
 
 #include <vector>
@@ -12,6 +13,16 @@
 namespace Slic3r {
 class Polyline;
 }
+
+// Clipper's integer geometry, complete only where clipper.hpp is included.
+namespace ClipperLib {
+struct IntPoint;
+class PolyNode;
+} // namespace ClipperLib
+using TrelClipperPath = std::vector<ClipperLib::IntPoint>;
+using TrelClipperPaths = std::vector<TrelClipperPath>;
+// An outer boundary followed by the holes directly inside it.
+using PolygonsPart = TrelClipperPaths;
 
 // Turns the raw contour pieces of one layer of one mesh into closed polygons.
 class ITrelLayerFilter
@@ -57,6 +68,13 @@ public:
     static bool checkPolygonPolygon(const QPolygonF &contour);
 
     // Contour repair and splitting, called by nothing in the layer pipeline.
+    // The two contour variants rebuild closed contours from open pieces: the closed
+    // input first, then (floating only) pieces joined where they overlap, then pieces
+    // left without a link, then one contour per chain of linked pieces. Both double
+    // joinTolerance in place once they link; filterLayer resets it. changed becomes
+    // false when nothing is linked (and, for integer contours, for a single contour).
+    QList<QPolygon> repairPolygonIntList(const QList<QPolygon> &contours, bool &changed);
+    QList<QPolygonF> repairPolygonList(const QList<QPolygonF> &contours, bool &changed);
     // Polylines: fewer than two come back as they are; otherwise those of fewer than two
     // points go, and with at most one open polyline (first point not equal to its last)
     // changed becomes false and the result is the closed ones then the open one; with two
@@ -68,6 +86,32 @@ public:
     // the part after, each kept when it has more than two points. Contours not cut come
     // first, in order, then the parts.
     static QList<QPolygon> splitPolygonIntList(const QList<QPolygon> &contours);
+
+    // Whole-layer shells, lattices and slots, called by nothing in the layer pipeline.
+    // Clipper paths are in 0.01 mm. hollowPolygonList adds to every solid region a
+    // clockwise inner contour wall mm inside it, and with a pattern the parts of that
+    // inner region outside the cells (shifted by layerZ) as a lattice.
+    QList<QPolygonF> hollowPolygonList(const QList<QPolygonF> &layer, int wall, int pattern,
+                                       int unused, QPainterPath cells) const;
+    // Cuts slots of the given width, parallel to y over the area's height, centred
+    // step apart from area.x + step up to (not including) area.x + area.width - step.
+    static QList<QPolygonF> createHoleInPolygonList(const QList<QPolygonF> &layer, QRectF area,
+                                                    float width, float step);
+    std::vector<PolygonsPart> splitIntoParts(const TrelClipperPaths &paths, bool unionAll) const;
+    void splitIntoPartsProcessPolyTreenode(ClipperLib::PolyNode *node,
+                                           std::vector<PolygonsPart> &parts) const;
+    // 0: every point of a lies on b's closed outline; -1: none does; 1: some do.
+    static int comparePaths(const TrelClipperPath &a, const TrelClipperPath &b);
+    static double distBetweenPoint2Line(const ClipperLib::IntPoint &p,
+                                        const ClipperLib::IntPoint &s,
+                                        const ClipperLib::IntPoint &e);
+    static TrelClipperPaths Convert2Paths(const QPainterPath &path, int scale);
+    static QList<QPolygonF> ConvertPaths2VVPts(const TrelClipperPaths &paths, int scale);
+    // Miter offset by delta (0.01 mm), every result turned round.
+    static TrelClipperPaths corrosion(const TrelClipperPaths &paths, float delta);
+    // The region less the cells, followed by the region's own paths.
+    static TrelClipperPaths Fillshape(const TrelClipperPaths &cells,
+                                      const TrelClipperPaths &region);
 
     // Shrink compensation.
     static QPolygonF filterSamePoint(const QPolygonF &contour);

@@ -383,14 +383,6 @@ void TrelSupportManager::onCancelDragingGenerateSupport()
     notYet("drawing supports");
 }
 
-void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &)
-{
-    notYet("dragging supports");
-}
-void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &)
-{
-    notYet("dragging supports");
-}
 void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap)
 {
     notYet("drawing supports");

@@ -271,6 +271,46 @@ public:
     bool rotateSupport(TrelModelInstance *instance, QVector3D top, QVector3D &trayPoint,
                        float angle);
 
+    // Edit drags of one support end, by the 3D view: the grab of a pressed piece, the moves
+    // over the grabbed support's own model (false where the position is refused; normal is
+    // corrected in place) or off every model, and the release, which records one undo step
+    // (a support whose lower end is dropped beyond the tray is deleted instead). The
+    // "Advanced" style releases through onEndSelectedSupportCustormerMode, the "Normal" one
+    // through endEditSupport.
+    void onBeginSelectedSupportInEditMode(TrelSupportInstance *piece);
+    bool modifySelectedSupports_DraggingOnModel(TrelModelInstance *model, QVector3D point,
+                                                QVector3D &normal);
+    void modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray);
+    void onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal, bool overModel,
+                                           QVector3D trayPoint);
+    void endEditSupport(const QVector3D &position, const QVector3D &normal, bool overModel,
+                        const QVector3D &trayPoint);
+    // While a drag runs: the pieces moving with the grabbed end, and the pieces of the end
+    // the support had before it changed its kind (null until one is given up).
+    TrelSupportListMap tempSelection() const { return m_tempSelection; }
+    QSharedPointer<TrelSupportList> hiddenEndPieces() const { return m_hiddenEndPieces; }
+
+    // A chain re-shaped when one end moves: the touch point on the model (point and normal
+    // come back as applied), the internal touch point on the model, the foot on the tray.
+    void editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
+                                     QVector3D &normal);
+    void editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
+                                        QVector3D normal);
+    void editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point);
+    // An end changing its kind within a drag: the foot becomes a lower end on the model, a
+    // lower end becomes a foot; the pieces given up wait to come back within the drag.
+    void editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot, QVector3D point,
+                                           QVector3D normal);
+    void editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point);
+    // The same changes of kind replayed by undo and redo with recorded pieces.
+    void onInternalTouchPointToFoot(TrelModelInstance *instance,
+                                    QSharedPointer<TrelSupportList> removed,
+                                    QSharedPointer<TrelSupportList> added, QVector3D position);
+    void onFootToInternalTouchPoint(TrelModelInstance *instance,
+                                    QSharedPointer<TrelSupportList> removed,
+                                    QSharedPointer<TrelSupportList> added, QVector3D touchPoint,
+                                    QVector3D jointPoint);
+
     // Editing calls of the 3D view still to come.
     void onCancelDragingGenerateSupport();
 
@@ -289,15 +329,6 @@ public:
     // takes the struts out, backward puts both back.
     void onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward);
 
-    // The drag and drawing calls of the 3D view's support editing.
-    // Edit drags of a selected support's end.
-    void onBeginSelectedSupportInEditMode(TrelSupportInstance *piece);
-    bool modifySelectedSupports_DraggingOnModel(TrelModelInstance *instance, QVector3D point,
-                                                QVector3D &normal);
-    void modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray);
-    void onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal, bool overModel,
-                                           QVector3D trayPoint);
-    void endEditSupport(QVector3D position, QVector3D normal, bool overModel, QVector3D trayPoint);
     // Supports drawn with the mouse in the Advanced style.
     void onDragingStart_GenSup_fromModel(TrelModelInstance *instance, QVector3D point,
                                          QVector3D normal);
@@ -399,6 +430,24 @@ private:
     void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void tiltSelectedHeads(Direction direction);
+    DeleteSupportInfo deletionOf(const TrelSupportListMap &selection) const;
+    // Edit drags.
+    struct DragGrab;
+    void placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal, bool shift);
+    void placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
+                            const QVector3D &bottom);
+    void reshapeBody(TrelSupportTreeData &body);
+    void refreshPiece(TrelSupportTreeData &node);
+    void fileDragPiece(TrelModelInstance *instance,
+                       const QSharedPointer<TrelSupportInstance> &piece);
+    void hideDragPiece(TrelModelInstance *instance,
+                       const QSharedPointer<TrelSupportInstance> &piece, bool keep);
+    bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
+                       const QSharedPointer<TrelSupportList> &added);
+    bool dragChangedAnything() const;
+    void restoreDragGrab();
+    void deleteDraggedSupport();
+    void finishDrag();
 
     float m_transparentThreshold = 0.5f;
     TrelSupportGroupMap m_generatedGroups;
@@ -434,6 +483,12 @@ private:
     TrelRayProbe *m_rayProbe = nullptr;
     TrelSupportConnectionMap m_dragConnections;
     TrelSupportConnectionMap m_dragOtherConnections;
+    TrelSupportListMap m_dragStartPieces;
+    QSharedPointer<TrelSupportList> m_hiddenEndPieces;
+    // The grabbed support as the grab found it; null while no drag awaits recording.
+    QSharedPointer<DragGrab> m_dragGrab;
+    bool m_editDragMoved = false;
+    bool m_generatingSupportByMouse = false;
     QPoint m_screenPosition;
     QMatrix4x4 m_matrix;
 };

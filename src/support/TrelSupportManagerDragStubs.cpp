@@ -1,5 +1,5 @@
-// The drag and drawing calls of the view's support editing, until the end drags and the
-// drawn supports arrive: each writes its name to the debug output and changes nothing.
+// The drawing calls of the view's support editing, until drawn supports arrive: each writes
+// its name to the debug output and changes nothing.
 
 #include "support/TrelSupportManager.h"
 
@@ -13,33 +13,6 @@ void declaredOnly(const char *operation)
 }
 
 } // namespace
-
-void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *)
-{
-    declaredOnly("onBeginSelectedSupportInEditMode");
-}
-
-bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *, QVector3D,
-                                                                QVector3D &)
-{
-    declaredOnly("modifySelectedSupports_DraggingOnModel");
-    return true;
-}
-
-void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D, bool)
-{
-    declaredOnly("modifySelectedFootSupports_DraggingOnTray");
-}
-
-void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D, QVector3D, bool, QVector3D)
-{
-    declaredOnly("onEndSelectedSupportCustormerMode");
-}
-
-void TrelSupportManager::endEditSupport(QVector3D, QVector3D, bool, QVector3D)
-{
-    declaredOnly("endEditSupport");
-}
 
 void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *, QVector3D, QVector3D)
 {
@@ -63,7 +36,7 @@ void TrelSupportManager::onDragingStart_Select_fromTray()
 
 bool TrelSupportManager::isGeneratingSupportByMouse() const
 {
-    return false;
+    return m_generatingSupportByMouse;
 }
 
 void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *, QVector3D, QVector3D,

@@ -356,6 +356,11 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
         qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
         return;
     }
+    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
+}
+
+DeleteSupportInfo TrelSupportManager::deletionOf(const TrelSupportListMap &selection) const
+{
     TrelSupportConnectionMap removedBodies;
     TrelSupportConnectionMap stayingBodies;
     DeleteSupportInfo::TreeLinkMap links;
@@ -411,7 +416,7 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
     info.setSupportConnMap(removedBodies);
     info.setAnotherSupportConnMap(stayingBodies);
     info.setPreNextTreeData(links);
-    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, info));
+    return info;
 }
 
 void TrelSupportManager::takeOut(TrelModelInstance *instance, const PiecePtr &piece)

@@ -1,6 +1,7 @@
 #include "view/TrelWorldView.h"
 
 #include "labels/TrelText3dModelInstance.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 
@@ -32,7 +33,6 @@
 #include "view/TrelPointIndicator.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewCamera.h"
-#include "view/TrelViewNeighbours.h"
 #include "view/TrelWorldViewPrivate.h"
 #include "view/TrelWorldViewTray.h"
 
@@ -104,8 +104,7 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     _supportManager->setSupportContainerNode(_sceneNode);
     _instanceManager->setSelectedModelChangedDelegate(_supportManager);
     _gumLineManager->setContainerNode(_sceneNode);
-    if (TrelViewNeighbours::boolOperationHelper)
-        TrelViewNeighbours::boolOperationHelper->setPreviewContainer(_digHoleNode);
+    TrelBoolOperationHelper::GetInstance()->setPreviewContainer(_digHoleNode);
 }
 
 TrelWorldViewPrivate::~TrelWorldViewPrivate()
@@ -146,9 +145,7 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._pointIndicatorTransform->addChild(d._pointIndicator);
     d._camera->addChild(d._pointIndicatorTransform);
     d._camera->addChild(d._digHoleNode);
-    if (TrelToolPreview *tool = TrelViewNeighbours::boolOperationHelper;
-        tool && tool->previewNode())
-        d._camera->addChild(tool->previewNode());
+    d._camera->addChild(TrelBoolOperationHelper::GetInstance()->cutterNode());
     // The split helper is made here on first use, on the GUI thread, before any thread
     // could reach for it.
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
@@ -182,6 +179,8 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
             [this](bool hasSelected, bool) { onSelectionChanged(hasSelected); });
     connect(TrelModeSpliteHelper::GetInstance(), &TrelModeSpliteHelper::sig_update, this,
+            &TrelWorldView::needUpdate);
+    connect(TrelBoolOperationHelper::GetInstance(), &TrelBoolOperationHelper::sig_update, this,
             &TrelWorldView::needUpdate);
     d._tickTimer = new QTimer(this);
     connect(d._tickTimer, &QTimer::timeout, this, &TrelWorldView::onUpdateTick);

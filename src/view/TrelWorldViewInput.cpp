@@ -1,6 +1,7 @@
 // Mouse and key routing by operation mode, and what a mode change does to the view.
 
 #include "labels/TrelText3dModelInstance.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "render/TrelBillBoard.h"
 #include "render/TrelBox.h"
@@ -17,7 +18,6 @@
 #include "support/TrelSupportManager.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewInputRules.h"
-#include "view/TrelViewNeighbours.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
 
@@ -138,8 +138,7 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
             onBoolModePushed(event);
         return;
     }
-    if (TrelViewNeighbours::boolOperationHelper)
-        TrelViewNeighbours::boolOperationHelper->removeAllChildren();
+    TrelBoolOperationHelper::GetInstance()->removeAllChildren();
     switch (mode) {
     case TrelOperationMode::Default:
     case TrelOperationMode::Move:
@@ -519,8 +518,7 @@ void TrelWorldView::onKeyPressEsc()
 
 void TrelWorldView::boolOperationModel(bool)
 {
-    if (TrelViewNeighbours::boolOperationHelper)
-        TrelViewNeighbours::boolOperationHelper->BoolViewShow(true);
+    TrelBoolOperationHelper::GetInstance()->BoolViewShow(true);
 }
 
 void TrelWorldView::unSelectModelTrangleFace(int) {}
@@ -529,8 +527,7 @@ void TrelWorldView::onHelperPlaneHide(bool hide)
 {
     if (!hide)
         return;
-    if (TrelViewNeighbours::boolOperationHelper)
-        TrelViewNeighbours::boolOperationHelper->hidePreview();
+    TrelBoolOperationHelper::GetInstance()->cutter().SetCurrentModelVisible(false);
     TrelModeSpliteHelper::GetInstance()->viewShowAfterSplite(true);
 }
 
@@ -599,8 +596,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
                 _manipulatorMode = true;
                 break;
             case TrelOperationMode::HoleDrilling: {
-                if (TrelViewNeighbours::boolOperationHelper)
-                    TrelViewNeighbours::boolOperationHelper->BoolViewShow(true);
+                TrelBoolOperationHelper::GetInstance()->BoolViewShow(true);
                 d._trackBall->setVisible(false);
                 d._boundingBox->setVisible(false);
                 update();

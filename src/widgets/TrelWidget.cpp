@@ -12,9 +12,11 @@ TrelWidget::TrelWidget(QWidget *parent)
     : QWidget(parent)
 {
     setMinimumSize(50, 50);
-    setStyleSheet(
-        QStringLiteral("background-color: rgb(39, 41, 49);QWidget{border-top-left-radius:5px;"
-                       "border-top-right-radius:5px;}"));
+    // Written as rules: a sheet that starts with a bare declaration is read as declarations
+    // for every widget, and the rules after it are dropped. Labels without a colour of their
+    // own would keep the palette's dark text on the dark panel.
+    setStyleSheet(QStringLiteral("*{background-color: rgb(39, 41, 49);}QLabel{color: #A6A6A6;}"
+                                 "QLabel#title_label{color: #ffffff;}"));
 }
 
 void TrelWidget::paintEvent(QPaintEvent *)

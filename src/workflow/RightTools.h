@@ -321,5 +321,7 @@ private:
     // The package written for sending and being uploaded; only it is ever deleted.
     QString mSendPackagePath;
     bool mExportPending = false;
+    // A save the user chose the place of: its success is confirmed with the path.
+    bool mConfirmSave = false;
     bool mUploading = false;
 };

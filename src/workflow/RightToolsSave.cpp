@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <utility>
 
 // Slicing, saving slice packages and sending them to the current printer.
 
@@ -144,8 +145,10 @@ void RightTools::on_pushButton_saveSlice_clicked()
     // and the package, in the program's folder.
     if (folder.isEmpty())
         folder = trelDialogStartFolder() + QLatin1Char('/');
+    // The window as parent, as the other file dialogs have: the panel's own style sheet would
+    // reach into the dialog.
     mSliceFilePath = TrelDialogs::getSaveFileName(
-        this, mStrSaveSlice, folder + name + QLatin1String(TrelSliceFileNames::SliceSuffix),
+        window(), mStrSaveSlice, folder + name + QLatin1String(TrelSliceFileNames::SliceSuffix),
         QStringLiteral("slice(*.tslr)"));
     if (mSliceFilePath.isEmpty()) {
         emit updateUI_afterExportSlice();
@@ -159,6 +162,7 @@ void RightTools::on_pushButton_saveSlice_clicked()
         return;
     }
     const QString path = mSliceFilePath;
+    mConfirmSave = true;
     startPackageExport(path);
     QSettings().setValue(QLatin1String(Trel::SettingsKey::FileSavePath),
                          QString(QFileInfo(path).absolutePath() + QLatin1Char('/')));
@@ -248,6 +252,15 @@ void RightTools::exportSliceSuccessful(QString path)
     mSliceFilePath = path;
     if (!mSendAfterExport) {
         emit updateUI_afterExportSlice();
+        if (std::exchange(mConfirmSave, false)) {
+            TrelMessageRequest request;
+            request.kind = TrelMessageRequest::Info;
+            request.parent = parentWidget();
+            request.title = mStrSaveSlice;
+            request.text
+                = tr("The slice package was saved to %1").arg(QDir::toNativeSeparators(path));
+            TrelDialogs::message(request);
+        }
         return;
     }
     mSendAfterExport = false;
@@ -259,6 +272,7 @@ void RightTools::exportSliceSuccessful(QString path)
 void RightTools::releaseAfterExport()
 {
     mExportPending = false;
+    mConfirmSave = false;
     mSliceFilePath.clear();
     mSendAfterExport = false;
     mSendPackagePath.clear();

@@ -3,6 +3,7 @@
 #include "arrange/TrelModelLayout.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelModelLoader.h"
@@ -67,6 +68,9 @@ void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
     if (splitHelper)
         splitHelper->returnTo(QThread::currentThread());
     splitHelper = nullptr;
+    if (holeHelper)
+        holeHelper->returnTo(QThread::currentThread());
+    holeHelper = nullptr;
     for (QThread *thread : std::as_const(toolThreads)) {
         thread->quit();
         thread->wait();

@@ -6,6 +6,7 @@
 class TrelCreateSupports;
 class TrelDantalModlePosSeting;
 class TrelModelDataToOffFormat;
+class TrelBoolOperationHelper;
 class TrelModeSpliteHelper;
 class TrelModelInstanceManager;
 class TrelModelLayout;
@@ -49,7 +50,7 @@ public:
     TrelSTLExport *stlExport = nullptr;
     TrelModelDataToOffFormat *meshWorker = nullptr;
     QObject *text3dWorker = nullptr;
-    QObject *holeHelper = nullptr;
+    TrelBoolOperationHelper *holeHelper = nullptr;
     TrelModeSpliteHelper *splitHelper = nullptr;
     QObject *hollowWorker = nullptr;
 };

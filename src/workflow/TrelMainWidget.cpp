@@ -2,6 +2,7 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSTLExport.h"
@@ -135,7 +136,7 @@ void TrelMainWidget::init()
     workFlowWidget->setWorkFlowButtonState(1);
     worldView->setShowLittleTrayLine(false);
     worldView->onSetMiniTray(0);
-    // The dental arrangement panel's showLayoutType waits for that panel.
+    dentalWin->showLayoutType(workFlowType);
 
     // 19-22: panels (the delegate in between), meta-types, mode 0, services.
     wirePanels();

@@ -514,7 +514,10 @@ private:
     void releaseFramePanels();
     // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
     void makeMeshPanels();
+    void makeDrillingTool(TrelModelInstanceManager *instances);
     void makeTextPanel();
+    void makeDentalPanel();
+    void makeInlayAndEditorPanels();
 
     // Opening and saving (Files).
     QString currentIndication() const;

@@ -1,6 +1,9 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelDantalModlePosSeting.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
@@ -8,10 +11,12 @@
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "meshtools/ui/TrelBoolDiffDialog.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -23,6 +28,7 @@
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
+#include "workflow/TrelWorkFlowWidget.h"
 
 #include <QDebug>
 #include <QOffscreenSurface>
@@ -115,6 +121,8 @@ void TrelMainWidget::InitFrame()
     checked(connect(m_jobs.dentalArranger, &TrelDantalModlePosSeting::sig_posturesReady, this,
                     &TrelMainWidget::onDentalPosturesReady, Qt::QueuedConnection),
             "sig_posturesReady/onDentalPosturesReady");
+    makeDentalPanel();
+    makeInlayAndEditorPanels();
 
     for (QThread *thread : std::as_const(m_jobs.toolThreads))
         thread->start(QThread::InheritPriority);
@@ -289,6 +297,8 @@ void TrelMainWidget::makeMeshPanels()
                     &TrelMainWidget::onSplitReplacing),
             "BoolOperateModelReplacing/onSplitReplacing");
 
+    makeDrillingTool(instances);
+
     // Shown by mode 13 once the tool panels are placed; until then only the view's plane
     // buttons reach it.
     scanDentalForm = new TrelScanDentalModelReapairForm(this);
@@ -343,13 +353,29 @@ void TrelMainWidget::makeMeshPanels()
     checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
                     &TrelMainWidget::onBoolOperateLoadingModelFinished),
             "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
-    // The hollowing chain's split steps.
+    // The chain's drilling after the hollow, its split steps, and its split after the
+    // drilling.
+    wireFrame('D', 10,
+              connect(this, &TrelMainWidget::unionHollow, hollow, &trelHollow::unionHollow));
+    TrelBoolOperationHelper *holeHelper = m_jobs.holeHelper;
+    if (holeHelper)
+        wireFrame('D', 13,
+                  connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
+                          &TrelBoolOperationHelper::unionDigHole));
     wireFrame('D', 14,
               connect(hollow, &trelHollow::sig_unionSplite, splitHelper,
                       &TrelModeSpliteHelper::UnionSplite));
     wireFrame('D', 15,
               connect(hollow, &trelHollow::sig_Splite, splitHelper,
                       &TrelModeSpliteHelper::spliteFixHeight));
+    if (holeHelper) {
+        wireFrame('D', 16,
+                  connect(holeHelper, &TrelBoolOperationHelper::sig_unionSplite, splitHelper,
+                          &TrelModeSpliteHelper::UnionSplite));
+        checked(connect(splitHelper, &TrelModeSpliteHelper::sig_unionDigHole, holeHelper,
+                        &TrelBoolOperationHelper::unionDigHole),
+                "sig_unionDigHole/unionDigHole");
+    }
 }
 
 void TrelMainWidget::makeTextPanel()
@@ -370,11 +396,73 @@ void TrelMainWidget::releaseFramePanels()
         getSupportManager()->removeUIDelegate(supportPanel);
     }
     for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
-             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, scanDentalForm})
+             copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, digHoleWidget,
+             dentalEditor, scanDentalForm})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
     getModelInstanceManager()->setMeshToolHooks(nullptr);
+}
+
+void TrelMainWidget::makeDentalPanel()
+{
+    // Not registered: the managers never notify it; the central widget tells it what it needs.
+    dentalWin = new TrelDentalWin(this);
+    m_slides.dentalWinAnim = new QPropertyAnimation(dentalWin, "pos", this);
+    dentalWin->hide();
+    TrelDantalModlePosSeting *engine = m_jobs.dentalArranger;
+    wireFrame('B', 1, connect(dentalWin, SIGNAL(autoArrange()), this, SLOT(startAutoArrange())));
+    wireFrame('B', 2,
+              connect(engine, &TrelDantalModlePosSeting::sig_finishArrangment, dentalWin,
+                      &TrelDentalWin::finishArranment));
+    // The handlers park the scene's copies for the engine: they are made before the engine's
+    // own rows, so that the copies are there before its queued job can start.
+    auto startDentalJob = [this] {
+        workFlowWidget->setWorkFlowTypeAllEnable(false);
+        handOverDentalSnapshot();
+    };
+    wireFrame('B', 4,
+              connect(dentalWin, &TrelDentalWin::sig_RotateModelByModelType, this, startDentalJob));
+    wireFrame('B', 3,
+              connect(dentalWin, &TrelDentalWin::sig_RotateModelByModelType, engine,
+                      &TrelDantalModlePosSeting::rotateModelByModelType, Qt::QueuedConnection));
+    wireFrame(
+        'B', 6,
+        connect(dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel, this, startDentalJob));
+    wireFrame('B', 5,
+              connect(dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel, engine,
+                      &TrelDantalModlePosSeting::DentalModleLayoutType, Qt::QueuedConnection));
+    auto endDentalJob = [this] {
+        if (worldView)
+            worldView->update();
+        workFlowWidget->setWorkFlowTypeAllEnable(true);
+    };
+    wireFrame('B', 7,
+              connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, dentalWin,
+                      &TrelDentalWin::onFinishRotateModel));
+    wireFrame(
+        'B', 8,
+        connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, this, endDentalJob));
+    wireFrame('B', 10, connect(dentalWin, &TrelDentalWin::updateMianView, this, endDentalJob));
+}
+
+void TrelMainWidget::makeInlayAndEditorPanels()
+{
+    // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
+    // rows wait for the view's brush slots.
+    inlayGeneration = new InlayGeneration(this);
+    inlayGeneration->hide();
+    if (m_jobs.meshWorker)
+        wireFrame('I', 1,
+                  connect(inlayGeneration, &InlayGeneration::sigDiffModel, m_jobs.meshWorker,
+                          &TrelModelDataToOffFormat::diffTwoModel));
+    checked(connect(inlayGeneration, &InlayGeneration::sigRigidRegistMode, this,
+                    &TrelMainWidget::onsigRigidRegistMode),
+            "inlay sigRigidRegistMode/onsigRigidRegistMode");
+    dentalEditor = new DentalEditor(this);
+    m_slides.dentalEditorAnim = new QPropertyAnimation(dentalEditor, "pos", this);
+    dentalEditor->hide();
+    getModelInstanceManager()->registerUIDelegate(dentalEditor);
 }
 
 void TrelMainWidget::onArragementCobtextConstruced()
@@ -512,9 +600,76 @@ void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *insta
     }
 }
 
-void TrelMainWidget::onDigHoleFinish(bool) {}
+void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
+{
+    // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
+    // thread of its own. The marks and the cutter are the view's and the panel's, so every
+    // call into the helper that changes them is made here, on the GUI thread.
+    digHoleWidget = new TrelDigHoleWidget(this);
+    digHoleWidget->hide();
+    instances->registerUIDelegate(digHoleWidget);
+    TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
+    holeHelper->setModelInstanceManager(instances);
+    setBoolOperationView(holeHelper, digHoleWidget);
+    auto *holeThread = new QThread(this);
+    m_jobs.toolThreads.append(holeThread);
+    holeHelper->moveToThread(holeThread);
+    holeHelper->setWorldView(worldView);
+    m_jobs.holeHelper = holeHelper;
+    // The scan chain's drilling step, when drilling comes first after the base.
+    wireFrame('D', 11,
+              connect(this, &TrelMainWidget::UnionDigHole, holeHelper,
+                      &TrelBoolOperationHelper::unionDigHole));
+    wireFrame('E', 1,
+              connect(worldView, &TrelWorldView::labelDigHolePos, digHoleWidget,
+                      [holeHelper](TrelModelInstance *instance) {
+                          holeHelper->onLabelDigHolePos(instance);
+                      }));
+    // Rows 2 and 10 (the view's drill press and its re-enabling) come with the view's tools.
+    wireFrame('E', 3,
+              connect(digHoleWidget, &TrelDigHoleWidget::digHole, digHoleWidget,
+                      [holeHelper](TrelModelInstance *instance) {
+                          holeHelper->digHoleWithUnionModel(instance);
+                      }));
+    wireFrame('E', 4,
+              connect(digHoleWidget, &TrelDigHoleWidget::clearHoleMark, this, [this, holeHelper] {
+                  holeHelper->removeAllChildren();
+                  updateWorldView();
+              }));
+    wireFrame(
+        'E', 5,
+        connect(digHoleWidget, &TrelDigHoleWidget::removeLastHoleMark, this, [this, holeHelper] {
+            holeHelper->removeLastChildren();
+            updateWorldView();
+        }));
+    wireFrame('E', 6,
+              connect(holeHelper, &TrelBoolOperationHelper::sig_startDigHole, this,
+                      &TrelMainWidget::updateUIWhenBoolOperate));
+    // Row 7, the mark buttons' updates, is made with the panel (setBoolOperationView).
+    wireFrame('E', 8,
+              connect(holeHelper, &TrelBoolOperationHelper::digHoleFinish, this,
+                      &TrelMainWidget::onDigHoleFinish));
+    wireFrame('E', 9,
+              connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
+                      &TrelMainWidget::onCannotDigHole));
+    // The drilled model and its plugs stand in for the source as one undo step.
+    checked(connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing, this,
+                    &TrelMainWidget::onBoolOperateReplacingModelFinished),
+            "BoolOperateModelReplacing/onBoolOperateReplacingModelFinished of the drilling");
+}
 
-void TrelMainWidget::onCannotDigHole() {}
+void TrelMainWidget::onDigHoleFinish(bool ok)
+{
+    emit canDigHoleModel(ok);
+    emit endUIset(ok);
+    getModelInstanceManager()->selectAllInstances();
+}
+
+void TrelMainWidget::onCannotDigHole()
+{
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strDigHoleFailed,
+                            m_texts.strOK);
+}
 
 void TrelMainWidget::onSpliteFinish(bool ok)
 {

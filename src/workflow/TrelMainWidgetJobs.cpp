@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
@@ -190,7 +191,8 @@ void TrelMainWidget::procRedirectedProgress(int percent)
         worldView->update();
     if (onePrintMode)
         startQuickPrintSupports();
-    // Outside a quick print the dental arrangement panel is told it is done once it exists.
+    else if (dentalWin)
+        dentalWin->SetArrangeDone(true);
 }
 
 void TrelMainWidget::procLayoutInstances()

@@ -1,12 +1,17 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "workflow/TrelMainWidget.h"
 
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "network/TrelAccount.h"
 #include "network/ui/TrelLoginWindow.h"
@@ -408,6 +413,11 @@ void TrelMainWidget::onPrinterSettingNext()
     changeToNextState();
     m_buttons.nextPrinterSetting->hide();
     onSetWorkFlowType(workFlowType);
+    // The page restores the remembered indication and announces it while it is built, before
+    // the arrangement panel listens; without this the panel would keep offering the choices
+    // of "Scan to Model" to a lab that works on aligners.
+    if (dentalWin)
+        dentalWin->onSetModelType(workFlowType);
     if (workFlowWidget)
         workFlowWidget->setWorkFlowTypeAllEnable(true);
     if (printSetting)
@@ -497,6 +507,8 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         userInfoDlg->retranslateUi();
     if (spliteView)
         spliteView->retranslateUi();
+    if (dentalWin)
+        dentalWin->retranslateUi();
     if (m_jobs.splitHelper)
         QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
     if (scanDentalForm)
@@ -733,13 +745,27 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel :
-         std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI, copyUI,
-                                          repairModelWnd, triangleWidget, spliteView})
+    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
+                                                           copyUI, repairModelWnd, triangleWidget,
+                                                           spliteView, digHoleWidget})
         if (panel)
             panel->hide();
-    // The later tools' panels (arrangement, drilling, inlay, editor, external tool,
-    // scan to model, developer) are not built here; there is nothing of theirs to reset yet.
+    // Marks left on a model do not outlive the drilling tool.
+    if (m_jobs.holeHelper)
+        m_jobs.holeHelper->removeAllChildren();
+    if (dentalWin) {
+        dentalWin->hide();
+        dentalWin->initRotateEditLine();
+    }
+    if (inlayGeneration)
+        inlayGeneration->hide();
+    if (dentalEditor && dentalEditor->isVisible()) {
+        dentalEditor->hide();
+        dentalEditor->windHideSet();
+        emit referencePlaneAdjust(0);
+    }
+    // The later tools' panels (external tool, scan to model, developer) are not built here;
+    // there is nothing of theirs to reset yet.
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
@@ -793,7 +819,7 @@ QList<QWidget *> TrelMainWidget::framePanels() const
     QList<QWidget *> panels;
     for (QWidget *panel : std::initializer_list<QWidget *>{
              positionWin, rotationWin, sizeSetWin, supportPanel, quickPrintPanel, hollowUI, copyUI,
-             repairModelWnd, triangleWidget, fontWidget})
+             repairModelWnd, triangleWidget, fontWidget, digHoleWidget})
         if (panel)
             panels.append(panel);
     return panels;

@@ -2,6 +2,9 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
@@ -9,6 +12,7 @@
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
@@ -382,8 +386,22 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             fontWidget->sendFontProperty();
         break;
     case TrelOperationMode::DentalArrangement:
-        // The arrangement panel comes later; the engine's context does not wait for it.
+        showPlaced(dentalWin);
+        // Both action buttons stay off while there is nothing to arrange.
+        if (dentalWin)
+            dentalWin->finishArranment(getModelInstanceManager()->hasInstance());
         onArragementCobtextConstruced();
+        break;
+    case TrelOperationMode::Inlay:
+        if (inlayGeneration) {
+            showPlaced(inlayGeneration);
+            inlayGeneration->move(80, inlayGeneration->y());
+            inlayGeneration->flushModelList();
+        }
+        break;
+    case TrelOperationMode::DentalEditor:
+        qDebug() << "DENTAL_EDITORDENTAL_EDITORDENTAL_EDITOR";
+        showPlaced(dentalEditor);
         break;
     case TrelOperationMode::Hollow:
         showPlaced(hollowUI);
@@ -395,6 +413,9 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         break;
     case TrelOperationMode::Repair:
         showPlaced(repairModelWnd);
+        break;
+    case TrelOperationMode::HoleDrilling:
+        showPlaced(digHoleWidget);
         break;
     case TrelOperationMode::Split:
         // A fresh, horizontal plane on every entry.

@@ -2,7 +2,9 @@
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelDB.h"
@@ -158,7 +160,8 @@ void TrelMainWidget::wirePanels()
                      }));
     wire(14, connect(printSetting, &TrelPrintSetting::sig_workFlowType, workFlowWidget,
                      &TrelWorkFlowWidget::setWorkFlowType));
-    skipRow(15); // the dental arrangement panel
+    wire(15, connect(printSetting, &TrelPrintSetting::sig_workFlowType, dentalWin,
+                     &TrelDentalWin::onSetModelType));
     wire(16, connect(printSetting, &TrelPrintSetting::sig_workFlowType, this,
                      [this](int type) { workFlowType = type; }));
     wire(17, connect(printSetting, &TrelPrintSetting::sig_proFileChange, rightTools,
@@ -178,7 +181,8 @@ void TrelMainWidget::wirePanels()
     skipRow(24); // the view keeps no perspective picture yet
     wire(25, connect(rightTools, &RightTools::updateUI_beforeSlicing, this,
                      &TrelMainWidget::updateRightUIBeforeOperating));
-    skipRow(26); // the panel's layer-mode signal comes with its slice results
+    wire(26, connect(rightTools, &RightTools::updateInfo_afterSlicing, sliceView,
+                     &TrelSliceView::updateInfo));
     layoutUIDelegate = QSharedPointer<TrelLayoutUIDelegate>::create(this);
     getModelInstanceManager()->registerUIDelegate(layoutUIDelegate.data());
     getSupportManager()->addUIDelegate(layoutUIDelegate.data());
@@ -243,14 +247,17 @@ void TrelMainWidget::wireLoader()
                      &TrelMainWidget::onLoadingFailed));
     wire(48, connect(m_jobs.modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
                      &TrelMainWidget::onBoolOperateLoadingModelFinished));
-    // The hole worker comes with its tool; the hollow worker's result is connected by the
-    // frame.
+    // The hollow worker's result is connected by the frame.
     if (m_jobs.splitHelper)
         wire(49, connect(m_jobs.splitHelper, &TrelModeSpliteHelper::BoolOperateModelFinished, this,
                          &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         skipRow(49);
-    skipRow(50);
+    if (m_jobs.holeHelper)
+        wire(50, connect(m_jobs.holeHelper, &TrelBoolOperationHelper::BoolOperateModelFinished,
+                         this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    else
+        skipRow(50);
     if (m_jobs.meshWorker)
         wire(51, connect(m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelFinished,
                          this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
@@ -384,8 +391,10 @@ void TrelMainWidget::wireArranger()
                      &TrelMainWidget::cancelProcLayout));
     wire(87, connect(this, &TrelMainWidget::autoArrange, m_jobs.modelLayout,
                      &TrelModelLayout::startAutoArrange));
-    skipRow(88); // the dental arrangement panel
-    skipRow(89);
+    wire(88, connect(dentalWin, &TrelDentalWin::cancelLayout, m_jobs.modelLayout,
+                     &TrelModelLayout::cancelAutoArrange, Qt::QueuedConnection));
+    wire(89, connect(dentalWin, &TrelDentalWin::postModelSpaceValue, m_jobs.modelLayout,
+                     &TrelModelLayout::setModelSpance, Qt::QueuedConnection));
 }
 
 void TrelMainWidget::wireAfterStart()

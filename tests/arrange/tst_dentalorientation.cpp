@@ -56,6 +56,7 @@ private slots:
     void shortestEdgeOfTurnedBox_data();
     void shortestEdgeOfTurnedBox();
     void tooFewVerticesKeepTheAttitude();
+    void boxCacheFollowsTheMesh();
     void tiltedSlabLiesOnItsThinAxis();
     void noFaceNearTheThinAxisLiesOnTheAxis();
     void minAreaNetTurn_data();
@@ -108,6 +109,38 @@ void tst_DentalOrientation::tooFewVerticesKeepTheAttitude()
     QCOMPARE(model.attitude, attitude);
     QVERIFY(!TrelDentalOrientation::orientFlat(model, 10.0f, {}));
     QCOMPARE(model.attitude, attitude);
+}
+
+void tst_DentalOrientation::boxCacheFollowsTheMesh()
+{
+    const QQuaternion tilt = QQuaternion::fromEulerAngles(35, 20, 10);
+    const auto placed = place(tiltedBox(QVector3D(40, 30, 5), tilt), QVector3D(1, 2, 3));
+    TrelDentalOrientation::BoxCache cache;
+    QVector3D plain;
+    QVector3D cached;
+    QVERIFY(TrelDentalOrientation::shortestBoxEdge(placed.copy(), plain, 7));
+    QVERIFY(TrelDentalOrientation::shortestBoxEdge(placed.copy(), cached, 7, &cache));
+    QCOMPARE(cached, plain);
+
+    // Turned, the model asks again: the box in mesh coordinates is the one computed.
+    TrelArrangeModel turned = placed.copy();
+    turned.attitude = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
+    QVERIFY(TrelDentalOrientation::shortestBoxEdge(turned, cached, 7, &cache));
+    QCOMPARE(cache.computed(), 1);
+    QVERIFY(std::abs(cached.length() - 5.0f) < 0.01f);
+
+    // Another seed, new vertices and another mesh are computed afresh.
+    QVERIFY(TrelDentalOrientation::shortestBoxEdge(placed.copy(), cached, 3, &cache));
+    QCOMPARE(cache.computed(), 2);
+    QList<QVector3D> thicker
+        = TrelTestModels::boxCorners(QVector3D(-20, -15, -4), QVector3D(20, 15, 4));
+    placed.mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(thicker));
+    QVERIFY(TrelDentalOrientation::shortestBoxEdge(placed.copy(), cached, 7, &cache));
+    QCOMPARE(cache.computed(), 3);
+    QVERIFY(std::abs(cached.length() - 8.0f) < 0.01f);
+    const auto other = place(tiltedBox(QVector3D(40, 30, 5), tilt), QVector3D(1, 2, 3));
+    QVERIFY(TrelDentalOrientation::shortestBoxEdge(other.copy(), cached, 7, &cache));
+    QCOMPARE(cache.computed(), 4);
 }
 
 void tst_DentalOrientation::tiltedSlabLiesOnItsThinAxis()

@@ -2,6 +2,7 @@
 #include "MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
 
+#include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelModelData.h"
@@ -229,10 +230,14 @@ void tst_MeshWorker::toolHooksWithoutHooksOrModel()
     manager->onBoolOperating(nullptr, nullptr);
     QCOMPARE(m_stack.count(), 0);
 
-    // Installed with a model: the entry is reached.
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("onBoolOperating: this tool is not built"));
+    // Installed with a model: the entry is reached; it hides the drilling cutter and
+    // repaints without it.
+    TrelBoolOperationHelper *drilling = TrelBoolOperationHelper::GetInstance();
+    drilling->cutter().SetCurrentModelVisible(true);
+    QSignalSpy repaint(drilling, &TrelBoolOperationHelper::sig_update);
     manager->onBoolOperating(instance.data(), nullptr);
+    QCOMPARE(repaint.size(), 1);
+    QVERIFY(!drilling->cutter().getCurrentModelVisible());
     QCOMPARE(m_stack.count(), 0);
 }
 

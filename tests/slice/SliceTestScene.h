@@ -7,6 +7,7 @@
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
+#include "slice/TrelSliceJob.h"
 #include "slice/TrelSliceMeshItem.h"
 
 #include <QList>
@@ -17,6 +18,28 @@
 // Scene models for the slicing worker and collection tests: meshes with half-edges
 // as the model loader leaves them, placed in instances of a real instance manager.
 namespace SliceTest {
+
+// A KOVA printer with a 128 x 72 mm tray (2560 x 1440 pixels of 50 µm), 150 mm high.
+inline void setUpKovaJob(TrelSliceJob &job, double thickness = 0.05)
+{
+    job.printer.printerType.type = QStringLiteral("KOVA");
+    job.printer.printerType.width = 2560;
+    job.printer.printerType.height = 1440;
+    job.printer.printerType.pixel_size = 50.0f;
+    job.printer.printerType.z = 150;
+    SliceParameter &s = job.profile.slice;
+    s.thickness = thickness;
+    s.offset_x = s.offset_y = s.offset_z = 1.0f;
+    s.bottom_layers = 3;
+    s.exposure = 2000;
+    s.exposure_bottom = 20000;
+    s.cooldown = 500;
+    s.cooldown_bottom = 1000;
+    s.speed = 300;
+    s.speed_bottom = 120;
+    s.height = 6;
+    s.height_bottom = 8;
+}
 
 // The mesh as the slicer takes it, placed on the tray by toTray.
 inline TrelSliceMeshItem meshItem(const Mesh &mesh, const QMatrix4x4 &toTray = QMatrix4x4())

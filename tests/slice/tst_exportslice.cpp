@@ -122,6 +122,16 @@ Outcome runExport(TrelExportSlice &exporter, const QString &path, int timeoutMs 
                                : Outcome::Canceled;
 }
 
+// The L-shaped prism's top view, 30 x 40 mm with its 10 mm short leg towards +x (towards
+// -x when mirrored), its corner at (-20, -15) before mirroring.
+bool insideChiralL(double x, double y, bool mirrored)
+{
+    const double xm = mirrored ? -x : x;
+    const bool longLeg = xm >= -20 && xm <= -10 && y >= -15 && y <= 25;
+    const bool shortLeg = xm >= -20 && xm <= 10 && y >= -15 && y <= -5;
+    return longLeg || shortLeg;
+}
+
 } // namespace
 
 // Stands in for the main window's progress bar.
@@ -153,6 +163,8 @@ private slots:
     void unreadableGcodeFailsBeforeRendering();
     void cancelledImagesNeverReachTheNextPackage();
     void oneExportAtATime();
+    void layersKeepTheModelsHandedness_data();
+    void layersKeepTheModelsHandedness();
 
 private:
     void setUp(TrelExportSlice &exporter, const SliceInfo &info, const TrelPrinterProperty &printer,
@@ -547,6 +559,98 @@ void tst_ExportSlice::oneExportAtATime()
 
     // Afterwards the second may run.
     QCOMPARE(runExport(second, m_dir.filePath(QStringLiteral("second.tslr"))), Outcome::Success);
+}
+
+void tst_ExportSlice::layersKeepTheModelsHandedness_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("CREST 2 PLUS") << "CREST 2 PLUS" << false;
+    QTest::newRow("KOVA") << "KOVA" << false;
+    QTest::newRow("CREST 2 PLUS, model mirrored in x") << "CREST 2 PLUS" << true;
+    QTest::newRow("KOVA, model mirrored in x") << "KOVA" << true;
+}
+
+void tst_ExportSlice::layersKeepTheModelsHandedness()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, mirrored);
+    // A 100 x 80 mm screen of 0.1 mm pixels.
+    constexpr int width = 1000;
+    constexpr int height = 800;
+    const TrelPrinterProperty printer = testPrinter(type, width, height);
+
+    SliceTest::Mesh mesh = SliceTest::box({-20, -15, 0}, {-10, 25, 5});
+    mesh.append(SliceTest::box({-10, -15, 0}, {10, -5, 5}));
+    QMatrix4x4 toTray;
+    if (mirrored)
+        toTray.scale(-1, 1, 1);
+    TrelSliceJob job;
+    job.printer = printer;
+    job.profile = testProfile();
+    job.profile.slice.offset_x = job.profile.slice.offset_y = job.profile.slice.offset_z = 1.0f;
+    TrelSliceScene scene;
+    scene.modelItems << TrelSliceMeshItem::fromTriangles(mesh.vertices, mesh.indices, toTray);
+    job.updateSliceHeight(5.0f);
+    SliceInfo info;
+    job.run(scene, info, nullptr);
+    QCOMPARE(info.layerCount, 50);
+
+    // Tray millimetres to pixels as the application maps them, read off the job's own filter.
+    const QList<QPolygonF> frame = job.layerFilter.transformToScreen(
+        {QPolygonF({QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)})});
+    QCOMPARE(frame.size(), 1);
+    const QPointF origin = frame.first().at(0);
+    const QPointF ex = frame.first().at(1) - origin;
+    const QPointF ey = frame.first().at(2) - origin;
+    const QTransform toScreen(ex.x(), ex.y(), ey.x(), ey.y(), origin.x(), origin.y());
+    QCOMPARE(toScreen, QTransform(10, 0, 0, 10, width / 2.0, height / 2.0));
+
+    TrelExportSlice exporter;
+    setUp(exporter, info, printer);
+    exporter.setProfile(job.profile);
+    exporter.setTransform(toScreen);
+    const QString path = m_dir.filePath(QStringLiteral("chiral.tslr"));
+    QCOMPARE(runExport(exporter, path), Outcome::Success);
+    TrelSlicePackage::Content content;
+    QString error;
+    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
+             qPrintable(error));
+    QCOMPARE(content.images.size(), 51);
+
+    const bool kova = type.startsWith(QLatin1String("KOVA"));
+    for (int layer : {1, 25, 50}) {
+        std::vector<unsigned char> pixels;
+        int w = 0, h = 0;
+        const QByteArray &png = content.images.at(layer).png;
+        QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
+                                            size_t(png.size()), &pixels, &w, &h));
+        QCOMPARE(w, width);
+        QCOMPARE(h, height);
+        int wrong = 0;
+        int lit = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                // The screen column this picture column shows: KOVA pictures run right to left.
+                const int column = kova ? w - 1 - px : px;
+                const QPointF tray = toScreen.inverted().map(QPointF(column + 0.5, py + 0.5));
+                const bool inside = insideChiralL(tray.x(), tray.y(), mirrored);
+                const bool shown = pixels[size_t(py * w + px)] > 127;
+                lit += shown ? 1 : 0;
+                // Pixels on the outline may go either way.
+                bool clear = true;
+                for (const QPointF &d :
+                     {QPointF(0.1, 0), QPointF(-0.1, 0), QPointF(0, 0.1), QPointF(0, -0.1)})
+                    clear
+                        = clear
+                          && insideChiralL(tray.x() + d.x(), tray.y() + d.y(), mirrored) == inside;
+                if (clear && inside != shown)
+                    ++wrong;
+            }
+        QCOMPARE(wrong, 0);
+        // 600 mm² of 0.01 mm² pixels, give or take the outline.
+        QVERIFY2(std::abs(lit - 60000) < 1500, qPrintable(QString::number(lit)));
+    }
 }
 
 TREL_TEST_GUI_MAIN(tst_ExportSlice)

@@ -32,28 +32,6 @@ public:
     std::function<void(RecordingHandler &)> onProgress;
 };
 
-// A KOVA printer with a 128 x 72 mm tray (2560 x 1440 pixels of 50 µm), 150 mm high.
-void setUp(TrelSliceJob &job, double thickness = 0.05)
-{
-    job.printer.printerType.type = QStringLiteral("KOVA");
-    job.printer.printerType.width = 2560;
-    job.printer.printerType.height = 1440;
-    job.printer.printerType.pixel_size = 50.0f;
-    job.printer.printerType.z = 150;
-    SliceParameter &s = job.profile.slice;
-    s.thickness = thickness;
-    s.offset_x = s.offset_y = s.offset_z = 1.0f;
-    s.bottom_layers = 3;
-    s.exposure = 2000;
-    s.exposure_bottom = 20000;
-    s.cooldown = 500;
-    s.cooldown_bottom = 1000;
-    s.speed = 300;
-    s.speed_bottom = 120;
-    s.height = 6;
-    s.height_bottom = 8;
-}
-
 float topOf(const TrelSliceScene &scene)
 {
     float top = -std::numeric_limits<float>::infinity();
@@ -125,7 +103,7 @@ private slots:
 void tst_SliceJob::cubeGivesOneSquarePerLayer()
 {
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::cube({2, -3, 0}, 10));
     const SliceInfo info = slice(job, scene);
@@ -154,7 +132,7 @@ void tst_SliceJob::sphereFollowsTheCircle()
     const float r = 8.0f;
     const int slices = 96;
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::sphere({0, 0, r}, r, slices, 64));
     const SliceInfo info = slice(job, scene);
@@ -185,7 +163,7 @@ void tst_SliceJob::sphereFollowsTheCircle()
 void tst_SliceJob::twoModelsKeepSceneOrder()
 {
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::cube({-20, 0, 0}, 4))
                      << meshItem(SliceTest::box({10, 0, 0}, {12, 3, 2}));
@@ -220,7 +198,7 @@ void tst_SliceJob::movedSceneIsFreedOnceCut()
     moved.reset();
 
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     // Handed in by reference, the caller's arrays stay and carry no marks.
     SliceInfo kept = slice(job, scene);
     QVERIFY(!shared.expired() && !support.expired() && !vertices.isNull());
@@ -264,7 +242,7 @@ void tst_SliceJob::mirroredModelsStayCounterClockwise()
     // A tube 12 mm wide with a 4 mm hole, off the tray centre.
     const Mesh tube = SliceTest::tube({6, 4}, 12, 4, 10);
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     TrelSliceScene plain, mirrored;
     plain.modelItems << meshItem(tube);
     mirrored.modelItems << meshItem(tube, mirror);
@@ -287,7 +265,7 @@ void tst_SliceJob::mirroredModelsStayCounterClockwise()
 void tst_SliceJob::holesStayHoles()
 {
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     job.profile.slice.shrink_in = job.profile.slice.shrink_in_bottom = 0.2;
     job.profile.slice.shrink_out = job.profile.slice.shrink_out_bottom = 0.1;
     TrelSliceScene scene;
@@ -305,7 +283,7 @@ void tst_SliceJob::holesStayHoles()
 void tst_SliceJob::overlappingModelsUnite()
 {
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 4))
                      << meshItem(SliceTest::cube({2, 2, 0}, 4));
@@ -330,7 +308,7 @@ void tst_SliceJob::verticesAndFacesOnPlanes()
     if (mirrored)
         mirror.scale(-1, 1, 1);
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     // Equator edges lying in the plane of layer 5 (0.55 mm); a tilted equator with two
     // vertices on that plane and two off it; a floating box whose bottom face lies in
     // the plane of layer 11 (1.15 mm).
@@ -364,7 +342,7 @@ void tst_SliceJob::firstLayersTakeLargestOutline()
     Mesh mushroom = SliceTest::box({-1, -1, 0}, {1, 1, 0.1f});
     mushroom.append(SliceTest::box({-5, -5, 0.1f}, {5, 5, 1}));
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     TrelSliceScene scene;
     scene.modelItems << meshItem(mushroom);
     const SliceInfo info = slice(job, scene);
@@ -377,7 +355,7 @@ void tst_SliceJob::firstLayersTakeLargestOutline()
 void tst_SliceJob::clipsToTrayAndScreen()
 {
     TrelSliceJob job;
-    setUp(job, 0.5);
+    SliceTest::setUpKovaJob(job, 0.5);
     TrelSliceScene scene;
     // Across the right tray edge at x = 64, and wholly off the tray.
     scene.modelItems << meshItem(SliceTest::box({60, 0, 0}, {70, 5, 2}))
@@ -399,7 +377,7 @@ void tst_SliceJob::findsEmptyLayers()
     Mesh gap = SliceTest::cube({0, 0, 0}, 1);
     gap.append(SliceTest::box({0, 0, 2}, {1, 1, 3}));
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     TrelSliceScene scene;
     scene.modelItems << meshItem(gap);
     SliceInfo info = slice(job, scene);
@@ -430,7 +408,7 @@ void tst_SliceJob::findsEmptyLayers()
 
     // A tip 1 µm above the last plane: that cut is far under half a pixel.
     scene.modelItems = {meshItem(SliceTest::octahedron({0, 0, 0}, 1.0f, 0.513f))};
-    setUp(job, 0.05);
+    SliceTest::setUpKovaJob(job, 0.05);
     info = slice(job, scene);
     QCOMPARE(job.layerPlanes().size(), size_t(21));
     QCOMPARE(info.layerCount, 20);
@@ -451,7 +429,7 @@ void tst_SliceJob::supportsFollowModels()
     // A model floating 1 mm above the tray on a support post: the supports fill
     // the lowest layers, so there is no empty layer.
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     job.profile.slice.shrink_out = job.profile.slice.shrink_out_bottom = 0.5;
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::box({-5, -5, 1}, {5, 5, 3}));
@@ -473,7 +451,7 @@ void tst_SliceJob::supportsFollowModels()
 void tst_SliceJob::estimatesCubeJob()
 {
     TrelSliceJob job;
-    setUp(job, 0.05);
+    SliceTest::setUpKovaJob(job, 0.05);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 10));
     const SliceInfo info = slice(job, scene);
@@ -543,7 +521,7 @@ void tst_SliceJob::estimatesByPrinterFamily()
 void tst_SliceJob::limitsHeightToPrinter()
 {
     TrelSliceJob job;
-    setUp(job, 1.0);
+    SliceTest::setUpKovaJob(job, 1.0);
     job.printer.printerType.z = 5;
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::box({0, 0, 0}, {1, 1, 12}));
@@ -574,7 +552,7 @@ void tst_SliceJob::choosesScreenByMiniTray()
     QFETCH(QString, type);
     QFETCH(QSize, screen);
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     job.printer.printerType.type = type;
     job.miniTray = mini;
     QCOMPARE(job.screenSize(), screen);
@@ -588,7 +566,7 @@ void tst_SliceJob::choosesScreenByMiniTray()
 void tst_SliceJob::helpersMapAndEncode()
 {
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     QCOMPARE(job.transformToScreen(QPointF(0, 0), 1), QPointF(1280, 720));
     QCOMPARE(job.transformToScreen(QPointF(1, -1), 2), QPointF(2600, 1400));
 
@@ -630,7 +608,7 @@ void tst_SliceJob::refusesBadParameters()
     QFETCH(double, thickness);
     QFETCH(float, zScale);
     TrelSliceJob job;
-    setUp(job, thickness);
+    SliceTest::setUpKovaJob(job, thickness);
     job.profile.slice.offset_z = zScale;
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::cube({0, 0, 0}, 10));
@@ -670,7 +648,7 @@ void tst_SliceJob::survivesBadMeshes()
     QFETCH(double, areaPerLayer);
     const QByteArray row = QTest::currentDataTag();
     TrelSliceJob job;
-    setUp(job, 0.1);
+    SliceTest::setUpKovaJob(job, 0.1);
     job.sliceHeight = 2.0;
     const Mesh cube = SliceTest::cube({0, 0, 0}, 2);
     TrelSliceScene scene;
@@ -746,7 +724,7 @@ void tst_SliceJob::survivesBadMeshes()
 void tst_SliceJob::cancelsWithoutResult()
 {
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::sphere({0, 0, 5}, 5, 64, 32));
     job.updateSliceHeight(10.0f);
@@ -806,7 +784,7 @@ void tst_SliceJob::cancelsWithoutResult()
 void tst_SliceJob::reportsRisingProgress()
 {
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::sphere({0, 0, 5}, 5, 64, 32))
                      << meshItem(SliceTest::cube({8, 0, 0}, 3));
@@ -832,7 +810,7 @@ void tst_SliceJob::reportsRisingProgress()
 void tst_SliceJob::repeatsIdentically()
 {
     TrelSliceJob job;
-    setUp(job);
+    SliceTest::setUpKovaJob(job);
     TrelSliceScene scene;
     scene.modelItems << meshItem(SliceTest::sphere({3, 1, 4}, 4, 48, 24));
     const SliceInfo first = slice(job, scene);

@@ -67,8 +67,8 @@ struct TiltShape
     }
     bool operator==(const TiltShape &o) const
     {
-        return tiltNear(headEnd, o.headEnd) && tiltNear(direction, o.direction) && tiltNear(joint, o.joint)
-               && tiltNear(bodyTop, o.bodyTop);
+        return tiltNear(headEnd, o.headEnd) && tiltNear(direction, o.direction)
+               && tiltNear(joint, o.joint) && tiltNear(bodyTop, o.bodyTop);
     }
 };
 
@@ -142,7 +142,7 @@ void tst_SupportTilt::axisTable()
     QVERIFY(tiltNear(c.at(2)->startPoint, c.at(1)->endPoint));
     QVERIFY(tiltNear(c.at(3)->startPoint, c.at(1)->endPoint));
     QVERIFY(tiltNear(fx::pieceOf(c.at(3)).dynamicCast<TrelSupportBody>()->startPoint(),
-                 c.at(1)->endPoint, 1e-4f));
+                     c.at(1)->endPoint, 1e-4f));
 }
 
 void tst_SupportTilt::upThenDownReturns()

@@ -185,6 +185,7 @@ private slots:
     void frontPieceWinsTheHover();
     void hoverLooks();
     void pressSelectsWholeSupport();
+    void pressOnBodyIsNoGrab();
     void bandSelectsSupports();
     void arrowKeysTiltAndDeleteRemoves();
     void releaseWithoutDragMovementDoesNothing();
@@ -331,19 +332,28 @@ void tst_SupportEditing::pressSelectsWholeSupport()
     QCOMPARE(t.d()._editedSupport, post.touch().data());
     QVERIFY(t.supports->hasSelectedThisSupport(post.body().data()));
     QCOMPARE(t.scene.undo().count(), steps + 1);
-    QVERIFY(log.seen.contains("onBeginSelectedSupportInEditMode"));
+    QVERIFY(!t.supports->tempSelection().isEmpty()); // its end is grabbed
     sendMouse(&t.view(), QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+}
 
+void tst_SupportEditing::pressOnBodyIsNoGrab()
+{
+    EditScene t;
+    if (!t.openWithPost())
+        QSKIP("no OpenGL context");
+    const Post &post = t.post;
     // A body is selected with its support but not grabbed.
-    t.supports->onInternalDeselectSupport();
     t.lookFrom(QQuaternion::fromAxisAndAngle(1, 0, 0, -90));
-    log.seen.clear();
     const QPoint body = t.at({20, 0, 5});
     hover(&t.view(), body);
     QCOMPARE(t.d()._hoveredSupport, post.body().data());
-    click(&t.view(), body);
+    const QVector3D top = post.nodes.at(3)->startPoint;
+    const int steps = t.scene.undo().count();
+    drag(&t.view(), body, {body + QPoint(0, 20), body + QPoint(30, 20)});
     QVERIFY(t.supports->hasSelectedThisSupport(post.touch().data()));
-    QVERIFY(!log.seen.contains("onBeginSelectedSupportInEditMode"));
+    // The body did not move, and only the selection was recorded.
+    QCOMPARE(post.nodes.at(3)->startPoint, top);
+    QCOMPARE(t.scene.undo().count(), steps + 1);
 }
 
 void tst_SupportEditing::bandSelectsSupports()
@@ -435,7 +445,7 @@ void tst_SupportEditing::advancedPresses()
     log.seen.clear();
     sendMouse(&t.view(), QEvent::MouseButtonPress, head, Qt::LeftButton, Qt::LeftButton);
     QCOMPARE(t.d()._editedSupport, post.head().data());
-    QVERIFY(log.seen.contains("onBeginSelectedSupportInEditMode"));
+    QVERIFY(!t.supports->tempSelection().isEmpty());
     sendMouse(&t.view(), QEvent::MouseButtonRelease, head, Qt::LeftButton, Qt::NoButton);
     QVERIFY(log.seen.contains("onEndNoDragMouse"));
 
@@ -536,8 +546,8 @@ void tst_SupportEditing::deletedHoveredSupportLeavesNoStalePointer()
         t.give(cube, {post});
         on = t.at({20, 0, 12});
         hover(&t.view(), on);
-        click(&t.view(), on);
-        hover(&t.view(), on);
+        // Selected as the panel would, so that no grab holds the pieces.
+        t.supports->onSelectedSupport(post.touch().data());
         QVERIFY(t.d()._hoveredSupport);
     }
     QTest::keyClick(&t.view(), Qt::Key_Delete);

@@ -162,12 +162,14 @@ void tst_MainWidget::everyRowIsListedInOrder()
     const QList<int> made = m_widget->madeRows();
     qInfo() << "rows made:" << made;
     qInfo() << "rows left out:" << m_widget->skippedRows();
-    for (int line :
-         {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 17, 18,  19,  20,  21,  22,
-          23, 25, 27, 28, 29, 30, 31, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42,  43,  44,  45,  46,
-          47, 48, 53, 54, 56, 57, 58, 59, 60, 61, 63, 65, 66, 67, 68, 69, 70,  71,  72,  73,  74,
-          75, 76, 77, 78, 79, 80, 81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 102, 103, 105, 107})
+    for (int line : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,  14,  16,  17,  18,
+                     19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 31, 33,  34,  35,  36,  37,
+                     38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 53, 54,  56,  57,  58,  59,
+                     60, 61, 63, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74,  75,  76,  77,  78,
+                     79, 80, 81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 102, 103, 105, 107})
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
+    // The drilling helper's results.
+    QVERIFY(made.contains(50));
 }
 
 void tst_MainWidget::queuedRecordsReachTheirReceivers()

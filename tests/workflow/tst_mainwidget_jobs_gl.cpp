@@ -1,3 +1,4 @@
+#include "../slice/ui/SlicePreviewTestSupport.h"
 #include "../support/SupportGenTestMeshes.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelSignalWait.h"
@@ -127,6 +128,8 @@ private slots:
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
     void viewIsDrawnAfterThePreview();
+    void slicingAfterAPackageShowsTheScenesInfo();
+    void sliceSetsUnsupportedModelsDown();
     void quickPrintRunsTheChain();
     void quickPrintEndsAtAFailedStage_data();
     void quickPrintEndsAtAFailedStage();
@@ -475,6 +478,73 @@ void tst_MainWidgetJobs::viewIsDrawnAfterThePreview()
     QVERIFY(m_widget->view()->isVisible());
     // Once it went black it stayed black until the window was resized.
     QTRY_VERIFY_WITH_TIMEOUT(showsTrayOnBackground(shownView(*m_widget)), 5000);
+}
+
+void tst_MainWidgetJobs::slicingAfterAPackageShowsTheScenesInfo()
+{
+    makeWidget();
+    TrelSliceView *preview = m_widget->slicePreview();
+    QVERIFY(preview);
+    RightTools *panel = m_widget->rightPanel();
+
+    // A package of 0.25 mm layers, opened as the user would, leaves its thickness and
+    // picture mode in the preview.
+    Profile packaged = previewProfile();
+    packaged.name = QStringLiteral("Package Only");
+    packaged.slice.thickness = 0.25;
+    const QString path = m_dir.filePath(QStringLiteral("viewed.tslr"));
+    QVERIFY(exportPackage(path, squareSlice(3), packaged, smallPrinter()));
+    QSignalSpy loaded(preview, &TrelSliceView::loadSliceFinished);
+    m_widget->loadingFiles({path}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+    QCOMPARE(preview->getReviewLayerMode(), ReviewPackageImages);
+    QCOMPARE(preview->getSliceThickness(), 0.25f);
+
+    // Back to the scene, which is sliced at the profile's 0.05 mm.
+    panel->on_pushButton_return_clicked();
+    Profile profile = previewProfile();
+    panel->setProfile(profile);
+    add(raisedBox(0));
+    QSignalSpy sliced(m_widget->slicer(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(m_widget->slicer(), &TrelSliceWoker::sliceWorkFailed);
+    panel->on_pushButton_slice_clicked();
+    QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
+    QVERIFY(failed.isEmpty());
+    QTRY_COMPARE(preview->getReviewLayerMode(), ReviewSlicedScene);
+    QCOMPARE(preview->getSliceThickness(), float(profile.slice.thickness));
+}
+
+void tst_MainWidgetJobs::sliceSetsUnsupportedModelsDown()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const EntryPtr supported = add(raisedBox(0));
+    manager->selectInstances({supported->instance.data()});
+    QVERIFY(generate());
+    QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(supported->instance.data()));
+    auto floatingBox = SupportGenTest::instanceOf(
+        SupportGenTest::box(QVector3D(30, 0, 2.5f), QVector3D(38, 8, 10.5f)));
+    floatingBox->setValueUnit(QStringLiteral("millimeter"));
+    const EntryPtr floating = add(floatingBox);
+    auto bottomOf = [](const EntryPtr &entry) {
+        return entry->instance->computeBoundingBox(QMatrix4x4()).zMin();
+    };
+    const float supportedBottom = bottomOf(supported);
+    QCOMPARE(bottomOf(floating), 2.5f);
+
+    RightTools *panel = m_widget->rightPanel();
+    Profile coarse = previewProfile();
+    coarse.slice.thickness = 0.2;
+    panel->setProfile(coarse);
+    QSignalSpy sliced(m_widget->slicer(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(m_widget->slicer(), &TrelSliceWoker::sliceWorkFailed);
+    panel->on_pushButton_slice_clicked();
+    QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
+    QVERIFY(failed.isEmpty());
+    QVERIFY2(std::abs(bottomOf(floating)) < 1e-4f, qPrintable(QString::number(bottomOf(floating))));
+    QCOMPARE(bottomOf(supported), supportedBottom);
+    QVERIFY(supportedBottom > 5.0f);
+    QVERIFY(panel->sliceInfo().layerCount > 0);
 }
 
 void tst_MainWidgetJobs::quickPrintRunsTheChain()

@@ -394,7 +394,11 @@ void tst_RightSave::saveWritesAReadablePackage()
     // A save is never uploaded.
     QVERIFY(!panel->sendAfterExport());
     QVERIFY(sent.isEmpty());
-    QVERIFY(m_dialogs->messages.isEmpty());
+    // The save is confirmed once, with the path written.
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Info);
+    QVERIFY2(m_dialogs->messages.first().text.contains(QDir::toNativeSeparators(path)),
+             qPrintable(m_dialogs->messages.first().text));
 }
 
 void tst_RightSave::cancelledDialogWritesNothing()

@@ -1,0 +1,575 @@
+// Edit drags of support ends: the grab of a pressed piece, the moves over the model and off
+// it, and the release that records the drag (or deletes a support dropped beyond the tray).
+
+#include "support/TrelSupportManager.h"
+
+#include "scene/TrelSupportCommands.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QSet>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+
+constexpr float halfPi = 1.57079632675f;
+constexpr float thirtyDegrees = 0.5235987755833333f;
+// Chains are a handful of nodes long; a walk this long has met a damaged, looping chain.
+constexpr int longestWalk = 64;
+
+TreePtr before(const TreePtr &node)
+{
+    return node && !node->preNodes.isEmpty() ? node->preNodes.first() : TreePtr();
+}
+
+TreePtr after(const TreePtr &node)
+{
+    return node ? node->nextNode.toStrongRef() : TreePtr();
+}
+
+bool finite(const QVector3D &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+bool isType(const TreePtr &node, Tree::SupportDataType type)
+{
+    return node && node->type == type;
+}
+
+TreePtr topOf(TreePtr node)
+{
+    for (int k = 0; k < longestWalk && before(node); ++k)
+        node = before(node);
+    return node;
+}
+
+TreePtr bottomOf(TreePtr node)
+{
+    for (int k = 0; k < longestWalk && after(node); ++k)
+        node = after(node);
+    return node;
+}
+
+// normal lifted to 30 degrees above the horizontal when it points up by less.
+QVector3D liftedToThirty(const QVector3D &normal)
+{
+    const QVector3D up(0.0f, 0.0f, 1.0f);
+    const QVector3D n = normal.normalized();
+    const float a = halfPi - std::acos(std::clamp(QVector3D::dotProduct(n, up), -1.0f, 1.0f));
+    if (!(a > 0.0f && a < thirtyDegrees))
+        return normal;
+    const QVector3D axis = QVector3D::crossProduct(n, up).normalized();
+    return QQuaternion::fromAxisAndAngle(axis, (thirtyDegrees - a) * 180.0f / 3.1415926535f)
+        .rotatedVector(normal);
+}
+
+// The grab table: the nodes that move with the grabbed one (in the order the moves read
+// them), the node whose shape is recorded, and the body whose struts the drag takes out.
+// False for a chain too short for the grabbed end: nothing is grabbed then.
+bool grabbedNodes(const TreePtr &node, QList<TreePtr> &moving, TreePtr &reference, TreePtr &body)
+{
+    switch (node->type) {
+    case Tree::SUPPORT_TOUCH: {
+        const TreePtr next = after(node);
+        if (isType(next, Tree::SUPPORT_LITTLE)) {
+            moving = {node, next};
+        } else if (isType(next, Tree::SUPPORT_HEAD)) {
+            moving = {node, next};
+            if (const TreePtr joint = after(next)) {
+                moving.append(joint);
+                body = after(joint);
+            }
+        } else {
+            return false;
+        }
+        reference = next;
+        return true;
+    }
+    case Tree::SUPPORT_HEAD: {
+        const TreePtr touch = before(node);
+        if (!touch)
+            return false;
+        moving = {touch, node};
+        if (const TreePtr joint = after(node)) {
+            moving.append(joint);
+            body = after(joint);
+        }
+        reference = node;
+        return true;
+    }
+    case Tree::SUPPORT_JOINT: {
+        const TreePtr head = before(node);
+        const TreePtr touch = before(head);
+        if (!isType(head, Tree::SUPPORT_HEAD) || !touch)
+            return false;
+        moving = {touch, head, node};
+        reference = head;
+        body = after(node);
+        return true;
+    }
+    case Tree::SUPPORT_FOOT:
+        body = before(node);
+        if (!isType(body, Tree::SUPPORT_BODY))
+            return false;
+        moving = {node};
+        reference = node;
+        return true;
+    case Tree::SUPPORT_LOWER_JOINT: {
+        const TreePtr head = after(node);
+        const TreePtr touch = after(head);
+        body = before(node);
+        if (!isType(head, Tree::SUPPORT_LOWER_HEAD) || !touch || !isType(body, Tree::SUPPORT_BODY))
+            return false;
+        moving = {head, node, touch};
+        reference = head;
+        return true;
+    }
+    case Tree::SUPPORT_LOWER_HEAD: {
+        const TreePtr joint = before(node);
+        const TreePtr touch = after(node);
+        body = before(joint);
+        if (!isType(joint, Tree::SUPPORT_LOWER_JOINT) || !touch
+            || !isType(body, Tree::SUPPORT_BODY))
+            return false;
+        moving = {joint, node, touch};
+        reference = node;
+        return true;
+    }
+    case Tree::SUPPORT_INTERNAL_TOUCH: {
+        const TreePtr head = before(node);
+        const TreePtr joint = before(head);
+        if (!joint)
+            return false;
+        moving = {node, head, joint};
+        reference = head;
+        if (head->type == Tree::SUPPORT_LITTLE)
+            return true;
+        body = before(joint);
+        return head->type == Tree::SUPPORT_LOWER_HEAD && joint->type == Tree::SUPPORT_LOWER_JOINT
+               && isType(body, Tree::SUPPORT_BODY);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The grabbed support as the grab found it: the recorded end, every node of the support
+// with its shape and links, and the pieces it had in the scene, so that a drag can be
+// taken back whole.
+struct TrelSupportManager::DragGrab
+{
+    struct NodeState
+    {
+        TreePtr node;
+        QVector3D startPoint, endPoint, direction;
+        float startRadius = 0.0f, endRadius = 0.0f, length = 0.0f;
+        QList<TreePtr> preNodes;
+        QWeakPointer<Tree> nextNode;
+    };
+
+    TrelModelInstance *instance = nullptr;
+    int type = 0;
+    QVector3D startPoint, direction, endPoint;
+    float upRadius = 0.0f, downRadius = 0.0f;
+    QList<NodeState> nodes;
+    TrelSupportList pieces;
+    // The foot under a dragged upper end's body, with the body's end above it.
+    TreePtr foot;
+    QVector3D footStartPoint, footEndPoint, bodyEndPoint;
+    // Shift at the last move of an upper end.
+    bool shiftUsed = false;
+    // Where and how the end was last placed; the view's last pick may name a place the drag
+    // refused or ignored (another model's surface).
+    bool placed = false;
+    QVector3D lastPoint, lastNormal;
+
+    void place(const QVector3D &point, const QVector3D &normal)
+    {
+        placed = true;
+        lastPoint = point;
+        lastNormal = normal;
+    }
+};
+
+// --- grab -------------------------------------------------------------------------------
+
+void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
+{
+    m_generatingSupportByMouse = false;
+    const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+    if (!node || node->type == Tree::SUPPORT_BODY || node->type == Tree::SUPPORT_CONNECTION
+        || node->type == Tree::SUPPORT_BASE)
+        return;
+    finishDrag();
+    m_dragStartPieces.clear();
+
+    TrelModelInstance *instance = piece->instance();
+    // A support standing on no model moves only by its foot.
+    if (!instance && node->type != Tree::SUPPORT_FOOT)
+        return;
+    QList<TreePtr> moving;
+    TreePtr reference, body;
+    if (!grabbedNodes(node, moving, reference, body))
+        return;
+    auto list = QSharedPointer<TrelSupportList>::create();
+    for (const TreePtr &n : std::as_const(moving)) {
+        const PiecePtr p = n->supportInstance.toStrongRef();
+        if (!p)
+            return;
+        list->append(p);
+    }
+
+    auto grab = QSharedPointer<DragGrab>::create();
+    grab->instance = instance;
+    grab->type = reference->type;
+    grab->startPoint = reference->startPoint;
+    grab->direction = reference->direction;
+    grab->endPoint = reference->endPoint;
+    grab->upRadius = reference->startRadius;
+    grab->downRadius = reference->endRadius;
+    const QSharedPointer<TrelSupportList> scene
+        = instance ? m_supportPieces.value(instance) : m_detachedSupports;
+    QSet<const Tree *> seen;
+    QList<TreePtr> stack{bottomOf(node)};
+    while (!stack.isEmpty()) {
+        const TreePtr n = stack.takeLast();
+        if (!n || seen.contains(n.data()))
+            continue;
+        seen.insert(n.data());
+        grab->nodes.append({n, n->startPoint, n->endPoint, n->direction, n->startRadius,
+                            n->endRadius, n->length, n->preNodes, n->nextNode});
+        const PiecePtr p = n->supportInstance.toStrongRef();
+        if (p && scene && scene->contains(p))
+            grab->pieces.append(p);
+        for (qsizetype k = n->preNodes.size() - 1; k >= 0; --k)
+            stack.append(n->preNodes.at(k));
+    }
+    const TreePtr foot = after(body);
+    if (reference->type == Tree::SUPPORT_HEAD && isType(foot, Tree::SUPPORT_FOOT) && !after(foot)) {
+        grab->foot = foot;
+        grab->footStartPoint = foot->startPoint;
+        grab->footEndPoint = foot->endPoint;
+        grab->bodyEndPoint = body->endPoint;
+    }
+
+    if (body && !body->connections.isEmpty()) {
+        if (const PiecePtr bodyPiece = body->supportInstance.toStrongRef()) {
+            auto struts = QSharedPointer<TrelSupportList>::create();
+            for (const TreePtr &strut : std::as_const(body->connections))
+                if (const PiecePtr p = strut ? strut->supportInstance.toStrongRef() : PiecePtr())
+                    struts->append(p);
+            m_dragConnections.insert(bodyPiece, struts);
+        }
+    }
+    m_tempSelection.insert(instance, list);
+    m_dragStartPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
+    m_dragGrab = grab;
+    changeSelectedAttribute(list);
+}
+
+// --- moves ------------------------------------------------------------------------------
+
+bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
+                                                                QVector3D point, QVector3D &normal)
+{
+    m_editDragMoved = true;
+    // An end follows only the surface of its own model.
+    const auto it = m_tempSelection.constFind(model);
+    if (!m_dragGrab || it == m_tempSelection.cend())
+        return true;
+    if (!it.value() || it.value()->isEmpty() || !finite(point) || !finite(normal)
+        || normal.isNull())
+        return false;
+    const TreePtr node = it.value()->first()->treeRelation();
+    if (!node)
+        return false;
+    switch (node->type) {
+    case Tree::SUPPORT_TOUCH:
+    case Tree::SUPPORT_HEAD:
+    case Tree::SUPPORT_JOINT: {
+        const QVector3D down(0.0f, 0.0f, -1.0f);
+        const QVector3D n = normal.normalized();
+        const float a = halfPi - std::acos(std::clamp(QVector3D::dotProduct(n, down), -1.0f, 1.0f));
+        if (a < 0.0f && std::abs(a) > 1e-5f)
+            return false;
+        if (a < thirtyDegrees) {
+            const QVector3D axis = QVector3D::crossProduct(n, down).normalized();
+            normal
+                = QQuaternion::fromAxisAndAngle(axis, (thirtyDegrees - a) * 180.0f / 3.1415926535f)
+                      .rotatedVector(normal);
+        }
+        m_dragGrab->shiftUsed = m_shiftKeyPressed;
+        editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
+        m_dragGrab->place(point, normal);
+        return true;
+    }
+    case Tree::SUPPORT_LOWER_JOINT:
+    case Tree::SUPPORT_LOWER_HEAD:
+    case Tree::SUPPORT_INTERNAL_TOUCH:
+        normal = liftedToThirty(normal);
+        editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
+        m_dragGrab->place(point, normal);
+        return true;
+    case Tree::SUPPORT_FOOT:
+        normal = liftedToThirty(normal);
+        editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
+        m_dragGrab->place(point, normal);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
+{
+    m_editDragMoved = true;
+    if (!m_dragGrab || m_tempSelection.isEmpty() || !finite(point))
+        return;
+    const QSharedPointer<TrelSupportList> list = m_tempSelection.first();
+    if (!list || list->isEmpty())
+        return;
+    const PiecePtr first = list->first();
+    const TreePtr node = first->treeRelation();
+    if (!node)
+        return;
+    TrelModelInstance *instance = first->instance();
+    // Beyond the tray the end is taken out once, however often the cursor moves there.
+    const bool keep = !m_hiddenEndPieces || m_hiddenEndPieces->isEmpty();
+    TreePtr body;
+    switch (node->type) {
+    case Tree::SUPPORT_LOWER_JOINT:
+    case Tree::SUPPORT_LOWER_HEAD:
+    case Tree::SUPPORT_INTERNAL_TOUCH: {
+        if (onTray) {
+            editOnUpdateIntTouchToFoot(node.data(), point);
+            m_dragGrab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
+            return;
+        }
+        TreePtr touch = node;
+        for (int k = 0; k < longestWalk && touch && touch->type != Tree::SUPPORT_INTERNAL_TOUCH;
+             ++k)
+            touch = after(touch);
+        const TreePtr head = before(touch);
+        const TreePtr joint = before(head);
+        body = before(joint);
+        // A little support's end has no lower head to hide: it stays where it was.
+        if (!isType(touch, Tree::SUPPORT_INTERNAL_TOUCH) || !isType(head, Tree::SUPPORT_LOWER_HEAD)
+            || !isType(joint, Tree::SUPPORT_LOWER_JOINT) || !isType(body, Tree::SUPPORT_BODY))
+            return;
+        for (const TreePtr &n : {touch, head, joint})
+            hideDragPiece(instance, n->supportInstance.toStrongRef(), keep);
+        break;
+    }
+    case Tree::SUPPORT_FOOT:
+        if (onTray) {
+            editOnUpdateFootPosOnPlate(node.data(), point);
+            m_dragGrab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
+            return;
+        }
+        body = before(node);
+        // A body standing on the tray without a head keeps its foot.
+        if (!body || body->preNodes.isEmpty())
+            return;
+        hideDragPiece(instance, first, keep);
+        break;
+    default:
+        return;
+    }
+    // The body hangs from its joint to the cursor.
+    body->endPoint = point;
+    reshapeBody(*body);
+    requestDraw();
+}
+
+// --- release ----------------------------------------------------------------------------
+
+void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
+                                                           bool overModel, QVector3D trayPoint)
+{
+    if (m_tempSelection.isEmpty())
+        return;
+    resetSelectedAttribute(m_tempSelection);
+    if (m_editDragMoved) {
+        endEditSupport(position, normal, overModel, trayPoint);
+    } else {
+        for (const QSharedPointer<TrelSupportList> &struts : std::as_const(m_dragConnections))
+            if (struts)
+                for (const PiecePtr &strut : std::as_const(*struts))
+                    if (strut)
+                        putBack(strut->instance(), strut);
+        finishDrag();
+    }
+    m_editDragMoved = false;
+}
+
+void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
+                                        bool overModel, const QVector3D &trayPoint)
+{
+    m_hiddenEndPieces.reset();
+    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    const QSharedPointer<TrelSupportList> list
+        = m_tempSelection.isEmpty() ? QSharedPointer<TrelSupportList>() : m_tempSelection.first();
+    // A press without a move records nothing.
+    if (!grab || !list || list->isEmpty() || !m_editDragMoved) {
+        finishDrag();
+        return;
+    }
+    if (!m_undoRedoStack) {
+        qWarning("TrelSupportManager: no undo stack; the drag is taken back.");
+        restoreDragGrab();
+        finishDrag();
+        return;
+    }
+
+    // A drag that came back to where it began, or was refused all along, leaves nothing to
+    // undo.
+    if (!dragChangedAnything()) {
+        finishDrag();
+        return;
+    }
+
+    QVector3D last = grab->placed ? grab->lastPoint : position;
+    const QVector3D lastNormal = grab->placed ? grab->lastNormal : normal;
+    if (!overModel && std::abs(position.z()) > 1.1920929e-7f) {
+        TreePtr touch, standingFoot;
+        for (const PiecePtr &p : std::as_const(*list)) {
+            const TreePtr n = p ? p->treeRelation() : TreePtr();
+            if (isType(n, Tree::SUPPORT_TOUCH) && !touch)
+                touch = n;
+            if (isType(n, Tree::SUPPORT_FOOT) && before(n) && before(n)->preNodes.isEmpty())
+                standingFoot = n;
+        }
+        if (touch) {
+            // An upper end stays where it last was on the model.
+            last = touch->startPoint;
+        } else if (standingFoot) {
+            last = trayPoint;
+        } else {
+            deleteDraggedSupport();
+            finishDrag();
+            return;
+        }
+    }
+    // A release that names no place takes the drag back.
+    if (!finite(last) || !finite(lastNormal) || lastNormal.isNull()) {
+        restoreDragGrab();
+        finishDrag();
+        return;
+    }
+
+    EditDragCommandInfo info;
+    info.setType(grab->type);
+    info.setStartPoint(grab->startPoint);
+    info.setEndPoint(grab->endPoint);
+    info.setUpRadius(grab->upRadius);
+    info.setDownRadius(grab->downRadius);
+    info.setLastPosition(last);
+    info.setLastNormal(lastNormal);
+    info.setInstanceSupportMap(m_tempSelection);
+    bool keptKind = false;
+    TreePtr little;
+    for (const PiecePtr &p : std::as_const(*list)) {
+        const TreePtr n = p ? p->treeRelation() : TreePtr();
+        keptKind = keptKind || (n && n->type == grab->type);
+        if (isType(n, Tree::SUPPORT_LITTLE))
+            little = n;
+    }
+    info.setInstanceFirstSelectSupportMap(keptKind ? m_tempSelection : m_dragStartPieces);
+    info.setOneSupportConnectionMap(m_dragConnections);
+    info.setAnotherSupportConnectionMap(m_dragOtherConnections);
+    info.setShiftKeyPressed(grab->shiftUsed);
+    if (grab->foot) {
+        info.setFootStartPoint(grab->footStartPoint);
+        info.setFootEndPoint(grab->footEndPoint);
+        info.setBodyEndPoint(grab->bodyEndPoint);
+    }
+    if (little) {
+        info.setLittleStartPoint(little->startPoint);
+        info.setLittleEndPoint(little->endPoint);
+    }
+    m_undoRedoStack->push(new EditDragSupportCommand(this, info));
+    finishDrag();
+}
+
+void TrelSupportManager::finishDrag()
+{
+    m_dragGrab.reset();
+    m_hiddenEndPieces.reset();
+    m_tempSelection.clear();
+    m_dragConnections.clear();
+    m_dragOtherConnections.clear();
+    m_editDragMoved = false;
+}
+
+bool TrelSupportManager::dragChangedAnything() const
+{
+    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    if (!grab)
+        return false;
+    for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
+        const Tree &n = *s.node;
+        if (n.startPoint != s.startPoint || n.endPoint != s.endPoint || n.direction != s.direction
+            || n.length != s.length || n.preNodes != s.preNodes || n.nextNode != s.nextNode)
+            return true;
+    }
+    const QSharedPointer<TrelSupportList> now = m_tempSelection.value(grab->instance);
+    const QSharedPointer<TrelSupportList> start = m_dragStartPieces.value(grab->instance);
+    return !now || !start || *now != *start;
+}
+
+void TrelSupportManager::restoreDragGrab()
+{
+    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    if (!grab)
+        return;
+    QSet<const TrelSupportInstance *> grabbed;
+    for (const PiecePtr &p : std::as_const(grab->pieces))
+        grabbed.insert(p.data());
+    // Pieces made within the drag go again.
+    if (const QSharedPointer<TrelSupportList> list = m_tempSelection.value(grab->instance))
+        for (const PiecePtr &p : std::as_const(*list))
+            if (p && !grabbed.contains(p.data()))
+                takeOut(grab->instance, p);
+    for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
+        Tree &n = *s.node;
+        n.startPoint = s.startPoint;
+        n.endPoint = s.endPoint;
+        n.direction = s.direction;
+        n.startRadius = s.startRadius;
+        n.endRadius = s.endRadius;
+        n.length = s.length;
+        n.preNodes = s.preNodes;
+        n.nextNode = s.nextNode;
+    }
+    for (const PiecePtr &p : std::as_const(grab->pieces))
+        putBack(grab->instance, p);
+    for (const DragGrab::NodeState &s : std::as_const(grab->nodes))
+        refreshPiece(*s.node);
+    if (const QSharedPointer<TrelSupportList> start = m_dragStartPieces.value(grab->instance))
+        m_tempSelection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(*start));
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::deleteDraggedSupport()
+{
+    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    if (!grab || grab->pieces.isEmpty())
+        return;
+    // The whole support goes as the grab found it, its hidden end included, so that the
+    // undo puts back what stood there before the drag.
+    restoreDragGrab();
+    TrelSupportListMap selection;
+    selection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(grab->pieces));
+    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
+}

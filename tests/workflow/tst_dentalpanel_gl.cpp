@@ -1,0 +1,313 @@
+#include "../support/SupportGenTestMeshes.h"
+#include "TrelSignalWait.h"
+#include "TrelTestMain.h"
+#include "arrange/TrelDantalModlePosSeting.h"
+#include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
+#include "settings/TrelPrintSetting.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelTextButton.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QOpenGLContext>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QTest>
+#include <QTranslator>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+
+using DentalPanelEntry = TrelModelInstanceManager::EntryPtr;
+
+// A box standing above the tray: its bottom needs supports.
+QSharedPointer<TrelModelInstance> dentalPanelBox(float x)
+{
+    auto instance = SupportGenTest::instanceOf(
+        SupportGenTest::box(QVector3D(x, 0, 6), QVector3D(x + 8, 12, 14)));
+    instance->setValueUnit(QStringLiteral("millimeter"));
+    return instance;
+}
+
+// Marks every text of the arrangement panel's context, so that a test sees which texts
+// were read again after it was installed.
+class DentalPanelMarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        if (qstrcmp(context, "TrelDentalWin") == 0)
+            return QStringLiteral("~") + QString::fromUtf8(sourceText);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
+// The dental arrangement panel in the window: its rows, the Layout mode and the runs its
+// buttons start, with the real view, engine, arrangement job and undo stack.
+class tst_DentalPanelWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void rowsAreMade();
+    void layoutModeShowsThePanel();
+    void lockOrientationRunsTheTrayArrangement();
+    void applyIsOneUndoStep();
+    void inlayAndEditorModes();
+    void languageChangeReachesThePanel();
+    void settingsNextTellsThePanelTheIndication();
+
+private:
+    void makeWidget();
+    DentalPanelEntry add(const QSharedPointer<TrelModelInstance> &instance);
+    TrelDentalWin *panel() const { return m_widget->findChild<TrelDentalWin *>(); }
+
+    std::unique_ptr<TrelMainWidget> m_widget;
+};
+
+void tst_DentalPanelWindow::initTestCase()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    QSurfaceFormat::setDefaultFormat(format);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+}
+
+void tst_DentalPanelWindow::makeWidget()
+{
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QTRY_VERIFY(m_widget->view()->context() && m_widget->view()->context()->isValid());
+}
+
+void tst_DentalPanelWindow::cleanup()
+{
+    TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+    TrelSupportManager::getInstance()->releaseSupports();
+    m_widget.reset();
+}
+
+DentalPanelEntry tst_DentalPanelWindow::add(const QSharedPointer<TrelModelInstance> &instance)
+{
+    auto entry = DentalPanelEntry::create();
+    entry->instance = instance;
+    m_widget->getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+    return entry;
+}
+
+void tst_DentalPanelWindow::rowsAreMade()
+{
+    makeWidget();
+    for (int line : {15, 88, 89}) {
+        QVERIFY2(m_widget->madeRows().contains(line), qPrintable(QString::number(line)));
+        QVERIFY2(!m_widget->skippedRows().contains(line), qPrintable(QString::number(line)));
+    }
+    QList<int> groupB;
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+        if (row.group == 'B') {
+            QVERIFY(row.made);
+            groupB << row.row;
+        }
+    QCOMPARE(groupB, (QList<int>{1, 2, 4, 3, 6, 5, 7, 8, 10}));
+
+    // Made hidden, with the groups of no indication; the Settings page's type reaches it.
+    TrelDentalWin *win = panel();
+    QVERIFY(win);
+    QVERIFY(win->isHidden());
+    QCOMPARE(win->modelType(), 0);
+    emit m_widget->settingsPage()->sig_workFlowType(5);
+    QCOMPARE(win->modelType(), 5);
+    QVERIFY(win->radioH->isHidden());
+    QVERIFY(!win->radioAutoRotate->isHidden());
+}
+
+void tst_DentalPanelWindow::layoutModeShowsThePanel()
+{
+    makeWidget();
+    TrelDentalWin *win = panel();
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->isVisible());
+    QVERIFY(!win->standBtn->isEnabled());
+    QVERIFY(!win->autoArrangeBtn->isEnabled());
+
+    add(dentalPanelBox(0));
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QVERIFY(win->isHidden());
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->standBtn->isEnabled());
+    QVERIFY(win->autoArrangeBtn->isEnabled());
+
+    // Leaving resets the stored tilt from the box.
+    win->onSetModelType(5);
+    win->radioAutoRotate->click();
+    QCOMPARE(win->tiltAngle(), 0.0f);
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QCOMPARE(win->tiltAngle(), 60.0f);
+}
+
+void tst_DentalPanelWindow::lockOrientationRunsTheTrayArrangement()
+{
+    makeWidget();
+    TrelDentalWin *win = panel();
+    add(dentalPanelBox(0));
+    add(dentalPanelBox(40));
+    win->onSetModelType(2);
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->radioLockRotate->isChecked());
+    QVERIFY(win->autoArrangeBtn->isVisible());
+    QSignalSpy done(m_widget->arranger(), &TrelModelLayout::emitStartLayoutInstances);
+    win->autoArrangeBtn->click();
+    // Off until the arrangement says it is done.
+    win->SetArrangeDone(false);
+    QVERIFY(TrelTest::caught(done, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(win->autoArrangeBtn->isEnabled(), 10000);
+}
+
+void tst_DentalPanelWindow::applyIsOneUndoStep()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    const DentalPanelEntry first = add(dentalPanelBox(0));
+    const DentalPanelEntry second = add(dentalPanelBox(40));
+    manager->selectInstances({first->instance.data(), second->instance.data()});
+    QSignalSpy generated(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
+    m_widget->onContextConstructed();
+    QVERIFY(TrelTest::caught(generated, 60000));
+    QVERIFY(supports->checkInstanceSupports(first->instance.data()));
+    const QVector3D firstPosition = first->instance->getPosition();
+    const QQuaternion firstAttitude = first->instance->getAttitude();
+    QUndoStack *stack = manager->getUndoRedoStack();
+    const int index = stack->index();
+
+    TrelDentalWin *win = panel();
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
+    QVERIFY(win->radioH->isChecked());
+    auto *layoutStep
+        = m_widget->stepBar()->findChild<QPushButton *>(QStringLiteral("mModelLayoutbtn"));
+    QVERIFY(layoutStep);
+    QSignalSpy finished(m_widget->dentalArrangeEngine(),
+                        &TrelDantalModlePosSeting::sig_finishArrangment);
+    win->standBtn->click();
+    // The bar waits for the run.
+    QVERIFY(!layoutStep->isEnabled());
+    QVERIFY(TrelTest::caught(finished, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(layoutStep->isEnabled(), 10000);
+    QVERIFY(!supports->checkInstanceSupports(first->instance.data()));
+    QVERIFY(!supports->checkInstanceSupports(second->instance.data()));
+    QCOMPARE(stack->index(), index + 1);
+
+    stack->undo();
+    QCOMPARE(first->instance->getPosition(), firstPosition);
+    QCOMPARE(first->instance->getAttitude(), firstAttitude);
+    QVERIFY(supports->checkInstanceSupports(first->instance.data()));
+    QVERIFY(supports->checkInstanceSupports(second->instance.data()));
+}
+
+void tst_DentalPanelWindow::inlayAndEditorModes()
+{
+    makeWidget();
+    auto *inlay = m_widget->findChild<InlayGeneration *>();
+    auto *editor = m_widget->findChild<DentalEditor *>();
+    QVERIFY(inlay && editor);
+    QVERIFY(inlay->isHidden());
+    QVERIFY(editor->isHidden());
+    bool inlayRow = false;
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+        inlayRow = inlayRow || (row.group == 'I' && row.row == 1 && row.made);
+    QVERIFY(inlayRow);
+
+    // The inlay mode lists the models that are there when it starts.
+    add(dentalPanelBox(0));
+    m_widget->onChangeOperationMode(TrelOperationMode::Inlay);
+    QVERIFY(inlay->isVisible());
+    QCOMPARE(inlay->x(), 80);
+    QCOMPARE(inlay->form().comboBox->count(), 1);
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QVERIFY(inlay->isHidden());
+
+    QSignalSpy plane(m_widget.get(), &TrelMainWidget::referencePlaneAdjust);
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QCOMPARE(plane.count(), 0); // only when the editor was shown
+    m_widget->onChangeOperationMode(TrelOperationMode::DentalEditor);
+    QVERIFY(editor->isVisible());
+    m_widget->onChangeOperationMode(TrelOperationMode::Default);
+    QVERIFY(editor->isHidden());
+    QCOMPARE(plane.count(), 1);
+    QCOMPARE(plane.at(0).at(0).toInt(), 0);
+}
+
+void tst_DentalPanelWindow::languageChangeReachesThePanel()
+{
+    makeWidget();
+    TrelDentalWin *win = panel();
+    QVERIFY(win);
+    DentalPanelMarkingTranslator translator;
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+
+    // The position panel's own refresh leaves the other panels alone.
+    m_widget->retranslateUi(QStringLiteral("Position"));
+    QCOMPARE(win->standBtn->text(), QStringLiteral("Apply"));
+    m_widget->retranslateUi(QStringLiteral("ALL"));
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(win->standBtn->text(), QStringLiteral("~Apply"));
+    QCOMPARE(win->radioLockRotate->text(), QStringLiteral("~Lock Orientation"));
+    QCOMPARE(win->autoArrangeBtn->text(), QStringLiteral("~Auto Arrange"));
+}
+
+void tst_DentalPanelWindow::settingsNextTellsThePanelTheIndication()
+{
+    makeWidget();
+    m_widget->changeState(TrelMainWidget::WorkFlowSetting);
+    TrelDentalWin *win = panel();
+    auto *indications = m_widget->settingsPage()->findChild<QListWidget *>(
+        QStringLiteral("listWidget_model_type"));
+    QVERIFY(win && indications);
+    QListWidgetItem *aligner = nullptr;
+    for (int row = 0; row < indications->count(); ++row)
+        if (indications->item(row)->toolTip() == QLatin1String("Direct Aligner")) {
+            indications->setCurrentRow(row);
+            aligner = indications->item(row);
+        }
+    QVERIFY(aligner);
+    emit indications->itemClicked(aligner);
+    QCOMPARE(win->modelType(), 4);
+
+    // At start the page announces the remembered indication before the panel listens, so
+    // the panel begins with the central widget's own type.
+    win->showLayoutType(0);
+    auto *next = m_widget->findChild<QPushButton *>(QStringLiteral("nextPrinterSetting"));
+    QVERIFY(next);
+    next->click();
+    QCOMPARE(win->modelType(), 4);
+    QVERIFY(win->radioH->isHidden());
+    QVERIFY(win->standBtn->isHidden());
+    QVERIFY(!win->autoArrangeBtn->isHidden());
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_DentalPanelWindow)
+#include "tst_dentalpanel_gl.moc"

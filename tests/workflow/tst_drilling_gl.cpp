@@ -1,0 +1,284 @@
+#include "TrelScriptedDialogs.h"
+#include "TrelSignalWait.h"
+#include "TrelTestMain.h"
+
+#include "meshtools/TrelBoolModel.h"
+#include "meshtools/TrelBoolOperationHelper.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelMeshPreparation.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelWorldView.h"
+#include "workflow/TrelMainWidget.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSurfaceFormat>
+#include <QUndoStack>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A cube of the given side standing on the tray with its corner at the origin.
+QSharedPointer<TrelModelInstance> drillingWindowCube(TrelModelInstanceManager *manager, float side)
+{
+    QList<QVector3D> v;
+    for (int i = 0; i < 8; ++i)
+        v << QVector3D(i & 1 ? side : 0, i & 2 ? side : 0, i & 4 ? side : 0);
+    const QList<unsigned int> f{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
+    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
+    TrelMeshPreparation::rebuildArrays(*data);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(data);
+    instance->setName(QStringLiteral("cube"));
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = instance;
+    manager->addInstanceEntryListWithoutLocation({entry});
+    return instance;
+}
+
+double drillingWindowVolume(TrelModelInstance *instance)
+{
+    const TrelBoolOperationHelper::WorldMesh mesh
+        = TrelBoolOperationHelper::worldMeshOfInstance(instance);
+    double volume = 0;
+    for (qsizetype i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const QVector3D a = mesh.vertices.at(mesh.indices.at(i));
+        const QVector3D b = mesh.vertices.at(mesh.indices.at(i + 1));
+        const QVector3D c = mesh.vertices.at(mesh.indices.at(i + 2));
+        volume += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c))) / 6.0;
+    }
+    return volume;
+}
+
+// One 3 x 4 mm cylinder mark's volume inside the body (the 48-sided prism).
+double drillingWindowHole()
+{
+    const QSharedPointer<TrelModelData> unit
+        = TrelCutterResources::read(TrelCutterResources::cylinder);
+    double volume = 0;
+    const QList<QVector3D> &v = *unit->getVertexArray();
+    const QList<unsigned int> &f = *unit->getIndexArray();
+    for (qsizetype i = 0; i + 2 < f.size(); i += 3)
+        volume += double(QVector3D::dotProduct(
+                      v.at(f.at(i)), QVector3D::crossProduct(v.at(f.at(i + 1)), v.at(f.at(i + 2)))))
+                  / 6.0;
+    return volume * 3 * 3 * 4;
+}
+
+} // namespace
+
+class tst_DrillingWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void marksAndApplyInTheWindow();
+    void leavingDrillingClearsTheMarks();
+    void failedDrillingWarns();
+    void chainDrillsAfterTheHollow();
+
+private:
+    void makeWidget();
+    // The drilling tool entered from its button, with the cube selected.
+    TrelDigHoleWidget *enterDrilling(TrelModelInstance *model);
+    // What the view does on a click over the model: the cutter at the point, then the mark.
+    void clickAt(TrelModelInstance *model, const QVector3D &point);
+    std::unique_ptr<TrelMainWidget> m_widget;
+};
+
+void tst_DrillingWindow::initTestCase()
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+}
+
+void tst_DrillingWindow::makeWidget()
+{
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+}
+
+void tst_DrillingWindow::cleanup()
+{
+    TrelBoolOperationHelper::GetInstance()->removeAllChildren();
+    TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
+    TrelSupportManager::getInstance()->releaseSupports();
+    m_widget.reset();
+}
+
+TrelDigHoleWidget *tst_DrillingWindow::enterDrilling(TrelModelInstance *model)
+{
+    m_widget->getModelInstanceManager()->selectInstances({model});
+    QPushButton *tool = m_widget->toolButton(QStringLiteral("LeftToolBool"));
+    if (!tool)
+        return nullptr;
+    tool->setEnabled(true);
+    tool->click();
+    if (m_widget->currentOperationMode() != TrelOperationMode::HoleDrilling)
+        return nullptr;
+    return m_widget->findChild<TrelDigHoleWidget *>();
+}
+
+void tst_DrillingWindow::clickAt(TrelModelInstance *model, const QVector3D &point)
+{
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    helper->setPickPoint(point);
+    helper->setPickNormal(QVector3D(0, 0, 1));
+    helper->replaceCutter();
+    emit m_widget->view()->labelDigHolePos(model);
+}
+
+void tst_DrillingWindow::marksAndApplyInTheWindow()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const auto cube = drillingWindowCube(manager, 20);
+    TrelDigHoleWidget *panel = enterDrilling(cube.data());
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    auto *apply = panel->findChild<QPushButton *>(QStringLiteral("pushButton"));
+    auto *removeLast = panel->findChild<QPushButton *>(QStringLiteral("pushButton_3"));
+    QVERIFY(apply && removeLast);
+    QVERIFY(!apply->isEnabled());
+
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    QCOMPARE(helper->thread() == QThread::currentThread(), false);
+    clickAt(cube.data(), QVector3D(5, 5, 20));
+    clickAt(cube.data(), QVector3D(15, 5, 20));
+    clickAt(cube.data(), QVector3D(10, 15, 20));
+    QCOMPARE(helper->marks().size(), 3);
+    QCOMPARE(helper->markGroup()->getNumChildren(), 3u);
+    QVERIFY(apply->isEnabled());
+    removeLast->click();
+    QCOMPARE(helper->marks().size(), 2);
+
+    const int before = stack->count();
+    apply->click();
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    QTRY_VERIFY(!helper->isHaveMarks());
+    QVERIFY(!apply->isEnabled());
+    const QList<TrelModelInstance *> models = manager->getAllInstances();
+    QCOMPARE(models.size(), 1);
+    QVERIFY(models.first() != cube.data());
+    const double volume = drillingWindowVolume(models.first());
+    const double expected = 8000 - 2 * drillingWindowHole();
+    QVERIFY2(std::abs(volume - expected) <= 1e-4 * expected, qPrintable(QString::number(volume)));
+    // The drilled model stays where the cube stood.
+    QVERIFY(std::abs(models.first()->getBoundingBox().xMin()) < 1e-3f);
+    QVERIFY(std::abs(models.first()->getBoundingBox().zMin()) < 1e-3f);
+
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
+}
+
+void tst_DrillingWindow::leavingDrillingClearsTheMarks()
+{
+    makeWidget();
+    const auto cube = drillingWindowCube(m_widget->getModelInstanceManager(), 20);
+    TrelDigHoleWidget *panel = enterDrilling(cube.data());
+    QVERIFY(panel);
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    clickAt(cube.data(), QVector3D(5, 5, 20));
+    // The tool's button again: back to the default mode, the panel and the marks go.
+    m_widget->toolButton(QStringLiteral("LeftToolBool"))->click();
+    QCOMPARE(m_widget->currentOperationMode(), TrelOperationMode::Default);
+    QVERIFY(!panel->isVisible());
+    QVERIFY(!helper->isHaveMarks());
+
+    // A press in the view in another mode clears marks too.
+    clickAt(cube.data(), QVector3D(5, 5, 20));
+    QVERIFY(helper->isHaveMarks());
+    QPushButton *move = m_widget->toolButton(QStringLiteral("LeftToolMove"));
+    move->setEnabled(true);
+    move->click();
+    QCOMPARE(m_widget->currentOperationMode(), TrelOperationMode::Move);
+    TrelWorldView *view = m_widget->view();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!helper->isHaveMarks());
+}
+
+void tst_DrillingWindow::failedDrillingWarns()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    // The mark swallows the whole of a 1 mm cube.
+    const auto cube = drillingWindowCube(manager, 1);
+    TrelDigHoleWidget *panel = enterDrilling(cube.data());
+    QVERIFY(panel);
+    clickAt(cube.data(), QVector3D(0.5f, 0.5f, 1));
+    TrelScriptedDialogs dialogs;
+    const int before = stack->count();
+    panel->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 30000);
+    QCOMPARE(dialogs.messages.first().text,
+             QStringLiteral("Failed to dig holes. Please try another position."));
+    QTRY_VERIFY(!TrelBoolOperationHelper::GetInstance()->isHaveMarks());
+    QCOMPARE(stack->count(), before);
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
+    QVERIFY(!cube->getNeedRepairTopoFlag());
+}
+
+void tst_DrillingWindow::chainDrillsAfterTheHollow()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const auto cube = drillingWindowCube(manager, 20);
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    QSignalSpy finished(helper, &TrelBoolOperationHelper::digHoleFinish);
+    QSignalSpy split(helper, &TrelBoolOperationHelper::sig_unionSplite);
+    QSignalSpy drilledSpy(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
+    const int before = stack->index();
+    // Hollow with 2 mm walls, then a 3 mm bar through the floor wall along y = 10.
+    emit m_widget->unionHollow(cube.data(), {true, true, false}, 2.0f, 3.0f,
+                               {QVector3D(0, 10, 0), QVector3D(20, 10, 0)});
+    QVERIFY(TrelTest::caught(drilledSpy, 60000));
+    const auto replaced = drilledSpy.first().at(1).value<QList<TrelModelInstance *>>();
+    QCOMPARE(replaced.size(), 1);
+    TrelModelInstance *hollowed = replaced.first();
+    QVERIFY(hollowed != cube.data());
+    QTRY_VERIFY(!manager->getAllInstances().contains(hollowed));
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    TrelModelInstance *drilled = manager->getAllInstances().first();
+    const double drilledVolume = drillingWindowVolume(drilled);
+    // The chain ends with the drilling: no split, no finish of a drilling run.
+    QCOMPARE(split.size(), 0);
+    QCOMPARE(finished.size(), 0);
+    QCOMPARE(helper->cutter().cutterScale.z(), 100.5f);
+
+    // One step back gives the hollow without the bar's hole.
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{hollowed});
+    QVERIFY2(
+        drilledVolume < drillingWindowVolume(hollowed) - 1,
+        qPrintable(QStringLiteral("%1 %2").arg(drilledVolume).arg(drillingWindowVolume(hollowed))));
+    while (stack->index() > before)
+        stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
+}
+
+TREL_TEST_WIDGETS_MAIN(tst_DrillingWindow)
+#include "tst_drilling_gl.moc"
