@@ -675,17 +675,25 @@ void tst_SupportEditing::generatedSupports()
     click(&t.view(), on);
     QVERIFY(t.supports->hasSelectedThisSupport(hovered));
     QCOMPARE(t.scene.undo().count(), steps + 1);
+
+    // A drag along the model moves the grabbed end, as one undo step.
+    const QVector3D start = hovered->treeRelation()->startPoint;
+    hover(&t.view(), on);
+    drag(&t.view(), on, {on + QPoint(4, 0), on + QPoint(8, 0), on + QPoint(12, 0)});
+    QCOMPARE(t.scene.undo().count(), steps + 2);
+    QVERIFY((hovered->treeRelation()->startPoint - start).length() > 0.5f);
+
     const qsizetype before = pieces->size();
     QTest::keyClick(&t.view(), Qt::Key_Delete);
     QVERIFY(t.supports->getSupportsByInstance(model)->size() < before);
-    QCOMPARE(t.scene.undo().count(), steps + 2);
+    QCOMPARE(t.scene.undo().count(), steps + 3);
 
     // A band over the whole view selects every support it shows.
     const QPoint a(2, 2), b(t.view().width() - 3, t.view().height() - 3);
     hover(&t.view(), a);
     drag(&t.view(), a, {b});
     QVERIFY(!t.supports->selectedSupports().isEmpty());
-    QCOMPARE(t.scene.undo().count(), steps + 3);
+    QCOMPARE(t.scene.undo().count(), steps + 4);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SupportEditing)
