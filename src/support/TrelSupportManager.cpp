@@ -382,22 +382,6 @@ void TrelSupportManager::onCancelDragingGenerateSupport()
 {
     notYet("drawing supports");
 }
-void TrelSupportManager::onHeadToLeft()
-{
-    notYet("tilting heads");
-}
-void TrelSupportManager::onHeadToUp()
-{
-    notYet("tilting heads");
-}
-void TrelSupportManager::onHeadToRigth()
-{
-    notYet("tilting heads");
-}
-void TrelSupportManager::onHeadToDown()
-{
-    notYet("tilting heads");
-}
 
 void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap)
 {

@@ -24,6 +24,7 @@ class TrelSceneNode;
 class TrelStateSet;
 class TrelUIDelegate;
 class Uniform;
+struct TrelHeadTiltRecord;
 struct TrelSupportTreeData;
 
 // The names under which generated supports cross threads in queued signals.
@@ -312,10 +313,37 @@ public:
 
     // Editing calls of the 3D view still to come.
     void onCancelDragingGenerateSupport();
+
+    // The arrow keys tilt every selected head by 5 degrees about its touch point; the head,
+    // joint and body follow and the struts of the body below leave. Presses on one selection
+    // in a row are one undo step.
+    enum Direction { Up = 0, Down = 1, Left = 2, Right = 3 };
     void onHeadToLeft();
     void onHeadToUp();
     void onHeadToRigth();
     void onHeadToDown();
+    // The axis to turn a head of direction v about for key d; left as it was when a tested
+    // component of v is not a number.
+    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v);
+    // The replays of a tilt's undo command: forward sets the heads as after the presses and
+    // takes the struts out, backward puts both back.
+    void onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward);
+
+    // Supports drawn with the mouse in the Advanced style.
+    void onDragingStart_GenSup_fromModel(TrelModelInstance *instance, QVector3D point,
+                                         QVector3D normal);
+    void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *piece);
+    void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
+    void onDragingStart_Select_fromTray();
+    bool isGeneratingSupportByMouse() const;
+    void onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point, QVector3D normal,
+                                  TrelSupportInstance *piece, QVector3D supportPoint);
+    void onDraging_GenSup_OnTray(QVector3D point, bool onTray, TrelSupportInstance *piece,
+                                 QVector3D supportPoint);
+    void onDragingEnd_GenSup_OnModel(TrelModelInstance *instance);
+    void onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane);
+    void onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point);
+    void onEndNoDragMouse();
 
     // Following the model (one piece and its chain node).
     void updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
@@ -401,6 +429,7 @@ private:
     void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
     void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    void tiltSelectedHeads(Direction direction);
     DeleteSupportInfo deletionOf(const TrelSupportListMap &selection) const;
     // Edit drags.
     struct DragGrab;
