@@ -12,7 +12,7 @@
 //
 // Usage: bench_booleans [along across]   (default 700 100, about 140k triangles an arch)
 
-#include "ArchMesh.h"
+#include "ArchSceneMesh.h"
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelMeshOperations.h"
@@ -37,21 +37,6 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-QSharedPointer<TrelModelData> modelOf(const TrelBench::ArchMesh &arch)
-{
-    QList<QVector3D> vertices;
-    for (std::size_t i = 0; i + 2 < arch.vertices.size(); i += 3)
-        vertices << QVector3D(arch.vertices[i], arch.vertices[i + 1], arch.vertices[i + 2]);
-    QList<unsigned int> indices(arch.triangles.begin(), arch.triangles.end());
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    data->setPickedFaceArray(
-        QSharedPointer<QList<QVector2D>>::create(indices.size(), QVector2D(0, 0)));
-    TrelMeshPreparation::rebuildArrays(*data);
-    return data;
 }
 
 // An open tube of k segments, radius 20 mm, height 10 mm: two border loops of k edges.
@@ -118,7 +103,7 @@ int main(int argc, char **argv)
     QList<TrelModelInstance *> models;
     for (const TrelBench::ArchMesh *arch : {&first, &second}) {
         auto instance = QSharedPointer<TrelModelInstance>::create();
-        instance->addChild(modelOf(*arch));
+        instance->addChild(TrelBench::sceneMeshOf(*arch, true));
         auto entry = TrelModelInstanceManager::EntryPtr::create();
         entry->instance = instance;
         manager->addInstanceEntryListWithoutLocation({entry});

@@ -7,12 +7,11 @@
 //
 //   bench_dentalarrange [--along N] [--across N]   (the arches' grid, default 750 x 200)
 
-#include "ArchMesh.h"
+#include "ArchSceneMesh.h"
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelDentalOrientation.h"
 #include "meshlib/TrelOrientedBox.h"
-#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
@@ -23,25 +22,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-QSharedPointer<TrelModelData> benchArch(int along, int across, uint32_t seed)
-{
-    const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(along, across, seed);
-    QList<QVector3D> vertices;
-    for (size_t i = 0; i + 2 < arch.vertices.size(); i += 3)
-        vertices << QVector3D(arch.vertices[i], arch.vertices[i + 1], arch.vertices[i + 2]);
-    QList<unsigned int> indices(arch.triangles.begin(), arch.triangles.end());
-    auto mesh = QSharedPointer<TrelModelData>::create();
-    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(std::move(vertices)));
-    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(std::move(indices)));
-    // The arrays a loaded model has: normals and colours a corner, the picking colours.
-    TrelMeshPreparation::rebuildArrays(*mesh);
-    return mesh;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -59,7 +39,8 @@ int main(int argc, char **argv)
     snapshot.tray = QSizeF(192, 120);
     qsizetype triangles = 0;
     for (int i = 0; i < 8; ++i) {
-        auto mesh = benchArch(along, across, uint32_t(7 + i));
+        auto mesh = TrelBench::sceneMeshOf(
+            TrelBench::makeDentalArch(along, across, uint32_t(7 + i)), true);
         triangles += mesh->getIndexArray()->size() / 3;
         auto instance = QSharedPointer<TrelModelInstance>::create();
         instance->addChild(mesh);

@@ -5,7 +5,7 @@
 //
 // Usage: bench_honeycomb [along across]   (default 1000 150)
 
-#include "ArchMesh.h"
+#include "ArchSceneMesh.h"
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelMeshOperations.h"
@@ -30,20 +30,6 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-QSharedPointer<TrelModelData> archModel(const TrelBench::ArchMesh &arch)
-{
-    QList<QVector3D> vertices;
-    for (std::size_t i = 0; i + 2 < arch.vertices.size(); i += 3)
-        vertices << QVector3D(arch.vertices[i], arch.vertices[i + 1], arch.vertices[i + 2]);
-    QList<unsigned int> indices(arch.triangles.begin(), arch.triangles.end());
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    data->setPickedFaceArray(
-        QSharedPointer<QList<QVector2D>>::create(indices.size(), QVector2D(0, 0)));
-    return data;
-}
-
 QMatrix4x4 moved(float x, float y, float z)
 {
     QMatrix4x4 m;
@@ -64,7 +50,7 @@ int main(int argc, char **argv)
     std::printf("arch: %zu triangles\n", arch.triangles.size() / 3);
 
     auto instance = QSharedPointer<TrelModelInstance>::create();
-    QSharedPointer<TrelModelData> model = archModel(arch);
+    QSharedPointer<TrelModelData> model = TrelBench::sceneMeshOf(arch);
     instance->addChild(model);
     TrelModelDataToOffFormat worker;
 

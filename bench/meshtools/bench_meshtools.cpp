@@ -8,7 +8,7 @@
 //
 // Usage: bench_meshtools [along across]      (default: 1400 200; the quarter halves both)
 
-#include "ArchMesh.h"
+#include "ArchSceneMesh.h"
 #include "BenchMemory.h"
 
 #include "meshlib/TrelMeshConversion.h"
@@ -28,21 +28,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QSharedPointer<TrelModelData> sceneMesh(const TrelBench::ArchMesh &arch)
-{
-    auto mesh = QSharedPointer<TrelModelData>::create();
-    auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    vertices->reserve(qsizetype(arch.vertices.size() / 3));
-    for (size_t k = 0; k + 2 < arch.vertices.size(); k += 3)
-        vertices->append(QVector3D(arch.vertices[k], arch.vertices[k + 1], arch.vertices[k + 2]));
-    auto indices
-        = QSharedPointer<QList<unsigned int>>::create(arch.triangles.begin(), arch.triangles.end());
-    mesh->setVertexArray(vertices);
-    mesh->setIndiceArray(indices);
-    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
-    return mesh;
-}
 
 struct Figure
 {
@@ -75,7 +60,7 @@ struct Row
 std::vector<Figure> runSteps(const TrelBench::ArchMesh &arch, long long *triangles)
 {
     TrelModelDataToOffFormat worker;
-    const QSharedPointer<TrelModelData> source = sceneMesh(arch);
+    const QSharedPointer<TrelModelData> source = TrelBench::sceneMeshOf(arch);
     *triangles = source->getIndexArray()->size() / 3;
     QMatrix4x4 matrix;
     matrix.translate(3, -2, 1);

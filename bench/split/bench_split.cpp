@@ -6,7 +6,7 @@
 //
 // Usage: bench_split [along across]      (default: 1400 200, about 566k triangles)
 
-#include "ArchMesh.h"
+#include "ArchSceneMesh.h"
 
 #include "meshlib/TrelMeshClip.h"
 #include "meshlib/TrelMeshConversion.h"
@@ -25,21 +25,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QSharedPointer<TrelModelData> sceneMesh(const TrelBench::ArchMesh &arch)
-{
-    auto mesh = QSharedPointer<TrelModelData>::create();
-    auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    vertices->reserve(qsizetype(arch.vertices.size() / 3));
-    for (size_t k = 0; k + 2 < arch.vertices.size(); k += 3)
-        vertices->append(QVector3D(arch.vertices[k], arch.vertices[k + 1], arch.vertices[k + 2]));
-    auto indices
-        = QSharedPointer<QList<unsigned int>>::create(arch.triangles.begin(), arch.triangles.end());
-    mesh->setVertexArray(vertices);
-    mesh->setIndiceArray(indices);
-    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
-    return mesh;
-}
 
 // setup runs untimed before every run; the best of three runs.
 double best(const std::function<void()> &setup, const std::function<void()> &run)
@@ -61,7 +46,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int along = argc > 2 ? std::atoi(argv[1]) : 1400;
     const int across = argc > 2 ? std::atoi(argv[2]) : 200;
-    const QSharedPointer<TrelModelData> mesh = sceneMesh(TrelBench::makeDentalArch(along, across));
+    const QSharedPointer<TrelModelData> mesh
+        = TrelBench::sceneMeshOf(TrelBench::makeDentalArch(along, across));
     TrelModelInstance instance;
     instance.addChild(mesh);
     instance.setPosition(QVector3D(12, -5, 0));
