@@ -309,7 +309,9 @@ void tst_ScanBase::listOfTwoScansGivesTwoModels()
     QCOMPARE(replacing.count(), 1);
     QCOMPARE(replacing.first().at(0).value<TrelModelLoader::ModelInfo>()._instanceItems.size(), 2);
     QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(), scans);
-    // In eighths: 3 N + 2 stages for N scans.
+    // In eighths: 3 N + 2 stages for N scans. The spy hears the finish on the worker's
+    // thread, before the bar's queued updates have all been delivered here.
+    QTRY_COMPARE(bar.calls.size(), 8);
     QList<int> shown;
     for (const auto &call : std::as_const(bar.calls))
         shown << call.second;
