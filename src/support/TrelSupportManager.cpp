@@ -46,7 +46,10 @@ TrelSupportManager::TrelSupportManager()
     initStateSet();
 }
 
-TrelSupportManager::~TrelSupportManager() = default;
+TrelSupportManager::~TrelSupportManager()
+{
+    delete m_drawStep;
+}
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
 {
@@ -378,10 +381,6 @@ void notYet(const char *operation)
 
 } // namespace
 
-void TrelSupportManager::onCancelDragingGenerateSupport()
-{
-    notYet("drawing supports");
-}
 void TrelSupportManager::onHeadToLeft()
 {
     notYet("tilting heads");
@@ -397,47 +396,4 @@ void TrelSupportManager::onHeadToRigth()
 void TrelSupportManager::onHeadToDown()
 {
     notYet("tilting heads");
-}
-
-void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList>)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList>)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
-    const CustomDragAttachSupportCommandInfo &)
-{
-    notYet("attaching supports");
-}
-void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
-    const CustomDragAttachSupportCommandInfo &)
-{
-    notYet("attaching supports");
-}
-void TrelSupportManager::onInternalRedoCustomDetachModelSupport(QSharedPointer<TrelSupportList>)
-{
-    notYet("detaching supports");
-}
-void TrelSupportManager::onInternalUndoCustomDetachModelSupport(QSharedPointer<TrelSupportList>)
-{
-    notYet("detaching supports");
-}
-void TrelSupportManager::onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo &)
-{
-    notYet("dragging connections");
-}
-void TrelSupportManager::onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo &)
-{
-    notYet("dragging connections");
 }
