@@ -471,8 +471,12 @@ private:
     void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
     void removeDrawnPiece(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
                           const QSharedPointer<TrelSupportTreeData> &node);
-    void pointOffTray(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-                      QSharedPointer<TrelSupportTreeData> lowest, const QVector3D &target);
+    QSharedPointer<TrelSupportTreeData>
+    trimToBody(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+               const QSharedPointer<TrelSupportTreeData> &lowest);
+    bool followWithoutFoot(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+                           const QSharedPointer<TrelSupportTreeData> &lowest,
+                           const QVector3D &trayPoint, bool onTrayPlane, bool little);
     void followLittle(TrelSupportTreeData &little, const QVector3D &target);
     void drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
                                QVector3D hoveredPoint);

@@ -382,30 +382,48 @@ void TrelSupportManager::followLittle(TrelSupportTreeData &little, const QVector
         end->endPoint = target;
 }
 
-void TrelSupportManager::pointOffTray(const PieceList &drawn, TrelModelInstance *model,
-                                      TreePtr lowest, const QVector3D &target)
+TreePtr TrelSupportManager::trimToBody(const PieceList &drawn, TrelModelInstance *model,
+                                       const TreePtr &lowest)
 {
+    TreePtr body = lowest;
     if (lowest->type == Tree::SUPPORT_INTERNAL_TOUCH) {
         const TreePtr head = firstBefore(*lowest);
         const TreePtr joint = head ? firstBefore(*head) : TreePtr();
         if (!joint)
-            return;
+            return {};
         removeDrawnPiece(drawn, model, lowest);
         removeDrawnPiece(drawn, model, head);
         removeDrawnPiece(drawn, model, joint);
-        lowest = firstBefore(*joint);
+        body = firstBefore(*joint);
     } else if (lowest->type == Tree::SUPPORT_FOOT) {
         removeDrawnPiece(drawn, model, lowest);
-        lowest = firstBefore(*lowest);
+        body = firstBefore(*lowest);
     }
-    if (!lowest || lowest->type != Tree::SUPPORT_BODY)
-        return;
-    Tree &body = *lowest;
-    body.nextNode.clear();
-    body.direction = (target - body.startPoint).normalized();
-    const float reach = std::max(0.0f, drawDistance(target, body.startPoint) - body.startRadius);
-    body.endPoint = body.startPoint + body.direction * reach;
-    reshapeBody(body);
+    if (!body || body->type != Tree::SUPPORT_BODY)
+        return {};
+    body->nextNode.clear();
+    return body;
+}
+
+bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInstance *model,
+                                           const TreePtr &lowest, const QVector3D &trayPoint,
+                                           bool onTrayPlane, bool little)
+{
+    if (little) {
+        followLittle(*lowest, trayPoint);
+        return true;
+    }
+    if (onTrayPlane)
+        return false;
+    // Off the tray: no foot, the body pointing at the point and stopping a radius short.
+    if (const TreePtr body = trimToBody(drawn, model, lowest)) {
+        body->direction = (trayPoint - body->startPoint).normalized();
+        const float reach
+            = std::max(0.0f, drawDistance(trayPoint, body->startPoint) - body->startRadius);
+        body->endPoint = body->startPoint + body->direction * reach;
+        reshapeBody(*body);
+    }
+    return true;
 }
 
 // --- moves over the tray ------------------------------------------------------------------
@@ -454,23 +472,9 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
             TrelModelInstance *owner = m_magneticSupportInstance->instance();
             if (owner && owner != k)
                 return;
-            TreePtr body = l;
-            if (l->type == Tree::SUPPORT_INTERNAL_TOUCH || l->type == Tree::SUPPORT_FOOT) {
-                const TreePtr head = firstBefore(*l);
-                const TreePtr joint = head ? firstBefore(*head) : TreePtr();
-                if (l->type == Tree::SUPPORT_FOOT) {
-                    removeDrawnPiece(drawn, m, l);
-                    body = head;
-                } else if (joint) {
-                    removeDrawnPiece(drawn, m, l);
-                    removeDrawnPiece(drawn, m, head);
-                    removeDrawnPiece(drawn, m, joint);
-                    body = firstBefore(*joint);
-                }
-            }
-            if (!body || body->type != Tree::SUPPORT_BODY)
+            const TreePtr body = trimToBody(drawn, m, l);
+            if (!body)
                 return;
-            body->nextNode.clear();
             body->endPoint = p;
             if (!owner)
                 adoptInto(m, n, true);
@@ -478,14 +482,8 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
             return;
         }
     }
-    if (little) {
-        followLittle(*l, trayPoint);
+    if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
         return;
-    }
-    if (!onTrayPlane) {
-        pointOffTray(drawn, m, l, trayPoint);
-        return;
-    }
     switch (l->type) {
     case Tree::SUPPORT_INTERNAL_TOUCH:
         onUpdateChangeIntTouchToFoot_draggingGen(l.data(), trayPoint);
@@ -551,27 +549,15 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
         }
         return;
     }
-    if (little) {
-        followLittle(*l, trayPoint);
+    if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
         return;
-    }
-    if (!onTrayPlane) {
-        pointOffTray(drawn, m, l, trayPoint);
-        return;
-    }
     if (l->type == Tree::SUPPORT_FOOT) {
         editOnUpdateFootPosOnPlate(l.data(), trayPoint);
     } else if (l->type == Tree::SUPPORT_INTERNAL_TOUCH) {
-        const TreePtr head = firstBefore(*l);
-        const TreePtr joint = head ? firstBefore(*head) : TreePtr();
-        const TreePtr body = joint ? firstBefore(*joint) : TreePtr();
         // Without a model the lower section is none of a model's pieces to take back.
-        if (!m || !body)
+        const TreePtr body = m ? trimToBody(drawn, m, l) : TreePtr();
+        if (!body)
             return;
-        removeDrawnPiece(drawn, m, l);
-        removeDrawnPiece(drawn, m, head);
-        removeDrawnPiece(drawn, m, joint);
-        body->nextNode.clear();
         if (m_drawStartNode)
             m_drawStartNode->preNodes.removeAll(body);
         footUnderBranch(body, m, trayPoint);
