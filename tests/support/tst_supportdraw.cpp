@@ -432,6 +432,124 @@ private slots:
         TrelSupportParam::Instance()->setGenerateLittleSupport(false);
     }
 
+    void hoverOtherModelsAndHeads()
+    {
+        fx::Bench b;
+        const QList<fx::NodePtr> other = fx::post(5, 0);
+        b.give(b.b.data(), other);
+        b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
+        const auto list = b.manager.drawnFromModel().first();
+        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
+        const QVector3D before = body->endPoint;
+        // Another model's body: nothing changes.
+        b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(other.at(3)).data(),
+                                          {5, 0, 6});
+        QCOMPARE(body->endPoint, before);
+        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        // A head is followed like the tray while the magnet names it.
+        b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(other.at(1)).data(),
+                                          {5, 0, 9.5f});
+        QCOMPARE(b.manager.getMagneticSupportInstance(), fx::pieceOf(other.at(1)).data());
+        QVERIFY(drawNear(drawNodeOf(list, fx::Node::SUPPORT_FOOT)->endPoint, {3, 0, 0}));
+        // A piece whose node is gone is no candidate.
+        const fx::Piece orphan = fx::pieceOf(other.at(3));
+        const fx::NodePtr keep = orphan->treeRelation();
+        orphan->setTreeRelation({});
+        b.manager.onDraging_GenSup_OnTray({4, 0, 0}, true, orphan.data(), {5, 0, 6});
+        QVERIFY(!b.manager.getMagneticSupportInstance());
+        orphan->setTreeRelation(keep);
+        // Calls without a drawing change nothing.
+        b.manager.onCancelDragingGenerateSupport();
+        b.manager.onDraging_GenSup_OnTray({4, 0, 0}, true, nullptr, {});
+        b.manager.onDragingEnd_GenSup_OnTray({}, true);
+        b.manager.onDragingEnd_GenSup_onSupport(nullptr, {});
+        QCOMPARE(b.stack.count(), 0);
+    }
+
+    void replays()
+    {
+        fx::Bench b;
+        // A single support's redo right after the push changes only the colours.
+        b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
+        b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
+        const TrelSupportListMap drawn = b.manager.drawnFromModel();
+        const auto group = b.manager.getAllSupportGroups().value(b.a.data());
+        const int children = int(group->getNumChildren());
+        b.manager.onInternalRedoCustomDragSingle(drawn);
+        QCOMPARE(int(group->getNumChildren()), children);
+        QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 5);
+        b.manager.onDragingEnd_GenSup_OnTray({}, true);
+
+        // An attach between two models changes no owner.
+        const QList<fx::NodePtr> postB = fx::post(8, 0);
+        b.give(b.b.data(), postB);
+        const QList<fx::NodePtr> postA = fx::post(-8, 0);
+        const fx::Supports sa = b.give(b.a.data(), postA);
+        CustomDragAttachSupportCommandInfo info;
+        info.setDragingSupportTree(postA.at(3));
+        info.setDragingModelInstance(b.a.data());
+        info.setAttachSupportTree(postB.at(3));
+        info.setNextSupportAttachModelInstance(b.b.data());
+        info.setSpSupportList(sa.pieces);
+        info.setDragingNextTree(postA.at(4));
+        b.manager.onInternalUndoCustomDragAttachSupport(info);
+        b.manager.onInternalRedoCustomDragAttachSupport(info);
+        for (const fx::Piece &p : std::as_const(*sa.pieces))
+            QCOMPARE(p->instance(), b.a.data());
+        QCOMPARE(postA.at(3)->nextNode.toStrongRef(), postA.at(4));
+        QCOMPARE(postA.at(4)->preNodes.count(postA.at(3)), 1);
+
+        // A connection from a tray support to a model's support takes the whole tray
+        // support into the model on redo and gives it back on undo.
+        const QList<fx::NodePtr> free = drawStanding(0, 6);
+        b.giveDetached(free);
+        const fx::NodePtr c
+            = fx::node(fx::Node::SUPPORT_CONNECTION, {0, 6, 5}, {8, 0, 5}, 0.3f, 0.3f);
+        const fx::Supports strut = fx::build(nullptr, {c});
+        CustomDragConnectionCommandInfo conn;
+        conn.setConnTree(c);
+        conn.setStartSupportTree(free.at(0));
+        conn.setEndSupportTree(postB.at(3));
+        conn.setEndAttachModelInstance(b.b.data());
+        b.manager.onInternalRedoCustomDragConnection(conn);
+        const auto listB = b.manager.getAllSupports().value(b.b.data());
+        QVERIFY(listB->contains(fx::pieceOf(free.at(0))));
+        QVERIFY(listB->contains(fx::pieceOf(free.at(1))));
+        QVERIFY(listB->contains(fx::pieceOf(c)));
+        QCOMPARE(b.manager.detachedSupports()->size(), 0);
+        b.manager.onInternalUndoCustomDragConnection(conn);
+        QVERIFY(!listB->contains(fx::pieceOf(free.at(0))));
+        QVERIFY(!listB->contains(fx::pieceOf(c)));
+        QCOMPARE(fx::pieceOf(free.at(0))->instance(), nullptr);
+        QCOMPARE(b.manager.detachedSupports()->size(), 2);
+        QCOMPARE(free.at(0)->connections.size(), 0);
+    }
+
+    void littleBranchFilesItsFreeStart()
+    {
+        fx::Bench b;
+        TrelSupportParam::Instance()->setGenerateLittleSupport(true);
+        const QList<fx::NodePtr> free = drawStanding(0, 0);
+        b.giveDetached(free);
+        b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(free.at(0)).data(), {0, 0, 5});
+        const auto list = b.manager.drawnFromSupport();
+        b.manager.onDragingEnd_GenSup_OnModel(b.a.data());
+        QCOMPARE(b.stack.count(), 1);
+        const auto listA = b.manager.getAllSupports().value(b.a.data());
+        QVERIFY(listA);
+        QVERIFY(b.manager.getAllSupportGroups().value(b.a.data()));
+        QVERIFY(listA->contains(fx::pieceOf(free.at(0))));
+        QVERIFY(listA->contains(fx::pieceOf(free.at(1))));
+        QVERIFY(listA->contains(list->first()));
+        QCOMPARE(b.manager.detachedSupports()->size(), 0);
+        b.stack.undo();
+        QCOMPARE(fx::pieceOf(free.at(0))->instance(), nullptr);
+        QCOMPARE(b.manager.detachedSupports()->size(), 2);
+        QVERIFY(!drawInContainer(b, list->first()));
+        TrelSupportParam::Instance()->setGenerateLittleSupport(false);
+    }
+
     void eightDrawingsFillEightPlaces()
     {
         fx::Bench b;
