@@ -511,7 +511,10 @@ class DrawnSupportStepCommand : public QUndoCommand
 public:
     DrawnSupportStepCommand() = default;
     void redo() override;
+    // The drawn pieces stay alive with the step: a strut's command holds only its node.
+    void holdPieces(QSharedPointer<TrelSupportList> pieces) { m_pieces = std::move(pieces); }
 
 private:
     bool m_ran = true;
+    QSharedPointer<TrelSupportList> m_pieces;
 };

@@ -16,6 +16,7 @@
 #include <QVector3D>
 
 class QOpenGLContext;
+class DrawnSupportStepCommand;
 class QUndoCommand;
 class QUndoStack;
 class RequestDrawCallBack;
@@ -534,7 +535,7 @@ private:
     QSharedPointer<TrelSupportTreeData> m_drawStartNode;
     TrelSupportInstance *m_magneticSupportInstance = nullptr;
     // The one undo step a drawing becomes: what its landings ran, pushed at the release.
-    QUndoCommand *m_drawStep = nullptr;
+    DrawnSupportStepCommand *m_drawStep = nullptr;
     // Free-standing supports a drawing took into its model as it snapped onto them, with
     // the model; given back unless the kept drawing rests on them.
     QList<QPair<QSharedPointer<TrelSupportTreeData>, TrelModelInstance *>> m_drawAdopted;

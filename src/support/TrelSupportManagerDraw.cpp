@@ -174,12 +174,14 @@ void TrelSupportManager::runInDrawStep(QUndoCommand *command)
 
 void TrelSupportManager::keepDrawStep()
 {
-    QUndoCommand *step = m_drawStep;
+    DrawnSupportStepCommand *step = m_drawStep;
     m_drawStep = nullptr;
-    if (step && step->childCount() > 0 && m_undoRedoStack)
+    if (step && step->childCount() > 0 && m_undoRedoStack) {
+        step->holdPieces(currentDrawnList());
         m_undoRedoStack->push(step);
-    else
+    } else {
         delete step;
+    }
 }
 
 void TrelSupportManager::dropDrawnPieces()

@@ -439,7 +439,9 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
         intoModelWithTray(s, em);
     } else if (!em) {
         intoModelWithTray(e, sm);
-    } else if (sm == em) {
+    } else {
+        // Between two models the strut stays with the one it was drawn from: left under
+        // the container it would be shown but never saved or sliced.
         if (piece) {
             piece->setInstance(sm);
             putInto(sm, piece);
@@ -490,7 +492,7 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
         backToTray(s, em);
     } else if (!em) {
         backToTray(e, sm);
-    } else if (sm == em && piece) {
+    } else if (piece) {
         if (m_supportContainerNode)
             m_supportContainerNode->removeChild(piece);
         leaveModel(sm, piece);

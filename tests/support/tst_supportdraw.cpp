@@ -401,6 +401,37 @@ private slots:
         QCOMPARE(foot->preNodes.count(branch), 1);
     }
 
+    void branchConnectionIntoModel()
+    {
+        fx::Bench b;
+        const QList<fx::NodePtr> free = drawStanding(0, 0);
+        b.giveDetached(free);
+        const QList<fx::NodePtr> postA = fx::post(6, 0);
+        b.give(b.a.data(), postA);
+        b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(free.at(0)).data(), {0, 0, 5});
+        b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(postA.at(3)).data(),
+                                          {6, 0, 4});
+        const fx::NodePtr c = drawNodeOf(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
+        b.manager.onDragingEnd_GenSup_onSupport(fx::pieceOf(postA.at(3)).data(), {6, 0, 4});
+        QCOMPARE(b.stack.count(), 1);
+        const auto listA = b.manager.getAllSupports().value(b.a.data());
+        QCOMPARE(fx::pieceOf(free.at(0))->instance(), b.a.data());
+        QVERIFY(listA->contains(fx::pieceOf(free.at(1))));
+        QVERIFY(listA->contains(fx::pieceOf(c)));
+        QCOMPARE(free.at(0)->connections.count(c), 1);
+        QCOMPARE(postA.at(3)->connections.count(c), 1);
+        QCOMPARE(listA->size(), 5 + 3);
+        b.stack.undo();
+        QCOMPARE(fx::pieceOf(free.at(0))->instance(), nullptr);
+        QCOMPARE(b.manager.detachedSupports()->size(), 2);
+        QCOMPARE(listA->size(), 5);
+        b.stack.redo();
+        QVERIFY(listA->contains(fx::pieceOf(c)));
+        QVERIFY(listA->contains(fx::pieceOf(free.at(0))));
+        QCOMPARE(listA->size(), 5 + 3);
+        QCOMPARE(postA.at(3)->connections.count(c), 1);
+    }
+
     void littleBranchKeepsItsModel()
     {
         fx::Bench b;
