@@ -12,6 +12,7 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelDentalOrientation.h"
 #include "meshlib/TrelOrientedBox.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
@@ -32,17 +33,11 @@ QSharedPointer<TrelModelData> benchArch(int along, int across, uint32_t seed)
     for (size_t i = 0; i + 2 < arch.vertices.size(); i += 3)
         vertices << QVector3D(arch.vertices[i], arch.vertices[i + 1], arch.vertices[i + 2]);
     QList<unsigned int> indices(arch.triangles.begin(), arch.triangles.end());
-    auto normals = QSharedPointer<QList<QVector3D>>::create();
-    for (qsizetype t = 0; t + 2 < indices.size(); t += 3) {
-        const QVector3D a = vertices[indices[t]];
-        const QVector3D n
-            = QVector3D::normal(vertices[indices[t + 1]] - a, vertices[indices[t + 2]] - a);
-        *normals << n << n << n;
-    }
     auto mesh = QSharedPointer<TrelModelData>::create();
     mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(std::move(vertices)));
     mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(std::move(indices)));
-    mesh->setNormalArray(normals);
+    // The arrays a loaded model has: normals and colours a corner, the picking colours.
+    TrelMeshPreparation::rebuildArrays(*mesh);
     return mesh;
 }
 

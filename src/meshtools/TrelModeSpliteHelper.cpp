@@ -698,10 +698,13 @@ void TrelModeSpliteHelper::UnionSplite(TrelModelInstance *instance, QList<bool> 
         emit addBaseFailed();
         return;
     }
-    // The label joins the first base before its loader announces it.
+    // The label joins the first base, placed on the tray beside the arch, before its loader
+    // announces it; a text the code cannot hold leaves the base without one.
     if (const QSharedPointer<TrelModelData> label
-        = m_labelSource ? m_labelSource(QString::fromLatin1(labelText)) : nullptr)
+        = m_labelSource ? m_labelSource(QString::fromLatin1(labelText)) : nullptr) {
+        m_worker->placeLabelOnBase(label.data(), bases.first().data(), piece);
         m_worker->addMeshToModelData(bases.first().data(), label.data());
+    }
     handOver(bases, source.position, {source.name}, {piece});
 }
 

@@ -170,12 +170,29 @@ public:
     // ...Honeycomb.cpp, the QR plate in ...QrCode.cpp, the scan base in ...Scan.cpp.
     QList<QSharedPointer<TrelModelData>>
     createHexagonalInstace2(TrelModelInstance *instance, float height, int rows, int columns);
-    // The contours of the model's bottom for a mode.
+    // The contours of the model's bottom for a mode: 0 the outer trace, 1 the outer and
+    // inner traces, 2 one joined horseshoe contour, 3 the four points bounding the opening
+    // (2 and 3 give the two traces when the bottom surrounds the box centre).
     QList<QList<QVector3D>> getInstanceBaseCounter2(TrelModelInstance *instance, int mode);
-    // Contours extruded straight up by height.
+    // The outline the base's plate is made of: the region the contours of the mode fill,
+    // bordered by loops that do not cross themselves, without slivers, repeated points and
+    // points in line with their neighbours.
+    QList<QList<QVector3D>> plateOutline(TrelModelInstance *instance, int mode);
+    // The older outer trace (36 directions round the model's position); the int is ignored.
+    QList<QVector3D> getInstanceBaseCounter(TrelModelInstance *instance, int unused);
+    // Contours extruded straight up by height; contours of fewer than three points take no
+    // part.
     CounterGeometry getCounterGeometry(QList<QList<QVector3D>> contours, float height);
+    // One contour, or the stored outline list (always empty), raised by 1 mm.
+    CounterGeometry getCounterGeometry(QList<QVector3D> contour);
+    CounterGeometry getCounterGeometry();
     void addMeshToInstance(TrelModelInstance *instance, TrelModelData *data);
     void addMeshToModelData(TrelModelData *target, TrelModelData *data);
+    // Moves a label plate (built round the origin) onto the tray in model's box centre, or
+    // as far toward +y as it takes to stand clear of base, which holds the model's based
+    // mesh in scene coordinates. False when there is nothing to place.
+    bool placeLabelOnBase(TrelModelData *label, const TrelModelData *base,
+                          TrelModelInstance *model);
     // The QR relief plate of text; the caller owns it.
     TrelModelData *createStlQrCode(QString text);
     // The scan base's wall (scan to model). The mesh is rebuilt as a clean mesh and written
@@ -361,6 +378,7 @@ private:
     TrelDefaltProgressHandler *progressHandler = nullptr;
     corkAndTrelMeshConvert *meshConvert = nullptr;
     QList<QVector3D> scanBorderPoints;
+    QList<QVector3D> baseCounterPoints;
     QString splittingText;
     QString diggingHoleText;
     QString addingLabelText;

@@ -1,41 +1,639 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelTessellator.h"
+#include "modelio/TrelModelLoader.h"
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelBoundingBoxf.h"
+#include "scenegraph/TrelTriangleCollectors.h"
+#include "scenegraph/TriangleFunctor.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <map>
 
 // The honeycomb base of the one-click dental chain: the outline of a model's bottom, its
 // extrusion into a plate, the lattice and sockets united with the model, and the appending
 // of a label mesh to the result. They run on their caller's thread and keep no state.
-// Until they are built each gives its failure (an empty result) with a warning, which the
-// chain reports as a failed base.
 
-QList<QSharedPointer<TrelModelData>>
-TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *, float, int, int)
+namespace {
+
+// Bottom points lie this close to the model's lowest z, and only while that lies close to
+// the tray: a floor drop leaves bottom vertices a few ulps off 0, a lifted model has none.
+constexpr double bottomBand = 1e-4;
+constexpr double floorBand = 1e-3;
+
+const QVector3D emptyEntry(0, 0, 0);
+
+struct OutlineSweep
 {
-    qWarning("createHexagonalInstace2: the honeycomb base is not built yet");
+    QList<QVector3D> outer;
+    QList<QVector3D> inner;
+};
+
+double planarDistance(const QVector3D &p, const QVector3D &centre)
+{
+    return double((p - centre).length());
+}
+
+// Per direction the farthest and the nearest point; (0, 0, 0) marks an empty entry, so a
+// point at the origin is never stored.
+OutlineSweep sweepDirections(const QList<QVector3D> &points, const QVector3D &centre, int count,
+                             double stepDegrees, double tolerance, bool withInner)
+{
+    OutlineSweep sweep;
+    sweep.outer = QList<QVector3D>(count, emptyEntry);
+    if (withInner)
+        sweep.inner = QList<QVector3D>(count, emptyEntry);
+    QList<QVector3D> directions;
+    directions.reserve(count);
+    for (int l = 0; l < count; ++l) {
+        const double angle = stepDegrees * l * 3.1415926 / 180.0;
+        directions.append(QVector3D(float(std::cos(angle)), float(std::sin(angle)), 0));
+    }
+    for (const QVector3D &p : points) {
+        if (p == emptyEntry)
+            continue;
+        const QVector3D d = p - centre;
+        const double r = double(d.length());
+        for (int l = 0; l < count; ++l) {
+            const QVector3D &u = directions.at(l);
+            const float angle
+                = std::atan2(QVector3D::crossProduct(d, u).length(), QVector3D::dotProduct(d, u));
+            if (!(double(angle) < tolerance))
+                continue;
+            QVector3D &out = sweep.outer[l];
+            if (out == emptyEntry || r > planarDistance(out, centre))
+                out = p;
+            if (!withInner)
+                continue;
+            QVector3D &in = sweep.inner[l];
+            if (in == emptyEntry || r < planarDistance(in, centre))
+                in = p;
+        }
+    }
+    return sweep;
+}
+
+// The taken entries in direction order, a repeat of the previous direction's entry left out.
+QList<QVector3D> traceOf(const QList<QVector3D> &entries, bool reversed, bool *anyEmpty)
+{
+    QList<QVector3D> trace;
+    for (qsizetype l = 0; l < entries.size(); ++l) {
+        const QVector3D &p = entries.at(l);
+        if (p == emptyEntry) {
+            if (anyEmpty)
+                *anyEmpty = true;
+            continue;
+        }
+        if (l > 0 && p == entries.at(l - 1))
+            continue;
+        if (reversed)
+            trace.prepend(p);
+        else
+            trace.append(p);
+    }
+    return trace;
+}
+
+// The index before the largest step (the first of equal ones); the closing step is not one.
+qsizetype gapOf(const QList<QVector3D> &trace)
+{
+    qsizetype gap = -1;
+    float largest = 0;
+    for (qsizetype i = 0; i + 1 < trace.size(); ++i) {
+        const float step = (trace.at(i + 1) - trace.at(i)).length();
+        if (step > largest) {
+            largest = step;
+            gap = i;
+        }
+    }
+    return gap;
+}
+
+struct PlacedModel
+{
+    TrelModelData *mesh = nullptr;
+    QMatrix4x4 toWorld;
+    TrelBoundingBoxf box;
+};
+
+PlacedModel placedModelOf(TrelModelInstance *instance)
+{
+    PlacedModel placed;
+    if (!instance)
+        return placed;
+    TrelGetModelDataVisitor visitor;
+    instance->accept(visitor);
+    placed.mesh = visitor.modelData();
+    instance->computeLocalToWorldMatrix(placed.toWorld);
+    placed.box = instance->getBoundingBox();
+    return placed;
+}
+
+QList<QVector3D> bottomPointsOf(const PlacedModel &placed)
+{
+    QList<QVector3D> mapped;
+    if (!placed.mesh || !placed.mesh->getVertexArray())
+        return mapped;
+    const QList<QVector3D> &vertices = *placed.mesh->getVertexArray();
+    mapped.reserve(vertices.size());
+    double lowest = std::numeric_limits<double>::max();
+    for (const QVector3D &v : vertices) {
+        mapped.append(placed.toWorld.map(v));
+        lowest = std::min(lowest, double(mapped.last().z()));
+    }
+    QList<QVector3D> bottom;
+    if (mapped.isEmpty() || std::abs(lowest) > floorBand)
+        return bottom;
+    for (const QVector3D &p : mapped)
+        if (double(p.z()) - lowest <= bottomBand)
+            bottom.append(p);
+    return bottom;
+}
+
+QSharedPointer<TrelModelData> emptyMeshData()
+{
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create());
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
+    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create());
+    return data;
+}
+
+QMatrix4x4 translation(float x, float y, float z)
+{
+    QMatrix4x4 m;
+    m.translate(x, y, z);
+    return m;
+}
+
+// A boolean step that failed, came out empty or open ends the base: a partial base must not
+// stand in for the model.
+bool soundStep(const Mesh &mesh, const char *step)
+{
+    if (!mesh.isEmpty() && trelIsClosed(mesh))
+        return true;
+    qWarning() << "createHexagonalInstace2: the step" << step << "failed";
+    return false;
+}
+
+// The outline made fit for a solid: a point met before (the traces may meet themselves) and
+// a point in line with its neighbours (the fill makes flat triangles of those, which the
+// booleans take for a self-intersection) are left out; the shape stays the same.
+QList<QVector3D> plateContourOf(const QList<QVector3D> &contour)
+{
+    QList<QVector3D> points;
+    for (const QVector3D &p : contour)
+        if (!points.contains(p))
+            points.append(p);
+    bool changed = true;
+    while (changed && points.size() >= 3) {
+        changed = false;
+        for (qsizetype k = 0; k < points.size() && points.size() >= 3; ++k) {
+            const QVector3D &prev = points.at((k + points.size() - 1) % points.size());
+            const QVector3D &next = points.at((k + 1) % points.size());
+            const QVector3D &p = points.at(k);
+            const double cross = (double(p.x()) - prev.x()) * (double(next.y()) - prev.y())
+                                 - (double(p.y()) - prev.y()) * (double(next.x()) - prev.x());
+            if (std::abs(cross) < 1e-6) {
+                points.removeAt(k);
+                changed = true;
+                --k;
+            }
+        }
+    }
+    return points.size() >= 3 ? points : QList<QVector3D>();
+}
+
+// The united mesh in the scene's single precision, still a solid. The plate's outline runs
+// through the model's own bottom vertices and both stand on the tray, so the union's rounded
+// constructions, and the rounding to floats after them, can leave a few slivers that cross
+// or collapse; they are taken out on the rounded mesh, whose points are then exact.
+QSharedPointer<TrelModelData> soundSceneMesh(Mesh result)
+{
+    for (int round = 0; round < 3; ++round) {
+        QSharedPointer<TrelModelData> data = emptyMeshData();
+        offToModelData(result, *data);
+        Mesh rounded;
+        if (TrelModelDataToOffInternal(*data, rounded) != TrelCgalStatus::Ok
+            || !trelIsClosed(rounded) || data->getVertexArray()->size() <= 4)
+            break;
+        // The one test of crossings is the costly part; a mended mesh is rounded and tested
+        // again.
+        if (!trelDoesSelfIntersect(rounded))
+            return trelVolume(rounded) > 0 ? data : QSharedPointer<TrelModelData>();
+        if (!trelRemoveSelfIntersections(rounded) || !trelIsClosed(rounded))
+            break;
+        result = std::move(rounded);
+    }
+    qWarning("createHexagonalInstace2: the united mesh is not a sound solid");
     return {};
 }
 
-QList<QList<QVector3D>> TrelModelDataToOffFormat::getInstanceBaseCounter2(TrelModelInstance *, int)
+double contourArea(const QList<QVector3D> &contour)
 {
-    qWarning("getInstanceBaseCounter2: the base outline is not built yet");
-    return {};
+    double area = 0;
+    for (qsizetype k = 0; k < contour.size(); ++k) {
+        const QVector3D &a = contour.at(k);
+        const QVector3D &b = contour.at((k + 1) % contour.size());
+        area += double(a.x()) * b.y() - double(b.x()) * a.y();
+    }
+    return area / 2;
+}
+
+// The border of the region the contours fill by the non-zero rule, as loops that neither
+// cross nor touch themselves: a trace of a real scan may cross itself where the sectors
+// meet a wall at a glancing angle, and walls along a crossing contour would cross too.
+// Outer loops run counter-clockwise seen from above, holes clockwise.
+QList<QList<QVector3D>> filledBorderOf(const QList<QList<QVector3D>> &contours)
+{
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    QList<QSharedPointer<QList<uint32_t>>> loops;
+    for (const QList<QVector3D> &contour : contours) {
+        if (contour.size() < 3)
+            continue;
+        auto loop = QSharedPointer<QList<uint32_t>>::create();
+        for (const QVector3D &p : contour) {
+            loop->append(uint32_t(vertices->size()));
+            vertices->append(p);
+        }
+        loops.append(loop);
+    }
+    QList<QList<QVector3D>> border;
+    if (loops.isEmpty())
+        return border;
+    TrelTessellator tessellator;
+    tessellator.boundaryOnly = true;
+    tessellator.retessellatePolygons(vertices, loops);
+    double largest = 0;
+    double largestArea = 0;
+    for (const TrelTessellator::PrimitiveSet &set : tessellator.primitiveSets) {
+        if (!set.indices || set.indices->size() < 3)
+            continue;
+        QList<QVector3D> loop;
+        for (uint32_t index : *set.indices)
+            loop.append(vertices->at(index));
+        const double area = contourArea(loop);
+        if (std::abs(area) > largest) {
+            largest = std::abs(area);
+            largestArea = area;
+        }
+        // Where a trace folds back over itself it leaves slivers of a hundredth of a square
+        // millimetre or so: no plate, and a wall of their own would touch the outline's.
+        if (std::abs(area) < 0.5)
+            continue;
+        border.append(loop);
+    }
+    // The tessellator orients its loops by the normal it found; the largest loop is outer.
+    if (largestArea < 0)
+        for (QList<QVector3D> &loop : border)
+            std::reverse(loop.begin(), loop.end());
+    return border;
+}
+
+} // namespace
+
+QList<QList<QVector3D>>
+TrelModelDataToOffFormat::getInstanceBaseCounter2(TrelModelInstance *instance, int mode)
+{
+    if (mode < 0 || mode > 3)
+        return {};
+    const PlacedModel placed = placedModelOf(instance);
+    const QVector3D centre(placed.box.center().x(), placed.box.center().y(), 0);
+    const QList<QVector3D> bottom = bottomPointsOf(placed);
+    const OutlineSweep sweep = sweepDirections(bottom, centre, 120, 3.0, 0.05225987666666667, true);
+    const QList<QVector3D> outer = traceOf(sweep.outer, false, nullptr);
+    bool innerEmpty = false;
+    const QList<QVector3D> inner = traceOf(sweep.inner, true, &innerEmpty);
+    const bool closed = !innerEmpty;
+    qDebug() << "getInstanceBaseCounter2: centre" << centre << "bottom points" << bottom.size()
+             << "closed" << closed;
+    if (mode == 0)
+        return {outer};
+    if (mode == 1 || closed)
+        return {outer, inner};
+    const qsizetype go = gapOf(outer);
+    const qsizetype gi = gapOf(inner);
+    if (go < 0 || gi < 0)
+        return {};
+    if (mode == 3)
+        return {{outer.at(go), outer.at(go + 1), inner.at(gi), inner.at(gi + 1)}};
+    QList<QVector3D> joined = outer.mid(0, go + 1);
+    joined += inner.mid(gi + 1);
+    joined += inner.mid(0, gi + 1);
+    joined += outer.mid(go + 1);
+    return {joined};
+}
+
+QList<QVector3D> TrelModelDataToOffFormat::getInstanceBaseCounter(TrelModelInstance *instance, int)
+{
+    const PlacedModel placed = placedModelOf(instance);
+    if (!placed.mesh)
+        return {};
+    const QVector3D position = instance->getPosition();
+    const QVector3D centre(position.x(), position.y(), 0);
+    const OutlineSweep sweep
+        = sweepDirections(bottomPointsOf(placed), centre, 36, 10.0, 0.17453292222222222, false);
+    return traceOf(sweep.outer, false, nullptr);
+}
+
+QList<QList<QVector3D>> TrelModelDataToOffFormat::plateOutline(TrelModelInstance *instance,
+                                                               int mode)
+{
+    QList<QList<QVector3D>> contours;
+    for (const QList<QVector3D> &contour :
+         filledBorderOf(getInstanceBaseCounter2(instance, mode))) {
+        QList<QVector3D> clean = plateContourOf(contour);
+        if (!clean.isEmpty())
+            contours.append(clean);
+    }
+    return contours;
 }
 
 TrelModelDataToOffFormat::CounterGeometry
-TrelModelDataToOffFormat::getCounterGeometry(QList<QList<QVector3D>>, float)
+TrelModelDataToOffFormat::getCounterGeometry(QList<QList<QVector3D>> contours, float height)
 {
-    qWarning("getCounterGeometry: the outline prism is not built yet");
+    CounterGeometry geometry;
+    auto vertices = QSharedPointer<QList<QVector3D>>::create();
+    QList<QSharedPointer<QList<uint32_t>>> loops;
+    QList<QPair<unsigned int, unsigned int>> spans;
+    for (const QList<QVector3D> &contour : contours) {
+        const auto start = unsigned(vertices->size());
+        auto loop = QSharedPointer<QList<uint32_t>>::create();
+        for (const QVector3D &p : contour) {
+            loop->append(uint32_t(vertices->size()));
+            vertices->append(p);
+        }
+        spans.append({start, unsigned(contour.size())});
+        if (contour.size() >= 3)
+            loops.append(loop);
+    }
+    if (vertices->isEmpty())
+        return geometry;
+
+    TriangleIndexFunctor<CollectTriangleIndicesFunctor> collect;
+    {
+        TrelTessellator tessellator;
+        tessellator.retessellatePolygons(vertices, loops);
+        for (const TrelTessellator::PrimitiveSet &set : tessellator.primitiveSets)
+            if (set.indices && !set.indices->isEmpty())
+                collect.drawElements(set.mode, int(set.indices->size()), set.indices->constData());
+    }
+    const QList<unsigned> bottomCap = collect.indices;
+
+    QList<qint64> top(vertices->size(), -1);
+    const auto topOf = [&](unsigned v) {
+        if (top.at(v) < 0) {
+            const QVector3D p = vertices->at(v);
+            top[v] = vertices->size();
+            vertices->append(QVector3D(p.x(), p.y(), p.z() + height));
+        }
+        return unsigned(top.at(v));
+    };
+    QList<unsigned> topCap;
+    for (qsizetype k = 0; k + 2 < bottomCap.size(); k += 3) {
+        const unsigned a = topOf(bottomCap.at(k));
+        const unsigned b = topOf(bottomCap.at(k + 1));
+        const unsigned c = topOf(bottomCap.at(k + 2));
+        topCap << a << c << b;
+    }
+    const auto addTriangle = [&geometry](unsigned a, unsigned b, unsigned c) {
+        geometry.triangles.append({a, b, c});
+    };
+    for (qsizetype k = 0; k + 2 < bottomCap.size(); k += 3)
+        addTriangle(bottomCap.at(k), bottomCap.at(k + 1), bottomCap.at(k + 2));
+    for (qsizetype k = 0; k + 2 < topCap.size(); k += 3)
+        addTriangle(topCap.at(k), topCap.at(k + 1), topCap.at(k + 2));
+    // Walls of contours too short to fill would be flat double sheets, not walls.
+    for (const auto &span : spans) {
+        const unsigned s = span.first;
+        const unsigned n = span.second;
+        if (n < 3)
+            continue;
+        for (unsigned k = 0; k < n; ++k) {
+            const unsigned b0 = s + k;
+            const unsigned b1 = s + (k + 1) % n;
+            // A point the fill left out gets its copy here, so that its wall still closes.
+            const unsigned t0 = topOf(b0);
+            const unsigned t1 = topOf(b1);
+            addTriangle(b0, b1, t0);
+            addTriangle(t0, b1, t1);
+        }
+    }
+    geometry.vertices = *vertices;
+    return geometry;
+}
+
+TrelModelDataToOffFormat::CounterGeometry
+TrelModelDataToOffFormat::getCounterGeometry(QList<QVector3D> contour)
+{
+    return getCounterGeometry(QList<QList<QVector3D>>{std::move(contour)}, 1.0f);
+}
+
+TrelModelDataToOffFormat::CounterGeometry TrelModelDataToOffFormat::getCounterGeometry()
+{
+    return getCounterGeometry(baseCounterPoints);
+}
+
+QList<QSharedPointer<TrelModelData>>
+TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, float h, int style,
+                                                  int sockets)
+{
+    try {
+        const bool withSockets = (style == 1 && sockets != 0) || (style == 3 && sockets == 1);
+        const bool latticeOnly = style == 1 && sockets == 0;
+        if (!instance || (!withSockets && !latticeOnly))
+            return {};
+        QSharedPointer<TrelModelData> lattice, blocks, cutters;
+        {
+            TrelModelLoader loader;
+            const auto read = [&loader](const char *path) -> QSharedPointer<TrelModelData> {
+                try {
+                    return loader.GetModelFromFile(QString::fromLatin1(path));
+                } catch (...) {
+                    qWarning() << "createHexagonalInstace2: cannot read" << path;
+                    return {};
+                }
+            };
+            lattice = read(":/Resources/Hexagonal_mesh.STL");
+            blocks = read(":/Resources/three_cube.STL");
+            cutters = read(":/Resources/three_cube2.stl");
+        }
+        if (!lattice || !blocks || !cutters)
+            return {};
+
+        const PlacedModel placed = placedModelOf(instance);
+        if (!placed.mesh)
+            return {};
+        const QList<QList<QVector3D>> contours = plateOutline(instance, style <= 1 ? 2 : 1);
+        qsizetype outlinePoints = 0;
+        for (const QList<QVector3D> &contour : contours)
+            outlinePoints += contour.size();
+        if (outlinePoints < 3)
+            return {};
+        const CounterGeometry prism = getCounterGeometry(contours, h);
+        if (prism.vertices.size() < 3 || prism.triangles.isEmpty())
+            return {};
+
+        QSharedPointer<TrelModelData> plate = emptyMeshData();
+        *plate->getVertexArray() = prism.vertices;
+        for (const auto &t : prism.triangles)
+            *plate->getIndexArray() << t[0] << t[1] << t[2];
+        *plate->getPickedFaceArray()
+            = QList<QVector2D>(plate->getIndexArray()->size(), QVector2D(0, 0));
+        plate->genBoundBox();
+        const QVector3D plateCentre = plate->getBoundBox().center();
+        plate->correctVertexArray();
+
+        const TrelBoundingBoxf &B = placed.box;
+        const QVector3D c = B.center();
+        const TrelBoundingBoxf blockBox = blocks->getBoundBox().valid()
+                                              ? blocks->getBoundBox()
+                                              : blocks->computeBoundingBox(QMatrix4x4());
+        const float D = blockBox.yMax() - blockBox.yMin();
+        const float ys = c.y() - ((B.yMax() - B.yMin()) - D) / 2 + 1.5f;
+        qDebug() << "createHexagonalInstace2: plate centre" << plateCentre << "box centre" << c;
+
+        // The plate goes back where its outline was taken, its mid-height on the tray.
+        const QMatrix4x4 plateMatrix = translation(plateCentre.x(), plateCentre.y(), 0);
+        QMatrix4x4 latticeMatrix = translation(c.x(), c.y(), h / 2);
+        latticeMatrix.scale(1, 1, h);
+        const QMatrix4x4 cutterMatrix = translation(c.x(), ys, -1.51f);
+        const QMatrix4x4 blockMatrix = translation(c.x(), ys, 2.51f);
+
+        Mesh modelMesh, plateMesh, latticeMesh, cutterMesh, blockMesh;
+        if (TrelModelDataToOffInternal(placed.mesh, modelMesh, placed.toWorld) != TrelCgalStatus::Ok
+            || TrelModelDataToOffInternal(plate.data(), plateMesh, plateMatrix)
+                   != TrelCgalStatus::Ok
+            || TrelModelDataToOffInternal(lattice.data(), latticeMesh, latticeMatrix)
+                   != TrelCgalStatus::Ok) {
+            qWarning("createHexagonalInstace2: a mesh cannot be converted");
+            return {};
+        }
+        // An odd number of mirrored axes turns the model's faces inside out.
+        if (trelIsClosed(modelMesh) && trelVolume(modelMesh) < 0)
+            trelReverseOrientation(modelMesh);
+
+        Mesh result;
+        if (withSockets) {
+            if (TrelModelDataToOffInternal(cutters.data(), cutterMesh, cutterMatrix)
+                    != TrelCgalStatus::Ok
+                || TrelModelDataToOffInternal(blocks.data(), blockMesh, blockMatrix)
+                       != TrelCgalStatus::Ok) {
+                qWarning("createHexagonalInstace2: a mesh cannot be converted");
+                return {};
+            }
+            Mesh windowed = diffModel2(std::move(plateMesh), std::move(cutterMesh));
+            if (!soundStep(windowed, "windows"))
+                return {};
+            Mesh latticePlate = intersectModel2(std::move(windowed), std::move(latticeMesh));
+            if (!soundStep(latticePlate, "lattice"))
+                return {};
+            Mesh base = unionModel2(std::move(latticePlate), std::move(blockMesh));
+            if (!soundStep(base, "sockets"))
+                return {};
+            result = unionModel2(std::move(modelMesh), std::move(base));
+        } else {
+            Mesh latticePlate = intersectModel2(std::move(plateMesh), std::move(latticeMesh));
+            if (!soundStep(latticePlate, "lattice"))
+                return {};
+            result = unionModel2(std::move(modelMesh), std::move(latticePlate));
+        }
+        if (!soundStep(result, "model") || result.numberOfVertices() <= 4)
+            return {};
+        QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result));
+        if (!data)
+            return {};
+        return {data};
+    } catch (const std::exception &e) {
+        qWarning() << "createHexagonalInstace2: the base failed:" << e.what();
+    } catch (...) {
+        qWarning("createHexagonalInstace2: the base failed");
+    }
     return {};
 }
 
-void TrelModelDataToOffFormat::addMeshToInstance(TrelModelInstance *, TrelModelData *)
+void TrelModelDataToOffFormat::addMeshToInstance(TrelModelInstance *instance, TrelModelData *data)
 {
-    qWarning("addMeshToInstance: not built yet; the model was left as it was");
+    if (!instance)
+        return;
+    TrelGetModelDataVisitor visitor;
+    instance->accept(visitor);
+    addMeshToModelData(visitor.modelData(), data);
 }
 
-void TrelModelDataToOffFormat::addMeshToModelData(TrelModelData *, TrelModelData *)
+void TrelModelDataToOffFormat::addMeshToModelData(TrelModelData *target, TrelModelData *data)
 {
-    qWarning("addMeshToModelData: not built yet; the mesh was left as it was");
+    if (!target || !data || !data->getVertexArray() || !data->getIndexArray())
+        return;
+    if (!target->getVertexArray())
+        target->setVertexArray(QSharedPointer<QList<QVector3D>>::create());
+    if (!target->getIndexArray())
+        target->setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
+    if (!target->getPickedFaceArray())
+        target->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create());
+    // Copies first: the two meshes may share their arrays.
+    const QList<QVector3D> vertices = *data->getVertexArray();
+    const auto shift = unsigned(target->getVertexArray()->size());
+    QList<unsigned int> indices = *data->getIndexArray();
+    for (unsigned int &index : indices)
+        index += shift;
+    // The draw reads one picked entry per index entry, on both sides of the seam.
+    QList<QVector2D> *picked = target->getPickedFaceArray();
+    picked->resize(target->getIndexArray()->size(), QVector2D(0, 0));
+    QList<QVector2D> added
+        = data->getPickedFaceArray() ? *data->getPickedFaceArray() : QList<QVector2D>();
+    added.resize(indices.size(), QVector2D(0, 0));
+    target->addVertexArray(&vertices);
+    target->addIndiceArray(&indices);
+    target->addPickedFaceArray(&added);
+    TrelMeshPreparation::rebuildArraysInPlace(*target);
+    target->setBuffersCreated(false);
+}
+
+bool TrelModelDataToOffFormat::placeLabelOnBase(TrelModelData *label, const TrelModelData *base,
+                                                TrelModelInstance *model)
+{
+    if (!label || !label->getVertexArray() || label->getVertexArray()->isEmpty() || !base
+        || !base->getVertexArray() || !model)
+        return false;
+    TrelBoundingBoxf own;
+    for (const QVector3D &v : *label->getVertexArray())
+        own.expandBy(v);
+    const TrelBoundingBoxf box = model->getBoundingBox();
+    // The square of modules is as wide as it is deep; the tab runs on toward +y.
+    const float width = own.xMax() - own.xMin();
+    const QVector3D plateCentre(own.xMin() + width / 2, own.yMin() + width / 2, own.zMin());
+    QVector3D shift(box.center().x() - plateCentre.x(), box.center().y() - plateCentre.y(),
+                    -own.zMin());
+    // Flat on the tray in the arch's opening: moved toward the open side (+y, where the
+    // sockets are not) until no part of the base stands in its footprint, so that it cuts
+    // no tooth and shows.
+    constexpr float margin = 1.0f;
+    const float top = own.zMax() - own.zMin() + margin;
+    const auto blocked = [&](const QVector3D &offset) {
+        const float x0 = own.xMin() + offset.x() - margin, x1 = own.xMax() + offset.x() + margin;
+        const float y0 = own.yMin() + offset.y() - margin, y1 = own.yMax() + offset.y() + margin;
+        for (const QVector3D &v : *base->getVertexArray())
+            if (v.z() < top && v.x() > x0 && v.x() < x1 && v.y() > y0 && v.y() < y1)
+                return true;
+        return false;
+    };
+    const float reach = box.yMax() - box.yMin() + (own.yMax() - own.yMin());
+    for (float moved = 0; blocked(shift); moved += 1.0f) {
+        if (moved > reach)
+            break;
+        shift.setY(shift.y() + 1.0f);
+    }
+    for (QVector3D &v : *label->getVertexArray())
+        v += shift;
+    label->setBoundBox(TrelBoundingBoxf());
+    return true;
 }

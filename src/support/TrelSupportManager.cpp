@@ -369,31 +369,3 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
     }
     return meshes;
 }
-
-// --- support editing, still to come ---------------------------------------------------
-
-namespace {
-
-void notYet(const char *operation)
-{
-    qWarning("TrelSupportManager: %s is not available yet; nothing changed.", operation);
-}
-
-} // namespace
-
-void TrelSupportManager::onHeadToLeft()
-{
-    notYet("tilting heads");
-}
-void TrelSupportManager::onHeadToUp()
-{
-    notYet("tilting heads");
-}
-void TrelSupportManager::onHeadToRigth()
-{
-    notYet("tilting heads");
-}
-void TrelSupportManager::onHeadToDown()
-{
-    notYet("tilting heads");
-}

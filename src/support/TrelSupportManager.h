@@ -26,6 +26,7 @@ class TrelSceneNode;
 class TrelStateSet;
 class TrelUIDelegate;
 class Uniform;
+struct TrelHeadTiltRecord;
 struct TrelSupportTreeData;
 
 // The names under which generated supports cross threads in queued signals.
@@ -327,6 +328,9 @@ public:
     // The screen position met with the plane through point that faces the viewer, its
     // height scaled to the view's tilt (finite also when looking straight down).
     QVector3D computeLineAndPlaneIntersection(QVector3D point);
+    // Moves over a model come with the drawing over models; until then it only logs.
+    void onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point, QVector3D normal,
+                                  TrelSupportInstance *piece, QVector3D supportPoint);
     void onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
                                  TrelSupportInstance *hovered, QVector3D hoveredPoint);
     void onAddFootOnModel_draggingGen(TrelSupportTreeData *body, QVector3D trayPoint);
@@ -346,11 +350,20 @@ public:
     QSharedPointer<TrelSupportList> drawnFromSupport() const { return m_drawnFromSupport; }
     QSharedPointer<TrelSupportTreeData> drawStartNode() const { return m_drawStartNode; }
 
-    // Editing calls of the 3D view still to come.
+    // The arrow keys tilt every selected head by 5 degrees about its touch point; the head,
+    // joint and body follow and the struts of the body below leave. Presses on one selection
+    // in a row are one undo step.
+    enum Direction { Up = 0, Down = 1, Left = 2, Right = 3 };
     void onHeadToLeft();
     void onHeadToUp();
     void onHeadToRigth();
     void onHeadToDown();
+    // The axis to turn a head of direction v about for key d; left as it was when a tested
+    // component of v is not a number.
+    static void getRotateAxis(Direction d, QVector3D &axis, QVector3D v);
+    // The replays of a tilt's undo command: forward sets the heads as after the presses and
+    // takes the struts out, backward puts both back.
+    void onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward);
 
     // Following the model (one piece and its chain node).
     void updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
@@ -436,6 +449,7 @@ private:
     void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
     void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    void tiltSelectedHeads(Direction direction);
     DeleteSupportInfo deletionOf(const TrelSupportListMap &selection) const;
     // Edit drags.
     struct DragGrab;

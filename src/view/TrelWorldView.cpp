@@ -169,6 +169,11 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._supportManager->setRequestDrawCallBack(d._requestDrawCallBack.data());
     connect(d._supportManager, &TrelSupportManager::sig_supportChanged, d._instanceManager,
             &TrelModelInstanceManager::onSupportChanged);
+    // Pieces taken out by Delete or undo may go with their command.
+    connect(d._supportManager, &TrelSupportManager::sig_supportChanged, this,
+            &TrelWorldView::forgetGoneSupports);
+    connect(d._supportManager, &TrelSupportManager::sig_supportEditModeChanged, this,
+            &TrelWorldView::onSupportEditModeChanged);
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,
             &TrelWorldView::hasSelectedInstance);
     connect(d._instanceManager, &TrelModelInstanceManager::hasSelectedInstanceNow, this,

@@ -87,6 +87,14 @@ public:
     bool getLineSupportIntersection(const QPoint &pos, TrelSupportInstance **piece, QVector3D &hit,
                                     QVector3D &normal, bool ignoreTransparency);
 
+    // Support editing: the tray point under the mouse (or the view line's point nearest to
+    // the origin off the plate), the pieces inside the rubber band, the angle half of the
+    // hover rule, and a click pick of a piece.
+    QVector3D computeLineAndPlaneIntersectionSupport(QMouseEvent *event);
+    QList<TrelSupportInstance *> boxSelectSupportInstances(QMouseEvent *event);
+    bool canAddSupport(QVector3D &normal);
+    void dotSelectSupportInstance(QMouseEvent *event);
+
     // Hover colours and the indicators' zoom scale.
     void instanceRecoverWithHighlight(TrelModelInstance &instance);
     void instanceRecoverWithNoHighlight(TrelModelInstance &instance);
@@ -158,6 +166,9 @@ public slots:
     void setManipulator(bool shown);
     void onSetMiniTray(int minitray);
     void onDeleteEdgeTrangleFace(bool on) { _deleteEdgeTriangles = on; }
+    // A change of the manager's edit mode forgets the piece being edited.
+    void onSupportEditModeChanged(QString mode);
+    void onWhiteLineHeightChanged(double height);
 
 private slots:
     void onUpdateTick();
@@ -174,6 +185,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void resetSupportInstanceAttribute(TrelSupportInstance *piece);
 
 private:
     // Routing of the mouse and keys by operation mode.
@@ -232,10 +244,31 @@ private:
     TrelModelInstance *getModelDataForBoolOperation(const QPoint &pos);
     QPoint windowPoint(QMouseEvent *event) const;
 
+    // Support editing (mode 6): hover, press, drag and release in the edit style of the
+    // support parameters, read on every event.
+    void onSupportEditModePressed(QMouseEvent *event);
+    void onSupportEditModeDragging(QMouseEvent *event);
+    void onSupportEditModeReleased(QMouseEvent *event);
+    void hoverSupportEdit(const QPoint &pos);
+    void supportBandStep(QMouseEvent *event);
+    void dragEditedSupport(QMouseEvent *event, const QPoint &pos);
+    void dragAdvanced(QMouseEvent *event, const QPoint &pos);
+    void releaseNormal(QMouseEvent *event);
+    void releaseAdvanced(QMouseEvent *event);
+    // The magnetic hold of a drawn support and the support line under the mouse.
+    bool heldBySnap(const QPoint &pos) const;
+    TrelSupportInstance *supportUnderDrawing(const QPoint &pos, QVector3D &supportPoint,
+                                             const QVector3D *modelPoint);
+    void storeDragInstance(TrelModelInstance *instance);
+    void restoreDragInstance();
+    void leaveHoveredSupport();
+    // The support pieces the view points at live only while their piece does.
+    void holdHoveredSupport(TrelSupportInstance *piece);
+    void holdEditedSupport(TrelSupportInstance *piece);
+    void forgetGoneSupports();
+    bool modelBehindSupport(const QVector3D &modelPoint, const QVector3D &supportPoint) const;
+
     // The in-view tools of later work; empty until they arrive.
-    void onSupportEditModePressed(QMouseEvent *) {}
-    void onSupportEditModeDragging(QMouseEvent *) {}
-    void onSupportEditModeReleased(QMouseEvent *) {}
     void onFontModePushed(QMouseEvent *) {}
     void selectFace(QMouseEvent *) {}
     void onSpliteModePushed(QMouseEvent *) {}
@@ -266,6 +299,7 @@ private:
 
     void onSelectionChanged(bool hasSelected);
     bool buildStateSets();
+    void initDragRectStateSet();
 
     TrelWorldViewPrivate *_d;
     // Left clicks are honoured from the start: the work-flow only re-enables it after jobs.

@@ -11,6 +11,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
+#include "scenegraph/TrelHemispheroidIndicator.h"
 #include "scenegraph/TrelNormalIndicator.h"
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/Uniform.h"
@@ -635,6 +636,12 @@ void TrelWorldView::onOperationModeChanged(int mode)
         updateHemispheroidIndicatorScale();
     } else {
         scene.setSupportEditShowEnable(false);
+        // The support hover ends with its mode.
+        d._hemispheroidIndicator->setVisible(false);
+        forgetGoneSupports();
+        leaveHoveredSupport();
+        holdEditedSupport(nullptr);
+        d._supportAddable = false;
     }
     if (mode != TrelOperationMode::ScanToModel && mode != TrelOperationMode::DentalEditor
         && mode != TrelOperationMode::Trimming)

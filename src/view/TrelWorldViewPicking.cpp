@@ -237,6 +237,35 @@ QList<TrelModelInstance *> TrelWorldView::boxSelectInstances(QMouseEvent *)
     return visitor.queryPickedInstances(colours);
 }
 
+QList<TrelSupportInstance *> TrelWorldView::boxSelectSupportInstances(QMouseEvent *)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickSupportsVistor visitor;
+    // Transparency is not ignored: while supports are see-through only touch points count.
+    visitor.setTransparency(d._sceneNode->getSupportColorAlpha());
+    const auto supportProgram = [](TrelPickSupportsVistor &pass, QOpenGLShaderProgram *program) {
+        pass.setPProgram(program);
+    };
+    const auto draw = drawWithStacks(d, visitor, supportProgram);
+    const TrelViewInputRules::RubberBand band{d._rubberBandRect.topLeft(),
+                                              d._rubberBandRect.bottomRight()};
+    QList<QColor> colours;
+    if (!pickPass(
+            d, d._pickProgram.data(), size(), kWhite,
+            [&](QOpenGLShaderProgram *program) {
+                draw(program);
+                visitor.popModelViewMatrix();
+                visitor.popProjectionMatrix();
+            },
+            [&](const TrelPickingFramebuffer &target) {
+                colours = target.readDistinctColors(
+                    TrelViewInputRules::rubberBandReadRect(band, height()));
+            }))
+        return {};
+    colours.removeAll(kWhite);
+    return visitor.queryPickedSupports(colours);
+}
+
 // --- ray casts -------------------------------------------------------------------------
 
 bool TrelWorldView::getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance,
@@ -385,6 +414,9 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
         break;
     case TrelOperationMode::FaceSelection:
         hoverFaceNormal(p);
+        break;
+    case TrelOperationMode::SupportEdit:
+        hoverSupportEdit(p);
         break;
     default:
         break;

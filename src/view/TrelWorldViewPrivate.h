@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QSharedPointer>
 #include <QVector3D>
+#include <QWeakPointer>
 
 #include <functional>
 #include <memory>
@@ -66,6 +67,11 @@ public:
     bool _rayHitsModel = false;
     TrelSupportInstance *_hoveredSupport = nullptr;
     TrelSupportInstance *_editedSupport = nullptr;
+    // A piece taken out by Delete or undo lives only as long as its command: the two
+    // pointers above count only while these say the piece is alive.
+    QWeakPointer<TrelSupportInstance> _hoveredSupportAlive, _editedSupportAlive;
+    // The hovered piece's own state set, given back when the mouse leaves it.
+    QSharedPointer<TrelStateSet> _hoveredSupportOwnStateSet;
     QVector3D _dragSupportPoint;
     QVector3D _dragModelPoint, _dragModelNormal;
     QVector3D _dragTrayPoint;

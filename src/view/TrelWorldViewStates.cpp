@@ -1,5 +1,6 @@
 #include "render/TrelBillBoard.h"
 #include "render/TrelBox.h"
+#include "render/TrelDragRect.h"
 #include "render/TrelSceneNode.h"
 #include "render/TrelViewTrayIndicator.h"
 #include "scene/TrelColorSetting.h"
@@ -132,8 +133,9 @@ bool TrelWorldView::buildStateSets()
     setProgram(threeView, light);
     addLightUniforms(threeView, LightSet::ThreeView);
 
-    // The rubber band (0.2, 0.71, 0.9, 0.5), lasso (0.2, 0.71, 0.3, 0.5) and brush
-    // (0.2, 0.2, 0.2, 0.5) sets come with their drawables.
+    initDragRectStateSet();
+    // The lasso (0.2, 0.71, 0.3, 0.5) and brush (0.2, 0.2, 0.2, 0.5) sets come with their
+    // drawables.
 
     TrelStateSet &box = *d._boundingBox->getOrCreateStateSet();
     box.setAttribute(QSharedPointer<LineWidth>::create(1.5f));
@@ -167,4 +169,13 @@ bool TrelWorldView::buildStateSets()
     setProgram(digHole, light);
     addLightUniforms(digHole, LightSet::DigHole);
     return true;
+}
+
+void TrelWorldView::initDragRectStateSet()
+{
+    // The model band and the support band both draw with this see-through blue.
+    TrelStateSet &band = *_d->_dragRect->getOrCreateStateSet();
+    enableBlend(band);
+    setProgram(band, _d->_pickProgram);
+    addUniform(band, "color", QVector4D(0.2f, 0.71f, 0.9f, 0.5f));
 }

@@ -412,6 +412,10 @@ void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
     if (!m_repairPending)
         return;
     m_repairPending = false;
+    // The mark set when the model was found open follows what the repair left.
+    for (const Item &item : std::as_const(result._instanceItems))
+        if (item._instance)
+            item._instance->setNeedRepairTopoFlag(!item._closed);
     QList<Item> combined = loadedInstances;
     combined << result._instanceItems;
     loadedInstances.clear();

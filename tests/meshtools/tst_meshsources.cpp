@@ -55,7 +55,6 @@ private slots:
     void initTestCase();
     void scanRequestsEndOnTheirFailurePath_data();
     void scanRequestsEndOnTheirFailurePath();
-    void sourcesReportFailureAndChangeNothing();
 };
 
 void tst_MeshSources::initTestCase()
@@ -138,47 +137,6 @@ void tst_MeshSources::scanRequestsEndOnTheirFailurePath()
         QVERIFY(mesh);
         QCOMPARE(*mesh->getVertexArray(), before);
     }
-}
-
-void tst_MeshSources::sourcesReportFailureAndChangeNothing()
-{
-    TrelModelDataToOffFormat worker;
-    // Each stand-in says what it left out, once per call.
-    const int standIns = 8;
-    for (int k = 0; k < standIns; ++k)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not built yet"));
-
-    // The honeycomb base and its parts: empty results, the model unchanged.
-    auto model = QSharedPointer<TrelModelInstance>::create();
-    auto modelMesh = MeshToolsTest::box(QVector3D(-20, -10, 0), QVector3D(20, 10, 8));
-    model->addChild(modelMesh);
-    const QList<QVector3D> modelPoints = *modelMesh->getVertexArray();
-    const QList<unsigned int> modelIndices = *modelMesh->getIndexArray();
-    QList<QSharedPointer<TrelModelData>> based{MeshToolsTest::tetrahedron()};
-    QVERIFY_THROWS_NO_EXCEPTION(based = worker.createHexagonalInstace2(model.data(), 1.99f, 1, 1));
-    QVERIFY(based.isEmpty());
-    QList<QList<QVector3D>> contours{{QVector3D(1, 1, 1)}};
-    QVERIFY_THROWS_NO_EXCEPTION(contours = worker.getInstanceBaseCounter2(model.data(), 2));
-    QVERIFY(contours.isEmpty());
-    TrelModelDataToOffFormat::CounterGeometry prism;
-    const QList<QList<QVector3D>> square{
-        {QVector3D(0, 0, 0), QVector3D(1, 0, 0), QVector3D(1, 1, 0), QVector3D(0, 1, 0)}};
-    QVERIFY_THROWS_NO_EXCEPTION(prism = worker.getCounterGeometry(square, 2));
-    // Fewer than three points is the base's failure.
-    QVERIFY(prism.vertices.size() < 3);
-
-    auto label = MeshToolsTest::tetrahedron();
-    QVERIFY_THROWS_NO_EXCEPTION(worker.addMeshToInstance(model.data(), label.data()));
-    QVERIFY_THROWS_NO_EXCEPTION(worker.addMeshToModelData(modelMesh.data(), label.data()));
-    QCOMPARE(*modelMesh->getVertexArray(), modelPoints);
-    QCOMPARE(*modelMesh->getIndexArray(), modelIndices);
-    // No target or no mesh to append is no fault either.
-    QVERIFY_THROWS_NO_EXCEPTION(worker.addMeshToInstance(nullptr, label.data()));
-    QVERIFY_THROWS_NO_EXCEPTION(worker.addMeshToModelData(modelMesh.data(), nullptr));
-
-    TrelModelData *plate = label.data();
-    QVERIFY_THROWS_NO_EXCEPTION(plate = worker.createStlQrCode(QStringLiteral("Trel")));
-    QCOMPARE(plate, nullptr);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshSources)

@@ -447,7 +447,6 @@ void tst_SpliteHelper::unionSpliteWithEmptyBase()
                 MeshToolsTest::box(QVector3D(-5, -5, 0), QVector3D(5, 5, 2))};
         },
         [](const QString &) { return MeshToolsTest::tetrahedron(); });
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addMeshToModelData"));
     const QList<TrelModelInstance *> more = addModels({spliteBox(50, 0)});
     QMetaObject::invokeMethod(helper, [this, more] {
         helper->UnionSplite(more.first(), {true, false, false, true}, 2, 3,
@@ -458,6 +457,20 @@ void tst_SpliteHelper::unionSpliteWithEmptyBase()
     const auto piece = replacing.at(1).at(0).value<TrelModelLoader::ModelInfo>();
     QCOMPARE(replacing.at(2).at(1).value<QList<TrelModelInstance *>>(),
              QList<TrelModelInstance *>{piece._instanceItems.first()._instance.data()});
+    // No label (a text the code cannot hold): the base replaces the piece all the same.
+    helper->setUnionSourcesForTest(
+        [](TrelModelInstance *) {
+            return QList<QSharedPointer<TrelModelData>>{
+                MeshToolsTest::box(QVector3D(-5, -5, 0), QVector3D(5, 5, 2))};
+        },
+        [](const QString &) { return QSharedPointer<TrelModelData>(); });
+    const QList<TrelModelInstance *> third = addModels({spliteBox(100, 0)});
+    QMetaObject::invokeMethod(helper, [this, third] {
+        helper->UnionSplite(third.first(), {true, false, false, true}, 2, 3,
+                            {{0, 5, 5}, {0, 0, 5}, {5, 2, 5}});
+    });
+    QVERIFY(TrelTest::caught(replacing, 20000, 5));
+    QCOMPARE(baseFailed.size(), 1);
     helper->setUnionSourcesForTest(nullptr, nullptr);
 }
 

@@ -128,6 +128,12 @@ public:
     {
         const QString path
             = writeCube(m_dir.filePath(QStringLiteral("cube%1.stl").arg(m_count++)), edge);
+        return addStl(path, x, y, scale);
+    }
+
+    // A model read from an STL file, centred at (x, y) and standing on the tray.
+    TrelModelInstance *addStl(const QString &path, float x, float y, float scale = 1.0f)
+    {
         TrelModelLoader loader;
         TrelModelLoader::registerMetaTypes();
         QSignalSpy finished(&loader, &TrelModelLoader::loadModelFinished);
@@ -159,6 +165,8 @@ public:
     }
 
     QList<TrelModelInstance *> selected() const { return manager()->getSelectedInstance(); }
+    // A file path in the scene's own folder.
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;

@@ -95,15 +95,19 @@ void tst_ViewRouting::dragOnEmptySpace_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("band");
-    QTest::newRow("move") << 2 << true;
-    for (int mode : {6, 7, 8, 9, 17, 21})
-        QTest::addRow("mode %d", mode) << mode << false;
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("move") << 2 << true << true;
+    // Support editing draws its own band, which selects supports only.
+    QTest::newRow("mode 6") << 6 << true << false;
+    for (int mode : {7, 8, 9, 17, 21})
+        QTest::addRow("mode %d", mode) << mode << false << false;
 }
 
 void tst_ViewRouting::dragOnEmptySpace()
 {
     QFETCH(int, mode);
     QFETCH(bool, band);
+    QFETCH(bool, selects);
     Scene s;
     QVERIFY(s.open());
     TrelModelInstance *cube = s.addCube(20, 0, 0);
@@ -113,7 +117,7 @@ void tst_ViewRouting::dragOnEmptySpace()
     sendMouse(&v, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     sendMouse(&v, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     QCOMPARE(s.d()._dragRect->getVisible(), band);
-    QCOMPARE(s.selected().contains(cube), band);
+    QCOMPARE(s.selected().contains(cube), selects);
     sendMouse(&v, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     QVERIFY(!s.d()._dragRect->getVisible());
 }
@@ -229,8 +233,6 @@ void tst_ViewRouting::escapeAndDelete()
     QCOMPARE(log.count(QStringLiteral("drawing supports")), 1);
     key(&v, QEvent::KeyPress, Qt::Key_Delete);
     QCOMPARE(log.count(QStringLiteral("deleting supports")), 1);
-    key(&v, QEvent::KeyPress, Qt::Key_Right);
-    QCOMPARE(log.count(QStringLiteral("tilting heads")), 1);
 }
 
 void tst_ViewRouting::modeChanges()

@@ -596,6 +596,8 @@ void tst_OpenAndSave::repairAddsEverythingInOneStep()
     QCOMPARE(m_widget->undoRedoStack()->count(), steps + 1);
     QCOMPARE(manager()->getAllInstanceEntryList().at(0)->filePath, closed);
     QCOMPARE(manager()->getAllInstanceEntryList().at(1)->filePath, open);
+    // The repaired model is closed now and no longer marked.
+    QVERIFY(!manager()->getAllInstanceEntryList().at(1)->instance->getNeedRepairTopoFlag());
     QCOMPARE(m_dialogs->messages.size(), 1); // only the question
     // Repaired model files are a change of the scene.
     QVERIFY(Singleton<TrelSceneInfoManager>::getInstance()->isDirty());
@@ -625,6 +627,7 @@ void tst_OpenAndSave::repairLeftOpenWarns()
     // The worker's own later answer adds nothing more.
     QTest::qWait(300);
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 1);
+    QVERIFY(manager()->getAllInstanceEntryList().first()->instance->getNeedRepairTopoFlag());
 }
 
 void tst_OpenAndSave::cancelledRepairLeavesNothingWaiting()

@@ -1,0 +1,141 @@
+// The honeycomb base under a synthetic dental arch of about 300k triangles, end to end
+// through the worker (outline, prism, resource meshes, conversions, the four booleans and the
+// write-back), as a ratio to the same four corefinements on the same surface meshes, converted
+// beforehand, in the same run (aim: at most 1.3).
+//
+// Usage: bench_honeycomb [along across]   (default 1000 150)
+
+#include "ArchMesh.h"
+
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshOperations.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelModelLoader.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelBoundingBoxf.h"
+
+#include <QGuiApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+QSharedPointer<TrelModelData> archModel(const TrelBench::ArchMesh &arch)
+{
+    QList<QVector3D> vertices;
+    for (std::size_t i = 0; i + 2 < arch.vertices.size(); i += 3)
+        vertices << QVector3D(arch.vertices[i], arch.vertices[i + 1], arch.vertices[i + 2]);
+    QList<unsigned int> indices(arch.triangles.begin(), arch.triangles.end());
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    data->setPickedFaceArray(
+        QSharedPointer<QList<QVector2D>>::create(indices.size(), QVector2D(0, 0)));
+    return data;
+}
+
+QMatrix4x4 moved(float x, float y, float z)
+{
+    QMatrix4x4 m;
+    m.translate(x, y, z);
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int along = argc > 2 ? std::atoi(argv[1]) : 1000;
+    const int across = argc > 2 ? std::atoi(argv[2]) : 150;
+    const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(along, across);
+    std::printf("arch: %zu triangles\n", arch.triangles.size() / 3);
+
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    QSharedPointer<TrelModelData> model = archModel(arch);
+    instance->addChild(model);
+    TrelModelDataToOffFormat worker;
+
+    auto start = Clock::now();
+    const QList<QSharedPointer<TrelModelData>> based
+        = worker.createHexagonalInstace2(instance.data(), 1.99f, 1, 1);
+    const double workerSeconds = secondsSince(start);
+    std::printf("honeycomb base through the worker %.3f s (%s, %lld triangles)\n", workerSeconds,
+                based.size() == 1 ? "ok" : "FAILED",
+                based.isEmpty() ? 0LL : (long long)(based.first()->getIndexArray()->size() / 3));
+
+    // The same operands as surface meshes, placed as the worker places them.
+    TrelModelLoader loader;
+    QSharedPointer<TrelModelData> lattice, blocks, cutters;
+    try {
+        lattice = loader.GetModelFromFile(QStringLiteral(":/Resources/Hexagonal_mesh.STL"));
+        blocks = loader.GetModelFromFile(QStringLiteral(":/Resources/three_cube.STL"));
+        cutters = loader.GetModelFromFile(QStringLiteral(":/Resources/three_cube2.stl"));
+    } catch (...) {
+    }
+    if (!lattice || !blocks || !cutters) {
+        std::printf("the resource meshes could not be read\n");
+        return 1;
+    }
+    const TrelModelDataToOffFormat::CounterGeometry prism
+        = worker.getCounterGeometry(worker.plateOutline(instance.data(), 2), 1.99f);
+    QList<unsigned int> plateIndices;
+    for (const auto &t : prism.triangles)
+        plateIndices << t[0] << t[1] << t[2];
+    TrelModelData plate;
+    plate.setVertexArray(QSharedPointer<QList<QVector3D>>::create(prism.vertices));
+    plate.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(plateIndices));
+    const TrelBoundingBoxf box = instance->getBoundingBox();
+    const QVector3D c = box.center();
+    TrelBoundingBoxf blockBox;
+    for (const QVector3D &v : *blocks->getVertexArray())
+        blockBox.expandBy(v);
+    const float ys
+        = c.y() - ((box.yMax() - box.yMin()) - (blockBox.yMax() - blockBox.yMin())) / 2 + 1.5f;
+    QMatrix4x4 latticeMatrix = moved(c.x(), c.y(), 1.99f / 2);
+    latticeMatrix.scale(1, 1, 1.99f);
+    TrelSurfaceMesh modelMesh, plateMesh, latticeMesh, cutterMesh, blockMesh;
+    QMatrix4x4 toWorld;
+    instance->computeLocalToWorldMatrix(toWorld);
+    if (TrelModelDataToOffInternal(*model, modelMesh, toWorld) != TrelCgalStatus::Ok
+        || TrelModelDataToOffInternal(plate, plateMesh, QMatrix4x4()) != TrelCgalStatus::Ok
+        || TrelModelDataToOffInternal(*lattice, latticeMesh, latticeMatrix) != TrelCgalStatus::Ok
+        || TrelModelDataToOffInternal(*cutters, cutterMesh, moved(c.x(), ys, -1.51f))
+               != TrelCgalStatus::Ok
+        || TrelModelDataToOffInternal(*blocks, blockMesh, moved(c.x(), ys, 2.51f))
+               != TrelCgalStatus::Ok) {
+        std::printf("the operands could not be converted\n");
+        return 1;
+    }
+    // The plate's mid-height on the tray, as the worker leaves it.
+    TrelSurfaceMesh lowered;
+    plate.genBoundBox();
+    if (TrelModelDataToOffInternal(plate, lowered, moved(0, 0, -1.99f / 2)) != TrelCgalStatus::Ok)
+        return 1;
+
+    start = Clock::now();
+    TrelSurfaceMesh windowed, latticed, base, united;
+    const bool bareOk
+        = trelCorefine(TrelBooleanOp::Difference, lowered, cutterMesh, windowed, false).ok()
+          && trelCorefine(TrelBooleanOp::Intersection, windowed, latticeMesh, latticed, false).ok()
+          && trelCorefine(TrelBooleanOp::Union, latticed, blockMesh, base, false).ok()
+          && trelCorefine(TrelBooleanOp::Union, modelMesh, base, united, false).ok();
+    const double bareSeconds = secondsSince(start);
+    std::printf("the four corefinements alone %.3f s (%s)\n", bareSeconds,
+                bareOk ? "ok" : "FAILED");
+    std::printf("worker / bare: %.2f (aim: at most 1.3)\n",
+                bareSeconds > 0 ? workerSeconds / bareSeconds : 0.0);
+    return 0;
+}
