@@ -322,7 +322,7 @@ public:
                                          QVector3D normal);
     void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *unused);
     void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
-    void onDragingStart_Select_fromTray() { m_generatingSupportByMouse = false; }
+    void onDragingStart_Select_fromTray();
     void onCancelDragingGenerateSupport();
     bool isGeneratingSupportByMouse() const { return m_generatingSupportByMouse; }
     // The screen position met with the plane through point that faces the viewer, its

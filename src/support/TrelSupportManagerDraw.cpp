@@ -343,6 +343,12 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
     requestDraw();
 }
 
+void TrelSupportManager::onDragingStart_Select_fromTray()
+{
+    qDebug("onDragingStart_Select_fromTray");
+    m_generatingSupportByMouse = false;
+}
+
 // --- projection ---------------------------------------------------------------------------
 
 QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
