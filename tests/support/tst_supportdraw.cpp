@@ -282,6 +282,43 @@ private slots:
         QCOMPARE(b.container->getNumChildren(), 0u);
     }
 
+    void lowerEndOnModelAndBack()
+    {
+        fx::Bench b;
+        b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
+        const auto list = b.manager.drawnFromModel().first();
+        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
+        const fx::NodePtr foot = drawNodeOf(list, fx::Node::SUPPORT_FOOT);
+        // A normal 10 degrees above the horizontal is raised to 30.
+        const float ten = qDegreesToRadians(10.0f), thirty = qDegreesToRadians(30.0f);
+        const QVector3D point(2, 0, 3);
+        b.manager.onUpdateFootPositionOnModel_dragging(foot.data(), point,
+                                                       QVector3D(std::cos(ten), 0, std::sin(ten)));
+        QVERIFY(!drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        const QVector3D d(std::cos(thirty), 0, std::sin(thirty));
+        const fx::NodePtr head = drawNodeOf(list, fx::Node::SUPPORT_LOWER_HEAD);
+        QVERIFY(head);
+        QVERIFY(drawNear(head->direction, -d));
+        const float headLen = TrelSupportParam::Instance()->supportHeadLength();
+        QVERIFY(drawNear(body->endPoint, point + headLen * d));
+        QVERIFY(drawNear(head->endPoint, body->endPoint));
+        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_INTERNAL_TOUCH));
+        QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 7);
+        // Back over the tray: the lower end becomes a foot again.
+        b.manager.onDraging_GenSup_OnTray({4, 0, 0}, true, nullptr, {});
+        QVERIFY(!drawNodeOf(list, fx::Node::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(drawNear(body->endPoint, {4, 0, drawFootH}));
+        QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 5);
+        b.manager.onDragingEnd_GenSup_OnTray({4, 0, 0}, true);
+        QCOMPARE(b.stack.count(), 1);
+        b.stack.undo();
+        QVERIFY(!b.manager.getAllSupports().contains(b.a.data()));
+        b.stack.redo();
+        QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 5);
+    }
+
     void snapOntoBodyKeepsLinkedDrawing()
     {
         fx::Bench b;
