@@ -115,6 +115,14 @@ void TrelSupportManager::detachGroup(const QSharedPointer<TrelGroup> &group)
 
 void TrelSupportManager::releaseSupports()
 {
+    // A drawing under way goes with the rest, unrecorded.
+    m_generatingSupportByMouse = false;
+    dropDrawnPieces();
+    delete m_drawStep;
+    m_drawStep = nullptr;
+    m_drawAdopted.clear();
+    clearDrawing();
+    m_drawStartNode.reset();
     for (const QSharedPointer<TrelGroup> &group : std::as_const(m_supportGroups))
         detachGroup(group);
     m_generatedGroups.clear();
