@@ -179,8 +179,9 @@ void CustomDragSupportCommand::redo() {}
 void CustomDragSupportCommand::undo() {}
 
 CustomDragSingleSupportCommand::CustomDragSingleSupportCommand(
-    TrelSupportInternalOperations *manager, const TrelSupportListMap &pieces)
-    : manager(manager)
+    TrelSupportInternalOperations *manager, const TrelSupportListMap &pieces, QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , manager(manager)
     , m_pieces(pieces)
 {}
 
@@ -197,8 +198,10 @@ void CustomDragSingleSupportCommand::undo()
 }
 
 CustomDragLittleSupportCommand::CustomDragLittleSupportCommand(
-    TrelSupportInternalOperations *manager, const QSharedPointer<TrelSupportList> &pieces)
-    : manager(manager)
+    TrelSupportInternalOperations *manager, const QSharedPointer<TrelSupportList> &pieces,
+    QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , manager(manager)
     , m_pieces(pieces)
 {}
 
@@ -215,8 +218,10 @@ void CustomDragLittleSupportCommand::undo()
 }
 
 CustomDragAttachSupportCommand::CustomDragAttachSupportCommand(
-    TrelSupportInternalOperations *manager, const CustomDragAttachSupportCommandInfo &info)
-    : manager(manager)
+    TrelSupportInternalOperations *manager, const CustomDragAttachSupportCommandInfo &info,
+    QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , manager(manager)
     , m_info(info)
 {}
 
@@ -233,8 +238,10 @@ void CustomDragAttachSupportCommand::undo()
 }
 
 CustomDragDettachModelCommand::CustomDragDettachModelCommand(
-    TrelSupportInternalOperations *manager, const QSharedPointer<TrelSupportList> &pieces)
-    : manager(manager)
+    TrelSupportInternalOperations *manager, const QSharedPointer<TrelSupportList> &pieces,
+    QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , manager(manager)
     , m_pieces(pieces)
 {}
 
@@ -251,8 +258,10 @@ void CustomDragDettachModelCommand::undo()
 }
 
 CustomDragConnectionCommand::CustomDragConnectionCommand(
-    TrelSupportInternalOperations *manager, const CustomDragConnectionCommandInfo &info)
-    : manager(manager)
+    TrelSupportInternalOperations *manager, const CustomDragConnectionCommandInfo &info,
+    QUndoCommand *parent)
+    : QUndoCommand(parent)
+    , manager(manager)
     , m_info(info)
 {}
 
@@ -266,4 +275,13 @@ void CustomDragConnectionCommand::redo()
 void CustomDragConnectionCommand::undo()
 {
     manager->onInternalUndoCustomDragConnection(m_info);
+}
+
+void DrawnSupportStepCommand::redo()
+{
+    if (m_ran) {
+        m_ran = false;
+        return;
+    }
+    QUndoCommand::redo();
 }

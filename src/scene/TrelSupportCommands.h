@@ -164,6 +164,12 @@ public:
     }
     QSharedPointer<TrelSupportList> getSpSupportList() const { return m_spSupportList; }
     void setSpSupportList(QSharedPointer<TrelSupportList> l) { m_spSupportList = std::move(l); }
+    // The node below the draging node when the command was made, linked again on redo.
+    QSharedPointer<TrelSupportTreeData> getDragingNextTree() const { return m_dragingNextTree; }
+    void setDragingNextTree(QSharedPointer<TrelSupportTreeData> t)
+    {
+        m_dragingNextTree = std::move(t);
+    }
 
 private:
     TrelModelInstance *m_dragingModelInstance = nullptr;
@@ -171,6 +177,7 @@ private:
     QSharedPointer<TrelSupportTreeData> m_dragingSupportTree;
     QSharedPointer<TrelSupportTreeData> m_attachSupportTree;
     QSharedPointer<TrelSupportList> m_spSupportList;
+    QSharedPointer<TrelSupportTreeData> m_dragingNextTree;
 };
 
 // A connection piece dragged between two supports; every field null when new.
@@ -426,7 +433,8 @@ class CustomDragSingleSupportCommand : public QUndoCommand
 {
 public:
     CustomDragSingleSupportCommand(TrelSupportInternalOperations *manager,
-                                   const TrelSupportListMap &pieces);
+                                   const TrelSupportListMap &pieces,
+                                   QUndoCommand *parent = nullptr);
     ~CustomDragSingleSupportCommand() override;
     void redo() override;
     void undo() override;
@@ -440,7 +448,8 @@ class CustomDragLittleSupportCommand : public QUndoCommand
 {
 public:
     CustomDragLittleSupportCommand(TrelSupportInternalOperations *manager,
-                                   const QSharedPointer<TrelSupportList> &pieces);
+                                   const QSharedPointer<TrelSupportList> &pieces,
+                                   QUndoCommand *parent = nullptr);
     ~CustomDragLittleSupportCommand() override;
     void redo() override;
     void undo() override;
@@ -454,7 +463,8 @@ class CustomDragAttachSupportCommand : public QUndoCommand
 {
 public:
     CustomDragAttachSupportCommand(TrelSupportInternalOperations *manager,
-                                   const CustomDragAttachSupportCommandInfo &info);
+                                   const CustomDragAttachSupportCommandInfo &info,
+                                   QUndoCommand *parent = nullptr);
     ~CustomDragAttachSupportCommand() override;
     void redo() override;
     void undo() override;
@@ -468,7 +478,8 @@ class CustomDragDettachModelCommand : public QUndoCommand
 {
 public:
     CustomDragDettachModelCommand(TrelSupportInternalOperations *manager,
-                                  const QSharedPointer<TrelSupportList> &pieces);
+                                  const QSharedPointer<TrelSupportList> &pieces,
+                                  QUndoCommand *parent = nullptr);
     ~CustomDragDettachModelCommand() override;
     void redo() override;
     void undo() override;
@@ -482,7 +493,8 @@ class CustomDragConnectionCommand : public QUndoCommand
 {
 public:
     CustomDragConnectionCommand(TrelSupportInternalOperations *manager,
-                                const CustomDragConnectionCommandInfo &info);
+                                const CustomDragConnectionCommandInfo &info,
+                                QUndoCommand *parent = nullptr);
     ~CustomDragConnectionCommand() override;
     void redo() override;
     void undo() override;
@@ -490,4 +502,19 @@ public:
 private:
     TrelSupportInternalOperations *manager;
     CustomDragConnectionCommandInfo m_info;
+};
+
+// One support drawn with the mouse: the commands its landings and its release ran while
+// the button was held, as children. Its first redo, on the push, runs nothing: they ran.
+class DrawnSupportStepCommand : public QUndoCommand
+{
+public:
+    DrawnSupportStepCommand() = default;
+    void redo() override;
+    // The drawn pieces stay alive with the step: a strut's command holds only its node.
+    void holdPieces(QSharedPointer<TrelSupportList> pieces) { m_pieces = std::move(pieces); }
+
+private:
+    bool m_ran = true;
+    QSharedPointer<TrelSupportList> m_pieces;
 };

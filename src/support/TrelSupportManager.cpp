@@ -46,7 +46,10 @@ TrelSupportManager::TrelSupportManager()
     initStateSet();
 }
 
-TrelSupportManager::~TrelSupportManager() = default;
+TrelSupportManager::~TrelSupportManager()
+{
+    delete m_drawStep;
+}
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
 {
@@ -112,6 +115,14 @@ void TrelSupportManager::detachGroup(const QSharedPointer<TrelGroup> &group)
 
 void TrelSupportManager::releaseSupports()
 {
+    // A drawing under way goes with the rest, unrecorded.
+    m_generatingSupportByMouse = false;
+    dropDrawnPieces();
+    delete m_drawStep;
+    m_drawStep = nullptr;
+    m_drawAdopted.clear();
+    clearDrawing();
+    m_drawStartNode.reset();
     for (const QSharedPointer<TrelGroup> &group : std::as_const(m_supportGroups))
         detachGroup(group);
     m_generatedGroups.clear();
@@ -365,63 +376,4 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
         meshes.append(out);
     }
     return meshes;
-}
-
-// --- support editing, still to come ---------------------------------------------------
-
-namespace {
-
-void notYet(const char *operation)
-{
-    qWarning("TrelSupportManager: %s is not available yet; nothing changed.", operation);
-}
-
-} // namespace
-
-void TrelSupportManager::onCancelDragingGenerateSupport()
-{
-    notYet("drawing supports");
-}
-
-void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList>)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList>)
-{
-    notYet("drawing supports");
-}
-void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
-    const CustomDragAttachSupportCommandInfo &)
-{
-    notYet("attaching supports");
-}
-void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
-    const CustomDragAttachSupportCommandInfo &)
-{
-    notYet("attaching supports");
-}
-void TrelSupportManager::onInternalRedoCustomDetachModelSupport(QSharedPointer<TrelSupportList>)
-{
-    notYet("detaching supports");
-}
-void TrelSupportManager::onInternalUndoCustomDetachModelSupport(QSharedPointer<TrelSupportList>)
-{
-    notYet("detaching supports");
-}
-void TrelSupportManager::onInternalRedoCustomDragConnection(const CustomDragConnectionCommandInfo &)
-{
-    notYet("dragging connections");
-}
-void TrelSupportManager::onInternalUndoCustomDragConnection(const CustomDragConnectionCommandInfo &)
-{
-    notYet("dragging connections");
 }

@@ -16,6 +16,8 @@
 #include <QVector3D>
 
 class QOpenGLContext;
+class DrawnSupportStepCommand;
+class QUndoCommand;
 class QUndoStack;
 class RequestDrawCallBack;
 class TrelGroup;
@@ -79,7 +81,7 @@ public:
     void setScreenPosition(const QPoint &position) { m_screenPosition = position; }
     bool getSupportGrowVertical() const { return m_supportGrowVertical; }
     void setSupportGrowVertical(bool vertical) { m_supportGrowVertical = vertical; }
-    TrelSupportInstance *getMagneticSupportInstance() const { return nullptr; }
+    TrelSupportInstance *getMagneticSupportInstance() const { return m_magneticSupportInstance; }
     QVector3D getFacingScreenNormal() const;
 
     // Drops every support (at exit, before the OpenGL context goes).
@@ -311,8 +313,42 @@ public:
                                     QSharedPointer<TrelSupportList> added, QVector3D touchPoint,
                                     QVector3D jointPoint);
 
-    // Editing calls of the 3D view still to come.
+    // Drawing supports with the mouse (Advanced style), by the 3D view: a start on a model's
+    // underside, on the empty tray (Alt) or on a support's body; moves over the tray; the
+    // release, which keeps the drawing as one undo step or throws it away; Esc. Commands
+    // that landings make while the button is held run at once and are gathered into that
+    // one step, so a drawing thrown away leaves the undo stack as it was.
+    void onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
+                                         QVector3D normal);
+    void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *unused);
+    void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
+    void onDragingStart_Select_fromTray();
     void onCancelDragingGenerateSupport();
+    bool isGeneratingSupportByMouse() const { return m_generatingSupportByMouse; }
+    // The screen position met with the plane through point that faces the viewer, its
+    // height scaled to the view's tilt (finite also when looking straight down).
+    QVector3D computeLineAndPlaneIntersection(QVector3D point);
+    // Moves over a model come with the drawing over models; until then it only logs.
+    void onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point, QVector3D normal,
+                                  TrelSupportInstance *piece, QVector3D supportPoint);
+    void onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                 TrelSupportInstance *hovered, QVector3D hoveredPoint);
+    void onAddFootOnModel_draggingGen(TrelSupportTreeData *body, QVector3D trayPoint);
+    void onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node, QVector3D trayPoint);
+    void onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot, QVector3D point,
+                                              QVector3D normal);
+    void onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
+                                        QVector3D normal);
+    void onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node, QVector3D point,
+                                QVector3D normal);
+    void onDragingEnd_GenSup_OnModel(TrelModelInstance *model);
+    void onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane);
+    void onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point);
+    void onEndNoDragMouse();
+    TrelSupportListMap drawnFromModel() const { return m_drawnFromModel; }
+    QSharedPointer<TrelSupportList> drawnFromTray() const { return m_drawnFromTray; }
+    QSharedPointer<TrelSupportList> drawnFromSupport() const { return m_drawnFromSupport; }
+    QSharedPointer<TrelSupportTreeData> drawStartNode() const { return m_drawStartNode; }
 
     // The arrow keys tilt every selected head by 5 degrees about its touch point; the head,
     // joint and body follow and the struts of the body below leave. Presses on one selection
@@ -328,22 +364,6 @@ public:
     // The replays of a tilt's undo command: forward sets the heads as after the presses and
     // takes the struts out, backward puts both back.
     void onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward);
-
-    // Supports drawn with the mouse in the Advanced style.
-    void onDragingStart_GenSup_fromModel(TrelModelInstance *instance, QVector3D point,
-                                         QVector3D normal);
-    void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *piece);
-    void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
-    void onDragingStart_Select_fromTray();
-    bool isGeneratingSupportByMouse() const;
-    void onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point, QVector3D normal,
-                                  TrelSupportInstance *piece, QVector3D supportPoint);
-    void onDraging_GenSup_OnTray(QVector3D point, bool onTray, TrelSupportInstance *piece,
-                                 QVector3D supportPoint);
-    void onDragingEnd_GenSup_OnModel(TrelModelInstance *instance);
-    void onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane);
-    void onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point);
-    void onEndNoDragMouse();
 
     // Following the model (one piece and its chain node).
     void updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
@@ -448,6 +468,40 @@ private:
     void restoreDragGrab();
     void deleteDraggedSupport();
     void finishDrag();
+    // Drawing.
+    void showDrawn(const QSharedPointer<TrelSupportList> &pieces);
+    void dropDrawnPieces();
+    void clearDrawing();
+    QUndoCommand *drawStep();
+    void runInDrawStep(QUndoCommand *command);
+    void keepDrawStep();
+    void discardDrawing();
+    void revertAdoptions(const QSharedPointer<TrelSupportTreeData> &kept);
+    void adoptInto(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &node,
+                   bool remember);
+    void ensureModelEntry(TrelModelInstance *model);
+    void putInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void placeInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
+    void removeDrawnPiece(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+                          const QSharedPointer<TrelSupportTreeData> &node);
+    QSharedPointer<TrelSupportTreeData>
+    trimToBody(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+               const QSharedPointer<TrelSupportTreeData> &lowest);
+    bool followWithoutFoot(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+                           const QSharedPointer<TrelSupportTreeData> &lowest,
+                           const QVector3D &trayPoint, bool onTrayPlane, bool little);
+    void followLittle(TrelSupportTreeData &little, const QVector3D &target);
+    void drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
+                               QVector3D hoveredPoint);
+    void drawOverTrayFromTray();
+    void drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
+                            QVector3D hoveredPoint);
+    void footUnderBranch(const QSharedPointer<TrelSupportTreeData> &body, TrelModelInstance *model,
+                         const QVector3D &trayPoint);
+    bool isDrawnPiece(const TrelSupportInstance *piece) const;
+    QSharedPointer<TrelSupportList> currentDrawnList() const;
 
     float m_transparentThreshold = 0.5f;
     TrelSupportGroupMap m_generatedGroups;
@@ -489,6 +543,16 @@ private:
     QSharedPointer<DragGrab> m_dragGrab;
     bool m_editDragMoved = false;
     bool m_generatingSupportByMouse = false;
+    TrelSupportListMap m_drawnFromModel;
+    QSharedPointer<TrelSupportList> m_drawnFromTray;
+    QSharedPointer<TrelSupportList> m_drawnFromSupport;
+    QSharedPointer<TrelSupportTreeData> m_drawStartNode;
+    TrelSupportInstance *m_magneticSupportInstance = nullptr;
+    // The one undo step a drawing becomes: what its landings ran, pushed at the release.
+    DrawnSupportStepCommand *m_drawStep = nullptr;
+    // Free-standing supports a drawing took into its model as it snapped onto them, with
+    // the model; given back unless the kept drawing rests on them.
+    QList<QPair<QSharedPointer<TrelSupportTreeData>, TrelModelInstance *>> m_drawAdopted;
     QPoint m_screenPosition;
     QMatrix4x4 m_matrix;
 };

@@ -228,9 +228,14 @@ void tst_ViewRouting::escapeAndDelete()
     QCOMPARE(log.count(QStringLiteral("deleting supports")), 0);
 
     v.onOperationModeChanged(6);
+    // In support editing Esc throws a drawing away.
+    TrelSupportManager *drawing = v.getSupportManager();
+    drawing->onDragingStart_GenSup_fromTray(QVector3D(0, 0, 0), nullptr);
+    QVERIFY(drawing->isGeneratingSupportByMouse());
     key(&v, QEvent::KeyPress, Qt::Key_Escape);
     QCOMPARE(defaults.size(), 1);
-    QCOMPARE(log.count(QStringLiteral("drawing supports")), 1);
+    QVERIFY(!drawing->isGeneratingSupportByMouse());
+    QVERIFY(!drawing->drawnFromTray());
     key(&v, QEvent::KeyPress, Qt::Key_Delete);
     QCOMPARE(log.count(QStringLiteral("deleting supports")), 1);
 }

@@ -1,0 +1,742 @@
+// Supports drawn with the mouse: the three starts, Esc, the moves over the tray and the
+// lower ends a drawing gets on the tray and on a model.
+
+#include "support/TrelSupportManager.h"
+
+#include "render/TrelPlaneProjector.h"
+#include "render/TrelSceneNode.h"
+#include "scene/TrelSupportCommands.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportParam.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QDebug>
+#include <QQuaternion>
+#include <QUndoStack>
+#include <QVector4D>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+using PieceList = QSharedPointer<TrelSupportList>;
+
+constexpr float drawHalfPi = 1.57079632675f;
+constexpr float drawThirty = 0.5235987755833333f;
+
+bool drawFinite(const QVector3D &v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+float drawDistance(const QVector3D &a, const QVector3D &b)
+{
+    const double dx = double(a.x()) - double(b.x());
+    const double dy = double(a.y()) - double(b.y());
+    const double dz = double(a.z()) - double(b.z());
+    return float(std::sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+// The angle of n above the plane towards up, n of unit length.
+float elevation(const QVector3D &n, const QVector3D &up)
+{
+    return drawHalfPi - std::acos(std::clamp(QVector3D::dotProduct(n, up), -1.0f, 1.0f));
+}
+
+QVector3D raisedToThirty(const QVector3D &normal, const QVector3D &n, const QVector3D &up, float e)
+{
+    const QVector3D axis = QVector3D::crossProduct(n, up).normalized();
+    return QQuaternion::fromAxisAndAngle(axis, (drawThirty - e) * 180.0f / 3.1415926535f)
+        .rotatedVector(normal);
+}
+
+TreePtr drawNode(Tree::SupportDataType type, const QVector3D &start, float startRadius)
+{
+    auto node = TreePtr::create();
+    node->type = type;
+    node->startPoint = start;
+    node->startRadius = startRadius;
+    return node;
+}
+
+void drawLink(const TreePtr &above, const TreePtr &below)
+{
+    above->nextNode = below;
+    below->preNodes.append(above);
+}
+
+TreePtr firstBefore(const Tree &node)
+{
+    return node.preNodes.isEmpty() ? TreePtr() : node.preNodes.first();
+}
+
+TreePtr footUnder(const QVector3D &t, float startRadius)
+{
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float f = param->footHeight();
+    auto foot = drawNode(Tree::SUPPORT_FOOT,
+                         QVector3D(t.x(), t.y(), float(double(f) + 0.001) + t.z()), startRadius);
+    foot->endPoint = QVector3D(t.x(), t.y(), 0.0f);
+    foot->endRadius = startRadius;
+    foot->direction = (foot->endPoint - foot->startPoint).normalized();
+    foot->length = drawDistance(foot->startPoint, foot->endPoint);
+    foot->baseStyle = param->baseStyle();
+    foot->shape = foot->baseStyle == TrelSupportParam::BASE_POINT ? param->supportShape()
+                                                                  : TrelSupportParam::SHAPE_IN_BASE;
+    return foot;
+}
+
+// The shared handle of a node only known by address: its piece holds it.
+TreePtr sharedOf(const Tree *node, const PieceList &drawn)
+{
+    if (!node)
+        return {};
+    if (const PiecePtr piece = node->supportInstance.toStrongRef())
+        if (piece->treeRelation().data() == node)
+            return piece->treeRelation();
+    if (drawn)
+        for (const PiecePtr &p : std::as_const(*drawn))
+            if (p && p->treeRelation().data() == node)
+                return p->treeRelation();
+    return {};
+}
+
+// The lowest node of a drawing: its little support, or the first node with nothing below.
+TreePtr lowestOf(const PieceList &drawn, bool little)
+{
+    if (!drawn)
+        return {};
+    for (const PiecePtr &p : std::as_const(*drawn)) {
+        const TreePtr node = p ? p->treeRelation() : TreePtr();
+        if (!node)
+            continue;
+        if (little ? node->type == Tree::SUPPORT_LITTLE : node->nextNode.isNull())
+            return node;
+    }
+    return {};
+}
+
+// On n's axis as far from its start as the hit point.
+QVector3D snapPoint(const Tree &n, const QVector3D &hit)
+{
+    return n.startPoint + n.direction * drawDistance(n.startPoint, hit);
+}
+
+} // namespace
+
+// --- the drawing state --------------------------------------------------------------------
+
+PieceList TrelSupportManager::currentDrawnList() const
+{
+    if (!m_drawnFromModel.isEmpty())
+        return m_drawnFromModel.first();
+    if (m_drawnFromTray)
+        return m_drawnFromTray;
+    return m_drawnFromSupport;
+}
+
+bool TrelSupportManager::isDrawnPiece(const TrelSupportInstance *piece) const
+{
+    const PieceList drawn = currentDrawnList();
+    if (!drawn || !piece)
+        return false;
+    return std::any_of(drawn->cbegin(), drawn->cend(),
+                       [&](const PiecePtr &p) { return p.data() == piece; });
+}
+
+void TrelSupportManager::showDrawn(const PieceList &pieces)
+{
+    if (!pieces)
+        return;
+    if (m_supportContainerNode)
+        for (const PiecePtr &p : std::as_const(*pieces))
+            if (p)
+                m_supportContainerNode->addChild(p);
+    resetSelectedAttribute(pieces);
+}
+
+QUndoCommand *TrelSupportManager::drawStep()
+{
+    if (!m_drawStep)
+        m_drawStep = new DrawnSupportStepCommand;
+    return m_drawStep;
+}
+
+void TrelSupportManager::runInDrawStep(QUndoCommand *command)
+{
+    command->redo();
+}
+
+void TrelSupportManager::keepDrawStep()
+{
+    DrawnSupportStepCommand *step = m_drawStep;
+    m_drawStep = nullptr;
+    if (step && step->childCount() > 0 && m_undoRedoStack) {
+        step->holdPieces(currentDrawnList());
+        m_undoRedoStack->push(step);
+    } else {
+        delete step;
+    }
+}
+
+void TrelSupportManager::dropDrawnPieces()
+{
+    if (const PieceList drawn = currentDrawnList())
+        for (const PiecePtr &p : std::as_const(*drawn))
+            takeOutOfModel(p);
+}
+
+void TrelSupportManager::clearDrawing()
+{
+    m_drawnFromModel.clear();
+    m_drawnFromTray.reset();
+    m_drawnFromSupport.reset();
+    // The piece may go with the drawing; nothing may read it after.
+    m_magneticSupportInstance = nullptr;
+}
+
+void TrelSupportManager::discardDrawing()
+{
+    const bool any = currentDrawnList() || m_drawStep;
+    m_generatingSupportByMouse = false;
+    if (m_drawStep) {
+        // What the landings ran is taken back, so no Redo brings the drawing back.
+        m_drawStep->undo();
+        delete m_drawStep;
+        m_drawStep = nullptr;
+    }
+    revertAdoptions({});
+    dropDrawnPieces();
+    clearDrawing();
+    if (any) {
+        emit sig_supportChanged();
+        requestDraw();
+    }
+}
+
+void TrelSupportManager::onCancelDragingGenerateSupport()
+{
+    discardDrawing();
+}
+
+// --- starts -------------------------------------------------------------------------------
+
+void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
+                                                         QVector3D normal)
+{
+    qDebug("onDragingStart_GenSup_fromModel");
+    m_tempSelection.remove(model);
+    const QVector3D n = normal.normalized();
+    if (!model || !drawFinite(point) || !drawFinite(normal) || n.isNull())
+        return;
+    const QVector3D down(0.0f, 0.0f, -1.0f);
+    const float m = elevation(n, down);
+    if (m < 0.0f && std::abs(m) > 0.00001f)
+        return;
+    discardDrawing();
+    const QVector3D d = (m < drawThirty ? raisedToThirty(normal, n, down, m) : normal).normalized();
+
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float bodyR = param->supportBodyRadius();
+    const float touchR = param->supportTouchPointRadius();
+    const float headLen = param->supportHeadLength();
+    QList<TreePtr> nodes;
+    if (param->generateLittleSupport()) {
+        auto little = drawNode(Tree::SUPPORT_LITTLE, point, bodyR);
+        little->endPoint = point + 0.5f * d;
+        little->endRadius = bodyR;
+        little->direction = d;
+        little->length = 0.5f;
+        little->shape = param->supportShape();
+        nodes = {little};
+    } else {
+        auto touch = drawNode(Tree::SUPPORT_TOUCH, point, touchR);
+        auto head = drawNode(Tree::SUPPORT_HEAD, point, touchR * param->currentTouchHeadRate());
+        head->endPoint = point + headLen * d;
+        head->endRadius = bodyR;
+        head->direction = -d;
+        head->length = headLen;
+        auto joint = drawNode(Tree::SUPPORT_JOINT, head->endPoint, bodyR);
+        auto body = drawNode(Tree::SUPPORT_BODY, head->endPoint, bodyR);
+        body->endPoint = head->endPoint - QVector3D(0.0f, 0.0f, bodyR);
+        body->endRadius = bodyR;
+        body->direction = QVector3D(0.0f, 0.0f, -1.0f);
+        body->length = bodyR;
+        body->shape = param->supportShape();
+        drawLink(touch, head);
+        drawLink(head, joint);
+        drawLink(joint, body);
+        nodes = {touch, head, joint, body};
+    }
+    auto group = QSharedPointer<TrelGroup>::create();
+    const PieceList pieces = generateSupportInstance(model, group, nodes);
+    m_drawnFromModel.insert(model, pieces);
+    showDrawn(pieces);
+    m_generatingSupportByMouse = true;
+    requestDraw();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
+{
+    qDebug("onDragingStart_GenSup_fromTray");
+    if (!drawFinite(point))
+        return;
+    discardDrawing();
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float bodyR = param->supportBodyRadius();
+    const float f = param->footHeight();
+    auto body = drawNode(Tree::SUPPORT_BODY, QVector3D(point.x(), point.y(), 3.0f), bodyR);
+    body->endPoint = QVector3D(point.x(), point.y(), f);
+    body->endRadius = bodyR;
+    body->direction = (body->endPoint - body->startPoint).normalized();
+    body->length = 3.0f;
+    body->shape = param->supportShape();
+    auto foot = footUnder(QVector3D(point.x(), point.y(), 0.0f), bodyR);
+    drawLink(body, foot);
+    QList<TreePtr> nodes{body, foot};
+    auto group = QSharedPointer<TrelGroup>::create();
+    m_drawnFromTray = generateSupportInstance(group, nodes);
+    showDrawn(m_drawnFromTray);
+    m_generatingSupportByMouse = !m_drawnFromTray->isEmpty();
+    requestDraw();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
+                                                           QVector3D point)
+{
+    qDebug("onDragingStart_GenSup_fromSupport");
+    const TreePtr s = piece ? piece->treeRelation() : TreePtr();
+    if (!s || !drawFinite(point))
+        return;
+    discardDrawing();
+    m_tempSelection.remove(piece->instance());
+    m_drawStartNode = s;
+    // The distance itself: scaling it by the length and back fails for a zero length.
+    const QVector3D b = s->startPoint + s->direction * drawDistance(s->startPoint, point);
+
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float bodyR = param->supportBodyRadius();
+    const bool onPressed = s->supportInstance.toStrongRef().data() == piece;
+    auto n = drawNode(Tree::SUPPORT_BODY, onPressed ? b : s->startPoint, bodyR);
+    n->direction = QVector3D(0.1f, 0.1f, 1.0f);
+    n->length = 0.5f;
+    n->endRadius = bodyR;
+    if (param->generateLittleSupport()) {
+        n->type = Tree::SUPPORT_LITTLE;
+        n->startPoint = b;
+    }
+    n->endPoint = n->startPoint + n->direction * n->length;
+    n->shape = param->supportShape();
+    QList<TreePtr> nodes{n};
+    auto group = QSharedPointer<TrelGroup>::create();
+    m_drawnFromSupport = generateSupportInstance(group, nodes);
+    for (const PiecePtr &p : std::as_const(*m_drawnFromSupport))
+        if (p)
+            p->setInstance(piece->instance());
+    showDrawn(m_drawnFromSupport);
+    m_generatingSupportByMouse = !m_drawnFromSupport->isEmpty();
+    requestDraw();
+}
+
+void TrelSupportManager::onDragingStart_Select_fromTray()
+{
+    qDebug("onDragingStart_Select_fromTray");
+    m_generatingSupportByMouse = false;
+}
+
+// --- projection ---------------------------------------------------------------------------
+
+QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
+{
+    const QVector3D f = getFacingScreenNormal();
+    TrelPlaneProjector projector(QVector4D(f, -QVector3D::dotProduct(f, point)));
+    projector.setMVPWMatrix(m_matrix);
+    QVector3D r;
+    projector.project(m_screenPosition, r);
+    const float a = m_supportContainerNode ? m_supportContainerNode->getAngle() : 0.0f;
+    // Looking straight down the sine is 0: the height stays finite, scaled as at 0.999.
+    const float s = std::sin(std::acos(std::min(std::abs(a), 0.999f)));
+    r.setZ(r.z() / s);
+    return r;
+}
+
+// --- shared steps over the tray -----------------------------------------------------------
+
+void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInstance *model,
+                                          const TreePtr &node)
+{
+    const PiecePtr piece = node ? node->supportInstance.toStrongRef() : PiecePtr();
+    if (!piece)
+        return;
+    if (drawn)
+        drawn->removeAll(piece);
+    if (model)
+        leaveModel(model, piece);
+    else
+        m_detachedSupports->removeAll(piece);
+    if (m_supportContainerNode)
+        m_supportContainerNode->removeChild(piece);
+}
+
+void TrelSupportManager::followLittle(TrelSupportTreeData &little, const QVector3D &target)
+{
+    placeLittleSupport(little, little.startPoint, target);
+    if (const TreePtr end = little.nextNode.toStrongRef())
+        end->endPoint = target;
+}
+
+TreePtr TrelSupportManager::trimToBody(const PieceList &drawn, TrelModelInstance *model,
+                                       const TreePtr &lowest)
+{
+    TreePtr body = lowest;
+    if (lowest->type == Tree::SUPPORT_INTERNAL_TOUCH) {
+        const TreePtr head = firstBefore(*lowest);
+        const TreePtr joint = head ? firstBefore(*head) : TreePtr();
+        if (!joint)
+            return {};
+        removeDrawnPiece(drawn, model, lowest);
+        removeDrawnPiece(drawn, model, head);
+        removeDrawnPiece(drawn, model, joint);
+        body = firstBefore(*joint);
+    } else if (lowest->type == Tree::SUPPORT_FOOT) {
+        removeDrawnPiece(drawn, model, lowest);
+        body = firstBefore(*lowest);
+    }
+    if (!body || body->type != Tree::SUPPORT_BODY)
+        return {};
+    body->nextNode.clear();
+    return body;
+}
+
+bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInstance *model,
+                                           const TreePtr &lowest, const QVector3D &trayPoint,
+                                           bool onTrayPlane, bool little)
+{
+    if (little) {
+        followLittle(*lowest, trayPoint);
+        return true;
+    }
+    if (onTrayPlane)
+        return false;
+    // Off the tray: no foot, the body pointing at the point and stopping a radius short.
+    if (const TreePtr body = trimToBody(drawn, model, lowest)) {
+        body->direction = (trayPoint - body->startPoint).normalized();
+        const float reach
+            = std::max(0.0f, drawDistance(trayPoint, body->startPoint) - body->startRadius);
+        body->endPoint = body->startPoint + body->direction * reach;
+        reshapeBody(*body);
+    }
+    return true;
+}
+
+// --- moves over the tray ------------------------------------------------------------------
+
+void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                                 TrelSupportInstance *hovered,
+                                                 QVector3D hoveredPoint)
+{
+    qDebug("onDraging_GenSup_OnTray");
+    if (!m_generatingSupportByMouse || !drawFinite(trayPoint))
+        return;
+    // A piece whose node is gone, or a hit that is no point, is no candidate.
+    if (hovered && (!hovered->treeRelation() || !drawFinite(hoveredPoint)))
+        hovered = nullptr;
+    if (!m_drawnFromModel.isEmpty())
+        drawOverTrayFromModel(trayPoint, onTrayPlane, hovered, hoveredPoint);
+    else if (m_drawnFromTray)
+        drawOverTrayFromTray();
+    else if (m_drawnFromSupport)
+        drawOverTrayBranch(trayPoint, onTrayPlane, hovered, hoveredPoint);
+    requestDraw();
+}
+
+void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
+                                               TrelSupportInstance *hovered, QVector3D hoveredPoint)
+{
+    TrelModelInstance *k = m_drawnFromModel.firstKey();
+    const PieceList drawn = m_drawnFromModel.first();
+    const bool little = TrelSupportParam::Instance()->generateLittleSupport();
+    const TreePtr l = lowestOf(drawn, little);
+    if (!l)
+        return;
+    const PiecePtr lowestPiece = l->supportInstance.toStrongRef();
+    TrelModelInstance *m = lowestPiece && lowestPiece->instance() ? lowestPiece->instance() : k;
+    m_magneticSupportInstance = hovered && !isDrawnPiece(hovered) ? hovered : nullptr;
+
+    if (m_magneticSupportInstance) {
+        const TreePtr n = m_magneticSupportInstance->treeRelation();
+        QVector3D p = snapPoint(*n, hoveredPoint);
+        if (little) {
+            followLittle(*l, p);
+            return;
+        }
+        if (n->type == Tree::SUPPORT_BODY) {
+            p.setZ(std::max(p.z(), TrelSupportParam::Instance()->footHeight()));
+            TrelModelInstance *owner = m_magneticSupportInstance->instance();
+            if (owner && owner != k)
+                return;
+            const TreePtr body = trimToBody(drawn, m, l);
+            if (!body)
+                return;
+            body->endPoint = p;
+            if (!owner)
+                adoptInto(m, n, true);
+            reshapeBody(*body);
+            return;
+        }
+    }
+    if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
+        return;
+    switch (l->type) {
+    case Tree::SUPPORT_INTERNAL_TOUCH:
+        onUpdateChangeIntTouchToFoot_draggingGen(l.data(), trayPoint);
+        break;
+    case Tree::SUPPORT_FOOT:
+        editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        break;
+    case Tree::SUPPORT_BODY:
+        onAddFootOnModel_draggingGen(l.data(), trayPoint);
+        break;
+    default:
+        break;
+    }
+}
+
+void TrelSupportManager::drawOverTrayFromTray()
+{
+    TreePtr body;
+    for (const PiecePtr &p : std::as_const(*m_drawnFromTray))
+        if (p && p->treeRelation() && p->treeRelation()->preNodes.isEmpty()) {
+            body = p->treeRelation();
+            break;
+        }
+    if (!body)
+        return;
+    const QVector3D q
+        = computeLineAndPlaneIntersection(QVector3D(body->endPoint.x(), body->endPoint.y(), 0.0f));
+    if (!drawFinite(q))
+        return;
+    const float f = TrelSupportParam::Instance()->footHeight();
+    const float h = q.z() > f ? q.z() : f + 0.5f;
+    body->startPoint = QVector3D(body->endPoint.x(), body->endPoint.y(), h);
+    reshapeBody(*body);
+}
+
+void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
+                                            TrelSupportInstance *hovered, QVector3D hoveredPoint)
+{
+    const PieceList drawn = m_drawnFromSupport;
+    const bool little = TrelSupportParam::Instance()->generateLittleSupport();
+    const TreePtr l = lowestOf(drawn, little);
+    if (!l)
+        return;
+    const PiecePtr lowestPiece = l->supportInstance.toStrongRef();
+    TrelModelInstance *m = lowestPiece ? lowestPiece->instance() : nullptr;
+    m_magneticSupportInstance = hovered && !isDrawnPiece(hovered) ? hovered : nullptr;
+
+    if (m_magneticSupportInstance && m_magneticSupportInstance->treeRelation() != m_drawStartNode) {
+        const QVector3D p = snapPoint(*m_magneticSupportInstance->treeRelation(), hoveredPoint);
+        if (little) {
+            followLittle(*l, p);
+        } else if (l->type == Tree::SUPPORT_FOOT) {
+            const TreePtr body = firstBefore(*l);
+            removeDrawnPiece(drawn, m, l);
+            if (body) {
+                body->nextNode.clear();
+                body->endPoint = p;
+                reshapeBody(*body);
+            }
+        } else if (l->type == Tree::SUPPORT_BODY) {
+            l->endPoint = p;
+            reshapeBody(*l);
+        }
+        return;
+    }
+    if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
+        return;
+    if (l->type == Tree::SUPPORT_FOOT) {
+        editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+    } else if (l->type == Tree::SUPPORT_INTERNAL_TOUCH) {
+        // Without a model the lower section is none of a model's pieces to take back.
+        const TreePtr body = m ? trimToBody(drawn, m, l) : TreePtr();
+        if (!body)
+            return;
+        if (m_drawStartNode)
+            m_drawStartNode->preNodes.removeAll(body);
+        footUnderBranch(body, m, trayPoint);
+    } else if (l->type == Tree::SUPPORT_BODY) {
+        footUnderBranch(l, m, trayPoint);
+    }
+}
+
+void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance *model,
+                                         const QVector3D &trayPoint)
+{
+    const float f = TrelSupportParam::Instance()->footHeight();
+    body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
+    reshapeBody(*body);
+    const TreePtr foot = footUnder(trayPoint, body->startRadius);
+    drawLink(body, foot);
+    QList<TreePtr> nodes{foot};
+    auto group = QSharedPointer<TrelGroup>::create();
+    const PieceList built = generateSupportInstance(group, nodes);
+    for (const PiecePtr &p : std::as_const(*built))
+        if (p) {
+            p->setInstance(model);
+            m_drawnFromSupport->append(p);
+        }
+
+    CustomDragAttachSupportCommandInfo info;
+    info.setDragingSupportTree(body);
+    info.setDragingModelInstance(model);
+    info.setAttachSupportTree(m_drawStartNode);
+    const PiecePtr start
+        = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+    info.setNextSupportAttachModelInstance(start ? start->instance() : nullptr);
+    info.setSpSupportList(m_drawnFromSupport);
+    info.setDragingNextTree(foot);
+    runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+}
+
+// --- lower ends of a support drawn from a model -------------------------------------------
+
+void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
+                                                      QVector3D trayPoint)
+{
+    if (!body || !drawFinite(trayPoint) || m_drawnFromModel.isEmpty())
+        return;
+    const PieceList drawn = m_drawnFromModel.first();
+    const TreePtr shared = sharedOf(body, drawn);
+    if (!shared)
+        return;
+    const float f = TrelSupportParam::Instance()->footHeight();
+    const TreePtr foot = footUnder(trayPoint, body->startRadius);
+    body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
+    // Direction and length follow the new end, as every other re-shape does.
+    reshapeBody(*body);
+    drawLink(shared, foot);
+    QList<TreePtr> nodes{foot};
+    auto group = QSharedPointer<TrelGroup>::create();
+    const PieceList built = generateSupportInstance(group, nodes);
+    drawn->append(*built);
+    runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+}
+
+void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
+                                                                  QVector3D trayPoint)
+{
+    if (!node || m_drawnFromModel.isEmpty())
+        return;
+    TreePtr body = firstBefore(*node);
+    for (int guard = 0; body && body->type != Tree::SUPPORT_BODY && guard < 8; ++guard)
+        body = firstBefore(*body);
+    TrelModelInstance *k = m_drawnFromModel.firstKey();
+    const PieceList drawn = m_drawnFromModel.first();
+    if (!body || body->type != Tree::SUPPORT_BODY || !k)
+        return;
+    const TreePtr joint = body->nextNode.toStrongRef();
+    const TreePtr head = joint ? joint->nextNode.toStrongRef() : TreePtr();
+    const TreePtr touch = head ? head->nextNode.toStrongRef() : TreePtr();
+    for (const TreePtr &n : {joint, head, touch})
+        removeDrawnPiece(drawn, k, n);
+    if (joint)
+        joint->preNodes.removeAll(body);
+    body->nextNode.clear();
+    onAddFootOnModel_draggingGen(body.data(), trayPoint);
+}
+
+void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
+                                                              QVector3D point, QVector3D normal)
+{
+    if (!foot || m_drawnFromModel.isEmpty())
+        return;
+    const TreePtr body = firstBefore(*foot);
+    const PiecePtr footPiece = foot->supportInstance.toStrongRef();
+    TrelModelInstance *m = footPiece ? footPiece->instance() : nullptr;
+    if (!body || !m)
+        return;
+    const PieceList drawn = m_drawnFromModel.first();
+    drawn->removeAll(footPiece);
+    leaveModel(m, footPiece);
+    if (m_supportContainerNode)
+        m_supportContainerNode->removeChild(footPiece);
+    foot->preNodes.removeAll(body);
+    body->nextNode.clear();
+    onAddInternalTouchPointOnModel(body.data(), point, normal);
+}
+
+void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
+                                                        QVector3D normal)
+{
+    const QVector3D n = normal.normalized();
+    if (!body || m_drawnFromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal)
+        || n.isNull())
+        return;
+    TrelModelInstance *k = m_drawnFromModel.firstKey();
+    const PieceList drawn = m_drawnFromModel.first();
+    const TreePtr shared = sharedOf(body, drawn);
+    if (!shared)
+        return;
+    const QVector3D up(0.0f, 0.0f, 1.0f);
+    const float e = elevation(n, up);
+    const QVector3D d
+        = (e > 0.0f && e < drawThirty ? raisedToThirty(normal, n, up, e) : normal).normalized();
+    for (const PiecePtr &p : std::as_const(*drawn))
+        if (p)
+            p->setInstance(k);
+
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float touchR = param->supportTouchPointRadius();
+    const float headLen = param->supportHeadLength();
+    // The body comes down to the head's end, so the head keeps its length and direction.
+    body->endPoint = point + headLen * d;
+    reshapeBody(*body);
+    auto lowerHead
+        = drawNode(Tree::SUPPORT_LOWER_HEAD, point, touchR * param->currentTouchHeadRate());
+    lowerHead->endPoint = body->endPoint;
+    lowerHead->endRadius = body->endRadius;
+    lowerHead->length = headLen;
+    lowerHead->direction = -d;
+    auto touch = drawNode(Tree::SUPPORT_INTERNAL_TOUCH, point, touchR);
+    auto joint = drawNode(Tree::SUPPORT_LOWER_JOINT, body->endPoint, body->startRadius);
+    drawLink(shared, joint);
+    drawLink(joint, lowerHead);
+    drawLink(lowerHead, touch);
+    QList<TreePtr> nodes{lowerHead, touch, joint};
+    auto group = QSharedPointer<TrelGroup>::create();
+    drawn->append(*generateSupportInstance(group, nodes));
+    runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+}
+
+void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
+{
+    if (!node || m_drawnFromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal))
+        return;
+    TrelModelInstance *k = m_drawnFromModel.firstKey();
+    const PieceList drawn = m_drawnFromModel.first();
+    for (const PiecePtr &p : std::as_const(*drawn))
+        if (p)
+            p->setInstance(k);
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float touchR = param->supportTouchPointRadius();
+    auto head = drawNode(Tree::SUPPORT_HEAD, point, touchR * param->currentTouchHeadRate());
+    head->endPoint = node->endPoint;
+    head->endRadius = node->endRadius;
+    head->length = param->supportHeadLength();
+    head->direction = -normal.normalized();
+    auto touch = drawNode(Tree::SUPPORT_TOUCH, point, node->startRadius);
+    auto joint = drawNode(Tree::SUPPORT_JOINT, node->endPoint, node->startRadius);
+    drawLink(touch, head);
+    drawLink(head, joint);
+    joint->nextNode = node;
+    node->preNodes = {joint};
+    QList<TreePtr> nodes{head, touch, joint};
+    auto group = QSharedPointer<TrelGroup>::create();
+    drawn->append(*generateSupportInstance(group, nodes));
+    runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+}

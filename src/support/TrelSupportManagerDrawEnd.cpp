@@ -1,0 +1,187 @@
+// The release of a drawn support: what stays becomes one undo step, the rest goes, and the
+// drawing state is emptied on every path.
+
+#include "support/TrelSupportManager.h"
+
+#include "scene/TrelSupportCommands.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportParam.h"
+#include "support/TrelSupportTreeData.h"
+
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+using PieceList = QSharedPointer<TrelSupportList>;
+
+bool littleOn()
+{
+    return TrelSupportParam::Instance()->generateLittleSupport();
+}
+
+} // namespace
+
+void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
+{
+    qDebug("onDragingEnd_GenSup_OnModel");
+    if (!m_generatingSupportByMouse)
+        return;
+    if (!m_drawnFromModel.isEmpty()) {
+        // Released over another model: nothing is kept, and the next drawing starts clean.
+        if (!m_drawnFromModel.contains(model)) {
+            discardDrawing();
+            return;
+        }
+        if (littleOn())
+            runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+    } else if (m_drawnFromTray) {
+        runInDrawStep(new CustomDragDettachModelCommand(this, m_drawnFromTray, drawStep()));
+    } else if (m_drawnFromSupport && littleOn()) {
+        const PiecePtr start
+            = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+        if (start && !start->instance() && model) {
+            // The start support joins the model within the same step, so undo gives it back.
+            CustomDragAttachSupportCommandInfo info;
+            // A node of its own: the adoption links nothing.
+            info.setDragingSupportTree(TreePtr::create());
+            info.setDragingModelInstance(model);
+            info.setAttachSupportTree(m_drawStartNode);
+            info.setSpSupportList(PieceList::create());
+            runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+            for (const PiecePtr &p : std::as_const(*m_drawnFromSupport))
+                if (p)
+                    p->setInstance(model);
+        }
+        runInDrawStep(new CustomDragLittleSupportCommand(this, m_drawnFromSupport, drawStep()));
+    }
+    // What no landing committed is not kept: it would be shown but never saved.
+    if (!m_drawStep || m_drawStep->childCount() == 0) {
+        discardDrawing();
+        return;
+    }
+    revertAdoptions({});
+    keepDrawStep();
+    clearDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
+{
+    qDebug("onDragingEnd_GenSup_OnTray");
+    if (!m_generatingSupportByMouse)
+        return;
+    if (m_drawnFromTray) {
+        runInDrawStep(new CustomDragDettachModelCommand(this, m_drawnFromTray, drawStep()));
+    } else if (littleOn() || !onTrayPlane || !m_drawStep || m_drawStep->childCount() == 0) {
+        discardDrawing();
+        return;
+    }
+    revertAdoptions({});
+    keepDrawStep();
+    clearDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QVector3D)
+{
+    qDebug("onDragingEnd_GenSup_onSupport");
+    if (!m_generatingSupportByMouse)
+        return;
+    TrelSupportInstance *g = m_magneticSupportInstance;
+    const TreePtr n = g ? g->treeRelation() : TreePtr();
+    TreePtr kept;
+    if (m_drawnFromTray) {
+        runInDrawStep(new CustomDragDettachModelCommand(this, m_drawnFromTray, drawStep()));
+    } else if (!n || (m_drawnFromModel.isEmpty() && !m_drawnFromSupport)) {
+        discardDrawing();
+        return;
+    } else if (!m_drawnFromModel.isEmpty()) {
+        TrelModelInstance *k = m_drawnFromModel.firstKey();
+        const PieceList drawn = m_drawnFromModel.first();
+        const bool adopted = std::any_of(m_drawAdopted.cbegin(), m_drawAdopted.cend(),
+                                         [&](const auto &a) { return a.first == n; });
+        if (littleOn()) {
+            if (!g->instance() || adopted) {
+                CustomDragAttachSupportCommandInfo info;
+                info.setDragingModelInstance(k);
+                info.setAttachSupportTree(n);
+                info.setDragingSupportTree(TreePtr::create());
+                info.setSpSupportList(PieceList::create());
+                runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+                kept = n;
+            }
+            runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+        } else {
+            TreePtr l;
+            for (const PiecePtr &p : std::as_const(*drawn))
+                if (p && p->treeRelation() && p->treeRelation()->nextNode.isNull()) {
+                    l = p->treeRelation();
+                    break;
+                }
+            const bool onAxis
+                = l && l != n && l->type == Tree::SUPPORT_BODY
+                  && ((l->endPoint - n->startPoint).normalized() - n->direction.normalized())
+                             .length()
+                         <= 1e-4f;
+            if (!onAxis) {
+                discardDrawing();
+                return;
+            }
+            // Still ending on the other body: linked to it and filed into the model.
+            CustomDragAttachSupportCommandInfo info;
+            info.setDragingSupportTree(l);
+            info.setDragingModelInstance(k);
+            info.setAttachSupportTree(n);
+            info.setNextSupportAttachModelInstance(adopted ? nullptr : g->instance());
+            info.setSpSupportList(drawn);
+            info.setDragingNextTree(n);
+            runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+            kept = n;
+        }
+    } else {
+        const PiecePtr start
+            = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+        if (littleOn()) {
+            if (start && !start->instance() && g->instance()) {
+                CustomDragAttachSupportCommandInfo info;
+                info.setDragingModelInstance(g->instance());
+                info.setAttachSupportTree(m_drawStartNode);
+                info.setDragingSupportTree(TreePtr::create());
+                info.setSpSupportList(PieceList::create());
+                runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+                for (const PiecePtr &p : std::as_const(*m_drawnFromSupport))
+                    if (p)
+                        p->setInstance(g->instance());
+            }
+            runInDrawStep(new CustomDragLittleSupportCommand(this, m_drawnFromSupport, drawStep()));
+        } else {
+            const TreePtr c = m_drawnFromSupport->isEmpty()
+                                  ? TreePtr()
+                                  : m_drawnFromSupport->first()->treeRelation();
+            if (!c || !m_drawStartNode) {
+                discardDrawing();
+                return;
+            }
+            c->type = Tree::SUPPORT_CONNECTION;
+            CustomDragConnectionCommandInfo info;
+            info.setConnTree(c);
+            info.setStartSupportTree(m_drawStartNode);
+            info.setStartAttachModelInstance(start ? start->instance() : nullptr);
+            info.setEndSupportTree(n);
+            info.setEndAttachModelInstance(g->instance());
+            runInDrawStep(new CustomDragConnectionCommand(this, info, drawStep()));
+        }
+    }
+    revertAdoptions(kept);
+    keepDrawStep();
+    clearDrawing();
+}
+
+void TrelSupportManager::onEndNoDragMouse()
+{
+    qDebug("onEndNoDragMouse");
+    discardDrawing();
+}

@@ -1,0 +1,502 @@
+// Undo and redo of drawn supports, and the filing rules they share with the drawing.
+
+#include "support/TrelSupportManager.h"
+
+#include "render/TrelSceneNode.h"
+#include "scene/TrelSupportCommands.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportTreeData.h"
+
+namespace {
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+using PieceList = QSharedPointer<TrelSupportList>;
+
+bool childOf(const TrelGroup *group, const TrelSupportInstance &piece)
+{
+    return group && piece.getParents().contains(const_cast<TrelGroup *>(group));
+}
+
+bool isTouchKind(const TrelSupportInstance &piece)
+{
+    const TreePtr node = piece.treeRelation();
+    return node
+           && (node->type == Tree::SUPPORT_TOUCH || node->type == Tree::SUPPORT_INTERNAL_TOUCH);
+}
+
+TrelModelInstance *firstModelOf(const PieceList &pieces)
+{
+    if (pieces)
+        for (const PiecePtr &p : std::as_const(*pieces))
+            if (p && p->instance())
+                return p->instance();
+    return nullptr;
+}
+
+void linkOnce(const TreePtr &below, const TreePtr &above)
+{
+    above->nextNode = below;
+    if (!below->preNodes.contains(above))
+        below->preNodes.append(above);
+}
+
+} // namespace
+
+// --- filing -------------------------------------------------------------------------------
+
+void TrelSupportManager::ensureModelEntry(TrelModelInstance *model)
+{
+    if (!model)
+        return;
+    QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    if (!group) {
+        group = QSharedPointer<TrelGroup>::create();
+        m_supportGroups.insert(model, group);
+        if (m_supportContainerNode)
+            m_supportContainerNode->addChild(group);
+    }
+    if (!m_supportPieces.value(model))
+        m_supportPieces.insert(model, PieceList::create());
+}
+
+void TrelSupportManager::putInto(TrelModelInstance *model, const PiecePtr &piece)
+{
+    if (!piece || !model)
+        return;
+    ensureModelEntry(model);
+    if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece))
+        m_supportContainerNode->removeChild(piece);
+    // A free-standing support joining a model is no longer one of the detached.
+    m_detachedSupports->removeAll(piece);
+    const QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    if (!childOf(group.data(), *piece))
+        group->addChild(piece);
+    const PieceList list = m_supportPieces.value(model);
+    if (!list->contains(piece))
+        list->append(piece);
+}
+
+void TrelSupportManager::placeInto(TrelModelInstance *model, const PiecePtr &piece)
+{
+    if (!piece || !model)
+        return;
+    ensureModelEntry(model);
+    if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece))
+        m_supportContainerNode->removeChild(piece);
+    m_detachedSupports->removeAll(piece);
+    const QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    const PieceList list = m_supportPieces.value(model);
+    if (childOf(group.data(), *piece)) {
+        if (!list->contains(piece))
+            list->append(piece);
+        return;
+    }
+    if (!list->contains(piece))
+        list->append(piece);
+    if (isTouchKind(*piece))
+        group->insertChildAtTheBeginning(piece);
+    else
+        group->addChild(piece);
+}
+
+void TrelSupportManager::leaveModel(TrelModelInstance *model, const PiecePtr &piece)
+{
+    if (!piece || !model)
+        return;
+    if (const QSharedPointer<TrelGroup> group = m_supportGroups.value(model))
+        if (childOf(group.data(), *piece))
+            group->removeChild(piece);
+    if (const PieceList list = m_supportPieces.value(model))
+        list->removeAll(piece);
+}
+
+void TrelSupportManager::takeOutOfModel(const PiecePtr &piece)
+{
+    if (!piece)
+        return;
+    if (TrelModelInstance *model = piece->instance()) {
+        leaveModel(model, piece);
+        if (m_supportContainerNode)
+            m_supportContainerNode->removeChild(piece);
+        return;
+    }
+    if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece)) {
+        m_supportContainerNode->removeChild(piece);
+        m_detachedSupports->removeAll(piece);
+    }
+}
+
+void TrelSupportManager::adoptInto(TrelModelInstance *model, const TreePtr &node, bool remember)
+{
+    if (!model || !node)
+        return;
+    const TreePtr below = node->nextNode.toStrongRef();
+    for (const TreePtr &n : {node, below}) {
+        const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        putInto(model, piece);
+    }
+    if (remember)
+        m_drawAdopted.append({node, model});
+}
+
+void TrelSupportManager::revertAdoptions(const TreePtr &kept)
+{
+    for (const auto &adopted : std::as_const(m_drawAdopted)) {
+        if (adopted.first == kept)
+            continue;
+        const TreePtr below = adopted.first->nextNode.toStrongRef();
+        for (const TreePtr &n : {adopted.first, below}) {
+            const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
+            if (!piece || piece->instance() != adopted.second)
+                continue;
+            leaveModel(adopted.second, piece);
+            piece->setInstance(nullptr);
+            putBack(nullptr, piece);
+        }
+        if (const PieceList list = m_supportPieces.value(adopted.second); list && list->isEmpty()) {
+            if (const QSharedPointer<TrelGroup> group = m_supportGroups.take(adopted.second))
+                if (m_supportContainerNode)
+                    m_supportContainerNode->removeChild(group);
+            m_supportPieces.remove(adopted.second);
+        }
+    }
+    m_drawAdopted.clear();
+}
+
+// --- single and little supports -----------------------------------------------------------
+
+void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
+{
+    if (pieces.isEmpty())
+        return;
+    TrelModelInstance *model = pieces.firstKey();
+    const PieceList list = pieces.first();
+    if (!model || !list)
+        return;
+    ensureModelEntry(model);
+    for (const PiecePtr &piece : std::as_const(*list)) {
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        placeInto(model, piece);
+    }
+    resetSelectedAttribute(m_supportPieces.value(model));
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
+{
+    if (pieces.isEmpty())
+        return;
+    TrelModelInstance *model = pieces.firstKey();
+    const PieceList list = pieces.first();
+    const QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    if (!group)
+        return;
+    if (list)
+        for (const PiecePtr &piece : std::as_const(*list))
+            leaveModel(model, piece);
+    const PieceList modelList = m_supportPieces.value(model);
+    resetSelectedAttribute(modelList);
+    if (!modelList || modelList->isEmpty()) {
+        m_supportPieces.remove(model);
+        m_supportGroups.remove(model);
+        if (m_supportContainerNode)
+            m_supportContainerNode->removeChild(group);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    TrelModelInstance *model = firstModelOf(pieces);
+    // The drawing's own state decides only while it is the drawing being committed; a
+    // later redo keeps the model that first redo gave the pieces.
+    if (model && pieces == m_drawnFromSupport) {
+        const PiecePtr start
+            = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+        if (start && start->instance())
+            model = start->instance();
+        if (m_magneticSupportInstance && m_magneticSupportInstance->instance())
+            model = m_magneticSupportInstance->instance();
+    }
+    if (model) {
+        ensureModelEntry(model);
+        for (const PiecePtr &piece : std::as_const(*pieces)) {
+            if (!piece)
+                continue;
+            placeInto(model, piece);
+            piece->setInstance(model);
+        }
+    }
+    resetSelectedAttribute(pieces);
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalUndoCustomDragSingle(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    if (TrelModelInstance *model = firstModelOf(pieces)) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            leaveModel(model, piece);
+        const PieceList modelList = m_supportPieces.value(model);
+        resetSelectedAttribute(modelList);
+        if (!modelList || modelList->isEmpty()) {
+            m_supportPieces.remove(model);
+            if (const QSharedPointer<TrelGroup> group = m_supportGroups.take(model))
+                if (m_supportContainerNode)
+                    m_supportContainerNode->removeChild(group);
+        }
+    } else if (m_supportContainerNode) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            if (piece && childOf(m_supportContainerNode.data(), *piece))
+                m_supportContainerNode->removeChild(piece);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+// --- attach -------------------------------------------------------------------------------
+
+void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    const TreePtr d = info.getDragingSupportTree();
+    TreePtr a = info.getAttachSupportTree();
+    TrelModelInstance *dm = info.getDragingModelInstance();
+    TrelModelInstance *am = info.getAttachModelInstance();
+    const PieceList pieces = info.getSpSupportList();
+    if (!d || !pieces)
+        return;
+    // The link the push found is made again after an undo took it.
+    if (const TreePtr next = info.getDragingNextTree(); next && d->nextNode.toStrongRef() != next)
+        linkOnce(next, d);
+    if (const TreePtr foot = d->nextNode.toStrongRef(); foot && foot->type == Tree::SUPPORT_FOOT)
+        d->endPoint = QVector3D(foot->startPoint.x(), foot->startPoint.y(),
+                                float(double(foot->startPoint.z()) - 0.001));
+    if (dm && dm == am) {
+        for (const PiecePtr &piece : std::as_const(*pieces)) {
+            putInto(dm, piece);
+            if (piece)
+                piece->setInstance(dm);
+        }
+        resetSelectedAttribute(m_supportPieces.value(dm));
+    } else if (!dm && !am) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            putBack(nullptr, piece);
+        resetSelectedAttribute(m_detachedSupports);
+    } else if (dm && !am && a) {
+        TrelSupportList tray;
+        findAllNextAndPresSupports(a, tray);
+        ensureModelEntry(dm);
+        for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
+            if (!piece)
+                continue;
+            piece->setInstance(dm);
+            putInto(dm, piece);
+        }
+        resetSelectedAttribute(m_supportPieces.value(dm));
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    const TreePtr d = info.getDragingSupportTree();
+    TreePtr a = info.getAttachSupportTree();
+    TrelModelInstance *dm = info.getDragingModelInstance();
+    TrelModelInstance *am = info.getAttachModelInstance();
+    const PieceList pieces = info.getSpSupportList();
+    if (!d || !pieces)
+        return;
+    if (a)
+        a->preNodes.removeOne(d);
+    if (const TreePtr next = d->nextNode.toStrongRef())
+        next->preNodes.removeAll(d);
+    d->nextNode.clear();
+    if (dm && dm == am) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            leaveModel(dm, piece);
+        resetSelectedAttribute(m_supportPieces.value(dm));
+    } else if (!dm && !am) {
+        for (const PiecePtr &piece : std::as_const(*pieces)) {
+            if (m_supportContainerNode && piece && childOf(m_supportContainerNode.data(), *piece))
+                m_supportContainerNode->removeChild(piece);
+            m_detachedSupports->removeAll(piece);
+        }
+        resetSelectedAttribute(m_detachedSupports);
+    } else if (dm && !am && a) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            leaveModel(dm, piece);
+        TrelSupportList tray;
+        findAllNextAndPresSupports(a, tray);
+        for (const PiecePtr &piece : std::as_const(tray)) {
+            if (!piece)
+                continue;
+            leaveModel(dm, piece);
+            piece->setInstance(nullptr);
+            putBack(nullptr, piece);
+        }
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+// --- supports drawn up from the tray ------------------------------------------------------
+
+void TrelSupportManager::onInternalRedoCustomDetachModelSupport(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    for (const PiecePtr &piece : std::as_const(*pieces)) {
+        if (!piece)
+            continue;
+        if (TrelModelInstance *model = piece->instance()) {
+            if (m_supportGroups.value(model))
+                putInto(model, piece);
+            continue;
+        }
+        if (!m_detachedSupports->contains(piece))
+            m_detachedSupports->append(piece);
+        if (m_supportContainerNode) {
+            m_supportContainerNode->removeChild(piece);
+            m_supportContainerNode->addChild(piece);
+        }
+    }
+    resetSelectedAttribute(pieces);
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalUndoCustomDetachModelSupport(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    for (const PiecePtr &piece : std::as_const(*pieces)) {
+        if (!piece)
+            continue;
+        m_detachedSupports->removeAll(piece);
+        if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece))
+            m_supportContainerNode->removeChild(piece);
+        leaveModel(piece->instance(), piece);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+// --- connections --------------------------------------------------------------------------
+
+void TrelSupportManager::onInternalRedoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    const TreePtr c = info.connTree();
+    TreePtr s = info.startSupportTree();
+    TreePtr e = info.endSupportTree();
+    TrelModelInstance *sm = info.startAttachModel();
+    TrelModelInstance *em = info.endAttachModel();
+    if (!c || !s || !e)
+        return;
+    c->connectedBodies.append(s.data());
+    c->connectedBodies.append(e.data());
+    s->connections.append(c);
+    e->connections.append(c);
+    const PiecePtr piece = c->supportInstance.toStrongRef();
+    const auto intoModelWithTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
+        TrelSupportList tray;
+        findAllNextAndPresSupports(trayEnd, tray);
+        if (piece && !tray.contains(piece))
+            tray.append(piece);
+        ensureModelEntry(model);
+        for (const PiecePtr &p : std::as_const(tray)) {
+            if (!p)
+                continue;
+            p->setInstance(model);
+            putInto(model, p);
+        }
+        resetSelectedAttribute(m_supportPieces.value(model));
+    };
+    if (!sm && !em) {
+        if (piece) {
+            piece->setInstance(nullptr);
+            putBack(nullptr, piece);
+        }
+        resetSelectedAttribute(m_detachedSupports);
+    } else if (!sm) {
+        intoModelWithTray(s, em);
+    } else if (!em) {
+        intoModelWithTray(e, sm);
+    } else {
+        // Between two models the strut stays with the one it was drawn from: left under
+        // the container it would be shown but never saved or sliced.
+        if (piece) {
+            piece->setInstance(sm);
+            putInto(sm, piece);
+        }
+        resetSelectedAttribute(m_supportPieces.value(sm));
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
+void TrelSupportManager::onInternalUndoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    const TreePtr c = info.connTree();
+    TreePtr s = info.startSupportTree();
+    TreePtr e = info.endSupportTree();
+    TrelModelInstance *sm = info.startAttachModel();
+    TrelModelInstance *em = info.endAttachModel();
+    if (!c || !s || !e)
+        return;
+    c->connectedBodies.removeAll(s.data());
+    c->connectedBodies.removeAll(e.data());
+    s->connections.removeAll(c);
+    e->connections.removeAll(c);
+    const PiecePtr piece = c->supportInstance.toStrongRef();
+    const auto backToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
+        if (piece) {
+            leaveModel(model, piece);
+            piece->setInstance(nullptr);
+        }
+        TrelSupportList tray;
+        findAllNextAndPresSupports(trayEnd, tray);
+        for (const PiecePtr &p : std::as_const(tray)) {
+            if (!p || p == piece)
+                continue;
+            leaveModel(model, p);
+            p->setInstance(nullptr);
+            putBack(nullptr, p);
+        }
+    };
+    if (!sm && !em) {
+        if (piece) {
+            if (m_supportContainerNode)
+                m_supportContainerNode->removeChild(piece);
+            m_detachedSupports->removeAll(piece);
+        }
+    } else if (!sm) {
+        backToTray(s, em);
+    } else if (!em) {
+        backToTray(e, sm);
+    } else if (piece) {
+        if (m_supportContainerNode)
+            m_supportContainerNode->removeChild(piece);
+        leaveModel(sm, piece);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
