@@ -4,6 +4,14 @@
 // wall time per step, the peak resident memory of each job and what is left open.
 //
 // Usage: bench_meshrepair [along across]      (default: 1400 200)
+//
+// Whole-process modes, for timing one job from outside next to admesh on the same file:
+//   bench_meshrepair --write-defective FILE | --write-clean FILE   the arch as a binary STL
+//   bench_meshrepair --load FILE       load as the work-flow does
+//   bench_meshrepair --halfedge FILE   load, then the Repair command's half-edge job
+//   bench_meshrepair --soup FILE       load, then the polygon-soup repair of loaded models
+// Each prints a digest of the resulting arrays, so that two builds can be checked for the
+// same triangles.
 
 #include "ArchMesh.h"
 
@@ -12,6 +20,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,11 +168,89 @@ void soupJob(const TrelModelData &loaded)
                 result.holes, result.holesLeftOpen);
 }
 
+// FNV-1a over the bytes of the result arrays: equal digests, the same mesh.
+uint64_t digestOf(const TrelModelData &mesh)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void *data, size_t bytes) {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (size_t k = 0; k < bytes; ++k)
+            h = (h ^ p[k]) * 1099511628211ull;
+    };
+    if (const auto *v = mesh.getVertexArray())
+        add(v->constData(), size_t(v->size()) * sizeof(QVector3D));
+    if (const auto *i = mesh.getIndexArray())
+        add(i->constData(), size_t(i->size()) * sizeof(unsigned int));
+    if (const auto *n = mesh.getNormalArray())
+        add(n->constData(), size_t(n->size()) * sizeof(QVector3D));
+    if (const auto *e = mesh.getHalfEdgeArray())
+        for (const HalfEdge &edge : *e)
+            add(&edge.mirror, sizeof edge.mirror);
+    return h;
+}
+
+void printDigest(const char *job, const TrelModelData &mesh)
+{
+    std::printf("%s: %lld vertices, %lld triangles, %d open half-edges, digest %016llx\n", job,
+                (long long)mesh.getVertexArray()->size(),
+                (long long)(mesh.getIndexArray()->size() / 3), openHalfEdges(mesh),
+                (unsigned long long)digestOf(mesh));
+}
+
+int wholeProcess(const std::string &mode, const QString &path)
+{
+    if (mode == "--write-defective" || mode == "--write-clean") {
+        const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
+        return TrelBench::writeBinaryStl(path.toStdString(), mode == "--write-clean"
+                                                                 ? TrelBench::soup(arch)
+                                                                 : TrelBench::defectiveSoup(arch))
+                   ? 0
+                   : 1;
+    }
+    // Loaded as the work-flow loads a file: the scene's model with its placement and faces.
+    TrelModelLoader loader;
+    TrelModelLoader::ModelInfo info;
+    QObject::connect(&loader, &TrelModelLoader::loadModelFinished, &loader,
+                     [&](const TrelModelLoader::ModelInfo &result, bool) { info = result; });
+    loader.loadModels({path}, false);
+    const TrelModelLoader::InstanceItem item = info._instanceItems.value(0);
+    auto *mesh = item._instance ? dynamic_cast<TrelModelData *>(item._instance->getChild(0).data())
+                                : nullptr;
+    if (!item._loaded || !mesh) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
+        return 1;
+    }
+    if (mode == "--load") {
+        printDigest("load", *mesh);
+        return 0;
+    }
+    if (mode == "--halfedge") {
+        TrelHalfEdgeRepair engine;
+        const TrelHalfEdgeRepair::Outcome outcome = engine.run(*mesh);
+        if (!outcome.ok)
+            return 1;
+        mesh->correctVertexArray();
+        printDigest(outcome.open ? "half-edge repair (open)" : "half-edge repair", *mesh);
+        return 0;
+    }
+    if (mode == "--soup") {
+        const TrelSoupRepairResult result = trelRepairSoup(*mesh, {});
+        if (result.status != TrelCgalStatus::Ok)
+            return 1;
+        mesh->correctVertexArray();
+        printDigest(result.closed ? "soup repair (closed)" : "soup repair (open)", *mesh);
+        return 0;
+    }
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strncmp(argv[1], "--", 2) == 0)
+        return wholeProcess(argv[1], QString::fromLocal8Bit(argv[2]));
     const int along = argc > 2 ? std::atoi(argv[1]) : 1400;
     const int across = argc > 2 ? std::atoi(argv[2]) : 200;
     const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(along, across);
