@@ -168,13 +168,20 @@ void soupJob(const TrelModelData &loaded)
                 result.holes, result.holesLeftOpen);
 }
 
-// FNV-1a over the bytes of the result arrays: equal digests, the same mesh.
+// A hash of the result arrays, eight bytes at a step: equal digests, the same mesh.
 uint64_t digestOf(const TrelModelData &mesh)
 {
     uint64_t h = 1469598103934665603ull;
     const auto add = [&h](const void *data, size_t bytes) {
         const auto *p = static_cast<const unsigned char *>(data);
-        for (size_t k = 0; k < bytes; ++k)
+        size_t k = 0;
+        for (; k + 8 <= bytes; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + k, 8);
+            h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+            h ^= h >> 29;
+        }
+        for (; k < bytes; ++k)
             h = (h ^ p[k]) * 1099511628211ull;
     };
     if (const auto *v = mesh.getVertexArray())
@@ -183,9 +190,15 @@ uint64_t digestOf(const TrelModelData &mesh)
         add(i->constData(), size_t(i->size()) * sizeof(unsigned int));
     if (const auto *n = mesh.getNormalArray())
         add(n->constData(), size_t(n->size()) * sizeof(QVector3D));
-    if (const auto *e = mesh.getHalfEdgeArray())
-        for (const HalfEdge &edge : *e)
-            add(&edge.mirror, sizeof edge.mirror);
+    if (const auto *e = mesh.getHalfEdgeArray()) {
+        int mirrors[1024]; // a small block, so that the digest adds nothing to the peak
+        for (size_t k = 0; k < e->size(); k += 1024) {
+            const size_t n = std::min<size_t>(1024, e->size() - k);
+            for (size_t j = 0; j < n; ++j)
+                mirrors[j] = int((*e)[k + j].mirror);
+            add(mirrors, n * sizeof(int));
+        }
+    }
     return h;
 }
 
