@@ -8,19 +8,24 @@
 // Whole-process modes, for timing one job from outside next to admesh on the same file:
 //   bench_meshrepair --write-defective FILE | --write-clean FILE   the arch as a binary STL
 //   bench_meshrepair --load FILE       load as the work-flow does
-//   bench_meshrepair --halfedge FILE   load, then the Repair command's half-edge job
-//   bench_meshrepair --soup FILE       load, then the polygon-soup repair of loaded models
+//   bench_meshrepair --load-steps FILE the loading road step by step
+//   bench_meshrepair --halfedge FILE   load, then the Repair command on the selected model
+//   bench_meshrepair --soup FILE       load, then the repair of loaded models (polygon soup)
 // Each prints a digest of the resulting arrays, so that two builds can be checked for the
 // same triangles.
 
 #include "ArchMesh.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshfix/TrelModelRepair.h"
 #include "meshlib/TrelSoupRepair.h"
+#include "modelio/TrelMeshReaders.h"
 #include "modelio/TrelModelLoader.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -210,8 +215,50 @@ void printDigest(const char *job, const TrelModelData &mesh)
                 (unsigned long long)digestOf(mesh));
 }
 
+// The loading road step by step, each step's wall time.
+int loadSteps(const QString &path)
+{
+    auto t = Clock::now();
+    const auto lap = [&t](const char *name) {
+        const auto now = Clock::now();
+        std::printf("  %-20s %8.3f s   rss %6.0f MB\n", name, seconds(t, now),
+                    double(rssKb("VmRSS:")) / 1024.0);
+        t = now;
+    };
+    const std::unique_ptr<BaseImporter> reader = trelCreateMeshReaderFor(path);
+    if (!reader)
+        return 1;
+    TrelMeshReadResult read = reader->read(path);
+    if (!read.isLoaded())
+        return 1;
+    lap("read");
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    mesh->setVertexArray(read.mesh.vertices);
+    mesh->setIndiceArray(read.mesh.indices);
+    read = TrelMeshReadResult();
+    TrelMeshPreparation::Passes passes;
+    TrelMeshPreparation::weld(*mesh, nullptr, passes);
+    lap("weld");
+    TrelMeshPreparation::dropDegenerate(*mesh);
+    lap("drop degenerate");
+    mesh->correctVertexArray();
+    lap("placement");
+    (void)TrelMeshPreparation::topology(*mesh, nullptr, passes);
+    lap("topology");
+    TrelMeshPreparation::normals(*mesh);
+    lap("normals");
+    TrelMeshPreparation::colors(*mesh);
+    lap("colours");
+    TrelMeshPreparation::faces(*mesh);
+    lap("faces");
+    std::printf("  peak %.0f MB\n", double(rssKb("VmHWM:")) / 1024.0);
+    return 0;
+}
+
 int wholeProcess(const std::string &mode, const QString &path)
 {
+    if (mode == "--load-steps")
+        return loadSteps(path);
     if (mode == "--write-defective" || mode == "--write-clean") {
         const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
         return TrelBench::writeBinaryStl(path.toStdString(), mode == "--write-clean"
@@ -238,20 +285,42 @@ int wholeProcess(const std::string &mode, const QString &path)
         return 0;
     }
     if (mode == "--halfedge") {
-        TrelHalfEdgeRepair engine;
-        const TrelHalfEdgeRepair::Outcome outcome = engine.run(*mesh);
-        if (!outcome.ok)
+        // The Repair command on the selected model of a scene, on this thread.
+        TrelModelInstanceManager scene(QSharedPointer<TrelGroup>::create());
+        scene.setUndoRedoStack(TrelModelInstanceManager::createUndoStack(&scene));
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = item._instance;
+        entry->filePath = path;
+        scene.addInstanceEntryListWithoutLocation({entry});
+        scene.selectInstances(scene.getAllInstances());
+        TrelModelRepair command;
+        command.setInstanceManager(&scene);
+        bool finished = false;
+        QObject::connect(&command, &TrelModelRepair::repairFinish, [&] { finished = true; });
+        command.repair();
+        auto *repaired = dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
+        if (!finished || !repaired)
             return 1;
-        mesh->correctVertexArray();
-        printDigest(outcome.open ? "half-edge repair (open)" : "half-edge repair", *mesh);
+        printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
+                                                            : "half-edge repair",
+                    *repaired);
         return 0;
     }
     if (mode == "--soup") {
-        const TrelSoupRepairResult result = trelRepairSoup(*mesh, {});
-        if (result.status != TrelCgalStatus::Ok)
+        // The repair of loaded models, on the loader's record.
+        TrelModelRepair command;
+        TrelModelRepair::ModelInfo record;
+        QObject::connect(&command, &TrelModelRepair::repairFinished,
+                         [&](const TrelModelRepair::ModelInfo &done) { record = done; });
+        TrelModelRepair::ModelInfo given;
+        given._instanceItems = info._instanceItems;
+        command.setModelInstance(given);
+        command.CGALrepair();
+        if (record._instanceItems.isEmpty())
             return 1;
-        mesh->correctVertexArray();
-        printDigest(result.closed ? "soup repair (closed)" : "soup repair (open)", *mesh);
+        printDigest(record._instanceItems.first()._closed ? "soup repair (closed)"
+                                                          : "soup repair (open)",
+                    *mesh);
         return 0;
     }
     return 2;
