@@ -7,14 +7,15 @@
 //
 // Whole-process modes, for timing one job from outside next to admesh on the same file:
 //   bench_meshrepair --write-defective FILE | --write-clean FILE   the arch as a binary STL
-//   bench_meshrepair --load FILE       load as the work-flow does
 //   bench_meshrepair --load-steps FILE the loading road step by step
 //   bench_meshrepair --halfedge FILE   load, then the Repair command on the selected model
 //   bench_meshrepair --soup FILE       load, then the repair of loaded models (polygon soup)
 // Each prints a digest of the resulting arrays, so that two builds can be checked for the
-// same triangles.
+// same triangles. bench_modelload FILE loads alone, in a program that links no more than
+// the loader.
 
 #include "ArchMesh.h"
+#include "MeshDigest.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
 #include "meshfix/TrelModelRepair.h"
@@ -85,19 +86,11 @@ QSharedPointer<TrelModelData> copyOf(const TrelModelData &mesh)
     return copy;
 }
 
-int openHalfEdges(const TrelModelData &mesh)
-{
-    int n = 0;
-    for (const HalfEdge &e : *mesh.getHalfEdgeArray())
-        n += e.mirror < 0;
-    return n;
-}
-
 void halfEdgeJob(const TrelModelData &loaded)
 {
     const auto mesh = copyOf(loaded);
     std::printf("\nhalf-edge repair: %lld triangles, %d open half-edges\n",
-                (long long)(mesh->getIndexArray()->size() / 3), openHalfEdges(*mesh));
+                (long long)(mesh->getIndexArray()->size() / 3), TrelBench::openHalfEdges(*mesh));
     resetPeak();
     const long base = rssKb("VmRSS:");
     TrelHalfEdgeRepair repair;
@@ -140,7 +133,7 @@ void halfEdgeJob(const TrelModelData &loaded)
     std::printf("  %-20s %8.3f s   peak %.0f MB above the input, %lld triangles, %d open "
                 "half-edges, %d holes over the cap\n",
                 "total", total, double(rssKb("VmHWM:") - base) / 1024.0,
-                (long long)(mesh->getIndexArray()->size() / 3), openHalfEdges(*mesh),
+                (long long)(mesh->getIndexArray()->size() / 3), TrelBench::openHalfEdges(*mesh),
                 repair.holesLeftOpen);
 }
 
@@ -171,48 +164,6 @@ void soupJob(const TrelModelData &loaded)
                 double(rssKb("VmHWM:") - base) / 1024.0,
                 (long long)(mesh->getIndexArray()->size() / 3), result.closed ? "yes" : "no",
                 result.holes, result.holesLeftOpen);
-}
-
-// A hash of the result arrays, eight bytes at a step: equal digests, the same mesh.
-uint64_t digestOf(const TrelModelData &mesh)
-{
-    uint64_t h = 1469598103934665603ull;
-    const auto add = [&h](const void *data, size_t bytes) {
-        const auto *p = static_cast<const unsigned char *>(data);
-        size_t k = 0;
-        for (; k + 8 <= bytes; k += 8) {
-            uint64_t word;
-            std::memcpy(&word, p + k, 8);
-            h = (h ^ word) * 0x9e3779b97f4a7c15ull;
-            h ^= h >> 29;
-        }
-        for (; k < bytes; ++k)
-            h = (h ^ p[k]) * 1099511628211ull;
-    };
-    if (const auto *v = mesh.getVertexArray())
-        add(v->constData(), size_t(v->size()) * sizeof(QVector3D));
-    if (const auto *i = mesh.getIndexArray())
-        add(i->constData(), size_t(i->size()) * sizeof(unsigned int));
-    if (const auto *n = mesh.getNormalArray())
-        add(n->constData(), size_t(n->size()) * sizeof(QVector3D));
-    if (const auto *e = mesh.getHalfEdgeArray()) {
-        int mirrors[1024]; // a small block, so that the digest adds nothing to the peak
-        for (size_t k = 0; k < e->size(); k += 1024) {
-            const size_t n = std::min<size_t>(1024, e->size() - k);
-            for (size_t j = 0; j < n; ++j)
-                mirrors[j] = int((*e)[k + j].mirror);
-            add(mirrors, n * sizeof(int));
-        }
-    }
-    return h;
-}
-
-void printDigest(const char *job, const TrelModelData &mesh)
-{
-    std::printf("%s: %lld vertices, %lld triangles, %d open half-edges, digest %016llx\n", job,
-                (long long)mesh.getVertexArray()->size(),
-                (long long)(mesh.getIndexArray()->size() / 3), openHalfEdges(mesh),
-                (unsigned long long)digestOf(mesh));
 }
 
 // The loading road step by step, each step's wall time.
@@ -280,10 +231,6 @@ int wholeProcess(const std::string &mode, const QString &path)
         std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
         return 1;
     }
-    if (mode == "--load") {
-        printDigest("load", *mesh);
-        return 0;
-    }
     if (mode == "--halfedge") {
         // The Repair command on the selected model of a scene, on this thread.
         TrelModelInstanceManager scene(QSharedPointer<TrelGroup>::create());
@@ -301,9 +248,9 @@ int wholeProcess(const std::string &mode, const QString &path)
         auto *repaired = dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
         if (!finished || !repaired)
             return 1;
-        printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
-                                                            : "half-edge repair",
-                    *repaired);
+        TrelBench::printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
+                                                                       : "half-edge repair",
+                               *repaired);
         return 0;
     }
     if (mode == "--soup") {
@@ -318,9 +265,9 @@ int wholeProcess(const std::string &mode, const QString &path)
         command.CGALrepair();
         if (record._instanceItems.isEmpty())
             return 1;
-        printDigest(record._instanceItems.first()._closed ? "soup repair (closed)"
-                                                          : "soup repair (open)",
-                    *mesh);
+        TrelBench::printDigest(record._instanceItems.first()._closed ? "soup repair (closed)"
+                                                                     : "soup repair (open)",
+                               *mesh);
         return 0;
     }
     return 2;
