@@ -118,7 +118,9 @@ void halfEdgeJob(const TrelModelData &loaded)
         step.run();
         const double s = seconds(t0, Clock::now());
         total += s;
-        std::printf("  %-20s %8.3f s", step.name, s);
+        std::printf("  %-20s %8.3f s  rss %4.0f MB  peak %4.0f MB", step.name, s,
+                    double(rssKb("VmRSS:") - base) / 1024.0,
+                    double(rssKb("VmHWM:") - base) / 1024.0);
         if (step.name == std::string("open edges")) {
             qsizetype open = 0;
             for (const auto &list : repair.openEdges)
@@ -248,6 +250,8 @@ int wholeProcess(const std::string &mode, const QString &path)
         auto *repaired = dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
         if (!finished || !repaired)
             return 1;
+        for (const QString &line : command.lastMessages())
+            std::printf("%s\n", qPrintable(line));
         TrelBench::printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
                                                                        : "half-edge repair",
                                *repaired);
@@ -265,6 +269,8 @@ int wholeProcess(const std::string &mode, const QString &path)
         command.CGALrepair();
         if (record._instanceItems.isEmpty())
             return 1;
+        for (const QString &line : command.lastMessages())
+            std::printf("%s\n", qPrintable(line));
         TrelBench::printDigest(record._instanceItems.first()._closed ? "soup repair (closed)"
                                                                      : "soup repair (open)",
                                *mesh);
