@@ -584,6 +584,27 @@ unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
 void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
 {
     const int holeCount = int(holes.size());
+    // Room for every triangle the fills may add, asked for once: growing the arrays
+    // triangle by triangle doubles them, each time a copy of the whole mesh.
+    qsizetype added = 0;
+    for (const QList<unsigned int> &hole : std::as_const(holes))
+        if (hole.size() >= 3 && hole.size() <= m_maxHoleEdges)
+            added += hole.size() - 2;
+    if (added > 0) {
+        QList<unsigned int> &indices = *m_mesh->getIndexArray();
+        const qsizetype corners = indices.size();
+        if (QList<QVector3D> *normals = m_mesh->getNormalArray();
+            normals && normals->size() == corners)
+            normals->reserve(corners + 3 * added);
+        if (QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+            picked && picked->size() == corners)
+            picked->reserve(corners + 3 * added);
+        indices.reserve(corners + 3 * added);
+        std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+        halfEdges.reserve(halfEdges.size() + size_t(3 * added));
+        if (std::vector<FacetTri> *faces = m_mesh->getFaceArray())
+            faces->reserve(faces->size() + size_t(added));
+    }
     for (int i = 0; i < holeCount; ++i) {
         report(handler, 0.7f + (float(i) / float(holeCount)) * 0.3f);
         const QList<unsigned int> &hole = holes.at(i);
@@ -790,6 +811,12 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
     if (!picked || picked->size() != indices->size())
         m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
+    // The working half-edges, overlap map, faces and colours go before their new ones are
+    // built, so that the two are never held at once.
+    m_mesh->setHalfEdgeArray({});
+    m_mesh->setOverlapTriangle({});
+    m_mesh->setFaceArray({});
+    m_mesh->setColorArray({});
     TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::topology(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
@@ -807,6 +834,9 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.cancelled = cancel && cancel->load();
         return outcome.cancelled;
     };
+    // The pick colours are built anew at the end; carrying them through the steps would
+    // copy and compact the largest array for nothing.
+    mesh.setColorArray({});
     SplitMesh2Parts(handler);
     if (stop())
         return outcome;

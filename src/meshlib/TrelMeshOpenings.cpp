@@ -73,43 +73,81 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
     if (!indices || !vertices)
         return out;
     const size_t vertexCount = size_t(vertices->size());
-    std::vector<std::array<unsigned, 3>> triangles;
-    triangles.reserve(size_t(indices->size() / 3));
-    for (qsizetype k = 0; k + 2 < indices->size(); k += 3) {
-        const std::array<unsigned, 3> t{(*indices)[k], (*indices)[k + 1], (*indices)[k + 2]};
-        if (t[0] < vertexCount && t[1] < vertexCount && t[2] < vertexCount)
-            triangles.push_back(t);
-    }
-    out.triangles = int(triangles.size());
+    const unsigned *corner = indices->constData();
+    const size_t cornerSlots = size_t(indices->size() / 3) * 3;
+    const auto readable = [&](size_t k) {
+        return corner[k] < vertexCount && corner[k + 1] < vertexCount
+               && corner[k + 2] < vertexCount;
+    };
 
-    std::unordered_map<unsigned long long, EdgeUse> edges;
-    edges.reserve(triangles.size() * 2);
+    // The edges bucketed by their lower vertex, each bucket in the order the triangles
+    // give them: two passes over the index list and no hash table, which on a mesh of
+    // half a million triangles cost more than the rest of the census together.
+    std::vector<unsigned> bucketStart(vertexCount + 1, 0);
     DenseSets parts(vertexCount);
-    for (const auto &t : triangles) {
-        for (int c = 0; c < 3; ++c) {
-            const unsigned a = t[size_t(c)], b = t[size_t((c + 1) % 3)];
-            if (a == b)
-                continue; // a collapsed corner is no edge
-            const unsigned long long key
-                = (static_cast<unsigned long long>(std::min(a, b)) << 32) | std::max(a, b);
-            EdgeUse &use = edges[key];
-            if (use.uses == 0) {
-                use.from = a;
-                use.to = b;
-            } else if (use.from == a) {
-                ++use.sameWay;
-            }
-            ++use.uses;
+    for (size_t k = 0; k < cornerSlots; k += 3) {
+        if (!readable(k))
+            continue;
+        ++out.triangles;
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned a = corner[k + c], b = corner[k + (c + 1) % 3];
+            if (a != b) // a collapsed corner is no edge
+                ++bucketStart[std::min(a, b) + 1];
         }
-        parts.unite(t[0], t[1]);
-        parts.unite(t[1], t[2]);
+        parts.unite(corner[k], corner[k + 1]);
+        parts.unite(corner[k + 1], corner[k + 2]);
     }
+    for (size_t v = 0; v < vertexCount; ++v)
+        bucketStart[v + 1] += bucketStart[v];
+    struct Side
+    {
+        unsigned upper; // the edge's higher vertex
+        unsigned slot;  // index slot of the corner the edge leaves
+    };
+    std::vector<Side> sides(bucketStart.back());
+    {
+        std::vector<unsigned> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (size_t k = 0; k < cornerSlots; k += 3) {
+            if (!readable(k))
+                continue;
+            for (size_t c = 0; c < 3; ++c) {
+                const unsigned a = corner[k + c], b = corner[k + (c + 1) % 3];
+                if (a != b)
+                    sides[fill[std::min(a, b)]++] = Side{std::max(a, b), unsigned(k + c)};
+            }
+        }
+    }
+
+    // One use count per edge, its first use's direction kept, in bucket order.
+    std::vector<EdgeUse> edges;
+    edges.reserve(sides.size() / 2 + 1);
+    for (size_t v = 0; v < vertexCount; ++v) {
+        Side *begin = sides.data() + bucketStart[v];
+        Side *end = sides.data() + bucketStart[v + 1];
+        // Buckets are a vertex's few edges: sorted in place by upper vertex, the uses of
+        // one edge in triangle order.
+        std::sort(begin, end, [](const Side &x, const Side &y) {
+            return x.upper != y.upper ? x.upper < y.upper : x.slot < y.slot;
+        });
+        for (Side *at = begin; at != end;) {
+            EdgeUse use;
+            use.from = corner[at->slot];
+            use.to = use.from == unsigned(v) ? at->upper : unsigned(v);
+            const unsigned upper = at->upper;
+            for (; at != end && at->upper == upper; ++at) {
+                if (use.uses > 0 && corner[at->slot] == use.from)
+                    ++use.sameWay;
+                ++use.uses;
+            }
+            edges.push_back(use);
+        }
+    }
+    std::vector<Side>().swap(sides);
 
     DenseSets holes(vertexCount);
     std::vector<char> defectivePart(vertexCount, 0);
     std::vector<std::pair<unsigned, unsigned>> openEdges;
-    for (const auto &entry : edges) {
-        const EdgeUse &use = entry.second;
+    for (const EdgeUse &use : edges) {
         if (use.uses == 1) {
             openEdges.emplace_back(use.from, use.to);
             holes.unite(use.from, use.to);
@@ -125,9 +163,10 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
     out.openEdges = int(openEdges.size());
 
     std::vector<char> used(vertexCount, 0);
-    for (const auto &t : triangles)
-        for (unsigned v : t)
-            used[v] = 1;
+    for (size_t k = 0; k < cornerSlots; k += 3)
+        if (readable(k))
+            for (size_t c = 0; c < 3; ++c)
+                used[corner[k + c]] = 1;
     for (unsigned v = 0; v < vertexCount; ++v) {
         if (used[v] && parts.find(v) == v) {
             ++out.parts;
