@@ -443,15 +443,25 @@ void TrelHalfEdgeRepair::dropTriangles()
         if (qsizetype(t) < triangles)
             drop[t] = 1;
 
-    // Per-corner arrays of the index list's length lose the same corners.
+    // Per-corner arrays of the index list's length lose the same corners. Each is written
+    // once into a new list: compacting in place would first copy a list the scene still
+    // shares, and the hole fills would copy it again to grow it. The new list has room for
+    // those fills (no more triangles than open edges).
+    qsizetype open = 0;
+    for (const QList<unsigned int> &list : std::as_const(openEdges))
+        open += list.size();
+    const qsizetype kept = 3 * (triangles - std::count(drop.begin(), drop.end(), char(1)));
     const auto compactCorners = [&](auto *list) {
         if (!list || list->size() != indices.size())
             return;
-        qsizetype out = 0;
-        for (qsizetype c = 0; c < list->size(); ++c)
-            if (!drop[size_t(c / 3)])
-                (*list)[out++] = (*list)[c];
-        list->resize(out);
+        std::remove_reference_t<decltype(*list)> fresh;
+        fresh.reserve(kept + 3 * open);
+        const auto *from = list->constData();
+        for (qsizetype t = 0; t < triangles; ++t)
+            if (!drop[size_t(t)])
+                for (qsizetype c = 3 * t; c < 3 * t + 3; ++c)
+                    fresh.append(from[c]);
+        *list = std::move(fresh);
     };
     compactCorners(m_mesh->getNormalArray());
     compactCorners(m_mesh->getPickedFaceArray());
@@ -834,9 +844,10 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.cancelled = cancel && cancel->load();
         return outcome.cancelled;
     };
-    // The pick colours are built anew at the end; carrying them through the steps would
-    // copy and compact the largest array for nothing.
+    // The pick colours and faces are built anew at the end; carrying them through the
+    // steps would copy and compact them for nothing.
     mesh.setColorArray({});
+    mesh.setFaceArray({});
     SplitMesh2Parts(handler);
     if (stop())
         return outcome;

@@ -99,12 +99,11 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
     }
     for (size_t v = 0; v < vertexCount; ++v)
         bucketStart[v + 1] += bucketStart[v];
-    struct Side
-    {
-        unsigned upper; // the edge's higher vertex
-        unsigned slot;  // index slot of the corner the edge leaves
-    };
-    std::vector<Side> sides(bucketStart.back());
+    // A side is the index slot of the corner an edge leaves; the edge runs to the next
+    // corner of its triangle.
+    const auto endOf = [corner](unsigned slot) { return corner[slot - slot % 3 + (slot + 1) % 3]; };
+    const auto upperOf = [&](unsigned slot) { return std::max(corner[slot], endOf(slot)); };
+    std::vector<unsigned> sides(bucketStart.back());
     {
         std::vector<unsigned> fill(bucketStart.begin(), bucketStart.end() - 1);
         for (size_t k = 0; k < cornerSlots; k += 3) {
@@ -113,53 +112,48 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
             for (size_t c = 0; c < 3; ++c) {
                 const unsigned a = corner[k + c], b = corner[k + (c + 1) % 3];
                 if (a != b)
-                    sides[fill[std::min(a, b)]++] = Side{std::max(a, b), unsigned(k + c)};
+                    sides[fill[std::min(a, b)]++] = unsigned(k + c);
             }
         }
     }
 
-    // One use count per edge, its first use's direction kept, in bucket order.
-    std::vector<EdgeUse> edges;
-    edges.reserve(sides.size() / 2 + 1);
-    for (size_t v = 0; v < vertexCount; ++v) {
-        Side *begin = sides.data() + bucketStart[v];
-        Side *end = sides.data() + bucketStart[v + 1];
-        // Buckets are a vertex's few edges: sorted in place by upper vertex, the uses of
-        // one edge in triangle order.
-        std::sort(begin, end, [](const Side &x, const Side &y) {
-            return x.upper != y.upper ? x.upper < y.upper : x.slot < y.slot;
-        });
-        for (Side *at = begin; at != end;) {
-            EdgeUse use;
-            use.from = corner[at->slot];
-            use.to = use.from == unsigned(v) ? at->upper : unsigned(v);
-            const unsigned upper = at->upper;
-            for (; at != end && at->upper == upper; ++at) {
-                if (use.uses > 0 && corner[at->slot] == use.from)
-                    ++use.sameWay;
-                ++use.uses;
-            }
-            edges.push_back(use);
-        }
-    }
-    std::vector<Side>().swap(sides);
-
+    // Each edge once, in bucket order: its uses counted, its first use's direction kept.
     DenseSets holes(vertexCount);
     std::vector<char> defectivePart(vertexCount, 0);
     std::vector<std::pair<unsigned, unsigned>> openEdges;
-    for (const EdgeUse &use : edges) {
-        if (use.uses == 1) {
-            openEdges.emplace_back(use.from, use.to);
-            holes.unite(use.from, use.to);
-        } else if (use.uses == 2 && use.sameWay > 0) {
-            ++out.misorientedEdges;
-        } else if (use.uses >= 3) {
-            ++out.nonManifoldEdges;
-        } else {
-            continue;
+    for (size_t v = 0; v < vertexCount; ++v) {
+        unsigned *begin = sides.data() + bucketStart[v];
+        unsigned *end = sides.data() + bucketStart[v + 1];
+        // Buckets are a vertex's few edges: sorted in place by upper vertex, the uses of
+        // one edge in triangle order.
+        std::sort(begin, end, [&](unsigned x, unsigned y) {
+            const unsigned ux = upperOf(x), uy = upperOf(y);
+            return ux != uy ? ux < uy : x < y;
+        });
+        for (unsigned *at = begin; at != end;) {
+            EdgeUse use;
+            use.from = corner[*at];
+            use.to = endOf(*at);
+            const unsigned upper = upperOf(*at);
+            for (; at != end && upperOf(*at) == upper; ++at) {
+                if (use.uses > 0 && corner[*at] == use.from)
+                    ++use.sameWay;
+                ++use.uses;
+            }
+            if (use.uses == 1) {
+                openEdges.emplace_back(use.from, use.to);
+                holes.unite(use.from, use.to);
+            } else if (use.uses == 2 && use.sameWay > 0) {
+                ++out.misorientedEdges;
+            } else if (use.uses >= 3) {
+                ++out.nonManifoldEdges;
+            } else {
+                continue;
+            }
+            defectivePart[parts.find(use.from)] = 1;
         }
-        defectivePart[parts.find(use.from)] = 1;
     }
+    std::vector<unsigned>().swap(sides);
     out.openEdges = int(openEdges.size());
 
     std::vector<char> used(vertexCount, 0);
