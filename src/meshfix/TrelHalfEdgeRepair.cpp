@@ -316,17 +316,24 @@ void TrelHalfEdgeRepair::FixFlippedTri()
 void TrelHalfEdgeRepair::CheckNoPair()
 {
     openEdges.clear();
-    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    qsizetype open = 0;
     for (const QList<unsigned int> &part : std::as_const(parts)) {
-        QList<unsigned int> open;
+        QList<unsigned int> list;
         for (unsigned h : part) {
             if (!halfEdges[h].visited && halfEdges[h].mirror == -1)
-                open.append(h);
+                list.append(h);
         }
-        if (open.size() > 1)
-            openEdges.append(open);
+        if (list.size() > 1) {
+            open += list.size();
+            openEdges.append(list);
+        }
     }
     parts.clear();
+    // The hole fills add no more triangles than there are open edges. Their half-edges'
+    // room is asked for now, while the mesh's other arrays are still shared with the
+    // scene: growing the array later would hold two copies beside the new lists.
+    halfEdges.reserve(halfEdges.size() + size_t(3 * open));
 }
 
 bool TrelHalfEdgeRepair::nearbyPair(unsigned a, unsigned b, float tolerance) const
@@ -827,8 +834,9 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     m_mesh->setOverlapTriangle({});
     m_mesh->setFaceArray({});
     m_mesh->setColorArray({});
-    TrelMeshPreparation::colors(*m_mesh);
+    // Half-edges first: the builder's own arrays come and go before the colours arrive.
     TrelMeshPreparation::topology(*m_mesh);
+    TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
     return TrelMeshPreparation::hasOpenEdge(*m_mesh);
 }
