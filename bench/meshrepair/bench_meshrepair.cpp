@@ -4,14 +4,29 @@
 // wall time per step, the peak resident memory of each job and what is left open.
 //
 // Usage: bench_meshrepair [along across]      (default: 1400 200)
+//
+// Whole-process modes, for timing one job from outside next to admesh on the same file:
+//   bench_meshrepair --write-defective FILE | --write-clean FILE   the arch as a binary STL
+//   bench_meshrepair --load-steps FILE the loading road step by step
+//   bench_meshrepair --halfedge FILE   load, then the Repair command on the selected model
+//   bench_meshrepair --soup FILE       load, then the repair of loaded models (polygon soup)
+// Each prints a digest of the resulting arrays, so that two builds can be checked for the
+// same triangles. bench_modelload FILE loads alone, in a program that links no more than
+// the loader.
 
 #include "ArchMesh.h"
+#include "MeshDigest.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshfix/TrelModelRepair.h"
 #include "meshlib/TrelSoupRepair.h"
+#include "modelio/TrelMeshReaders.h"
 #include "modelio/TrelModelLoader.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scenegraph/TrelGroup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,19 +86,11 @@ QSharedPointer<TrelModelData> copyOf(const TrelModelData &mesh)
     return copy;
 }
 
-int openHalfEdges(const TrelModelData &mesh)
-{
-    int n = 0;
-    for (const HalfEdge &e : *mesh.getHalfEdgeArray())
-        n += e.mirror < 0;
-    return n;
-}
-
 void halfEdgeJob(const TrelModelData &loaded)
 {
     const auto mesh = copyOf(loaded);
     std::printf("\nhalf-edge repair: %lld triangles, %d open half-edges\n",
-                (long long)(mesh->getIndexArray()->size() / 3), openHalfEdges(*mesh));
+                (long long)(mesh->getIndexArray()->size() / 3), TrelBench::openHalfEdges(*mesh));
     resetPeak();
     const long base = rssKb("VmRSS:");
     TrelHalfEdgeRepair repair;
@@ -111,7 +118,9 @@ void halfEdgeJob(const TrelModelData &loaded)
         step.run();
         const double s = seconds(t0, Clock::now());
         total += s;
-        std::printf("  %-20s %8.3f s", step.name, s);
+        std::printf("  %-20s %8.3f s  rss %4.0f MB  peak %4.0f MB", step.name, s,
+                    double(rssKb("VmRSS:") - base) / 1024.0,
+                    double(rssKb("VmHWM:") - base) / 1024.0);
         if (step.name == std::string("open edges")) {
             qsizetype open = 0;
             for (const auto &list : repair.openEdges)
@@ -126,7 +135,7 @@ void halfEdgeJob(const TrelModelData &loaded)
     std::printf("  %-20s %8.3f s   peak %.0f MB above the input, %lld triangles, %d open "
                 "half-edges, %d holes over the cap\n",
                 "total", total, double(rssKb("VmHWM:") - base) / 1024.0,
-                (long long)(mesh->getIndexArray()->size() / 3), openHalfEdges(*mesh),
+                (long long)(mesh->getIndexArray()->size() / 3), TrelBench::openHalfEdges(*mesh),
                 repair.holesLeftOpen);
 }
 
@@ -159,11 +168,124 @@ void soupJob(const TrelModelData &loaded)
                 result.holes, result.holesLeftOpen);
 }
 
+// The loading road step by step, each step's wall time.
+int loadSteps(const QString &path)
+{
+    auto t = Clock::now();
+    const auto lap = [&t](const char *name) {
+        const auto now = Clock::now();
+        std::printf("  %-20s %8.3f s   rss %6.0f MB\n", name, seconds(t, now),
+                    double(rssKb("VmRSS:")) / 1024.0);
+        t = now;
+    };
+    const std::unique_ptr<BaseImporter> reader = trelCreateMeshReaderFor(path);
+    if (!reader)
+        return 1;
+    TrelMeshReadResult read = reader->read(path);
+    if (!read.isLoaded())
+        return 1;
+    lap("read");
+    auto mesh = QSharedPointer<TrelModelData>::create();
+    mesh->setVertexArray(read.mesh.vertices);
+    mesh->setIndiceArray(read.mesh.indices);
+    read = TrelMeshReadResult();
+    TrelMeshPreparation::Passes passes;
+    TrelMeshPreparation::weld(*mesh, nullptr, passes);
+    lap("weld");
+    TrelMeshPreparation::dropDegenerate(*mesh);
+    lap("drop degenerate");
+    mesh->correctVertexArray();
+    lap("placement");
+    (void)TrelMeshPreparation::topology(*mesh, nullptr, passes);
+    lap("topology");
+    TrelMeshPreparation::normals(*mesh);
+    lap("normals");
+    TrelMeshPreparation::colors(*mesh);
+    lap("colours");
+    TrelMeshPreparation::faces(*mesh);
+    lap("faces");
+    std::printf("  peak %.0f MB\n", double(rssKb("VmHWM:")) / 1024.0);
+    return 0;
+}
+
+int wholeProcess(const std::string &mode, const QString &path)
+{
+    if (mode == "--load-steps")
+        return loadSteps(path);
+    if (mode == "--write-defective" || mode == "--write-clean") {
+        const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
+        return TrelBench::writeBinaryStl(path.toStdString(), mode == "--write-clean"
+                                                                 ? TrelBench::soup(arch)
+                                                                 : TrelBench::defectiveSoup(arch))
+                   ? 0
+                   : 1;
+    }
+    // Loaded as the work-flow loads a file: the scene's model with its placement and faces.
+    TrelModelLoader loader;
+    TrelModelLoader::ModelInfo info;
+    QObject::connect(&loader, &TrelModelLoader::loadModelFinished, &loader,
+                     [&](const TrelModelLoader::ModelInfo &result, bool) { info = result; });
+    loader.loadModels({path}, false);
+    const TrelModelLoader::InstanceItem item = info._instanceItems.value(0);
+    auto *mesh = item._instance ? dynamic_cast<TrelModelData *>(item._instance->getChild(0).data())
+                                : nullptr;
+    if (!item._loaded || !mesh) {
+        std::fprintf(stderr, "cannot load %s\n", qPrintable(path));
+        return 1;
+    }
+    if (mode == "--halfedge") {
+        // The Repair command on the selected model of a scene, on this thread.
+        TrelModelInstanceManager scene(QSharedPointer<TrelGroup>::create());
+        scene.setUndoRedoStack(TrelModelInstanceManager::createUndoStack(&scene));
+        auto entry = TrelModelInstanceManager::EntryPtr::create();
+        entry->instance = item._instance;
+        entry->filePath = path;
+        scene.addInstanceEntryListWithoutLocation({entry});
+        scene.selectInstances(scene.getAllInstances());
+        TrelModelRepair command;
+        command.setInstanceManager(&scene);
+        bool finished = false;
+        QObject::connect(&command, &TrelModelRepair::repairFinish, [&] { finished = true; });
+        command.repair();
+        auto *repaired = dynamic_cast<TrelModelData *>(item._instance->getChild(0).data());
+        if (!finished || !repaired)
+            return 1;
+        for (const QString &line : command.lastMessages())
+            std::printf("%s\n", qPrintable(line));
+        TrelBench::printDigest(item._instance->getNeedRepairTopoFlag() ? "half-edge repair (open)"
+                                                                       : "half-edge repair",
+                               *repaired);
+        return 0;
+    }
+    if (mode == "--soup") {
+        // The repair of loaded models, on the loader's record.
+        TrelModelRepair command;
+        TrelModelRepair::ModelInfo record;
+        QObject::connect(&command, &TrelModelRepair::repairFinished,
+                         [&](const TrelModelRepair::ModelInfo &done) { record = done; });
+        TrelModelRepair::ModelInfo given;
+        given._instanceItems = info._instanceItems;
+        command.setModelInstance(given);
+        command.CGALrepair();
+        if (record._instanceItems.isEmpty())
+            return 1;
+        for (const QString &line : command.lastMessages())
+            std::printf("%s\n", qPrintable(line));
+        TrelBench::printDigest(record._instanceItems.first()._closed ? "soup repair (closed)"
+                                                                     : "soup repair (open)",
+                               *mesh);
+        return 0;
+    }
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strncmp(argv[1], "--", 2) == 0)
+        return wholeProcess(argv[1], QString::fromLocal8Bit(argv[2]));
     const int along = argc > 2 ? std::atoi(argv[1]) : 1400;
     const int across = argc > 2 ? std::atoi(argv[2]) : 200;
     const TrelBench::ArchMesh arch = TrelBench::makeDentalArch(along, across);

@@ -316,17 +316,24 @@ void TrelHalfEdgeRepair::FixFlippedTri()
 void TrelHalfEdgeRepair::CheckNoPair()
 {
     openEdges.clear();
-    const std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+    qsizetype open = 0;
     for (const QList<unsigned int> &part : std::as_const(parts)) {
-        QList<unsigned int> open;
+        QList<unsigned int> list;
         for (unsigned h : part) {
             if (!halfEdges[h].visited && halfEdges[h].mirror == -1)
-                open.append(h);
+                list.append(h);
         }
-        if (open.size() > 1)
-            openEdges.append(open);
+        if (list.size() > 1) {
+            open += list.size();
+            openEdges.append(list);
+        }
     }
     parts.clear();
+    // The hole fills add no more triangles than there are open edges. Their half-edges'
+    // room is asked for now, while the mesh's other arrays are still shared with the
+    // scene: growing the array later would hold two copies beside the new lists.
+    halfEdges.reserve(halfEdges.size() + size_t(3 * open));
 }
 
 bool TrelHalfEdgeRepair::nearbyPair(unsigned a, unsigned b, float tolerance) const
@@ -443,15 +450,25 @@ void TrelHalfEdgeRepair::dropTriangles()
         if (qsizetype(t) < triangles)
             drop[t] = 1;
 
-    // Per-corner arrays of the index list's length lose the same corners.
+    // Per-corner arrays of the index list's length lose the same corners. Each is written
+    // once into a new list: compacting in place would first copy a list the scene still
+    // shares, and the hole fills would copy it again to grow it. The new list has room for
+    // those fills (no more triangles than open edges).
+    qsizetype open = 0;
+    for (const QList<unsigned int> &list : std::as_const(openEdges))
+        open += list.size();
+    const qsizetype kept = 3 * (triangles - std::count(drop.begin(), drop.end(), char(1)));
     const auto compactCorners = [&](auto *list) {
         if (!list || list->size() != indices.size())
             return;
-        qsizetype out = 0;
-        for (qsizetype c = 0; c < list->size(); ++c)
-            if (!drop[size_t(c / 3)])
-                (*list)[out++] = (*list)[c];
-        list->resize(out);
+        std::remove_reference_t<decltype(*list)> fresh;
+        fresh.reserve(kept + 3 * open);
+        const auto *from = list->constData();
+        for (qsizetype t = 0; t < triangles; ++t)
+            if (!drop[size_t(t)])
+                for (qsizetype c = 3 * t; c < 3 * t + 3; ++c)
+                    fresh.append(from[c]);
+        *list = std::move(fresh);
     };
     compactCorners(m_mesh->getNormalArray());
     compactCorners(m_mesh->getPickedFaceArray());
@@ -584,6 +601,27 @@ unsigned TrelHalfEdgeRepair::appendTriangle(unsigned p, unsigned q, unsigned r)
 void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
 {
     const int holeCount = int(holes.size());
+    // Room for every triangle the fills may add, asked for once: growing the arrays
+    // triangle by triangle doubles them, each time a copy of the whole mesh.
+    qsizetype added = 0;
+    for (const QList<unsigned int> &hole : std::as_const(holes))
+        if (hole.size() >= 3 && hole.size() <= m_maxHoleEdges)
+            added += hole.size() - 2;
+    if (added > 0) {
+        QList<unsigned int> &indices = *m_mesh->getIndexArray();
+        const qsizetype corners = indices.size();
+        if (QList<QVector3D> *normals = m_mesh->getNormalArray();
+            normals && normals->size() == corners)
+            normals->reserve(corners + 3 * added);
+        if (QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
+            picked && picked->size() == corners)
+            picked->reserve(corners + 3 * added);
+        indices.reserve(corners + 3 * added);
+        std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
+        halfEdges.reserve(halfEdges.size() + size_t(3 * added));
+        if (std::vector<FacetTri> *faces = m_mesh->getFaceArray())
+            faces->reserve(faces->size() + size_t(added));
+    }
     for (int i = 0; i < holeCount; ++i) {
         report(handler, 0.7f + (float(i) / float(holeCount)) * 0.3f);
         const QList<unsigned int> &hole = holes.at(i);
@@ -790,8 +828,15 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
     if (!picked || picked->size() != indices->size())
         m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
-    TrelMeshPreparation::colors(*m_mesh);
+    // The working half-edges, overlap map, faces and colours go before their new ones are
+    // built, so that the two are never held at once.
+    m_mesh->setHalfEdgeArray({});
+    m_mesh->setOverlapTriangle({});
+    m_mesh->setFaceArray({});
+    m_mesh->setColorArray({});
+    // Half-edges first: the builder's own arrays come and go before the colours arrive.
     TrelMeshPreparation::topology(*m_mesh);
+    TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
     return TrelMeshPreparation::hasOpenEdge(*m_mesh);
 }
@@ -807,6 +852,10 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.cancelled = cancel && cancel->load();
         return outcome.cancelled;
     };
+    // The pick colours and faces are built anew at the end; carrying them through the
+    // steps would copy and compact them for nothing.
+    mesh.setColorArray({});
+    mesh.setFaceArray({});
     SplitMesh2Parts(handler);
     if (stop())
         return outcome;

@@ -62,17 +62,16 @@ QSharedPointer<T> copyOf(const T *value)
     return value ? QSharedPointer<T>::create(*value) : QSharedPointer<T>();
 }
 
-// A mesh whose arrays the job may change while the scene keeps drawing the original.
+// A mesh whose arrays the job may change while the scene keeps drawing the original. The
+// repair builds pick colours and faces anew, so the copy goes without them.
 QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
 {
     auto copy = QSharedPointer<TrelModelData>::create();
     copy->setVertexArray(copyOf(mesh.getVertexArray()));
     copy->setNormalArray(copyOf(mesh.getNormalArray()));
-    copy->setColorArray(copyOf(const_cast<TrelModelData &>(mesh).getColorArray()));
     copy->setIndiceArray(copyOf(mesh.getIndexArray()));
     copy->setPickedFaceArray(copyOf(mesh.getPickedFaceArray()));
     copy->setHalfEdgeArray(copyOf(mesh.getHalfEdgeArray()));
-    copy->setFaceArray(copyOf(mesh.getFaceArray()));
     copy->setOverlapTriangle(copyOf(mesh.getOverlapTriangle()));
     copy->setBoundBox(mesh.getBoundBox());
     copy->setValueUnit(mesh.getValueUnit());

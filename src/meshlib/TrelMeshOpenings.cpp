@@ -73,61 +73,94 @@ TrelMeshOpenings trelFindOpenings(const TrelModelData &mesh)
     if (!indices || !vertices)
         return out;
     const size_t vertexCount = size_t(vertices->size());
-    std::vector<std::array<unsigned, 3>> triangles;
-    triangles.reserve(size_t(indices->size() / 3));
-    for (qsizetype k = 0; k + 2 < indices->size(); k += 3) {
-        const std::array<unsigned, 3> t{(*indices)[k], (*indices)[k + 1], (*indices)[k + 2]};
-        if (t[0] < vertexCount && t[1] < vertexCount && t[2] < vertexCount)
-            triangles.push_back(t);
-    }
-    out.triangles = int(triangles.size());
+    const unsigned *corner = indices->constData();
+    const size_t cornerSlots = size_t(indices->size() / 3) * 3;
+    const auto readable = [&](size_t k) {
+        return corner[k] < vertexCount && corner[k + 1] < vertexCount
+               && corner[k + 2] < vertexCount;
+    };
 
-    std::unordered_map<unsigned long long, EdgeUse> edges;
-    edges.reserve(triangles.size() * 2);
+    // The edges bucketed by their lower vertex, each bucket in the order the triangles
+    // give them: two passes over the index list and no hash table, which on a mesh of
+    // half a million triangles cost more than the rest of the census together.
+    std::vector<unsigned> bucketStart(vertexCount + 1, 0);
     DenseSets parts(vertexCount);
-    for (const auto &t : triangles) {
-        for (int c = 0; c < 3; ++c) {
-            const unsigned a = t[size_t(c)], b = t[size_t((c + 1) % 3)];
-            if (a == b)
-                continue; // a collapsed corner is no edge
-            const unsigned long long key
-                = (static_cast<unsigned long long>(std::min(a, b)) << 32) | std::max(a, b);
-            EdgeUse &use = edges[key];
-            if (use.uses == 0) {
-                use.from = a;
-                use.to = b;
-            } else if (use.from == a) {
-                ++use.sameWay;
-            }
-            ++use.uses;
+    for (size_t k = 0; k < cornerSlots; k += 3) {
+        if (!readable(k))
+            continue;
+        ++out.triangles;
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned a = corner[k + c], b = corner[k + (c + 1) % 3];
+            if (a != b) // a collapsed corner is no edge
+                ++bucketStart[std::min(a, b) + 1];
         }
-        parts.unite(t[0], t[1]);
-        parts.unite(t[1], t[2]);
+        parts.unite(corner[k], corner[k + 1]);
+        parts.unite(corner[k + 1], corner[k + 2]);
+    }
+    for (size_t v = 0; v < vertexCount; ++v)
+        bucketStart[v + 1] += bucketStart[v];
+    // A side is the index slot of the corner an edge leaves; the edge runs to the next
+    // corner of its triangle.
+    const auto endOf = [corner](unsigned slot) { return corner[slot - slot % 3 + (slot + 1) % 3]; };
+    const auto upperOf = [&](unsigned slot) { return std::max(corner[slot], endOf(slot)); };
+    std::vector<unsigned> sides(bucketStart.back());
+    {
+        std::vector<unsigned> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (size_t k = 0; k < cornerSlots; k += 3) {
+            if (!readable(k))
+                continue;
+            for (size_t c = 0; c < 3; ++c) {
+                const unsigned a = corner[k + c], b = corner[k + (c + 1) % 3];
+                if (a != b)
+                    sides[fill[std::min(a, b)]++] = unsigned(k + c);
+            }
+        }
     }
 
+    // Each edge once, in bucket order: its uses counted, its first use's direction kept.
     DenseSets holes(vertexCount);
     std::vector<char> defectivePart(vertexCount, 0);
     std::vector<std::pair<unsigned, unsigned>> openEdges;
-    for (const auto &entry : edges) {
-        const EdgeUse &use = entry.second;
-        if (use.uses == 1) {
-            openEdges.emplace_back(use.from, use.to);
-            holes.unite(use.from, use.to);
-        } else if (use.uses == 2 && use.sameWay > 0) {
-            ++out.misorientedEdges;
-        } else if (use.uses >= 3) {
-            ++out.nonManifoldEdges;
-        } else {
-            continue;
+    for (size_t v = 0; v < vertexCount; ++v) {
+        unsigned *begin = sides.data() + bucketStart[v];
+        unsigned *end = sides.data() + bucketStart[v + 1];
+        // Buckets are a vertex's few edges: sorted in place by upper vertex, the uses of
+        // one edge in triangle order.
+        std::sort(begin, end, [&](unsigned x, unsigned y) {
+            const unsigned ux = upperOf(x), uy = upperOf(y);
+            return ux != uy ? ux < uy : x < y;
+        });
+        for (unsigned *at = begin; at != end;) {
+            EdgeUse use;
+            use.from = corner[*at];
+            use.to = endOf(*at);
+            const unsigned upper = upperOf(*at);
+            for (; at != end && upperOf(*at) == upper; ++at) {
+                if (use.uses > 0 && corner[*at] == use.from)
+                    ++use.sameWay;
+                ++use.uses;
+            }
+            if (use.uses == 1) {
+                openEdges.emplace_back(use.from, use.to);
+                holes.unite(use.from, use.to);
+            } else if (use.uses == 2 && use.sameWay > 0) {
+                ++out.misorientedEdges;
+            } else if (use.uses >= 3) {
+                ++out.nonManifoldEdges;
+            } else {
+                continue;
+            }
+            defectivePart[parts.find(use.from)] = 1;
         }
-        defectivePart[parts.find(use.from)] = 1;
     }
+    std::vector<unsigned>().swap(sides);
     out.openEdges = int(openEdges.size());
 
     std::vector<char> used(vertexCount, 0);
-    for (const auto &t : triangles)
-        for (unsigned v : t)
-            used[v] = 1;
+    for (size_t k = 0; k < cornerSlots; k += 3)
+        if (readable(k))
+            for (size_t c = 0; c < 3; ++c)
+                used[corner[k + c]] = 1;
     for (unsigned v = 0; v < vertexCount; ++v) {
         if (used[v] && parts.find(v) == v) {
             ++out.parts;

@@ -1,6 +1,7 @@
 #include "meshlib/TrelSoupRepair.h"
 
 #include "meshlib/cgal/TrelCgalTypes.h"
+#include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
@@ -12,10 +13,14 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <new>
+#include <numeric>
 #include <vector>
 
 namespace PMP = CGAL::Polygon_mesh_processing;
@@ -84,6 +89,101 @@ bool readSoup(const TrelModelData &mesh, std::vector<Point> &points, std::vector
     return true;
 }
 
+// The corners of polygons, as small numbers where the soup allows them.
+bool polygonHasRepeatedCorner(const Polygon &polygon)
+{
+    const std::size_t n = polygon.size();
+    if (n == 3)
+        return polygon[0] == polygon[1] || polygon[1] == polygon[2] || polygon[0] == polygon[2];
+    Polygon sorted = polygon;
+    std::sort(sorted.begin(), sorted.end());
+    return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+}
+
+} // namespace
+
+bool trelSoupIsPolygonMesh(const std::vector<Polygon> &polygons)
+{
+    if (polygons.empty())
+        return true;
+    std::size_t maxId = 0;
+    std::size_t corners = 0;
+    for (const Polygon &polygon : polygons) {
+        if (polygon.size() < 3 || polygonHasRepeatedCorner(polygon))
+            return false;
+        corners += polygon.size();
+        maxId = std::max(maxId, *std::max_element(polygon.begin(), polygon.end()));
+    }
+    constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max();
+    if (maxId >= narrow || corners >= narrow)
+        return PMP::is_polygon_soup_a_polygon_mesh(polygons);
+
+    // Every corner as the edge it leaves, filed by its vertex: where the edge goes and
+    // where the polygon came from.
+    struct Leaving
+    {
+        std::uint32_t to;
+        std::uint32_t from;
+    };
+    const std::size_t n = maxId + 1;
+    std::vector<std::uint32_t> start(n + 1, 0);
+    for (const Polygon &polygon : polygons)
+        for (std::size_t v : polygon)
+            ++start[v + 1];
+    for (std::size_t v = 0; v < n; ++v)
+        start[v + 1] += start[v];
+    std::vector<Leaving> leaving(corners);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (const Polygon &polygon : polygons) {
+            const std::size_t k = polygon.size();
+            for (std::size_t j = 0; j < k; ++j)
+                leaving[fill[polygon[j]]++] = Leaving{std::uint32_t(polygon[(j + 1) % k]),
+                                                      std::uint32_t(polygon[(j + k - 1) % k])};
+        }
+    }
+
+    std::vector<std::uint32_t> parent;
+    for (std::size_t v = 0; v < n; ++v) {
+        Leaving *begin = leaving.data() + start[v];
+        Leaving *end = leaving.data() + start[v + 1];
+        const std::size_t k = std::size_t(end - begin);
+        if (k == 0)
+            continue; // an isolated point
+        std::sort(begin, end, [](const Leaving &a, const Leaving &b) { return a.to < b.to; });
+        for (const Leaving *at = begin + 1; at < end; ++at)
+            if (at->to == (at - 1)->to)
+                return false; // a directed edge used twice
+        // The polygons at v joined across the edges they share: the polygon leaving v
+        // towards w meets the one arriving from w.
+        parent.resize(k);
+        std::iota(parent.begin(), parent.end(), 0u);
+        const auto root = [&parent](std::uint32_t x) {
+            while (parent[x] != x)
+                x = parent[x] = parent[parent[x]];
+            return x;
+        };
+        std::size_t fans = k;
+        for (std::size_t j = 0; j < k; ++j) {
+            const std::uint32_t w = begin[j].from;
+            const Leaving *other = std::lower_bound(
+                begin, end, w, [](const Leaving &a, std::uint32_t x) { return a.to < x; });
+            if (other == end || other->to != w)
+                continue;
+            const std::uint32_t a = root(std::uint32_t(j)), b = root(std::uint32_t(other - begin));
+            if (a != b) {
+                parent[a] = b;
+                --fans;
+            }
+        }
+        if (fans != 1)
+            return false; // the vertex would have to be split
+    }
+    return true;
+}
+
+namespace {
+
 TrelSoupRepairResult failure(TrelCgalStatus status, const QString &message = {})
 {
     TrelSoupRepairResult result;
@@ -114,7 +214,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         return cancelled;
 
     // CGAL checks this only in debug builds; a soup that fails it would corrupt the mesh.
-    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
+    if (!trelSoupIsPolygonMesh(polygons))
         return failure(TrelCgalStatus::InvalidSoup);
     PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
     std::vector<Point>().swap(points);

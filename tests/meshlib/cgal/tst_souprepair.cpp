@@ -2,8 +2,11 @@
 #include "TrelTestMain.h"
 
 #include "meshlib/TrelSoupRepair.h"
+#include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 
 #include <QElapsedTimer>
 #include <QVector2D>
@@ -73,6 +76,8 @@ private slots:
     void unreadableSoupIsLeftAlone();
     void longBoundaryStaysBounded_data();
     void longBoundaryStaysBounded();
+    void soupCheckAgreesWithCgal_data();
+    void soupCheckAgreesWithCgal();
 };
 
 void tst_SoupRepair::repairs_data()
@@ -167,6 +172,58 @@ void tst_SoupRepair::longBoundaryStaysBounded()
     QCOMPARE(result.closed, result.holesLeftOpen == 0);
     QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     qInfo() << "rim of 3000 edges:" << clock.elapsed() << "ms, closed" << result.closed;
+}
+
+using SoupPolygons = std::vector<std::vector<std::size_t>>;
+
+void tst_SoupRepair::soupCheckAgreesWithCgal_data()
+{
+    QTest::addColumn<SoupPolygons>("polygons");
+    QTest::addColumn<bool>("mesh");
+    const SoupPolygons tetra{{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    const auto shifted = [](SoupPolygons soup, std::size_t by) {
+        for (auto &polygon : soup)
+            for (std::size_t &v : polygon)
+                v += by;
+        return soup;
+    };
+    const auto joined = [](SoupPolygons a, const SoupPolygons &b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    SoupPolygons turned = tetra;
+    std::swap(turned[3][1], turned[3][2]);
+    // A fan of four triangles around vertex 0, its rim 1-2-3-4 open.
+    const SoupPolygons fan{{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}};
+    // Two fans meeting only at vertex 0.
+    const SoupPolygons bowTie{{0, 1, 2}, {0, 2, 3}, {0, 4, 5}, {0, 5, 6}};
+
+    QTest::newRow("empty") << SoupPolygons{} << true;
+    QTest::newRow("closed tetrahedron") << tetra << true;
+    QTest::newRow("open tetrahedron") << SoupPolygons(tetra.begin(), tetra.end() - 1) << true;
+    QTest::newRow("a face turned") << turned << false;
+    QTest::newRow("a face twice") << joined(tetra, {{1, 2, 3}}) << false;
+    QTest::newRow("a face twice, turned") << joined(tetra, {{1, 3, 2}}) << false;
+    QTest::newRow("a corner twice") << SoupPolygons{{0, 1, 0}} << false;
+    QTest::newRow("a corner twice in a quad") << SoupPolygons{{0, 1, 2, 1}} << false;
+    QTest::newRow("two corners") << SoupPolygons{{0, 1}} << false;
+    QTest::newRow("open fan") << fan << true;
+    QTest::newRow("closed fan") << joined(fan, {{0, 5, 1}}) << true;
+    QTest::newRow("fans at one vertex") << bowTie << false;
+    QTest::newRow("tetrahedra at one vertex") << joined(tetra, shifted(tetra, 3)) << false;
+    QTest::newRow("two tetrahedra apart") << joined(tetra, shifted(tetra, 4)) << true;
+    QTest::newRow("isolated points") << shifted(tetra, 10) << true;
+    QTest::newRow("quads of a cube") << SoupPolygons{{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                     {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}}
+                                     << true;
+}
+
+void tst_SoupRepair::soupCheckAgreesWithCgal()
+{
+    QFETCH(SoupPolygons, polygons);
+    QFETCH(bool, mesh);
+    QCOMPARE(CGAL::Polygon_mesh_processing::is_polygon_soup_a_polygon_mesh(polygons), mesh);
+    QCOMPARE(trelSoupIsPolygonMesh(polygons), mesh);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SoupRepair)
