@@ -309,6 +309,8 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
         onSupportEditModeReleased(event);
         break;
     case TrelOperationMode::Text:
+        onFontModeReleased(event);
+        break;
     case TrelOperationMode::DentalArrangement:
     case TrelOperationMode::Slice:
     case TrelOperationMode::DeveloperTool:
@@ -369,9 +371,8 @@ void TrelWorldView::onBoolModeReleased(QMouseEvent *event)
     TrelWorldViewPrivate &d = *_d;
     if (!d._digHoleEnabled)
         return;
-    if (d._rayHitsModel) {
-        // The drilling preview's own visibility arrives with the drilling tool; until then
-        // a hover hit is enough.
+    // The cutter shows only over a selected model: a release there marks a hole.
+    if (TrelBoolOperationHelper::GetInstance()->cutter().getCurrentModelVisible()) {
         TrelModelInstance *instance = nullptr;
         QVector3D hit, normal;
         getLineModelIntersection(roundedPosition(event->position()), &instance, hit, normal);
@@ -521,14 +522,6 @@ void TrelWorldView::boolOperationModel(bool)
 }
 
 void TrelWorldView::unSelectModelTrangleFace(int) {}
-
-void TrelWorldView::onHelperPlaneHide(bool hide)
-{
-    if (!hide)
-        return;
-    TrelBoolOperationHelper::GetInstance()->cutter().SetCurrentModelVisible(false);
-    TrelModeSpliteHelper::GetInstance()->viewShowAfterSplite(true);
-}
 
 void TrelWorldView::onOperationModeChanged(int mode)
 {
