@@ -373,6 +373,8 @@ void TrelWorldView::onBoolModeReleased(QMouseEvent *event)
         return;
     // The cutter shows only over a selected model: a release there marks a hole.
     if (TrelBoolOperationHelper::GetInstance()->cutter().getCurrentModelVisible()) {
+        // The window's other GL views may have taken the current context since the press.
+        makeCurrent();
         TrelModelInstance *instance = nullptr;
         QVector3D hit, normal;
         getLineModelIntersection(roundedPosition(event->position()), &instance, hit, normal);
