@@ -41,57 +41,50 @@ bool threePointNormal(const QVector3D &p0, const QVector3D &p1, const QVector3D 
     return true;
 }
 
+namespace {
+
+// One fixed viewpoint: the eye's offset from the centre, the up direction, the two axes of
+// the box that the picture frames (0 x, 1 y, 2 z), the margin and the background.
+struct Viewpoint
+{
+    QVector3D offset, up;
+    int widthAxis, heightAxis;
+    float zoom;
+    QColor background;
+};
+
+const Viewpoint *viewpointOf(int type)
+{
+    static const QColor grey = QColor::fromRgbF(0.172f, 0.172f, 0.172f, 1.0f);
+    // The preview is framed by the depth and height only, also for layouts long in x.
+    static const Viewpoint viewpoints[] = {
+        {{0, -1000, 0}, {0, 0, 1}, 0, 2, 1.2f, grey},
+        {{0, 0, 1000}, {0, 1, 0}, 0, 1, 1.2f, grey},
+        {{-1000, 0, 0}, {0, 0, 1}, 1, 2, 1.2f, grey},
+        {{500, 800, 500}, {0, 0, 1}, 1, 2, 2.0f, QColor::fromRgbF(0.05f, 0.231f, 0.474f, 1.0f)},
+    };
+    return type >= 0 && type < 4 ? &viewpoints[type] : nullptr;
+}
+
+} // namespace
+
 SnapshotFrame snapshotFrame(int type, const TrelBoundingBoxf &box)
 {
     SnapshotFrame f;
+    const Viewpoint *view = viewpointOf(type);
+    if (!view)
+        return f;
     // Without a model the frame stands at the origin: the empty box's corners would give
     // infinite extents and no picture at all.
     const bool empty = !box.valid();
     const QVector3D c = empty ? QVector3D() : box.center();
     const QVector3D e = empty ? QVector3D() : box.extent();
-    float w = 0, h = 0, k = 1;
-    QVector3D offset;
-    const QColor grey = QColor::fromRgbF(0.172f, 0.172f, 0.172f, 1.0f);
-    switch (type) {
-    case 0:
-        offset = QVector3D(0, -1000, 0);
-        f.up = QVector3D(0, 0, 1);
-        w = e.x();
-        h = e.z();
-        k = 1.2f;
-        f.background = grey;
-        break;
-    case 1:
-        offset = QVector3D(0, 0, 1000);
-        f.up = QVector3D(0, 1, 0);
-        w = e.x();
-        h = e.y();
-        k = 1.2f;
-        f.background = grey;
-        break;
-    case 2:
-        offset = QVector3D(-1000, 0, 0);
-        f.up = QVector3D(0, 0, 1);
-        w = e.y();
-        h = e.z();
-        k = 1.2f;
-        f.background = grey;
-        break;
-    case 3:
-        // Framed by the height and depth only, also for layouts long in x.
-        offset = QVector3D(500, 800, 500);
-        f.up = QVector3D(0, 0, 1);
-        w = e.y();
-        h = e.z();
-        k = 2.0f;
-        f.background = QColor::fromRgbF(0.05f, 0.231f, 0.474f, 1.0f);
-        break;
-    default:
-        return f;
-    }
+    const float w = e[view->widthAxis], h = e[view->heightAxis], k = view->zoom;
+    f.up = view->up;
+    f.background = view->background;
     constexpr float aspect = 1.3333334f;
     f.centre = c;
-    f.eye = c + offset;
+    f.eye = c + view->offset;
     float halfW = 0, halfH = 0;
     if (w > aspect * h) { // w / h > aspect, also for a flat box
         halfW = w / 2 * k;

@@ -12,6 +12,8 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 using TrelViewInputRules::roundedPosition;
 
 namespace {
@@ -48,7 +50,13 @@ void TrelWorldView::addText3dToShow(const QPoint &pos)
     int walked = 0;
     d._rayHitsModel = getLineModelIntersectionData(pos, &instance, points, normals, first, walked);
     TrelText3dModelInstance &text = *d._text3d;
-    if (!d._rayHitsModel) {
+    // Letters without their font have no mesh (the path is logged where they are made):
+    // nothing to lay on the surface.
+    const auto &letters = text.previewInstances();
+    const bool drawable = std::any_of(letters.begin(), letters.end(), [](const auto &letter) {
+        return TrelText3dModelInstance::letterWidth(*letter) > 0.0f;
+    });
+    if (!d._rayHitsModel || !drawable) {
         text.isShowFont(false);
         update();
         return;

@@ -497,6 +497,12 @@ void tst_ViewTools::textPreviewAndPlacement()
     QCOMPARE(merge.size(), 3);
     QCOMPARE(merge.at(2).at(1).value<TrelModelInstance *>(), a);
     QCOMPARE(label->getNodeMask(), 1u);
+
+    // Without its font file the text shows nothing.
+    v.onChangeFontProperty({QStringLiteral("missing.ttf"), QStringLiteral("C"), 4, 1, 1});
+    v.onCanAddTextToModel(true);
+    hover(&v, over);
+    QVERIFY(!text.isShown());
 }
 
 void tst_ViewTools::gumLinePointGrab()
