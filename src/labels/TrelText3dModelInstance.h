@@ -11,6 +11,7 @@
 #include <QQuaternion>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector2D>
 #include <QVector3D>
 
@@ -62,6 +63,8 @@ public:
     }
     const QList<QSharedPointer<TrelModelInstance>> &mergeInstances() const { return mergeLetters; }
     int getLetterCount() const { return letterCount; }
+    // The letters of the text, one string each, in text order.
+    QStringList getLetterNames() const { return letters; }
     bool isShown() const { return shown; }
     bool isRaised() const { return raised; }
     QString getFontPath() const { return fontPath; }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "labels/TrelFontProperty.h"
+#include "labels/TrelText3dModelInstance.h"
 #include "printer/TrelPrinterTypeUpdater.h"
 #include "render/TrelCylinderAxis.h"
 #include "render/TrelViewUpdaterDelegates.h"
 #include "scenegraph/TrelCameraDistanceDelegate.h"
 
+#include <QImage>
 #include <QList>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
@@ -19,6 +22,7 @@ class QTimer;
 class Texture2D;
 class TrelBillBoard;
 class TrelDragRect;
+class TrelGumLineInstance;
 class TrelGumLineManager;
 class TrelModelDataToOffFormat;
 class TrelModelInstance;
@@ -101,6 +105,25 @@ public:
     void updateNormalIndicatorScale();
     void updateHemispheroidIndicatorScale();
 
+    // Picked points of the three-point tools (gum lines).
+    void dotSelectPointInSelectedGumLine(QMouseEvent *event);
+    void clearGumLinePoint();
+    TrelGumLineInstance *getPointInGumLineByScreen(QPoint pos);
+    QList<TrelGumLineInstance *> boxSelectGumlines(QMouseEvent *event);
+    void onDentalModeReleased(QMouseEvent *event);
+
+    // The text preview under a widget point and its placement on the model there.
+    void addText3dToShow(const QPoint &pos);
+    void addText3dToModle(const QPoint &pos);
+
+    // Off-screen pictures of the scene from fixed viewpoints, independent of the camera.
+    enum ViewType { ViewFront = 0, ViewTop = 1, ViewSide = 2, ViewPerspective = 3 };
+    static constexpr int kSnapshotWidth = 640;
+    static constexpr int kSnapshotHeight = 480;
+    QImage spawnViewImage(ViewType type);
+    // The triangle codes of one instance over the widget's size.
+    void saveFboImg(QImage &img, TrelModelInstance *instance);
+
     void resetDeviceType();
     void updateType(const QString &type) override;
     void scheduleRepaint() override { update(); }
@@ -150,6 +173,13 @@ signals:
     void sig_defaultOperateState();
     void sig_OpenglContext();
     void labelDigHolePos(TrelModelInstance *instance);
+    // Hand-offs of the in-view tools.
+    void BoolSplite1();
+    void BoolDigHole(TrelModelInstance *instance);
+    void setSpliteBntDisable();
+    void text3DUnionModel(QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
+                          QStringList letters);
+    void ChangeFontProperty(TrelFontProperty property);
 
 public slots:
     void onOperationModeChanged(int mode);
@@ -169,6 +199,17 @@ public slots:
     // A change of the manager's edit mode forgets the piece being edited.
     void onSupportEditModeChanged(QString mode);
     void onWhiteLineHeightChanged(double height);
+    // The in-view tools' switches and hand-offs.
+    void onSpliteModle(bool enabled);
+    void onDigHoleModle(bool enabled);
+    void onWigetButtonClickBoolSplite(float unused);
+    void onWigetButtonClickBoolDigHole(QVector3D unused);
+    void onCanAddTextToModel(bool enabled);
+    void onFontModeClickLTN(QPoint pos);
+    void onChangeFontProperty(TrelFontProperty property);
+    void onClipPlaneSet(bool on);
+    void onHelperPlaneHide(bool hide);
+    void savePerspectivImage(QString unused);
 
 private slots:
     void onUpdateTick();
@@ -269,11 +310,7 @@ private:
     bool modelBehindSupport(const QVector3D &modelPoint, const QVector3D &supportPoint) const;
 
     // The in-view tools of later work; empty until they arrive.
-    void onFontModePushed(QMouseEvent *) {}
     void selectFace(QMouseEvent *) {}
-    void onSpliteModePushed(QMouseEvent *) {}
-    void onSpliteModeDragged(QMouseEvent *) {}
-    void onSpliteModeReleased(QMouseEvent *) {}
     void onReapairScanDentalModel(QMouseEvent *) {}
     void onScanDentalRepairDragged(QMouseEvent *) {}
     void onDentalModeScanReleased(QMouseEvent *) {}
@@ -281,7 +318,27 @@ private:
     void drawSelectModelRecursion(QMouseEvent *) {}
     void onSelectModeTranglesDragged(QMouseEvent *) {}
     void onSelectModeTranglesDraggedRelease(QMouseEvent *) {}
-    void onHelperPlaneHide(bool hide);
+
+    // Split (mode 11, and the plane hover of mode 13), drilling (10) and text (7).
+    void onSpliteModeHoverMoved(QMouseEvent *event);
+    void onSpliteModePushed(QMouseEvent *event);
+    void onSpliteModeDragged(QMouseEvent *event);
+    void onSpliteModeReleased(QMouseEvent *event);
+    void onDigholeCubeMove(QMouseEvent *event);
+    void onFontModePushed(QMouseEvent *event);
+    void onFontModeReleased(QMouseEvent *) { releaseSelection(true); }
+    void onFontDeleteModePushed(QMouseEvent *) {}
+    void onFontDeleteModeReleased(QMouseEvent *) {}
+    // The hovers of the tool modes, one each.
+    void hoverText(QMouseEvent *event);
+    void hoverDrill(QMouseEvent *event);
+    void hoverSplit(QMouseEvent *event);
+    void hoverScanToModel(QMouseEvent *event);
+    // The green point marker of the three-point tools under the mouse.
+    void hoverPointMarker(const QPoint &pos);
+    // The cut plane through the three picked points; false, with nothing changed, when they
+    // span no plane.
+    bool applyThreePointPlane(bool dragging);
 
     // Keys.
     void onKeyPressDirectionKey(int key);

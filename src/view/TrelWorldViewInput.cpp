@@ -310,6 +310,8 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
         onSupportEditModeReleased(event);
         break;
     case TrelOperationMode::Text:
+        onFontModeReleased(event);
+        break;
     case TrelOperationMode::DentalArrangement:
     case TrelOperationMode::Slice:
     case TrelOperationMode::DeveloperTool:
@@ -370,9 +372,10 @@ void TrelWorldView::onBoolModeReleased(QMouseEvent *event)
     TrelWorldViewPrivate &d = *_d;
     if (!d._digHoleEnabled)
         return;
-    if (d._rayHitsModel) {
-        // The drilling preview's own visibility arrives with the drilling tool; until then
-        // a hover hit is enough.
+    // The cutter shows only over a selected model: a release there marks a hole.
+    if (TrelBoolOperationHelper::GetInstance()->cutter().getCurrentModelVisible()) {
+        // The window's other GL views may have taken the current context since the press.
+        makeCurrent();
         TrelModelInstance *instance = nullptr;
         QVector3D hit, normal;
         getLineModelIntersection(roundedPosition(event->position()), &instance, hit, normal);
@@ -522,14 +525,6 @@ void TrelWorldView::boolOperationModel(bool)
 }
 
 void TrelWorldView::unSelectModelTrangleFace(int) {}
-
-void TrelWorldView::onHelperPlaneHide(bool hide)
-{
-    if (!hide)
-        return;
-    TrelBoolOperationHelper::GetInstance()->cutter().SetCurrentModelVisible(false);
-    TrelModeSpliteHelper::GetInstance()->viewShowAfterSplite(true);
-}
 
 void TrelWorldView::onOperationModeChanged(int mode)
 {

@@ -1,5 +1,6 @@
 // Colour-id picking, click and rubber-band selection, ray casts and the hover.
 
+#include "dental/TrelPickedGumLineVistor.h"
 #include "labels/TrelText3dModelInstance.h"
 #include "labels/TrelTriangleIntersectFor3DVistor.h"
 #include "render/TrelBillBoard.h"
@@ -266,6 +267,50 @@ QList<TrelSupportInstance *> TrelWorldView::boxSelectSupportInstances(QMouseEven
     return visitor.queryPickedSupports(colours);
 }
 
+// --- gum lines -------------------------------------------------------------------------
+
+namespace {
+
+auto drawGumLines(TrelWorldViewPrivate &d, TrelPickedGumLineVistor &pass)
+{
+    return [&d, &pass](QOpenGLShaderProgram *program) {
+        pass.setShaderProgram(program);
+        pass.pushProjectionMatrix(d._projectionMatrix);
+        pass.pushModelViewMatrix(d._viewMatrix);
+        d._root->accept(pass);
+        pass.popModelViewMatrix();
+        pass.popProjectionMatrix();
+    };
+}
+
+} // namespace
+
+TrelGumLineInstance *TrelWorldView::getPointInGumLineByScreen(QPoint pos)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickedGumLineVistor visitor;
+    const QColor pixel
+        = pickPixel(d, d._pickProgram.data(), size(), kBackground, pos, drawGumLines(d, visitor));
+    return pixel.isValid() ? visitor.queryPickedInstance(pixel) : nullptr;
+}
+
+QList<TrelGumLineInstance *> TrelWorldView::boxSelectGumlines(QMouseEvent *)
+{
+    TrelWorldViewPrivate &d = *_d;
+    TrelPickedGumLineVistor visitor;
+    const TrelViewInputRules::RubberBand band{d._rubberBandRect.topLeft(),
+                                              d._rubberBandRect.bottomRight()};
+    QList<QColor> colours;
+    if (!pickPass(d, d._pickProgram.data(), size(), kWhite, drawGumLines(d, visitor),
+                  [&](const TrelPickingFramebuffer &target) {
+                      colours = target.readDistinctColors(
+                          TrelViewInputRules::rubberBandReadRect(band, height()));
+                  }))
+        return {};
+    colours.removeAll(kWhite);
+    return visitor.queryPickedInstances(colours);
+}
+
 // --- ray casts -------------------------------------------------------------------------
 
 bool TrelWorldView::getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance,
@@ -408,9 +453,16 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
     const QPoint p = roundedPosition(event->position());
     switch (d._operationMode) {
     case TrelOperationMode::Text:
-        // Placing text under the mouse arrives with the text tool.
-        if (!d._canAddText && d._text3d)
-            d._text3d->isShowFont(true);
+        hoverText(event);
+        break;
+    case TrelOperationMode::HoleDrilling:
+        hoverDrill(event);
+        break;
+    case TrelOperationMode::Split:
+        hoverSplit(event);
+        break;
+    case TrelOperationMode::ScanToModel:
+        hoverScanToModel(event);
         break;
     case TrelOperationMode::FaceSelection:
         hoverFaceNormal(p);

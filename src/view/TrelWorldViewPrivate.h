@@ -151,6 +151,8 @@ public:
     bool _canAddText = true;
     bool _digHoleEnabled = true;
     bool _splitEnabled = true;
+    // The three picked points were dragged onto one line: the cut waits for a plane.
+    bool _threePointRefused = false;
     TrelWorldView::CylinderAxis _hoveredRing = TrelWorldView::NONE_AXIS;
     TrelWorldView::CylinderAxis _pickedRing = TrelWorldView::NONE_AXIS;
     int _pickedBillboard = 2;

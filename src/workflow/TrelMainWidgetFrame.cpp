@@ -285,6 +285,25 @@ void TrelMainWidget::makeMeshPanels()
     wireFrame('F', 9,
               connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
                       &TrelMainWidget::onCannotsplit));
+    wireFrame('F', 2,
+              connect(spliteView, &TrelSpliteView::clipPlaneSet, worldView,
+                      &TrelWorldView::onClipPlaneSet));
+    wireFrame('F', 3,
+              connect(spliteView, &TrelSpliteView::canSpliteModel, worldView,
+                      &TrelWorldView::onSpliteModle));
+    // The cut runs on the helper's thread with the plane the view placed.
+    wireFrame('F', 4,
+              connect(worldView, &TrelWorldView::BoolSplite1, splitHelper,
+                      &TrelModeSpliteHelper::Splite));
+    wireFrame('F', 6,
+              connect(worldView, &TrelWorldView::setSpliteBntDisable, spliteView,
+                      &TrelSpliteView::onSpliteBtnDisable));
+    wireFrame(
+        'F', 10,
+        connect(this, &TrelMainWidget::canSpliteModel, worldView, &TrelWorldView::onSpliteModle));
+    wireFrame('L', 8,
+              connect(worldView, &TrelWorldView::BoolSplite1, this,
+                      &TrelMainWidget::onSetWorkFlowStateDisable));
     wireFrame('D', 12,
               connect(this, &TrelMainWidget::unionSplite, splitHelper,
                       [splitHelper](TrelModelInstance *instance, QList<bool> steps, float a,
@@ -380,10 +399,14 @@ void TrelMainWidget::makeMeshPanels()
 
 void TrelMainWidget::makeTextPanel()
 {
-    // Its records wait for the label placement of the 3D view, which comes later; the
-    // "Delete Mode" state stays unconnected, since a bool would arrive as mode 1.
+    // The letters follow the panel's settings in the 3D view; the merge of a placed label
+    // waits for the text worker, which comes later. The "Delete Mode" state stays
+    // unconnected, since a bool would arrive as mode 1.
     fontWidget = new TrelFontWidget(this);
     fontWidget->hide();
+    wireFrame('C', 2,
+              connect(fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)), worldView,
+                      SLOT(onChangeFontProperty(TrelFontProperty))));
     checked(
         connect(this, &TrelMainWidget::sig_language, fontWidget, &TrelFontWidget::onSetLanguage),
         "sig_language/onSetLanguage");
@@ -625,7 +648,11 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
                       [holeHelper](TrelModelInstance *instance) {
                           holeHelper->onLabelDigHolePos(instance);
                       }));
-    // Rows 2 and 10 (the view's drill press and its re-enabling) come with the view's tools.
+    // Rows 2 and 10 (the view's drill request and its re-arming) wait for a control that
+    // asks the view to drill; the panel's Apply drills through row 3.
+    wireFrame('L', 5,
+              connect(worldView, &TrelWorldView::setUIstate, this,
+                      &TrelMainWidget::updateUIWhenBoolOperate));
     wireFrame('E', 3,
               connect(digHoleWidget, &TrelDigHoleWidget::digHole, digHoleWidget,
                       [holeHelper](TrelModelInstance *instance) {

@@ -178,7 +178,9 @@ void TrelMainWidget::wirePanels()
                      &TrelMainWidget::onUpdatePrinterSettingInfo));
     wire(23, connect(printSetting, &TrelPrintSetting::sig_currentPrinterList, sliceView,
                      &TrelSliceView::onSetCurrentPrinterList));
-    skipRow(24); // the view keeps no perspective picture yet
+    // By name: the panel's relay and the view's slot meet only here.
+    wire(24, connect(rightTools, SIGNAL(savePreviewImage(QString)), worldView,
+                     SLOT(savePerspectivImage(QString))));
     wire(25, connect(rightTools, &RightTools::updateUI_beforeSlicing, this,
                      &TrelMainWidget::updateRightUIBeforeOperating));
     wire(26, connect(rightTools, &RightTools::updateInfo_afterSlicing, sliceView,
@@ -195,7 +197,8 @@ void TrelMainWidget::wirePanels()
     wire(30, connect(rightTools, &RightTools::updateUIAfterSendSlice, this,
                      &TrelMainWidget::updateUIAfterSendSlice));
     wire(31, connect(rightTools, &RightTools::updateUI_back, this, &TrelMainWidget::updateUI_Back));
-    skipRow(32); // the view keeps no perspective picture yet
+    wire(32, connect(sliceView, &TrelSliceView::savePreviewImage, worldView,
+                     &TrelWorldView::savePerspectivImage));
     wire(33, connect(sliceView, &TrelSliceView::sig_sendTaskName, rightTools,
                      &RightTools::onSliceNameSave));
     wire(34, connect(
@@ -442,7 +445,8 @@ void TrelMainWidget::wireAfterStart()
                      &TrelMainWidget::onWorkFlowChangeState));
     wire(100, connect(this, &TrelMainWidget::sig_workFlowWidgetSet, workFlowWidget,
                       &TrelWorkFlowWidget::setWorkFlowButtonState));
-    skipRow(101); // the view's clip plane comes with the clip tools
+    wire(101,
+         connect(this, &TrelMainWidget::clearPoint, worldView, &TrelWorldView::onClipPlaneSet));
     wire(102, connect(printSetting, &TrelPrintSetting::sig_PrinterInfo, this,
                       &TrelMainWidget::updatePrinterInfo));
     wire(103, connect(printSetting, &TrelPrintSetting::sig_profileState, this,
