@@ -1,8 +1,6 @@
 #include "SupportEditFixture.h"
 #include "TrelTestMain.h"
 
-#include "render/TrelRenderSceneVistor.h"
-
 #include <QtMath>
 
 #include <cmath>
@@ -21,15 +19,6 @@ bool omNear(const QVector3D &a, const QVector3D &b, float eps = 1e-4f)
     return (a - b).length() <= eps;
 }
 
-fx::NodePtr omNode(const QSharedPointer<TrelSupportList> &list, N::SupportDataType t)
-{
-    if (list)
-        for (const fx::Piece &p : std::as_const(*list))
-            if (p && p->treeRelation() && p->treeRelation()->type == t)
-                return p->treeRelation();
-    return {};
-}
-
 bool omInContainer(const fx::Bench &b, const fx::Piece &p)
 {
     return fx::childCount(*b.container, p) > 0;
@@ -46,25 +35,6 @@ bool omFiled(const fx::Bench &b, TrelModelInstance *m, const fx::Piece &p)
     const auto group = b.manager.getAllSupportGroups().value(m);
     const auto list = b.manager.getAllSupports().value(m);
     return group && list && fx::childCount(*group, p) == 1 && fx::countIn(*list, p) == 1;
-}
-
-// A support standing on the tray by itself: body from z 8 down to its foot.
-QList<fx::NodePtr> omStanding(float x, float y)
-{
-    QList<fx::NodePtr> nodes{fx::node(N::SUPPORT_BODY, {x, y, 8}, {x, y, 1}, 0.5f, 0.5f),
-                             fx::node(N::SUPPORT_FOOT, {x, y, 1}, {x, y, 0}, 0.5f, 0.5f)};
-    fx::chain(nodes);
-    return nodes;
-}
-
-// A render pass from matrix view leaves the container's facing normal and angle.
-void omViewFrom(fx::Bench &b, const QMatrix4x4 &view)
-{
-    b.container->setShowClipEnable(false);
-    b.container->setSupportEditShowEnable(true);
-    TrelRenderSceneVistor render;
-    render.pushModelViewMatrix(view);
-    b.container->accept(render);
 }
 
 QVector3D omElevated(float degrees)
@@ -124,17 +94,17 @@ private slots:
         QVERIFY(!b.manager.getAllSupports().contains(b.b.data()));
 
         // Its own pieces are never candidates: the support lands instead.
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {1, 0, 3}, omUp, fx::pieceOf(body).data(),
                                            {0, 0, 8});
         QVERIFY(!b.manager.getMagneticSupportInstance());
-        QVERIFY(omNode(list, N::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH));
 
         // A head is no body: the end keeps following the model while the magnet names it.
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {2, 0, 3}, omUp,
                                            fx::pieceOf(post.at(1)).data(), {5, 0, 9.5f});
         QCOMPARE(b.manager.getMagneticSupportInstance(), fx::pieceOf(post.at(1)).data());
-        QVERIFY(omNear(omNode(list, N::SUPPORT_INTERNAL_TOUCH)->startPoint, {2, 0, 3}));
+        QVERIFY(omNear(fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH)->startPoint, {2, 0, 3}));
         QCOMPARE(b.stack.count(), 0);
     }
 
@@ -185,7 +155,7 @@ private slots:
             const fx::Piece held = fx::pieceOf(branch ? post.at(3) : post.at(1));
             b.manager.onDraging_GenSup_OnModel(b.a.data(), {1, 0, 3}, omUp, held.data(),
                                                {5, 0, 9.5f});
-            QVERIFY(omNode(list, N::SUPPORT_INTERNAL_TOUCH));
+            QVERIFY(fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH));
             const QList<QVector4D> before = omShape(list);
             const int listed = omListed(b, b.a.data());
             const fx::Piece c = pieces[candidate];
@@ -221,7 +191,7 @@ private slots:
         const auto list = b.manager.drawnFromModel().first();
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {1, 0, 3}, omUp, fx::pieceOf(leaning).data(),
                                            hit);
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         QVERIFY(omNear(body->endPoint, top + 2.0f * dir));
         QVERIFY(omNear(body->direction, (body->endPoint - body->startPoint).normalized()));
         QVERIFY(std::abs(body->length - (body->endPoint - body->startPoint).length()) < 1e-5f);
@@ -247,13 +217,13 @@ private slots:
         b.give(b.a.data(), post);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         if (before == QLatin1String("foot from the tray")) {
             b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
-            QVERIFY(omNode(list, N::SUPPORT_FOOT));
+            QVERIFY(fx::nodeOfType(list, N::SUPPORT_FOOT));
         } else if (before == QLatin1String("landed")) {
             b.manager.onDraging_GenSup_OnModel(b.a.data(), {1, 0, 3}, omUp, nullptr, {});
-            QVERIFY(omNode(list, N::SUPPORT_INTERNAL_TOUCH));
+            QVERIFY(fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH));
         }
         const QList<fx::Piece> had = *list;
 
@@ -280,10 +250,10 @@ private slots:
         }
         // Landed: lower joint, lower head and internal touch at the point, no foot.
         QCOMPARE(list->size(), 7);
-        QVERIFY(!omNode(list, N::SUPPORT_FOOT));
-        const fx::NodePtr touch = omNode(list, N::SUPPORT_INTERNAL_TOUCH);
-        const fx::NodePtr head = omNode(list, N::SUPPORT_LOWER_HEAD);
-        const fx::NodePtr joint = omNode(list, N::SUPPORT_LOWER_JOINT);
+        QVERIFY(!fx::nodeOfType(list, N::SUPPORT_FOOT));
+        const fx::NodePtr touch = fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH);
+        const fx::NodePtr head = fx::nodeOfType(list, N::SUPPORT_LOWER_HEAD);
+        const fx::NodePtr joint = fx::nodeOfType(list, N::SUPPORT_LOWER_JOINT);
         QVERIFY(touch && head && joint);
         QVERIFY(omNear(touch->startPoint, point));
         QCOMPARE(body->nextNode.toStrongRef(), joint);
@@ -310,7 +280,7 @@ private slots:
     void freeSupportJoinsAtOnce()
     {
         fx::Bench b;
-        const QList<fx::NodePtr> free = omStanding(5, 0);
+        const QList<fx::NodePtr> free = fx::standing(5, 0);
         b.giveDetached(free);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {1, 0, 3}, omUp,
@@ -341,11 +311,11 @@ private slots:
         b.give(b.a.data(), post);
         b.manager.onDragingStart_GenSup_fromTray({0, 0, 0}, nullptr);
         const auto list = b.manager.drawnFromTray();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
-        const fx::NodePtr foot = omNode(list, N::SUPPORT_FOOT);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
+        const fx::NodePtr foot = fx::nodeOfType(list, N::SUPPORT_FOOT);
         const QVector3D footAt = foot->startPoint;
         // Seen from above the projected height lies below the foot.
-        omViewFrom(b, QMatrix4x4());
+        fx::viewFrom(*b.container, QMatrix4x4());
         QMatrix4x4 window;
         window.ortho(-50, 50, -50, 50, -100, 100);
         b.manager.setMatrix(window);
@@ -361,7 +331,7 @@ private slots:
         // From the front the top follows the pointer's height, still straight above the foot.
         QMatrix4x4 side;
         side.rotate(-90, 1, 0, 0);
-        omViewFrom(b, side);
+        fx::viewFrom(*b.container, side);
         QMatrix4x4 front;
         front.viewport(0, 0, 100, 100);
         front.ortho(-50, 50, -50, 50, -100, 100);
@@ -398,7 +368,7 @@ private slots:
         const auto list
             = branch ? b.manager.drawnFromSupport() : b.manager.drawnFromModel().first();
         const int size = int(list->size());
-        const fx::NodePtr little = omNode(list, N::SUPPORT_LITTLE);
+        const fx::NodePtr little = fx::nodeOfType(list, N::SUPPORT_LITTLE);
         const QVector3D top = little->startPoint;
         const fx::NodePtr below = little->nextNode.toStrongRef();
         const QVector3D point(2, 0, 3);
@@ -416,7 +386,7 @@ private slots:
         QVERIFY(omNear(little->endPoint, {-5, 0, 6}));
         QVERIFY(omNear(below->startPoint, {-5, 0, 6}));
         QCOMPARE(int(list->size()), size);
-        QVERIFY(!omNode(list, N::SUPPORT_LOWER_HEAD));
+        QVERIFY(!fx::nodeOfType(list, N::SUPPORT_LOWER_HEAD));
         QCOMPARE(b.stack.count(), 0);
     }
 
@@ -438,13 +408,13 @@ private slots:
         b.give(b.a.data(), post);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(post.at(3)).data(), {0, 0, 5});
         const auto list = b.manager.drawnFromSupport();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         const QVector3D point(4, 0, 2);
         b.manager.onDraging_GenSup_OnModel(b.a.data(), point, normal, nullptr, {});
         const float headLen = TrelSupportParam::Instance()->supportHeadLength();
-        const fx::NodePtr joint = omNode(list, N::SUPPORT_LOWER_JOINT);
-        const fx::NodePtr head = omNode(list, N::SUPPORT_LOWER_HEAD);
-        const fx::NodePtr touch = omNode(list, N::SUPPORT_INTERNAL_TOUCH);
+        const fx::NodePtr joint = fx::nodeOfType(list, N::SUPPORT_LOWER_JOINT);
+        const fx::NodePtr head = fx::nodeOfType(list, N::SUPPORT_LOWER_HEAD);
+        const fx::NodePtr touch = fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH);
         QVERIFY(joint && head && touch);
         QVERIFY(omNear(body->endPoint, point + headLen * d));
         QVERIFY(omNear(head->direction, -d));
@@ -478,18 +448,19 @@ private slots:
     void branchFromAFreeSupport()
     {
         fx::Bench b;
-        const QList<fx::NodePtr> free = omStanding(0, 0);
+        const QList<fx::NodePtr> free = fx::standing(0, 0);
         b.giveDetached(free);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(free.at(0)).data(), {0, 0, 5});
         const auto list = b.manager.drawnFromSupport();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         QVERIFY(!b.manager.getAllSupportGroups().contains(b.a.data()));
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {4, 0, 2}, omUp, nullptr, {});
         // The start support and the piece below its start node are the model's now, and
         // the model's first group is the one the landing was built in.
         const auto group = b.manager.getAllSupportGroups().value(b.a.data());
         QVERIFY(group);
-        QCOMPARE(fx::childCount(*group, fx::pieceOf(omNode(list, N::SUPPORT_LOWER_HEAD))), 1);
+        QCOMPARE(fx::childCount(*group, fx::pieceOf(fx::nodeOfType(list, N::SUPPORT_LOWER_HEAD))),
+                 1);
         const auto shown = b.container->getChildren();
         QVERIFY(std::any_of(shown.cbegin(), shown.cend(),
                             [&](const auto &child) { return child.data() == group.data(); }));
@@ -517,7 +488,7 @@ private slots:
         b.stack.redo();
         QCOMPARE(omListed(b, b.a.data()), 2 + 4);
         QCOMPARE(b.manager.detachedSupports()->size(), 0);
-        QCOMPARE(body->nextNode.toStrongRef(), omNode(list, N::SUPPORT_LOWER_JOINT));
+        QCOMPARE(body->nextNode.toStrongRef(), fx::nodeOfType(list, N::SUPPORT_LOWER_JOINT));
     }
 
     void branchSnaps()
@@ -528,12 +499,12 @@ private slots:
         b.give(b.a.data(), post + other);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(post.at(3)).data(), {0, 0, 5});
         const auto list = b.manager.drawnFromSupport();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         // Hovering the start support lands instead of snapping; the magnet names it.
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {3, 0, 2}, omUp,
                                            fx::pieceOf(post.at(3)).data(), {0, 0, 6});
         QCOMPARE(b.manager.getMagneticSupportInstance(), fx::pieceOf(post.at(3)).data());
-        QVERIFY(omNode(list, N::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH));
         const QList<fx::Piece> landed = *list;
 
         // A head is snapped to as well; the landed section leaves.
@@ -552,7 +523,7 @@ private slots:
 
         // Landed again, then a lower section of no model: a snap changes nothing.
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {3, 0, 2}, omUp, nullptr, {});
-        const fx::NodePtr touch = omNode(list, N::SUPPORT_INTERNAL_TOUCH);
+        const fx::NodePtr touch = fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH);
         fx::pieceOf(touch)->setInstance(nullptr);
         const QList<QVector4D> shape = omShape(list);
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {3, 0, 2}, omUp,
@@ -571,14 +542,14 @@ private slots:
         b.give(b.a.data(), post);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(post.at(3)).data(), {0, 0, 5});
         const auto list = b.manager.drawnFromSupport();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {4, 0, 2}, omUp, nullptr, {});
         b.manager.onDraging_GenSup_OnTray({6, 0, 0}, true, nullptr, {});
-        QVERIFY(omNode(list, N::SUPPORT_FOOT));
-        QVERIFY(!omNode(list, N::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(fx::nodeOfType(list, N::SUPPORT_FOOT));
+        QVERIFY(!fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH));
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {3, 1, 2}, omElevated(10), nullptr, {});
-        QVERIFY(!omNode(list, N::SUPPORT_FOOT));
-        const fx::NodePtr joint = omNode(list, N::SUPPORT_LOWER_JOINT);
+        QVERIFY(!fx::nodeOfType(list, N::SUPPORT_FOOT));
+        const fx::NodePtr joint = fx::nodeOfType(list, N::SUPPORT_LOWER_JOINT);
         QVERIFY(joint);
         QCOMPARE(b.stack.count(), 0);
         b.manager.onDragingEnd_GenSup_OnModel(b.a.data());
@@ -626,9 +597,9 @@ private slots:
         b.stack.clear();
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
-        const fx::NodePtr body = omNode(list, N::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, N::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnModel(b.a.data(), {1, 0, 3}, omUp, nullptr, {});
-        QVERIFY(omNode(list, N::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(fx::nodeOfType(list, N::SUPPORT_INTERNAL_TOUCH));
         const fx::NodePtr target = release == 4 ? foreign.at(3) : post.at(3);
         switch (release) {
         case 0:

@@ -46,6 +46,22 @@ struct DrawViewScene
         supports->releaseSupports();
         supports->setUndoRedoStack(nullptr);
     }
+    // A cube of edge 20 on the tray's centre and the y of the face the view sees.
+    TrelModelInstance *cubeFacing(float &front)
+    {
+        TrelModelInstance *cube = scene.addCube(20, 0, 0);
+        hover(&scene.view(), at({0, 0, 15}));
+        front = scene.d()._hoverPoint.y();
+        return cube;
+    }
+    // The supports handed to the model as a generation would, counted.
+    int give(TrelModelInstance *model, const QList<dfx::NodePtr> &nodes)
+    {
+        const dfx::Supports s = dfx::build(model, nodes);
+        supports->internalAddSupportByInstance({{model, s.group}}, {{model, s.pieces}});
+        scene.paint();
+        return int(s.pieces->size());
+    }
     TrelWorldView &view() { return scene.view(); }
     QPoint at(const QVector3D &world) { return scene.pixelOf(world); }
     unsigned shown() const { return supports->supportContainerNode()->getNumChildren(); }
@@ -64,26 +80,6 @@ QList<dfx::NodePtr> drawViewPost(float x, float y)
     return nodes;
 }
 
-// A support standing on the tray by itself, radius 1, body from z 10 down to its foot.
-QList<dfx::NodePtr> drawViewStanding(float x, float y)
-{
-    using N = dfx::Node;
-    const QVector3D b(x, y, 10), f(x, y, 1), t(x, y, 0);
-    QList<dfx::NodePtr> nodes{dfx::node(N::SUPPORT_BODY, b, f, 1, 1),
-                              dfx::node(N::SUPPORT_FOOT, f, t, 1, 1)};
-    dfx::chain(nodes);
-    return nodes;
-}
-
-dfx::NodePtr drawViewNode(const QSharedPointer<TrelSupportList> &list, dfx::Node::SupportDataType t)
-{
-    if (list)
-        for (const dfx::Piece &p : std::as_const(*list))
-            if (p && p->treeRelation() && p->treeRelation()->type == t)
-                return p->treeRelation();
-    return {};
-}
-
 bool drawViewShown(TrelSupportManager *m, const dfx::Piece &p)
 {
     const auto children = m->supportContainerNode()->getChildren();
@@ -97,13 +93,6 @@ QList<QVector3D> drawViewShape(const QSharedPointer<TrelSupportList> &list)
     for (const dfx::Piece &p : std::as_const(*list))
         out << p->treeRelation()->startPoint << p->treeRelation()->endPoint;
     return out;
-}
-
-// The y of the cube's face that the view sees, read from a hover over the cube.
-float drawViewFrontY(DrawViewScene &t, float z)
-{
-    hover(&t.view(), t.at({0, 0, z}));
-    return t.scene.d()._hoverPoint.y();
 }
 
 void drawViewKey(QWidget *w, Qt::Key key)
@@ -212,17 +201,14 @@ private slots:
         DrawViewScene t;
         if (!t.open(QQuaternion::fromAxisAndAngle(1, 0, 0, -90)))
             QSKIP("no OpenGL context");
-        TrelModelInstance *cube = t.scene.addCube(20, 0, 0);
+        float front = 0;
+        TrelModelInstance *cube = t.cubeFacing(front);
         QVERIFY(cube);
-        const float front = drawViewFrontY(t, 15);
         QVERIFY(std::abs(std::abs(front) - 10.0f) < 0.1f);
         // A post standing in front of the face, so that it is seen over the model.
         const float postY = front + (front < 0 ? -4.0f : 4.0f);
         const QList<dfx::NodePtr> post = drawViewPost(5, postY);
-        const dfx::Supports s = dfx::build(cube, post);
-        t.supports->internalAddSupportByInstance({{cube, s.group}}, {{cube, s.pieces}});
-        t.scene.paint();
-        const int pieces = int(s.pieces->size());
+        const int pieces = t.give(cube, post);
         const int steps = t.scene.undo().count();
 
         const QPoint from = t.at({-5, front, 16});
@@ -230,13 +216,13 @@ private slots:
         sendMouse(&t.view(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         QCOMPARE(t.supports->drawnFromModel().keys(), QList<TrelModelInstance *>{cube});
         const auto list = t.supports->drawnFromModel().first();
-        const dfx::NodePtr body = drawViewNode(list, dfx::Node::SUPPORT_BODY);
+        const dfx::NodePtr body = dfx::nodeOfType(list, dfx::Node::SUPPORT_BODY);
 
         // Over the model the lower end lands with a lower head, then slides.
         sendMouse(&t.view(), QEvent::MouseMove, t.at({-5, front, 8}), Qt::NoButton, Qt::LeftButton);
-        const dfx::NodePtr touch = drawViewNode(list, dfx::Node::SUPPORT_INTERNAL_TOUCH);
+        const dfx::NodePtr touch = dfx::nodeOfType(list, dfx::Node::SUPPORT_INTERNAL_TOUCH);
         QVERIFY(touch);
-        QVERIFY(drawViewNode(list, dfx::Node::SUPPORT_LOWER_HEAD));
+        QVERIFY(dfx::nodeOfType(list, dfx::Node::SUPPORT_LOWER_HEAD));
         QVERIFY(std::abs(touch->startPoint.y() - front) < 0.1f);
         QVERIFY(std::abs(touch->startPoint.z() - 8.0f) < 1.0f);
         sendMouse(&t.view(), QEvent::MouseMove, t.at({-2, front, 6}), Qt::NoButton, Qt::LeftButton);
@@ -248,7 +234,7 @@ private slots:
         const QPoint onto = t.at({5, postY, 6});
         sendMouse(&t.view(), QEvent::MouseMove, onto, Qt::NoButton, Qt::LeftButton);
         QCOMPARE(t.supports->getMagneticSupportInstance(), dfx::pieceOf(post.at(3)).data());
-        QVERIFY(!drawViewNode(list, dfx::Node::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(!dfx::nodeOfType(list, dfx::Node::SUPPORT_INTERNAL_TOUCH));
         const QVector3D snapped = body->endPoint;
         QVERIFY(std::abs(snapped.x() - 5.0f) < 1e-3f && std::abs(snapped.y() - postY) < 1e-3f);
         for (const QPoint jitter : {QPoint(9, 0), QPoint(-9, 9), QPoint(0, -9)}) {
@@ -276,16 +262,13 @@ private slots:
         DrawViewScene t;
         if (!t.open(QQuaternion::fromAxisAndAngle(1, 0, 0, -90)))
             QSKIP("no OpenGL context");
-        TrelModelInstance *cube = t.scene.addCube(20, 0, 0);
+        float front = 0;
+        TrelModelInstance *cube = t.cubeFacing(front);
         QVERIFY(cube);
-        const float front = drawViewFrontY(t, 15);
         const float postY = front + (front < 0 ? -4.0f : 4.0f);
         const QList<dfx::NodePtr> left = drawViewPost(-6, postY);
         const QList<dfx::NodePtr> right = drawViewPost(6, postY);
-        const dfx::Supports s = dfx::build(cube, left + right);
-        t.supports->internalAddSupportByInstance({{cube, s.group}}, {{cube, s.pieces}});
-        t.scene.paint();
-        const int pieces = int(s.pieces->size());
+        const int pieces = t.give(cube, left + right);
         const int steps = t.scene.undo().count();
 
         const QPoint from = t.at({-6, postY, 5});
@@ -296,7 +279,7 @@ private slots:
         const dfx::NodePtr branch = list->first()->treeRelation();
         // Over the model between the posts: the branch lands on it.
         sendMouse(&t.view(), QEvent::MouseMove, t.at({0, front, 14}), Qt::NoButton, Qt::LeftButton);
-        const dfx::NodePtr touch = drawViewNode(list, dfx::Node::SUPPORT_INTERNAL_TOUCH);
+        const dfx::NodePtr touch = dfx::nodeOfType(list, dfx::Node::SUPPORT_INTERNAL_TOUCH);
         QVERIFY(touch);
         QVERIFY(std::abs(touch->startPoint.y() - front) < 0.1f);
         QCOMPARE(t.supports->getAllSupports().value(cube)->size(), pieces + 4);
@@ -323,11 +306,11 @@ private slots:
         DrawViewScene t;
         if (!t.open(QQuaternion::fromAxisAndAngle(1, 0, 0, -60)))
             QSKIP("no OpenGL context");
-        TrelModelInstance *cube = t.scene.addCube(20, 0, 0);
+        float front = 0;
+        TrelModelInstance *cube = t.cubeFacing(front);
         QVERIFY(cube);
-        const float front = drawViewFrontY(t, 10);
         const float outward = front < 0 ? -1.0f : 1.0f;
-        const QList<dfx::NodePtr> free = drawViewStanding(6, front + 4 * outward);
+        const QList<dfx::NodePtr> free = dfx::standing(6, front + 4 * outward, 10, 1);
         const dfx::Supports s = dfx::build(nullptr, free);
         for (const dfx::Piece &p : std::as_const(*s.pieces)) {
             t.supports->detachedSupports()->append(p);
@@ -341,7 +324,7 @@ private slots:
         sendMouse(&t.view(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         const auto list = t.supports->drawnFromModel().value(cube);
         QVERIFY(list);
-        const dfx::NodePtr body = drawViewNode(list, dfx::Node::SUPPORT_BODY);
+        const dfx::NodePtr body = dfx::nodeOfType(list, dfx::Node::SUPPORT_BODY);
         // Onto the free support: it joins the model at once.
         sendMouse(&t.view(), QEvent::MouseMove, t.at({6, front + 4 * outward, 6}), Qt::NoButton,
                   Qt::LeftButton);
@@ -351,10 +334,10 @@ private slots:
         // Over the empty tray: a foot; back on the model: it lands again.
         sendMouse(&t.view(), QEvent::MouseMove, t.at({-30, front + 10 * outward, 0}), Qt::NoButton,
                   Qt::LeftButton);
-        QVERIFY(drawViewNode(list, dfx::Node::SUPPORT_FOOT));
+        QVERIFY(dfx::nodeOfType(list, dfx::Node::SUPPORT_FOOT));
         sendMouse(&t.view(), QEvent::MouseMove, t.at({-4, front, 8}), Qt::NoButton, Qt::LeftButton);
-        QVERIFY(!drawViewNode(list, dfx::Node::SUPPORT_FOOT));
-        QVERIFY(drawViewNode(list, dfx::Node::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(!dfx::nodeOfType(list, dfx::Node::SUPPORT_FOOT));
+        QVERIFY(dfx::nodeOfType(list, dfx::Node::SUPPORT_INTERNAL_TOUCH));
         QCOMPARE(t.scene.undo().count(), steps);
         sendMouse(&t.view(), QEvent::MouseButtonRelease, t.at({-4, front, 8}), Qt::LeftButton,
                   Qt::NoButton);
@@ -379,7 +362,8 @@ private slots:
         QCOMPARE(*list, drawn);
         QVERIFY(drawViewShape(list) == released);
         QCOMPARE(t.supports->getAllSupports().value(cube)->size(), drawn.size());
-        QCOMPARE(body->nextNode.toStrongRef(), drawViewNode(list, dfx::Node::SUPPORT_LOWER_JOINT));
+        QCOMPARE(body->nextNode.toStrongRef(),
+                 dfx::nodeOfType(list, dfx::Node::SUPPORT_LOWER_JOINT));
     }
 };
 
