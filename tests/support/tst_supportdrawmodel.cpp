@@ -114,16 +114,22 @@ private slots:
         QTest::addColumn<QVector3D>("normal");
         QTest::addColumn<int>("candidate"); // 0 none, 1 node gone, 2 node of no length, 3 body
         QTest::addColumn<QVector3D>("hit");
+        QTest::addColumn<bool>("noCurrent");
         const float nan = std::numeric_limits<float>::quiet_NaN();
         const float inf = std::numeric_limits<float>::infinity();
-        QTest::newRow("point not finite") << QVector3D(nan, 0, 3) << omUp << 0 << QVector3D();
+        QTest::newRow("point not finite")
+            << QVector3D(nan, 0, 3) << omUp << 0 << QVector3D() << false;
         QTest::newRow("normal not finite")
-            << QVector3D(3, 0, 3) << QVector3D(0, inf, 1) << 0 << QVector3D();
+            << QVector3D(3, 0, 3) << QVector3D(0, inf, 1) << 0 << QVector3D() << false;
         QTest::newRow("candidate's node gone")
-            << QVector3D(3, 0, 3) << omUp << 1 << QVector3D(8, 0, 5);
+            << QVector3D(3, 0, 3) << omUp << 1 << QVector3D(8, 0, 5) << false;
         QTest::newRow("candidate of no length")
-            << QVector3D(3, 0, 3) << omUp << 2 << QVector3D(8, 0, 5);
-        QTest::newRow("hit not finite") << QVector3D(3, 0, 3) << omUp << 3 << QVector3D(nan, 0, 5);
+            << QVector3D(3, 0, 3) << omUp << 2 << QVector3D(8, 0, 5) << false;
+        QTest::newRow("hit not finite")
+            << QVector3D(3, 0, 3) << omUp << 3 << QVector3D(nan, 0, 5) << false;
+        // A snap that would be followed, but the drawing has no node left to move.
+        QTest::newRow("no current node")
+            << QVector3D(3, 0, 3) << omUp << 3 << QVector3D(-5, 0, 6) << true;
     }
     void badMovesChangeNothing()
     {
@@ -131,6 +137,7 @@ private slots:
         QFETCH(QVector3D, normal);
         QFETCH(int, candidate);
         QFETCH(QVector3D, hit);
+        QFETCH(bool, noCurrent);
         fx::Bench b;
         const QList<fx::NodePtr> post = fx::post(5, 0);
         const QList<fx::NodePtr> other = fx::post(-5, 0);
@@ -159,10 +166,19 @@ private slots:
             const QList<QVector4D> before = omShape(list);
             const int listed = omListed(b, b.a.data());
             const fx::Piece c = pieces[candidate];
+            QList<fx::NodePtr> nodes;
+            if (noCurrent)
+                for (const fx::Piece &p : std::as_const(*list)) {
+                    nodes << p->treeRelation();
+                    p->setTreeRelation({});
+                }
             b.manager.onDraging_GenSup_OnModel(b.a.data(), point, normal, c.data(), hit);
+            for (qsizetype k = 0; k < nodes.size(); ++k)
+                list->at(k)->setTreeRelation(nodes.at(k));
             QVERIFY(omShape(list) == before);
             QCOMPARE(omListed(b, b.a.data()), listed);
-            QCOMPARE(b.manager.getMagneticSupportInstance(), candidate ? c.data() : held.data());
+            QCOMPARE(b.manager.getMagneticSupportInstance(),
+                     candidate && !noCurrent ? c.data() : held.data());
             b.manager.onCancelDragingGenerateSupport();
         }
         QCOMPARE(b.stack.count(), 0);
@@ -489,6 +505,21 @@ private slots:
         QCOMPARE(omListed(b, b.a.data()), 2 + 4);
         QCOMPARE(b.manager.detachedSupports()->size(), 0);
         QCOMPARE(body->nextNode.toStrongRef(), fx::nodeOfType(list, N::SUPPORT_LOWER_JOINT));
+
+        // Esc after such a landing gives the start support back at once.
+        b.stack.undo();
+        b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(free.at(0)).data(), {0, 0, 6});
+        b.manager.onDraging_GenSup_OnModel(b.a.data(), {4, 1, 2}, omUp, nullptr, {});
+        QCOMPARE(fx::pieceOf(free.at(0))->instance(), b.a.data());
+        b.manager.onCancelDragingGenerateSupport();
+        QCOMPARE(b.stack.count(), 1);
+        QCOMPARE(b.manager.detachedSupports()->size(), 2);
+        for (const fx::NodePtr &n : free) {
+            QCOMPARE(fx::pieceOf(n)->instance(), nullptr);
+            QVERIFY(omInContainer(b, fx::pieceOf(n)));
+        }
+        QVERIFY(!b.manager.getAllSupportGroups().contains(b.a.data()));
+        QCOMPARE(b.container->getNumChildren(), 2u);
     }
 
     void branchSnaps()
