@@ -461,6 +461,29 @@ private slots:
         QCOMPARE(body->nextNode.toStrongRef(), joint);
     }
 
+    void branchStaysWithItsSupport()
+    {
+        fx::Bench b;
+        const QList<fx::NodePtr> post = fx::post(0, 0);
+        b.give(b.b.data(), post);
+        b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(post.at(3)).data(), {0, 0, 5});
+        const auto list = b.manager.drawnFromSupport();
+        // Landed on model A, the branch of model B's support is filed with B.
+        b.manager.onDraging_GenSup_OnModel(b.a.data(), {4, 0, 2}, omUp, nullptr, {});
+        QCOMPARE(list->size(), 4);
+        for (const fx::Piece &p : std::as_const(*list)) {
+            QCOMPARE(p->instance(), b.b.data());
+            QVERIFY(omFiled(b, b.b.data(), p));
+        }
+        QVERIFY(!b.manager.getAllSupports().contains(b.a.data()));
+        b.manager.onDragingEnd_GenSup_OnModel(b.a.data());
+        QCOMPARE(b.stack.count(), 1);
+        b.stack.undo();
+        QCOMPARE(omListed(b, b.b.data()), 5);
+        b.stack.redo();
+        QCOMPARE(omListed(b, b.b.data()), 5 + 4);
+    }
+
     void branchFromAFreeSupport()
     {
         fx::Bench b;
