@@ -1,7 +1,7 @@
 #pragma once
 
-// Small steps that the drawing of supports with the mouse shares between its moves over
-// the tray and over a model.
+// Small steps of chain geometry that drawing supports with the mouse, over the tray and
+// over a model, shares with dragging their ends.
 
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportTreeData.h"

@@ -13,7 +13,6 @@
 #include "support/TrelSupportTreeData.h"
 
 #include <QDebug>
-#include <QQuaternion>
 #include <QUndoStack>
 #include <QVector4D>
 
