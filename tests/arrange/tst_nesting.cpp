@@ -104,6 +104,8 @@ private slots:
     void singleModelAlone();
     void modelsWithoutFootprintKeepTheirPose();
     void stopLeavesOnlyTheTooLarge();
+    void fineOutlinesKeepTheSpacing_data();
+    void fineOutlinesKeepTheSpacing();
 };
 
 void tst_Nesting::dozenOnOneTray_data()
@@ -236,6 +238,48 @@ void tst_Nesting::stopLeavesOnlyTheTooLarge()
         copies(models), postures, 2.0, false, kKovaTray, [&](unsigned int) { ++placedCount; },
         [&] { return placedCount >= 1; }));
     QCOMPARE(postures.keys(), QList<TrelModelInstance *>{big.instance.data()});
+}
+
+void tst_Nesting::fineOutlinesKeepTheSpacing_data()
+{
+    // Footprints of hundreds of corners, which the nesting places as coarser outlines: those
+    // must hold the footprints, or two models would meet closer than the spacing.
+    QTest::addColumn<QString>("models");
+    QTest::addColumn<double>("spacing");
+    QTest::newRow("arches, 2 mm") << QStringLiteral("arches") << 2.0;
+    QTest::newRow("arches, 0.5 mm") << QStringLiteral("arches") << 0.5;
+    QTest::newRow("arches and crowns, 2 mm") << QStringLiteral("arches and crowns") << 2.0;
+    QTest::newRow("fine cylinders and ellipses, 0.5 mm")
+        << QStringLiteral("cylinders and ellipses") << 0.5;
+    QTest::newRow("fine cylinders and ellipses, none")
+        << QStringLiteral("cylinders and ellipses") << 0.0;
+}
+
+void tst_Nesting::fineOutlinesKeepTheSpacing()
+{
+    QFETCH(QString, models);
+    QFETCH(double, spacing);
+    QList<Placed> placed;
+    if (models.startsWith(QLatin1String("arches"))) {
+        const auto arch = ArrangeTest::flatMesh(ArrangeTest::archPoints(300));
+        for (int i = 0; i < 4; ++i)
+            placed << place(arch, {}, QQuaternion::fromAxisAndAngle(0, 0, 1, float(i * 97)));
+    }
+    if (models.endsWith(QLatin1String("crowns"))) {
+        for (int i = 0; i < 10; ++i)
+            placed << place(cylinderMesh(24, 5.0f + 0.25f * float(i % 4), 4));
+    }
+    if (models.startsWith(QLatin1String("cylinders"))) {
+        for (int i = 0; i < 4; ++i)
+            placed << place(cylinderMesh(360, 8.0f + 3.0f * float(i), 6));
+        for (int i = 0; i < 4; ++i)
+            placed << place(
+                ArrangeTest::flatMesh(ArrangeTest::ellipsePoints(300, 25, 3 + i, 0.4 * i)));
+    }
+    TrelPostureMap postures;
+    QVERIFY(
+        TrelPlaceStrategy::arrange(copies(placed), postures, spacing, false, kKovaTray, {}, {}));
+    checkSpacing(placed, postures, spacing, kKovaTray);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_Nesting)
