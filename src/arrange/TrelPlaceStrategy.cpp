@@ -249,13 +249,12 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
         if (exact.empty())
             continue;
         // Too large is judged on the footprint itself, the nesting works on its coarse outline.
-        const Box box = sl::boundingBox(PolygonImpl(exact));
-        ClipperLib::Path contour
-            = itemContour(TrelGenerateNFP::coarseOutline(footprint, kOutlineTolerance));
-        Item item(contour.empty() ? exact : std::move(contour));
-        const double over = std::max(0.0, double(box.width()) - double(fit.width()))
-                            + std::max(0.0, double(box.height()) - double(fit.height()));
-        if (over > 0.0 || fit.width() < 0 || fit.height() < 0) {
+        auto overFit = [&fit](const ClipperLib::Path &path) {
+            const Box box = sl::boundingBox(PolygonImpl(path));
+            return std::max(0.0, double(box.width()) - double(fit.width()))
+                   + std::max(0.0, double(box.height()) - double(fit.height()));
+        };
+        if (overFit(exact) > 0.0 || fit.width() < 0 || fit.height() < 0) {
             const TrelBoundingBoxf scene = model.boundingBox();
             const double depth = double(scene.yMax() - scene.yMin());
             postures.insert(
@@ -264,6 +263,12 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
                  model.attitude});
             continue;
         }
+        // A model within a hair of the tray keeps its exact footprint, which still fits.
+        ClipperLib::Path contour
+            = itemContour(TrelGenerateNFP::coarseOutline(footprint, kOutlineTolerance));
+        if (contour.empty() || overFit(contour) > 0.0)
+            contour = exact;
+        Item item(std::move(contour));
         item.translation(Point(Coord(std::trunc(double(model.position.x()))) * 1000,
                                Coord(std::trunc(double(model.position.y()))) * 1000));
         items.push_back(std::move(item));

@@ -106,6 +106,8 @@ private slots:
     void stopLeavesOnlyTheTooLarge();
     void fineOutlinesKeepTheSpacing_data();
     void fineOutlinesKeepTheSpacing();
+    void fineModelJustFittingIsNested_data();
+    void fineModelJustFittingIsNested();
 };
 
 void tst_Nesting::dozenOnOneTray_data()
@@ -280,6 +282,29 @@ void tst_Nesting::fineOutlinesKeepTheSpacing()
     QVERIFY(
         TrelPlaceStrategy::arrange(copies(placed), postures, spacing, false, kKovaTray, {}, {}));
     checkSpacing(placed, postures, spacing, kKovaTray);
+}
+
+void tst_Nesting::fineModelJustFittingIsNested_data()
+{
+    // Footprints within a hair of the fit box, whose coarse outlines would stand out of it.
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<float>("diameter");
+    QTest::newRow("2 mm, 0.01 mm to spare") << 2.0 << float(120 - 2.0 - 0.01);
+    QTest::newRow("0.5 mm, 0.02 mm to spare") << 0.5 << float(120 - 0.5 - 0.02);
+}
+
+void tst_Nesting::fineModelJustFittingIsNested()
+{
+    QFETCH(double, spacing);
+    QFETCH(float, diameter);
+    const Placed round = place(cylinderMesh(720, diameter / 2, 5), QVector3D(30, 20, 0));
+    TrelPostureMap postures;
+    QVERIFY(
+        TrelPlaceStrategy::arrange(copies({round}), postures, spacing, false, kKovaTray, {}, {}));
+    QVERIFY(postures.contains(round.instance.data()));
+    const auto pose = postures.value(round.instance.data());
+    QVERIFY2(std::abs(pose.first.x()) < 0.1f && std::abs(pose.first.y()) < 0.1f,
+             qPrintable(QStringLiteral("(%1, %2)").arg(pose.first.x()).arg(pose.first.y())));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_Nesting)
