@@ -87,6 +87,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void marksAndApplyInTheWindow();
+    void viewRequestDrillsAtTheCutter();
     void leavingDrillingClearsTheMarks();
     void failedDrillingWarns();
     void chainDrillsAfterTheHollow();
@@ -188,6 +189,43 @@ void tst_DrillingWindow::marksAndApplyInTheWindow()
     QVERIFY(std::abs(models.first()->getBoundingBox().xMin()) < 1e-3f);
     QVERIFY(std::abs(models.first()->getBoundingBox().zMin()) < 1e-3f);
 
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
+}
+
+void tst_DrillingWindow::viewRequestDrillsAtTheCutter()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const auto cube = drillingWindowCube(manager, 20);
+    QVERIFY(enterDrilling(cube.data()));
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    helper->setPickPoint(QVector3D(10, 10, 20));
+    helper->setPickNormal(QVector3D(0, 0, 1));
+    helper->replaceCutter();
+    TrelWorldView *view = m_widget->view();
+    QSignalSpy requests(view, &TrelWorldView::BoolDigHole);
+
+    const int before = stack->count();
+    view->onWigetButtonClickBoolDigHole(QVector3D());
+    QCOMPARE(requests.size(), 1);
+    // The cutter alone, no mark: one hole, one step.
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    TrelModelInstance *drilled = manager->getAllInstances().first();
+    QVERIFY(drilled != cube.data());
+    const double expected = 8000 - drillingWindowHole();
+    QVERIFY2(std::abs(drillingWindowVolume(drilled) - expected) <= 1e-4 * expected,
+             qPrintable(QString::number(drillingWindowVolume(drilled))));
+    // The finish re-armed the view: the next request goes out again.
+    QCOMPARE(manager->getSelectedInstance(), QList<TrelModelInstance *>{drilled});
+    helper->setPickPoint(QVector3D(4, 4, 20));
+    helper->replaceCutter();
+    view->onWigetButtonClickBoolDigHole(QVector3D());
+    QCOMPARE(requests.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 2, 30000);
+    stack->undo();
     stack->undo();
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
 }
