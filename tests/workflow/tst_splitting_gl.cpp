@@ -1,3 +1,4 @@
+#include "ToolWindowModels.h"
 #include "TrelTestMain.h"
 
 #include "meshtools/TrelBoolOperationHelper.h"
@@ -24,43 +25,6 @@
 #include <memory>
 
 namespace {
-
-// A box standing on the tray with its corner at the origin.
-QSharedPointer<TrelModelInstance> splittingWindowBox(TrelModelInstanceManager *manager,
-                                                     const QVector3D &size)
-{
-    QList<QVector3D> v;
-    for (int i = 0; i < 8; ++i)
-        v << QVector3D(i & 1 ? size.x() : 0, i & 2 ? size.y() : 0, i & 4 ? size.z() : 0);
-    const QList<unsigned int> f{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
-    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
-    TrelMeshPreparation::rebuildArrays(*data);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(data);
-    instance->setName(QStringLiteral("box"));
-    auto entry = TrelModelInstanceManager::EntryPtr::create();
-    entry->instance = instance;
-    manager->addInstanceEntryListWithoutLocation({entry});
-    return instance;
-}
-
-double splittingWindowVolume(TrelModelInstance *instance)
-{
-    const TrelBoolOperationHelper::WorldMesh mesh
-        = TrelBoolOperationHelper::worldMeshOfInstance(instance);
-    double volume = 0;
-    for (qsizetype i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const QVector3D a = mesh.vertices.at(mesh.indices.at(i));
-        const QVector3D b = mesh.vertices.at(mesh.indices.at(i + 1));
-        const QVector3D c = mesh.vertices.at(mesh.indices.at(i + 2));
-        volume += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c))) / 6.0;
-    }
-    return volume;
-}
 
 QPoint splittingWindowPixel(TrelWorldView *view, const QVector3D &world)
 {
@@ -145,9 +109,11 @@ private slots:
     void clickCutsTheBox();
 
 private:
-    // The split tool entered from its button with the box selected, in "Plane".
-    TrelSpliteView *enterSplitting(TrelModelInstance *model);
+    // The window with a 20 x 30 x 20 mm box, the split tool entered from its button with
+    // the box selected, in "Plane"; null when that fails.
+    TrelSpliteView *openBoxInSplitting();
     std::unique_ptr<TrelMainWidget> m_widget;
+    QSharedPointer<TrelModelInstance> m_box;
 };
 
 void tst_SplittingWindow::initTestCase()
@@ -165,11 +131,22 @@ void tst_SplittingWindow::cleanup()
         splittingWindowSettle(helper);
     TrelModelInstanceManager::getInstance()->removeAllInstanceEntryList();
     TrelSupportManager::getInstance()->releaseSupports();
+    m_box.reset();
     m_widget.reset();
 }
 
-TrelSpliteView *tst_SplittingWindow::enterSplitting(TrelModelInstance *model)
+TrelSpliteView *tst_SplittingWindow::openBoxInSplitting()
 {
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    if (!QTest::qWaitForWindowExposed(m_widget.get()))
+        return nullptr;
+    m_box = ToolWindowTest::addBox(m_widget->getModelInstanceManager(), {20, 30, 20},
+                                   QStringLiteral("box"));
+    TrelModelInstance *model = m_box.data();
     m_widget->getModelInstanceManager()->selectInstances({model});
     QPushButton *tool = m_widget->toolButton(QStringLiteral("LeftToolSplit"));
     if (!tool)
@@ -197,20 +174,14 @@ void tst_SplittingWindow::planeShowsOverABoxFace_data()
 void tst_SplittingWindow::planeShowsOverABoxFace()
 {
     QFETCH(SplittingWindowFace, face);
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
-    const auto box = splittingWindowBox(m_widget->getModelInstanceManager(), {20, 30, 20});
-    TrelSpliteView *panel = enterSplitting(box.data());
+    TrelSpliteView *panel = openBoxInSplitting();
     QVERIFY(panel);
+    TrelModelInstance *box = m_box.data();
     TrelWorldView *view = m_widget->view();
     view->grabFramebuffer();
     QPoint pixel;
     QVector3D at;
-    QVERIFY(splittingWindowFacePixel(view, box.data(), face, pixel, at));
+    QVERIFY(splittingWindowFacePixel(view, box, face, pixel, at));
 
     TrelModeSpliteHelper *helper = TrelModeSpliteHelper::GetInstance();
     splittingWindowMouse(view, QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
@@ -226,20 +197,14 @@ void tst_SplittingWindow::planeShowsOverABoxFace()
 
 void tst_SplittingWindow::typedValueOnAFaceHidesThePlane()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
-    const auto box = splittingWindowBox(m_widget->getModelInstanceManager(), {20, 30, 20});
-    TrelSpliteView *panel = enterSplitting(box.data());
+    TrelSpliteView *panel = openBoxInSplitting();
     QVERIFY(panel);
+    TrelModelInstance *box = m_box.data();
     TrelWorldView *view = m_widget->view();
     view->grabFramebuffer();
     QPoint pixel;
     QVector3D at;
-    QVERIFY(splittingWindowFacePixel(view, box.data(), SplittingWindowFace::Side, pixel, at));
+    QVERIFY(splittingWindowFacePixel(view, box, SplittingWindowFace::Side, pixel, at));
     TrelModeSpliteHelper *helper = TrelModeSpliteHelper::GetInstance();
     splittingWindowMouse(view, QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
     splittingWindowSettle(helper);
@@ -260,21 +225,15 @@ void tst_SplittingWindow::typedValueOnAFaceHidesThePlane()
 
 void tst_SplittingWindow::clickCutsTheBox()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QVERIFY(openBoxInSplitting());
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     QUndoStack *stack = m_widget->undoRedoStack();
-    const auto box = splittingWindowBox(manager, {20, 30, 20});
-    QVERIFY(enterSplitting(box.data()));
+    TrelModelInstance *box = m_box.data();
     TrelWorldView *view = m_widget->view();
     view->grabFramebuffer();
     QPoint pixel;
     QVector3D at;
-    QVERIFY(splittingWindowFacePixel(view, box.data(), SplittingWindowFace::Side, pixel, at));
+    QVERIFY(splittingWindowFacePixel(view, box, SplittingWindowFace::Side, pixel, at));
     const int before = stack->count();
 
     splittingWindowMouse(view, QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
@@ -284,12 +243,12 @@ void tst_SplittingWindow::clickCutsTheBox()
     QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
     const QList<TrelModelInstance *> parts = manager->getAllInstances();
     QCOMPARE(parts.size(), 2);
-    QVERIFY(!parts.contains(box.data()));
+    QVERIFY(!parts.contains(box));
     // Cut at the hovered height.
     const double lower
         = std::min(20.0 * 30.0 * double(at.z()), 12000.0 - 20.0 * 30.0 * double(at.z()));
-    double small = splittingWindowVolume(parts.at(0));
-    double large = splittingWindowVolume(parts.at(1));
+    double small = ToolWindowTest::worldVolume(parts.at(0));
+    double large = ToolWindowTest::worldVolume(parts.at(1));
     if (small > large)
         std::swap(small, large);
     QVERIFY2(std::abs(small - lower) < 1e-4 * 12000.0
@@ -297,7 +256,7 @@ void tst_SplittingWindow::clickCutsTheBox()
              qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
 
     stack->undo();
-    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{box.data()});
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{box});
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SplittingWindow)
