@@ -648,8 +648,12 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
                       [holeHelper](TrelModelInstance *instance) {
                           holeHelper->onLabelDigHolePos(instance);
                       }));
-    // Rows 2 and 10 (the view's drill request and its re-arming) wait for a control that
-    // asks the view to drill; the panel's Apply drills through row 3.
+    // The view's drill request takes the cutter and the model's world copy here, on the
+    // GUI thread, as Apply does through row 3.
+    wireFrame(
+        'E', 2,
+        connect(worldView, &TrelWorldView::BoolDigHole, digHoleWidget,
+                [holeHelper](TrelModelInstance *instance) { holeHelper->digHole(instance); }));
     wireFrame('L', 5,
               connect(worldView, &TrelWorldView::setUIstate, this,
                       &TrelMainWidget::updateUIWhenBoolOperate));
@@ -679,6 +683,9 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
     wireFrame('E', 9,
               connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
                       &TrelMainWidget::onCannotDigHole));
+    wireFrame(
+        'E', 10,
+        connect(this, &TrelMainWidget::canDigHoleModel, worldView, &TrelWorldView::onDigHoleModle));
     // The drilled model and its plugs stand in for the source as one undo step.
     checked(connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing, this,
                     &TrelMainWidget::onBoolOperateReplacingModelFinished),
@@ -687,9 +694,26 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
 
 void TrelMainWidget::onDigHoleFinish(bool ok)
 {
+    // The view's re-arming clears the selection and the models are selected again: two
+    // selection steps that, after a run which already selected its result, change
+    // nothing. Kept apart they would stand between the user and the drilling's own undo.
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    const QList<TrelModelInstance *> before = manager->getSelectedInstance();
+    QUndoStack *stack = undoRedoStack();
+    if (stack)
+        stack->beginMacro(QString());
     emit canDigHoleModel(ok);
     emit endUIset(ok);
-    getModelInstanceManager()->selectAllInstances();
+    manager->selectAllInstances();
+    if (!stack)
+        return;
+    stack->endMacro();
+    const int top = stack->index() - 1;
+    if (top >= 0 && manager->getSelectedInstance() == before) {
+        // Undone, an obsolete command leaves the history.
+        const_cast<QUndoCommand *>(stack->command(top))->setObsolete(true);
+        stack->undo();
+    }
 }
 
 void TrelMainWidget::onCannotDigHole()
