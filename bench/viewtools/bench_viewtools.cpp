@@ -108,7 +108,7 @@ int main(int argc, char **argv)
     TrelText3dModelInstance::registerMetaTypes();
     view.onOperationModeChanged(TrelOperationMode::Text);
     view.onChangeFontProperty(
-        {QStringLiteral("DejaVuSans.ttf"), QStringLiteral("TREL"), 4.0f, 1.0f, 1.0f});
+        {QStringLiteral("DejaVuSans.ttf"), QStringLiteral("TREL"), 2.0f, 1.0f, 1.0f});
     TrelText3dModelInstance &text = *view.privateData()->_text3d;
     // The letters need a slice long enough for them: the first of a few points spread over
     // the arch where they are laid, else the highest point (the step still casts, picks and
