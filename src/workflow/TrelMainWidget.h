@@ -128,6 +128,9 @@ public:
     };
     Q_ENUM(workFlow)
 
+    // The design and scan-to-model bar: its seven tools and the inlay and editor buttons.
+    static constexpr int scanToModelBarHeight = 455 + 2 * 65;
+
     enum loadedFileType { LoadedProject = 1, LoadedModels = 2, LoadedSlice = 4 };
     Q_ENUM(loadedFileType)
 

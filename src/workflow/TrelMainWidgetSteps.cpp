@@ -146,7 +146,7 @@ void TrelMainWidget::showToolWidget(int step)
     case WorkFlowDesign:
     case WorkFlowDesignScan:
         if (scanToModelToolWidget) {
-            scanToModelToolWidget->setFixedHeight(455);
+            scanToModelToolWidget->setFixedHeight(scanToModelBarHeight);
             scanToModelToolWidget->show();
         }
         for (QPushButton *button :
