@@ -148,6 +148,14 @@ void TrelMainWidget::InitFrame()
     makeInlayAndEditorPanels();
     makeDeveloperPanels();
     makeQuickPrintPanel();
+    // The slides of the panels that do not make their own.
+    const std::pair<QPropertyAnimation **, QWidget *> slides[]
+        = {{&m_slides.fontAnim, fontWidget},   {&m_slides.digHoleAnim, digHoleWidget},
+           {&m_slides.spliteAnim, spliteView}, {&m_slides.scanRepairAnim, scanDentalForm},
+           {&m_slides.hollowAnim, hollowUI},   {&m_slides.repairAnim, repairModelWnd}};
+    for (const auto &[slide, panel] : slides)
+        if (!*slide && panel)
+            *slide = new QPropertyAnimation(panel, "pos", this);
     // Registered once already: the managers keep one entry, so each is told once.
     instances->registerUIDelegate(digHoleWidget);
     instances->registerUIDelegate(spliteView);
