@@ -61,6 +61,7 @@ class printerSettingInfoWidget;
 class workFlowInfoWnd;
 struct trelFontMatrixProperty;
 class TrelText3dModelInstance;
+class trelHollow;
 
 // Panels and workers that other libraries bring; every use checks for null.
 class DentalEditor;
@@ -213,6 +214,7 @@ public:
     TrelModelRepair *repairWorker() const { return m_jobs.modelRepair; }
     TrelModelDataToOffFormat *meshProcessingWorker() const { return m_jobs.meshWorker; }
     TrelText3dModelInstance *textLabelWorker() const { return m_jobs.text3dWorker; }
+    trelHollow *hollowingWorker() const { return m_jobs.hollowWorker; }
     TrelFontWidget *textPanel() const { return fontWidget; }
     QList<QThread *> toolThreadList() const { return m_jobs.toolThreads; }
     TrelWorldView *view() const { return worldView; }
@@ -336,6 +338,9 @@ public slots:
     // sources still in the scene removed, as one undo step.
     void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
                                              QList<TrelModelInstance *> replaced);
+    // The hollowing worker's shell, kept until the worker names the model it replaces, so
+    // that both are one undo step.
+    void onHollowResult(TrelModelLoader::ModelInfo info);
     // The same for the split tool, whose sources also lose their supports in that step.
     void onSplitReplacing(TrelModelLoader::ModelInfo info, QList<TrelModelInstance *> replaced);
     void onLoadingFailed();
@@ -563,6 +568,8 @@ private:
     void saveNotStarted();
     // A tool's failure, told in the one warning box of the tools.
     void warnToolFailed(const QString &text);
+    // A waiting hollowing shell added on its own.
+    void flushHollowResult();
 
     // Job workers, their threads and their shutdown.
     TrelJobWorkers m_jobs;
@@ -641,6 +648,9 @@ private:
 
     // A repair was started for a load and its answer is awaited.
     bool m_repairPending = false;
+    // The hollowing shell waiting for the model it replaces.
+    TrelModelLoader::ModelInfo m_hollowResult;
+    bool m_hollowResultWaiting = false;
     // The scene name before a save that asked for a new one, back if nothing was written.
     QString m_nameBeforeSave;
     bool m_restoreNameAfterFailedSave = false;

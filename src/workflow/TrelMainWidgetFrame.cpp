@@ -225,6 +225,23 @@ void TrelMainWidget::onBoolOperateReplacingModelFinished(TrelModelLoader::ModelI
     replaceModels(info, replaced, false);
 }
 
+void TrelMainWidget::onHollowResult(TrelModelLoader::ModelInfo info)
+{
+    flushHollowResult();
+    m_hollowResult = info;
+    m_hollowResultWaiting = true;
+}
+
+void TrelMainWidget::flushHollowResult()
+{
+    if (!m_hollowResultWaiting)
+        return;
+    m_hollowResultWaiting = false;
+    const TrelModelLoader::ModelInfo info = m_hollowResult;
+    m_hollowResult = {};
+    onBoolOperateLoadingModelFinished(info, true);
+}
+
 void TrelMainWidget::onSplitReplacing(TrelModelLoader::ModelInfo info,
                                       QList<TrelModelInstance *> replaced)
 {
@@ -404,6 +421,8 @@ void TrelMainWidget::makeMeshPanels()
     // A model the worker refused is named with its reason, not left without a word.
     checked(connect(hollow, &trelHollow::sig_hollowError, this,
                     [this](const QString &reason) {
+                        // A shell that replaces nothing is still the user's result.
+                        flushHollowResult();
                         TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, reason,
                                                 m_texts.strOK);
                     }),
@@ -411,10 +430,17 @@ void TrelMainWidget::makeMeshPanels()
     wireFrame('H', 5,
               connect(hollowUI, &TrelHollowUI::finishHollow, this,
                       &TrelMainWidget::updateUIAfterBoolOperate));
+    // The shell comes first and waits for the source it replaces: both are one undo step.
     wireFrame('K', 5,
               connect(hollow, &trelHollow::sig_DeleteSelectInstances, this,
                       [this](const QList<TrelModelInstance *> &replaced) {
-                          getModelInstanceManager()->removeinstanceList(replaced);
+                          if (!m_hollowResultWaiting) {
+                              getModelInstanceManager()->removeinstanceList(replaced);
+                              return;
+                          }
+                          m_hollowResultWaiting = false;
+                          replaceModels(m_hollowResult, replaced, false);
+                          m_hollowResult = {};
                       }));
     // The chain's drilling after the hollow, its split steps, and its split after the
     // drilling.

@@ -282,7 +282,7 @@ void TrelMainWidget::wireLoader()
         skipRow(51);
     if (m_jobs.hollowWorker)
         wire(52, connect(m_jobs.hollowWorker, &trelHollow::BoolOperateModelFinished, this,
-                         &TrelMainWidget::onBoolOperateLoadingModelFinished));
+                         &TrelMainWidget::onHollowResult));
     else
         skipRow(52);
 }

@@ -17,6 +17,7 @@
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
@@ -138,13 +139,16 @@ void tst_TextLabelWindow::workerRunsFirstOnItsThread()
 void tst_TextLabelWindow::clickMergesTheLabel_data()
 {
     QTest::addColumn<bool>("raised");
-    QTest::newRow("raised") << true;
-    QTest::newRow("engraved") << false;
+    QTest::addColumn<bool>("closeDuringMerge");
+    QTest::newRow("raised") << true << false;
+    QTest::newRow("engraved") << false << false;
+    QTest::newRow("window closed during the merge") << true << true;
 }
 
 void tst_TextLabelWindow::clickMergesTheLabel()
 {
     QFETCH(bool, raised);
+    QFETCH(bool, closeDuringMerge);
     LabelsTest::FontFolder fonts;
     QVERIFY(fonts.isValid());
     QVERIFY2(!fonts.add(LabelsTest::dejaVuSansFile(), QStringLiteral("dejavusans.ttf")).isEmpty(),
@@ -180,6 +184,13 @@ void tst_TextLabelWindow::clickMergesTheLabel()
     const int before = stack->count();
     QCOMPARE(merged.size(), 1);
     QCOMPARE(locked.size(), 1);
+    if (closeDuringMerge) {
+        // The merge cannot be cancelled: closing waits for it and returns.
+        QPointer<TrelText3dModelInstance> worker = m_widget->textLabelWorker();
+        m_widget.reset();
+        QTRY_VERIFY(!worker);
+        return;
+    }
     // Locked while the worker merges.
     QVERIFY(!m_widget->stepBar()->buttonOfStep(TrelMainWidget::WorkFlowLayout)->isEnabled());
 

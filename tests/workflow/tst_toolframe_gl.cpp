@@ -143,7 +143,8 @@ private slots:
     void rowReachesItsReceiver();
     void copyHandler_data();
     void copyHandler();
-    void drillingResultIsOneUndoStep();
+    void replacingResultIsOneUndoStep_data();
+    void replacingResultIsOneUndoStep();
     void unlockRestoresTheTools();
     void failuresUnlockAndWarn_data();
     void failuresUnlockAndWarn();
@@ -388,8 +389,16 @@ void tst_ToolFrame::copyHandler()
     QCOMPARE(list->currentRow(), 0);
 }
 
-void tst_ToolFrame::drillingResultIsOneUndoStep()
+void tst_ToolFrame::replacingResultIsOneUndoStep_data()
 {
+    QTest::addColumn<bool>("hollow");
+    QTest::newRow("drilling: result and source together") << false;
+    QTest::newRow("hollowing: the shell, then its source") << true;
+}
+
+void tst_ToolFrame::replacingResultIsOneUndoStep()
+{
+    QFETCH(bool, hollow);
     makeWidget();
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     TrelSupportManager *supports = TrelSupportManager::getInstance();
@@ -405,9 +414,18 @@ void tst_ToolFrame::drillingResultIsOneUndoStep()
     item._loaded = true;
     item._closed = true;
     info._instanceItems << item;
-    TrelBoolOperationHelper *drill = TrelBoolOperationHelper::GetInstance();
-    frameEmitOn(drill,
-                [drill, info, source] { emit drill->BoolOperateModelReplacing(info, {source}); });
+    if (hollow) {
+        trelHollow *worker = m_widget->hollowingWorker();
+        frameEmitOn(worker, [worker, info, source] {
+            emit worker->BoolOperateModelFinished(info, true);
+            emit worker->sig_DeleteSelectInstances({source});
+        });
+    } else {
+        TrelBoolOperationHelper *drill = TrelBoolOperationHelper::GetInstance();
+        frameEmitOn(drill, [drill, info, source] {
+            emit drill->BoolOperateModelReplacing(info, {source});
+        });
+    }
     QTRY_COMPARE(stack->count(), before + 1);
     QCOMPARE(manager->getAllInstances().size(), 1);
     QVERIFY(manager->getAllInstances().first() != source);
