@@ -722,6 +722,10 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
                       }));
     // The view's drill request takes the cutter and the model's world copy here, on the
     // GUI thread, as Apply does through row 3.
+    // The bar goes off at once; the job itself starts after it.
+    wireFrame('L', 9,
+              connect(worldView, &TrelWorldView::BoolDigHole, this,
+                      &TrelMainWidget::onSetWorkFlowStateDisable));
     wireFrame(
         'E', 2,
         connect(worldView, &TrelWorldView::BoolDigHole, digHoleWidget,

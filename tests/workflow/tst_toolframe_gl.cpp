@@ -45,7 +45,7 @@
 namespace {
 
 // Every frame row by its key. Rows whose other end another part of the window brings (the
-// view's scan, trimming and brush tools, the drilling request) may be absent; when made,
+// view's scan, trimming and brush tools) may be absent; when made,
 // they must be made once and well.
 enum class FrameRowExpect { Made, Elsewhere };
 
@@ -66,7 +66,7 @@ QList<std::pair<QString, FrameRowExpect>> frameRowTable()
     add('B', 10, {});
     add('C', 10, {});
     add('D', 29, {1, 2, 7, 8, 17, 20, 21, 22, 23, 24, 25, 26, 27, 29});
-    add('E', 10, {2, 7, 10});
+    add('E', 10, {7});
     add('F', 10, {});
     add('G', 9, {});
     add('H', 5, {});
@@ -74,7 +74,7 @@ QList<std::pair<QString, FrameRowExpect>> frameRowTable()
     add('I', 12, {12});
     add('J', 7, {1, 2, 3, 4, 5, 6, 7});
     add('K', 5, {});
-    add('L', 11, {9});
+    add('L', 11, {});
     add('M', 10, {10});
     return rows;
 }
