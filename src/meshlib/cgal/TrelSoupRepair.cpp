@@ -4,6 +4,7 @@
 #include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <CGAL/Polygon_mesh_processing/border.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -14,6 +15,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -136,45 +138,67 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
         }
     }
 
-    std::vector<std::uint32_t> parent;
-    for (std::size_t v = 0; v < n; ++v) {
-        Leaving *begin = leaving.data() + start[v];
-        Leaving *end = leaving.data() + start[v + 1];
-        const std::size_t k = std::size_t(end - begin);
-        if (k == 0)
-            continue; // an isolated point
-        std::sort(begin, end, [](const Leaving &a, const Leaving &b) { return a.to < b.to; });
-        for (const Leaving *at = begin + 1; at < end; ++at)
-            if (at->to == (at - 1)->to)
-                return false; // a directed edge used twice
-        // The polygons at v joined across the edges they share: the polygon leaving v
-        // towards w meets the one arriving from w.
-        parent.resize(k);
-        std::iota(parent.begin(), parent.end(), 0u);
-        const auto root = [&parent](std::uint32_t x) {
-            while (parent[x] != x)
-                x = parent[x] = parent[parent[x]];
-            return x;
-        };
-        std::size_t fans = k;
-        for (std::size_t j = 0; j < k; ++j) {
-            const std::uint32_t w = begin[j].from;
-            const Leaving *other = std::lower_bound(
-                begin, end, w, [](const Leaving &a, std::uint32_t x) { return a.to < x; });
-            if (other == end || other->to != w)
-                continue;
-            if (reversed && other->from == begin[j].to)
-                *reversed = true;
-            const std::uint32_t a = root(std::uint32_t(j)), b = root(std::uint32_t(other - begin));
-            if (a != b) {
-                parent[a] = b;
-                --fans;
+    // Each vertex's corners are its own: the vertices are taken in blocks side by side.
+    std::atomic<bool> failed{false}, twin{false};
+    const auto checkBlock = [&](std::size_t first, std::size_t last) {
+        std::vector<std::uint32_t> parent;
+        for (std::size_t v = first; v < last; ++v) {
+            Leaving *begin = leaving.data() + start[v];
+            Leaving *end = leaving.data() + start[v + 1];
+            const std::size_t k = std::size_t(end - begin);
+            if (k == 0)
+                continue; // an isolated point
+            std::sort(begin, end, [](const Leaving &a, const Leaving &b) { return a.to < b.to; });
+            for (const Leaving *at = begin + 1; at < end; ++at)
+                if (at->to == (at - 1)->to) {
+                    failed = true; // a directed edge used twice
+                    return;
+                }
+            // The polygons at v joined across the edges they share: the polygon leaving v
+            // towards w meets the one arriving from w.
+            parent.resize(k);
+            std::iota(parent.begin(), parent.end(), 0u);
+            const auto root = [&parent](std::uint32_t x) {
+                while (parent[x] != x)
+                    x = parent[x] = parent[parent[x]];
+                return x;
+            };
+            std::size_t fans = k;
+            for (std::size_t j = 0; j < k; ++j) {
+                const std::uint32_t w = begin[j].from;
+                const Leaving *other = std::lower_bound(
+                    begin, end, w, [](const Leaving &a, std::uint32_t x) { return a.to < x; });
+                if (other == end || other->to != w)
+                    continue;
+                if (other->from == begin[j].to)
+                    twin = true;
+                const std::uint32_t a = root(std::uint32_t(j)),
+                                    b = root(std::uint32_t(other - begin));
+                if (a != b) {
+                    parent[a] = b;
+                    --fans;
+                }
             }
+            if (fans != 1) {
+                failed = true; // the vertex would have to be split
+                return;
+            }
+            if (failed.load(std::memory_order_relaxed))
+                return;
         }
-        if (fans != 1)
-            return false; // the vertex would have to be split
-    }
-    return true;
+    };
+    constexpr std::size_t blockSize = 1 << 15;
+    const std::size_t blocks = (n + blockSize - 1) / blockSize;
+    if (blocks <= 1)
+        checkBlock(0, n);
+    else
+        TrelParallel::forEach(int(blocks), [&](int b) {
+            if (!failed)
+                checkBlock(std::size_t(b) * blockSize, std::min(n, std::size_t(b + 1) * blockSize));
+        });
+    if (reversed)
+        *reversed = twin;
+    return !failed;
 }
 
 template<typename Range>

@@ -291,6 +291,19 @@ void tst_ConversionAgreement::conversionsAgreeWithCgal_data()
     pinched.add(0, base + 1, base);
     QTest::newRow("two sheets on one corner") << pinched << false;
 
+    // Past 32768 vertices the soup test takes the vertices in blocks side by side: a fault
+    // whose corners all lie in a later block counts as much as one in the first.
+    const AgreeSoup large = agreeTorus(256, 160);
+    const qsizetype lateFace = 3 * 2 * (240 * 160 + 10); // corners from vertex 38410 on
+    QTest::newRow("large welded torus") << large << true;
+    AgreeSoup largeFlipped = large;
+    std::swap(largeFlipped.indices[lateFace + 1], largeFlipped.indices[lateFace + 2]);
+    QTest::newRow("large torus, a late face flipped") << largeFlipped << false;
+    AgreeSoup largeTwin = large;
+    largeTwin.add(large.indices[lateFace], large.indices[lateFace + 2],
+                  large.indices[lateFace + 1]);
+    QTest::newRow("large torus, a late face and its reverse") << largeTwin << false;
+
     AgreeSoup notANumber = agreeTorus(6, 4);
     notANumber.points[3] = QVector3D(std::numeric_limits<float>::quiet_NaN(), 0, 0);
     QTest::newRow("a coordinate that is not a number") << notANumber << false;
