@@ -9,6 +9,7 @@
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/boost/graph/Euler_operations.h>
 
 #include <QVector2D>
@@ -223,6 +224,8 @@ private slots:
     void conversionsAgreeWithCgal();
     void writeBackAgreesWithTheBuiltMesh_data();
     void writeBackAgreesWithTheBuiltMesh();
+    void selfIntersectionAgreesWithCgal_data();
+    void selfIntersectionAgreesWithCgal();
 };
 
 void tst_ConversionAgreement::conversionsAgreeWithCgal_data()
@@ -407,6 +410,56 @@ void tst_ConversionAgreement::writeBackAgreesWithTheBuiltMesh()
     QCOMPARE(*written.getVertexArray(), *expected.getVertexArray());
     QCOMPARE(*written.getIndexArray(), *expected.getIndexArray());
     QCOMPARE(*written.getPickedFaceArray(), *expected.getPickedFaceArray());
+}
+
+void tst_ConversionAgreement::selfIntersectionAgreesWithCgal_data()
+{
+    QTest::addColumn<AgreeSoup>("soup");
+    QTest::addColumn<bool>("crosses");
+
+    // Above 50000 faces the test runs in slabs side by side.
+    const AgreeSoup large = agreeTorus(256, 160);
+    QTest::newRow("large torus") << large << false;
+    AgreeSoup dented = large;
+    // One vertex of the outer side near the end of the longest extent pulled in through the
+    // tube.
+    const int i = 250, j = 0;
+    dented.points[i * 160 + j] *= 0.45f;
+    QTest::newRow("large torus, one vertex pulled through") << dented << true;
+    AgreeSoup two = large;
+    {
+        const AgreeSoup other = agreeTorus(64, 16);
+        const unsigned base = unsigned(two.points.size());
+        for (const QVector3D &p : other.points)
+            two.points << QVector3D(p.x() + 20.0f, p.z(), p.y());
+        for (const unsigned c : other.indices)
+            two.indices << base + c;
+    }
+    QTest::newRow("two tori linked") << two << true;
+    // Beyond the far end of the longest extent, so in the last slab alone.
+    AgreeSoup beyond = large;
+    {
+        const std::size_t base = std::size_t(beyond.points.size());
+        beyond.points << QVector3D(40, 0, 0) << QVector3D(41, 0, 0) << QVector3D(40, 1, 0)
+                      << QVector3D(40.2f, 0.2f, -1) << QVector3D(40.2f, 0.2f, 1)
+                      << QVector3D(40.6f, 0.3f, 0.5f);
+        beyond.add(base, base + 1, base + 2);
+        beyond.add(base + 3, base + 4, base + 5);
+    }
+    QTest::newRow("large torus, two crossing triangles past its end") << beyond << true;
+    AgreeSoup small = agreeTorus();
+    small.points[0] *= 0.45f; // the outer equator through the inner wall
+    QTest::newRow("small torus, one vertex pulled through") << small << true;
+}
+
+void tst_ConversionAgreement::selfIntersectionAgreesWithCgal()
+{
+    QFETCH(AgreeSoup, soup);
+    QFETCH(bool, crosses);
+    TrelSurfaceMesh mesh;
+    QCOMPARE(TrelModelDataToOffInternal(soup.model(), mesh), TrelCgalStatus::Ok);
+    QCOMPARE(PMP::does_self_intersect(mesh.data().mesh), crosses);
+    QCOMPARE(trelDoesSelfIntersect(mesh), crosses);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ConversionAgreement)
