@@ -3,8 +3,8 @@
 // up and walled down to a 6 mm base, on the worker's own thread from the request to its
 // finish. In the same run the reference: the minimal CGAL pipeline on the same surface mesh
 // (the clip at the cut, then one hole fill per border cycle), converted before the clock
-// starts. Prints time and peak resident memory of both and whether the job stays within
-// twice the reference's time.
+// starts. Prints time (the best of three runs) and peak resident memory of both and whether
+// the job stays within twice the reference's time.
 //
 // Usage: bench_scanbase [scale ...]     (triangles in thousands, default: 200 500 1000)
 
@@ -156,8 +156,17 @@ int main(int argc, char **argv)
     for (int size : sizes) {
         const QSharedPointer<TrelModelData> mesh = openScan(size);
         const long long triangles = mesh->getIndexArray()->size() / 3;
-        const Figure ref = reference(mesh);
-        const Figure run = job(worker, mesh);
+        // The best of three runs of each, taken in turn, so that a busy moment of a shared
+        // machine does not decide the ratio.
+        Figure ref, run;
+        for (int k = 0; k < 3; ++k) {
+            const Figure r = reference(mesh);
+            const Figure j = job(worker, mesh);
+            if (k == 0 || r.seconds < ref.seconds)
+                ref = r;
+            if (k == 0 || j.seconds < run.seconds)
+                run = j;
+        }
         const double ratio = ref.seconds > 0 ? run.seconds / ref.seconds : 0.0;
         holds = holds && ratio <= 2.0;
         std::printf("%10lld %10.3f %10.0f %12.3f %12.0f %7.2f%s%s\n", triangles, run.seconds,

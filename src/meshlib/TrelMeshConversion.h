@@ -39,6 +39,12 @@ class TrelModelData;
 [[nodiscard]] TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh,
                                                    const QMatrix4x4 &matrix, TrelSurfaceMesh &out);
 
+// What offToModelData writes from the mesh that trelMappedSurfaceMesh makes, written into
+// out without building that mesh; the same statuses (InvalidSoup with the same warning), and
+// out as it was on a failure.
+[[nodiscard]] TrelCgalStatus trelWriteMappedMesh(const TrelSurfaceMesh &mesh,
+                                                 const QMatrix4x4 &matrix, TrelModelData &out);
+
 // The scene mesh's own soup (a point per vertex, a polygon per three indices) as a surface
 // mesh, unrepaired: InvalidInput or InvalidSoup with out empty.
 [[nodiscard]] TrelCgalStatus trelModelDataSoupToMesh(const TrelModelData &mesh,

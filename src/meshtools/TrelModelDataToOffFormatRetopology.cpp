@@ -48,14 +48,13 @@ void writeElements(const TrelSurfaceMesh &mesh, TrelModelData &data)
 bool writeBack(TrelModelData &data, const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
                QVector3D *centre)
 {
-    TrelSurfaceMesh local;
-    const TrelCgalStatus status = trelMappedSurfaceMesh(mesh, matrix, local);
+    // The mapped mesh is written out without being built: only its soup's test is needed.
+    const TrelCgalStatus status = trelWriteMappedMesh(mesh, matrix, data);
     if (status != TrelCgalStatus::Ok) {
         qWarning().noquote() << "meshTomodleReTopology: the mesh was not written back:"
                              << trelCgalStatusText(status);
         return false;
     }
-    writeElements(local, data);
     TrelMeshPreparation::rebuildArraysInPlace(data);
     data.setBuffersCreated(false);
     *centre = recentre(data);

@@ -1,6 +1,7 @@
 #include "meshlib/TrelMeshConversion.h"
 
 #include "meshlib/cgal/TrelCgalTypes.h"
+#include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelModelData.h"
 
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
@@ -41,7 +42,7 @@ namespace {
 
 using TrelCgal::Mesh;
 using TrelCgal::Point;
-using Triangle = std::array<std::size_t, 3>;
+using Triangle = TrelTriangle;
 
 // The model's points mapped by matrix (divided by w when w is not 1) and its triangles;
 // false when a point is not finite, an index is out of range or the index count is not a
@@ -78,7 +79,7 @@ bool readTriangles(const TrelModelData &mesh, const QMatrix4x4 *matrix, std::vec
 TrelCgalStatus buildMesh(const std::vector<Point> &points, const std::vector<Triangle> &triangles,
                          Mesh &out, const char *caller)
 {
-    if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) {
+    if (!trelSoupIsPolygonMesh(triangles)) {
         qWarning().noquote() << caller << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
         return TrelCgalStatus::InvalidSoup;
     }
@@ -93,6 +94,11 @@ TrelCgalStatus buildMesh(const std::vector<Point> &points, const std::vector<Tri
 TrelCgalStatus repairAndBuild(std::vector<Point> &points, std::vector<Triangle> &triangles,
                               Mesh &out, const char *caller)
 {
+    // A welded manifold soup is what every repair step leaves as it is.
+    if (trelTriangleSoupIsClean(points, triangles)) {
+        PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
+        return TrelCgalStatus::Ok;
+    }
     PMP::merge_duplicate_points_in_polygon_soup(points, triangles);
     triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
                                    [](const Triangle &t) {
@@ -123,7 +129,7 @@ bool buildMappedMesh(const Mesh &in, const std::vector<std::size_t> &number,
         }
         polygons.push_back(std::move(polygon));
     }
-    if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
+    if (!trelSoupIsPolygonMesh(polygons))
         return false;
     PMP::polygon_soup_to_polygon_mesh(points, polygons, local);
     return true;
@@ -151,9 +157,14 @@ TrelCgalStatus TrelCgal::modelDataToMeshFiltered(const TrelModelData &mesh, Mesh
         return TrelCgalStatus::InvalidInput;
 
     // The half-edge mesh is only a filter here: a triangle it refuses, given the ones it
-    // took before in index order, never reaches the soup.
+    // took before in index order, never reaches the soup. When it takes them all from a
+    // soup that the repair leaves as it is, the filter has built the very mesh that the
+    // repaired soup would give (the same points, then the same faces in the same order).
+    const bool clean = trelTriangleSoupIsClean(points, triangles);
+    // Room for the edges too (as CGAL's soup build reserves it): without it the halfedge
+    // arrays grow by copying while the faces go in.
     out.reserve(Mesh::size_type(out.number_of_vertices() + points.size()),
-                Mesh::size_type(out.number_of_edges()),
+                Mesh::size_type(out.number_of_edges() + triangles.size() * 2),
                 Mesh::size_type(out.number_of_faces() + triangles.size() * 3));
     std::vector<Mesh::Vertex_index> vertexOf;
     vertexOf.reserve(points.size());
@@ -167,6 +178,8 @@ TrelCgalStatus TrelCgal::modelDataToMeshFiltered(const TrelModelData &mesh, Mesh
         if (CGAL::Euler::add_face(corners, out) != Mesh::null_face())
             kept.push_back(t);
     }
+    if (clean && kept.size() == triangles.size())
+        return TrelCgalStatus::Ok;
     out.clear_without_removing_property_maps();
     out.remove_all_property_maps();
     return repairAndBuild(points, kept, out, "TrelModelDataToOffInternal:");
@@ -260,6 +273,68 @@ TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4
         return TrelCgalStatus::InvalidSoup;
     }
     out.data().mesh = std::move(local);
+    return TrelCgalStatus::Ok;
+}
+
+TrelCgalStatus trelWriteMappedMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
+                                   TrelModelData &out)
+{
+    const Mesh &in = mesh.data().mesh;
+    for (const Mesh::Face_index f : in.faces())
+        if (in.degree(f) != 3) {
+            TrelSurfaceMesh local;
+            const TrelCgalStatus status = trelMappedSurfaceMesh(mesh, matrix, local);
+            if (status == TrelCgalStatus::Ok)
+                TrelCgal::meshToModelData(local.data().mesh, out);
+            return status;
+        }
+
+    // The mesh that trelMappedSurfaceMesh would build has the mapped points in this order
+    // and each face with its corners in the same order from the same first one (CGAL's
+    // soup build gives a face the halfedge that ends at its first corner), so its write-out
+    // is the list made here once the soup passes the same test.
+    std::vector<std::size_t> number(in.number_of_vertices() + in.number_of_removed_vertices(), 0);
+    std::vector<QVector3D> points;
+    points.reserve(in.number_of_vertices());
+    for (const Mesh::Vertex_index v : in.vertices()) {
+        const Point &p = in.point(v);
+        const QVector3D q = matrix.map(QVector3D(float(p.x()), float(p.y()), float(p.z())));
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || !std::isfinite(q.z()))
+            return TrelCgalStatus::InvalidInput;
+        number[std::size_t(v)] = points.size();
+        points.push_back(q);
+    }
+    std::vector<Triangle> triangles;
+    triangles.reserve(in.number_of_faces());
+    for (const Mesh::Face_index f : in.faces()) {
+        const Mesh::Halfedge_index h = in.halfedge(f);
+        const Mesh::Halfedge_index g = in.next(h);
+        triangles.push_back({number[std::size_t(in.target(h))], number[std::size_t(in.target(g))],
+                             number[std::size_t(in.target(in.next(g)))]});
+    }
+    if (!trelSoupIsPolygonMesh(triangles)) {
+        qWarning().noquote() << "meshTomodleReTopology:"
+                             << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
+        return TrelCgalStatus::InvalidSoup;
+    }
+
+    QList<QVector3D> *vertices = emptied<QVector3D>(
+        out.getVertexArray(), [&](auto list) { out.setVertexArray(list); },
+        [&] { return out.getVertexArray(); });
+    vertices->reserve(qsizetype(points.size()));
+    for (const QVector3D &q : points)
+        vertices->append(q);
+    QList<QVector2D> *picked = emptied<QVector2D>(
+        out.getPickedFaceArray(), [&](auto list) { out.setPickedFaceArray(list); },
+        [&] { return out.getPickedFaceArray(); });
+    QList<unsigned int> *indices = emptied<unsigned int>(
+        out.getIndexArray(), [&](auto list) { out.setIndiceArray(list); },
+        [&] { return out.getIndexArray(); });
+    indices->reserve(qsizetype(triangles.size()) * 3);
+    for (const Triangle &t : triangles)
+        for (const std::size_t c : t)
+            indices->append(unsigned(c));
+    picked->resize(indices->size(), QVector2D(0.0f, 0.0f));
     return TrelCgalStatus::Ok;
 }
 

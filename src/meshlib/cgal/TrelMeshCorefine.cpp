@@ -1,6 +1,7 @@
 #include "meshlib/TrelMeshOperations.h"
 
 #include "meshlib/cgal/TrelCgalTypes.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
@@ -11,10 +12,14 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/optional.hpp>
 #include <exception>
 #include <iterator>
+#include <limits>
+#include <vector>
 
 // Self-intersection tests and the corefinement booleans of the mesh tools.
 
@@ -37,6 +42,66 @@ TrelBooleanResult failed(TrelCgalStatus status, const QString &message)
     return result;
 }
 
+// does_self_intersect of a large mesh as slabs across its longest extent, tested side by
+// side: a face goes into every slab that its box reaches, so two faces that cross share the
+// slab of a point where their boxes overlap, and the mesh crosses itself exactly when one
+// of the slabs does.
+bool selfIntersectsBySlabs(const Mesh &m)
+{
+    const int slabs = std::max(1, std::min(16, 2 * TrelParallel::threadCount()));
+    constexpr std::size_t smallMesh = 50000;
+    if (slabs < 2 || m.number_of_faces() < smallMesh)
+        return PMP::does_self_intersect<CGAL::Sequential_tag>(m);
+
+    const auto boxOf = [&m](Mesh::Face_index f) {
+        const Mesh::Halfedge_index h = m.halfedge(f);
+        return m.point(m.target(h)).bbox() + m.point(m.target(m.next(h))).bbox()
+               + m.point(m.source(h)).bbox();
+    };
+    CGAL::Bbox_3 all;
+    for (const Mesh::Face_index f : m.faces())
+        all += boxOf(f);
+    int axis = 0;
+    for (int d = 1; d < 3; ++d)
+        if (all.max(d) - all.min(d) > all.max(axis) - all.min(axis))
+            axis = d;
+    std::vector<Mesh::Face_index> faces;
+    std::vector<std::array<double, 2>> spans;
+    faces.reserve(m.number_of_faces());
+    spans.reserve(m.number_of_faces());
+    for (const Mesh::Face_index f : m.faces()) {
+        const CGAL::Bbox_3 box = boxOf(f);
+        faces.push_back(f);
+        spans.push_back({box.min(axis), box.max(axis)});
+    }
+    // Borders at quantiles of the faces' lower ends, so the slabs hold alike shares.
+    std::vector<double> lows(spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        lows[k] = spans[k][0];
+    std::vector<double> borders{-std::numeric_limits<double>::infinity()};
+    for (int s = 1; s < slabs; ++s) {
+        auto at = lows.begin() + std::ptrdiff_t(lows.size() * std::size_t(s) / std::size_t(slabs));
+        std::nth_element(lows.begin(), at, lows.end());
+        borders.push_back(*at);
+    }
+    borders.push_back(std::numeric_limits<double>::infinity());
+    std::sort(borders.begin(), borders.end());
+
+    std::atomic<bool> crossed{false};
+    TrelParallel::forEach(slabs, [&](int s) {
+        if (crossed)
+            return;
+        const double from = borders[std::size_t(s)], to = borders[std::size_t(s) + 1];
+        std::vector<Mesh::Face_index> part;
+        for (std::size_t k = 0; k < faces.size(); ++k)
+            if (spans[k][0] <= to && spans[k][1] >= from)
+                part.push_back(faces[k]);
+        if (!part.empty() && PMP::does_self_intersect<CGAL::Sequential_tag>(part, m))
+            crossed = true;
+    });
+    return crossed;
+}
+
 } // namespace
 
 bool trelDoesSelfIntersect(const TrelSurfaceMesh &mesh)
@@ -47,7 +112,7 @@ bool trelDoesSelfIntersect(const TrelSurfaceMesh &mesh)
     if (!CGAL::is_triangle_mesh(m))
         return true;
     try {
-        return PMP::does_self_intersect<CGAL::Sequential_tag>(m);
+        return selfIntersectsBySlabs(m);
     } catch (...) {
         return true;
     }

@@ -1,6 +1,7 @@
 #include "meshlib/TrelMeshOperations.h"
 
 #include "meshlib/cgal/TrelCgalTypes.h"
+#include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelModelData.h"
 
 #include <CGAL/Polygon_mesh_processing/border.h>
@@ -49,24 +50,35 @@ TrelCgalStatus trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &
         return TrelCgalStatus::InvalidInput;
     try {
         std::vector<Point> points;
-        std::vector<Polygon> polygons;
+        std::vector<TrelTriangle> triangles;
         points.reserve(std::size_t(n));
         for (const QVector3D &p : *vertices) {
             if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
                 return TrelCgalStatus::InvalidInput;
             points.emplace_back(double(p.x()), double(p.y()), double(p.z()));
         }
-        polygons.reserve(std::size_t(k / 3));
+        triangles.reserve(std::size_t(k / 3));
         for (qsizetype c = 0; c < k; c += 3) {
             const unsigned a = indices->at(c), b = indices->at(c + 1), d = indices->at(c + 2);
             if (qsizetype(a) >= n || qsizetype(b) >= n || qsizetype(d) >= n)
                 return TrelCgalStatus::InvalidInput;
-            polygons.push_back({a, b, d});
+            triangles.push_back({a, b, d});
         }
+        // A welded, consistently oriented manifold is what the repair and the orientation
+        // leave as it is.
+        if (trelTriangleSoupIsClean(points, triangles)) {
+            PMP::polygon_soup_to_polygon_mesh(points, triangles, mesh);
+            return TrelCgalStatus::Ok;
+        }
+        std::vector<Polygon> polygons;
+        polygons.reserve(triangles.size());
+        for (const TrelTriangle &t : triangles)
+            polygons.push_back({t[0], t[1], t[2]});
+        std::vector<TrelTriangle>().swap(triangles);
         PMP::repair_polygon_soup(points, polygons);
         PMP::orient_polygon_soup(points, polygons);
         // CGAL asserts this only in debug builds; a soup that fails it corrupts the mesh.
-        if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
+        if (!trelSoupIsPolygonMesh(polygons))
             return TrelCgalStatus::InvalidSoup;
         PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
         return TrelCgalStatus::Ok;

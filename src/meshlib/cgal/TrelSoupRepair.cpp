@@ -4,6 +4,7 @@
 #include "meshlib/cgal/TrelSoupCheck.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <CGAL/Polygon_mesh_processing/border.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
@@ -14,13 +15,16 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 namespace PMP = CGAL::Polygon_mesh_processing;
@@ -102,22 +106,14 @@ bool polygonHasRepeatedCorner(const Polygon &polygon)
 
 } // namespace
 
-bool trelSoupIsPolygonMesh(const std::vector<Polygon> &polygons)
-{
-    if (polygons.empty())
-        return true;
-    std::size_t maxId = 0;
-    std::size_t corners = 0;
-    for (const Polygon &polygon : polygons) {
-        if (polygon.size() < 3 || polygonHasRepeatedCorner(polygon))
-            return false;
-        corners += polygon.size();
-        maxId = std::max(maxId, *std::max_element(polygon.begin(), polygon.end()));
-    }
-    constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max();
-    if (maxId >= narrow || corners >= narrow)
-        return PMP::is_polygon_soup_a_polygon_mesh(polygons);
+namespace {
 
+// The polygon-mesh test on a soup of n points (every index below n), with in *reversed
+// whether two polygons are one triangle in both orientations: such a pair passes the test
+// (each of its corners is one closed fan) but CGAL's soup repair removes one of the two.
+template<typename Range>
+bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, bool *reversed)
+{
     // Every corner as the edge it leaves, filed by its vertex: where the edge goes and
     // where the polygon came from.
     struct Leaving
@@ -125,9 +121,8 @@ bool trelSoupIsPolygonMesh(const std::vector<Polygon> &polygons)
         std::uint32_t to;
         std::uint32_t from;
     };
-    const std::size_t n = maxId + 1;
     std::vector<std::uint32_t> start(n + 1, 0);
-    for (const Polygon &polygon : polygons)
+    for (const auto &polygon : polygons)
         for (std::size_t v : polygon)
             ++start[v + 1];
     for (std::size_t v = 0; v < n; ++v)
@@ -135,7 +130,7 @@ bool trelSoupIsPolygonMesh(const std::vector<Polygon> &polygons)
     std::vector<Leaving> leaving(corners);
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        for (const Polygon &polygon : polygons) {
+        for (const auto &polygon : polygons) {
             const std::size_t k = polygon.size();
             for (std::size_t j = 0; j < k; ++j)
                 leaving[fill[polygon[j]]++] = Leaving{std::uint32_t(polygon[(j + 1) % k]),
@@ -143,43 +138,162 @@ bool trelSoupIsPolygonMesh(const std::vector<Polygon> &polygons)
         }
     }
 
-    std::vector<std::uint32_t> parent;
-    for (std::size_t v = 0; v < n; ++v) {
-        Leaving *begin = leaving.data() + start[v];
-        Leaving *end = leaving.data() + start[v + 1];
-        const std::size_t k = std::size_t(end - begin);
-        if (k == 0)
-            continue; // an isolated point
-        std::sort(begin, end, [](const Leaving &a, const Leaving &b) { return a.to < b.to; });
-        for (const Leaving *at = begin + 1; at < end; ++at)
-            if (at->to == (at - 1)->to)
-                return false; // a directed edge used twice
-        // The polygons at v joined across the edges they share: the polygon leaving v
-        // towards w meets the one arriving from w.
-        parent.resize(k);
-        std::iota(parent.begin(), parent.end(), 0u);
-        const auto root = [&parent](std::uint32_t x) {
-            while (parent[x] != x)
-                x = parent[x] = parent[parent[x]];
-            return x;
-        };
-        std::size_t fans = k;
-        for (std::size_t j = 0; j < k; ++j) {
-            const std::uint32_t w = begin[j].from;
-            const Leaving *other = std::lower_bound(
-                begin, end, w, [](const Leaving &a, std::uint32_t x) { return a.to < x; });
-            if (other == end || other->to != w)
-                continue;
-            const std::uint32_t a = root(std::uint32_t(j)), b = root(std::uint32_t(other - begin));
-            if (a != b) {
-                parent[a] = b;
-                --fans;
+    // Each vertex's corners are its own: the vertices are taken in blocks side by side.
+    std::atomic<bool> failed{false}, twin{false};
+    const auto checkBlock = [&](std::size_t first, std::size_t last) {
+        std::vector<std::uint32_t> parent;
+        for (std::size_t v = first; v < last; ++v) {
+            Leaving *begin = leaving.data() + start[v];
+            Leaving *end = leaving.data() + start[v + 1];
+            const std::size_t k = std::size_t(end - begin);
+            if (k == 0)
+                continue; // an isolated point
+            std::sort(begin, end, [](const Leaving &a, const Leaving &b) { return a.to < b.to; });
+            for (const Leaving *at = begin + 1; at < end; ++at)
+                if (at->to == (at - 1)->to) {
+                    failed = true; // a directed edge used twice
+                    return;
+                }
+            // The polygons at v joined across the edges they share: the polygon leaving v
+            // towards w meets the one arriving from w.
+            parent.resize(k);
+            std::iota(parent.begin(), parent.end(), 0u);
+            const auto root = [&parent](std::uint32_t x) {
+                while (parent[x] != x)
+                    x = parent[x] = parent[parent[x]];
+                return x;
+            };
+            std::size_t fans = k;
+            for (std::size_t j = 0; j < k; ++j) {
+                const std::uint32_t w = begin[j].from;
+                const Leaving *other = std::lower_bound(
+                    begin, end, w, [](const Leaving &a, std::uint32_t x) { return a.to < x; });
+                if (other == end || other->to != w)
+                    continue;
+                if (other->from == begin[j].to)
+                    twin = true;
+                const std::uint32_t a = root(std::uint32_t(j)),
+                                    b = root(std::uint32_t(other - begin));
+                if (a != b) {
+                    parent[a] = b;
+                    --fans;
+                }
             }
+            if (fans != 1) {
+                failed = true; // the vertex would have to be split
+                return;
+            }
+            if (failed.load(std::memory_order_relaxed))
+                return;
         }
-        if (fans != 1)
-            return false; // the vertex would have to be split
+    };
+    constexpr std::size_t blockSize = 1 << 15;
+    const std::size_t blocks = (n + blockSize - 1) / blockSize;
+    if (blocks <= 1)
+        checkBlock(0, n);
+    else
+        TrelParallel::forEach(int(blocks), [&](int b) {
+            if (!failed)
+                checkBlock(std::size_t(b) * blockSize, std::min(n, std::size_t(b + 1) * blockSize));
+        });
+    if (reversed)
+        *reversed = twin;
+    return !failed;
+}
+
+template<typename Range>
+bool soupIsPolygonMesh(const Range &polygons)
+{
+    if (polygons.empty())
+        return true;
+    std::size_t maxId = 0;
+    std::size_t corners = 0;
+    for (const auto &polygon : polygons) {
+        if (polygon.size() < 3)
+            return false;
+        if constexpr (std::is_same_v<std::decay_t<decltype(polygon)>, Polygon>) {
+            if (polygonHasRepeatedCorner(polygon))
+                return false;
+        } else if (polygon[0] == polygon[1] || polygon[1] == polygon[2]
+                   || polygon[0] == polygon[2]) {
+            return false;
+        }
+        corners += polygon.size();
+        maxId = std::max(maxId, *std::max_element(polygon.begin(), polygon.end()));
+    }
+    constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max();
+    if (maxId >= narrow || corners >= narrow)
+        return PMP::is_polygon_soup_a_polygon_mesh(polygons);
+    return fansAreDiscs(polygons, maxId + 1, corners, nullptr);
+}
+
+// No two points equal as CGAL's merge of duplicate points compares them (coordinate by
+// coordinate, so -0 equals 0), found through a hash table of point numbers.
+bool pointsAreDistinct(const std::vector<Point> &points)
+{
+    const std::size_t n = points.size();
+    constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+    std::size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity <<= 1;
+    std::vector<std::uint32_t> table(capacity, empty);
+    const auto bits = [](double x) {
+        std::uint64_t b;
+        x += 0.0; // -0 hashes as 0
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point &p = points[i];
+        std::uint64_t h = bits(p.x()) * 0x9e3779b97f4a7c15ULL;
+        h = (h ^ (h >> 29) ^ bits(p.y())) * 0xbf58476d1ce4e5b9ULL;
+        h = (h ^ (h >> 32) ^ bits(p.z())) * 0x94d049bb133111ebULL;
+        h ^= h >> 31;
+        for (std::size_t s = std::size_t(h) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
+            const std::uint32_t at = table[s];
+            if (at == empty) {
+                table[s] = std::uint32_t(i);
+                break;
+            }
+            const Point &q = points[at];
+            if (q.x() == p.x() && q.y() == p.y() && q.z() == p.z())
+                return false;
+        }
     }
     return true;
+}
+
+} // namespace
+
+bool trelSoupIsPolygonMesh(const std::vector<Polygon> &polygons)
+{
+    return soupIsPolygonMesh(polygons);
+}
+
+bool trelSoupIsPolygonMesh(const std::vector<TrelTriangle> &triangles)
+{
+    return soupIsPolygonMesh(triangles);
+}
+
+bool trelTriangleSoupIsClean(const std::vector<Point> &points,
+                             const std::vector<TrelTriangle> &triangles)
+{
+    constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max() / 4;
+    const std::size_t n = points.size();
+    if (n >= narrow || triangles.size() >= narrow)
+        return false;
+    std::vector<bool> used(n, false);
+    for (const TrelTriangle &t : triangles) {
+        if (t[0] >= n || t[1] >= n || t[2] >= n || t[0] == t[1] || t[1] == t[2] || t[0] == t[2])
+            return false;
+        used[t[0]] = used[t[1]] = used[t[2]] = true;
+    }
+    if (std::find(used.begin(), used.end(), false) != used.end())
+        return false;
+    if (!pointsAreDistinct(points))
+        return false;
+    bool reversed = false;
+    return fansAreDiscs(triangles, n, 3 * triangles.size(), &reversed) && !reversed;
 }
 
 namespace {
