@@ -14,7 +14,6 @@
 #include "support/TrelSupportPieces.h"
 #include "support/TrelSupportTreeData.h"
 
-
 #include <algorithm>
 #include <cmath>
 
