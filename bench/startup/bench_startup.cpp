@@ -1,11 +1,11 @@
 // Start-up of the central widget against a bare window holding only the 3D view: the
 // time from constructing each to its window's first painted frame, under the same
-// display, in one run. Prints both times and their ratio and fails when the central
-// widget takes more than twice as long (or when the ratio cannot be measured).
+// display, in one run (the medians of a few turns). Prints both times and their ratio and fails
+// when the central widget takes more than twice as long (or when the ratio cannot be measured).
 //
 // Runs in a temporary HOME (an empty settings store, as on a first start); needs a
 // display with OpenGL (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
-// Usage: bench_startup [aim]
+// Usage: bench_startup [aim] [runs of each, default 5]
 
 #include "printer/TrelPrinterTypeMgr.h"
 #include "view/TrelWorldView.h"
@@ -19,10 +19,12 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,13 @@ std::unique_ptr<QWidget> centralWidget()
     return widget;
 }
 
+// A failed measure (-1) sorts first, so it shows only when most runs failed.
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,12 +101,19 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
     TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
     const double aim = argc > 1 ? std::atof(argv[1]) : 2.0;
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
     // One bare window first, so that neither measure pays for the driver's and the
-    // fonts' first use.
+    // fonts' first use. Then the two in turn, so that a busy moment of the machine falls on
+    // both alike, and the medians of each.
     timeToFirstFrame(bareView);
-    const double bare = timeToFirstFrame(bareView);
-    const double central = timeToFirstFrame(centralWidget);
+    std::vector<double> bares, centrals;
+    for (int k = 0; k < runs; ++k) {
+        bares.push_back(timeToFirstFrame(bareView));
+        centrals.push_back(timeToFirstFrame(centralWidget));
+    }
+    const double bare = median(bares);
+    const double central = median(centrals);
     if (bare <= 0.0 || central <= 0.0) {
         std::fprintf(stderr, "bench_startup: no frame (bare %.1f ms, central %.1f ms)\n", bare,
                      central);
