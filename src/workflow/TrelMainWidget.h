@@ -480,6 +480,8 @@ private:
     void wireSlicer();
     void wireArranger();
     void wireAfterStart();
+    // The trimming panel's requests to the view, and the view's repair marks to the list.
+    void wireSurfaceTools();
     void registerEarlyMetaTypes();
     void placePrinterStripAfterSlide();
     void showClipLabel(bool lowerHandle, int value);

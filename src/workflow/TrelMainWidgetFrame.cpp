@@ -105,6 +105,7 @@ void TrelMainWidget::InitFrame()
 
     makeMeshWorker();
     makeMeshPanels();
+    wireSurfaceTools();
     makeTextPanel();
 
     // The dental arrangement engine; it gets its context when the view has one. Its jobs
@@ -250,7 +251,7 @@ void TrelMainWidget::makeMeshPanels()
                     &TrelMainWidget::onsigRigidRegistMode),
             "sigRigidRegistMode/onsigRigidRegistMode");
 
-    // Its receivers are the view's trimming tools, which come later.
+    // Its requests reach the view's trimming tools (wireSurfaceTools).
     triangleWidget = new deletemodeltrangleWidget(this);
     triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
     triangleWidget->hide();

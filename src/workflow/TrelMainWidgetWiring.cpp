@@ -4,6 +4,7 @@
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
@@ -57,6 +58,22 @@ void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connectio
 void TrelMainWidget::skipRow(int line)
 {
     m_wiringRows.append({line, false});
+}
+
+void TrelMainWidget::wireSurfaceTools()
+{
+    wireFrame('J', 1,
+              connect(triangleWidget, &deletemodeltrangleWidget::selectFaceType, worldView,
+                      &TrelWorldView::onSelectTrangleFaceType));
+    wireFrame('J', 2,
+              connect(triangleWidget, &deletemodeltrangleWidget::deleteSelectTrangleFace, worldView,
+                      &TrelWorldView::onDeleteSelectTrangleFace));
+    wireFrame('J', 3,
+              connect(triangleWidget, &deletemodeltrangleWidget::sig_setBrushDimas, worldView,
+                      &TrelWorldView::OnSetSelectAreaDiam));
+    wireFrame('M', 10,
+              connect(worldView, &TrelWorldView::refreshNeedRepair, rightTools,
+                      &RightTools::refresh_NeedRetopo));
 }
 
 QList<int> TrelMainWidget::madeRows() const
