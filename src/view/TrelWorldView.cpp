@@ -42,6 +42,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimer>
 
 int &TrelWorldView::_build_area_width = TrelBuildArea::width;
@@ -207,6 +208,11 @@ TrelWorldView::~TrelWorldView()
     manager->setRequestDrawCallBack(nullptr);
     manager->setOnSelectedListener(nullptr);
     _d->_supportManager->setRequestDrawCallBack(nullptr);
+    if (_holeFillThread) {
+        _holeFillWorker->endSceneCalls();
+        _holeFillThread->quit();
+        _holeFillThread->wait();
+    }
     makeCurrent();
     delete _fontClickState;
     delete _referencePoints;

@@ -20,6 +20,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QThread;
 class TrelDragPolygon;
 class TrelModelData;
 class QTimer;
@@ -57,6 +58,8 @@ public:
     TrelModelInstanceManager *getModelInstanceManager() const;
     // The view's own mesh-processing worker, on the GUI thread.
     TrelModelDataToOffFormat *meshProcessingWorker() const { return _offFormat; }
+    // The dental editor's hole fill runs on a thread of the view's own, one at a time.
+    bool holeFillRunning() const { return _holeFillRunning; }
     TrelSupportManager *getSupportManager() const;
     TrelGumLineManager *getGumLineManager() const;
     // The mode set last; a change to 0 (and the start) runs and stores mode 2.
@@ -257,6 +260,7 @@ public slots:
 
 private slots:
     void onUpdateTick();
+    void onHoleFillFinished();
 
 protected:
     void initializeGL() override;
@@ -449,6 +453,11 @@ private:
     // The view's own mesh-processing worker: made with the view, never moved to another
     // thread; the in-view repair calls it directly.
     TrelModelDataToOffFormat *_offFormat = nullptr;
+    // The hole fill blocks for seconds on a scan: it gets a worker and a thread of its own,
+    // made at its first use.
+    TrelModelDataToOffFormat *_holeFillWorker = nullptr;
+    QThread *_holeFillThread = nullptr;
+    bool _holeFillRunning = false;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
     int _miniTray = 0;

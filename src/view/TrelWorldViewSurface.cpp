@@ -19,6 +19,7 @@
 
 #include <QDebug>
 #include <QMouseEvent>
+#include <QThread>
 
 using TrelViewInputRules::roundedPosition;
 
@@ -261,10 +262,33 @@ void TrelWorldView::deleteSelectModelTrangleFace()
 void TrelWorldView::OnRepairModelWithHole()
 {
     const QList<TrelModelInstance *> selected = _d->_instanceManager->getSelectedInstance();
-    if (selected.isEmpty() || !_selectFacePending)
+    if (selected.isEmpty() || !_selectFacePending || _holeFillRunning)
         return;
     deleteSelectModelTrangleFace();
-    _offFormat->triangulateRefineAndFairHole(selected.first());
+    // On a scan of some 300 000 triangles the fill takes seconds: off the GUI thread, with
+    // the worker's progress, and no second fill until it is done.
+    if (!_holeFillThread) {
+        _holeFillWorker = new TrelModelDataToOffFormat;
+        _holeFillWorker->setModelInstanceManager(_d->_instanceManager);
+        _holeFillThread = new QThread(this);
+        _holeFillWorker->moveToThread(_holeFillThread);
+        connect(_holeFillThread, &QThread::finished, _holeFillWorker, &QObject::deleteLater);
+        connect(_holeFillWorker, &TrelModelDataToOffFormat::repairFinish, this,
+                &TrelWorldView::onHoleFillFinished);
+        _holeFillThread->start();
+    }
+    _holeFillRunning = true;
+    TrelModelDataToOffFormat *worker = _holeFillWorker;
+    TrelModelInstance *instance = selected.first();
+    QMetaObject::invokeMethod(
+        worker, [worker, instance] { worker->triangulateRefineAndFairHole(instance); },
+        Qt::QueuedConnection);
+    update();
+}
+
+void TrelWorldView::onHoleFillFinished()
+{
+    _holeFillRunning = false;
     update();
 }
 

@@ -464,6 +464,16 @@ void tst_ViewSurface::holeRepairNeedsMarking()
     Scene::manager()->deselectAllInstances();
     v.OnRepairModelWithHole();
     QCOMPARE(surfaceMesh(grid)->getIndexArray()->size(), corners);
+
+    // Set to marking: the marked triangles go and the fill runs off the GUI thread, one at
+    // a time; the mesh comes back with its holes closed.
+    Scene::manager()->selectInstanceWithClear(grid);
+    v.OnRepairModelWithHole();
+    QVERIFY(v.holeFillRunning());
+    QCOMPARE(surfaceMesh(grid)->getIndexArray()->size(), corners - marks);
+    v.OnRepairModelWithHole();
+    QTRY_VERIFY_WITH_TIMEOUT(!v.holeFillRunning(), 30000);
+    QVERIFY(surfaceMesh(grid)->getIndexArray()->size() > corners - marks);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_ViewSurface)
