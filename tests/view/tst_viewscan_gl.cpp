@@ -16,18 +16,7 @@ const QVector3D kScanViewDown(0, 0, -1);
 
 TrelModelInstance *scanViewAdd(Scene &s, const SurfaceTest::Surface &surface, float x, float y)
 {
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(SurfaceTest::prepared(surface));
-    instance->setPosition(QVector3D(x, y, 0));
-    TrelFloorInstanceVistor floor;
-    instance->accept(floor);
-    auto entry = TrelModelInstanceManager::EntryPtr::create();
-    entry->instance = instance;
-    entry->filePath = QStringLiteral("scan");
-    Scene::manager()->addInstanceEntryListWithoutLocation({entry});
-    Scene::manager()->deselectAllInstances();
-    s.paint();
-    return instance.data();
+    return s.addMesh(SurfaceTest::prepared(surface), x, y);
 }
 
 TrelBoundingBoxf scanViewBox(TrelModelInstance *instance)

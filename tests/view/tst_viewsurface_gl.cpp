@@ -31,18 +31,7 @@ QMatrix4x4 surfaceWorld(const TrelModelInstance &instance)
 // A mesh built in code, standing on the tray at (x, y) through the real manager.
 TrelModelInstance *surfaceAdd(Scene &s, const SurfaceTest::Surface &surface, float x, float y)
 {
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(SurfaceTest::prepared(surface));
-    instance->setPosition(QVector3D(x, y, 0));
-    TrelFloorInstanceVistor floor;
-    instance->accept(floor);
-    auto entry = TrelModelInstanceManager::EntryPtr::create();
-    entry->instance = instance;
-    entry->filePath = QStringLiteral("surface");
-    Scene::manager()->addInstanceEntryListWithoutLocation({entry});
-    Scene::manager()->deselectAllInstances();
-    s.paint();
-    return instance.data();
+    return s.addMesh(SurfaceTest::prepared(surface), x, y);
 }
 
 // The world corners of triangle k.
