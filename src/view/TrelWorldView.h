@@ -373,6 +373,21 @@ private:
                                         bool fair);
     void Variable_range(TrelModelData *data, QVector3D centre, unsigned int halfEdge,
                         QList<int> &marked, QList<int> &border, int &counter, float &radius);
+    // One cast serves the brush circle and the brush step of one event.
+    struct BrushCast
+    {
+        bool hit = false;
+        TrelModelInstance *instance = nullptr;
+        QVector3D point, normal;
+        unsigned int triangle = 0;
+        QPoint pos;
+    };
+    BrushCast castBrush(QMouseEvent *event);
+    void placeBrushCircle(const BrushCast &cast);
+    void brushStep(const BrushCast &cast);
+    // The region grown from triangle k of the instance's mesh, marked (and raised by fair).
+    bool markBrushRegion(TrelModelInstance *instance, quint64 triangle, QList<int> &marked,
+                         QList<int> &border, float &radius, bool fair);
     // The triangle code under a widget pixel with only instance drawn; invalid when no
     // pass ran.
     QColor triangleCodeUnder(const QPoint &pos, TrelModelInstance *instance);

@@ -264,8 +264,9 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
 
 void TrelWorldView::brushStroke(QMouseEvent *event)
 {
-    onSelectModeTranglesMoveCircle(event);
-    drawSelectModelRecursion(event);
+    const BrushCast cast = castBrush(event);
+    placeBrushCircle(cast);
+    brushStep(cast);
 }
 
 TrelDragRect &TrelWorldView::buildDragRect()

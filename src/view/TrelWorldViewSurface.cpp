@@ -64,42 +64,58 @@ void TrelWorldView::selectFace(QMouseEvent *)
 
 // --- brush -----------------------------------------------------------------------------------
 
-void TrelWorldView::onSelectModeTranglesMoveCircle(QMouseEvent *event)
+TrelWorldView::BrushCast TrelWorldView::castBrush(QMouseEvent *event)
+{
+    BrushCast cast;
+    makeCurrent();
+    cast.pos = roundedPosition(event->position());
+    cast.hit
+        = getLineModelIntersection(cast.pos, &cast.instance, cast.point, cast.normal, cast.triangle)
+          && cast.instance;
+    return cast;
+}
+
+void TrelWorldView::placeBrushCircle(const BrushCast &cast)
 {
     TrelWorldViewPrivate &d = *_d;
     d._lensPolygon->clearMouseMovePoint();
-    makeCurrent();
-    TrelModelInstance *hit = nullptr;
-    QVector3D point, normal;
-    d._rayHitsModel
-        = getLineModelIntersection(roundedPosition(event->position()), &hit, point, normal);
-    if (!d._rayHitsModel)
+    d._rayHitsModel = cast.hit;
+    if (!cast.hit)
         return;
-    QList<QVector3D> circle = TrelSurfaceToolRules::brushCircle(point, normal, _brushDiameter);
+    QList<QVector3D> circle
+        = TrelSurfaceToolRules::brushCircle(cast.point, cast.normal, _brushDiameter);
     d._lensPolygon->build2(circle);
     d._lensPolygon->setVisible(true);
 }
 
-void TrelWorldView::drawSelectModelRecursion(QMouseEvent *event)
+void TrelWorldView::brushStep(const BrushCast &cast)
 {
     TrelWorldViewPrivate &d = *_d;
-    makeCurrent();
-    const QPoint pos = roundedPosition(event->position());
-    TrelModelInstance *hit = nullptr;
-    QVector3D point, normal;
-    if (!getLineModelIntersection(pos, &hit, point, normal) || !hit)
+    if (!cast.hit)
         return;
-    hit->setTexMPVMatrix(point, normal);
-    hit->setBrushFlag(true);
+    cast.instance->setTexMPVMatrix(cast.point, cast.normal);
+    cast.instance->setBrushFlag(true);
     float radius = _brushDiameter * 0.5f;
-    if (!d._instanceManager->getSelectedInstance().contains(hit))
+    if (!d._instanceManager->getSelectedInstance().contains(cast.instance))
         return;
+    // The cast read the triangle code at this pixel with only this model drawn, which is
+    // the read the step would make again.
     QList<int> marked, border;
     if (d._operationMode == TrelOperationMode::DentalEditor)
-        getSelectTrangleFaceAndFairing(pos, hit, marked, border, radius, !_selectFacePending);
+        markBrushRegion(cast.instance, cast.triangle, marked, border, radius, !_selectFacePending);
     else if (d._operationMode == TrelOperationMode::Trimming)
-        getSelectTrangleFaceAndFairing(pos, hit, marked, border, radius, false);
+        markBrushRegion(cast.instance, cast.triangle, marked, border, radius, false);
     update();
+}
+
+void TrelWorldView::onSelectModeTranglesMoveCircle(QMouseEvent *event)
+{
+    placeBrushCircle(castBrush(event));
+}
+
+void TrelWorldView::drawSelectModelRecursion(QMouseEvent *event)
+{
+    brushStep(castBrush(event));
 }
 
 bool TrelWorldView::getSelectTrangleFaceAndFairing(const QPoint &pos, TrelModelInstance *,
@@ -112,8 +128,15 @@ bool TrelWorldView::getSelectTrangleFaceAndFairing(const QPoint &pos, TrelModelI
     const QColor code = triangleCodeUnder(pos, instance);
     if (!code.isValid() || code.rgb() == qRgb(255, 255, 255))
         return false;
+    return markBrushRegion(instance, TrelPickColor::colorToId(code), marked, border, radius, fair);
+}
+
+bool TrelWorldView::markBrushRegion(TrelModelInstance *instance, quint64 triangle,
+                                    QList<int> &marked, QList<int> &border, float &radius,
+                                    bool fair)
+{
     // Triangle 0 reads back black; it is a triangle like any other and can be brushed.
-    const quint64 corner = quint64(TrelPickColor::colorToId(code)) * 3u;
+    const quint64 corner = triangle * 3u;
     TrelModelData *mesh = meshOf(instance);
     marked.clear();
     if (!mesh || !mesh->getIndexArray() || !mesh->getVertexArray())
