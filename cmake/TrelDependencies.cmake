@@ -67,10 +67,13 @@ macro(trel_find_nest2d)
     if(NOT TARGET trel_nest2d_headers)
         find_package(NLopt REQUIRED CONFIG)
         add_library(trel_nest2d_headers INTERFACE)
+        # The placer runs every start point of every candidate as a task of its own: with
+        # std threading each is a new thread, which costs far more than the work. oneTBB's
+        # pool runs them for the cost of the work.
         target_compile_definitions(trel_nest2d_headers INTERFACE
-            LIBNEST2D_GEOMETRIES_clipper LIBNEST2D_OPTIMIZER_nlopt LIBNEST2D_THREADING_std)
+            LIBNEST2D_GEOMETRIES_clipper LIBNEST2D_OPTIMIZER_nlopt LIBNEST2D_THREADING_tbb)
         target_link_libraries(trel_nest2d_headers INTERFACE
-            PkgConfig::POLYCLIPPING NLopt::nlopt Boost::headers Threads::Threads)
+            PkgConfig::POLYCLIPPING NLopt::nlopt Boost::headers TBB::tbb)
     endif()
 endmacro()
 

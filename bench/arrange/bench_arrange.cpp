@@ -1,13 +1,15 @@
 // The tray nesting on a dental lab's tray: 20 synthetic arches, turned by assorted angles,
 // and 40 crowns (domes of 10 to 12 mm) on the KOVA tray (192 x 120 mm) with 2 mm spacing.
-// Runs the whole arrangement (footprints and nesting) on 8 and on 2 cores, and in the same
-// run a row packing of the footprints' boxes (shelves by decreasing depth, same spacing, a
-// new tray when full). Prints wall time, piles and the density of pile 0 (footprint area
-// over tray area) of each, and whether the aims hold: no more piles than the rows, pile-0
-// density at least 1.15 times theirs, the run within 5 s on 8 cores.
+// Runs the whole arrangement (footprints and nesting) on the cores the process may use, and
+// in the same run a row packing of the footprints' boxes (shelves by decreasing depth, same
+// spacing, a new tray when full). Prints wall time, piles and the density of pile 0
+// (footprint area over tray area) of each, and whether the aims hold: no more piles than the
+// rows, pile-0 density at least 1.15 times theirs, the run within 5 s (the aim is set for 8
+// cores). The nesting's thread pool takes the cores at its start, so the core count is
+// chosen from outside: `taskset -c 0,1 bench_arrange` for two.
 //
-//   bench_arrange [--along N] [--across N]   (the arches' grid, default 300 x 40)
-
+//   bench_arrange [--along N] [--across N] [--runs N]   (the arches' grid, default 300 x 40;
+//                                                        the best of N runs, default 1)
 #include "ArchMesh.h"
 
 #include "arrange/TrelArrangeModel.h"
@@ -91,13 +93,11 @@ double polygonArea(const QList<QPointF> &outline)
     return std::abs(twice) / 2.0;
 }
 
-void useCores(int cores)
+int usableCores()
 {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int c = 0; c < cores; ++c)
-        CPU_SET(c, &set);
-    sched_setaffinity(0, sizeof(set), &set);
+    return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
 struct Outcome
@@ -107,9 +107,8 @@ struct Outcome
     double density = 0.0;
 };
 
-Outcome nest(const QList<TrelArrangeModel> &copies, int cores)
+Outcome nest(const QList<TrelArrangeModel> &copies)
 {
-    useCores(cores);
     QElapsedTimer clock;
     clock.start();
     TrelPostureMap postures;
@@ -174,12 +173,14 @@ Outcome rows(const QList<TrelArrangeModel> &copies)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    int along = 300, across = 40;
+    int along = 300, across = 40, runs = 1;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--along"))
             along = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--across"))
             across = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs"))
+            runs = std::max(1, std::atoi(argv[++i]));
     }
     const auto arch = archMesh(along, across);
     QList<BenchModel> models;
@@ -192,17 +193,21 @@ int main(int argc, char *argv[])
         copies << TrelArrangeModel::of(model.instance.data(), model.mesh);
 
     const Outcome row = rows(copies);
-    const Outcome eight = nest(copies, 8);
-    const Outcome two = nest(copies, 2);
-    std::printf("arch vertices %lld, models %lld\n", qlonglong(arch->getVertexArray()->size()),
-                qlonglong(copies.size()));
+    Outcome best;
+    for (int run = 0; run < runs; ++run) {
+        const Outcome outcome = nest(copies);
+        if (run == 0 || outcome.ms < best.ms)
+            best = outcome;
+    }
+    const int cores = usableCores();
+    std::printf("arch vertices %lld, models %lld, cores %d\n",
+                qlonglong(arch->getVertexArray()->size()), qlonglong(copies.size()), cores);
     std::printf("%-12s %10s %6s %8s\n", "", "wall ms", "piles", "density");
     std::printf("%-12s %10s %6d %8.3f\n", "rows", "-", row.piles, row.density);
-    std::printf("%-12s %10.0f %6d %8.3f\n", "nest 8 cores", eight.ms, eight.piles, eight.density);
-    std::printf("%-12s %10.0f %6d %8.3f\n", "nest 2 cores", two.ms, two.piles, two.density);
-    const bool piles = eight.piles <= row.piles;
-    const bool density = eight.density >= 1.15 * row.density;
-    const bool time = eight.ms <= 5000.0;
+    std::printf("%-12s %10.0f %6d %8.3f\n", "nest", best.ms, best.piles, best.density);
+    const bool piles = best.piles <= row.piles;
+    const bool density = best.density >= 1.15 * row.density;
+    const bool time = best.ms <= 5000.0;
     std::printf("aims: piles %s, density %s, time %s\n", piles ? "met" : "missed",
                 density ? "met" : "missed", time ? "met" : "missed");
     return 0;

@@ -17,4 +17,12 @@ public:
 
     // Andrew's monotone chain over the points, in the footprint's form.
     static QList<QPointF> convexHull(QList<QPointF> points);
+
+    // A footprint with fewer corners that still holds the whole of it: runs of short edges
+    // give way to the meeting point of the edges on either side, so no point of the result
+    // lies farther than the tolerance (mm) outside the footprint. The nesting places these,
+    // since its work grows with the corners and a coarse outline never lets two models come
+    // closer than the spacing. Same form as the footprint; a footprint that cannot be made
+    // coarser comes back as it is.
+    static QList<QPointF> coarseOutline(const QList<QPointF> &footprint, double tolerance);
 };

@@ -1,3 +1,7 @@
+// libnest2d runs its tasks on oneTBB, whose headers name functions emit(): they come
+// before any Qt header defines that away.
+#include <tbb/parallel_for.h>
+
 #include "arrange/TrelPlaceStrategy.h"
 
 #include "arrange/TrelGenerateNFP.h"
@@ -31,6 +35,9 @@ using SpatialIndex = bgi::rtree<SpatialElement, bgi::rstar<16, 4>>;
 
 // Items whose area is more than this share of the tray's count as big.
 constexpr double kBigItemShare = 0.02;
+// How far (mm) the outline nested may stand outside a model's footprint: a twentieth of a
+// millimetre leaves the tray as full while an arch's hundreds of corners come down to tens.
+constexpr double kOutlineTolerance = 0.05;
 
 Box boundingBox(const Box &a, const Box &b)
 {
@@ -237,14 +244,17 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
     items.reserve(size_t(models.size()));
     for (int i = 0; i < models.size(); ++i) {
         const TrelArrangeModel &model = models[i];
-        ClipperLib::Path contour = itemContour(TrelGenerateNFP::generateProjectPath(model));
-        if (contour.empty())
+        const QList<QPointF> footprint = TrelGenerateNFP::generateProjectPath(model);
+        const ClipperLib::Path exact = itemContour(footprint);
+        if (exact.empty())
             continue;
-        Item item(std::move(contour));
-        const Box box = item.boundingBox();
-        const double over = std::max(0.0, double(box.width()) - double(fit.width()))
-                            + std::max(0.0, double(box.height()) - double(fit.height()));
-        if (over > 0.0 || fit.width() < 0 || fit.height() < 0) {
+        // Too large is judged on the footprint itself, the nesting works on its coarse outline.
+        auto overFit = [&fit](const ClipperLib::Path &path) {
+            const Box box = sl::boundingBox(PolygonImpl(path));
+            return std::max(0.0, double(box.width()) - double(fit.width()))
+                   + std::max(0.0, double(box.height()) - double(fit.height()));
+        };
+        if (overFit(exact) > 0.0 || fit.width() < 0 || fit.height() < 0) {
             const TrelBoundingBoxf scene = model.boundingBox();
             const double depth = double(scene.yMax() - scene.yMin());
             postures.insert(
@@ -253,6 +263,12 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
                  model.attitude});
             continue;
         }
+        // A model within a hair of the tray keeps its exact footprint, which still fits.
+        ClipperLib::Path contour
+            = itemContour(TrelGenerateNFP::coarseOutline(footprint, kOutlineTolerance));
+        if (contour.empty() || overFit(contour) > 0.0)
+            contour = exact;
+        Item item(std::move(contour));
         item.translation(Point(Coord(std::trunc(double(model.position.x()))) * 1000,
                                Coord(std::trunc(double(model.position.y()))) * 1000));
         items.push_back(std::move(item));

@@ -39,6 +39,11 @@ TrelText3dModelInstance::TrelText3dModelInstance(QObject *parent)
 
 TrelText3dModelInstance::~TrelText3dModelInstance() = default;
 
+void TrelText3dModelInstance::endSceneCalls()
+{
+    meshWorker->endSceneCalls();
+}
+
 void TrelText3dModelInstance::registerMetaTypes()
 {
     TrelFontProperty::registerMetaType();

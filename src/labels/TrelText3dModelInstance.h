@@ -55,6 +55,8 @@ public:
     // it on to the mesh worker's callers.
     void setWorldView(void *view) { worldView = view; }
     void setModelInstanceManager(TrelModelInstanceManager *manager) { instanceManager = manager; }
+    // A merge waiting for the scene's thread gives up, so that thread may wait for this one.
+    void endSceneCalls();
 
     // Letter i's mesh, for the tests and the bench.
     const QList<QSharedPointer<TrelModelInstance>> &previewInstances() const

@@ -10,6 +10,9 @@
 
 #include <QVector4D>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QVector3D mapNormal(const QMatrix4x4 &model, const QVector3D &raw)
@@ -125,7 +128,23 @@ void TrelTriangleIntersectFor3DVistor::topoSuccessModel(const QList<QVector3D> &
     intersectionList = {intersection, rightIntersection};
     normalList = {normal, rightNormal};
 
-    const float z0 = intersection.z();
+    // The pick ray goes through the read pixel's corner, not its centre, so on triangles
+    // smaller than a pixel its hit often lies just off the picked triangle, whose edges then
+    // never cross the hit's height and no curve comes. The slice is kept inside the picked
+    // triangle's height range, a little in from its ends so that it misses its corners.
+    float z0 = intersection.z();
+    {
+        float low = std::numeric_limits<float>::max();
+        float high = std::numeric_limits<float>::lowest();
+        for (int j = 0; j < 3; ++j) {
+            const float z = modelMatrix.map(vertices.at(indices.at(3 * t1 + j))).z();
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+        const float inset = 0.01f * (high - low);
+        if (inset > 0.0f && (z0 < low || z0 >= high))
+            z0 = std::clamp(z0, low + inset, high - inset);
+    }
     const bool reversed = mirrored();
     const qint64 count = qint64(edges.size());
     const auto valid = [count](qint64 e) { return e >= 0 && e < count; };

@@ -2,6 +2,7 @@
 
 #include "boolean/CorkBridge.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -311,6 +312,15 @@ QSharedPointer<TrelModelData> TrelBoolOperationHelper::unitedCutter(const QList<
         if (convert.meshBoolen(a, b, &out, corkAndTrelMeshConvert::Union)
             && out.triangleCount > 0) {
             convert.corkMeshToTrel(out, next.data());
+            // Marks on one face share the plane of their floors, and one floor's fan edges
+            // run through the other's rim corners: the exact union splits them at points a
+            // float step apart. Rounded to the scene's floats those give triangles without
+            // area that cross their neighbours, and the subtraction would carry them into
+            // the hole's floor; merged as the loader merges points, they are gone.
+            TrelMeshPreparation::Passes passes;
+            passes.threads = 1;
+            TrelMeshPreparation::weld(*next, nullptr, passes);
+            TrelMeshPreparation::dropDegenerate(*next);
         } else {
             // Side by side, as the marks were placed.
             WorldMesh both{*united->getVertexArray(), *united->getIndexArray()};

@@ -328,7 +328,10 @@ public:
     // The screen position met with the plane through point that faces the viewer, its
     // height scaled to the view's tilt (finite also when looking straight down).
     QVector3D computeLineAndPlaneIntersection(QVector3D point);
-    // Moves over a model come with the drawing over models; until then it only logs.
+    // A move over a model: a support drawn from that model follows its surface, lands on it
+    // or snaps onto another support's body; one drawn up from the tray only grows; a branch
+    // lands on the model or snaps onto any other piece. Each landing is gathered into the
+    // drawing's one step.
     void onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point, QVector3D normal,
                                   TrelSupportInstance *piece, QVector3D supportPoint);
     void onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
@@ -498,6 +501,17 @@ private:
     void drawOverTrayFromTray();
     void drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
                             QVector3D hoveredPoint);
+    void drawOverModelFromModel(TrelModelInstance *model, QVector3D point, QVector3D normal,
+                                TrelSupportInstance *support, QVector3D supportPoint);
+    void drawOverModelBranch(TrelModelInstance *model, QVector3D point, QVector3D normal,
+                             TrelSupportInstance *support, QVector3D supportPoint);
+    void followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
+                             TrelModelInstance *model);
+    void landBranch(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &lowest,
+                    const QVector3D &point, const QVector3D &normal);
+    bool endsOnMagnet() const;
+    void endOnSnappedSupport();
+    void dropEmptyEntry(TrelModelInstance *model);
     void footUnderBranch(const QSharedPointer<TrelSupportTreeData> &body, TrelModelInstance *model,
                          const QVector3D &trayPoint);
     bool isDrawnPiece(const TrelSupportInstance *piece) const;

@@ -6,6 +6,7 @@
 #include "render/TrelSceneNode.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportChangeVistors.h"
+#include "support/TrelSupportDrawSteps.h"
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
@@ -13,7 +14,6 @@
 #include "support/TrelSupportPieces.h"
 #include "support/TrelSupportTreeData.h"
 
-#include <QQuaternion>
 
 #include <algorithm>
 #include <cmath>
@@ -23,31 +23,11 @@ namespace {
 using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
 using PiecePtr = QSharedPointer<TrelSupportInstance>;
-
-constexpr float halfPi = 1.57079632675f;
-constexpr float thirtyDegrees = 0.5235987755833333f;
-
-TreePtr nodeBefore(const Tree &node)
-{
-    return node.preNodes.isEmpty() ? TreePtr() : node.preNodes.first();
-}
+using namespace TrelDrawSteps;
 
 TreePtr nodeAfter(const Tree &node)
 {
     return node.nextNode.toStrongRef();
-}
-
-bool finite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-float dragDistance(const QVector3D &a, const QVector3D &b)
-{
-    const double dx = double(a.x()) - double(b.x());
-    const double dy = double(a.y()) - double(b.y());
-    const double dz = double(a.z()) - double(b.z());
-    return float(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 // 0.001 mm below z, in double precision: a body ends just inside the top of its foot.
@@ -56,23 +36,9 @@ float justBelow(float z)
     return float(double(z) - 0.001);
 }
 
-// The angle by which n points away from the horizontal towards up, in radians.
-float angleTowards(const QVector3D &n, const QVector3D &up)
-{
-    return halfPi - std::acos(std::clamp(QVector3D::dotProduct(n, up), -1.0f, 1.0f));
-}
-
-// normal turned about n x up until it lies 30 degrees from the horizontal towards up.
-QVector3D turnedToThirty(const QVector3D &normal, const QVector3D &n, const QVector3D &up, float a)
-{
-    const QVector3D axis = QVector3D::crossProduct(n, up).normalized();
-    const float degrees = (thirtyDegrees - a) * 180.0f / 3.1415926535f;
-    return QQuaternion::fromAxisAndAngle(axis, degrees).rotatedVector(normal);
-}
-
 bool isLittleEnd(const Tree &node)
 {
-    const TreePtr before = nodeBefore(node);
+    const TreePtr before = firstBefore(node);
     const TreePtr after = nodeAfter(node);
     return (before && before->type == Tree::SUPPORT_LITTLE)
            || (after && after->type == Tree::SUPPORT_LITTLE);
@@ -117,7 +83,7 @@ void placeJointPiece(const Tree &joint)
 void TrelSupportManager::reshapeBody(TrelSupportTreeData &body)
 {
     body.direction = (body.endPoint - body.startPoint).normalized();
-    body.length = dragDistance(body.startPoint, body.endPoint);
+    body.length = drawDistance(body.startPoint, body.endPoint);
     TrelBodyPositionChangedVistor visitor(body.startRadius, body.startPoint, body.endPoint);
     visitPieceOf(body, visitor);
 }
@@ -194,7 +160,7 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
     if (!next)
         return;
     if (next->type == Tree::SUPPORT_LITTLE) {
-        if (!finite(point))
+        if (!drawFinite(point))
             return;
         touch->startPoint = point;
         placeTouchPiece(*touch);
@@ -208,14 +174,15 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
 
     const QVector3D down(0.0f, 0.0f, -1.0f);
     const QVector3D n = normal.normalized();
-    const float a = angleTowards(n, down);
+    const float a = elevation(n, down);
     // An upward face cannot hold a touch point; a point or normal that is no direction is
     // refused the same way: the support's current place and axis are applied again.
-    if (!finite(point) || !finite(normal) || n.isNull() || (a < 0.0f && std::abs(a) > 1e-5f)) {
+    if (!drawFinite(point) || !drawFinite(normal) || n.isNull()
+        || (a < 0.0f && std::abs(a) > 1e-5f)) {
         point = touch->startPoint;
         normal = -head.direction;
-    } else if (a < thirtyDegrees) {
-        normal = turnedToThirty(normal, n, down, a);
+    } else if (a < drawThirty) {
+        normal = raisedToThirty(normal, n, down, a);
     }
 
     touch->startPoint = point;
@@ -262,7 +229,7 @@ void TrelSupportManager::placeLittleSupport(TrelSupportTreeData &little, const Q
     little.startPoint = top;
     little.endPoint = bottom;
     reshapeBody(little);
-    if (const TreePtr touch = nodeBefore(little)) {
+    if (const TreePtr touch = firstBefore(little)) {
         touch->startPoint = top;
         placeTouchPiece(*touch);
     }
@@ -277,9 +244,9 @@ void TrelSupportManager::placeLittleSupport(TrelSupportTreeData &little, const Q
 void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
                                                         QVector3D normal)
 {
-    if (!touch || !finite(point) || !finite(normal))
+    if (!touch || !drawFinite(point) || !drawFinite(normal))
         return;
-    const TreePtr before = nodeBefore(*touch);
+    const TreePtr before = firstBefore(*touch);
     if (!before)
         return;
     if (before->type == Tree::SUPPORT_LITTLE) {
@@ -290,15 +257,11 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         reshapeBody(*before);
     } else {
         Tree &head = *before;
-        const TreePtr joint = head.type == Tree::SUPPORT_LOWER_HEAD ? nodeBefore(head) : TreePtr();
-        const TreePtr body = joint ? nodeBefore(*joint) : TreePtr();
-        QVector3D n = normal.normalized();
-        if (!body || n.isNull())
+        const TreePtr joint = head.type == Tree::SUPPORT_LOWER_HEAD ? firstBefore(head) : TreePtr();
+        const TreePtr body = joint ? firstBefore(*joint) : TreePtr();
+        if (!body || normal.normalized().isNull())
             return;
-        const QVector3D up(0.0f, 0.0f, 1.0f);
-        const float a = angleTowards(n, up);
-        if (a > 0.0f && a < thirtyDegrees)
-            n = turnedToThirty(normal, n, up, a).normalized();
+        const QVector3D n = landingDirection(normal);
 
         // A lower end that was out of the scene beyond the tray comes back with it.
         TrelModelInstance *instance = nullptr;
@@ -330,9 +293,9 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
 
 void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
 {
-    if (!foot || !finite(point))
+    if (!foot || !drawFinite(point))
         return;
-    const TreePtr body = nodeBefore(*foot);
+    const TreePtr body = firstBefore(*foot);
     if (!body)
         return;
     foot->startPoint.setX(point.x());
@@ -360,9 +323,9 @@ void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, Q
 void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
                                                            QVector3D point, QVector3D normal)
 {
-    if (!foot || !finite(point) || !finite(normal) || normal.isNull())
+    if (!foot || !drawFinite(point) || !drawFinite(normal) || normal.isNull())
         return;
-    const TreePtr body = nodeBefore(*foot);
+    const TreePtr body = firstBefore(*foot);
     const PiecePtr footPiece = foot->supportInstance.toStrongRef();
     TrelModelInstance *instance = footPiece ? footPiece->instance() : nullptr;
     const QSharedPointer<TrelSupportList> sel = m_tempSelection.value(instance);
@@ -438,11 +401,11 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
 
 void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
 {
-    if (!node || !finite(point))
+    if (!node || !drawFinite(point))
         return;
-    TreePtr body = nodeBefore(*node);
+    TreePtr body = firstBefore(*node);
     for (int guard = 0; body && body->type != Tree::SUPPORT_BODY && guard < 8; ++guard)
-        body = nodeBefore(*body);
+        body = firstBefore(*body);
     const PiecePtr piece = node->supportInstance.toStrongRef();
     TrelModelInstance *instance = piece ? piece->instance() : nullptr;
     const QSharedPointer<TrelSupportList> sel = m_tempSelection.value(instance);
@@ -483,7 +446,7 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
         foot->direction = (foot->endPoint - foot->startPoint).normalized();
         foot->startRadius = body->startRadius;
         foot->endRadius = body->startRadius;
-        foot->length = dragDistance(foot->startPoint, foot->endPoint);
+        foot->length = drawDistance(foot->startPoint, foot->endPoint);
         foot->baseStyle = param->baseStyle();
         foot->shape = foot->baseStyle == TrelSupportParam::BASE_POINT
                           ? param->supportShape()

@@ -7,12 +7,12 @@
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportDrawSteps.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QDebug>
-#include <QQuaternion>
 #include <QUndoStack>
 #include <QVector4D>
 
@@ -25,55 +25,58 @@ using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
 using PiecePtr = QSharedPointer<TrelSupportInstance>;
 using PieceList = QSharedPointer<TrelSupportList>;
+using namespace TrelDrawSteps;
 
-constexpr float drawHalfPi = 1.57079632675f;
-constexpr float drawThirty = 0.5235987755833333f;
-
-bool drawFinite(const QVector3D &v)
+// The last child of a kept drawing's step: the commands of its landings relink and
+// re-shape what each of them saw, so after they replay, the drawing is put back as it was
+// released.
+class DrawnChainShape : public QUndoCommand
 {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
+public:
+    DrawnChainShape(const PieceList &pieces, QUndoCommand *parent)
+        : QUndoCommand(parent)
+    {
+        if (!pieces)
+            return;
+        for (const PiecePtr &p : std::as_const(*pieces)) {
+            const TreePtr node = p ? p->treeRelation() : TreePtr();
+            if (!node || std::any_of(m_shapes.cbegin(), m_shapes.cend(), [&](const Shape &s) {
+                    return s.node == node;
+                }))
+                continue;
+            m_shapes.append({node, node->nextNode.toStrongRef(), node->startPoint, node->endPoint,
+                             node->direction, node->length});
+        }
+    }
+    void redo() override
+    {
+        for (const Shape &s : std::as_const(m_shapes)) {
+            const TreePtr now = s.node->nextNode.toStrongRef();
+            if (now != s.next) {
+                if (now)
+                    now->preNodes.removeAll(s.node);
+                s.node->nextNode = s.next;
+            }
+            if (s.next && !s.next->preNodes.contains(s.node))
+                s.next->preNodes.append(s.node);
+            s.node->startPoint = s.start;
+            s.node->endPoint = s.end;
+            s.node->direction = s.direction;
+            s.node->length = s.length;
+        }
+    }
+    void undo() override {}
 
-float drawDistance(const QVector3D &a, const QVector3D &b)
-{
-    const double dx = double(a.x()) - double(b.x());
-    const double dy = double(a.y()) - double(b.y());
-    const double dz = double(a.z()) - double(b.z());
-    return float(std::sqrt(dx * dx + dy * dy + dz * dz));
-}
-
-// The angle of n above the plane towards up, n of unit length.
-float elevation(const QVector3D &n, const QVector3D &up)
-{
-    return drawHalfPi - std::acos(std::clamp(QVector3D::dotProduct(n, up), -1.0f, 1.0f));
-}
-
-QVector3D raisedToThirty(const QVector3D &normal, const QVector3D &n, const QVector3D &up, float e)
-{
-    const QVector3D axis = QVector3D::crossProduct(n, up).normalized();
-    return QQuaternion::fromAxisAndAngle(axis, (drawThirty - e) * 180.0f / 3.1415926535f)
-        .rotatedVector(normal);
-}
-
-TreePtr drawNode(Tree::SupportDataType type, const QVector3D &start, float startRadius)
-{
-    auto node = TreePtr::create();
-    node->type = type;
-    node->startPoint = start;
-    node->startRadius = startRadius;
-    return node;
-}
-
-void drawLink(const TreePtr &above, const TreePtr &below)
-{
-    above->nextNode = below;
-    below->preNodes.append(above);
-}
-
-TreePtr firstBefore(const Tree &node)
-{
-    return node.preNodes.isEmpty() ? TreePtr() : node.preNodes.first();
-}
+private:
+    struct Shape
+    {
+        TreePtr node;
+        TreePtr next;
+        QVector3D start, end, direction;
+        float length;
+    };
+    QList<Shape> m_shapes;
+};
 
 TreePtr footUnder(const QVector3D &t, float startRadius)
 {
@@ -104,27 +107,6 @@ TreePtr sharedOf(const Tree *node, const PieceList &drawn)
             if (p && p->treeRelation().data() == node)
                 return p->treeRelation();
     return {};
-}
-
-// The lowest node of a drawing: its little support, or the first node with nothing below.
-TreePtr lowestOf(const PieceList &drawn, bool little)
-{
-    if (!drawn)
-        return {};
-    for (const PiecePtr &p : std::as_const(*drawn)) {
-        const TreePtr node = p ? p->treeRelation() : TreePtr();
-        if (!node)
-            continue;
-        if (little ? node->type == Tree::SUPPORT_LITTLE : node->nextNode.isNull())
-            return node;
-    }
-    return {};
-}
-
-// On n's axis as far from its start as the hit point.
-QVector3D snapPoint(const Tree &n, const QVector3D &hit)
-{
-    return n.startPoint + n.direction * drawDistance(n.startPoint, hit);
 }
 
 } // namespace
@@ -177,6 +159,7 @@ void TrelSupportManager::keepDrawStep()
     DrawnSupportStepCommand *step = m_drawStep;
     m_drawStep = nullptr;
     if (step && step->childCount() > 0 && m_undoRedoStack) {
+        new DrawnChainShape(currentDrawnList(), step);
         step->holdPieces(currentDrawnList());
         m_undoRedoStack->push(step);
     } else {
@@ -682,10 +665,7 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
     const TreePtr shared = sharedOf(body, drawn);
     if (!shared)
         return;
-    const QVector3D up(0.0f, 0.0f, 1.0f);
-    const float e = elevation(n, up);
-    const QVector3D d
-        = (e > 0.0f && e < drawThirty ? raisedToThirty(normal, n, up, e) : normal).normalized();
+    const QVector3D d = landingDirection(normal);
     for (const PiecePtr &p : std::as_const(*drawn))
         if (p)
             p->setInstance(k);

@@ -4,6 +4,7 @@
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelSupportCommands.h"
+#include "support/TrelSupportDrawSteps.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
@@ -18,6 +19,8 @@ using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
 using PiecePtr = QSharedPointer<TrelSupportInstance>;
 using PieceList = QSharedPointer<TrelSupportList>;
+using TrelDrawSteps::endsOnAxis;
+using TrelDrawSteps::lowestOf;
 
 bool littleOn()
 {
@@ -25,6 +28,25 @@ bool littleOn()
 }
 
 } // namespace
+
+bool TrelSupportManager::endsOnMagnet() const
+{
+    const TrelSupportInstance *g = m_magneticSupportInstance;
+    const TreePtr n = g ? g->treeRelation() : TreePtr();
+    if (!n || m_drawnFromTray || littleOn())
+        return false;
+    PieceList drawn = m_drawnFromSupport;
+    if (!m_drawnFromModel.isEmpty()) {
+        // A support drawn from a model only ever rests on a body.
+        if (n->type != Tree::SUPPORT_BODY)
+            return false;
+        drawn = m_drawnFromModel.first();
+    } else if (n == m_drawStartNode) {
+        return false;
+    }
+    const TreePtr l = lowestOf(drawn, false);
+    return l && l != n && l->type == Tree::SUPPORT_BODY && endsOnAxis(*l, *n);
+}
 
 void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
 {
@@ -37,6 +59,14 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
             discardDrawing();
             return;
         }
+    }
+    // Snapped over a model and released there: the drawing rests on that support, so it is
+    // linked to it and kept, as when released on the support itself.
+    if (endsOnMagnet()) {
+        endOnSnappedSupport();
+        return;
+    }
+    if (!m_drawnFromModel.isEmpty()) {
         if (littleOn())
             runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
     } else if (m_drawnFromTray) {
@@ -90,6 +120,11 @@ void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QV
     qDebug("onDragingEnd_GenSup_onSupport");
     if (!m_generatingSupportByMouse)
         return;
+    endOnSnappedSupport();
+}
+
+void TrelSupportManager::endOnSnappedSupport()
+{
     TrelSupportInstance *g = m_magneticSupportInstance;
     const TreePtr n = g ? g->treeRelation() : TreePtr();
     TreePtr kept;
@@ -115,18 +150,8 @@ void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QV
             }
             runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
         } else {
-            TreePtr l;
-            for (const PiecePtr &p : std::as_const(*drawn))
-                if (p && p->treeRelation() && p->treeRelation()->nextNode.isNull()) {
-                    l = p->treeRelation();
-                    break;
-                }
-            const bool onAxis
-                = l && l != n && l->type == Tree::SUPPORT_BODY
-                  && ((l->endPoint - n->startPoint).normalized() - n->direction.normalized())
-                             .length()
-                         <= 1e-4f;
-            if (!onAxis) {
+            const TreePtr l = lowestOf(drawn, false);
+            if (!l || l == n || l->type != Tree::SUPPORT_BODY || !endsOnAxis(*l, *n)) {
                 discardDrawing();
                 return;
             }
@@ -135,7 +160,9 @@ void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QV
             info.setDragingSupportTree(l);
             info.setDragingModelInstance(k);
             info.setAttachSupportTree(n);
-            info.setNextSupportAttachModelInstance(adopted ? nullptr : g->instance());
+            // On another model's support the drawing still stays with its own model: an
+            // attach between two models would file it nowhere.
+            info.setNextSupportAttachModelInstance(adopted || !g->instance() ? nullptr : k);
             info.setSpSupportList(drawn);
             info.setDragingNextTree(n);
             runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));

@@ -129,6 +129,20 @@ void TrelSupportManager::takeOutOfModel(const PiecePtr &piece)
     }
 }
 
+void TrelSupportManager::dropEmptyEntry(TrelModelInstance *model)
+{
+    if (!model)
+        return;
+    const PieceList list = m_supportPieces.value(model);
+    if (list && !list->isEmpty())
+        return;
+    // An empty entry would still count the model as supported.
+    m_supportPieces.remove(model);
+    if (const QSharedPointer<TrelGroup> group = m_supportGroups.take(model))
+        if (m_supportContainerNode)
+            m_supportContainerNode->removeChild(group);
+}
+
 void TrelSupportManager::adoptInto(TrelModelInstance *model, const TreePtr &node, bool remember)
 {
     if (!model || !node)
@@ -159,12 +173,8 @@ void TrelSupportManager::revertAdoptions(const TreePtr &kept)
             piece->setInstance(nullptr);
             putBack(nullptr, piece);
         }
-        if (const PieceList list = m_supportPieces.value(adopted.second); list && list->isEmpty()) {
-            if (const QSharedPointer<TrelGroup> group = m_supportGroups.take(adopted.second))
-                if (m_supportContainerNode)
-                    m_supportContainerNode->removeChild(group);
-            m_supportPieces.remove(adopted.second);
-        }
+        if (const PieceList list = m_supportPieces.value(adopted.second); list && list->isEmpty())
+            dropEmptyEntry(adopted.second);
     }
     m_drawAdopted.clear();
 }
@@ -203,14 +213,8 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap piece
     if (list)
         for (const PiecePtr &piece : std::as_const(*list))
             leaveModel(model, piece);
-    const PieceList modelList = m_supportPieces.value(model);
-    resetSelectedAttribute(modelList);
-    if (!modelList || modelList->isEmpty()) {
-        m_supportPieces.remove(model);
-        m_supportGroups.remove(model);
-        if (m_supportContainerNode)
-            m_supportContainerNode->removeChild(group);
-    }
+    resetSelectedAttribute(m_supportPieces.value(model));
+    dropEmptyEntry(model);
     emit sig_supportChanged();
     requestDraw();
 }
@@ -251,14 +255,8 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(PieceList pieces)
     if (TrelModelInstance *model = firstModelOf(pieces)) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             leaveModel(model, piece);
-        const PieceList modelList = m_supportPieces.value(model);
-        resetSelectedAttribute(modelList);
-        if (!modelList || modelList->isEmpty()) {
-            m_supportPieces.remove(model);
-            if (const QSharedPointer<TrelGroup> group = m_supportGroups.take(model))
-                if (m_supportContainerNode)
-                    m_supportContainerNode->removeChild(group);
-        }
+        resetSelectedAttribute(m_supportPieces.value(model));
+        dropEmptyEntry(model);
     } else if (m_supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             if (piece && childOf(m_supportContainerNode.data(), *piece))
@@ -332,6 +330,7 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
         for (const PiecePtr &piece : std::as_const(*pieces))
             leaveModel(dm, piece);
         resetSelectedAttribute(m_supportPieces.value(dm));
+        dropEmptyEntry(dm);
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces)) {
             if (m_supportContainerNode && piece && childOf(m_supportContainerNode.data(), *piece))
@@ -351,6 +350,7 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
             piece->setInstance(nullptr);
             putBack(nullptr, piece);
         }
+        dropEmptyEntry(dm);
     }
     emit sig_supportChanged();
     requestDraw();

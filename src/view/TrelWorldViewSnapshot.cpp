@@ -19,6 +19,10 @@
 namespace {
 
 constexpr float kViewClear = 0.10196f;
+// The picture is drawn at twice its size and scaled down, four samples a pixel: Mesa's
+// software rasteriser multisamples a dental arch about five times slower than it draws it,
+// more than a whole frame of the view, while the larger single-sampled pass costs far less.
+constexpr int kSnapshotSupersampling = 2;
 
 } // namespace
 
@@ -39,14 +43,15 @@ QImage TrelWorldView::spawnViewImage(ViewType type)
     makeCurrent();
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::Depth);
-    format.setSamples(4);
+    const int drawnWidth = kSnapshotWidth * kSnapshotSupersampling;
+    const int drawnHeight = kSnapshotHeight * kSnapshotSupersampling;
     QImage image;
     {
-        QOpenGLFramebufferObject target(kSnapshotWidth, kSnapshotHeight, format);
+        QOpenGLFramebufferObject target(drawnWidth, drawnHeight, format);
         if (!target.isValid() || !target.bind()) {
             qWarning("TrelWorldView: the snapshot's framebuffer could not be made");
         } else {
-            glViewport(0, 0, kSnapshotWidth, kSnapshotHeight);
+            glViewport(0, 0, drawnWidth, drawnHeight);
             const QColor &bg = frame.background;
             glClearColor(float(bg.redF()), float(bg.greenF()), float(bg.blueF()), 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -76,7 +81,9 @@ QImage TrelWorldView::spawnViewImage(ViewType type)
     // The models keep one parent, and a model removed later is freed with its mesh.
     group.removeAllChildren();
     if (!image.isNull())
-        image = image.convertToFormat(QImage::Format_RGB32);
+        image = image.convertToFormat(QImage::Format_RGB32)
+                    .scaled(kSnapshotWidth, kSnapshotHeight, Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "workflow/TrelJobWorkers.h"
 
 #include "arrange/TrelModelLayout.h"
+#include "labels/TrelText3dModelInstance.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
 #include "meshtools/TrelBoolOperationHelper.h"
@@ -34,8 +35,8 @@ void TrelJobWorkers::cancelAll()
         createSupports->setTaskCanceled(true);
     if (sliceWorker)
         sliceWorker->cancel();
-    if (auto *hollow = qobject_cast<trelHollow *>(hollowWorker))
-        hollow->cancel();
+    if (hollowWorker)
+        hollowWorker->cancel();
     if (stlExport)
         stlExport->cancel();
 }
@@ -46,6 +47,8 @@ void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
     // The mesh worker's cancel is only recorded; its calls to this thread end here.
     if (meshWorker)
         meshWorker->endSceneCalls();
+    if (text3dWorker)
+        text3dWorker->endSceneCalls();
     if (sliceWorker && instances)
         instances->unRegisterSliceNameListener(sliceWorker);
     workerThread.quit();
@@ -76,5 +79,6 @@ void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
         thread->wait();
     }
     meshWorker = nullptr; // went with its thread
+    text3dWorker = nullptr;
     hollowWorker = nullptr;
 }

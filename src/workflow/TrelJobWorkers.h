@@ -15,6 +15,8 @@ class TrelModelRepair;
 class TrelSTLExport;
 class TrelSceneExporter;
 class TrelSliceWoker;
+class TrelText3dModelInstance;
+class trelHollow;
 
 // The central widget's job workers, the threads they run on and the order they stop in.
 // The loader, project writer, support generation, slicer, arranger, repair worker and
@@ -49,8 +51,8 @@ public:
     TrelDantalModlePosSeting *dentalArranger = nullptr;
     TrelSTLExport *stlExport = nullptr;
     TrelModelDataToOffFormat *meshWorker = nullptr;
-    QObject *text3dWorker = nullptr;
+    TrelText3dModelInstance *text3dWorker = nullptr;
     TrelBoolOperationHelper *holeHelper = nullptr;
     TrelModeSpliteHelper *splitHelper = nullptr;
-    QObject *hollowWorker = nullptr;
+    trelHollow *hollowWorker = nullptr;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/TrelFontProperty.h"
 #include "meshfix/TrelModelRepair.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/Profile.h"
@@ -58,6 +59,9 @@ class TrelWorkFlowWidget;
 class TrelWorldView;
 class printerSettingInfoWidget;
 class workFlowInfoWnd;
+struct trelFontMatrixProperty;
+class TrelText3dModelInstance;
+class trelHollow;
 
 // Panels and workers that other libraries bring; every use checks for null.
 class DentalEditor;
@@ -111,6 +115,7 @@ class TrelMainWidget : public QWidget
 {
     Q_OBJECT
     Q_MOC_INCLUDE("modelio/TrelDB.h")
+    Q_MOC_INCLUDE("labels/TrelText3dModelInstance.h")
 
 public:
     enum workFlow {
@@ -124,6 +129,9 @@ public:
     };
     Q_ENUM(workFlow)
 
+    // The design and scan-to-model bar: its seven tools and the inlay and editor buttons.
+    static constexpr int scanToModelBarHeight = 455 + 2 * 65;
+
     enum loadedFileType { LoadedProject = 1, LoadedModels = 2, LoadedSlice = 4 };
     Q_ENUM(loadedFileType)
 
@@ -133,11 +141,13 @@ public:
     enum class SceneCreateAnswer { SaveStarted, GoOn, Cancelled };
     Q_ENUM(SceneCreateAnswer)
 
-    // One row of init's connections, as made (or left out for a member that is absent).
+    // One row of init's connections, as made (or left out for a member that is absent):
+    // a numbered row of init's own wiring (group 0), or row `line` of a frame group A to M.
     struct WiringRow
     {
         int line = 0;
         bool made = false;
+        char group = 0;
     };
     // One row of the frame step's connections: its group (A to M) and row in the group.
     struct FrameRow
@@ -165,12 +175,13 @@ public:
     TrelModelInstanceManager *getModelInstanceManager() const;
     TrelSupportManager *getSupportManager() const;
 
-    // The connections init made, in order; rows of absent members are listed as not made.
+    // The connections init made, in order, init's numbered rows and the frame's groups in
+    // one record; rows of absent members are listed as not made.
     const QList<WiringRow> &wiringRows() const { return m_wiringRows; }
     QList<int> madeRows() const;
     QList<int> skippedRows() const;
-    // The frame step's connections recorded so far, in the order made.
-    const QList<FrameRow> &frameRows() const { return m_frameRows; }
+    // The frame step's rows of that record, in the order made.
+    QList<FrameRow> frameRows() const;
 
     // Work-flow steps (Steps).
     void changeState(int step);
@@ -202,6 +213,9 @@ public:
     TrelSTLExport *stlWriter() const { return m_jobs.stlExport; }
     TrelModelRepair *repairWorker() const { return m_jobs.modelRepair; }
     TrelModelDataToOffFormat *meshProcessingWorker() const { return m_jobs.meshWorker; }
+    TrelText3dModelInstance *textLabelWorker() const { return m_jobs.text3dWorker; }
+    trelHollow *hollowingWorker() const { return m_jobs.hollowWorker; }
+    TrelFontWidget *textPanel() const { return fontWidget; }
     QList<QThread *> toolThreadList() const { return m_jobs.toolThreads; }
     TrelWorldView *view() const { return worldView; }
     TrelSliceView *slicePreview() const { return sliceView; }
@@ -243,6 +257,9 @@ public:
     // The export rule: the loaded-file mode after a finished package export, given the
     // preview's source kind and the mode before; unchanged for a loaded package.
     static int loadedFileModeAfterExport(int sourceKind, int currentMode);
+    // The pixel size that lets "Save Project As" fit: from the shown pixel sizes of the save
+    // and save-as buttons' fonts, the save-as button's width and its text's length.
+    static int fittedSaveAsPixelSize(int saveSize, int saveAsSize, int width, int characters);
     // The small tray: only the two crown-and-bridge indications, spelt exactly.
     static bool usesSmallTray(const QString &indication);
 
@@ -321,6 +338,9 @@ public slots:
     // sources still in the scene removed, as one undo step.
     void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
                                              QList<TrelModelInstance *> replaced);
+    // The hollowing worker's shell, kept until the worker names the model it replaces, so
+    // that both are one undo step.
+    void onHollowResult(TrelModelLoader::ModelInfo info);
     // The same for the split tool, whose sources also lose their supports in that step.
     void onSplitReplacing(TrelModelLoader::ModelInfo info, QList<TrelModelInstance *> replaced);
     void onLoadingFailed();
@@ -385,6 +405,10 @@ public slots:
     void onHollow(double wallThickness, bool closedBase);
     void onHollowErrText();
     void onaddlabelfailed();
+    // The text tool: the font on to the merge worker; a placed label and its model to it.
+    void onChangeFontProperty(TrelFontProperty property);
+    void onSelectModelForAddFont(QList<trelFontMatrixProperty> *placement,
+                                 TrelModelInstance *model);
     void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b,
                                      QVector3D normal, QVector3D point);
     void onSelectScanModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
@@ -440,6 +464,8 @@ signals:
     void canDigHoleModel(bool can);
     void canSpliteModel(bool can);
     void Hollow(double wallThickness, bool closedBase);
+    void modelForAddFont(QList<trelFontMatrixProperty> *placement, TrelModelInstance *model);
+    void changeModleProperty(TrelFontProperty property);
     void setUIstate();
     void endUIset(bool ok);
     void buttonToggledDefult(int id, bool checked);
@@ -468,6 +494,8 @@ private:
     void skipRow(int line);
     // Records one row of the frame step's wiring, as wire does for init's.
     void wireFrame(char group, int row, const QMetaObject::Connection &connection);
+    // A frame row whose sender or receiver is absent, or that another part of the window makes.
+    void skipFrameRow(char group, int row);
     // The mesh-processing worker on its tool thread, with its rows.
     void makeMeshWorker();
     void wireAnimationsAndView();
@@ -517,9 +545,16 @@ private:
     // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
     void makeMeshPanels();
     void makeDrillingTool(TrelModelInstanceManager *instances);
-    void makeTextPanel();
+    // The text panel and the label merge worker on the first tool thread.
+    void makeTextTool();
     void makeDentalPanel();
     void makeInlayAndEditorPanels();
+    // The external-tool and developer panels, reached only by their modes.
+    void makeDeveloperPanels();
+    // Modes 21 and 22: the external-tool panel shown under its button, the developer panel
+    // slid down to its button.
+    void showExternalToolPanel();
+    void showDeveloperPanel();
 
     // Opening and saving (Files).
     QString currentIndication() const;
@@ -533,6 +568,10 @@ private:
     bool startProjectSave(const QString &caption, bool alwaysAsk);
     QString askProjectPath(const QString &caption);
     void saveNotStarted();
+    // A tool's failure, told in the one warning box of the tools.
+    void warnToolFailed(const QString &text);
+    // A waiting hollowing shell added on its own.
+    void flushHollowResult();
 
     // Job workers, their threads and their shutdown.
     TrelJobWorkers m_jobs;
@@ -611,12 +650,14 @@ private:
 
     // A repair was started for a load and its answer is awaited.
     bool m_repairPending = false;
+    // The hollowing shell waiting for the model it replaces.
+    TrelModelLoader::ModelInfo m_hollowResult;
+    bool m_hollowResultWaiting = false;
     // The scene name before a save that asked for a new one, back if nothing was written.
     QString m_nameBeforeSave;
     bool m_restoreNameAfterFailedSave = false;
 
     QList<WiringRow> m_wiringRows;
-    QList<FrameRow> m_frameRows;
     // The slicer's view of the support manager; outlives the slicer.
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };

@@ -8,9 +8,11 @@
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshfix/ui/TrelDevelopToolModelWnd.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshfix/ui/halvoWidget.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshToolEntries.h"
 #include "meshtools/TrelModeSpliteHelper.h"
@@ -21,6 +23,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
+#include "slice/ui/TrelSliceView.h"
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -54,32 +57,37 @@ void TrelMainWidget::InitFrame()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
     TrelSupportManager *supports = getSupportManager();
+    makeViewPanels();
 
     // The repair of defective models of a load runs on the main worker thread.
     m_jobs.modelRepair = new TrelModelRepair;
     m_jobs.modelRepair->setInstanceManager(instances);
     m_jobs.modelRepair->moveToThread(&m_jobs.workerThread);
-    checked(connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelRepair,
-                    &QObject::deleteLater),
-            "finished/deleteLater");
-    checked(
-        connect(this, &TrelMainWidget::repair, m_jobs.modelRepair, &TrelModelRepair::CGALrepair),
-        "repair/CGALrepair");
-    checked(connect(this, &TrelMainWidget::setModelInstance, m_jobs.modelRepair,
-                    &TrelModelRepair::setModelInstance),
-            "setModelInstance");
-    checked(connect(m_jobs.modelRepair, &TrelModelRepair::cancelRepairTask, this,
-                    &TrelMainWidget::repairFailed),
-            "cancelRepairTask/repairFailed");
-    checked(connect(m_jobs.modelRepair, &TrelModelRepair::repairFinished, this,
-                    &TrelMainWidget::repairFinished),
-            "repairFinished");
+    wireFrame('G', 9,
+              connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelRepair,
+                      &QObject::deleteLater));
+    wireFrame(
+        'G', 5,
+        connect(this, &TrelMainWidget::repair, m_jobs.modelRepair, &TrelModelRepair::CGALrepair));
+    wireFrame('G', 6,
+              connect(this, &TrelMainWidget::setModelInstance, m_jobs.modelRepair,
+                      &TrelModelRepair::setModelInstance));
+    wireFrame('G', 7,
+              connect(m_jobs.modelRepair, &TrelModelRepair::cancelRepairTask, this,
+                      &TrelMainWidget::repairFailed));
+    wireFrame('G', 8,
+              connect(m_jobs.modelRepair, &TrelModelRepair::repairFinished, this,
+                      &TrelMainWidget::repairFinished));
 
     supportPanel = new TrelSupportUIContainer(worldView);
     m_slides.supportAnim = new QPropertyAnimation(supportPanel, "pos", this);
     supportPanel->hide();
-    connect(supportPanel, &TrelSupportUIContainer::changeOperationMode, this,
-            &TrelMainWidget::onChangeOperationMode);
+    wireFrame('M', 4,
+              connect(supportPanel, &TrelSupportUIContainer::updateWidgetSize, this,
+                      &TrelMainWidget::updateWidgetsSize));
+    wireFrame('M', 5,
+              connect(supportPanel, &TrelSupportUIContainer::changeOperationMode, this,
+                      &TrelMainWidget::onChangeOperationMode));
     emit updateWidgetsSize();
     supportPanel->setModelInstanceObserver(instances);
     supportPanel->setSupportInstanceObserver(supports);
@@ -88,25 +96,39 @@ void TrelMainWidget::InitFrame()
 
     // The model list follows the scene, and the scene the list's requests.
     instances->setModelManagerWid(rightTools);
-    connect(rightTools, &RightTools::opereteModelInstances, this,
-            &TrelMainWidget::procOpereteModelInstances);
-    connect(rightTools, &RightTools::selectOrNotSelectModelItem, this,
-            &TrelMainWidget::procSelectOrNotSelectInstance);
+    wireFrame('M', 6,
+              connect(rightTools, &RightTools::opereteModelInstances, this,
+                      &TrelMainWidget::procOpereteModelInstances));
+    wireFrame('M', 7,
+              connect(rightTools, &RightTools::selectOrNotSelectModelItem, this,
+                      &TrelMainWidget::procSelectOrNotSelectInstance));
+    wireFrame('M', 8,
+              connect(m_jobs.modelRepair, &TrelModelRepair::repairFinish1, rightTools,
+                      &RightTools::refresh_NeedRetopo));
 
     copyUI = new TrelCopyUI(this);
     instances->registerUIDelegate(copyUI);
     m_slides.copyAnim = new QPropertyAnimation(copyUI, "pos", this);
     copyUI->hide();
-    connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
-        for (int i = 0; i < count; ++i)
-            rightTools->procInstancesCopy();
-        rightTools->setUIListWidgetCurrentRow(0);
-    });
+    wireFrame('M', 1, connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
+                  for (int i = 0; i < count; ++i)
+                      rightTools->procInstancesCopy();
+                  rightTools->setUIListWidgetCurrentRow(0);
+              }));
 
+    // The tool threads are appended in the order they start: text, mesh processing,
+    // drilling, split, hollow.
+    makeTextTool();
+    // A tool request locks the window until its job's end unlocks it.
+    wireFrame(
+        'L', 3,
+        connect(this, &TrelMainWidget::setUIstate, this, &TrelMainWidget::updateUIWhenBoolOperate));
+    wireFrame(
+        'L', 4,
+        connect(this, &TrelMainWidget::endUIset, this, &TrelMainWidget::updateUIAfterBoolOperate));
     makeMeshWorker();
     makeMeshPanels();
     wireSurfaceTools();
-    makeTextPanel();
 
     // The dental arrangement engine; it gets its context when the view has one. Its jobs
     // hand their poses back here, where they become one undo step.
@@ -116,14 +138,28 @@ void TrelMainWidget::InitFrame()
     checked(connect(&m_jobs.workerThread, &QThread::finished, m_jobs.dentalArranger,
                     &QObject::deleteLater),
             "finished/deleteLater of the arrangement engine");
-    checked(connect(worldView, &TrelWorldView::contextConstructed, this,
-                    &TrelMainWidget::onArragementCobtextConstruced),
-            "contextConstructed/onArragementCobtextConstruced");
+    // A click into the view in mode 12 asks for a fresh context.
+    wireFrame('B', 9,
+              connect(worldView, &TrelWorldView::sig_OpenglContext, this,
+                      &TrelMainWidget::onArragementCobtextConstruced));
     checked(connect(m_jobs.dentalArranger, &TrelDantalModlePosSeting::sig_posturesReady, this,
                     &TrelMainWidget::onDentalPosturesReady, Qt::QueuedConnection),
             "sig_posturesReady/onDentalPosturesReady");
     makeDentalPanel();
     makeInlayAndEditorPanels();
+    makeDeveloperPanels();
+    makeQuickPrintPanel();
+    // The slides of the panels that do not make their own.
+    const std::pair<QPropertyAnimation **, QWidget *> slides[]
+        = {{&m_slides.fontAnim, fontWidget},   {&m_slides.digHoleAnim, digHoleWidget},
+           {&m_slides.spliteAnim, spliteView}, {&m_slides.scanRepairAnim, scanDentalForm},
+           {&m_slides.hollowAnim, hollowUI},   {&m_slides.repairAnim, repairModelWnd}};
+    for (const auto &[slide, panel] : slides)
+        if (!*slide && panel)
+            *slide = new QPropertyAnimation(panel, "pos", this);
+    // Registered once already: the managers keep one entry, so each is told once.
+    instances->registerUIDelegate(digHoleWidget);
+    instances->registerUIDelegate(spliteView);
 
     for (QThread *thread : std::as_const(m_jobs.toolThreads))
         thread->start(QThread::InheritPriority);
@@ -134,8 +170,7 @@ void TrelMainWidget::makeMeshWorker()
     TrelModelInstanceManager *instances = getModelInstanceManager();
     instances->setMeshToolHooks(TrelMeshToolEntries::instance());
 
-    // The worker's thread comes before the hollowing one: the tool threads start in the
-    // order text, mesh processing, drilling, split, hollow.
+    // The worker's thread comes second, after the text worker's.
     m_jobs.meshWorker = new TrelModelDataToOffFormat;
     m_jobs.meshWorker->setModelInstanceManager(instances);
     auto *thread = new QThread(this);
@@ -191,6 +226,23 @@ void TrelMainWidget::onBoolOperateReplacingModelFinished(TrelModelLoader::ModelI
     replaceModels(info, replaced, false);
 }
 
+void TrelMainWidget::onHollowResult(TrelModelLoader::ModelInfo info)
+{
+    flushHollowResult();
+    m_hollowResult = info;
+    m_hollowResultWaiting = true;
+}
+
+void TrelMainWidget::flushHollowResult()
+{
+    if (!m_hollowResultWaiting)
+        return;
+    m_hollowResultWaiting = false;
+    const TrelModelLoader::ModelInfo info = m_hollowResult;
+    m_hollowResult = {};
+    onBoolOperateLoadingModelFinished(info, true);
+}
+
 void TrelMainWidget::onSplitReplacing(TrelModelLoader::ModelInfo info,
                                       QList<TrelModelInstance *> replaced)
 {
@@ -233,12 +285,12 @@ void TrelMainWidget::makeMeshPanels()
                   connect(repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
                           &TrelMainWidget::onSetWorkFlowStateDisable));
     }
-    checked(connect(repairModelWnd, &TrelRepairModelWnd::finishRepairModel, this,
-                    &TrelMainWidget::updateUIAfterBoolOperate),
-            "finishRepairModel/updateUIAfterBoolOperate");
-    checked(connect(repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
-                    &TrelMainWidget::updateWorldView),
-            "updateWorldView");
+    wireFrame('G', 3,
+              connect(repairModelWnd, &TrelRepairModelWnd::finishRepairModel, this,
+                      &TrelMainWidget::updateUIAfterBoolOperate));
+    wireFrame('G', 4,
+              connect(repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
+                      &TrelMainWidget::updateWorldView));
 
     // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
     boolDiffDialog = new TrelBoolDiffDialog(worldView);
@@ -257,8 +309,10 @@ void TrelMainWidget::makeMeshPanels()
     triangleWidget->hide();
     instances->registerUIDelegate(triangleWidget);
 
+    makeDrillingTool(instances);
+
     // The split tool: its panel, and the process-wide helper (made by the view) on a tool
-    // thread of its own, before the hollowing one.
+    // thread of its own, after the drilling one and before the hollowing one.
     spliteView = new TrelSpliteView(this);
     spliteView->setInstanceManager(instances);
     spliteView->hide();
@@ -313,17 +367,28 @@ void TrelMainWidget::makeMeshPanels()
                       }));
     // The parts and the models they stand in for, with those models' supports, are one
     // undo step.
-    checked(connect(splitHelper, &TrelModeSpliteHelper::BoolOperateModelReplacing, this,
-                    &TrelMainWidget::onSplitReplacing),
-            "BoolOperateModelReplacing/onSplitReplacing");
-
-    makeDrillingTool(instances);
+    wireFrame('K', 2,
+              connect(splitHelper, &TrelModeSpliteHelper::BoolOperateModelReplacing, this,
+                      &TrelMainWidget::onSplitReplacing));
 
     // Shown by mode 13 once the tool panels are placed; until then only the view's plane
     // buttons reach it.
     scanDentalForm = new TrelScanDentalModelReapairForm(this);
     scanDentalForm->hide();
     instances->registerUIDelegate(scanDentalForm);
+    // The rows whose view ends exist; the others come with the view's scan tools.
+    wireFrame('D', 18,
+              connect(worldView, &TrelWorldView::setPlanePos, scanDentalForm,
+                      &TrelScanDentalModelReapairForm::onSetPlanePos));
+    wireFrame('D', 19,
+              connect(worldView, &TrelWorldView::haveReferencePlane, scanDentalForm,
+                      &TrelScanDentalModelReapairForm::onHaveReferencePlane));
+    wireFrame('D', 28,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::deleteEdgeTrangleFace,
+                      worldView, &TrelWorldView::onDeleteEdgeTrangleFace));
+    wireFrame('L', 10,
+              connect(this, &TrelMainWidget::scanDentalModelForReapair, this,
+                      &TrelMainWidget::onSetWorkFlowStateDisable));
 
     hollowUI = new TrelHollowUI(this);
     hollowUI->hide();
@@ -339,40 +404,45 @@ void TrelMainWidget::makeMeshPanels()
     m_jobs.hollowWorker = hollow;
     checked(connect(hollowThread, &QThread::finished, hollow, &QObject::deleteLater),
             "finished/deleteLater of the hollowing worker");
-    checked(connect(hollowUI, &TrelHollowUI::sigHollow, this, &TrelMainWidget::onHollow),
-            "sigHollow/onHollow");
-    checked(connect(hollowUI, &TrelHollowUI::sigHollow, this,
-                    &TrelMainWidget::onSetWorkFlowStateDisable),
-            "sigHollow/onSetWorkFlowStateDisable");
+    wireFrame('H', 1, connect(hollowUI, &TrelHollowUI::sigHollow, this, &TrelMainWidget::onHollow));
+    wireFrame('L', 7,
+              connect(hollowUI, &TrelHollowUI::sigHollow, this,
+                      &TrelMainWidget::onSetWorkFlowStateDisable));
     // Directly, ahead of the queued start: a cancel from the request on reaches it.
     checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::hollowRequested,
                     Qt::DirectConnection),
             "Hollow/hollowRequested");
-    checked(connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::start_hollow),
-            "Hollow/start_hollow");
-    checked(connect(hollow, &trelHollow::sig_hollowFinished, hollowUI,
-                    &TrelHollowUI::on_hollow_finished),
-            "sig_hollowFinished/on_hollow_finished");
-    checked(connect(hollow, &trelHollow::sig_hollowFailed, this, &TrelMainWidget::onHollowErrText),
-            "sig_hollowFailed/onHollowErrText");
+    wireFrame('H', 2, connect(this, &TrelMainWidget::Hollow, hollow, &trelHollow::start_hollow));
+    wireFrame('H', 3,
+              connect(hollow, &trelHollow::sig_hollowFinished, hollowUI,
+                      &TrelHollowUI::on_hollow_finished));
+    wireFrame(
+        'H', 4,
+        connect(hollow, &trelHollow::sig_hollowFailed, this, &TrelMainWidget::onHollowErrText));
     // A model the worker refused is named with its reason, not left without a word.
     checked(connect(hollow, &trelHollow::sig_hollowError, this,
                     [this](const QString &reason) {
+                        // A shell that replaces nothing is still the user's result.
+                        flushHollowResult();
                         TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, reason,
                                                 m_texts.strOK);
                     }),
             "sig_hollowError");
-    checked(connect(hollowUI, &TrelHollowUI::finishHollow, this,
-                    &TrelMainWidget::updateUIAfterBoolOperate),
-            "finishHollow/updateUIAfterBoolOperate");
-    checked(connect(hollow, &trelHollow::sig_DeleteSelectInstances, this,
-                    [this](const QList<TrelModelInstance *> &replaced) {
-                        getModelInstanceManager()->removeinstanceList(replaced);
-                    }),
-            "sig_DeleteSelectInstances/removeinstanceList");
-    checked(connect(hollow, &trelHollow::BoolOperateModelFinished, this,
-                    &TrelMainWidget::onBoolOperateLoadingModelFinished),
-            "BoolOperateModelFinished/onBoolOperateLoadingModelFinished");
+    wireFrame('H', 5,
+              connect(hollowUI, &TrelHollowUI::finishHollow, this,
+                      &TrelMainWidget::updateUIAfterBoolOperate));
+    // The shell comes first and waits for the source it replaces: both are one undo step.
+    wireFrame('K', 5,
+              connect(hollow, &trelHollow::sig_DeleteSelectInstances, this,
+                      [this](const QList<TrelModelInstance *> &replaced) {
+                          if (!m_hollowResultWaiting) {
+                              getModelInstanceManager()->removeinstanceList(replaced);
+                              return;
+                          }
+                          m_hollowResultWaiting = false;
+                          replaceModels(m_hollowResult, replaced, false);
+                          m_hollowResult = {};
+                      }));
     // The chain's drilling after the hollow, its split steps, and its split after the
     // drilling.
     wireFrame('D', 10,
@@ -398,21 +468,6 @@ void TrelMainWidget::makeMeshPanels()
     }
 }
 
-void TrelMainWidget::makeTextPanel()
-{
-    // The letters follow the panel's settings in the 3D view; the merge of a placed label
-    // waits for the text worker, which comes later. The "Delete Mode" state stays
-    // unconnected, since a bool would arrive as mode 1.
-    fontWidget = new TrelFontWidget(this);
-    fontWidget->hide();
-    wireFrame('C', 2,
-              connect(fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)), worldView,
-                      SLOT(onChangeFontProperty(TrelFontProperty))));
-    checked(
-        connect(this, &TrelMainWidget::sig_language, fontWidget, &TrelFontWidget::onSetLanguage),
-        "sig_language/onSetLanguage");
-}
-
 void TrelMainWidget::releaseFramePanels()
 {
     if (supportPanel) {
@@ -421,7 +476,7 @@ void TrelMainWidget::releaseFramePanels()
     }
     for (TrelUIDelegate *panel : std::initializer_list<TrelUIDelegate *>{
              copyUI, hollowUI, repairModelWnd, triangleWidget, spliteView, digHoleWidget,
-             dentalEditor, scanDentalForm})
+             dentalEditor, scanDentalForm, halvoPanel, developToolWnd})
         if (panel)
             getModelInstanceManager()->unregisterUIDelegate(panel);
     getModelInstanceManager()->setModelManagerWid(nullptr);
@@ -533,7 +588,16 @@ void TrelMainWidget::onDentalPosturesReady(
     instances->updateAllBoundingBox();
 }
 
-void TrelMainWidget::updateUIWhenBoolOperate() {}
+void TrelMainWidget::updateUIWhenBoolOperate()
+{
+    btnsetEnabled(false);
+    if (worldView)
+        worldView->show();
+    if (sliceView)
+        sliceView->hide();
+    if (workFlowWidget)
+        workFlowWidget->setWorkFlowTypeAllEnable(false);
+}
 
 void TrelMainWidget::updateUIAfterBoolOperate(bool ok)
 {
@@ -553,6 +617,12 @@ void TrelMainWidget::updateUIAfterBoolOperate(bool ok)
     onSetWorkFlowStateEnable();
 }
 
+void TrelMainWidget::warnToolFailed(const QString &text)
+{
+    // Modal: the queued finish of the same job still arrives while the box waits.
+    TrelMessageBox::warning(window(), boxPosition(), m_texts.strToolWarning, text, m_texts.strOK);
+}
+
 void TrelMainWidget::updateWorldView()
 {
     if (worldView)
@@ -568,14 +638,12 @@ void TrelMainWidget::onHollow(double wallThickness, bool closedBase)
 
 void TrelMainWidget::onHollowErrText()
 {
-    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strHollowFailed,
-                            m_texts.strOK);
+    warnToolFailed(m_texts.strHollowFailed);
 }
 
 void TrelMainWidget::onaddlabelfailed()
 {
-    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, m_texts.strLabelFailed,
-                            m_texts.strOK);
+    warnToolFailed(m_texts.strLabelFailed);
 }
 
 void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
@@ -584,6 +652,8 @@ void TrelMainWidget::onSelectScanModelForReapair(TrelModelInstance *instance, fl
 {
     emit scanDentalModelForReapair(instance, cutHeight, baseHeight, normal, point);
     emit setUIstate();
+    if (worldView)
+        worldView->clearGumLinePoint();
 }
 
 void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *> instances,
@@ -594,16 +664,16 @@ void TrelMainWidget::onSelectScanModelListForReapair(QList<TrelModelInstance *> 
     emit setUIstate();
 }
 
-void TrelMainWidget::onReapairScanDentalModelFinsh(bool)
+void TrelMainWidget::onReapairScanDentalModelFinsh(bool canReclick)
 {
-    emit canReclickReapairScanDentalModel(true);
+    // The window comes back whatever the view may do next.
+    emit canReclickReapairScanDentalModel(canReclick);
     emit endUIset(true);
 }
 
 void TrelMainWidget::onCannotReapairScanDentalModel()
 {
-    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strRepairFailed,
-                            m_texts.strOK);
+    warnToolFailed(m_texts.strRepairFailed);
 }
 
 void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance,
@@ -622,6 +692,8 @@ void TrelMainWidget::onUnionReapairScanDentalModelFinsh(TrelModelInstance *insta
         emit canReclickReapairScanDentalModel(true);
         emit endUIset(true);
     }
+    if (worldView)
+        worldView->clearGumLinePoint();
 }
 
 void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
@@ -649,8 +721,12 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
                       [holeHelper](TrelModelInstance *instance) {
                           holeHelper->onLabelDigHolePos(instance);
                       }));
-    // Rows 2 and 10 (the view's drill request and its re-arming) wait for a control that
-    // asks the view to drill; the panel's Apply drills through row 3.
+    // The view's drill request takes the cutter and the model's world copy here, on the
+    // GUI thread, as Apply does through row 3.
+    wireFrame(
+        'E', 2,
+        connect(worldView, &TrelWorldView::BoolDigHole, digHoleWidget,
+                [holeHelper](TrelModelInstance *instance) { holeHelper->digHole(instance); }));
     wireFrame('L', 5,
               connect(worldView, &TrelWorldView::setUIstate, this,
                       &TrelMainWidget::updateUIWhenBoolOperate));
@@ -680,23 +756,42 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
     wireFrame('E', 9,
               connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
                       &TrelMainWidget::onCannotDigHole));
+    wireFrame(
+        'E', 10,
+        connect(this, &TrelMainWidget::canDigHoleModel, worldView, &TrelWorldView::onDigHoleModle));
     // The drilled model and its plugs stand in for the source as one undo step.
-    checked(connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing, this,
-                    &TrelMainWidget::onBoolOperateReplacingModelFinished),
-            "BoolOperateModelReplacing/onBoolOperateReplacingModelFinished of the drilling");
+    wireFrame('K', 1,
+              connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing, this,
+                      &TrelMainWidget::onBoolOperateReplacingModelFinished));
 }
 
 void TrelMainWidget::onDigHoleFinish(bool ok)
 {
+    // The view's re-arming clears the selection and the models are selected again: two
+    // selection steps that, after a run which already selected its result, change
+    // nothing. Kept apart they would stand between the user and the drilling's own undo.
+    TrelModelInstanceManager *manager = getModelInstanceManager();
+    const QList<TrelModelInstance *> before = manager->getSelectedInstance();
+    QUndoStack *stack = undoRedoStack();
+    if (stack)
+        stack->beginMacro(QString());
     emit canDigHoleModel(ok);
     emit endUIset(ok);
-    getModelInstanceManager()->selectAllInstances();
+    manager->selectAllInstances();
+    if (!stack)
+        return;
+    stack->endMacro();
+    const int top = stack->index() - 1;
+    if (top >= 0 && manager->getSelectedInstance() == before) {
+        // Undone, an obsolete command leaves the history.
+        const_cast<QUndoCommand *>(stack->command(top))->setObsolete(true);
+        stack->undo();
+    }
 }
 
 void TrelMainWidget::onCannotDigHole()
 {
-    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strDigHoleFailed,
-                            m_texts.strOK);
+    warnToolFailed(m_texts.strDigHoleFailed);
 }
 
 void TrelMainWidget::onSpliteFinish(bool ok)
@@ -707,6 +802,5 @@ void TrelMainWidget::onSpliteFinish(bool ok)
 
 void TrelMainWidget::onCannotsplit()
 {
-    TrelMessageBox::warning(this, boxPosition(), m_texts.strToolWarning, m_texts.strSplitFailed,
-                            m_texts.strOK);
+    warnToolFailed(m_texts.strSplitFailed);
 }

@@ -6,11 +6,14 @@
 #include "dental/ui/InlayGeneration.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
+#include "meshfix/ui/TrelDevelopToolModelWnd.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshfix/ui/halvoWidget.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelBoolDiffDialog.h"
 #include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
 #include "network/TrelAccount.h"
@@ -287,12 +290,15 @@ void TrelMainWidget::makeViewPanels()
         rotationWin = new TrelRotation(worldView);
         rotationWin->setModel(instances);
         follow(rotationWin, rotationWin, m_slides.rotationAnim);
-        connect(rotationWin, &TrelRotation::changeOperationMode, this,
-                &TrelMainWidget::onChangeOperationMode);
-        connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
-                &TrelMainWidget::onlyChangeOperationMode);
-        connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
-                &TrelRotation::onOperationModeChanged);
+        wireFrame('A', 1,
+                  connect(rotationWin, &TrelRotation::changeOperationMode, this,
+                          &TrelMainWidget::onChangeOperationMode));
+        wireFrame('A', 2,
+                  connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
+                          &TrelMainWidget::onlyChangeOperationMode));
+        wireFrame('A', 3,
+                  connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
+                          &TrelRotation::onOperationModeChanged));
     }
     if (!sizeSetWin) {
         sizeSetWin = new TrelSizeSetWin(worldView);
@@ -308,10 +314,12 @@ void TrelMainWidget::makeQuickPrintPanel()
     quickPrintPanel = new TrelOneClickPrintWidget(worldView);
     m_slides.quickPrintAnim = new QPropertyAnimation(quickPrintPanel, "pos", this);
     quickPrintPanel->hide();
-    connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
-            &TrelMainWidget::reloadLanguage);
-    connect(quickPrintPanel, &TrelOneClickPrintWidget::OkBtnClicked, this,
-            &TrelMainWidget::oneClickPrintStart);
+    quickPrintPanel->setFixedWidth(335);
+    wireFrame('M', 2,
+              connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
+                      &TrelMainWidget::reloadLanguage));
+    wireFrame('M', 3,
+              connect(quickPrintPanel, SIGNAL(OkBtnClicked()), this, SLOT(oneClickPrintStart())));
     TrelModelInstanceManager *instances = getModelInstanceManager();
     TrelUIDelegate *delegate = quickPrintPanel;
     instances->registerUIDelegate(delegate);
@@ -339,11 +347,13 @@ void TrelMainWidget::InitToolsWidgets()
           m_buttons.topToolExportSTL},
          {}},
         {designToolWidget, 325, {}, {}},
+        // The inlay and editor buttons below the repair one: no other bar reaches them.
         {scanToModelToolWidget,
-         455,
+         scanToModelBarHeight,
          {m_buttons.deleteTrangleFaceBtn, m_buttons.leftToolScanDentalReapair,
           m_buttons.leftToolHollow, m_buttons.leftToolBool, m_buttons.leftToolSplit,
-          m_buttons.leftToolText3d, m_buttons.topToolRepair},
+          m_buttons.leftToolText3d, m_buttons.topToolRepair, m_buttons.leftToolInlayGeneration,
+          m_buttons.toolEditor},
          {m_buttons.leftToolHollow, m_buttons.leftToolBool, m_buttons.leftToolSplit}},
         {layoutToolWidget,
          260,
@@ -444,6 +454,8 @@ void TrelMainWidget::InitRightMenu()
     rightMenu->setObjectName(QStringLiteral("rightMenu"));
     auto add = [this](const char *text) {
         auto *action = new QAction(QString::fromLatin1(text), this);
+        // Found again by its source text when the language changes.
+        action->setObjectName(QString::fromLatin1(text));
         action->setIconVisibleInMenu(false);
         rightMenu->addAction(action);
         return action;
@@ -487,45 +499,6 @@ void TrelMainWidget::InitProbar()
     m_progressBar = bar;
     probar_wid = bar;
     probar_btn = cancel;
-}
-
-void TrelMainWidget::retranslateUi(const QString &scope)
-{
-    if (scope == QLatin1String("Position") || scope == QLatin1String("OneQuickPrint"))
-        return;
-    if (copyUI)
-        copyUI->retranslateUi();
-    if (hollowUI)
-        hollowUI->retranslateUi();
-    if (repairModelWnd)
-        repairModelWnd->retranslateUi();
-    if (triangleWidget)
-        triangleWidget->retranslateUi();
-    if (loginWindow)
-        loginWindow->retranslateText();
-    if (userInfoDlg)
-        userInfoDlg->retranslateUi();
-    if (spliteView)
-        spliteView->retranslateUi();
-    if (dentalWin)
-        dentalWin->retranslateUi();
-    if (m_jobs.splitHelper)
-        QMetaObject::invokeMethod(m_jobs.splitHelper, "retranslateUi", Qt::QueuedConnection);
-    if (scanDentalForm)
-        scanDentalForm->retranslateUi();
-    // Queued: the worker's thread takes the new captions between two jobs.
-    if (m_jobs.meshWorker)
-        QMetaObject::invokeMethod(m_jobs.meshWorker, "retranslateUi", Qt::QueuedConnection);
-    if (m_jobs.dentalArranger)
-        QMetaObject::invokeMethod(m_jobs.dentalArranger, &TrelDantalModlePosSeting::retranslate,
-                                  Qt::QueuedConnection);
-    m_texts.strToolWarning = tr("Warning");
-    m_texts.strDigHoleFailed = tr("Failed to dig holes. Please try another position.");
-    m_texts.strSplitFailed = tr("Split Failed. Please try another position.");
-    m_texts.strLabelFailed = tr("Label Failed. Please try another position.");
-    m_texts.strRepairFailed = tr("Repair Failed. Please try another position.");
-    m_texts.strHollowFailed = tr("Hollow Failed. Only one model can be hollowed out at a time!");
-    m_texts.strOK = tr("OK");
 }
 
 void TrelMainWidget::onMainWinSizeChanged(int height)
@@ -745,27 +718,47 @@ void TrelMainWidget::updateUIForDefaultMode()
         quickPrintPanel->hide();
         quickPrintPanel->repaint();
     }
-    for (QWidget *panel : std::initializer_list<QWidget *>{supportPanel, fontWidget, hollowUI,
-                                                           copyUI, repairModelWnd, triangleWidget,
-                                                           spliteView, digHoleWidget})
-        if (panel)
-            panel->hide();
-    // Marks left on a model do not outlive the drilling tool.
-    if (m_jobs.holeHelper)
-        m_jobs.holeHelper->removeAllChildren();
+    if (supportPanel)
+        supportPanel->hide();
     if (dentalWin) {
         dentalWin->hide();
         dentalWin->initRotateEditLine();
     }
-    if (inlayGeneration)
-        inlayGeneration->hide();
+    for (QWidget *panel : std::initializer_list<QWidget *>{fontWidget, digHoleWidget})
+        if (panel)
+            panel->hide();
+    // Marks left on a model do not outlive the drilling tool. They are scene nodes the GUI
+    // thread draws, so they are removed here, not on the drilling thread.
+    if (m_jobs.holeHelper)
+        m_jobs.holeHelper->removeAllChildren();
+    if (spliteView && spliteView->isVisible()) {
+        spliteView->hide();
+        emit referencePlaneAdjust(0);
+    }
+    for (QWidget *panel :
+         std::initializer_list<QWidget *>{hollowUI, copyUI, repairModelWnd, inlayGeneration})
+        if (panel)
+            panel->hide();
     if (dentalEditor && dentalEditor->isVisible()) {
         dentalEditor->hide();
         dentalEditor->windHideSet();
         emit referencePlaneAdjust(0);
     }
-    // The later tools' panels (external tool, scan to model, developer) are not built here;
-    // there is nothing of theirs to reset yet.
+    if (halvoPanel)
+        halvoPanel->hide();
+    if (scanDentalForm) {
+        scanDentalForm->hide();
+        scanDentalForm->confirmAndEditBtnDisable();
+    }
+    if (triangleWidget)
+        triangleWidget->hide();
+    // A developer panel slid above its button stays; one at or below it goes with the dialog.
+    const int buttonY = m_buttons.developTool ? m_buttons.developTool->y() : 0;
+    if (developToolWnd && developToolWnd->y() >= buttonY) {
+        developToolWnd->hide();
+        if (boolDiffDialog)
+            boolDiffDialog->hide();
+    }
 }
 
 void TrelMainWidget::on_Rightbtn_clicked(QPoint point)

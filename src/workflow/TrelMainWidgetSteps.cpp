@@ -5,12 +5,15 @@
 #include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/DentalEditor.h"
 #include "dental/ui/InlayGeneration.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/ui/TrelFontWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelModelRepair.h"
+#include "meshfix/ui/TrelDevelopToolModelWnd.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshfix/ui/halvoWidget.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "meshtools/ui/TrelDigHoleWidget.h"
 #include "meshtools/ui/TrelSpliteView.h"
@@ -143,7 +146,7 @@ void TrelMainWidget::showToolWidget(int step)
     case WorkFlowDesign:
     case WorkFlowDesignScan:
         if (scanToModelToolWidget) {
-            scanToModelToolWidget->setFixedHeight(455);
+            scanToModelToolWidget->setFixedHeight(scanToModelBarHeight);
             scanToModelToolWidget->show();
         }
         for (QPushButton *button :
@@ -441,6 +444,21 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         if (rightTools)
             rightTools->on_pushButton_slice_clicked();
         break;
+    case TrelOperationMode::ScanToModel:
+        // The view's own reference-plane adjustment comes with its scan tools.
+        if (scanDentalForm) {
+            scanDentalForm->setVisible(true);
+            placePanel(scanDentalForm);
+            scanDentalForm->raise();
+            scanDentalForm->onSetReferencePlane(true);
+        }
+        break;
+    case TrelOperationMode::Halvo:
+        showExternalToolPanel();
+        break;
+    case TrelOperationMode::DeveloperTool:
+        showDeveloperPanel();
+        break;
     default:
         // Modes whose panels come later, the face pick (9), none (8) and unknown values
         // are only stored and announced.
@@ -460,7 +478,8 @@ void TrelMainWidget::hideAllWidget()
     // The copy panel stays as it is; mode 0 hides it.
     for (QWidget *panel : std::initializer_list<QWidget *>{
              quickPrintPanel, positionWin, rotationWin, sizeSetWin, hollowUI, repairModelWnd,
-             supportPanel, triangleWidget, fontWidget})
+             supportPanel, triangleWidget, fontWidget, digHoleWidget, spliteView, dentalWin,
+             scanDentalForm, inlayGeneration, dentalEditor, halvoPanel, developToolWnd})
         if (panel)
             panel->hide();
     emit clearPoint(false);

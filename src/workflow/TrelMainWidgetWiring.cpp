@@ -5,6 +5,7 @@
 #include "arrange/ui/TrelDentalWin.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshfix/TrelHollow.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
@@ -52,7 +53,12 @@ void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connectio
     const bool made = bool(connection);
     if (!made)
         qWarning("TrelMainWidget: the frame's connection %c%d could not be made", group, row);
-    m_frameRows.append({group, row, made});
+    m_wiringRows.append({row, made, group});
+}
+
+void TrelMainWidget::skipFrameRow(char group, int row)
+{
+    m_wiringRows.append({row, false, group});
 }
 
 void TrelMainWidget::skipRow(int line)
@@ -80,7 +86,7 @@ QList<int> TrelMainWidget::madeRows() const
 {
     QList<int> rows;
     for (const WiringRow &row : m_wiringRows)
-        if (row.made)
+        if (row.made && !row.group)
             rows.append(row.line);
     return rows;
 }
@@ -89,8 +95,17 @@ QList<int> TrelMainWidget::skippedRows() const
 {
     QList<int> rows;
     for (const WiringRow &row : m_wiringRows)
-        if (!row.made)
+        if (!row.made && !row.group)
             rows.append(row.line);
+    return rows;
+}
+
+QList<TrelMainWidget::FrameRow> TrelMainWidget::frameRows() const
+{
+    QList<FrameRow> rows;
+    for (const WiringRow &row : m_wiringRows)
+        if (row.group)
+            rows.append({row.group, row.line, row.made});
     return rows;
 }
 
@@ -267,7 +282,6 @@ void TrelMainWidget::wireLoader()
                      &TrelMainWidget::onLoadingFailed));
     wire(48, connect(m_jobs.modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
                      &TrelMainWidget::onBoolOperateLoadingModelFinished));
-    // The hollow worker's result is connected by the frame.
     if (m_jobs.splitHelper)
         wire(49, connect(m_jobs.splitHelper, &TrelModeSpliteHelper::BoolOperateModelFinished, this,
                          &TrelMainWidget::onBoolOperateLoadingModelFinished));
@@ -283,7 +297,11 @@ void TrelMainWidget::wireLoader()
                          this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         skipRow(51);
-    skipRow(52);
+    if (m_jobs.hollowWorker)
+        wire(52, connect(m_jobs.hollowWorker, &trelHollow::BoolOperateModelFinished, this,
+                         &TrelMainWidget::onHollowResult));
+    else
+        skipRow(52);
 }
 
 void TrelMainWidget::wireStlExport()

@@ -95,6 +95,44 @@ inline QSharedPointer<TrelModelData> lShapeMesh(float length, float width, float
     return meshOf(vertices, indices);
 }
 
+// A mesh of the points alone, at one height: its footprint is their hull.
+inline QSharedPointer<TrelModelData> flatMesh(const QList<QPointF> &points, float z = 1.0f)
+{
+    QList<QVector3D> vertices;
+    for (const QPointF &p : points)
+        vertices << QVector3D(float(p.x()), float(p.y()), z);
+    return meshOf(vertices, {}, false);
+}
+
+// Count points on an ellipse of half-axes rx and ry, turned by the angle (radians).
+inline QList<QPointF> ellipsePoints(int count, double rx, double ry, double turn = 0.0)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        const double x = rx * std::cos(a), y = ry * std::sin(a);
+        points << QPointF(x * std::cos(turn) - y * std::sin(turn),
+                          x * std::sin(turn) + y * std::cos(turn));
+    }
+    return points;
+}
+
+// A horseshoe of a dental arch: its outer and inner edge, along points each.
+inline QList<QPointF> archPoints(int along)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < along; ++i) {
+        const double theta = M_PI * (0.02 + 0.96 * i / (along - 1));
+        const QPointF centre(26 * std::cos(theta), 40 * std::sin(theta) - 8);
+        const QPointF tangent(-26 * std::sin(theta), 40 * std::cos(theta));
+        const QPointF normal
+            = QPointF(tangent.y(), -tangent.x()) / std::hypot(tangent.x(), tangent.y());
+        const double halfWidth = 4.5 + 2.5 * std::abs(std::cos(theta));
+        points << centre + halfWidth * normal << centre - halfWidth * normal;
+    }
+    return points;
+}
+
 // A model in the scene showing mesh, and the run's copy of it.
 struct Placed
 {

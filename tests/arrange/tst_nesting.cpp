@@ -104,6 +104,10 @@ private slots:
     void singleModelAlone();
     void modelsWithoutFootprintKeepTheirPose();
     void stopLeavesOnlyTheTooLarge();
+    void fineOutlinesKeepTheSpacing_data();
+    void fineOutlinesKeepTheSpacing();
+    void fineModelJustFittingIsNested_data();
+    void fineModelJustFittingIsNested();
 };
 
 void tst_Nesting::dozenOnOneTray_data()
@@ -236,6 +240,71 @@ void tst_Nesting::stopLeavesOnlyTheTooLarge()
         copies(models), postures, 2.0, false, kKovaTray, [&](unsigned int) { ++placedCount; },
         [&] { return placedCount >= 1; }));
     QCOMPARE(postures.keys(), QList<TrelModelInstance *>{big.instance.data()});
+}
+
+void tst_Nesting::fineOutlinesKeepTheSpacing_data()
+{
+    // Footprints of hundreds of corners, which the nesting places as coarser outlines: those
+    // must hold the footprints, or two models would meet closer than the spacing.
+    QTest::addColumn<QString>("models");
+    QTest::addColumn<double>("spacing");
+    QTest::newRow("arches, 2 mm") << QStringLiteral("arches") << 2.0;
+    QTest::newRow("arches, 0.5 mm") << QStringLiteral("arches") << 0.5;
+    QTest::newRow("arches and crowns, 2 mm") << QStringLiteral("arches and crowns") << 2.0;
+    QTest::newRow("fine cylinders and ellipses, 0.5 mm")
+        << QStringLiteral("cylinders and ellipses") << 0.5;
+    QTest::newRow("fine cylinders and ellipses, none")
+        << QStringLiteral("cylinders and ellipses") << 0.0;
+}
+
+void tst_Nesting::fineOutlinesKeepTheSpacing()
+{
+    QFETCH(QString, models);
+    QFETCH(double, spacing);
+    QList<Placed> placed;
+    if (models.startsWith(QLatin1String("arches"))) {
+        const auto arch = ArrangeTest::flatMesh(ArrangeTest::archPoints(300));
+        for (int i = 0; i < 4; ++i)
+            placed << place(arch, {}, QQuaternion::fromAxisAndAngle(0, 0, 1, float(i * 97)));
+    }
+    if (models.endsWith(QLatin1String("crowns"))) {
+        for (int i = 0; i < 10; ++i)
+            placed << place(cylinderMesh(24, 5.0f + 0.25f * float(i % 4), 4));
+    }
+    if (models.startsWith(QLatin1String("cylinders"))) {
+        for (int i = 0; i < 4; ++i)
+            placed << place(cylinderMesh(360, 8.0f + 3.0f * float(i), 6));
+        for (int i = 0; i < 4; ++i)
+            placed << place(
+                ArrangeTest::flatMesh(ArrangeTest::ellipsePoints(300, 25, 3 + i, 0.4 * i)));
+    }
+    TrelPostureMap postures;
+    QVERIFY(
+        TrelPlaceStrategy::arrange(copies(placed), postures, spacing, false, kKovaTray, {}, {}));
+    checkSpacing(placed, postures, spacing, kKovaTray);
+}
+
+void tst_Nesting::fineModelJustFittingIsNested_data()
+{
+    // Footprints within a hair of the fit box, whose coarse outlines would stand out of it.
+    QTest::addColumn<double>("spacing");
+    QTest::addColumn<float>("diameter");
+    QTest::newRow("2 mm, 0.01 mm to spare") << 2.0 << float(120 - 2.0 - 0.01);
+    QTest::newRow("0.5 mm, 0.02 mm to spare") << 0.5 << float(120 - 0.5 - 0.02);
+}
+
+void tst_Nesting::fineModelJustFittingIsNested()
+{
+    QFETCH(double, spacing);
+    QFETCH(float, diameter);
+    const Placed round = place(cylinderMesh(720, diameter / 2, 5), QVector3D(30, 20, 0));
+    TrelPostureMap postures;
+    QVERIFY(
+        TrelPlaceStrategy::arrange(copies({round}), postures, spacing, false, kKovaTray, {}, {}));
+    QVERIFY(postures.contains(round.instance.data()));
+    const auto pose = postures.value(round.instance.data());
+    QVERIFY2(std::abs(pose.first.x()) < 0.1f && std::abs(pose.first.y()) < 0.1f,
+             qPrintable(QStringLiteral("(%1, %2)").arg(pose.first.x()).arg(pose.first.y())));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_Nesting)

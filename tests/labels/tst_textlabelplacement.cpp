@@ -129,6 +129,7 @@ private slots:
     void boxTopGivesTheHitsAlone();
     void openMeshEndsAtItsBorder();
     void sliceThroughVertices();
+    void hitOffThePickedTriangleStillWalks();
     void colourBeyondTheMeshGivesNothing();
     void parallelRayKeepsThePreviousHit();
     void flatRuleAnchors_data();
@@ -239,6 +240,38 @@ void tst_TextLabelPlacement::sliceThroughVertices()
         }
     }
     QVERIFY(repeats > 0);
+}
+
+void tst_TextLabelPlacement::hitOffThePickedTriangleStillWalks()
+{
+    // The walls of a 20 mm square in bands 0-8, 8-9 and 9-20; wall i is triangles 6i to
+    // 6i + 5. The pixel names triangle 2 (the lower one of wall 0's thin band) but its ray
+    // meets the wall at z 9.4, above that triangle, as a pick of a fine mesh does.
+    const QList<QVector2D> corners{{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    const QList<float> heights{0, 8, 9, 20};
+    QList<QVector3D> vertices;
+    for (const QVector2D &c : corners)
+        for (float z : heights)
+            vertices.append(QVector3D(c, z));
+    QList<unsigned int> indices;
+    for (unsigned i = 0; i < 4; ++i) {
+        const unsigned j = (i + 1) % 4;
+        for (unsigned band = 0; band < 3; ++band) {
+            const unsigned b0 = 4 * i + band, t0 = b0 + 1, b1 = 4 * j + band, t1 = b1 + 1;
+            indices.append({b0, b1, t1, b0, t1, t0});
+        }
+    }
+    auto walls = placementInstance(vertices, indices);
+    const PlacementWalk walk
+        = placementWalk(*walls, 2, placementPixel(2, 9.4f), 2, placementPixel(2.5f, 9.4f));
+    QCOMPARE(walk.points[0].z(), 9.4f);
+    // Round the square once: two crossings per wall.
+    QVERIFY2(walk.points.size() >= 2 + 8, "no curve from a hit beside the picked triangle");
+    for (qsizetype i = 2; i < walk.points.size(); ++i) {
+        QVERIFY(walk.points[i].z() > 8.0f && walk.points[i].z() < 9.0f);
+        QVERIFY(std::abs(std::max(std::abs(walk.points[i].x()), std::abs(walk.points[i].y())) - 10)
+                < 1e-4f);
+    }
 }
 
 void tst_TextLabelPlacement::colourBeyondTheMeshGivesNothing()

@@ -96,6 +96,7 @@ private slots:
     void parametersPlaceTheCutter();
     void applyDrillsEveryMark_data();
     void applyDrillsEveryMark();
+    void overlappingMarksMakeOneHole_data();
     void overlappingMarksMakeOneHole();
     void failingRunKeepsTheModel();
     void applyWithoutModel();
@@ -303,22 +304,39 @@ void tst_DrillHelper::applyDrillsEveryMark()
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube});
 }
 
+void tst_DrillHelper::overlappingMarksMakeOneHole_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    // One mark's centre on the other's rim: each floor's fan edges run through the other's
+    // rim corners.
+    QTest::newRow("a radius apart") << QList<QVector3D>{{0, 0, 20}, {1.5f, 0, 20}};
+    QTest::newRow("askew") << QList<QVector3D>{{0, 0, 20}, {1.1f, 0.7f, 20}};
+    QTest::newRow("three in a row") << QList<QVector3D>{{-1.5f, 0, 20}, {0, 0, 20}, {1.5f, 0, 20}};
+}
+
 void tst_DrillHelper::overlappingMarksMakeOneHole()
 {
+    QFETCH(QList<QVector3D>, points);
     TrelModelInstance *cube = addModel(drillCube(20));
-    markAt(QVector3D(0, 0, 20));
-    markAt(QVector3D(1.5f, 0, 20));
+    for (const QVector3D &point : points)
+        markAt(point);
     const QList<TrelBoolOperationHelper::WorldMesh> marks = helper->markWorldMeshes();
-    QCOMPARE(marks.size(), 2);
-    Mesh first, second, united;
+    QCOMPARE(marks.size(), points.size());
     TrelModelDataToOffFormat worker;
-    QCOMPARE(worker.TrelModelDataToOffInternal(
-                 MeshToolsTest::meshOf(marks.at(0).vertices, marks.at(0).indices).data(), first),
-             TrelCgalStatus::Ok);
-    QCOMPARE(worker.TrelModelDataToOffInternal(
-                 MeshToolsTest::meshOf(marks.at(1).vertices, marks.at(1).indices).data(), second),
-             TrelCgalStatus::Ok);
-    QVERIFY(trelCorefine(TrelBooleanOp::Union, first, second, united).ok());
+    Mesh united;
+    for (const TrelBoolOperationHelper::WorldMesh &mark : marks) {
+        Mesh one;
+        QCOMPARE(worker.TrelModelDataToOffInternal(
+                     MeshToolsTest::meshOf(mark.vertices, mark.indices).data(), one),
+                 TrelCgalStatus::Ok);
+        if (united.isEmpty()) {
+            united = std::move(one);
+            continue;
+        }
+        Mesh next;
+        QVERIFY(trelCorefine(TrelBooleanOp::Union, united, one, next).ok());
+        united = std::move(next);
+    }
     // The part of the union above the top face does not count.
     Mesh top, inside;
     const auto slab = MeshToolsTest::box(QVector3D(-10, -10, 0), QVector3D(10, 10, 20));
@@ -333,10 +351,8 @@ void tst_DrillHelper::overlappingMarksMakeOneHole()
     const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
     const Mesh drilled = drillWorldMesh(info._instanceItems.first()._instance.data());
     QVERIFY(trelIsClosed(drilled));
-    // The kernel leaves a few crossing slivers where the seam of the two marks meets the
-    // top face; the volume below shows that no inner wall is left.
-    QEXPECT_FAIL("", "the kernel's difference leaves slivers along the seam of united marks",
-                 Continue);
+    // The marks' floors share a plane: nothing of their split may cross in the hole's floor,
+    // and the volume shows that no inner wall is left.
     QVERIFY(!trelDoesSelfIntersect(drilled));
     QVERIFY2(drillNear(trelVolume(drilled), 8000 - trelVolume(inside)),
              qPrintable(QString::number(trelVolume(drilled))));

@@ -4,6 +4,7 @@
 // pieces by the real factory and piece builder, and handed to a fresh manager with a real
 // container node and an undo stack of eight places.
 
+#include "render/TrelRenderSceneVistor.h"
 #include "render/TrelSceneNode.h"
 #include "scene/RequestDrawCallBack.h"
 #include "scene/TrelModelInstance.h"
@@ -122,6 +123,25 @@ inline NodePtr strut(const NodePtr &from, const NodePtr &to)
     return c;
 }
 
+// A support standing on the tray by itself: a body from top down to its foot at z 1.
+inline QList<NodePtr> standing(float x, float y, float top = 8.0f, float r = 0.5f)
+{
+    QList<NodePtr> nodes{node(Node::SUPPORT_BODY, {x, y, top}, {x, y, 1}, r, r),
+                         node(Node::SUPPORT_FOOT, {x, y, 1}, {x, y, 0}, r, r)};
+    chain(nodes);
+    return nodes;
+}
+
+// The node of the first piece of the type.
+inline NodePtr nodeOfType(const QSharedPointer<TrelSupportList> &list, Node::SupportDataType t)
+{
+    if (list)
+        for (const QSharedPointer<TrelSupportInstance> &p : std::as_const(*list))
+            if (p && p->treeRelation() && p->treeRelation()->type == t)
+                return p->treeRelation();
+    return {};
+}
+
 inline Piece pieceOf(const NodePtr &n)
 {
     return n->supportInstance.toStrongRef();
@@ -200,6 +220,16 @@ struct Bench
         return s;
     }
 };
+
+// A render pass from matrix view leaves the container's facing normal and angle.
+inline void viewFrom(TrelSceneNode &container, const QMatrix4x4 &view)
+{
+    container.setShowClipEnable(false);
+    container.setSupportEditShowEnable(true);
+    TrelRenderSceneVistor render;
+    render.pushModelViewMatrix(view);
+    container.accept(render);
+}
 
 inline int countIn(const TrelSupportList &list, const Piece &p)
 {

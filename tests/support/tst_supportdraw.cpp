@@ -1,7 +1,6 @@
 #include "SupportEditFixture.h"
 #include "TrelTestMain.h"
 
-#include "render/TrelRenderSceneVistor.h"
 #include "scene/TrelSupportCommands.h"
 
 #include <QSignalSpy>
@@ -25,39 +24,12 @@ bool drawFiniteVec(const QVector3D &v)
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
-fx::NodePtr drawNodeOf(const QSharedPointer<TrelSupportList> &list, fx::Node::SupportDataType t)
-{
-    if (list)
-        for (const fx::Piece &p : std::as_const(*list))
-            if (p && p->treeRelation() && p->treeRelation()->type == t)
-                return p->treeRelation();
-    return {};
-}
-
 bool drawInContainer(const fx::Bench &b, const fx::Piece &p)
 {
     for (const auto &child : b.container->getChildren())
         if (child.data() == p.data())
             return true;
     return false;
-}
-
-QList<fx::NodePtr> drawStanding(float x, float y)
-{
-    QList<fx::NodePtr> nodes{fx::node(fx::Node::SUPPORT_BODY, {x, y, 8}, {x, y, 1}, 0.5f, 0.5f),
-                             fx::node(fx::Node::SUPPORT_FOOT, {x, y, 1}, {x, y, 0}, 0.5f, 0.5f)};
-    fx::chain(nodes);
-    return nodes;
-}
-
-// A render pass from matrix view leaves the container's facing normal and angle.
-void drawViewFrom(fx::Bench &b, const QMatrix4x4 &view)
-{
-    b.container->setShowClipEnable(false);
-    b.container->setSupportEditShowEnable(true);
-    TrelRenderSceneVistor render;
-    render.pushModelViewMatrix(view);
-    b.container->accept(render);
 }
 
 } // namespace
@@ -105,7 +77,7 @@ private slots:
             return;
         const auto list = b.manager.drawnFromModel().value(b.a.data());
         QCOMPARE(list->size(), 4);
-        const fx::NodePtr head = drawNodeOf(list, fx::Node::SUPPORT_HEAD);
+        const fx::NodePtr head = fx::nodeOfType(list, fx::Node::SUPPORT_HEAD);
         QVERIFY(drawNear(head->direction, -d));
         const float headLen = TrelSupportParam::Instance()->supportHeadLength();
         QVERIFY(drawNear(head->endPoint, p + headLen * d));
@@ -121,7 +93,7 @@ private slots:
         param->setGenerateLittleSupport(true);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const fx::NodePtr little
-            = drawNodeOf(b.manager.drawnFromModel().first(), fx::Node::SUPPORT_LITTLE);
+            = fx::nodeOfType(b.manager.drawnFromModel().first(), fx::Node::SUPPORT_LITTLE);
         QVERIFY(little);
         QCOMPARE(little->length, 0.5f);
         QCOMPARE(little->startRadius, param->supportBodyRadius());
@@ -131,7 +103,7 @@ private slots:
         // A new start throws the held drawing away first.
         b.manager.onDragingStart_GenSup_fromTray({3, 4, 0}, nullptr);
         QVERIFY(b.manager.drawnFromModel().isEmpty());
-        const fx::NodePtr body = drawNodeOf(b.manager.drawnFromTray(), fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(b.manager.drawnFromTray(), fx::Node::SUPPORT_BODY);
         QVERIFY(drawNear(body->startPoint, {3, 4, 3.0f}));
         QVERIFY(drawNear(body->endPoint, {3, 4, drawFootH}));
         QCOMPARE(body->length, 3.0f);
@@ -142,15 +114,17 @@ private slots:
         const QList<fx::NodePtr> post = fx::post(5, 5);
         const fx::Supports s = b.give(b.a.data(), post);
         fx::NodePtr other = post.at(3);
-        const QList<fx::NodePtr> spare = drawStanding(9, 9);
+        const QList<fx::NodePtr> spare = fx::standing(9, 9);
         const fx::Supports spareSupports = fx::build(nullptr, spare);
         const fx::Piece stranger = fx::pieceOf(spare.at(0));
         stranger->setTreeRelation(other);
         b.manager.onDragingStart_GenSup_fromSupport(stranger.data(), {5, 5, 4});
-        const fx::NodePtr stub = drawNodeOf(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
+        const fx::NodePtr stub
+            = fx::nodeOfType(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
         QVERIFY(drawNear(stub->startPoint, other->startPoint));
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(other).data(), {5, 5, 4});
-        const fx::NodePtr onAxis = drawNodeOf(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
+        const fx::NodePtr onAxis
+            = fx::nodeOfType(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
         QVERIFY(drawNear(onAxis->startPoint, {5, 5, 4}));
         QVERIFY(drawNear(onAxis->endPoint, onAxis->startPoint + 0.5f * QVector3D(0.1f, 0.1f, 1)));
         b.manager.onEndNoDragMouse();
@@ -162,9 +136,9 @@ private slots:
     {
         fx::Bench b;
         b.manager.onDragingStart_GenSup_fromTray({0, 0, 0}, nullptr);
-        const fx::NodePtr body = drawNodeOf(b.manager.drawnFromTray(), fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(b.manager.drawnFromTray(), fx::Node::SUPPORT_BODY);
         // Seen straight from above, sine of the tilt is 0: still a finite height.
-        drawViewFrom(b, QMatrix4x4());
+        fx::viewFrom(*b.container, QMatrix4x4());
         QMatrix4x4 window;
         window.ortho(-50, 50, -50, 50, -100, 100);
         b.manager.setMatrix(window);
@@ -176,7 +150,7 @@ private slots:
         // From the front the top follows the pointer's height.
         QMatrix4x4 side;
         side.rotate(-90, 1, 0, 0);
-        drawViewFrom(b, side);
+        fx::viewFrom(*b.container, side);
         QMatrix4x4 frontWindow;
         frontWindow.viewport(0, 0, 100, 100);
         frontWindow.ortho(-50, 50, -50, 50, -100, 100);
@@ -209,22 +183,22 @@ private slots:
         QSignalSpy changed(&b.manager, &TrelSupportManager::sig_supportChanged);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
-        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, fx::Node::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
-        const fx::NodePtr foot = drawNodeOf(list, fx::Node::SUPPORT_FOOT);
+        const fx::NodePtr foot = fx::nodeOfType(list, fx::Node::SUPPORT_FOOT);
         QVERIFY(foot);
         QVERIFY(drawNear(body->endPoint, {2, 0, drawFootH}));
         QVERIFY(drawNear(body->direction, (body->endPoint - body->startPoint).normalized()));
         QCOMPARE(body->length, (body->endPoint - body->startPoint).length());
         QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 5);
         b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, nullptr, {});
-        QCOMPARE(drawNodeOf(list, fx::Node::SUPPORT_FOOT), foot);
+        QCOMPARE(fx::nodeOfType(list, fx::Node::SUPPORT_FOOT), foot);
         QVERIFY(drawNear(foot->endPoint, {3, 0, 0}));
 
         // Off the tray: no foot, the body one radius short of the point.
         const QVector3D off(40, 0, 5);
         b.manager.onDraging_GenSup_OnTray(off, false, nullptr, {});
-        QVERIFY(!drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(!fx::nodeOfType(list, fx::Node::SUPPORT_FOOT));
         QCOMPARE(body->nextNode.toStrongRef(), fx::NodePtr());
         QVERIFY(std::abs((off - body->endPoint).length() - body->startRadius) < 1e-3f);
         // A non-finite tray point changes nothing.
@@ -234,7 +208,7 @@ private slots:
         QCOMPARE(body->endPoint, end);
         // Back on: a new foot; released on the tray: one step.
         b.manager.onDraging_GenSup_OnTray({1, 1, 0}, true, nullptr, {});
-        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(fx::nodeOfType(list, fx::Node::SUPPORT_FOOT));
         QCOMPARE(b.stack.count(), 0);
         b.manager.onDragingEnd_GenSup_OnTray({1, 1, 0}, true);
         QCOMPARE(b.stack.count(), 1);
@@ -287,28 +261,28 @@ private slots:
         fx::Bench b;
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
-        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, fx::Node::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
-        const fx::NodePtr foot = drawNodeOf(list, fx::Node::SUPPORT_FOOT);
+        const fx::NodePtr foot = fx::nodeOfType(list, fx::Node::SUPPORT_FOOT);
         // A normal 10 degrees above the horizontal is raised to 30.
         const float ten = qDegreesToRadians(10.0f), thirty = qDegreesToRadians(30.0f);
         const QVector3D point(2, 0, 3);
         b.manager.onUpdateFootPositionOnModel_dragging(foot.data(), point,
                                                        QVector3D(std::cos(ten), 0, std::sin(ten)));
-        QVERIFY(!drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(!fx::nodeOfType(list, fx::Node::SUPPORT_FOOT));
         const QVector3D d(std::cos(thirty), 0, std::sin(thirty));
-        const fx::NodePtr head = drawNodeOf(list, fx::Node::SUPPORT_LOWER_HEAD);
+        const fx::NodePtr head = fx::nodeOfType(list, fx::Node::SUPPORT_LOWER_HEAD);
         QVERIFY(head);
         QVERIFY(drawNear(head->direction, -d));
         const float headLen = TrelSupportParam::Instance()->supportHeadLength();
         QVERIFY(drawNear(body->endPoint, point + headLen * d));
         QVERIFY(drawNear(head->endPoint, body->endPoint));
-        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(fx::nodeOfType(list, fx::Node::SUPPORT_INTERNAL_TOUCH));
         QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 7);
         // Back over the tray: the lower end becomes a foot again.
         b.manager.onDraging_GenSup_OnTray({4, 0, 0}, true, nullptr, {});
-        QVERIFY(!drawNodeOf(list, fx::Node::SUPPORT_INTERNAL_TOUCH));
-        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(!fx::nodeOfType(list, fx::Node::SUPPORT_INTERNAL_TOUCH));
+        QVERIFY(fx::nodeOfType(list, fx::Node::SUPPORT_FOOT));
         QVERIFY(drawNear(body->endPoint, {4, 0, drawFootH}));
         QCOMPARE(b.manager.getAllSupports().value(b.a.data())->size(), 5);
         b.manager.onDragingEnd_GenSup_OnTray({4, 0, 0}, true);
@@ -327,7 +301,7 @@ private slots:
         const fx::NodePtr target = post.at(3);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
-        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, fx::Node::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
         // The drawn body ends on the target's axis as far from its top as the hit point,
         // the hit's offset from the axis kept in that distance; no foot.
@@ -336,7 +310,7 @@ private slots:
         QCOMPARE(b.manager.getMagneticSupportInstance(), fx::pieceOf(target).data());
         const float along = QVector3D(0.4f, 0, 3).length();
         QVERIFY(drawNear(body->endPoint, {5, 0, 9 - along}));
-        QVERIFY(!drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(!fx::nodeOfType(list, fx::Node::SUPPORT_FOOT));
         // Never below the foot height.
         b.manager.onDraging_GenSup_OnTray({4, 0, 0}, true, fx::pieceOf(target).data(),
                                           {5, 0, 0.5f});
@@ -364,7 +338,7 @@ private slots:
     void snapOntoFreeSupportAndOffAxis()
     {
         fx::Bench b;
-        const QList<fx::NodePtr> free = drawStanding(5, 0);
+        const QList<fx::NodePtr> free = fx::standing(5, 0);
         b.giveDetached(free);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
@@ -374,7 +348,7 @@ private slots:
         QCOMPARE(fx::pieceOf(free.at(0))->instance(), b.a.data());
         QCOMPARE(b.manager.detachedSupports()->size(), 0);
         // Released with the body off the axis: nothing kept, the support given back.
-        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, fx::Node::SUPPORT_BODY);
         body->endPoint += QVector3D(1, 0, 0);
         b.manager.onDragingEnd_GenSup_onSupport(nullptr, {});
         QCOMPARE(b.stack.count(), 0);
@@ -397,8 +371,8 @@ private slots:
     void branchConnectionAndFoot()
     {
         fx::Bench b;
-        const QList<fx::NodePtr> one = drawStanding(0, 0);
-        const QList<fx::NodePtr> two = drawStanding(6, 0);
+        const QList<fx::NodePtr> one = fx::standing(0, 0);
+        const QList<fx::NodePtr> two = fx::standing(6, 0);
         b.giveDetached(one);
         b.giveDetached(two);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(one.at(0)).data(), {0, 0, 5});
@@ -408,7 +382,7 @@ private slots:
         QCOMPARE(b.manager.getMagneticSupportInstance(), fx::pieceOf(one.at(0)).data());
         b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(two.at(0)).data(),
                                           {6, 0, 4});
-        const fx::NodePtr c = drawNodeOf(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
+        const fx::NodePtr c = fx::nodeOfType(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
         QVERIFY(drawNear(c->endPoint, {6, 0, 4}));
         b.manager.onDragingEnd_GenSup_onSupport(fx::pieceOf(two.at(0)).data(), {6, 0, 4});
         QCOMPARE(b.stack.count(), 1);
@@ -426,7 +400,7 @@ private slots:
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(one.at(0)).data(), {0, 0, 5});
         b.manager.onDraging_GenSup_OnTray({-3, 0, 0}, true, nullptr, {});
         const auto list = b.manager.drawnFromSupport();
-        const fx::NodePtr foot = drawNodeOf(list, fx::Node::SUPPORT_FOOT);
+        const fx::NodePtr foot = fx::nodeOfType(list, fx::Node::SUPPORT_FOOT);
         QVERIFY(foot);
         b.manager.onDragingEnd_GenSup_OnTray({-3, 0, 0}, true);
         QCOMPARE(b.stack.count(), 2);
@@ -441,14 +415,14 @@ private slots:
     void branchConnectionIntoModel()
     {
         fx::Bench b;
-        const QList<fx::NodePtr> free = drawStanding(0, 0);
+        const QList<fx::NodePtr> free = fx::standing(0, 0);
         b.giveDetached(free);
         const QList<fx::NodePtr> postA = fx::post(6, 0);
         b.give(b.a.data(), postA);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(free.at(0)).data(), {0, 0, 5});
         b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(postA.at(3)).data(),
                                           {6, 0, 4});
-        const fx::NodePtr c = drawNodeOf(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
+        const fx::NodePtr c = fx::nodeOfType(b.manager.drawnFromSupport(), fx::Node::SUPPORT_BODY);
         b.manager.onDragingEnd_GenSup_onSupport(fx::pieceOf(postA.at(3)).data(), {6, 0, 4});
         QCOMPARE(b.stack.count(), 1);
         const auto listA = b.manager.getAllSupports().value(b.a.data());
@@ -507,19 +481,19 @@ private slots:
         b.give(b.b.data(), other);
         b.manager.onDragingStart_GenSup_fromModel(b.a.data(), {0, 0, 10}, {0, 0, -1});
         const auto list = b.manager.drawnFromModel().first();
-        const fx::NodePtr body = drawNodeOf(list, fx::Node::SUPPORT_BODY);
+        const fx::NodePtr body = fx::nodeOfType(list, fx::Node::SUPPORT_BODY);
         b.manager.onDraging_GenSup_OnTray({2, 0, 0}, true, nullptr, {});
         const QVector3D before = body->endPoint;
         // Another model's body: nothing changes.
         b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(other.at(3)).data(),
                                           {5, 0, 6});
         QCOMPARE(body->endPoint, before);
-        QVERIFY(drawNodeOf(list, fx::Node::SUPPORT_FOOT));
+        QVERIFY(fx::nodeOfType(list, fx::Node::SUPPORT_FOOT));
         // A head is followed like the tray while the magnet names it.
         b.manager.onDraging_GenSup_OnTray({3, 0, 0}, true, fx::pieceOf(other.at(1)).data(),
                                           {5, 0, 9.5f});
         QCOMPARE(b.manager.getMagneticSupportInstance(), fx::pieceOf(other.at(1)).data());
-        QVERIFY(drawNear(drawNodeOf(list, fx::Node::SUPPORT_FOOT)->endPoint, {3, 0, 0}));
+        QVERIFY(drawNear(fx::nodeOfType(list, fx::Node::SUPPORT_FOOT)->endPoint, {3, 0, 0}));
         // A piece whose node is gone is no candidate.
         const fx::Piece orphan = fx::pieceOf(other.at(3));
         const fx::NodePtr keep = orphan->treeRelation();
@@ -570,7 +544,7 @@ private slots:
 
         // A connection from a tray support to a model's support takes the whole tray
         // support into the model on redo and gives it back on undo.
-        const QList<fx::NodePtr> free = drawStanding(0, 6);
+        const QList<fx::NodePtr> free = fx::standing(0, 6);
         b.giveDetached(free);
         const fx::NodePtr c
             = fx::node(fx::Node::SUPPORT_CONNECTION, {0, 6, 5}, {8, 0, 5}, 0.3f, 0.3f);
@@ -598,7 +572,7 @@ private slots:
     {
         fx::Bench b;
         TrelSupportParam::Instance()->setGenerateLittleSupport(true);
-        const QList<fx::NodePtr> free = drawStanding(0, 0);
+        const QList<fx::NodePtr> free = fx::standing(0, 0);
         b.giveDetached(free);
         b.manager.onDragingStart_GenSup_fromSupport(fx::pieceOf(free.at(0)).data(), {0, 0, 5});
         const auto list = b.manager.drawnFromSupport();

@@ -132,7 +132,8 @@ void tst_DentalPanelWindow::rowsAreMade()
             QVERIFY(row.made);
             groupB << row.row;
         }
-    QCOMPARE(groupB, (QList<int>{1, 2, 4, 3, 6, 5, 7, 8, 10}));
+    // Row 9 (the view's request for a fresh context) is made with the engine.
+    QCOMPARE(groupB, (QList<int>{9, 1, 2, 4, 3, 6, 5, 7, 8, 10}));
 
     // Made hidden, with the groups of no indication; the Settings page's type reaches it.
     TrelDentalWin *win = panel();

@@ -1,3 +1,4 @@
+#include "ToolWindowModels.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
@@ -26,40 +27,14 @@
 
 namespace {
 
-// A cube of the given side standing on the tray with its corner at the origin.
 QSharedPointer<TrelModelInstance> drillingWindowCube(TrelModelInstanceManager *manager, float side)
 {
-    QList<QVector3D> v;
-    for (int i = 0; i < 8; ++i)
-        v << QVector3D(i & 1 ? side : 0, i & 2 ? side : 0, i & 4 ? side : 0);
-    const QList<unsigned int> f{0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    auto data = QSharedPointer<TrelModelData>::create();
-    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
-    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
-    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
-    TrelMeshPreparation::rebuildArrays(*data);
-    auto instance = QSharedPointer<TrelModelInstance>::create();
-    instance->addChild(data);
-    instance->setName(QStringLiteral("cube"));
-    auto entry = TrelModelInstanceManager::EntryPtr::create();
-    entry->instance = instance;
-    manager->addInstanceEntryListWithoutLocation({entry});
-    return instance;
+    return ToolWindowTest::addBox(manager, QVector3D(side, side, side), QStringLiteral("cube"));
 }
 
 double drillingWindowVolume(TrelModelInstance *instance)
 {
-    const TrelBoolOperationHelper::WorldMesh mesh
-        = TrelBoolOperationHelper::worldMeshOfInstance(instance);
-    double volume = 0;
-    for (qsizetype i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        const QVector3D a = mesh.vertices.at(mesh.indices.at(i));
-        const QVector3D b = mesh.vertices.at(mesh.indices.at(i + 1));
-        const QVector3D c = mesh.vertices.at(mesh.indices.at(i + 2));
-        volume += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c))) / 6.0;
-    }
-    return volume;
+    return ToolWindowTest::worldVolume(instance);
 }
 
 // One 3 x 4 mm cylinder mark's volume inside the body (the 48-sided prism).
@@ -87,6 +62,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void marksAndApplyInTheWindow();
+    void viewRequestDrillsAtTheCutter();
     void leavingDrillingClearsTheMarks();
     void failedDrillingWarns();
     void chainDrillsAfterTheHollow();
@@ -188,6 +164,43 @@ void tst_DrillingWindow::marksAndApplyInTheWindow()
     QVERIFY(std::abs(models.first()->getBoundingBox().xMin()) < 1e-3f);
     QVERIFY(std::abs(models.first()->getBoundingBox().zMin()) < 1e-3f);
 
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
+}
+
+void tst_DrillingWindow::viewRequestDrillsAtTheCutter()
+{
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const auto cube = drillingWindowCube(manager, 20);
+    QVERIFY(enterDrilling(cube.data()));
+    TrelBoolOperationHelper *helper = TrelBoolOperationHelper::GetInstance();
+    helper->setPickPoint(QVector3D(10, 10, 20));
+    helper->setPickNormal(QVector3D(0, 0, 1));
+    helper->replaceCutter();
+    TrelWorldView *view = m_widget->view();
+    QSignalSpy requests(view, &TrelWorldView::BoolDigHole);
+
+    const int before = stack->count();
+    view->onWigetButtonClickBoolDigHole(QVector3D());
+    QCOMPARE(requests.size(), 1);
+    // The cutter alone, no mark: one hole, one step.
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    QCOMPARE(manager->getAllInstances().size(), 1);
+    TrelModelInstance *drilled = manager->getAllInstances().first();
+    QVERIFY(drilled != cube.data());
+    const double expected = 8000 - drillingWindowHole();
+    QVERIFY2(std::abs(drillingWindowVolume(drilled) - expected) <= 1e-4 * expected,
+             qPrintable(QString::number(drillingWindowVolume(drilled))));
+    // The finish re-armed the view: the next request goes out again.
+    QCOMPARE(manager->getSelectedInstance(), QList<TrelModelInstance *>{drilled});
+    helper->setPickPoint(QVector3D(4, 4, 20));
+    helper->replaceCutter();
+    view->onWigetButtonClickBoolDigHole(QVector3D());
+    QCOMPARE(requests.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 2, 30000);
+    stack->undo();
     stack->undo();
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
 }

@@ -151,8 +151,10 @@ void tst_MainWidget::everyRowIsListedInOrder()
 {
     m_widget->init();
     QList<int> lines;
+    // The frame's groups share the record under their own keys.
     for (const TrelMainWidget::WiringRow &row : m_widget->wiringRows())
-        lines << row.line;
+        if (!row.group)
+            lines << row.line;
     QList<int> expected;
     for (int line = 1; line <= 107; ++line)
         expected << line;
@@ -168,8 +170,9 @@ void tst_MainWidget::everyRowIsListedInOrder()
                      61, 63, 65, 66, 67, 68, 69, 70, 71, 72, 73,  74,  75,  76,  77,  78, 79, 80,
                      81, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 105, 107})
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
-    // The drilling helper's results.
+    // The drilling helper's and the hollowing worker's results.
     QVERIFY(made.contains(50));
+    QVERIFY(made.contains(52));
 }
 
 void tst_MainWidget::queuedRecordsReachTheirReceivers()

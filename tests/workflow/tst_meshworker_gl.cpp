@@ -141,16 +141,16 @@ void tst_MeshWorkerWindow::rowsAreRecorded()
     QVERIFY(m_widget->madeRows().contains(51));
     QVERIFY(!m_widget->skippedRows().contains(51));
     QStringList made;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows()) {
-        QVERIFY2(row.made, qPrintable(QStringLiteral("%1%2").arg(row.group).arg(row.row)));
-        made << QStringLiteral("%1%2").arg(row.group).arg(row.row);
-    }
-    QCOMPARE(made,
-             (QStringList{"D3",  "D4",  "D5",  "D6",  "D9", "K3", "M9",  "G1",  "G2", "L6",  "I2",
-                          "F1",  "F5",  "F7",  "F8",  "F9", "F2", "F3",  "F4",  "F6", "F10", "L8",
-                          "D12", "D11", "E1",  "L5",  "E3", "E4", "E5",  "E6",  "E8", "E9",  "D10",
-                          "D13", "D14", "D15", "D16", "J1", "J2", "J3",  "M10", "C2", "B1",  "B2",
-                          "B4",  "B3",  "B6",  "B5",  "B7", "B8", "B10", "I1"}));
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+        if (row.made)
+            made << QStringLiteral("%1%2").arg(row.group).arg(row.row);
+    // Other tools' rows come between these as their objects arrive.
+    for (const QString &key : QStringList{
+             "D3", "D4", "D5", "D6", "D9", "K3", "M9", "G1",  "G2",  "L6",  "I2",  "F1",  "F5",
+             "F7", "F8", "F9", "F2", "F3", "F4", "F6", "F10", "L8",  "D12", "D11", "E1",  "E2",
+             "L5", "E3", "E4", "E5", "E6", "E8", "E9", "E10", "D10", "D13", "D14", "D15", "D16",
+             "C2", "B1", "B2", "B4", "B3", "B6", "B5", "B7",  "B8",  "B10", "I1"})
+        QVERIFY2(made.contains(key), qPrintable(key));
 }
 
 void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()

@@ -738,15 +738,19 @@ void tst_ToolBars::hollowFromTheWindow()
     }
 }
 
-// The dental arrangement engine gets a context shared with the view's once the view has
-// its own, and a fresh one each time the arrangement mode is entered.
+// The dental arrangement engine has no context until the arrangement mode is entered; then
+// it gets one shared with the view's, and a fresh one each time the mode is entered or the
+// view asks for one after a click in that mode.
 void tst_ToolBars::arrangementEngineGetsSharedContext()
 {
     QPointer<TrelDantalModlePosSeting> engine = m_widget->dentalArrangeEngine();
     QVERIFY(engine);
     QCOMPARE(engine->thread(), m_widget->mainWorkerThread());
     m_widget->changeState(2);
-    QTRY_VERIFY(engine->heldContext());
+    QTRY_VERIFY(m_widget->view()->context() && m_widget->view()->context()->isValid());
+    QVERIFY(!engine->heldContext());
+    m_widget->onChangeOperationMode(12);
+    QVERIFY(engine->heldContext());
     QOpenGLContext *viewContext = m_widget->view()->context();
     const QSharedPointer<QOpenGLContext> first = engine->heldContext();
     QCOMPARE(first->shareContext(), viewContext);
@@ -754,7 +758,11 @@ void tst_ToolBars::arrangementEngineGetsSharedContext()
     QVERIFY(engine->heldSurface() && engine->heldSurface()->isValid());
 
     m_widget->onChangeOperationMode(12);
-    QVERIFY(engine->heldContext() != first);
+    const QSharedPointer<QOpenGLContext> second = engine->heldContext();
+    QVERIFY(second != first);
+    QCOMPARE(second->shareContext(), viewContext);
+    emit m_widget->view()->sig_OpenglContext();
+    QVERIFY(engine->heldContext() != second);
     QCOMPARE(engine->heldContext()->shareContext(), viewContext);
 
     m_widget.reset();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -207,7 +208,13 @@ void TrelSpliteView::onSetPlanePos(double value)
 
 void TrelSpliteView::onSetPlanePos2(QVector3D point)
 {
-    // Z first: the helper brings X and Y back to the models' centre when Z changes.
+    // The view has already put the plane on the picked point: the boxes only show it.
+    // Sent on, the rounded and clamped values would come back to the helper as moves
+    // typed by the user, and a point on a face of a box-shaped model (the top, a side)
+    // would hide the plane the hover has just shown.
+    const QSignalBlocker z(m_ui->doubleSpinBox_pos_z);
+    const QSignalBlocker x(m_ui->doubleSpinBox_pos_x);
+    const QSignalBlocker y(m_ui->doubleSpinBox_pos_y);
     m_ui->doubleSpinBox_pos_z->setValue(point.z());
     m_ui->doubleSpinBox_pos_x->setValue(point.x());
     m_ui->doubleSpinBox_pos_y->setValue(point.y());

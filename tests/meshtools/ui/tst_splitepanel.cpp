@@ -40,7 +40,7 @@ class tst_SplitePanel : public QObject
 private slots:
     void cleanup();
     void formAsLaidOut();
-    void pickedPointIsClampedAndOrdered();
+    void pickedPointIsShownNotSentOn();
     void cutInPlaneWaitsForAPoint();
     void cutButtonFollowsTheModes();
     void valuesReachTheHelper();
@@ -79,7 +79,7 @@ void tst_SplitePanel::formAsLaidOut()
     QVERIFY(view.GetTopSelect() && view.GetBottomSelect());
 }
 
-void tst_SplitePanel::pickedPointIsClampedAndOrdered()
+void tst_SplitePanel::pickedPointIsShownNotSentOn()
 {
     TrelSpliteView view;
     QStringList order;
@@ -91,8 +91,13 @@ void tst_SplitePanel::pickedPointIsClampedAndOrdered()
             [&order](float v) { order << QStringLiteral("y %1").arg(v); });
     view.onSetPlanePos2(QVector3D(120, -20, 7));
     QCOMPARE(view.form().doubleSpinBox_pos_x->value(), 95.0);
-    QCOMPARE(order, (QStringList{"z 7", "x 95", "y -20"}));
+    QCOMPARE(view.form().doubleSpinBox_pos_y->value(), -20.0);
     QCOMPARE(view.GetDepthValue(), 7.f);
+    // The view has placed the plane already; echoed back, the clamped X would move it.
+    QCOMPARE(order, QStringList());
+    // What the user types still moves it.
+    view.form().doubleSpinBox_pos_x->setValue(12);
+    QCOMPARE(order, QStringList{"x 12"});
     view.setDepthRange(0, 5);
     QCOMPARE(view.GetDepthValue(), 5.f);
 
