@@ -147,6 +147,7 @@ void TrelMainWidget::InitFrame()
             "sig_posturesReady/onDentalPosturesReady");
     makeDentalPanel();
     makeInlayAndEditorPanels();
+    wireEditorTools();
     makeDeveloperPanels();
     makeQuickPrintPanel();
     // The slides of the panels that do not make their own.

@@ -3,6 +3,7 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshfix/TrelHollow.h"
@@ -80,6 +81,22 @@ void TrelMainWidget::wireSurfaceTools()
     wireFrame('M', 10,
               connect(worldView, &TrelWorldView::refreshNeedRepair, rightTools,
                       &RightTools::refresh_NeedRetopo));
+}
+
+void TrelMainWidget::wireEditorTools()
+{
+    wireFrame('J', 4,
+              connect(dentalEditor, &DentalEditor::levelModelInTriangle, worldView,
+                      &TrelWorldView::OnLevelModelInTriangle));
+    wireFrame('J', 5,
+              connect(dentalEditor, &DentalEditor::sig_RepairModel, worldView,
+                      &TrelWorldView::OnRepairModelWithHole));
+    wireFrame('J', 6,
+              connect(dentalEditor, &DentalEditor::sig_radioButton_click, worldView,
+                      &TrelWorldView::OnSetIfSelectFace));
+    wireFrame('J', 7,
+              connect(dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam, worldView,
+                      &TrelWorldView::OnSetSelectAreaDiam));
 }
 
 QList<int> TrelMainWidget::madeRows() const
