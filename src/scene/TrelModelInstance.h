@@ -57,6 +57,9 @@ public:
     QSharedPointer<Texture2D> getTexture() const { return m_texture; }
     void setTexShowFlag(bool show) { m_texShowFlag = show; }
     bool getTexShowFlag() const { return m_texShowFlag; }
+    // Set while the view's brush is over the model.
+    void setBrushFlag(bool on) { m_brushFlag = on; }
+    bool getBrushFlag() const { return m_brushFlag; }
 
 private:
     float m_unitScale = 1.0f;
@@ -68,6 +71,7 @@ private:
     bool m_boolResultFlag = false;
     QVector4D m_clipColorPlane;
     bool m_texShowFlag = false;
+    bool m_brushFlag = false;
     QMatrix4x4 m_texMPVMatrix;
     QSharedPointer<Texture2D> m_texture;
 };

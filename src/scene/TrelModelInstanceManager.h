@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QVector2D>
 #include <QVector3D>
+#include <QVector4D>
 
 #include <utility>
 
@@ -268,6 +269,10 @@ public:
     void resetRotate() override;
     // Turns one listed model by rotation (after its attitude); its supports are dropped.
     void rotateInstance(TrelModelInstance *instance, const QQuaternion &rotation);
+    // Moves vertices of the model's mesh against a scene direction by their offsets
+    // (vertex index to distance; see TrelModelModifyVisitor). No undo step.
+    void modifyInstanceData(TrelModelInstance *instance, QVector4D direction,
+                            QMap<int, float> offsets);
     void updateScale(const ScaleCommand &command) override;
     void resetScale() override;
 

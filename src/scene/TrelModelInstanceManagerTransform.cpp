@@ -8,6 +8,7 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelInstanceCommands.h"
 #include "scene/TrelModelInstance.h"
+#include "scene/TrelModelModifyVisitor.h"
 #include "scene/TrelPlaneConstraint.h"
 #include "scene/TrelTransformCommands.h"
 #include "scenegraph/TrelGroup.h"
@@ -483,6 +484,17 @@ void TrelModelInstanceManager::rotateInstance(TrelModelInstance *instance,
     if (!entry || m_hiddenEntryList.contains(entry))
         return;
     pushRotation(EntryList{entry}, {rotation * instance->getAttitude()}, false);
+}
+
+void TrelModelInstanceManager::modifyInstanceData(TrelModelInstance *instance, QVector4D direction,
+                                                  QMap<int, float> offsets)
+{
+    if (!instance)
+        return;
+    TrelModelModifyVisitor modify;
+    modify.setDirection(direction);
+    modify.setOffsets(QSharedPointer<QMap<int, float>>::create(std::move(offsets)));
+    instance->accept(modify);
 }
 
 void TrelModelInstanceManager::updateScale(const ScaleCommand &command)

@@ -30,6 +30,7 @@
 #include "scenegraph/TrelWorldViewTransfrom.h"
 #include "scenegraph/UpdateTrelWorldViewTransfrom.h"
 #include "support/TrelSupportManager.h"
+#include "view/TrelDragPolygon.h"
 #include "view/TrelPointIndicator.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewCamera.h"
@@ -41,6 +42,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimer>
 
 int &TrelWorldView::_build_area_width = TrelBuildArea::width;
@@ -66,6 +68,8 @@ TrelWorldViewPrivate::TrelWorldViewPrivate()
     , _moveIndicator(QSharedPointer<TrelBillBoard>::create())
     , _scaleIndicator(QSharedPointer<TrelBillBoard>::create())
     , _dragRect(QSharedPointer<TrelDragRect>::create())
+    , _dragPolygon(QSharedPointer<TrelDragPolygon>::create(false))
+    , _lensPolygon(QSharedPointer<TrelDragPolygon>::create(true))
     , _trackBall(QSharedPointer<TrelTrackBall>::create())
     , _threeViewNode(QSharedPointer<TrelGroup>::create())
     , _trackBallUpdater(
@@ -159,6 +163,8 @@ TrelWorldView::TrelWorldView(QWidget *parent)
     d._camera->addChild(d._moveIndicator);
     d._camera->addChild(d._scaleIndicator);
     d._root->addChild(d._dragRect);
+    d._root->addChild(d._dragPolygon);
+    d._camera->addChild(d._lensPolygon);
     d._root->setUpdateCallback(d._animationManager);
     d._camera->setUpdateCallback(QSharedPointer<UpdateTrelWorldViewTransfrom>::create(
         TrelCameraTransition::targetName(), this));
@@ -202,6 +208,11 @@ TrelWorldView::~TrelWorldView()
     manager->setRequestDrawCallBack(nullptr);
     manager->setOnSelectedListener(nullptr);
     _d->_supportManager->setRequestDrawCallBack(nullptr);
+    if (_holeFillThread) {
+        _holeFillWorker->endSceneCalls();
+        _holeFillThread->quit();
+        _holeFillThread->wait();
+    }
     makeCurrent();
     delete _fontClickState;
     delete _referencePoints;
@@ -346,11 +357,6 @@ void TrelWorldView::onSetMiniTray(int minitray)
 {
     _miniTray = minitray;
     resetDeviceType();
-}
-
-void TrelWorldView::deleteSelectModelTrangleFace()
-{
-    update();
 }
 
 void TrelWorldView::setThickness(float thickness)

@@ -7,8 +7,10 @@
 #include "render/TrelViewUpdaterDelegates.h"
 #include "scenegraph/TrelCameraDistanceDelegate.h"
 
+#include <QColor>
 #include <QImage>
 #include <QList>
+#include <QMatrix4x4>
 #include <QOpenGLFunctions_2_1>
 #include <QOpenGLWidget>
 #include <QPoint>
@@ -18,6 +20,9 @@
 #include <functional>
 
 class QKeyEvent;
+class QThread;
+class TrelDragPolygon;
+class TrelModelData;
 class QTimer;
 class Texture2D;
 class TrelBillBoard;
@@ -53,6 +58,8 @@ public:
     TrelModelInstanceManager *getModelInstanceManager() const;
     // The view's own mesh-processing worker, on the GUI thread.
     TrelModelDataToOffFormat *meshProcessingWorker() const { return _offFormat; }
+    // The dental editor's hole fill runs on a thread of the view's own, one at a time.
+    bool holeFillRunning() const { return _holeFillRunning; }
     TrelSupportManager *getSupportManager() const;
     TrelGumLineManager *getGumLineManager() const;
     // The mode set last; a change to 0 (and the start) runs and stores mode 2.
@@ -60,9 +67,6 @@ public:
     bool isDefaultModeRequested() const { return _defaultModeRequested; }
     void setLeftButtonEnabled(bool enabled) { _leftButtonEnabled = enabled; }
     bool isLeftButtonEnabled() const { return _leftButtonEnabled; }
-    // Trimming: deletes the marked triangles of the selected models; the face tools that
-    // mark them come later, so for now it only repaints.
-    void deleteSelectModelTrangleFace();
     // Whether Delete in scan-to-model mode deletes marked triangles rather than models; set
     // by the scan-to-model panel.
     bool deleteEdgeTriangles() const { return _deleteEdgeTriangles; }
@@ -180,13 +184,56 @@ signals:
     void text3DUnionModel(QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
                           QStringList letters);
     void ChangeFontProperty(TrelFontProperty property);
+    // Face marks deleted: the listed models' repair marks follow their flags.
+    void refreshNeedRepair(QList<TrelModelInstance *> instancelist);
+    // Scan to model: the jobs a click or the panel's Repair starts, the panel's controls.
+    void scanDentalModelReapair(TrelModelInstance *instance, float z, float basehight,
+                                QVector3D norm, QVector3D point);
+    void scanDentalModelListReapair(QList<TrelModelInstance *> instances, float z, float basehight,
+                                    QVector3D norm, QVector3D point);
+    // Queued to the worker's thread: the lists travel as copies.
+    void unionScanRepairHollowSpiliteDigHole(TrelModelInstance *instance, float z, float basehight,
+                                             float thicknees, float diam, QList<QVector3D> list,
+                                             QList<bool> checklist, QVector3D norm, QVector3D pt);
+    void setScanDentalBntDisable(bool visible);
+    void setPlaneNormalAndPoint(QVector3D normal, QVector3D point);
 
 public slots:
     void onOperationModeChanged(int mode);
     void boolOperationModel(bool);
-    // Face marks arrive with the face-selection tools.
-    void unSelectModelTrangleFace(int type);
-    void unSelectModelTrangleFace() { unSelectModelTrangleFace(1); }
+    // Face marks: type 0 unmarks the selected models, any other value every model.
+    void unSelectModelTrangleFace(int type = 0);
+    // Deletes the marked triangles of the selected models (trimming's Delete, the Delete
+    // key in modes 19 and 13).
+    void deleteSelectModelTrangleFace();
+    void onSelectTrangleFaceType(int type) { _selectTriangleFaceType = type; }
+    void onDeleteSelectTrangleFace() { deleteSelectModelTrangleFace(); }
+    void OnSetSelectAreaDiam(float diam) { _brushDiameter = diam; }
+    void OnSetIfSelectFace(bool check) { _selectFacePending = check; }
+    void OnLevelModelInTriangle(float level = 1.0f);
+    // One brush step at the event's position.
+    void drawSelectModelRecursion(QMouseEvent *event);
+    // Marks, in every selected model, the triangles with a corner on a black pixel of the
+    // mask (of the view's size; another size is refused).
+    void drawSelectModel(QImage &img);
+    // The visible-faces lasso: its mask is never filled, so it marks nothing.
+    void drawSelectModel();
+    void calcThreePointSelectArea(QList<int> &indexlist, TrelModelData *data, QMatrix4x4 invertmat);
+    void eraseSelectModelRecursion(QMouseEvent *) {}
+    void leftButtonPressAndMoveSelectFace() {}
+    void selectAreaFromInstance(TrelModelData *data, int index, QVector3D point, float distance);
+    // Scan to model and its reference plane.
+    void onWigetButtonClickRepairScan(double z, double baseHeight, QVector3D norm, QVector3D point);
+    void onCanReclickReapairScanDentalModel(bool unused);
+    void onClickScanDentalModel(QPoint) {}
+    void OnRepairModelWithHole();
+    void onReferencePlaneSet(int index);
+    void onAdjustReferencePlane(bool adjust) { _adjustReferencePlane = adjust; }
+    void onAffirmAdjustReferencePlane();
+    void onChangeHelperPlanePosiztion(float z);
+    void onSetBaseHeight(float basehight) { _scanBaseHeight = basehight; }
+    void onSetAllValue(float zpos, float baseheight, float thickness, float diam,
+                       QList<bool> checklist);
     void onSliderDownPlaneChanged(int value);
     void onSliderUpPlaneChanged(int value);
     void onCollectInfo() {}
@@ -213,6 +260,7 @@ public slots:
 
 private slots:
     void onUpdateTick();
+    void onHoleFillFinished();
 
 protected:
     void initializeGL() override;
@@ -309,15 +357,52 @@ private:
     void forgetGoneSupports();
     bool modelBehindSupport(const QVector3D &modelPoint, const QVector3D &supportPoint) const;
 
-    // The in-view tools of later work; empty until they arrive.
-    void selectFace(QMouseEvent *) {}
-    void onReapairScanDentalModel(QMouseEvent *) {}
-    void onScanDentalRepairDragged(QMouseEvent *) {}
-    void onDentalModeScanReleased(QMouseEvent *) {}
-    void onSelectModeTranglesMoveCircle(QMouseEvent *) {}
-    void drawSelectModelRecursion(QMouseEvent *) {}
-    void onSelectModeTranglesDragged(QMouseEvent *) {}
-    void onSelectModeTranglesDraggedRelease(QMouseEvent *) {}
+    // Face tools (modes 9, 18, 19): laying a face on the tray, the brush and the lasso.
+    void selectFace(QMouseEvent *event);
+    void onSelectModeTranglesMoveCircle(QMouseEvent *event);
+    void onSelectModeTranglesDragged(QMouseEvent *event);
+    void onSelectModeTranglesDraggedRelease(QMouseEvent *event);
+    // The release of modes 18 and 19 with the brush.
+    void onBrushReleased();
+    void onLensModeRelease();
+    void onSelectFaceModePushed(QMouseEvent *event) { selectFace(event); }
+    void onSelectFaceModeReleased(QMouseEvent *) {}
+    void onSelectTriangleArea(QMouseEvent *event);
+    bool getSelectTrangleFaceAndFairing(const QPoint &pos, TrelModelInstance *instance,
+                                        QList<int> &marked, QList<int> &border, float &radius,
+                                        bool fair);
+    void Variable_range(TrelModelData *data, QVector3D centre, unsigned int halfEdge,
+                        QList<int> &marked, QList<int> &border, int &counter, float &radius);
+    // One cast serves the brush circle and the brush step of one event.
+    struct BrushCast
+    {
+        bool hit = false;
+        TrelModelInstance *instance = nullptr;
+        QVector3D point, normal;
+        unsigned int triangle = 0;
+        QPoint pos;
+    };
+    BrushCast castBrush(QMouseEvent *event);
+    void placeBrushCircle(const BrushCast &cast);
+    void brushStep(const BrushCast &cast);
+    // The region grown from triangle k of the instance's mesh, marked (and raised by fair).
+    bool markBrushRegion(TrelModelInstance *instance, quint64 triangle, QList<int> &marked,
+                         QList<int> &border, float &radius, bool fair);
+    // The triangle code under a widget pixel with only instance drawn; invalid when no
+    // pass ran.
+    QColor triangleCodeUnder(const QPoint &pos, TrelModelInstance *instance);
+    // Scan to model (mode 13): press, drag and release, and the jobs they start.
+    void onReapairScanDentalModel(QMouseEvent *event);
+    void onScanDentalRepairDragged(QMouseEvent *event);
+    void onDentalModeScanReleased(QMouseEvent *event);
+    void TriangulateRefineAndFairHole(const QPoint &pos);
+    void scanRepairHollowSpiliteDigHole(const QPoint &pos);
+    // The steps of the reference plane once its third point stands, the side chosen by a
+    // release, and the levelling of a scan by the points.
+    void placeReferencePlane(TrelModelInstance *instance);
+    void chooseClipSide(const QPoint &pos, TrelModelInstance *instance);
+    void levelByReferencePlane(TrelModelInstance *instance, const QVector3D &normal);
+    bool referencePlaneRefused(const QVector3D &third);
 
     // Split (mode 11, and the plane hover of mode 13), drilling (10) and text (7).
     void onSpliteModeHoverMoved(QMouseEvent *event);
@@ -357,6 +442,8 @@ private:
     void onSelectionChanged(bool hasSelected);
     bool buildStateSets();
     void initDragRectStateSet();
+    void initDragPolygonStateSet();
+    void initLensPolygonStateSet();
 
     TrelWorldViewPrivate *_d;
     // Left clicks are honoured from the start: the work-flow only re-enables it after jobs.
@@ -381,6 +468,11 @@ private:
     // The view's own mesh-processing worker: made with the view, never moved to another
     // thread; the in-view repair calls it directly.
     TrelModelDataToOffFormat *_offFormat = nullptr;
+    // The hole fill blocks for seconds on a scan: it gets a worker and a thread of its own,
+    // made at its first use.
+    TrelModelDataToOffFormat *_holeFillWorker = nullptr;
+    QThread *_holeFillThread = nullptr;
+    bool _holeFillRunning = false;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
     int _miniTray = 0;

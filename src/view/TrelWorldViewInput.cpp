@@ -16,6 +16,7 @@
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/Uniform.h"
 #include "support/TrelSupportManager.h"
+#include "view/TrelDragPolygon.h"
 #include "view/TrelTrackBall.h"
 #include "view/TrelViewInputRules.h"
 #include "view/TrelWorldView.h"
@@ -191,6 +192,8 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
     case TrelOperationMode::Trimming:
         if (_selectTriangleFaceType == 2)
             brushStroke(event);
+        else if (_selectTriangleFaceType == 1)
+            d._dragPolygon->clearMouseMovePoint();
         break;
     default:
         break;
@@ -261,8 +264,9 @@ void TrelWorldView::handleLBtnDragged(QMouseEvent *event)
 
 void TrelWorldView::brushStroke(QMouseEvent *event)
 {
-    onSelectModeTranglesMoveCircle(event);
-    drawSelectModelRecursion(event);
+    const BrushCast cast = castBrush(event);
+    placeBrushCircle(cast);
+    brushStep(cast);
 }
 
 TrelDragRect &TrelWorldView::buildDragRect()
@@ -335,9 +339,14 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
     case TrelOperationMode::Repair:
         onRepairModelReleased(event);
         break;
+    case TrelOperationMode::DentalEditor:
+        onBrushReleased();
+        break;
     case TrelOperationMode::Trimming:
         if (_selectTriangleFaceType == 1)
             onSelectModeTranglesDraggedRelease(event);
+        else if (_selectTriangleFaceType == 2)
+            onLensModeRelease();
         break;
     default:
         break;
@@ -524,8 +533,6 @@ void TrelWorldView::boolOperationModel(bool)
     TrelBoolOperationHelper::GetInstance()->BoolViewShow(true);
 }
 
-void TrelWorldView::unSelectModelTrangleFace(int) {}
-
 void TrelWorldView::onOperationModeChanged(int mode)
 {
     TrelWorldViewPrivate &d = *_d;
@@ -639,8 +646,10 @@ void TrelWorldView::onOperationModeChanged(int mode)
         d._supportAddable = false;
     }
     if (mode != TrelOperationMode::ScanToModel && mode != TrelOperationMode::DentalEditor
-        && mode != TrelOperationMode::Trimming)
+        && mode != TrelOperationMode::Trimming) {
         unSelectModelTrangleFace(1);
+        onLensModeRelease();
+    }
     d._supportManager->setCurrentOperationMode(mode);
     update();
 }

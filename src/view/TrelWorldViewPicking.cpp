@@ -313,6 +313,16 @@ QList<TrelGumLineInstance *> TrelWorldView::boxSelectGumlines(QMouseEvent *)
 
 // --- ray casts -------------------------------------------------------------------------
 
+QColor TrelWorldView::triangleCodeUnder(const QPoint &pos, TrelModelInstance *instance)
+{
+    TrelWorldViewPrivate &d = *_d;
+    if (!instance || !d._pickFaceProgram)
+        return QColor();
+    TrelRenderInstancePickedVistor pass;
+    pass.setRenderedInstance(instance);
+    return pickPixel(d, d._pickFaceProgram.data(), size(), kWhite, pos, drawWith(d, pass));
+}
+
 bool TrelWorldView::getLineModelIntersection(const QPoint &pos, TrelModelInstance **instance,
                                              QVector3D &hit, QVector3D &normal,
                                              unsigned int &triangle)
@@ -466,6 +476,11 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
         break;
     case TrelOperationMode::FaceSelection:
         hoverFaceNormal(p);
+        break;
+    case TrelOperationMode::DentalEditor:
+        onSelectModeTranglesMoveCircle(event);
+        if (!d._rayHitsModel)
+            onLensModeRelease();
         break;
     case TrelOperationMode::SupportEdit:
         hoverSupportEdit(p);

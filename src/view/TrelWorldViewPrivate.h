@@ -22,6 +22,7 @@ class QOpenGLShaderProgram;
 class TrelAnimation;
 class TrelBillBoard;
 class TrelBox;
+class TrelDragPolygon;
 class TrelDragRect;
 class TrelPickingFramebuffer;
 class TrelTrackBall;
@@ -97,8 +98,7 @@ public:
     TrelModelInstance *_hoveredModelData = nullptr;
     TrelBillBoard *_hoveredBillboard = nullptr;
 
-    // Scene nodes and helpers, in construction order. The lasso and brush arrive with the
-    // in-view tools.
+    // Scene nodes and helpers, in construction order.
     QSharedPointer<TrelSceneNode> _sceneNode;
     QSharedPointer<TrelGroup> _root;
     QSharedPointer<TrelSceneNode> _digHoleNode;
@@ -116,6 +116,9 @@ public:
     QSharedPointer<TrelBillBoard> _moveIndicator;
     QSharedPointer<TrelBillBoard> _scaleIndicator;
     QSharedPointer<TrelDragRect> _dragRect;
+    // The lasso outline (under the root) and the brush circle (under the camera).
+    QSharedPointer<TrelDragPolygon> _dragPolygon;
+    QSharedPointer<TrelDragPolygon> _lensPolygon;
     QSharedPointer<TrelTrackBall> _trackBall;
     QSharedPointer<TrelGroup> _threeViewNode;
     QSharedPointer<TrackBallUpdater> _trackBallUpdater;

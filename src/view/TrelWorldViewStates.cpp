@@ -11,6 +11,7 @@
 #include "scenegraph/TrelStateAttributes.h"
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/Uniform.h"
+#include "view/TrelDragPolygon.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
 
@@ -134,8 +135,8 @@ bool TrelWorldView::buildStateSets()
     addLightUniforms(threeView, LightSet::ThreeView);
 
     initDragRectStateSet();
-    // The lasso (0.2, 0.71, 0.3, 0.5) and brush (0.2, 0.2, 0.2, 0.5) sets come with their
-    // drawables.
+    initDragPolygonStateSet();
+    initLensPolygonStateSet();
 
     TrelStateSet &box = *d._boundingBox->getOrCreateStateSet();
     box.setAttribute(QSharedPointer<LineWidth>::create(1.5f));
@@ -169,6 +170,22 @@ bool TrelWorldView::buildStateSets()
     setProgram(digHole, light);
     addLightUniforms(digHole, LightSet::DigHole);
     return true;
+}
+
+void TrelWorldView::initDragPolygonStateSet()
+{
+    TrelStateSet &lasso = *_d->_dragPolygon->getOrCreateStateSet();
+    enableBlend(lasso);
+    setProgram(lasso, _d->_pickProgram);
+    addUniform(lasso, "color", QVector4D(0.2f, 0.71f, 0.3f, 0.5f));
+}
+
+void TrelWorldView::initLensPolygonStateSet()
+{
+    TrelStateSet &brush = *_d->_lensPolygon->getOrCreateStateSet();
+    enableBlend(brush);
+    setProgram(brush, _d->_pickProgram);
+    addUniform(brush, "color", QVector4D(0.2f, 0.2f, 0.2f, 0.5f));
 }
 
 void TrelWorldView::initDragRectStateSet()

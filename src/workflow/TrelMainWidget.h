@@ -508,6 +508,10 @@ private:
     void wireSlicer();
     void wireArranger();
     void wireAfterStart();
+    // The trimming panel's requests to the view, and the view's repair marks to the list.
+    void wireSurfaceTools();
+    // The dental editor's choices and its repair to the view's brush.
+    void wireEditorTools();
     void registerEarlyMetaTypes();
     void placePrinterStripAfterSlide();
     void showClipLabel(bool lowerHandle, int value);

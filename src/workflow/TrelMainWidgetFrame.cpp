@@ -128,6 +128,7 @@ void TrelMainWidget::InitFrame()
         connect(this, &TrelMainWidget::endUIset, this, &TrelMainWidget::updateUIAfterBoolOperate));
     makeMeshWorker();
     makeMeshPanels();
+    wireSurfaceTools();
 
     // The dental arrangement engine; it gets its context when the view has one. Its jobs
     // hand their poses back here, where they become one undo step.
@@ -146,6 +147,7 @@ void TrelMainWidget::InitFrame()
             "sig_posturesReady/onDentalPosturesReady");
     makeDentalPanel();
     makeInlayAndEditorPanels();
+    wireEditorTools();
     makeDeveloperPanels();
     makeQuickPrintPanel();
     // The slides of the panels that do not make their own.
@@ -302,7 +304,7 @@ void TrelMainWidget::makeMeshPanels()
                     &TrelMainWidget::onsigRigidRegistMode),
             "sigRigidRegistMode/onsigRigidRegistMode");
 
-    // Its receivers are the view's trimming tools, which come later.
+    // Its requests reach the view's trimming tools (wireSurfaceTools).
     triangleWidget = new deletemodeltrangleWidget(this);
     triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
     triangleWidget->hide();

@@ -3,7 +3,9 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "meshfix/TrelHollow.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
@@ -63,6 +65,38 @@ void TrelMainWidget::skipFrameRow(char group, int row)
 void TrelMainWidget::skipRow(int line)
 {
     m_wiringRows.append({line, false});
+}
+
+void TrelMainWidget::wireSurfaceTools()
+{
+    wireFrame('J', 1,
+              connect(triangleWidget, &deletemodeltrangleWidget::selectFaceType, worldView,
+                      &TrelWorldView::onSelectTrangleFaceType));
+    wireFrame('J', 2,
+              connect(triangleWidget, &deletemodeltrangleWidget::deleteSelectTrangleFace, worldView,
+                      &TrelWorldView::onDeleteSelectTrangleFace));
+    wireFrame('J', 3,
+              connect(triangleWidget, &deletemodeltrangleWidget::sig_setBrushDimas, worldView,
+                      &TrelWorldView::OnSetSelectAreaDiam));
+    wireFrame('M', 10,
+              connect(worldView, &TrelWorldView::refreshNeedRepair, rightTools,
+                      &RightTools::refresh_NeedRetopo));
+}
+
+void TrelMainWidget::wireEditorTools()
+{
+    wireFrame('J', 4,
+              connect(dentalEditor, &DentalEditor::levelModelInTriangle, worldView,
+                      &TrelWorldView::OnLevelModelInTriangle));
+    wireFrame('J', 5,
+              connect(dentalEditor, &DentalEditor::sig_RepairModel, worldView,
+                      &TrelWorldView::OnRepairModelWithHole));
+    wireFrame('J', 6,
+              connect(dentalEditor, &DentalEditor::sig_radioButton_click, worldView,
+                      &TrelWorldView::OnSetIfSelectFace));
+    wireFrame('J', 7,
+              connect(dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam, worldView,
+                      &TrelWorldView::OnSetSelectAreaDiam));
 }
 
 QList<int> TrelMainWidget::madeRows() const

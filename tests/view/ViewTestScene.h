@@ -7,6 +7,7 @@
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
+#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneQueryVisitors.h"
@@ -145,6 +146,21 @@ public:
             return nullptr;
         QSharedPointer<TrelModelInstance> instance = info._instanceItems.first()._instance;
         instance->setScale(QVector3D(scale, scale, scale));
+        return addInstance(instance, path, x, y);
+    }
+
+    // A mesh built in code, standing on the tray at (x, y).
+    TrelModelInstance *addMesh(const QSharedPointer<TrelModelData> &mesh, float x, float y)
+    {
+        auto instance = QSharedPointer<TrelModelInstance>::create();
+        instance->addChild(mesh);
+        return addInstance(instance, QStringLiteral("mesh"), x, y);
+    }
+
+    // Places a model at (x, y) on the tray and adds it through the manager, unselected.
+    TrelModelInstance *addInstance(const QSharedPointer<TrelModelInstance> &instance,
+                                   const QString &path, float x, float y)
+    {
         instance->setPosition(QVector3D(x, y, 0));
         TrelFloorInstanceVistor floor;
         instance->accept(floor);
