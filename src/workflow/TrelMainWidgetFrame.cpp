@@ -377,7 +377,6 @@ void TrelMainWidget::makeMeshPanels()
     scanDentalForm = new TrelScanDentalModelReapairForm(this);
     scanDentalForm->hide();
     instances->registerUIDelegate(scanDentalForm);
-    // The rows whose view ends exist; the others come with the view's scan tools.
     wireFrame('D', 18,
               connect(worldView, &TrelWorldView::setPlanePos, scanDentalForm,
                       &TrelScanDentalModelReapairForm::onSetPlanePos));
@@ -387,6 +386,49 @@ void TrelMainWidget::makeMeshPanels()
     wireFrame('D', 28,
               connect(scanDentalForm, &TrelScanDentalModelReapairForm::deleteEdgeTrangleFace,
                       worldView, &TrelWorldView::onDeleteEdgeTrangleFace));
+    wireFrame('D', 1,
+              connect(worldView, &TrelWorldView::scanDentalModelReapair, this,
+                      &TrelMainWidget::onSelectScanModelForReapair));
+    wireFrame('D', 2,
+              connect(worldView, &TrelWorldView::scanDentalModelListReapair, this,
+                      &TrelMainWidget::onSelectScanModelListForReapair));
+    wireFrame('D', 7,
+              connect(this, &TrelMainWidget::canReclickReapairScanDentalModel, worldView,
+                      &TrelWorldView::onCanReclickReapairScanDentalModel));
+    wireFrame('D', 8,
+              connect(worldView, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
+                      m_jobs.meshWorker,
+                      &TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole));
+    wireFrame('D', 17,
+              connect(worldView, &TrelWorldView::setScanDentalBntDisable, scanDentalForm,
+                      &TrelScanDentalModelReapairForm::onScanDentalBtnDisable));
+    wireFrame('D', 20,
+              connect(worldView, &TrelWorldView::setPlaneNormalAndPoint, scanDentalForm,
+                      &TrelScanDentalModelReapairForm::onSetPlaneNormalAndPoint));
+    wireFrame('D', 21,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::reapairScanModel, worldView,
+                      &TrelWorldView::onWigetButtonClickRepairScan));
+    wireFrame('D', 22,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::setPlanePosition, worldView,
+                      &TrelWorldView::onChangeHelperPlanePosiztion));
+    wireFrame('D', 23,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::setBaseHight, worldView,
+                      &TrelWorldView::onSetBaseHeight));
+    wireFrame('D', 24,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::setAllValue, worldView,
+                      &TrelWorldView::onSetAllValue));
+    wireFrame('D', 25,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::referencePlaneSet, worldView,
+                      &TrelWorldView::onReferencePlaneSet));
+    wireFrame('D', 26,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::adjustReferencePlane,
+                      worldView, &TrelWorldView::onAdjustReferencePlane));
+    wireFrame('D', 27,
+              connect(scanDentalForm, &TrelScanDentalModelReapairForm::AffirmAdjustReferencePlane,
+                      worldView, &TrelWorldView::onAffirmAdjustReferencePlane));
+    wireFrame('D', 29,
+              connect(this, &TrelMainWidget::referencePlaneAdjust, worldView,
+                      &TrelWorldView::onReferencePlaneSet));
     wireFrame('L', 10,
               connect(this, &TrelMainWidget::scanDentalModelForReapair, this,
                       &TrelMainWidget::onSetWorkFlowStateDisable));

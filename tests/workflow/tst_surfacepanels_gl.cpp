@@ -2,6 +2,7 @@
 #include "TrelTestMain.h"
 
 #include "dental/ui/DentalEditor.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelInstance.h"
@@ -46,6 +47,7 @@ private slots:
     void cleanup();
     void trimmingPanelDrivesTheView();
     void editorPanelDrivesTheView();
+    void scanPanelPutsTheScanOnABase();
 
 private:
     std::unique_ptr<TrelMainWidget> m_widget;
@@ -178,6 +180,53 @@ void tst_SurfacePanels::editorPanelDrivesTheView()
     QVERIFY(view->holeFillRunning());
     QTRY_VERIFY_WITH_TIMEOUT(!view->holeFillRunning(), 30000);
     QVERIFY(meshOf()->getIndexArray()->size() > corners - marked);
+}
+
+void tst_SurfacePanels::scanPanelPutsTheScanOnABase()
+{
+    m_widget = std::make_unique<TrelMainWidget>();
+    m_widget->init();
+    m_widget->changeState(TrelMainWidget::WorkFlowFile);
+    m_widget->resize(1024, 700);
+    m_widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    QStringList rows;
+    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+        if (row.made)
+            rows << QStringLiteral("%1%2").arg(row.group).arg(row.row);
+    for (int row = 1; row <= 29; ++row)
+        QVERIFY2(rows.count(QStringLiteral("D%1").arg(row)) == 1, qPrintable(QString::number(row)));
+
+    TrelWorldView *view = m_widget->view();
+    view->privateData()->_camera->setAttitude(QQuaternion());
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    auto scan = QSharedPointer<TrelModelInstance>::create();
+    scan->addChild(SurfaceTest::prepared(SurfaceTest::dome(60)));
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = scan;
+    manager->addInstanceEntryListWithoutLocation({entry});
+    manager->selectInstanceWithClear(scan.data());
+    view->grabFramebuffer();
+
+    // Scan to model at a clicked height (the panel's hidden "Horizontal Plane" choice): the
+    // click goes through the central widget to the worker, whose closed model takes the
+    // scan's place, and the tool is armed again.
+    m_widget->onChangeOperationMode(TrelOperationMode::ScanToModel);
+    auto *panel = m_widget->findChild<TrelScanDentalModelReapairForm *>();
+    QVERIFY(panel && panel->isVisible());
+    emit panel->referencePlaneSet(0);
+    const QVector3D top = view->obtainWorldViewTrayMVPWMatrix().map(QVector3D(10, 0, 18.28f));
+    const QPoint at(int(top.x()), view->height() - 1 - int(top.y()));
+    surfacePanelMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    surfacePanelMouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QVERIFY(!view->privateData()->_canReclickRepairScan);
+    QTRY_VERIFY_WITH_TIMEOUT(!manager->getAllInstances().contains(scan.data()), 60000);
+    const QList<TrelModelInstance *> models = manager->getAllInstances();
+    QCOMPARE(models.size(), 1);
+    TrelCollectModelVisitor collect;
+    models.first()->accept(collect);
+    QVERIFY(collect.getModelData() && collect.getModelData()->getIndexArray()->size() > 0);
+    QTRY_VERIFY(view->privateData()->_canReclickRepairScan);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SurfacePanels)

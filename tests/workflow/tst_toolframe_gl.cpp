@@ -65,7 +65,7 @@ QList<std::pair<QString, FrameRowExpect>> frameRowTable()
     add('A', 3, {});
     add('B', 10, {});
     add('C', 10, {});
-    add('D', 29, {1, 2, 7, 8, 17, 20, 21, 22, 23, 24, 25, 26, 27, 29});
+    add('D', 29, {});
     add('E', 10, {7});
     add('F', 10, {});
     add('G', 9, {});
