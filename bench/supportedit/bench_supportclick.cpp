@@ -1,7 +1,9 @@
 // One click-to-add on a synthetic dental arch (about 566k triangles, lifted 5 mm) against one
 // face-ID ray render of the same arch in the same run, both under the software renderer:
 // each click makes its own shared context and casts two rays, plus a segment render per
-// strut tried when connections are on. Prints the medians, their ratio and the struts made.
+// strut tried when connections are on; the first click also makes the culled copy of the
+// arch the rays draw, which later clicks reuse. Prints the medians, their ratio, the first
+// click and the struts made.
 //
 // Usage: xvfb-run -a bench_supportclick [clicks, default 9]
 
@@ -128,5 +130,6 @@ int main(int argc, char **argv)
     std::printf("one face-ID ray render: %.2f ms (median)\n", r);
     std::printf("one click-to-add: %.2f ms (median), %.2f renders' worth (aim at most 4)\n", c,
                 r > 0.0 ? c / r : 0.0);
+    std::printf("first click, making the culled copy: %.2f ms\n", click.empty() ? 0.0 : click[0]);
     return 0;
 }

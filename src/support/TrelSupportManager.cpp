@@ -10,6 +10,7 @@
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelStateSet.h"
 #include "support/TrelSupportData.h"
+#include "support/TrelProbeMesh.h"
 #include "support/TrelSupportInstance.h"
 
 #include <QCoreApplication>

@@ -15,12 +15,15 @@
 #include <QString>
 #include <QVector3D>
 
+#include <memory>
+
 class QOpenGLContext;
 class DrawnSupportStepCommand;
 class QUndoCommand;
 class QUndoStack;
 class RequestDrawCallBack;
 class TrelGroup;
+class TrelProbeMesh;
 class TrelRayProbe;
 class TrelSceneNode;
 class TrelStateSet;
@@ -269,6 +272,9 @@ public:
     void calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
                                   QVector3D direction, float width, float length, bool &invalid,
                                   bool &hit, QVector3D &point, QVector3D &normal);
+    // The culled copy of the model's triangles the click and strut renders draw; kept for
+    // the next click on the same model, so only the first click pays for making it.
+    TrelProbeMesh *clickProbeMesh(TrelModelInstance *instance);
     // The foot point on the tray under top, leaning away from the model's centre.
     bool rotateSupport(TrelModelInstance *instance, QVector3D top, QVector3D &trayPoint,
                        float angle);
@@ -549,6 +555,12 @@ private:
     RequestDrawCallBack *m_requestDrawCallBack = nullptr;
     TrelSegmentProbe *m_segmentProbe = nullptr;
     TrelRayProbe *m_rayProbe = nullptr;
+    // The culled copy of the last clicked model the click rays draw, with what it was made
+    // from; remade when the model, its place or its triangles differ.
+    std::unique_ptr<TrelProbeMesh> m_clickProbeMesh;
+    const TrelModelInstance *m_clickProbeInstance = nullptr;
+    QMatrix4x4 m_clickProbeWorld;
+    quint64 m_clickProbeDigest = 0;
     TrelSupportConnectionMap m_dragConnections;
     TrelSupportConnectionMap m_dragOtherConnections;
     TrelSupportListMap m_dragStartPieces;

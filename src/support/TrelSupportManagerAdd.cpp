@@ -2,11 +2,14 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelCreateSupports.h"
+#include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
@@ -20,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -50,6 +54,33 @@ void setEnd(Tree &node, const QVector3D &end)
     node.endPoint = end;
     node.direction = (end - node.startPoint).normalized();
     node.length = (end - node.startPoint).length();
+}
+
+// FNV-style over 64-bit words, then the tail: what the click's probe copy was made from.
+quint64 hashBytes(quint64 h, const void *data, size_t bytes)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    size_t k = 0;
+    for (; k + 8 <= bytes; k += 8) {
+        quint64 word;
+        std::memcpy(&word, p + k, 8);
+        h = (h ^ word) * 0x100000001b3ull;
+    }
+    for (; k < bytes; ++k)
+        h = (h ^ p[k]) * 0x100000001b3ull;
+    return h;
+}
+
+quint64 meshDigest(const TrelModelData &mesh)
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    if (const QList<QVector3D> *v = mesh.getVertexArray())
+        h = hashBytes(h ^ quint64(v->size()), v->constData(),
+                      size_t(v->size()) * sizeof(QVector3D));
+    if (const QList<unsigned int> *ix = mesh.getIndexArray())
+        h = hashBytes(h ^ quint64(ix->size()), ix->constData(),
+                      size_t(ix->size()) * sizeof(unsigned int));
+    return h;
 }
 
 void linkDown(const QList<TreePtr> &topDown)
@@ -109,8 +140,8 @@ void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QV
     if (m_rayProbe) {
         answer = m_rayProbe->cast(origin, direction, width, length, touchSize);
     } else if (instance) {
-        // The model draws itself with the context the click made current.
-        TrelGLRayProbe probe(instance, nullptr, nullptr, true);
+        // Drawn with the context the click made current.
+        TrelGLRayProbe probe(instance, clickProbeMesh(instance), nullptr, true);
         answer = probe.cast(origin, direction, width, length, touchSize);
     }
     hit = answer.hit;
@@ -141,6 +172,32 @@ void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, Q
         point = origin;
     else if (hit)
         point = visitor.getIntersectPoint();
+}
+
+TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
+{
+    TrelGetModelDataVisitor find;
+    if (instance)
+        instance->accept(find);
+    TrelModelData *mesh = find.modelData();
+    if (!mesh) {
+        m_clickProbeMesh.reset();
+        m_clickProbeInstance = nullptr;
+        return nullptr;
+    }
+    QMatrix4x4 world;
+    instance->computeLocalToWorldMatrix(world);
+    // The tools may edit a mesh in place, so its triangles themselves are compared, not
+    // only the objects; hashing them costs a fraction of one ray render.
+    const quint64 digest = meshDigest(*mesh);
+    if (!m_clickProbeMesh || m_clickProbeInstance != instance || m_clickProbeWorld != world
+        || m_clickProbeDigest != digest) {
+        m_clickProbeMesh = std::make_unique<TrelProbeMesh>(*mesh, world);
+        m_clickProbeInstance = instance;
+        m_clickProbeWorld = world;
+        m_clickProbeDigest = digest;
+    }
+    return m_clickProbeMesh.get();
 }
 
 bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,

@@ -49,8 +49,8 @@ void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVe
     }
     if (!instance)
         return;
-    // The model draws itself, unculled, with the context the caller made current.
-    TrelGLSegmentProbe probe(instance, nullptr, nullptr);
+    // Drawn with the context the caller made current.
+    TrelGLSegmentProbe probe(instance, clickProbeMesh(instance), nullptr);
     hit = probe.conflicts(a, b, width, mode);
 }
 

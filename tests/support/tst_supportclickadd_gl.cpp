@@ -51,6 +51,8 @@ private slots:
     void clickOnPlates();
     void strutsRenderedAndUndone_data();
     void strutsRenderedAndUndone();
+    void laterClickSeesTheModelAsItIsNow_data();
+    void laterClickSeesTheModelAsItIsNow();
 
 private:
     TrelGLFixture m_gl;
@@ -156,6 +158,66 @@ void tst_SupportClickAddGL::strutsRenderedAndUndone()
         = bench.manager.getAllSupports().value(model.data());
     for (const fx::NodePtr &s : made)
         QCOMPARE(fx::countIn(*listed, fx::pieceOf(s)), 0);
+}
+
+void tst_SupportClickAddGL::laterClickSeesTheModelAsItIsNow_data()
+{
+    QTest::addColumn<bool>("moveModel");
+    // The clicks keep a copy of the model's triangles between clicks; a copy left from the
+    // first click would miss the ledge the second one must land on.
+    QTest::newRow("ledge moved under the point in the same mesh") << false;
+    QTest::newRow("whole model moved") << true;
+}
+
+void tst_SupportClickAddGL::laterClickSeesTheModelAsItIsNow()
+{
+    using N = fx::Node;
+    QFETCH(bool, moveModel);
+    RenderedClickParams params;
+    const QSharedPointer<TrelModelData> plate = box(QVector3D(-5, -5, 8), QVector3D(5, 5, 9));
+    // In place: the ledge starts 20 mm aside. Moved: it starts under the point.
+    const float ledgeX = moveModel ? 0.0f : 20.0f;
+    const QSharedPointer<TrelModelData> mesh
+        = concat({plate, box(QVector3D(ledgeX - 3, -3, 0), QVector3D(ledgeX + 3, 3, 2))});
+    const QSharedPointer<TrelModelInstance> model = instanceOf(mesh);
+    const QList<int> onFoot{N::SUPPORT_TOUCH, N::SUPPORT_HEAD, N::SUPPORT_JOINT, N::SUPPORT_BODY,
+                            N::SUPPORT_FOOT};
+    const QList<int> onLedge{
+        N::SUPPORT_TOUCH,       N::SUPPORT_HEAD,       N::SUPPORT_JOINT,         N::SUPPORT_BODY,
+        N::SUPPORT_LOWER_JOINT, N::SUPPORT_LOWER_HEAD, N::SUPPORT_INTERNAL_TOUCH};
+
+    fx::Bench bench;
+    auto click = [&](const QVector3D &at) {
+        const qsizetype before = bench.manager.getAllSupports().value(model.data())
+                                     ? bench.manager.getAllSupports().value(model.data())->size()
+                                     : 0;
+        QVector3D point = at, normal(0, 0, -1);
+        bench.manager.onAddSupport(model.data(), point, normal, m_gl.context());
+        QList<int> got;
+        const QSharedPointer<TrelSupportList> pieces
+            = bench.manager.getAllSupports().value(model.data());
+        for (qsizetype k = before; pieces && k < pieces->size(); ++k)
+            got.append(int(pieces->at(k)->treeRelation()->type));
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    auto sorted = [](QList<int> list) {
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+
+    QCOMPARE(click(QVector3D(0, 0, 8)), sorted(moveModel ? onLedge : onFoot));
+    QVector3D second(1, 0, 8);
+    if (moveModel) {
+        // Only the model as it now stands has the ledge under this point.
+        model->setPosition(QVector3D(20, 0, 0));
+        second = QVector3D(20, 0, 8);
+    } else {
+        QList<QVector3D> &vertices = *mesh->getVertexArray();
+        for (qsizetype k = plate->getVertexArray()->size(); k < vertices.size(); ++k)
+            vertices[k].setX(vertices[k].x() - 20.0f);
+    }
+    QCOMPARE(click(second), sorted(onLedge));
 }
 
 TREL_TEST_GUI_MAIN(tst_SupportClickAddGL)
