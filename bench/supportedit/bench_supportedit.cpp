@@ -1,7 +1,8 @@
 // Support editing with 500 supports (touch, head, joint, body, foot each) of one model, all
 // selected: one TouchPoint Size step, one Diameter step, one Delete (with its undo outside
 // the timing), and one band move over all 2500 pieces. A spin-box step and a band move come
-// with every frame.
+// with every frame. Apply with 1000 supports on a Full base rebuilds the base under them;
+// the aim is under 0.5 s.
 //
 // Counters: p50_ms and p95_ms of the timed steps.
 
@@ -51,7 +52,7 @@ struct Scene
     QSharedPointer<TrelSupportList> pieces = QSharedPointer<TrelSupportList>::create();
     QList<TrelSupportInstance *> all;
 
-    Scene()
+    explicit Scene(int supports = 500)
     {
         stack.setUndoLimit(8);
         manager.setSupportContainerNode(QSharedPointer<TrelSceneNode>::create());
@@ -59,7 +60,7 @@ struct Scene
         TrelGeneralSupportFactory1 factory;
         TrelSupportPieceBuilder builder(factory, &model, group, pieces);
         QRandomGenerator rng(11);
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < supports; ++i) {
             const float x = float(rng.bounded(60.0)), y = float(rng.bounded(60.0));
             const QVector3D t(x, y, 10), h(x, y, 9), b(x, y, 1), f(x, y, 0);
             const QList<NodePtr> chain{editNode(Node::SUPPORT_TOUCH, t, t, 0.3f, 0.3f),
@@ -141,11 +142,31 @@ void bandMove(benchmark::State &state)
         state, [&] { s.manager.boxSelectingSupports(s.all); }, [] {});
 }
 
+void applyFullBase(benchmark::State &state)
+{
+    TrelSupportParam *p = TrelSupportParam::Instance();
+    const TrelSupportParam::BaseStyle saved = p->baseStyle();
+    p->setBaseStyle(TrelSupportParam::BASE_FULL);
+    {
+        Scene s(1000);
+        timed(
+            state, [&] { s.manager.applyEditSupport(); }, [] {});
+        // A base that was never made would time nothing.
+        int bases = 0;
+        if (const auto list = s.manager.getAllSupports().value(&s.model))
+            for (const auto &piece : std::as_const(*list))
+                bases += piece && piece->getSupportDataType() == Node::SUPPORT_BASE;
+        state.counters["base_pieces"] = bases;
+    }
+    p->setBaseStyle(saved);
+}
+
 } // namespace
 
 BENCHMARK(touchSizeStep)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(diameterStep)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(deleteSelected)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(bandMove)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(applyFullBase)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
