@@ -3,7 +3,8 @@
 // under the Linear, Triangular and Full styles. Every drag step of a supported model
 // rebuilds its base, so 1000 feet should take well under a frame.
 //
-// Counters: feet; peak_MB the peak resident memory above the start of the run.
+// Counters: feet; peak_MB the peak resident memory above the start of the run; digest, 32
+// bits of a hash of the mesh, the same before and after a change that keeps the result.
 
 #include "BenchMemory.h"
 #include "support/TrelSupportBaseBuilder.h"
@@ -27,7 +28,23 @@ QList<QVector3D> feet(int n)
     return out;
 }
 
-qsizetype buildOnce(const QList<QVector3D> &points, TrelSupportParam::BaseStyle style)
+// 32 bits of an FNV hash of the slab's vertices and indices, so that a faster builder can be
+// shown to give the same mesh (a counter holds it exactly).
+quint32 digestOf(const QList<QVector3D> &vertices, const QList<unsigned int> &indices)
+{
+    quint64 h = 0xcbf29ce484222325ull;
+    const auto add = [&h](const void *data, std::size_t bytes) {
+        const auto *p = static_cast<const unsigned char *>(data);
+        for (std::size_t k = 0; k < bytes; ++k)
+            h = (h ^ p[k]) * 0x100000001b3ull;
+    };
+    add(vertices.constData(), std::size_t(vertices.size()) * sizeof(QVector3D));
+    add(indices.constData(), std::size_t(indices.size()) * sizeof(unsigned int));
+    return quint32(h ^ (h >> 32));
+}
+
+qsizetype buildOnce(const QList<QVector3D> &points, TrelSupportParam::BaseStyle style,
+                    quint32 *digest = nullptr)
 {
     TrelSupportBaseBuilder builder;
     builder.setPoints(points);
@@ -39,6 +56,8 @@ qsizetype buildOnce(const QList<QVector3D> &points, TrelSupportParam::BaseStyle 
     QSharedPointer<QList<unsigned int>> indices;
     builder.buildRaftFace(outline, style, vertices, indices);
     benchmark::DoNotOptimize(indices->data());
+    if (digest)
+        *digest = digestOf(*vertices, *indices);
     return indices->size() / 3;
 }
 
@@ -52,8 +71,10 @@ void raft(benchmark::State &state)
         triangles = buildOnce(points, style);
     // One more run, untimed, for the peak: resetting it costs more than the run.
     const long base = BenchMemory::resetPeak();
-    buildOnce(points, style);
+    quint32 digest = 0;
+    buildOnce(points, style, &digest);
     const long peak = BenchMemory::peakKb();
+    state.counters["digest"] = double(digest);
     state.counters["feet"] = n;
     state.counters["triangles"] = double(triangles);
     state.counters["peak_MB"] = double(peak - base) / 1e3;

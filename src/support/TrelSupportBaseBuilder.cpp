@@ -12,7 +12,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <vector>
 
 namespace {
@@ -69,26 +68,72 @@ std::vector<unsigned int> shifted(const std::vector<unsigned int> &ring, unsigne
     return out;
 }
 
+// For each vertex, the triangles or the vertices listed under it, in the order they were
+// added: compressed rows, so that a raft of many thousand feet needs no node per entry.
+struct Rows
+{
+    std::vector<unsigned int> start; // row v is entries[start[v] .. start[v + 1])
+    std::vector<unsigned int> entries;
+
+    template<typename ForEach>
+    static Rows build(std::size_t rowCount, ForEach forEach)
+    {
+        Rows rows;
+        rows.start.assign(rowCount + 1, 0);
+        forEach([&rows](unsigned int row, unsigned int) { ++rows.start[row + 1]; });
+        for (std::size_t v = 0; v < rowCount; ++v)
+            rows.start[v + 1] += rows.start[v];
+        rows.entries.resize(rows.start[rowCount]);
+        std::vector<unsigned int> fill(rows.start.begin(), rows.start.end() - 1);
+        forEach([&](unsigned int row, unsigned int entry) { rows.entries[fill[row]++] = entry; });
+        return rows;
+    }
+    const unsigned int *begin(unsigned int v) const { return entries.data() + start[v]; }
+    const unsigned int *end(unsigned int v) const { return entries.data() + start[v + 1]; }
+};
+
+std::size_t rowCountOf(const Triangles &face)
+{
+    unsigned int top = 0;
+    for (const auto &t : face)
+        top = std::max({top, t[0], t[1], t[2]});
+    return face.empty() ? 0 : std::size_t(top) + 1;
+}
+
 // The rims of a face: closed walks over the edges that no other triangle of the face
 // shares, each run against its triangles' winding. Taking them from the triangles and not
 // from the contours keeps the slab closed where the tessellator split a contour edge (at a
 // point where contours touch or cross) or put a merged point in place of a corner.
+// Edges are visited in (from, to) order, walks start at the lowest free point and take the
+// last edge listed there, so the loops and their first points do not depend on storage.
 std::vector<std::vector<unsigned int>> rims(const Triangles &face)
 {
-    std::map<std::pair<unsigned int, unsigned int>, int> count;
-    for (const auto &t : face) {
-        for (int k = 0; k < 3; ++k)
-            ++count[{t[k], t[(k + 1) % 3]}];
-    }
-    std::map<unsigned int, std::vector<unsigned int>> onward;
-    for (const auto &[edge, n] : count) {
-        const auto back = count.find({edge.second, edge.first});
-        const int excess = n - (back == count.end() ? 0 : back->second);
-        for (int k = 0; k < excess; ++k)
-            onward[edge.second].push_back(edge.first);
+    const std::size_t n = rowCountOf(face);
+    Rows out = Rows::build(n, [&face](auto add) {
+        for (const auto &t : face)
+            for (int k = 0; k < 3; ++k)
+                add(t[k], t[(k + 1) % 3]);
+    });
+    for (unsigned int v = 0; v < n; ++v)
+        std::sort(out.entries.begin() + out.start[v], out.entries.begin() + out.start[v + 1]);
+    const auto count = [&out](unsigned int a, unsigned int b) {
+        const auto range = std::equal_range(out.begin(a), out.end(a), b);
+        return int(range.second - range.first);
+    };
+    std::vector<std::vector<unsigned int>> onward(n);
+    for (unsigned int a = 0; a < n; ++a) {
+        for (const unsigned int *e = out.begin(a); e != out.end(a);) {
+            const unsigned int b = *e;
+            const unsigned int *runEnd = std::upper_bound(e, out.end(a), b);
+            const int excess = int(runEnd - e) - count(b, a);
+            for (int k = 0; k < excess; ++k)
+                onward[b].push_back(a);
+            e = runEnd;
+        }
     }
     std::vector<std::vector<unsigned int>> loops;
-    for (auto &[start, ends] : onward) {
+    for (unsigned int start = 0; start < n; ++start) {
+        std::vector<unsigned int> &ends = onward[start];
         while (!ends.empty()) {
             std::vector<unsigned int> loop{start};
             unsigned int at = start;
@@ -114,42 +159,54 @@ std::vector<std::vector<unsigned int>> rims(const Triangles &face)
 // point once, and the walls over it stay edges of two triangles.
 void splitPinches(Triangles &face, QList<QVector3D> &points)
 {
-    std::map<unsigned int, std::vector<std::size_t>> around;
-    for (std::size_t t = 0; t < face.size(); ++t) {
-        for (unsigned int v : face[t])
-            around[v].push_back(t);
-    }
-    for (const auto &[v, fan] : around) {
-        if (fan.size() < 2)
+    const std::size_t n = rowCountOf(face);
+    const Rows around = Rows::build(n, [&face](auto add) {
+        for (std::size_t t = 0; t < face.size(); ++t)
+            for (unsigned int v : face[t])
+                add(v, unsigned(t));
+    });
+    // Scratch of one fan at a time; fans hold a handful of triangles.
+    std::vector<std::size_t> group;
+    std::vector<std::pair<unsigned int, std::size_t>> byNeighbour;
+    std::vector<std::pair<std::size_t, unsigned int>> copyOf;
+    for (unsigned int v = 0; v < n; ++v) {
+        const unsigned int *fan = around.begin(v);
+        const std::size_t fanSize = std::size_t(around.end(v) - fan);
+        if (fanSize < 2)
             continue;
         // Triangles round v joined through an edge from v; a fan per group.
-        std::vector<std::size_t> group(fan.size());
-        for (std::size_t i = 0; i < fan.size(); ++i)
+        group.resize(fanSize);
+        for (std::size_t i = 0; i < fanSize; ++i)
             group[i] = i;
         const auto root = [&](std::size_t i) {
             while (group[i] != i)
                 i = group[i] = group[group[i]];
             return i;
         };
-        std::map<unsigned int, std::size_t> byNeighbour;
-        for (std::size_t i = 0; i < fan.size(); ++i) {
+        byNeighbour.clear();
+        for (std::size_t i = 0; i < fanSize; ++i) {
             for (unsigned int w : face[fan[i]]) {
                 if (w == v)
                     continue;
-                const auto [it, fresh] = byNeighbour.emplace(w, i);
-                if (!fresh)
-                    group[root(i)] = root(it->second);
+                const auto seen = std::find_if(byNeighbour.begin(), byNeighbour.end(),
+                                               [w](const auto &e) { return e.first == w; });
+                if (seen == byNeighbour.end())
+                    byNeighbour.emplace_back(w, i);
+                else
+                    group[root(i)] = root(seen->second);
             }
         }
-        std::map<std::size_t, unsigned int> copyOf;
+        copyOf.clear();
         const std::size_t first = root(0);
-        for (std::size_t i = 0; i < fan.size(); ++i) {
+        for (std::size_t i = 0; i < fanSize; ++i) {
             const std::size_t g = root(i);
             if (g == first)
                 continue;
-            auto it = copyOf.find(g);
+            auto it = std::find_if(copyOf.begin(), copyOf.end(),
+                                   [g](const auto &e) { return e.first == g; });
             if (it == copyOf.end()) {
-                it = copyOf.emplace(g, unsigned(points.size())).first;
+                copyOf.emplace_back(g, unsigned(points.size()));
+                it = copyOf.end() - 1;
                 const QVector3D p = points.at(v);
                 points.append(p);
             }
