@@ -94,20 +94,58 @@ void TrelDantalModlePosSeting::setModel(IRotateModifyObserver *observer)
 void TrelDantalModlePosSeting::setContext(QSharedPointer<QOpenGLContext> context)
 {
     qDebug() << (context ? "1111111111111" : "0000000000000");
-    // The old parked one goes when this local does: deleteLater on the engine's thread.
-    QSharedPointer<QOpenGLContext> old;
-    QMutexLocker lock(&m_handOffLock);
-    old = std::exchange(m_pendingContext, std::move(context));
-    m_hasPendingContext = true;
+    {
+        // The old parked one goes when this local does: deleteLater on the engine's thread.
+        QSharedPointer<QOpenGLContext> old;
+        QMutexLocker lock(&m_handOffLock);
+        old = std::exchange(m_pendingContext, std::move(context));
+        m_hasPendingContext = true;
+    }
+    scheduleAdoption();
 }
 
 void TrelDantalModlePosSeting::setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface)
 {
     qDebug() << (surface ? "1111111111111" : "0000000000000");
-    QSharedPointer<QOffscreenSurface> old;
-    QMutexLocker lock(&m_handOffLock);
-    old = std::exchange(m_pendingSurface, std::move(surface));
-    m_hasPendingSurface = true;
+    {
+        QSharedPointer<QOffscreenSurface> old;
+        QMutexLocker lock(&m_handOffLock);
+        old = std::exchange(m_pendingSurface, std::move(surface));
+        m_hasPendingSurface = true;
+    }
+    scheduleAdoption();
+}
+
+void TrelDantalModlePosSeting::scheduleAdoption()
+{
+    // Queued to the engine's own thread, so it runs only once a running job has returned:
+    // the pair a job uses never changes under it, and the one it used does not wait for the
+    // next job to be let go of.
+    QMetaObject::invokeMethod(
+        this, [this] { adoptPendingPair(); }, Qt::QueuedConnection);
+}
+
+void TrelDantalModlePosSeting::adoptPendingPair()
+{
+    // The replaced pair goes when these do, after the lock: the context by deleteLater in
+    // this thread, the surface on the GUI thread.
+    QSharedPointer<QOpenGLContext> oldContext;
+    QSharedPointer<QOffscreenSurface> oldSurface;
+    {
+        QMutexLocker lock(&m_handOffLock);
+        if (m_hasPendingContext) {
+            oldContext = std::exchange(m_context, std::move(m_pendingContext));
+            m_hasPendingContext = false;
+        }
+        if (m_hasPendingSurface) {
+            oldSurface = std::exchange(m_surface, std::move(m_pendingSurface));
+            m_hasPendingSurface = false;
+        }
+    }
+    // Every render ends done-current; a context still current here would be destroyed
+    // while bound to this thread.
+    if (oldContext && QOpenGLContext::currentContext() == oldContext.data())
+        oldContext->doneCurrent();
 }
 
 void TrelDantalModlePosSeting::ModelInstance()
@@ -142,21 +180,10 @@ TrelPostureMap TrelDantalModlePosSeting::lastPostures() const
 
 bool TrelDantalModlePosSeting::adoptPending(TrelDentalSnapshot &snapshot)
 {
-    // The replaced pair goes when these do, after the lock: the context by deleteLater in
-    // this thread (no job has it current now), the surface on the GUI thread.
-    QSharedPointer<QOpenGLContext> oldContext;
-    QSharedPointer<QOffscreenSurface> oldSurface;
+    adoptPendingPair();
     bool haveSnapshot = false;
     {
         QMutexLocker lock(&m_handOffLock);
-        if (m_hasPendingContext) {
-            oldContext = std::exchange(m_context, std::move(m_pendingContext));
-            m_hasPendingContext = false;
-        }
-        if (m_hasPendingSurface) {
-            oldSurface = std::exchange(m_surface, std::move(m_pendingSurface));
-            m_hasPendingSurface = false;
-        }
         if (!m_pendingSnapshots.isEmpty()) {
             snapshot = m_pendingSnapshots.takeFirst();
             haveSnapshot = true;

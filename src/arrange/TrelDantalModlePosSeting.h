@@ -40,8 +40,9 @@ struct TrelDentalSnapshot
 // job without a context hands back nothing, so that it changes nothing at all.
 //
 // Threads: setContext, setOffscreenSurface and handOverSnapshot come from the GUI thread at
-// any time. They only park what they get under m_handOffLock; a job takes it at its start,
-// so a pair never changes during a job, and a replaced context goes (by deleteLater, on this
+// any time. They only park what they get under m_handOffLock; this thread takes a parked
+// pair when it is free (a queued call, so after a running job) or at a job's start, so a
+// pair never changes during a job, and a replaced context goes (by deleteLater, on this
 // thread) only after the job that used it made it done-current.
 class TrelDantalModlePosSeting : public QObject, public TrelNodeVistor
 {
@@ -81,8 +82,8 @@ public:
     const TrelDentalClassState &classState() const { return m_state; }
     QVector3D cameraEye() const { return m_cameraEye; }
     QVector3D cameraTarget() const { return m_cameraTarget; }
-    // The pair the next job makes current: one handed over since the last job, else the
-    // last job's. Any thread.
+    // The pair the next job makes current: one handed over and not yet taken by this
+    // thread, else the one taken. Any thread.
     QSharedPointer<QOpenGLContext> heldContext() const;
     QSharedPointer<QOffscreenSurface> heldSurface() const;
     int renderCount() const { return m_renderCount.load(); }
@@ -107,6 +108,9 @@ signals:
 private:
     // The pair and the snapshot parked for this job; false without a context pair.
     bool adoptPending(TrelDentalSnapshot &snapshot);
+    // On this thread: the parked context and surface, if any, replace the held ones.
+    void adoptPendingPair();
+    void scheduleAdoption();
     // Renders the model's silhouette from above into a 100 x 100 image read upright, with
     // the far plane at far; null without a context. Makes the context current and done.
     QImage renderTopView(const TrelArrangeModel &model, float far);

@@ -54,11 +54,12 @@ public:
     void retranslateText();
     Ui_RightTools *form() const { return ui; }
 
-    // The profile editor is made by init and owned by the panel. The manufacturer
-    // editor comes from the settings page's editor library; the panel takes it over
-    // and connects its finished signal. The edit buttons stay hidden either way.
+    // The profile editor is owned by the panel and made on its first use: its form is the
+    // costliest part of the panel and its button stays hidden. The manufacturer editor
+    // comes from the settings page's editor library; the panel takes it over and connects
+    // its finished signal. The edit buttons stay hidden either way.
     TrelCompanyEditForm *companyEditor() const { return mCompanyEditForm; }
-    TrelProfileEditForm *profileEditor() const { return mProfileEditForm; }
+    TrelProfileEditForm *profileEditor();
     TrelPrinterNet *printerNet() const { return mPrinterNet; }
     TrelExportSlice *exportSlice() const { return mExportSlice; }
     TrelSendLocalSlices *sendLocalSlices() const { return mSendLocalSlices; }

@@ -201,12 +201,21 @@ void RightTools::on_pushButton_editmachine_clicked()
     }
 }
 
+TrelProfileEditForm *RightTools::profileEditor()
+{
+    if (!mProfileEditForm) {
+        mProfileEditForm = new TrelProfileEditForm;
+        mProfileEditForm->hide();
+        connect(mProfileEditForm, &TrelProfileEditForm::editProfileFinished, this,
+                &RightTools::updateProfiles);
+    }
+    return mProfileEditForm;
+}
+
 void RightTools::openProfileEditor()
 {
     qDebug() << "connect(ui->pushButton_profile_edit";
-    if (!mProfileEditForm)
-        return;
-    mProfileEditForm->m_profileName = ui->comboBox_profile->currentText();
+    profileEditor()->m_profileName = ui->comboBox_profile->currentText();
     const QString type = ui->comboBox_deviceType->currentText();
     const QString serial = serialOfEntry(ui->comboBox_printers);
     if (type.isEmpty() || serial.isEmpty())

@@ -41,10 +41,6 @@ void RightTools::init()
     connect(mPrinterNet, &TrelPrinterNet::printer_currentTextSet, this,
             &RightTools::on_printer_currentTextSet);
 
-    mProfileEditForm = new TrelProfileEditForm;
-    mProfileEditForm->hide();
-    connect(mProfileEditForm, &TrelProfileEditForm::editProfileFinished, this,
-            &RightTools::updateProfiles);
     connect(ui->pushButton_profile_edit, &QPushButton::clicked, this,
             &RightTools::openProfileEditor);
     mCompanyEditForm = new TrelCompanyEditForm;
