@@ -524,7 +524,9 @@ private:
     // Where a tool panel may stand in its column without covering the step bar, NEXT, BACK
     // or the printer summary.
     TrelFrameRules::Band panelBand(const QWidget *panel) const;
-    // The quick print panel and the move, turn and size panels, unless the frame made them.
+    // Every tool panel of the frame, hidden, with its slide; then what the quick print
+    // panel and the move, turn and size panels need.
+    void makeSlidePanels();
     void makeQuickPrintPanel();
     void makeViewPanels();
     // Jobs: the one progress bar, a tool button by member or object name, the quick print

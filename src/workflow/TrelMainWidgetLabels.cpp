@@ -16,8 +16,6 @@
 void TrelMainWidget::makeTextTool()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
-    fontWidget = new TrelFontWidget(this);
-    fontWidget->hide();
     // The font, the letters' placement and the clicked model cross the threads queued.
     TrelText3dModelInstance::registerMetaTypes();
     registerEarlyMetaTypes();

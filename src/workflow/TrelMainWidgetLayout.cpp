@@ -271,49 +271,32 @@ void TrelMainWidget::InitLeftTools()
 
 void TrelMainWidget::makeViewPanels()
 {
-    // The move, turn and size panels, unless the frame made them.
+    // The move, turn and size panels.
     TrelModelInstanceManager *instances = getModelInstanceManager();
-    auto follow = [this, instances](QWidget *panel, TrelUIDelegate *delegate,
-                                    QPropertyAnimation *&animation) {
-        panel->hide();
-        animation = new QPropertyAnimation(panel, "pos", this);
+    auto follow = [instances](QWidget *panel, TrelUIDelegate *delegate) {
         instances->registerUIDelegate(delegate);
         connect(panel, &QObject::destroyed, instances,
                 [instances, delegate] { instances->unregisterUIDelegate(delegate); });
     };
-    if (!positionWin) {
-        positionWin = new TrelPositionWin(worldView);
-        positionWin->setModel(instances);
-        follow(positionWin, positionWin, m_slides.positionAnim);
-    }
-    if (!rotationWin) {
-        rotationWin = new TrelRotation(worldView);
-        rotationWin->setModel(instances);
-        follow(rotationWin, rotationWin, m_slides.rotationAnim);
-        wireFrame('A', 1,
-                  connect(rotationWin, &TrelRotation::changeOperationMode, this,
-                          &TrelMainWidget::onChangeOperationMode));
-        wireFrame('A', 2,
-                  connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
-                          &TrelMainWidget::onlyChangeOperationMode));
-        wireFrame('A', 3,
-                  connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
-                          &TrelRotation::onOperationModeChanged));
-    }
-    if (!sizeSetWin) {
-        sizeSetWin = new TrelSizeSetWin(worldView);
-        sizeSetWin->setModel(instances);
-        follow(sizeSetWin, sizeSetWin, m_slides.sizeAnim);
-    }
+    positionWin->setModel(instances);
+    follow(positionWin, positionWin);
+    rotationWin->setModel(instances);
+    follow(rotationWin, rotationWin);
+    wireFrame('A', 1,
+              connect(rotationWin, &TrelRotation::changeOperationMode, this,
+                      &TrelMainWidget::onChangeOperationMode));
+    wireFrame('A', 2,
+              connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
+                      &TrelMainWidget::onlyChangeOperationMode));
+    wireFrame('A', 3,
+              connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
+                      &TrelRotation::onOperationModeChanged));
+    sizeSetWin->setModel(instances);
+    follow(sizeSetWin, sizeSetWin);
 }
 
 void TrelMainWidget::makeQuickPrintPanel()
 {
-    if (quickPrintPanel)
-        return;
-    quickPrintPanel = new TrelOneClickPrintWidget(worldView);
-    m_slides.quickPrintAnim = new QPropertyAnimation(quickPrintPanel, "pos", this);
-    quickPrintPanel->hide();
     quickPrintPanel->setFixedWidth(335);
     wireFrame('M', 2,
               connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
@@ -329,8 +312,6 @@ void TrelMainWidget::makeQuickPrintPanel()
 
 void TrelMainWidget::InitToolsWidgets()
 {
-    makeViewPanels();
-    makeQuickPrintPanel();
     const int h = window() ? window()->height() : height();
     const int w = window() ? window()->width() : width();
     struct Bar
