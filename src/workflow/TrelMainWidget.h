@@ -244,25 +244,6 @@ public:
     QList<QWidget *> framePanels() const;
     QPushButton *printerStripHandle() const { return m_buttons.printSettingInfo; }
 
-    // The printer-strip rule: where the strip's handle goes when the strip's slide ends,
-    // given the view's size, the strip's width and its vertical position.
-    struct StripPlacement
-    {
-        bool shown = false;
-        int handleX = 0;
-        int handleY = 0;
-    };
-    static StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth,
-                                            int stripY);
-    // The export rule: the loaded-file mode after a finished package export, given the
-    // preview's source kind and the mode before; unchanged for a loaded package.
-    static int loadedFileModeAfterExport(int sourceKind, int currentMode);
-    // The pixel size that lets "Save Project As" fit: from the shown pixel sizes of the save
-    // and save-as buttons' fonts, the save-as button's width and its text's length.
-    static int fittedSaveAsPixelSize(int saveSize, int saveAsSize, int width, int characters);
-    // The small tray: only the two crown-and-bridge indications, spelt exactly.
-    static bool usesSmallTray(const QString &indication);
-
     // The small-tray switch of the first start and of the Settings page's change.
     void applySmallTray(bool on);
 
@@ -512,11 +493,7 @@ private:
     void wireSurfaceTools();
     // The dental editor's choices and its repair to the view's brush.
     void wireEditorTools();
-    void registerEarlyMetaTypes();
-    void placePrinterStripAfterSlide();
-    void showClipLabel(bool lowerHandle, int value);
     // Pieces of the step changes.
-    bool sceneHasModel() const;
     void endSupportEditingOnStep();
     void openSupportsOnStep(int step);
     void enterStep(int step);
@@ -529,11 +506,8 @@ private:
     void makeSlidePanels();
     void makeQuickPrintPanel();
     void makeViewPanels();
-    // Jobs: the one progress bar, a tool button by member or object name, the quick print
-    // panel's ready state and the chain's support stage.
+    // Jobs: the one progress bar and the quick print chain's support stage.
     void setProgress(const QString &caption, int percent);
-    QPushButton *toolButton(QPushButton *member, const char *objectName) const;
-    void setQuickPrintDone(bool done);
     void startQuickPrintSupports();
     // A support run ended: its flag cleared, the tools and the view back, the progress bar
     // closed with percent (100 done or cancelled, 0 failed).
@@ -555,13 +529,8 @@ private:
     void makeInlayAndEditorPanels();
     // The external-tool and developer panels, reached only by their modes.
     void makeDeveloperPanels();
-    // Modes 21 and 22: the external-tool panel shown under its button, the developer panel
-    // slid down to its button.
-    void showExternalToolPanel();
-    void showDeveloperPanel();
 
     // Opening and saving (Files).
-    QString currentIndication() const;
     QPoint boxPosition() const;
     // The defective-mesh question; true when the repair was started and the load waits.
     bool offerRepair(const QList<TrelModelLoader::InstanceItem> &kept,

@@ -18,7 +18,7 @@ void TrelMainWidget::makeTextTool()
     TrelModelInstanceManager *instances = getModelInstanceManager();
     // The font, the letters' placement and the clicked model cross the threads queued.
     TrelText3dModelInstance::registerMetaTypes();
-    registerEarlyMetaTypes();
+    TrelJobWorkers::registerQueuedTypes();
 
     auto *text = new TrelText3dModelInstance;
     text->setWorldView(worldView);

@@ -75,6 +75,23 @@ QPushButton *makeButton(const TrelFrameRules::ToolButton &spec, QWidget *parent)
     return button;
 }
 
+// The clip label beside the slider handle just moved.
+void showClipLabel(const TrelDissectionSlider *slider, QLabel *label, const QWidget *selector,
+                   bool lowerHandle, int value)
+{
+    if (!slider || !label || !selector)
+        return;
+    const TrelFrameRules::ClipLabel placed
+        = TrelFrameRules::clipLabel(lowerHandle, value, slider->getThickness(), slider->maximum(),
+                                    selector->pos(), slider->geometry());
+    if (!placed.placed)
+        return;
+    label->setText(placed.text);
+    label->setGeometry(placed.rect);
+    label->show();
+    label->raise();
+}
+
 } // namespace
 
 QPushButton *TrelMainWidget::toolButton(const QString &name) const
@@ -510,29 +527,14 @@ void TrelMainWidget::onSliderLostFocus()
         sliceView->hideLayNumLabel();
 }
 
-void TrelMainWidget::showClipLabel(bool lowerHandle, int value)
-{
-    if (!dissectionSlider || !sliderLabel || !viewerSelector)
-        return;
-    const TrelFrameRules::ClipLabel label = TrelFrameRules::clipLabel(
-        lowerHandle, value, dissectionSlider->getThickness(), dissectionSlider->maximum(),
-        viewerSelector->pos(), dissectionSlider->geometry());
-    if (!label.placed)
-        return;
-    sliderLabel->setText(label.text);
-    sliderLabel->setGeometry(label.rect);
-    sliderLabel->show();
-    sliderLabel->raise();
-}
-
 void TrelMainWidget::onSliderDownPlaneChanged(int value)
 {
-    showClipLabel(true, value);
+    showClipLabel(dissectionSlider, sliderLabel, viewerSelector, true, value);
 }
 
 void TrelMainWidget::onSliderUpPlaneChanged(int value)
 {
-    showClipLabel(false, value);
+    showClipLabel(dissectionSlider, sliderLabel, viewerSelector, false, value);
 }
 
 void TrelMainWidget::onClickedHome()

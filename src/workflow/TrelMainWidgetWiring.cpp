@@ -28,6 +28,8 @@
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelFrameRules.h"
+#include "workflow/TrelJobRules.h"
 #include "workflow/TrelLayoutUIDelegate.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -124,43 +126,6 @@ QList<TrelMainWidget::FrameRow> TrelMainWidget::frameRows() const
         if (row.group)
             rows.append({row.group, row.line, row.made});
     return rows;
-}
-
-TrelMainWidget::StripPlacement TrelMainWidget::placePrinterStrip(int viewWidth, int viewHeight,
-                                                                 int stripWidth, int stripY)
-{
-    StripPlacement placement;
-    placement.shown = stripY <= viewHeight;
-    placement.handleX = (viewWidth - stripWidth) / 2;
-    placement.handleY = placement.shown ? viewHeight - 75 : viewHeight + 1;
-    return placement;
-}
-
-int TrelMainWidget::loadedFileModeAfterExport(int sourceKind, int currentMode)
-{
-    if (sourceKind == 1)
-        return 1;
-    if (sourceKind == 0)
-        return 3;
-    return currentMode;
-}
-
-void TrelMainWidget::placePrinterStripAfterSlide()
-{
-    if (!printerInfoWidget || !worldView)
-        return;
-    const StripPlacement placement
-        = placePrinterStrip(worldView->width(), worldView->height(), printerInfoWidget->width(),
-                            printerInfoWidget->y());
-    printerInfoWidget->setVisible(placement.shown);
-    if (m_buttons.printSettingInfo)
-        m_buttons.printSettingInfo->move(placement.handleX, placement.handleY);
-}
-
-void TrelMainWidget::registerEarlyMetaTypes()
-{
-    qRegisterMetaType<QList<TrelModelInstance *>>("QVector<TrelModelInstance *>");
-    qRegisterMetaType<QList<bool>>("QVector<bool>");
 }
 
 void TrelMainWidget::wireAnimationsAndView()
@@ -490,8 +455,9 @@ void TrelMainWidget::wireAfterStart()
     wire(98,
          connect(sliceView, &TrelSliceView::exportSuccessful, this, [this](const QString &path) {
              rightTools->exportSliceSuccessful(path);
-             rightTools->setCurrentLoadedFileMode(ReviewLayerMode(loadedFileModeAfterExport(
-                 sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode())));
+             rightTools->setCurrentLoadedFileMode(
+                 ReviewLayerMode(TrelJobRules::loadedFileModeAfterExport(
+                     sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode())));
          }));
     wire(99, connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, this,
                      &TrelMainWidget::onWorkFlowChangeState));

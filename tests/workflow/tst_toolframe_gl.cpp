@@ -26,6 +26,7 @@
 #include "view/TrelWorldViewPrivate.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
+#include "workflow/TrelFrameRules.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
@@ -707,7 +708,7 @@ void tst_ToolFrame::saveAsFit()
     QFETCH(int, width);
     QFETCH(int, characters);
     QFETCH(int, expected);
-    QCOMPARE(TrelMainWidget::fittedSaveAsPixelSize(save, saveAs, width, characters), expected);
+    QCOMPARE(TrelFrameRules::fittedSaveAsPixelSize(save, saveAs, width, characters), expected);
 
     // On the buttons, from the sizes the fonts are shown in.
     if (!m_widget)
@@ -726,7 +727,7 @@ void tst_ToolFrame::saveAsFit()
     const int shownSaveAs = QFontInfo(saveAsButton->font()).pixelSize();
     m_widget->retranslateUi(QStringLiteral("ALL"));
     QCOMPARE(QFontInfo(saveAsButton->font()).pixelSize(),
-             TrelMainWidget::fittedSaveAsPixelSize(shownSave, shownSaveAs, width, characters));
+             TrelFrameRules::fittedSaveAsPixelSize(shownSave, shownSaveAs, width, characters));
     if (characters == 10 && width == 125 && save == saveAs) {
         // Once the sizes differ the other rule applies: 12, 13, 12.
         m_widget->retranslateUi(QStringLiteral("ALL"));
