@@ -203,20 +203,11 @@ public:
     // Texts (the language refresh): a scope "Position", "OneQuickPrint" or any other for all.
     void retranslateUi(const QString &scope);
 
-    // Job workers, for the shell and tests; null before init.
+    // Job workers and their threads, for the shell and tests; the workers are null before
+    // init.
     QThread *mainWorkerThread() { return &m_jobs.workerThread; }
-    TrelModelLoader *loader() const { return m_jobs.modelLoader; }
-    TrelSceneExporter *projectWriter() const { return m_jobs.sceneExporter; }
-    TrelSliceWoker *slicer() const { return m_jobs.sliceWorker; }
-    TrelModelLayout *arranger() const { return m_jobs.modelLayout; }
-    TrelCreateSupports *supportWorker() const { return m_jobs.createSupports; }
-    TrelSTLExport *stlWriter() const { return m_jobs.stlExport; }
-    TrelModelRepair *repairWorker() const { return m_jobs.modelRepair; }
-    TrelModelDataToOffFormat *meshProcessingWorker() const { return m_jobs.meshWorker; }
-    TrelText3dModelInstance *textLabelWorker() const { return m_jobs.text3dWorker; }
-    trelHollow *hollowingWorker() const { return m_jobs.hollowWorker; }
+    const TrelJobWorkers &jobs() const { return m_jobs; }
     TrelFontWidget *textPanel() const { return fontWidget; }
-    QList<QThread *> toolThreadList() const { return m_jobs.toolThreads; }
     TrelWorldView *view() const { return worldView; }
     TrelSliceView *slicePreview() const { return sliceView; }
     TrelPrintSetting *settingsPage() const { return printSetting; }
@@ -374,7 +365,6 @@ public slots:
         const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures);
     // When the panel asks for a dental job: copies of the scene for it.
     void handOverDentalSnapshot();
-    TrelDantalModlePosSeting *dentalArrangeEngine() const { return m_jobs.dentalArranger; }
     void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
     // An accepted sign-in needs nothing of the window yet.

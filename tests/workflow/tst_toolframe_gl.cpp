@@ -264,12 +264,12 @@ void tst_ToolFrame::panelsAndThreads()
     }
     // The engine and the repair worker on the main worker thread; the five tool workers each
     // on its own thread, in the order they start.
-    QCOMPARE(m_widget->repairWorker()->thread(), m_widget->mainWorkerThread());
-    QCOMPARE(m_widget->dentalArrangeEngine()->thread(), m_widget->mainWorkerThread());
-    const QList<QThread *> threads = m_widget->toolThreadList();
+    QCOMPARE(m_widget->jobs().modelRepair->thread(), m_widget->mainWorkerThread());
+    QCOMPARE(m_widget->jobs().dentalArranger->thread(), m_widget->mainWorkerThread());
+    const QList<QThread *> threads = m_widget->jobs().toolThreads;
     QCOMPARE(threads.size(), 5);
-    QCOMPARE(m_widget->textLabelWorker()->thread(), threads.at(0));
-    QCOMPARE(m_widget->meshProcessingWorker()->thread(), threads.at(1));
+    QCOMPARE(m_widget->jobs().text3dWorker->thread(), threads.at(0));
+    QCOMPARE(m_widget->jobs().meshWorker->thread(), threads.at(1));
     QCOMPARE(TrelBoolOperationHelper::GetInstance()->thread(), threads.at(2));
     QCOMPARE(TrelModeSpliteHelper::GetInstance()->thread(), threads.at(3));
     auto *hollowWorker = hollow->findChild<trelHollow *>();
@@ -297,7 +297,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
     QFETCH(int, which);
     makeWidget();
     TrelMainWidget &w = *m_widget;
-    TrelText3dModelInstance *text = w.textLabelWorker();
+    TrelText3dModelInstance *text = w.jobs().text3dWorker;
     const TrelFontProperty font{QStringLiteral("DejaVuSans.ttf"), QStringLiteral("AB"), 4, 1, 1};
     auto lockThen = [&](const std::function<void()> &unlock) {
         emit w.setUIstate();
@@ -358,7 +358,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
             });
             return seen == QLatin1String("AB");
         }());
-        QCOMPARE(where, w.toolThreadList().first());
+        QCOMPARE(where, w.jobs().toolThreads.first());
         break;
     }
     }
@@ -416,7 +416,7 @@ void tst_ToolFrame::replacingResultIsOneUndoStep()
     item._closed = true;
     info._instanceItems << item;
     if (hollow) {
-        trelHollow *worker = m_widget->hollowingWorker();
+        trelHollow *worker = m_widget->jobs().hollowWorker;
         frameEmitOn(worker, [worker, info, source] {
             emit worker->BoolOperateModelFinished(info, true);
             emit worker->sig_DeleteSelectInstances({source});
@@ -519,7 +519,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         emit m_widget->findChild<TrelHollowUI *>()->finishHollow(true);
         break;
     case 3: {
-        TrelText3dModelInstance *label = m_widget->textLabelWorker();
+        TrelText3dModelInstance *label = m_widget->jobs().text3dWorker;
         QMetaObject::invokeMethod(label, [label] {
             emit label->addlabelfailed();
             emit label->addTextFinsh(true);
@@ -528,7 +528,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         break;
     }
     case 4: {
-        TrelModelDataToOffFormat *mesh = m_widget->meshProcessingWorker();
+        TrelModelDataToOffFormat *mesh = m_widget->jobs().meshWorker;
         QMetaObject::invokeMethod(mesh, [mesh] {
             emit mesh->reapairScanDentalModelFinsh(true);
             emit mesh->cannotReapairScanDentalModel();
