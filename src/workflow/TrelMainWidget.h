@@ -11,6 +11,7 @@
 #include "workflow/TrelMainWidgetTexts.h"
 #include "workflow/TrelSlideAnimations.h"
 #include "workflow/TrelToolBarButtons.h"
+#include "workflow/TrelWiringRecord.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -141,22 +142,6 @@ public:
     enum class SceneCreateAnswer { SaveStarted, GoOn, Cancelled };
     Q_ENUM(SceneCreateAnswer)
 
-    // One row of init's connections, as made (or left out for a member that is absent):
-    // a numbered row of init's own wiring (group 0), or row `line` of a frame group A to M.
-    struct WiringRow
-    {
-        int line = 0;
-        bool made = false;
-        char group = 0;
-    };
-    // One row of the frame step's connections: its group (A to M) and row in the group.
-    struct FrameRow
-    {
-        char group = 'A';
-        int row = 0;
-        bool made = false;
-    };
-
     explicit TrelMainWidget(QWidget *parent = nullptr);
     ~TrelMainWidget() override;
 
@@ -175,13 +160,8 @@ public:
     TrelModelInstanceManager *getModelInstanceManager() const;
     TrelSupportManager *getSupportManager() const;
 
-    // The connections init made, in order, init's numbered rows and the frame's groups in
-    // one record; rows of absent members are listed as not made.
-    const QList<WiringRow> &wiringRows() const { return m_wiringRows; }
-    QList<int> madeRows() const;
-    QList<int> skippedRows() const;
-    // The frame step's rows of that record, in the order made.
-    QList<FrameRow> frameRows() const;
+    // The connections init made, in order.
+    const TrelWiringRecord &wiring() const { return m_wiring; }
 
     // Work-flow steps (Steps).
     void changeState(int step);
@@ -620,7 +600,7 @@ private:
     QString m_nameBeforeSave;
     bool m_restoreNameAfterFailedSave = false;
 
-    QList<WiringRow> m_wiringRows;
+    TrelWiringRecord m_wiring;
     // The slicer's view of the support manager; outlives the slicer.
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };

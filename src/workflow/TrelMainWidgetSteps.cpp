@@ -66,6 +66,20 @@ int sliceSourceKind(const TrelSliceView *view)
     }
 }
 
+// The panel slid from one place to another, or put there at once when it has no slide.
+void slidePanel(QWidget *panel, QPropertyAnimation *slide, QPoint from, QPoint to)
+{
+    if (!slide) {
+        panel->move(to);
+        return;
+    }
+    slide->stop();
+    slide->setDuration(300);
+    slide->setStartValue(from);
+    slide->setEndValue(to);
+    slide->start();
+}
+
 // Mode 21: the external-tool panel shown under its button.
 void showExternalToolPanel(QWidget *panel, const QPushButton *button, QPropertyAnimation *slide,
                            int widgetWidth)
@@ -81,15 +95,7 @@ void showExternalToolPanel(QWidget *panel, const QPushButton *button, QPropertyA
     const int x
         = centre > widgetWidth ? widgetWidth - panel->width() : int(bx + 40 - panel->width() / 2.0);
     const QPoint at(x, by + 100);
-    if (!slide) {
-        panel->move(at);
-        return;
-    }
-    slide->stop();
-    slide->setDuration(300);
-    slide->setStartValue(at);
-    slide->setEndValue(at);
-    slide->start();
+    slidePanel(panel, slide, at, at);
 }
 
 // Mode 22: the developer panel slid down to its button.
@@ -103,16 +109,7 @@ void showDeveloperPanel(QWidget *panel, const QPushButton *button, QPropertyAnim
     const int by = button ? button->y() : 0;
     const int x = int(bx + 40 - panel->width() / 2.0);
     const QPoint from(x, by - panel->height());
-    const QPoint to(x, by);
-    if (!slide) {
-        panel->move(to);
-        return;
-    }
-    slide->stop();
-    slide->setDuration(300);
-    slide->setStartValue(from);
-    slide->setEndValue(to);
-    slide->start();
+    slidePanel(panel, slide, from, QPoint(x, by));
 }
 
 } // namespace

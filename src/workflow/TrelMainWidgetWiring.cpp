@@ -48,7 +48,7 @@ void TrelMainWidget::wire(int line, const QMetaObject::Connection &connection)
     const bool made = bool(connection);
     if (!made)
         qWarning("TrelMainWidget: connection %d could not be made", line);
-    m_wiringRows.append({line, made});
+    m_wiring.add({line, made});
 }
 
 void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connection &connection)
@@ -56,17 +56,17 @@ void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connectio
     const bool made = bool(connection);
     if (!made)
         qWarning("TrelMainWidget: the frame's connection %c%d could not be made", group, row);
-    m_wiringRows.append({row, made, group});
+    m_wiring.add({row, made, group});
 }
 
 void TrelMainWidget::skipFrameRow(char group, int row)
 {
-    m_wiringRows.append({row, false, group});
+    m_wiring.add({row, false, group});
 }
 
 void TrelMainWidget::skipRow(int line)
 {
-    m_wiringRows.append({line, false});
+    m_wiring.add({line, false});
 }
 
 void TrelMainWidget::wireSurfaceTools()
@@ -99,33 +99,6 @@ void TrelMainWidget::wireEditorTools()
     wireFrame('J', 7,
               connect(dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam, worldView,
                       &TrelWorldView::OnSetSelectAreaDiam));
-}
-
-QList<int> TrelMainWidget::madeRows() const
-{
-    QList<int> rows;
-    for (const WiringRow &row : m_wiringRows)
-        if (row.made && !row.group)
-            rows.append(row.line);
-    return rows;
-}
-
-QList<int> TrelMainWidget::skippedRows() const
-{
-    QList<int> rows;
-    for (const WiringRow &row : m_wiringRows)
-        if (!row.made && !row.group)
-            rows.append(row.line);
-    return rows;
-}
-
-QList<TrelMainWidget::FrameRow> TrelMainWidget::frameRows() const
-{
-    QList<FrameRow> rows;
-    for (const WiringRow &row : m_wiringRows)
-        if (row.group)
-            rows.append({row.group, row.line, row.made});
-    return rows;
 }
 
 void TrelMainWidget::wireAnimationsAndView()

@@ -123,11 +123,12 @@ void tst_DentalPanelWindow::rowsAreMade()
 {
     makeWidget();
     for (int line : {15, 88, 89}) {
-        QVERIFY2(m_widget->madeRows().contains(line), qPrintable(QString::number(line)));
-        QVERIFY2(!m_widget->skippedRows().contains(line), qPrintable(QString::number(line)));
+        QVERIFY2(m_widget->wiring().madeRows().contains(line), qPrintable(QString::number(line)));
+        QVERIFY2(!m_widget->wiring().skippedRows().contains(line),
+                 qPrintable(QString::number(line)));
     }
     QList<int> groupB;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.group == 'B') {
             QVERIFY(row.made);
             groupB << row.row;
@@ -238,7 +239,7 @@ void tst_DentalPanelWindow::inlayAndEditorModes()
     QVERIFY(inlay->isHidden());
     QVERIFY(editor->isHidden());
     bool inlayRow = false;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         inlayRow = inlayRow || (row.group == 'I' && row.row == 1 && row.made);
     QVERIFY(inlayRow);
 

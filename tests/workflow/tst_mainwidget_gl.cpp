@@ -152,7 +152,7 @@ void tst_MainWidget::everyRowIsListedInOrder()
     m_widget->init();
     QList<int> lines;
     // The frame's groups share the record under their own keys.
-    for (const TrelMainWidget::WiringRow &row : m_widget->wiringRows())
+    for (const TrelWiringRecord::Row &row : m_widget->wiring().rows())
         if (!row.group)
             lines << row.line;
     QList<int> expected;
@@ -161,9 +161,9 @@ void tst_MainWidget::everyRowIsListedInOrder()
     QCOMPARE(lines, expected);
 
     // The rows of members this build does not have yet are listed as not made.
-    const QList<int> made = m_widget->madeRows();
+    const QList<int> made = m_widget->wiring().madeRows();
     qInfo() << "rows made:" << made;
-    qInfo() << "rows left out:" << m_widget->skippedRows();
+    qInfo() << "rows left out:" << m_widget->wiring().skippedRows();
     for (int line : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  16,  17, 18, 19,
                      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  35, 36, 37,
                      38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,  53,  54,  56,  57,  58, 59, 60,
@@ -464,8 +464,8 @@ void tst_MainWidget::arrangerRunsOnWorkerThread()
     QPointer<TrelModelLayout> arranger = m_widget->jobs().modelLayout;
     QVERIFY(arranger);
     QCOMPARE(arranger->thread(), m_widget->mainWorkerThread());
-    const QList<int> made = m_widget->madeRows();
-    const QList<int> skipped = m_widget->skippedRows();
+    const QList<int> made = m_widget->wiring().madeRows();
+    const QList<int> skipped = m_widget->wiring().skippedRows();
     for (int line : {82, 83, 84, 85, 86, 87}) {
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
         QVERIFY2(!skipped.contains(line), qPrintable(QString::number(line)));

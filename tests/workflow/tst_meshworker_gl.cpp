@@ -138,10 +138,10 @@ void tst_MeshWorkerWindow::workerRunsOnItsToolThread()
 void tst_MeshWorkerWindow::rowsAreRecorded()
 {
     makeWidget();
-    QVERIFY(m_widget->madeRows().contains(51));
-    QVERIFY(!m_widget->skippedRows().contains(51));
+    QVERIFY(m_widget->wiring().madeRows().contains(51));
+    QVERIFY(!m_widget->wiring().skippedRows().contains(51));
     QStringList made;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.made)
             made << QStringLiteral("%1%2").arg(row.group).arg(row.row);
     // Other tools' rows come between these as their objects arrive.
@@ -279,7 +279,7 @@ void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
 {
     makeWidget();
     // The view's plane buttons reach the hidden scan panel.
-    QVERIFY(!m_widget->skippedRows().contains(106));
+    QVERIFY(!m_widget->wiring().skippedRows().contains(106));
     auto *form = m_widget->findChild<TrelScanDentalModelReapairForm *>();
     QVERIFY(form && form->isHidden());
     emit m_widget->view()->sig_ActivatePlaneAdjustbtn(true);

@@ -212,14 +212,14 @@ void tst_ToolFrame::rowIsRecorded()
         m_recordWidget = std::make_unique<TrelMainWidget>();
         m_recordWidget->init();
     }
-    QList<TrelMainWidget::FrameRow> found;
-    for (const TrelMainWidget::FrameRow &row : m_recordWidget->frameRows())
+    QList<TrelWiringRecord::FrameRow> found;
+    for (const TrelWiringRecord::FrameRow &row : m_recordWidget->wiring().frameRows())
         if (frameKey(row.group, row.row) == key)
             found << row;
     QVERIFY2(found.size() <= 1, "wired twice");
     if (mustBeMade)
         QCOMPARE(found.size(), 1);
-    for (const TrelMainWidget::FrameRow &row : found)
+    for (const TrelWiringRecord::FrameRow &row : found)
         QVERIFY2(row.made, "the connect failed");
 }
 
@@ -230,15 +230,15 @@ void tst_ToolFrame::recordHoldsEachRowOnce()
     for (const auto &entry : frameRowTable())
         known << entry.first;
     QStringList seen;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows()) {
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows()) {
         const QString key = frameKey(row.group, row.row);
         QVERIFY2(known.contains(key), qPrintable(key));
         QVERIFY2(!seen.contains(key), qPrintable(key));
         seen << key;
     }
     // The numbered rows keep their own order, the hollowing worker's result among them.
-    QVERIFY(m_widget->madeRows().contains(52));
-    QVERIFY(!m_widget->skippedRows().contains(52));
+    QVERIFY(m_widget->wiring().madeRows().contains(52));
+    QVERIFY(!m_widget->wiring().skippedRows().contains(52));
 }
 
 void tst_ToolFrame::panelsAndThreads()
