@@ -736,6 +736,8 @@ void tst_ProfileEdits::idleEditsDoNotWrite()
     QVERIFY(FileState::of(userFile()) == before);
     // An edit that answers with an outcome says why it wrote nothing.
     QVERIFY(!answer.isOutcome || !answer.message.isEmpty());
+    // So does one that answers with a name, when it has none to give.
+    QVERIFY(answer.isOutcome || !result.toString().isEmpty() || !answer.message.isEmpty());
 }
 
 void tst_ProfileEdits::unreadableFileChangesNothing_data()
