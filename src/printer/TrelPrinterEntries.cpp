@@ -433,4 +433,9 @@ TrelOutcome noProfile(const QString &name)
     return TrelOutcome::failure(QStringLiteral("no profile %1 is stored there").arg(name));
 }
 
+TrelResult<QString> noName(const TrelOutcome &why)
+{
+    return TrelResult<QString>::failure(why.message);
+}
+
 } // namespace TrelPrinterEntries

@@ -124,5 +124,7 @@ TrelOutcome nothingToChange();
 TrelOutcome noPrinter(const QString &type, const QString &sn);
 TrelOutcome noManufacturer(const QString &name);
 TrelOutcome noProfile(const QString &name);
+// The answer of an edit that answers with a name, when it stored none.
+TrelResult<QString> noName(const TrelOutcome &why);
 
 } // namespace TrelPrinterEntries

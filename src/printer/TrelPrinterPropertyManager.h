@@ -136,24 +136,28 @@ public:
     // holds indication (an empty indication: any), creating its "Profiles" list,
     // and, when the printer is missing, a Printer from property. Returns the
     // stored name (taken names get "_1", "_2", ...), empty when no profile was
-    // added. Refused when property's alias, serial or address is empty.
-    QString addProfile2UserProperty(TrelPrinterProperty property, const Profile &profile,
-                                    const QString &printerType, const QString &sn,
-                                    const QString &company, const QString &indication);
+    // added. Refused when property's alias, serial or address is empty. A failure
+    // says why nothing was added.
+    TrelResult<QString> addProfile2UserProperty(TrelPrinterProperty property,
+                                                const Profile &profile, const QString &printerType,
+                                                const QString &sn, const QString &company,
+                                                const QString &indication);
     // The stored profile of profile's name: mode "1" returns its name when its
     // list holds indication, else "add", and the empty text when it is missing;
-    // any other mode overwrites it and returns the empty text.
-    QString updateProfile_v2(const QString &printerType, const QString &sn, const Profile &profile,
-                             const QString &company, const QString &indication,
-                             const QString &mode);
+    // any other mode overwrites it and returns the empty text. Failed, with the
+    // reason, when it is missing, or for an overwrite that wrote nothing.
+    TrelResult<QString> updateProfile_v2(const QString &printerType, const QString &sn,
+                                         const Profile &profile, const QString &company,
+                                         const QString &indication, const QString &mode);
     // A copy named profile + "_1", or bound to indication alone and named
     // profile + "_" + indication; a taken name is raised. Returns the copy's
-    // name, empty when nothing was added.
-    QString copyProfile(const QString &printerType, const QString &sn, const QString &indication,
-                        const QString &company, const Profile &profile);
-    QString importToProfile(const QString &printerType, const QString &sn,
-                            const QString &indication, const QString &company,
-                            const Profile &profile);
+    // name; failed, with the reason, when nothing was added.
+    TrelResult<QString> copyProfile(const QString &printerType, const QString &sn,
+                                    const QString &indication, const QString &company,
+                                    const Profile &profile);
+    TrelResult<QString> importToProfile(const QString &printerType, const QString &sn,
+                                        const QString &indication, const QString &company,
+                                        const Profile &profile);
     // The first profile of the name; indication is not used.
     TrelOutcome deleteProfileFromUserProperty(const QString &printerType, const QString &sn,
                                               const QString &profileName, const QString &indication,
@@ -161,10 +165,11 @@ public:
 
     // Rewrites the profile stored as storedName with profile's name, material,
     // application and slice values; a name another profile of the list holds is
-    // raised. Returns the name it is stored under, empty when it was not found.
-    QString updateProfileInUserProperty(const QString &printerType, const QString &sn,
-                                        const QString &storedName, const Profile &profile,
-                                        const QString &company);
+    // raised. Returns the name it is stored under; failed, with the reason, when it
+    // was not found or the file could not be written.
+    TrelResult<QString> updateProfileInUserProperty(const QString &printerType, const QString &sn,
+                                                    const QString &storedName,
+                                                    const Profile &profile, const QString &company);
     // Writes a loaded project's profile under the manufacturer and indication,
     // creating the Printer (this one only), manufacturer, list and profile that
     // are missing; a manufacturer of the name that lacks the indication gets it
@@ -304,8 +309,9 @@ public:
                                              const QString &company, const QString &profile,
                                              const SupportsParameter &values);
 
-    // The last file problem met at start-up, by the readers that fill the maps or by
-    // the editors that answer with a name, naming file and place.
+    // The last file problem met, naming file and place: at start-up and by the
+    // readers that fill the maps, which have no other way to tell it, or when an
+    // edit read or saved the user file (whose result says so as well).
     QString lastError() const { return m_lastError; }
     // Where an unreadable user file was moved at start-up; empty when none was.
     QString setAsideFilePath() const { return m_setAsidePath; }
@@ -351,7 +357,7 @@ private:
         const QString suffix; // appended to the profile's name, then made free in the list
         const char *action;
     };
-    QString appendProfileCopy(const CopyTarget &copy, const Profile &profile);
+    TrelResult<QString> appendProfileCopy(const CopyTarget &copy, const Profile &profile);
     // Where updateProfileUserProperty() and its second form write: a missing Printer is
     // created from printerRecord when given; ranged keeps the values to their ranges.
     struct UpsertTarget

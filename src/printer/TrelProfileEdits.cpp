@@ -117,24 +117,25 @@ TrelOutcome setVisibilityFlag(QDomDocument &doc, const QString &type, const QStr
 
 } // namespace
 
-QString TrelPrinterPropertyManager::addProfile2UserProperty(
+TrelResult<QString> TrelPrinterPropertyManager::addProfile2UserProperty(
     TrelPrinterProperty property, const Profile &profile, const QString &printerType,
     const QString &sn, const QString &company, const QString &indication)
 {
     using namespace ProfileTag;
     if (property.alias.isEmpty() || property.sn.isEmpty() || property.ip.isEmpty())
-        return {};
+        return TrelResult<QString>::failure(
+            QStringLiteral("the printer needs an alias, a serial number and an address"));
     if (profile.name.isEmpty()) {
         qDebug() << "add profile failed!!! because the profile name is empty!";
-        return {};
+        return TrelResult<QString>::failure(QStringLiteral("the profile has no name"));
     }
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return {};
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return noName(read);
     QDomElement device = deviceByType(doc.documentElement(), printerType);
     if (device.isNull()) {
         qDebug() << "add profile failed!!! because the printer is not found!";
-        return {};
+        return noName(noPrinter(printerType, sn));
     }
 
     bool changed = false;
@@ -180,34 +181,39 @@ QString TrelPrinterPropertyManager::addProfile2UserProperty(
         list.appendChild(element);
         changed = true;
     }
-    if (!changed || !saveUserFile(doc))
-        return {};
-    if (!stored.isEmpty())
-        qDebug() << "add profile:" << stored << " in company:" << company << " successfully";
-    return stored;
+    if (!changed)
+        return noName(noManufacturer(company));
+    if (const TrelOutcome saved = saveUserFile(doc); !saved)
+        return noName(saved);
+    if (stored.isEmpty())
+        return noName(noManufacturer(company)); // the new Printer is kept all the same
+    qDebug() << "add profile:" << stored << " in company:" << company << " successfully";
+    return TrelResult<QString>::success(stored);
 }
 
-QString TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const QString &sn,
-                                                     const Profile &profile, const QString &company,
-                                                     const QString &indication, const QString &mode)
+TrelResult<QString>
+TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const QString &sn,
+                                             const Profile &profile, const QString &company,
+                                             const QString &indication, const QString &mode)
 {
     using namespace ProfileTag;
     if (printerType.isNull() || sn.isNull())
-        return {};
+        return noName(noPrinter(printerType, sn));
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return {};
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return noName(read);
     const QDomElement list
         = childByName(printerOf(doc, printerType, sn), company).firstChildElement(tag(PROFILES));
     QDomElement stored = childByName(list, profile.name);
     if (stored.isNull())
-        return {};
+        return noName(noProfile(profile.name));
     qDebug() << "repeat:" << profile.name;
 
     if (mode == QLatin1String("1")) {
-        return containsIndication(stored.attribute(tag(PROFILE_MODELTYPE)), indication)
-                   ? profile.name
-                   : QStringLiteral("add");
+        return TrelResult<QString>::success(
+            containsIndication(stored.attribute(tag(PROFILE_MODELTYPE)), indication)
+                ? profile.name
+                : QStringLiteral("add"));
     }
 
     bool changed = false;
@@ -232,49 +238,54 @@ QString TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType,
     }
     if (!supports.isNull())
         writeSupports(supports, profile.supports, SupportsForm::Copied, changed);
-    if (changed && saveUserFile(doc))
-        qDebug() << "update profile:" << profile.name << " in company:" << company
-                 << " successfully";
-    return {};
+    if (!changed)
+        return noName(nothingToChange());
+    if (const TrelOutcome saved = saveUserFile(doc); !saved)
+        return noName(saved);
+    qDebug() << "update profile:" << profile.name << " in company:" << company << " successfully";
+    return TrelResult<QString>::success(QString());
 }
 
-QString TrelPrinterPropertyManager::appendProfileCopy(const CopyTarget &copy,
-                                                      const Profile &profile)
+TrelResult<QString> TrelPrinterPropertyManager::appendProfileCopy(const CopyTarget &copy,
+                                                                  const Profile &profile)
 {
     if (copy.printerType.isNull() || copy.sn.isNull())
-        return {};
+        return noName(noPrinter(copy.printerType, copy.sn));
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return {};
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return noName(read);
     QDomElement list = childByName(printerOf(doc, copy.printerType, copy.sn), copy.company)
                            .firstChildElement(tag(ProfileTag::PROFILES));
     if (list.isNull()) {
         // Nothing to copy into: no name is handed out for a profile that is not there.
         qDebug() << copy.action << "failed!!! because the printers" << copy.company
                  << "is not found!";
-        return {};
+        return noName(noManufacturer(copy.company));
     }
     const QString name = freeNameInList(list, profile.name + copy.suffix);
     appendCopy(doc, list, profile, name, copy.indication);
-    if (!saveUserFile(doc))
-        return {};
+    if (const TrelOutcome saved = saveUserFile(doc); !saved)
+        return noName(saved);
     const QByteArray done = QByteArray(copy.action) + ':';
     qDebug() << done.constData() << name << " in company:" << copy.company << " successfully";
-    return name;
+    return TrelResult<QString>::success(name);
 }
 
-QString TrelPrinterPropertyManager::copyProfile(const QString &printerType, const QString &sn,
-                                                const QString &, const QString &company,
-                                                const Profile &profile)
+TrelResult<QString> TrelPrinterPropertyManager::copyProfile(const QString &printerType,
+                                                            const QString &sn, const QString &,
+                                                            const QString &company,
+                                                            const Profile &profile)
 {
     return appendProfileCopy(
         {printerType, sn, company, profile.modelType, QStringLiteral("_1"), "copy profile"},
         profile);
 }
 
-QString TrelPrinterPropertyManager::importToProfile(const QString &printerType, const QString &sn,
-                                                    const QString &indication,
-                                                    const QString &company, const Profile &profile)
+TrelResult<QString> TrelPrinterPropertyManager::importToProfile(const QString &printerType,
+                                                                const QString &sn,
+                                                                const QString &indication,
+                                                                const QString &company,
+                                                                const Profile &profile)
 {
     return appendProfileCopy(
         {printerType, sn, company, indication, QLatin1Char('_') + indication, "import to profile"},

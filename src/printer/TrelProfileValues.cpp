@@ -116,34 +116,32 @@ TrelOutcome upsertProfile(QDomDocument &doc, const Upsert &where, const Profile 
 
 } // namespace
 
-QString TrelPrinterPropertyManager::updateProfileInUserProperty(const QString &printerType,
-                                                                const QString &sn,
-                                                                const QString &storedName,
-                                                                const Profile &profile,
-                                                                const QString &company)
+TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
+    const QString &printerType, const QString &sn, const QString &storedName,
+    const Profile &profile, const QString &company)
 {
     using namespace ProfileTag;
     if (profile.name.isEmpty()) {
         qDebug() << "update failed!!! because the profile name is empty!";
-        return {};
+        return TrelResult<QString>::failure(QStringLiteral("the profile has no name"));
     }
     QDomDocument doc;
-    if (!readUserFile(doc))
-        return {};
+    if (const TrelOutcome read = readUserFile(doc); !read)
+        return noName(read);
     const QDomElement device = deviceByType(doc.documentElement(), printerType);
     if (device.isNull()) {
         qDebug() << "update failed!!! because the printer is not found!";
-        return {};
+        return noName(noPrinter(printerType, sn));
     }
     const QDomElement maker = childByName(printerBySn(device, sn), company);
     if (maker.isNull()) {
         qDebug() << "update failed!!! because the printers " << company << " is not found!";
-        return {};
+        return noName(noManufacturer(company));
     }
     const QDomElement list = maker.firstChildElement();
     QDomElement stored = childByName(list, storedName);
     if (stored.isNull())
-        return {};
+        return noName(noProfile(storedName));
 
     // The profile keeps the name it is given (Save gives the material-thickness
     // name, a rename the typed one), raised when another profile holds it.
@@ -170,10 +168,12 @@ QString TrelPrinterPropertyManager::updateProfileInUserProperty(const QString &p
         QDomElement slice = sliceOf(doc, stored, changed);
         writeSlice(slice, profile.slice, NumberForm::Fixed, ValueRules::Plain, changed);
     }
-    if (changed && !saveUserFile(doc))
-        return {};
+    if (changed) {
+        if (const TrelOutcome saved = saveUserFile(doc); !saved)
+            return noName(saved);
+    }
     qDebug() << "update profile:" << name << " in printer:" << printerType << " successfully";
-    return name;
+    return TrelResult<QString>::success(name);
 }
 
 TrelOutcome TrelPrinterPropertyManager::updateProfileUserProperty(TrelPrinterProperty property,

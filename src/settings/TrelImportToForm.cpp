@@ -174,11 +174,11 @@ void TrelImportToForm::on_btn_save_clicked()
             const QString indication = QLatin1String(indications().at(i).name);
             if (!m_boxes.at(i)->isChecked() || listed.contains(indication))
                 continue;
-            // The store answers empty when nothing was appended, so only real copies count.
-            if (!m_propertyManager
-                     ->importToProfile(m_printerType, m_printerSn, indication, m_manufacturer,
-                                       profile)
-                     .isEmpty())
+            // Only real copies count.
+            if (m_propertyManager
+                    ->importToProfile(m_printerType, m_printerSn, indication, m_manufacturer,
+                                      profile)
+                    .ok())
                 copied = true;
         }
     }

@@ -1560,12 +1560,11 @@ void TrelPrintSetting::onItemClickedProfileExportSlot()
 
 void TrelPrintSetting::onItemClickedProfileCopySlot()
 {
-    const QString errorBefore = m_propertyManager->lastError();
-    const QString copy = m_propertyManager->copyProfile(m_PrinterType, m_PrinterSN, m_ModelTypeName,
-                                                        m_Manufacturer, mCurrentProfile);
-    if (copy.isEmpty() && m_propertyManager->lastError() != errorBefore)
-        warn(m_propertyManager->lastError());
-    updateProfilesInit(copy);
+    const TrelResult<QString> copy = m_propertyManager->copyProfile(
+        m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer, mCurrentProfile);
+    if (!copy)
+        warn(copy.message);
+    updateProfilesInit(copy.value);
     onItemClickedProfileEditSlot();
 }
 
@@ -1621,23 +1620,23 @@ void TrelPrintSetting::onItemClickedProfileImportSlot()
     QString last;
     for (Profile profile : std::as_const(profiles)) {
         last = profile.name;
-        const QString held = m_propertyManager->updateProfile_v2(
-            m_PrinterType, m_PrinterSN, profile, m_Manufacturer, m_ModelTypeName,
-            QStringLiteral("1"));
+        const QString held
+            = m_propertyManager
+                  ->updateProfile_v2(m_PrinterType, m_PrinterSN, profile, m_Manufacturer,
+                                     m_ModelTypeName, QStringLiteral("1"))
+                  .value;
         if (held.isEmpty() || held == QLatin1String("add")) {
             profile.name = held.isEmpty() ? m_propertyManager->getNewValidProfileName(
                                m_PrinterType, m_PrinterSN, profile.name)
                                           : profile.name + QLatin1Char('-') + m_ModelTypeName;
-            const QString errorBefore = m_propertyManager->lastError();
             // The store raises a name another profile of the list holds.
-            const QString stored = m_propertyManager->addProfile2UserProperty(
+            const TrelResult<QString> stored = m_propertyManager->addProfile2UserProperty(
                 builtIn, profile, m_PrinterType, m_PrinterSN, m_Manufacturer, m_ModelTypeName);
-            if (stored.isEmpty()) {
-                const QString reason = m_propertyManager->lastError();
-                warn(reason != errorBefore ? reason : m_texts->notImported);
+            if (!stored) {
+                warn(stored.message.isEmpty() ? m_texts->notImported : stored.message);
                 break;
             }
-            last = stored;
+            last = stored.value;
             continue;
         }
         const QString question

@@ -650,6 +650,11 @@ bool TrelProfileEditForm::profileParaIsChanged()
 // ---------------------------------------------------------------------------
 // Writing the shown profile.
 
+void TrelProfileEditForm::warnRefused(const TrelOutcome &refused)
+{
+    warn(refused.message.isEmpty() ? m_texts->notWritten : refused.message);
+}
+
 void TrelProfileEditForm::warnStoreRefused(const QString &errorBefore)
 {
     const QString reason = g_propertyManager->lastError();
@@ -672,17 +677,16 @@ void TrelProfileEditForm::askToSaveChanges()
         return;
     newProfile.material = ui->Material->text();
     newProfile.application = ui->Application->text();
-    const QString errorBefore = g_propertyManager->lastError();
-    const QString stored = g_propertyManager->updateProfileInUserProperty(
+    const TrelResult<QString> stored = g_propertyManager->updateProfileInUserProperty(
         m_printerType, m_printerSn, curProfile.name, newProfile, m_company);
-    if (stored.isEmpty()) {
-        warnStoreRefused(errorBefore);
+    if (!stored) {
+        warnRefused(stored);
         return;
     }
     if (m_profileName == curProfile.name)
-        m_profileName = stored;
+        m_profileName = stored.value;
     updateCurrentProfiles();
-    emit editProfileFinished(stored);
+    emit editProfileFinished(stored.value);
 }
 
 void TrelProfileEditForm::on_btn_save_clicked()
@@ -699,13 +703,13 @@ void TrelProfileEditForm::on_btn_save_clicked()
     newProfile.visiable = true;
 
     const QString oldName = curProfile.name;
-    const QString errorBefore = g_propertyManager->lastError();
-    const QString stored = g_propertyManager->updateProfileInUserProperty(
+    const TrelResult<QString> updated = g_propertyManager->updateProfileInUserProperty(
         m_printerType, m_printerSn, oldName, newProfile, m_company);
-    if (stored.isEmpty()) {
-        warnStoreRefused(errorBefore);
+    if (!updated) {
+        warnRefused(updated);
         return;
     }
+    const QString &stored = updated.value;
 
     // The store may have raised a taken name: what it stored is what the
     // receivers and every later write of this opening address.
@@ -1291,13 +1295,10 @@ QString storeReason(const QString &errorBefore, const QString &fallback)
 TrelResult<QString> TrelProfileEditForm::storeAddProfile(const TrelPrinterProperty &record,
                                                          const Profile &profile)
 {
-    const QString errorBefore = g_propertyManager->lastError();
-    const QString stored = g_propertyManager->addProfile2UserProperty(
+    const TrelResult<QString> stored = g_propertyManager->addProfile2UserProperty(
         record, profile, m_printerType, m_printerSn, m_company, QString());
     updateCurrentProfiles();
-    if (stored.isEmpty())
-        return TrelResult<QString>::failure(storeReason(errorBefore, m_texts->notWritten));
-    return TrelResult<QString>::success(stored);
+    return stored;
 }
 
 TrelOutcome TrelProfileEditForm::storeDeleteProfile(const QString &name)

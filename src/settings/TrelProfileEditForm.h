@@ -134,8 +134,10 @@ private:
     void showLogo();
     // The save question before the shown profile is left; writes on "Save".
     void askToSaveChanges();
-    // Shows the store's reason for a write it refused or could not make.
+    // Shows the store's reason for a write it refused or could not make: the file
+    // problem it noted since errorBefore, or the one the result gives.
     void warnStoreRefused(const QString &errorBefore);
+    void warnRefused(const TrelOutcome &refused);
     void warn(const QString &text);
 
     // The list actions.

@@ -513,10 +513,10 @@ void ProfileAddButton::on_pushButton_add_clicked()
     profile.slice.offset_z = 1.0f;
     profile.supports = supportsForIndication(m_modelType);
 
-    const QString stored = m_propertyManager->addProfile2UserProperty(
+    const TrelResult<QString> stored = m_propertyManager->addProfile2UserProperty(
         record, profile, m_printerType, m_printerSn, m_manufacturer, m_modelType);
-    if (stored.isEmpty())
+    if (!stored)
         return;
-    emit editProfileFinished(stored);
-    emit showProfileFinished(stored);
+    emit editProfileFinished(stored.value);
+    emit showProfileFinished(stored.value);
 }

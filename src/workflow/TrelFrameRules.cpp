@@ -302,4 +302,29 @@ QString thicknessText(double thickness)
     return QString::number(thickness, 'g', 2);
 }
 
+StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth, int stripY)
+{
+    StripPlacement placement;
+    placement.shown = stripY <= viewHeight;
+    placement.handleX = (viewWidth - stripWidth) / 2;
+    placement.handleY = placement.shown ? viewHeight - 75 : viewHeight + 1;
+    return placement;
+}
+
+int fittedSaveAsPixelSize(int saveSize, int saveAsSize, int width, int characters)
+{
+    const int over = saveSize * characters - width;
+    if (over <= 0 || characters <= 0)
+        return saveSize;
+    if (saveSize == saveAsSize)
+        return int(std::trunc(double(saveSize) - double(over) / double(characters)));
+    return saveSize - over / characters;
+}
+
+bool usesSmallTray(const QString &indication)
+{
+    return indication == QLatin1String("Permanent C&B")
+           || indication == QLatin1String("Temporary C&B");
+}
+
 } // namespace TrelFrameRules

@@ -143,4 +143,21 @@ StepMove previousStep(int step, int type);
 // The printer summary's thickness: two significant digits, no trailing zeros.
 QString thicknessText(double thickness);
 
+// Where the printer strip's handle goes when the strip's slide ends, given the view's size,
+// the strip's width and its vertical position.
+struct StripPlacement
+{
+    bool shown = false;
+    int handleX = 0;
+    int handleY = 0;
+};
+StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth, int stripY);
+
+// The pixel size that lets "Save Project As" fit: from the shown pixel sizes of the save and
+// save-as buttons' fonts, the save-as button's width and its text's length.
+int fittedSaveAsPixelSize(int saveSize, int saveAsSize, int width, int characters);
+
+// The small tray: only the two crown-and-bridge indications, spelt exactly.
+bool usesSmallTray(const QString &indication);
+
 } // namespace TrelFrameRules

@@ -99,4 +99,13 @@ QString stlTargetName(const QString &chosen)
     return chosen + QLatin1String(".stl");
 }
 
+int loadedFileModeAfterExport(int sourceKind, int currentMode)
+{
+    if (sourceKind == 1)
+        return 1;
+    if (sourceKind == 0)
+        return 3;
+    return currentMode;
+}
+
 } // namespace TrelJobRules

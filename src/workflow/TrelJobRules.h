@@ -51,4 +51,8 @@ QQuaternion rotationToQuaternion(const QMatrix4x4 &m);
 // The STL target as written: a name without the ".stl" suffix (any letter case) gets it.
 QString stlTargetName(const QString &chosen);
 
+// The loaded-file mode after a finished package export, given the preview's source kind and
+// the mode before; unchanged for a loaded package.
+int loadedFileModeAfterExport(int sourceKind, int currentMode);
+
 } // namespace TrelJobRules

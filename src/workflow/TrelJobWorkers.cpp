@@ -10,9 +10,16 @@
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
+#include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "slice/TrelSliceWoker.h"
 #include "support/TrelCreateSupports.h"
+
+void TrelJobWorkers::registerQueuedTypes()
+{
+    qRegisterMetaType<QList<TrelModelInstance *>>("QVector<TrelModelInstance *>");
+    qRegisterMetaType<QList<bool>>("QVector<bool>");
+}
 
 TrelJobWorkers::~TrelJobWorkers()
 {

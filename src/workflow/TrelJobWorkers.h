@@ -32,6 +32,9 @@ public:
     TrelJobWorkers(const TrelJobWorkers &) = delete;
     TrelJobWorkers &operator=(const TrelJobWorkers &) = delete;
 
+    // The list types the tools' queued signals carry, under the names they were declared with.
+    static void registerQueuedTypes();
+
     // Only flags, in the order the cancel-all asks for them: every job ends on its own
     // thread and reports as usual.
     void cancelAll();

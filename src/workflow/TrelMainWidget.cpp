@@ -25,6 +25,7 @@
 #include "widgets/TrelProgressBar.h"
 #include "widgets/workFlowInfoWnd.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelFrameRules.h"
 #include "workflow/TrelLayoutUIDelegate.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/printerSettingInfoWidget.h"
@@ -46,6 +47,22 @@ TrelMainWidget::~TrelMainWidget()
     shutDown();
 }
 
+namespace {
+
+// Where the printer strip's handle goes when the strip's slide ends.
+void placeStripAfterSlide(QWidget *strip, QPushButton *handle, const QWidget *view)
+{
+    if (!strip || !view)
+        return;
+    const TrelFrameRules::StripPlacement placement = TrelFrameRules::placePrinterStrip(
+        view->width(), view->height(), strip->width(), strip->y());
+    strip->setVisible(placement.shown);
+    if (handle)
+        handle->move(placement.handleX, placement.handleY);
+}
+
+} // namespace
+
 TrelModelInstanceManager *TrelMainWidget::getModelInstanceManager() const
 {
     return worldView ? worldView->getModelInstanceManager()
@@ -61,12 +78,6 @@ TrelSupportManager *TrelMainWidget::getSupportManager() const
 QWidget *TrelMainWidget::printerStrip() const
 {
     return printerInfoWidget;
-}
-
-bool TrelMainWidget::usesSmallTray(const QString &indication)
-{
-    return indication == QLatin1String("Permanent C&B")
-           || indication == QLatin1String("Temporary C&B");
 }
 
 void TrelMainWidget::applySmallTray(bool on)
@@ -124,7 +135,10 @@ void TrelMainWidget::init()
             = new QPropertyAnimation(m_buttons.printSettingInfo, "pos", this);
     wire(6, connect(
                 m_slides.printerInfoAnim, &QPropertyAnimation::finished, this,
-                [this] { placePrinterStripAfterSlide(); }, Qt::DirectConnection));
+                [this] {
+                    placeStripAfterSlide(printerInfoWidget, m_buttons.printSettingInfo, worldView);
+                },
+                Qt::DirectConnection));
 
     // 17-18: the Settings step first, then no indication chosen.
     changeState(WorkFlowSetting);
@@ -140,7 +154,7 @@ void TrelMainWidget::init()
 
     // 19-22: panels (the delegate in between), meta-types, mode 0, services.
     wirePanels();
-    registerEarlyMetaTypes();
+    TrelJobWorkers::registerQueuedTypes();
     onChangeOperationMode(TrelOperationMode::Default);
     wireServices();
 
@@ -203,7 +217,7 @@ void TrelMainWidget::init()
     printSetting->setDefultPrinters();
     if (m_buttons.printSettingInfo)
         m_buttons.printSettingInfo->setFixedSize(80, 13);
-    applySmallTray(usesSmallTray(indication));
+    applySmallTray(TrelFrameRules::usesSmallTray(indication));
 }
 
 void TrelMainWidget::createToolWidgets()

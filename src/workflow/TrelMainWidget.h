@@ -11,6 +11,7 @@
 #include "workflow/TrelMainWidgetTexts.h"
 #include "workflow/TrelSlideAnimations.h"
 #include "workflow/TrelToolBarButtons.h"
+#include "workflow/TrelWiringRecord.h"
 
 #include <QList>
 #include <QMatrix4x4>
@@ -42,16 +43,11 @@ class QUndoStack;
 class RightTools;
 class TrelButtonGroup;
 class TrelProgressBar;
-class TrelCreateSupports;
 class TrelLayoutUIDelegate;
 class TrelLoginWindow;
 class TrelUserInfoDlg;
-class TrelModelDataToOffFormat;
 class TrelModelInstance;
 class TrelModelInstanceManager;
-class TrelSTLExport;
-class TrelSceneExporter;
-class TrelSliceWoker;
 class TrelSupportManager;
 class TrelSupportSliceSource;
 class TrelSupportUIContainer;
@@ -61,7 +57,6 @@ class printerSettingInfoWidget;
 class workFlowInfoWnd;
 struct trelFontMatrixProperty;
 class TrelText3dModelInstance;
-class trelHollow;
 
 // Panels and workers that other libraries bring; every use checks for null.
 class DentalEditor;
@@ -69,14 +64,12 @@ class TrelScanDentalModelReapairForm;
 class InlayGeneration;
 class TrelBoolDiffDialog;
 class TrelCopyUI;
-class TrelDantalModlePosSeting;
 class TrelDentalWin;
 class TrelDevelopToolModelWnd;
 class TrelDigHoleWidget;
 class TrelDissectionSlider;
 class TrelFontWidget;
 class TrelHollowUI;
-class TrelModelLayout;
 class TrelOneClickPrintWidget;
 class TrelPositionWin;
 class TrelPrintSetting;
@@ -141,22 +134,6 @@ public:
     enum class SceneCreateAnswer { SaveStarted, GoOn, Cancelled };
     Q_ENUM(SceneCreateAnswer)
 
-    // One row of init's connections, as made (or left out for a member that is absent):
-    // a numbered row of init's own wiring (group 0), or row `line` of a frame group A to M.
-    struct WiringRow
-    {
-        int line = 0;
-        bool made = false;
-        char group = 0;
-    };
-    // One row of the frame step's connections: its group (A to M) and row in the group.
-    struct FrameRow
-    {
-        char group = 'A';
-        int row = 0;
-        bool made = false;
-    };
-
     explicit TrelMainWidget(QWidget *parent = nullptr);
     ~TrelMainWidget() override;
 
@@ -175,13 +152,8 @@ public:
     TrelModelInstanceManager *getModelInstanceManager() const;
     TrelSupportManager *getSupportManager() const;
 
-    // The connections init made, in order, init's numbered rows and the frame's groups in
-    // one record; rows of absent members are listed as not made.
-    const QList<WiringRow> &wiringRows() const { return m_wiringRows; }
-    QList<int> madeRows() const;
-    QList<int> skippedRows() const;
-    // The frame step's rows of that record, in the order made.
-    QList<FrameRow> frameRows() const;
+    // The connections init made, in order.
+    const TrelWiringRecord &wiring() const { return m_wiring; }
 
     // Work-flow steps (Steps).
     void changeState(int step);
@@ -203,20 +175,11 @@ public:
     // Texts (the language refresh): a scope "Position", "OneQuickPrint" or any other for all.
     void retranslateUi(const QString &scope);
 
-    // Job workers, for the shell and tests; null before init.
+    // Job workers and their threads, for the shell and tests; the workers are null before
+    // init.
     QThread *mainWorkerThread() { return &m_jobs.workerThread; }
-    TrelModelLoader *loader() const { return m_jobs.modelLoader; }
-    TrelSceneExporter *projectWriter() const { return m_jobs.sceneExporter; }
-    TrelSliceWoker *slicer() const { return m_jobs.sliceWorker; }
-    TrelModelLayout *arranger() const { return m_jobs.modelLayout; }
-    TrelCreateSupports *supportWorker() const { return m_jobs.createSupports; }
-    TrelSTLExport *stlWriter() const { return m_jobs.stlExport; }
-    TrelModelRepair *repairWorker() const { return m_jobs.modelRepair; }
-    TrelModelDataToOffFormat *meshProcessingWorker() const { return m_jobs.meshWorker; }
-    TrelText3dModelInstance *textLabelWorker() const { return m_jobs.text3dWorker; }
-    trelHollow *hollowingWorker() const { return m_jobs.hollowWorker; }
+    const TrelJobWorkers &jobs() const { return m_jobs; }
     TrelFontWidget *textPanel() const { return fontWidget; }
-    QList<QThread *> toolThreadList() const { return m_jobs.toolThreads; }
     TrelWorldView *view() const { return worldView; }
     TrelSliceView *slicePreview() const { return sliceView; }
     TrelPrintSetting *settingsPage() const { return printSetting; }
@@ -243,25 +206,6 @@ public:
     QList<QWidget *> frameStrips() const;
     QList<QWidget *> framePanels() const;
     QPushButton *printerStripHandle() const { return m_buttons.printSettingInfo; }
-
-    // The printer-strip rule: where the strip's handle goes when the strip's slide ends,
-    // given the view's size, the strip's width and its vertical position.
-    struct StripPlacement
-    {
-        bool shown = false;
-        int handleX = 0;
-        int handleY = 0;
-    };
-    static StripPlacement placePrinterStrip(int viewWidth, int viewHeight, int stripWidth,
-                                            int stripY);
-    // The export rule: the loaded-file mode after a finished package export, given the
-    // preview's source kind and the mode before; unchanged for a loaded package.
-    static int loadedFileModeAfterExport(int sourceKind, int currentMode);
-    // The pixel size that lets "Save Project As" fit: from the shown pixel sizes of the save
-    // and save-as buttons' fonts, the save-as button's width and its text's length.
-    static int fittedSaveAsPixelSize(int saveSize, int saveAsSize, int width, int characters);
-    // The small tray: only the two crown-and-bridge indications, spelt exactly.
-    static bool usesSmallTray(const QString &indication);
 
     // The small-tray switch of the first start and of the Settings page's change.
     void applySmallTray(bool on);
@@ -393,7 +337,6 @@ public slots:
         const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures);
     // When the panel asks for a dental job: copies of the scene for it.
     void handOverDentalSnapshot();
-    TrelDantalModlePosSeting *dentalArrangeEngine() const { return m_jobs.dentalArranger; }
     void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
     // An accepted sign-in needs nothing of the window yet.
@@ -512,11 +455,7 @@ private:
     void wireSurfaceTools();
     // The dental editor's choices and its repair to the view's brush.
     void wireEditorTools();
-    void registerEarlyMetaTypes();
-    void placePrinterStripAfterSlide();
-    void showClipLabel(bool lowerHandle, int value);
     // Pieces of the step changes.
-    bool sceneHasModel() const;
     void endSupportEditingOnStep();
     void openSupportsOnStep(int step);
     void enterStep(int step);
@@ -524,14 +463,13 @@ private:
     // Where a tool panel may stand in its column without covering the step bar, NEXT, BACK
     // or the printer summary.
     TrelFrameRules::Band panelBand(const QWidget *panel) const;
-    // The quick print panel and the move, turn and size panels, unless the frame made them.
+    // Every tool panel of the frame, hidden, with its slide; then what the quick print
+    // panel and the move, turn and size panels need.
+    void makeSlidePanels();
     void makeQuickPrintPanel();
     void makeViewPanels();
-    // Jobs: the one progress bar, a tool button by member or object name, the quick print
-    // panel's ready state and the chain's support stage.
+    // Jobs: the one progress bar and the quick print chain's support stage.
     void setProgress(const QString &caption, int percent);
-    QPushButton *toolButton(QPushButton *member, const char *objectName) const;
-    void setQuickPrintDone(bool done);
     void startQuickPrintSupports();
     // A support run ended: its flag cleared, the tools and the view back, the progress bar
     // closed with percent (100 done or cancelled, 0 failed).
@@ -553,13 +491,8 @@ private:
     void makeInlayAndEditorPanels();
     // The external-tool and developer panels, reached only by their modes.
     void makeDeveloperPanels();
-    // Modes 21 and 22: the external-tool panel shown under its button, the developer panel
-    // slid down to its button.
-    void showExternalToolPanel();
-    void showDeveloperPanel();
 
     // Opening and saving (Files).
-    QString currentIndication() const;
     QPoint boxPosition() const;
     // The defective-mesh question; true when the repair was started and the load waits.
     bool offerRepair(const QList<TrelModelLoader::InstanceItem> &kept,
@@ -659,7 +592,7 @@ private:
     QString m_nameBeforeSave;
     bool m_restoreNameAfterFailedSave = false;
 
-    QList<WiringRow> m_wiringRows;
+    TrelWiringRecord m_wiring;
     // The slicer's view of the support manager; outlives the slicer.
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };

@@ -84,12 +84,13 @@ void sortByClosure(const Item &item, bool scan, QList<Item> &kept, QList<Item> &
     kept << item;
 }
 
-} // namespace
-
-QString TrelMainWidget::currentIndication() const
+// The indication chosen on the Settings page.
+QString indicationOf(const TrelPrintSetting *page)
 {
-    return printSetting ? printSetting->m_ModelTypeName : QString();
+    return page ? page->m_ModelTypeName : QString();
 }
+
+} // namespace
 
 QPoint TrelMainWidget::boxPosition() const
 {
@@ -243,7 +244,7 @@ void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, boo
 {
     setProgress(QString(), 100);
     autoAdjustValueUnit(info);
-    const bool scan = currentIndication() == kScanToModel;
+    const bool scan = indicationOf(printSetting) == kScanToModel;
     QList<Item> kept;
     QList<Item> defective;
     for (const Item &item : std::as_const(info._instanceItems)) {
@@ -480,7 +481,7 @@ void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
     else
         manager->setSceneName(info._sceneName);
 
-    const bool scan = currentIndication() == kScanToModel;
+    const bool scan = indicationOf(printSetting) == kScanToModel;
     QList<Item> kept;
     QList<Item> defective;
     for (const Item &item : std::as_const(info._instanceItems)) {

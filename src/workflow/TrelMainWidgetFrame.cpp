@@ -57,6 +57,7 @@ void TrelMainWidget::InitFrame()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
     TrelSupportManager *supports = getSupportManager();
+    makeSlidePanels();
     makeViewPanels();
 
     // The repair of defective models of a load runs on the main worker thread.
@@ -79,9 +80,6 @@ void TrelMainWidget::InitFrame()
               connect(m_jobs.modelRepair, &TrelModelRepair::repairFinished, this,
                       &TrelMainWidget::repairFinished));
 
-    supportPanel = new TrelSupportUIContainer(worldView);
-    m_slides.supportAnim = new QPropertyAnimation(supportPanel, "pos", this);
-    supportPanel->hide();
     wireFrame('M', 4,
               connect(supportPanel, &TrelSupportUIContainer::updateWidgetSize, this,
                       &TrelMainWidget::updateWidgetsSize));
@@ -106,10 +104,7 @@ void TrelMainWidget::InitFrame()
               connect(m_jobs.modelRepair, &TrelModelRepair::repairFinish1, rightTools,
                       &RightTools::refresh_NeedRetopo));
 
-    copyUI = new TrelCopyUI(this);
     instances->registerUIDelegate(copyUI);
-    m_slides.copyAnim = new QPropertyAnimation(copyUI, "pos", this);
-    copyUI->hide();
     wireFrame('M', 1, connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
                   for (int i = 0; i < count; ++i)
                       rightTools->procInstancesCopy();
@@ -150,14 +145,6 @@ void TrelMainWidget::InitFrame()
     wireEditorTools();
     makeDeveloperPanels();
     makeQuickPrintPanel();
-    // The slides of the panels that do not make their own.
-    const std::pair<QPropertyAnimation **, QWidget *> slides[]
-        = {{&m_slides.fontAnim, fontWidget},   {&m_slides.digHoleAnim, digHoleWidget},
-           {&m_slides.spliteAnim, spliteView}, {&m_slides.scanRepairAnim, scanDentalForm},
-           {&m_slides.hollowAnim, hollowUI},   {&m_slides.repairAnim, repairModelWnd}};
-    for (const auto &[slide, panel] : slides)
-        if (!*slide && panel)
-            *slide = new QPropertyAnimation(panel, "pos", this);
     // Registered once already: the managers keep one entry, so each is told once.
     instances->registerUIDelegate(digHoleWidget);
     instances->registerUIDelegate(spliteView);
@@ -271,9 +258,7 @@ void TrelMainWidget::makeMeshPanels()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
 
-    repairModelWnd = new TrelRepairModelWnd(this);
     repairModelWnd->setInstanceManager(instances);
-    repairModelWnd->hide();
     instances->registerUIDelegate(repairModelWnd);
     if (m_jobs.meshWorker) {
         wireFrame('G', 1,
@@ -294,8 +279,6 @@ void TrelMainWidget::makeMeshPanels()
                       &TrelMainWidget::updateWorldView));
 
     // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
-    boolDiffDialog = new TrelBoolDiffDialog(worldView);
-    boolDiffDialog->hide();
     if (m_jobs.meshWorker)
         wireFrame('I', 2,
                   connect(boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel, m_jobs.meshWorker,
@@ -305,18 +288,14 @@ void TrelMainWidget::makeMeshPanels()
             "sigRigidRegistMode/onsigRigidRegistMode");
 
     // Its requests reach the view's trimming tools (wireSurfaceTools).
-    triangleWidget = new deletemodeltrangleWidget(this);
     triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
-    triangleWidget->hide();
     instances->registerUIDelegate(triangleWidget);
 
     makeDrillingTool(instances);
 
     // The split tool: its panel, and the process-wide helper (made by the view) on a tool
     // thread of its own, after the drilling one and before the hollowing one.
-    spliteView = new TrelSpliteView(this);
     spliteView->setInstanceManager(instances);
-    spliteView->hide();
     instances->registerUIDelegate(spliteView);
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
     splitHelper->setModelInstanceManager(instances);
@@ -374,8 +353,6 @@ void TrelMainWidget::makeMeshPanels()
 
     // Shown by mode 13 once the tool panels are placed; until then only the view's plane
     // buttons reach it.
-    scanDentalForm = new TrelScanDentalModelReapairForm(this);
-    scanDentalForm->hide();
     instances->registerUIDelegate(scanDentalForm);
     wireFrame('D', 18,
               connect(worldView, &TrelWorldView::setPlanePos, scanDentalForm,
@@ -433,8 +410,6 @@ void TrelMainWidget::makeMeshPanels()
               connect(this, &TrelMainWidget::scanDentalModelForReapair, this,
                       &TrelMainWidget::onSetWorkFlowStateDisable));
 
-    hollowUI = new TrelHollowUI(this);
-    hollowUI->hide();
     instances->registerUIDelegate(hollowUI);
     // The widget's own worker, gone with its thread, so that no worker outlives the
     // thread it was moved to.
@@ -529,9 +504,6 @@ void TrelMainWidget::releaseFramePanels()
 void TrelMainWidget::makeDentalPanel()
 {
     // Not registered: the managers never notify it; the central widget tells it what it needs.
-    dentalWin = new TrelDentalWin(this);
-    m_slides.dentalWinAnim = new QPropertyAnimation(dentalWin, "pos", this);
-    dentalWin->hide();
     TrelDantalModlePosSeting *engine = m_jobs.dentalArranger;
     wireFrame('B', 1, connect(dentalWin, SIGNAL(autoArrange()), this, SLOT(startAutoArrange())));
     wireFrame('B', 2,
@@ -572,8 +544,6 @@ void TrelMainWidget::makeInlayAndEditorPanels()
 {
     // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
     // rows wait for the view's brush slots.
-    inlayGeneration = new InlayGeneration(this);
-    inlayGeneration->hide();
     if (m_jobs.meshWorker)
         wireFrame('I', 1,
                   connect(inlayGeneration, &InlayGeneration::sigDiffModel, m_jobs.meshWorker,
@@ -581,9 +551,6 @@ void TrelMainWidget::makeInlayAndEditorPanels()
     checked(connect(inlayGeneration, &InlayGeneration::sigRigidRegistMode, this,
                     &TrelMainWidget::onsigRigidRegistMode),
             "inlay sigRigidRegistMode/onsigRigidRegistMode");
-    dentalEditor = new DentalEditor(this);
-    m_slides.dentalEditorAnim = new QPropertyAnimation(dentalEditor, "pos", this);
-    dentalEditor->hide();
     getModelInstanceManager()->registerUIDelegate(dentalEditor);
 }
 
@@ -744,8 +711,6 @@ void TrelMainWidget::makeDrillingTool(TrelModelInstanceManager *instances)
     // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
     // thread of its own. The marks and the cutter are the view's and the panel's, so every
     // call into the helper that changes them is made here, on the GUI thread.
-    digHoleWidget = new TrelDigHoleWidget(this);
-    digHoleWidget->hide();
     instances->registerUIDelegate(digHoleWidget);
     TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
     holeHelper->setModelInstanceManager(instances);

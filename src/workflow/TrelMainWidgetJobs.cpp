@@ -39,18 +39,24 @@ void TrelMainWidget::setProgress(const QString &caption, int percent)
         m_progressBar->setInfo(caption, percent);
 }
 
-QPushButton *TrelMainWidget::toolButton(QPushButton *member, const char *objectName) const
+namespace {
+
+// A tool button by its member, or else by its object name among root's children.
+QPushButton *memberOrNamed(const QObject *root, QPushButton *member, const char *objectName)
 {
     if (member)
         return member;
-    return findChild<QPushButton *>(QString::fromLatin1(objectName));
+    return root->findChild<QPushButton *>(QString::fromLatin1(objectName));
 }
 
-void TrelMainWidget::setQuickPrintDone(bool done)
+// The quick print panel's ready state.
+void setQuickPrintDone(TrelOneClickPrintWidget *panel, bool done)
 {
-    if (quickPrintPanel)
-        quickPrintPanel->setOnePrintDone(done);
+    if (panel)
+        panel->setOnePrintDone(done);
 }
+
+} // namespace
 
 // --- support generation ----------------------------------------------------------------
 
@@ -106,7 +112,7 @@ void TrelMainWidget::onCancelGenerateSupport()
     // would go on to slicing.
     if (onePrintMode) {
         onePrintMode = false;
-        setQuickPrintDone(true);
+        setQuickPrintDone(quickPrintPanel, true);
     }
 }
 
@@ -160,7 +166,7 @@ void TrelMainWidget::createSupportFail()
 {
     endSupportRun(0);
     onePrintMode = false;
-    setQuickPrintDone(true);
+    setQuickPrintDone(quickPrintPanel, true);
 }
 
 void TrelMainWidget::onSupportGenerationFailed(const QString &message)
@@ -214,7 +220,7 @@ void TrelMainWidget::cancelProcLayout()
     setProgress(QString(), 100);
     // The arranger may give up on its own: the chain ends here too.
     onePrintMode = false;
-    setQuickPrintDone(true);
+    setQuickPrintDone(quickPrintPanel, true);
 }
 
 void TrelMainWidget::startQuickPrintSupports()
@@ -246,11 +252,11 @@ void TrelMainWidget::updateUIBeforeSlicing()
 {
     if (supportPanel)
         emit supportPanel->generalViewBtnEnable(false);
-    if (QPushButton *open = toolButton(m_buttons.topToolOpen, "TopToolOpen"))
+    if (QPushButton *open = memberOrNamed(this, m_buttons.topToolOpen, "TopToolOpen"))
         open->setEnabled(false);
     disableUndoRedoBtn();
     btnsetEnabled(false);
-    if (QPushButton *create = toolButton(m_buttons.topToolNew, "TopToolNew"))
+    if (QPushButton *create = memberOrNamed(this, m_buttons.topToolNew, "TopToolNew"))
         create->setEnabled(false);
     if (sliceView)
         sliceView->hide();
@@ -279,15 +285,15 @@ void TrelMainWidget::updateUIAfterSlicing(bool ok)
     }
     if (supportPanel)
         emit supportPanel->generalViewBtnEnable(true);
-    if (QPushButton *open = toolButton(m_buttons.topToolOpen, "TopToolOpen"))
+    if (QPushButton *open = memberOrNamed(this, m_buttons.topToolOpen, "TopToolOpen"))
         open->setEnabled(true);
     enableUndoRedoBtn();
     if (worldView)
         worldView->setLeftButtonEnabled(true);
     btnsetEnabled(true);
-    if (QPushButton *create = toolButton(m_buttons.topToolNew, "TopToolNew"))
+    if (QPushButton *create = memberOrNamed(this, m_buttons.topToolNew, "TopToolNew"))
         create->setEnabled(true);
-    setQuickPrintDone(true);
+    setQuickPrintDone(quickPrintPanel, true);
     onePrintMode = false;
 }
 
@@ -354,7 +360,7 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
     TrelModelInstanceManager *instances = getModelInstanceManager();
     // The three buttons whose click is the action; before the tool bar exists, the action.
     auto emitClicked = [this](QPushButton *member, const char *name, auto fallback) {
-        if (QPushButton *button = toolButton(member, name))
+        if (QPushButton *button = memberOrNamed(this, member, name))
             emit button->clicked(false);
         else
             fallback();
@@ -380,7 +386,7 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         };
         for (const auto &row : tools)
             if (row.key == tool)
-                return toolButton(m_buttons.*row.member, row.name);
+                return memberOrNamed(this, m_buttons.*row.member, row.name);
         return static_cast<QPushButton *>(nullptr);
     };
 

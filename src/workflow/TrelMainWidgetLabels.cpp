@@ -16,11 +16,9 @@
 void TrelMainWidget::makeTextTool()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
-    fontWidget = new TrelFontWidget(this);
-    fontWidget->hide();
     // The font, the letters' placement and the clicked model cross the threads queued.
     TrelText3dModelInstance::registerMetaTypes();
-    registerEarlyMetaTypes();
+    TrelJobWorkers::registerQueuedTypes();
 
     auto *text = new TrelText3dModelInstance;
     text->setWorldView(worldView);

@@ -75,6 +75,23 @@ QPushButton *makeButton(const TrelFrameRules::ToolButton &spec, QWidget *parent)
     return button;
 }
 
+// The clip label beside the slider handle just moved.
+void showClipLabel(const TrelDissectionSlider *slider, QLabel *label, const QWidget *selector,
+                   bool lowerHandle, int value)
+{
+    if (!slider || !label || !selector)
+        return;
+    const TrelFrameRules::ClipLabel placed
+        = TrelFrameRules::clipLabel(lowerHandle, value, slider->getThickness(), slider->maximum(),
+                                    selector->pos(), slider->geometry());
+    if (!placed.placed)
+        return;
+    label->setText(placed.text);
+    label->setGeometry(placed.rect);
+    label->show();
+    label->raise();
+}
+
 } // namespace
 
 QPushButton *TrelMainWidget::toolButton(const QString &name) const
@@ -271,49 +288,32 @@ void TrelMainWidget::InitLeftTools()
 
 void TrelMainWidget::makeViewPanels()
 {
-    // The move, turn and size panels, unless the frame made them.
+    // The move, turn and size panels.
     TrelModelInstanceManager *instances = getModelInstanceManager();
-    auto follow = [this, instances](QWidget *panel, TrelUIDelegate *delegate,
-                                    QPropertyAnimation *&animation) {
-        panel->hide();
-        animation = new QPropertyAnimation(panel, "pos", this);
+    auto follow = [instances](QWidget *panel, TrelUIDelegate *delegate) {
         instances->registerUIDelegate(delegate);
         connect(panel, &QObject::destroyed, instances,
                 [instances, delegate] { instances->unregisterUIDelegate(delegate); });
     };
-    if (!positionWin) {
-        positionWin = new TrelPositionWin(worldView);
-        positionWin->setModel(instances);
-        follow(positionWin, positionWin, m_slides.positionAnim);
-    }
-    if (!rotationWin) {
-        rotationWin = new TrelRotation(worldView);
-        rotationWin->setModel(instances);
-        follow(rotationWin, rotationWin, m_slides.rotationAnim);
-        wireFrame('A', 1,
-                  connect(rotationWin, &TrelRotation::changeOperationMode, this,
-                          &TrelMainWidget::onChangeOperationMode));
-        wireFrame('A', 2,
-                  connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
-                          &TrelMainWidget::onlyChangeOperationMode));
-        wireFrame('A', 3,
-                  connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
-                          &TrelRotation::onOperationModeChanged));
-    }
-    if (!sizeSetWin) {
-        sizeSetWin = new TrelSizeSetWin(worldView);
-        sizeSetWin->setModel(instances);
-        follow(sizeSetWin, sizeSetWin, m_slides.sizeAnim);
-    }
+    positionWin->setModel(instances);
+    follow(positionWin, positionWin);
+    rotationWin->setModel(instances);
+    follow(rotationWin, rotationWin);
+    wireFrame('A', 1,
+              connect(rotationWin, &TrelRotation::changeOperationMode, this,
+                      &TrelMainWidget::onChangeOperationMode));
+    wireFrame('A', 2,
+              connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
+                      &TrelMainWidget::onlyChangeOperationMode));
+    wireFrame('A', 3,
+              connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
+                      &TrelRotation::onOperationModeChanged));
+    sizeSetWin->setModel(instances);
+    follow(sizeSetWin, sizeSetWin);
 }
 
 void TrelMainWidget::makeQuickPrintPanel()
 {
-    if (quickPrintPanel)
-        return;
-    quickPrintPanel = new TrelOneClickPrintWidget(worldView);
-    m_slides.quickPrintAnim = new QPropertyAnimation(quickPrintPanel, "pos", this);
-    quickPrintPanel->hide();
     quickPrintPanel->setFixedWidth(335);
     wireFrame('M', 2,
               connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
@@ -329,8 +329,6 @@ void TrelMainWidget::makeQuickPrintPanel()
 
 void TrelMainWidget::InitToolsWidgets()
 {
-    makeViewPanels();
-    makeQuickPrintPanel();
     const int h = window() ? window()->height() : height();
     const int w = window() ? window()->width() : width();
     struct Bar
@@ -529,29 +527,14 @@ void TrelMainWidget::onSliderLostFocus()
         sliceView->hideLayNumLabel();
 }
 
-void TrelMainWidget::showClipLabel(bool lowerHandle, int value)
-{
-    if (!dissectionSlider || !sliderLabel || !viewerSelector)
-        return;
-    const TrelFrameRules::ClipLabel label = TrelFrameRules::clipLabel(
-        lowerHandle, value, dissectionSlider->getThickness(), dissectionSlider->maximum(),
-        viewerSelector->pos(), dissectionSlider->geometry());
-    if (!label.placed)
-        return;
-    sliderLabel->setText(label.text);
-    sliderLabel->setGeometry(label.rect);
-    sliderLabel->show();
-    sliderLabel->raise();
-}
-
 void TrelMainWidget::onSliderDownPlaneChanged(int value)
 {
-    showClipLabel(true, value);
+    showClipLabel(dissectionSlider, sliderLabel, viewerSelector, true, value);
 }
 
 void TrelMainWidget::onSliderUpPlaneChanged(int value)
 {
-    showClipLabel(false, value);
+    showClipLabel(dissectionSlider, sliderLabel, viewerSelector, false, value);
 }
 
 void TrelMainWidget::onClickedHome()

@@ -66,12 +66,53 @@ int sliceSourceKind(const TrelSliceView *view)
     }
 }
 
-} // namespace
-
-bool TrelMainWidget::sceneHasModel() const
+// The panel slid from one place to another, or put there at once when it has no slide.
+void slidePanel(QWidget *panel, QPropertyAnimation *slide, QPoint from, QPoint to)
 {
-    return getModelInstanceManager()->hasInstance();
+    if (!slide) {
+        panel->move(to);
+        return;
+    }
+    slide->stop();
+    slide->setDuration(300);
+    slide->setStartValue(from);
+    slide->setEndValue(to);
+    slide->start();
 }
+
+// Mode 21: the external-tool panel shown under its button.
+void showExternalToolPanel(QWidget *panel, const QPushButton *button, QPropertyAnimation *slide,
+                           int widgetWidth)
+{
+    if (!panel)
+        return;
+    panel->setVisible(true);
+    panel->raise();
+    const int bx = button ? button->x() : 0;
+    const int by = button ? button->y() : 0;
+    const int bw = button ? button->width() : 0;
+    const int centre = bx + 40 + bw / 2;
+    const int x
+        = centre > widgetWidth ? widgetWidth - panel->width() : int(bx + 40 - panel->width() / 2.0);
+    const QPoint at(x, by + 100);
+    slidePanel(panel, slide, at, at);
+}
+
+// Mode 22: the developer panel slid down to its button.
+void showDeveloperPanel(QWidget *panel, const QPushButton *button, QPropertyAnimation *slide)
+{
+    if (!panel)
+        return;
+    panel->show();
+    panel->raise();
+    const int bx = button ? button->x() : 0;
+    const int by = button ? button->y() : 0;
+    const int x = int(bx + 40 - panel->width() / 2.0);
+    const QPoint from(x, by - panel->height());
+    slidePanel(panel, slide, from, QPoint(x, by));
+}
+
+} // namespace
 
 void TrelMainWidget::endSupportEditingOnStep()
 {
@@ -82,7 +123,7 @@ void TrelMainWidget::endSupportEditingOnStep()
 
 void TrelMainWidget::openSupportsOnStep(int step)
 {
-    if (step != WorkFlowSupport || !sceneHasModel())
+    if (step != WorkFlowSupport || !getModelInstanceManager()->hasInstance())
         return;
     if (supportPanel)
         supportPanel->onEndEidtSupport();
@@ -163,7 +204,7 @@ void TrelMainWidget::showToolWidget(int step)
     case WorkFlowSlice:
         show(sliceToolWidget);
         if (m_buttons.sliceBtn)
-            m_buttons.sliceBtn->setEnabled(sceneHasModel());
+            m_buttons.sliceBtn->setEnabled(getModelInstanceManager()->hasInstance());
         break;
     default:
         break;
@@ -454,10 +495,10 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         }
         break;
     case TrelOperationMode::Halvo:
-        showExternalToolPanel();
+        showExternalToolPanel(halvoPanel, m_buttons.halvoBtn, m_slides.halvoAnim, width());
         break;
     case TrelOperationMode::DeveloperTool:
-        showDeveloperPanel();
+        showDeveloperPanel(developToolWnd, m_buttons.developTool, m_slides.developToolAnim);
         break;
     default:
         // Modes whose panels come later, the face pick (9), none (8) and unknown values
@@ -517,7 +558,7 @@ void TrelMainWidget::updateUIAfterLoading()
     enableUndoRedoBtn();
     if (worldView)
         worldView->setLeftButtonEnabled(true);
-    const bool hasModel = sceneHasModel();
+    const bool hasModel = getModelInstanceManager()->hasInstance();
     btnsetEnabled(hasModel);
     if (m_buttons.topToolNew)
         m_buttons.topToolNew->setEnabled(hasModel);
@@ -588,7 +629,7 @@ void TrelMainWidget::updateUI_Back()
     enableUndoRedoBtn();
     if (worldView)
         worldView->setLeftButtonEnabled(true);
-    const bool hasModel = sceneHasModel();
+    const bool hasModel = getModelInstanceManager()->hasInstance();
     auto enable = [this](const QList<QString> &names, bool on) {
         for (QPushButton *button : toolButtons(names))
             button->setEnabled(on);

@@ -24,6 +24,7 @@
 #include "view/TrelRotation.h"
 #include "view/TrelSizeSetWin.h"
 #include "workflow/TrelCopyUI.h"
+#include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/printerSettingInfoWidget.h"
@@ -56,16 +57,6 @@ void retranslateHere(T *panel)
 }
 
 } // namespace
-
-int TrelMainWidget::fittedSaveAsPixelSize(int saveSize, int saveAsSize, int width, int characters)
-{
-    const int over = saveSize * characters - width;
-    if (over <= 0 || characters <= 0)
-        return saveSize;
-    if (saveSize == saveAsSize)
-        return int(std::trunc(double(saveSize) - double(over) / double(characters)));
-    return saveSize - over / characters;
-}
 
 void TrelMainWidget::retranslateUi(const QString &scope)
 {
@@ -180,9 +171,9 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     QPushButton *save = m_buttons.topToolSave;
     QPushButton *saveAs = m_buttons.topToolSaveAs;
     if (save && saveAs) {
-        const int size = fittedSaveAsPixelSize(QFontInfo(save->font()).pixelSize(),
-                                               QFontInfo(saveAs->font()).pixelSize(),
-                                               saveAs->width(), int(saveAs->text().size()));
+        const int size = TrelFrameRules::fittedSaveAsPixelSize(
+            QFontInfo(save->font()).pixelSize(), QFontInfo(saveAs->font()).pixelSize(),
+            saveAs->width(), int(saveAs->text().size()));
         QFont font = saveAs->font();
         font.setPixelSize(std::max(1, size));
         saveAs->setFont(font);

@@ -28,6 +28,8 @@
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "workflow/RightTools.h"
+#include "workflow/TrelFrameRules.h"
+#include "workflow/TrelJobRules.h"
 #include "workflow/TrelLayoutUIDelegate.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -46,7 +48,7 @@ void TrelMainWidget::wire(int line, const QMetaObject::Connection &connection)
     const bool made = bool(connection);
     if (!made)
         qWarning("TrelMainWidget: connection %d could not be made", line);
-    m_wiringRows.append({line, made});
+    m_wiring.add({line, made});
 }
 
 void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connection &connection)
@@ -54,17 +56,17 @@ void TrelMainWidget::wireFrame(char group, int row, const QMetaObject::Connectio
     const bool made = bool(connection);
     if (!made)
         qWarning("TrelMainWidget: the frame's connection %c%d could not be made", group, row);
-    m_wiringRows.append({row, made, group});
+    m_wiring.add({row, made, group});
 }
 
 void TrelMainWidget::skipFrameRow(char group, int row)
 {
-    m_wiringRows.append({row, false, group});
+    m_wiring.add({row, false, group});
 }
 
 void TrelMainWidget::skipRow(int line)
 {
-    m_wiringRows.append({line, false});
+    m_wiring.add({line, false});
 }
 
 void TrelMainWidget::wireSurfaceTools()
@@ -97,70 +99,6 @@ void TrelMainWidget::wireEditorTools()
     wireFrame('J', 7,
               connect(dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam, worldView,
                       &TrelWorldView::OnSetSelectAreaDiam));
-}
-
-QList<int> TrelMainWidget::madeRows() const
-{
-    QList<int> rows;
-    for (const WiringRow &row : m_wiringRows)
-        if (row.made && !row.group)
-            rows.append(row.line);
-    return rows;
-}
-
-QList<int> TrelMainWidget::skippedRows() const
-{
-    QList<int> rows;
-    for (const WiringRow &row : m_wiringRows)
-        if (!row.made && !row.group)
-            rows.append(row.line);
-    return rows;
-}
-
-QList<TrelMainWidget::FrameRow> TrelMainWidget::frameRows() const
-{
-    QList<FrameRow> rows;
-    for (const WiringRow &row : m_wiringRows)
-        if (row.group)
-            rows.append({row.group, row.line, row.made});
-    return rows;
-}
-
-TrelMainWidget::StripPlacement TrelMainWidget::placePrinterStrip(int viewWidth, int viewHeight,
-                                                                 int stripWidth, int stripY)
-{
-    StripPlacement placement;
-    placement.shown = stripY <= viewHeight;
-    placement.handleX = (viewWidth - stripWidth) / 2;
-    placement.handleY = placement.shown ? viewHeight - 75 : viewHeight + 1;
-    return placement;
-}
-
-int TrelMainWidget::loadedFileModeAfterExport(int sourceKind, int currentMode)
-{
-    if (sourceKind == 1)
-        return 1;
-    if (sourceKind == 0)
-        return 3;
-    return currentMode;
-}
-
-void TrelMainWidget::placePrinterStripAfterSlide()
-{
-    if (!printerInfoWidget || !worldView)
-        return;
-    const StripPlacement placement
-        = placePrinterStrip(worldView->width(), worldView->height(), printerInfoWidget->width(),
-                            printerInfoWidget->y());
-    printerInfoWidget->setVisible(placement.shown);
-    if (m_buttons.printSettingInfo)
-        m_buttons.printSettingInfo->move(placement.handleX, placement.handleY);
-}
-
-void TrelMainWidget::registerEarlyMetaTypes()
-{
-    qRegisterMetaType<QList<TrelModelInstance *>>("QVector<TrelModelInstance *>");
-    qRegisterMetaType<QList<bool>>("QVector<bool>");
 }
 
 void TrelMainWidget::wireAnimationsAndView()
@@ -490,8 +428,9 @@ void TrelMainWidget::wireAfterStart()
     wire(98,
          connect(sliceView, &TrelSliceView::exportSuccessful, this, [this](const QString &path) {
              rightTools->exportSliceSuccessful(path);
-             rightTools->setCurrentLoadedFileMode(ReviewLayerMode(loadedFileModeAfterExport(
-                 sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode())));
+             rightTools->setCurrentLoadedFileMode(
+                 ReviewLayerMode(TrelJobRules::loadedFileModeAfterExport(
+                     sliceView->getLoadedFileKind(), rightTools->currentLoadedFileMode())));
          }));
     wire(99, connect(workFlowWidget, &TrelWorkFlowWidget::sig_workFlowState, this,
                      &TrelMainWidget::onWorkFlowChangeState));

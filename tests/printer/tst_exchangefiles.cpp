@@ -201,8 +201,11 @@ void tst_ExchangeFiles::profileFileRoundTrip()
     QCOMPARE(back.supports._BaseThickness, 0.0f);
 
     // Stored again, the level becomes the kernel size it was.
-    const QString stored = m_store->addProfile2UserProperty(
-        labA(), back, Kova, SnA, QStringLiteral("Acme"), QStringLiteral("Splint"));
+    const QString stored
+        = m_store
+              ->addProfile2UserProperty(labA(), back, Kova, SnA, QStringLiteral("Acme"),
+                                        QStringLiteral("Splint"))
+              .value;
     QCOMPARE(stored, QStringLiteral("P1"));
     QCOMPARE(sliceText(storedProfile(SnA, "Acme", "P1"), QStringLiteral("blur")),
              QStringLiteral("5"));

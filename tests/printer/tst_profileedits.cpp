@@ -7,21 +7,19 @@ using namespace ProfileTest;
 namespace {
 
 // What a profile edit answered: the stored name, or whether the file changed; and why
-// nothing was changed, from the outcome or else from the store.
+// nothing was changed.
 struct ProfileEditAnswer
 {
-    ProfileEditAnswer(const QString &name)
-        : value(name)
+    ProfileEditAnswer(const TrelResult<QString> &named)
+        : value(named.value)
+        , message(named.message)
     {}
     ProfileEditAnswer(const TrelOutcome &outcome)
         : value(outcome.ok())
         , message(outcome.message)
         , isOutcome(true)
     {}
-    QString why(const TrelPrinterPropertyManager &store) const
-    {
-        return isOutcome ? message : store.lastError();
-    }
+    QString why() const { return message; }
 
     QVariant value;
     QString message;
@@ -277,9 +275,11 @@ void tst_ProfileEdits::addIndicationList()
     QFETCH(QString, indication);
     QFETCH(QString, stored);
 
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N", own), "KOVA", "sn-a", "Trel",
-                                              indication),
-             QStringLiteral("N"));
+    QCOMPARE(
+        m_store
+            ->addProfile2UserProperty(labA(), named("N", own), "KOVA", "sn-a", "Trel", indication)
+            .value,
+        QStringLiteral("N"));
     const QDomElement added = profileList(0).lastChildElement();
     QCOMPARE(added.attribute("name"), QStringLiteral("N"));
     QCOMPARE(added.attribute("ModelType"), stored);
@@ -292,7 +292,7 @@ void tst_ProfileEdits::addWritesFixedValues()
     p.logoPath = QStringLiteral("../../elsewhere/logo.png");
     p.slice.blur = 1;
     p.slice.height_bottom = std::numeric_limits<float>::quiet_NaN();
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("N"));
 
     const QDomElement added = profileList(0).lastChildElement();
@@ -337,13 +337,13 @@ void tst_ProfileEdits::addSupports()
     p.supports._Shape = QStringLiteral("Octagon");
     p.supports._Pattern = QStringLiteral("Single");
     // No base type: no Supports element, whatever else is set.
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("N"));
     QCOMPARE(childCount(profileList(0).lastChildElement(), "Supports"), 0);
 
     p.name = QStringLiteral("M");
     p.supports._BaseType = QStringLiteral("Full");
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("M"));
     const QDomElement supports = profileList(0).lastChildElement().firstChildElement("Supports");
     QCOMPARE(supports.attribute("diameter"), QStringLiteral("1.2"));
@@ -363,29 +363,32 @@ void tst_ProfileEdits::addSupports()
 void tst_ProfileEdits::addUnderManufacturerOfIndication()
 {
     // The first "Brand" lacks the indication; the second, later one lists it.
-    QCOMPARE(
-        m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Brand", "Splint"),
-        QStringLiteral("N"));
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Brand", "Splint")
+                 .value,
+             QStringLiteral("N"));
     QCOMPARE(names(profileList(1)), QStringList({"Bare"}));
     QCOMPARE(names(profileList(2)), QStringList({"B1", "N"}));
     // An empty indication takes the first manufacturer of the name.
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("E"), "KOVA", "sn-a", "Brand", ""),
-             QStringLiteral("E"));
+    QCOMPARE(
+        m_store->addProfile2UserProperty(labA(), named("E"), "KOVA", "sn-a", "Brand", "").value,
+        QStringLiteral("E"));
     QCOMPARE(names(profileList(1)), QStringList({"Bare", "E"}));
 }
 
 void tst_ProfileEdits::addCreatesListAndPrinter()
 {
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "NoList", ""),
-             QStringLiteral("N"));
+    QCOMPARE(
+        m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "NoList", "").value,
+        QStringLiteral("N"));
     QCOMPARE(maker(3).lastChildElement().tagName(), QStringLiteral("Profiles"));
     QCOMPARE(names(profileList(3)), QStringList({"N"}));
 
     // A printer the Device lacks is entered from the record, without a profile:
     // it has no manufacturer yet.
     const TrelPrinterProperty front = withIdentity("sn-new", "10.0.0.9", "Front");
-    QCOMPARE(m_store->addProfile2UserProperty(front, named("N"), "KOVA", "sn-new", "Trel", ""),
-             QString());
+    QCOMPARE(
+        m_store->addProfile2UserProperty(front, named("N"), "KOVA", "sn-new", "Trel", "").value,
+        QString());
     const QDomElement printer = root().firstChildElement().lastChildElement();
     QCOMPARE(printer.attribute("sn"), QStringLiteral("sn-new"));
     QCOMPARE(printer.attribute("ip"), QStringLiteral("10.0.0.9"));
@@ -395,17 +398,17 @@ void tst_ProfileEdits::addCreatesListAndPrinter()
 
 void tst_ProfileEdits::addTakenNameIsRaised()
 {
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("N"));
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("N_1"));
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("N"), "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("N_2"));
     QCOMPARE(names(profileList(0)), QStringList({"P", "Q", "Dup", "Dup", "N", "N_1", "N_2"}));
     // Another manufacturer's list is its own.
-    QCOMPARE(
-        m_store->addProfile2UserProperty(labA(), named("P"), "KOVA", "sn-a", "Brand", "Splint"),
-        QStringLiteral("P"));
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), named("P"), "KOVA", "sn-a", "Brand", "Splint")
+                 .value,
+             QStringLiteral("P"));
 }
 
 void tst_ProfileEdits::queryMode_data()
@@ -454,7 +457,7 @@ void tst_ProfileEdits::queryMode()
     QFETCH(QString, answer);
     const FileState before = FileState::of(userFile());
 
-    QCOMPARE(m_store->updateProfile_v2("KOVA", "sn-a", named(name), company, indication, "1"),
+    QCOMPARE(m_store->updateProfile_v2("KOVA", "sn-a", named(name), company, indication, "1").value,
              answer);
     QVERIFY(FileState::of(userFile()) == before);
 }
@@ -466,7 +469,8 @@ void tst_ProfileEdits::overwrite()
     p.material = QStringLiteral("Clear V2");
     p.slice.thickness = 0.025;
     p.supports._Diameter = 0.0f;
-    QCOMPARE(m_store->updateProfile_v2("KOVA", "sn-a", p, "Trel", "Custom Tray", "2"), QString());
+    QCOMPARE(m_store->updateProfile_v2("KOVA", "sn-a", p, "Trel", "Custom Tray", "2").value,
+             QString());
 
     QDomElement q = nth(profileList(0), 1);
     QCOMPARE(q.attribute("ModelType"), QStringLiteral("Splint,Custom Tray"));
@@ -487,7 +491,8 @@ void tst_ProfileEdits::overwrite()
     // An empty list of its own still gets the indication after a comma; with a
     // diameter of 0 no Supports is made.
     p = named("P", "");
-    QCOMPARE(m_store->updateProfile_v2("KOVA", "sn-a", p, "Trel", "Custom Tray", "2"), QString());
+    QCOMPARE(m_store->updateProfile_v2("KOVA", "sn-a", p, "Trel", "Custom Tray", "2").value,
+             QString());
     const QDomElement overwritten = nth(profileList(0), 0);
     QCOMPARE(overwritten.attribute("ModelType"), QStringLiteral(",Custom Tray"));
     QCOMPARE(childCount(overwritten, "Supports"), 0);
@@ -511,15 +516,15 @@ void tst_ProfileEdits::overwriteBlur()
     QFETCH(QString, stored);
     Profile p = named("P");
     p.slice.blur = blur;
-    m_store->updateProfile_v2("KOVA", "sn-a", p, "Trel", "", "2");
+    (void)m_store->updateProfile_v2("KOVA", "sn-a", p, "Trel", "", "2");
     QCOMPARE(nth(profileList(0), 0).firstChildElement("Slice").attribute("blur"), stored);
 
     // Added or copied, the same value is stored the same way.
-    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", ""),
+    QCOMPARE(m_store->addProfile2UserProperty(labA(), p, "KOVA", "sn-a", "Trel", "").value,
              QStringLiteral("P_1"));
     QCOMPARE(profileList(0).lastChildElement().firstChildElement("Slice").attribute("blur"),
              stored);
-    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", p), QStringLiteral("P_2"));
+    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", p).value, QStringLiteral("P_2"));
     QCOMPARE(profileList(0).lastChildElement().firstChildElement("Slice").attribute("blur"),
              stored);
 }
@@ -531,7 +536,8 @@ void tst_ProfileEdits::copy()
     p.supports._TouchPointSize = 0.5f;
     p.supports._Connectior = 2;
     p.supports._Internal = 1;
-    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "Splint", "Trel", p), QStringLiteral("P_1"));
+    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "Splint", "Trel", p).value,
+             QStringLiteral("P_1"));
     const QDomElement copied = profileList(0).lastChildElement();
     QCOMPARE(copied.attribute("Material"), QStringLiteral("Resin M"));
     QCOMPARE(copied.attribute("ModelType"), QStringLiteral("Scan to Model,Orthodontic Model"));
@@ -550,10 +556,11 @@ void tst_ProfileEdits::copy()
     QVERIFY(!supports.hasAttribute("BaseThickness"));
 
     // Copies of copies, never a second profile of a name.
-    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", named("P")), QStringLiteral("P_2"));
-    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", named("P_1")),
+    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", named("P")).value,
+             QStringLiteral("P_2"));
+    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", named("P_1")).value,
              QStringLiteral("P_1_1"));
-    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", named("P_1")),
+    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", "Trel", named("P_1")).value,
              QStringLiteral("P_1_2"));
     QCOMPARE(names(profileList(0)),
              QStringList({"P", "Q", "Dup", "Dup", "P_1", "P_2", "P_1_1", "P_1_2"}));
@@ -564,14 +571,14 @@ void tst_ProfileEdits::copyToIndication()
     // "Q" is hidden; its copy is shown and bound to the one indication.
     Profile q = named("Q", "Splint");
     q.visiable = false;
-    QCOMPARE(m_store->importToProfile("KOVA", "sn-a", "Custom Tray", "Trel", q),
+    QCOMPARE(m_store->importToProfile("KOVA", "sn-a", "Custom Tray", "Trel", q).value,
              QStringLiteral("Q_Custom Tray"));
     QDomElement copied = profileList(0).lastChildElement();
     QCOMPARE(copied.attribute("ModelType"), QStringLiteral("Custom Tray"));
     QCOMPARE(copied.attribute("visiable"), QStringLiteral("1"));
     QCOMPARE(childCount(copied, "Supports"), 0);
 
-    QCOMPARE(m_store->importToProfile("KOVA", "sn-a", "Custom Tray", "Trel", q),
+    QCOMPARE(m_store->importToProfile("KOVA", "sn-a", "Custom Tray", "Trel", q).value,
              QStringLiteral("Q_Custom Tray_1"));
 }
 
@@ -688,9 +695,10 @@ void tst_ProfileEdits::xmlSpecialNames()
     QVERIFY(m_store->addCompany2UserProperty("KOVA", "sn-a", added, ""));
 
     QCOMPARE(
-        m_store->addProfile2UserProperty(labA(), named(name), "KOVA", "sn-a", company, "Splint"),
+        m_store->addProfile2UserProperty(labA(), named(name), "KOVA", "sn-a", company, "Splint")
+            .value,
         name);
-    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", company, named(name)), name + "_1");
+    QCOMPARE(m_store->copyProfile("KOVA", "sn-a", "", company, named(name)).value, name + "_1");
     QVERIFY(m_store->updateProfileName("KOVA", "sn-a", name + "_1", name + " & more", "", company));
     QVERIFY(m_store->updateProfileVisiableInUserProperty("KOVA", "sn-a", company, name, false));
     QVERIFY(readAll(userFile()).contains("R&amp;D &lt;"));
@@ -728,6 +736,8 @@ void tst_ProfileEdits::idleEditsDoNotWrite()
     QVERIFY(FileState::of(userFile()) == before);
     // An edit that answers with an outcome says why it wrote nothing.
     QVERIFY(!answer.isOutcome || !answer.message.isEmpty());
+    // So does one that answers with a name, when it has none to give.
+    QVERIFY(answer.isOutcome || !result.toString().isEmpty() || !answer.message.isEmpty());
 }
 
 void tst_ProfileEdits::unreadableFileChangesNothing_data()
@@ -748,8 +758,7 @@ void tst_ProfileEdits::unreadableFileChangesNothing()
     const QVariant result = answer.value;
     QCOMPARE(result, idleResult(result));
     QVERIFY(FileState::of(userFile()) == before);
-    QVERIFY2(answer.why(*m_store).contains("PrinterConfig_v2.xml"),
-             qPrintable(answer.why(*m_store)));
+    QVERIFY2(answer.why().contains("PrinterConfig_v2.xml"), qPrintable(answer.why()));
 
     // The same call on the whole file does its work.
     writeFile(userFile(), fixture);
@@ -772,15 +781,14 @@ void tst_ProfileEdits::failedSaveReportsNoChange()
     // A copy whose save failed must not hand out a name the caller would select.
     QFETCH(QString, edit);
     const FileState before = FileState::of(userFile());
-    ProfileEditAnswer answer{QString()};
+    ProfileEditAnswer answer{TrelResult<QString>()};
     {
         const TrelTest::FileSizeLimit limit(256);
         answer = productiveEdits().value(edit)(*m_store);
     }
     QCOMPARE(answer.value, idleResult(answer.value));
     QVERIFY(FileState::of(userFile()) == before);
-    QVERIFY2(answer.why(*m_store).contains("PrinterConfig_v2.xml"),
-             qPrintable(answer.why(*m_store)));
+    QVERIFY2(answer.why().contains("PrinterConfig_v2.xml"), qPrintable(answer.why()));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ProfileEdits)

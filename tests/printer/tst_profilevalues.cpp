@@ -87,7 +87,7 @@ void tst_ProfileValues::saveEditedProfile()
     edited.slice.thickness = 0.05;
     edited.slice.exposure = 950;
     edited.slice.blur = 1;
-    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "A", edited, "Trel"),
+    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "A", edited, "Trel").value,
              QStringLiteral("M_0.05"));
 
     const QDomElement a = storedProfile(0);
@@ -112,21 +112,21 @@ void tst_ProfileValues::saveEditedProfile()
 
     // A rename through the same call keeps the typed name.
     edited.name = QStringLiteral("Typed name");
-    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "M_0.05", edited, "Trel"),
+    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "M_0.05", edited, "Trel").value,
              QStringLiteral("Typed name"));
     QCOMPARE(storedProfile(0).attribute("name"), QStringLiteral("Typed name"));
 
     // Every Slice of the profile is written; a profile without one gets one, and
     // the attributes it lacks stay missing.
     edited.name = QStringLiteral("Two");
-    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "Two", edited, "Trel"),
+    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "Two", edited, "Trel").value,
              QStringLiteral("Two"));
     const QDomElement two = storedProfile(1);
     QVERIFY(!two.hasAttribute("Application"));
     QCOMPARE(nth(two, 0, "Slice").attribute("thickness"), QStringLiteral("0.050"));
     QCOMPARE(nth(two, 1, "Slice").attribute("thickness"), QStringLiteral("0.050"));
     edited.name = QStringLiteral("Bare");
-    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "Bare", edited, "Trel"),
+    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "Bare", edited, "Trel").value,
              QStringLiteral("Bare"));
     const QDomElement bare = storedProfile(2);
     QVERIFY(!bare.hasAttribute("Material"));
@@ -139,12 +139,12 @@ void tst_ProfileValues::saveKeepsNamesApart()
     // "Two" edited into the name of "P": it takes the next free name instead of
     // hiding behind "P".
     Profile edited = named("P");
-    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "Two", edited, "Trel"),
+    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "Two", edited, "Trel").value,
              QStringLiteral("P_1"));
     QCOMPARE(names(profileList(0)), QStringList({"A", "P_1", "Bare", "P"}));
     // The profile's own name is not in its way; a second save changes nothing.
     const FileState before = FileState::of(userFile());
-    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "P", edited, "Trel"),
+    QCOMPARE(m_store->updateProfileInUserProperty("KOVA", "sn-a", "P", edited, "Trel").value,
              QStringLiteral("P"));
     QVERIFY(FileState::of(userFile()) == before);
 }
@@ -203,8 +203,9 @@ void tst_ProfileValues::saveMissingLevelsDoNotWrite()
     QFETCH(QString, company);
     const FileState before = FileState::of(userFile());
 
-    QCOMPARE(m_store->updateProfileInUserProperty(type, sn, storedName, named(newName), company),
-             QString());
+    QCOMPARE(
+        m_store->updateProfileInUserProperty(type, sn, storedName, named(newName), company).value,
+        QString());
     QVERIFY(FileState::of(userFile()) == before);
 }
 

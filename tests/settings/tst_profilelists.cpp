@@ -161,9 +161,11 @@ void tst_ProfileLists::addProfile(const QString &company, const QString &name,
     profile.logoPath = logo;
     profile.modelType = indication;
     profile.slice.thickness = 0.05;
-    const QString stored = store()->addProfile2UserProperty(
-        m_page->m_SelectedPrinterProperty, profile, m_page->m_PrinterType, m_page->m_PrinterSN,
-        company, indication);
+    const QString stored = store()
+                               ->addProfile2UserProperty(m_page->m_SelectedPrinterProperty, profile,
+                                                         m_page->m_PrinterType, m_page->m_PrinterSN,
+                                                         company, indication)
+                               .value;
     QCOMPARE(stored, name);
 }
 

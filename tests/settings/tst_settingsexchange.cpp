@@ -246,9 +246,11 @@ TrelPrintSetting &tst_SettingsExchange::page(const QList<QPair<QString, QString>
         profile.modelType = QString(entry.modelType).replace(QLatin1Char('@'), m_indication);
         profile.slice.thickness = 0.05;
         profile.slice.exposure = 1000;
-        const QString stored = store()->addProfile2UserProperty(
-            p.m_SelectedPrinterProperty, profile, p.m_PrinterType, p.m_PrinterSN, entry.company,
-            QString());
+        const QString stored
+            = store()
+                  ->addProfile2UserProperty(p.m_SelectedPrinterProperty, profile, p.m_PrinterType,
+                                            p.m_PrinterSN, entry.company, QString())
+                  .value;
         if (stored != entry.name)
             qWarning() << "not stored:" << entry.name << stored;
         if (entry.supports) {
@@ -610,8 +612,10 @@ void tst_SettingsExchange::profileImport()
     Profile taken = storedProfile("Acme", "Alpha");
     taken.name = expand("Twice-@");
     taken.modelType = QStringLiteral("Splint");
-    QCOMPARE(store()->addProfile2UserProperty(p.m_SelectedPrinterProperty, taken, p.m_PrinterType,
-                                              p.m_PrinterSN, "Acme", QString()),
+    QCOMPARE(store()
+                 ->addProfile2UserProperty(p.m_SelectedPrinterProperty, taken, p.m_PrinterType,
+                                           p.m_PrinterSN, "Acme", QString())
+                 .value,
              taken.name);
     p.updateProfilesInit(QStringLiteral("Alpha"));
     QCOMPARE(p.m_ProfileName, QStringLiteral("Alpha"));

@@ -281,7 +281,8 @@ void tst_MainWindow::yesClosesOnceSaved()
     QTemporaryDir dir;
     m_dialogs->saveFileNames.enqueue(dir.filePath(QStringLiteral("closing.tprj")));
     QSemaphore gate;
-    QMetaObject::invokeMethod(m_window->mainWidget()->projectWriter(), [&gate] { gate.acquire(); });
+    QMetaObject::invokeMethod(m_window->mainWidget()->jobs().sceneExporter,
+                              [&gate] { gate.acquire(); });
 
     QVERIFY(!m_window->close());
     QCOMPARE(saveAsked.size(), 1);

@@ -123,11 +123,12 @@ void tst_DentalPanelWindow::rowsAreMade()
 {
     makeWidget();
     for (int line : {15, 88, 89}) {
-        QVERIFY2(m_widget->madeRows().contains(line), qPrintable(QString::number(line)));
-        QVERIFY2(!m_widget->skippedRows().contains(line), qPrintable(QString::number(line)));
+        QVERIFY2(m_widget->wiring().madeRows().contains(line), qPrintable(QString::number(line)));
+        QVERIFY2(!m_widget->wiring().skippedRows().contains(line),
+                 qPrintable(QString::number(line)));
     }
     QList<int> groupB;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.group == 'B') {
             QVERIFY(row.made);
             groupB << row.row;
@@ -180,7 +181,7 @@ void tst_DentalPanelWindow::lockOrientationRunsTheTrayArrangement()
     m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
     QVERIFY(win->radioLockRotate->isChecked());
     QVERIFY(win->autoArrangeBtn->isVisible());
-    QSignalSpy done(m_widget->arranger(), &TrelModelLayout::emitStartLayoutInstances);
+    QSignalSpy done(m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances);
     win->autoArrangeBtn->click();
     // Off until the arrangement says it is done.
     win->SetArrangeDone(false);
@@ -196,7 +197,7 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     const DentalPanelEntry first = add(dentalPanelBox(0));
     const DentalPanelEntry second = add(dentalPanelBox(40));
     manager->selectInstances({first->instance.data(), second->instance.data()});
-    QSignalSpy generated(m_widget->supportWorker(), &TrelCreateSupports::sig_generateFinish);
+    QSignalSpy generated(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
     m_widget->onContextConstructed();
     QVERIFY(TrelTest::caught(generated, 60000));
     QVERIFY(supports->checkInstanceSupports(first->instance.data()));
@@ -211,7 +212,7 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     auto *layoutStep
         = m_widget->stepBar()->findChild<QPushButton *>(QStringLiteral("mModelLayoutbtn"));
     QVERIFY(layoutStep);
-    QSignalSpy finished(m_widget->dentalArrangeEngine(),
+    QSignalSpy finished(m_widget->jobs().dentalArranger,
                         &TrelDantalModlePosSeting::sig_finishArrangment);
     win->standBtn->click();
     // The bar waits for the run.
@@ -238,7 +239,7 @@ void tst_DentalPanelWindow::inlayAndEditorModes()
     QVERIFY(inlay->isHidden());
     QVERIFY(editor->isHidden());
     bool inlayRow = false;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         inlayRow = inlayRow || (row.group == 'I' && row.row == 1 && row.made);
     QVERIFY(inlayRow);
 

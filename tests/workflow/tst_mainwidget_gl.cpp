@@ -103,7 +103,7 @@ void tst_MainWidget::initInEmptyHome()
 {
     QVERIFY(!QSettings().childGroups().contains(QStringLiteral("PrinterSetting")));
     QVERIFY(!m_widget->mainWorkerThread()->isRunning());
-    QVERIFY(!m_widget->loader());
+    QVERIFY(!m_widget->jobs().modelLoader);
     QSignalSpy steps(m_widget.get(), &TrelMainWidget::sig_workFlowWidgetSet);
     m_widget->init();
 
@@ -114,11 +114,11 @@ void tst_MainWidget::initInEmptyHome()
     QCOMPARE(m_widget->currentOperationMode(), 0);
     QVERIFY(m_widget->mainWorkerThread()->isRunning());
     QThread *worker = m_widget->mainWorkerThread();
-    QCOMPARE(m_widget->loader()->thread(), worker);
-    QCOMPARE(m_widget->projectWriter()->thread(), worker);
-    QCOMPARE(m_widget->slicer()->thread(), worker);
-    QCOMPARE(m_widget->supportWorker()->thread(), worker);
-    QCOMPARE(m_widget->stlWriter()->thread(), QThread::currentThread());
+    QCOMPARE(m_widget->jobs().modelLoader->thread(), worker);
+    QCOMPARE(m_widget->jobs().sceneExporter->thread(), worker);
+    QCOMPARE(m_widget->jobs().sliceWorker->thread(), worker);
+    QCOMPARE(m_widget->jobs().createSupports->thread(), worker);
+    QCOMPARE(m_widget->jobs().stlExport->thread(), QThread::currentThread());
     QCOMPARE(m_widget->view()->objectName(), QStringLiteral("mainView"));
     QCOMPARE(m_widget->rightPanel()->parentWidget(), m_widget->view());
     QCOMPARE(m_widget->rightPanel()->height(), 455);
@@ -152,7 +152,7 @@ void tst_MainWidget::everyRowIsListedInOrder()
     m_widget->init();
     QList<int> lines;
     // The frame's groups share the record under their own keys.
-    for (const TrelMainWidget::WiringRow &row : m_widget->wiringRows())
+    for (const TrelWiringRecord::Row &row : m_widget->wiring().rows())
         if (!row.group)
             lines << row.line;
     QList<int> expected;
@@ -161,9 +161,9 @@ void tst_MainWidget::everyRowIsListedInOrder()
     QCOMPARE(lines, expected);
 
     // The rows of members this build does not have yet are listed as not made.
-    const QList<int> made = m_widget->madeRows();
+    const QList<int> made = m_widget->wiring().madeRows();
     qInfo() << "rows made:" << made;
-    qInfo() << "rows left out:" << m_widget->skippedRows();
+    qInfo() << "rows left out:" << m_widget->wiring().skippedRows();
     for (int line : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12,  13,  14,  16,  17, 18, 19,
                      20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  35, 36, 37,
                      38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48,  53,  54,  56,  57,  58, 59, 60,
@@ -178,7 +178,7 @@ void tst_MainWidget::everyRowIsListedInOrder()
 void tst_MainWidget::queuedRecordsReachTheirReceivers()
 {
     m_widget->init();
-    TrelSliceWoker *slicer = m_widget->slicer();
+    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker;
     SliceInfo info;
     info.layerCount = 42;
     info.sliceName = QStringLiteral("queued");
@@ -188,7 +188,7 @@ void tst_MainWidget::queuedRecordsReachTheirReceivers()
     QCOMPARE(m_widget->rightPanel()->sliceInfo().sliceName, QStringLiteral("queued"));
 
     QSignalSpy types(m_widget.get(), &TrelMainWidget::loadFileType);
-    TrelModelLoader *loader = m_widget->loader();
+    TrelModelLoader *loader = m_widget->jobs().modelLoader;
     TrelModelLoader::SceneInfo scene;
     scene._sceneName = QStringLiteral("/tmp/p.tprj");
     m_widget->onSetWorkFlowStateDisable();
@@ -220,7 +220,7 @@ void tst_MainWidget::finishedSliceRunsItsRowsInOrder()
     connect(panel, &RightTools::sliceRLTVisible, this, [&] { note("result"); });
     connect(panel, &RightTools::slicingBtnEnabled, this, [&] { note("slicing"); });
     m_widget->onSetWorkFlowStateDisable();
-    TrelSliceWoker *slicer = m_widget->slicer();
+    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker;
     SliceInfo info;
     info.layerCount = 7;
     QMetaObject::invokeMethod(
@@ -244,7 +244,7 @@ void tst_MainWidget::writtenProjectCompletesPrinterInfo()
     QFETCH(int, status);
     m_widget->init();
     m_widget->onSetWorkFlowStateDisable();
-    TrelSceneExporter *writer = m_widget->projectWriter();
+    TrelSceneExporter *writer = m_widget->jobs().sceneExporter;
     TrelDB::TrelSceneWriteResult result;
     result.status = TrelDB::TrelSceneWriteResult::Status(status);
     QMetaObject::invokeMethod(
@@ -264,8 +264,8 @@ void tst_MainWidget::settingsPageFeedsPanelAndPreview()
     QVERIFY(m_widget->slicePreview());
     QCOMPARE(m_widget->slicePreview()->parentWidget(), m_widget.get());
     QVERIFY(m_widget->slicePreview()->isHidden());
-    QVERIFY(m_widget->repairWorker());
-    QCOMPARE(m_widget->repairWorker()->thread(), m_widget->mainWorkerThread());
+    QVERIFY(m_widget->jobs().modelRepair);
+    QCOMPARE(m_widget->jobs().modelRepair->thread(), m_widget->mainWorkerThread());
 
     // The page's choice at start reached the panel and the strip.
     QCOMPARE(m_widget->rightPanel()->currentPrinterProperty().printerType.type,
@@ -321,7 +321,7 @@ void tst_MainWidget::projectReadRunsItsRowsInOrder()
     const QString path = dir.filePath(QStringLiteral("order.tprj"));
     TrelScriptedDialogs dialogs;
     dialogs.saveFileNames << path;
-    QSignalSpy written(m_widget->projectWriter(), &TrelSceneExporter::writeFileFinished);
+    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
     m_widget->sceneSave();
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
     QVERIFY(written.first().first().value<TrelDB::TrelSceneWriteResult>().isWritten());
@@ -425,9 +425,9 @@ void tst_MainWidget::destroyDuringSlicingEnds()
     entry->instance = cylinder(20000, 30.0f, 100.0f);
     manager->addInstanceEntryListWithoutLocation({entry});
 
-    QPointer<TrelSliceWoker> slicer = m_widget->slicer();
-    QPointer<TrelModelLoader> loader = m_widget->loader();
-    QPointer<TrelSceneExporter> writer = m_widget->projectWriter();
+    QPointer<TrelSliceWoker> slicer = m_widget->jobs().sliceWorker;
+    QPointer<TrelModelLoader> loader = m_widget->jobs().modelLoader;
+    QPointer<TrelSceneExporter> writer = m_widget->jobs().sceneExporter;
     QSignalSpy finished(slicer.data(), &TrelSliceWoker::sliceWorkFinished);
     QSignalSpy failed(slicer.data(), &TrelSliceWoker::sliceWorkFailed);
     Profile profile = firstProfile();
@@ -461,11 +461,11 @@ void tst_MainWidget::destroyDuringSlicingEnds()
 void tst_MainWidget::arrangerRunsOnWorkerThread()
 {
     m_widget->init();
-    QPointer<TrelModelLayout> arranger = m_widget->arranger();
+    QPointer<TrelModelLayout> arranger = m_widget->jobs().modelLayout;
     QVERIFY(arranger);
     QCOMPARE(arranger->thread(), m_widget->mainWorkerThread());
-    const QList<int> made = m_widget->madeRows();
-    const QList<int> skipped = m_widget->skippedRows();
+    const QList<int> made = m_widget->wiring().madeRows();
+    const QList<int> skipped = m_widget->wiring().skippedRows();
     for (int line : {82, 83, 84, 85, 86, 87}) {
         QVERIFY2(made.contains(line), qPrintable(QString::number(line)));
         QVERIFY2(!skipped.contains(line), qPrintable(QString::number(line)));

@@ -119,9 +119,9 @@ void tst_MeshWorkerWindow::cleanup()
 void tst_MeshWorkerWindow::workerRunsOnItsToolThread()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
     QVERIFY(worker);
-    const QList<QThread *> threads = m_widget->toolThreadList();
+    const QList<QThread *> threads = m_widget->jobs().toolThreads;
     const int at = int(threads.indexOf(worker->thread()));
     QVERIFY(at >= 0);
     // Before the hollowing worker's thread, the last of the list.
@@ -138,10 +138,10 @@ void tst_MeshWorkerWindow::workerRunsOnItsToolThread()
 void tst_MeshWorkerWindow::rowsAreRecorded()
 {
     makeWidget();
-    QVERIFY(m_widget->madeRows().contains(51));
-    QVERIFY(!m_widget->skippedRows().contains(51));
+    QVERIFY(m_widget->wiring().madeRows().contains(51));
+    QVERIFY(!m_widget->wiring().skippedRows().contains(51));
     QStringList made;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.made)
             made << QStringLiteral("%1%2").arg(row.group).arg(row.row);
     // Other tools' rows come between these as their objects arrive.
@@ -156,7 +156,7 @@ void tst_MeshWorkerWindow::rowsAreRecorded()
 void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
     QVERIFY(!worker->isCancelRequested());
     m_widget->cancelAllStuff();
     QVERIFY(worker->isCancelRequested());
@@ -170,7 +170,7 @@ void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()
 void tst_MeshWorkerWindow::resultIsOneUndoStep()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
     QUndoStack *stack = m_widget->undoRedoStack();
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     const int before = stack->count();
@@ -188,7 +188,7 @@ void tst_MeshWorkerWindow::resultIsOneUndoStep()
 void tst_MeshWorkerWindow::replacingResultIsOneUndoStep()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
     QUndoStack *stack = m_widget->undoRedoStack();
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     auto mesh = meshWorkerBox(8);
@@ -220,7 +220,7 @@ void tst_MeshWorkerWindow::replacingResultIsOneUndoStep()
 void tst_MeshWorkerWindow::closingDuringAJobWaits()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->meshProcessingWorker();
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
     auto mesh = meshWorkerBox(8);
     auto source = QSharedPointer<TrelModelInstance>::create();
     source->addChild(mesh);
@@ -279,7 +279,7 @@ void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
 {
     makeWidget();
     // The view's plane buttons reach the hidden scan panel.
-    QVERIFY(!m_widget->skippedRows().contains(106));
+    QVERIFY(!m_widget->wiring().skippedRows().contains(106));
     auto *form = m_widget->findChild<TrelScanDentalModelReapairForm *>();
     QVERIFY(form && form->isHidden());
     emit m_widget->view()->sig_ActivatePlaneAdjustbtn(true);

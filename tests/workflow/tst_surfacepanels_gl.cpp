@@ -77,7 +77,7 @@ void tst_SurfacePanels::trimmingPanelDrivesTheView()
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
     QStringList rows;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.made)
             rows << QStringLiteral("%1%2").arg(row.group).arg(row.row);
     for (const char *row : {"J1", "J2", "J3", "M10"})
@@ -135,7 +135,7 @@ void tst_SurfacePanels::editorPanelDrivesTheView()
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
     QStringList rows;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.made)
             rows << QStringLiteral("%1%2").arg(row.group).arg(row.row);
     for (const char *row : {"J4", "J5", "J6", "J7"})
@@ -191,7 +191,7 @@ void tst_SurfacePanels::scanPanelPutsTheScanOnABase()
     m_widget->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
     QStringList rows;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows())
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows())
         if (row.made)
             rows << QStringLiteral("%1%2").arg(row.group).arg(row.row);
     for (int row = 1; row <= 29; ++row)

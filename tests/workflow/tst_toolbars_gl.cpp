@@ -743,7 +743,7 @@ void tst_ToolBars::hollowFromTheWindow()
 // view asks for one after a click in that mode.
 void tst_ToolBars::arrangementEngineGetsSharedContext()
 {
-    QPointer<TrelDantalModlePosSeting> engine = m_widget->dentalArrangeEngine();
+    QPointer<TrelDantalModlePosSeting> engine = m_widget->jobs().dentalArranger;
     QVERIFY(engine);
     QCOMPARE(engine->thread(), m_widget->mainWorkerThread());
     m_widget->changeState(2);

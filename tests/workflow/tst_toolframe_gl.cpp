@@ -26,6 +26,7 @@
 #include "view/TrelWorldViewPrivate.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
+#include "workflow/TrelFrameRules.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
@@ -211,14 +212,14 @@ void tst_ToolFrame::rowIsRecorded()
         m_recordWidget = std::make_unique<TrelMainWidget>();
         m_recordWidget->init();
     }
-    QList<TrelMainWidget::FrameRow> found;
-    for (const TrelMainWidget::FrameRow &row : m_recordWidget->frameRows())
+    QList<TrelWiringRecord::FrameRow> found;
+    for (const TrelWiringRecord::FrameRow &row : m_recordWidget->wiring().frameRows())
         if (frameKey(row.group, row.row) == key)
             found << row;
     QVERIFY2(found.size() <= 1, "wired twice");
     if (mustBeMade)
         QCOMPARE(found.size(), 1);
-    for (const TrelMainWidget::FrameRow &row : found)
+    for (const TrelWiringRecord::FrameRow &row : found)
         QVERIFY2(row.made, "the connect failed");
 }
 
@@ -229,15 +230,15 @@ void tst_ToolFrame::recordHoldsEachRowOnce()
     for (const auto &entry : frameRowTable())
         known << entry.first;
     QStringList seen;
-    for (const TrelMainWidget::FrameRow &row : m_widget->frameRows()) {
+    for (const TrelWiringRecord::FrameRow &row : m_widget->wiring().frameRows()) {
         const QString key = frameKey(row.group, row.row);
         QVERIFY2(known.contains(key), qPrintable(key));
         QVERIFY2(!seen.contains(key), qPrintable(key));
         seen << key;
     }
     // The numbered rows keep their own order, the hollowing worker's result among them.
-    QVERIFY(m_widget->madeRows().contains(52));
-    QVERIFY(!m_widget->skippedRows().contains(52));
+    QVERIFY(m_widget->wiring().madeRows().contains(52));
+    QVERIFY(!m_widget->wiring().skippedRows().contains(52));
 }
 
 void tst_ToolFrame::panelsAndThreads()
@@ -263,12 +264,12 @@ void tst_ToolFrame::panelsAndThreads()
     }
     // The engine and the repair worker on the main worker thread; the five tool workers each
     // on its own thread, in the order they start.
-    QCOMPARE(m_widget->repairWorker()->thread(), m_widget->mainWorkerThread());
-    QCOMPARE(m_widget->dentalArrangeEngine()->thread(), m_widget->mainWorkerThread());
-    const QList<QThread *> threads = m_widget->toolThreadList();
+    QCOMPARE(m_widget->jobs().modelRepair->thread(), m_widget->mainWorkerThread());
+    QCOMPARE(m_widget->jobs().dentalArranger->thread(), m_widget->mainWorkerThread());
+    const QList<QThread *> threads = m_widget->jobs().toolThreads;
     QCOMPARE(threads.size(), 5);
-    QCOMPARE(m_widget->textLabelWorker()->thread(), threads.at(0));
-    QCOMPARE(m_widget->meshProcessingWorker()->thread(), threads.at(1));
+    QCOMPARE(m_widget->jobs().text3dWorker->thread(), threads.at(0));
+    QCOMPARE(m_widget->jobs().meshWorker->thread(), threads.at(1));
     QCOMPARE(TrelBoolOperationHelper::GetInstance()->thread(), threads.at(2));
     QCOMPARE(TrelModeSpliteHelper::GetInstance()->thread(), threads.at(3));
     auto *hollowWorker = hollow->findChild<trelHollow *>();
@@ -296,7 +297,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
     QFETCH(int, which);
     makeWidget();
     TrelMainWidget &w = *m_widget;
-    TrelText3dModelInstance *text = w.textLabelWorker();
+    TrelText3dModelInstance *text = w.jobs().text3dWorker;
     const TrelFontProperty font{QStringLiteral("DejaVuSans.ttf"), QStringLiteral("AB"), 4, 1, 1};
     auto lockThen = [&](const std::function<void()> &unlock) {
         emit w.setUIstate();
@@ -357,7 +358,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
             });
             return seen == QLatin1String("AB");
         }());
-        QCOMPARE(where, w.toolThreadList().first());
+        QCOMPARE(where, w.jobs().toolThreads.first());
         break;
     }
     }
@@ -415,7 +416,7 @@ void tst_ToolFrame::replacingResultIsOneUndoStep()
     item._closed = true;
     info._instanceItems << item;
     if (hollow) {
-        trelHollow *worker = m_widget->hollowingWorker();
+        trelHollow *worker = m_widget->jobs().hollowWorker;
         frameEmitOn(worker, [worker, info, source] {
             emit worker->BoolOperateModelFinished(info, true);
             emit worker->sig_DeleteSelectInstances({source});
@@ -518,7 +519,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         emit m_widget->findChild<TrelHollowUI *>()->finishHollow(true);
         break;
     case 3: {
-        TrelText3dModelInstance *label = m_widget->textLabelWorker();
+        TrelText3dModelInstance *label = m_widget->jobs().text3dWorker;
         QMetaObject::invokeMethod(label, [label] {
             emit label->addlabelfailed();
             emit label->addTextFinsh(true);
@@ -527,7 +528,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         break;
     }
     case 4: {
-        TrelModelDataToOffFormat *mesh = m_widget->meshProcessingWorker();
+        TrelModelDataToOffFormat *mesh = m_widget->jobs().meshWorker;
         QMetaObject::invokeMethod(mesh, [mesh] {
             emit mesh->reapairScanDentalModelFinsh(true);
             emit mesh->cannotReapairScanDentalModel();
@@ -707,7 +708,7 @@ void tst_ToolFrame::saveAsFit()
     QFETCH(int, width);
     QFETCH(int, characters);
     QFETCH(int, expected);
-    QCOMPARE(TrelMainWidget::fittedSaveAsPixelSize(save, saveAs, width, characters), expected);
+    QCOMPARE(TrelFrameRules::fittedSaveAsPixelSize(save, saveAs, width, characters), expected);
 
     // On the buttons, from the sizes the fonts are shown in.
     if (!m_widget)
@@ -726,7 +727,7 @@ void tst_ToolFrame::saveAsFit()
     const int shownSaveAs = QFontInfo(saveAsButton->font()).pixelSize();
     m_widget->retranslateUi(QStringLiteral("ALL"));
     QCOMPARE(QFontInfo(saveAsButton->font()).pixelSize(),
-             TrelMainWidget::fittedSaveAsPixelSize(shownSave, shownSaveAs, width, characters));
+             TrelFrameRules::fittedSaveAsPixelSize(shownSave, shownSaveAs, width, characters));
     if (characters == 10 && width == 125 && save == saveAs) {
         // Once the sizes differ the other rule applies: 12, 13, 12.
         m_widget->retranslateUi(QStringLiteral("ALL"));

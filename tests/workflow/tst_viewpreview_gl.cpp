@@ -90,7 +90,7 @@ void tst_ViewPreview::packageHoldsThePreview()
     TrelWorldView *view = widget->view();
     QVERIFY(QTest::qWaitFor([view] { return view->context() && view->context()->isValid(); }));
     QVERIFY(!view->openGLFailed());
-    QVERIFY(widget->madeRows().contains(24) && widget->madeRows().contains(32));
+    QVERIFY(widget->wiring().madeRows().contains(24) && widget->wiring().madeRows().contains(32));
 
     TrelModelInstanceManager *manager = widget->getModelInstanceManager();
     // A cube loaded as the user loads one, standing on the tray centre.

@@ -1,4 +1,6 @@
 #include "TrelTestMain.h"
+#include "workflow/TrelFrameRules.h"
+#include "workflow/TrelJobRules.h"
 #include "workflow/TrelMainWidget.h"
 
 // The central widget's rules that need no widget: where the printer strip's handle goes
@@ -39,7 +41,7 @@ void tst_WorkflowRules::printerStrip()
     QFETCH(int, height);
     QFETCH(int, stripWidth);
     QFETCH(int, stripY);
-    const auto placement = TrelMainWidget::placePrinterStrip(width, height, stripWidth, stripY);
+    const auto placement = TrelFrameRules::placePrinterStrip(width, height, stripWidth, stripY);
     QTEST(placement.shown, "shown");
     QTEST(placement.handleX, "handleX");
     QTEST(placement.handleY, "handleY");
@@ -61,7 +63,7 @@ void tst_WorkflowRules::exportRule()
 {
     QFETCH(int, sourceKind);
     QFETCH(int, before);
-    QTEST(TrelMainWidget::loadedFileModeAfterExport(sourceKind, before), "after");
+    QTEST(TrelJobRules::loadedFileModeAfterExport(sourceKind, before), "after");
 }
 
 void tst_WorkflowRules::smallTray_data()
@@ -79,7 +81,7 @@ void tst_WorkflowRules::smallTray_data()
 void tst_WorkflowRules::smallTray()
 {
     QFETCH(QString, indication);
-    QTEST(TrelMainWidget::usesSmallTray(indication), "small");
+    QTEST(TrelFrameRules::usesSmallTray(indication), "small");
 }
 
 TREL_TEST_GUILESS_MAIN(tst_WorkflowRules)
