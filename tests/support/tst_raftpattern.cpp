@@ -11,20 +11,7 @@
 namespace {
 
 using PatternPoints = QList<QVector3D>;
-
-PatternPoints patternRect(float x0, float y0, float x1, float y1, bool clockwise = false)
-{
-    PatternPoints c{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-    if (clockwise)
-        std::reverse(c.begin(), c.end());
-    return c;
-}
-
-struct PatternedSlab
-{
-    QSharedPointer<QList<QVector3D>> vertices;
-    QSharedPointer<QList<unsigned int>> indices;
-};
+using PatternedSlab = RaftTest::Slab;
 
 PatternedSlab patterned(const PatternPoints &points, float thickness)
 {
@@ -54,9 +41,10 @@ void tst_RaftPattern::slabIsCutToAClosedLattice_data()
 {
     QTest::addColumn<PatternPoints>("points");
     QTest::addColumn<float>("thickness");
-    QTest::newRow("counter-clockwise at the origin") << patternRect(0, 0, 40, 30) << 1.0f;
-    QTest::newRow("clockwise, off the origin, thin") << patternRect(20, -10, 70, 25, true) << 0.6f;
-    QTest::newRow("a tray's width") << patternRect(-95, -60, 95, 60) << 2.0f;
+    QTest::newRow("counter-clockwise at the origin") << RaftTest::rect(0, 0, 40, 30) << 1.0f;
+    QTest::newRow("clockwise, off the origin, thin")
+        << RaftTest::rect(20, -10, 70, 25, true) << 0.6f;
+    QTest::newRow("a tray's width") << RaftTest::rect(-95, -60, 95, 60) << 2.0f;
 }
 
 void tst_RaftPattern::slabIsCutToAClosedLattice()
@@ -106,9 +94,9 @@ void tst_RaftPattern::patternFollowsTheOutline()
 {
     // The pattern is centred on the outline, so the same rectangle anywhere on the tray, in
     // either turning sense, is cut alike.
-    const PatternedSlab atOrigin = patterned(patternRect(0, 0, 24, 18), 1.0f);
+    const PatternedSlab atOrigin = patterned(RaftTest::rect(0, 0, 24, 18), 1.0f);
     const double here = RaftTest::signedVolume(*atOrigin.vertices, *atOrigin.indices);
-    const PatternedSlab moved = patterned(patternRect(-61.3f, 37.1f, -37.3f, 55.1f, true), 1.0f);
+    const PatternedSlab moved = patterned(RaftTest::rect(-61.3f, 37.1f, -37.3f, 55.1f, true), 1.0f);
     const double there = RaftTest::signedVolume(*moved.vertices, *moved.indices);
     QVERIFY(here > 0);
     QVERIFY2(std::abs(here - there) < 1e-4 * here,
@@ -123,10 +111,10 @@ void tst_RaftPattern::nothingToCutGivesEmptyLists_data()
     QTest::newRow("two points") << PatternPoints{{0, 0, 0}, {10, 0, 0}} << 1.0f;
     QTest::newRow("points on one line")
         << PatternPoints{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {3, 0, 0}} << 1.0f;
-    QTest::newRow("no thickness") << patternRect(0, 0, 40, 30) << 0.0f;
+    QTest::newRow("no thickness") << RaftTest::rect(0, 0, 40, 30) << 0.0f;
     // Centred on the outline, the pattern puts a hole over the middle: a raft that fits in
     // it keeps nothing, and the failed intersection must not pass the plain slab on.
-    QTest::newRow("inside one hole") << patternRect(10, 10, 11, 11) << 1.0f;
+    QTest::newRow("inside one hole") << RaftTest::rect(10, 10, 11, 11) << 1.0f;
 }
 
 void tst_RaftPattern::nothingToCutGivesEmptyLists()
