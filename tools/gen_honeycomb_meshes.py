@@ -10,6 +10,9 @@ Usage: tools/gen_honeycomb_meshes.py [output folder]   (default: resources/Resou
   Hexagonal_mesh.STL   a slab 1 unit high with hexagonal through-holes: cells 8 mm across
                        the flats, holes 6.4 mm across the flats (walls 1.6 mm), 27 columns
                        by 21 rows, covering at least 208 x 140 mm
+  Hexagonal2_mesh.STL  the raft's pattern: the same lattice with its box centred on the
+                       origin, z from -0.5 to 0.5, so that a scale by the raft's thickness
+                       and a lift by half of it put it on the tray
 
 Every mesh is closed and wound outward; the script checks both, and the triangle counts,
 before it writes anything. Standard library only.
@@ -152,36 +155,46 @@ COLUMNS = 27
 ROWS = 21
 
 
-def hexagonal_mesh():
+def hexagonal_mesh(z0=0.0, centred=False):
+    """The lattice from z0 to z0 + 1; centred puts its box's middle on the z axis."""
     mesh = Mesh()
     outer_r = PITCH / math.sqrt(3)
     inner_r = HOLE / math.sqrt(3)
     angles = [math.radians(30 + 60 * k) for k in range(6)]
     up, down = (0, 0, 1), (0, 0, -1)
     outer_edges = {}
+    # The box runs from the first column's left flat to the last odd row's right flat, and
+    # from the first row's bottom corner to the last row's top corner.
+    dx = -((COLUMNS - 1) * PITCH + PITCH / 2) / 2 if centred else 0.0
+    dy = -((ROWS - 1) * 1.5 * outer_r) / 2 if centred else 0.0
+    z1 = z0 + 1
     for row in range(ROWS):
         for col in range(COLUMNS):
-            cx = col * PITCH + (PITCH / 2 if row % 2 else 0)
-            cy = row * 1.5 * outer_r
+            cx = dx + col * PITCH + (PITCH / 2 if row % 2 else 0)
+            cy = dy + row * 1.5 * outer_r
             o = [(cx + outer_r * math.cos(a), cy + outer_r * math.sin(a)) for a in angles]
             i = [(cx + inner_r * math.cos(a), cy + inner_r * math.sin(a)) for a in angles]
             for k in range(6):
                 j = (k + 1) % 6
-                for z, facing in ((1, up), (0, down)):
+                for z, facing in ((z1, up), (z0, down)):
                     mesh.quad((*o[k], z), (*o[j], z), (*i[j], z), (*i[k], z), facing)
                 into_hole = (cx - (i[k][0] + i[j][0]) / 2, cy - (i[k][1] + i[j][1]) / 2, 0)
-                mesh.quad((*i[k], 0), (*i[j], 0), (*i[j], 1), (*i[k], 1), into_hole)
-                a, b = mesh.point((*o[k], 0)), mesh.point((*o[j], 0))
+                mesh.quad((*i[k], z0), (*i[j], z0), (*i[j], z1), (*i[k], z1), into_hole)
+                a, b = mesh.point((*o[k], z0)), mesh.point((*o[j], z0))
                 key = tuple(sorted((a[:2], b[:2])))
                 outward = ((o[k][0] + o[j][0]) / 2 - cx, (o[k][1] + o[j][1]) / 2 - cy, 0)
                 outer_edges.setdefault(key, []).append((o[k], o[j], outward))
     for uses in outer_edges.values():
         if len(uses) == 1:
             a, b, outward = uses[0]
-            mesh.quad((*a, 0), (*b, 0), (*b, 1), (*a, 1), outward)
+            mesh.quad((*a, z0), (*b, z0), (*b, z1), (*a, z1), outward)
     xs = [p[0] for t in mesh.triangles for p in t]
     ys = [p[1] for t in mesh.triangles for p in t]
+    zs = [p[2] for t in mesh.triangles for p in t]
     assert max(xs) - min(xs) >= 200 + PITCH and max(ys) - min(ys) >= 130 + PITCH
+    assert min(zs) == z0 and max(zs) == z1
+    if centred:
+        assert abs(min(xs) + max(xs)) < 1e-3 and abs(min(ys) + max(ys)) < 1e-3
     mesh.check(len(mesh.triangles))
     return mesh
 
@@ -193,6 +206,7 @@ def main():
         'three_cube.STL': three_cube(),
         'three_cube2.stl': three_cube2(),
         'Hexagonal_mesh.STL': hexagonal_mesh(),
+        'Hexagonal2_mesh.STL': hexagonal_mesh(-0.5, True),
     }
     for name, mesh in meshes.items():
         mesh.write(os.path.join(out, name))

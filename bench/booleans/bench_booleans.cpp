@@ -3,7 +3,8 @@
 // mm):
 // - the selection union end to end through the worker (snapshots, conversions, operand
 //   checks, corefinement, write-back into a model, the loader) as a ratio to the bare
-//   corefinement of the same two surface meshes in the same run (aim: at most 1.4);
+//   corefinement of the same two surface meshes in the same run, the fastest of three
+//   alternating rounds each (aim: at most 1.4);
 // - A minus B through the kernel (boolDiffOfObject_cork) beside the corefinement
 //   (boolDiffOfObject), both with a loader (aim: the kernel faster);
 // - the faired hole fill of a tube's open end of 100, 1,000 and 5,000 border edges as a
@@ -25,6 +26,7 @@
 #include <QGuiApplication>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -124,25 +126,38 @@ int main(int argc, char **argv)
         std::printf("the arches could not be converted\n");
         return 1;
     }
-    auto start = Clock::now();
-    const bool bareOk = trelCorefine(TrelBooleanOp::Union, a, b, bare, false).ok();
-    const double bareSeconds = secondsSince(start);
-
-    TrelSurfaceMesh checked;
-    start = Clock::now();
-    const bool checkedOk = trelCorefine(TrelBooleanOp::Union, a, b, checked, true).ok();
-    std::printf("corefinement with the operand checks %.3f s (%s)\n", secondsSince(start),
-                checkedOk ? "ok" : "FAILED");
-
+    // The machine is shared: the bare and the end-to-end run alternate, and each side counts
+    // its fastest round.
+    constexpr int rounds = 3;
+    double bareSeconds = 0, unionSeconds = 0;
+    bool bareOk = true;
     int delivered = 0;
     QObject::connect(&worker, &TrelModelDataToOffFormat::BoolOperateModelFinished, &worker,
                      [&delivered](const TrelModelLoader::ModelInfo &, bool) { ++delivered; });
-    start = Clock::now();
-    worker.unionModel();
-    const double unionSeconds = secondsSince(start);
+    for (int round = 0; round < rounds; ++round) {
+        TrelSurfaceMesh bare;
+        auto start = Clock::now();
+        bareOk = trelCorefine(TrelBooleanOp::Union, a, b, bare, false).ok() && bareOk;
+        const double bareRound = secondsSince(start);
+
+        manager->selectInstances(models);
+        start = Clock::now();
+        worker.unionModel();
+        const double unionRound = secondsSince(start);
+        std::printf("round %d: union end to end %.3f s, bare corefinement %.3f s\n", round + 1,
+                    unionRound, bareRound);
+        bareSeconds = round == 0 ? bareRound : std::min(bareSeconds, bareRound);
+        unionSeconds = round == 0 ? unionRound : std::min(unionSeconds, unionRound);
+    }
+
+    TrelSurfaceMesh checked;
+    auto start = Clock::now();
+    const bool checkedOk = trelCorefine(TrelBooleanOp::Union, a, b, checked, true).ok();
+    std::printf("corefinement with the operand checks %.3f s (%s)\n", secondsSince(start),
+                checkedOk ? "ok" : "FAILED");
     std::printf("selection union end to end %.3f s (%s), bare corefinement %.3f s (%s): "
                 "ratio %.2f (aim <= 1.4)\n",
-                unionSeconds, delivered == 1 ? "delivered" : "NOT delivered", bareSeconds,
+                unionSeconds, delivered == rounds ? "delivered" : "NOT delivered", bareSeconds,
                 bareOk ? "ok" : "FAILED", bareSeconds > 0 ? unionSeconds / bareSeconds : 0.0);
 
     TrelModelLoader loader;

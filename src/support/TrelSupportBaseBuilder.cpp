@@ -1,11 +1,16 @@
 #include "support/TrelSupportBaseBuilder.h"
 
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelTessellator.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "scene/TrelModelData.h"
 #include "support/TrelSupportData.h"
 
 #include <GL/glu.h>
+#include <QDebug>
+#include <QMatrix4x4>
 #include <QVector2D>
 
 #include <algorithm>
@@ -229,6 +234,36 @@ double signedArea(const QList<QVector3D> &points, const std::vector<unsigned int
     return 0.5 * a;
 }
 
+// The tessellated loops as the slab's bottom: every triangle turned to face down, those
+// with a repeated corner dropped, and each pinch given its own point.
+Triangles bottomFace(TrelTessellator &tess, const QSharedPointer<QList<QVector3D>> &points,
+                     const QList<QSharedPointer<QList<uint32_t>>> &loops)
+{
+    tess.retessellatePolygons(points, loops);
+    Triangles tessellated;
+    appendTriangles(tess, tessellated);
+    Triangles triangles;
+    triangles.reserve(tessellated.size() * 2 + std::size_t(points->size()) * 6);
+    for (const auto &tri : tessellated) {
+        if (tri[0] == tri[1] || tri[1] == tri[2] || tri[2] == tri[0])
+            continue;
+        triangles.push_back({tri[0], tri[2], tri[1]});
+    }
+    if (!triangles.empty())
+        splitPinches(triangles, *points);
+    return triangles;
+}
+
+double signedVolume(const QList<QVector3D> &points, const Triangles &triangles)
+{
+    double volume = 0.0;
+    for (const auto &t : triangles) {
+        const QVector3D &a = points.at(t[0]), &b = points.at(t[1]), &c = points.at(t[2]);
+        volume += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c)));
+    }
+    return volume / 6.0;
+}
+
 } // namespace
 
 TrelSupportBaseBuilder::TrelSupportBaseBuilder() = default;
@@ -294,20 +329,10 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline,
         if (loops.isEmpty())
             continue;
 
-        tess.retessellatePolygons(points, loops);
-        Triangles tessellated;
-        appendTriangles(tess, tessellated);
-        Triangles triangles;
-        triangles.reserve(tessellated.size() * 2 + points->size() * 6);
-        for (const auto &tri : tessellated) {
-            if (tri[0] == tri[1] || tri[1] == tri[2] || tri[2] == tri[0])
-                continue;
-            triangles.push_back({tri[0], tri[2], tri[1]}); // the bottom faces down
-        }
+        Triangles triangles = bottomFace(tess, points, loops);
         const std::size_t bottomCount = triangles.size();
         if (bottomCount == 0)
             continue;
-        splitPinches(triangles, *points);
         const std::vector<std::vector<unsigned int>> edges = rims(triangles);
 
         // Top copies of every bottom point, including those the tessellator added where
@@ -379,6 +404,111 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline,
             *indices << tri[0] + offset << tri[1] + offset << tri[2] + offset;
         vertices->append(*points);
     }
+}
+
+void TrelSupportBaseBuilder::getCounterGeometry(QSharedPointer<QList<QVector3D>> &vertices,
+                                                QSharedPointer<QList<unsigned int>> &indices)
+{
+    qDebug() << "WWWWWWWWWWWWWW" << m_points;
+    // Every failure leaves both lists empty: the caller cannot mistake the plain slab, or
+    // half of it, for the patterned one.
+    vertices = QSharedPointer<QList<QVector3D>>::create();
+    indices = QSharedPointer<QList<unsigned int>>::create();
+    const auto fail = [&](const QString &why) {
+        qWarning().noquote() << "getCounterGeometry:" << why;
+        vertices = QSharedPointer<QList<QVector3D>>::create();
+        indices = QSharedPointer<QList<unsigned int>>::create();
+    };
+    const float t = m_thickness;
+    if (!std::isfinite(t) || t <= 0.0f) {
+        fail(QStringLiteral("the thickness is not positive"));
+        return;
+    }
+
+    // The slab over the points as one closed contour.
+    auto loop = QSharedPointer<QList<uint32_t>>::create();
+    for (const QVector3D &p : m_points) {
+        loop->append(uint32_t(vertices->size()));
+        vertices->append(QVector3D(p.x(), p.y(), 0.0f));
+    }
+    TrelTessellator tess;
+    tess.windingRule = GLU_TESS_WINDING_ODD;
+    Triangles triangles = bottomFace(tess, vertices, {loop});
+    if (triangles.empty() || vertices->size() < 4) {
+        fail(QStringLiteral("the points enclose no area"));
+        return;
+    }
+    const std::size_t bottomCount = triangles.size();
+    std::vector<unsigned int> top(std::size_t(vertices->size()), ~0u);
+    for (std::size_t k = 0; k < bottomCount; ++k) {
+        const auto tri = triangles[k];
+        for (unsigned int corner : tri) {
+            if (top[corner] == ~0u) {
+                top[corner] = unsigned(vertices->size());
+                const QVector3D p = vertices->at(corner);
+                vertices->append(QVector3D(p.x(), p.y(), t));
+            }
+        }
+        triangles.push_back({top[tri[0]], top[tri[2]], top[tri[1]]});
+    }
+    // The wall runs along the bottom's own rim, against its winding, so that it closes the
+    // slab whichever way the points turn and wherever the tessellator split the contour.
+    for (const std::vector<unsigned int> &rim :
+         rims(Triangles(triangles.begin(), triangles.begin() + std::ptrdiff_t(bottomCount)))) {
+        std::vector<unsigned int> above;
+        above.reserve(rim.size());
+        for (unsigned int j : rim)
+            above.push_back(top[j]);
+        band(above, rim, triangles);
+    }
+    // Points turning clockwise give a slab wound inward, which the intersection would read
+    // as everything outside it.
+    if (signedVolume(*vertices, triangles) < 0.0) {
+        for (auto &tri : triangles)
+            std::swap(tri[1], tri[2]);
+    }
+    indices->reserve(qsizetype(triangles.size()) * 3);
+    for (const auto &tri : triangles)
+        *indices << tri[0] << tri[1] << tri[2];
+
+    const QList<QVector3D> &v = *vertices;
+    QMatrix4x4 place;
+    place.translate((v[0].x() + v[1].x()) / 2, (v[0].y() + v[3].y()) / 2, t / 2);
+    place.scale(1, 1, t);
+    QSharedPointer<TrelModelData> pattern;
+    const QString patternPath = QStringLiteral(":/Resources/Hexagonal2_mesh.STL");
+    try {
+        TrelModelLoader loader;
+        pattern = loader.GetModelFromFile(patternPath);
+    } catch (...) {
+        pattern.reset();
+    }
+    if (!pattern) {
+        fail(QStringLiteral("cannot read ") + patternPath);
+        return;
+    }
+
+    const QSharedPointer<TrelModelData> slab = toModelData(vertices, indices);
+    TrelSurfaceMesh slabMesh, patternMesh, patterned;
+    TrelCgalStatus status = TrelModelDataToOffInternal(*slab, slabMesh, QMatrix4x4());
+    if (status == TrelCgalStatus::Ok)
+        status = TrelModelDataToOffInternal(*pattern, patternMesh, place);
+    if (status != TrelCgalStatus::Ok) {
+        fail(trelCgalStatusText(status));
+        return;
+    }
+    const TrelBooleanResult outcome
+        = trelCorefine(TrelBooleanOp::Intersection, slabMesh, patternMesh, patterned);
+    if (!outcome.ok()) {
+        fail(outcome.message.isEmpty() ? trelCgalStatusText(outcome.status) : outcome.message);
+        return;
+    }
+    TrelModelData result;
+    offToModelData(patterned, result);
+    vertices = QSharedPointer<QList<QVector3D>>::create(*result.getVertexArray());
+    indices = QSharedPointer<QList<unsigned int>>::create(*result.getIndexArray());
+    qDebug() << "WWWWWWWWWWWWWW1" << vertices->size() << "vertices" << indices->size() / 3
+             << "triangles";
 }
 
 QSharedPointer<TrelModelData>

@@ -53,6 +53,13 @@ public:
     void buildRaftFace(const Outline &outline, TrelSupportParam::BaseStyle style,
                        QSharedPointer<QList<QVector3D>> &vertices,
                        QSharedPointer<QList<unsigned int>> &indices) const;
+    // Replaces both lists by the slab over the points (taken as one closed contour, as thick
+    // as the builder's thickness, from the tray up) cut to a honeycomb: the slab intersected
+    // with the pattern resource, centred on the middle of the first points' box. Both lists
+    // come back empty when the points enclose no area, the thickness is not positive, the
+    // pattern cannot be read or the intersection fails.
+    void getCounterGeometry(QSharedPointer<QList<QVector3D>> &vertices,
+                            QSharedPointer<QList<unsigned int>> &indices);
     // A new scene mesh holding copies of both lists, one picked-face entry (0, 0) per index.
     static QSharedPointer<TrelModelData>
     toModelData(const QSharedPointer<QList<QVector3D>> &vertices,

@@ -60,6 +60,13 @@ void booleanRepairCounter(QtMsgType type, const QMessageLogContext &context, con
         booleanPreviousHandler(type, context, text);
 }
 
+QSharedPointer<TrelModelData> booleanOpenBox(const QVector3D &lo, const QVector3D &hi)
+{
+    auto mesh = MeshToolsTest::box(lo, hi);
+    mesh->getIndexArray()->resize(mesh->getIndexArray()->size() - 6);
+    return mesh;
+}
+
 } // namespace
 
 class tst_MeshBooleans : public QObject
@@ -79,6 +86,8 @@ private slots:
     void aMinusB();
     void aMinusBOfAModelGone();
     void meshBooleans();
+    void checkedOperands_data();
+    void checkedOperands();
 
 private:
     QList<TrelModelInstance *> addSelected(const QList<QSharedPointer<TrelModelInstance>> &models);
@@ -347,6 +356,53 @@ void tst_MeshBooleans::meshBooleans()
     // The inputs are taken by value; disjoint meshes intersect to nothing.
     QCOMPARE(a.numberOfFaces(), std::size_t(12));
     QVERIFY(worker.intersectModel2(a.copy(), far.copy()).isEmpty());
+}
+
+void tst_MeshBooleans::checkedOperands_data()
+{
+    QTest::addColumn<QSharedPointer<TrelModelData>>("first");
+    QTest::addColumn<QSharedPointer<TrelModelData>>("second");
+    QTest::addColumn<double>("volume"); // 0: refused as an unsound operand
+    // Whether the corefinement alone, without the operand test, gives a result.
+    QTest::addColumn<bool>("corefines");
+    const auto box
+        = [](const QVector3D &lo, const QVector3D &hi) { return MeshToolsTest::box(lo, hi); };
+    const auto crossed = MeshToolsTest::crossedBoxes({-1, -1, -1}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2});
+    QTest::newRow("sound") << box({0, 0, 0}, {2, 2, 2}) << box({1, 0, 0}, {3, 2, 2}) << 12.0
+                           << true;
+    // The corefinement itself would unite these: the crossing lies away from the other
+    // operand, so only the operand test can refuse them.
+    QTest::newRow("first crosses itself") << crossed << box({5, 5, 5}, {6, 6, 6}) << 0.0 << true;
+    QTest::newRow("second crosses itself") << box({5, 5, 5}, {6, 6, 6}) << crossed << 0.0 << true;
+    QTest::newRow("open") << booleanOpenBox({0, 0, 0}, {2, 2, 2}) << box({1, 0, 0}, {3, 2, 2})
+                          << 0.0 << false;
+}
+
+void tst_MeshBooleans::checkedOperands()
+{
+    QFETCH(QSharedPointer<TrelModelData>, first);
+    QFETCH(QSharedPointer<TrelModelData>, second);
+    QFETCH(double, volume);
+    QFETCH(bool, corefines);
+    Mesh a, b, out;
+    QCOMPARE(TrelModelDataToOffInternal(*first, a, QMatrix4x4()), TrelCgalStatus::Ok);
+    QCOMPARE(TrelModelDataToOffInternal(*second, b, QMatrix4x4()), TrelCgalStatus::Ok);
+    const std::size_t facesA = a.numberOfFaces(), facesB = b.numberOfFaces();
+    const TrelBooleanResult outcome = trelCorefine(TrelBooleanOp::Union, a, b, out);
+    if (volume > 0) {
+        QVERIFY2(outcome.ok(), qPrintable(outcome.message));
+        QVERIFY(std::abs(trelVolume(out) - volume) < 1e-9);
+    } else {
+        QCOMPARE(outcome.status, TrelCgalStatus::InvalidInput);
+        QVERIFY(out.isEmpty());
+    }
+    QCOMPARE(a.numberOfFaces(), facesA);
+    QCOMPARE(b.numberOfFaces(), facesB);
+    if (corefines) {
+        Mesh unchecked;
+        QVERIFY(trelCorefine(TrelBooleanOp::Union, a, b, unchecked, false).ok());
+        QVERIFY(!unchecked.isEmpty());
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshBooleans)

@@ -4,8 +4,10 @@
 #include <QMap>
 #include <QPair>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QVector3D>
 
+#include <algorithm>
 #include <cmath>
 
 namespace RaftTest {
@@ -13,6 +15,21 @@ namespace RaftTest {
 using Contour = QList<QVector3D>;
 using Part = QList<Contour>;
 using Outline = QList<Part>;
+
+inline Contour rect(float x0, float y0, float x1, float y1, bool clockwise = false)
+{
+    Contour c{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+    if (clockwise)
+        std::reverse(c.begin(), c.end());
+    return c;
+}
+
+// A raft mesh as the builder hands it out.
+struct Slab
+{
+    QSharedPointer<QList<QVector3D>> vertices;
+    QSharedPointer<QList<unsigned int>> indices;
+};
 
 inline QRectF bounds(const Contour &c)
 {

@@ -16,20 +16,6 @@ using Style = TrelSupportParam::BaseStyle;
 
 namespace {
 
-Contour rect(float x0, float y0, float x1, float y1, bool clockwise = false)
-{
-    Contour c{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
-    if (clockwise)
-        std::reverse(c.begin(), c.end());
-    return c;
-}
-
-struct Slab
-{
-    QSharedPointer<QList<QVector3D>> vertices;
-    QSharedPointer<QList<unsigned int>> indices;
-};
-
 Slab slabOf(const Outline &outline, int style, float thickness = 1.0f)
 {
     TrelSupportBaseBuilder builder;

@@ -8,6 +8,7 @@
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/repair_self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Polygon_mesh_processing/shape_predicates.h>
 #include <CGAL/boost/graph/helpers.h>
 
 #include <QDebug>
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <boost/optional.hpp>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <vector>
@@ -171,20 +173,62 @@ bool trelBoundsVolume(const TrelSurfaceMesh &mesh)
     }
 }
 
+namespace {
+
+// What the corefinement needs of its operands to run at all: closed triangle meshes without
+// degenerate faces. Whatever fails here fails trelBoundsVolume too (the self-intersection
+// test reports a degenerate face as crossing itself).
+bool corefinable(const Mesh &m)
+{
+    if (!isTriangleMesh(m) || !CGAL::is_closed(m))
+        return false;
+    for (const Mesh::Face_index f : m.faces())
+        if (PMP::is_degenerate_triangle_face(f, m))
+            return false;
+    return true;
+}
+
+} // namespace
+
 TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
                                TrelSurfaceMesh &out, bool checkOperands)
 {
     Mesh &result = out.data().mesh;
     result.clear();
-    if (checkOperands && (!trelBoundsVolume(a) || !trelBoundsVolume(b)))
-        return failed(TrelCgalStatus::InvalidInput,
-                      QStringLiteral("an operand is not a closed surface bounding a volume"));
+    const QString unsound = QStringLiteral("an operand is not a closed surface bounding a volume");
+    if (checkOperands && (!corefinable(a.data().mesh) || !corefinable(b.data().mesh)))
+        return failed(TrelCgalStatus::InvalidInput, unsound);
     if (!isTriangleMesh(a.data().mesh) || !isTriangleMesh(b.data().mesh))
         return failed(TrelCgalStatus::InvalidInput, QStringLiteral("an operand is empty"));
 
     // Corefinement cuts both operands; the callers' meshes stay as they were.
     Mesh first = a.data().mesh;
     Mesh second = b.data().mesh;
+    // The self-intersection and volume tests cost about a third of the corefinement: they
+    // run beside it on the callers' meshes (which they may give a temporary property map,
+    // hence after the copies), and a failed one discards whatever the corefinement made.
+    std::future<bool> soundOperands;
+    if (checkOperands) {
+        try {
+            soundOperands = std::async(std::launch::async, [&a, &b] {
+                return trelBoundsVolume(a) && trelBoundsVolume(b);
+            });
+        } catch (...) {
+            // No thread to be had: test them first, as a single thread would.
+            if (!trelBoundsVolume(a) || !trelBoundsVolume(b))
+                return failed(TrelCgalStatus::InvalidInput, unsound);
+        }
+    }
+    const auto operandsSound = [&soundOperands] {
+        if (!soundOperands.valid())
+            return true;
+        try {
+            return soundOperands.get();
+        } catch (...) {
+            return false;
+        }
+    };
+
     std::array<boost::optional<Mesh *>, 4> outputs{boost::none, boost::none, boost::none,
                                                    boost::none};
     std::size_t slot = PMP::Corefinement::UNION;
@@ -202,21 +246,24 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
     Mesh output;
     outputs[slot] = &output;
     std::array<bool, 4> flags{false, false, false, false};
+    TrelBooleanResult outcome;
+    outcome.status = TrelCgalStatus::Ok;
     try {
         flags = PMP::corefine_and_compute_boolean_operations(
             first, second, outputs, CGAL::parameters::throw_on_self_intersection(true));
+        if (!flags[slot])
+            outcome = failed(TrelCgalStatus::Failed,
+                             QStringLiteral("the result would not be a manifold surface"));
+        else if (checkOperands && output.is_empty())
+            outcome = failed(TrelCgalStatus::Failed, QStringLiteral("the result is empty"));
     } catch (const std::exception &e) {
-        return failed(TrelCgalStatus::Failed, QString::fromLocal8Bit(e.what()));
+        outcome = failed(TrelCgalStatus::Failed, QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        return failed(TrelCgalStatus::Failed, QStringLiteral("the corefinement failed"));
+        outcome = failed(TrelCgalStatus::Failed, QStringLiteral("the corefinement failed"));
     }
-    if (!flags[slot])
-        return failed(TrelCgalStatus::Failed,
-                      QStringLiteral("the result would not be a manifold surface"));
-    if (checkOperands && output.is_empty())
-        return failed(TrelCgalStatus::Failed, QStringLiteral("the result is empty"));
-    result = std::move(output);
-    TrelBooleanResult ok;
-    ok.status = TrelCgalStatus::Ok;
-    return ok;
+    if (!operandsSound())
+        return failed(TrelCgalStatus::InvalidInput, unsound);
+    if (outcome.ok())
+        result = std::move(output);
+    return outcome;
 }
