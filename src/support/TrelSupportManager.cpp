@@ -9,8 +9,8 @@
 #include "scene/TrelUIDelegate.h"
 #include "scenegraph/TrelGroup.h"
 #include "scenegraph/TrelStateSet.h"
-#include "support/TrelSupportData.h"
 #include "support/TrelProbeMesh.h"
+#include "support/TrelSupportData.h"
 #include "support/TrelSupportInstance.h"
 
 #include <QCoreApplication>
