@@ -1,4 +1,5 @@
 #include "meshlib/TrelTessellator.h"
+
 #include "scenegraph/TrelFinite.h"
 
 #include <GL/glu.h>

@@ -1,6 +1,7 @@
 #include "render/TrelViewUpdaters.h"
 
 #include "scenegraph/TrelBoundingBoxf.h"
+#include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelPositionAttitudeTransfrom.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
 
@@ -9,9 +10,6 @@
 #include <cmath>
 
 #include "scene/TrelModelInstanceManager.h"
-#include "scenegraph/TrelFinite.h"
-
-namespace {} // namespace
 
 void TrelWorldViewTrayCollisioner::onChanged(const TrelBoundingBoxf &box)
 {

@@ -1,4 +1,5 @@
 #include "scenegraph/TrelWorldViewTransfrom.h"
+
 #include "scenegraph/TrelFinite.h"
 
 #include <cmath>

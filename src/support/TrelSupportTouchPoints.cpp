@@ -1,5 +1,6 @@
-#include "scenegraph/TrelFinite.h"
 #include "support/TrelCreateSupportStrategy.h"
+
+#include "scenegraph/TrelFinite.h"
 
 #include <QHash>
 #include <QSet>
