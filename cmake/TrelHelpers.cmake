@@ -49,11 +49,72 @@ function(trel_add_module)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
     # OpenVDB's headers need Qt's keyword macros off (QT_NO_FOREACH, no emit), which the
     # Qt-first precompiled header cannot give; NO_PCH opts a library out by hand.
+    trel_use_unity(${target})
     _trel_link_closure(${target} closure)
     if("Qt6::Gui" IN_LIST closure AND NOT ARG_NO_PCH
        AND NOT "OpenVDB::openvdb" IN_LIST ARG_DEPENDS AND NOT "OpenVDB::openvdb" IN_LIST ARG_PUBLIC_DEPENDS)
         trel_use_pch(${target})
     endif()
+endfunction()
+
+# trel_use_unity(<target>) compiles a library's sources in unity batches of
+# TREL_LIB_UNITY_BATCH units (TREL_LIB_UNITY), so that the Qt and project headers are
+# parsed once a batch instead of once a unit. A fence unit (CGAL, OpenVDB, oneTBB,
+# libnest2d, FreeType) stays apart: its headers are the slow part, its macros
+# and options must not reach its neighbours, and two of them in one batch would
+# serialise the slowest compiles of the tree. CMake keeps a unit with options of its
+# own (COMPILE_OPTIONS and the like) out by itself.
+function(trel_use_unity target)
+    if(NOT TREL_LIB_UNITY)
+        return()
+    endif()
+    set_target_properties(${target} PROPERTIES
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TREL_LIB_UNITY_BATCH})
+    _trel_fence_include_regex(fence_regex)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+        file(STRINGS ${path} fence REGEX "${fence_regex}")
+        if(fence)
+            set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+    # AUTOMOC's collection unit holds the header mocs of the whole library.
+    set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# _trel_fence_include_regex(<out>): a regex for an include of a fence library's header,
+# directly or through a header of src/ that includes one (found once, to a fixed point).
+function(_trel_fence_include_regex out)
+    get_property(regex GLOBAL PROPERTY TREL_FENCE_INCLUDE_REGEX)
+    if(NOT regex)
+        set(alternatives "<(CGAL|openvdb|tbb|oneapi|libnest2d|ft2build)[/.]")
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.h)
+        set(changed TRUE)
+        while(changed)
+            set(changed FALSE)
+            set(regex "^#[ \t]*include[ \t]*(${alternatives})")
+            foreach(header IN LISTS headers)
+                file(STRINGS ${header} fence REGEX "${regex}")
+                if(fence)
+                    file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR}/src ${header})
+                    string(REPLACE "." "\\." name "${name}")
+                    string(APPEND alternatives "|\"${name}\"")
+                    list(REMOVE_ITEM headers ${header})
+                    set(changed TRUE)
+                endif()
+            endforeach()
+        endwhile()
+        set_property(GLOBAL PROPERTY TREL_FENCE_INCLUDE_REGEX "${regex}")
+    endif()
+    set(${out} "${regex}" PARENT_SCOPE)
 endfunction()
 
 # trel_use_pch(<target>) gives target the precompiled Qt and standard headers of

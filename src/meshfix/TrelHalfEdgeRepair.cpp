@@ -22,7 +22,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString trHalfEdgeRepair(const char *text)
 {
     return QCoreApplication::translate("TrelModelRepair", text);
 }
@@ -145,15 +145,16 @@ bool TrelHalfEdgeRepair::setMesh(TrelModelData &mesh, QString *why)
     QList<QVector3D> *vertices = mesh.getVertexArray();
     QList<unsigned int> *indices = mesh.getIndexArray();
     if (!vertices || !indices)
-        return refuse(tr("The mesh has no triangles."));
+        return refuse(trHalfEdgeRepair("The mesh has no triangles."));
     if (indices->size() % 3 != 0)
-        return refuse(tr("The number of triangle corners is not a multiple of three."));
+        return refuse(
+            trHalfEdgeRepair("The number of triangle corners is not a multiple of three."));
     const unsigned vertexCount = unsigned(vertices->size());
     if (std::any_of(indices->cbegin(), indices->cend(),
                     [vertexCount](unsigned v) { return v >= vertexCount; }))
-        return refuse(tr("A triangle names a vertex that does not exist."));
+        return refuse(trHalfEdgeRepair("A triangle names a vertex that does not exist."));
     if (!std::all_of(vertices->cbegin(), vertices->cend(), finitePoint))
-        return refuse(tr("A vertex has coordinates that are not numbers."));
+        return refuse(trHalfEdgeRepair("A vertex has coordinates that are not numbers."));
 
     m_mesh = &mesh;
     parts.clear();

@@ -13,12 +13,12 @@
 namespace {
 
 template<typename T>
-QSharedPointer<QList<T>> copyOf(const QList<T> *list)
+QSharedPointer<QList<T>> copiedList(const QList<T> *list)
 {
     return list ? QSharedPointer<QList<T>>::create(*list) : QSharedPointer<QList<T>>::create();
 }
 
-QString tr(const char *text)
+QString trHollow(const char *text)
 {
     return QCoreApplication::translate("trelHollow", text);
 }
@@ -30,9 +30,9 @@ TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 
 {
     TrelHollowRequest request;
     request.mesh = QSharedPointer<TrelModelData>::create();
-    request.mesh->setVertexArray(copyOf(mesh.getVertexArray()));
-    request.mesh->setIndiceArray(copyOf(mesh.getIndexArray()));
-    request.mesh->setPickedFaceArray(copyOf(mesh.getPickedFaceArray()));
+    request.mesh->setVertexArray(copiedList(mesh.getVertexArray()));
+    request.mesh->setIndiceArray(copiedList(mesh.getIndexArray()));
+    request.mesh->setPickedFaceArray(copiedList(mesh.getPickedFaceArray()));
     request.toWorld = toWorld;
     request.toLocal = toLocal;
     request.thickness = thickness;
@@ -48,7 +48,7 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
     };
     TrelHollowResult result;
     if (!request.mesh || !(request.thickness > 0)) {
-        result.message = tr("Nothing to hollow.");
+        result.message = trHollow("Nothing to hollow.");
         return result;
     }
     try {
@@ -56,7 +56,7 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
         Slic3r::TriangleMesh mesh(*request.mesh, request.toWorld);
         report(2);
         if (!mesh.require_shared_vertices()) {
-            result.message = tr("The model could not be repaired for hollowing.");
+            result.message = trHollow("The model could not be repaired for hollowing.");
             return result;
         }
         Slic3r::sla::HollowingConfig config;
@@ -66,21 +66,22 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
         config.enabled = true;
         // Without a cavity the write-back would add the outer surface a second time.
         if (!Slic3r::sla::hollow_mesh(mesh, config, 1)) {
-            result.message = tr("The model is too thin to hold a cavity with this wall thickness.");
+            result.message
+                = trHollow("The model is too thin to hold a cavity with this wall thickness.");
             return result;
         }
         report(4);
         auto target = QSharedPointer<TrelModelData>::create();
         if (!mesh.WriteStlDataToTrelModelData(*request.mesh, *target, request.toLocal)) {
-            result.message = tr("The hollowed model could not be written.");
+            result.message = trHollow("The hollowed model could not be written.");
             return result;
         }
         report(5);
         result = TrelHollowResult::success(target);
     } catch (const std::bad_alloc &) {
-        result.message = tr("Not enough memory to hollow this model.");
+        result.message = trHollow("Not enough memory to hollow this model.");
     } catch (const std::exception &e) {
-        result.message = tr("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
+        result.message = trHollow("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
     }
     return result;
 }

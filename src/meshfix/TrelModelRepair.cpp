@@ -41,7 +41,7 @@ struct TrelModelRepair::Snapshot
 
 namespace {
 
-QString tr(const char *text)
+QString trModelRepair(const char *text)
 {
     return QCoreApplication::translate("TrelModelRepair", text);
 }
@@ -57,7 +57,7 @@ TrelModelData *meshOf(TrelModelInstance *instance)
 }
 
 template<typename T>
-QSharedPointer<T> copyOf(const T *value)
+QSharedPointer<T> copiedOrNull(const T *value)
 {
     return value ? QSharedPointer<T>::create(*value) : QSharedPointer<T>();
 }
@@ -67,12 +67,12 @@ QSharedPointer<T> copyOf(const T *value)
 QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
 {
     auto copy = QSharedPointer<TrelModelData>::create();
-    copy->setVertexArray(copyOf(mesh.getVertexArray()));
-    copy->setNormalArray(copyOf(mesh.getNormalArray()));
-    copy->setIndiceArray(copyOf(mesh.getIndexArray()));
-    copy->setPickedFaceArray(copyOf(mesh.getPickedFaceArray()));
-    copy->setHalfEdgeArray(copyOf(mesh.getHalfEdgeArray()));
-    copy->setOverlapTriangle(copyOf(mesh.getOverlapTriangle()));
+    copy->setVertexArray(copiedOrNull(mesh.getVertexArray()));
+    copy->setNormalArray(copiedOrNull(mesh.getNormalArray()));
+    copy->setIndiceArray(copiedOrNull(mesh.getIndexArray()));
+    copy->setPickedFaceArray(copiedOrNull(mesh.getPickedFaceArray()));
+    copy->setHalfEdgeArray(copiedOrNull(mesh.getHalfEdgeArray()));
+    copy->setOverlapTriangle(copiedOrNull(mesh.getOverlapTriangle()));
     copy->setBoundBox(mesh.getBoundBox());
     copy->setValueUnit(mesh.getValueUnit());
     return copy;
@@ -103,7 +103,7 @@ void swapInto(TrelModelData &target, TrelModelData &copy)
 std::unique_ptr<TrelDefaltProgressHandler> makeHandler(int stages)
 {
     auto handler = std::make_unique<TrelDefaltProgressHandler>();
-    handler->info = tr("Repairing");
+    handler->info = trModelRepair("Repairing");
     handler->stage = 1;
     handler->stageCount = stages;
     return handler;

@@ -1,5 +1,7 @@
 #include "meshlib/TrelTessellator.h"
 
+#include "scenegraph/TrelFinite.h"
+
 #include <GL/glu.h>
 
 #include <QHash>
@@ -36,11 +38,6 @@ void GLAPIENTRY endCallback(void *data)
 void GLAPIENTRY errorCallback(GLenum errorCode, void *data)
 {
     static_cast<TrelTessellator *>(data)->error(errorCode);
-}
-
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 } // namespace
@@ -93,7 +90,7 @@ void TrelTessellator::retessellatePolygons(const QSharedPointer<QList<QVector3D>
             if (!loop || loop->size() < 3)
                 continue;
             const bool usable = std::all_of(loop->cbegin(), loop->cend(), [&](uint32_t index) {
-                return index < count && isFinite(base[index]);
+                return index < count && trelIsFinite(base[index]);
             });
             if (!usable)
                 continue;
@@ -132,7 +129,7 @@ void TrelTessellator::beginContour()
 
 void TrelTessellator::addVertex(QVector3D *vertex)
 {
-    if (m_tess && vertex && isFinite(*vertex))
+    if (m_tess && vertex && trelIsFinite(*vertex))
         feedVertex(vertex);
 }
 

@@ -95,7 +95,7 @@ bool guarded(const char *run, const std::function<bool()> &step)
     return false;
 }
 
-bool onGuiThread()
+bool onGuiThreadForBoolean()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -337,7 +337,7 @@ QSharedPointer<TrelModelData> TrelBoolOperationHelper::unitedCutter(const QList<
 
 void TrelBoolOperationHelper::onGui(std::function<void()> fn)
 {
-    if (onGuiThread()) {
+    if (onGuiThreadForBoolean()) {
         fn();
         return;
     }

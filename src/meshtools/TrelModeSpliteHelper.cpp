@@ -32,7 +32,7 @@ float fixedCutHeight(float thickness)
     return float(double(thickness) + 0.2);
 }
 
-bool onGuiThread()
+bool onGuiThreadForSplit()
 {
     const QCoreApplication *app = QCoreApplication::instance();
     return !app || QThread::currentThread() == app->thread();
@@ -162,7 +162,7 @@ void TrelModeSpliteHelper::retranslateUi()
 
 void TrelModeSpliteHelper::syncPreview()
 {
-    if (onGuiThread()) {
+    if (onGuiThreadForSplit()) {
         applyPreview();
         return;
     }
@@ -199,7 +199,7 @@ void TrelModeSpliteHelper::postDepthRange(const TrelBoundingBoxf &box)
     // Dropped with the panel when it is gone before the call arrives.
     QMetaObject::invokeMethod(
         panel, [range, height] { range->setDepthRange(0, height); },
-        onGuiThread() ? Qt::DirectConnection : Qt::QueuedConnection);
+        onGuiThreadForSplit() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 
 TrelBoundingBoxf

@@ -14,6 +14,12 @@
 // as 0, as older files and hand edits expect.
 namespace TrelProjectFormat {
 
+// A tag or attribute name of the project file as the XML stream calls take it.
+inline QLatin1String tag(const char *name)
+{
+    return QLatin1String(name);
+}
+
 // "%g": 0.5, 1e-05, 250.
 inline QString general(double value)
 {

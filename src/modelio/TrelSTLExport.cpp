@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr qint64 headerBytes = 84;
+constexpr qint64 exportHeaderBytes = 84;
 constexpr qint64 recordBytes = 50;
 
 // A placement that turns space inside out (an odd number of mirrored axes, or a negative
@@ -167,7 +167,7 @@ private:
         if (m_block.isEmpty())
             return;
         const qint64 at
-            = headerBytes + (qint64(m_written) - m_block.size() / recordBytes) * recordBytes;
+            = exportHeaderBytes + (qint64(m_written) - m_block.size() / recordBytes) * recordBytes;
         if (m_file.write(m_block) != m_block.size()) {
             m_error = trelLoadingError(m_fileName,
                                        QStringLiteral("  cannot be written at byte offset %1: %2")
@@ -321,7 +321,7 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName,
     BinaryStlWriter writer(file, fileName, progress, cancel);
     try {
         // The count is known before the records, so it goes straight into the header.
-        QByteArray header(int(headerBytes), '\0');
+        QByteArray header(int(exportHeaderBytes), '\0');
         qToLittleEndian(quint32(total), header.data() + 80);
         if (file.write(header) != header.size()) {
             result.message = trelLoadingError(

@@ -31,11 +31,6 @@ using namespace TrelProjectFormat;
 constexpr int DeflateMethod = 8;
 constexpr int FastestLevel = 1;
 
-QLatin1String tag(const char *name)
-{
-    return QLatin1String(name);
-}
-
 // Collects the XML in large blocks before it reaches the zip entry: the XML writer hands
 // over a few bytes at a time. Counts what was written, so that a scene too large for the
 // format is refused instead of written as an archive no reader can open.

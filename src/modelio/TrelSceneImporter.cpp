@@ -32,11 +32,6 @@ using Status = TrelModelLoader::LoaderStatus;
 QMutex s_versionLock;
 QString s_version;
 
-QLatin1String tag(const char *name)
-{
-    return QLatin1String(name);
-}
-
 } // namespace
 
 TrelSceneImporter::TrelSceneImporter() = default;

@@ -59,7 +59,7 @@ QString footWordOf(const Node *last)
     return QString();
 }
 
-QVector3D unitOrZero(const QVector3D &v)
+QVector3D unitOrZeroPrecise(const QVector3D &v)
 {
     const double length
         = std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
@@ -392,7 +392,7 @@ TrelSupportChainNode TrelSupportChainReader::span(int type, const QVector3D &a, 
     node.type = type;
     node.startPoint = a;
     node.endPoint = b;
-    node.direction = unitOrZero(b - a);
+    node.direction = unitOrZeroPrecise(b - a);
     node.length = float(std::sqrt(double(b.x() - a.x()) * (b.x() - a.x())
                                   + double(b.y() - a.y()) * (b.y() - a.y())
                                   + double(b.z() - a.z()) * (b.z() - a.z())));

@@ -15,10 +15,7 @@ using namespace TrelPrinterEntries;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 // The logos copied into the settings folder, in this order.
 const char *const BuiltInLogos[] = {

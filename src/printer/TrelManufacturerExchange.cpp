@@ -18,10 +18,7 @@ using namespace TrelPrinterEntries;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 // The support values an import copies, as text.
 const char *const ImportedSupports[] = {

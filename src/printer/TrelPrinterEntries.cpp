@@ -14,10 +14,7 @@ namespace TrelPrinterEntries {
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 // The profile's slice values; the first "Slice" child, so that a profile whose
 // first child is some other element still gives its own values.

@@ -17,6 +17,18 @@ class QDomDocument;
 // case-sensitively; the first match in document order wins.
 namespace TrelPrinterEntries {
 
+// An element or attribute name of the printer files as the DOM calls take it.
+inline QString tag(const char *name)
+{
+    return QLatin1String(name);
+}
+
+// The slice shrink values a profile may carry; others read as no shrink.
+inline bool inShrinkRange(double value)
+{
+    return value >= -3.0 && value <= 3.0;
+}
+
 // The manufacturer that holds the built-in profiles.
 inline constexpr char BuiltInManufacturer[] = "Trel";
 // Indications of a manufacturer that the editors create.

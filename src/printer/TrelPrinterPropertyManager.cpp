@@ -15,10 +15,7 @@
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 QString attr(const QDomElement &element, const char *name)
 {
@@ -42,10 +39,7 @@ int readTruncated(const QString &text)
     return int(value);
 }
 
-bool inShrinkRange(double value)
-{
-    return value >= -3.0 && value <= 3.0;
-}
+using TrelPrinterEntries::inShrinkRange;
 
 SliceParameter readSlice(const QDomElement &e)
 {

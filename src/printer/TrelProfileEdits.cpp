@@ -15,10 +15,7 @@ using namespace TrelProfileElements;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 QDomElement printerOf(const QDomDocument &doc, const QString &type, const QString &sn)
 {

@@ -11,10 +11,7 @@ namespace TrelProfileElements {
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 QString number(double value, NumberForm form)
 {

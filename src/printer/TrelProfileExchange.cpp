@@ -23,10 +23,7 @@ using namespace TrelPrinterEntries;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 // A number truncated toward zero; what does not fit an int gives fallback.
 int truncated(const QString &text, int fallback)
@@ -37,10 +34,7 @@ int truncated(const QString &text, int fallback)
     return int(value);
 }
 
-bool inShrinkRange(double value)
-{
-    return value >= -3.0 && value <= 3.0;
-}
+using TrelPrinterEntries::inShrinkRange;
 
 SliceParameter readExchangeSlice(const QDomElement &e)
 {

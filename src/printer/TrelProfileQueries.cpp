@@ -13,10 +13,7 @@
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 bool floatsMatch(float first, float second)
 {

@@ -17,10 +17,7 @@ using namespace TrelProfileElements;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 bool withinTolerance(float difference)
 {

@@ -16,10 +16,7 @@ using namespace TrelPrinterEntries;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 QString supportsFilePath()
 {

@@ -15,10 +15,7 @@ using namespace TrelPrinterEntries;
 
 namespace {
 
-QString tag(const char *name)
-{
-    return QLatin1String(name);
-}
+using TrelPrinterEntries::tag;
 
 // The downloaded printer's manufacturers and their profiles, copied under printer.
 void copyDownloadedManufacturers(QDomDocument &doc, QDomElement &printer, const QDomElement &source)

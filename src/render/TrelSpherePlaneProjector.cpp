@@ -4,7 +4,7 @@
 
 namespace {
 
-double dotD(const QVector3D &a, const QVector3D &b)
+double sphereDotD(const QVector3D &a, const QVector3D &b)
 {
     return double(a.x()) * double(b.x()) + double(a.y()) * double(b.y())
            + double(a.z()) * double(b.z());
@@ -19,8 +19,8 @@ bool TrelSpherePlaneProjector::project(const QPoint &point, QVector3D &out)
         return true;
     const QVector3D u = (farPoint - nearPoint).normalized();
     const QVector3D m = nearPoint - m_sphere.center;
-    const double b = 2.0 * dotD(m, u);
-    const double c = dotD(m, m) - double(m_sphere.radius) * double(m_sphere.radius);
+    const double b = 2.0 * sphereDotD(m, u);
+    const double c = sphereDotD(m, m) - double(m_sphere.radius) * double(m_sphere.radius);
     const double discriminant = b * b - 4.0 * c;
     if (discriminant >= 0.0) {
         const double t = (-b - double(std::sqrt(float(discriminant)))) / 2.0;
@@ -42,10 +42,10 @@ bool TrelSpherePlaneProjector::getPlaneLineIntersection(const QVector4D &plane, 
                                                         const QVector3D &p2, QVector3D &out)
 {
     const QVector3D d = p2 - p1;
-    const double q = dotD(plane.toVector3D(), d);
+    const double q = sphereDotD(plane.toVector3D(), d);
     if (q == 0.0)
         return false;
-    const double t = dotD(plane.toVector3D(), p1) + double(plane.w());
+    const double t = sphereDotD(plane.toVector3D(), p1) + double(plane.w());
     out = p1 - d * float(t / q);
     return true;
 }

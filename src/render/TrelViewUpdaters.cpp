@@ -1,6 +1,7 @@
 #include "render/TrelViewUpdaters.h"
 
 #include "scenegraph/TrelBoundingBoxf.h"
+#include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelPositionAttitudeTransfrom.h"
 #include "scenegraph/TrelWorldViewTransfrom.h"
 
@@ -9,15 +10,6 @@
 #include <cmath>
 
 #include "scene/TrelModelInstanceManager.h"
-
-namespace {
-
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-} // namespace
 
 void TrelWorldViewTrayCollisioner::onChanged(const TrelBoundingBoxf &box)
 {
@@ -68,7 +60,7 @@ void TrackBallUpdater::updateSelection(bool hasSelectedInstance,
 
     // A box with a NaN corner shows the gizmo where it was rather than nowhere.
     const QVector3D centre = (selectedBox.minPoint() + selectedBox.maxPoint()) / 2.0f;
-    const bool place = isFinite(centre);
+    const bool place = trelIsFinite(centre);
     if (m_trackBall)
         m_trackBall->setHasSelectedInstance(true);
     if (m_trackBallTransform && place)

@@ -3,6 +3,7 @@
 #include "scene/TrelBuildAreaProvider.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelInstanceLocation.h"
+#include "scene/TrelInstanceManagerHelpers.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
@@ -50,14 +51,7 @@ QVector3D bottomCentre(const TrelBoundingBoxf &box)
                      box.zMin());
 }
 
-QList<TrelModelInstance *> modelsOf(const EntryList &entries)
-{
-    QList<TrelModelInstance *> models;
-    models.reserve(entries.size());
-    for (const EntryPtr &entry : entries)
-        models.append(entry->instance.data());
-    return models;
-}
+using TrelInstanceManagerHelpers::modelsOf;
 
 template<class T>
 void registerOnce(QList<T *> &list, T *item)

@@ -6,6 +6,7 @@
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelInstanceCommands.h"
+#include "scene/TrelInstanceManagerHelpers.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelListDelegate.h"
 #include "scenegraph/TrelGroup.h"
@@ -30,14 +31,7 @@ void setModelColour(TrelModelInstance *instance, const QColor &colour)
                          TrelStateAttribute::ON);
 }
 
-QList<TrelModelInstance *> modelsOf(const EntryList &entries)
-{
-    QList<TrelModelInstance *> models;
-    models.reserve(entries.size());
-    for (const EntryPtr &entry : entries)
-        models.append(entry->instance.data());
-    return models;
-}
+using TrelInstanceManagerHelpers::modelsOf;
 
 void removeFirst(EntryList &list, const EntryPtr &entry)
 {

@@ -3,9 +3,11 @@
 
 #include "scene/TrelModelInstanceManager.h"
 
+#include "scene/TrelInstanceManagerHelpers.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelTransformCommands.h"
+#include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelGroup.h"
 
 #include <cmath>
@@ -52,25 +54,7 @@ void giveOwnMeshes(TrelModelInstance &instance)
     }
 }
 
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-bool isFinite(const QQuaternion &q)
-{
-    return std::isfinite(q.scalar()) && isFinite(q.vector());
-}
-
-bool same(const QVector3D &a, const QVector3D &b)
-{
-    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
-}
-
-bool same(const QQuaternion &a, const QQuaternion &b)
-{
-    return a.scalar() == b.scalar() && same(a.vector(), b.vector());
-}
+using TrelInstanceManagerHelpers::same;
 
 } // namespace
 
@@ -150,7 +134,7 @@ void TrelModelInstanceManager::updateArrange(
         const QVector3D &position = it.value().first;
         const QQuaternion &attitude = it.value().second;
         // A placement that is not a number would take the model out of every box.
-        if (!isFinite(position) || !isFinite(attitude))
+        if (!trelIsFinite(position) || !trelIsFinite(attitude))
             continue;
         changed = changed || !same(instance->getPosition(), position)
                   || !same(instance->getAttitude(), attitude);

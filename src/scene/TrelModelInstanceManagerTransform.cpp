@@ -7,10 +7,12 @@
 #include "scene/TrelBuildAreaProvider.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelInstanceCommands.h"
+#include "scene/TrelInstanceManagerHelpers.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelModifyVisitor.h"
 #include "scene/TrelPlaneConstraint.h"
 #include "scene/TrelTransformCommands.h"
+#include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelGroup.h"
 
 #include <cmath>
@@ -26,26 +28,7 @@ constexpr float MillimetreScale = 0.0393701f;
 // A height change below this keeps the supports under the model.
 constexpr double KeepSupportsHeight = 0.01;
 
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-bool isFinite(const QQuaternion &q)
-{
-    return std::isfinite(q.scalar()) && isFinite(q.vector());
-}
-
-// Exact comparisons: QVector3D and QQuaternion compare fuzzily.
-bool same(const QVector3D &a, const QVector3D &b)
-{
-    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
-}
-
-bool same(const QQuaternion &a, const QQuaternion &b)
-{
-    return a.scalar() == b.scalar() && same(a.vector(), b.vector());
-}
+using TrelInstanceManagerHelpers::same;
 
 } // namespace
 
@@ -84,7 +67,7 @@ QVector2D TrelModelInstanceManager::constrainToBuildArea(const QVector2D &offset
         return offset;
     // Read on every call: the printer may have changed.
     const QVector3D area = m_buildArea->buildArea();
-    if (!(area.x() > 0.0f && area.y() > 0.0f) || !isFinite(area))
+    if (!(area.x() > 0.0f && area.y() > 0.0f) || !trelIsFinite(area))
         return offset;
     TrelPlaneConstraint constraint;
     constraint.setConstraintArea(QVector2D(area.x(), area.y()), QVector2D(-area.x(), -area.y()));
@@ -204,7 +187,7 @@ void TrelModelInstanceManager::onBeginRotating()
 
 void TrelModelInstanceManager::onRotating(const QQuaternion &rotation, bool supportsFollow)
 {
-    if (m_gesture != Gesture::Rotating || !isFinite(rotation))
+    if (m_gesture != Gesture::Rotating || !trelIsFinite(rotation))
         return;
     EntryList targets;
     for (const EntryPtr &entry : transformTargets()) {
@@ -294,7 +277,7 @@ void TrelModelInstanceManager::onScaling(const QVector3D &factor)
     if (m_gesture != Gesture::Scaling)
         return;
     // A factor of zero would flatten the model beyond any later step's reach.
-    if (!isFinite(factor) || !(factor.x() > 0.0f && factor.y() > 0.0f && factor.z() > 0.0f))
+    if (!trelIsFinite(factor) || !(factor.x() > 0.0f && factor.y() > 0.0f && factor.z() > 0.0f))
         return;
     EntryList targets;
     for (const EntryPtr &entry : transformTargets()) {
@@ -392,7 +375,8 @@ void TrelModelInstanceManager::onEndSelecting()
 void TrelModelInstanceManager::updateMove(const MoveCommand &command)
 {
     const EntryList targets = transformTargets();
-    if (targets.isEmpty() || !isFinite(command.position) || !m_selectedModelsBoundingBox.valid())
+    if (targets.isEmpty() || !trelIsFinite(command.position)
+        || !m_selectedModelsBoundingBox.valid())
         return;
     const QVector3D bottom = selectedModelsBottomCentre();
     const QVector2D d = constrainToBuildArea(
@@ -436,7 +420,7 @@ void TrelModelInstanceManager::pushRotation(const EntryList &targets,
     bool changed = false;
     for (qsizetype i = 0; i < targets.size() && i < attitudes.size(); ++i) {
         TrelModelInstance *instance = targets.at(i)->instance.data();
-        if (!isFinite(attitudes.at(i)))
+        if (!trelIsFinite(attitudes.at(i)))
             return;
         QSharedPointer<TrelGroup> group;
         QSharedPointer<TrelSupportList> pieces;
@@ -561,7 +545,7 @@ void TrelModelInstanceManager::resetScale()
         return;
     TrelModelInstance *instance = targets.first()->instance.data();
     const QVector3D scale = instance->getScale() / m_scaleValue;
-    if (!isFinite(scale) || same(scale, instance->getScale()))
+    if (!trelIsFinite(scale) || same(scale, instance->getScale()))
         return;
 
     InstancesScaleInfo info;

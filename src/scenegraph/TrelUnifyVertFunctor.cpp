@@ -2,6 +2,7 @@
 
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelBigBuffer.h"
+#include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelResult.h"
 
@@ -39,11 +40,6 @@ float edgeLength(const QVector3D &p, const QVector3D &q)
     const float dy = p.y() - q.y();
     const float dz = p.z() - q.z();
     return float(std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz));
-}
-
-bool isFinite(const QVector3D &p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
 } // namespace
@@ -423,7 +419,7 @@ void TrelUnifyVertFunctor::operator()(const QVector3D &a, const QVector3D &b, co
     if (!vertices || !indices)
         return;
     // A non-finite corner would spoil every box and normal of the mesh.
-    if (!isFinite(a) || !isFinite(b) || !isFinite(c))
+    if (!trelIsFinite(a) || !trelIsFinite(b) || !trelIsFinite(c))
         return;
     if (edgeLength(a, b) < shortestEdge || edgeLength(a, c) < shortestEdge
         || edgeLength(b, c) < shortestEdge)
@@ -456,7 +452,7 @@ namespace {
 
 bool keptByWalk(const QVector3D &a, const QVector3D &b, const QVector3D &c)
 {
-    return isFinite(a) && isFinite(b) && isFinite(c) && edgeLength(a, b) >= shortestEdge
+    return trelIsFinite(a) && trelIsFinite(b) && trelIsFinite(c) && edgeLength(a, b) >= shortestEdge
            && edgeLength(a, c) >= shortestEdge && edgeLength(b, c) >= shortestEdge;
 }
 

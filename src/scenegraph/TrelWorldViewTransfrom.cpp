@@ -1,18 +1,10 @@
 #include "scenegraph/TrelWorldViewTransfrom.h"
 
+#include "scenegraph/TrelFinite.h"
+
 #include <cmath>
 
 namespace {
-
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-bool isFinite(const QQuaternion &q)
-{
-    return std::isfinite(q.scalar()) && isFinite(q.vector());
-}
 
 const int kPitchTries = 10;
 
@@ -94,7 +86,7 @@ void TrelWorldViewTransfrom::rotateYaw(float angle)
 
 void TrelWorldViewTransfrom::move(const QVector3D &delta)
 {
-    if (!isFinite(delta))
+    if (!trelIsFinite(delta))
         return;
     m_position += delta;
     dirtyBound();
@@ -102,7 +94,7 @@ void TrelWorldViewTransfrom::move(const QVector3D &delta)
 
 void TrelWorldViewTransfrom::setPosition(const QVector3D &position)
 {
-    if (!isFinite(position))
+    if (!trelIsFinite(position))
         return;
     m_position = position;
     dirtyBound();
@@ -110,7 +102,7 @@ void TrelWorldViewTransfrom::setPosition(const QVector3D &position)
 
 void TrelWorldViewTransfrom::setAttitude(const QQuaternion &attitude)
 {
-    if (!isFinite(attitude))
+    if (!trelIsFinite(attitude))
         return;
     m_attitude = attitude;
     m_accumulatedRotation.setToIdentity();
@@ -120,7 +112,7 @@ void TrelWorldViewTransfrom::setAttitude(const QQuaternion &attitude)
 
 void TrelWorldViewTransfrom::setViewRotatePivot(const QVector3D &pivot)
 {
-    if (!isFinite(pivot))
+    if (!trelIsFinite(pivot))
         return;
     m_accumulatedRotation = obtainCurrentRotMatrix() * m_accumulatedRotation;
     m_viewRotatePivot = m_accumulatedRotation.map(pivot);

@@ -23,7 +23,7 @@ const char *const kCompanyTitleStyle = "QLabel{font:bold 22px \"Calibri\";color:
 const char *const kNewCompanyName = "New Manufacturer";
 
 // The name as the store holds it, kept with the item: the text may be edited.
-constexpr int kStoredNameRole = Qt::UserRole + 1;
+constexpr int kStoredCompanyNameRole = Qt::UserRole + 1;
 
 TrelPrinterPropertyManager *companyStore()
 {
@@ -176,7 +176,7 @@ void TrelCompanyEditForm::rebuildList(const QString &selected, const QString &ta
     list->clear();
     for (const Company &company : std::as_const(m_companys)) {
         auto *item = new QListWidgetItem(company.name, list);
-        item->setData(kStoredNameRole, company.name);
+        item->setData(kStoredCompanyNameRole, company.name);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
@@ -191,7 +191,7 @@ QListWidgetItem *TrelCompanyEditForm::itemNamed(const QString &name) const
     QListWidget *list = ui->listWidget_companys;
     QListWidgetItem *found = nullptr;
     for (int i = 0; i < list->count(); ++i) {
-        if (list->item(i)->data(kStoredNameRole).toString() == name)
+        if (list->item(i)->data(kStoredCompanyNameRole).toString() == name)
             found = list->item(i);
     }
     return found;
@@ -227,7 +227,7 @@ void TrelCompanyEditForm::deleteTarget()
         return;
     }
     list->clearSelection();
-    const QString name = m_deleteTarget->data(kStoredNameRole).toString();
+    const QString name = m_deleteTarget->data(kStoredCompanyNameRole).toString();
     TrelPrinterPropertyManager *store = companyStore();
     const QString errorBefore = store->lastError();
     if (!store->deleteCompanyFromUserProperty(m_printerType, m_sn, QString(), name)) {
@@ -260,7 +260,7 @@ void TrelCompanyEditForm::on_btn_new_clicked()
         return;
     }
     const QString target
-        = m_deleteTarget ? m_deleteTarget->data(kStoredNameRole).toString() : QString();
+        = m_deleteTarget ? m_deleteTarget->data(kStoredCompanyNameRole).toString() : QString();
     updateCurrentCompany();
     rebuildList(company.name, target);
     emit editCompanyFinished(list->currentRow());
@@ -269,7 +269,7 @@ void TrelCompanyEditForm::on_btn_new_clicked()
 void TrelCompanyEditForm::on_listWidget_companys_itemDoubleClicked(QListWidgetItem *item)
 {
     m_renameItem = item;
-    m_oldName = item ? item->data(kStoredNameRole).toString() : QString();
+    m_oldName = item ? item->data(kStoredCompanyNameRole).toString() : QString();
 }
 
 bool TrelCompanyEditForm::nameIsValid(const QString &name)
@@ -296,7 +296,7 @@ void TrelCompanyEditForm::editFinishSlot()
     m_renameItem = nullptr;
     if (!item)
         return;
-    const QString oldName = item->data(kStoredNameRole).toString();
+    const QString oldName = item->data(kStoredCompanyNameRole).toString();
     const QString newName = item->text().trimmed();
     if (newName == oldName) {
         item->setText(oldName);
@@ -319,7 +319,8 @@ void TrelCompanyEditForm::editFinishSlot()
         warn(storeReason(errorBefore));
         return;
     }
-    QString target = m_deleteTarget ? m_deleteTarget->data(kStoredNameRole).toString() : QString();
+    QString target
+        = m_deleteTarget ? m_deleteTarget->data(kStoredCompanyNameRole).toString() : QString();
     if (target == oldName)
         target = newName;
     if (m_company == oldName)

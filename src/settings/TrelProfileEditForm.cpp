@@ -36,7 +36,7 @@ TrelPrinterPropertyManager *g_propertyManager = nullptr;
 
 // The name the store holds for an item, kept apart from its text, which an
 // in-place edit changes before it is checked.
-constexpr int kStoredNameRole = Qt::UserRole + 1;
+constexpr int kStoredProfileNameRole = Qt::UserRole + 1;
 
 const char *const kNewProfileName = "New Profile";
 
@@ -367,7 +367,7 @@ QListWidgetItem *TrelProfileEditForm::rebuildList(const QString &shown, bool mak
     for (const Profile &profile : std::as_const(m_profileList)) {
         auto *item = new QListWidgetItem(profile.visiable ? m_shownIcon : m_hiddenIcon,
                                          profile.name, list);
-        item->setData(kStoredNameRole, profile.name);
+        item->setData(kStoredProfileNameRole, profile.name);
         item->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         if (profile.name == shown)
@@ -764,8 +764,8 @@ void TrelProfileEditForm::renameItems(const QString &oldName, const QString &new
 {
     for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
         QListWidgetItem *item = ui->listWidget_profiles->item(i);
-        if (item->data(kStoredNameRole).toString() == oldName) {
-            item->setData(kStoredNameRole, newName);
+        if (item->data(kStoredProfileNameRole).toString() == oldName) {
+            item->setData(kStoredProfileNameRole, newName);
             item->setText(newName);
         }
     }
@@ -1036,7 +1036,7 @@ void TrelProfileEditForm::deleteBoundItem()
         warn(m_texts->defaultProfile);
         return;
     }
-    const QString name = item->data(kStoredNameRole).toString();
+    const QString name = item->data(kStoredProfileNameRole).toString();
     const TrelOutcome deleted = storeDeleteProfile(name);
     if (!deleted) {
         warn(deleted.message);
@@ -1180,7 +1180,7 @@ void TrelProfileEditForm::importProfiles(QList<Profile> profiles, int skipped)
     rebuildList(shown, false);
     for (int i = 0; i < ui->listWidget_profiles->count(); ++i) {
         QListWidgetItem *item = ui->listWidget_profiles->item(i);
-        if (stored.contains(item->data(kStoredNameRole).toString()))
+        if (stored.contains(item->data(kStoredProfileNameRole).toString()))
             item->setTextAlignment(Qt::AlignHCenter | Qt::AlignAbsolute);
     }
     noteSkipped(skipped);
@@ -1223,7 +1223,7 @@ void TrelProfileEditForm::on_btn_export_clicked()
     const QList<QListWidgetItem *> selected = ui->listWidget_profiles->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString name = selected.first()->data(kStoredNameRole).toString();
+    const QString name = selected.first()->data(kStoredProfileNameRole).toString();
     for (const Profile &profile : std::as_const(m_profileList)) {
         if (profile.name != name)
             continue;
@@ -1247,7 +1247,7 @@ void TrelProfileEditForm::editFinishSlot()
     m_renameItem = nullptr;
     if (!item)
         return;
-    const QString oldName = item->data(kStoredNameRole).toString();
+    const QString oldName = item->data(kStoredProfileNameRole).toString();
     const QString newName = item->text().trimmed();
     if (newName == oldName || !renameStoredProfile(oldName, newName))
         item->setText(oldName);

@@ -18,8 +18,8 @@
 
 namespace {
 
-QLabel *makeLabel(QWidget *parent, const char *name, int x, int y, int w, int h,
-                  const QString &style)
+QLabel *makeTileLabel(QWidget *parent, const char *name, int x, int y, int w, int h,
+                      const QString &style)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
@@ -91,13 +91,13 @@ PrinterTypeInfoWnd::PrinterTypeInfoWnd(QWidget *parent)
     setObjectName(QStringLiteral("PrinterTypeInfoWnd"));
     setFixedSize(120, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;color:white;border:none;"));
-    img_path
-        = makeLabel(this, "img_path", 1, 5, 106, 71, QStringLiteral("background-color:#353945;"));
+    img_path = makeTileLabel(this, "img_path", 1, 5, 106, 71,
+                             QStringLiteral("background-color:#353945;"));
     img_path->setAlignment(Qt::AlignCenter);
-    name = makeLabel(this, "name", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
+    name = makeTileLabel(this, "name", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
     name->setAlignment(Qt::AlignCenter);
-    selected_icon = makeLabel(this, "selected_icon", 280, 4, 26, 26,
-                              QStringLiteral("background-color:#353945;"));
+    selected_icon = makeTileLabel(this, "selected_icon", 280, 4, 26, 26,
+                                  QStringLiteral("background-color:#353945;"));
 }
 
 void PrinterTypeInfoWnd::setImgPath(QString path)
@@ -126,11 +126,11 @@ ModelTypeWnd::ModelTypeWnd(QWidget *parent)
     setObjectName(QStringLiteral("ModelTypeWnd"));
     setFixedSize(110, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;"));
-    img_path
-        = makeLabel(this, "img_path", 1, 5, 106, 71, QStringLiteral("background-color:#353945;"));
+    img_path = makeTileLabel(this, "img_path", 1, 5, 106, 71,
+                             QStringLiteral("background-color:#353945;"));
     img_path->setAlignment(Qt::AlignCenter);
-    name = makeLabel(this, "name", 1, 76, 106, 31,
-                     QStringLiteral("background-color:#272931;color:#ffffff;font-size:13px;"));
+    name = makeTileLabel(this, "name", 1, 76, 106, 31,
+                         QStringLiteral("background-color:#272931;color:#ffffff;font-size:13px;"));
     name->setAlignment(Qt::AlignCenter);
 }
 
@@ -157,14 +157,14 @@ PrinterInfoWnd::PrinterInfoWnd(QWidget *parent)
     const QString dark = QStringLiteral("background-color:#272931;color:white;border:none;");
     const QString light = QStringLiteral("background-color:#353945;color:white;border:none;");
     const QString caption = QStringLiteral("padding-left:5px;");
-    makeLabel(this, "label", 2, 1, 91, 36, dark + caption)->setText(tr("Alias:"));
-    makeLabel(this, "label_2", 2, 38, 91, 36, light + caption)->setText(tr("SN:"));
-    makeLabel(this, "label_3", 2, 75, 91, 36, dark + caption)->setText(tr("IP Address:"));
-    alias_val = makeLabel(this, "alias_val", 91, 1, 224, 36, dark);
-    sn_val = makeLabel(this, "sn_val", 91, 38, 224, 36, light);
-    ip_val = makeLabel(this, "ip_val", 91, 75, 224, 36, dark);
-    wifi_state = makeLabel(this, "wifi_state", 285, 10, 20, 20,
-                           QStringLiteral("background-color:#272931;"));
+    makeTileLabel(this, "label", 2, 1, 91, 36, dark + caption)->setText(tr("Alias:"));
+    makeTileLabel(this, "label_2", 2, 38, 91, 36, light + caption)->setText(tr("SN:"));
+    makeTileLabel(this, "label_3", 2, 75, 91, 36, dark + caption)->setText(tr("IP Address:"));
+    alias_val = makeTileLabel(this, "alias_val", 91, 1, 224, 36, dark);
+    sn_val = makeTileLabel(this, "sn_val", 91, 38, 224, 36, light);
+    ip_val = makeTileLabel(this, "ip_val", 91, 75, 224, 36, dark);
+    wifi_state = makeTileLabel(this, "wifi_state", 285, 10, 20, 20,
+                               QStringLiteral("background-color:#272931;"));
 }
 
 void PrinterInfoWnd::setAlias(QString alias)
@@ -201,8 +201,8 @@ PrinterAddButton::PrinterAddButton(QWidget *parent)
     setObjectName(QStringLiteral("PrinterAddButton"));
     setFixedSize(325, 105);
     pushButton_add = makeAddButton(this, 315, 105);
-    loading
-        = makeLabel(this, "loading", 80, 30, 41, 41, QStringLiteral("background-color:#353945;"));
+    loading = makeTileLabel(this, "loading", 80, 30, 41, 41,
+                            QStringLiteral("background-color:#353945;"));
     connect(pushButton_add, &QPushButton::clicked, this,
             &PrinterAddButton::on_pushButton_add_clicked);
 }
@@ -235,16 +235,17 @@ ProfileInfoWnd::ProfileInfoWnd(QWidget *parent)
     setObjectName(QStringLiteral("ProfileInfoWnd"));
     setFixedSize(110, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;"));
-    img_path
-        = makeLabel(this, "img_path", 1, 1, 106, 63, QStringLiteral("background-color:#353945;"));
+    img_path = makeTileLabel(this, "img_path", 1, 1, 106, 63,
+                             QStringLiteral("background-color:#353945;"));
     img_path->setMinimumSize(106, 60);
     img_path->setLayoutDirection(Qt::LeftToRight);
     img_path->setAlignment(Qt::AlignCenter);
-    title = makeLabel(this, "title", 1, 86, 106, 21,
-                      QStringLiteral("background-color:#272931;color:#9399A8;border:none;"));
+    title = makeTileLabel(this, "title", 1, 86, 106, 21,
+                          QStringLiteral("background-color:#272931;color:#9399A8;border:none;"));
     title->setAlignment(Qt::AlignCenter);
-    Application = makeLabel(this, "Application", 1, 65, 106, 21,
-                            QStringLiteral("background-color:#272931;color:white;border:none;"));
+    Application
+        = makeTileLabel(this, "Application", 1, 65, 106, 21,
+                        QStringLiteral("background-color:#272931;color:white;border:none;"));
     Application->setAlignment(Qt::AlignCenter);
 }
 
@@ -288,10 +289,11 @@ ManufacturerInfoWnd::ManufacturerInfoWnd(QWidget *parent)
     setWindowTitle(QStringLiteral("Form"));
     setFixedSize(106, 110);
     setStyleSheet(QStringLiteral("background-color:#353945;color:#ffffff;"));
-    img_path
-        = makeLabel(this, "img_path", 1, 5, 106, 71, QStringLiteral("background-color:#353945;"));
+    img_path = makeTileLabel(this, "img_path", 1, 5, 106, 71,
+                             QStringLiteral("background-color:#353945;"));
     img_path->setAlignment(Qt::AlignCenter);
-    title = makeLabel(this, "title", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
+    title
+        = makeTileLabel(this, "title", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
     title->setAlignment(Qt::AlignCenter);
     lineEdit = new QLineEdit(this);
     lineEdit->setObjectName(QStringLiteral("lineEdit"));

@@ -29,7 +29,8 @@ public:
 
 namespace {
 
-const Qt::WindowFlags dialogFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
+const Qt::WindowFlags helloDialogFlags
+    = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
 
 QLabel *label(QWidget *parent, const QString &name, const QRect &geometry)
 {
@@ -199,7 +200,7 @@ HellowDialog::HellowDialog(QWidget *parent)
     , m_ui(std::make_unique<Ui_HellowDialog>())
 {
     m_ui->setupUi(this);
-    setWindowFlags(dialogFlags);
+    setWindowFlags(helloDialogFlags);
     setWindowModality(Qt::ApplicationModal);
     m_ui->stackedWidget->setCurrentWidget(m_ui->pages[4]);
     hideNavigation();

@@ -11,7 +11,8 @@
 
 namespace {
 
-const Qt::WindowFlags dialogFlags = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
+const Qt::WindowFlags keyboardDialogFlags
+    = Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint;
 
 enum class Cell { Header, Key, Description, Empty };
 
@@ -70,7 +71,7 @@ const KeyCell cells[] = {
     {7, 5, "label_key_c16_2", "Printer", Cell::Description},
 };
 
-QFont calibri(int pointSize, bool bold)
+QFont keyboardCalibri(int pointSize, bool bold)
 {
     QFont font(QStringLiteral("Calibri"));
     if (pointSize > 0)
@@ -91,7 +92,7 @@ KeyboardDialog::KeyboardDialog(QWidget *parent)
             label->setText(name.second);
     }
 #endif
-    setWindowFlags(dialogFlags);
+    setWindowFlags(keyboardDialogFlags);
     setWindowModality(Qt::ApplicationModal);
 }
 
@@ -128,7 +129,7 @@ void KeyboardDialog::setupUi()
     titleLayout->setContentsMargins(8, 0, 6, 2);
     auto *title = new QLabel(titleRow);
     title->setObjectName(QStringLiteral("m_pLabelTitle"));
-    title->setFont(calibri(0, true));
+    title->setFont(keyboardCalibri(0, true));
     title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleLayout->addWidget(title);
     titleLayout->addStretch();
@@ -148,15 +149,15 @@ void KeyboardDialog::setupUi()
         label->setObjectName(QLatin1String(cell.name));
         switch (cell.kind) {
         case Cell::Header:
-            label->setFont(calibri(12, true));
+            label->setFont(keyboardCalibri(12, true));
             label->setMargin(0);
             break;
         case Cell::Key:
-            label->setFont(calibri(0, true));
+            label->setFont(keyboardCalibri(0, true));
             label->setMargin(10);
             break;
         case Cell::Description:
-            label->setFont(calibri(0, false));
+            label->setFont(keyboardCalibri(0, false));
             label->setMargin(10);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             break;
@@ -175,7 +176,7 @@ void KeyboardDialog::setupUi()
     auto *ok = new QPushButton(under);
     ok->setObjectName(QStringLiteral("Key_OK"));
     ok->setFixedSize(80, 23);
-    ok->setFont(calibri(13, false));
+    ok->setFont(keyboardCalibri(13, false));
     ok->setStyleSheet(QStringLiteral("border-color: rgb(108, 108, 108);"));
     buttons->addWidget(ok);
     column->addWidget(under);

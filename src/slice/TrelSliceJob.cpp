@@ -20,7 +20,7 @@ constexpr float kEmptyLayerArea = 1.1920928955078125e-07f;
 // More cells than this per axis means the scene's bounds are not a real scene.
 constexpr double kMaxInfillCells = 4096.0;
 
-double l1Distance(const QVector2D &a, const QVector2D &b)
+double l1DistanceOfVectors(const QVector2D &a, const QVector2D &b)
 {
     return std::abs(double(a.x()) - double(b.x())) + std::abs(double(a.y()) - double(b.y()));
 }
@@ -230,7 +230,7 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
             const float zHigh = z(high), zLow = z(low);
             if (zHigh > m_h && m_h > zLow) {
                 const QVector2D x = crossing(high, low);
-                if (l1Distance(x, atBack ? line.last() : line.first()) >= 1e-5)
+                if (l1DistanceOfVectors(x, atBack ? line.last() : line.first()) >= 1e-5)
                     add(x);
                 mark(w);
                 const qint32 o = m_edges[w].mirror;
@@ -261,7 +261,7 @@ void PlaneCutter::chain(uint32_t s, TrelContourPiece line, bool down)
         m_marks[s] = 0;
 }
 
-QPainterPath pathOf(const TrelContourLayer &pieces)
+QPainterPath pathOfLayer(const TrelContourLayer &pieces)
 {
     QPainterPath path;
     for (const QPolygonF &piece : TrelSliceJob::toPolygons(pieces))
@@ -469,9 +469,9 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
     if (n >= 3) {
         // The first layers take the largest of their three outlines, so that a
         // model standing on a small foot holds to the tray.
-        const float a0 = ComputePolygonArea(pathOf(out.at(0)));
-        const float a1 = ComputePolygonArea(pathOf(out.at(1)));
-        const float a2 = ComputePolygonArea(pathOf(out.at(2)));
+        const float a0 = ComputePolygonArea(pathOfLayer(out.at(0)));
+        const float a1 = ComputePolygonArea(pathOfLayer(out.at(1)));
+        const float a2 = ComputePolygonArea(pathOfLayer(out.at(2)));
         int chosen = 0;
         if (a1 >= a0 && a1 >= a2)
             chosen = 1;

@@ -1,5 +1,6 @@
 #include "support/TrelCreateSupportStrategy.h"
 
+#include "scenegraph/TrelFinite.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -7,13 +8,8 @@
 
 namespace {
 
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-void link(const QSharedPointer<TrelSupportTreeData> &upper,
-          const QSharedPointer<TrelSupportTreeData> &lower)
+void linkChainNodes(const QSharedPointer<TrelSupportTreeData> &upper,
+                    const QSharedPointer<TrelSupportTreeData> &lower)
 {
     upper->nextNode = lower;
     lower->preNodes = {upper};
@@ -57,7 +53,7 @@ void TrelCreateSupportStrategy::generateSupportTreeDatas()
         const QVector3D n = touch->getNormal().normalized();
         // Points that name nowhere, or no direction, get nothing (and need no ray).
         const auto drop = [this, &p](Unsupported reason) { m_unsupported.append({p, reason}); };
-        if (!isFinite(p) || !isFinite(n)) {
+        if (!trelIsFinite(p) || !trelIsFinite(n)) {
             drop(Unsupported::NoDirection);
             continue;
         }
@@ -120,9 +116,9 @@ void TrelCreateSupportStrategy::generateSupportTreeDatas()
         body->endRadius = r;
         for (auto *node : {touchNode.data(), head.data(), joint.data(), body.data()})
             node->shape = shape;
-        link(touchNode, head);
-        link(head, joint);
-        link(joint, body);
+        linkChainNodes(touchNode, head);
+        linkChainNodes(head, joint);
+        linkChainNodes(joint, body);
 
         // Too close to the tray for any support.
         if (p.z() < t) {

@@ -18,7 +18,7 @@ void link(const Node &upper, const Node &lower)
     lower->preNodes = {upper};
 }
 
-void setEnd(TrelSupportTreeData &node, const QVector3D &end)
+void setFootEnd(TrelSupportTreeData &node, const QVector3D &end)
 {
     node.endPoint = end;
     node.direction = (end - node.startPoint).normalized();
@@ -113,7 +113,7 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
             continue;
         }
         const QVector3D s = body->startPoint;
-        setEnd(*body, QVector3D(s.x(), s.y(), footTop));
+        setFootEnd(*body, QVector3D(s.x(), s.y(), footTop));
         bool invalid = false, intersect = false;
         QVector3D hit = s + body->direction * s.z(), hitNormal;
         getIntersection(s, body->direction, 2.4f * body->startRadius, s.z(), 0.0f, invalid,
@@ -144,7 +144,7 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
                 joint->startPoint = head->endPoint;
                 joint->startRadius = r;
                 joint->shape = shape;
-                setEnd(*body, head->endPoint);
+                setFootEnd(*body, head->endPoint);
                 link(body, joint);
                 link(joint, head);
                 link(head, touch);
@@ -157,12 +157,12 @@ void TrelCreateSupportStrategy::generateSupportFootTreeData()
         }
         QVector3D out;
         rotateSupport(s, out, tilt);
-        setEnd(*body, QVector3D(out.x(), out.y(), footTop));
+        setFootEnd(*body, QVector3D(out.x(), out.y(), footTop));
         auto foot = Node::create();
         foot->type = TrelSupportTreeData::SUPPORT_FOOT;
         foot->startPoint = body->endPoint + QVector3D(0.0f, 0.0f, 0.001f);
         foot->startRadius = foot->endRadius = r;
-        setEnd(*foot, QVector3D(out.x(), out.y(), 0.0f));
+        setFootEnd(*foot, QVector3D(out.x(), out.y(), 0.0f));
         foot->baseStyle = baseStyle;
         foot->shape
             = baseStyle == TrelSupportParam::BASE_POINT ? shape : TrelSupportParam::SHAPE_IN_BASE;

@@ -6,6 +6,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSupportCommands.h"
+#include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelCreateSupports.h"
@@ -32,11 +33,6 @@ using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
 
 constexpr float thirtyDegrees = 0.5235987755833333f;
-
-bool finite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
 
 TreePtr makeNode(Tree::SupportDataType type, const QVector3D &start, float startRadius,
                  TrelSupportParam::SupportShape shape)
@@ -211,7 +207,7 @@ bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D to
 void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point,
                                       QVector3D &direction, QOpenGLContext *viewContext)
 {
-    if (!instance || !finite(point) || !finite(direction) || direction.isNull()
+    if (!instance || !trelIsFinite(point) || !trelIsFinite(direction) || direction.isNull()
         || point.z() < 0.0f) {
         qWarning("TrelSupportManager: no support added without a model, a normal or a point above "
                  "the tray.");

@@ -4,6 +4,7 @@
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelSupportCommands.h"
+#include "scenegraph/TrelFinite.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -20,7 +21,7 @@ using TreePtr = QSharedPointer<TrelSupportTreeData>;
 using PiecePtr = QSharedPointer<TrelSupportInstance>;
 
 constexpr float halfPi = 1.57079632675f;
-constexpr float thirtyDegrees = 0.5235987755833333f;
+constexpr float dragThirtyDegrees = 0.5235987755833333f;
 // Chains are a handful of nodes long; a walk this long has met a damaged, looping chain.
 constexpr int longestWalk = 64;
 
@@ -32,11 +33,6 @@ TreePtr before(const TreePtr &node)
 TreePtr after(const TreePtr &node)
 {
     return node ? node->nextNode.toStrongRef() : TreePtr();
-}
-
-bool finite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 bool isType(const TreePtr &node, Tree::SupportDataType type)
@@ -64,10 +60,10 @@ QVector3D liftedToThirty(const QVector3D &normal)
     const QVector3D up(0.0f, 0.0f, 1.0f);
     const QVector3D n = normal.normalized();
     const float a = halfPi - std::acos(std::clamp(QVector3D::dotProduct(n, up), -1.0f, 1.0f));
-    if (!(a > 0.0f && a < thirtyDegrees))
+    if (!(a > 0.0f && a < dragThirtyDegrees))
         return normal;
     const QVector3D axis = QVector3D::crossProduct(n, up).normalized();
-    return QQuaternion::fromAxisAndAngle(axis, (thirtyDegrees - a) * 180.0f / 3.1415926535f)
+    return QQuaternion::fromAxisAndAngle(axis, (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
         .rotatedVector(normal);
 }
 
@@ -287,7 +283,7 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
     const auto it = m_tempSelection.constFind(model);
     if (!m_dragGrab || it == m_tempSelection.cend())
         return true;
-    if (!it.value() || it.value()->isEmpty() || !finite(point) || !finite(normal)
+    if (!it.value() || it.value()->isEmpty() || !trelIsFinite(point) || !trelIsFinite(normal)
         || normal.isNull())
         return false;
     const TreePtr node = it.value()->first()->treeRelation();
@@ -302,11 +298,11 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
         const float a = halfPi - std::acos(std::clamp(QVector3D::dotProduct(n, down), -1.0f, 1.0f));
         if (a < 0.0f && std::abs(a) > 1e-5f)
             return false;
-        if (a < thirtyDegrees) {
+        if (a < dragThirtyDegrees) {
             const QVector3D axis = QVector3D::crossProduct(n, down).normalized();
-            normal
-                = QQuaternion::fromAxisAndAngle(axis, (thirtyDegrees - a) * 180.0f / 3.1415926535f)
-                      .rotatedVector(normal);
+            normal = QQuaternion::fromAxisAndAngle(axis,
+                                                   (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
+                         .rotatedVector(normal);
         }
         m_dragGrab->shiftUsed = m_shiftKeyPressed;
         editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
@@ -333,7 +329,7 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
 void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
 {
     m_editDragMoved = true;
-    if (!m_dragGrab || m_tempSelection.isEmpty() || !finite(point))
+    if (!m_dragGrab || m_tempSelection.isEmpty() || !trelIsFinite(point))
         return;
     const QSharedPointer<TrelSupportList> list = m_tempSelection.first();
     if (!list || list->isEmpty())
@@ -461,7 +457,7 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         }
     }
     // A release that names no place takes the drag back.
-    if (!finite(last) || !finite(lastNormal) || lastNormal.isNull()) {
+    if (!trelIsFinite(last) || !trelIsFinite(lastNormal) || lastNormal.isNull()) {
         restoreDragGrab();
         finishDrag();
         return;

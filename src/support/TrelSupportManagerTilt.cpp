@@ -2,6 +2,7 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "scenegraph/TrelFinite.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportTreeData.h"
 
@@ -23,11 +24,6 @@ constexpr float tiltStepDegrees = 5.0f;
 QVector3D cross(const QVector3D &a, const QVector3D &b)
 {
     return QVector3D::crossProduct(a, b);
-}
-
-bool finite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 // The joint and body under a head; null when the head goes straight to the tray or the
@@ -182,7 +178,7 @@ void TrelSupportManager::tiltSelectedHeads(Direction direction)
             const QVector3D v = head->direction;
             QVector3D axis(0, 0, 0);
             getRotateAxis(direction, axis, v);
-            if (!finite(axis) || axis.isNull() || !finite(head->startPoint))
+            if (!trelIsFinite(axis) || axis.isNull() || !trelIsFinite(head->startPoint))
                 continue;
             const QQuaternion q = QQuaternion::fromAxisAndAngle(axis, tiltStepDegrees);
             QMatrix4x4 turn;
@@ -191,7 +187,7 @@ void TrelSupportManager::tiltSelectedHeads(Direction direction)
             turn.translate(-head->startPoint);
             const QVector3D end = turn.map(head->endPoint);
             const QVector3D newDirection = (head->startPoint - end).normalized();
-            if (!finite(newDirection) || newDirection.isNull())
+            if (!trelIsFinite(newDirection) || newDirection.isNull())
                 continue;
 
             TrelHeadTiltRecord::Head entry;

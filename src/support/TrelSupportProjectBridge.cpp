@@ -12,7 +12,7 @@ namespace {
 
 using Tree = TrelSupportTreeData;
 using TreePtr = QSharedPointer<TrelSupportTreeData>;
-using Node = TrelSupportChainNode;
+using ChainNode = TrelSupportChainNode;
 
 Tree::SupportDataType typeOf(int type)
 {
@@ -41,7 +41,7 @@ QList<TreePtr> TrelSupportProjectBridge::toTreeData(const QList<TrelSupportChain
 {
     QList<TreePtr> tree;
     tree.reserve(nodes.size());
-    for (const Node &plain : nodes) {
+    for (const ChainNode &plain : nodes) {
         auto node = TreePtr::create();
         node->type = typeOf(plain.type);
         node->startPoint = plain.startPoint;
@@ -59,7 +59,7 @@ QList<TreePtr> TrelSupportProjectBridge::toTreeData(const QList<TrelSupportChain
         return position >= 0 && position < tree.size() ? tree.at(position) : TreePtr();
     };
     for (qsizetype k = 0; k < nodes.size(); ++k) {
-        const Node &plain = nodes.at(k);
+        const ChainNode &plain = nodes.at(k);
         Tree &node = *tree.at(k);
         node.nextNode = at(plain.next);
         for (int upper : plain.upper) {
@@ -120,7 +120,7 @@ TrelSupportChains TrelSupportProjectBridge::chainsOf(const TrelModelInstance &in
     TrelSupportChains chains;
     chains.nodes.reserve(order.size());
     for (const TreePtr &node : order) {
-        Node plain;
+        ChainNode plain;
         plain.type = int(node->type);
         plain.startPoint = node->startPoint;
         plain.startRadius = node->startRadius;

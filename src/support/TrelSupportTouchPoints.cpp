@@ -1,5 +1,7 @@
 #include "support/TrelCreateSupportStrategy.h"
 
+#include "scenegraph/TrelFinite.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -13,15 +15,10 @@
 
 namespace {
 
-bool isFinite(const QVector3D &v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
-class PointGrid
+class TouchPointGrid
 {
 public:
-    explicit PointGrid(float cell)
+    explicit TouchPointGrid(float cell)
         : m_cell(cell)
     {}
 
@@ -117,7 +114,7 @@ void TrelCreateSupportStrategy::filterLowestPoints()
     const float r = m_params.supportBodyRadius;
     TouchPointList points;
     for (const QSharedPointer<TouchPoint> &p : m_lowestPoints) {
-        if (p && isFinite(p->getTouchPoint()) && isFinite(p->getNormal()))
+        if (p && trelIsFinite(p->getTouchPoint()) && trelIsFinite(p->getNormal()))
             points.append(p);
     }
     m_lowestPoints.clear();
@@ -126,7 +123,7 @@ void TrelCreateSupportStrategy::filterLowestPoints()
     // Clusters: the middle one of those left is the seed; every point left within 2 r
     // joins it, in list order.
     const float join = 2.0f * r;
-    PointGrid grid(join);
+    TouchPointGrid grid(join);
     for (int i = 0; i < n; ++i)
         grid.insert(points[i]->getTouchPoint(), i);
     AliveIndex left(n);
@@ -155,7 +152,7 @@ void TrelCreateSupportStrategy::filterLowestPoints()
     const float compete = 1.3f * r;
     std::vector<QSharedPointer<TouchPoint>> accepted(m_touchPoints.cbegin(), m_touchPoints.cend());
     std::vector<bool> kept(accepted.size(), true);
-    PointGrid acceptedGrid(compete);
+    TouchPointGrid acceptedGrid(compete);
     QSet<TouchPoint *> acceptedSet;
     for (int i = 0; i < int(accepted.size()); ++i) {
         acceptedGrid.insert(accepted[size_t(i)]->getTouchPoint(), i);
@@ -211,11 +208,11 @@ void TrelCreateSupportStrategy::filterAllPoint(TouchPointList &facePoints)
     const float h = m_params.modelLiftHeight + t;
     TouchPointList finite;
     for (const QSharedPointer<TouchPoint> &p : facePoints) {
-        if (p && isFinite(p->getTouchPoint()) && isFinite(p->getNormal()))
+        if (p && trelIsFinite(p->getTouchPoint()) && trelIsFinite(p->getNormal()))
             finite.append(p);
     }
     facePoints = finite;
-    PointGrid grid(s);
+    TouchPointGrid grid(s);
     for (int i = 0; i < int(facePoints.size()); ++i)
         grid.insert(facePoints[i]->getTouchPoint(), i);
     std::vector<bool> removed(size_t(facePoints.size()), false);

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kFieldStyle
+const QString kRotationFieldStyle
     = QStringLiteral("border:0px;border-color: #A6A6A6;color: #A6A6A6;background-color:#1a1a1a;");
 
 } // namespace
@@ -25,7 +25,7 @@ TrelRotation::TrelRotation(QWidget *parent)
     setFixedWidth(335);
     QVBoxLayout *column = TrelToolPanelStyle::setupTitledColumn(this, m_title);
 
-    QGridLayout *grid = TrelToolPanelStyle::axisGrid(this, m_labels, m_fields, kFieldStyle);
+    QGridLayout *grid = TrelToolPanelStyle::axisGrid(this, m_labels, m_fields, kRotationFieldStyle);
     grid->setContentsMargins(0, 6, 0, 0);
     grid->setSizeConstraint(QLayout::SetMinimumSize);
     for (int axis = 0; axis < 3; ++axis) {

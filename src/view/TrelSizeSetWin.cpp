@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kFieldStyle
+const QString kSizeFieldStyle
     = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(64, 64, 64);");
 const QString kInchSuffix = QStringLiteral("  in");
 constexpr float kInch = 25.4f;
@@ -32,7 +32,7 @@ TrelSizeSetWin::TrelSizeSetWin(QWidget *parent)
     QVBoxLayout *column = TrelToolPanelStyle::setupTitledColumn(this, m_title);
 
     auto *gridRow = new QHBoxLayout;
-    QGridLayout *grid = TrelToolPanelStyle::axisGrid(this, m_labels, m_fields, kFieldStyle);
+    QGridLayout *grid = TrelToolPanelStyle::axisGrid(this, m_labels, m_fields, kSizeFieldStyle);
     for (QDoubleSpinBox *field : m_fields) {
         field->setRange(0.01, 1000);
         field->setValue(0.01);
@@ -43,7 +43,7 @@ TrelSizeSetWin::TrelSizeSetWin(QWidget *parent)
     auto *scaleRow = new QHBoxLayout;
     m_scaleLabel = new QLabel(this);
     m_scale = new QDoubleSpinBox(this);
-    TrelToolPanelStyle::setupField(m_scale, kFieldStyle);
+    TrelToolPanelStyle::setupField(m_scale, kSizeFieldStyle);
     m_scale->setDecimals(3);
     m_scale->setRange(0.001, 1000);
     m_scale->setSingleStep(0.1);

@@ -20,7 +20,7 @@ constexpr int kRingSegments = 100;
 constexpr float kRingOffset = 1.5f; // centre line beyond the sphere
 constexpr float kTubeRadius = 1.0f;
 
-const QVector4D kWhite(1, 1, 1, 1);
+const QVector4D kTrackBallWhite(1, 1, 1, 1);
 const QVector4D kHovered(0.8f, 0.8f, 0.8f, 1.0f);
 
 void setColor(TrelStateSet &set, const QVector4D &color)
@@ -61,14 +61,14 @@ QSharedPointer<TrelStateSet> makeSet(TrelTrackBall::Part part)
         setCull(*set, CullFace::BACK);
         setStencil(*set, GL_ALWAYS, 2);
         set->setMode(GL_DEPTH_TEST, TrelStateAttribute::ON);
-        setColor(*set, kWhite);
+        setColor(*set, kTrackBallWhite);
         break;
     case TrelTrackBall::AXIS_LINE:
         set->setMode(GL_DEPTH_TEST, TrelStateAttribute::OFF);
         set->setMode(GL_LINE_STIPPLE, TrelStateAttribute::ON);
         set->setAttribute(QSharedPointer<LineStipple>::create(1, 0x0F0F));
         set->setAttribute(QSharedPointer<LineWidth>::create(1.0f));
-        setColor(*set, kWhite);
+        setColor(*set, kTrackBallWhite);
         break;
     case TrelTrackBall::SPHERE:
         setCull(*set, CullFace::BACK);
@@ -231,9 +231,9 @@ TrelTrackBall::Range TrelTrackBall::axisLineRange(TrelCylinderAxis axis) const
 
 void TrelTrackBall::setAxisHovered(TrelCylinderAxis axis)
 {
-    setColor(*m_stateSets[X_RING], axis == TrelCylinderAxes::X_AXIS ? kHovered : kWhite);
-    setColor(*m_stateSets[Y_RING], axis == TrelCylinderAxes::Y_AXIS ? kHovered : kWhite);
-    setColor(*m_stateSets[Z_RING], axis == TrelCylinderAxes::Z_AXIS ? kHovered : kWhite);
+    setColor(*m_stateSets[X_RING], axis == TrelCylinderAxes::X_AXIS ? kHovered : kTrackBallWhite);
+    setColor(*m_stateSets[Y_RING], axis == TrelCylinderAxes::Y_AXIS ? kHovered : kTrackBallWhite);
+    setColor(*m_stateSets[Z_RING], axis == TrelCylinderAxes::Z_AXIS ? kHovered : kTrackBallWhite);
 }
 
 bool TrelTrackBall::upload()

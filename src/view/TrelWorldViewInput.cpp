@@ -30,7 +30,7 @@ using TrelViewInputRules::roundedPosition;
 
 namespace {
 
-QVector3D rgb(const QColor &c)
+QVector3D inputRgb(const QColor &c)
 {
     return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF()));
 }
@@ -617,7 +617,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         }
     }
 
-    const QVector3D unselected = rgb(TrelColorSetting::UNSELECTED_COLOR);
+    const QVector3D unselected = inputRgb(TrelColorSetting::UNSELECTED_COLOR);
     const auto addColour = [&unselected](TrelStateSet &set, unsigned value) {
         set.addUniform(
             QSharedPointer<Uniform>::create(QStringLiteral("material.ambient"), unselected), value);

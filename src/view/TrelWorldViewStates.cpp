@@ -40,7 +40,7 @@ void addUniform(TrelStateSet &set, const char *name, const T &value,
     set.addUniform(QSharedPointer<Uniform>::create(QString::fromLatin1(name), value), flags);
 }
 
-QVector3D rgb(const QColor &c)
+QVector3D statesRgb(const QColor &c)
 {
     return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF()));
 }
@@ -62,8 +62,8 @@ void addLightUniforms(TrelStateSet &set, LightSet kind)
 {
     const unsigned ON = TrelStateAttribute::ON, OVERRIDE = TrelStateAttribute::OVERRIDE;
     addUniform(set, "viewPos", QVector3D(0, 0, 1000));
-    const QVector3D unselected = rgb(TrelColorSetting::UNSELECTED_COLOR);
-    const QVector3D selected = rgb(TrelColorSetting::SELECTED_COLOR);
+    const QVector3D unselected = statesRgb(TrelColorSetting::UNSELECTED_COLOR);
+    const QVector3D selected = statesRgb(TrelColorSetting::SELECTED_COLOR);
     const QVector3D grey(0.2f, 0.2f, 0.2f);
     switch (kind) {
     case LightSet::Container:
@@ -96,8 +96,8 @@ void addLightUniforms(TrelStateSet &set, LightSet kind)
 
 void addHoverColour(TrelStateSet &set, const QColor &colour)
 {
-    addUniform(set, "material.ambient", rgb(colour), TrelStateAttribute::PROTECTED);
-    addUniform(set, "material.diffuse", rgb(colour), TrelStateAttribute::PROTECTED);
+    addUniform(set, "material.ambient", statesRgb(colour), TrelStateAttribute::PROTECTED);
+    addUniform(set, "material.diffuse", statesRgb(colour), TrelStateAttribute::PROTECTED);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using namespace TrelSupportPresets;
 
 namespace {
 
-TrelSupportParam *params()
+TrelSupportParam *generalParams()
 {
     return TrelSupportParam::Instance();
 }
@@ -144,9 +144,9 @@ void TrelGeneralSupportUI::Strength_clicked()
         return;
     markPreset(group, button);
     const Strength values = strength(Level(group.indexOf(button)), currentIndication());
-    params()->setSupportBodyRadius(values.bodyDiameter / 2, false);
-    params()->setSupportHeadLength(values.headLength, false);
-    params()->setSupportTouchPointRadius(values.touchPointSize / 2, false);
+    generalParams()->setSupportBodyRadius(values.bodyDiameter / 2, false);
+    generalParams()->setSupportHeadLength(values.headLength, false);
+    generalParams()->setSupportTouchPointRadius(values.touchPointSize / 2, false);
     emit sig_editedParam();
     SupportsParameter record;
     record._Diameter = values.bodyDiameter;
@@ -163,7 +163,7 @@ void TrelGeneralSupportUI::Density_clicked()
         return;
     markPreset(group, button);
     const float spacing = density(Level(group.indexOf(button)), currentIndication());
-    params()->setSupportPointSpace(spacing, false);
+    generalParams()->setSupportPointSpace(spacing, false);
     SupportsParameter record;
     record._Spacing = spacing;
     store(QStringLiteral("Density"), record);
@@ -181,7 +181,7 @@ void TrelGeneralSupportUI::Raft_clicked()
     SupportsParameter record;
     record._BaseType = name;
     store(QStringLiteral("Raft"), record);
-    params()->setBaseStyle(name, false);
+    generalParams()->setBaseStyle(name, false);
     emit sig_updateSupportBase();
 }
 
@@ -219,18 +219,18 @@ void TrelGeneralSupportUI::updateUIFormParam()
                                                                       : m_ui->Raft_Full;
     markPreset(raftButtons(), raft);
 
-    params()->setSupportBodyRadius(record._Diameter / 2, false);
+    generalParams()->setSupportBodyRadius(record._Diameter / 2, false);
     emit sig_editedParam();
-    params()->setSupportHeadLength(record._HeadLength, false);
-    params()->setSupportTouchPointRadius(record._TouchPointSize / 2, false);
+    generalParams()->setSupportHeadLength(record._HeadLength, false);
+    generalParams()->setSupportTouchPointRadius(record._TouchPointSize / 2, false);
     const QString rate
         = record._HeadType == QLatin1String("100%") ? QStringLiteral("1") : record._HeadType;
-    params()->setCurrentTouchHeadRate(rate, false);
-    params()->setSupportStyle(QStringLiteral("Single"), false);
-    params()->setSupportPointSpace(record._Spacing, false);
+    generalParams()->setCurrentTouchHeadRate(rate, false);
+    generalParams()->setSupportStyle(QStringLiteral("Single"), false);
+    generalParams()->setSupportPointSpace(record._Spacing, false);
     emit sig_editedParam();
     // A name the parameters do not know ("Triangular") keeps the current style.
-    params()->setBaseStyle(record._BaseType, false);
+    generalParams()->setBaseStyle(record._BaseType, false);
     emit sig_updateSupportBase();
 }
 
@@ -243,7 +243,7 @@ void TrelGeneralSupportUI::colourLiftHeight(double value, double threshold)
 void TrelGeneralSupportUI::on_m_ModelHeight_valueChanged(double value)
 {
     qDebug() << "on_m_ModelHeight_valueChanged" << value;
-    params()->setModelLiftHeight(float(value));
+    generalParams()->setModelLiftHeight(float(value));
     emit sig_modelHeightChanged(float(value));
     colourLiftHeight(value, 4.0);
 }
@@ -252,7 +252,7 @@ void TrelGeneralSupportUI::setModelHeight(const float &height)
 {
     disconnectSigSlot();
     m_ui->m_ModelHeight->setValue(height);
-    params()->setModelLiftHeight(height);
+    generalParams()->setModelLiftHeight(height);
     connectSigSlot();
     colourLiftHeight(height, 5.0);
 }
@@ -314,7 +314,7 @@ void TrelGeneralSupportUI::on_m_BaseType_currentIndexChanged(int index)
 {
     static const char *const names[] = {"Point", "Linear", "Triangular", "Full"};
     const QString name = index >= 0 && index < 4 ? QLatin1String(names[index]) : QString();
-    params()->setBaseStyle(name, false);
+    generalParams()->setBaseStyle(name, false);
     emit sig_updateSupportBase();
 }
 
@@ -328,7 +328,7 @@ void TrelGeneralSupportUI::readOrInitParasFromReg()
             settings.setValue(name, fallback);
         return settings.value(name);
     };
-    TrelSupportParam *p = params();
+    TrelSupportParam *p = generalParams();
     p->setSupportPointSpace(read("spacing", 4.8).toFloat(), false);
     p->setSupportBodyRadius(read("diameter", 2).toFloat() / 2, false);
     p->setSupportHeadLength(read("lengthOfHead", 3.0).toFloat(), false);
@@ -345,7 +345,7 @@ void TrelGeneralSupportUI::readOrInitParasFromReg()
 
 void TrelGeneralSupportUI::saveParas2Reg()
 {
-    const TrelSupportParam::Values v = params()->values();
+    const TrelSupportParam::Values v = generalParams()->values();
     QSettings settings;
     settings.beginGroup(QLatin1String(Trel::SettingsKey::SupportsGroup));
     settings.setValue(QStringLiteral("spacing"), double(v.supportPointSpace));
