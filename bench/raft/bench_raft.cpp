@@ -7,6 +7,7 @@
 // bits of a hash of the mesh, the same before and after a change that keeps the result.
 
 #include "BenchMemory.h"
+#include "MeshDigest.h"
 #include "support/TrelSupportBaseBuilder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,18 +29,14 @@ QList<QVector3D> feet(int n)
     return out;
 }
 
-// 32 bits of an FNV hash of the slab's vertices and indices, so that a faster builder can be
+// 32 bits of a digest of the slab's vertices and indices, so that a faster builder can be
 // shown to give the same mesh (a counter holds it exactly).
 quint32 digestOf(const QList<QVector3D> &vertices, const QList<unsigned int> &indices)
 {
-    quint64 h = 0xcbf29ce484222325ull;
-    const auto add = [&h](const void *data, std::size_t bytes) {
-        const auto *p = static_cast<const unsigned char *>(data);
-        for (std::size_t k = 0; k < bytes; ++k)
-            h = (h ^ p[k]) * 0x100000001b3ull;
-    };
-    add(vertices.constData(), std::size_t(vertices.size()) * sizeof(QVector3D));
-    add(indices.constData(), std::size_t(indices.size()) * sizeof(unsigned int));
+    uint64_t h = TrelBench::hashBytes(TrelBench::digestSeed, vertices.constData(),
+                                      std::size_t(vertices.size()) * sizeof(QVector3D));
+    h = TrelBench::hashBytes(h, indices.constData(),
+                             std::size_t(indices.size()) * sizeof(unsigned int));
     return quint32(h ^ (h >> 32));
 }
 

@@ -561,6 +561,9 @@ private:
     const TrelModelInstance *m_clickProbeInstance = nullptr;
     QMatrix4x4 m_clickProbeWorld;
     quint64 m_clickProbeDigest = 0;
+    // Set while one click runs, whose rays and strut renders all see the same model: the
+    // copy is checked once for the click, not once per render.
+    bool m_clickProbeChecked = false;
     TrelSupportConnectionMap m_dragConnections;
     TrelSupportConnectionMap m_dragOtherConnections;
     TrelSupportListMap m_dragStartPieces;

@@ -172,6 +172,8 @@ void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, Q
 
 TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
 {
+    if (m_clickProbeChecked && m_clickProbeMesh && m_clickProbeInstance == instance)
+        return m_clickProbeMesh.get();
     TrelGetModelDataVisitor find;
     if (instance)
         instance->accept(find);
@@ -243,6 +245,15 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
             qWarning("TrelSupportManager: no OpenGL context for the click; no support added.");
             return;
         }
+    }
+    struct CheckedForTheClick
+    {
+        bool &checked;
+        ~CheckedForTheClick() { checked = false; }
+    } checkedForTheClick{m_clickProbeChecked};
+    if (!m_rayProbe) {
+        clickProbeMesh(instance);
+        m_clickProbeChecked = true;
     }
 
     // 3.

@@ -20,22 +20,29 @@ inline int openHalfEdges(const TrelModelData &mesh)
     return n;
 }
 
-// A hash of the result arrays, eight bytes at a step: equal digests, the same mesh.
+constexpr uint64_t digestSeed = 1469598103934665603ull;
+
+// Folds bytes into a digest, eight at a step.
+inline uint64_t hashBytes(uint64_t h, const void *data, size_t bytes)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    size_t k = 0;
+    for (; k + 8 <= bytes; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        h = (h ^ word) * 0x9e3779b97f4a7c15ull;
+        h ^= h >> 29;
+    }
+    for (; k < bytes; ++k)
+        h = (h ^ p[k]) * 1099511628211ull;
+    return h;
+}
+
+// A hash of the result arrays: equal digests, the same mesh.
 inline uint64_t digestOf(const TrelModelData &mesh)
 {
-    uint64_t h = 1469598103934665603ull;
-    const auto add = [&h](const void *data, size_t bytes) {
-        const auto *p = static_cast<const unsigned char *>(data);
-        size_t k = 0;
-        for (; k + 8 <= bytes; k += 8) {
-            uint64_t word;
-            std::memcpy(&word, p + k, 8);
-            h = (h ^ word) * 0x9e3779b97f4a7c15ull;
-            h ^= h >> 29;
-        }
-        for (; k < bytes; ++k)
-            h = (h ^ p[k]) * 1099511628211ull;
-    };
+    uint64_t h = digestSeed;
+    const auto add = [&h](const void *data, size_t bytes) { h = hashBytes(h, data, bytes); };
     if (const auto *v = mesh.getVertexArray())
         add(v->constData(), size_t(v->size()) * sizeof(QVector3D));
     if (const auto *i = mesh.getIndexArray())
