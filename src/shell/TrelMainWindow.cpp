@@ -262,7 +262,7 @@ void TrelMainWindow::resizeEvent(QResizeEvent *)
 {
     if (!m_resizeForwarding || !m_mainWidget)
         return;
-    m_mainWidget->onSliderLostFocus();
+    m_mainWidget->viewTools()->onSliderLostFocus();
     m_mainWidget->onMainWinSizeChanged(height());
 }
 

@@ -271,11 +271,14 @@ void TrelMainWindow::menuMainBar()
     });
     connect(m_mainWidget, &TrelMainWidget::m_rightButtonClicked, this,
             &TrelMainWindow::changeShowSidePanelStatus);
-    connect(home, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedHome);
-    connect(left, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedLeftView);
-    connect(rightView, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedRightView);
-    connect(top, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedTopView);
-    connect(front, &QAction::triggered, m_mainWidget, &TrelMainWidget::onClickedFrontView);
+    connect(home, &QAction::triggered, m_mainWidget->viewTools(), &TrelViewTools::onClickedHome);
+    connect(left, &QAction::triggered, m_mainWidget->viewTools(),
+            &TrelViewTools::onClickedLeftView);
+    connect(rightView, &QAction::triggered, m_mainWidget->viewTools(),
+            &TrelViewTools::onClickedRightView);
+    connect(top, &QAction::triggered, m_mainWidget->viewTools(), &TrelViewTools::onClickedTopView);
+    connect(front, &QAction::triggered, m_mainWidget->viewTools(),
+            &TrelViewTools::onClickedFrontView);
 
     // Help.
     m_aboutAction = addEntry(m_helpMenu, "actionAbout");

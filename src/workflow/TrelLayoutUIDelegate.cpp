@@ -17,11 +17,11 @@ void TrelLayoutUIDelegate::onNotHaveModel()
 void TrelLayoutUIDelegate::onCancelGenerateSupport()
 {
     if (m_widget)
-        m_widget->onCancelGenerateSupport();
+        m_widget->supportTools()->onCancelGenerateSupport();
 }
 
 void TrelLayoutUIDelegate::onFinishGenerateSupport()
 {
     if (m_widget)
-        m_widget->onFinishGenerateSupport();
+        m_widget->supportTools()->onFinishGenerateSupport();
 }

@@ -40,6 +40,12 @@
 
 TrelMainWidget::TrelMainWidget(QWidget *parent)
     : QWidget(parent, Qt::WindowFlags())
+    , m_viewTools(new TrelViewTools(this))
+    , m_supportTools(new TrelSupportTools(this))
+    , m_printJobs(new TrelPrintJobs(this))
+    , m_meshTools(new TrelMeshTools(this))
+    , m_textTools(new TrelTextTools(this))
+    , m_dentalTools(new TrelDentalTools(this))
 {}
 
 TrelMainWidget::~TrelMainWidget()
@@ -133,12 +139,13 @@ void TrelMainWidget::init()
     if (m_buttons.printSettingInfo)
         m_slides.printerInfoBtnAnim
             = new QPropertyAnimation(m_buttons.printSettingInfo, "pos", this);
-    wire(6, connect(
-                m_slides.printerInfoAnim, &QPropertyAnimation::finished, this,
-                [this] {
-                    placeStripAfterSlide(printerInfoWidget, m_buttons.printSettingInfo, worldView);
-                },
-                Qt::DirectConnection));
+    m_wiring.wire(6, connect(
+                         m_slides.printerInfoAnim, &QPropertyAnimation::finished, this,
+                         [this] {
+                             placeStripAfterSlide(printerInfoWidget, m_buttons.printSettingInfo,
+                                                  worldView);
+                         },
+                         Qt::DirectConnection));
 
     // 17-18: the Settings step first, then no indication chosen.
     changeState(WorkFlowSetting);
@@ -170,7 +177,7 @@ void TrelMainWidget::init()
     m_jobs.createSupports = new TrelCreateSupports;
     m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);
     m_jobs.createSupports->moveToThread(&m_jobs.workerThread);
-    wireSupportGeneration();
+    m_supportTools->wireSupportGeneration();
 
     m_jobs.sceneExporter = new TrelSceneExporter;
     m_jobs.sceneExporter->moveToThread(&m_jobs.workerThread);
@@ -184,19 +191,18 @@ void TrelMainWidget::init()
     sliceView->hide();
 
     m_jobs.sliceWorker = new TrelSliceWoker;
-    m_sliceSupportSource = std::make_unique<TrelSupportSliceSource>(getSupportManager());
     m_jobs.sliceWorker->setModelInstanceManager(getModelInstanceManager());
-    m_jobs.sliceWorker->setSupportManager(m_sliceSupportSource.get());
+    m_jobs.sliceWorker->setSupportManager(m_printJobs->sliceSupportSource());
     getModelInstanceManager()->registerSliceNameListener(m_jobs.sliceWorker);
     m_jobs.sliceWorker->moveToThread(&m_jobs.workerThread);
     InitRightMenu();
     qRegisterMetaType<SliceInfo>("SliceInfo");
-    wireSlicer();
+    m_printJobs->wireSlicer();
 
     m_jobs.modelLayout = new TrelModelLayout;
     m_jobs.modelLayout->setModelInstanceManager(getModelInstanceManager());
     m_jobs.modelLayout->moveToThread(&m_jobs.workerThread);
-    wireArranger();
+    m_printJobs->wireArranger();
 
     // 30-32: texts, the thread, the rows that need it running.
     retranslateUi(QStringLiteral("ALL"));

@@ -7,10 +7,16 @@
 #include "printer/TrelPrinterProperty.h"
 #include "scene/TrelOperationMode.h"
 #include "slice/SliceInfo.h"
+#include "workflow/TrelDentalTools.h"
 #include "workflow/TrelJobWorkers.h"
 #include "workflow/TrelMainWidgetTexts.h"
+#include "workflow/TrelMeshTools.h"
+#include "workflow/TrelPrintJobs.h"
 #include "workflow/TrelSlideAnimations.h"
+#include "workflow/TrelSupportTools.h"
+#include "workflow/TrelTextTools.h"
 #include "workflow/TrelToolBarButtons.h"
+#include "workflow/TrelViewTools.h"
 #include "workflow/TrelWiringRecord.h"
 
 #include <QList>
@@ -155,14 +161,19 @@ public:
     // The connections init made, in order.
     const TrelWiringRecord &wiring() const { return m_wiring; }
 
+    // The areas of the frame, each with its rows and slots; made with the widget, never null.
+    TrelViewTools *viewTools() const { return m_viewTools; }
+    TrelSupportTools *supportTools() const { return m_supportTools; }
+    TrelPrintJobs *printJobs() const { return m_printJobs; }
+    TrelMeshTools *meshTools() const { return m_meshTools; }
+    TrelTextTools *textTools() const { return m_textTools; }
+    TrelDentalTools *dentalTools() const { return m_dentalTools; }
+
     // Work-flow steps (Steps).
     void changeState(int step);
     void showToolWidget(int step);
     void btnSetDown(bool checked, int id);
     void btnsetEnabled(bool enabled);
-    bool isOnePrintMode() const { return onePrintMode; }
-    QQuaternion getDentalModelRotate() const;
-    void rotMatrixToQuternion(QQuaternion &q, QMatrix4x4 &m);
 
     // Files.
     void loadingFiles(const QList<QString> &paths, bool keepCoordinates);
@@ -189,8 +200,6 @@ public:
     int currentStep() const { return currentWorkFlow; }
     int currentWorkFlowType() const { return workFlowType; }
     int currentOperationMode() const { return operationMode; }
-    // True from a start of support generation until its finish, cancel or failure.
-    bool isSupportGenerationRunning() const { return supportRunActive; }
     QPushButton *printerSettingNextButton() const { return m_buttons.nextPrinterSetting; }
     QWidget *printerStrip() const;
     // A tool, step or window button by its object name; null for an unknown name.
@@ -214,7 +223,6 @@ public slots:
     void retranslateText();
     void promptErrorAboutOpengl();
     void undo_redoStatusChanged(bool status);
-    void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}
     void onHaveModel();
     void onNotHaveModel();
 
@@ -240,53 +248,24 @@ public slots:
     void updateUIAfterLoading();
     void updateUIBeforeWriting();
     void updateUIAfterWriting();
-    void updateRightUIBeforeOperating();
-    void updateUIBeforeExportSlice();
-    void updateRightUIAfterOperating();
-    void updateUIAfterSendSlice();
-    void updateUI_Back();
     void cancelAllStuff();
     void procOpereteModelInstances(QList<TrelModelInstance *> instances, int code);
     void procSelectOrNotSelectInstance(QList<TrelModelInstance *> instances, int code);
     void onSetWorkFlowStateDisable();
     void onSetWorkFlowStateEnable();
 
-    // Jobs and keys.
-    void onContextConstructed();
-    void onStartGenerateSupport() {}
-    void onCancelGenerateSupport();
-    void onFinishGenerateSupport();
-    void createSupportFail();
-    void startAutoArrange();
-    void procRedirectedProgress(int percent);
-    void procLayoutInstances();
-    void cancelProcLayout();
-    void oneClickPrintStart();
-    void updateUIBeforeSlicing();
-    void updateUIAfterSlicing(bool ok);
-    void loadSliceFinished(SliceInfo info);
+    // Keys and STL export.
     void onHotKeyPressed(QKeyEvent *event);
     void onDeleteKeyPressed();
     void exportSTL();
     void writeSTLFileFinished();
-    // A generation that failed in the worker, and an STL target that could not be written:
-    // the tools come back and the user is told why.
-    void onSupportGenerationFailed(const QString &message);
+    // An STL target that could not be written: the tools come back and the user is told why.
     void writeSTLFileFailed(const QString &message);
 
     // Files.
     void onOpenButtonClicked();
     void onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
     void onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
-    // A tool result that replaces its sources: the new models added and selected and the
-    // sources still in the scene removed, as one undo step.
-    void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
-                                             QList<TrelModelInstance *> replaced);
-    // The hollowing worker's shell, kept until the worker names the model it replaces, so
-    // that both are one undo step.
-    void onHollowResult(TrelModelLoader::ModelInfo info);
-    // The same for the split tool, whose sources also lose their supports in that step.
-    void onSplitReplacing(TrelModelLoader::ModelInfo info, QList<TrelModelInstance *> replaced);
     void onLoadingFailed();
     void onLoadingCanceled();
     void loadModels(TrelModelLoader::ModelInfo info);
@@ -304,21 +283,11 @@ public slots:
 
     // Tool bars, layout and the tool results.
     void onMainWinSizeChanged(int height);
-    void onSliderLostFocus();
-    void onSliderDownPlaneChanged(int value);
-    void onSliderUpPlaneChanged(int value);
-    void onClickedHome();
-    void onClickedLeftView();
-    void onClickedRightView();
-    void onClickedTopView();
-    void onClickedFrontView();
     void onClickedNextState();
     void onClickedPreState();
     void onClickedLastState();
-    void onRightBtnClicked(bool checked);
     void onHelpWndshow();
     void onSoftWareSetWndshow();
-    void onPrintSettingInfoWndshow();
     void disableUndoRedoBtn();
     void enableUndoRedoBtn();
     void changeRedoStatus(bool status);
@@ -327,16 +296,6 @@ public slots:
     void on_undobtn_clicked();
     void deleteCurSelectModel();
     void updateUIForDefaultMode();
-    void updateUIWhenBoolOperate();
-    void updateUIAfterBoolOperate(bool ok);
-    void updateWorldView();
-    void onArragementCobtextConstruced();
-    // The dental engine's orientation is applied: the supports of every model removed and
-    // the poses set, one undo step. Models deleted meanwhile are skipped.
-    void onDentalPosturesReady(
-        const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures);
-    // When the panel asks for a dental job: copies of the scene for it.
-    void handOverDentalSnapshot();
     void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
     // An accepted sign-in needs nothing of the window yet.
@@ -345,25 +304,6 @@ public slots:
     void resetDefaultState();
     // The Settings page's own NEXT.
     void onPrinterSettingNext();
-    void onHollow(double wallThickness, bool closedBase);
-    void onHollowErrText();
-    void onaddlabelfailed();
-    // The text tool: the font on to the merge worker; a placed label and its model to it.
-    void onChangeFontProperty(TrelFontProperty property);
-    void onSelectModelForAddFont(QList<trelFontMatrixProperty> *placement,
-                                 TrelModelInstance *model);
-    void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b,
-                                     QVector3D normal, QVector3D point);
-    void onSelectScanModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
-                                         QVector3D normal, QVector3D point);
-    void onReapairScanDentalModelFinsh(bool ok);
-    void onCannotReapairScanDentalModel();
-    void onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance, QList<bool> steps, float a,
-                                            float b, QList<QVector3D> &holes);
-    void onDigHoleFinish(bool ok);
-    void onCannotDigHole();
-    void onSpliteFinish(bool ok);
-    void onCannotsplit();
 
 signals:
     void updateWidgetsSize();
@@ -381,36 +321,12 @@ signals:
     void operationModeChanged(int mode);
     void toolClicked(int id, bool checked);
     void loadFileType(TrelMainWidget::loadedFileType type);
-    void autoArrange(int mode);
     void m_rightButtonClicked(bool checked);
     void loadSceneFileFinished(QString printerType, QString profileName);
     void loadTcodeFileFinished(QString printerType, QString profileName);
     void modelChanged(QString text, bool changed);
     void reloadLanguage(QString language);
     void sig_language(QString language);
-    void boolOperationMode(bool on);
-    void sliceMode(bool on);
-    void scanDentalModelForReapair(TrelModelInstance *instance, float a, float b, QVector3D normal,
-                                   QVector3D point);
-    void scanDentalModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
-                                       QVector3D normal, QVector3D point);
-    void unionHollow(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                     QList<QVector3D> holes);
-    void unionSplite(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                     QList<QVector3D> holes);
-    void UnionDigHole(TrelModelInstance *instance, QList<bool> steps, float a, float b,
-                      QList<QVector3D> holes);
-    void referencePlaneAdjust(int value);
-    void clipPlaneSet(bool on);
-    void clickDentalComposition();
-    void canReclickReapairScanDentalModel(bool can);
-    void canDigHoleModel(bool can);
-    void canSpliteModel(bool can);
-    void Hollow(double wallThickness, bool closedBase);
-    void modelForAddFont(QList<trelFontMatrixProperty> *placement, TrelModelInstance *model);
-    void changeModleProperty(TrelFontProperty property);
-    void setUIstate();
-    void endUIset(bool ok);
     void buttonToggledDefult(int id, bool checked);
     void clearPoint(bool on);
     void sig_PrinterInfo(QString printerType, QString serialNumber, QString manufacturer,
@@ -428,33 +344,21 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void replaceModels(const TrelModelLoader::ModelInfo &info,
-                       const QList<TrelModelInstance *> &replaced, bool withSupports);
     friend class TrelLayoutUIDelegate;
+    friend class TrelViewTools;
+    friend class TrelSupportTools;
+    friend class TrelPrintJobs;
+    friend class TrelMeshTools;
+    friend class TrelTextTools;
+    friend class TrelDentalTools;
 
-    // Records one row of the wiring; a failed connect is logged and recorded as not made.
-    void wire(int line, const QMetaObject::Connection &connection);
-    void skipRow(int line);
-    // Records one row of the frame step's wiring, as wire does for init's.
-    void wireFrame(char group, int row, const QMetaObject::Connection &connection);
-    // A frame row whose sender or receiver is absent, or that another part of the window makes.
-    void skipFrameRow(char group, int row);
-    // The mesh-processing worker on its tool thread, with its rows.
-    void makeMeshWorker();
     void wireAnimationsAndView();
     void wirePanels();
     void wireServices();
     void wireLoader();
     void wireStlExport();
-    void wireSupportGeneration();
     void wireProjectWriter();
-    void wireSlicer();
-    void wireArranger();
     void wireAfterStart();
-    // The trimming panel's requests to the view, and the view's repair marks to the list.
-    void wireSurfaceTools();
-    // The dental editor's choices and its repair to the view's brush.
-    void wireEditorTools();
     // Pieces of the step changes.
     void endSupportEditingOnStep();
     void openSupportsOnStep(int step);
@@ -468,27 +372,14 @@ private:
     void makeSlidePanels();
     void makeQuickPrintPanel();
     void makeViewPanels();
-    // Jobs: the one progress bar and the quick print chain's support stage.
+    // Jobs: the one progress bar.
     void setProgress(const QString &caption, int percent);
-    void startQuickPrintSupports();
-    // A support run ended: its flag cleared, the tools and the view back, the progress bar
-    // closed with percent (100 done or cancelled, 0 failed).
-    void warnIfNoSupportsWereMade();
-    void endSupportRun(int percent);
     // Every job's cancel flag, in the order the cancel-all asks for them.
     void cancelJobFlags();
-    void showSliceView();
     void removeSelectedModels();
     void shutDown();
     // The panels the frame registered with the process-wide managers leave them.
     void releaseFramePanels();
-    // The hollowing, repair and trimming panels, and the hollowing worker on its thread.
-    void makeMeshPanels();
-    void makeDrillingTool(TrelModelInstanceManager *instances);
-    // The text panel and the label merge worker on the first tool thread.
-    void makeTextTool();
-    void makeDentalPanel();
-    void makeInlayAndEditorPanels();
     // The external-tool and developer panels, reached only by their modes.
     void makeDeveloperPanels();
 
@@ -503,10 +394,6 @@ private:
     bool startProjectSave(const QString &caption, bool alwaysAsk);
     QString askProjectPath(const QString &caption);
     void saveNotStarted();
-    // A tool's failure, told in the one warning box of the tools.
-    void warnToolFailed(const QString &text);
-    // A waiting hollowing shell added on its own.
-    void flushHollowResult();
 
     // Job workers, their threads and their shutdown.
     TrelJobWorkers m_jobs;
@@ -574,10 +461,6 @@ private:
     int currentWorkFlow = 2;
     int workFlowType = 0;
     int operationMode = TrelOperationMode::Default;
-    bool onePrintMode = false;
-    bool supportRunActive = false;
-    // The models of the running generation, to say why a run that made nothing did so.
-    QList<QWeakPointer<TrelModelInstance>> supportRunModels;
     int afterSaveAction = 3;
     QString pendingProjectPath;
     QList<TrelModelLoader::InstanceItem> loadedInstances;
@@ -585,14 +468,16 @@ private:
 
     // A repair was started for a load and its answer is awaited.
     bool m_repairPending = false;
-    // The hollowing shell waiting for the model it replaces.
-    TrelModelLoader::ModelInfo m_hollowResult;
-    bool m_hollowResultWaiting = false;
     // The scene name before a save that asked for a new one, back if nothing was written.
     QString m_nameBeforeSave;
     bool m_restoreNameAfterFailedSave = false;
 
     TrelWiringRecord m_wiring;
-    // The slicer's view of the support manager; outlives the slicer.
-    std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
+    // The frame's areas, children of the widget.
+    TrelViewTools *const m_viewTools;
+    TrelSupportTools *const m_supportTools;
+    TrelPrintJobs *const m_printJobs;
+    TrelMeshTools *const m_meshTools;
+    TrelTextTools *const m_textTools;
+    TrelDentalTools *const m_dentalTools;
 };

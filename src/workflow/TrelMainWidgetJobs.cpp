@@ -21,6 +21,7 @@
 #include "workflow/RightTools.h"
 #include "workflow/TrelJobRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
+#include "workflow/TrelViewTools.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include <utility>
 
@@ -31,7 +32,7 @@
 #include <QPushButton>
 #include <QSurfaceFormat>
 
-// Job callbacks, progress, the quick print chain, hot keys and STL export.
+// Progress, hot keys and STL export.
 
 void TrelMainWidget::setProgress(const QString &caption, int percent)
 {
@@ -39,294 +40,11 @@ void TrelMainWidget::setProgress(const QString &caption, int percent)
         m_progressBar->setInfo(caption, percent);
 }
 
-namespace {
-
-// A tool button by its member, or else by its object name among root's children.
-QPushButton *memberOrNamed(const QObject *root, QPushButton *member, const char *objectName)
+QPushButton *trelButtonOrNamed(const QObject *root, QPushButton *member, const char *objectName)
 {
     if (member)
         return member;
     return root->findChild<QPushButton *>(QString::fromLatin1(objectName));
-}
-
-// The quick print panel's ready state.
-void setQuickPrintDone(TrelOneClickPrintWidget *panel, bool done)
-{
-    if (panel)
-        panel->setOnePrintDone(done);
-}
-
-} // namespace
-
-// --- support generation ----------------------------------------------------------------
-
-void TrelMainWidget::onContextConstructed()
-{
-    if (!m_jobs.createSupports || !worldView)
-        return;
-    // The worker's inputs are written directly; a second start would change them mid-run.
-    if (supportRunActive) {
-        qWarning("support generation is running; a second start is refused");
-        return;
-    }
-    updateUIBeforeLoading();
-    TrelModelInstanceManager *instances = getModelInstanceManager();
-    instances->removeSupportGroupsFromSelectedInstances();
-
-    QSharedPointer<QOpenGLContext> context
-        = TrelCreateSupports::shareContext(worldView->context(), &m_jobs.workerThread);
-    QSharedPointer<QOffscreenSurface> surface
-        = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
-
-    QList<QSharedPointer<TrelModelInstance>> selected;
-    for (const auto &entry : instances->getAllInstanceEntryList())
-        if (entry && entry->selected && entry->instance)
-            selected.append(entry->instance);
-    m_jobs.createSupports->setInstances(selected);
-    m_jobs.createSupports->setContext(context);
-    m_jobs.createSupports->setOffscreenSurface(surface);
-    if (printSetting)
-        m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);
-
-    supportRunModels.clear();
-    for (const auto &instance : selected)
-        supportRunModels.append(instance);
-    supportRunActive = true;
-    emit getSupportManager()->sig_startGenerateSupport();
-}
-
-void TrelMainWidget::endSupportRun(int percent)
-{
-    supportRunActive = false;
-    // The tools come back in every case: the chain may have disabled them for slicing.
-    updateUIAfterLoading();
-    setProgress(QString(), percent);
-    if (worldView)
-        worldView->setLeftButtonEnabled(true);
-}
-
-void TrelMainWidget::onCancelGenerateSupport()
-{
-    endSupportRun(100);
-    // A cancelled stage ends the chain, whoever cancelled it; otherwise a later Generate
-    // would go on to slicing.
-    if (onePrintMode) {
-        onePrintMode = false;
-        setQuickPrintDone(quickPrintPanel, true);
-    }
-}
-
-void TrelMainWidget::onFinishGenerateSupport()
-{
-    endSupportRun(100);
-    if (!onePrintMode) {
-        warnIfNoSupportsWereMade();
-        return;
-    }
-
-    // The quick print goes on to slicing.
-    if (!printSetting) {
-        qInfo("quick print: no Settings page, so no profile to slice with");
-        updateUIAfterSlicing(false);
-        return;
-    }
-    updateUIBeforeSlicing();
-    const Profile profile = printSetting->mCurrentProfile;
-    emit rightTools->slicingModel(profile);
-}
-
-void TrelMainWidget::warnIfNoSupportsWereMade()
-{
-    const QList<QWeakPointer<TrelModelInstance>> models = std::exchange(supportRunModels, {});
-    bool anyModel = false;
-    for (const auto &weak : models) {
-        const QSharedPointer<TrelModelInstance> instance = weak.toStrongRef();
-        if (!instance)
-            continue;
-        if (getSupportManager()->checkInstanceSupports(instance.data()))
-            return;
-        anyModel = true;
-    }
-    if (!anyModel)
-        return;
-    // A run that ends without a support looks like a Generate that did nothing: say why.
-    const float lift = TrelSupportParam::Instance()->modelLiftHeight();
-    const QString text
-        = lift < 0.01f
-              ? tr("No supports were made: the selected models lie on the tray (lift height "
-                   "%1 mm). Set a lift height above 0 mm to raise them, then generate again.")
-                    .arg(double(lift), 0, 'f', 2)
-              : tr("No supports were made: at a lift height of %1 mm the selected models have "
-                   "no surface that needs support.")
-                    .arg(double(lift), 0, 'f', 2);
-    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning, text, m_texts.strOK);
-}
-
-void TrelMainWidget::createSupportFail()
-{
-    endSupportRun(0);
-    onePrintMode = false;
-    setQuickPrintDone(quickPrintPanel, true);
-}
-
-void TrelMainWidget::onSupportGenerationFailed(const QString &message)
-{
-    createSupportFail();
-    TrelMessageBox::error(nullptr, QPoint(), m_texts.strError, message, m_texts.strOK);
-}
-
-// --- arrangement and the quick print chain ----------------------------------------------
-
-void TrelMainWidget::startAutoArrange()
-{
-    // The run works on copies of the models taken now, on this thread.
-    if (m_jobs.modelLayout)
-        m_jobs.modelLayout->takeScene();
-    emit autoArrange(onePrintMode ? 1 : 0);
-}
-
-void TrelMainWidget::procRedirectedProgress(int percent)
-{
-    if (percent < 0 || percent > 100)
-        return;
-    setProgress(tr("Auto Arrange"), percent);
-    if (percent != 100)
-        return;
-    setProgress(QString(), 100);
-    if (worldView)
-        worldView->update();
-    if (onePrintMode)
-        startQuickPrintSupports();
-    else if (dentalWin)
-        dentalWin->SetArrangeDone(true);
-}
-
-void TrelMainWidget::procLayoutInstances()
-{
-    if (m_jobs.modelLayout && m_jobs.modelLayout->cancelRequested()) {
-        cancelProcLayout();
-        return;
-    }
-    if (m_jobs.modelLayout) {
-        QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
-            = m_jobs.modelLayout->getInstancePostureMaps();
-        getModelInstanceManager()->updateArrange(postures);
-    }
-    procRedirectedProgress(100);
-}
-
-void TrelMainWidget::cancelProcLayout()
-{
-    setProgress(QString(), 100);
-    // The arranger may give up on its own: the chain ends here too.
-    onePrintMode = false;
-    setQuickPrintDone(quickPrintPanel, true);
-}
-
-void TrelMainWidget::startQuickPrintSupports()
-{
-    TrelSupportParam *params = TrelSupportParam::Instance();
-    params->setSupportBodyRadius(1.0f, true);
-    params->setCurrentTouchHeadRate(1.0f, true);
-    params->setSupportTouchPointRadius(0.5f, true);
-    params->setSupportHeadLength(3.0f, true);
-    params->setModelLiftHeight(5.0f);
-    params->setFootHeight(1.0f, true);
-    if (supportPanel)
-        supportPanel->onModelHeightChanged(5.0f);
-    onContextConstructed();
-}
-
-void TrelMainWidget::oneClickPrintStart()
-{
-    onePrintMode = true;
-    getModelInstanceManager()->selectAllInstances();
-    if (m_jobs.modelLayout)
-        m_jobs.modelLayout->takeScene();
-    emit autoArrange(1);
-}
-
-// --- slicing -----------------------------------------------------------------------------
-
-void TrelMainWidget::updateUIBeforeSlicing()
-{
-    if (supportPanel)
-        emit supportPanel->generalViewBtnEnable(false);
-    if (QPushButton *open = memberOrNamed(this, m_buttons.topToolOpen, "TopToolOpen"))
-        open->setEnabled(false);
-    disableUndoRedoBtn();
-    btnsetEnabled(false);
-    if (QPushButton *create = memberOrNamed(this, m_buttons.topToolNew, "TopToolNew"))
-        create->setEnabled(false);
-    if (sliceView)
-        sliceView->hide();
-    if (worldView)
-        worldView->show();
-    if (workFlowWidget)
-        workFlowWidget->show();
-}
-
-void TrelMainWidget::updateUIAfterSlicing(bool ok)
-{
-    // Without a preview the view stays, so that the window never goes blank.
-    if (ok && sliceView) {
-        sliceView->setSliceInstances(getModelInstanceManager()->getAllInstance());
-        sliceView->setSliceSupports(getSupportManager()->getAllSupports());
-        showSliceView();
-        if (!onePrintMode)
-            qDebug("updateUIAfterSlicing");
-    } else {
-        if (sliceView)
-            sliceView->hide();
-        if (worldView)
-            worldView->show();
-        if (workFlowWidget)
-            workFlowWidget->show();
-    }
-    if (supportPanel)
-        emit supportPanel->generalViewBtnEnable(true);
-    if (QPushButton *open = memberOrNamed(this, m_buttons.topToolOpen, "TopToolOpen"))
-        open->setEnabled(true);
-    enableUndoRedoBtn();
-    if (worldView)
-        worldView->setLeftButtonEnabled(true);
-    btnsetEnabled(true);
-    if (QPushButton *create = memberOrNamed(this, m_buttons.topToolNew, "TopToolNew"))
-        create->setEnabled(true);
-    setQuickPrintDone(quickPrintPanel, true);
-    onePrintMode = false;
-}
-
-void TrelMainWidget::loadSliceFinished(SliceInfo info)
-{
-    if (rightTools)
-        rightTools->setTcodeTaskInfo(info);
-    if (!sliceView)
-        return;
-    showSliceView();
-}
-
-void TrelMainWidget::showSliceView()
-{
-    // The 3D view goes first: shown beside the preview for a moment, the layout would
-    // squeeze it to zero width, and the window would compose a released frame of it
-    // (black) once it came back.
-    if (worldView)
-        worldView->hide();
-    if (workFlowWidget)
-        workFlowWidget->hide();
-    sliceView->show();
-    sliceView->setCurrentPrinterCombox();
-}
-
-QQuaternion TrelMainWidget::getDentalModelRotate() const
-{
-    return QQuaternion();
-}
-
-void TrelMainWidget::rotMatrixToQuternion(QQuaternion &q, QMatrix4x4 &m)
-{
-    q = TrelJobRules::rotationToQuaternion(m);
 }
 
 // --- keys ----------------------------------------------------------------------------------
@@ -360,7 +78,7 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
     TrelModelInstanceManager *instances = getModelInstanceManager();
     // The three buttons whose click is the action; before the tool bar exists, the action.
     auto emitClicked = [this](QPushButton *member, const char *name, auto fallback) {
-        if (QPushButton *button = memberOrNamed(this, member, name))
+        if (QPushButton *button = trelButtonOrNamed(this, member, name))
             emit button->clicked(false);
         else
             fallback();
@@ -386,7 +104,7 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         };
         for (const auto &row : tools)
             if (row.key == tool)
-                return memberOrNamed(this, m_buttons.*row.member, row.name);
+                return trelButtonOrNamed(this, m_buttons.*row.member, row.name);
         return static_cast<QPushButton *>(nullptr);
     };
 
@@ -398,19 +116,19 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         instances->selectAllInstances();
         break;
     case HotKey::LeftView:
-        onClickedLeftView();
+        m_viewTools->onClickedLeftView();
         break;
     case HotKey::RightView:
-        onClickedRightView();
+        m_viewTools->onClickedRightView();
         break;
     case HotKey::TopView:
-        onClickedTopView();
+        m_viewTools->onClickedTopView();
         break;
     case HotKey::HomeView:
-        onClickedHome();
+        m_viewTools->onClickedHome();
         break;
     case HotKey::FrontView:
-        onClickedFrontView();
+        m_viewTools->onClickedFrontView();
         break;
     case HotKey::DeselectAll:
         instances->deselectAllInstances();
@@ -478,7 +196,7 @@ void TrelMainWidget::removeSelectedModels()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
     // A generation running on the worker must not go on working on a model that left.
-    if (supportRunActive && m_jobs.createSupports) {
+    if (m_supportTools->isSupportGenerationRunning() && m_jobs.createSupports) {
         for (TrelModelInstance *instance : instances->getSelectedInstance())
             m_jobs.createSupports->dropInstance(instance);
     }

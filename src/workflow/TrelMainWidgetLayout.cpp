@@ -37,6 +37,7 @@
 #include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
+#include "workflow/TrelViewTools.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/printerSettingInfoWidget.h"
 
@@ -73,23 +74,6 @@ QPushButton *makeButton(const TrelFrameRules::ToolButton &spec, QWidget *parent)
     // Laid into a step bar later, or never shown.
     button->hide();
     return button;
-}
-
-// The clip label beside the slider handle just moved.
-void showClipLabel(const TrelDissectionSlider *slider, QLabel *label, const QWidget *selector,
-                   bool lowerHandle, int value)
-{
-    if (!slider || !label || !selector)
-        return;
-    const TrelFrameRules::ClipLabel placed
-        = TrelFrameRules::clipLabel(lowerHandle, value, slider->getThickness(), slider->maximum(),
-                                    selector->pos(), slider->geometry());
-    if (!placed.placed)
-        return;
-    label->setText(placed.text);
-    label->setGeometry(placed.rect);
-    label->show();
-    label->raise();
 }
 
 } // namespace
@@ -151,30 +135,30 @@ void TrelMainWidget::InitTopTools()
         QPushButton *TrelToolBarButtons::*member;
         const char *name;
         QPoint pos;
-        void (TrelMainWidget::*slot)();
+        void (TrelViewTools::*slot)();
     };
     const ViewButton viewButtons[] = {
         {&TrelToolBarButtons::leftViewBtn,
          "LeftViewBtn",
          {0, 21},
-         &TrelMainWidget::onClickedLeftView},
+         &TrelViewTools::onClickedLeftView},
         {&TrelToolBarButtons::rightViewBtn,
          "RightViewBtn",
          {42, 21},
-         &TrelMainWidget::onClickedRightView},
-        {&TrelToolBarButtons::topViewBtn, "TopViewBtn", {21, 0}, &TrelMainWidget::onClickedTopView},
-        {&TrelToolBarButtons::homeViewBtn, "HomeViewBtn", {21, 21}, &TrelMainWidget::onClickedHome},
+         &TrelViewTools::onClickedRightView},
+        {&TrelToolBarButtons::topViewBtn, "TopViewBtn", {21, 0}, &TrelViewTools::onClickedTopView},
+        {&TrelToolBarButtons::homeViewBtn, "HomeViewBtn", {21, 21}, &TrelViewTools::onClickedHome},
         {&TrelToolBarButtons::frontViewBtn,
          "FrontViewBtn",
          {21, 42},
-         &TrelMainWidget::onClickedFrontView},
+         &TrelViewTools::onClickedFrontView},
     };
     for (const ViewButton &view : viewButtons) {
         auto *button = new QPushButton(viewerSelector);
         button->setObjectName(QString::fromLatin1(view.name));
         button->setFixedSize(20, 20);
         button->move(view.pos);
-        connect(button, &QPushButton::clicked, this, view.slot);
+        connect(button, &QPushButton::clicked, m_viewTools, view.slot);
         m_buttons.*view.member = button;
     }
     m_buttons.rightToolSwitch = new QPushButton(viewerSelector);
@@ -183,8 +167,8 @@ void TrelMainWidget::InitTopTools()
     m_buttons.rightToolSwitch->setFixedSize(13, 80);
     m_buttons.rightToolSwitch->setStyleSheet(
         QStringLiteral("QPushButton{background-color:transparent;}"));
-    connect(m_buttons.rightToolSwitch, &QPushButton::clicked, this,
-            &TrelMainWidget::onRightBtnClicked);
+    connect(m_buttons.rightToolSwitch, &QPushButton::clicked, m_viewTools,
+            &TrelViewTools::onRightBtnClicked);
 
     dissectionSlider = new TrelDissectionSlider(viewerSelector);
     dissectionSlider->installEventFilter(worldView);
@@ -230,14 +214,14 @@ void TrelMainWidget::InitTopTools()
     connect(undoStack, &QUndoStack::canUndoChanged, this, &TrelMainWidget::changeUndoStatus);
     connect(dissectionSlider, &TrelDissectionSlider::lowerValueChanged, worldView,
             &TrelWorldView::onSliderDownPlaneChanged);
-    connect(dissectionSlider, &TrelDissectionSlider::lowerValueChanged, this,
-            &TrelMainWidget::onSliderDownPlaneChanged);
+    connect(dissectionSlider, &TrelDissectionSlider::lowerValueChanged, m_viewTools,
+            &TrelViewTools::onSliderDownPlaneChanged);
     connect(dissectionSlider, &TrelDissectionSlider::upperValueChanged, worldView,
             &TrelWorldView::onSliderUpPlaneChanged);
-    connect(dissectionSlider, &TrelDissectionSlider::upperValueChanged, this,
-            &TrelMainWidget::onSliderUpPlaneChanged);
-    connect(dissectionSlider, &TrelDissectionSlider::lostFocus, this,
-            &TrelMainWidget::onSliderLostFocus);
+    connect(dissectionSlider, &TrelDissectionSlider::upperValueChanged, m_viewTools,
+            &TrelViewTools::onSliderUpPlaneChanged);
+    connect(dissectionSlider, &TrelDissectionSlider::lostFocus, m_viewTools,
+            &TrelViewTools::onSliderLostFocus);
     connect(rightTools, &RightTools::updateThickness, dissectionSlider,
             &TrelDissectionSlider::setThickness);
     connect(rightTools, &RightTools::updateThickness, worldView, &TrelWorldView::setThickness);
@@ -299,15 +283,15 @@ void TrelMainWidget::makeViewPanels()
     follow(positionWin, positionWin);
     rotationWin->setModel(instances);
     follow(rotationWin, rotationWin);
-    wireFrame('A', 1,
-              connect(rotationWin, &TrelRotation::changeOperationMode, this,
-                      &TrelMainWidget::onChangeOperationMode));
-    wireFrame('A', 2,
-              connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
-                      &TrelMainWidget::onlyChangeOperationMode));
-    wireFrame('A', 3,
-              connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
-                      &TrelRotation::onOperationModeChanged));
+    m_wiring.wireFrame('A', 1,
+                       connect(rotationWin, &TrelRotation::changeOperationMode, this,
+                               &TrelMainWidget::onChangeOperationMode));
+    m_wiring.wireFrame('A', 2,
+                       connect(rotationWin, &TrelRotation::onlychangeOperationMode, this,
+                               &TrelMainWidget::onlyChangeOperationMode));
+    m_wiring.wireFrame('A', 3,
+                       connect(this, &TrelMainWidget::operationModeChanged, rotationWin,
+                               &TrelRotation::onOperationModeChanged));
     sizeSetWin->setModel(instances);
     follow(sizeSetWin, sizeSetWin);
 }
@@ -315,11 +299,12 @@ void TrelMainWidget::makeViewPanels()
 void TrelMainWidget::makeQuickPrintPanel()
 {
     quickPrintPanel->setFixedWidth(335);
-    wireFrame('M', 2,
-              connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
-                      &TrelMainWidget::reloadLanguage));
-    wireFrame('M', 3,
-              connect(quickPrintPanel, SIGNAL(OkBtnClicked()), this, SLOT(oneClickPrintStart())));
+    m_wiring.wireFrame('M', 2,
+                       connect(quickPrintPanel, &TrelOneClickPrintWidget::reloadLanguage, this,
+                               &TrelMainWidget::reloadLanguage));
+    m_wiring.wireFrame(
+        'M', 3,
+        connect(quickPrintPanel, SIGNAL(OkBtnClicked()), m_printJobs, SLOT(oneClickPrintStart())));
     TrelModelInstanceManager *instances = getModelInstanceManager();
     TrelUIDelegate *delegate = quickPrintPanel;
     instances->registerUIDelegate(delegate);
@@ -408,8 +393,8 @@ void TrelMainWidget::InitToolsWidgets()
     connect(m_buttons.softhelp, &QPushButton::clicked, this, &TrelMainWidget::onHelpWndshow);
     connect(m_buttons.setsoftware, &QPushButton::clicked, this,
             &TrelMainWidget::onSoftWareSetWndshow);
-    connect(m_buttons.printSettingInfo, &QPushButton::clicked, this,
-            &TrelMainWidget::onPrintSettingInfoWndshow);
+    connect(m_buttons.printSettingInfo, &QPushButton::clicked, m_viewTools,
+            &TrelViewTools::onPrintSettingInfoWndshow);
     connect(m_buttons.nextPrinterSetting, &QPushButton::clicked, this,
             &TrelMainWidget::onPrinterSettingNext);
 }
@@ -519,49 +504,6 @@ void TrelMainWidget::onMainWinSizeChanged(int height)
         rightTools->onMainWidgetSizeChanged(height);
 }
 
-void TrelMainWidget::onSliderLostFocus()
-{
-    if (sliderLabel)
-        sliderLabel->hide();
-    if (sliceView)
-        sliceView->hideLayNumLabel();
-}
-
-void TrelMainWidget::onSliderDownPlaneChanged(int value)
-{
-    showClipLabel(dissectionSlider, sliderLabel, viewerSelector, true, value);
-}
-
-void TrelMainWidget::onSliderUpPlaneChanged(int value)
-{
-    showClipLabel(dissectionSlider, sliderLabel, viewerSelector, false, value);
-}
-
-void TrelMainWidget::onClickedHome()
-{
-    worldView->BottomView();
-}
-
-void TrelMainWidget::onClickedLeftView()
-{
-    worldView->LeftView();
-}
-
-void TrelMainWidget::onClickedRightView()
-{
-    worldView->RightView();
-}
-
-void TrelMainWidget::onClickedTopView()
-{
-    worldView->TopView();
-}
-
-void TrelMainWidget::onClickedFrontView()
-{
-    worldView->FrontView();
-}
-
 void TrelMainWidget::onClickedNextState()
 {
     btnSetDown(false, TrelOperationMode::Default);
@@ -579,34 +521,6 @@ void TrelMainWidget::onClickedLastState()
     changeToLastState();
 }
 
-void TrelMainWidget::onRightBtnClicked(bool checked)
-{
-    if (sliderLabel)
-        sliderLabel->hide();
-    if (sliceView)
-        sliceView->hideLayNumLabel();
-    emit m_rightButtonClicked(checked);
-    if (!rightTools || !viewerSelector || !m_slides.rightToolsAnim || !m_slides.viewerSelectorAnim)
-        return;
-    const TrelFrameRules::RightPanelSlide slide = TrelFrameRules::slideRightPanel(
-        checked, worldView->width(), rightTools->width(), rightTools->y(), viewerSelector->pos());
-    // A slide back must show the panel before it moves in.
-    if (!checked)
-        rightTools->show();
-    m_slides.rightToolsAnim->stop();
-    m_slides.viewerSelectorAnim->stop();
-    m_slides.rightToolsAnim->setStartValue(slide.panel.from);
-    m_slides.rightToolsAnim->setEndValue(slide.panel.to);
-    m_slides.rightToolsAnim->setEasingCurve(checked ? QEasingCurve::InSine : QEasingCurve::OutSine);
-    m_slides.rightToolsAnim->setDuration(200);
-    m_slides.viewerSelectorAnim->setStartValue(slide.selector.from);
-    m_slides.viewerSelectorAnim->setEndValue(slide.selector.to);
-    m_slides.viewerSelectorAnim->setEasingCurve(QEasingCurve::InSine);
-    m_slides.viewerSelectorAnim->setDuration(200);
-    m_slides.rightToolsAnim->start();
-    m_slides.viewerSelectorAnim->start();
-}
-
 void TrelMainWidget::onHelpWndshow()
 {
     emit sig_showHelpWnd();
@@ -615,28 +529,6 @@ void TrelMainWidget::onHelpWndshow()
 void TrelMainWidget::onSoftWareSetWndshow()
 {
     emit sig_showSofeWareSetWnd();
-}
-
-void TrelMainWidget::onPrintSettingInfoWndshow()
-{
-    if (!printerInfoWidget || !m_buttons.printSettingInfo || !m_slides.printerInfoAnim
-        || !m_slides.printerInfoBtnAnim)
-        return;
-    const TrelFrameRules::InfoSlide slide = TrelFrameRules::slideInfo(
-        printerInfoWidget->pos(), m_buttons.printSettingInfo->x(), worldView->height());
-    m_buttons.printSettingInfo->setChecked(slide.checked);
-    m_slides.printerInfoAnim->stop();
-    m_slides.printerInfoBtnAnim->stop();
-    for (QPropertyAnimation *animation : {m_slides.printerInfoAnim, m_slides.printerInfoBtnAnim}) {
-        animation->setEasingCurve(QEasingCurve::InSine);
-        animation->setDuration(200);
-    }
-    m_slides.printerInfoAnim->setStartValue(slide.panel.from);
-    m_slides.printerInfoAnim->setEndValue(slide.panel.to);
-    m_slides.printerInfoBtnAnim->setStartValue(slide.handle.from);
-    m_slides.printerInfoBtnAnim->setEndValue(slide.handle.to);
-    m_slides.printerInfoAnim->start();
-    m_slides.printerInfoBtnAnim->start();
 }
 
 void TrelMainWidget::disableUndoRedoBtn()
@@ -716,7 +608,7 @@ void TrelMainWidget::updateUIForDefaultMode()
         m_jobs.holeHelper->removeAllChildren();
     if (spliteView && spliteView->isVisible()) {
         spliteView->hide();
-        emit referencePlaneAdjust(0);
+        emit m_meshTools->referencePlaneAdjust(0);
     }
     for (QWidget *panel :
          std::initializer_list<QWidget *>{hollowUI, copyUI, repairModelWnd, inlayGeneration})
@@ -725,7 +617,7 @@ void TrelMainWidget::updateUIForDefaultMode()
     if (dentalEditor && dentalEditor->isVisible()) {
         dentalEditor->hide();
         dentalEditor->windHideSet();
-        emit referencePlaneAdjust(0);
+        emit m_meshTools->referencePlaneAdjust(0);
     }
     if (halvoPanel)
         halvoPanel->hide();

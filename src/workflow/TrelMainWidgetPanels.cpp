@@ -92,37 +92,38 @@ void TrelMainWidget::makeDeveloperPanels()
     TrelModelDataToOffFormat *mesh = m_jobs.meshWorker;
     TrelModelRepair *repair = m_jobs.modelRepair;
     if (boolDiffDialog)
-        wireFrame('I', 3,
-                  connect(boolDiffDialog, &TrelBoolDiffDialog::updatUI, developToolWnd,
-                          &TrelDevelopToolModelWnd::compute_Finish));
-    wireFrame('I', 4, connect(developToolWnd, &TrelDevelopToolModelWnd::sigDiffModel, this, [this] {
-                  if (!boolDiffDialog)
-                      return;
-                  boolDiffDialog->show();
-                  boolDiffDialog->flushModelList();
-              }));
+        m_wiring.wireFrame('I', 3,
+                           connect(boolDiffDialog, &TrelBoolDiffDialog::updatUI, developToolWnd,
+                                   &TrelDevelopToolModelWnd::compute_Finish));
+    m_wiring.wireFrame(
+        'I', 4, connect(developToolWnd, &TrelDevelopToolModelWnd::sigDiffModel, this, [this] {
+            if (!boolDiffDialog)
+                return;
+            boolDiffDialog->show();
+            boolDiffDialog->flushModelList();
+        }));
     if (mesh) {
-        wireFrame('I', 5,
-                  connect(developToolWnd, &TrelDevelopToolModelWnd::sigUnionModel, mesh,
-                          &TrelModelDataToOffFormat::unionModel));
-        wireFrame('I', 6,
-                  connect(developToolWnd, &TrelDevelopToolModelWnd::sigIntersectModel, mesh,
-                          &TrelModelDataToOffFormat::intersectModel));
-        wireFrame('I', 7,
-                  connect(mesh, &TrelModelDataToOffFormat::boolComputeFinish, developToolWnd,
-                          &TrelDevelopToolModelWnd::compute_Finish));
+        m_wiring.wireFrame('I', 5,
+                           connect(developToolWnd, &TrelDevelopToolModelWnd::sigUnionModel, mesh,
+                                   &TrelModelDataToOffFormat::unionModel));
+        m_wiring.wireFrame('I', 6,
+                           connect(developToolWnd, &TrelDevelopToolModelWnd::sigIntersectModel,
+                                   mesh, &TrelModelDataToOffFormat::intersectModel));
+        m_wiring.wireFrame('I', 7,
+                           connect(mesh, &TrelModelDataToOffFormat::boolComputeFinish,
+                                   developToolWnd, &TrelDevelopToolModelWnd::compute_Finish));
     }
-    wireFrame('I', 8,
-              connect(developToolWnd, &TrelDevelopToolModelWnd::sigRepairModels, repair,
-                      &TrelModelRepair::repair));
-    wireFrame('I', 9,
-              connect(repair, &TrelModelRepair::repairFinish, developToolWnd,
-                      &TrelDevelopToolModelWnd::compute_Finish));
-    wireFrame('I', 10,
-              connect(developToolWnd, &TrelDevelopToolModelWnd::finishRepairModel, this,
-                      &TrelMainWidget::updateUIAfterBoolOperate));
+    m_wiring.wireFrame('I', 8,
+                       connect(developToolWnd, &TrelDevelopToolModelWnd::sigRepairModels, repair,
+                               &TrelModelRepair::repair));
+    m_wiring.wireFrame('I', 9,
+                       connect(repair, &TrelModelRepair::repairFinish, developToolWnd,
+                               &TrelDevelopToolModelWnd::compute_Finish));
+    m_wiring.wireFrame('I', 10,
+                       connect(developToolWnd, &TrelDevelopToolModelWnd::finishRepairModel,
+                               m_meshTools, &TrelMeshTools::updateUIAfterBoolOperate));
     // The panel's exporter counts its own files (the panel makes that row itself).
-    wireFrame('I', 11,
-              connect(developToolWnd->loader(), &TrelModelLoader::loadModelFinished, this,
-                      &TrelMainWidget::onLoadingModelFinished));
+    m_wiring.wireFrame('I', 11,
+                       connect(developToolWnd->loader(), &TrelModelLoader::loadModelFinished, this,
+                               &TrelMainWidget::onLoadingModelFinished));
 }

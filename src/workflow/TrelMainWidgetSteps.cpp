@@ -51,21 +51,6 @@
 
 namespace {
 
-// What the preview shows: 0 the scene sliced here, 1 an SLC file, 2 a slice package.
-int sliceSourceKind(const TrelSliceView *view)
-{
-    if (!view)
-        return 0;
-    switch (view->getReviewLayerMode()) {
-    case ReviewSlicedScene:
-        return 0;
-    case ReviewSlcContours:
-        return 1;
-    default:
-        return 2;
-    }
-}
-
 // The panel slid from one place to another, or put there at once when it has no slide.
 void slidePanel(QWidget *panel, QPropertyAnimation *slide, QPoint from, QPoint to)
 {
@@ -434,7 +419,7 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         // Both action buttons stay off while there is nothing to arrange.
         if (dentalWin)
             dentalWin->finishArranment(getModelInstanceManager()->hasInstance());
-        onArragementCobtextConstruced();
+        m_dentalTools->onArragementCobtextConstruced();
         break;
     case TrelOperationMode::Inlay:
         if (inlayGeneration) {
@@ -471,7 +456,7 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             spliteView->raise();
             spliteView->onSetClipPlane(true);
         }
-        emit canSpliteModel(true);
+        emit m_meshTools->canSpliteModel(true);
         break;
     case TrelOperationMode::Trimming:
         // Placed by its height before it is shown.
@@ -577,107 +562,9 @@ void TrelMainWidget::updateUIAfterWriting()
     updateUIAfterLoading();
 }
 
-void TrelMainWidget::updateRightUIBeforeOperating()
-{
-    emit endUIset(true);
-}
-
-void TrelMainWidget::updateUIBeforeExportSlice()
-{
-    emit endUIset(true);
-}
-
-void TrelMainWidget::updateRightUIAfterOperating()
-{
-    if (!rightTools)
-        return;
-    switch (sliceSourceKind(sliceView)) {
-    case 0:
-        emit rightTools->slicingBtnEnabled(true);
-        emit rightTools->saveSliceBtnEnabled(true);
-        break;
-    case 1:
-        emit rightTools->slicingBtnEnabled(false);
-        emit rightTools->saveSliceBtnEnabled(true);
-        break;
-    case 2:
-        emit rightTools->slicingBtnEnabled(false);
-        emit rightTools->saveSliceBtnEnabled(false);
-        break;
-    default:
-        break;
-    }
-    emit rightTools->sendSliceBtnEnabled(true);
-    emit rightTools->returnBtnEnabled(true);
-}
-
-void TrelMainWidget::updateUIAfterSendSlice()
-{
-    updateRightUIAfterOperating();
-}
-
-void TrelMainWidget::updateUI_Back()
-{
-    if (sliceView) {
-        sliceView->reset();
-        sliceView->hide();
-    }
-    if (worldView)
-        worldView->show();
-    if (workFlowWidget)
-        workFlowWidget->show();
-    enableUndoRedoBtn();
-    if (worldView)
-        worldView->setLeftButtonEnabled(true);
-    const bool hasModel = getModelInstanceManager()->hasInstance();
-    auto enable = [this](const QList<QString> &names, bool on) {
-        for (QPushButton *button : toolButtons(names))
-            button->setEnabled(on);
-    };
-    const QList<QString> tools{QStringLiteral("LeftToolText3d"),
-                               QStringLiteral("LeftToolDentalsort"),
-                               QStringLiteral("LeftToolBool"),
-                               QStringLiteral("LeftToolSplit"),
-                               QStringLiteral("LeftToolScanDentalReapair"),
-                               QStringLiteral("ToolEditor"),
-                               QStringLiteral("DeleteTrangleFaceBtn"),
-                               QStringLiteral("SliceBtn")};
-    if (hasModel) {
-        enable(TrelFrameRules::leftSetButtons(), true);
-        enable({QStringLiteral("TopToolNew"), QStringLiteral("TopToolSave"),
-                QStringLiteral("TopToolSaveAs"), QStringLiteral("TopToolExportSTL")},
-               true);
-        if (quickPrintPanel)
-            quickPrintPanel->setOnePrintDone(true);
-        onePrintMode = false;
-        enable(tools, true);
-        if (supportPanel)
-            emit supportPanel->generalViewBtnEnable(true);
-    } else {
-        enable(TrelFrameRules::leftSetButtons(), false);
-        if (m_buttons.topToolNew)
-            m_buttons.topToolNew->setEnabled(true);
-        enable({QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
-                QStringLiteral("TopToolExportSTL")},
-               false);
-        if (quickPrintPanel)
-            quickPrintPanel->setOnePrintDone(false);
-        enable(tools
-                   + QList<QString>{QStringLiteral("TopToolRepair"),
-                                    QStringLiteral("LeftToolInlayGeneration")},
-               false);
-    }
-    if (m_buttons.developTool)
-        m_buttons.developTool->setEnabled(hasModel);
-    QResizeEvent relayout(size(), size());
-    resizeEvent(&relayout);
-    update();
-    repaint();
-}
-
 void TrelMainWidget::cancelAllStuff()
 {
-    onePrintMode = false;
+    m_printJobs->setOnePrintMode(false);
     TrelModelInstanceManager *instances = getModelInstanceManager();
     if (instances->hasInstance() && instances->hasSelectedInstance()) {
         if (supportPanel)

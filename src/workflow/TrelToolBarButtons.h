@@ -1,5 +1,6 @@
 #pragma once
 
+class QObject;
 class QPushButton;
 
 // The buttons of the central widget's tool bars, view selector, steps and windows, by the
@@ -51,3 +52,7 @@ struct TrelToolBarButtons
     QPushButton *setsoftware = nullptr;
     QPushButton *printSettingInfo = nullptr;
 };
+
+// A tool button by its member, or else, before the tool bar exists, by its object name among
+// root's children.
+QPushButton *trelButtonOrNamed(const QObject *root, QPushButton *member, const char *objectName);

@@ -192,9 +192,10 @@ void tst_Menus::perspectiveViewIsTheHomePreset()
     makeWindow();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    // Both reach the same slot of the central widget.
+    // Both reach the same slot of the central widget's view tools.
     QVERIFY(QObject::disconnect(entry("actionPerspectiveView"), &QAction::triggered,
-                                m_window->mainWidget(), &TrelMainWidget::onClickedHome));
+                                m_window->mainWidget()->viewTools(),
+                                &TrelViewTools::onClickedHome));
 }
 
 void tst_Menus::helpPopUpPlace()

@@ -198,7 +198,7 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     const DentalPanelEntry second = add(dentalPanelBox(40));
     manager->selectInstances({first->instance.data(), second->instance.data()});
     QSignalSpy generated(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
-    m_widget->onContextConstructed();
+    m_widget->supportTools()->onContextConstructed();
     QVERIFY(TrelTest::caught(generated, 60000));
     QVERIFY(supports->checkInstanceSupports(first->instance.data()));
     const QVector3D firstPosition = first->instance->getPosition();
@@ -252,7 +252,7 @@ void tst_DentalPanelWindow::inlayAndEditorModes()
     m_widget->onChangeOperationMode(TrelOperationMode::Default);
     QVERIFY(inlay->isHidden());
 
-    QSignalSpy plane(m_widget.get(), &TrelMainWidget::referencePlaneAdjust);
+    QSignalSpy plane(m_widget->meshTools(), &TrelMeshTools::referencePlaneAdjust);
     m_widget->onChangeOperationMode(TrelOperationMode::Default);
     QCOMPARE(plane.count(), 0); // only when the editor was shown
     m_widget->onChangeOperationMode(TrelOperationMode::DentalEditor);

@@ -266,8 +266,8 @@ void tst_DrillingWindow::chainDrillsAfterTheHollow()
     QSignalSpy drilledSpy(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);
     const int before = stack->index();
     // Hollow with 2 mm walls, then a 3 mm bar through the floor wall along y = 10.
-    emit m_widget->unionHollow(cube.data(), {true, true, false}, 2.0f, 3.0f,
-                               {QVector3D(0, 10, 0), QVector3D(20, 10, 0)});
+    emit m_widget->meshTools()->unionHollow(cube.data(), {true, true, false}, 2.0f, 3.0f,
+                                            {QVector3D(0, 10, 0), QVector3D(20, 10, 0)});
     QVERIFY(TrelTest::caught(drilledSpy, 60000));
     const auto replaced = drilledSpy.first().at(1).value<QList<TrelModelInstance *>>();
     QCOMPARE(replaced.size(), 1);

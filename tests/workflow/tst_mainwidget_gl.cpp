@@ -474,7 +474,7 @@ void tst_MainWidget::arrangerRunsOnWorkerThread()
     QSignalSpy done(arranger.data(), &TrelModelLayout::emitStartLayoutInstances);
     const int commands = m_widget->getModelInstanceManager()->getUndoRedoStack()->count();
     QSignalSpy stopped(arranger.data(), &TrelModelLayout::cancelTask);
-    m_widget->startAutoArrange();
+    m_widget->printJobs()->startAutoArrange();
     // The empty run may end before a wait() could start; a wait() would then miss it.
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty() || !stopped.isEmpty(), 10000);
     QCOMPARE(stopped.size(), 0);

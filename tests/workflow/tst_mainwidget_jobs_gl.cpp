@@ -194,8 +194,9 @@ EntryPtr tst_MainWidgetJobs::add(const QSharedPointer<TrelModelInstance> &instan
 bool tst_MainWidgetJobs::generate()
 {
     QSignalSpy finished(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
-    m_widget->onContextConstructed();
-    return TrelTest::caught(finished, 60000) && !m_widget->isSupportGenerationRunning();
+    m_widget->supportTools()->onContextConstructed();
+    return TrelTest::caught(finished, 60000)
+           && !m_widget->supportTools()->isSupportGenerationRunning();
 }
 
 void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
@@ -210,9 +211,9 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
-    m_widget->onContextConstructed();
+    m_widget->supportTools()->onContextConstructed();
     QCOMPARE(started.size(), 1);
-    QVERIFY(m_widget->isSupportGenerationRunning());
+    QVERIFY(m_widget->supportTools()->isSupportGenerationRunning());
     {
         const QSharedPointer<QOpenGLContext> context = worker->heldContext();
         const QSharedPointer<QOffscreenSurface> surface = worker->heldSurface();
@@ -226,7 +227,7 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
         QCOMPARE(surface->requestedFormat().samples(), 4);
     }
     QVERIFY(TrelTest::caught(finished, 60000));
-    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QTRY_VERIFY(!m_widget->supportTools()->isSupportGenerationRunning());
     QVERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(box->instance.data()));
     QVERIFY(!TrelSupportManager::getInstance()->checkInstanceSupports(other->instance.data()));
     QVERIFY(m_widget->view()->isLeftButtonEnabled());
@@ -273,11 +274,11 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
                        &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy finished(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
     QTest::ignoreMessage(QtWarningMsg, "support generation is running; a second start is refused");
-    m_widget->onContextConstructed();
-    m_widget->onContextConstructed();
+    m_widget->supportTools()->onContextConstructed();
+    m_widget->supportTools()->onContextConstructed();
     QCOMPARE(started.size(), 1);
     QVERIFY(TrelTest::caught(finished, 60000));
-    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QTRY_VERIFY(!m_widget->supportTools()->isSupportGenerationRunning());
     QCOMPARE(finished.size(), 1);
     QVERIFY(TrelSupportManager::getInstance()->getAllSupportGroups().isEmpty());
 }
@@ -313,14 +314,14 @@ void tst_MainWidgetJobs::generationCallbacks()
     bar->setInfo(QStringLiteral("Generating Supports"), 40);
     m_widget->view()->setLeftButtonEnabled(false);
     if (finished)
-        m_widget->onFinishGenerateSupport();
+        m_widget->supportTools()->onFinishGenerateSupport();
     else
-        m_widget->onCancelGenerateSupport();
+        m_widget->supportTools()->onCancelGenerateSupport();
     QVERIFY(!bar->isVisible());
     QCOMPARE(bar->value(), 100);
     QVERIFY(bar->caption().isEmpty());
     QVERIFY(m_widget->view()->isLeftButtonEnabled());
-    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(!m_widget->printJobs()->isOnePrintMode());
     QCOMPARE(slicing.size(), 0);
 }
 
@@ -335,8 +336,8 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
-    m_widget->onContextConstructed();
-    QVERIFY(m_widget->isSupportGenerationRunning());
+    m_widget->supportTools()->onContextConstructed();
+    QVERIFY(m_widget->supportTools()->isSupportGenerationRunning());
     QVERIFY(TrelTest::caught(generated, 60000));
     m_widget->view()->setLeftButtonEnabled(false);
     QMetaObject::invokeMethod(
@@ -345,12 +346,12 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     QTRY_COMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Error);
     QCOMPARE(dialogs.messages.first().text, QStringLiteral("no room"));
-    QVERIFY(!m_widget->isSupportGenerationRunning());
-    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(!m_widget->supportTools()->isSupportGenerationRunning());
+    QVERIFY(!m_widget->printJobs()->isOnePrintMode());
     QVERIFY(m_widget->view()->isLeftButtonEnabled());
     QVERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
     // A new start is taken again.
-    m_widget->onContextConstructed();
+    m_widget->supportTools()->onContextConstructed();
     QCOMPARE(started.size(), 2);
     QVERIFY(TrelTest::caught(generated, 60000, 2));
 }
@@ -400,7 +401,7 @@ void tst_MainWidgetJobs::arrangeProgress()
     makeWidget();
     auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
     bar->setInfo(QStringLiteral("Arranging"), 30);
-    m_widget->procRedirectedProgress(percent);
+    m_widget->printJobs()->procRedirectedProgress(percent);
     QTEST(bar->isVisible(), "shown");
     QTEST(bar->value(), "value");
     QTEST(bar->caption(), "caption");
@@ -414,18 +415,18 @@ void tst_MainWidgetJobs::sliceResultSwitchesTheViews()
         QSKIP("the slice preview is not part of the central widget yet");
     add(raisedBox(0));
     add(raisedBox(30));
-    m_widget->updateUIAfterSlicing(true);
+    m_widget->printJobs()->updateUIAfterSlicing(true);
     QVERIFY(preview->isVisible());
     QVERIFY(!m_widget->view()->isVisible());
     QVERIFY(!m_widget->stepBar()->isVisible());
-    m_widget->updateUIAfterSlicing(false);
+    m_widget->printJobs()->updateUIAfterSlicing(false);
     QVERIFY(!preview->isVisible());
     QVERIFY(m_widget->view()->isVisible());
     QVERIFY(m_widget->stepBar()->isVisible());
 
     SliceInfo info;
     info.layerCount = 12;
-    m_widget->loadSliceFinished(info);
+    m_widget->printJobs()->loadSliceFinished(info);
     QVERIFY(preview->isVisible());
     QVERIFY(!m_widget->view()->isVisible());
 }
@@ -471,10 +472,10 @@ void tst_MainWidgetJobs::viewIsDrawnAfterThePreview()
         QSKIP("the slice preview is not part of the central widget yet");
     add(raisedBox(0));
     QTRY_VERIFY_WITH_TIMEOUT(showsTrayOnBackground(shownView(*m_widget)), 5000);
-    m_widget->updateUIAfterSlicing(true);
+    m_widget->printJobs()->updateUIAfterSlicing(true);
     QTRY_VERIFY(m_widget->slicePreview()->isVisible());
     QTest::qWait(100);
-    m_widget->updateUI_Back();
+    m_widget->printJobs()->updateUI_Back();
     QVERIFY(m_widget->view()->isVisible());
     // Once it went black it stayed black until the window was resized.
     QTRY_VERIFY_WITH_TIMEOUT(showsTrayOnBackground(shownView(*m_widget)), 5000);
@@ -563,13 +564,14 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     QSignalSpy sliced(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFinished);
     QSignalSpy sliceFailed(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFailed);
     QSignalSpy arranged(m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances);
-    m_widget->oneClickPrintStart();
-    QVERIFY(m_widget->isOnePrintMode());
+    m_widget->printJobs()->oneClickPrintStart();
+    QVERIFY(m_widget->printJobs()->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
     QVERIFY(TrelTest::caught(arranged, 30000));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning()
-                                 && slicing.size() + (m_widget->isOnePrintMode() ? 0 : 1) > 0,
-                             90000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_widget->supportTools()->isSupportGenerationRunning()
+            && slicing.size() + (m_widget->printJobs()->isOnePrintMode() ? 0 : 1) > 0,
+        90000);
 
     QCOMPARE(params->supportBodyRadius(), 1.0f);
     QCOMPARE(params->currentTouchHeadRate(), 1.0f);
@@ -592,7 +594,7 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
 
     if (!m_widget->settingsPage()) {
         // Without the page there is no profile: the chain ends at the view.
-        QVERIFY(!m_widget->isOnePrintMode());
+        QVERIFY(!m_widget->printJobs()->isOnePrintMode());
         QCOMPARE(slicing.size(), 0);
         return;
     }
@@ -601,7 +603,7 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     QVERIFY(sliceFailed.isEmpty());
     // The panel reports the slice; the chain ends there.
     emit m_widget->rightPanel()->updateUI_afterSlicing(true);
-    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(!m_widget->printJobs()->isOnePrintMode());
     if (m_widget->slicePreview())
         QVERIFY(m_widget->slicePreview()->isVisible());
 }
@@ -631,38 +633,38 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
             [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
             Qt::DirectConnection);
     }
-    m_widget->oneClickPrintStart();
-    QVERIFY(m_widget->isOnePrintMode());
+    m_widget->printJobs()->oneClickPrintStart();
+    QVERIFY(m_widget->printJobs()->isOnePrintMode());
     // The panel's cancel reaches the run, which was asked for before it.
     if (stage == QLatin1String("arrange"))
         emit m_widget->quickPrint()->CancelLayout();
     if (stage == QLatin1String("arrange")) {
-        QTRY_VERIFY(!m_widget->isOnePrintMode());
-        QVERIFY(!m_widget->isSupportGenerationRunning());
+        QTRY_VERIFY(!m_widget->printJobs()->isOnePrintMode());
+        QVERIFY(!m_widget->supportTools()->isSupportGenerationRunning());
         QVERIFY(generated.isEmpty());
     } else if (stage == QLatin1String("supports")) {
         QTRY_COMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages.first().text, QStringLiteral("failed"));
-        QVERIFY(!m_widget->isOnePrintMode());
+        QVERIFY(!m_widget->printJobs()->isOnePrintMode());
         QTRY_VERIFY_WITH_TIMEOUT(!generated.isEmpty(), 60000);
-        QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+        QTRY_VERIFY(!m_widget->supportTools()->isSupportGenerationRunning());
         QCOMPARE(slicing.size(), 0);
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_widget->isSupportGenerationRunning() && !generated.isEmpty(),
-                                 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_widget->supportTools()->isSupportGenerationRunning() && !generated.isEmpty(), 60000);
         emit m_widget->rightPanel()->updateUI_afterSlicing(false);
         QVERIFY(m_widget->view()->isVisible());
         QVERIFY(m_widget->stepBar()->isVisible());
     }
-    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(!m_widget->printJobs()->isOnePrintMode());
     QVERIFY(m_widget->view()->isLeftButtonEnabled());
     QTRY_VERIFY(!qobject_cast<TrelProgressBar *>(probar_wid)->isVisible());
     // A Generate afterwards does not go on to slicing.
     slicing.clear();
     generated.clear();
-    m_widget->onContextConstructed();
+    m_widget->supportTools()->onContextConstructed();
     QVERIFY(TrelTest::caught(generated, 60000));
-    QTRY_VERIFY(!m_widget->isSupportGenerationRunning());
+    QTRY_VERIFY(!m_widget->supportTools()->isSupportGenerationRunning());
     QCOMPARE(slicing.size(), 0);
 }
 
@@ -870,8 +872,8 @@ void tst_MainWidgetJobs::dentalOrientationIsOneUndoStep()
     QUndoStack *stack = manager->getUndoRedoStack();
 
     TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger;
-    m_widget->onArragementCobtextConstruced();
-    m_widget->handOverDentalSnapshot();
+    m_widget->dentalTools()->onArragementCobtextConstruced();
+    m_widget->dentalTools()->handOverDentalSnapshot();
     // Deleted after the copies were taken: its pose is not applied.
     manager->removeInstanceEntry(gone);
     const QVector3D gonePosition = gone->instance->getPosition();
@@ -913,8 +915,8 @@ void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
     const int index = stack->index();
 
     TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger;
-    m_widget->onArragementCobtextConstruced();
-    m_widget->handOverDentalSnapshot();
+    m_widget->dentalTools()->onArragementCobtextConstruced();
+    m_widget->dentalTools()->handOverDentalSnapshot();
     QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);
     QMetaObject::invokeMethod(engine, [engine] { engine->rotateModelByModelType(10.0f); });
     QVERIFY(TrelTest::caught(finished, 20000));
@@ -932,7 +934,7 @@ void tst_MainWidgetJobs::closingDuringAHollow()
     makeWidget();
     const EntryPtr entry = add(raisedBox(0));
     m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
-    emit m_widget->Hollow(1.0, true);
+    emit m_widget->meshTools()->Hollow(1.0, true);
     m_widget.reset();
 }
 
@@ -960,7 +962,7 @@ void tst_MainWidgetJobs::closingWithASliceAHollowAndALoadRunning()
     makeWidget();
     const EntryPtr entry = add(cylinder(100000, 20.0f, 20.0f));
     m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
-    emit m_widget->Hollow(1.0, true);
+    emit m_widget->meshTools()->Hollow(1.0, true);
     emit m_widget->rightPanel()->slicingModel(Profile());
     emit m_widget->readModelFiles({path, path, path}, false);
     m_widget.reset();

@@ -257,11 +257,12 @@ void tst_MeshWorkerWindow::scanIsReplacedByItsModelInOneStep()
         {{scan.data(), QSharedPointer<TrelSupportList>::create()}});
     QVERIFY(supports->getAllSupportGroups().contains(scan.data()));
     const int before = stack->count();
-    QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
-    QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
-    QSignalSpy busy(m_widget.get(), &TrelMainWidget::setUIstate);
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget->meshTools(), &TrelMeshTools::endUIset);
+    QSignalSpy busy(m_widget->meshTools(), &TrelMeshTools::setUIstate);
 
-    m_widget->onSelectScanModelForReapair(scan.data(), 3, 6, QVector3D(0, 0, -1), QVector3D());
+    m_widget->meshTools()->onSelectScanModelForReapair(scan.data(), 3, 6, QVector3D(0, 0, -1),
+                                                       QVector3D());
     QCOMPARE(busy.count(), 1);
     QTRY_COMPARE(ended.count(), 1);
     QCOMPARE(ended.first().at(0).toBool(), true);
@@ -285,19 +286,19 @@ void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
     emit m_widget->view()->sig_ActivatePlaneAdjustbtn(true);
     QVERIFY(form->form().confirmPlaneBtn->isEnabled());
 
-    QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
-    QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
-    QSignalSpy hollow(m_widget.get(), &TrelMainWidget::unionHollow);
-    QSignalSpy split(m_widget.get(), &TrelMainWidget::unionSplite);
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget->meshTools(), &TrelMeshTools::endUIset);
+    QSignalSpy hollow(m_widget->meshTools(), &TrelMeshTools::unionHollow);
+    QSignalSpy split(m_widget->meshTools(), &TrelMeshTools::unionSplite);
     QList<QVector3D> points{QVector3D(1, 2, 3)};
-    m_widget->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, false, true}, 2, 4,
-                                                 points);
+    m_widget->meshTools()->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, false, true},
+                                                              2, 4, points);
     QCOMPARE(reclick.count(), 1);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(hollow.count() + split.count(), 0);
     // The split goes on when it is the first step ticked.
-    m_widget->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, true, false}, 2, 4,
-                                                 points);
+    m_widget->meshTools()->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, true, false},
+                                                              2, 4, points);
     QCOMPARE(split.count(), 1);
     QCOMPARE(split.first().at(4).value<QList<QVector3D>>(), points);
     QCOMPARE(ended.count(), 1);

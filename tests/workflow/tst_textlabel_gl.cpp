@@ -173,7 +173,7 @@ void tst_TextLabelWindow::clickMergesTheLabel()
     view->grabFramebuffer();
 
     QSignalSpy merged(view, &TrelWorldView::text3DUnionModel);
-    QSignalSpy locked(m_widget.get(), &TrelMainWidget::setUIstate);
+    QSignalSpy locked(m_widget->meshTools(), &TrelMeshTools::setUIstate);
     const QPoint top = labelPixel(view, QVector3D(-4, 0, 30));
     ViewTest::hover(view, top);
     QSignalSpy failed(m_widget->jobs().text3dWorker, &TrelText3dModelInstance::addlabelfailed);

@@ -414,18 +414,18 @@ void tst_ToolBars::clipLabelBesideHandle()
     QLabel *label = m_widget->clipLabel();
     slider->setThickness(0.05f);
     slider->setMaximum(100);
-    m_widget->onSliderDownPlaneChanged(3);
+    m_widget->viewTools()->onSliderDownPlaneChanged(3);
     QVERIFY(label->isVisible());
     QCOMPARE(label->text(), QStringLiteral("0.150\n3"));
     QCOMPARE(label->size(), QSize(40, 30));
     QCOMPARE(label->x(), m_widget->viewSelector()->x() + slider->x() - 45);
-    m_widget->onSliderUpPlaneChanged(3);
+    m_widget->viewTools()->onSliderUpPlaneChanged(3);
     QCOMPARE(label->text(), QStringLiteral("0.150\n3"));
-    m_widget->onSliderLostFocus();
+    m_widget->viewTools()->onSliderLostFocus();
     QVERIFY(label->isHidden());
     // No range: no label, nowhere.
     slider->setMaximum(0);
-    m_widget->onSliderDownPlaneChanged(0);
+    m_widget->viewTools()->onSliderDownPlaneChanged(0);
     QVERIFY(label->isHidden());
 }
 
@@ -794,7 +794,7 @@ void tst_ToolBars::cancelWithoutJobs()
     quick->setOnePrintDone(false);
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingBtnEnabled);
     m_widget->cancelAllStuff();
-    QVERIFY(!m_widget->isOnePrintMode());
+    QVERIFY(!m_widget->printJobs()->isOnePrintMode());
     QVERIFY(quick->okButton()->isEnabled());
     QCOMPARE(slicing.size(), 1);
     QCOMPARE(slicing.at(0).at(0).toBool(), true);
@@ -858,7 +858,7 @@ void tst_ToolBars::uiHelpers()
     m_widget->getModelInstanceManager()->removeAllInstanceEntryList();
     button("TopToolCopy")->setEnabled(true);
     button("LeftToolHollow")->setEnabled(false);
-    m_widget->updateUI_Back();
+    m_widget->printJobs()->updateUI_Back();
     QVERIFY(button("TopToolNew")->isEnabled());
     QVERIFY(button("TopToolCopy")->isEnabled());
     QVERIFY(!button("LeftToolHollow")->isEnabled());

@@ -300,14 +300,14 @@ void tst_ToolFrame::rowReachesItsReceiver()
     TrelText3dModelInstance *text = w.jobs().text3dWorker;
     const TrelFontProperty font{QStringLiteral("DejaVuSans.ttf"), QStringLiteral("AB"), 4, 1, 1};
     auto lockThen = [&](const std::function<void()> &unlock) {
-        emit w.setUIstate();
+        emit w.meshTools()->setUIstate();
         QVERIFY(locked());
         unlock();
         QTRY_VERIFY(!locked());
     };
     switch (which) {
     case 0: {
-        QSignalSpy spy(&w, &TrelMainWidget::changeModleProperty);
+        QSignalSpy spy(w.textTools(), &TrelTextTools::changeModleProperty);
         emit w.view()->ChangeFontProperty(font);
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).value<TrelFontProperty>().text, QStringLiteral("AB"));
@@ -320,7 +320,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
         QTRY_VERIFY(!locked());
         break;
     case 2:
-        lockThen([&] { emit w.endUIset(true); });
+        lockThen([&] { emit w.meshTools()->endUIset(true); });
         break;
     case 3:
         lockThen([&] { emit w.findChild<TrelRepairModelWnd *>()->finishRepairModel(true); });
@@ -348,7 +348,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
         break;
     }
     case 8: {
-        emit w.changeModleProperty(font);
+        emit w.textTools()->changeModleProperty(font);
         QString seen;
         QThread *where = nullptr;
         QTRY_VERIFY([&] {
@@ -446,19 +446,19 @@ void tst_ToolFrame::unlockRestoresTheTools()
     QPushButton *hollow = m_widget->toolButton(QStringLiteral("LeftToolHollow"));
     QVERIFY(open && undo && redo && hollow);
     hollow->setChecked(true);
-    m_widget->updateUIWhenBoolOperate();
+    m_widget->meshTools()->updateUIWhenBoolOperate();
     open->setEnabled(false);
     QVERIFY(locked());
     QVERIFY(!hollow->isEnabled());
     QVERIFY(m_widget->slicePreview()->isHidden());
 
     QSignalSpy toggled(m_widget.get(), &TrelMainWidget::buttonToggledDefult);
-    m_widget->updateUIAfterBoolOperate(false);
+    m_widget->meshTools()->updateUIAfterBoolOperate(false);
     QVERIFY(locked());
     QVERIFY(!open->isEnabled());
     QCOMPARE(toggled.size(), 0);
 
-    m_widget->updateUIAfterBoolOperate(true);
+    m_widget->meshTools()->updateUIAfterBoolOperate(true);
     QVERIFY(!locked());
     QVERIFY(open->isEnabled());
     QVERIFY(hollow->isEnabled());
@@ -496,7 +496,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
     frameAddBox(manager, 6);
     manager->deselectAllInstances();
     TrelScriptedDialogs dialogs;
-    m_widget->updateUIWhenBoolOperate();
+    m_widget->meshTools()->updateUIWhenBoolOperate();
     // The drilling job reports its end before its failure, the hollowing job the other way
     // round; either way the window comes back and the user is told.
     switch (tool) {
@@ -515,7 +515,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         });
         break;
     case 2:
-        m_widget->onHollowErrText();
+        m_widget->meshTools()->onHollowErrText();
         emit m_widget->findChild<TrelHollowUI *>()->finishHollow(true);
         break;
     case 3: {
@@ -550,26 +550,28 @@ void tst_ToolFrame::failuresUnlockAndWarn()
 void tst_ToolFrame::scanFinishAndChain()
 {
     makeWidget();
-    QSignalSpy reclick(m_widget.get(), &TrelMainWidget::canReclickReapairScanDentalModel);
-    QSignalSpy ended(m_widget.get(), &TrelMainWidget::endUIset);
-    m_widget->updateUIWhenBoolOperate();
-    m_widget->onReapairScanDentalModelFinsh(false);
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget->meshTools(), &TrelMeshTools::endUIset);
+    m_widget->meshTools()->updateUIWhenBoolOperate();
+    m_widget->meshTools()->onReapairScanDentalModelFinsh(false);
     QCOMPARE(reclick.size(), 1);
     QCOMPARE(reclick.at(0).at(0).toBool(), false);
     QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.at(0).at(0).toBool(), true);
     QVERIFY(!locked());
 
-    QSignalSpy hollow(m_widget.get(), &TrelMainWidget::unionHollow);
-    QSignalSpy drill(m_widget.get(), &TrelMainWidget::UnionDigHole);
-    QSignalSpy split(m_widget.get(), &TrelMainWidget::unionSplite);
+    QSignalSpy hollow(m_widget->meshTools(), &TrelMeshTools::unionHollow);
+    QSignalSpy drill(m_widget->meshTools(), &TrelMeshTools::UnionDigHole);
+    QSignalSpy split(m_widget->meshTools(), &TrelMeshTools::unionSplite);
     QList<QVector3D> holes{QVector3D(1, 2, 3)};
-    m_widget->onUnionReapairScanDentalModelFinsh(nullptr, {false, true, true}, 1, 2, holes);
+    m_widget->meshTools()->onUnionReapairScanDentalModelFinsh(nullptr, {false, true, true}, 1, 2,
+                                                              holes);
     QCOMPARE(drill.size(), 1);
     QCOMPARE(hollow.size() + split.size(), 0);
     QCOMPARE(ended.size(), 1);
     // With no step left the chain ends the tool state.
-    m_widget->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, false}, 1, 2, holes);
+    m_widget->meshTools()->onUnionReapairScanDentalModelFinsh(nullptr, {false, false, false}, 1, 2,
+                                                              holes);
     QCOMPARE(hollow.size() + drill.size() + split.size(), 1);
     QCOMPARE(reclick.size(), 2);
     QCOMPARE(reclick.at(1).at(0).toBool(), true);
@@ -680,7 +682,7 @@ void tst_ToolFrame::fullRefreshTranslates()
         QVERIFY2(actions.contains(QStringLiteral("~") + QString::fromLatin1(source)), source);
     // The warnings of the tools follow as well.
     TrelScriptedDialogs dialogs;
-    m_widget->onCannotsplit();
+    m_widget->meshTools()->onCannotsplit();
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().title, QStringLiteral("~Warning"));
     QCOMPARE(dialogs.messages.first().text,

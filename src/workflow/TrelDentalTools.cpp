@@ -1,0 +1,160 @@
+#include "workflow/TrelDentalTools.h"
+
+#include "arrange/TrelDantalModlePosSeting.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/InlayGeneration.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "view/TrelWorldView.h"
+#include "workflow/TrelJobRules.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelPrintJobs.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QThread>
+#include <QUndoStack>
+
+TrelDentalTools::TrelDentalTools(TrelMainWidget *widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_wiring(widget->m_wiring)
+{}
+
+void TrelDentalTools::makeDentalPanel()
+{
+    // The dental arrangement engine; it gets its context when the view has one. Its jobs
+    // hand their poses back here, where they become one undo step.
+    m_widget->m_jobs.dentalArranger = new TrelDantalModlePosSeting;
+    m_widget->m_jobs.dentalArranger->setModel(m_widget->getModelInstanceManager());
+    m_widget->m_jobs.dentalArranger->moveToThread(&m_widget->m_jobs.workerThread);
+    TrelWiringRecord::checked(connect(&m_widget->m_jobs.workerThread, &QThread::finished,
+                                      m_widget->m_jobs.dentalArranger, &QObject::deleteLater),
+                              "finished/deleteLater of the arrangement engine");
+    // A click into the view in mode 12 asks for a fresh context.
+    m_wiring.wireFrame('B', 9,
+                       connect(m_widget->worldView, &TrelWorldView::sig_OpenglContext, this,
+                               &TrelDentalTools::onArragementCobtextConstruced));
+    TrelWiringRecord::checked(
+        connect(m_widget->m_jobs.dentalArranger, &TrelDantalModlePosSeting::sig_posturesReady, this,
+                &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
+        "sig_posturesReady/onDentalPosturesReady");
+
+    // Not registered: the managers never notify it; the central widget tells it what it needs.
+    TrelDantalModlePosSeting *engine = m_widget->m_jobs.dentalArranger;
+    m_wiring.wireFrame('B', 1,
+                       connect(m_widget->dentalWin, SIGNAL(autoArrange()), m_widget->printJobs(),
+                               SLOT(startAutoArrange())));
+    m_wiring.wireFrame('B', 2,
+                       connect(engine, &TrelDantalModlePosSeting::sig_finishArrangment,
+                               m_widget->dentalWin, &TrelDentalWin::finishArranment));
+    // The handlers park the scene's copies for the engine: they are made before the engine's
+    // own rows, so that the copies are there before its queued job can start.
+    auto startDentalJob = [this] {
+        m_widget->workFlowWidget->setWorkFlowTypeAllEnable(false);
+        handOverDentalSnapshot();
+    };
+    m_wiring.wireFrame('B', 4,
+                       connect(m_widget->dentalWin, &TrelDentalWin::sig_RotateModelByModelType,
+                               this, startDentalJob));
+    m_wiring.wireFrame('B', 3,
+                       connect(m_widget->dentalWin, &TrelDentalWin::sig_RotateModelByModelType,
+                               engine, &TrelDantalModlePosSeting::rotateModelByModelType,
+                               Qt::QueuedConnection));
+    m_wiring.wireFrame('B', 6,
+                       connect(m_widget->dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel,
+                               this, startDentalJob));
+    m_wiring.wireFrame('B', 5,
+                       connect(m_widget->dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel,
+                               engine, &TrelDantalModlePosSeting::DentalModleLayoutType,
+                               Qt::QueuedConnection));
+    auto endDentalJob = [this] {
+        if (m_widget->worldView)
+            m_widget->worldView->update();
+        m_widget->workFlowWidget->setWorkFlowTypeAllEnable(true);
+    };
+    m_wiring.wireFrame('B', 7,
+                       connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel,
+                               m_widget->dentalWin, &TrelDentalWin::onFinishRotateModel));
+    m_wiring.wireFrame(
+        'B', 8,
+        connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, this, endDentalJob));
+    m_wiring.wireFrame(
+        'B', 10, connect(m_widget->dentalWin, &TrelDentalWin::updateMianView, this, endDentalJob));
+}
+
+void TrelDentalTools::makeInlayAndEditorPanels()
+{
+    // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
+    // rows wait for the view's brush slots.
+    if (m_widget->m_jobs.meshWorker)
+        m_wiring.wireFrame('I', 1,
+                           connect(m_widget->inlayGeneration, &InlayGeneration::sigDiffModel,
+                                   m_widget->m_jobs.meshWorker,
+                                   &TrelModelDataToOffFormat::diffTwoModel));
+    TrelWiringRecord::checked(connect(m_widget->inlayGeneration,
+                                      &InlayGeneration::sigRigidRegistMode, m_widget->meshTools(),
+                                      &TrelMeshTools::onsigRigidRegistMode),
+                              "inlay sigRigidRegistMode/onsigRigidRegistMode");
+    m_widget->getModelInstanceManager()->registerUIDelegate(m_widget->dentalEditor);
+}
+
+void TrelDentalTools::onArragementCobtextConstruced()
+{
+    if (!m_widget->m_jobs.dentalArranger || !m_widget->worldView || !m_widget->worldView->context())
+        return;
+    QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
+        m_widget->worldView->context(), &m_widget->m_jobs.workerThread);
+    if (!context) {
+        qWarning("TrelMainWidget: no shared context for the dental arrangement");
+        return;
+    }
+    m_widget->m_jobs.dentalArranger->setContext(context);
+    m_widget->m_jobs.dentalArranger->setOffscreenSurface(
+        TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
+}
+
+void TrelDentalTools::handOverDentalSnapshot()
+{
+    if (m_widget->m_jobs.dentalArranger)
+        m_widget->m_jobs.dentalArranger->handOverSnapshot(
+            TrelDentalSnapshot::take(*m_widget->getModelInstanceManager()));
+}
+
+void TrelDentalTools::onDentalPosturesReady(
+    const QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> &postures)
+{
+    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = m_widget->getSupportManager();
+    bool anySupports = false;
+    for (TrelModelInstance *instance : instances->getAllInstances())
+        anySupports = anySupports || (supports && supports->checkInstanceSupports(instance));
+    // Nothing to remove and nothing turned: no empty undo step.
+    if (!anySupports && postures.isEmpty())
+        return;
+    QUndoStack *stack = instances->getUndoRedoStack();
+    if (stack)
+        stack->beginMacro(TrelMainWidget::tr("Auto Arrange"));
+    instances->removeSupportGroupsFromAllInstances();
+    QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> poses = postures;
+    instances->updateArrange(poses);
+    if (stack)
+        stack->endMacro();
+    instances->updateAllBoundingBox();
+}
+
+QQuaternion TrelDentalTools::getDentalModelRotate() const
+{
+    return QQuaternion();
+}
+
+void TrelDentalTools::rotMatrixToQuternion(QQuaternion &q, QMatrix4x4 &m)
+{
+    q = TrelJobRules::rotationToQuaternion(m);
+}

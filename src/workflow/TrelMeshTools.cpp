@@ -1,0 +1,663 @@
+#include "workflow/TrelMeshTools.h"
+
+#include "dental/ui/DentalEditor.h"
+#include "dental/ui/TrelScanDentalModelReapairForm.h"
+#include "meshfix/TrelHollow.h"
+#include "meshfix/ui/TrelHollowUI.h"
+#include "meshfix/ui/TrelRepairModelWnd.h"
+#include "meshfix/ui/deletemodeltrangleWidget.h"
+#include "meshtools/TrelBoolOperationHelper.h"
+#include "meshtools/TrelMeshToolEntries.h"
+#include "meshtools/TrelModeSpliteHelper.h"
+#include "meshtools/TrelModelDataToOffFormat.h"
+#include "meshtools/ui/TrelBoolDiffDialog.h"
+#include "meshtools/ui/TrelDigHoleWidget.h"
+#include "meshtools/ui/TrelSpliteView.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
+#include "slice/ui/TrelSliceView.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelMessageBox.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QDebug>
+#include <QPushButton>
+#include <QThread>
+#include <QUndoStack>
+
+TrelMeshTools::TrelMeshTools(TrelMainWidget *widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_wiring(widget->m_wiring)
+{}
+
+void TrelMeshTools::makeMeshTools()
+{
+    // A tool request locks the window until its job's end unlocks it.
+    m_wiring.wireFrame(
+        'L', 3,
+        connect(this, &TrelMeshTools::setUIstate, this, &TrelMeshTools::updateUIWhenBoolOperate));
+    m_wiring.wireFrame(
+        'L', 4,
+        connect(this, &TrelMeshTools::endUIset, this, &TrelMeshTools::updateUIAfterBoolOperate));
+    makeMeshWorker();
+    makeMeshPanels();
+    wireSurfaceTools();
+}
+
+void TrelMeshTools::makeMeshWorker()
+{
+    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    instances->setMeshToolHooks(TrelMeshToolEntries::instance());
+
+    // The worker's thread comes second, after the text worker's.
+    m_widget->m_jobs.meshWorker = new TrelModelDataToOffFormat;
+    m_widget->m_jobs.meshWorker->setModelInstanceManager(instances);
+    auto *thread = new QThread(m_widget);
+    m_widget->m_jobs.toolThreads.append(thread);
+    m_widget->m_jobs.meshWorker->moveToThread(thread);
+    m_widget->m_jobs.meshWorker->worldView = m_widget->worldView;
+    // Gone with its thread, so that it never outlives the thread it was moved to.
+    connect(thread, &QThread::finished, m_widget->m_jobs.meshWorker, &QObject::deleteLater);
+
+    m_wiring.wireFrame('D', 3,
+                       connect(this, &TrelMeshTools::scanDentalModelForReapair,
+                               m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::repairScanModelAndFairHole));
+    m_wiring.wireFrame('D', 4,
+                       connect(this, &TrelMeshTools::scanDentalModelListForReapair,
+                               m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::repairScanModelListAndFairHole));
+    m_wiring.wireFrame('D', 5,
+                       connect(m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
+                               &TrelMeshTools::onReapairScanDentalModelFinsh));
+    m_wiring.wireFrame('D', 6,
+                       connect(m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
+                               &TrelMeshTools::onCannotReapairScanDentalModel));
+    m_wiring.wireFrame('D', 9,
+                       connect(m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
+                               [this](TrelModelInstance *instance, QList<bool> steps, float a,
+                                      float b, QList<QVector3D> points) {
+                                   onUnionReapairScanDentalModelFinsh(instance, steps, a, b,
+                                                                      points);
+                               }));
+    m_wiring.wireFrame(
+        'K', 3,
+        connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances,
+                this, [this](const QList<TrelModelInstance *> &replaced) {
+                    m_widget->getModelInstanceManager()->removeinstanceList(replaced);
+                }));
+    m_wiring.wireFrame('M', 9,
+                       connect(m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::repairFinish1, m_widget->rightTools,
+                               &RightTools::refresh_NeedRetopo));
+    // A result and the models it replaces arrive together and make one undo step.
+    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
+            &TrelMeshTools::onBoolOperateReplacingModelFinished);
+    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::taskCanceled, m_widget,
+            &TrelMainWidget::onLoadingCanceled);
+    // Nothing starts the worker's quit timer, so this never runs; kept as the worker
+    // announces it.
+    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
+        m_widget->m_jobs.workerThread.quit();
+        qDebug() << "ssssssssssss111111111111";
+    });
+}
+
+void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
+                                                        QList<TrelModelInstance *> replaced)
+{
+    replaceModels(info, replaced, false);
+}
+
+void TrelMeshTools::onHollowResult(TrelModelLoader::ModelInfo info)
+{
+    flushHollowResult();
+    m_hollowResult = info;
+    m_hollowResultWaiting = true;
+}
+
+void TrelMeshTools::flushHollowResult()
+{
+    if (!m_hollowResultWaiting)
+        return;
+    m_hollowResultWaiting = false;
+    const TrelModelLoader::ModelInfo info = m_hollowResult;
+    m_hollowResult = {};
+    m_widget->onBoolOperateLoadingModelFinished(info, true);
+}
+
+void TrelMeshTools::onSplitReplacing(TrelModelLoader::ModelInfo info,
+                                     QList<TrelModelInstance *> replaced)
+{
+    replaceModels(info, replaced, true);
+}
+
+void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
+                                  const QList<TrelModelInstance *> &replaced, bool withSupports)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QList<TrelModelInstance *> present;
+    for (TrelModelInstance *instance : std::as_const(replaced))
+        if (manager->getEntryByInstance(instance))
+            present << instance;
+    manager->beginBoolOperation();
+    if (withSupports && !present.isEmpty())
+        manager->removeSupportGroupsFromFixInstances(present);
+    m_widget->onBoolOperateLoadingModelFinished(info, true);
+    if (!present.isEmpty())
+        manager->removeinstanceList(present);
+    manager->endBoolOperation();
+}
+
+void TrelMeshTools::makeMeshPanels()
+{
+    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+
+    m_widget->repairModelWnd->setInstanceManager(instances);
+    instances->registerUIDelegate(m_widget->repairModelWnd);
+    if (m_widget->m_jobs.meshWorker) {
+        m_wiring.wireFrame(
+            'G', 1,
+            connect(m_widget->repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
+                    m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairModel));
+        m_wiring.wireFrame(
+            'G', 2,
+            connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairFinish,
+                    m_widget->repairModelWnd, &TrelRepairModelWnd::onRepairModel_Finished));
+        m_wiring.wireFrame('L', 6,
+                           connect(m_widget->repairModelWnd,
+                                   &TrelRepairModelWnd::sigCGALRepairModel, m_widget,
+                                   &TrelMainWidget::onSetWorkFlowStateDisable));
+    }
+    m_wiring.wireFrame('G', 3,
+                       connect(m_widget->repairModelWnd, &TrelRepairModelWnd::finishRepairModel,
+                               this, &TrelMeshTools::updateUIAfterBoolOperate));
+    m_wiring.wireFrame('G', 4,
+                       connect(m_widget->repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
+                               &TrelMeshTools::updateWorldView));
+
+    // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
+    if (m_widget->m_jobs.meshWorker)
+        m_wiring.wireFrame('I', 2,
+                           connect(m_widget->boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel,
+                                   m_widget->m_jobs.meshWorker,
+                                   &TrelModelDataToOffFormat::diffTwoModel));
+    TrelWiringRecord::checked(connect(m_widget->boolDiffDialog,
+                                      &TrelBoolDiffDialog::sigRigidRegistMode, this,
+                                      &TrelMeshTools::onsigRigidRegistMode),
+                              "sigRigidRegistMode/onsigRigidRegistMode");
+
+    // Its requests reach the view's trimming tools (wireSurfaceTools).
+    m_widget->triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
+    instances->registerUIDelegate(m_widget->triangleWidget);
+
+    makeDrillingTool(instances);
+
+    // The split tool: its panel, and the process-wide helper (made by the view) on a tool
+    // thread of its own, after the drilling one and before the hollowing one.
+    m_widget->spliteView->setInstanceManager(instances);
+    instances->registerUIDelegate(m_widget->spliteView);
+    TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
+    splitHelper->setModelInstanceManager(instances);
+    trelConnectSpliteView(splitHelper, m_widget->spliteView);
+    auto *splitThread = new QThread(m_widget);
+    m_widget->m_jobs.toolThreads.append(splitThread);
+    splitHelper->moveToThread(splitThread);
+    splitHelper->setWorldView(m_widget->worldView);
+    m_widget->m_jobs.splitHelper = splitHelper;
+    m_wiring.wireFrame('F', 1,
+                       connect(m_widget->spliteView, &TrelSpliteView::sig_init, splitHelper,
+                               &TrelModeSpliteHelper::slot_init));
+    m_wiring.wireFrame('F', 5,
+                       connect(m_widget->worldView, &TrelWorldView::setPlanePos2,
+                               m_widget->spliteView, &TrelSpliteView::onSetPlanePos2));
+    m_wiring.wireFrame('F', 7,
+                       connect(m_widget->worldView, &TrelWorldView::clipBtnEnable,
+                               m_widget->spliteView, &TrelSpliteView::onSpliteBtnEnable));
+    m_wiring.wireFrame('F', 8,
+                       connect(splitHelper, &TrelModeSpliteHelper::spliteFinish, this,
+                               &TrelMeshTools::onSpliteFinish));
+    m_wiring.wireFrame('F', 9,
+                       connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
+                               &TrelMeshTools::onCannotsplit));
+    m_wiring.wireFrame('F', 2,
+                       connect(m_widget->spliteView, &TrelSpliteView::clipPlaneSet,
+                               m_widget->worldView, &TrelWorldView::onClipPlaneSet));
+    m_wiring.wireFrame('F', 3,
+                       connect(m_widget->spliteView, &TrelSpliteView::canSpliteModel,
+                               m_widget->worldView, &TrelWorldView::onSpliteModle));
+    // The cut runs on the helper's thread with the plane the view placed.
+    m_wiring.wireFrame('F', 4,
+                       connect(m_widget->worldView, &TrelWorldView::BoolSplite1, splitHelper,
+                               &TrelModeSpliteHelper::Splite));
+    m_wiring.wireFrame('F', 6,
+                       connect(m_widget->worldView, &TrelWorldView::setSpliteBntDisable,
+                               m_widget->spliteView, &TrelSpliteView::onSpliteBtnDisable));
+    m_wiring.wireFrame('F', 10,
+                       connect(this, &TrelMeshTools::canSpliteModel, m_widget->worldView,
+                               &TrelWorldView::onSpliteModle));
+    m_wiring.wireFrame('L', 8,
+                       connect(m_widget->worldView, &TrelWorldView::BoolSplite1, m_widget,
+                               &TrelMainWidget::onSetWorkFlowStateDisable));
+    m_wiring.wireFrame('D', 12,
+                       connect(this, &TrelMeshTools::unionSplite, splitHelper,
+                               [splitHelper](TrelModelInstance *instance, QList<bool> steps,
+                                             float a, float b, QList<QVector3D> points) {
+                                   splitHelper->UnionSplite(instance, steps, a, b, points);
+                               }));
+    // The parts and the models they stand in for, with those models' supports, are one
+    // undo step.
+    m_wiring.wireFrame('K', 2,
+                       connect(splitHelper, &TrelModeSpliteHelper::BoolOperateModelReplacing, this,
+                               &TrelMeshTools::onSplitReplacing));
+
+    // Shown by mode 13 once the tool panels are placed; until then only the view's plane
+    // buttons reach it.
+    instances->registerUIDelegate(m_widget->scanDentalForm);
+    m_wiring.wireFrame('D', 18,
+                       connect(m_widget->worldView, &TrelWorldView::setPlanePos,
+                               m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::onSetPlanePos));
+    m_wiring.wireFrame('D', 19,
+                       connect(m_widget->worldView, &TrelWorldView::haveReferencePlane,
+                               m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::onHaveReferencePlane));
+    m_wiring.wireFrame('D', 28,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::deleteEdgeTrangleFace,
+                               m_widget->worldView, &TrelWorldView::onDeleteEdgeTrangleFace));
+    m_wiring.wireFrame('D', 1,
+                       connect(m_widget->worldView, &TrelWorldView::scanDentalModelReapair, this,
+                               &TrelMeshTools::onSelectScanModelForReapair));
+    m_wiring.wireFrame('D', 2,
+                       connect(m_widget->worldView, &TrelWorldView::scanDentalModelListReapair,
+                               this, &TrelMeshTools::onSelectScanModelListForReapair));
+    m_wiring.wireFrame('D', 7,
+                       connect(this, &TrelMeshTools::canReclickReapairScanDentalModel,
+                               m_widget->worldView,
+                               &TrelWorldView::onCanReclickReapairScanDentalModel));
+    m_wiring.wireFrame('D', 8,
+                       connect(m_widget->worldView,
+                               &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
+                               m_widget->m_jobs.meshWorker,
+                               &TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole));
+    m_wiring.wireFrame('D', 17,
+                       connect(m_widget->worldView, &TrelWorldView::setScanDentalBntDisable,
+                               m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::onScanDentalBtnDisable));
+    m_wiring.wireFrame('D', 20,
+                       connect(m_widget->worldView, &TrelWorldView::setPlaneNormalAndPoint,
+                               m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::onSetPlaneNormalAndPoint));
+    m_wiring.wireFrame('D', 21,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::reapairScanModel,
+                               m_widget->worldView, &TrelWorldView::onWigetButtonClickRepairScan));
+    m_wiring.wireFrame('D', 22,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::setPlanePosition,
+                               m_widget->worldView, &TrelWorldView::onChangeHelperPlanePosiztion));
+    m_wiring.wireFrame('D', 23,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::setBaseHight, m_widget->worldView,
+                               &TrelWorldView::onSetBaseHeight));
+    m_wiring.wireFrame('D', 24,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::setAllValue, m_widget->worldView,
+                               &TrelWorldView::onSetAllValue));
+    m_wiring.wireFrame('D', 25,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::referencePlaneSet,
+                               m_widget->worldView, &TrelWorldView::onReferencePlaneSet));
+    m_wiring.wireFrame('D', 26,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::adjustReferencePlane,
+                               m_widget->worldView, &TrelWorldView::onAdjustReferencePlane));
+    m_wiring.wireFrame('D', 27,
+                       connect(m_widget->scanDentalForm,
+                               &TrelScanDentalModelReapairForm::AffirmAdjustReferencePlane,
+                               m_widget->worldView, &TrelWorldView::onAffirmAdjustReferencePlane));
+    m_wiring.wireFrame('D', 29,
+                       connect(this, &TrelMeshTools::referencePlaneAdjust, m_widget->worldView,
+                               &TrelWorldView::onReferencePlaneSet));
+    m_wiring.wireFrame('L', 10,
+                       connect(this, &TrelMeshTools::scanDentalModelForReapair, m_widget,
+                               &TrelMainWidget::onSetWorkFlowStateDisable));
+
+    instances->registerUIDelegate(m_widget->hollowUI);
+    // The widget's own worker, gone with its thread, so that no worker outlives the
+    // thread it was moved to.
+    trelHollow::registerMetaTypes();
+    auto *hollow = new trelHollow;
+    hollow->setInstanceManager(instances);
+    auto *hollowThread = new QThread(m_widget);
+    m_widget->m_jobs.toolThreads.append(hollowThread);
+    hollow->moveToThread(hollowThread);
+    m_widget->m_jobs.hollowWorker = hollow;
+    TrelWiringRecord::checked(
+        connect(hollowThread, &QThread::finished, hollow, &QObject::deleteLater),
+        "finished/deleteLater of the hollowing worker");
+    m_wiring.wireFrame(
+        'H', 1,
+        connect(m_widget->hollowUI, &TrelHollowUI::sigHollow, this, &TrelMeshTools::onHollow));
+    m_wiring.wireFrame('L', 7,
+                       connect(m_widget->hollowUI, &TrelHollowUI::sigHollow, m_widget,
+                               &TrelMainWidget::onSetWorkFlowStateDisable));
+    // Directly, ahead of the queued start: a cancel from the request on reaches it.
+    TrelWiringRecord::checked(connect(this, &TrelMeshTools::Hollow, hollow,
+                                      &trelHollow::hollowRequested, Qt::DirectConnection),
+                              "Hollow/hollowRequested");
+    m_wiring.wireFrame('H', 2,
+                       connect(this, &TrelMeshTools::Hollow, hollow, &trelHollow::start_hollow));
+    m_wiring.wireFrame('H', 3,
+                       connect(hollow, &trelHollow::sig_hollowFinished, m_widget->hollowUI,
+                               &TrelHollowUI::on_hollow_finished));
+    m_wiring.wireFrame(
+        'H', 4,
+        connect(hollow, &trelHollow::sig_hollowFailed, this, &TrelMeshTools::onHollowErrText));
+    // A model the worker refused is named with its reason, not left without a word.
+    TrelWiringRecord::checked(connect(hollow, &trelHollow::sig_hollowError, this,
+                                      [this](const QString &reason) {
+                                          // A shell that replaces nothing is still the user's
+                                          // result.
+                                          flushHollowResult();
+                                          TrelMessageBox::warning(m_widget, m_widget->boxPosition(),
+                                                                  m_widget->m_texts.strToolWarning,
+                                                                  reason, m_widget->m_texts.strOK);
+                                      }),
+                              "sig_hollowError");
+    m_wiring.wireFrame('H', 5,
+                       connect(m_widget->hollowUI, &TrelHollowUI::finishHollow, this,
+                               &TrelMeshTools::updateUIAfterBoolOperate));
+    // The shell comes first and waits for the source it replaces: both are one undo step.
+    m_wiring.wireFrame('K', 5,
+                       connect(hollow, &trelHollow::sig_DeleteSelectInstances, this,
+                               [this](const QList<TrelModelInstance *> &replaced) {
+                                   if (!m_hollowResultWaiting) {
+                                       m_widget->getModelInstanceManager()->removeinstanceList(
+                                           replaced);
+                                       return;
+                                   }
+                                   m_hollowResultWaiting = false;
+                                   replaceModels(m_hollowResult, replaced, false);
+                                   m_hollowResult = {};
+                               }));
+    // The chain's drilling after the hollow, its split steps, and its split after the
+    // drilling.
+    m_wiring.wireFrame(
+        'D', 10, connect(this, &TrelMeshTools::unionHollow, hollow, &trelHollow::unionHollow));
+    TrelBoolOperationHelper *holeHelper = m_widget->m_jobs.holeHelper;
+    if (holeHelper)
+        m_wiring.wireFrame('D', 13,
+                           connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
+                                   &TrelBoolOperationHelper::unionDigHole));
+    m_wiring.wireFrame('D', 14,
+                       connect(hollow, &trelHollow::sig_unionSplite, splitHelper,
+                               &TrelModeSpliteHelper::UnionSplite));
+    m_wiring.wireFrame('D', 15,
+                       connect(hollow, &trelHollow::sig_Splite, splitHelper,
+                               &TrelModeSpliteHelper::spliteFixHeight));
+    if (holeHelper) {
+        m_wiring.wireFrame('D', 16,
+                           connect(holeHelper, &TrelBoolOperationHelper::sig_unionSplite,
+                                   splitHelper, &TrelModeSpliteHelper::UnionSplite));
+        TrelWiringRecord::checked(connect(splitHelper, &TrelModeSpliteHelper::sig_unionDigHole,
+                                          holeHelper, &TrelBoolOperationHelper::unionDigHole),
+                                  "sig_unionDigHole/unionDigHole");
+    }
+}
+
+void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
+{
+    // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
+    // thread of its own. The marks and the cutter are the view's and the panel's, so every
+    // call into the helper that changes them is made here, on the GUI thread.
+    instances->registerUIDelegate(m_widget->digHoleWidget);
+    TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
+    holeHelper->setModelInstanceManager(instances);
+    setBoolOperationView(holeHelper, m_widget->digHoleWidget);
+    auto *holeThread = new QThread(m_widget);
+    m_widget->m_jobs.toolThreads.append(holeThread);
+    holeHelper->moveToThread(holeThread);
+    holeHelper->setWorldView(m_widget->worldView);
+    m_widget->m_jobs.holeHelper = holeHelper;
+    // The scan chain's drilling step, when drilling comes first after the base.
+    m_wiring.wireFrame('D', 11,
+                       connect(this, &TrelMeshTools::UnionDigHole, holeHelper,
+                               &TrelBoolOperationHelper::unionDigHole));
+    m_wiring.wireFrame('E', 1,
+                       connect(m_widget->worldView, &TrelWorldView::labelDigHolePos,
+                               m_widget->digHoleWidget, [holeHelper](TrelModelInstance *instance) {
+                                   holeHelper->onLabelDigHolePos(instance);
+                               }));
+    // The view's drill request takes the cutter and the model's world copy here, on the
+    // GUI thread, as Apply does through row 3.
+    // The bar goes off at once; the job itself starts after it.
+    m_wiring.wireFrame('L', 9,
+                       connect(m_widget->worldView, &TrelWorldView::BoolDigHole, m_widget,
+                               &TrelMainWidget::onSetWorkFlowStateDisable));
+    m_wiring.wireFrame(
+        'E', 2,
+        connect(m_widget->worldView, &TrelWorldView::BoolDigHole, m_widget->digHoleWidget,
+                [holeHelper](TrelModelInstance *instance) { holeHelper->digHole(instance); }));
+    m_wiring.wireFrame('L', 5,
+                       connect(m_widget->worldView, &TrelWorldView::setUIstate, this,
+                               &TrelMeshTools::updateUIWhenBoolOperate));
+    m_wiring.wireFrame('E', 3,
+                       connect(m_widget->digHoleWidget, &TrelDigHoleWidget::digHole,
+                               m_widget->digHoleWidget, [holeHelper](TrelModelInstance *instance) {
+                                   holeHelper->digHoleWithUnionModel(instance);
+                               }));
+    m_wiring.wireFrame('E', 4,
+                       connect(m_widget->digHoleWidget, &TrelDigHoleWidget::clearHoleMark, this,
+                               [this, holeHelper] {
+                                   holeHelper->removeAllChildren();
+                                   updateWorldView();
+                               }));
+    m_wiring.wireFrame('E', 5,
+                       connect(m_widget->digHoleWidget, &TrelDigHoleWidget::removeLastHoleMark,
+                               this, [this, holeHelper] {
+                                   holeHelper->removeLastChildren();
+                                   updateWorldView();
+                               }));
+    m_wiring.wireFrame('E', 6,
+                       connect(holeHelper, &TrelBoolOperationHelper::sig_startDigHole, this,
+                               &TrelMeshTools::updateUIWhenBoolOperate));
+    // Row 7, the mark buttons' updates, is made with the panel (setBoolOperationView).
+    m_wiring.wireFrame('E', 8,
+                       connect(holeHelper, &TrelBoolOperationHelper::digHoleFinish, this,
+                               &TrelMeshTools::onDigHoleFinish));
+    m_wiring.wireFrame('E', 9,
+                       connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
+                               &TrelMeshTools::onCannotDigHole));
+    m_wiring.wireFrame('E', 10,
+                       connect(this, &TrelMeshTools::canDigHoleModel, m_widget->worldView,
+                               &TrelWorldView::onDigHoleModle));
+    // The drilled model and its plugs stand in for the source as one undo step.
+    m_wiring.wireFrame('K', 1,
+                       connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing,
+                               this, &TrelMeshTools::onBoolOperateReplacingModelFinished));
+}
+
+void TrelMeshTools::wireSurfaceTools()
+{
+    m_wiring.wireFrame('J', 1,
+                       connect(m_widget->triangleWidget, &deletemodeltrangleWidget::selectFaceType,
+                               m_widget->worldView, &TrelWorldView::onSelectTrangleFaceType));
+    m_wiring.wireFrame('J', 2,
+                       connect(m_widget->triangleWidget,
+                               &deletemodeltrangleWidget::deleteSelectTrangleFace,
+                               m_widget->worldView, &TrelWorldView::onDeleteSelectTrangleFace));
+    m_wiring.wireFrame('J', 3,
+                       connect(m_widget->triangleWidget,
+                               &deletemodeltrangleWidget::sig_setBrushDimas, m_widget->worldView,
+                               &TrelWorldView::OnSetSelectAreaDiam));
+    m_wiring.wireFrame('M', 10,
+                       connect(m_widget->worldView, &TrelWorldView::refreshNeedRepair,
+                               m_widget->rightTools, &RightTools::refresh_NeedRetopo));
+}
+
+void TrelMeshTools::wireEditorTools()
+{
+    m_wiring.wireFrame('J', 4,
+                       connect(m_widget->dentalEditor, &DentalEditor::levelModelInTriangle,
+                               m_widget->worldView, &TrelWorldView::OnLevelModelInTriangle));
+    m_wiring.wireFrame('J', 5,
+                       connect(m_widget->dentalEditor, &DentalEditor::sig_RepairModel,
+                               m_widget->worldView, &TrelWorldView::OnRepairModelWithHole));
+    m_wiring.wireFrame('J', 6,
+                       connect(m_widget->dentalEditor, &DentalEditor::sig_radioButton_click,
+                               m_widget->worldView, &TrelWorldView::OnSetIfSelectFace));
+    m_wiring.wireFrame('J', 7,
+                       connect(m_widget->dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam,
+                               m_widget->worldView, &TrelWorldView::OnSetSelectAreaDiam));
+}
+
+void TrelMeshTools::updateUIWhenBoolOperate()
+{
+    m_widget->btnsetEnabled(false);
+    if (m_widget->worldView)
+        m_widget->worldView->show();
+    if (m_widget->sliceView)
+        m_widget->sliceView->hide();
+    if (m_widget->workFlowWidget)
+        m_widget->workFlowWidget->setWorkFlowTypeAllEnable(false);
+}
+
+void TrelMeshTools::updateUIAfterBoolOperate(bool ok)
+{
+    if (!ok)
+        return;
+    if (m_widget->m_buttons.topToolOpen)
+        m_widget->m_buttons.topToolOpen->setEnabled(true);
+    m_widget->enableUndoRedoBtn();
+    if (m_widget->worldView)
+        m_widget->worldView->setLeftButtonEnabled(true);
+    m_widget->btnsetEnabled(true);
+    emit m_widget->buttonToggledDefult(TrelOperationMode::Default, true);
+    m_widget->btnSetDown(false, TrelOperationMode::Default);
+    if (m_widget->worldView)
+        m_widget->worldView->update();
+    m_widget->update();
+    m_widget->onSetWorkFlowStateEnable();
+}
+
+void TrelMeshTools::warnToolFailed(const QString &text)
+{
+    // Modal: the queued finish of the same job still arrives while the box waits.
+    TrelMessageBox::warning(m_widget->window(), m_widget->boxPosition(),
+                            m_widget->m_texts.strToolWarning, text, m_widget->m_texts.strOK);
+}
+
+void TrelMeshTools::updateWorldView()
+{
+    if (m_widget->worldView)
+        m_widget->worldView->update();
+}
+
+void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
+{
+    emit Hollow(wallThickness, closedBase);
+    emit m_widget->operationModeChanged(TrelOperationMode::Hollow);
+    emit setUIstate();
+}
+
+void TrelMeshTools::onHollowErrText()
+{
+    warnToolFailed(m_widget->m_texts.strHollowFailed);
+}
+
+void TrelMeshTools::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
+                                                float baseHeight, QVector3D normal, QVector3D point)
+{
+    emit scanDentalModelForReapair(instance, cutHeight, baseHeight, normal, point);
+    emit setUIstate();
+    if (m_widget->worldView)
+        m_widget->worldView->clearGumLinePoint();
+}
+
+void TrelMeshTools::onSelectScanModelListForReapair(QList<TrelModelInstance *> instances,
+                                                    float cutHeight, float baseHeight,
+                                                    QVector3D normal, QVector3D point)
+{
+    emit scanDentalModelListForReapair(instances, cutHeight, baseHeight, normal, point);
+    emit setUIstate();
+}
+
+void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)
+{
+    // The window comes back whatever the view may do next.
+    emit canReclickReapairScanDentalModel(canReclick);
+    emit endUIset(true);
+}
+
+void TrelMeshTools::onCannotReapairScanDentalModel()
+{
+    warnToolFailed(m_widget->m_texts.strRepairFailed);
+}
+
+void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance,
+                                                       QList<bool> steps, float wallThickness,
+                                                       float holeDiameter, QList<QVector3D> &points)
+{
+    // Exactly one next step; with none the chain ends here and the window comes back.
+    if (steps.value(0))
+        emit unionHollow(instance, steps, wallThickness, holeDiameter, points);
+    else if (steps.value(1))
+        emit UnionDigHole(instance, steps, wallThickness, holeDiameter, points);
+    else if (steps.value(2))
+        emit unionSplite(instance, steps, wallThickness, holeDiameter, points);
+    else {
+        emit canReclickReapairScanDentalModel(true);
+        emit endUIset(true);
+    }
+    if (m_widget->worldView)
+        m_widget->worldView->clearGumLinePoint();
+}
+
+void TrelMeshTools::onDigHoleFinish(bool ok)
+{
+    // The view's re-arming clears the selection and the models are selected again: two
+    // selection steps that, after a run which already selected its result, change
+    // nothing. Kept apart they would stand between the user and the drilling's own undo.
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const QList<TrelModelInstance *> before = manager->getSelectedInstance();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    if (stack)
+        stack->beginMacro(QString());
+    emit canDigHoleModel(ok);
+    emit endUIset(ok);
+    manager->selectAllInstances();
+    if (!stack)
+        return;
+    stack->endMacro();
+    const int top = stack->index() - 1;
+    if (top >= 0 && manager->getSelectedInstance() == before) {
+        // Undone, an obsolete command leaves the history.
+        const_cast<QUndoCommand *>(stack->command(top))->setObsolete(true);
+        stack->undo();
+    }
+}
+
+void TrelMeshTools::onCannotDigHole()
+{
+    warnToolFailed(m_widget->m_texts.strDigHoleFailed);
+}
+
+void TrelMeshTools::onSpliteFinish(bool ok)
+{
+    emit canSpliteModel(ok);
+    emit endUIset(ok);
+}
+
+void TrelMeshTools::onCannotsplit()
+{
+    warnToolFailed(m_widget->m_texts.strSplitFailed);
+}

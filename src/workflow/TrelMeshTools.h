@@ -1,0 +1,104 @@
+#pragma once
+
+#include "modelio/TrelModelLoader.h"
+
+#include <QList>
+#include <QObject>
+#include <QVector3D>
+
+class TrelMainWidget;
+class TrelModelInstance;
+class TrelModelInstanceManager;
+class TrelWiringRecord;
+
+// The mesh tools of the frame: repair, trimming, hollowing, drilling, splitting, the
+// scan-to-model chain and the dental editor's brush, with their workers on the tool
+// threads, and the lock a tool job puts on the window until it ends. The central widget
+// owns it and reaches it through meshTools().
+class TrelMeshTools : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("scene/TrelModelInstance.h")
+
+public:
+    explicit TrelMeshTools(TrelMainWidget *widget);
+
+    // The lock rows, the mesh-processing worker, the panels with their helpers and the
+    // trimming rows, in the frame's order.
+    void makeMeshTools();
+    // The dental editor's choices and its repair to the view's brush.
+    void wireEditorTools();
+    // A tool's failure, told in the one warning box of the tools.
+    void warnToolFailed(const QString &text);
+
+public slots:
+    void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}
+    // A tool result that replaces its sources: the new models added and selected and the
+    // sources still in the scene removed, as one undo step.
+    void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
+                                             QList<TrelModelInstance *> replaced);
+    // The hollowing worker's shell, kept until the worker names the model it replaces, so
+    // that both are one undo step.
+    void onHollowResult(TrelModelLoader::ModelInfo info);
+    // The same for the split tool, whose sources also lose their supports in that step.
+    void onSplitReplacing(TrelModelLoader::ModelInfo info, QList<TrelModelInstance *> replaced);
+    void updateUIWhenBoolOperate();
+    void updateUIAfterBoolOperate(bool ok);
+    void updateWorldView();
+    void onHollow(double wallThickness, bool closedBase);
+    void onHollowErrText();
+    void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b,
+                                     QVector3D normal, QVector3D point);
+    void onSelectScanModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
+                                         QVector3D normal, QVector3D point);
+    void onReapairScanDentalModelFinsh(bool ok);
+    void onCannotReapairScanDentalModel();
+    void onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance, QList<bool> steps, float a,
+                                            float b, QList<QVector3D> &holes);
+    void onDigHoleFinish(bool ok);
+    void onCannotDigHole();
+    void onSpliteFinish(bool ok);
+    void onCannotsplit();
+
+signals:
+    // A tool job starts (the window locks) and ends (ok: the window comes back).
+    void setUIstate();
+    void endUIset(bool ok);
+    void boolOperationMode(bool on);
+    void scanDentalModelForReapair(TrelModelInstance *instance, float a, float b, QVector3D normal,
+                                   QVector3D point);
+    void scanDentalModelListForReapair(QList<TrelModelInstance *> instances, float a, float b,
+                                       QVector3D normal, QVector3D point);
+    void unionHollow(TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                     QList<QVector3D> holes);
+    void unionSplite(TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                     QList<QVector3D> holes);
+    void UnionDigHole(TrelModelInstance *instance, QList<bool> steps, float a, float b,
+                      QList<QVector3D> holes);
+    void referencePlaneAdjust(int value);
+    void clipPlaneSet(bool on);
+    void canReclickReapairScanDentalModel(bool can);
+    void canDigHoleModel(bool can);
+    void canSpliteModel(bool can);
+    void Hollow(double wallThickness, bool closedBase);
+
+private:
+    // The mesh-processing worker on its tool thread, with its rows.
+    void makeMeshWorker();
+    // The repair, trimming, split, scan-to-model and hollowing panels, and the hollowing
+    // worker on its thread.
+    void makeMeshPanels();
+    void makeDrillingTool(TrelModelInstanceManager *instances);
+    // The trimming panel's requests to the view, and the view's repair marks to the list.
+    void wireSurfaceTools();
+    void replaceModels(const TrelModelLoader::ModelInfo &info,
+                       const QList<TrelModelInstance *> &replaced, bool withSupports);
+    // A waiting hollowing shell added on its own.
+    void flushHollowResult();
+
+    TrelMainWidget *const m_widget;
+    TrelWiringRecord &m_wiring;
+    // The hollowing shell waiting for the model it replaces.
+    TrelModelLoader::ModelInfo m_hollowResult;
+    bool m_hollowResultWaiting = false;
+};

@@ -1,0 +1,358 @@
+#include "workflow/TrelPrintJobs.h"
+
+#include "arrange/TrelModelLayout.h"
+#include "arrange/ui/TrelDentalWin.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "slice/TrelSliceWoker.h"
+#include "slice/TrelSupportSliceSource.h"
+#include "slice/ui/TrelSliceView.h"
+#include "support/TrelSupportManager.h"
+#include "support/ui/TrelSupportUIContainer.h"
+#include "view/TrelWorldView.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelFrameRules.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/TrelOneClickPrintWidget.h"
+#include "workflow/TrelWorkFlowWidget.h"
+
+#include <QDebug>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QThread>
+
+namespace {
+
+// What the preview shows: 0 the scene sliced here, 1 an SLC file, 2 a slice package.
+int sliceSourceKind(const TrelSliceView *view)
+{
+    if (!view)
+        return 0;
+    switch (view->getReviewLayerMode()) {
+    case ReviewSlicedScene:
+        return 0;
+    case ReviewSlcContours:
+        return 1;
+    default:
+        return 2;
+    }
+}
+
+// The quick print panel's ready state.
+void setQuickPrintDone(TrelOneClickPrintWidget *panel, bool done)
+{
+    if (panel)
+        panel->setOnePrintDone(done);
+}
+
+} // namespace
+
+TrelPrintJobs::TrelPrintJobs(TrelMainWidget *widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_wiring(widget->m_wiring)
+{}
+
+TrelPrintJobs::~TrelPrintJobs() = default;
+
+TrelSupportSliceSource *TrelPrintJobs::sliceSupportSource()
+{
+    if (!m_sliceSupportSource)
+        m_sliceSupportSource
+            = std::make_unique<TrelSupportSliceSource>(m_widget->getSupportManager());
+    return m_sliceSupportSource.get();
+}
+
+void TrelPrintJobs::startAutoArrange()
+{
+    // The run works on copies of the models taken now, on this thread.
+    if (m_widget->m_jobs.modelLayout)
+        m_widget->m_jobs.modelLayout->takeScene();
+    emit autoArrange(onePrintMode ? 1 : 0);
+}
+
+void TrelPrintJobs::procRedirectedProgress(int percent)
+{
+    if (percent < 0 || percent > 100)
+        return;
+    m_widget->setProgress(TrelMainWidget::tr("Auto Arrange"), percent);
+    if (percent != 100)
+        return;
+    m_widget->setProgress(QString(), 100);
+    if (m_widget->worldView)
+        m_widget->worldView->update();
+    if (onePrintMode)
+        m_widget->supportTools()->startQuickPrintSupports();
+    else if (m_widget->dentalWin)
+        m_widget->dentalWin->SetArrangeDone(true);
+}
+
+void TrelPrintJobs::procLayoutInstances()
+{
+    if (m_widget->m_jobs.modelLayout && m_widget->m_jobs.modelLayout->cancelRequested()) {
+        cancelProcLayout();
+        return;
+    }
+    if (m_widget->m_jobs.modelLayout) {
+        QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
+            = m_widget->m_jobs.modelLayout->getInstancePostureMaps();
+        m_widget->getModelInstanceManager()->updateArrange(postures);
+    }
+    procRedirectedProgress(100);
+}
+
+void TrelPrintJobs::cancelProcLayout()
+{
+    m_widget->setProgress(QString(), 100);
+    // The arranger may give up on its own: the chain ends here too.
+    endQuickPrint();
+}
+
+void TrelPrintJobs::endQuickPrint()
+{
+    onePrintMode = false;
+    setQuickPrintDone(m_widget->quickPrintPanel, true);
+}
+
+void TrelPrintJobs::oneClickPrintStart()
+{
+    onePrintMode = true;
+    m_widget->getModelInstanceManager()->selectAllInstances();
+    if (m_widget->m_jobs.modelLayout)
+        m_widget->m_jobs.modelLayout->takeScene();
+    emit autoArrange(1);
+}
+
+void TrelPrintJobs::updateUIBeforeSlicing()
+{
+    if (m_widget->supportPanel)
+        emit m_widget->supportPanel->generalViewBtnEnable(false);
+    if (QPushButton *open
+        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolOpen, "TopToolOpen"))
+        open->setEnabled(false);
+    m_widget->disableUndoRedoBtn();
+    m_widget->btnsetEnabled(false);
+    if (QPushButton *create
+        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolNew, "TopToolNew"))
+        create->setEnabled(false);
+    if (m_widget->sliceView)
+        m_widget->sliceView->hide();
+    if (m_widget->worldView)
+        m_widget->worldView->show();
+    if (m_widget->workFlowWidget)
+        m_widget->workFlowWidget->show();
+}
+
+void TrelPrintJobs::updateUIAfterSlicing(bool ok)
+{
+    // Without a preview the view stays, so that the window never goes blank.
+    if (ok && m_widget->sliceView) {
+        m_widget->sliceView->setSliceInstances(
+            m_widget->getModelInstanceManager()->getAllInstance());
+        m_widget->sliceView->setSliceSupports(m_widget->getSupportManager()->getAllSupports());
+        showSliceView();
+        if (!onePrintMode)
+            qDebug("updateUIAfterSlicing");
+    } else {
+        if (m_widget->sliceView)
+            m_widget->sliceView->hide();
+        if (m_widget->worldView)
+            m_widget->worldView->show();
+        if (m_widget->workFlowWidget)
+            m_widget->workFlowWidget->show();
+    }
+    if (m_widget->supportPanel)
+        emit m_widget->supportPanel->generalViewBtnEnable(true);
+    if (QPushButton *open
+        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolOpen, "TopToolOpen"))
+        open->setEnabled(true);
+    m_widget->enableUndoRedoBtn();
+    if (m_widget->worldView)
+        m_widget->worldView->setLeftButtonEnabled(true);
+    m_widget->btnsetEnabled(true);
+    if (QPushButton *create
+        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolNew, "TopToolNew"))
+        create->setEnabled(true);
+    endQuickPrint();
+}
+
+void TrelPrintJobs::loadSliceFinished(SliceInfo info)
+{
+    if (m_widget->rightTools)
+        m_widget->rightTools->setTcodeTaskInfo(info);
+    if (!m_widget->sliceView)
+        return;
+    showSliceView();
+}
+
+void TrelPrintJobs::showSliceView()
+{
+    // The 3D view goes first: shown beside the preview for a moment, the layout would
+    // squeeze it to zero width, and the window would compose a released frame of it
+    // (black) once it came back.
+    if (m_widget->worldView)
+        m_widget->worldView->hide();
+    if (m_widget->workFlowWidget)
+        m_widget->workFlowWidget->hide();
+    m_widget->sliceView->show();
+    m_widget->sliceView->setCurrentPrinterCombox();
+}
+
+void TrelPrintJobs::wireSlicer()
+{
+    m_wiring.wire(74, connect(&m_widget->m_jobs.workerThread, &QThread::finished,
+                              m_widget->m_jobs.sliceWorker, &QObject::deleteLater));
+    // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
+    connect(m_widget->rightTools, &RightTools::slicingModel, m_widget->m_jobs.sliceWorker,
+            &TrelSliceWoker::jobRequested, Qt::DirectConnection);
+    m_wiring.wire(75, connect(m_widget->rightTools, &RightTools::slicingModel,
+                              m_widget->m_jobs.sliceWorker, &TrelSliceWoker::onSlicingModel));
+    m_wiring.wire(76, connect(m_widget->rightTools, &RightTools::slicingModel, m_widget,
+                              &TrelMainWidget::onSetWorkFlowStateDisable));
+    m_wiring.wire(77, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished,
+                              m_widget->rightTools, &RightTools::onSliceWorkFinished));
+    m_wiring.wire(78, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished,
+                              m_widget->sliceView, &TrelSliceView::onSliceWorkFinished));
+    m_wiring.wire(79, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFailed,
+                              m_widget->rightTools, &RightTools::onSliceWorkFailed));
+    m_wiring.wire(
+        80, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished, this, [this] {
+            if (m_widget->m_buttons.sliceBtn)
+                m_widget->m_buttons.sliceBtn->setChecked(false);
+            m_widget->onSetWorkFlowStateEnable();
+        }));
+    m_wiring.wire(81, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished,
+                              m_widget->rightTools, [this] {
+                                  emit m_widget->rightTools->saveSliceBtnEnabled(true);
+                                  emit m_widget->rightTools->sendSliceBtnEnabled(true);
+                                  emit m_widget->rightTools->returnBtnEnabled(true);
+                                  emit m_widget->rightTools->sliceRLTVisible(true);
+                                  emit m_widget->rightTools->slicingBtnEnabled(true);
+                              }));
+}
+
+void TrelPrintJobs::wireArranger()
+{
+    m_wiring.wire(82, connect(&m_widget->m_jobs.workerThread, &QThread::finished,
+                              m_widget->m_jobs.modelLayout, &QObject::deleteLater));
+    // Directly, so that the cancel reaches a run that is already going.
+    if (m_widget->quickPrintPanel)
+        m_wiring.wire(83, connect(m_widget->quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout,
+                                  m_widget->m_jobs.modelLayout, &TrelModelLayout::cancelAutoArrange,
+                                  Qt::DirectConnection));
+    else
+        m_wiring.skipRow(83);
+    m_wiring.wire(84,
+                  connect(m_widget->m_jobs.modelLayout, &TrelModelLayout::emitRedirectedProgress,
+                          this, &TrelPrintJobs::procRedirectedProgress));
+    m_wiring.wire(85,
+                  connect(m_widget->m_jobs.modelLayout, &TrelModelLayout::emitStartLayoutInstances,
+                          this, &TrelPrintJobs::procLayoutInstances));
+    m_wiring.wire(86, connect(m_widget->m_jobs.modelLayout, &TrelModelLayout::cancelTask, this,
+                              &TrelPrintJobs::cancelProcLayout));
+    m_wiring.wire(87, connect(this, &TrelPrintJobs::autoArrange, m_widget->m_jobs.modelLayout,
+                              &TrelModelLayout::startAutoArrange));
+    m_wiring.wire(88, connect(m_widget->dentalWin, &TrelDentalWin::cancelLayout,
+                              m_widget->m_jobs.modelLayout, &TrelModelLayout::cancelAutoArrange,
+                              Qt::QueuedConnection));
+    m_wiring.wire(89, connect(m_widget->dentalWin, &TrelDentalWin::postModelSpaceValue,
+                              m_widget->m_jobs.modelLayout, &TrelModelLayout::setModelSpance,
+                              Qt::QueuedConnection));
+}
+
+void TrelPrintJobs::updateRightUIBeforeOperating()
+{
+    emit m_widget->meshTools()->endUIset(true);
+}
+
+void TrelPrintJobs::updateUIBeforeExportSlice()
+{
+    emit m_widget->meshTools()->endUIset(true);
+}
+
+void TrelPrintJobs::updateRightUIAfterOperating()
+{
+    if (!m_widget->rightTools)
+        return;
+    switch (sliceSourceKind(m_widget->sliceView)) {
+    case 0:
+        emit m_widget->rightTools->slicingBtnEnabled(true);
+        emit m_widget->rightTools->saveSliceBtnEnabled(true);
+        break;
+    case 1:
+        emit m_widget->rightTools->slicingBtnEnabled(false);
+        emit m_widget->rightTools->saveSliceBtnEnabled(true);
+        break;
+    case 2:
+        emit m_widget->rightTools->slicingBtnEnabled(false);
+        emit m_widget->rightTools->saveSliceBtnEnabled(false);
+        break;
+    default:
+        break;
+    }
+    emit m_widget->rightTools->sendSliceBtnEnabled(true);
+    emit m_widget->rightTools->returnBtnEnabled(true);
+}
+
+void TrelPrintJobs::updateUIAfterSendSlice()
+{
+    updateRightUIAfterOperating();
+}
+
+void TrelPrintJobs::updateUI_Back()
+{
+    if (m_widget->sliceView) {
+        m_widget->sliceView->reset();
+        m_widget->sliceView->hide();
+    }
+    if (m_widget->worldView)
+        m_widget->worldView->show();
+    if (m_widget->workFlowWidget)
+        m_widget->workFlowWidget->show();
+    m_widget->enableUndoRedoBtn();
+    if (m_widget->worldView)
+        m_widget->worldView->setLeftButtonEnabled(true);
+    const bool hasModel = m_widget->getModelInstanceManager()->hasInstance();
+    auto enable = [this](const QList<QString> &names, bool on) {
+        for (QPushButton *button : m_widget->toolButtons(names))
+            button->setEnabled(on);
+    };
+    const QList<QString> tools{QStringLiteral("LeftToolText3d"),
+                               QStringLiteral("LeftToolDentalsort"),
+                               QStringLiteral("LeftToolBool"),
+                               QStringLiteral("LeftToolSplit"),
+                               QStringLiteral("LeftToolScanDentalReapair"),
+                               QStringLiteral("ToolEditor"),
+                               QStringLiteral("DeleteTrangleFaceBtn"),
+                               QStringLiteral("SliceBtn")};
+    if (hasModel) {
+        enable(TrelFrameRules::leftSetButtons(), true);
+        enable({QStringLiteral("TopToolNew"), QStringLiteral("TopToolSave"),
+                QStringLiteral("TopToolSaveAs"), QStringLiteral("TopToolExportSTL")},
+               true);
+        if (m_widget->quickPrintPanel)
+            m_widget->quickPrintPanel->setOnePrintDone(true);
+        onePrintMode = false;
+        enable(tools, true);
+        if (m_widget->supportPanel)
+            emit m_widget->supportPanel->generalViewBtnEnable(true);
+    } else {
+        enable(TrelFrameRules::leftSetButtons(), false);
+        if (m_widget->m_buttons.topToolNew)
+            m_widget->m_buttons.topToolNew->setEnabled(true);
+        enable({QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
+                QStringLiteral("TopToolExportSTL")},
+               false);
+        if (m_widget->quickPrintPanel)
+            m_widget->quickPrintPanel->setOnePrintDone(false);
+        enable(tools
+                   + QList<QString>{QStringLiteral("TopToolRepair"),
+                                    QStringLiteral("LeftToolInlayGeneration")},
+               false);
+    }
+    if (m_widget->m_buttons.developTool)
+        m_widget->m_buttons.developTool->setEnabled(hasModel);
+    QResizeEvent relayout(m_widget->size(), m_widget->size());
+    m_widget->resizeEvent(&relayout);
+    m_widget->update();
+    m_widget->repaint();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "slice/SliceInfo.h"
+
+#include <QObject>
+
+#include <memory>
+
+class TrelMainWidget;
+class TrelSupportSliceSource;
+class TrelWiringRecord;
+
+// The arrangement, the quick print chain (arrange, supports, slice) and the slicing steps
+// of the right-hand panel, as the central widget runs them. The widget owns it and reaches
+// it through printJobs().
+class TrelPrintJobs : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrelPrintJobs(TrelMainWidget *widget);
+    ~TrelPrintJobs() override;
+
+    bool isOnePrintMode() const { return onePrintMode; }
+    void setOnePrintMode(bool on) { onePrintMode = on; }
+    // The chain ends: its flag cleared and the quick print panel ready again.
+    void endQuickPrint();
+    void showSliceView();
+    // The slicer's view of the support manager, made before the slicer; outlives it.
+    TrelSupportSliceSource *sliceSupportSource();
+    // Init's rows 74 to 81 and 82 to 89, once the slicer and the arranger are made.
+    void wireSlicer();
+    void wireArranger();
+
+public slots:
+    void startAutoArrange();
+    void procRedirectedProgress(int percent);
+    void procLayoutInstances();
+    void cancelProcLayout();
+    void oneClickPrintStart();
+    void updateUIBeforeSlicing();
+    void updateUIAfterSlicing(bool ok);
+    void loadSliceFinished(SliceInfo info);
+    void updateRightUIBeforeOperating();
+    void updateUIBeforeExportSlice();
+    void updateRightUIAfterOperating();
+    void updateUIAfterSendSlice();
+    void updateUI_Back();
+
+signals:
+    void autoArrange(int mode);
+    void sliceMode(bool on);
+
+private:
+    TrelMainWidget *const m_widget;
+    TrelWiringRecord &m_wiring;
+    bool onePrintMode = false;
+    std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
+};

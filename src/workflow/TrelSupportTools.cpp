@@ -1,0 +1,208 @@
+#include "workflow/TrelSupportTools.h"
+
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "settings/TrelPrintSetting.h"
+#include "support/TrelCreateSupports.h"
+#include "support/TrelSupportManager.h"
+#include "support/TrelSupportParam.h"
+#include "support/ui/TrelSupportUIContainer.h"
+#include "view/TrelWorldView.h"
+#include "widgets/TrelMessageBox.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelMainWidget.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <utility>
+
+TrelSupportTools::TrelSupportTools(TrelMainWidget *widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_wiring(widget->m_wiring)
+{}
+
+void TrelSupportTools::onContextConstructed()
+{
+    if (!m_widget->m_jobs.createSupports || !m_widget->worldView)
+        return;
+    // The worker's inputs are written directly; a second start would change them mid-run.
+    if (supportRunActive) {
+        qWarning("support generation is running; a second start is refused");
+        return;
+    }
+    m_widget->updateUIBeforeLoading();
+    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    instances->removeSupportGroupsFromSelectedInstances();
+
+    QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
+        m_widget->worldView->context(), &m_widget->m_jobs.workerThread);
+    QSharedPointer<QOffscreenSurface> surface
+        = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
+
+    QList<QSharedPointer<TrelModelInstance>> selected;
+    for (const auto &entry : instances->getAllInstanceEntryList())
+        if (entry && entry->selected && entry->instance)
+            selected.append(entry->instance);
+    m_widget->m_jobs.createSupports->setInstances(selected);
+    m_widget->m_jobs.createSupports->setContext(context);
+    m_widget->m_jobs.createSupports->setOffscreenSurface(surface);
+    if (m_widget->printSetting)
+        m_widget->m_jobs.createSupports->setSupportModelType(
+            m_widget->printSetting->m_ModelTypeName);
+
+    supportRunModels.clear();
+    for (const auto &instance : selected)
+        supportRunModels.append(instance);
+    supportRunActive = true;
+    emit m_widget->getSupportManager()->sig_startGenerateSupport();
+}
+
+void TrelSupportTools::endSupportRun(int percent)
+{
+    supportRunActive = false;
+    // The tools come back in every case: the chain may have disabled them for slicing.
+    m_widget->updateUIAfterLoading();
+    m_widget->setProgress(QString(), percent);
+    if (m_widget->worldView)
+        m_widget->worldView->setLeftButtonEnabled(true);
+}
+
+void TrelSupportTools::onCancelGenerateSupport()
+{
+    endSupportRun(100);
+    // A cancelled stage ends the chain, whoever cancelled it; otherwise a later Generate
+    // would go on to slicing.
+    TrelPrintJobs *print = m_widget->printJobs();
+    if (print->isOnePrintMode())
+        print->endQuickPrint();
+}
+
+void TrelSupportTools::onFinishGenerateSupport()
+{
+    endSupportRun(100);
+    TrelPrintJobs *print = m_widget->printJobs();
+    if (!print->isOnePrintMode()) {
+        warnIfNoSupportsWereMade();
+        return;
+    }
+
+    // The quick print goes on to slicing.
+    if (!m_widget->printSetting) {
+        qInfo("quick print: no Settings page, so no profile to slice with");
+        print->updateUIAfterSlicing(false);
+        return;
+    }
+    print->updateUIBeforeSlicing();
+    const Profile profile = m_widget->printSetting->mCurrentProfile;
+    emit m_widget->rightTools->slicingModel(profile);
+}
+
+void TrelSupportTools::warnIfNoSupportsWereMade()
+{
+    const QList<QWeakPointer<TrelModelInstance>> models = std::exchange(supportRunModels, {});
+    bool anyModel = false;
+    for (const auto &weak : models) {
+        const QSharedPointer<TrelModelInstance> instance = weak.toStrongRef();
+        if (!instance)
+            continue;
+        if (m_widget->getSupportManager()->checkInstanceSupports(instance.data()))
+            return;
+        anyModel = true;
+    }
+    if (!anyModel)
+        return;
+    // A run that ends without a support looks like a Generate that did nothing: say why.
+    const float lift = TrelSupportParam::Instance()->modelLiftHeight();
+    const QString text
+        = lift < 0.01f
+              ? TrelMainWidget::tr(
+                    "No supports were made: the selected models lie on the tray (lift height "
+                    "%1 mm). Set a lift height above 0 mm to raise them, then generate again.")
+                    .arg(double(lift), 0, 'f', 2)
+              : TrelMainWidget::tr(
+                    "No supports were made: at a lift height of %1 mm the selected models have "
+                    "no surface that needs support.")
+                    .arg(double(lift), 0, 'f', 2);
+    TrelMessageBox::warning(m_widget, m_widget->boxPosition(), m_widget->m_texts.strWarning, text,
+                            m_widget->m_texts.strOK);
+}
+
+void TrelSupportTools::createSupportFail()
+{
+    endSupportRun(0);
+    m_widget->printJobs()->endQuickPrint();
+}
+
+void TrelSupportTools::onSupportGenerationFailed(const QString &message)
+{
+    createSupportFail();
+    TrelMessageBox::error(nullptr, QPoint(), m_widget->m_texts.strError, message,
+                          m_widget->m_texts.strOK);
+}
+
+void TrelSupportTools::startQuickPrintSupports()
+{
+    TrelSupportParam *params = TrelSupportParam::Instance();
+    params->setSupportBodyRadius(1.0f, true);
+    params->setCurrentTouchHeadRate(1.0f, true);
+    params->setSupportTouchPointRadius(0.5f, true);
+    params->setSupportHeadLength(3.0f, true);
+    params->setModelLiftHeight(5.0f);
+    params->setFootHeight(1.0f, true);
+    if (m_widget->supportPanel)
+        m_widget->supportPanel->onModelHeightChanged(5.0f);
+    onContextConstructed();
+}
+
+void TrelSupportTools::wireSupportGeneration()
+{
+    TrelSupportManager *supports = m_widget->getSupportManager();
+    if (m_widget->supportPanel)
+        m_wiring.wire(55, connect(m_widget->supportPanel,
+                                  &TrelSupportUIContainer::sig_startGenerateSupport, this,
+                                  &TrelSupportTools::onContextConstructed));
+    else
+        m_wiring.skipRow(55);
+    m_wiring.wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport,
+                              m_widget->m_jobs.createSupports, &TrelCreateSupports::createSupport));
+    m_wiring.wire(57, connect(supports, &TrelSupportManager::sig_startGenerateSupport, m_widget,
+                              &TrelMainWidget::onSetWorkFlowStateDisable));
+    m_wiring.wire(58, connect(m_widget->m_jobs.createSupports,
+                              &TrelCreateSupports::sig_addInstanceSupport, supports,
+                              &TrelSupportManager::onAddSupportsToInstance));
+    m_wiring.wire(59,
+                  connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateCommand,
+                          supports, &TrelSupportManager::onGenerateSupportCommand));
+    m_wiring.wire(60,
+                  connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateFinish,
+                          supports, &TrelSupportManager::onGenerateSupportFinish));
+    m_wiring.wire(61, connect(m_widget->m_jobs.createSupports,
+                              &TrelCreateSupports::sig_cancelSupportTask, supports,
+                              &TrelSupportManager::onCancelSupportTask));
+    // Not numbered rows either: a run that failed in the worker drops its pending supports
+    // like a cancel, then ends the job and tells the user.
+    connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateFailed, supports,
+            &TrelSupportManager::onGenerateSupportFailed);
+    connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateFailed, this,
+            &TrelSupportTools::onSupportGenerationFailed);
+    if (m_widget->supportPanel)
+        m_wiring.wire(62, connect(m_widget->supportPanel,
+                                  &TrelSupportUIContainer::sig_startGenerateSupport,
+                                  m_widget->rightTools,
+                                  [this] { emit m_widget->rightTools->slicingBtnEnabled(false); }));
+    else
+        m_wiring.skipRow(62);
+    m_wiring.wire(63, connect(m_widget->m_jobs.createSupports,
+                              &TrelCreateSupports::sig_generateFinish, m_widget->rightTools,
+                              [this] { emit m_widget->rightTools->slicingBtnEnabled(true); }));
+    if (m_widget->supportPanel)
+        m_wiring.wire(64,
+                      connect(m_widget->m_jobs.createSupports,
+                              &TrelCreateSupports::sig_generateFinish, m_widget->supportPanel,
+                              [this] { emit m_widget->supportPanel->generalViewBtnEnable(true); }));
+    else
+        m_wiring.skipRow(64);
+}

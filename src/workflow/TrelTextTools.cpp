@@ -1,0 +1,101 @@
+#include "workflow/TrelTextTools.h"
+
+#include "labels/TrelText3dModelInstance.h"
+#include "labels/ui/TrelFontWidget.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "settings/TrelPrintSetting.h"
+#include "view/TrelWorldView.h"
+#include "workflow/TrelMainWidget.h"
+
+#include <QThread>
+
+TrelTextTools::TrelTextTools(TrelMainWidget *widget)
+    : QObject(widget)
+    , m_widget(widget)
+    , m_wiring(widget->m_wiring)
+{}
+
+void TrelTextTools::makeTextTool()
+{
+    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    // The font, the letters' placement and the clicked model cross the threads queued.
+    TrelText3dModelInstance::registerMetaTypes();
+    TrelJobWorkers::registerQueuedTypes();
+
+    auto *text = new TrelText3dModelInstance;
+    text->setWorldView(m_widget->worldView);
+    text->setModelInstanceManager(instances);
+    auto *thread = new QThread(m_widget);
+    m_widget->m_jobs.toolThreads.append(thread);
+    text->moveToThread(thread);
+    m_widget->m_jobs.text3dWorker = text;
+    // Gone with its thread, so that it never outlives the thread it was moved to.
+    connect(thread, &QThread::finished, text, &QObject::deleteLater);
+
+    m_wiring.wireFrame('C', 1,
+                       connect(m_widget->worldView, &TrelWorldView::ChangeFontProperty, this,
+                               &TrelTextTools::onChangeFontProperty));
+    m_wiring.wireFrame('C', 2,
+                       connect(m_widget->fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)),
+                               m_widget->worldView, SLOT(onChangeFontProperty(TrelFontProperty))));
+    m_wiring.wireFrame('C', 3,
+                       connect(m_widget, &TrelMainWidget::sig_language, m_widget->fontWidget,
+                               &TrelFontWidget::onSetLanguage));
+    m_wiring.wireFrame('C', 4,
+                       connect(m_widget, &TrelMainWidget::sig_language, m_widget->printSetting,
+                               &TrelPrintSetting::setLanguage));
+    // The view's letter names are not needed: the worker builds the letters again.
+    m_wiring.wireFrame(
+        'C', 5,
+        connect(m_widget->worldView, &TrelWorldView::text3DUnionModel, this,
+                [this](QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
+                       const QList<QString> &) { onSelectModelForAddFont(placement, target); }));
+    m_wiring.wireFrame('C', 6,
+                       connect(this, &TrelTextTools::modelForAddFont, text,
+                               &TrelText3dModelInstance::onSelectModelForAddFont));
+    m_wiring.wireFrame('C', 7,
+                       connect(this, &TrelTextTools::changeModleProperty, text,
+                               &TrelText3dModelInstance::onChangeFontProperty));
+    m_wiring.wireFrame('C', 8,
+                       connect(m_widget->fontWidget, &TrelFontWidget::sendRadioCheck, text,
+                               &TrelText3dModelInstance::setBoolOperateType));
+    m_wiring.wireFrame('C', 9,
+                       connect(text, &TrelText3dModelInstance::addlabelfailed, this,
+                               &TrelTextTools::onaddlabelfailed));
+    m_wiring.wireFrame('C', 10,
+                       connect(text, &TrelText3dModelInstance::addTextFinsh, m_widget->worldView,
+                               &TrelWorldView::onCanAddTextToModel));
+    // The merged model and the clicked model it replaces come together, so that they are
+    // one undo step.
+    m_wiring.wireFrame('K', 4,
+                       connect(text, &TrelText3dModelInstance::BoolOperateModelReplacing,
+                               m_widget->meshTools(),
+                               &TrelMeshTools::onBoolOperateReplacingModelFinished));
+    m_wiring.wireFrame('L', 1,
+                       connect(text, &TrelText3dModelInstance::setUIstate, m_widget->meshTools(),
+                               &TrelMeshTools::updateUIWhenBoolOperate));
+    m_wiring.wireFrame('L', 2,
+                       connect(text, &TrelText3dModelInstance::endUIset, m_widget->meshTools(),
+                               &TrelMeshTools::updateUIAfterBoolOperate));
+    m_wiring.wireFrame('L', 11,
+                       connect(this, &TrelTextTools::modelForAddFont, m_widget,
+                               &TrelMainWidget::onSetWorkFlowStateDisable));
+}
+
+void TrelTextTools::onChangeFontProperty(TrelFontProperty property)
+{
+    emit changeModleProperty(property);
+}
+
+void TrelTextTools::onSelectModelForAddFont(QList<trelFontMatrixProperty> *placement,
+                                            TrelModelInstance *model)
+{
+    emit modelForAddFont(placement, model);
+    emit m_widget->meshTools()->setUIstate();
+}
+
+void TrelTextTools::onaddlabelfailed()
+{
+    m_widget->meshTools()->warnToolFailed(m_widget->m_texts.strLabelFailed);
+}

@@ -1,0 +1,139 @@
+#include "workflow/TrelViewTools.h"
+
+#include "slice/ui/TrelSliceView.h"
+#include "view/TrelDissectionSlider.h"
+#include "view/TrelWorldView.h"
+#include "workflow/RightTools.h"
+#include "workflow/TrelFrameRules.h"
+#include "workflow/TrelMainWidget.h"
+#include "workflow/printerSettingInfoWidget.h"
+
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace {
+
+// The clip label beside the slider handle just moved.
+void showClipLabel(const TrelDissectionSlider *slider, QLabel *label, const QWidget *selector,
+                   bool lowerHandle, int value)
+{
+    if (!slider || !label || !selector)
+        return;
+    const TrelFrameRules::ClipLabel placed
+        = TrelFrameRules::clipLabel(lowerHandle, value, slider->getThickness(), slider->maximum(),
+                                    selector->pos(), slider->geometry());
+    if (!placed.placed)
+        return;
+    label->setText(placed.text);
+    label->setGeometry(placed.rect);
+    label->show();
+    label->raise();
+}
+
+} // namespace
+
+TrelViewTools::TrelViewTools(TrelMainWidget *widget)
+    : QObject(widget)
+    , m_widget(widget)
+{}
+
+void TrelViewTools::onSliderLostFocus()
+{
+    if (m_widget->sliderLabel)
+        m_widget->sliderLabel->hide();
+    if (m_widget->sliceView)
+        m_widget->sliceView->hideLayNumLabel();
+}
+
+void TrelViewTools::onSliderDownPlaneChanged(int value)
+{
+    showClipLabel(m_widget->dissectionSlider, m_widget->sliderLabel, m_widget->viewerSelector, true,
+                  value);
+}
+
+void TrelViewTools::onSliderUpPlaneChanged(int value)
+{
+    showClipLabel(m_widget->dissectionSlider, m_widget->sliderLabel, m_widget->viewerSelector,
+                  false, value);
+}
+
+void TrelViewTools::onClickedHome()
+{
+    m_widget->worldView->BottomView();
+}
+
+void TrelViewTools::onClickedLeftView()
+{
+    m_widget->worldView->LeftView();
+}
+
+void TrelViewTools::onClickedRightView()
+{
+    m_widget->worldView->RightView();
+}
+
+void TrelViewTools::onClickedTopView()
+{
+    m_widget->worldView->TopView();
+}
+
+void TrelViewTools::onClickedFrontView()
+{
+    m_widget->worldView->FrontView();
+}
+
+void TrelViewTools::onRightBtnClicked(bool checked)
+{
+    if (m_widget->sliderLabel)
+        m_widget->sliderLabel->hide();
+    if (m_widget->sliceView)
+        m_widget->sliceView->hideLayNumLabel();
+    emit m_widget->m_rightButtonClicked(checked);
+    if (!m_widget->rightTools || !m_widget->viewerSelector || !m_widget->m_slides.rightToolsAnim
+        || !m_widget->m_slides.viewerSelectorAnim)
+        return;
+    const TrelFrameRules::RightPanelSlide slide = TrelFrameRules::slideRightPanel(
+        checked, m_widget->worldView->width(), m_widget->rightTools->width(),
+        m_widget->rightTools->y(), m_widget->viewerSelector->pos());
+    // A slide back must show the panel before it moves in.
+    if (!checked)
+        m_widget->rightTools->show();
+    m_widget->m_slides.rightToolsAnim->stop();
+    m_widget->m_slides.viewerSelectorAnim->stop();
+    m_widget->m_slides.rightToolsAnim->setStartValue(slide.panel.from);
+    m_widget->m_slides.rightToolsAnim->setEndValue(slide.panel.to);
+    m_widget->m_slides.rightToolsAnim->setEasingCurve(checked ? QEasingCurve::InSine
+                                                              : QEasingCurve::OutSine);
+    m_widget->m_slides.rightToolsAnim->setDuration(200);
+    m_widget->m_slides.viewerSelectorAnim->setStartValue(slide.selector.from);
+    m_widget->m_slides.viewerSelectorAnim->setEndValue(slide.selector.to);
+    m_widget->m_slides.viewerSelectorAnim->setEasingCurve(QEasingCurve::InSine);
+    m_widget->m_slides.viewerSelectorAnim->setDuration(200);
+    m_widget->m_slides.rightToolsAnim->start();
+    m_widget->m_slides.viewerSelectorAnim->start();
+}
+
+void TrelViewTools::onPrintSettingInfoWndshow()
+{
+    if (!m_widget->printerInfoWidget || !m_widget->m_buttons.printSettingInfo
+        || !m_widget->m_slides.printerInfoAnim || !m_widget->m_slides.printerInfoBtnAnim)
+        return;
+    const TrelFrameRules::InfoSlide slide = TrelFrameRules::slideInfo(
+        m_widget->printerInfoWidget->pos(), m_widget->m_buttons.printSettingInfo->x(),
+        m_widget->worldView->height());
+    m_widget->m_buttons.printSettingInfo->setChecked(slide.checked);
+    m_widget->m_slides.printerInfoAnim->stop();
+    m_widget->m_slides.printerInfoBtnAnim->stop();
+    for (QPropertyAnimation *animation :
+         {m_widget->m_slides.printerInfoAnim, m_widget->m_slides.printerInfoBtnAnim}) {
+        animation->setEasingCurve(QEasingCurve::InSine);
+        animation->setDuration(200);
+    }
+    m_widget->m_slides.printerInfoAnim->setStartValue(slide.panel.from);
+    m_widget->m_slides.printerInfoAnim->setEndValue(slide.panel.to);
+    m_widget->m_slides.printerInfoBtnAnim->setStartValue(slide.handle.from);
+    m_widget->m_slides.printerInfoBtnAnim->setEndValue(slide.handle.to);
+    m_widget->m_slides.printerInfoAnim->start();
+    m_widget->m_slides.printerInfoBtnAnim->start();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+
+class TrelMainWidget;
+
+// The controls laid over the 3D view: the view selector's five buttons, the clip slider and
+// its label, the right-hand panel's switch and the printer strip's handle. The central
+// widget owns it and wires its slots; the shell's View menu reaches them through
+// TrelMainWidget::viewTools().
+class TrelViewTools : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrelViewTools(TrelMainWidget *widget);
+
+public slots:
+    void onSliderLostFocus();
+    void onSliderDownPlaneChanged(int value);
+    void onSliderUpPlaneChanged(int value);
+    void onClickedHome();
+    void onClickedLeftView();
+    void onClickedRightView();
+    void onClickedTopView();
+    void onClickedFrontView();
+    // The right-hand panel slides out (checked) or back, the view selector with it.
+    void onRightBtnClicked(bool checked);
+    void onPrintSettingInfoWndshow();
+
+private:
+    TrelMainWidget *const m_widget;
+};
