@@ -1,12 +1,10 @@
 #pragma once
 
-#include "labels/TrelFontProperty.h"
 #include "meshfix/TrelModelRepair.h"
 #include "modelio/TrelModelLoader.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
 #include "scene/TrelOperationMode.h"
-#include "slice/SliceInfo.h"
 #include "workflow/TrelDentalTools.h"
 #include "workflow/TrelJobWorkers.h"
 #include "workflow/TrelMainWidgetTexts.h"
@@ -20,9 +18,7 @@
 #include "workflow/TrelWiringRecord.h"
 
 #include <QList>
-#include <QMatrix4x4>
 #include <QMetaObject>
-#include <QQuaternion>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -61,8 +57,6 @@ class TrelWorkFlowWidget;
 class TrelWorldView;
 class printerSettingInfoWidget;
 class workFlowInfoWnd;
-struct trelFontMatrixProperty;
-class TrelText3dModelInstance;
 
 // Panels and workers that other libraries bring; every use checks for null.
 class DentalEditor;
@@ -103,10 +97,17 @@ struct TrelSceneWriteResult;
 // the job workers and the main worker thread. The shell owns it (a plain child widget);
 // it never reaches for the main window and its dialogs take window() as parent.
 //
-// The sources are split by concern: construction, init and shut-down (TrelMainWidget.cpp),
-// the connections of init (TrelMainWidgetWiring.cpp), steps and modes (...Steps.cpp),
-// opening, loading and saving (...Files.cpp), jobs, keys and STL export (...Jobs.cpp),
-// tool bars and layout (...Layout.cpp) and the tool panels of the frame (...Frame.cpp).
+// The widget is the frame: it makes the panels and workers and wires them. The slots and
+// rows of one area live in an object of their own that the widget owns and reaches through
+// an accessor: the view's controls (TrelViewTools), support generation (TrelSupportTools),
+// arrangement, quick print and slicing (TrelPrintJobs), the mesh tools and the tool lock
+// (TrelMeshTools), the text tool (TrelTextTools) and the dental panels (TrelDentalTools).
+//
+// The widget's sources are split by concern: construction, init and shut-down
+// (TrelMainWidget.cpp), the connections of init (TrelMainWidgetWiring.cpp), steps and modes
+// (...Steps.cpp), opening, loading and saving (...Files.cpp), keys and STL export
+// (...Jobs.cpp), tool bars and layout (...Layout.cpp) and the frame's panels (...Frame.cpp,
+// ...Panels.cpp).
 //
 // Workers without a parent: the loader, project writer, slicer, arranger and repair worker
 // are deleted when workerThread finishes; the rest live until the process ends.
@@ -114,7 +115,6 @@ class TrelMainWidget : public QWidget
 {
     Q_OBJECT
     Q_MOC_INCLUDE("modelio/TrelDB.h")
-    Q_MOC_INCLUDE("labels/TrelText3dModelInstance.h")
 
 public:
     enum workFlow {

@@ -41,7 +41,7 @@
 #include <QThread>
 #include <QUndoStack>
 
-// The tool panels and tool workers of the frame, and the handlers of the tool results.
+// The frame step: the tool panels, the repair worker, and the areas that make their tools.
 
 void TrelMainWidget::InitFrame()
 {

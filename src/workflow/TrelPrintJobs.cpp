@@ -122,24 +122,39 @@ void TrelPrintJobs::oneClickPrintStart()
     emit autoArrange(1);
 }
 
-void TrelPrintJobs::updateUIBeforeSlicing()
+void TrelPrintJobs::setToolsEnabled(bool on)
 {
     if (m_widget->supportPanel)
-        emit m_widget->supportPanel->generalViewBtnEnable(false);
+        emit m_widget->supportPanel->generalViewBtnEnable(on);
     if (QPushButton *open
         = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolOpen, "TopToolOpen"))
-        open->setEnabled(false);
-    m_widget->disableUndoRedoBtn();
-    m_widget->btnsetEnabled(false);
+        open->setEnabled(on);
+    if (on)
+        m_widget->enableUndoRedoBtn();
+    else
+        m_widget->disableUndoRedoBtn();
+    if (on && m_widget->worldView)
+        m_widget->worldView->setLeftButtonEnabled(true);
+    m_widget->btnsetEnabled(on);
     if (QPushButton *create
         = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolNew, "TopToolNew"))
-        create->setEnabled(false);
+        create->setEnabled(on);
+}
+
+void TrelPrintJobs::showWorldView()
+{
     if (m_widget->sliceView)
         m_widget->sliceView->hide();
     if (m_widget->worldView)
         m_widget->worldView->show();
     if (m_widget->workFlowWidget)
         m_widget->workFlowWidget->show();
+}
+
+void TrelPrintJobs::updateUIBeforeSlicing()
+{
+    setToolsEnabled(false);
+    showWorldView();
 }
 
 void TrelPrintJobs::updateUIAfterSlicing(bool ok)
@@ -153,25 +168,9 @@ void TrelPrintJobs::updateUIAfterSlicing(bool ok)
         if (!onePrintMode)
             qDebug("updateUIAfterSlicing");
     } else {
-        if (m_widget->sliceView)
-            m_widget->sliceView->hide();
-        if (m_widget->worldView)
-            m_widget->worldView->show();
-        if (m_widget->workFlowWidget)
-            m_widget->workFlowWidget->show();
+        showWorldView();
     }
-    if (m_widget->supportPanel)
-        emit m_widget->supportPanel->generalViewBtnEnable(true);
-    if (QPushButton *open
-        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolOpen, "TopToolOpen"))
-        open->setEnabled(true);
-    m_widget->enableUndoRedoBtn();
-    if (m_widget->worldView)
-        m_widget->worldView->setLeftButtonEnabled(true);
-    m_widget->btnsetEnabled(true);
-    if (QPushButton *create
-        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolNew, "TopToolNew"))
-        create->setEnabled(true);
+    setToolsEnabled(true);
     endQuickPrint();
 }
 

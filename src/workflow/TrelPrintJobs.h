@@ -52,6 +52,12 @@ signals:
     void sliceMode(bool on);
 
 private:
+    // The tools a slicing run locks: the support panel's view button, Open, New, undo and
+    // redo and the tool bars.
+    void setToolsEnabled(bool on);
+    // The 3D view and the step bar back in place of the preview.
+    void showWorldView();
+
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
     bool onePrintMode = false;
