@@ -172,7 +172,7 @@ void TrelMainWidget::init()
     wireLoader();
 
     m_jobs.stlExport = new TrelSTLExport;
-    wireStlExport();
+    m_printJobs->wireStlExport();
 
     m_jobs.createSupports = new TrelCreateSupports;
     m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);

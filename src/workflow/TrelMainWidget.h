@@ -100,12 +100,12 @@ struct TrelSceneWriteResult;
 // The widget is the frame: it makes the panels and workers and wires them. The slots and
 // rows of one area live in an object of their own that the widget owns and reaches through
 // an accessor: the view's controls (TrelViewTools), support generation (TrelSupportTools),
-// arrangement, quick print and slicing (TrelPrintJobs), the mesh tools and the tool lock
-// (TrelMeshTools), the text tool (TrelTextTools) and the dental panels (TrelDentalTools).
+// arrangement, quick print, slicing and STL export (TrelPrintJobs), the mesh tools and the tool
+// lock (TrelMeshTools), the text tool (TrelTextTools) and the dental panels (TrelDentalTools).
 //
 // The widget's sources are split by concern: construction, init and shut-down
 // (TrelMainWidget.cpp), the connections of init (TrelMainWidgetWiring.cpp), steps and modes
-// (...Steps.cpp), opening, loading and saving (...Files.cpp), keys and STL export
+// (...Steps.cpp), opening, loading and saving (...Files.cpp), keys and progress
 // (...Jobs.cpp), tool bars and layout (...Layout.cpp) and the frame's panels (...Frame.cpp,
 // ...Panels.cpp).
 //
@@ -254,13 +254,9 @@ public slots:
     void onSetWorkFlowStateDisable();
     void onSetWorkFlowStateEnable();
 
-    // Keys and STL export.
+    // Keys.
     void onHotKeyPressed(QKeyEvent *event);
     void onDeleteKeyPressed();
-    void exportSTL();
-    void writeSTLFileFinished();
-    // An STL target that could not be written: the tools come back and the user is told why.
-    void writeSTLFileFailed(const QString &message);
 
     // Files.
     void onOpenButtonClicked();
@@ -286,8 +282,6 @@ public slots:
     void onClickedNextState();
     void onClickedPreState();
     void onClickedLastState();
-    void onHelpWndshow();
-    void onSoftWareSetWndshow();
     void disableUndoRedoBtn();
     void enableUndoRedoBtn();
     void changeRedoStatus(bool status);
@@ -296,7 +290,6 @@ public slots:
     void on_undobtn_clicked();
     void deleteCurSelectModel();
     void updateUIForDefaultMode();
-    void on_Rightbtn_clicked(QPoint point);
     void onLoginBtnClicked();
     // An accepted sign-in needs nothing of the window yet.
     void onLoginInSuccessfully() {}
@@ -356,7 +349,6 @@ private:
     void wirePanels();
     void wireServices();
     void wireLoader();
-    void wireStlExport();
     void wireProjectWriter();
     void wireAfterStart();
     // Pieces of the step changes.

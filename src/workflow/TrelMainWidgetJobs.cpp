@@ -32,7 +32,7 @@
 #include <QPushButton>
 #include <QSurfaceFormat>
 
-// Progress, hot keys and STL export.
+// Progress and hot keys.
 
 void TrelMainWidget::setProgress(const QString &caption, int percent)
 {
@@ -167,7 +167,8 @@ void TrelMainWidget::onHotKeyPressed(QKeyEvent *event)
         on_undobtn_clicked();
         break;
     case HotKey::ExportStl:
-        emitClicked(m_buttons.topToolExportSTL, "TopToolExportSTL", [this] { exportSTL(); });
+        emitClicked(m_buttons.topToolExportSTL, "TopToolExportSTL",
+                    [this] { m_printJobs->exportSTL(); });
         break;
     case HotKey::MoveTool:
     case HotKey::RotateTool:
@@ -228,36 +229,3 @@ void TrelMainWidget::onDeleteKeyPressed()
 }
 
 // --- STL export ----------------------------------------------------------------------------
-
-void TrelMainWidget::exportSTL()
-{
-    TrelModelInstanceManager *instances = getModelInstanceManager();
-    if (!m_jobs.stlExport || !instances->hasSelectedInstance() || !instances->hasInstance())
-        return;
-    if (m_jobs.stlExport->isRunning())
-        return;
-    const QString chosen = TrelDialogs::getSaveFileName(
-        nullptr, m_texts.strExportSTL, trelDialogStartFolder(), QStringLiteral("STL Files(*.stl)"));
-    if (chosen.isEmpty())
-        return;
-    // The file dialog adds no suffix here; a file without one would not open as a model.
-    const QString target = TrelJobRules::stlTargetName(chosen);
-    updateUIBeforeLoading();
-    m_jobs.stlExport->setModelInstanceManager(instances);
-    m_jobs.stlExport->setSupportManager(getSupportManager());
-    m_jobs.stlExport->setFileName(target);
-    m_jobs.stlExport->start(QThread::InheritPriority);
-}
-
-void TrelMainWidget::writeSTLFileFinished()
-{
-    updateUIAfterWriting();
-    setProgress(QString(), 100);
-}
-
-void TrelMainWidget::writeSTLFileFailed(const QString &message)
-{
-    updateUIAfterWriting();
-    setProgress(QString(), 0);
-    TrelMessageBox::error(nullptr, QPoint(), m_texts.strError, message, m_texts.strOK);
-}

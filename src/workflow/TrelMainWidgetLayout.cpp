@@ -120,7 +120,8 @@ void TrelMainWidget::InitTopTools()
     connect(m_buttons.topToolSave, &QPushButton::clicked, this, &TrelMainWidget::sceneSave);
     connect(m_buttons.topToolSaveAs, &QPushButton::clicked, this, &TrelMainWidget::sceneSaveAs);
     connect(m_buttons.topToolNew, &QPushButton::clicked, this, [this] { sceneCreate(false); });
-    connect(m_buttons.topToolExportSTL, &QPushButton::clicked, this, &TrelMainWidget::exportSTL);
+    connect(m_buttons.topToolExportSTL, &QPushButton::clicked, m_printJobs,
+            &TrelPrintJobs::exportSTL);
     connect(
         this, &TrelMainWidget::hasSelectedInstance, m_buttons.topToolExportSTL,
         [this](bool hasSelected, bool) { m_buttons.topToolExportSTL->setEnabled(hasSelected); });
@@ -390,9 +391,9 @@ void TrelMainWidget::InitToolsWidgets()
     connect(m_buttons.preState, &QPushButton::clicked, this, &TrelMainWidget::onClickedPreState);
     connect(m_buttons.lastState, &QPushButton::clicked, this, &TrelMainWidget::onClickedLastState);
     connect(m_buttons.workflowInfo, &QPushButton::clicked, this, [] { /* the tips stay closed */ });
-    connect(m_buttons.softhelp, &QPushButton::clicked, this, &TrelMainWidget::onHelpWndshow);
-    connect(m_buttons.setsoftware, &QPushButton::clicked, this,
-            &TrelMainWidget::onSoftWareSetWndshow);
+    connect(m_buttons.softhelp, &QPushButton::clicked, m_viewTools, &TrelViewTools::onHelpWndshow);
+    connect(m_buttons.setsoftware, &QPushButton::clicked, m_viewTools,
+            &TrelViewTools::onSoftWareSetWndshow);
     connect(m_buttons.printSettingInfo, &QPushButton::clicked, m_viewTools,
             &TrelViewTools::onPrintSettingInfoWndshow);
     connect(m_buttons.nextPrinterSetting, &QPushButton::clicked, this,
@@ -521,16 +522,6 @@ void TrelMainWidget::onClickedLastState()
     changeToLastState();
 }
 
-void TrelMainWidget::onHelpWndshow()
-{
-    emit sig_showHelpWnd();
-}
-
-void TrelMainWidget::onSoftWareSetWndshow()
-{
-    emit sig_showSofeWareSetWnd();
-}
-
 void TrelMainWidget::disableUndoRedoBtn()
 {
     if (m_buttons.topToolUndo)
@@ -634,14 +625,6 @@ void TrelMainWidget::updateUIForDefaultMode()
         if (boolDiffDialog)
             boolDiffDialog->hide();
     }
-}
-
-void TrelMainWidget::on_Rightbtn_clicked(QPoint point)
-{
-    if (!rightMenu || !getModelInstanceManager()->hasSelectedInstance())
-        return;
-    rightMenu->setGeometry(QRect(point, QSize(50, 20)));
-    rightMenu->exec(point);
 }
 
 void TrelMainWidget::onLoginBtnClicked()

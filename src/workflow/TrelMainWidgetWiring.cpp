@@ -59,8 +59,8 @@ void TrelMainWidget::wireAnimationsAndView()
                              &TrelMainWidget::promptErrorAboutOpengl));
     m_wiring.wire(4, connect(this, &TrelMainWidget::operationModeChanged, worldView,
                              &TrelWorldView::onOperationModeChanged));
-    m_wiring.wire(5, connect(worldView, &TrelWorldView::rightBtnClicked, this,
-                             &TrelMainWidget::on_Rightbtn_clicked));
+    m_wiring.wire(5, connect(worldView, &TrelWorldView::rightBtnClicked, m_viewTools,
+                             &TrelViewTools::on_Rightbtn_clicked));
 }
 
 void TrelMainWidget::wirePanels()
@@ -204,18 +204,6 @@ void TrelMainWidget::wireLoader()
                                   m_meshTools, &TrelMeshTools::onHollowResult));
     else
         m_wiring.skipRow(52);
-}
-
-void TrelMainWidget::wireStlExport()
-{
-    m_wiring.wire(53, connect(m_jobs.stlExport, &TrelSTLExport::writeFileFinished, this,
-                              &TrelMainWidget::writeSTLFileFinished));
-    m_wiring.wire(54, connect(m_jobs.stlExport, &TrelSTLExport::writeFileCanceled, this,
-                              &TrelMainWidget::writeSTLFileFinished));
-    // Beside 53 and 54, not one of the numbered rows: a target that cannot be written
-    // would otherwise leave the tools disabled without a word.
-    connect(m_jobs.stlExport, &TrelSTLExport::writeFileFailed, this,
-            &TrelMainWidget::writeSTLFileFailed);
 }
 
 void TrelMainWidget::wireProjectWriter()

@@ -2,6 +2,9 @@
 
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
+#include "modelio/TrelSTLExport.h"
+#include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "slice/TrelSliceWoker.h"
 #include "slice/TrelSupportSliceSource.h"
@@ -9,8 +12,10 @@
 #include "support/TrelSupportManager.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
+#include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelFrameRules.h"
+#include "workflow/TrelJobRules.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -354,4 +359,52 @@ void TrelPrintJobs::updateUI_Back()
     m_widget->resizeEvent(&relayout);
     m_widget->update();
     m_widget->repaint();
+}
+
+void TrelPrintJobs::exportSTL()
+{
+    TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
+    if (!m_widget->m_jobs.stlExport || !instances->hasSelectedInstance()
+        || !instances->hasInstance())
+        return;
+    if (m_widget->m_jobs.stlExport->isRunning())
+        return;
+    const QString chosen
+        = TrelDialogs::getSaveFileName(nullptr, m_widget->m_texts.strExportSTL,
+                                       trelDialogStartFolder(), QStringLiteral("STL Files(*.stl)"));
+    if (chosen.isEmpty())
+        return;
+    // The file dialog adds no suffix here; a file without one would not open as a model.
+    const QString target = TrelJobRules::stlTargetName(chosen);
+    m_widget->updateUIBeforeLoading();
+    m_widget->m_jobs.stlExport->setModelInstanceManager(instances);
+    m_widget->m_jobs.stlExport->setSupportManager(m_widget->getSupportManager());
+    m_widget->m_jobs.stlExport->setFileName(target);
+    m_widget->m_jobs.stlExport->start(QThread::InheritPriority);
+}
+
+void TrelPrintJobs::writeSTLFileFinished()
+{
+    m_widget->updateUIAfterWriting();
+    m_widget->setProgress(QString(), 100);
+}
+
+void TrelPrintJobs::writeSTLFileFailed(const QString &message)
+{
+    m_widget->updateUIAfterWriting();
+    m_widget->setProgress(QString(), 0);
+    TrelMessageBox::error(nullptr, QPoint(), m_widget->m_texts.strError, message,
+                          m_widget->m_texts.strOK);
+}
+
+void TrelPrintJobs::wireStlExport()
+{
+    m_wiring.wire(53, connect(m_widget->m_jobs.stlExport, &TrelSTLExport::writeFileFinished, this,
+                              &TrelPrintJobs::writeSTLFileFinished));
+    m_wiring.wire(54, connect(m_widget->m_jobs.stlExport, &TrelSTLExport::writeFileCanceled, this,
+                              &TrelPrintJobs::writeSTLFileFinished));
+    // Beside 53 and 54, not one of the numbered rows: a target that cannot be written
+    // would otherwise leave the tools disabled without a word.
+    connect(m_widget->m_jobs.stlExport, &TrelSTLExport::writeFileFailed, this,
+            &TrelPrintJobs::writeSTLFileFailed);
 }

@@ -10,8 +10,9 @@ class TrelMainWidget;
 class TrelSupportSliceSource;
 class TrelWiringRecord;
 
-// The arrangement, the quick print chain (arrange, supports, slice) and the slicing steps
-// of the right-hand panel, as the central widget runs them. The widget owns it and reaches
+// The jobs that make print output, as the central widget runs them: the arrangement, the
+// quick print chain (arrange, supports, slice), the slicing steps of the right-hand panel
+// and the STL export. The widget owns it and reaches
 // it through printJobs().
 class TrelPrintJobs : public QObject
 {
@@ -31,6 +32,8 @@ public:
     // Init's rows 74 to 81 and 82 to 89, once the slicer and the arranger are made.
     void wireSlicer();
     void wireArranger();
+    // Init's rows 53 and 54, once the STL writer is made.
+    void wireStlExport();
 
 public slots:
     void startAutoArrange();
@@ -46,6 +49,11 @@ public slots:
     void updateRightUIAfterOperating();
     void updateUIAfterSendSlice();
     void updateUI_Back();
+    // The selection and its supports written as one STL file on the writer's thread.
+    void exportSTL();
+    void writeSTLFileFinished();
+    // A target that could not be written: the tools come back and the user is told why.
+    void writeSTLFileFailed(const QString &message);
 
 signals:
     void autoArrange(int mode);

@@ -1,5 +1,6 @@
 #include "workflow/TrelViewTools.h"
 
+#include "scene/TrelModelInstanceManager.h"
 #include "slice/ui/TrelSliceView.h"
 #include "view/TrelDissectionSlider.h"
 #include "view/TrelWorldView.h"
@@ -9,6 +10,7 @@
 #include "workflow/printerSettingInfoWidget.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
@@ -136,4 +138,22 @@ void TrelViewTools::onPrintSettingInfoWndshow()
     m_widget->m_slides.printerInfoBtnAnim->setEndValue(slide.handle.to);
     m_widget->m_slides.printerInfoAnim->start();
     m_widget->m_slides.printerInfoBtnAnim->start();
+}
+
+void TrelViewTools::onHelpWndshow()
+{
+    emit m_widget->sig_showHelpWnd();
+}
+
+void TrelViewTools::onSoftWareSetWndshow()
+{
+    emit m_widget->sig_showSofeWareSetWnd();
+}
+
+void TrelViewTools::on_Rightbtn_clicked(QPoint point)
+{
+    if (!m_widget->rightMenu || !m_widget->getModelInstanceManager()->hasSelectedInstance())
+        return;
+    m_widget->rightMenu->setGeometry(QRect(point, QSize(50, 20)));
+    m_widget->rightMenu->exec(point);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 
 class TrelMainWidget;
 
 // The controls laid over the 3D view: the view selector's five buttons, the clip slider and
-// its label, the right-hand panel's switch and the printer strip's handle. The central
+// its label, the right-hand panel's switch, the printer strip's handle, the help and
+// settings buttons and the view's right-click menu. The central
 // widget owns it and wires its slots; the shell's View menu reaches them through
 // TrelMainWidget::viewTools().
 class TrelViewTools : public QObject
@@ -27,6 +29,10 @@ public slots:
     // The right-hand panel slides out (checked) or back, the view selector with it.
     void onRightBtnClicked(bool checked);
     void onPrintSettingInfoWndshow();
+    void onHelpWndshow();
+    void onSoftWareSetWndshow();
+    // The view's right click: the model menu at point, while a model is selected.
+    void on_Rightbtn_clicked(QPoint point);
 
 private:
     TrelMainWidget *const m_widget;

@@ -783,7 +783,7 @@ void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
     const QString chosen = m_dir.filePath(QStringLiteral("two-models"));
     dialogs.saveFileNames.enqueue(chosen);
     QSignalSpy written(m_widget->jobs().stlExport, &TrelSTLExport::writeFileFinished);
-    m_widget->exportSTL();
+    m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
     QVERIFY(TrelTest::caught(written, 20000));
     QVERIFY(!QFile::exists(chosen));
@@ -810,15 +810,15 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
 
     // No model, then models but none selected: no dialog.
-    m_widget->exportSTL();
+    m_widget->printJobs()->exportSTL();
     add(raisedBox(0));
     manager->deselectAllInstances();
-    m_widget->exportSTL();
+    m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 0);
 
     // A cancelled dialog writes nothing.
     manager->selectAllInstances();
-    m_widget->exportSTL();
+    m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
     QVERIFY(!m_widget->jobs().stlExport->isRunning());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
@@ -827,7 +827,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     const QString unwritable = dir.filePath(QStringLiteral("missing/folder/out.stl"));
     dialogs.saveFileNames.enqueue(unwritable);
     QSignalSpy failed(m_widget->jobs().stlExport, &TrelSTLExport::writeFileFailed);
-    m_widget->exportSTL();
+    m_widget->printJobs()->exportSTL();
     QVERIFY(TrelTest::caught(failed, 20000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Error);
@@ -842,7 +842,7 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     const QString target = dir.filePath(QStringLiteral("cancelled.stl"));
     dialogs.saveFileNames.enqueue(target);
     QSignalSpy canceled(m_widget->jobs().stlExport, &TrelSTLExport::writeFileCanceled);
-    m_widget->exportSTL();
+    m_widget->printJobs()->exportSTL();
     m_widget->jobs().stlExport->cancel();
     QVERIFY(TrelTest::caught(canceled, 20000));
     QTRY_VERIFY(!m_widget->jobs().stlExport->isRunning());

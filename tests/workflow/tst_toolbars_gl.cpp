@@ -443,7 +443,7 @@ void tst_ToolBars::contextMenuNeedsSelection()
         shown = menu->isVisible();
         menu->close();
     });
-    m_widget->on_Rightbtn_clicked(QPoint(100, 100));
+    m_widget->viewTools()->on_Rightbtn_clicked(QPoint(100, 100));
     QTest::qWait(300);
     QVERIFY(!shown);
     addModels(1);
@@ -452,7 +452,7 @@ void tst_ToolBars::contextMenuNeedsSelection()
         shown = menu->isVisible();
         menu->close();
     });
-    m_widget->on_Rightbtn_clicked(QPoint(100, 100));
+    m_widget->viewTools()->on_Rightbtn_clicked(QPoint(100, 100));
     QVERIFY(shown);
 }
 
