@@ -48,31 +48,31 @@ void TrelDentalTools::makeDentalPanel()
 
     // Not registered: the managers never notify it; the central widget tells it what it needs.
     TrelDantalModlePosSeting *engine = m_widget->m_jobs.dentalArranger;
-    m_wiring.wireFrame('B', 1,
-                       connect(m_widget->dentalWin, SIGNAL(autoArrange()), m_widget->printJobs(),
-                               SLOT(startAutoArrange())));
+    TrelDentalWin *panel = m_widget->dentalWin;
+    m_wiring.wireFrame(
+        'B', 1,
+        connect(panel, SIGNAL(autoArrange()), m_widget->printJobs(), SLOT(startAutoArrange())));
     m_wiring.wireFrame('B', 2,
-                       connect(engine, &TrelDantalModlePosSeting::sig_finishArrangment,
-                               m_widget->dentalWin, &TrelDentalWin::finishArranment));
+                       connect(engine, &TrelDantalModlePosSeting::sig_finishArrangment, panel,
+                               &TrelDentalWin::finishArranment));
     // The handlers park the scene's copies for the engine: they are made before the engine's
     // own rows, so that the copies are there before its queued job can start.
     auto startDentalJob = [this] {
         m_widget->workFlowWidget->setWorkFlowTypeAllEnable(false);
         handOverDentalSnapshot();
     };
-    m_wiring.wireFrame('B', 4,
-                       connect(m_widget->dentalWin, &TrelDentalWin::sig_RotateModelByModelType,
-                               this, startDentalJob));
+    m_wiring.wireFrame(
+        'B', 4, connect(panel, &TrelDentalWin::sig_RotateModelByModelType, this, startDentalJob));
     m_wiring.wireFrame('B', 3,
-                       connect(m_widget->dentalWin, &TrelDentalWin::sig_RotateModelByModelType,
-                               engine, &TrelDantalModlePosSeting::rotateModelByModelType,
+                       connect(panel, &TrelDentalWin::sig_RotateModelByModelType, engine,
+                               &TrelDantalModlePosSeting::rotateModelByModelType,
                                Qt::QueuedConnection));
-    m_wiring.wireFrame('B', 6,
-                       connect(m_widget->dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel,
-                               this, startDentalJob));
+    m_wiring.wireFrame(
+        'B', 6,
+        connect(panel, &TrelDentalWin::sig_AutoArrangementCtypeModel, this, startDentalJob));
     m_wiring.wireFrame('B', 5,
-                       connect(m_widget->dentalWin, &TrelDentalWin::sig_AutoArrangementCtypeModel,
-                               engine, &TrelDantalModlePosSeting::DentalModleLayoutType,
+                       connect(panel, &TrelDentalWin::sig_AutoArrangementCtypeModel, engine,
+                               &TrelDantalModlePosSeting::DentalModleLayoutType,
                                Qt::QueuedConnection));
     auto endDentalJob = [this] {
         if (m_widget->worldView)
@@ -80,13 +80,12 @@ void TrelDentalTools::makeDentalPanel()
         m_widget->workFlowWidget->setWorkFlowTypeAllEnable(true);
     };
     m_wiring.wireFrame('B', 7,
-                       connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel,
-                               m_widget->dentalWin, &TrelDentalWin::onFinishRotateModel));
+                       connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, panel,
+                               &TrelDentalWin::onFinishRotateModel));
     m_wiring.wireFrame(
         'B', 8,
         connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, this, endDentalJob));
-    m_wiring.wireFrame(
-        'B', 10, connect(m_widget->dentalWin, &TrelDentalWin::updateMianView, this, endDentalJob));
+    m_wiring.wireFrame('B', 10, connect(panel, &TrelDentalWin::updateMianView, this, endDentalJob));
 }
 
 void TrelDentalTools::makeInlayAndEditorPanels()

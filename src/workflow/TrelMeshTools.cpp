@@ -50,6 +50,7 @@ void TrelMeshTools::makeMeshTools()
 
 void TrelMeshTools::makeMeshWorker()
 {
+    TrelWorldView *view = m_widget->worldView;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
     instances->setMeshToolHooks(TrelMeshToolEntries::instance());
 
@@ -59,7 +60,7 @@ void TrelMeshTools::makeMeshWorker()
     auto *thread = new QThread(m_widget);
     m_widget->m_jobs.toolThreads.append(thread);
     m_widget->m_jobs.meshWorker->moveToThread(thread);
-    m_widget->m_jobs.meshWorker->worldView = m_widget->worldView;
+    m_widget->m_jobs.meshWorker->worldView = view;
     // Gone with its thread, so that it never outlives the thread it was moved to.
     connect(thread, &QThread::finished, m_widget->m_jobs.meshWorker, &QObject::deleteLater);
 
@@ -158,6 +159,9 @@ void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
 
 void TrelMeshTools::makeMeshPanels()
 {
+    TrelSpliteView *splitPanel = m_widget->spliteView;
+    TrelScanDentalModelReapairForm *scanForm = m_widget->scanDentalForm;
+    TrelWorldView *view = m_widget->worldView;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
 
     m_widget->repairModelWnd->setInstanceManager(instances);
@@ -202,49 +206,49 @@ void TrelMeshTools::makeMeshPanels()
 
     // The split tool: its panel, and the process-wide helper (made by the view) on a tool
     // thread of its own, after the drilling one and before the hollowing one.
-    m_widget->spliteView->setInstanceManager(instances);
-    instances->registerUIDelegate(m_widget->spliteView);
+    splitPanel->setInstanceManager(instances);
+    instances->registerUIDelegate(splitPanel);
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
     splitHelper->setModelInstanceManager(instances);
-    trelConnectSpliteView(splitHelper, m_widget->spliteView);
+    trelConnectSpliteView(splitHelper, splitPanel);
     auto *splitThread = new QThread(m_widget);
     m_widget->m_jobs.toolThreads.append(splitThread);
     splitHelper->moveToThread(splitThread);
-    splitHelper->setWorldView(m_widget->worldView);
+    splitHelper->setWorldView(view);
     m_widget->m_jobs.splitHelper = splitHelper;
     m_wiring.wireFrame('F', 1,
-                       connect(m_widget->spliteView, &TrelSpliteView::sig_init, splitHelper,
+                       connect(splitPanel, &TrelSpliteView::sig_init, splitHelper,
                                &TrelModeSpliteHelper::slot_init));
-    m_wiring.wireFrame('F', 5,
-                       connect(m_widget->worldView, &TrelWorldView::setPlanePos2,
-                               m_widget->spliteView, &TrelSpliteView::onSetPlanePos2));
+    m_wiring.wireFrame(
+        'F', 5,
+        connect(view, &TrelWorldView::setPlanePos2, splitPanel, &TrelSpliteView::onSetPlanePos2));
     m_wiring.wireFrame('F', 7,
-                       connect(m_widget->worldView, &TrelWorldView::clipBtnEnable,
-                               m_widget->spliteView, &TrelSpliteView::onSpliteBtnEnable));
+                       connect(view, &TrelWorldView::clipBtnEnable, splitPanel,
+                               &TrelSpliteView::onSpliteBtnEnable));
     m_wiring.wireFrame('F', 8,
                        connect(splitHelper, &TrelModeSpliteHelper::spliteFinish, this,
                                &TrelMeshTools::onSpliteFinish));
     m_wiring.wireFrame('F', 9,
                        connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
                                &TrelMeshTools::onCannotsplit));
-    m_wiring.wireFrame('F', 2,
-                       connect(m_widget->spliteView, &TrelSpliteView::clipPlaneSet,
-                               m_widget->worldView, &TrelWorldView::onClipPlaneSet));
-    m_wiring.wireFrame('F', 3,
-                       connect(m_widget->spliteView, &TrelSpliteView::canSpliteModel,
-                               m_widget->worldView, &TrelWorldView::onSpliteModle));
+    m_wiring.wireFrame(
+        'F', 2,
+        connect(splitPanel, &TrelSpliteView::clipPlaneSet, view, &TrelWorldView::onClipPlaneSet));
+    m_wiring.wireFrame(
+        'F', 3,
+        connect(splitPanel, &TrelSpliteView::canSpliteModel, view, &TrelWorldView::onSpliteModle));
     // The cut runs on the helper's thread with the plane the view placed.
-    m_wiring.wireFrame('F', 4,
-                       connect(m_widget->worldView, &TrelWorldView::BoolSplite1, splitHelper,
-                               &TrelModeSpliteHelper::Splite));
+    m_wiring.wireFrame(
+        'F', 4,
+        connect(view, &TrelWorldView::BoolSplite1, splitHelper, &TrelModeSpliteHelper::Splite));
     m_wiring.wireFrame('F', 6,
-                       connect(m_widget->worldView, &TrelWorldView::setSpliteBntDisable,
-                               m_widget->spliteView, &TrelSpliteView::onSpliteBtnDisable));
-    m_wiring.wireFrame('F', 10,
-                       connect(this, &TrelMeshTools::canSpliteModel, m_widget->worldView,
-                               &TrelWorldView::onSpliteModle));
+                       connect(view, &TrelWorldView::setSpliteBntDisable, splitPanel,
+                               &TrelSpliteView::onSpliteBtnDisable));
+    m_wiring.wireFrame(
+        'F', 10,
+        connect(this, &TrelMeshTools::canSpliteModel, view, &TrelWorldView::onSpliteModle));
     m_wiring.wireFrame('L', 8,
-                       connect(m_widget->worldView, &TrelWorldView::BoolSplite1, m_widget,
+                       connect(view, &TrelWorldView::BoolSplite1, m_widget,
                                &TrelMainWidget::onSetWorkFlowStateDisable));
     m_wiring.wireFrame('D', 12,
                        connect(this, &TrelMeshTools::unionSplite, splitHelper,
@@ -260,72 +264,59 @@ void TrelMeshTools::makeMeshPanels()
 
     // Shown by mode 13 once the tool panels are placed; until then only the view's plane
     // buttons reach it.
-    instances->registerUIDelegate(m_widget->scanDentalForm);
+    instances->registerUIDelegate(scanForm);
     m_wiring.wireFrame('D', 18,
-                       connect(m_widget->worldView, &TrelWorldView::setPlanePos,
-                               m_widget->scanDentalForm,
+                       connect(view, &TrelWorldView::setPlanePos, scanForm,
                                &TrelScanDentalModelReapairForm::onSetPlanePos));
     m_wiring.wireFrame('D', 19,
-                       connect(m_widget->worldView, &TrelWorldView::haveReferencePlane,
-                               m_widget->scanDentalForm,
+                       connect(view, &TrelWorldView::haveReferencePlane, scanForm,
                                &TrelScanDentalModelReapairForm::onHaveReferencePlane));
     m_wiring.wireFrame('D', 28,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::deleteEdgeTrangleFace,
-                               m_widget->worldView, &TrelWorldView::onDeleteEdgeTrangleFace));
+                       connect(scanForm, &TrelScanDentalModelReapairForm::deleteEdgeTrangleFace,
+                               view, &TrelWorldView::onDeleteEdgeTrangleFace));
     m_wiring.wireFrame('D', 1,
-                       connect(m_widget->worldView, &TrelWorldView::scanDentalModelReapair, this,
+                       connect(view, &TrelWorldView::scanDentalModelReapair, this,
                                &TrelMeshTools::onSelectScanModelForReapair));
     m_wiring.wireFrame('D', 2,
-                       connect(m_widget->worldView, &TrelWorldView::scanDentalModelListReapair,
-                               this, &TrelMeshTools::onSelectScanModelListForReapair));
+                       connect(view, &TrelWorldView::scanDentalModelListReapair, this,
+                               &TrelMeshTools::onSelectScanModelListForReapair));
     m_wiring.wireFrame('D', 7,
-                       connect(this, &TrelMeshTools::canReclickReapairScanDentalModel,
-                               m_widget->worldView,
+                       connect(this, &TrelMeshTools::canReclickReapairScanDentalModel, view,
                                &TrelWorldView::onCanReclickReapairScanDentalModel));
     m_wiring.wireFrame('D', 8,
-                       connect(m_widget->worldView,
-                               &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
+                       connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
                                m_widget->m_jobs.meshWorker,
                                &TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole));
     m_wiring.wireFrame('D', 17,
-                       connect(m_widget->worldView, &TrelWorldView::setScanDentalBntDisable,
-                               m_widget->scanDentalForm,
+                       connect(view, &TrelWorldView::setScanDentalBntDisable, scanForm,
                                &TrelScanDentalModelReapairForm::onScanDentalBtnDisable));
     m_wiring.wireFrame('D', 20,
-                       connect(m_widget->worldView, &TrelWorldView::setPlaneNormalAndPoint,
-                               m_widget->scanDentalForm,
+                       connect(view, &TrelWorldView::setPlaneNormalAndPoint, scanForm,
                                &TrelScanDentalModelReapairForm::onSetPlaneNormalAndPoint));
     m_wiring.wireFrame('D', 21,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::reapairScanModel,
-                               m_widget->worldView, &TrelWorldView::onWigetButtonClickRepairScan));
+                       connect(scanForm, &TrelScanDentalModelReapairForm::reapairScanModel, view,
+                               &TrelWorldView::onWigetButtonClickRepairScan));
     m_wiring.wireFrame('D', 22,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::setPlanePosition,
-                               m_widget->worldView, &TrelWorldView::onChangeHelperPlanePosiztion));
+                       connect(scanForm, &TrelScanDentalModelReapairForm::setPlanePosition, view,
+                               &TrelWorldView::onChangeHelperPlanePosiztion));
     m_wiring.wireFrame('D', 23,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::setBaseHight, m_widget->worldView,
+                       connect(scanForm, &TrelScanDentalModelReapairForm::setBaseHight, view,
                                &TrelWorldView::onSetBaseHeight));
     m_wiring.wireFrame('D', 24,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::setAllValue, m_widget->worldView,
+                       connect(scanForm, &TrelScanDentalModelReapairForm::setAllValue, view,
                                &TrelWorldView::onSetAllValue));
     m_wiring.wireFrame('D', 25,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::referencePlaneSet,
-                               m_widget->worldView, &TrelWorldView::onReferencePlaneSet));
+                       connect(scanForm, &TrelScanDentalModelReapairForm::referencePlaneSet, view,
+                               &TrelWorldView::onReferencePlaneSet));
     m_wiring.wireFrame('D', 26,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::adjustReferencePlane,
-                               m_widget->worldView, &TrelWorldView::onAdjustReferencePlane));
+                       connect(scanForm, &TrelScanDentalModelReapairForm::adjustReferencePlane,
+                               view, &TrelWorldView::onAdjustReferencePlane));
     m_wiring.wireFrame('D', 27,
-                       connect(m_widget->scanDentalForm,
-                               &TrelScanDentalModelReapairForm::AffirmAdjustReferencePlane,
-                               m_widget->worldView, &TrelWorldView::onAffirmAdjustReferencePlane));
+                       connect(scanForm,
+                               &TrelScanDentalModelReapairForm::AffirmAdjustReferencePlane, view,
+                               &TrelWorldView::onAffirmAdjustReferencePlane));
     m_wiring.wireFrame('D', 29,
-                       connect(this, &TrelMeshTools::referencePlaneAdjust, m_widget->worldView,
+                       connect(this, &TrelMeshTools::referencePlaneAdjust, view,
                                &TrelWorldView::onReferencePlaneSet));
     m_wiring.wireFrame('L', 10,
                        connect(this, &TrelMeshTools::scanDentalModelForReapair, m_widget,
@@ -416,57 +407,58 @@ void TrelMeshTools::makeMeshPanels()
 
 void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
 {
+    TrelDigHoleWidget *drillPanel = m_widget->digHoleWidget;
+    TrelWorldView *view = m_widget->worldView;
     // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
     // thread of its own. The marks and the cutter are the view's and the panel's, so every
     // call into the helper that changes them is made here, on the GUI thread.
-    instances->registerUIDelegate(m_widget->digHoleWidget);
+    instances->registerUIDelegate(drillPanel);
     TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
     holeHelper->setModelInstanceManager(instances);
-    setBoolOperationView(holeHelper, m_widget->digHoleWidget);
+    setBoolOperationView(holeHelper, drillPanel);
     auto *holeThread = new QThread(m_widget);
     m_widget->m_jobs.toolThreads.append(holeThread);
     holeHelper->moveToThread(holeThread);
-    holeHelper->setWorldView(m_widget->worldView);
+    holeHelper->setWorldView(view);
     m_widget->m_jobs.holeHelper = holeHelper;
     // The scan chain's drilling step, when drilling comes first after the base.
     m_wiring.wireFrame('D', 11,
                        connect(this, &TrelMeshTools::UnionDigHole, holeHelper,
                                &TrelBoolOperationHelper::unionDigHole));
     m_wiring.wireFrame('E', 1,
-                       connect(m_widget->worldView, &TrelWorldView::labelDigHolePos,
-                               m_widget->digHoleWidget, [holeHelper](TrelModelInstance *instance) {
+                       connect(view, &TrelWorldView::labelDigHolePos, drillPanel,
+                               [holeHelper](TrelModelInstance *instance) {
                                    holeHelper->onLabelDigHolePos(instance);
                                }));
     // The view's drill request takes the cutter and the model's world copy here, on the
     // GUI thread, as Apply does through row 3.
     // The bar goes off at once; the job itself starts after it.
     m_wiring.wireFrame('L', 9,
-                       connect(m_widget->worldView, &TrelWorldView::BoolDigHole, m_widget,
+                       connect(view, &TrelWorldView::BoolDigHole, m_widget,
                                &TrelMainWidget::onSetWorkFlowStateDisable));
     m_wiring.wireFrame(
         'E', 2,
-        connect(m_widget->worldView, &TrelWorldView::BoolDigHole, m_widget->digHoleWidget,
+        connect(view, &TrelWorldView::BoolDigHole, drillPanel,
                 [holeHelper](TrelModelInstance *instance) { holeHelper->digHole(instance); }));
-    m_wiring.wireFrame('L', 5,
-                       connect(m_widget->worldView, &TrelWorldView::setUIstate, this,
-                               &TrelMeshTools::updateUIWhenBoolOperate));
+    m_wiring.wireFrame(
+        'L', 5,
+        connect(view, &TrelWorldView::setUIstate, this, &TrelMeshTools::updateUIWhenBoolOperate));
     m_wiring.wireFrame('E', 3,
-                       connect(m_widget->digHoleWidget, &TrelDigHoleWidget::digHole,
-                               m_widget->digHoleWidget, [holeHelper](TrelModelInstance *instance) {
+                       connect(drillPanel, &TrelDigHoleWidget::digHole, drillPanel,
+                               [holeHelper](TrelModelInstance *instance) {
                                    holeHelper->digHoleWithUnionModel(instance);
                                }));
-    m_wiring.wireFrame('E', 4,
-                       connect(m_widget->digHoleWidget, &TrelDigHoleWidget::clearHoleMark, this,
-                               [this, holeHelper] {
-                                   holeHelper->removeAllChildren();
-                                   updateWorldView();
-                               }));
-    m_wiring.wireFrame('E', 5,
-                       connect(m_widget->digHoleWidget, &TrelDigHoleWidget::removeLastHoleMark,
-                               this, [this, holeHelper] {
-                                   holeHelper->removeLastChildren();
-                                   updateWorldView();
-                               }));
+    m_wiring.wireFrame(
+        'E', 4, connect(drillPanel, &TrelDigHoleWidget::clearHoleMark, this, [this, holeHelper] {
+            holeHelper->removeAllChildren();
+            updateWorldView();
+        }));
+    m_wiring.wireFrame(
+        'E', 5,
+        connect(drillPanel, &TrelDigHoleWidget::removeLastHoleMark, this, [this, holeHelper] {
+            holeHelper->removeLastChildren();
+            updateWorldView();
+        }));
     m_wiring.wireFrame('E', 6,
                        connect(holeHelper, &TrelBoolOperationHelper::sig_startDigHole, this,
                                &TrelMeshTools::updateUIWhenBoolOperate));
@@ -477,9 +469,9 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     m_wiring.wireFrame('E', 9,
                        connect(holeHelper, &TrelBoolOperationHelper::cannotDigHole, this,
                                &TrelMeshTools::onCannotDigHole));
-    m_wiring.wireFrame('E', 10,
-                       connect(this, &TrelMeshTools::canDigHoleModel, m_widget->worldView,
-                               &TrelWorldView::onDigHoleModle));
+    m_wiring.wireFrame(
+        'E', 10,
+        connect(this, &TrelMeshTools::canDigHoleModel, view, &TrelWorldView::onDigHoleModle));
     // The drilled model and its plugs stand in for the source as one undo step.
     m_wiring.wireFrame('K', 1,
                        connect(holeHelper, &TrelBoolOperationHelper::BoolOperateModelReplacing,
@@ -488,36 +480,38 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
 
 void TrelMeshTools::wireSurfaceTools()
 {
+    TrelWorldView *view = m_widget->worldView;
     m_wiring.wireFrame('J', 1,
                        connect(m_widget->triangleWidget, &deletemodeltrangleWidget::selectFaceType,
-                               m_widget->worldView, &TrelWorldView::onSelectTrangleFaceType));
+                               view, &TrelWorldView::onSelectTrangleFaceType));
     m_wiring.wireFrame('J', 2,
                        connect(m_widget->triangleWidget,
-                               &deletemodeltrangleWidget::deleteSelectTrangleFace,
-                               m_widget->worldView, &TrelWorldView::onDeleteSelectTrangleFace));
+                               &deletemodeltrangleWidget::deleteSelectTrangleFace, view,
+                               &TrelWorldView::onDeleteSelectTrangleFace));
     m_wiring.wireFrame('J', 3,
                        connect(m_widget->triangleWidget,
-                               &deletemodeltrangleWidget::sig_setBrushDimas, m_widget->worldView,
+                               &deletemodeltrangleWidget::sig_setBrushDimas, view,
                                &TrelWorldView::OnSetSelectAreaDiam));
     m_wiring.wireFrame('M', 10,
-                       connect(m_widget->worldView, &TrelWorldView::refreshNeedRepair,
-                               m_widget->rightTools, &RightTools::refresh_NeedRetopo));
+                       connect(view, &TrelWorldView::refreshNeedRepair, m_widget->rightTools,
+                               &RightTools::refresh_NeedRetopo));
 }
 
 void TrelMeshTools::wireEditorTools()
 {
+    TrelWorldView *view = m_widget->worldView;
     m_wiring.wireFrame('J', 4,
-                       connect(m_widget->dentalEditor, &DentalEditor::levelModelInTriangle,
-                               m_widget->worldView, &TrelWorldView::OnLevelModelInTriangle));
+                       connect(m_widget->dentalEditor, &DentalEditor::levelModelInTriangle, view,
+                               &TrelWorldView::OnLevelModelInTriangle));
     m_wiring.wireFrame('J', 5,
-                       connect(m_widget->dentalEditor, &DentalEditor::sig_RepairModel,
-                               m_widget->worldView, &TrelWorldView::OnRepairModelWithHole));
+                       connect(m_widget->dentalEditor, &DentalEditor::sig_RepairModel, view,
+                               &TrelWorldView::OnRepairModelWithHole));
     m_wiring.wireFrame('J', 6,
-                       connect(m_widget->dentalEditor, &DentalEditor::sig_radioButton_click,
-                               m_widget->worldView, &TrelWorldView::OnSetIfSelectFace));
+                       connect(m_widget->dentalEditor, &DentalEditor::sig_radioButton_click, view,
+                               &TrelWorldView::OnSetIfSelectFace));
     m_wiring.wireFrame('J', 7,
                        connect(m_widget->dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam,
-                               m_widget->worldView, &TrelWorldView::OnSetSelectAreaDiam));
+                               view, &TrelWorldView::OnSetSelectAreaDiam));
 }
 
 void TrelMeshTools::updateUIWhenBoolOperate()

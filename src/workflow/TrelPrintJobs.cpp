@@ -203,64 +203,61 @@ void TrelPrintJobs::showSliceView()
 
 void TrelPrintJobs::wireSlicer()
 {
-    m_wiring.wire(74, connect(&m_widget->m_jobs.workerThread, &QThread::finished,
-                              m_widget->m_jobs.sliceWorker, &QObject::deleteLater));
+    RightTools *rightPanel = m_widget->rightTools;
+    TrelSliceWoker *slicer = m_widget->m_jobs.sliceWorker;
+    m_wiring.wire(74, connect(&m_widget->m_jobs.workerThread, &QThread::finished, slicer,
+                              &QObject::deleteLater));
     // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
-    connect(m_widget->rightTools, &RightTools::slicingModel, m_widget->m_jobs.sliceWorker,
-            &TrelSliceWoker::jobRequested, Qt::DirectConnection);
-    m_wiring.wire(75, connect(m_widget->rightTools, &RightTools::slicingModel,
-                              m_widget->m_jobs.sliceWorker, &TrelSliceWoker::onSlicingModel));
-    m_wiring.wire(76, connect(m_widget->rightTools, &RightTools::slicingModel, m_widget,
+    connect(rightPanel, &RightTools::slicingModel, slicer, &TrelSliceWoker::jobRequested,
+            Qt::DirectConnection);
+    m_wiring.wire(75, connect(rightPanel, &RightTools::slicingModel, slicer,
+                              &TrelSliceWoker::onSlicingModel));
+    m_wiring.wire(76, connect(rightPanel, &RightTools::slicingModel, m_widget,
                               &TrelMainWidget::onSetWorkFlowStateDisable));
-    m_wiring.wire(77, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished,
-                              m_widget->rightTools, &RightTools::onSliceWorkFinished));
-    m_wiring.wire(78, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished,
-                              m_widget->sliceView, &TrelSliceView::onSliceWorkFinished));
-    m_wiring.wire(79, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFailed,
-                              m_widget->rightTools, &RightTools::onSliceWorkFailed));
-    m_wiring.wire(
-        80, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished, this, [this] {
-            if (m_widget->m_buttons.sliceBtn)
-                m_widget->m_buttons.sliceBtn->setChecked(false);
-            m_widget->onSetWorkFlowStateEnable();
-        }));
-    m_wiring.wire(81, connect(m_widget->m_jobs.sliceWorker, &TrelSliceWoker::sliceWorkFinished,
-                              m_widget->rightTools, [this] {
-                                  emit m_widget->rightTools->saveSliceBtnEnabled(true);
-                                  emit m_widget->rightTools->sendSliceBtnEnabled(true);
-                                  emit m_widget->rightTools->returnBtnEnabled(true);
-                                  emit m_widget->rightTools->sliceRLTVisible(true);
-                                  emit m_widget->rightTools->slicingBtnEnabled(true);
-                              }));
+    m_wiring.wire(77, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel,
+                              &RightTools::onSliceWorkFinished));
+    m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_widget->sliceView,
+                              &TrelSliceView::onSliceWorkFinished));
+    m_wiring.wire(79, connect(slicer, &TrelSliceWoker::sliceWorkFailed, rightPanel,
+                              &RightTools::onSliceWorkFailed));
+    m_wiring.wire(80, connect(slicer, &TrelSliceWoker::sliceWorkFinished, this, [this] {
+                      if (m_widget->m_buttons.sliceBtn)
+                          m_widget->m_buttons.sliceBtn->setChecked(false);
+                      m_widget->onSetWorkFlowStateEnable();
+                  }));
+    m_wiring.wire(81, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel, [rightPanel] {
+                      emit rightPanel->saveSliceBtnEnabled(true);
+                      emit rightPanel->sendSliceBtnEnabled(true);
+                      emit rightPanel->returnBtnEnabled(true);
+                      emit rightPanel->sliceRLTVisible(true);
+                      emit rightPanel->slicingBtnEnabled(true);
+                  }));
 }
 
 void TrelPrintJobs::wireArranger()
 {
-    m_wiring.wire(82, connect(&m_widget->m_jobs.workerThread, &QThread::finished,
-                              m_widget->m_jobs.modelLayout, &QObject::deleteLater));
+    TrelModelLayout *arranger = m_widget->m_jobs.modelLayout;
+    m_wiring.wire(82, connect(&m_widget->m_jobs.workerThread, &QThread::finished, arranger,
+                              &QObject::deleteLater));
     // Directly, so that the cancel reaches a run that is already going.
     if (m_widget->quickPrintPanel)
-        m_wiring.wire(83, connect(m_widget->quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout,
-                                  m_widget->m_jobs.modelLayout, &TrelModelLayout::cancelAutoArrange,
-                                  Qt::DirectConnection));
+        m_wiring.wire(83,
+                      connect(m_widget->quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout,
+                              arranger, &TrelModelLayout::cancelAutoArrange, Qt::DirectConnection));
     else
         m_wiring.skipRow(83);
-    m_wiring.wire(84,
-                  connect(m_widget->m_jobs.modelLayout, &TrelModelLayout::emitRedirectedProgress,
-                          this, &TrelPrintJobs::procRedirectedProgress));
-    m_wiring.wire(85,
-                  connect(m_widget->m_jobs.modelLayout, &TrelModelLayout::emitStartLayoutInstances,
-                          this, &TrelPrintJobs::procLayoutInstances));
-    m_wiring.wire(86, connect(m_widget->m_jobs.modelLayout, &TrelModelLayout::cancelTask, this,
+    m_wiring.wire(84, connect(arranger, &TrelModelLayout::emitRedirectedProgress, this,
+                              &TrelPrintJobs::procRedirectedProgress));
+    m_wiring.wire(85, connect(arranger, &TrelModelLayout::emitStartLayoutInstances, this,
+                              &TrelPrintJobs::procLayoutInstances));
+    m_wiring.wire(86, connect(arranger, &TrelModelLayout::cancelTask, this,
                               &TrelPrintJobs::cancelProcLayout));
-    m_wiring.wire(87, connect(this, &TrelPrintJobs::autoArrange, m_widget->m_jobs.modelLayout,
+    m_wiring.wire(87, connect(this, &TrelPrintJobs::autoArrange, arranger,
                               &TrelModelLayout::startAutoArrange));
-    m_wiring.wire(88, connect(m_widget->dentalWin, &TrelDentalWin::cancelLayout,
-                              m_widget->m_jobs.modelLayout, &TrelModelLayout::cancelAutoArrange,
-                              Qt::QueuedConnection));
-    m_wiring.wire(89, connect(m_widget->dentalWin, &TrelDentalWin::postModelSpaceValue,
-                              m_widget->m_jobs.modelLayout, &TrelModelLayout::setModelSpance,
-                              Qt::QueuedConnection));
+    m_wiring.wire(88, connect(m_widget->dentalWin, &TrelDentalWin::cancelLayout, arranger,
+                              &TrelModelLayout::cancelAutoArrange, Qt::QueuedConnection));
+    m_wiring.wire(89, connect(m_widget->dentalWin, &TrelDentalWin::postModelSpaceValue, arranger,
+                              &TrelModelLayout::setModelSpance, Qt::QueuedConnection));
 }
 
 void TrelPrintJobs::updateRightUIBeforeOperating()
@@ -363,11 +360,11 @@ void TrelPrintJobs::updateUI_Back()
 
 void TrelPrintJobs::exportSTL()
 {
+    TrelSTLExport *writer = m_widget->m_jobs.stlExport;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
-    if (!m_widget->m_jobs.stlExport || !instances->hasSelectedInstance()
-        || !instances->hasInstance())
+    if (!writer || !instances->hasSelectedInstance() || !instances->hasInstance())
         return;
-    if (m_widget->m_jobs.stlExport->isRunning())
+    if (writer->isRunning())
         return;
     const QString chosen
         = TrelDialogs::getSaveFileName(nullptr, m_widget->m_texts.strExportSTL,
@@ -377,10 +374,10 @@ void TrelPrintJobs::exportSTL()
     // The file dialog adds no suffix here; a file without one would not open as a model.
     const QString target = TrelJobRules::stlTargetName(chosen);
     m_widget->updateUIBeforeLoading();
-    m_widget->m_jobs.stlExport->setModelInstanceManager(instances);
-    m_widget->m_jobs.stlExport->setSupportManager(m_widget->getSupportManager());
-    m_widget->m_jobs.stlExport->setFileName(target);
-    m_widget->m_jobs.stlExport->start(QThread::InheritPriority);
+    writer->setModelInstanceManager(instances);
+    writer->setSupportManager(m_widget->getSupportManager());
+    writer->setFileName(target);
+    writer->start(QThread::InheritPriority);
 }
 
 void TrelPrintJobs::writeSTLFileFinished()
@@ -399,12 +396,12 @@ void TrelPrintJobs::writeSTLFileFailed(const QString &message)
 
 void TrelPrintJobs::wireStlExport()
 {
-    m_wiring.wire(53, connect(m_widget->m_jobs.stlExport, &TrelSTLExport::writeFileFinished, this,
+    TrelSTLExport *writer = m_widget->m_jobs.stlExport;
+    m_wiring.wire(53, connect(writer, &TrelSTLExport::writeFileFinished, this,
                               &TrelPrintJobs::writeSTLFileFinished));
-    m_wiring.wire(54, connect(m_widget->m_jobs.stlExport, &TrelSTLExport::writeFileCanceled, this,
+    m_wiring.wire(54, connect(writer, &TrelSTLExport::writeFileCanceled, this,
                               &TrelPrintJobs::writeSTLFileFinished));
     // Beside 53 and 54, not one of the numbered rows: a target that cannot be written
     // would otherwise leave the tools disabled without a word.
-    connect(m_widget->m_jobs.stlExport, &TrelSTLExport::writeFileFailed, this,
-            &TrelPrintJobs::writeSTLFileFailed);
+    connect(writer, &TrelSTLExport::writeFileFailed, this, &TrelPrintJobs::writeSTLFileFailed);
 }

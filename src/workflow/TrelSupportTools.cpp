@@ -26,7 +26,8 @@ TrelSupportTools::TrelSupportTools(TrelMainWidget *widget)
 
 void TrelSupportTools::onContextConstructed()
 {
-    if (!m_widget->m_jobs.createSupports || !m_widget->worldView)
+    TrelCreateSupports *generator = m_widget->m_jobs.createSupports;
+    if (!generator || !m_widget->worldView)
         return;
     // The worker's inputs are written directly; a second start would change them mid-run.
     if (supportRunActive) {
@@ -46,12 +47,11 @@ void TrelSupportTools::onContextConstructed()
     for (const auto &entry : instances->getAllInstanceEntryList())
         if (entry && entry->selected && entry->instance)
             selected.append(entry->instance);
-    m_widget->m_jobs.createSupports->setInstances(selected);
-    m_widget->m_jobs.createSupports->setContext(context);
-    m_widget->m_jobs.createSupports->setOffscreenSurface(surface);
+    generator->setInstances(selected);
+    generator->setContext(context);
+    generator->setOffscreenSurface(surface);
     if (m_widget->printSetting)
-        m_widget->m_jobs.createSupports->setSupportModelType(
-            m_widget->printSetting->m_ModelTypeName);
+        generator->setSupportModelType(m_widget->printSetting->m_ModelTypeName);
 
     supportRunModels.clear();
     for (const auto &instance : selected)
@@ -159,50 +159,44 @@ void TrelSupportTools::startQuickPrintSupports()
 
 void TrelSupportTools::wireSupportGeneration()
 {
+    RightTools *rightPanel = m_widget->rightTools;
+    TrelSupportUIContainer *panel = m_widget->supportPanel;
+    TrelCreateSupports *generator = m_widget->m_jobs.createSupports;
     TrelSupportManager *supports = m_widget->getSupportManager();
-    if (m_widget->supportPanel)
-        m_wiring.wire(55, connect(m_widget->supportPanel,
-                                  &TrelSupportUIContainer::sig_startGenerateSupport, this,
+    if (panel)
+        m_wiring.wire(55, connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, this,
                                   &TrelSupportTools::onContextConstructed));
     else
         m_wiring.skipRow(55);
-    m_wiring.wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport,
-                              m_widget->m_jobs.createSupports, &TrelCreateSupports::createSupport));
+    m_wiring.wire(56, connect(supports, &TrelSupportManager::sig_startGenerateSupport, generator,
+                              &TrelCreateSupports::createSupport));
     m_wiring.wire(57, connect(supports, &TrelSupportManager::sig_startGenerateSupport, m_widget,
                               &TrelMainWidget::onSetWorkFlowStateDisable));
-    m_wiring.wire(58, connect(m_widget->m_jobs.createSupports,
-                              &TrelCreateSupports::sig_addInstanceSupport, supports,
+    m_wiring.wire(58, connect(generator, &TrelCreateSupports::sig_addInstanceSupport, supports,
                               &TrelSupportManager::onAddSupportsToInstance));
-    m_wiring.wire(59,
-                  connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateCommand,
-                          supports, &TrelSupportManager::onGenerateSupportCommand));
-    m_wiring.wire(60,
-                  connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateFinish,
-                          supports, &TrelSupportManager::onGenerateSupportFinish));
-    m_wiring.wire(61, connect(m_widget->m_jobs.createSupports,
-                              &TrelCreateSupports::sig_cancelSupportTask, supports,
+    m_wiring.wire(59, connect(generator, &TrelCreateSupports::sig_generateCommand, supports,
+                              &TrelSupportManager::onGenerateSupportCommand));
+    m_wiring.wire(60, connect(generator, &TrelCreateSupports::sig_generateFinish, supports,
+                              &TrelSupportManager::onGenerateSupportFinish));
+    m_wiring.wire(61, connect(generator, &TrelCreateSupports::sig_cancelSupportTask, supports,
                               &TrelSupportManager::onCancelSupportTask));
     // Not numbered rows either: a run that failed in the worker drops its pending supports
     // like a cancel, then ends the job and tells the user.
-    connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateFailed, supports,
+    connect(generator, &TrelCreateSupports::sig_generateFailed, supports,
             &TrelSupportManager::onGenerateSupportFailed);
-    connect(m_widget->m_jobs.createSupports, &TrelCreateSupports::sig_generateFailed, this,
+    connect(generator, &TrelCreateSupports::sig_generateFailed, this,
             &TrelSupportTools::onSupportGenerationFailed);
-    if (m_widget->supportPanel)
-        m_wiring.wire(62, connect(m_widget->supportPanel,
-                                  &TrelSupportUIContainer::sig_startGenerateSupport,
-                                  m_widget->rightTools,
-                                  [this] { emit m_widget->rightTools->slicingBtnEnabled(false); }));
+    if (panel)
+        m_wiring.wire(62,
+                      connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, rightPanel,
+                              [rightPanel] { emit rightPanel->slicingBtnEnabled(false); }));
     else
         m_wiring.skipRow(62);
-    m_wiring.wire(63, connect(m_widget->m_jobs.createSupports,
-                              &TrelCreateSupports::sig_generateFinish, m_widget->rightTools,
-                              [this] { emit m_widget->rightTools->slicingBtnEnabled(true); }));
-    if (m_widget->supportPanel)
-        m_wiring.wire(64,
-                      connect(m_widget->m_jobs.createSupports,
-                              &TrelCreateSupports::sig_generateFinish, m_widget->supportPanel,
-                              [this] { emit m_widget->supportPanel->generalViewBtnEnable(true); }));
+    m_wiring.wire(63, connect(generator, &TrelCreateSupports::sig_generateFinish, rightPanel,
+                              [rightPanel] { emit rightPanel->slicingBtnEnabled(true); }));
+    if (panel)
+        m_wiring.wire(64, connect(generator, &TrelCreateSupports::sig_generateFinish, panel,
+                                  [panel] { emit panel->generalViewBtnEnable(true); }));
     else
         m_wiring.skipRow(64);
 }

@@ -18,13 +18,14 @@ TrelTextTools::TrelTextTools(TrelMainWidget *widget)
 
 void TrelTextTools::makeTextTool()
 {
+    TrelWorldView *view = m_widget->worldView;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
     // The font, the letters' placement and the clicked model cross the threads queued.
     TrelText3dModelInstance::registerMetaTypes();
     TrelJobWorkers::registerQueuedTypes();
 
     auto *text = new TrelText3dModelInstance;
-    text->setWorldView(m_widget->worldView);
+    text->setWorldView(view);
     text->setModelInstanceManager(instances);
     auto *thread = new QThread(m_widget);
     m_widget->m_jobs.toolThreads.append(thread);
@@ -34,11 +35,11 @@ void TrelTextTools::makeTextTool()
     connect(thread, &QThread::finished, text, &QObject::deleteLater);
 
     m_wiring.wireFrame('C', 1,
-                       connect(m_widget->worldView, &TrelWorldView::ChangeFontProperty, this,
+                       connect(view, &TrelWorldView::ChangeFontProperty, this,
                                &TrelTextTools::onChangeFontProperty));
     m_wiring.wireFrame('C', 2,
                        connect(m_widget->fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)),
-                               m_widget->worldView, SLOT(onChangeFontProperty(TrelFontProperty))));
+                               view, SLOT(onChangeFontProperty(TrelFontProperty))));
     m_wiring.wireFrame('C', 3,
                        connect(m_widget, &TrelMainWidget::sig_language, m_widget->fontWidget,
                                &TrelFontWidget::onSetLanguage));
@@ -48,7 +49,7 @@ void TrelTextTools::makeTextTool()
     // The view's letter names are not needed: the worker builds the letters again.
     m_wiring.wireFrame(
         'C', 5,
-        connect(m_widget->worldView, &TrelWorldView::text3DUnionModel, this,
+        connect(view, &TrelWorldView::text3DUnionModel, this,
                 [this](QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
                        const QList<QString> &) { onSelectModelForAddFont(placement, target); }));
     m_wiring.wireFrame('C', 6,
@@ -64,7 +65,7 @@ void TrelTextTools::makeTextTool()
                        connect(text, &TrelText3dModelInstance::addlabelfailed, this,
                                &TrelTextTools::onaddlabelfailed));
     m_wiring.wireFrame('C', 10,
-                       connect(text, &TrelText3dModelInstance::addTextFinsh, m_widget->worldView,
+                       connect(text, &TrelText3dModelInstance::addTextFinsh, view,
                                &TrelWorldView::onCanAddTextToModel));
     // The merged model and the clicked model it replaces come together, so that they are
     // one undo step.

@@ -87,13 +87,14 @@ void TrelViewTools::onClickedFrontView()
 
 void TrelViewTools::onRightBtnClicked(bool checked)
 {
+    TrelSlideAnimations &slides = m_widget->m_slides;
     if (m_widget->sliderLabel)
         m_widget->sliderLabel->hide();
     if (m_widget->sliceView)
         m_widget->sliceView->hideLayNumLabel();
     emit m_widget->m_rightButtonClicked(checked);
-    if (!m_widget->rightTools || !m_widget->viewerSelector || !m_widget->m_slides.rightToolsAnim
-        || !m_widget->m_slides.viewerSelectorAnim)
+    if (!m_widget->rightTools || !m_widget->viewerSelector || !slides.rightToolsAnim
+        || !slides.viewerSelectorAnim)
         return;
     const TrelFrameRules::RightPanelSlide slide = TrelFrameRules::slideRightPanel(
         checked, m_widget->worldView->width(), m_widget->rightTools->width(),
@@ -101,43 +102,42 @@ void TrelViewTools::onRightBtnClicked(bool checked)
     // A slide back must show the panel before it moves in.
     if (!checked)
         m_widget->rightTools->show();
-    m_widget->m_slides.rightToolsAnim->stop();
-    m_widget->m_slides.viewerSelectorAnim->stop();
-    m_widget->m_slides.rightToolsAnim->setStartValue(slide.panel.from);
-    m_widget->m_slides.rightToolsAnim->setEndValue(slide.panel.to);
-    m_widget->m_slides.rightToolsAnim->setEasingCurve(checked ? QEasingCurve::InSine
-                                                              : QEasingCurve::OutSine);
-    m_widget->m_slides.rightToolsAnim->setDuration(200);
-    m_widget->m_slides.viewerSelectorAnim->setStartValue(slide.selector.from);
-    m_widget->m_slides.viewerSelectorAnim->setEndValue(slide.selector.to);
-    m_widget->m_slides.viewerSelectorAnim->setEasingCurve(QEasingCurve::InSine);
-    m_widget->m_slides.viewerSelectorAnim->setDuration(200);
-    m_widget->m_slides.rightToolsAnim->start();
-    m_widget->m_slides.viewerSelectorAnim->start();
+    slides.rightToolsAnim->stop();
+    slides.viewerSelectorAnim->stop();
+    slides.rightToolsAnim->setStartValue(slide.panel.from);
+    slides.rightToolsAnim->setEndValue(slide.panel.to);
+    slides.rightToolsAnim->setEasingCurve(checked ? QEasingCurve::InSine : QEasingCurve::OutSine);
+    slides.rightToolsAnim->setDuration(200);
+    slides.viewerSelectorAnim->setStartValue(slide.selector.from);
+    slides.viewerSelectorAnim->setEndValue(slide.selector.to);
+    slides.viewerSelectorAnim->setEasingCurve(QEasingCurve::InSine);
+    slides.viewerSelectorAnim->setDuration(200);
+    slides.rightToolsAnim->start();
+    slides.viewerSelectorAnim->start();
 }
 
 void TrelViewTools::onPrintSettingInfoWndshow()
 {
+    TrelSlideAnimations &slides = m_widget->m_slides;
     if (!m_widget->printerInfoWidget || !m_widget->m_buttons.printSettingInfo
-        || !m_widget->m_slides.printerInfoAnim || !m_widget->m_slides.printerInfoBtnAnim)
+        || !slides.printerInfoAnim || !slides.printerInfoBtnAnim)
         return;
     const TrelFrameRules::InfoSlide slide = TrelFrameRules::slideInfo(
         m_widget->printerInfoWidget->pos(), m_widget->m_buttons.printSettingInfo->x(),
         m_widget->worldView->height());
     m_widget->m_buttons.printSettingInfo->setChecked(slide.checked);
-    m_widget->m_slides.printerInfoAnim->stop();
-    m_widget->m_slides.printerInfoBtnAnim->stop();
-    for (QPropertyAnimation *animation :
-         {m_widget->m_slides.printerInfoAnim, m_widget->m_slides.printerInfoBtnAnim}) {
+    slides.printerInfoAnim->stop();
+    slides.printerInfoBtnAnim->stop();
+    for (QPropertyAnimation *animation : {slides.printerInfoAnim, slides.printerInfoBtnAnim}) {
         animation->setEasingCurve(QEasingCurve::InSine);
         animation->setDuration(200);
     }
-    m_widget->m_slides.printerInfoAnim->setStartValue(slide.panel.from);
-    m_widget->m_slides.printerInfoAnim->setEndValue(slide.panel.to);
-    m_widget->m_slides.printerInfoBtnAnim->setStartValue(slide.handle.from);
-    m_widget->m_slides.printerInfoBtnAnim->setEndValue(slide.handle.to);
-    m_widget->m_slides.printerInfoAnim->start();
-    m_widget->m_slides.printerInfoBtnAnim->start();
+    slides.printerInfoAnim->setStartValue(slide.panel.from);
+    slides.printerInfoAnim->setEndValue(slide.panel.to);
+    slides.printerInfoBtnAnim->setStartValue(slide.handle.from);
+    slides.printerInfoBtnAnim->setEndValue(slide.handle.to);
+    slides.printerInfoAnim->start();
+    slides.printerInfoBtnAnim->start();
 }
 
 void TrelViewTools::onHelpWndshow()
