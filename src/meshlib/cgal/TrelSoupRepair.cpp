@@ -298,6 +298,31 @@ bool trelTriangleSoupIsClean(const std::vector<Point> &points,
 
 namespace {
 
+bool soupIsClean(const std::vector<Point> &points, const std::vector<Polygon> &polygons)
+{
+    std::vector<TrelTriangle> triangles;
+    triangles.reserve(polygons.size());
+    for (const Polygon &polygon : polygons)
+        triangles.push_back({polygon[0], polygon[1], polygon[2]});
+    return trelTriangleSoupIsClean(points, triangles);
+}
+
+// The write-back of a clean soup as it stands: unpicked marks, one a corner, and every
+// derived array rebuilt; true when every half-edge found a partner. The vertex and index
+// arrays are not touched.
+bool closedAsItStands(TrelModelData &mesh)
+{
+    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+    // Refilled in place, as the write-back of the repaired mesh does, for its holders.
+    if (QList<QVector2D> *picked = mesh.getPickedFaceArray()) {
+        picked->clear();
+        picked->resize(corners);
+    } else {
+        mesh.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(corners));
+    }
+    return TrelMeshPreparation::rebuildArrays(mesh);
+}
+
 TrelSoupRepairResult failure(TrelCgalStatus status, const QString &message = {})
 {
     TrelSoupRepairResult result;
@@ -321,8 +346,26 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     if (steps.cancelled())
         return cancelled;
 
-    PMP::repair_polygon_soup(points, polygons);
-    PMP::orient_polygon_soup(points, polygons);
+    // A welded manifold soup is what both CGAL steps leave as it is, and when it is closed
+    // too (a hollowed shell is) the surface mesh would hand back the same arrays with no
+    // hole to fill: the arrays stay, and only what derives from them is rebuilt. Testing
+    // for it costs a fraction of either step.
+    const bool clean = soupIsClean(points, polygons);
+    if (clean && closedAsItStands(target)) {
+        TrelSoupRepairResult result;
+        result.status = TrelCgalStatus::Ok;
+        result.closed = !TrelMeshPreparation::hasOpenEdge(target);
+        result.left = trelFindOpenings(target);
+        target.setBuffersCreated(false);
+        // The stages the repair would have passed.
+        for (const float fraction : {0.5f, 0.6f, 0.7f, 0.8f, 1.0f})
+            steps.report(fraction);
+        return result;
+    }
+    if (!clean) {
+        PMP::repair_polygon_soup(points, polygons);
+        PMP::orient_polygon_soup(points, polygons);
+    }
     steps.report(0.5f);
     if (steps.cancelled())
         return cancelled;
