@@ -9,9 +9,13 @@
 // against PrusaSlicer's hollowing stage at the same settings, in turns, as a ratio.
 //
 // With --defective the arch is the defective soup, welded and prepared as the loader
-// leaves it (its time and memory against the clean arch's, in two runs).
+// leaves it; --loaded does the same with the clean arch, the run to set against it.
 //
-// Usage: bench_hollowing [--peer] [--defective] [wall mm ...]      (default: 2 3)
+// With --job only the worker's job runs, once: its time, the shell's volume and the peak
+// memory, for timing whole processes.
+//
+// Usage: bench_hollowing [--peer | --job] [--defective | --loaded] [wall mm ...]
+//        (default walls: 2 3)
 
 // TBB before Qt: Qt's "emit" keyword would rewrite a TBB member.
 #include <tbb/task_arena.h>
@@ -63,10 +67,10 @@ double peakMb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// The defective soup as the loader leaves it: welded and prepared, holes and all.
-void fillDefectiveSceneMesh(TrelModelData &model, const TrelBench::ArchMesh &arch)
+// A soup as the loader leaves it: welded and prepared (holes and all), with every array a
+// loaded model carries.
+void fillLoadedSceneMesh(TrelModelData &model, const std::vector<float> &soup)
 {
-    const std::vector<float> soup = TrelBench::defectiveSoup(arch);
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
     auto indices = QSharedPointer<QList<unsigned int>>::create();
     for (size_t i = 0; i + 2 < soup.size(); i += 3) {
@@ -79,7 +83,7 @@ void fillDefectiveSceneMesh(TrelModelData &model, const TrelBench::ArchMesh &arc
     options.placement = TrelMeshPreparation::Placement::KeepCoordinates;
     TrelMeshPreparation::Passes passes;
     if (!TrelMeshPreparation::prepare(model, options, passes).ok())
-        std::fprintf(stderr, "the defective arch could not be prepared\n");
+        std::fprintf(stderr, "the arch could not be prepared\n");
 }
 
 void fillSceneMesh(TrelModelData &model, const TrelBench::ArchMesh &arch)
@@ -160,6 +164,18 @@ void run(const TrelModelData &source, double wall)
                     sum / samples, worst, samples, 1 / 3.95);
 }
 
+double shellVolume(const TrelModelData &shell)
+{
+    double volume = 0;
+    const QList<QVector3D> &v = *shell.getVertexArray();
+    const QList<unsigned int> &f = *shell.getIndexArray();
+    for (qsizetype k = 0; k + 2 < f.size(); k += 3)
+        volume += double(QVector3D::dotProduct(v[f[k]],
+                                               QVector3D::crossProduct(v[f[k + 1]], v[f[k + 2]])))
+                  / 6.0;
+    return volume;
+}
+
 // The worker's road as the window takes it, step by step on this thread: the snapshot, the
 // job, the soup repair of the shell, its preparation as an instance, and its adoption by
 // the scene in place of the source.
@@ -219,15 +235,7 @@ void workerPath(const TrelModelData &source, double wall)
     std::printf("  whole road                %7.3f s\n", seconds(t0, t5));
     if (!placed.value._instanceItems.isEmpty()) {
         const TrelModelData &shell = *result.value;
-        double volume = 0;
-        const QList<QVector3D> &v = *shell.getVertexArray();
-        const QList<unsigned int> &f = *shell.getIndexArray();
-        for (qsizetype k = 0; k + 2 < f.size(); k += 3)
-            volume += double(QVector3D::dotProduct(
-                          v[f[k]], QVector3D::crossProduct(v[f[k + 1]], v[f[k + 2]])))
-                      / 6.0;
-        std::printf("  shell volume %.3f mm3, %lld triangles\n", volume,
-                    static_cast<long long>(f.size() / 3));
+        std::printf("  shell volume %.3f mm3\n", shellVolume(shell));
         TrelBench::printDigest("hollow", shell);
     }
 }
@@ -311,11 +319,17 @@ int main(int argc, char **argv)
     std::vector<double> walls;
     bool peer = false;
     bool defective = false;
+    bool jobOnly = false;
+    bool loaded = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--peer") == 0)
             peer = true;
+        else if (std::strcmp(argv[i], "--job") == 0)
+            jobOnly = true;
         else if (std::strcmp(argv[i], "--defective") == 0)
             defective = true;
+        else if (std::strcmp(argv[i], "--loaded") == 0)
+            loaded = true;
         else
             walls.push_back(std::atof(argv[i]));
     }
@@ -324,12 +338,30 @@ int main(int argc, char **argv)
     const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
     TrelModelData model;
     if (defective)
-        fillDefectiveSceneMesh(model, arch);
+        fillLoadedSceneMesh(model, TrelBench::defectiveSoup(arch));
+    else if (loaded)
+        fillLoadedSceneMesh(model, TrelBench::soup(arch));
     else
         fillSceneMesh(model, arch);
     std::printf("arch%s: %lld triangles, TBB threads: %d\n", defective ? " (defective)" : "",
                 static_cast<long long>(model.getIndexArray()->size() / 3),
                 tbb::this_task_arena::max_concurrency());
+    if (jobOnly) {
+        for (double wall : walls) {
+            const auto t0 = Clock::now();
+            const TrelHollowResult result
+                = hollowModel(makeHollowRequest(model, QMatrix4x4(), QMatrix4x4(), wall));
+            const double s = seconds(t0, Clock::now());
+            if (!result.ok())
+                return 1;
+            std::printf("wall %.1f mm: the hollow job %.3f s, shell volume %.3f mm3, %lld "
+                        "triangles, peak resident %.1f MB\n",
+                        wall, s, shellVolume(*result.value),
+                        static_cast<long long>(result.value->getIndexArray()->size() / 3),
+                        peakMb());
+        }
+        return 0;
+    }
     if (peer) {
         for (double wall : walls)
             if (againstPeer(arch, model, wall, 3) != 0)
