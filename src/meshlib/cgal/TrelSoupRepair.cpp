@@ -60,8 +60,8 @@ int cycleLength(const Mesh &mesh, Mesh::Halfedge_index start)
 
 // Reads the soup; false (nothing read) when an index is out of range, the index count is
 // not a multiple of three or a coordinate is not a number.
-bool readSoup(const TrelModelData &mesh, std::vector<Point> &points, std::vector<Polygon> &polygons,
-              const Steps &steps)
+bool readSoup(const TrelModelData &mesh, std::vector<Point> &points,
+              std::vector<TrelTriangle> &polygons, const Steps &steps)
 {
     const QList<QVector3D> *vertices = mesh.getVertexArray();
     const QList<unsigned int> *indices = mesh.getIndexArray();
@@ -298,15 +298,6 @@ bool trelTriangleSoupIsClean(const std::vector<Point> &points,
 
 namespace {
 
-bool soupIsClean(const std::vector<Point> &points, const std::vector<Polygon> &polygons)
-{
-    std::vector<TrelTriangle> triangles;
-    triangles.reserve(polygons.size());
-    for (const Polygon &polygon : polygons)
-        triangles.push_back({polygon[0], polygon[1], polygon[2]});
-    return trelTriangleSoupIsClean(points, triangles);
-}
-
 // The write-back of a clean soup as it stands: unpicked marks, one a corner, and every
 // derived array rebuilt; true when every half-edge found a partner. The vertex and index
 // arrays are not touched.
@@ -338,8 +329,8 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     cancelled.cancelled = true;
 
     std::vector<Point> points;
-    std::vector<Polygon> polygons;
-    if (!readSoup(target, points, polygons, steps))
+    std::vector<TrelTriangle> triangles;
+    if (!readSoup(target, points, triangles, steps))
         return failure(TrelCgalStatus::InvalidInput);
     Mesh mesh;
     steps.report(0.4f);
@@ -350,7 +341,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // too (a hollowed shell is) the surface mesh would hand back the same arrays with no
     // hole to fill: the arrays stay, and only what derives from them is rebuilt. Testing
     // for it costs a fraction of either step.
-    const bool clean = soupIsClean(points, polygons);
+    const bool clean = trelTriangleSoupIsClean(points, triangles);
     if (clean && closedAsItStands(target)) {
         TrelSoupRepairResult result;
         result.status = TrelCgalStatus::Ok;
@@ -362,6 +353,12 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             steps.report(fraction);
         return result;
     }
+    // CGAL's repairs take polygons of any size.
+    std::vector<Polygon> polygons;
+    polygons.reserve(triangles.size());
+    for (const TrelTriangle &t : triangles)
+        polygons.push_back({t[0], t[1], t[2]});
+    std::vector<TrelTriangle>().swap(triangles);
     if (!clean) {
         PMP::repair_polygon_soup(points, polygons);
         PMP::orient_polygon_soup(points, polygons);
