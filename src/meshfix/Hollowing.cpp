@@ -48,6 +48,7 @@ HollowingParameters hollowing_parameters(const HollowingConfig &config)
     p.band_in = float(p.offset + p.closing_distance) * 1.1f;
     p.redistance_iso = -(p.offset + p.closing_distance);
     p.extraction_iso = p.closing_distance;
+    p.surface_band = float(p.closing_distance) + 2.0f;
     return p;
 }
 
@@ -93,36 +94,53 @@ void dropStrayShells(indexed_triangle_set &its, double voxelVolume)
     its_compactify_vertices(its, true);
 }
 
-} // namespace
+// The controller's cancel flag in the form the grid conversions poll.
+class CancelInterrupter : public openvdb::util::NullInterrupter
+{
+public:
+    explicit CancelInterrupter(const std::atomic<bool> *cancel)
+        : m_cancel(cancel)
+    {}
+    bool wasInterrupted(int = -1) override { return m_cancel && m_cancel->load(); }
 
-InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &config,
-                              const JobController &ctl)
+private:
+    const std::atomic<bool> *m_cancel;
+};
+
+// With surfaceOnly the redistanced grid holds the narrow surface band alone: the extracted
+// surface is the same, but distance queries reach only that band.
+InteriorPtr makeInterior(const TriangleMesh &mesh, const HollowingConfig &config,
+                         const JobController &ctl, bool surfaceOnly)
 {
     const HollowingParameters p = hollowing_parameters(config);
-    if (ctl.stopcondition())
+    CancelInterrupter interrupter(ctl.cancel);
+    const auto stopped
+        = [&ctl, &interrupter] { return interrupter.wasInterrupted() || ctl.stopcondition(); };
+    if (stopped())
         return {};
     ctl.statuscb(0, "Hollowing");
     const openvdb::math::Transform::Ptr identity
         = openvdb::math::Transform::createLinearTransform(1.0);
-    openvdb::FloatGrid::Ptr grid
-        = mesh_to_grid(mesh.its, *identity, float(p.voxel_scale), p.band_out, p.band_in, 0);
-    if (!grid || ctl.stopcondition())
+    openvdb::FloatGrid::Ptr grid = mesh_to_grid(mesh.its, *identity, float(p.voxel_scale),
+                                                p.band_out, p.band_in, 0, &interrupter);
+    if (!grid || stopped())
         return {};
     ctl.statuscb(30, "Hollowing");
-    grid = redistance_grid(*grid, p.redistance_iso, p.band_in, p.band_in);
-    if (ctl.stopcondition())
+    const float band = surfaceOnly ? p.surface_band : p.band_in;
+    grid = redistance_grid(*grid, p.redistance_iso, band, band, &interrupter);
+    if (stopped())
         return {};
     ctl.statuscb(70, "Hollowing");
     InteriorPtr interior(new Interior);
     interior->mesh = grid_to_mesh(*grid, p.extraction_iso, 0.0, true);
     interior->gridptr = std::make_shared<InteriorGrid>(grid);
-    if (ctl.stopcondition())
+    if (stopped())
         return {};
     ctl.statuscb(100, "Hollowing");
     interior->closing_offset = p.closing_distance;
     interior->thickness = p.offset;
     interior->voxel_scale = p.voxel_scale;
-    interior->band_in = interior->band_out = p.band_in;
+    interior->band_in = interior->band_out = band;
 
     indexed_triangle_set &its = interior->mesh;
     if (!its.indices.empty() && !its.vertices.empty()) {
@@ -137,10 +155,23 @@ InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &c
     return interior;
 }
 
-bool hollow_mesh(TriangleMesh &mesh, const HollowingConfig &config, int flags)
+} // namespace
+
+InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &config,
+                              const JobController &ctl)
 {
-    const InteriorPtr interior = generate_interior(mesh, config, JobController());
-    return interior && hollow_mesh(mesh, *interior, flags);
+    return makeInterior(mesh, config, ctl, false);
+}
+
+bool hollow_mesh(TriangleMesh &mesh, const HollowingConfig &config, int /*flags*/)
+{
+    return hollow_mesh(mesh, config, JobController());
+}
+
+bool hollow_mesh(TriangleMesh &mesh, const HollowingConfig &config, const JobController &ctl)
+{
+    const InteriorPtr interior = makeInterior(mesh, config, ctl, true);
+    return interior && hollow_mesh(mesh, *interior, 0);
 }
 
 bool hollow_mesh(TriangleMesh &mesh, const Interior &interior, int /*flags*/)

@@ -6,6 +6,7 @@
 #include "meshlib/TriangleMesh.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,8 +26,13 @@ struct JobController
 {
     std::function<void(unsigned, const std::string &)> statuscb
         = [](unsigned, const std::string &) {};
+    // Asked between the steps.
     std::function<bool()> stopcondition = [] { return false; };
     std::function<void()> cancelfn = [] {};
+    // Not owned. Read on the pool's threads while the grid conversions run, so that a
+    // cancel stops the job within one of their sweeps; set, it stops the job as
+    // stopcondition does.
+    const std::atomic<bool> *cancel = nullptr;
 };
 
 // The level-set numbers derived from a configuration (scaled units are voxels).
@@ -39,6 +45,9 @@ struct HollowingParameters
     float band_in;
     double redistance_iso;
     double extraction_iso;
+    // Both bands of the redistanced grid when only its surface is wanted: the extraction
+    // at the closing distance needs the voxels on either side of it, not the wall's depth.
+    float surface_band;
 };
 HollowingParameters hollowing_parameters(const HollowingConfig &config);
 
@@ -77,8 +86,11 @@ inline const indexed_triangle_set &get_mesh(const Interior &interior)
 InteriorPtr generate_interior(const TriangleMesh &mesh, const HollowingConfig &config,
                               const JobController &ctl = {});
 // Replace the mesh by the inner surface; false, the mesh unchanged, when there is none
-// (no point lies deeper than the wall below the surface) or the mesh has no facets.
+// (no point lies deeper than the wall below the surface), the mesh has no facets or the
+// controller stopped the job. The grid is not kept, so it is redistanced in the narrow
+// surface band only; the surface is the one generate_interior gives.
 bool hollow_mesh(TriangleMesh &mesh, const HollowingConfig &config, int flags = 0);
+bool hollow_mesh(TriangleMesh &mesh, const HollowingConfig &config, const JobController &ctl);
 bool hollow_mesh(TriangleMesh &mesh, const Interior &interior, int flags = 0);
 
 // result = a op b on one-voxel-per-unit grids: 0 union, 1 intersection, 3 difference;

@@ -13,19 +13,21 @@ namespace {
 
 openvdb::FloatGrid::Ptr voxelise(const indexed_triangle_set &its,
                                  const openvdb::math::Transform &tr, float voxel_scale,
-                                 float exteriorBandWidth, float interiorBandWidth, int flags)
+                                 float exteriorBandWidth, float interiorBandWidth, int flags,
+                                 openvdb::util::NullInterrupter *interrupter)
 {
-    openvdb::util::NullInterrupter interrupter;
+    openvdb::util::NullInterrupter none;
     return openvdb::tools::meshToVolume<openvdb::FloatGrid>(
-        interrupter, TriangleMeshDataAdapter(its, voxel_scale), tr, exteriorBandWidth,
-        interiorBandWidth, flags, nullptr);
+        interrupter ? *interrupter : none, TriangleMeshDataAdapter(its, voxel_scale), tr,
+        exteriorBandWidth, interiorBandWidth, flags, nullptr);
 }
 
 } // namespace
 
 openvdb::FloatGrid::Ptr mesh_to_grid(const indexed_triangle_set &mesh,
                                      const openvdb::math::Transform &tr, float voxel_scale,
-                                     float exteriorBandWidth, float interiorBandWidth, int flags)
+                                     float exteriorBandWidth, float interiorBandWidth, int flags,
+                                     openvdb::util::NullInterrupter *interrupter)
 {
     openvdb::initialize();
     std::vector<indexed_triangle_set> parts = its_split(mesh);
@@ -35,17 +37,24 @@ openvdb::FloatGrid::Ptr mesh_to_grid(const indexed_triangle_set &mesh,
         parts.end());
     openvdb::FloatGrid::Ptr grid;
     for (const indexed_triangle_set &part : parts) {
-        openvdb::FloatGrid::Ptr partGrid
-            = voxelise(part, tr, voxel_scale, exteriorBandWidth, interiorBandWidth, flags);
+        if (openvdb::util::wasInterrupted(interrupter))
+            break;
+        openvdb::FloatGrid::Ptr partGrid = voxelise(part, tr, voxel_scale, exteriorBandWidth,
+                                                    interiorBandWidth, flags, interrupter);
         if (!grid)
             grid = partGrid;
         else
             openvdb::tools::csgUnion(*grid, *partGrid, true);
     }
-    if (grid)
-        grid = openvdb::tools::levelSetRebuild(*grid, 0.f, exteriorBandWidth, interiorBandWidth);
-    else
-        grid = voxelise(mesh, tr, voxel_scale, exteriorBandWidth, interiorBandWidth, flags);
+    // The union of overlapping parts is no distance field where they meet; the rebuild
+    // makes it one. A single part's grid is one already, and rebuilding it (the costliest
+    // step of a hollow) would only move its surface by a fraction of a voxel.
+    if (grid && parts.size() > 1)
+        grid = openvdb::tools::levelSetRebuild(*grid, 0.f, exteriorBandWidth, interiorBandWidth,
+                                               nullptr, interrupter);
+    else if (!grid)
+        grid = voxelise(mesh, tr, voxel_scale, exteriorBandWidth, interiorBandWidth, flags,
+                        interrupter);
     grid->insertMeta("voxel_scale", openvdb::FloatMetadata(voxel_scale));
     return grid;
 }
@@ -77,10 +86,11 @@ indexed_triangle_set grid_to_mesh(const openvdb::FloatGrid &grid, double isovalu
 }
 
 openvdb::FloatGrid::Ptr redistance_grid(const openvdb::FloatGrid &grid, double iso,
-                                        double ext_range, double int_range)
+                                        double ext_range, double int_range,
+                                        openvdb::util::NullInterrupter *interrupter)
 {
-    openvdb::FloatGrid::Ptr rebuilt
-        = openvdb::tools::levelSetRebuild(grid, float(iso), float(ext_range), float(int_range));
+    openvdb::FloatGrid::Ptr rebuilt = openvdb::tools::levelSetRebuild(
+        grid, float(iso), float(ext_range), float(int_range), nullptr, interrupter);
     rebuilt->insertMeta(grid);
     return rebuilt;
 }

@@ -6,6 +6,7 @@
 #include "meshlib/StlFile.h"
 
 #include <openvdb/openvdb.h>
+#include <openvdb/util/NullInterrupter.h>
 
 namespace Slic3r {
 
@@ -30,18 +31,24 @@ public:
     float voxel_scale;
 };
 
-// Parts of positive volume (1e-4 and above) voxelised one by one and united; the whole set
-// when no part is left. The grid carries the metadata "voxel_scale".
+// Parts of positive volume (1e-4 and above) voxelised one by one and united, the union
+// rebuilt as one level set; one part is its own level set already and is not rebuilt. The
+// whole set when no part is left. The grid carries the metadata "voxel_scale". The
+// interrupter, when given, is polled on the pool's threads while the conversions run; once
+// it answers true the grid returned is incomplete and the caller discards it.
 openvdb::FloatGrid::Ptr mesh_to_grid(const indexed_triangle_set &mesh,
                                      const openvdb::math::Transform &tr, float voxel_scale,
                                      float exteriorBandWidth, float interiorBandWidth,
-                                     int flags = 0);
+                                     int flags = 0,
+                                     openvdb::util::NullInterrupter *interrupter = nullptr);
 // The iso-surface in model units ("voxel_scale" divided out when present); each quad
 // becomes two triangles after the triangles.
 indexed_triangle_set grid_to_mesh(const openvdb::FloatGrid &grid, double isovalue,
                                   double adaptivity, bool relaxDisorientedTriangles = true);
+// The interrupter as for mesh_to_grid.
 openvdb::FloatGrid::Ptr redistance_grid(const openvdb::FloatGrid &grid, double iso,
-                                        double ext_range, double int_range);
+                                        double ext_range, double int_range,
+                                        openvdb::util::NullInterrupter *interrupter = nullptr);
 // 0 union, 1 intersection, 3 difference A - B, the result in A; other codes do nothing.
 void boolen_grid(openvdb::FloatGrid::Ptr &gridA, openvdb::FloatGrid::Ptr &gridB, int op);
 

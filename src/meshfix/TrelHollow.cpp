@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QSharedPointer>
 
 #include <exception>
@@ -33,6 +35,9 @@ struct trelHollow::Source
     bool valid = false;
 };
 
+// Each step's time in milliseconds, for finding where a request spends it (debug level).
+Q_LOGGING_CATEGORY(lcHollow, "trel.hollow", QtInfoMsg)
+
 namespace {
 
 // The bar's stages are eighths; the job's own reports arrive as eighths too.
@@ -45,8 +50,8 @@ public:
         m_handler->info = QCoreApplication::translate("trelHollow", "Hollowing model");
         m_handler->stage = 1;
         m_handler->stageCount = 8;
-        // Nothing stops the level-set code once it runs.
-        m_handler->setCloseBtnshow(false);
+        // The bar's cancel reaches the worker's cancel, which every step of the job obeys.
+        m_handler->setCloseBtnshow(true);
     }
     void report(int eighths) { m_handler->update(float(eighths) / 8.0f); }
     TrelProgressHandler *handler() const { return m_handler.get(); }
@@ -174,17 +179,43 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
         return outcome;
     }
     try {
+        QElapsedTimer clock;
+        clock.start();
         TrelHollowRequest request = source.request;
         request.thickness = thickness;
-        const TrelHollowResult result = hollowModel(request, report);
+        const TrelHollowResult result = hollowModel(request, report, &m_cancel);
+        qCDebug(lcHollow) << "job" << clock.restart() << "ms";
+        if (result.cancelled()) {
+            outcome.cancelled = true;
+            return outcome;
+        }
         if (!result.ok()) {
             outcome.error = result.message;
             return outcome;
         }
         // A shell that the repair leaves closed may have its intersecting faces removed.
-        const bool closed = repair && repairModelData(*result.value);
+        bool closed = false;
+        if (repair) {
+            TrelSoupRepairOptions options;
+            options.cancel = &m_cancel;
+            const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, options);
+            qCDebug(lcHollow) << "soup repair" << clock.restart() << "ms";
+            if (repaired.cancelled) {
+                outcome.cancelled = true;
+                return outcome;
+            }
+            if (repaired.status != TrelCgalStatus::Ok)
+                qWarning().noquote() << "trelHollow: the shell's repair:" << repaired.message;
+            closed = repaired.status == TrelCgalStatus::Ok && repaired.closed;
+        }
+        // The last moment a cancel leaves the scene as it was.
+        if (trelCancelRequested(&m_cancel)) {
+            outcome.cancelled = true;
+            return outcome;
+        }
         const TrelResult<QList<TrelModelInstance *>> placed = placeResult(
             result.value, closed, source.position, source.name, source.attitude, source.scale);
+        qCDebug(lcHollow) << "preparation" << clock.restart() << "ms";
         report(7);
         outcome.created = placed.value;
         if (outcome.created.isEmpty())
@@ -232,7 +263,10 @@ trelHollow::placeResult(const QSharedPointer<TrelModelData> &mesh, bool removeIn
 void trelHollow::start_hollow(double thickness, bool keepbottom)
 {
     startRequest();
+    QElapsedTimer clock;
+    clock.start();
     const TrelResult<QList<Source>> taken = takeSelection();
+    qCDebug(lcHollow) << "snapshot" << clock.elapsed() << "ms";
     if (!taken.ok()) {
         // Cancelled while waiting for the scene (as at shutdown): the request ends unserved.
         emit sig_hollowFinished();
@@ -247,13 +281,15 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
     QList<TrelModelInstance *> processed;
     QList<TrelModelInstance *> created;
     QString error;
+    bool cancelled = false;
     {
         EighthsProgress progress;
         if (sources.size() == 1) {
             const Outcome outcome = hollowOne(sources.first(), thickness, progress.handler(), true);
             error = outcome.error;
+            cancelled = outcome.cancelled;
             created = outcome.created;
-            if (error.isEmpty())
+            if (error.isEmpty() && !cancelled)
                 processed << sources.first().instance.data();
         }
         if (!error.isEmpty())
@@ -261,8 +297,8 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
         emit sig_hollowFinished();
         progress.report(8);
     }
-    // A refused model stays where it is.
-    if (!error.isEmpty())
+    // A refused model stays where it is, and so does one whose hollow was cancelled.
+    if (!error.isEmpty() || cancelled)
         return;
     emit sig_DeleteSelectInstances(processed);
     if (!keepbottom) {
@@ -282,9 +318,10 @@ void trelHollow::unionHollow(TrelModelInstance *ins, QList<bool> checklist, floa
         outcome = hollowOne(source, double(thickness), progress.handler());
         progress.report(8);
     }
-    if (!outcome.error.isEmpty()) {
+    if (!outcome.error.isEmpty() || outcome.cancelled) {
         // The chain ends here; the model is left as it was.
-        emit sig_hollowError(outcome.error);
+        if (!outcome.error.isEmpty())
+            emit sig_hollowError(outcome.error);
         emit sig_hollowFinished();
         return;
     }
@@ -311,7 +348,7 @@ void trelHollow::hollowIns(TrelModelInstance *ins, double thickness)
         emit sig_hollowFinished();
         progress.report(8);
     }
-    if (outcome.error.isEmpty())
+    if (outcome.error.isEmpty() && !outcome.cancelled)
         emit sig_DeleteSelectInstances({source.instance.data()});
 }
 

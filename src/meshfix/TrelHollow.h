@@ -29,7 +29,8 @@ class TrelProgressHandler;
 // BoolOperateModelFinished (success), sig_hollowFailed (more than one model selected) or
 // sig_hollowError with the reason (a model too thin for a cavity, one that cannot be
 // repaired, a grid too large for memory, any failure inside the mesh code); a request
-// cancelled while it waits for the scene ends with sig_hollowFinished alone.
+// cancelled while it waits for the scene or while it hollows ends with sig_hollowFinished
+// alone.
 class trelHollow : public QObject
 {
     Q_OBJECT
@@ -47,7 +48,9 @@ public:
     void setInstanceManager(TrelModelInstanceManager *manager) { m_manager = manager; }
 
     // Any thread: a request waiting for the scene gives up at its next look (within a
-    // fiftieth of a second). The level-set work of a running hollow is not stopped.
+    // fiftieth of a second); a running hollow gives up within one sweep of its level-set
+    // code or at the next step of the shell's repair, before the shell is placed, and ends
+    // with sig_hollowFinished alone, the scene as it was.
     void cancel();
     // Called where a request is made, as it is queued (connect it directly, ahead of
     // start_hollow): a cancel from then on stops that request even before it starts.
@@ -84,6 +87,7 @@ private:
     {
         QList<TrelModelInstance *> created;
         QString error;
+        bool cancelled = false;
     };
 
     TrelModelInstanceManager *manager() const;

@@ -40,7 +40,8 @@ TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 
 }
 
 TrelHollowResult hollowModel(const TrelHollowRequest &request,
-                             const std::function<void(int)> &progress)
+                             const std::function<void(int)> &progress,
+                             const std::atomic<bool> *cancel)
 {
     auto report = [&progress](int eighths) {
         if (progress)
@@ -55,6 +56,8 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
         report(1);
         Slic3r::TriangleMesh mesh(*request.mesh, request.toWorld);
         report(2);
+        if (trelCancelRequested(cancel))
+            return TrelHollowResult::cancellation();
         if (!mesh.require_shared_vertices()) {
             result.message = trHollow("The model could not be repaired for hollowing.");
             return result;
@@ -64,8 +67,13 @@ TrelHollowResult hollowModel(const TrelHollowRequest &request,
         config.quality = 0.1;
         config.closing_offset = 0.1;
         config.enabled = true;
+        Slic3r::sla::JobController ctl;
+        ctl.cancel = cancel;
+        const bool hollowed = Slic3r::sla::hollow_mesh(mesh, config, ctl);
+        if (trelCancelRequested(cancel))
+            return TrelHollowResult::cancellation();
         // Without a cavity the write-back would add the outer surface a second time.
-        if (!Slic3r::sla::hollow_mesh(mesh, config, 1)) {
+        if (!hollowed) {
             result.message
                 = trHollow("The model is too thin to hold a cavity with this wall thickness.");
             return result;

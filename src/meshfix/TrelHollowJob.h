@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class TrelModelData;
@@ -33,6 +34,8 @@ TrelHollowRequest makeHollowRequest(const TrelModelData &mesh, const QMatrix4x4 
 
 // Any thread. progress receives the stage in eighths (1, 2, 4, 5). A model too thin for a
 // cavity, a mesh that cannot be repaired and failures inside the level-set code (a grid too
-// large for memory among them) give an error and no mesh.
+// large for memory among them) give an error and no mesh. Once cancel is set (from any
+// thread) the job gives up within one sweep of the level-set code and ends cancelled.
 TrelHollowResult hollowModel(const TrelHollowRequest &request,
-                             const std::function<void(int)> &progress = {});
+                             const std::function<void(int)> &progress = {},
+                             const std::atomic<bool> *cancel = nullptr);

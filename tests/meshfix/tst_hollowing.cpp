@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QTest>
 
+#include <atomic>
+#include <cmath>
+
 using namespace MeshlibTest;
 using namespace Slic3r;
 
@@ -51,6 +54,10 @@ private slots:
     void cubeShell();
     void tooThinToHollow();
     void controllerStopsAndReports();
+    void cancelStops_data();
+    void cancelStops();
+    void surfaceBandGivesTheSameWall_data();
+    void surfaceBandGivesTheSameWall();
     void distanceToTheInnerWall();
     void booleans();
     void trimInsideTriangles();
@@ -138,6 +145,76 @@ void tst_Hollowing::controllerStopsAndReports()
     ctl.stopcondition = [&checks] { return ++checks == 2; };
     QVERIFY(!sla::generate_interior(mesh, workerConfig(1), ctl));
     QCOMPARE(checks, 2);
+}
+
+void tst_Hollowing::cancelStops_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::addColumn<QList<unsigned>>("reports");
+    QTest::newRow("before the start") << -1 << QList<unsigned>{};
+    QTest::newRow("after the voxelising") << 30 << QList<unsigned>{0, 30};
+    QTest::newRow("after the redistance") << 70 << QList<unsigned>{0, 30, 70};
+}
+
+void tst_Hollowing::cancelStops()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(QList<unsigned>, reports);
+    std::atomic<bool> cancel{cancelAt < 0};
+    QList<unsigned> seen;
+    sla::JobController ctl;
+    ctl.cancel = &cancel;
+    ctl.statuscb = [&](unsigned value, const std::string &) {
+        seen << value;
+        if (int(value) == cancelAt)
+            cancel = true;
+    };
+    QVERIFY(!sla::generate_interior(repairedCube(10), workerConfig(1), ctl));
+    QCOMPARE(seen, reports);
+    // The worker's form leaves the mesh as it was.
+    seen.clear();
+    cancel = cancelAt < 0;
+    TriangleMesh mesh = repairedCube(10);
+    QVERIFY(!sla::hollow_mesh(mesh, workerConfig(1), ctl));
+    QCOMPARE(seen, reports);
+    QCOMPARE(mesh.facets_count(), size_t(12));
+}
+
+void tst_Hollowing::surfaceBandGivesTheSameWall_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<double>("wall");
+    QTest::newRow("cube") << 0 << 2.0;
+    QTest::newRow("sphere") << 1 << 1.5;
+    QTest::newRow("two cubes apart") << 2 << 2.0;
+}
+
+void tst_Hollowing::surfaceBandGivesTheSameWall()
+{
+    // The worker's hollow redistances only the band its surface needs; the wall is the
+    // one of the full interior, whose grid answers distance queries.
+    QFETCH(int, shape);
+    QFETCH(double, wall);
+    indexed_triangle_set its = shape == 1 ? its_make_sphere(8, M_PI / 40) : cube(12);
+    if (shape == 2) {
+        indexed_triangle_set other = cube(12);
+        for (stl_vertex &v : other.vertices)
+            v.x() += 20;
+        its = appended(its, other);
+    }
+    TriangleMesh source(its);
+    source.require_shared_vertices();
+    TriangleMesh narrow = source, full = source;
+    QVERIFY(sla::hollow_mesh(narrow, workerConfig(wall), sla::JobController()));
+    const sla::InteriorPtr interior = sla::generate_interior(full, workerConfig(wall));
+    QVERIFY(interior);
+    QVERIFY(sla::hollow_mesh(full, *interior, 0));
+    QCOMPARE(narrow.its.indices.size(), full.its.indices.size());
+    QCOMPARE(narrow.its.vertices.size(), full.its.vertices.size());
+    for (size_t k = 0; k < narrow.its.vertices.size(); ++k)
+        QVERIFY2((narrow.its.vertices[k] - full.its.vertices[k]).norm() < 1e-5f,
+                 qPrintable(QString::number(k)));
+    QVERIFY(its_volume(narrow.its) < 0);
 }
 
 void tst_Hollowing::distanceToTheInnerWall()

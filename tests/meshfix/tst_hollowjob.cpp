@@ -6,9 +6,14 @@
 
 #include "scene/TrelModelData.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QSet>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace MeshlibTest;
 
@@ -39,6 +44,8 @@ private slots:
     void shellInModelCoordinates();
     void refusals_data();
     void refusals();
+    void cancelEndsTheJob_data();
+    void cancelEndsTheJob();
 };
 
 void tst_HollowJob::shellInModelCoordinates()
@@ -110,6 +117,49 @@ void tst_HollowJob::refusals()
     QVERIFY(!result.value);
     QVERIFY(!result.message.isEmpty());
     QVERIFY(hollowModel(TrelHollowRequest()).message.size() > 0);
+}
+
+void tst_HollowJob::cancelEndsTheJob_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("before the job") << -1;
+    QTest::newRow("as the level sets start") << 0;
+    QTest::newRow("inside the voxelising") << 150;
+}
+
+void tst_HollowJob::cancelEndsTheJob()
+{
+    // A model whose level sets take seconds on every core; the cancel, from another
+    // thread, ends the job within a second wherever it falls, with no mesh.
+    QFETCH(int, afterMs);
+    TrelModelData model;
+    fillCube(model, 90);
+    const TrelHollowRequest request = makeHollowRequest(model, QMatrix4x4(), QMatrix4x4(), 8.0);
+    std::atomic<bool> cancel{afterMs < 0};
+    QElapsedTimer clock;
+    std::atomic<qint64> cancelledAt{afterMs < 0 ? 0 : -1};
+    std::thread canceller;
+    clock.start();
+    const TrelHollowResult result = hollowModel(
+        request,
+        [&](int eighths) {
+            if (eighths != 2 || afterMs < 0)
+                return;
+            canceller = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+                cancelledAt = clock.elapsed();
+                cancel = true;
+            });
+        },
+        &cancel);
+    const qint64 endedAt = clock.elapsed();
+    if (canceller.joinable())
+        canceller.join();
+    QVERIFY2(result.cancelled(), qPrintable(QStringLiteral("ended after %1 ms").arg(endedAt)));
+    QVERIFY(!result.value);
+    QVERIFY(cancelledAt.load() >= 0);
+    QVERIFY2(endedAt - cancelledAt.load() < 1000,
+             qPrintable(QStringLiteral("%1 ms after the cancel").arg(endedAt - cancelledAt)));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HollowJob)

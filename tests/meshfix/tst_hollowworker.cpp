@@ -1,6 +1,7 @@
 #include "HollowTestScene.h"
 #include "TrelTestMain.h"
 
+#include <QElapsedTimer>
 #include <QSemaphore>
 
 #include <atomic>
@@ -21,6 +22,8 @@ private slots:
     void chainSourceGoneMeanwhile();
     void cancelledWhileWaitingForTheScene();
     void cancelBeforeTheRequestIsForgotten();
+    void cancelWhileHollowing_data();
+    void cancelWhileHollowing();
     void oneWorker() { QCOMPARE(trelHollow::getInstance(), trelHollow::getInstance()); }
 };
 
@@ -188,6 +191,56 @@ void tst_HollowWorker::cancelBeforeTheRequestIsForgotten()
     scene.worker.cancel();
     QVERIFY(scene.run([&scene] { scene.worker.start_hollow(2.0, true); }));
     QTRY_COMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
+}
+
+void tst_HollowWorker::cancelWhileHollowing_data()
+{
+    QTest::addColumn<bool>("chain");
+    QTest::newRow("the panel's hollow") << false;
+    QTest::newRow("the chain's hollow") << true;
+}
+
+void tst_HollowWorker::cancelWhileHollowing()
+{
+    // A model whose level sets take seconds: cancelled while they run, the request ends
+    // within a second with "finished" alone, and the scene and its undo steps are as
+    // they were.
+    QFETCH(bool, chain);
+    HollowScene scene;
+    auto source = scene.add(90, QStringLiteral("/models/big.stl"));
+    scene.manager.selectInstances({source.data()});
+    const int steps = scene.undo->count();
+    TrelModelInstance *ins = source.data();
+    QElapsedTimer clock;
+    std::atomic<qint64> endedAt{-1};
+    connect(
+        &scene.worker, &trelHollow::sig_hollowFinished, &scene.worker,
+        [&] { endedAt = clock.elapsed(); }, Qt::DirectConnection);
+    clock.start();
+    scene.worker.hollowRequested();
+    QMetaObject::invokeMethod(
+        &scene.worker,
+        [&scene, ins, chain] {
+            if (chain)
+                scene.worker.unionHollow(ins, {true, true, false}, 8.0f, 3.0f, {});
+            else
+                scene.worker.start_hollow(8.0, true);
+        },
+        Qt::QueuedConnection);
+    QTest::qWait(300);
+    QCOMPARE(endedAt.load(), qint64(-1));
+    const qint64 cancelledAt = clock.elapsed();
+    scene.worker.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(endedAt.load() >= 0, 5000);
+    QVERIFY2(endedAt.load() - cancelledAt < 1000,
+             qPrintable(QStringLiteral("%1 ms after the cancel").arg(endedAt - cancelledAt)));
+    QTRY_COMPARE(scene.log, (QStringList{"finished"}));
+    // Nothing more arrives.
+    QTest::qWait(100);
+    QCOMPARE(scene.log, (QStringList{"finished"}));
+    QCOMPARE(scene.manager.getAllInstances(), QList<TrelModelInstance *>{source.data()});
+    QCOMPARE(scene.undo->count(), steps);
+    QVERIFY(scene.created.isEmpty());
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HollowWorker)

@@ -60,8 +60,8 @@ int cycleLength(const Mesh &mesh, Mesh::Halfedge_index start)
 
 // Reads the soup; false (nothing read) when an index is out of range, the index count is
 // not a multiple of three or a coordinate is not a number.
-bool readSoup(const TrelModelData &mesh, std::vector<Point> &points, std::vector<Polygon> &polygons,
-              const Steps &steps)
+bool readSoup(const TrelModelData &mesh, std::vector<Point> &points,
+              std::vector<TrelTriangle> &polygons, const Steps &steps)
 {
     const QList<QVector3D> *vertices = mesh.getVertexArray();
     const QList<unsigned int> *indices = mesh.getIndexArray();
@@ -298,6 +298,22 @@ bool trelTriangleSoupIsClean(const std::vector<Point> &points,
 
 namespace {
 
+// The write-back of a clean soup as it stands: unpicked marks, one a corner, and every
+// derived array rebuilt; true when every half-edge found a partner. The vertex and index
+// arrays are not touched.
+bool closedAsItStands(TrelModelData &mesh)
+{
+    const qsizetype corners = mesh.getIndexArray() ? mesh.getIndexArray()->size() : 0;
+    // Refilled in place, as the write-back of the repaired mesh does, for its holders.
+    if (QList<QVector2D> *picked = mesh.getPickedFaceArray()) {
+        picked->clear();
+        picked->resize(corners);
+    } else {
+        mesh.setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(corners));
+    }
+    return TrelMeshPreparation::rebuildArrays(mesh);
+}
+
 TrelSoupRepairResult failure(TrelCgalStatus status, const QString &message = {})
 {
     TrelSoupRepairResult result;
@@ -313,16 +329,40 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     cancelled.cancelled = true;
 
     std::vector<Point> points;
-    std::vector<Polygon> polygons;
-    if (!readSoup(target, points, polygons, steps))
+    std::vector<TrelTriangle> triangles;
+    if (!readSoup(target, points, triangles, steps))
         return failure(TrelCgalStatus::InvalidInput);
     Mesh mesh;
     steps.report(0.4f);
     if (steps.cancelled())
         return cancelled;
 
-    PMP::repair_polygon_soup(points, polygons);
-    PMP::orient_polygon_soup(points, polygons);
+    // A welded manifold soup is what both CGAL steps leave as it is, and when it is closed
+    // too (a hollowed shell is) the surface mesh would hand back the same arrays with no
+    // hole to fill: the arrays stay, and only what derives from them is rebuilt. Testing
+    // for it costs a fraction of either step.
+    const bool clean = trelTriangleSoupIsClean(points, triangles);
+    if (clean && closedAsItStands(target)) {
+        TrelSoupRepairResult result;
+        result.status = TrelCgalStatus::Ok;
+        result.closed = !TrelMeshPreparation::hasOpenEdge(target);
+        result.left = trelFindOpenings(target);
+        target.setBuffersCreated(false);
+        // The stages the repair would have passed.
+        for (const float fraction : {0.5f, 0.6f, 0.7f, 0.8f, 1.0f})
+            steps.report(fraction);
+        return result;
+    }
+    // CGAL's repairs take polygons of any size.
+    std::vector<Polygon> polygons;
+    polygons.reserve(triangles.size());
+    for (const TrelTriangle &t : triangles)
+        polygons.push_back({t[0], t[1], t[2]});
+    std::vector<TrelTriangle>().swap(triangles);
+    if (!clean) {
+        PMP::repair_polygon_soup(points, polygons);
+        PMP::orient_polygon_soup(points, polygons);
+    }
     steps.report(0.5f);
     if (steps.cancelled())
         return cancelled;

@@ -6,7 +6,10 @@
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
+#include <CGAL/boost/graph/helpers.h>
 
 #include <QElapsedTimer>
 #include <QVector2D>
@@ -72,6 +75,8 @@ class tst_SoupRepair : public QObject
 private slots:
     void repairs_data();
     void repairs();
+    void cleanSoupComesOutAsCgalLeavesIt_data();
+    void cleanSoupComesOutAsCgalLeavesIt();
     void unreadableSoupIsLeftAlone_data();
     void unreadableSoupIsLeftAlone();
     void longBoundaryStaysBounded_data();
@@ -123,6 +128,70 @@ void tst_SoupRepair::repairs()
     for (const QVector3D &p : *mesh->getVertexArray())
         QVERIFY(points.contains(p));
     QVERIFY(!mesh->getBuffersCreated());
+}
+
+void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<QList<Triangle>>("triangles");
+    QTest::addColumn<bool>("closed");
+
+    // A hollowed shell: the outer surface and, inside it, a smaller one facing inwards.
+    QList<QVector3D> shell;
+    QList<Triangle> shellFaces;
+    for (const float size : {6.0f, 2.0f})
+        for (const QVector3D &p : tetraPoints)
+            shell << p * size + QVector3D(1, 1, 1) * (size < 3 ? 1.0f : 0.0f);
+    for (const Triangle &t : tetraFaces) {
+        shellFaces << t;
+        shellFaces << Triangle{t[0] + 4, t[2] + 4, t[1] + 4};
+    }
+    QTest::newRow("closed") << tetraPoints << tetraFaces << true;
+    QTest::newRow("a shell") << shell << shellFaces << true;
+    QList<Triangle> open = tetraFaces;
+    open.removeLast();
+    QTest::newRow("clean but open") << tetraPoints << open << true;
+    QList<Triangle> turned = shellFaces;
+    turned[3] = {turned[3][0], turned[3][2], turned[3][1]};
+    QTest::newRow("a shell with a face turned") << shell << turned << true;
+}
+
+void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt()
+{
+    // What the repair gives is what CGAL's own steps give, also where it takes a welded
+    // manifold soup as it stands: the same vertices, triangles and unpicked marks, and
+    // every derived array rebuilt.
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(QList<Triangle>, triangles);
+    QFETCH(bool, closed);
+    std::vector<TrelCgal::Point> soupPoints;
+    for (const QVector3D &p : points)
+        soupPoints.emplace_back(double(p.x()), double(p.y()), double(p.z()));
+    std::vector<std::vector<std::size_t>> soup;
+    for (const Triangle &t : triangles)
+        soup.push_back({t[0], t[1], t[2]});
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    PMP::repair_polygon_soup(soupPoints, soup);
+    PMP::orient_polygon_soup(soupPoints, soup);
+    TrelCgal::Mesh cgalMesh;
+    PMP::polygon_soup_to_polygon_mesh(soupPoints, soup, cgalMesh);
+    TrelModelData expected;
+    TrelCgal::meshToModelData(cgalMesh, expected);
+
+    const auto mesh = makeMesh(points, triangles);
+    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(3, QVector2D(1, 1)));
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh);
+    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QCOMPARE(result.closed, closed);
+    QVERIFY(closedAndInStep(*mesh));
+    if (CGAL::is_closed(cgalMesh)) {
+        QCOMPARE(*mesh->getVertexArray(), *expected.getVertexArray());
+        QCOMPARE(*mesh->getIndexArray(), *expected.getIndexArray());
+        QCOMPARE(*mesh->getPickedFaceArray(), *expected.getPickedFaceArray());
+    } else {
+        // The hole is filled past what CGAL's soup steps leave.
+        QVERIFY(mesh->getIndexArray()->size() > expected.getIndexArray()->size());
+    }
 }
 
 void tst_SoupRepair::unreadableSoupIsLeftAlone_data()

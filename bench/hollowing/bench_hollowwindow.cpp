@@ -1,0 +1,167 @@
+// The hollow as the window runs it: the shared arch opened in the central widget through its
+// loader, selected, and hollowed through the widget's own request (the panel's), timed from
+// the request to the worker's hand-back, to the scene's adoption of the shell in place of
+// the source, and to the first frame drawn after it (the GPU upload of the shell). The
+// worker's own steps come from its timing log ("trel.hollow"). Prints each time and the
+// whole as a ratio to the job alone, measured in the same run on the same snapshot.
+//
+// Runs in a temporary HOME; needs a display with OpenGL (run under xvfb-run with
+// LIBGL_ALWAYS_SOFTWARE=1).
+// Usage: bench_hollowwindow [wall mm, default 3] [--defective]
+
+#include "ArchMesh.h"
+
+#include "meshfix/TrelHollow.h"
+#include "meshfix/TrelHollowJob.h"
+#include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelGetModelDataVisitor.h"
+#include "scene/TrelModelData.h"
+#include "scene/TrelModelInstance.h"
+#include "scene/TrelModelInstanceManager.h"
+#include "view/TrelWorldView.h"
+#include "workflow/TrelJobWorkers.h"
+#include "workflow/TrelMainWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+QStringList g_steps;
+
+void keepHollowLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (context.category && std::strcmp(context.category, "trel.hollow") == 0)
+        g_steps << text;
+    else if (type >= QtWarningMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/trel-bench-XXXXXX"));
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, QFile::encodeName(home.path()));
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setDepthBufferSize(24);
+    QSurfaceFormat::setDefaultFormat(format);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
+    QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
+    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    qInstallMessageHandler(keepHollowLines);
+    QLoggingCategory::setFilterRules(QStringLiteral("trel.hollow.debug=true"));
+
+    double wall = 3.0;
+    bool defective = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--defective") == 0)
+            defective = true;
+        else
+            wall = std::atof(argv[i]);
+    }
+    const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
+    const QString path = home.filePath(QStringLiteral("arch.stl"));
+    if (!TrelBench::writeBinaryStl(path.toStdString(), defective ? TrelBench::defectiveSoup(arch)
+                                                                 : TrelBench::soup(arch))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+
+    TrelMainWidget widget;
+    widget.init();
+    widget.changeState(TrelMainWidget::WorkFlowFile);
+    widget.resize(1280, 800);
+    widget.show();
+    TrelModelInstanceManager *manager = widget.getModelInstanceManager();
+    if (!waitFor([&] { return widget.view()->context() && widget.view()->context()->isValid(); },
+                 30000)) {
+        std::fprintf(stderr, "no GL context\n");
+        return 1;
+    }
+    widget.loadingFiles({path}, false);
+    if (!waitFor([&] { return manager->getAllInstances().size() == 1; }, 120000)) {
+        std::fprintf(stderr, "the arch was not loaded\n");
+        return 1;
+    }
+    TrelModelInstance *source = manager->getAllInstances().first();
+    // Settle: the loaded model drawn, nothing queued.
+    waitFor([] { return false; }, 1500);
+
+    // The job alone on the same snapshot, for the ratio.
+    TrelGetModelDataVisitor visitor;
+    source->accept(visitor);
+    QMatrix4x4 toWorld;
+    source->computeLocalToWorldMatrix(toWorld);
+    QElapsedTimer jobClock;
+    jobClock.start();
+    const TrelHollowResult alone
+        = hollowModel(makeHollowRequest(*visitor.modelData(), toWorld, toWorld.inverted(), wall));
+    const double jobMs = double(jobClock.nsecsElapsed()) / 1e6;
+    if (!alone.ok()) {
+        std::fprintf(stderr, "the job failed: %s\n", qPrintable(alone.message));
+        return 1;
+    }
+
+    manager->selectInstances({source});
+    trelHollow *worker = widget.jobs().hollowWorker;
+    QObject probe;
+    QElapsedTimer clock;
+    double handBack = -1, finished = -1, adopted = -1, frame = -1;
+    int framesDuring = 0;
+    QObject::connect(worker, &trelHollow::BoolOperateModelFinished, &probe,
+                     [&] { handBack = double(clock.nsecsElapsed()) / 1e6; });
+    QObject::connect(worker, &trelHollow::sig_hollowFinished, &probe,
+                     [&] { finished = double(clock.nsecsElapsed()) / 1e6; });
+    QObject::connect(worker, &trelHollow::sig_DeleteSelectInstances, &probe,
+                     [&] { adopted = double(clock.nsecsElapsed()) / 1e6; });
+    QObject::connect(widget.view(), &QOpenGLWidget::frameSwapped, &probe, [&] {
+        if (handBack < 0)
+            ++framesDuring;
+        if (adopted >= 0 && frame < 0)
+            frame = double(clock.nsecsElapsed()) / 1e6;
+    });
+    clock.start();
+    widget.onHollow(wall, true);
+    if (!waitFor([&] { return frame >= 0; }, 300000)) {
+        std::fprintf(stderr, "no frame after the hollow (hand-back %.0f, adopted %.0f ms)\n",
+                     handBack, adopted);
+        return 1;
+    }
+    const bool replaced
+        = manager->getAllInstances().size() == 1 && manager->getAllInstances().first() != source;
+
+    std::printf("arch%s, wall %.1f mm, the hollow in the window\n", defective ? " (defective)" : "",
+                wall);
+    for (const QString &step : std::as_const(g_steps))
+        std::printf("  worker: %s\n", qPrintable(step));
+    std::printf("  request to hand-back      %8.0f ms  (%d frames drawn meanwhile)\n", handBack,
+                framesDuring);
+    std::printf("  request to finished       %8.0f ms\n", finished);
+    std::printf("  request to adoption       %8.0f ms\n", adopted);
+    std::printf("  request to the next frame %8.0f ms\n", frame);
+    std::printf("  the job alone             %8.0f ms\n", jobMs);
+    std::printf("  window / job              %8.2f  (shell replaced the source: %s)\n",
+                frame / jobMs, replaced ? "yes" : "no");
+    return replaced ? 0 : 1;
+}
