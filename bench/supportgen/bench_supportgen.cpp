@@ -97,6 +97,49 @@ QSharedPointer<TrelModelData> defectiveArch()
     return modelData(std::move(vertices), std::move(indices));
 }
 
+uint64_t addVector(uint64_t h, const QVector3D &v)
+{
+    const float xyz[3] = {v.x(), v.y(), v.z()};
+    return TrelBench::hashBytes(h, xyz, sizeof xyz);
+}
+
+// A digest of one model's supports: every piece's chain node, its kind, ends, radii and a
+// base's points, bit for bit, in the pieces' order.
+uint64_t digestOfPieces(const QList<QSharedPointer<TrelSupportInstance>> &pieces)
+{
+    uint64_t h = TrelBench::digestSeed;
+    for (const auto &piece : pieces) {
+        const auto node = piece->treeRelation();
+        if (!node)
+            continue;
+        const int type = int(node->type);
+        const float radii[2] = {node->startRadius, node->endRadius};
+        h = TrelBench::hashBytes(h, &type, sizeof type);
+        h = addVector(addVector(h, node->startPoint), node->endPoint);
+        h = TrelBench::hashBytes(h, radii, sizeof radii);
+        for (const QVector3D &p : std::as_const(node->points))
+            h = addVector(h, p);
+    }
+    return h;
+}
+
+int supportCount(const QList<QSharedPointer<TrelSupportInstance>> &pieces)
+{
+    int n = 0;
+    for (const auto &piece : pieces) {
+        const auto node = piece->treeRelation();
+        n += node && node->type == TrelSupportTreeData::SUPPORT_TOUCH ? 1 : 0;
+    }
+    return n;
+}
+
+// The digests of the arches' supports made by the strategy's steps called one by one.
+std::vector<uint64_t> &stepDigests()
+{
+    static std::vector<uint64_t> digests;
+    return digests;
+}
+
 void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const QVector3D &at,
              int rays)
 {
@@ -152,6 +195,7 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     int supports = 0;
     for (const auto &node : strategy.treeDataList())
         supports += node->type == TrelSupportTreeData::SUPPORT_TOUCH ? 1 : 0;
+    stepDigests().push_back(digestOfPieces(*strategy.supportInstanceList()));
 
     // Built by the chain step's first ray: its time is in the chains'.
     TrelProbeMesh *probe = strategy.probeMesh();
@@ -185,14 +229,16 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
         "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
         " (%d rays, with the probe grid)\n           trees %s%.3f s (%d segment tests)"
         "  feet %.3f s (%d rays)  connections %.3f s (%d struts, %d segment tests)  pieces %.3f s "
-        "(%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
+        "(%d supports, %lld nodes, %lld pieces, digest %016llx)\n           downward rays %d in "
+        "%.3f s"
         " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
         name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
         (long long)facePoints, (long long)strategy.touchPoints().size(), chains, chainRays,
         trees ? "" : "(off) ", treeSeconds, treeTests, feet, footRays, connections, struts,
         strutTests, pieces, supports, (long long)strategy.treeDataList().size(),
-        (long long)strategy.supportInstanceList()->size(), rays, raySeconds,
-        rays / std::max(raySeconds, 1e-9), hits, rays ? double(drawn) / rays : 0.0,
+        (long long)strategy.supportInstanceList()->size(), (unsigned long long)stepDigests().back(),
+        rays, raySeconds, rays / std::max(raySeconds, 1e-9), hits,
+        rays ? double(drawn) / rays : 0.0,
         (long long)(TrelPickingFramebuffer::renderCount() - rendersBefore), peakMb());
     std::fflush(stdout);
 }
@@ -230,17 +276,12 @@ struct WholeRun
     double cpu = 0.0;
     double peakMb = 0.0;
     uint64_t digest = 0;
+    std::vector<uint64_t> perModel;
     int models = 0; // handed over
     int supports = 0;
     QString end;
     double cancelMs = -1.0; // from the cancel to the end, when cancelled
 };
-
-uint64_t addVector(uint64_t h, const QVector3D &v)
-{
-    const float xyz[3] = {v.x(), v.y(), v.z()};
-    return TrelBench::hashBytes(h, xyz, sizeof xyz);
-}
 
 // One run of the worker in its thread on the models; cancelAfterMs >= 0 cancels then.
 WholeRun runWhole(TrelCreateSupports &worker,
@@ -256,19 +297,9 @@ WholeRun runWhole(TrelCreateSupports &worker,
         &worker, &TrelCreateSupports::sig_addInstanceSupport, &worker,
         [&](TrelModelInstance *, spTrelGroup, spSupportInstanceList pieces) {
             ++result.models;
-            for (const auto &piece : std::as_const(*pieces)) {
-                const auto node = piece->treeRelation();
-                if (!node)
-                    continue;
-                result.supports += node->type == TrelSupportTreeData::SUPPORT_TOUCH ? 1 : 0;
-                const int type = int(node->type);
-                const float radii[2] = {node->startRadius, node->endRadius};
-                h = TrelBench::hashBytes(h, &type, sizeof type);
-                h = addVector(addVector(h, node->startPoint), node->endPoint);
-                h = TrelBench::hashBytes(h, radii, sizeof radii);
-                for (const QVector3D &p : std::as_const(node->points))
-                    h = addVector(h, p);
-            }
+            result.supports += supportCount(*pieces);
+            result.perModel.push_back(digestOfPieces(*pieces));
+            h = TrelBench::hashBytes(h, &result.perModel.back(), sizeof(uint64_t));
         },
         Qt::DirectConnection);
     const auto endAs = [&](const char *how) {
@@ -371,7 +402,7 @@ void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withP
     }
     auto defective = QSharedPointer<TrelModelInstance>::create();
     defective->addChild(defectiveArch());
-    defective->setPosition(QVector3D(-45.0f, -40.0f, 5.0f));
+    defective->setPosition(QVector3D(0, 0, 5)); // where the first part put it
 
     QThread thread;
     thread.start();
@@ -393,6 +424,16 @@ void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withP
                 together.peakMb / std::max(alone.peakMb, 1.0),
                 together.digest == alone.digest && together.models == alone.models ? "yes" : "NO");
 
+    // The earlier code is the strategy's steps, which the first part called one by one.
+    const std::vector<uint64_t> &steps = stepDigests();
+    if (steps.size() >= 4) {
+        const std::vector<uint64_t> first(steps.begin(), steps.begin() + 4);
+        std::printf("the same supports as the steps called one by one: one after another %s, at "
+                    "once %s\n",
+                    alone.perModel == first ? "yes" : "NO",
+                    together.perModel == first ? "yes" : "NO");
+    }
+
     for (int after : {100, 250}) {
         const WholeRun cancelled = runWhole(worker, arches, 0, after);
         std::printf("cancel %d ms into the run at once: ended in %.0f ms (%s, %d models handed "
@@ -404,6 +445,9 @@ void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withP
     const WholeRun broken = runWhole(worker, {defective}, 1);
     printWhole("one clean arch", clean);
     printWhole("the defective arch", broken);
+    if (steps.size() >= 5)
+        std::printf("the defective arch's supports as the steps called one by one: %s\n",
+                    broken.perModel == std::vector<uint64_t>{steps[4]} ? "yes" : "NO");
     std::printf("defective / clean: wall %.2f  peak %.2f\n", broken.wall / clean.wall,
                 broken.peakMb / std::max(clean.peakMb, 1.0));
 

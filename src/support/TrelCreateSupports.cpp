@@ -301,6 +301,17 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
         spSupportInstanceList pieces;
     };
     const int n = int(run.instances.size());
+    // Boxes are cached at their first use: models sharing a mesh would fill its cache from
+    // two threads at once.
+    for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(run.instances)) {
+        if (!instance)
+            continue;
+        instance->getBoundingBox();
+        TrelGetModelDataVisitor find;
+        instance->accept(find);
+        if (const TrelModelData *mesh = find.modelData())
+            mesh->getBoundingBox();
+    }
     std::vector<Slot> jobs(static_cast<std::size_t>(n));
     for (Slot &slot : jobs) {
         slot.strategy = run.strategyFor();
