@@ -174,6 +174,13 @@ QSharedPointer<QOffscreenSurface> TrelCreateSupports::makeSurface(const QSurface
                                              [](QOffscreenSurface *s) { s->deleteLater(); });
 }
 
+int TrelCreateSupports::modelsAtOnceFor(int cores, int count, qsizetype largestFaces)
+{
+    const qsizetype bySize = facesInFlight / std::max<qsizetype>(largestFaces, 1);
+    return int(
+        std::max<qsizetype>(1, std::min<qsizetype>({qsizetype(cores), qsizetype(count), bySize})));
+}
+
 int TrelCreateSupports::stepCount(bool tree, bool connections, int count)
 {
     return (35 + (tree ? 5 : 0) - (connections ? 0 : 5)) * count;
@@ -487,8 +494,13 @@ void TrelCreateSupports::createSupport()
     const bool current = context && surface && surface->isValid()
                          && context->thread() == QThread::currentThread()
                          && context->makeCurrent(surface.data());
-    const int threads
-        = std::min(atOnce > 0 ? atOnce : TrelParallel::threadCount(), int(run.instances.size()));
+    int threads = std::min(atOnce, int(run.instances.size()));
+    if (atOnce <= 0) {
+        qsizetype largest = 0;
+        for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(run.instances))
+            largest = std::max(largest, instance ? faceCountOf(*instance) : 0);
+        threads = modelsAtOnceFor(TrelParallel::threadCount(), int(run.instances.size()), largest);
+    }
     try {
         if (!current && !run.instances.isEmpty())
             throw std::runtime_error("Automatic supports need an OpenGL context.");

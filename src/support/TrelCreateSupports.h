@@ -76,7 +76,7 @@ public:
     // calls it in its own thread, in the order of the models.
     void setStrategyMaker(StrategyMaker maker);
     // How many models a run works on at once: 0 (the default) as many as the cores this
-    // process may use, 1 one after another.
+    // process may use and the models' size allow (modelsAtOnceFor), 1 one after another.
     void setModelsAtOnce(int count);
 
     // A context sharing share's objects, created on the calling (GUI) thread and moved to
@@ -88,6 +88,12 @@ public:
 
     // Per model 30, 35 or 40 steps: the count a run of count models reports in all.
     static int stepCount(bool tree, bool connections, int count);
+    // How many models a run of count models works on at once on cores cores, when its
+    // largest model has largestFaces triangles: each model in work holds about 120 bytes a
+    // triangle (its probe copy, grid and face images), so together they hold at most
+    // facesInFlight triangles, but never fewer than one model.
+    static constexpr qsizetype facesInFlight = 3000000;
+    static int modelsAtOnceFor(int cores, int count, qsizetype largestFaces);
 
 public slots:
     void createSupport();

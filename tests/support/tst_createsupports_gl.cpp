@@ -210,6 +210,8 @@ private slots:
     void atOnceWorksOnModelsTogether();
     void cancelWhileModelsRunTogether();
     void failureWhileModelsRunTogether();
+    void modelsAtOnce_data();
+    void modelsAtOnce();
 
 private:
     QList<QSharedPointer<TrelModelInstance>> models(int count);
@@ -573,6 +575,34 @@ void tst_CreateSupports::failureWhileModelsRunTogether()
     QCOMPARE(recorder.events, (QStringList{"add 1", "failed"}));
     QVERIFY(recorder.failure.contains("outside"));
     QVERIFY(!contextCurrentInWorker());
+}
+
+void tst_CreateSupports::modelsAtOnce_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qsizetype>("largest");
+    QTest::addColumn<int>("atOnce");
+    const qsizetype arch = 566000; // a scanned arch
+    QTest::newRow("four arches on eight cores") << 8 << 4 << arch << 4;
+    QTest::newRow("twelve arches on fifteen cores") << 15 << 12 << arch << 5;
+    QTest::newRow("four arches on two cores") << 2 << 4 << arch << 2;
+    QTest::newRow("small models, all cores") << 15 << 40 << qsizetype(20000) << 15;
+    QTest::newRow("one model") << 8 << 1 << arch << 1;
+    QTest::newRow("a model over the budget still goes") << 8 << 3 << qsizetype(4000000) << 1;
+    QTest::newRow("no models") << 8 << 0 << qsizetype(0) << 1;
+    QTest::newRow("no triangles") << 4 << 6 << qsizetype(0) << 4;
+}
+
+// How many models go at once: the cores, the models and, for large models, the memory they
+// hold together.
+void tst_CreateSupports::modelsAtOnce()
+{
+    QFETCH(int, cores);
+    QFETCH(int, count);
+    QFETCH(qsizetype, largest);
+    QFETCH(int, atOnce);
+    QCOMPARE(TrelCreateSupports::modelsAtOnceFor(cores, count, largest), atOnce);
 }
 
 TREL_TEST_GUI_MAIN(tst_CreateSupports)
