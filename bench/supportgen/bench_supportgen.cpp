@@ -15,7 +15,10 @@
 // the difference being its support generation.
 //
 // Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000] [--no-peer] [--whole]
-// (--whole: the whole runs only)
+// (--whole: the whole runs only). Under Mesa's software renderer every context starts
+// rasterizer threads of its own, one a core; on two cores they crowd the model threads and
+// some runs at once go no faster than one model after another. LP_NUM_THREADS=0 has each
+// context draw in its own thread.
 
 #include "ArchMesh.h"
 #include "BenchMemory.h"
