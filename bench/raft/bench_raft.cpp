@@ -14,6 +14,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,7 +42,7 @@ quint32 digestOf(const QList<QVector3D> &vertices, const QList<unsigned int> &in
 }
 
 qsizetype buildOnce(const QList<QVector3D> &points, TrelSupportParam::BaseStyle style,
-                    quint32 *digest = nullptr)
+                    quint32 *digest = nullptr, int *parts = nullptr, int *largest = nullptr)
 {
     TrelSupportBaseBuilder builder;
     builder.setPoints(points);
@@ -49,6 +50,17 @@ qsizetype buildOnce(const QList<QVector3D> &points, TrelSupportParam::BaseStyle 
     builder.setThickness(1.001f);
     builder.setRadius(0.3f);
     const auto outline = builder.buildSubface(style);
+    if (parts)
+        *parts = int(outline.size());
+    if (largest) {
+        *largest = 0;
+        for (const auto &part : outline) {
+            int n = 0;
+            for (const auto &contour : part)
+                n += int(contour.size());
+            *largest = std::max(*largest, n);
+        }
+    }
     QSharedPointer<QList<QVector3D>> vertices;
     QSharedPointer<QList<unsigned int>> indices;
     builder.buildRaftFace(outline, style, vertices, indices);
@@ -69,10 +81,13 @@ void raft(benchmark::State &state)
     // One more run, untimed, for the peak: resetting it costs more than the run.
     const long base = BenchMemory::resetPeak();
     quint32 digest = 0;
-    buildOnce(points, style, &digest);
+    int parts = 0, largest = 0;
+    buildOnce(points, style, &digest, &parts, &largest);
     const long peak = BenchMemory::peakKb();
     state.counters["digest"] = double(digest);
     state.counters["feet"] = n;
+    state.counters["parts"] = parts;
+    state.counters["largest_part_points"] = largest;
     state.counters["triangles"] = double(triangles);
     state.counters["peak_MB"] = double(peak - base) / 1e3;
 }

@@ -6,9 +6,23 @@
 // downward rays through the generation's culled probe mesh, and prints render and
 // segment-test counts and the peak resident memory.
 //
-// Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000]
+// Then whole runs of the generation worker, as the window starts them, on the four arches:
+// one model after another (the earlier code's way) and several at once, with wall and CPU
+// time, the peak memory above the start of each run and a digest of every support's chain
+// nodes (kinds, ends, radii, base points), which must be the same both ways; a cancel in
+// the middle of the run at once; the defective arch against a clean one alone; and, when
+// prusa-slicer is installed, its SLA export of the same four arches with supports on and off,
+// the difference being its support generation.
+//
+// Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000] [--no-peer] [--whole]
+// (--whole: the whole runs only). Under Mesa's software renderer every context starts
+// rasterizer threads of its own, one a core; on two cores they crowd the model threads and
+// some runs at once go no faster than one model after another. LP_NUM_THREADS=0 has each
+// context draw in its own thread.
 
 #include "ArchMesh.h"
+#include "BenchMemory.h"
+#include "MeshDigest.h"
 #include "SupportArchModel.h"
 
 #include "render/TrelPickingFramebuffer.h"
@@ -17,10 +31,12 @@
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
 #include "support/TrelCreateSupportStrategy.h"
+#include "support/TrelCreateSupports.h"
 #include "support/TrelProbeMesh.h"
 #include "support/TrelRayProbe.h"
 #include "support/TrelSupportFactory.h"
@@ -30,14 +46,23 @@
 
 #include <random>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -73,6 +98,49 @@ QSharedPointer<TrelModelData> defectiveArch()
     raw->accept(weld);
     weld.reset();
     return modelData(std::move(vertices), std::move(indices));
+}
+
+uint64_t addVector(uint64_t h, const QVector3D &v)
+{
+    const float xyz[3] = {v.x(), v.y(), v.z()};
+    return TrelBench::hashBytes(h, xyz, sizeof xyz);
+}
+
+// A digest of one model's supports: every piece's chain node, its kind, ends, radii and a
+// base's points, bit for bit, in the pieces' order.
+uint64_t digestOfPieces(const QList<QSharedPointer<TrelSupportInstance>> &pieces)
+{
+    uint64_t h = TrelBench::digestSeed;
+    for (const auto &piece : pieces) {
+        const auto node = piece->treeRelation();
+        if (!node)
+            continue;
+        const int type = int(node->type);
+        const float radii[2] = {node->startRadius, node->endRadius};
+        h = TrelBench::hashBytes(h, &type, sizeof type);
+        h = addVector(addVector(h, node->startPoint), node->endPoint);
+        h = TrelBench::hashBytes(h, radii, sizeof radii);
+        for (const QVector3D &p : std::as_const(node->points))
+            h = addVector(h, p);
+    }
+    return h;
+}
+
+int supportCount(const QList<QSharedPointer<TrelSupportInstance>> &pieces)
+{
+    int n = 0;
+    for (const auto &piece : pieces) {
+        const auto node = piece->treeRelation();
+        n += node && node->type == TrelSupportTreeData::SUPPORT_TOUCH ? 1 : 0;
+    }
+    return n;
+}
+
+// The digests of the arches' supports made by the strategy's steps called one by one.
+std::vector<uint64_t> &stepDigests()
+{
+    static std::vector<uint64_t> digests;
+    return digests;
 }
 
 void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const QVector3D &at,
@@ -130,6 +198,7 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
     int supports = 0;
     for (const auto &node : strategy.treeDataList())
         supports += node->type == TrelSupportTreeData::SUPPORT_TOUCH ? 1 : 0;
+    stepDigests().push_back(digestOfPieces(*strategy.supportInstanceList()));
 
     // Built by the chain step's first ray: its time is in the chains'.
     TrelProbeMesh *probe = strategy.probeMesh();
@@ -163,14 +232,16 @@ void runArch(const char *name, const QSharedPointer<TrelModelData> &mesh, const 
         "  face points %.3f s (%d pass, %lld points, %lld touch points)  chains %.3f s"
         " (%d rays, with the probe grid)\n           trees %s%.3f s (%d segment tests)"
         "  feet %.3f s (%d rays)  connections %.3f s (%d struts, %d segment tests)  pieces %.3f s "
-        "(%d supports, %lld nodes, %lld pieces)\n           downward rays %d in %.3f s"
+        "(%d supports, %lld nodes, %lld pieces, digest %016llx)\n           downward rays %d in "
+        "%.3f s"
         " = %.0f/s (%d hits, %.0f triangles a ray)  renders %lld  peak %.0f MB\n",
         name, faces, world, lowest, thinning, (long long)accepted, sampling, passes,
         (long long)facePoints, (long long)strategy.touchPoints().size(), chains, chainRays,
         trees ? "" : "(off) ", treeSeconds, treeTests, feet, footRays, connections, struts,
         strutTests, pieces, supports, (long long)strategy.treeDataList().size(),
-        (long long)strategy.supportInstanceList()->size(), rays, raySeconds,
-        rays / std::max(raySeconds, 1e-9), hits, rays ? double(drawn) / rays : 0.0,
+        (long long)strategy.supportInstanceList()->size(), (unsigned long long)stepDigests().back(),
+        rays, raySeconds, rays / std::max(raySeconds, 1e-9), hits,
+        rays ? double(drawn) / rays : 0.0,
         (long long)(TrelPickingFramebuffer::renderCount() - rendersBefore), peakMb());
     std::fflush(stdout);
 }
@@ -194,12 +265,241 @@ public:
     }
 };
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6
+           + double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct WholeRun
+{
+    double wall = 0.0;
+    double cpu = 0.0;
+    double peakMb = 0.0;
+    uint64_t digest = 0;
+    std::vector<uint64_t> perModel;
+    int models = 0; // handed over
+    int supports = 0;
+    QString end;
+    double cancelMs = -1.0; // from the cancel to the end, when cancelled
+};
+
+// One run of the worker in its thread on the models; cancelAfterMs >= 0 cancels then.
+WholeRun runWhole(TrelCreateSupports &worker,
+                  const QList<QSharedPointer<TrelModelInstance>> &models, int atOnce,
+                  int cancelAfterMs = -1)
+{
+    WholeRun result;
+    std::atomic<bool> ended{false};
+    uint64_t h = TrelBench::digestSeed;
+    QList<QMetaObject::Connection> links;
+    // Direct: the worker's thread hands over one model at a time, in the list's order.
+    links << QObject::connect(
+        &worker, &TrelCreateSupports::sig_addInstanceSupport, &worker,
+        [&](TrelModelInstance *, spTrelGroup, spSupportInstanceList pieces) {
+            ++result.models;
+            result.supports += supportCount(*pieces);
+            result.perModel.push_back(digestOfPieces(*pieces));
+            h = TrelBench::hashBytes(h, &result.perModel.back(), sizeof(uint64_t));
+        },
+        Qt::DirectConnection);
+    const auto endAs = [&](const char *how) {
+        result.end = QString::fromLatin1(how);
+        ended.store(true);
+    };
+    links << QObject::connect(
+        &worker, &TrelCreateSupports::sig_generateFinish, &worker, [&] { endAs("finished"); },
+        Qt::DirectConnection);
+    links << QObject::connect(
+        &worker, &TrelCreateSupports::sig_cancelSupportTask, &worker, [&] { endAs("cancelled"); },
+        Qt::DirectConnection);
+    links << QObject::connect(
+        &worker, &TrelCreateSupports::sig_generateFailed, &worker,
+        [&](const QString &) { endAs("failed"); }, Qt::DirectConnection);
+
+    worker.setInstances(models);
+    worker.setModelsAtOnce(atOnce);
+    const long base = BenchMemory::resetPeak();
+    const double cpu = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QMetaObject::invokeMethod(&worker, &TrelCreateSupports::createSupport, Qt::QueuedConnection);
+    QElapsedTimer sinceCancel;
+    while (!ended.load()) {
+        if (cancelAfterMs >= 0 && !sinceCancel.isValid() && wall.elapsed() >= cancelAfterMs) {
+            worker.setTaskCanceled(true);
+            sinceCancel.start();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    result.wall = double(wall.nsecsElapsed()) / 1e9;
+    result.cpu = cpuSeconds() - cpu;
+    result.peakMb = double(BenchMemory::peakKb() - base) / 1024.0;
+    if (sinceCancel.isValid())
+        result.cancelMs = double(sinceCancel.nsecsElapsed()) / 1e6;
+    result.digest = h;
+    for (const auto &link : std::as_const(links))
+        QObject::disconnect(link);
+    worker.setTaskCanceled(false);
+    return result;
+}
+
+void printWhole(const char *what, const WholeRun &run)
+{
+    std::printf("%-34s wall %.3f s  cpu %.3f s  peak +%.0f MB  %d models, %d supports  digest "
+                "%016llx  (%s)\n",
+                what, run.wall, run.cpu, run.peakMb, run.models, run.supports,
+                (unsigned long long)run.digest, qPrintable(run.end));
+    std::fflush(stdout);
+}
+
+// The models placed, as one binary STL each, for the peer.
+bool writeModel(const QString &path, const QSharedPointer<TrelModelInstance> &instance,
+                const QSharedPointer<TrelModelData> &mesh)
+{
+    std::vector<float> soup;
+    const QList<QVector3D> &v = *mesh->getVertexArray();
+    const QVector3D at = instance->getPosition();
+    soup.reserve(std::size_t(mesh->getIndexArray()->size()) * 3);
+    for (unsigned int i : *mesh->getIndexArray()) {
+        const QVector3D p = v[qsizetype(i)] + at;
+        soup.insert(soup.end(), {p.x(), p.y(), p.z()});
+    }
+    return TrelBench::writeBinaryStl(path.toStdString(), soup);
+}
+
+double peerSeconds(const QString &program, const QStringList &files, bool supports,
+                   const QString &out)
+{
+    QStringList args{"--export-sla",
+                     "--printer-technology",
+                     "SLA",
+                     supports ? "--supports-enable" : "--supports-enable=0",
+                     "--pad-enable=0",
+                     "-o",
+                     out};
+    args += files;
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer t;
+    t.start();
+    peer.start(program, args);
+    if (!peer.waitForFinished(600000) || peer.exitCode() != 0)
+        return -1.0;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withPeer)
+{
+    const uint32_t seeds[4] = {7, 11, 13, 17};
+    QList<QSharedPointer<TrelModelInstance>> arches;
+    QList<QSharedPointer<TrelModelData>> meshes;
+    for (int i = 0; i < 4; ++i) {
+        meshes << cleanArch(seeds[i]);
+        auto instance = QSharedPointer<TrelModelInstance>::create();
+        instance->addChild(meshes.last());
+        instance->setPosition(QVector3D(i % 2 ? 45.0f : -45.0f, i / 2 ? 40.0f : -40.0f, 5.0f));
+        arches << instance;
+    }
+    auto defective = QSharedPointer<TrelModelInstance>::create();
+    defective->addChild(defectiveArch());
+    defective->setPosition(QVector3D(0, 0, 5)); // where the first part put it
+
+    QThread thread;
+    thread.start();
+    TrelCreateSupports worker;
+    worker.moveToThread(&thread);
+    worker.setContext(TrelCreateSupports::shareContext(&context, &thread));
+    worker.setOffscreenSurface(TrelCreateSupports::makeSurface(format));
+
+    const int cores = TrelParallel::threadCount();
+    std::printf("\nwhole runs of the worker, %d cores\n", cores);
+    const WholeRun warm = runWhole(worker, {arches.first()}, 1);
+    Q_UNUSED(warm);
+    const WholeRun alone = runWhole(worker, arches, 1);
+    printWhole("four arches, one after another", alone);
+    const WholeRun together = runWhole(worker, arches, 0);
+    printWhole("four arches, at once", together);
+    std::printf("at once / one after another: wall %.2f  cpu %.2f  peak %.2f  same supports: %s\n",
+                together.wall / alone.wall, together.cpu / alone.cpu,
+                together.peakMb / std::max(alone.peakMb, 1.0),
+                together.digest == alone.digest && together.models == alone.models ? "yes" : "NO");
+
+    // The earlier code is the strategy's steps, which the first part called one by one.
+    const std::vector<uint64_t> &steps = stepDigests();
+    if (steps.size() >= 4) {
+        const std::vector<uint64_t> first(steps.begin(), steps.begin() + 4);
+        std::printf("the same supports as the steps called one by one: one after another %s, at "
+                    "once %s\n",
+                    alone.perModel == first ? "yes" : "NO",
+                    together.perModel == first ? "yes" : "NO");
+    }
+
+    for (int after : {100, 250}) {
+        const WholeRun cancelled = runWhole(worker, arches, 0, after);
+        std::printf("cancel %d ms into the run at once: ended in %.0f ms (%s, %d models handed "
+                    "over)\n",
+                    after, cancelled.cancelMs, qPrintable(cancelled.end), cancelled.models);
+    }
+
+    const WholeRun clean = runWhole(worker, {arches.first()}, 1);
+    const WholeRun broken = runWhole(worker, {defective}, 1);
+    printWhole("one clean arch", clean);
+    printWhole("the defective arch", broken);
+    if (steps.size() >= 5)
+        std::printf("the defective arch's supports as the steps called one by one: %s\n",
+                    broken.perModel == std::vector<uint64_t>{steps[4]} ? "yes" : "NO");
+    std::printf("defective / clean: wall %.2f  peak %.2f\n", broken.wall / clean.wall,
+                broken.peakMb / std::max(clean.peakMb, 1.0));
+
+    const QString peer = QStandardPaths::findExecutable(QStringLiteral("prusa-slicer"));
+    if (withPeer && !peer.isEmpty()) {
+        QTemporaryDir dir;
+        QStringList files;
+        for (int i = 0; i < 4; ++i) {
+            files << dir.filePath(QString("arch%1.stl").arg(i + 1));
+            writeModel(files.last(), arches[i], meshes[i]);
+        }
+        const double on = peerSeconds(peer, files, true, dir.filePath("on.sl1"));
+        const double off = peerSeconds(peer, files, false, dir.filePath("off.sl1"));
+        if (on > 0 && off > 0) {
+            std::printf("prusa-slicer SLA export of the four arches: supports on %.2f s, off %.2f "
+                        "s, its supports %.2f s\n",
+                        on, off, on - off);
+            std::printf("at once / prusa-slicer's supports: %.3f   one after another / "
+                        "prusa-slicer's supports: %.3f\n",
+                        together.wall / (on - off), alone.wall / (on - off));
+        } else {
+            std::printf("prusa-slicer failed\n");
+        }
+    }
+    std::fflush(stdout);
+    // The worker's context goes in its thread.
+    worker.setContext({});
+    QMetaObject::invokeMethod(
+        &worker, [] {}, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const int rays = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int rays = 2000;
+    bool withPeer = true;
+    bool stages = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-peer") == 0)
+            withPeer = false;
+        else if (std::strcmp(argv[i], "--whole") == 0)
+            stages = false;
+        else
+            rays = std::atoi(argv[i]);
+    }
 
     QSurfaceFormat format;
     format.setVersion(2, 1);
@@ -217,6 +517,11 @@ int main(int argc, char *argv[])
     std::printf("renderer: %s\n",
                 reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
 
+    if (!stages) {
+        wholeRuns(context, format, withPeer);
+        context.doneCurrent();
+        return 0;
+    }
     for (int count : {1000, 10000, 50000})
         ThinningStrategy().run(count);
 
@@ -236,6 +541,9 @@ int main(int argc, char *argv[])
     auto defective = defectiveArch();
     std::printf("defective arch built in %.2f s\n", seconds(defectStart));
     runArch("defective", defective, QVector3D(0, 0, 5), rays);
+    defective.reset();
+
+    wholeRuns(context, format, withPeer);
     context.doneCurrent();
     return 0;
 }

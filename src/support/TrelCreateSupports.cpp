@@ -4,6 +4,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelGroup.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "support/TrelCreateSupportStrategy.h"
 #include "support/TrelSupportFactory.h"
@@ -15,7 +16,12 @@
 #include <QOpenGLContext>
 #include <QThread>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +89,25 @@ void TrelCreateSupports::setTaskCanceled(bool canceled)
     QMutexLocker locker(&m_lock);
     if (m_strategy)
         m_strategy->setTaskCanceled(canceled);
+    for (TrelCreateSupportStrategy *strategy : std::as_const(m_watched))
+        strategy->setTaskCanceled(canceled);
+}
+
+void TrelCreateSupports::watch(TrelCreateSupportStrategy *strategy, bool on)
+{
+    QMutexLocker locker(&m_lock);
+    if (on) {
+        m_watched.append(strategy);
+        strategy->setTaskCanceled(m_cancel.load());
+    } else {
+        m_watched.removeOne(strategy);
+    }
+}
+
+void TrelCreateSupports::setModelsAtOnce(int count)
+{
+    QMutexLocker locker(&m_lock);
+    m_modelsAtOnce = std::max(0, count);
 }
 
 void TrelCreateSupports::dropInstance(TrelModelInstance *instance)
@@ -149,6 +174,13 @@ QSharedPointer<QOffscreenSurface> TrelCreateSupports::makeSurface(const QSurface
                                              [](QOffscreenSurface *s) { s->deleteLater(); });
 }
 
+int TrelCreateSupports::modelsAtOnceFor(int cores, int count, qsizetype largestFaces)
+{
+    const qsizetype bySize = facesInFlight / std::max<qsizetype>(largestFaces, 1);
+    return int(
+        std::max<qsizetype>(1, std::min<qsizetype>({qsizetype(cores), qsizetype(count), bySize})));
+}
+
 int TrelCreateSupports::stepCount(bool tree, bool connections, int count)
 {
     return (35 + (tree ? 5 : 0) - (connections ? 0 : 5)) * count;
@@ -189,6 +221,232 @@ void TrelCreateSupports::throwIfCanceled() const
         throw WORK_CANCELED;
 }
 
+// What one run works with, taken from the setters once at its start.
+struct TrelCreateSupports::Run
+{
+    QList<QSharedPointer<TrelModelInstance>> instances;
+    QOpenGLContext *context = nullptr;
+    QOffscreenSurface *surface = nullptr;
+    QString type;
+    StrategyMaker maker;
+    TrelSupportParam::Values params;
+    bool tree = false;
+    bool connections = false;
+    int perModel = 0;
+    std::function<void(int)> report; // steps done in all; on the run's thread only
+
+    std::unique_ptr<TrelCreateSupportStrategy> strategyFor() const
+    {
+        std::unique_ptr<TrelCreateSupportStrategy> made = maker();
+        made->modelTypeName = type;
+        made->facePointCollector().modelTypeName = type;
+        made->setParameters(params);
+        return made;
+    }
+};
+
+void TrelCreateSupports::generateOne(TrelCreateSupportStrategy &strategy,
+                                     TrelModelInstance &instance, QOpenGLContext *context,
+                                     QOffscreenSurface *surface, bool tree, bool connections,
+                                     const std::function<void(int)> &step) const
+{
+    if (faceCountOf(instance) > maxFaces)
+        throw std::length_error("The model has too many triangles for automatic "
+                                "supports (at most 16,777,214).");
+    strategy.setCurrentModel(&instance);
+    strategy.setOpenGLContext(context);
+    strategy.setOpenGLSurface(surface);
+    step(1);
+    strategy.getWorldPoints();
+    step(2);
+    strategy.generateLowestPoints();
+    step(3);
+    strategy.filterLowestPoints();
+    step(4);
+    step(5);
+    throwIfCanceled();
+    // The sampling catches its own cancel and returns: the run's check sees it.
+    strategy.generateFacePoints();
+    throwIfCanceled();
+    step(10);
+    step(15);
+    strategy.generateSupportTreeDatas();
+    throwIfCanceled();
+    step(20);
+    int k = 20;
+    if (tree) {
+        strategy.makeTree();
+        throwIfCanceled();
+        step(25);
+        k = 25;
+    }
+    strategy.generateSupportFootTreeData();
+    throwIfCanceled();
+    step(k + 5);
+    int running = k + 5;
+    if (connections) {
+        strategy.generateSupportConnectionTreeData();
+        throwIfCanceled();
+        step(k + 10);
+        running = k + 10;
+    }
+    auto factory = QSharedPointer<TrelGeneralSupportFactory1>::create();
+    strategy.GenerateSupportsFromTreeData(factory.data(), true);
+    throwIfCanceled();
+    step(running + 5);
+}
+
+void TrelCreateSupports::generateAtOnce(Run &run, int threads)
+{
+    struct Slot
+    {
+        std::unique_ptr<TrelCreateSupportStrategy> strategy; // made and freed on this thread
+        std::atomic<int> steps{0};
+        bool done = false; // under mutex, as are the fields below
+        std::exception_ptr error;
+        spTrelGroup group;
+        spSupportInstanceList pieces;
+    };
+    const int n = int(run.instances.size());
+    // Boxes are cached at their first use: models sharing a mesh would fill its cache from
+    // two threads at once.
+    for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(run.instances)) {
+        if (!instance)
+            continue;
+        instance->getBoundingBox();
+        TrelGetModelDataVisitor find;
+        instance->accept(find);
+        if (const TrelModelData *mesh = find.modelData())
+            mesh->getBoundingBox();
+    }
+    std::vector<Slot> jobs(static_cast<std::size_t>(n));
+    for (Slot &slot : jobs) {
+        slot.strategy = run.strategyFor();
+        watch(slot.strategy.get(), true);
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    int alive = threads;
+
+    // Takes models in the list's order until none is left or the run stops; the thread's
+    // context is current.
+    const auto work = [&](QOpenGLContext *context) {
+        for (;;) {
+            if (stop.load() || m_cancel.load())
+                return;
+            const int k = next.fetch_add(1);
+            if (k >= n)
+                return;
+            Slot &slot = jobs[std::size_t(k)];
+            const QSharedPointer<TrelModelInstance> &instance = run.instances.at(k);
+            std::exception_ptr error;
+            try {
+                if (instance && !isDropped(instance.data()))
+                    generateOne(*slot.strategy, *instance, context, run.surface, run.tree,
+                                run.connections, [&](int step) {
+                                    slot.steps.store(step);
+                                    changed.notify_all();
+                                });
+            } catch (...) {
+                error = std::current_exception();
+                stop.store(true);
+            }
+            watch(slot.strategy.get(), false);
+            // Its GL objects go in the context they were made in; the strategy itself
+            // holds none after this.
+            slot.strategy->releaseGLResources();
+            std::lock_guard<std::mutex> locker(mutex);
+            slot.error = error;
+            if (!error) {
+                slot.group = slot.strategy->supportContainer();
+                slot.pieces = slot.strategy->supportInstanceList();
+            }
+            slot.steps.store(run.perModel);
+            slot.done = true;
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(threads));
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            {
+                // Made, used and deleted in this thread; it shares the run's objects and
+                // draws only into framebuffers of its own, so one surface serves them all.
+                QOpenGLContext context;
+                context.setShareContext(run.context);
+                context.setFormat(run.context->format());
+                if (context.create() && context.makeCurrent(run.surface)) {
+                    work(&context);
+                    context.doneCurrent();
+                }
+            }
+            std::lock_guard<std::mutex> locker(mutex);
+            --alive;
+            changed.notify_all();
+        });
+    }
+
+    // Results go out in the list's order as they come; progress counts every model's steps.
+    int emitted = 0;
+    int reported = 0;
+    std::unique_lock<std::mutex> locker(mutex);
+    const auto flush = [&] {
+        while (emitted < n && jobs[std::size_t(emitted)].done
+               && !jobs[std::size_t(emitted)].error) {
+            Slot &slot = jobs[std::size_t(emitted)];
+            TrelModelInstance *instance = run.instances.at(emitted).data();
+            const spTrelGroup group = slot.group;
+            const spSupportInstanceList pieces = slot.pieces;
+            std::unique_ptr<TrelCreateSupportStrategy> finished = std::move(slot.strategy);
+            ++emitted;
+            locker.unlock();
+            if (instance && pieces && !pieces->isEmpty() && !isDropped(instance))
+                emit sig_addInstanceSupport(instance, group, pieces);
+            finished.reset();
+            locker.lock();
+        }
+        int done = 0;
+        for (const Slot &slot : jobs)
+            done += std::min(slot.steps.load(), run.perModel);
+        if (done > reported) {
+            reported = done;
+            locker.unlock();
+            run.report(done);
+            locker.lock();
+        }
+    };
+    while (alive > 0) {
+        changed.wait_for(locker, std::chrono::milliseconds(50));
+        flush();
+    }
+    locker.unlock();
+    for (std::thread &thread : pool)
+        thread.join();
+    // Models no thread took because no thread had a context go here, one after another.
+    if (!stop.load())
+        work(run.context);
+    locker.lock();
+    flush();
+    locker.unlock();
+
+    for (Slot &slot : jobs) {
+        if (slot.strategy)
+            watch(slot.strategy.get(), false);
+    }
+    if (emitted == n)
+        return;
+    for (const Slot &slot : jobs) {
+        if (slot.error)
+            std::rethrow_exception(slot.error);
+    }
+    throwIfCanceled();
+    throw std::logic_error("support generation: a model was left without a result");
+}
+
 void TrelCreateSupports::createSupport()
 {
     m_cancel.store(false);
@@ -199,109 +457,79 @@ void TrelCreateSupports::createSupport()
     }
     adoptPending();
 
-    QList<QSharedPointer<TrelModelInstance>> instances;
+    Run run;
     QSharedPointer<QOpenGLContext> context;
     QSharedPointer<QOffscreenSurface> surface;
-    QString type, caption;
-    StrategyMaker maker;
+    QString caption;
+    int atOnce = 0;
     {
         QMutexLocker locker(&m_lock);
-        instances = m_instances;
+        run.instances = m_instances;
         context = m_context;
         surface = m_surface;
-        type = m_supportModelType;
+        run.type = m_supportModelType;
         caption = m_caption;
-        maker = m_maker;
+        run.maker = m_maker;
+        atOnce = m_modelsAtOnce;
     }
+    run.context = context.data();
+    run.surface = surface.data();
     // One copy of the parameters for the whole run.
-    const TrelSupportParam::Values params = TrelSupportRunParams::current();
-    const bool tree = params.supportStyle == TrelSupportParam::SUPPORT_TREE;
-    const bool connections = params.hasConn;
-    const int total = stepCount(tree, connections, int(instances.size()));
+    run.params = TrelSupportRunParams::current();
+    run.tree = run.params.supportStyle == TrelSupportParam::SUPPORT_TREE;
+    run.connections = run.params.hasConn;
+    run.perModel = stepCount(run.tree, run.connections, 1);
+    const int total = stepCount(run.tree, run.connections, int(run.instances.size()));
 
     auto handler = std::make_unique<TrelDefaltProgressHandler>();
     handler->info = caption;
     handler->stage = 1;
     handler->stageCount = total;
-    auto report = [&](int done) {
+    run.report = [&](int done) {
         handler->updateProgress(float(done));
         emit sig_progressCount(done, total);
     };
-    report(0);
+    run.report(0);
 
     const bool current = context && surface && surface->isValid()
                          && context->thread() == QThread::currentThread()
                          && context->makeCurrent(surface.data());
+    int threads = std::min(atOnce, int(run.instances.size()));
+    if (atOnce <= 0) {
+        qsizetype largest = 0;
+        for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(run.instances))
+            largest = std::max(largest, instance ? faceCountOf(*instance) : 0);
+        threads = modelsAtOnceFor(TrelParallel::threadCount(), int(run.instances.size()), largest);
+    }
     try {
-        if (!current && !instances.isEmpty())
+        if (!current && !run.instances.isEmpty())
             throw std::runtime_error("Automatic supports need an OpenGL context.");
-        int e = 0;
-        for (const QSharedPointer<TrelModelInstance> &instance : instances) {
-            throwIfCanceled();
-            std::unique_ptr<TrelCreateSupportStrategy> made = maker();
-            TrelCreateSupportStrategy *strategy = made.get();
-            strategy->modelTypeName = type;
-            strategy->facePointCollector().modelTypeName = type;
-            strategy->setParameters(params);
-            replaceStrategy(std::move(made));
-            if (!instance || isDropped(instance.data())) {
-                e += stepCount(tree, connections, 1);
-                report(e);
-                continue;
-            }
-            if (faceCountOf(*instance) > maxFaces)
-                throw std::length_error("The model has too many triangles for automatic "
-                                        "supports (at most 16,777,214).");
-
-            strategy->setCurrentModel(instance.data());
-            strategy->setOpenGLContext(context.data());
-            strategy->setOpenGLSurface(surface.data());
-            report(e + 1);
-            strategy->getWorldPoints();
-            report(e + 2);
-            strategy->generateLowestPoints();
-            report(e + 3);
-            strategy->filterLowestPoints();
-            report(e + 4);
-            report(e + 5);
-            throwIfCanceled();
-            // The sampling catches its own cancel and returns: the run's check sees it.
-            strategy->generateFacePoints();
-            throwIfCanceled();
-            report(e + 10);
-            report(e + 15);
-            strategy->generateSupportTreeDatas();
-            throwIfCanceled();
-            report(e + 20);
-            int k = e + 20;
-            if (tree) {
-                strategy->makeTree();
+        if (threads > 1 && QOpenGLContext::supportsThreadedOpenGL()) {
+            replaceStrategy(nullptr);
+            generateAtOnce(run, threads);
+        } else {
+            int e = 0;
+            for (const QSharedPointer<TrelModelInstance> &instance : std::as_const(run.instances)) {
                 throwIfCanceled();
-                report(e + 25);
-                k = e + 25;
+                std::unique_ptr<TrelCreateSupportStrategy> made = run.strategyFor();
+                TrelCreateSupportStrategy *strategy = made.get();
+                replaceStrategy(std::move(made));
+                if (!instance || isDropped(instance.data())) {
+                    e += run.perModel;
+                    run.report(e);
+                    continue;
+                }
+                generateOne(*strategy, *instance, context.data(), surface.data(), run.tree,
+                            run.connections, [&](int step) { run.report(e + step); });
+                e += run.perModel;
+                const spSupportInstanceList pieces = strategy->supportInstanceList();
+                if (pieces && !pieces->isEmpty() && !isDropped(instance.data()))
+                    emit sig_addInstanceSupport(instance.data(), strategy->supportContainer(),
+                                                pieces);
+                strategy->releaseGLResources();
             }
-            strategy->generateSupportFootTreeData();
-            throwIfCanceled();
-            report(k + 5);
-            int running = k + 5;
-            if (connections) {
-                strategy->generateSupportConnectionTreeData();
-                throwIfCanceled();
-                report(k + 10);
-                running = k + 10;
-            }
-            auto factory = QSharedPointer<TrelGeneralSupportFactory1>::create();
-            strategy->GenerateSupportsFromTreeData(factory.data(), true);
-            throwIfCanceled();
-            report(running + 5);
-            e = running + 5;
-
-            const spSupportInstanceList pieces = strategy->supportInstanceList();
-            if (pieces && !pieces->isEmpty() && !isDropped(instance.data()))
-                emit sig_addInstanceSupport(instance.data(), strategy->supportContainer(), pieces);
-            strategy->releaseGLResources();
         }
-        if (!instances.isEmpty())
+        if (!run.instances.isEmpty())
             emit sig_generateCommand();
         emit sig_generateFinish();
     } catch (WorkStatus) {

@@ -25,9 +25,17 @@ using spSupportInstanceList = QSharedPointer<QList<QSharedPointer<TrelSupportIns
 // Runs automatic support generation for a list of models in its own (worker) thread: per
 // model a fresh strategy drives its steps with an off-screen context current, progress goes
 // to one progress handler, and each model's group and pieces go to the GUI thread by a
-// queued signal. Every run ends with exactly one of sig_generateFinish (after
-// sig_generateCommand when the list was not empty), sig_cancelSupportTask or
-// sig_generateFailed.
+// queued signal, in the order of the list. Every run ends with exactly one of
+// sig_generateFinish (after sig_generateCommand when the list was not empty),
+// sig_cancelSupportTask or sig_generateFailed.
+//
+// Several models are worked on at once, one a thread, each thread with a context of its own
+// that shares the run's and is current on the run's surface; a model gets the same supports
+// as it would alone. One at a time (setModelsAtOnce(1)), where the platform cannot make
+// contexts in other threads, or where a thread's context cannot be made, the models go one
+// after another on the worker's thread. A cancel or a failure stops the handing out of
+// models; the run ends once the threads' current models have stopped, after the results
+// of the models before the first that did not finish.
 //
 // Threads: createSupport runs in the worker's thread; setTaskCanceled may come from any
 // thread at any time. The setters are for the GUI thread between runs; a context or surface
@@ -64,8 +72,12 @@ public:
     void dropInstance(TrelModelInstance *instance);
     void setSupportModelType(const QString &type);
     QString supportModelType() const;
-    // How strategies are made; the real one unless replaced (tests script it).
+    // How strategies are made; the real one unless replaced (tests script it). The run
+    // calls it in its own thread, in the order of the models.
     void setStrategyMaker(StrategyMaker maker);
+    // How many models a run works on at once: 0 (the default) as many as the cores this
+    // process may use and the models' size allow (modelsAtOnceFor), 1 one after another.
+    void setModelsAtOnce(int count);
 
     // A context sharing share's objects, created on the calling (GUI) thread and moved to
     // workerThread; it is deleted in that thread once let go. Null when it cannot be made.
@@ -76,6 +88,12 @@ public:
 
     // Per model 30, 35 or 40 steps: the count a run of count models reports in all.
     static int stepCount(bool tree, bool connections, int count);
+    // How many models a run of count models works on at once on cores cores, when its
+    // largest model has largestFaces triangles: each model in work holds about 120 bytes a
+    // triangle (its probe copy, grid and face images), so together they hold at most
+    // facesInFlight triangles, but never fewer than one model.
+    static constexpr qsizetype facesInFlight = 3000000;
+    static int modelsAtOnceFor(int cores, int count, qsizetype largestFaces);
 
 public slots:
     void createSupport();
@@ -93,10 +111,18 @@ signals:
     void sig_progressCount(int done, int total);
 
 private:
+    struct Run;
     void adoptPending();
     void replaceStrategy(std::unique_ptr<TrelCreateSupportStrategy> strategy);
     void throwIfCanceled() const;
     bool isDropped(TrelModelInstance *instance) const;
+    // The steps of one model with its strategy; step(n) after the model's n-th step.
+    void generateOne(TrelCreateSupportStrategy &strategy, TrelModelInstance &instance,
+                     QOpenGLContext *context, QOffscreenSurface *surface, bool tree,
+                     bool connections, const std::function<void(int)> &step) const;
+    // The models of run on several threads; throws as the steps do.
+    void generateAtOnce(Run &run, int threads);
+    void watch(TrelCreateSupportStrategy *strategy, bool on);
 
     mutable QMutex m_lock; // guards everything below but the cancel flag
     QString m_caption;
@@ -111,5 +137,8 @@ private:
     QList<TrelModelInstance *> m_dropped;
     QString m_supportModelType = QStringLiteral("default");
     StrategyMaker m_maker;
+    int m_modelsAtOnce = 0;
+    // The strategies of the models being worked on at once, told of a cancel.
+    QList<TrelCreateSupportStrategy *> m_watched;
     std::atomic<bool> m_cancel{false};
 };

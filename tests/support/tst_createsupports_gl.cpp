@@ -7,15 +7,21 @@
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
+#include "support/TrelSupportTreeData.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QThread>
 
+#include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -86,6 +92,100 @@ private:
     int m_model;
 };
 
+// Strategies for the runs that work on several models at once: each waits in its chain
+// step until every model of the run has reached it (or a cancel comes), so the run shows
+// they are worked on together; one model may fail instead.
+struct TogetherScript
+{
+    int models = 0;
+    int failInWorldPointsOf = -1;
+    std::atomic<int> made{0};
+    std::atomic<int> waiting{0};
+    std::atomic<int> chainsLeft{0};
+    std::mutex mutex;
+    std::set<std::thread::id> threads;
+    std::set<QOpenGLContext *> contexts;
+};
+
+class TogetherStrategy : public TrelCreateSupportStrategy
+{
+public:
+    explicit TogetherStrategy(TogetherScript &script)
+        : m_script(script)
+        , m_model(script.made++)
+    {}
+
+    void getWorldPoints() override
+    {
+        {
+            std::lock_guard<std::mutex> locker(m_script.mutex);
+            m_script.threads.insert(std::this_thread::get_id());
+            m_script.contexts.insert(QOpenGLContext::currentContext());
+        }
+        if (m_model == m_script.failInWorldPointsOf)
+            throw std::out_of_range("face number outside the mesh");
+    }
+    void generateLowestPoints() override {}
+    void filterLowestPoints() override {}
+    void generateFacePoints() override {}
+    void generateSupportTreeDatas() override
+    {
+        ++m_script.waiting;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_script.waiting.load() < m_script.models && !isTaskCanceled()
+               && waited.elapsed() < 5000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        throwIfCanceled();
+        ++m_script.chainsLeft;
+    }
+    void makeTree() override {}
+    void generateSupportFootTreeData() override {}
+    void generateSupportConnectionTreeData() override {}
+    void GenerateSupportsFromTreeData(TrelSupportFactory *factory, bool) override
+    {
+        auto piece = factory->createSupportTouchPointInstance(QVector3D(m_model, 0, 1), 0.5f);
+        m_supportContainer->addChild(piece);
+        m_supportInstanceList->append(piece);
+    }
+
+private:
+    TogetherScript &m_script;
+    int m_model;
+};
+
+// The supports of a run as text, model by model, piece by piece: kind, ends, radii and a
+// base's points, to the bit.
+class PieceTexts : public QObject
+{
+public:
+    explicit PieceTexts(TrelCreateSupports &worker)
+    {
+        connect(&worker, &TrelCreateSupports::sig_addInstanceSupport, this,
+                [this](TrelModelInstance *, spTrelGroup, spSupportInstanceList pieces) {
+                    QString text;
+                    const auto bitsOf = [](const QVector3D &v) {
+                        return QString::asprintf("%a,%a,%a;", double(v.x()), double(v.y()),
+                                                 double(v.z()));
+                    };
+                    for (const auto &piece : std::as_const(*pieces)) {
+                        const auto node = piece->treeRelation();
+                        if (!node)
+                            continue;
+                        text += QString::number(int(node->type)) + ":" + bitsOf(node->startPoint)
+                                + bitsOf(node->endPoint)
+                                + QString::asprintf("%a,%a;", double(node->startRadius),
+                                                    double(node->endRadius));
+                        for (const QVector3D &p : std::as_const(node->points))
+                            text += bitsOf(p);
+                        text += "|";
+                    }
+                    models << text;
+                });
+    }
+    QStringList models;
+};
+
 } // namespace
 
 class tst_CreateSupports : public QObject
@@ -105,6 +205,13 @@ private slots:
     void droppedModelGetsNothing();
     void realStrategyRuns();
     void contextReplacedBetweenRuns();
+    void atOnceGivesTheSameSupports_data();
+    void atOnceGivesTheSameSupports();
+    void atOnceWorksOnModelsTogether();
+    void cancelWhileModelsRunTogether();
+    void failureWhileModelsRunTogether();
+    void modelsAtOnce_data();
+    void modelsAtOnce();
 
 private:
     QList<QSharedPointer<TrelModelInstance>> models(int count);
@@ -146,6 +253,9 @@ void tst_CreateSupports::init()
     m_firstContext = context.data();
     m_worker->setContext(context);
     m_worker->setOffscreenSurface(TrelCreateSupports::makeSurface(m_view.context()->format()));
+    // The scripted steps below share one record, written without locks: one model at a
+    // time. The runs of several models at once have tests of their own.
+    m_worker->setModelsAtOnce(1);
     m_script = Script();
     m_script.worker = m_worker.get();
     m_worker->setStrategyMaker([this] { return std::make_unique<ScriptedStrategy>(m_script); });
@@ -338,6 +448,161 @@ void tst_CreateSupports::contextReplacedBetweenRuns()
     QVERIFY(fresh);
     // The old context went in its own thread, after the run that let it go.
     QTRY_VERIFY(!m_firstContext);
+}
+
+void tst_CreateSupports::atOnceGivesTheSameSupports_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("two threads for four models") << 2;
+    QTest::newRow("a thread a model") << 4;
+}
+
+// The real steps on four models of different shapes: worked on together, every model gets
+// exactly the supports it gets one model after another, handed over in the list's order.
+void tst_CreateSupports::atOnceGivesTheSameSupports()
+{
+    QFETCH(int, atOnce);
+    using SupportGenTest::box;
+    using SupportGenTest::concat;
+    using SupportGenTest::instanceOf;
+    using SupportGenTest::pyramid;
+    const auto shapes = [] {
+        return QList<QSharedPointer<TrelModelInstance>>{
+            instanceOf(pyramid({0, 0, 5}, 8, 4)),
+            instanceOf(concat({box({-6, -6, 6}, {6, 6, 9}), pyramid({10, 0, 4}, 3, 5)})),
+            instanceOf(pyramid({20, 5, 3}, 5, 6), 1),
+            instanceOf(box({-20, -20, 4}, {-8, -12, 7})),
+        };
+    };
+    m_worker->setStrategyMaker([] { return std::make_unique<TrelCreateSupportStrategy>(); });
+
+    QStringList aloneEvents, aloneTexts;
+    int aloneTotal = 0;
+    {
+        Recorder alone(*m_worker);
+        PieceTexts texts(*m_worker);
+        alone.models = shapes();
+        run(alone);
+        aloneEvents = alone.events;
+        aloneTotal = alone.total;
+        aloneTexts = texts.models;
+    }
+    QCOMPARE(aloneEvents, (QStringList{"add 1", "add 2", "add 3", "add 4", "command", "finish"}));
+
+    m_worker->setModelsAtOnce(atOnce);
+    Recorder together(*m_worker);
+    PieceTexts togetherTexts(*m_worker);
+    together.models = shapes();
+    run(together);
+    QCOMPARE(together.events, aloneEvents);
+    QCOMPARE(togetherTexts.models.size(), 4);
+    for (int k = 0; k < 4; ++k)
+        QCOMPARE(togetherTexts.models.at(k), aloneTexts.at(k));
+    // Progress only rises, to the whole run's count.
+    QCOMPARE(together.total, aloneTotal);
+    QCOMPARE(together.progress.last(), together.total);
+    for (int k = 1; k < together.progress.size(); ++k)
+        QVERIFY(together.progress.at(k) > together.progress.at(k - 1));
+    QVERIFY(!contextCurrentInWorker());
+}
+
+void tst_CreateSupports::atOnceWorksOnModelsTogether()
+{
+    TogetherScript script;
+    script.models = 3;
+    m_worker->setModelsAtOnce(3);
+    m_worker->setStrategyMaker([&script] { return std::make_unique<TogetherStrategy>(script); });
+    Recorder recorder(*m_worker);
+    recorder.models = models(3);
+    run(recorder);
+    QCOMPARE(recorder.events, (QStringList{"add 1", "add 2", "add 3", "command", "finish"}));
+    // Each model waited for the others in its chain step: on threads and contexts of its
+    // own, none of them the worker's.
+    QCOMPARE(script.chainsLeft.load(), 3);
+    QCOMPARE(int(script.threads.size()), 3);
+    QCOMPARE(int(script.contexts.size()), 3);
+    QVERIFY(!script.contexts.count(nullptr));
+    QVERIFY(!script.contexts.count(m_firstContext.data()));
+    QVERIFY(!contextCurrentInWorker());
+}
+
+void tst_CreateSupports::cancelWhileModelsRunTogether()
+{
+    TogetherScript script;
+    script.models = 4; // one more than run at once: they wait until the cancel
+    m_worker->setModelsAtOnce(3);
+    m_worker->setStrategyMaker([&script] { return std::make_unique<TogetherStrategy>(script); });
+    Recorder recorder(*m_worker);
+    recorder.models = models(4);
+    m_worker->setInstances(recorder.models);
+    QMetaObject::invokeMethod(m_worker.get(), &TrelCreateSupports::createSupport,
+                              Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(script.waiting.load(), 3, 5000);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    m_worker->setTaskCanceled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.ended, 5000);
+    QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QTest::qWait(20);
+    QCOMPARE(recorder.events, QStringList{"cancel"});
+    // The fourth model was never begun.
+    QCOMPARE(script.waiting.load(), 3);
+    QCOMPARE(script.chainsLeft.load(), 0);
+    QVERIFY(!contextCurrentInWorker());
+
+    // The next run starts afresh.
+    m_worker->setTaskCanceled(false);
+    TogetherScript again;
+    again.models = 2;
+    m_worker->setStrategyMaker([&again] { return std::make_unique<TogetherStrategy>(again); });
+    Recorder second(*m_worker);
+    second.models = models(2);
+    run(second);
+    QCOMPARE(second.events, (QStringList{"add 1", "add 2", "command", "finish"}));
+}
+
+void tst_CreateSupports::failureWhileModelsRunTogether()
+{
+    TogetherScript script;
+    script.models = 1; // no waiting for the others: the third may never be begun
+    script.failInWorldPointsOf = 1;
+    m_worker->setModelsAtOnce(3);
+    m_worker->setStrategyMaker([&script] { return std::make_unique<TogetherStrategy>(script); });
+    Recorder recorder(*m_worker);
+    recorder.models = models(3);
+    run(recorder);
+    // The first model's supports still go out; nothing after the failed one does.
+    QCOMPARE(recorder.events, (QStringList{"add 1", "failed"}));
+    QVERIFY(recorder.failure.contains("outside"));
+    QVERIFY(!contextCurrentInWorker());
+}
+
+void tst_CreateSupports::modelsAtOnce_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qsizetype>("largest");
+    QTest::addColumn<int>("atOnce");
+    const qsizetype arch = 566000; // a scanned arch
+    QTest::newRow("four arches on eight cores") << 8 << 4 << arch << 4;
+    QTest::newRow("twelve arches on fifteen cores") << 15 << 12 << arch << 5;
+    QTest::newRow("four arches on two cores") << 2 << 4 << arch << 2;
+    QTest::newRow("small models, all cores") << 15 << 40 << qsizetype(20000) << 15;
+    QTest::newRow("one model") << 8 << 1 << arch << 1;
+    QTest::newRow("a model over the budget still goes") << 8 << 3 << qsizetype(4000000) << 1;
+    QTest::newRow("no models") << 8 << 0 << qsizetype(0) << 1;
+    QTest::newRow("no triangles") << 4 << 6 << qsizetype(0) << 4;
+}
+
+// How many models go at once: the cores, the models and, for large models, the memory they
+// hold together.
+void tst_CreateSupports::modelsAtOnce()
+{
+    QFETCH(int, cores);
+    QFETCH(int, count);
+    QFETCH(qsizetype, largest);
+    QFETCH(int, atOnce);
+    QCOMPARE(TrelCreateSupports::modelsAtOnceFor(cores, count, largest), atOnce);
 }
 
 TREL_TEST_GUI_MAIN(tst_CreateSupports)

@@ -157,6 +157,53 @@ public:
     void requestDraw() override { ++draws; }
 };
 
+QSharedPointer<TrelSupportInstance> styledBase(const QList<QVector3D> &feet,
+                                               TrelSupportParam::BaseStyle style,
+                                               TrelModelInstance *model)
+{
+    auto base = basePiece(feet, model);
+    TrelGeneralSupportFactory1 f;
+    auto styled = f.createSupportBaseInstance(feet, QVector3D(), style, 1.001f, 0.4f);
+    styled->setTreeRelation(base->treeRelation());
+    styled->treeRelation()->baseStyle = style;
+    styled->treeRelation()->supportInstance = styled;
+    styled->setInstance(model);
+    return styled;
+}
+
+// What the tray sees of a base: its triangles, volume and box.
+struct Plate
+{
+    int triangles = 0;
+    double volume = 0.0;
+    QVector3D low, high;
+};
+
+Plate plateOf(const TrelSupportInstance &piece)
+{
+    Plate plate;
+    const auto *base = dynamic_cast<const TrelSupportBase *>(&piece);
+    if (!base || !base->getData() || base->getData()->isEmpty())
+        return plate;
+    const QList<QVector3D> &v = *base->getData()->getVertexArray();
+    const QList<unsigned int> &i = *base->getData()->getIndexArray();
+    plate.triangles = int(i.size() / 3);
+    plate.low = QVector3D(1e9f, 1e9f, 1e9f);
+    plate.high = -plate.low;
+    for (const QVector3D &local : v) {
+        const QVector3D p = local + base->getPosition();
+        plate.low = QVector3D(qMin(plate.low.x(), p.x()), qMin(plate.low.y(), p.y()),
+                              qMin(plate.low.z(), p.z()));
+        plate.high = QVector3D(qMax(plate.high.x(), p.x()), qMax(plate.high.y(), p.y()),
+                               qMax(plate.high.z(), p.z()));
+    }
+    for (qsizetype k = 0; k + 2 < i.size(); k += 3)
+        plate.volume += double(QVector3D::dotProduct(
+                            v[i[k]], QVector3D::crossProduct(v[i[k + 1]], v[i[k + 2]])))
+                        / 6.0;
+    return plate;
+}
+
 QVector3D colourOf(const QSharedPointer<TrelStateSet> &set)
 {
     return set ? set->getUniform(QStringLiteral("material.diffuse"))->getValue().value<QVector3D>()
@@ -182,6 +229,8 @@ private slots:
     void callsBeforeRegistration();
     void colours();
     void movingFollowsTheTray();
+    void baseFollowsLikeARebuild_data();
+    void baseFollowsLikeARebuild();
     void turningByMirrorFlag_data();
     void turningByMirrorFlag();
     void zeroQuaternionIsANoOp();
@@ -464,6 +513,94 @@ void tst_SupportManager::movingFollowsTheTray()
         QVERIFY((after[k] - before[k]).length() < 1e-4f);
     // The points come to the base's height with the first update.
     QCOMPARE(base->treeRelation()->points.first(), QVector3D(10, -4, base->getPosition().z()));
+}
+
+void tst_SupportManager::baseFollowsLikeARebuild_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QVector3D>("shift");
+    QTest::addColumn<float>("degrees");
+    QTest::addColumn<bool>("footEditedFirst");
+    const int linear = TrelSupportParam::BASE_LINEAR, full = TrelSupportParam::BASE_FULL,
+              lattice = TrelSupportParam::BASE_TRIANGULAR;
+    QTest::newRow("linear, shifted") << linear << QVector3D(10.25f, -4.5f, 0) << 0.0f << false;
+    QTest::newRow("linear, shifted and lifted") << linear << QVector3D(3, 2, 5) << 0.0f << false;
+    QTest::newRow("linear, turned 37 degrees") << linear << QVector3D() << 37.0f << false;
+    QTest::newRow("linear, turned back 90 degrees") << linear << QVector3D() << -90.0f << false;
+    QTest::newRow("full, shifted") << full << QVector3D(-7, 1.5f, 0) << 0.0f << false;
+    QTest::newRow("full, turned 30 degrees") << full << QVector3D() << 30.0f << false;
+    QTest::newRow("triangular, turned 30 degrees") << lattice << QVector3D() << 30.0f << false;
+    QTest::newRow("linear, a foot edited, then shifted")
+        << linear << QVector3D(5, 0, 0) << 0.0f << true;
+    QTest::newRow("linear, a foot edited, then turned") << linear << QVector3D() << 20.0f << true;
+}
+
+// A base that follows a move or a turn of its model is the base a rebuild from the moved
+// feet gives: the same plate in the same place, up to the builder's 0.01 mm grid (a shift
+// may move the built plate; a turn may not, see the turned rows).
+void tst_SupportManager::baseFollowsLikeARebuild()
+{
+    QFETCH(int, style);
+    QFETCH(QVector3D, shift);
+    QFETCH(float, degrees);
+    QFETCH(bool, footEditedFirst);
+    // Feet of an arch, not symmetric in any axis, round a model standing at (3, 2).
+    const QList<QVector3D> feet{{0, 0, 0},  {4, -1, 0}, {8, 0, 0},   {11, 3, 0},
+                                {13, 7, 0}, {2, 4, 0},  {-2, 3, 0},  {-3, 7, 0},
+                                {6, 2, 0},  {9, 9, 0},  {15, 11, 0}, {-4, 11, 0}};
+    a->setPosition(QVector3D(3, 2, 0));
+    const auto s = TrelSupportParam::BaseStyle(style);
+    const auto base = styledBase(feet, s, a.data());
+    auto pieces = PieceList::create(TrelSupportList{base});
+    auto group = QSharedPointer<TrelGroup>::create();
+    group->addChild(base);
+    m->internalAddSupportByInstance({{a.data(), group}}, {{a.data(), pieces}});
+    QList<QVector3D> start = feet;
+    if (footEditedFirst) {
+        // The node's points changed inside their box without a rebuild: the base is no
+        // longer the one its points give.
+        base->treeRelation()->points[8] = QVector3D(6, 6, 0);
+        start[8] = QVector3D(6, 6, 0);
+    }
+    const QVector3D centre(3, 2, 0);
+    const QQuaternion q = QQuaternion::fromAxisAndAngle(0, 0, 1, degrees);
+    TrelGeneralSupportFactory1 f;
+    // One step forth and one back: each ends where a rebuild from the moved feet would.
+    for (const bool forth : {true, false}) {
+        if (degrees != 0.0f)
+            m->onSelectedBeginRotate(a.data(), forth ? q : q.inverted());
+        else
+            m->onSelectedMoving(a.data(), forth ? shift : -shift);
+        QList<QVector3D> expected = start;
+        if (forth) {
+            for (QVector3D &p : expected)
+                p = degrees != 0.0f ? q.rotatedVector(p - centre) + centre : p + shift;
+        }
+        const QList<QVector3D> &moved = base->treeRelation()->points;
+        QCOMPARE(moved.size(), expected.size());
+        for (qsizetype k = 0; k < moved.size(); ++k)
+            QVERIFY2(QVector2D(moved[k] - expected[k]).length() < 1e-4f,
+                     qPrintable(QString("point %1").arg(k)));
+        const auto rebuilt = f.createSupportBaseInstance(expected, QVector3D(), s, 1.001f, 0.4f);
+        const Plate got = plateOf(*base), want = plateOf(*rebuilt);
+        QVERIFY(want.triangles > 0);
+        if (degrees == 0.0f)
+            QCOMPARE(got.triangles, want.triangles);
+        QVERIFY2(std::abs(got.volume / want.volume - 1.0) < 2e-3,
+                 qPrintable(QString("volume %1 against %2").arg(got.volume).arg(want.volume)));
+        for (int axis = 0; axis < 3; ++axis) {
+            QVERIFY2(std::abs(got.low[axis] - want.low[axis]) < 0.02f,
+                     qPrintable(QString("low %1: %2 against %3")
+                                    .arg(axis)
+                                    .arg(got.low[axis])
+                                    .arg(want.low[axis])));
+            QVERIFY2(std::abs(got.high[axis] - want.high[axis]) < 0.02f,
+                     qPrintable(QString("high %1: %2 against %3")
+                                    .arg(axis)
+                                    .arg(got.high[axis])
+                                    .arg(want.high[axis])));
+        }
+    }
 }
 
 void tst_SupportManager::turningByMirrorFlag_data()
