@@ -63,7 +63,6 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         v->data = &quantized_coords[w];
         ++w;
     });
-    m_unperturbed = quantized_coords;
 }
 
 IsctProblem::~IsctProblem() = default;
@@ -84,7 +83,6 @@ void IsctProblem::bvh_edge_tri(Action action)
     edges.for_each([&](TopoEdge *e) {
         GeomBlob<TopoEdge *> b;
         b.bbox = boxOf(*this, e);
-        b.point = (b.bbox.lo + b.bbox.hi) / 2.0;
         b.id = e;
         blobs.push_back(b);
     });
@@ -253,6 +251,10 @@ void IsctProblem::perturbPositions()
     double steps = std::floor(1e-5 * m_ctx.magnify);
     steps = std::min(std::max(steps, 16.0), 1024.0);
     const unsigned maxSteps = unsigned(steps);
+    // Only this writes the coordinates, so before the first perturbation they
+    // are still the unperturbed ones; most operations never need the copy.
+    if (m_unperturbed.empty())
+        m_unperturbed = quantized_coords;
     for (std::size_t i = 0; i < quantized_coords.size(); ++i) {
         for (unsigned k = 0; k < 3; ++k) {
             const unsigned r = unsigned(m_random->next());

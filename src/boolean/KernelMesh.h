@@ -77,6 +77,10 @@ public:
 
     Mesh() = default;
     explicit Mesh(const CorkRawMesh &raw);
+    Mesh(const Mesh &) = default;
+    Mesh(Mesh &&) = default;
+    Mesh &operator=(const Mesh &) = default;
+    Mesh &operator=(Mesh &&) = default;
     virtual ~Mesh();
 
     CorkRawMesh raw() const;
