@@ -1,6 +1,7 @@
 #include "boolean/BoolProblem.h"
 
 #include "boolean/IsctProblem.h"
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 #include "boolean/KernelStats.h"
 #include "boolean/Timer.h"
@@ -91,7 +92,9 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
     findAndResolve(m_mesh, &m_random, mode);
     Timer timer;
 
+    throwIfCancelled();
     populateECache();
+    throwIfCancelled();
 
     const std::uint32_t n = std::uint32_t(m_mesh->tris.size());
     UnionFind uf(n);
@@ -113,6 +116,7 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
 
     std::vector<char> visited(n, 0);
     for (const std::vector<std::uint32_t> &piece : pieces) {
+        throwIfCancelled();
         std::uint32_t seed = piece[0];
         double best = 0.0;
         for (std::uint32_t t : piece) {
@@ -195,6 +199,7 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
     const Vec3d p = (Vec3d() + P[tri.a].position + P[tri.b].position + P[tri.c].position) / 3.0;
 
     for (int cast = 0;; ++cast) {
+        throwIfCancelled();
         Vec3d r;
         r.x = 0.5 + m_random.next() * randScale;
         r.y = 0.5 + m_random.next() * randScale;

@@ -2,6 +2,7 @@
 
 #include "boolean/ExactCorefine.h"
 #include "boolean/IsctProblem.h"
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 #include "boolean/KernelMesh.h"
 #include "boolean/KernelStats.h"
@@ -144,6 +145,7 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             try {
                 runPerturbing(op, a, b, OnDegeneracy::Stop);
             } catch (const DegenerateConfiguration &) {
+                throwIfCancelled();
                 Mesh a0, b0;
                 toKernelMesh(in0, &a0, false);
                 toKernelMesh(in1, &b0, false);
@@ -153,14 +155,18 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
                     lastKernelStats().corefined = true;
                     lastKernelStats().attempts = 1;
                 } else {
+                    throwIfCancelled();
                     a = std::move(a0);
                     b = std::move(b0);
                     runPerturbing(op, a, b, OnDegeneracy::Perturb);
                 }
             }
         }
+        throwIfCancelled();
         corkMesh2CorkTriMesh(&a, out);
         return true;
+    } catch (const Cancelled &) {
+        return false;
     } catch (const KernelError &) {
         return false; // its line is in the log already
     } catch (const std::runtime_error &) {
@@ -239,9 +245,22 @@ bool isSolid(CorkTriMesh in)
             return false;
         }
         return !selfIntersecting;
+    } catch (const Cancelled &) {
+        return false;
     } catch (const KernelError &) {
         return false;
     }
+}
+
+CancelScope::CancelScope(const std::atomic<bool> *flag)
+    : m_outer(cancelFlagOfThisThread())
+{
+    cancelFlagOfThisThread() = flag;
+}
+
+CancelScope::~CancelScope()
+{
+    cancelFlagOfThisThread() = m_outer;
 }
 
 void freeCorkTriMesh(CorkTriMesh *mesh)

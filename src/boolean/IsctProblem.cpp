@@ -2,6 +2,7 @@
 
 #include "boolean/Aabvh.h"
 #include "boolean/GridOrient.h"
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 
 #include <cmath>
@@ -91,6 +92,7 @@ void IsctProblem::bvh_edge_tri(Action action)
     tris.for_each([&](TopoTri *t) {
         if (stop)
             return;
+        throwIfCancelled();
         tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
             if (!action(e, t))
                 stop = true;
@@ -164,6 +166,7 @@ void IsctProblem::findTriplePoints()
         }
     });
     for (const Triple &c : candidates) {
+        throwIfCancelled();
         if (!checkIsct(c.t0, c.t1, c.t2))
             continue;
         if (m_ctx.degeneracy_count > 0)
