@@ -120,9 +120,16 @@ CorefineOp corefineOp(Op op)
     }
 }
 
+// Gives the operation's pooled lists back when it ends, however it ends.
+struct PoolsReleased
+{
+    ~PoolsReleased() { releaseIdlePools(); }
+};
+
 bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
+    const PoolsReleased released;
     lastKernelStats() = KernelStats();
     try {
         Mesh a, b;
@@ -229,6 +236,7 @@ bool resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 bool isSolid(CorkTriMesh in)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
+    const PoolsReleased released;
     try {
         Mesh mesh;
         if (!corkTriMesh2CorkMesh(in, &mesh) || mesh.tris.empty())

@@ -2,6 +2,7 @@
 #include "TrelTestMain.h"
 #include "boolean/CorkBridge.h"
 #include "boolean/KernelStats.h"
+#include "boolean/TopoCache.h"
 #include "scene/TrelModelData.h"
 
 #include <QFile>
@@ -50,6 +51,7 @@ private slots:
     void concurrentOperations();
     void cancelEndsOperation_data();
     void cancelEndsOperation();
+    void operationLeavesNoPooledLists();
 };
 
 void tst_CorkInterface::outOfRangeIndexEmptiesOperand()
@@ -424,6 +426,23 @@ void tst_CorkInterface::cancelEndsOperation()
     QVERIFY(computeUnion(small0.view(), small1.view(), &united));
     QCOMPARE(united.triangleCount, 24u);
     freeCorkTriMesh(&united);
+}
+
+void tst_CorkInterface::operationLeavesNoPooledLists()
+{
+    // A worker thread keeps no operation's lists: after a union of two spheres of
+    // 10k triangles the vertex lists' pool is back to its first chunk.
+    unsigned chunks = 0;
+    bool united = false;
+    std::thread([&] {
+        Record a(sphere({0, 0, 0}, 1, 70, 70)), b(sphere({0.5, 0.4, 0.3}, 1, 70, 70));
+        CorkTriMesh out;
+        united = computeUnion(a.view(), b.view(), &out);
+        freeCorkTriMesh(&out);
+        chunks = ShortVec<TopoTri *, 8>::pool().chunkCount();
+    }).join();
+    QVERIFY(united);
+    QCOMPARE(chunks, 1u);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_CorkInterface)
