@@ -40,9 +40,14 @@ enum class OnDegeneracy { Perturb, Stop };
 class Mesh
 {
 public:
+    // What a triangle carries through the operations besides its corners.
+    struct TriData
+    {
+        std::uint8_t boolLabel = 0; // as CorkTriangle's
+    };
     struct Tri
     {
-        CorkTriangle data; // only boolLabel is read
+        TriData data;
         std::uint32_t a = 0, b = 0, c = 0;
     };
 
