@@ -60,8 +60,8 @@ int cycleLength(const Mesh &mesh, Mesh::Halfedge_index start)
 
 // Reads the soup; false (nothing read) when an index is out of range, the index count is
 // not a multiple of three or a coordinate is not a number.
-bool readSoup(const TrelModelData &mesh, std::vector<Point> &points, std::vector<Polygon> &polygons,
-              const Steps &steps)
+bool readSoup(const TrelModelData &mesh, std::vector<Point> &points,
+              std::vector<TrelTriangle> &polygons, const Steps &steps)
 {
     const QList<QVector3D> *vertices = mesh.getVertexArray();
     const QList<unsigned int> *indices = mesh.getIndexArray();
@@ -312,8 +312,10 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     TrelSoupRepairResult cancelled;
     cancelled.cancelled = true;
 
+    // Triangles as fixed arrays, not one vector each: half a million small allocations and
+    // their copies in the repair's duplicate search were a fifth of the job.
     std::vector<Point> points;
-    std::vector<Polygon> polygons;
+    std::vector<TrelTriangle> polygons;
     if (!readSoup(target, points, polygons, steps))
         return failure(TrelCgalStatus::InvalidInput);
     Mesh mesh;
@@ -321,7 +323,19 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     if (steps.cancelled())
         return cancelled;
 
-    PMP::repair_polygon_soup(points, polygons);
+    // repair_polygon_soup's steps as it takes them for polygons of any size, in its order:
+    // merge equal points; drop triangles with a repeated corner (its simplification leaves
+    // them two corners, and its removal of invalid polygons takes them; a triangle cannot be
+    // pinched); merge duplicate triangles; remove isolated points. For fixed-size polygons
+    // it would skip the corner steps, hence the explicit sequence.
+    PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
+    polygons.erase(std::remove_if(polygons.begin(), polygons.end(),
+                                  [](const TrelTriangle &t) {
+                                      return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
+                                  }),
+                   polygons.end());
+    PMP::merge_duplicate_polygons_in_polygon_soup(points, polygons);
+    PMP::remove_isolated_points_in_polygon_soup(points, polygons);
     PMP::orient_polygon_soup(points, polygons);
     steps.report(0.5f);
     if (steps.cancelled())
@@ -332,7 +346,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         return failure(TrelCgalStatus::InvalidSoup);
     PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
     std::vector<Point>().swap(points);
-    std::vector<Polygon>().swap(polygons);
+    std::vector<TrelTriangle>().swap(polygons);
     steps.report(0.6f);
     if (steps.cancelled())
         return cancelled;
