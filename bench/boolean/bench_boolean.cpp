@@ -5,8 +5,11 @@
 // z = 0 as models on a tray do; "side", both arches laid on their sides with
 // their floors back to back in the plane x = 0, the second mirrored and moved
 // 3 mm in y. Each engine runs in a child process of its own, so that its peak
-// resident memory is its own; the reported time is the union call alone. The
-// kernel's result is checked by CGAL for crossing and collapsed triangles.
+// resident memory is its own; the reported time is the union call alone, and
+// the reported peak the child's high-water mark when the union returns (its
+// operands included, the checks after it not), beside the whole child's. The
+// kernel's result is checked by CGAL for crossing and collapsed triangles, and
+// a digest of its arrays is printed for comparing builds.
 //
 // Usage: bench_boolean [along across [turned|floor|side]]
 //        (default 1400 200 turned, about 566k triangles)
@@ -28,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -51,8 +55,32 @@ struct Result
     long triangles = 0;
     long crossingPairs = -1; // of the kernel's result, in CGAL's test
     long collapsed = -1;
+    long unionPeakKb = 0;          // high-water mark when the union returned
+    unsigned long long digest = 0; // of the kernel's result arrays
     trelbool::KernelStats stats;
 };
+
+long highWaterKb()
+{
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long value = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            value = std::atol(line + 6);
+    std::fclose(status);
+    return value;
+}
+
+unsigned long long digestOf(const void *data, std::size_t bytes, unsigned long long h)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    for (std::size_t k = 0; k < bytes; ++k)
+        h = (h ^ p[k]) * 1099511628211ull;
+    return h;
+}
 
 enum class Layout { Turned, Floor, Side };
 Layout layout = Layout::Turned; // set before the children fork
@@ -129,9 +157,13 @@ Result runKernel(const Inputs &in)
     const auto start = std::chrono::steady_clock::now();
     r.ok = trelbool::computeUnion(a, b, &out);
     r.seconds = seconds(start);
+    r.unionPeakKb = highWaterKb();
     r.stats = trelbool::lastKernelStats();
     if (!r.ok)
         return r;
+    r.digest = digestOf(out.vertices, sizeof(double) * 3 * out.vertexCount,
+                        digestOf(out.triangles, sizeof(std::uint32_t) * 3 * out.triangleCount,
+                                 1469598103934665603ull));
     trelbool::CorkRawMesh raw;
     for (std::uint32_t i = 0; i < out.vertexCount; ++i)
         raw.vertices.push_back({trelbool::Vec3d(out.vertices[3 * i], out.vertices[3 * i + 1],
@@ -185,6 +217,7 @@ Result runCgal(const Inputs &in)
     const auto start = std::chrono::steady_clock::now();
     try {
         r.ok = PMP::corefine_and_compute_union(a, b, out);
+        r.unionPeakKb = highWaterKb();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "CGAL: %s\n", e.what());
     }
@@ -240,25 +273,32 @@ int main(int argc, char **argv)
     const bool cgalRan
         = std::getenv("BENCH_KERNEL_ONLY") ? false : inChild(runCgal, along, across, cgal, cgalMb);
     if (kernelRan)
-        std::printf("kernel: union %.3f s, peak %.0f MB, ok %d, closed %d, %ld triangles, "
-                    "volume %.6f mm3\n        attempts %d, predicate calls %d, exact tier %d, "
+        std::printf("kernel: union %.3f s, peak %.0f MB (child %.0f MB), ok %d, closed %d, %ld "
+                    "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
+                    "calls %d, exact tier %d, "
                     "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
                     "        exact corefinement %d; crossing pairs %ld, collapsed %ld\n",
-                    kernel.seconds, kernelMb, kernel.ok, kernel.closed, kernel.triangles,
-                    kernel.volume, kernel.stats.attempts, kernel.stats.predicateCalls,
-                    kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
-                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined),
-                    kernel.crossingPairs, kernel.collapsed);
+                    kernel.seconds, double(kernel.unionPeakKb) / 1024.0, kernelMb, kernel.ok,
+                    kernel.closed, kernel.triangles, kernel.volume, kernel.digest,
+                    kernel.stats.attempts, kernel.stats.predicateCalls, kernel.stats.exactCount,
+                    kernel.stats.rayRecasts, kernel.stats.findMs, kernel.stats.resolveMs,
+                    kernel.stats.classifyMs, int(kernel.stats.corefined), kernel.crossingPairs,
+                    kernel.collapsed);
     else
         std::printf("kernel: did not run to the end\n");
     if (cgalRan)
-        std::printf("CGAL:   union %.3f s, peak %.0f MB, ok %d, closed %d, %ld triangles, "
-                    "volume %.6f mm3\n",
-                    cgal.seconds, cgalMb, cgal.ok, cgal.closed, cgal.triangles, cgal.volume);
+        std::printf("CGAL:   union %.3f s, peak %.0f MB (child %.0f MB), ok %d, closed %d, %ld "
+                    "triangles, volume %.6f mm3\n",
+                    cgal.seconds, double(cgal.unionPeakKb) / 1024.0, cgalMb, cgal.ok, cgal.closed,
+                    cgal.triangles, cgal.volume);
     else
         std::printf("CGAL: did not run to the end\n");
     if (kernelRan && cgalRan && kernel.ok && cgal.ok)
-        std::printf("speed-up %.2fx, volume difference %.4f %%\n", cgal.seconds / kernel.seconds,
+        std::printf("kernel/CGAL: time %.2f, peak %.2f; speed-up %.2fx, volume difference "
+                    "%.4f %%\n",
+                    kernel.seconds / cgal.seconds,
+                    double(kernel.unionPeakKb) / double(std::max(cgal.unionPeakKb, 1L)),
+                    cgal.seconds / kernel.seconds,
                     100.0 * std::abs(kernel.volume - cgal.volume) / cgal.volume);
     return kernelRan && cgalRan && kernel.ok && kernel.closed ? 0 : 1;
 }

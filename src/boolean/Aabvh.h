@@ -6,8 +6,8 @@
 
 #include "boolean/BBox3.h"
 #include "boolean/KernelError.h"
+#include "boolean/KernelMemory.h"
 #include "boolean/KernelRandom.h"
-#include "boolean/Pools.h"
 
 #include <cstdint>
 #include <utility>
@@ -18,18 +18,20 @@ namespace trelbool {
 template<class T>
 struct GeomBlob
 {
-    BBox3d bbox;
-    Vec3d point; // where the item splits: the box centre
+    BBox3d bbox; // the item splits at its centre
     T id{};
 };
 
+// A leaf's items are the blobs at positions first to first + count - 1 (the
+// blobs are kept in the tree's order).
 template<class T>
 struct AABVHNode
 {
     BBox3d bbox;
     AABVHNode *left = nullptr;
     AABVHNode *right = nullptr;
-    ShortVec<unsigned, 8> blob_ids;
+    unsigned first = 0;
+    unsigned count = 0;
 
     bool isLeaf() const { return left == nullptr; }
 };
@@ -51,9 +53,10 @@ public:
         TRELBOOL_ENSURE(m_blobs.size() > 0);
         m_order.resize(m_blobs.size());
         m_points.resize(m_blobs.size());
+        m_nodes.reserve(nodeCount(unsigned(m_blobs.size())));
         for (unsigned i = 0; i < m_order.size(); ++i) {
             m_order[i] = i;
-            m_points[i] = m_blobs[i].point;
+            m_points[i] = (m_blobs[i].bbox.lo + m_blobs[i].bbox.hi) / 2.0;
         }
         m_root = constructTree(0, unsigned(m_order.size()), 2);
         m_points = decltype(m_points)();
@@ -100,8 +103,8 @@ public:
                 stack[top++] = node->right;
                 continue;
             }
-            for (unsigned id : node->blob_ids) {
-                const GeomBlob<T> &b = m_blobs[id];
+            for (unsigned k = node->first; k < node->first + node->count; ++k) {
+                const GeomBlob<T> &b = m_blobs[k];
                 if (hasIsct(b.bbox, box))
                     action(b.id);
             }
@@ -109,16 +112,24 @@ public:
     }
 
 private:
+    // The nodes of a tree over n items, so that they fit in one array.
+    static std::size_t nodeCount(unsigned n)
+    {
+        return n <= leafSize ? 1 : 1 + nodeCount(n / 2) + nodeCount(n - n / 2);
+    }
+
     Node *constructTree(unsigned begin, unsigned end, unsigned lastAxis)
     {
         TRELBOOL_ENSURE(end - begin > 0);
         const unsigned axis = (lastAxis + 1) % 3;
-        Node *node = m_nodes.alloc();
+        TRELBOOL_ENSURE(m_nodes.size() < m_nodes.capacity());
+        m_nodes.emplace_back();
+        Node *node = &m_nodes.back();
         if (end - begin <= leafSize) {
-            for (unsigned k = begin; k < end; ++k) {
-                node->blob_ids.push_back(k);
+            node->first = begin;
+            node->count = end - begin;
+            for (unsigned k = begin; k < end; ++k)
                 node->bbox = convex(node->bbox, m_blobs[m_order[k]].bbox);
-            }
             return node;
         }
         const unsigned mid = (begin + end) / 2;
@@ -166,7 +177,7 @@ private:
     std::vector<unsigned, BigAllocator<unsigned>> m_order;
     std::vector<Vec3d, BigAllocator<Vec3d>>
         m_points; // during construction: the split point at each order position
-    IterPool<Node> m_nodes;
+    std::vector<Node, BigAllocator<Node>> m_nodes; // never grown past its first size
     KernelRandom &m_random;
     Node *m_root = nullptr;
 };

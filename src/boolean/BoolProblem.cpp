@@ -1,6 +1,8 @@
 #include "boolean/BoolProblem.h"
 
 #include "boolean/IsctProblem.h"
+#include "boolean/KernelCancel.h"
+#include "boolean/KernelError.h"
 #include "boolean/KernelStats.h"
 #include "boolean/Timer.h"
 #include "boolean/TopoCache.h"
@@ -90,7 +92,9 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
     findAndResolve(m_mesh, &m_random, mode);
     Timer timer;
 
+    throwIfCancelled();
     populateECache();
+    throwIfCancelled();
 
     const std::uint32_t n = std::uint32_t(m_mesh->tris.size());
     UnionFind uf(n);
@@ -112,6 +116,7 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
 
     std::vector<char> visited(n, 0);
     for (const std::vector<std::uint32_t> &piece : pieces) {
+        throwIfCancelled();
         std::uint32_t seed = piece[0];
         double best = 0.0;
         for (std::uint32_t t : piece) {
@@ -194,6 +199,7 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
     const Vec3d p = (Vec3d() + P[tri.a].position + P[tri.b].position + P[tri.c].position) / 3.0;
 
     for (int cast = 0;; ++cast) {
+        throwIfCancelled();
         Vec3d r;
         r.x = 0.5 + m_random.next() * randScale;
         r.y = 0.5 + m_random.next() * randScale;
@@ -247,26 +253,54 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
 
 void BoolProblem::doDeleteAndFlip(Classifier classify)
 {
-    TopoCache topo(m_mesh);
-    std::vector<TopoTri *> doomed;
-    topo.tris.for_each([&](TopoTri *t) {
-        Mesh::Tri &mt = m_mesh->tris[t->ref];
-        switch (classify(mt.data.boolLabel)) {
-        case FLIP_TRI:
-            std::swap(t->verts[0], t->verts[1]);
-            std::swap(t->edges[0], t->edges[1]);
-            std::swap(mt.a, mt.b);
-            break;
-        case DELETE_TRI:
-            doomed.push_back(t);
-            break;
-        case KEEP_TRI:
-            break;
-        }
-    });
-    for (TopoTri *t : doomed)
-        topo.deleteTri(t);
-    topo.commit();
+    // The edge graph is done with; the result is written without it.
+    m_ecache = Mesh::EGraphCache<BoolEdata>();
+
+    // What a topology cache would leave after deleting the doomed triangles and
+    // committing, written straight into the lists: kept triangles in their order,
+    // flipped ones with their first two corners swapped; a vertex goes when every
+    // triangle it had is deleted, while one that never had a triangle (or only
+    // triangles with a repeated corner, which are dropped) stays.
+    constexpr std::uint32_t removed = ~std::uint32_t(0);
+    constexpr std::uint8_t hadTriangle = 1, keptTriangle = 2;
+    std::vector<Mesh::Tri, BigAllocator<Mesh::Tri>> &tris = m_mesh->tris;
+    std::vector<std::uint8_t> use(m_mesh->verts.size(), 0);
+    std::size_t write = 0;
+    for (std::size_t read = 0; read < tris.size(); ++read) {
+        Mesh::Tri t = tris[read];
+        if (t.a >= use.size() || t.b >= use.size() || t.c >= use.size())
+            TRELBOOL_FAIL("mesh triangle refers to a vertex out of range");
+        if (t.a == t.b || t.b == t.c || t.a == t.c)
+            continue;
+        use[t.a] |= hadTriangle;
+        use[t.b] |= hadTriangle;
+        use[t.c] |= hadTriangle;
+        const TriCode code = classify(t.data.boolLabel);
+        if (code == DELETE_TRI)
+            continue;
+        if (code == FLIP_TRI)
+            std::swap(t.a, t.b);
+        use[t.a] |= keptTriangle;
+        use[t.b] |= keptTriangle;
+        use[t.c] |= keptTriangle;
+        tris[write++] = t;
+    }
+    tris.resize(write);
+
+    std::vector<std::uint32_t> vmap(use.size(), removed);
+    std::uint32_t kept = 0;
+    for (std::uint32_t v = 0; v < use.size(); ++v) {
+        if (use[v] == hadTriangle)
+            continue;
+        m_mesh->verts[kept] = m_mesh->verts[v];
+        vmap[v] = kept++;
+    }
+    m_mesh->verts.resize(kept);
+    for (Mesh::Tri &t : tris) {
+        t.a = vmap[t.a];
+        t.b = vmap[t.b];
+        t.c = vmap[t.c];
+    }
 }
 
 namespace {

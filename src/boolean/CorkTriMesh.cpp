@@ -2,6 +2,7 @@
 
 #include "boolean/ExactCorefine.h"
 #include "boolean/IsctProblem.h"
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 #include "boolean/KernelMesh.h"
 #include "boolean/KernelStats.h"
@@ -14,6 +15,61 @@
 namespace trelbool {
 
 namespace {
+
+// corkTriMesh2CorkMesh; report: whether what is refused or dropped goes to
+// the kernel log (not again when the same record is read a second time).
+bool toKernelMesh(CorkTriMesh in, Mesh *mesh, bool report)
+{
+    CorkRawMesh raw;
+    raw.vertices.resize(in.vertexCount);
+    raw.triangles.resize(in.triangleCount);
+    if (in.vertexCount == 0 || in.triangleCount == 0) {
+        if (report)
+            TRELBOOL_ERROR("empty mesh input to Cork routine.");
+        raw.triangles.clear();
+        *mesh = Mesh(raw);
+        return true;
+    }
+    std::uint32_t largest = 0;
+    for (std::uint32_t i = 0; i < in.triangleCount; ++i) {
+        CorkTriangle &t = raw.triangles[i];
+        t.a = in.triangles[3 * i];
+        t.b = in.triangles[3 * i + 1];
+        t.c = in.triangles[3 * i + 2];
+        largest = std::max({largest, t.a, t.b, t.c});
+    }
+    if (largest >= in.vertexCount) {
+        if (report)
+            TRELBOOL_ERROR("mesh input to Cork routine has an out of range reference to a vertex.");
+        *mesh = Mesh();
+        return true;
+    }
+    for (std::uint32_t i = 0; i < in.vertexCount; ++i) {
+        Vec3d &p = raw.vertices[i].position;
+        p = Vec3d(in.vertices[3 * i], in.vertices[3 * i + 1], in.vertices[3 * i + 2]);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            if (report)
+                TRELBOOL_ERROR(
+                    "mesh input to Cork routine has a coordinate that is not a finite number.");
+            *mesh = Mesh();
+            return false;
+        }
+    }
+    // A triangle with a repeated corner has no edge between two corners.
+    std::size_t kept = 0;
+    for (const CorkTriangle &t : raw.triangles)
+        if (t.a != t.b && t.b != t.c && t.a != t.c)
+            raw.triangles[kept++] = t;
+    if (kept != raw.triangles.size()) {
+        if (report)
+            TRELBOOL_ERROR("mesh input to Cork routine has "
+                           + std::to_string(raw.triangles.size() - kept)
+                           + " triangles with a repeated vertex; they were dropped.");
+        raw.triangles.resize(kept);
+    }
+    *mesh = Mesh(raw);
+    return true;
+}
 
 std::mutex &kernelMutex()
 {
@@ -64,9 +120,16 @@ CorefineOp corefineOp(Op op)
     }
 }
 
+// Gives the operation's pooled lists back when it ends, however it ends.
+struct PoolsReleased
+{
+    ~PoolsReleased() { releaseIdlePools(); }
+};
+
 bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
+    const PoolsReleased released;
     lastKernelStats() = KernelStats();
     try {
         Mesh a, b;
@@ -83,24 +146,34 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
             // exact corefinement answers them right the first time. Where it
             // cannot (an operand that is open or cuts itself), perturbing
             // still gives a result.
-            const Mesh a0 = a, b0 = b;
+            // The operands are read again from the records for the other ways
+            // rather than copied beforehand: a copy of both would stay resident
+            // through the whole search.
             try {
                 runPerturbing(op, a, b, OnDegeneracy::Stop);
             } catch (const DegenerateConfiguration &) {
+                throwIfCancelled();
+                Mesh a0, b0;
+                toKernelMesh(in0, &a0, false);
+                toKernelMesh(in1, &b0, false);
                 Mesh exact;
                 if (corefineExactly(corefineOp(op), a0, b0, &exact)) {
                     a = std::move(exact);
                     lastKernelStats().corefined = true;
                     lastKernelStats().attempts = 1;
                 } else {
-                    a = a0;
-                    b = b0;
+                    throwIfCancelled();
+                    a = std::move(a0);
+                    b = std::move(b0);
                     runPerturbing(op, a, b, OnDegeneracy::Perturb);
                 }
             }
         }
+        throwIfCancelled();
         corkMesh2CorkTriMesh(&a, out);
         return true;
+    } catch (const Cancelled &) {
+        return false;
     } catch (const KernelError &) {
         return false; // its line is in the log already
     } catch (const std::runtime_error &) {
@@ -115,51 +188,7 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 
 bool corkTriMesh2CorkMesh(CorkTriMesh in, Mesh *mesh)
 {
-    CorkRawMesh raw;
-    raw.vertices.resize(in.vertexCount);
-    raw.triangles.resize(in.triangleCount);
-    if (in.vertexCount == 0 || in.triangleCount == 0) {
-        TRELBOOL_ERROR("empty mesh input to Cork routine.");
-        raw.triangles.clear();
-        *mesh = Mesh(raw);
-        return true;
-    }
-    std::uint32_t largest = 0;
-    for (std::uint32_t i = 0; i < in.triangleCount; ++i) {
-        CorkTriangle &t = raw.triangles[i];
-        t.a = in.triangles[3 * i];
-        t.b = in.triangles[3 * i + 1];
-        t.c = in.triangles[3 * i + 2];
-        largest = std::max({largest, t.a, t.b, t.c});
-    }
-    if (largest >= in.vertexCount) {
-        TRELBOOL_ERROR("mesh input to Cork routine has an out of range reference to a vertex.");
-        *mesh = Mesh();
-        return true;
-    }
-    for (std::uint32_t i = 0; i < in.vertexCount; ++i) {
-        Vec3d &p = raw.vertices[i].position;
-        p = Vec3d(in.vertices[3 * i], in.vertices[3 * i + 1], in.vertices[3 * i + 2]);
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
-            TRELBOOL_ERROR(
-                "mesh input to Cork routine has a coordinate that is not a finite number.");
-            *mesh = Mesh();
-            return false;
-        }
-    }
-    // A triangle with a repeated corner has no edge between two corners.
-    std::size_t kept = 0;
-    for (const CorkTriangle &t : raw.triangles)
-        if (t.a != t.b && t.b != t.c && t.a != t.c)
-            raw.triangles[kept++] = t;
-    if (kept != raw.triangles.size()) {
-        TRELBOOL_ERROR("mesh input to Cork routine has "
-                       + std::to_string(raw.triangles.size() - kept)
-                       + " triangles with a repeated vertex; they were dropped.");
-        raw.triangles.resize(kept);
-    }
-    *mesh = Mesh(raw);
-    return true;
+    return toKernelMesh(in, mesh, true);
 }
 
 void corkMesh2CorkTriMesh(const Mesh *mesh, CorkTriMesh *out)
@@ -207,6 +236,7 @@ bool resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 bool isSolid(CorkTriMesh in)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
+    const PoolsReleased released;
     try {
         Mesh mesh;
         if (!corkTriMesh2CorkMesh(in, &mesh) || mesh.tris.empty())
@@ -223,9 +253,22 @@ bool isSolid(CorkTriMesh in)
             return false;
         }
         return !selfIntersecting;
+    } catch (const Cancelled &) {
+        return false;
     } catch (const KernelError &) {
         return false;
     }
+}
+
+CancelScope::CancelScope(const std::atomic<bool> *flag)
+    : m_outer(cancelFlagOfThisThread())
+{
+    cancelFlagOfThisThread() = flag;
+}
+
+CancelScope::~CancelScope()
+{
+    cancelFlagOfThisThread() = m_outer;
 }
 
 void freeCorkTriMesh(CorkTriMesh *mesh)

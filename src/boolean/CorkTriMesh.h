@@ -7,9 +7,26 @@
 //
 // A triangle (a, b, c) faces (b - a) x (c - a); a solid's triangles face out.
 
+#include <atomic>
 #include <cstdint>
 
 namespace trelbool {
+
+// While a scope lives, the operations of its thread (the booleans, the cut and
+// the solidity test) stop soon after *flag turns true: they answer false,
+// leave *out as it was and write nothing to the kernel log. Scopes nest; the
+// innermost counts.
+class CancelScope
+{
+public:
+    explicit CancelScope(const std::atomic<bool> *flag);
+    ~CancelScope();
+    CancelScope(const CancelScope &) = delete;
+    CancelScope &operator=(const CancelScope &) = delete;
+
+private:
+    const std::atomic<bool> *m_outer;
+};
 
 // Holds two counts and two pointers and owns nothing by itself: arrays the
 // kernel fills are fresh and belong to the caller (freeCorkTriMesh).
@@ -25,7 +42,7 @@ class Mesh;
 
 // Each returns true on success. On failure (a kernel error, a coordinate that
 // is not finite, or a search that ran out of attempts) the reason went to the
-// kernel log and *out is left as it was.
+// kernel log and *out is left as it was; so it is after a cancel (CancelScope).
 bool computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
 bool computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
 bool computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);

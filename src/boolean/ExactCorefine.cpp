@@ -1,5 +1,7 @@
 #include "boolean/ExactCorefine.h"
 
+#include "boolean/KernelCancel.h"
+
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
@@ -62,6 +64,45 @@ void append(const SurfaceMesh &sm, CorkRawMesh *raw)
     }
 }
 
+// The library calls these between small steps of its work; a raised cancel flag
+// leaves it there by the kernel's own exception, which no catch below takes.
+struct CancelVisitor : PMP::Corefinement::Default_visitor<SurfaceMesh>
+{
+    void progress_filtering_intersections(double) const { throwIfCancelled(); }
+    void triangulating_faces_step() const { throwIfCancelled(); }
+    void edge_face_intersections_step() const { throwIfCancelled(); }
+    void intersection_of_coplanar_faces_step() const { throwIfCancelled(); }
+    void start_building_output() const { throwIfCancelled(); }
+    void before_face_copy(boost::graph_traits<SurfaceMesh>::face_descriptor, const SurfaceMesh &,
+                          SurfaceMesh &) const
+    {
+        throwIfCancelled();
+    }
+};
+
+// The points of a mesh read through the same check: the library's filtering of
+// face pairs, which calls no hook at all and on operands with many shared faces
+// takes seconds, reads points all the time.
+struct CancellablePoints
+{
+    using key_type = SurfaceMesh::Vertex_index;
+    using value_type = K::Point_3;
+    using reference = const K::Point_3 &;
+    using category = boost::read_write_property_map_tag;
+
+    SurfaceMesh::Property_map<SurfaceMesh::Vertex_index, K::Point_3> points;
+
+    friend reference get(const CancellablePoints &map, key_type v)
+    {
+        throwIfCancelled();
+        return map.points[v];
+    }
+    friend void put(const CancellablePoints &map, key_type v, const value_type &p)
+    {
+        map.points[v] = p;
+    }
+};
+
 } // namespace
 
 bool corefineExactly(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out)
@@ -90,8 +131,12 @@ bool corefineExactly(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out)
     std::array<bool, 4> done{};
     try {
         done = PMP::corefine_and_compute_boolean_operations(
-            sa, sb, wanted, CGAL::parameters::throw_on_self_intersection(true),
-            CGAL::parameters::throw_on_self_intersection(true));
+            sa, sb, wanted,
+            CGAL::parameters::throw_on_self_intersection(true)
+                .visitor(CancelVisitor())
+                .vertex_point_map(CancellablePoints{sa.points()}),
+            CGAL::parameters::throw_on_self_intersection(true).vertex_point_map(
+                CancellablePoints{sb.points()}));
     } catch (const PMP::Corefinement::Self_intersection_exception &) {
         return false;
     } catch (const std::exception &) {

@@ -14,7 +14,8 @@ enum class CorefineOp { Union, Difference, Intersection, SymmetricDifference };
 
 // False, with *out untouched, when an operand is not a closed, outward-facing
 // surface, or cuts itself where the operands meet, or the result would not
-// be a manifold: the caller then takes the perturbing way.
+// be a manifold: the caller then takes the perturbing way. A raised cancel
+// flag (CancelScope) leaves it by the kernel's Cancelled exception.
 bool corefineExactly(CorefineOp op, const Mesh &a, const Mesh &b, Mesh *out);
 
 } // namespace trelbool

@@ -2,6 +2,7 @@
 
 #include "boolean/Aabvh.h"
 #include "boolean/GridOrient.h"
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 
 #include <cmath>
@@ -63,7 +64,6 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         v->data = &quantized_coords[w];
         ++w;
     });
-    m_unperturbed = quantized_coords;
 }
 
 IsctProblem::~IsctProblem() = default;
@@ -84,7 +84,6 @@ void IsctProblem::bvh_edge_tri(Action action)
     edges.for_each([&](TopoEdge *e) {
         GeomBlob<TopoEdge *> b;
         b.bbox = boxOf(*this, e);
-        b.point = (b.bbox.lo + b.bbox.hi) / 2.0;
         b.id = e;
         blobs.push_back(b);
     });
@@ -93,6 +92,7 @@ void IsctProblem::bvh_edge_tri(Action action)
     tris.for_each([&](TopoTri *t) {
         if (stop)
             return;
+        throwIfCancelled();
         tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
             if (!action(e, t))
                 stop = true;
@@ -166,6 +166,7 @@ void IsctProblem::findTriplePoints()
         }
     });
     for (const Triple &c : candidates) {
+        throwIfCancelled();
         if (!checkIsct(c.t0, c.t1, c.t2))
             continue;
         if (m_ctx.degeneracy_count > 0)
@@ -253,6 +254,10 @@ void IsctProblem::perturbPositions()
     double steps = std::floor(1e-5 * m_ctx.magnify);
     steps = std::min(std::max(steps, 16.0), 1024.0);
     const unsigned maxSteps = unsigned(steps);
+    // Only this writes the coordinates, so before the first perturbation they
+    // are still the unperturbed ones; most operations never need the copy.
+    if (m_unperturbed.empty())
+        m_unperturbed = quantized_coords;
     for (std::size_t i = 0; i < quantized_coords.size(); ++i) {
         for (unsigned k = 0; k < 3; ++k) {
             const unsigned r = unsigned(m_random->next());

@@ -89,7 +89,7 @@ private:
     void subdivideAll();
 
     Coords quantized_coords;
-    Coords m_unperturbed;
+    Coords m_unperturbed; // made by the first perturbation
     Empty3d::Context m_ctx;
     std::unique_ptr<KernelRandom> m_ownRandom;
     KernelRandom *m_random;

@@ -8,7 +8,7 @@ Mesh::Mesh(const CorkRawMesh &raw)
     tris.resize(raw.triangles.size());
     for (std::size_t i = 0; i < raw.triangles.size(); ++i) {
         const CorkTriangle &r = raw.triangles[i];
-        tris[i].data = r;
+        tris[i].data.boolLabel = r.boolLabel;
         tris[i].a = r.a;
         tris[i].b = r.b;
         tris[i].c = r.c;
@@ -24,7 +24,7 @@ CorkRawMesh Mesh::raw() const
     result.triangles.resize(tris.size());
     for (std::size_t i = 0; i < tris.size(); ++i) {
         CorkTriangle &r = result.triangles[i];
-        r = tris[i].data;
+        r.boolLabel = tris[i].data.boolLabel;
         r.a = tris[i].a;
         r.b = tris[i].b;
         r.c = tris[i].c;

@@ -40,9 +40,14 @@ enum class OnDegeneracy { Perturb, Stop };
 class Mesh
 {
 public:
+    // What a triangle carries through the operations besides its corners.
+    struct TriData
+    {
+        std::uint8_t boolLabel = 0; // as CorkTriangle's
+    };
     struct Tri
     {
-        CorkTriangle data; // only boolLabel is read
+        TriData data;
         std::uint32_t a = 0, b = 0, c = 0;
     };
 
@@ -77,6 +82,10 @@ public:
 
     Mesh() = default;
     explicit Mesh(const CorkRawMesh &raw);
+    Mesh(const Mesh &) = default;
+    Mesh(Mesh &&) = default;
+    Mesh &operator=(const Mesh &) = default;
+    Mesh &operator=(Mesh &&) = default;
     virtual ~Mesh();
 
     CorkRawMesh raw() const;

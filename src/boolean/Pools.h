@@ -7,7 +7,9 @@
 //  - IterPool: a pool of records that also keeps its live records on a list.
 // The ShortVec pools are per thread, so that two threads never share one; a
 // ShortVec must be destroyed on the thread that made it (the kernel's lists
-// all live inside one operation).
+// all live inside one operation). releaseIdlePools() gives the chunks of the
+// thread's idle ShortVec pools back, so that a worker thread does not keep an
+// operation's peak after it.
 
 #include "boolean/KernelMemory.h"
 
@@ -50,6 +52,7 @@ public:
     // over before it is used.
     T *alloc()
     {
+        ++m_live;
         if (m_free) {
             Block *b = m_free;
             m_free = b->next;
@@ -69,6 +72,7 @@ public:
         Block *b = reinterpret_cast<Block *>(item);
         b->next = m_free;
         m_free = b;
+        --m_live;
     }
 
     // Every block of every chunk is free again, the oldest chunk's first;
@@ -78,6 +82,21 @@ public:
         m_free = nullptr;
         m_current = 0;
         m_fresh = 0;
+        m_live = 0;
+    }
+
+    // With no block in use, the pool goes back to its first state (one chunk of
+    // 10 blocks) and gives the other chunks back; false when a block is in use.
+    bool releaseIfIdle()
+    {
+        if (m_live != 0)
+            return false;
+        for (std::size_t k = 1; k < m_chunks.size(); ++k)
+            bigFree(m_chunks[k].blocks, sizeof(Block) * m_chunks[k].count);
+        m_chunks.resize(1);
+        m_chunks.shrink_to_fit();
+        releaseAll();
+        return true;
     }
 
     unsigned chunkCount() const { return unsigned(m_chunks.size()); }
@@ -91,10 +110,24 @@ private:
     }
 
     std::vector<Chunk> m_chunks; // oldest first
+    std::size_t m_live = 0;      // blocks handed out and not freed
     Block *m_free = nullptr;
     std::size_t m_current = 0; // the chunk handing out untouched blocks
     unsigned m_fresh = 0;      // its first untouched block
 };
+
+// The thread's ShortVec pools, each entered on its first use.
+inline std::vector<void (*)()> &idlePoolReleasers()
+{
+    thread_local std::vector<void (*)()> releasers;
+    return releasers;
+}
+
+inline void releaseIdlePools()
+{
+    for (void (*release)() : idlePoolReleasers())
+        release();
+}
 
 template<class T, unsigned N>
 class ShortVec
@@ -227,6 +260,9 @@ public:
     static MemPool<Storage> &pool()
     {
         thread_local MemPool<Storage> p;
+        thread_local const bool entered
+            = (idlePoolReleasers().push_back([] { pool().releaseIfIdle(); }), true);
+        (void)entered;
         return p;
     }
 

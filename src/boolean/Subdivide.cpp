@@ -4,6 +4,7 @@
 // triangle in the topology cache with its label.
 
 #include "boolean/IsctProblem.h"
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 #include "boolean/Triangulate2d.h"
 
@@ -98,7 +99,10 @@ void IsctProblem::resolveAllIntersections()
     mesh->tris.reserve(mesh->tris.size() + pieces);
     glue_points.for_each([&](GluePointMarker *g) { createRealPtFromGluePt(this, g); });
     EdgeCache cache(this, mesh->verts.size());
-    tri_problems.for_each([&](TriangleProblem *p) { createRealTriangles(this, p, cache); });
+    tri_problems.for_each([&](TriangleProblem *p) {
+        throwIfCancelled();
+        createRealTriangles(this, p, cache);
+    });
     isct_edges.for_each([&](IsctEdgeType *s) {
         TopoEdge *e = cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert);
         TRELBOOL_ENSURE(e);
@@ -116,7 +120,10 @@ void IsctProblem::subdivideAll()
 {
     for (;;) {
         try {
-            tri_problems.for_each([&](TriangleProblem *p) { p->subdivide(this); });
+            tri_problems.for_each([&](TriangleProblem *p) {
+                throwIfCancelled();
+                p->subdivide(this);
+            });
             return;
         } catch (const TriangulationFailure &) {
             reset();

@@ -1,5 +1,6 @@
 #include "boolean/TopoCache.h"
 
+#include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
 
 #include <ostream>
@@ -48,6 +49,8 @@ void TopoCache::init()
     // then of its first triangle.
     std::vector<std::pair<std::uint32_t, TopoEdge *>> local;
     for (std::uint32_t i = 0; i < nVerts; ++i) {
+        if (i % 4096 == 0)
+            throwIfCancelled();
         TopoVert *v0 = vertsByIndex[i];
         local.clear();
         auto edgeTo = [&](std::uint32_t other) {

@@ -2,6 +2,7 @@
 
 #include "meshlib/TrelSurfaceMesh.h"
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -65,12 +66,16 @@ struct TrelBooleanResult
     // does not bound a volume (nothing was handed to CGAL).
     TrelCgalStatus status = TrelCgalStatus::Failed;
     QString message;
+    bool cancelled = false; // failed because the cancel flag went up
     bool ok() const { return status == TrelCgalStatus::Ok; }
 };
 
 // a op b by corefinement (a minus b for Difference), the operands copied first. With
 // checkOperands the operands must bound a volume; without it only the library's own checks
 // apply (its self-intersection exception on the first operand) and an empty result is still
-// a success.
+// a success. Once *cancel (when given) turns true the corefinement stops within moments
+// and the answer is a failure marked cancelled, out left empty; the operand test running
+// beside it is waited for, but skips the second operand.
 TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
-                               TrelSurfaceMesh &out, bool checkOperands = true);
+                               TrelSurfaceMesh &out, bool checkOperands = true,
+                               const std::atomic<bool> *cancel = nullptr);

@@ -60,6 +60,8 @@ bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<So
                                                 Mesh &result)
 {
     for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (cancelFlag.load())
+            return false;
         const Source &source = sources.at(i);
         Mesh operand;
         if (!worldMeshOf(source, operand))
@@ -71,9 +73,11 @@ bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<So
             continue;
         }
         Mesh output;
-        const TrelBooleanResult outcome = trelCorefine(op, result, operand, output);
+        const TrelBooleanResult outcome
+            = trelCorefine(op, result, operand, output, true, &cancelFlag);
         if (!outcome.ok()) {
-            qWarning().noquote() << "booleans:" << outcome.message;
+            if (!outcome.cancelled)
+                qWarning().noquote() << "booleans:" << outcome.message;
             return false;
         }
         result = std::move(output);
@@ -98,7 +102,8 @@ void TrelModelDataToOffFormat::selectionBoolean(TrelBooleanOp op, const QString 
         if (!combineSelection(op, sources, result)) {
             emit boolComputeFinish();
             finished = true;
-            showBooleanFailure(booleanManager(modelInstanceManager), failureTitle, failureText);
+            if (!cancelFlag.load())
+                showBooleanFailure(booleanManager(modelInstanceManager), failureTitle, failureText);
             return;
         }
         progress.report(3);
@@ -146,9 +151,9 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
                     && worldMeshOf(sources.at(1), meshB);
         if (done) {
             const TrelBooleanResult outcome
-                = trelCorefine(TrelBooleanOp::Difference, meshA, meshB, output);
+                = trelCorefine(TrelBooleanOp::Difference, meshA, meshB, output, true, &cancelFlag);
             done = outcome.ok();
-            if (!done)
+            if (!done && !outcome.cancelled)
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
         }
         if (!done) {

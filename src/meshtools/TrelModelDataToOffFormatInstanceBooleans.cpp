@@ -131,7 +131,9 @@ bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelI
             || !mergedToolsMesh(tools, maskFirstTool, merged))
             return false;
         progress.report(3);
-        if (!combine(sources.first(), target, merged, result))
+        // A cancel (shutdown) ends the operation within moments and leaves the scene alone.
+        if (cancelFlag.load() || !combine(sources.first(), target, merged, result)
+            || cancelFlag.load())
             return false;
         progress.report(4);
         auto data = QSharedPointer<TrelModelData>::create();
@@ -177,8 +179,8 @@ bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
             if (!source.labeled && (oneTool ? source.needRepair : trelDoesSelfIntersect(target)))
                 repairSelfInterSectons(target);
             const TrelBooleanResult outcome
-                = trelCorefine(TrelBooleanOp::Difference, target, tools, result);
-            if (!outcome.ok())
+                = trelCorefine(TrelBooleanOp::Difference, target, tools, result, true, &cancelFlag);
+            if (!outcome.ok() && !outcome.cancelled)
                 qWarning().noquote() << "boolDiffOfObject:" << outcome.message;
             return outcome.ok();
         });
@@ -209,10 +211,12 @@ bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance
             meshConvert->trelMeshToCork(targetData, &targetRecord);
             meshConvert->trelMeshToCork(toolsData, &toolsRecord);
             // The kernel takes its own lock: one kernel operation at a time in the process.
+            const trelbool::CancelScope cancelled(&cancelFlag);
             if (!meshConvert->meshBoolen(targetRecord, toolsRecord, &resultRecord,
                                          corkAndTrelMeshConvert::Difference)
                 || resultRecord.triangleCount == 0) {
-                qWarning("boolDiffOfObject_cork: the kernel gave no result");
+                if (!cancelFlag.load())
+                    qWarning("boolDiffOfObject_cork: the kernel gave no result");
                 return false;
             }
             meshConvert->corkMeshToTrel(resultRecord, resultData);

@@ -1,6 +1,7 @@
 #include "BoolTestSupport.h"
 #include "TrelTestMain.h"
 #include "boolean/BoolProblem.h"
+#include "boolean/TopoCache.h"
 
 using namespace trelbool;
 using namespace KernelTest;
@@ -28,9 +29,56 @@ Mesh apply(Op op, Mesh a, Mesh b)
     return a;
 }
 
+using Code = BoolProblem::TriCode;
+Code keepAll(std::uint8_t)
+{
+    return BoolProblem::KEEP_TRI;
+}
+Code dropInside(std::uint8_t label)
+{
+    return label & 2 ? BoolProblem::DELETE_TRI : BoolProblem::KEEP_TRI;
+}
+Code keepInside(std::uint8_t label)
+{
+    return label & 2 ? BoolProblem::KEEP_TRI : BoolProblem::DELETE_TRI;
+}
+Code flipInside(std::uint8_t label)
+{
+    return label & 2 ? BoolProblem::FLIP_TRI : BoolProblem::KEEP_TRI;
+}
+Code differenceCodes(std::uint8_t label)
+{
+    if (label == 1 || label == 2)
+        return BoolProblem::DELETE_TRI;
+    return label == 3 ? BoolProblem::FLIP_TRI : BoolProblem::KEEP_TRI;
+}
+
+// What deleting the doomed triangles in a topology cache and committing leaves.
+Mesh editedThroughTopology(Mesh m, BoolProblem::Classifier classify)
+{
+    TopoCache topo(&m);
+    std::vector<TopoTri *> doomed;
+    topo.tris.for_each([&](TopoTri *t) {
+        Mesh::Tri &mt = m.tris[t->ref];
+        const Code code = classify(mt.data.boolLabel);
+        if (code == BoolProblem::FLIP_TRI) {
+            std::swap(t->verts[0], t->verts[1]);
+            std::swap(t->edges[0], t->edges[1]);
+            std::swap(mt.a, mt.b);
+        } else if (code == BoolProblem::DELETE_TRI) {
+            doomed.push_back(t);
+        }
+    });
+    for (TopoTri *t : doomed)
+        topo.deleteTri(t);
+    topo.commit();
+    return m;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Op)
+Q_DECLARE_METATYPE(BoolProblem::Classifier)
 
 class tst_BoolClassify : public QObject
 {
@@ -42,6 +90,8 @@ private slots:
     void nestedCavityTurnedOver();
     void overlappingPartsBoundedByCurve();
     void otherOperandMissingCountsOutside();
+    void deleteAndFlipAsTopologyEdit_data();
+    void deleteAndFlipAsTopologyEdit();
 };
 
 void tst_BoolClassify::cubes_data()
@@ -162,6 +212,45 @@ void tst_BoolClassify::otherOperandMissingCountsOutside()
     QCOMPARE(apply(Diff, a, none).tris.size(), size_t(12));
     QCOMPARE(apply(Diff, none, a).tris.size(), size_t(0));
     QCOMPARE(apply(Xor, none, a).tris.size(), size_t(12));
+}
+
+void tst_BoolClassify::deleteAndFlipAsTopologyEdit_data()
+{
+    QTest::addColumn<BoolProblem::Classifier>("classify");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<int>("vertices");
+    // A tetrahedron labelled 0 to 3, a vertex of no triangle (4), one only in a
+    // triangle with a repeated corner (5), two only in a triangle labelled 2 (6, 7).
+    QTest::newRow("keep all") << BoolProblem::Classifier(keepAll) << 5 << 8;
+    QTest::newRow("union codes") << BoolProblem::Classifier(dropInside) << 2 << 6;
+    QTest::newRow("intersection codes") << BoolProblem::Classifier(keepInside) << 3 << 8;
+    QTest::newRow("symmetric difference codes") << BoolProblem::Classifier(flipInside) << 5 << 8;
+    QTest::newRow("difference codes") << BoolProblem::Classifier(differenceCodes) << 2 << 6;
+}
+
+void tst_BoolClassify::deleteAndFlipAsTopologyEdit()
+{
+    QFETCH(BoolProblem::Classifier, classify);
+    QFETCH(int, triangles);
+    QFETCH(int, vertices);
+    const Mesh input = makeMesh(
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 5}, {2, 2, 2}, {3, 0, 0}, {3, 1, 0}},
+        {tri(0, 2, 1, 0), tri(0, 1, 3, 2), tri(1, 2, 3, 1), tri(0, 3, 2, 3), tri(5, 5, 0, 0),
+         tri(1, 6, 7, 2)});
+    const Mesh expected = editedThroughTopology(input, classify);
+    Mesh direct = input;
+    BoolProblem(&direct).doDeleteAndFlip(classify);
+    QCOMPARE(int(direct.tris.size()), triangles);
+    QCOMPARE(int(direct.verts.size()), vertices);
+    QCOMPARE(direct.tris.size(), expected.tris.size());
+    QCOMPARE(direct.verts.size(), expected.verts.size());
+    for (size_t k = 0; k < expected.verts.size(); ++k)
+        QCOMPARE(direct.verts[k].position, expected.verts[k].position);
+    for (size_t k = 0; k < expected.tris.size(); ++k) {
+        const Mesh::Tri &d = direct.tris[k], &e = expected.tris[k];
+        QCOMPARE(QList<unsigned>({d.a, d.b, d.c, d.data.boolLabel}),
+                 QList<unsigned>({e.a, e.b, e.c, e.data.boolLabel}));
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_BoolClassify)

@@ -2,12 +2,14 @@
 #include "TrelTestMain.h"
 #include "boolean/CorkBridge.h"
 #include "boolean/KernelStats.h"
+#include "boolean/TopoCache.h"
 #include "scene/TrelModelData.h"
 
 #include <QFile>
 #include <QMatrix4x4>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include <thread>
 
@@ -47,6 +49,9 @@ private slots:
     void bridgeConversions();
     void bridgeWithMatrix();
     void concurrentOperations();
+    void cancelEndsOperation_data();
+    void cancelEndsOperation();
+    void operationLeavesNoPooledLists();
 };
 
 void tst_CorkInterface::outOfRangeIndexEmptiesOperand()
@@ -365,6 +370,79 @@ void tst_CorkInterface::concurrentOperations()
     for (std::thread &t : threads)
         t.join();
     QCOMPARE(good.load(), 20);
+}
+
+void tst_CorkInterface::cancelEndsOperation_data()
+{
+    QTest::addColumn<int>("delayMs"); // -1: raised before the call
+    QTest::addColumn<bool>("touching");
+    // Spheres of 160k triangles, whose union takes seconds: overlapping ones go
+    // through the search, identical ones (every face shared) to the exact
+    // corefinement.
+    QTest::newRow("raised before") << -1 << false;
+    QTest::newRow("raised during the search") << 20 << false;
+    QTest::newRow("raised early, every face shared") << 20 << true;
+    QTest::newRow("raised later, every face shared") << 300 << true;
+}
+
+void tst_CorkInterface::cancelEndsOperation()
+{
+    QFETCH(int, delayMs);
+    QFETCH(bool, touching);
+    using Clock = std::chrono::steady_clock;
+    const Mesh a = sphere({0, 0, 0}, 10, 200, 400);
+    const Mesh b = touching ? a : sphere({4, 3, 2}, 10, 200, 400);
+    Record ra(a), rb(b);
+    const QByteArray logBefore = logText();
+    std::atomic<bool> flag{delayMs < 0};
+    Clock::time_point raised = Clock::now();
+    std::thread raiser;
+    if (delayMs >= 0)
+        raiser = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            raised = Clock::now();
+            flag = true;
+        });
+    CorkTriMesh out;
+    out.triangleCount = 7; // a record the call must leave alone
+    bool answered = true;
+    {
+        CancelScope scope(&flag);
+        answered = computeUnion(ra.view(), rb.view(), &out);
+    }
+    const Clock::time_point returned = Clock::now();
+    if (raiser.joinable())
+        raiser.join();
+    QVERIFY(!answered);
+    QCOMPARE(out.triangleCount, 7u);
+    QVERIFY(!out.triangles && !out.vertices);
+    const double afterCancel = std::chrono::duration<double>(returned - raised).count();
+    QVERIFY2(afterCancel < 1.0, qPrintable(QString::number(afterCancel)));
+    QCOMPARE(logText(), logBefore); // a cancel is no kernel error
+
+    // The scope is gone: the next operation of this thread runs to its end.
+    Record small0(box({0, 0, 0}, {1, 1, 1})), small1(box({2, 2, 2}, {3, 3, 3}));
+    CorkTriMesh united;
+    QVERIFY(computeUnion(small0.view(), small1.view(), &united));
+    QCOMPARE(united.triangleCount, 24u);
+    freeCorkTriMesh(&united);
+}
+
+void tst_CorkInterface::operationLeavesNoPooledLists()
+{
+    // A worker thread keeps no operation's lists: after a union of two spheres of
+    // 10k triangles the vertex lists' pool is back to its first chunk.
+    unsigned chunks = 0;
+    bool united = false;
+    std::thread([&] {
+        Record a(sphere({0, 0, 0}, 1, 70, 70)), b(sphere({0.5, 0.4, 0.3}, 1, 70, 70));
+        CorkTriMesh out;
+        united = computeUnion(a.view(), b.view(), &out);
+        freeCorkTriMesh(&out);
+        chunks = ShortVec<TopoTri *, 8>::pool().chunkCount();
+    }).join();
+    QVERIFY(united);
+    QCOMPARE(chunks, 1u);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_CorkInterface)

@@ -12,7 +12,6 @@ GeomBlob<int> blobAt(Vec3d lo, Vec3d hi, int id)
 {
     GeomBlob<int> b;
     b.bbox = BBox3d(lo, hi);
-    b.point = b.bbox.centre();
     b.id = id;
     return b;
 }
@@ -32,8 +31,8 @@ void collect(const AABVH<int> &tree, const AABVHNode<int> *n, std::vector<double
         collect(tree, n->right, xs);
         return;
     }
-    for (unsigned id : n->blob_ids)
-        xs.push_back(tree.blob(id).point.x);
+    for (unsigned id = n->first; id < n->first + n->count; ++id)
+        xs.push_back(tree.blob(id).bbox.centre().x);
 }
 
 unsigned leafCount(const AABVHNode<int> *n)
@@ -80,18 +79,18 @@ void tst_KernelAabvh::leafShape()
     const AABVHNode<int> *root = tree.root();
     if (leftSize == -1) {
         QVERIFY(root->isLeaf());
-        QCOMPARE(int(root->blob_ids.size()), blobs);
+        QCOMPARE(int(root->count), blobs);
         for (int i = 0; i < blobs; ++i) // leaves keep the order of the input
-            QCOMPARE(int(root->blob_ids[unsigned(i)]), i);
+            QCOMPARE(tree.blob(root->first + unsigned(i)).id, i);
     } else if (leftSize == -2) {
         QVERIFY(!root->isLeaf());
         QCOMPARE(leafCount(root), 3u);
-        QCOMPARE(root->left->blob_ids.size(), 8u);
+        QCOMPARE(root->left->count, 8u);
     } else {
         QVERIFY(!root->isLeaf());
         QVERIFY(root->left->isLeaf() && root->right->isLeaf());
-        QCOMPARE(int(root->left->blob_ids.size()), leftSize);
-        QCOMPARE(int(root->right->blob_ids.size()), rightSize);
+        QCOMPARE(int(root->left->count), leftSize);
+        QCOMPARE(int(root->right->count), rightSize);
     }
     QCOMPARE(root->bbox.lo, Vec3d(0, 0, 0));
     QCOMPARE(root->bbox.hi, Vec3d((blobs - 1) * 2.0 + 1, 1, 1));
@@ -106,8 +105,7 @@ void tst_KernelAabvh::equalComponentsSplitAtMid()
     AABVH<int> tree(blobs, random);
     QCOMPARE(leafCount(tree.root()->left), 2u);
     QCOMPARE(leafCount(tree.root()->right), 2u);
-    QCOMPARE(tree.root()->left->left->blob_ids.size() + tree.root()->left->right->blob_ids.size(),
-             10u);
+    QCOMPARE(tree.root()->left->left->count + tree.root()->left->right->count, 10u);
 }
 
 void tst_KernelAabvh::splitOrdersByAxis()
@@ -164,10 +162,9 @@ void tst_KernelAabvh::visitingOrder()
     KernelRandom random;
     AABVH<int> tree(blobs, random);
     std::vector<int> expected;
-    for (unsigned id : tree.root()->right->blob_ids)
-        expected.push_back(tree.blob(id).id);
-    for (unsigned id : tree.root()->left->blob_ids)
-        expected.push_back(tree.blob(id).id);
+    for (const AABVHNode<int> *leaf : {tree.root()->right, tree.root()->left})
+        for (unsigned id = leaf->first; id < leaf->first + leaf->count; ++id)
+            expected.push_back(tree.blob(id).id);
     std::vector<int> hits;
     tree.for_each_in_box(BBox3d({-1, -1, -1}, {100, 2, 2}), [&](int id) { hits.push_back(id); });
     QCOMPARE(hits, expected);

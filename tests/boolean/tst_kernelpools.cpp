@@ -41,6 +41,7 @@ private slots:
     void iterPoolOrder();
     void iterPoolClearKeepsChunks();
     void poolsPerThread();
+    void idlePoolsGiveTheirChunksBack();
     void randomMatchesUnseededRand();
 };
 
@@ -246,6 +247,45 @@ void tst_KernelPools::poolsPerThread()
     work(0, &c);
     QCOMPARE(a, c);
     QCOMPARE(b, c);
+}
+
+void tst_KernelPools::idlePoolsGiveTheirChunksBack()
+{
+    // On a thread of its own, so that the pools start empty.
+    unsigned grown = 0, whileInUse = 0, afterwards = 0;
+    bool busyRefused = false, idleReleased = false;
+    std::vector<int> reused;
+    std::thread([&] {
+        using Vec = ShortVec<int, 4>;
+        {
+            std::vector<Vec> many(100);
+            grown = Vec::pool().chunkCount(); // 10 + 20 + 40 + 80 blocks
+            Vec kept = many.front();
+            many.clear();
+            releaseIdlePools();
+            whileInUse = Vec::pool().chunkCount();
+        }
+        releaseIdlePools();
+        afterwards = Vec::pool().chunkCount();
+        Vec fresh;
+        for (int i = 0; i < 6; ++i)
+            fresh.push_back(i);
+        reused.assign(fresh.begin(), fresh.end());
+
+        MemPool<double> pool;
+        double *a = pool.alloc();
+        for (int i = 0; i < 20; ++i)
+            pool.alloc();
+        busyRefused = !pool.releaseIfIdle() && pool.chunkCount() == 2;
+        pool.releaseAll();
+        idleReleased = pool.releaseIfIdle() && pool.chunkCount() == 1 && pool.alloc() == a;
+    }).join();
+    QCOMPARE(grown, 4u);
+    QCOMPARE(whileInUse, 4u); // one list still lives: nothing goes
+    QCOMPARE(afterwards, 1u);
+    QCOMPARE(reused, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    QVERIFY(busyRefused);
+    QVERIFY(idleReleased);
 }
 
 void tst_KernelPools::randomMatchesUnseededRand()

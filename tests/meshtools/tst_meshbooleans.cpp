@@ -12,11 +12,13 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QUndoStack>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 
@@ -60,6 +62,38 @@ void booleanRepairCounter(QtMsgType type, const QMessageLogContext &context, con
         booleanPreviousHandler(type, context, text);
 }
 
+// A closed UV sphere of 2 * rings * sectors - 2 * sectors triangles about the origin,
+// placed at c: big enough that a boolean of two takes seconds.
+QSharedPointer<TrelModelInstance> booleanSphere(const QVector3D &c, float r, int rings, int sectors)
+{
+    QList<QVector3D> vertices{{0, 0, r}};
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < sectors; ++j) {
+            const double th = M_PI * i / rings, ph = 2 * M_PI * j / sectors;
+            vertices << QVector3D(float(r * std::sin(th) * std::cos(ph)),
+                                  float(r * std::sin(th) * std::sin(ph)), float(r * std::cos(th)));
+        }
+    vertices << QVector3D(0, 0, -r);
+    const unsigned south = unsigned(vertices.size() - 1);
+    const auto at
+        = [sectors](int i, int j) { return unsigned(1 + (i - 1) * sectors + j % sectors); };
+    QList<unsigned int> indices;
+    for (int j = 0; j < sectors; ++j)
+        indices << 0 << at(1, j) << at(1, j + 1);
+    for (int i = 1; i < rings - 1; ++i)
+        for (int j = 0; j < sectors; ++j)
+            indices << at(i, j) << at(i + 1, j) << at(i + 1, j + 1) << at(i, j) << at(i + 1, j + 1)
+                    << at(i, j + 1);
+    for (int j = 0; j < sectors; ++j)
+        indices << south << at(rings - 1, j + 1) << at(rings - 1, j);
+    auto mesh = MeshToolsTest::meshOf(vertices, indices);
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(mesh);
+    instance->setPosition(c);
+    return instance;
+}
+
 QSharedPointer<TrelModelData> booleanOpenBox(const QVector3D &lo, const QVector3D &hi)
 {
     auto mesh = MeshToolsTest::box(lo, hi);
@@ -88,6 +122,8 @@ private slots:
     void meshBooleans();
     void checkedOperands_data();
     void checkedOperands();
+    void cancelEndsTheBoolean_data();
+    void cancelEndsTheBoolean();
 
 private:
     QList<TrelModelInstance *> addSelected(const QList<QSharedPointer<TrelModelInstance>> &models);
@@ -403,6 +439,47 @@ void tst_MeshBooleans::checkedOperands()
         QVERIFY(trelCorefine(TrelBooleanOp::Union, a, b, unchecked, false).ok());
         QVERIFY(!unchecked.isEmpty());
     }
+}
+
+void tst_MeshBooleans::cancelEndsTheBoolean_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("selection union") << "unionModel";
+    QTest::newRow("selection difference") << "diffModel";
+    QTest::newRow("A minus B") << "diffTwoModel";
+}
+
+void tst_MeshBooleans::cancelEndsTheBoolean()
+{
+    QFETCH(QString, slot);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> added = addSelected(
+        {booleanSphere({0, 0, 10}, 10, 150, 300), booleanSphere({4, 3, 12}, 10, 150, 300)});
+    manager->selectInstances(added);
+    const qsizetype undoSteps = m_stack.count();
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    if (slot == QLatin1String("diffTwoModel"))
+        QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
+                                  Q_ARG(TrelModelInstance *, added.at(0)),
+                                  Q_ARG(TrelModelInstance *, added.at(1)));
+    else
+        QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
+    // Into the corefinement of two 89k-triangle spheres, which alone takes seconds.
+    QTest::qWait(300);
+    QCOMPARE(finished.count(), 0);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    w.worker->cancel();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    QCOMPARE(result.count(), 0);
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(manager->getAllInstances(), added);
+    QCOMPARE(m_stack.count(), undoSteps);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshBooleans)

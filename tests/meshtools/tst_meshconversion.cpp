@@ -248,7 +248,7 @@ void tst_MeshConversion::cancelRecordsOnly()
     QVERIFY(!worker.isCancelRequested());
     worker.cancel();
     QVERIFY(worker.isCancelRequested());
-    // A job after the request still runs to its end.
+    // A conversion after the request still runs to its end (the booleans stop).
     Mesh mesh;
     QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
              TrelCgalStatus::Ok);

@@ -188,10 +188,57 @@ bool corefinable(const Mesh &m)
     return true;
 }
 
+struct CorefineCancelled
+{
+};
+
+// The library calls the visitor between small steps of its work and reads points all the
+// time, also in its filtering of face pairs, which calls no hook; either leaves it by an
+// exception of its own once the flag is up.
+struct CancelVisitor : PMP::Corefinement::Default_visitor<Mesh>
+{
+    const std::atomic<bool> *cancel = nullptr;
+
+    void check() const
+    {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            throw CorefineCancelled{};
+    }
+    void progress_filtering_intersections(double) const { check(); }
+    void triangulating_faces_step() const { check(); }
+    void edge_face_intersections_step() const { check(); }
+    void intersection_of_coplanar_faces_step() const { check(); }
+    void start_building_output() const { check(); }
+    void before_face_copy(Mesh::Face_index, const Mesh &, Mesh &) const { check(); }
+};
+
+struct CancellablePoints
+{
+    using key_type = Mesh::Vertex_index;
+    using value_type = TrelCgal::Point;
+    using reference = const TrelCgal::Point &;
+    using category = boost::read_write_property_map_tag;
+
+    Mesh::Property_map<Mesh::Vertex_index, TrelCgal::Point> points;
+    const std::atomic<bool> *cancel = nullptr;
+
+    friend reference get(const CancellablePoints &map, key_type v)
+    {
+        if (map.cancel->load(std::memory_order_relaxed))
+            throw CorefineCancelled{};
+        return map.points[v];
+    }
+    friend void put(const CancellablePoints &map, key_type v, const value_type &p)
+    {
+        map.points[v] = p;
+    }
+};
+
 } // namespace
 
 TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
-                               TrelSurfaceMesh &out, bool checkOperands)
+                               TrelSurfaceMesh &out, bool checkOperands,
+                               const std::atomic<bool> *cancel)
 {
     Mesh &result = out.data().mesh;
     result.clear();
@@ -210,8 +257,9 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
     std::future<bool> soundOperands;
     if (checkOperands) {
         try {
-            soundOperands = std::async(std::launch::async, [&a, &b] {
-                return trelBoundsVolume(a) && trelBoundsVolume(b);
+            // A cancelled job waits for this test; it spares the second operand's.
+            soundOperands = std::async(std::launch::async, [&a, &b, cancel] {
+                return trelBoundsVolume(a) && !(cancel && cancel->load()) && trelBoundsVolume(b);
             });
         } catch (...) {
             // No thread to be had: test them first, as a single thread would.
@@ -249,19 +297,33 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
     TrelBooleanResult outcome;
     outcome.status = TrelCgalStatus::Ok;
     try {
-        flags = PMP::corefine_and_compute_boolean_operations(
-            first, second, outputs, CGAL::parameters::throw_on_self_intersection(true));
+        if (cancel) {
+            CancelVisitor visitor;
+            visitor.cancel = cancel;
+            flags = PMP::corefine_and_compute_boolean_operations(
+                first, second, outputs,
+                CGAL::parameters::throw_on_self_intersection(true)
+                    .visitor(visitor)
+                    .vertex_point_map(CancellablePoints{first.points(), cancel}),
+                CGAL::parameters::vertex_point_map(CancellablePoints{second.points(), cancel}));
+        } else {
+            flags = PMP::corefine_and_compute_boolean_operations(
+                first, second, outputs, CGAL::parameters::throw_on_self_intersection(true));
+        }
         if (!flags[slot])
             outcome = failed(TrelCgalStatus::Failed,
                              QStringLiteral("the result would not be a manifold surface"));
         else if (checkOperands && output.is_empty())
             outcome = failed(TrelCgalStatus::Failed, QStringLiteral("the result is empty"));
+    } catch (const CorefineCancelled &) {
+        outcome = failed(TrelCgalStatus::Failed, QStringLiteral("cancelled"));
+        outcome.cancelled = true;
     } catch (const std::exception &e) {
         outcome = failed(TrelCgalStatus::Failed, QString::fromLocal8Bit(e.what()));
     } catch (...) {
         outcome = failed(TrelCgalStatus::Failed, QStringLiteral("the corefinement failed"));
     }
-    if (!operandsSound())
+    if (!operandsSound() && !outcome.cancelled)
         return failed(TrelCgalStatus::InvalidInput, unsound);
     if (outcome.ok())
         result = std::move(output);

@@ -328,9 +328,11 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     TrelSoupRepairResult cancelled;
     cancelled.cancelled = true;
 
+    // Triangles as fixed arrays, not one vector each: half a million small allocations and
+    // their copies in the repair's duplicate search were a fifth of the job.
     std::vector<Point> points;
-    std::vector<TrelTriangle> triangles;
-    if (!readSoup(target, points, triangles, steps))
+    std::vector<TrelTriangle> polygons;
+    if (!readSoup(target, points, polygons, steps))
         return failure(TrelCgalStatus::InvalidInput);
     Mesh mesh;
     steps.report(0.4f);
@@ -341,7 +343,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // too (a hollowed shell is) the surface mesh would hand back the same arrays with no
     // hole to fill: the arrays stay, and only what derives from them is rebuilt. Testing
     // for it costs a fraction of either step.
-    const bool clean = trelTriangleSoupIsClean(points, triangles);
+    const bool clean = trelTriangleSoupIsClean(points, polygons);
     if (clean && closedAsItStands(target)) {
         TrelSoupRepairResult result;
         result.status = TrelCgalStatus::Ok;
@@ -353,14 +355,20 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
             steps.report(fraction);
         return result;
     }
-    // CGAL's repairs take polygons of any size.
-    std::vector<Polygon> polygons;
-    polygons.reserve(triangles.size());
-    for (const TrelTriangle &t : triangles)
-        polygons.push_back({t[0], t[1], t[2]});
-    std::vector<TrelTriangle>().swap(triangles);
     if (!clean) {
-        PMP::repair_polygon_soup(points, polygons);
+        // repair_polygon_soup's steps as it takes them for polygons of any size, in its order:
+        // merge equal points; drop triangles with a repeated corner (its simplification leaves
+        // them two corners, and its removal of invalid polygons takes them; a triangle cannot be
+        // pinched); merge duplicate triangles; remove isolated points. For fixed-size polygons
+        // it would skip the corner steps, hence the explicit sequence.
+        PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
+        polygons.erase(std::remove_if(polygons.begin(), polygons.end(),
+                                      [](const TrelTriangle &t) {
+                                          return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
+                                      }),
+                       polygons.end());
+        PMP::merge_duplicate_polygons_in_polygon_soup(points, polygons);
+        PMP::remove_isolated_points_in_polygon_soup(points, polygons);
         PMP::orient_polygon_soup(points, polygons);
     }
     steps.report(0.5f);
@@ -372,7 +380,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         return failure(TrelCgalStatus::InvalidSoup);
     PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
     std::vector<Point>().swap(points);
-    std::vector<Polygon>().swap(polygons);
+    std::vector<TrelTriangle>().swap(polygons);
     steps.report(0.6f);
     if (steps.cancelled())
         return cancelled;

@@ -83,6 +83,8 @@ private slots:
     void longBoundaryStaysBounded();
     void soupCheckAgreesWithCgal_data();
     void soupCheckAgreesWithCgal();
+    void repairAgreesWithCgalsPolygonRepair_data();
+    void repairAgreesWithCgalsPolygonRepair();
 };
 
 void tst_SoupRepair::repairs_data()
@@ -293,6 +295,59 @@ void tst_SoupRepair::soupCheckAgreesWithCgal()
     QFETCH(bool, mesh);
     QCOMPARE(CGAL::Polygon_mesh_processing::is_polygon_soup_a_polygon_mesh(polygons), mesh);
     QCOMPARE(trelSoupIsPolygonMesh(polygons), mesh);
+}
+
+void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<QList<Triangle>>("triangles");
+    // Soups that the repair closes without filling a hole, so that its result is the mesh
+    // of the repaired soup alone.
+    QList<QVector3D> twice = tetraPoints;
+    twice.append(tetraPoints[1]);
+    QTest::newRow("a corner written twice, one triangle collapsing")
+        << twice << QList<Triangle>{{0, 2, 1}, {0, 4, 3}, {1, 4, 2}, {0, 3, 2}, {1, 2, 3}};
+    QTest::newRow("a face twice, turned")
+        << tetraPoints << (tetraFaces + QList<Triangle>{{1, 3, 2}});
+    QTest::newRow("a face twice") << tetraPoints << (tetraFaces + QList<Triangle>{{2, 3, 1}});
+    QList<Triangle> turned = tetraFaces;
+    turned[1] = {0, 3, 1};
+    QTest::newRow("a face turned") << tetraPoints << turned;
+    QList<QVector3D> isolated = tetraPoints;
+    isolated.prepend({5, 5, 5});
+    QList<Triangle> after;
+    for (const Triangle &t : tetraFaces)
+        after.append({t[0] + 1, t[1] + 1, t[2] + 1});
+    QTest::newRow("an isolated point first") << isolated << after;
+}
+
+void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair()
+{
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(QList<Triangle>, triangles);
+    // The reference: CGAL's repair of polygons of any size, then its orientation.
+    std::vector<TrelCgal::Point> soupPoints;
+    for (const QVector3D &p : points)
+        soupPoints.emplace_back(p.x(), p.y(), p.z());
+    std::vector<std::vector<std::size_t>> polygons;
+    for (const Triangle &t : triangles)
+        polygons.push_back({t[0], t[1], t[2]});
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    PMP::repair_polygon_soup(soupPoints, polygons);
+    PMP::orient_polygon_soup(soupPoints, polygons);
+    TrelCgal::Mesh built;
+    PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, built);
+    TrelModelData expected;
+    TrelCgal::meshToModelData(built, expected);
+    TrelMeshPreparation::rebuildArrays(expected);
+
+    const auto mesh = makeMesh(points, triangles);
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh);
+    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QVERIFY(result.closed);
+    QCOMPARE(result.holes, 0);
+    QCOMPARE(*mesh->getVertexArray(), *expected.getVertexArray());
+    QCOMPARE(*mesh->getIndexArray(), *expected.getIndexArray());
 }
 
 TREL_TEST_GUILESS_MAIN(tst_SoupRepair)
