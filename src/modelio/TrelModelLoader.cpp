@@ -238,7 +238,7 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
     for (int i = 0; i < n; ++i) {
         passes.push_back(std::make_unique<TrelMeshPreparation::Passes>());
         passes.back()->threads
-            = std::max(1, (TrelParallel::threadCount() * 2 + filesAtOnce - 1) / std::max(1, filesAtOnce));
+            = std::max(1, TrelParallel::threadCount() / std::max(1, filesAtOnce));
         shares.push_back(std::make_unique<FileProgress>());
     }
     std::atomic<bool> cancelled{false};
@@ -262,8 +262,10 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
             share.finish();
             return;
         }
-        if (reader)
+        if (reader) {
             reader->setCancelFlag(&m_cancelFlag);
+            reader->setThreads(own.threads);
+        }
         result = loadFile(paths.at(i), keepCoordinates, reader.get(), own, &share, 0);
         if (result.cancelled)
             cancelled = true;

@@ -487,7 +487,7 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
                 reportProgress(headerBytes
                                + (facet + std::min(whole, qint64(done) * partFacets)) * facetBytes);
             },
-            whole < serialFacets ? 1 : 0);
+            whole < serialFacets ? 1 : threads());
         if (cancelled.load())
             throwCanceled("task is canceled");
         for (const qint64 bad : firstBad) {
