@@ -179,15 +179,20 @@ bool readFacetCount(QIODevice &device, quint32 &count)
 }
 
 // 0, 1, 2, ...: every facet has three corners of its own.
-QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count)
+QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count, int threads)
 {
     auto indices = QSharedPointer<QList<unsigned int>>::create(trelFreshList<unsigned int>(count));
     unsigned int *at = indices->data();
+    trelAdviseHugePages(at, size_t(count) * sizeof(unsigned int));
+    trelTouchPagesSideBySide(at, size_t(count) * sizeof(unsigned int), threads);
     constexpr qsizetype part = qsizetype(1) << 16;
-    TrelParallel::forEach(int((count + part - 1) / part), [&](int k) {
-        const qsizetype begin = qsizetype(k) * part;
-        std::iota(at + begin, at + std::min(count, begin + part), unsigned(begin));
-    });
+    TrelParallel::forEach(
+        int((count + part - 1) / part),
+        [&](int k) {
+            const qsizetype begin = qsizetype(k) * part;
+            std::iota(at + begin, at + std::min(count, begin + part), unsigned(begin));
+        },
+        {}, threads);
     return indices;
 }
 
@@ -405,7 +410,7 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
     if (vertices->size() > qsizetype(std::numeric_limits<unsigned int>::max()))
         fail(QStringLiteral("  holds more triangles than a mesh can index."));
     mesh.vertices = vertices;
-    mesh.indices = sequentialIndices(vertices->size());
+    mesh.indices = sequentialIndices(vertices->size(), threads());
 }
 
 void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
@@ -424,6 +429,8 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     auto vertices
         = QSharedPointer<QList<QVector3D>>::create(trelFreshList<QVector3D>(3 * announced));
     trelAdviseHugePages(vertices->constData(), size_t(3 * announced) * sizeof(QVector3D));
+    trelTouchPagesSideBySide(vertices->data(), size_t(3 * announced) * sizeof(QVector3D),
+                             threads());
     QVector3D *out = vertices->data();
 
     constexpr qint64 blockFacets = qint64(1) << 16;
@@ -514,5 +521,5 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
         vertices->resize(3 * facet);
     qDebug() << "readFile is finished";
     mesh.vertices = vertices;
-    mesh.indices = sequentialIndices(vertices->size());
+    mesh.indices = sequentialIndices(vertices->size(), threads());
 }

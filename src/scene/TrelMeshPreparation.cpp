@@ -50,14 +50,15 @@ void sizeFresh(std::vector<FacetTri> &list, qsizetype n)
     list.resize(size_t(n));
 }
 
-// The same for a list that the pass then writes in full on every core: left unwritten
-// here, so that the pages are first touched, and cleared by the kernel, by the pass's
-// threads rather than by this one.
+// The same for a list that the pass then writes in full on every core: left unwritten,
+// its pages touched side by side, so that the kernel clears them on every core rather
+// than on this one or one huge page at a time.
 template<typename T>
 void sizeFresh(QList<T> &list, qsizetype n)
 {
     list = trelFreshList<T>(n);
     trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(T));
+    trelTouchPagesSideBySide(list.data(), size_t(n) * sizeof(T));
 }
 
 template<typename Body>

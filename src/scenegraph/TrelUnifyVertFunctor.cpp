@@ -920,9 +920,12 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
         run, chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, 0.92f, 0.94f);
     const qsizetype before = indices->size();
     const qsizetype added = 3 * qsizetype(stayFrom.back());
-    if (before == 0)
-        *indices = trelFreshList<unsigned>(added); // written in full below, on every core
-    else
+    if (before == 0) {
+        // Written in full below, on every core.
+        *indices = trelFreshList<unsigned>(added);
+        trelAdviseHugePages(indices->constData(), size_t(added) * sizeof(unsigned));
+        trelTouchPagesSideBySide(indices->data(), size_t(added) * sizeof(unsigned), run.threads());
+    } else
         indices->resize(before + added);
     unsigned *out = indices->data() + before;
     run(
