@@ -1,8 +1,8 @@
-// Loads one model file as the work-flow does (read, weld, placement, half-edges, normals,
-// pick colours, faces) and prints the digest of the scene's mesh: a whole process to time
-// next to admesh on the same file.
+// Loads model files as the work-flow does (read, weld, placement, half-edges, normals,
+// pick colours, faces; several files side by side) and prints the digest of each scene
+// mesh: a whole process to time next to admesh on the same file.
 //
-//   bench_modelload FILE
+//   bench_modelload FILE [FILE ...]
 
 #include "MeshDigest.h"
 
@@ -14,23 +14,33 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_modelload FILE\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_modelload FILE [FILE ...]\n");
         return 2;
     }
+    QStringList paths;
+    for (int k = 1; k < argc; ++k)
+        paths << QString::fromLocal8Bit(argv[k]);
     TrelModelLoader loader;
     TrelModelLoader::ModelInfo info;
     QObject::connect(&loader, &TrelModelLoader::loadModelFinished, &loader,
                      [&](const TrelModelLoader::ModelInfo &result, bool) { info = result; });
-    loader.loadModels({QString::fromLocal8Bit(argv[1])}, false);
-    const TrelModelLoader::InstanceItem item = info._instanceItems.value(0);
-    const auto *mesh = item._instance
-                           ? dynamic_cast<const TrelModelData *>(item._instance->getChild(0).data())
-                           : nullptr;
-    if (!item._loaded || !mesh) {
-        std::fprintf(stderr, "cannot load %s\n", argv[1]);
+    loader.loadModels(paths, false);
+    if (info._instanceItems.size() != paths.size()) {
+        std::fprintf(stderr, "loading did not finish\n");
         return 1;
     }
-    TrelBench::printDigest("load", *mesh);
+    for (int k = 0; k < int(paths.size()); ++k) {
+        const TrelModelLoader::InstanceItem item = info._instanceItems.at(k);
+        const auto *mesh
+            = item._instance
+                  ? dynamic_cast<const TrelModelData *>(item._instance->getChild(0).data())
+                  : nullptr;
+        if (!item._loaded || !mesh) {
+            std::fprintf(stderr, "cannot load %s\n", argv[k + 1]);
+            return 1;
+        }
+        TrelBench::printDigest("load", *mesh);
+    }
     return 0;
 }

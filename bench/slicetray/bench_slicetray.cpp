@@ -12,6 +12,7 @@
 // the digest against the one that slicing gave on one core with five image threads.
 //   bench_slicetray --load-vs-admesh     loading one arch STL against admesh's repair
 //   bench_slicetray --write-arch PATH    writes that arch, for profiling --load-only PATH
+//   bench_slicetray --write-tray DIR     writes the tray's four arches as DIR/arch1.stl ...
 //
 // Settings files go to a temporary home, not the user's.
 
@@ -505,6 +506,19 @@ int main(int argc, char *argv[])
                                                     TrelBench::soup(TrelBench::makeDentalArch()))
                    ? 0
                    : 1;
+    }
+    if (args.contains(QStringLiteral("--write-tray"))) {
+        // The tray's four arches as archK.stl in the folder, for timing their loading alone.
+        const QString folder = stringArg(args, "--write-tray", QString());
+        for (int k = 0; k < 4; ++k) {
+            const QString path = folder + QStringLiteral("/arch%1.stl").arg(k + 1);
+            if (folder.isEmpty()
+                || !TrelBench::writeBinaryStl(
+                    path.toStdString(),
+                    TrelBench::soup(TrelBench::makeDentalArch(1400, 200, uint32_t(7 + k)))))
+                return 1;
+        }
+        return 0;
     }
     if (args.contains(QStringLiteral("--load-vs-admesh")))
         return loadAgainstAdmesh(QCoreApplication::applicationFilePath());

@@ -77,6 +77,9 @@ public:
     // The flag of the job this reader works for, set from any thread; not owned, null for
     // none. Each job has its own, so cancelling one job stops no other job's reads.
     void setCancelFlag(const std::atomic<bool> *cancelFlag) { m_cancelFlag = cancelFlag; }
+    // Threads a reader may parse on (0: every core); files read side by side share them.
+    void setThreads(int threads) { m_threads = threads; }
+    int threads() const { return m_threads; }
 
     // Message of the last failed read, empty after a successful one.
     QString lastError() const { return m_lastError; }
@@ -111,6 +114,7 @@ private:
 
     TrelProgressHandler *m_progressHandler = nullptr;
     const std::atomic<bool> *m_cancelFlag = nullptr;
+    int m_threads = 0;
     QString m_fileName;
     QString m_lastError;
     qint64 m_progressTotal = 0;

@@ -262,8 +262,10 @@ bool TrelModelLoader::loadSideBySide(const QStringList &paths, bool keepCoordina
             share.finish();
             return;
         }
-        if (reader)
+        if (reader) {
             reader->setCancelFlag(&m_cancelFlag);
+            reader->setThreads(own.threads);
+        }
         result = loadFile(paths.at(i), keepCoordinates, reader.get(), own, &share, 0);
         if (result.cancelled)
             cancelled = true;

@@ -3,6 +3,8 @@
 #include "modelio/TrelReadBudget.h"
 #include "modelio/TrelTextWords.h"
 #include "scenegraph/TrelBigBuffer.h"
+#include "scenegraph/TrelFreshList.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -10,11 +12,14 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -174,10 +179,20 @@ bool readFacetCount(QIODevice &device, quint32 &count)
 }
 
 // 0, 1, 2, ...: every facet has three corners of its own.
-QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count)
+QSharedPointer<QList<unsigned int>> sequentialIndices(qsizetype count, int threads)
 {
-    auto indices = QSharedPointer<QList<unsigned int>>::create(count);
-    std::iota(indices->begin(), indices->end(), 0u);
+    auto indices = QSharedPointer<QList<unsigned int>>::create(trelFreshList<unsigned int>(count));
+    unsigned int *at = indices->data();
+    trelAdviseHugePages(at, size_t(count) * sizeof(unsigned int));
+    trelTouchPagesSideBySide(at, size_t(count) * sizeof(unsigned int), threads);
+    constexpr qsizetype part = qsizetype(1) << 16;
+    TrelParallel::forEach(
+        int((count + part - 1) / part),
+        [&](int k) {
+            const qsizetype begin = qsizetype(k) * part;
+            std::iota(at + begin, at + std::min(count, begin + part), unsigned(begin));
+        },
+        {}, threads);
     return indices;
 }
 
@@ -395,7 +410,7 @@ void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
     if (vertices->size() > qsizetype(std::numeric_limits<unsigned int>::max()))
         fail(QStringLiteral("  holds more triangles than a mesh can index."));
     mesh.vertices = vertices;
-    mesh.indices = sequentialIndices(vertices->size());
+    mesh.indices = sequentialIndices(vertices->size(), threads());
 }
 
 void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
@@ -406,62 +421,105 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     const QString over = TrelReadBudget::overBudget({announced, 3 * announced, 0});
     if (!over.isEmpty())
         fail(over);
+    if (3 * announced > qint64(std::numeric_limits<unsigned int>::max()))
+        fail(QStringLiteral("  holds more triangles than a mesh can index."));
 
-    auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    // Reserved, not resized: the list's memory is touched once, by the corners themselves.
-    vertices->reserve(3 * announced);
+    // Sized once for the facets the size holds and written in place, block by block, each
+    // block on every core; a file that turns out shorter is cut back at its end.
+    auto vertices
+        = QSharedPointer<QList<QVector3D>>::create(trelFreshList<QVector3D>(3 * announced));
     trelAdviseHugePages(vertices->constData(), size_t(3 * announced) * sizeof(QVector3D));
+    trelTouchPagesSideBySide(vertices->data(), size_t(3 * announced) * sizeof(QVector3D),
+                             threads());
+    QVector3D *out = vertices->data();
 
-    constexpr qint64 blockFacets = 20000;
-    QByteArray block(blockFacets * facetBytes, Qt::Uninitialized);
+    constexpr qint64 blockFacets = qint64(1) << 16;
+    // Fewer facets are read on this thread: threads would cost more than they save.
+    constexpr qint64 serialFacets = qint64(1) << 14;
+    // At least one record, so that a partial record after the last whole one is seen.
+    QByteArray block(std::clamp<qint64>(announced, 1, blockFacets) * facetBytes, Qt::Uninitialized);
     qint64 facet = 0;
     for (;;) {
-        const qint64 got = readFully(device, block.data(), block.size());
+        const qint64 want = std::clamp<qint64>((announced - facet) * facetBytes, facetBytes,
+                                               qint64(block.size()));
+        const qint64 got = readFully(device, block.data(), want);
         if (got < 0)
             fail(QStringLiteral("  cannot be read at byte offset %1: %2")
                      .arg(headerBytes + facet * facetBytes)
                      .arg(device.errorString()));
-        const qint64 whole = got / facetBytes;
-        if (3 * (facet + whole) > qint64(std::numeric_limits<unsigned int>::max()))
-            fail(QStringLiteral("  holds more triangles than a mesh can index."));
-        const char *record = block.constData();
-        for (qint64 k = 0; k < whole; ++k, ++facet, record += facetBytes) {
-            if (isCancelRequested())
-                throwCanceled("task is canceled");
-            const char *corners = record + 12;
-            quint32 bits[9];
-            std::memcpy(bits, corners, sizeof bits);
-            quint32 nonFinite = 0;
-            for (quint32 b : bits)
-                nonFinite |= quint32((b & 0x7F800000u) == 0x7F800000u);
-            if (Q_UNLIKELY(nonFinite))
+        // Whole records beyond the announced ones (a file that grew) are not read.
+        const qint64 whole = std::min(got / facetBytes, announced - facet);
+        // Parts small enough for progress in steps of about 2 % and a cancel soon after.
+        const qint64 partFacets = std::clamp<qint64>(whole / 64, 64, 4096);
+        const int parts = int((whole + partFacets - 1) / partFacets);
+        std::vector<qint64> firstBad(size_t(parts), -1);
+        std::atomic<bool> cancelled{false};
+        const char *records = block.constData();
+        TrelParallel::forEach(
+            parts,
+            [&](int part) {
+                if (isCancelRequested()) {
+                    cancelled = true;
+                    return;
+                }
+                const qint64 begin = qint64(part) * partFacets;
+                const qint64 end = std::min(whole, begin + partFacets);
+                for (qint64 k = begin; k < end; ++k) {
+                    const char *corners = records + k * facetBytes + 12;
+                    quint32 bits[9];
+                    std::memcpy(bits, corners, sizeof bits);
+                    quint32 nonFinite = 0;
+                    for (quint32 b : bits)
+                        nonFinite |= quint32((b & 0x7F800000u) == 0x7F800000u);
+                    if (Q_UNLIKELY(nonFinite)) {
+                        firstBad[size_t(part)] = facet + k;
+                        return;
+                    }
+                    float v[9];
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+                    std::memcpy(v, corners, sizeof v);
+#else
+                    for (int c = 0; c < 9; ++c)
+                        v[c] = qFromLittleEndian<float>(corners + 4 * c);
+#endif
+                    QVector3D *at = out + 3 * (facet + k);
+                    at[0] = QVector3D(v[0], v[1], v[2]);
+                    at[1] = QVector3D(v[3], v[4], v[5]);
+                    at[2] = QVector3D(v[6], v[7], v[8]);
+                }
+            },
+            [&](int done) {
+                if (isCancelRequested())
+                    return;
+                reportProgress(headerBytes
+                               + (facet + std::min(whole, qint64(done) * partFacets)) * facetBytes);
+            },
+            whole < serialFacets ? 1 : threads());
+        if (cancelled.load())
+            throwCanceled("task is canceled");
+        for (const qint64 bad : firstBad) {
+            if (bad >= 0)
                 fail(QStringLiteral("  format is wrong: facet index %1 at byte offset %2 has a "
                                     "coordinate that is not a finite number.")
-                         .arg(facet)
-                         .arg(headerBytes + facet * facetBytes));
-            float v[9];
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-            std::memcpy(v, corners, sizeof v);
-#else
-            for (int c = 0; c < 9; ++c)
-                v[c] = qFromLittleEndian<float>(corners + 4 * c);
-#endif
-            vertices->emplaceBack(v[0], v[1], v[2]);
-            vertices->emplaceBack(v[3], v[4], v[5]);
-            vertices->emplaceBack(v[6], v[7], v[8]);
-            reportProgress(headerBytes + (facet + 1) * facetBytes);
+                         .arg(bad)
+                         .arg(headerBytes + bad * facetBytes));
         }
-        if (got % facetBytes != 0)
+        facet += whole;
+        const qint64 rest = got - whole * facetBytes;
+        if (rest % facetBytes != 0)
             fail(QStringLiteral("  format is wrong: facet index %1 at byte offset %2 ends after %3 "
                                 "of its %4 bytes.")
                      .arg(facet)
                      .arg(headerBytes + facet * facetBytes)
-                     .arg(got % facetBytes)
+                     .arg(rest % facetBytes)
                      .arg(facetBytes));
-        if (got < block.size())
+        // After the announced records one more read finds a partial record at the end.
+        if (got < want || whole == 0)
             break;
     }
+    if (facet < announced)
+        vertices->resize(3 * facet);
     qDebug() << "readFile is finished";
     mesh.vertices = vertices;
-    mesh.indices = sequentialIndices(vertices->size());
+    mesh.indices = sequentialIndices(vertices->size(), threads());
 }

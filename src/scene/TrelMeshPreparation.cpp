@@ -4,6 +4,7 @@
 #include "scene/TrelModelData.h"
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelBigBuffer.h"
+#include "scenegraph/TrelFreshList.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
 #include "scenegraph/TrelGeneratePickColorFunctor.h"
 #include "scenegraph/TrelHalfEdgeBuilder.h"
@@ -42,12 +43,22 @@ int chunksOf(qsizetype triangles)
 
 // A new array of n values: its pages asked for in huge pages first, which cost far less
 // to fault in than small ones.
-template<typename List>
-void sizeFresh(List &list, qsizetype n)
+void sizeFresh(std::vector<FacetTri> &list, qsizetype n)
 {
-    list.reserve(n);
-    trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(typename List::value_type));
-    list.resize(n);
+    list.reserve(size_t(n));
+    trelAdviseHugePages(list.data(), size_t(n) * sizeof(FacetTri));
+    list.resize(size_t(n));
+}
+
+// The same for a list that the pass then writes in full on every core: left unwritten,
+// its pages touched side by side, so that the kernel clears them on every core rather
+// than on this one or one huge page at a time.
+template<typename T>
+void sizeFresh(QList<T> &list, qsizetype n)
+{
+    list = trelFreshList<T>(n);
+    trelAdviseHugePages(std::as_const(list).data(), size_t(n) * sizeof(T));
+    trelTouchPagesSideBySide(list.data(), size_t(n) * sizeof(T));
 }
 
 template<typename Body>
@@ -142,6 +153,10 @@ void dropDegenerate(TrelModelData &mesh)
                   0.0f, 1.0f);
     const qsizetype kept = qsizetype(firstOf.back());
     sizeFresh(*picked, 3 * kept);
+    QVector2D *unpicked = picked->data();
+    eachChunk(kept, [&](int, qsizetype begin, qsizetype end) {
+        std::fill(unpicked + 3 * begin, unpicked + 3 * end, QVector2D(0, 0));
+    });
     mesh.setPickedFaceArray(picked);
     if (given && kept == triangles && given->size() == 3 * triangles)
         return; // nothing to drop: the list stays as it is
@@ -198,10 +213,11 @@ void fillNormals(const TrelModelData &mesh, QList<QVector3D> &list)
     eachChunk(triangles, [&](int, qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             const unsigned int *t = corner + 3 * k;
-            // A corner past the vertices reads nothing and leaves the zero normal.
+            // A corner past the vertices reads nothing and gets the zero normal.
             if (t[0] >= vertexCount || t[1] >= vertexCount || t[2] >= vertexCount)
-                continue;
-            std::fill_n(normal + 3 * k, 3, trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]));
+                std::fill_n(normal + 3 * k, 3, QVector3D(0, 0, 0));
+            else
+                std::fill_n(normal + 3 * k, 3, trelTriangleNormal(at[t[0]], at[t[1]], at[t[2]]));
         }
     });
 }

@@ -1,5 +1,8 @@
 #include "scenegraph/TrelBigBuffer.h"
 
+#include "scenegraph/TrelParallel.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -97,5 +100,32 @@ void trelAdviseHugePages(const void *data, size_t bytes)
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+void trelTouchPagesSideBySide(void *data, size_t bytes, int threads)
+{
+#if defined(__linux__)
+    const uintptr_t huge = TrelBigBufferDetail::hugePage;
+    if (!data || bytes < 2 * huge)
+        return;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t end = begin + bytes;
+    const uintptr_t first = begin & ~(huge - 1);
+    const int steps = int((end - first + huge - 1) / huge);
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    TrelParallel::forEach(
+        steps,
+        [&](int k) {
+            const uintptr_t from = std::max(begin, first + uintptr_t(k) * huge);
+            const uintptr_t to = std::min(end, first + uintptr_t(k + 1) * huge);
+            for (uintptr_t at = from; at < to; at = (at + page) & ~(page - 1))
+                *reinterpret_cast<volatile unsigned char *>(at) = 0;
+        },
+        {}, threads);
+#else
+    (void)data;
+    (void)bytes;
+    (void)threads;
 #endif
 }

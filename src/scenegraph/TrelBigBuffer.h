@@ -22,6 +22,13 @@ void unmap(void *data, size_t bytes);
 // filled (after reserve, before the writes); a hint only, without effect on small ones.
 void trelAdviseHugePages(const void *data, size_t bytes);
 
+// Touches every page of a large array whose values are yet to be written (their bytes
+// may change) on up to `threads` threads (0: every core), one huge page to a step. A
+// fresh page is cleared by the kernel on its first write, under a lock of its own: when
+// a pass's threads write near each other, they fill one huge page at a time while the
+// others wait for its clearing. Without effect below two huge pages.
+void trelTouchPagesSideBySide(void *data, size_t bytes, int threads = 0);
+
 template<typename T>
 class TrelBigBuffer
 {

@@ -49,6 +49,8 @@ public:
     // total; sizeOf(chunk) counts a part, the parts counted side by side.
     std::vector<size_t> starts(int chunks, const std::function<size_t(int)> &sizeOf, float from,
                                float to) const;
+    // The threads its stages run on (0: every core).
+    int threads() const { return m_options.threads; }
 
 private:
     const PassOptions &m_options;

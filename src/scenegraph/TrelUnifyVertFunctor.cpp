@@ -3,10 +3,12 @@
 #include "scenegraph/PrimitiveFunctor.h"
 #include "scenegraph/TrelBigBuffer.h"
 #include "scenegraph/TrelFinite.h"
+#include "scenegraph/TrelFreshList.h"
 #include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelResult.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -586,6 +588,121 @@ void sortEachBucket(TrelBigBuffer<Item> &items, const std::vector<size_t> &start
         from, to);
 }
 
+// Bit-equal corners grouped through one table filled on every core: first[c] becomes the
+// earliest corner whose point has c's bits, for the corners of kept triangles. The table
+// is sized for the points of a soup whose corners are shared; a soup that shares too few
+// to fit gives false, with first partly written, and the sorting road writes it anew.
+bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
+                         const std::vector<unsigned char> &kept, const SoupChunks &range,
+                         TrelBigBuffer<quint32> &first, const TrelParallel::Pass &run, float from,
+                         float to)
+{
+#if defined(__GNUC__)
+    // A slot's word: 0 while empty (the buffer comes zero-filled), `busy` while its bits
+    // are being written, then 1 + the earliest corner seen with them.
+    constexpr quint32 busy = 0xFFFFFFFFu;
+    struct Slot
+    {
+        quint32 bits[3];
+        quint32 word;
+    };
+    const size_t cornerCount = size_t(3 * range.triangles);
+    size_t capacity = 1024;
+    while (capacity < cornerCount / 4)
+        capacity *= 2;
+    // More points than this and the soup shares too few corners for the table.
+    const size_t most = capacity / 4 * 3;
+    constexpr size_t longestProbe = 4096;
+    TrelBigBuffer<Slot> table(capacity);
+    const size_t mask = capacity - 1;
+    std::atomic<size_t> filed{0};
+    std::atomic<bool> overfull{false};
+    const int chunks = range.count();
+    const float middle = (from + to) / 2;
+
+    // Each corner files its bits and keeps its slot in first[c] for the second pass.
+    run(
+        chunks,
+        [&](int chunk) {
+            if (overfull.load(std::memory_order_relaxed))
+                return;
+            const auto [begin, end] = range(chunk);
+            size_t added = 0;
+            for (qsizetype k = begin; k < end; ++k) {
+                if (!kept[size_t(k)])
+                    continue;
+                for (int d = 0; d < 3; ++d) {
+                    const quint32 c = quint32(3 * k + d);
+                    const quint32 mine = c + 1;
+                    quint32 bits[3];
+                    bitsOf(points[corners[c]], bits);
+                    size_t i = size_t(mix(bits[0] * 0x9E3779B97F4A7C15ull
+                                          ^ bits[1] * 0xC2B2AE3D27D4EB4Full
+                                          ^ bits[2] * 0x165667B19E3779F9ull))
+                               & mask;
+                    for (size_t probe = 0;; ++probe, i = (i + 1) & mask) {
+                        if (probe == longestProbe) {
+                            overfull = true;
+                            return;
+                        }
+                        Slot &slot = table[i];
+                        quint32 seen = __atomic_load_n(&slot.word, __ATOMIC_ACQUIRE);
+                        if (seen == 0
+                            && __atomic_compare_exchange_n(&slot.word, &seen, busy, false,
+                                                           __ATOMIC_ACQUIRE, __ATOMIC_ACQUIRE)) {
+                            std::memcpy(slot.bits, bits, sizeof(bits));
+                            __atomic_store_n(&slot.word, mine, __ATOMIC_RELEASE);
+                            ++added;
+                            break;
+                        }
+                        while (seen == busy)
+                            seen = __atomic_load_n(&slot.word, __ATOMIC_ACQUIRE);
+                        if (std::memcmp(slot.bits, bits, sizeof(bits)) != 0)
+                            continue;
+                        while (mine < seen
+                               && !__atomic_compare_exchange_n(&slot.word, &seen, mine, true,
+                                                               __ATOMIC_RELAXED,
+                                                               __ATOMIC_RELAXED)) {
+                        }
+                        break;
+                    }
+                    first[c] = quint32(i);
+                }
+            }
+            if (filed.fetch_add(added) + added > most)
+                overfull = true;
+        },
+        from, middle);
+    if (overfull.load())
+        return false;
+
+    run(
+        chunks,
+        [&](int chunk) {
+            const auto [begin, end] = range(chunk);
+            for (qsizetype k = begin; k < end; ++k) {
+                if (!kept[size_t(k)])
+                    continue;
+                for (qsizetype c = 3 * k; c < 3 * k + 3; ++c)
+                    first[size_t(c)]
+                        = __atomic_load_n(&table[first[size_t(c)]].word, __ATOMIC_RELAXED) - 1;
+            }
+        },
+        middle, to);
+    return true;
+#else
+    Q_UNUSED(points);
+    Q_UNUSED(corners);
+    Q_UNUSED(kept);
+    Q_UNUSED(range);
+    Q_UNUSED(first);
+    Q_UNUSED(run);
+    Q_UNUSED(from);
+    Q_UNUSED(to);
+    return false;
+#endif
+}
+
 } // namespace
 
 void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCount,
@@ -622,40 +739,43 @@ void TrelUnifyVertFunctor::weldSoup(const QVector3D *points, qsizetype pointCoun
         },
         0.0f, 0.05f);
 
-    // The corners of kept triangles by a hash of their bits; within a bucket in corner
-    // order. first[c]: the earliest corner bit-equal to c.
-    std::vector<size_t> bucketStart;
-    TrelBigBuffer<KeyedCorner> keyed = fileByBucket<KeyedCorner>(
-        chunks, size_t(1) << partitionBits,
-        [&](int chunk, const auto &file) {
-            const auto [begin, end] = range(chunk);
-            KeyedCorner entry;
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!kept[size_t(k)])
-                    continue;
-                for (int d = 0; d < 3; ++d) {
-                    entry.corner = quint32(3 * k + d);
-                    bitsOf(points[corners[entry.corner]], entry.bits);
-                    file(partitionOf(entry.bits), entry);
-                }
-            }
-        },
-        bucketStart, run, 0.05f, 0.3f);
+    // first[c]: the earliest corner bit-equal to c, for the corners of kept triangles.
     TrelBigBuffer<quint32> first(size_t(3 * triangles));
-    sortEachBucket(
-        keyed, bucketStart, std::less<KeyedCorner>(),
-        [&](const KeyedCorner *begin, const KeyedCorner *end) {
-            for (const KeyedCorner *group = begin; group != end;) {
-                const KeyedCorner *next = group + 1;
-                while (next != end && sameBits(*next, *group))
-                    ++next;
-                for (const KeyedCorner *member = group; member != next; ++member)
-                    first[member->corner] = group->corner;
-                group = next;
-            }
-        },
-        run, 0.3f, 0.45f);
-    keyed.release();
+    if (!groupBitEqualByHash(points, corners, kept, range, first, run, 0.05f, 0.45f)) {
+        // The corners of kept triangles by a hash of their bits; within a bucket in corner
+        // order.
+        std::vector<size_t> bucketStart;
+        TrelBigBuffer<KeyedCorner> keyed = fileByBucket<KeyedCorner>(
+            chunks, size_t(1) << partitionBits,
+            [&](int chunk, const auto &file) {
+                const auto [begin, end] = range(chunk);
+                KeyedCorner entry;
+                for (qsizetype k = begin; k < end; ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    for (int d = 0; d < 3; ++d) {
+                        entry.corner = quint32(3 * k + d);
+                        bitsOf(points[corners[entry.corner]], entry.bits);
+                        file(partitionOf(entry.bits), entry);
+                    }
+                }
+            },
+            bucketStart, run, 0.05f, 0.3f);
+        sortEachBucket(
+            keyed, bucketStart, std::less<KeyedCorner>(),
+            [&](const KeyedCorner *begin, const KeyedCorner *end) {
+                for (const KeyedCorner *group = begin; group != end;) {
+                    const KeyedCorner *next = group + 1;
+                    while (next != end && sameBits(*next, *group))
+                        ++next;
+                    for (const KeyedCorner *member = group; member != next; ++member)
+                        first[member->corner] = group->corner;
+                    group = next;
+                }
+            },
+            run, 0.3f, 0.45f);
+        keyed.release();
+    }
 
     // The first corners in corner order: the points the walk searches for, in its order.
     const std::vector<size_t> firstsFrom = chunkStarts(
@@ -799,7 +919,14 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     const std::vector<size_t> stayFrom = chunkStarts(
         run, chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, 0.92f, 0.94f);
     const qsizetype before = indices->size();
-    indices->resize(before + 3 * qsizetype(stayFrom.back()));
+    const qsizetype added = 3 * qsizetype(stayFrom.back());
+    if (before == 0) {
+        // Written in full below, on every core.
+        *indices = trelFreshList<unsigned>(added);
+        trelAdviseHugePages(indices->constData(), size_t(added) * sizeof(unsigned));
+        trelTouchPagesSideBySide(indices->data(), size_t(added) * sizeof(unsigned), run.threads());
+    } else
+        indices->resize(before + added);
     unsigned *out = indices->data() + before;
     run(
         chunks,
@@ -909,6 +1036,7 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
     constexpr quint32 none = 0xFFFFFFFFu;
     std::vector<char> isKept(n, 0);
     quint32 next = offset;
+    vertices->reserve(vertices->size() + qsizetype(n)); // at most one new point per search
     size_t s = 0, at = 0;
     for (size_t i = 0; i < n; ++i) {
         quint32 best = none;

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -389,9 +390,11 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
     const int count = int(items.size());
     QList<QList<TrelContourLayer>> layers;
     layers.reserve(count);
+    std::vector<std::vector<uint8_t>> markArrays;
     for (int i = 0; i < count; ++i) {
         TrelSliceMeshItem &item = items[i];
-        layers.append(cutMesh(item, planes, models && item.reversed, handler, i, count));
+        layers.append(
+            cutMesh(item, planes, models && item.reversed, handler, i, count, markArrays));
         item.worldVertices.reset();
         item.ownedHalfEdges.reset();
         item.halfEdges = nullptr;
@@ -401,7 +404,8 @@ QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &
 
 QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
                                               const std::vector<float> &planes, bool reversed,
-                                              TrelProgressHandler *handler, int index, int count)
+                                              TrelProgressHandler *handler, int index, int count,
+                                              std::vector<std::vector<uint8_t>> &markArrays)
 {
     const std::vector<HalfEdge> &halfEdges = *item.halfEdges;
     const QList<QVector3D> &vertices = *item.worldVertices;
@@ -433,13 +437,43 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
         [&](int done) { report(0.5f * float(done) / float(chunks)); });
 
     // Runs of planes, each with marks of its own; a plane's buckets go once it is cut.
+    // The marks are all clear again after each plane, so a run takes over the array of a
+    // run that has ended: an array per thread, not per run, each of whose pages the kernel
+    // would first have to clear.
     std::vector<TrelContourLayer> cut(n);
     const int runs = int(std::min<size_t>(n, size_t(2 * TrelParallel::threadCount())));
+    const int threads = std::min(runs, TrelParallel::threadCount());
+    if (markArrays.size() < size_t(std::max(threads, 0)))
+        markArrays.resize(size_t(threads));
+    std::unique_ptr<std::atomic<bool>[]> inUse(new std::atomic<bool>[markArrays.size()]);
+    for (size_t k = 0; k < markArrays.size(); ++k)
+        inUse[k].store(false);
     TrelParallel::forEach(
         runs,
         [&](int r) {
-            std::vector<uint8_t> marks(edges, 0);
+            // At most `threads` runs at once, so a free array is always found.
+            size_t own = 0;
+            for (bool expected = false;
+                 !inUse[own].compare_exchange_strong(expected, true, std::memory_order_acquire);
+                 expected = false)
+                own = (own + 1) % markArrays.size();
+            std::vector<uint8_t> &marks = markArrays[own];
+            if (marks.size() < edges)
+                marks.assign(edges, 0);
             std::vector<uint32_t> marked;
+            // Hands the array back clear, also when a cancel ends the run inside a plane.
+            struct Release
+            {
+                std::atomic<bool> &flag;
+                std::vector<uint8_t> &marks;
+                std::vector<uint32_t> &marked;
+                ~Release()
+                {
+                    for (uint32_t d : marked)
+                        marks[d] = 0;
+                    flag.store(false, std::memory_order_release);
+                }
+            } release{inUse[own], marks, marked};
             const size_t first = n * size_t(r) / size_t(runs);
             const size_t last = n * size_t(r + 1) / size_t(runs);
             for (size_t k = first; k < last; ++k) {

@@ -126,10 +126,11 @@ private:
                                             const std::vector<float> &planes,
                                             TrelProgressHandler *handler, bool models);
     // One mesh, one piece list per plane. @pre the half-edges fit the vertices
-    // (TrelSliceMeshItem::isConsistent).
+    // (TrelSliceMeshItem::isConsistent). markArrays: the walk's mark arrays, all clear,
+    // kept from one mesh to the next (grown where a mesh needs more).
     QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
                                     bool reversed, TrelProgressHandler *handler, int index,
-                                    int count);
+                                    int count, std::vector<std::vector<uint8_t>> &markArrays);
     // Sorts the half-edges [begin, end) into the buckets of the planes they span.
     void bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
                          const std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,

@@ -55,13 +55,37 @@ private slots:
         QCOMPARE(TrelSTLImporter().canRead(path), accepted);
     }
 
+    // Facets of corners that no other facet has, so that any facet read into the wrong
+    // place shows.
+    static Triangles distinctFacets(int count)
+    {
+        Triangles corners;
+        corners.reserve(3 * count);
+        for (int k = 0; k < count; ++k) {
+            const float x = float(k % 1000), y = float(k / 1000);
+            corners << QVector3D(x, y, 0) << QVector3D(x + 0.5f, y, 0) << QVector3D(x, y + 0.5f, 1);
+        }
+        return corners;
+    }
+
+    void readsBinary_data()
+    {
+        QTest::addColumn<Triangles>("corners");
+        QTest::newRow("one box") << box({0, 0, 0}, {10, 20, 30});
+        // Read on one thread below 16,384 facets; above, in blocks of 65,536 facets cut
+        // into parts read side by side.
+        QTest::newRow("one thread's worth") << distinctFacets(16383);
+        QTest::newRow("just into the parts") << distinctFacets(16384);
+        QTest::newRow("three blocks, the last partly") << distinctFacets(2 * 65536 + 4099);
+    }
+
     void readsBinary()
     {
-        const Triangles cube = box({0, 0, 0}, {10, 20, 30});
+        QFETCH(Triangles, corners);
         TrelSTLImporter reader;
-        const QByteArray bytes = binaryStl(cube);
-        QCOMPARE(bytes.size(), 84 + 12 * 50);
-        verifySoup(readBytes(reader, bytes), cube);
+        const QByteArray bytes = binaryStl(corners);
+        QCOMPARE(bytes.size(), 84 + corners.size() / 3 * 50);
+        verifySoup(readBytes(reader, bytes), corners);
     }
 
     void readsAsciiForms_data()
@@ -215,6 +239,19 @@ private slots:
             << "facet index 3 at byte offset 234 has a coordinate that is not a finite";
         QTest::newRow("binary, infinite coordinate")
             << binaryStl(withInf) << "facet index 11 at byte offset 634 has a coordinate";
+        // Past the first block and in parts read side by side: the first bad facet of the
+        // file is named, whichever part is read first.
+        const int many = 2 * 65536 + 100;
+        Triangles lateNan = distinctFacets(many), twoBad = distinctFacets(many);
+        lateNan[3 * 100003].setX(nan);
+        twoBad[3 * 70000 + 2].setZ(inf);
+        twoBad[3 * 69000 + 1].setY(-inf);
+        twoBad[3 * 131000].setX(nan);
+        QTest::newRow("binary, NaN in a later block")
+            << binaryStl(lateNan)
+            << "facet index 100003 at byte offset 5000234 has a coordinate that is not a finite";
+        QTest::newRow("binary, bad facets in several parts")
+            << binaryStl(twoBad) << "facet index 69000 at byte offset 3450084 has a coordinate";
         QTest::newRow("empty file")
             << QByteArray() << "at 0 bytes it is shorter than a binary header";
         QTest::newRow("not stl at all")

@@ -27,6 +27,8 @@ private slots:
     void passReportsItsStageAndCancels();
     void bigBufferIsZeroedAndMoves_data();
     void bigBufferIsZeroedAndMoves();
+    void touchingPagesStaysInsideTheRange_data();
+    void touchingPagesStaysInsideTheRange();
 };
 
 void tst_Parallel::passReportsItsStageAndCancels()
@@ -221,6 +223,50 @@ void tst_Parallel::exceptionOfProgressEndsTheLoop()
                                                      },
                                                      4));
     QVERIFY(started.load() < 10000);
+}
+
+void tst_Parallel::touchingPagesStaysInsideTheRange_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("threads");
+    const qint64 huge = qint64(2) << 20;
+    QTest::newRow("below two huge pages: nothing") << qint64(0) << 2 * huge - 1 << 0;
+    QTest::newRow("aligned, whole huge pages") << qint64(0) << 3 * huge << 0;
+    QTest::newRow("off a page, odd length") << qint64(4096 + 13) << 3 * huge + 4099 << 0;
+    QTest::newRow("inside a page at both ends, two threads") << huge - 7 << 2 * huge + 11 << 2;
+}
+
+// Pages are touched inside the range only: the bytes around it, which belong to someone
+// else, keep their values, and every page of the range has been written.
+void tst_Parallel::touchingPagesStaysInsideTheRange()
+{
+    QFETCH(qint64, offset);
+    QFETCH(qint64, bytes);
+    QFETCH(int, threads);
+    const qint64 margin = 3 * 4096;
+    std::vector<unsigned char> memory(size_t(offset + bytes + 2 * margin), 0xA5);
+    unsigned char *range = memory.data() + margin + offset;
+    trelTouchPagesSideBySide(range, size_t(bytes), threads);
+    qint64 zeros = 0;
+    for (qint64 k = 0; k < qint64(memory.size()); ++k) {
+        const unsigned char *at = memory.data() + k;
+        const bool inside = at >= range && at < range + bytes;
+        if (!inside && *at != 0xA5)
+            QFAIL(qPrintable(QStringLiteral("byte %1 outside the range changed").arg(k)));
+        zeros += inside && *at == 0;
+    }
+    const qint64 huge = qint64(2) << 20;
+    if (bytes < 2 * huge) {
+        QCOMPARE(zeros, qint64(0));
+    } else {
+        // One byte on every page the range reaches, the first at its start.
+        QCOMPARE(range[0], (unsigned char)0);
+        const auto page = uintptr_t(4096);
+        const uintptr_t first = reinterpret_cast<uintptr_t>(range);
+        const uintptr_t last = first + uintptr_t(bytes) - 1;
+        QVERIFY(zeros >= qint64((last & ~(page - 1)) - (first & ~(page - 1))) / 4096 + 1);
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_Parallel)

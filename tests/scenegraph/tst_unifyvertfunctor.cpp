@@ -221,6 +221,18 @@ void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk_data()
     QTest::newRow("damaged, one thread") << damaged << sequence(damaged.size()) << 1;
     QTest::newRow("damaged, two threads") << damaged << sequence(damaged.size()) << 2;
 
+    // Triangles drawn in a little, so that no two share a corner, a few repeated: too
+    // many points for the table of a soup of shared corners, grouped by sorting instead.
+    QList<QVector3D> apart;
+    for (int k = 0; k + 2 < sphere.size(); k += 3) {
+        const QVector3D centre = (sphere[k] + sphere[k + 1] + sphere[k + 2]) / 3.0f;
+        for (int d = 0; d < 3; ++d)
+            apart << sphere[k + d] + 0.1f * (centre - sphere[k + d]);
+        if (k % 997 == 0)
+            apart << apart[apart.size() - 2] << apart[apart.size() - 1] << apart[apart.size() - 3];
+    }
+    QTest::newRow("no shared corners") << apart << sequence(apart.size()) << 0;
+
     // An index list that shares points and points past the array; a trailing pair.
     QList<unsigned> shared;
     for (int k = 0; k + 2 < sphere.size(); k += 3)
