@@ -66,6 +66,30 @@ QSharedPointer<TrelModelData> openDisk(int rim, float wave)
     return makeMesh(v, t);
 }
 
+// What CGAL's own steps make of a soup: its repair of polygons of any size, its
+// orientation and its surface mesh, written back without the derived arrays; whether
+// that mesh is closed goes to closedMesh.
+TrelModelData cgalRepaired(const QList<QVector3D> &points, const QList<Triangle> &triangles,
+                           bool *closedMesh = nullptr)
+{
+    std::vector<TrelCgal::Point> soupPoints;
+    for (const QVector3D &p : points)
+        soupPoints.emplace_back(double(p.x()), double(p.y()), double(p.z()));
+    std::vector<std::vector<std::size_t>> polygons;
+    for (const Triangle &t : triangles)
+        polygons.push_back({t[0], t[1], t[2]});
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    PMP::repair_polygon_soup(soupPoints, polygons);
+    PMP::orient_polygon_soup(soupPoints, polygons);
+    TrelCgal::Mesh built;
+    PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, built);
+    if (closedMesh)
+        *closedMesh = CGAL::is_closed(built);
+    TrelModelData repaired;
+    TrelCgal::meshToModelData(built, repaired);
+    return repaired;
+}
+
 } // namespace
 
 class tst_SoupRepair : public QObject
@@ -166,19 +190,8 @@ void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt()
     QFETCH(QList<QVector3D>, points);
     QFETCH(QList<Triangle>, triangles);
     QFETCH(bool, closed);
-    std::vector<TrelCgal::Point> soupPoints;
-    for (const QVector3D &p : points)
-        soupPoints.emplace_back(double(p.x()), double(p.y()), double(p.z()));
-    std::vector<std::vector<std::size_t>> soup;
-    for (const Triangle &t : triangles)
-        soup.push_back({t[0], t[1], t[2]});
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    PMP::repair_polygon_soup(soupPoints, soup);
-    PMP::orient_polygon_soup(soupPoints, soup);
-    TrelCgal::Mesh cgalMesh;
-    PMP::polygon_soup_to_polygon_mesh(soupPoints, soup, cgalMesh);
-    TrelModelData expected;
-    TrelCgal::meshToModelData(cgalMesh, expected);
+    bool closedByCgal = false;
+    TrelModelData expected = cgalRepaired(points, triangles, &closedByCgal);
 
     const auto mesh = makeMesh(points, triangles);
     mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(3, QVector2D(1, 1)));
@@ -186,7 +199,7 @@ void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt()
     QCOMPARE(result.status, TrelCgalStatus::Ok);
     QCOMPARE(result.closed, closed);
     QVERIFY(closedAndInStep(*mesh));
-    if (CGAL::is_closed(cgalMesh)) {
+    if (closedByCgal) {
         QCOMPARE(*mesh->getVertexArray(), *expected.getVertexArray());
         QCOMPARE(*mesh->getIndexArray(), *expected.getIndexArray());
         QCOMPARE(*mesh->getPickedFaceArray(), *expected.getPickedFaceArray());
@@ -325,20 +338,7 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair()
 {
     QFETCH(QList<QVector3D>, points);
     QFETCH(QList<Triangle>, triangles);
-    // The reference: CGAL's repair of polygons of any size, then its orientation.
-    std::vector<TrelCgal::Point> soupPoints;
-    for (const QVector3D &p : points)
-        soupPoints.emplace_back(p.x(), p.y(), p.z());
-    std::vector<std::vector<std::size_t>> polygons;
-    for (const Triangle &t : triangles)
-        polygons.push_back({t[0], t[1], t[2]});
-    namespace PMP = CGAL::Polygon_mesh_processing;
-    PMP::repair_polygon_soup(soupPoints, polygons);
-    PMP::orient_polygon_soup(soupPoints, polygons);
-    TrelCgal::Mesh built;
-    PMP::polygon_soup_to_polygon_mesh(soupPoints, polygons, built);
-    TrelModelData expected;
-    TrelCgal::meshToModelData(built, expected);
+    TrelModelData expected = cgalRepaired(points, triangles);
     TrelMeshPreparation::rebuildArrays(expected);
 
     const auto mesh = makeMesh(points, triangles);
