@@ -49,22 +49,26 @@ function(trel_add_module)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_DEPENDS})
     # OpenVDB's headers need Qt's keyword macros off (QT_NO_FOREACH, no emit), which the
     # Qt-first precompiled header cannot give; NO_PCH opts a library out by hand.
-    trel_use_unity(${target})
     _trel_link_closure(${target} closure)
-    if("Qt6::Gui" IN_LIST closure AND NOT ARG_NO_PCH
+    set(pch FALSE)
+    if(TREL_USE_PCH AND "Qt6::Gui" IN_LIST closure AND NOT ARG_NO_PCH
        AND NOT "OpenVDB::openvdb" IN_LIST ARG_DEPENDS AND NOT "OpenVDB::openvdb" IN_LIST ARG_PUBLIC_DEPENDS)
+        set(pch TRUE)
+    endif()
+    trel_use_unity(${target} ${pch})
+    if(pch)
         trel_use_pch(${target})
     endif()
 endfunction()
 
-# trel_use_unity(<target>) compiles a library's sources in unity batches of
+# trel_use_unity(<target> <uses-pch>) compiles a library's sources in unity batches of
 # TREL_LIB_UNITY_BATCH units (TREL_LIB_UNITY), so that the Qt and project headers are
 # parsed once a batch instead of once a unit. A fence unit (CGAL, OpenVDB, oneTBB,
-# libnest2d, FreeType) stays apart: its headers are the slow part, its macros
-# and options must not reach its neighbours, and two of them in one batch would
-# serialise the slowest compiles of the tree. CMake keeps a unit with options of its
-# own (COMPILE_OPTIONS and the like) out by itself.
-function(trel_use_unity target)
+# libnest2d, FreeType) stays out of those batches: its macros and options must not reach
+# its neighbours. The fence units of one library that include the same package compile
+# together as one unit of their own instead (see _trel_fence_batches). CMake keeps a unit
+# with options of its own (COMPILE_OPTIONS and the like) out by itself.
+function(trel_use_unity target pch)
     if(NOT TREL_LIB_UNITY)
         return()
     endif()
@@ -73,6 +77,7 @@ function(trel_use_unity target)
     _trel_fence_include_regex(fence_regex)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
+    set(fence_units)
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.cpp$")
             continue()
@@ -82,12 +87,82 @@ function(trel_use_unity target)
         if(fence)
             set_source_files_properties(${path} TARGET_DIRECTORY ${target}
                 PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            list(APPEND fence_units ${path})
         endif()
     endforeach()
+    _trel_fence_batches(${target} ${pch} ${fence_units})
     # AUTOMOC's collection unit holds the header mocs of the whole library.
     set_source_files_properties(
         ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
         TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# _trel_fence_batches(<target> <uses-pch> <unit>...): the fence units of a library that
+# include the same package (and, where the library takes the precompiled header, agree on
+# it: see trel_use_pch) become one generated unit that includes them. Most of their cost is
+# the package's templates, instantiated and optimised once per unit: the CGAL units of
+# meshlib share their mesh type, the soup repair, the hole filling and the corefinement
+# under the clip, and as one unit they cost about a third of what they cost apart. The
+# members stay in the target's sources as headers, so a change to one of them recompiles
+# the batch.
+function(_trel_fence_batches target pch)
+    set(keys)
+    foreach(path IN LISTS ARGN)
+        _trel_fence_package(${path} package)
+        set(own_pch)
+        if(pch)
+            file(STRINGS ${path} own_pch REGEX "^#[ \t]*include[ \t]*<(tbb|oneapi/tbb|openvdb)/")
+        endif()
+        if(own_pch)
+            set(package ${package}_nopch)
+        endif()
+        list(APPEND keys ${package})
+        list(APPEND units_${package} ${path})
+    endforeach()
+    list(REMOVE_DUPLICATES keys)
+    foreach(key IN LISTS keys)
+        list(LENGTH units_${key} count)
+        if(count LESS 2)
+            continue()
+        endif()
+        set(content "/* The ${key} units of ${target}, compiled as one (trel_use_unity). */\n")
+        foreach(path IN LISTS units_${key})
+            string(APPEND content "#include \"${path}\"\n")
+        endforeach()
+        set(batch ${CMAKE_CURRENT_BINARY_DIR}/${target}_fence/${key}.cpp)
+        # Written only when the list changes, so that a new configure rebuilds nothing.
+        file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+        target_sources(${target} PRIVATE ${batch})
+        set_source_files_properties(${units_${key}} TARGET_DIRECTORY ${target}
+            PROPERTIES HEADER_FILE_ONLY ON)
+        set_source_files_properties(${batch} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        if(key MATCHES "_nopch$")
+            set_source_files_properties(${batch} TARGET_DIRECTORY ${target}
+                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+    endforeach()
+endfunction()
+
+# _trel_fence_package(<path> <out>): the fence package a source includes first, directly or
+# through a header of src/: cgal, openvdb, tbb, libnest2d or freetype.
+function(_trel_fence_package path out)
+    set(package)
+    file(STRINGS ${path} lines REGEX "^#[ \t]*include")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "<(CGAL|openvdb|tbb|oneapi|libnest2d|ft2build)[/.]")
+            set(package ${CMAKE_MATCH_1})
+        elseif(line MATCHES "\"([^\"]+\\.h)\"" AND EXISTS ${PROJECT_SOURCE_DIR}/src/${CMAKE_MATCH_1})
+            _trel_fence_package(${PROJECT_SOURCE_DIR}/src/${CMAKE_MATCH_1} package)
+        endif()
+        if(package)
+            break()
+        endif()
+    endforeach()
+    string(TOLOWER "${package}" package)
+    string(REPLACE "oneapi" "tbb" package "${package}")
+    string(REPLACE "ft2build" "freetype" package "${package}")
+    set(${out} ${package} PARENT_SCOPE)
 endfunction()
 
 # _trel_fence_include_regex(<out>): a regex for an include of a fence library's header,

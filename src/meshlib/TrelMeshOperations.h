@@ -2,6 +2,7 @@
 
 #include "meshlib/TrelSurfaceMesh.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <set>
@@ -79,3 +80,22 @@ struct TrelBooleanResult
 TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
                                TrelSurfaceMesh &out, bool checkOperands = true,
                                const std::atomic<bool> *cancel = nullptr);
+
+// A triangle soup in plain numbers: points, and triangles as three indices into them.
+struct TrelTriangleSoup
+{
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::array<std::uint32_t, 3>> triangles;
+};
+
+// CGAL's corefinement booleans of two soups, for the boolean kernel's exact fallback: each
+// soup becomes a surface mesh with its points and triangles in their order, which must be
+// closed and bound a positive volume; CGAL's four results in its order (union,
+// intersection, a minus b, b minus a) are computed where wanted is set, throwing on a
+// self-intersection where the operands meet. A result lists its points in CGAL's vertex
+// order and its faces in CGAL's face order. False, with results unspecified, when an
+// operand is not such a surface, CGAL throws, a wanted result would not be a manifold, or
+// *cancel (when given) turned true, which ends the work within moments.
+bool trelCorefineSoups(const TrelTriangleSoup &a, const TrelTriangleSoup &b,
+                       const std::array<bool, 4> &wanted, std::array<TrelTriangleSoup, 4> &results,
+                       const std::atomic<bool> *cancel = nullptr);

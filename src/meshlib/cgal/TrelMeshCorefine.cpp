@@ -329,3 +329,85 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
         result = std::move(output);
     return outcome;
 }
+
+namespace {
+
+// Every point, then every triangle; false when a triangle cannot be added (not a manifold
+// surface) or the surface is not closed or bounds no positive volume.
+bool soupMesh(const TrelTriangleSoup &soup, Mesh &mesh)
+{
+    std::vector<Mesh::Vertex_index> index;
+    index.reserve(soup.points.size());
+    for (const std::array<double, 3> &p : soup.points)
+        index.push_back(mesh.add_vertex(TrelCgal::Point(p[0], p[1], p[2])));
+    for (const std::array<std::uint32_t, 3> &t : soup.triangles) {
+        if (t[0] >= index.size() || t[1] >= index.size() || t[2] >= index.size())
+            return false;
+        if (mesh.add_face(index[t[0]], index[t[1]], index[t[2]]) == Mesh::null_face())
+            return false;
+    }
+    return CGAL::is_closed(mesh) && PMP::volume(mesh) > 0;
+}
+
+void meshSoup(const Mesh &mesh, TrelTriangleSoup &soup)
+{
+    soup.points.clear();
+    soup.triangles.clear();
+    std::vector<std::uint32_t> index(mesh.num_vertices(), 0);
+    std::uint32_t next = 0;
+    for (const Mesh::Vertex_index v : mesh.vertices()) {
+        const TrelCgal::Point &p = mesh.point(v);
+        soup.points.push_back({p.x(), p.y(), p.z()});
+        index[v.idx()] = next++;
+    }
+    for (const Mesh::Face_index f : mesh.faces()) {
+        std::array<std::uint32_t, 3> t{0, 0, 0};
+        std::size_t k = 0;
+        for (const Mesh::Vertex_index v : CGAL::vertices_around_face(mesh.halfedge(f), mesh))
+            if (k < 3)
+                t[k++] = index[v.idx()];
+        soup.triangles.push_back(t);
+    }
+}
+
+} // namespace
+
+bool trelCorefineSoups(const TrelTriangleSoup &a, const TrelTriangleSoup &b,
+                       const std::array<bool, 4> &wanted, std::array<TrelTriangleSoup, 4> &results,
+                       const std::atomic<bool> *cancel)
+{
+    Mesh first, second;
+    if (!soupMesh(a, first) || !soupMesh(b, second))
+        return false;
+    std::array<Mesh, 4> meshes;
+    std::array<boost::optional<Mesh *>, 4> outputs;
+    for (std::size_t k = 0; k < 4; ++k)
+        if (wanted[k])
+            outputs[k] = &meshes[k];
+    // The same hooks and parameters as the cancellable corefinement above, so that one
+    // instantiation of the library serves both; without a flag, one that never rises.
+    static const std::atomic<bool> never{false};
+    CancelVisitor visitor;
+    visitor.cancel = cancel ? cancel : &never;
+    std::array<bool, 4> done{};
+    try {
+        done = PMP::corefine_and_compute_boolean_operations(
+            first, second, outputs,
+            CGAL::parameters::throw_on_self_intersection(true).visitor(visitor).vertex_point_map(
+                CancellablePoints{first.points(), visitor.cancel}),
+            CGAL::parameters::vertex_point_map(CancellablePoints{second.points(), visitor.cancel}));
+    } catch (const CorefineCancelled &) {
+        return false;
+    } catch (const std::exception &) {
+        // The self-intersection exception, or a failed precondition of the library.
+        return false;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!wanted[k])
+            continue;
+        if (!done[k])
+            return false;
+        meshSoup(meshes[k], results[k]);
+    }
+    return true;
+}
