@@ -1,7 +1,10 @@
 // The honeycomb base under a synthetic dental arch of about 300k triangles, end to end
-// through the worker (outline, prism, resource meshes, conversions, the four booleans and the
-// write-back), as a ratio to the same four corefinements on the same surface meshes, converted
-// beforehand, in the same run (aim: at most 1.3).
+// through the worker (outline, prism, resource meshes, conversions, the four booleans, the
+// soundness checks and the write-back), as a ratio to the same four corefinements on the same
+// surface meshes, converted beforehand, in the same run (aim: at most 1.3). The machine is
+// shared: the two alternate for three rounds, the bare one first, and each side counts its
+// fastest round. The worker's mesh is checked to bound a volume, with the volume of the bare
+// union beside it.
 //
 // Usage: bench_honeycomb [along across]   (default 1000 150)
 
@@ -17,6 +20,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,14 +57,6 @@ int main(int argc, char **argv)
     QSharedPointer<TrelModelData> model = TrelBench::sceneMeshOf(arch);
     instance->addChild(model);
     TrelModelDataToOffFormat worker;
-
-    auto start = Clock::now();
-    const QList<QSharedPointer<TrelModelData>> based
-        = worker.createHexagonalInstace2(instance.data(), 1.99f, 1, 1);
-    const double workerSeconds = secondsSince(start);
-    std::printf("honeycomb base through the worker %.3f s (%s, %lld triangles)\n", workerSeconds,
-                based.size() == 1 ? "ok" : "FAILED",
-                based.isEmpty() ? 0LL : (long long)(based.first()->getIndexArray()->size() / 3));
 
     // The same operands as surface meshes, placed as the worker places them.
     TrelModelLoader loader;
@@ -111,17 +107,49 @@ int main(int argc, char **argv)
     if (TrelModelDataToOffInternal(plate, lowered, moved(0, 0, -1.99f / 2)) != TrelCgalStatus::Ok)
         return 1;
 
-    start = Clock::now();
-    TrelSurfaceMesh windowed, latticed, base, united;
-    const bool bareOk
-        = trelCorefine(TrelBooleanOp::Difference, lowered, cutterMesh, windowed, false).ok()
-          && trelCorefine(TrelBooleanOp::Intersection, windowed, latticeMesh, latticed, false).ok()
-          && trelCorefine(TrelBooleanOp::Union, latticed, blockMesh, base, false).ok()
-          && trelCorefine(TrelBooleanOp::Union, modelMesh, base, united, false).ok();
-    const double bareSeconds = secondsSince(start);
-    std::printf("the four corefinements alone %.3f s (%s)\n", bareSeconds,
-                bareOk ? "ok" : "FAILED");
+    double bareSeconds = 0, workerSeconds = 0;
+    bool bareOk = true, workerOk = true;
+    double bareVolume = 0;
+    QList<QSharedPointer<TrelModelData>> based;
+    constexpr int rounds = 3;
+    for (int round = 0; round < rounds; ++round) {
+        auto start = Clock::now();
+        TrelSurfaceMesh windowed, latticed, base, united;
+        bareOk
+            = trelCorefine(TrelBooleanOp::Difference, lowered, cutterMesh, windowed, false).ok()
+              && trelCorefine(TrelBooleanOp::Intersection, windowed, latticeMesh, latticed, false)
+                     .ok()
+              && trelCorefine(TrelBooleanOp::Union, latticed, blockMesh, base, false).ok()
+              && trelCorefine(TrelBooleanOp::Union, modelMesh, base, united, false).ok() && bareOk;
+        const double bareRound = secondsSince(start);
+        bareVolume = trelVolume(united);
+
+        start = Clock::now();
+        based = worker.createHexagonalInstace2(instance.data(), 1.99f, 1, 1);
+        const double workerRound = secondsSince(start);
+        workerOk = based.size() == 1 && workerOk;
+        std::printf("round %d: worker %.3f s, the four corefinements alone %.3f s\n", round + 1,
+                    workerRound, bareRound);
+        bareSeconds = round == 0 ? bareRound : std::min(bareSeconds, bareRound);
+        workerSeconds = round == 0 ? workerRound : std::min(workerSeconds, workerRound);
+    }
+
+    bool sound = false;
+    double workerVolume = 0;
+    if (workerOk) {
+        TrelSurfaceMesh result;
+        if (TrelModelDataToOffInternal(*based.first(), result) == TrelCgalStatus::Ok) {
+            sound = trelBoundsVolume(result);
+            workerVolume = trelVolume(result);
+        }
+    }
+    std::printf("worker: %s, %lld triangles, %s, volume %.3f mm3 (bare union %.3f mm3)\n",
+                workerOk ? "ok" : "FAILED",
+                workerOk ? (long long)(based.first()->getIndexArray()->size() / 3) : 0LL,
+                sound ? "bounds a volume" : "NOT a sound solid", workerVolume, bareVolume);
+    std::printf("worker %.3f s, the four corefinements alone %.3f s (%s)\n", workerSeconds,
+                bareSeconds, bareOk ? "ok" : "FAILED");
     std::printf("worker / bare: %.2f (aim: at most 1.3)\n",
                 bareSeconds > 0 ? workerSeconds / bareSeconds : 0.0);
-    return 0;
+    return workerOk && bareOk && sound ? 0 : 1;
 }

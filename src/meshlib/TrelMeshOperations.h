@@ -49,6 +49,22 @@ void trelRemoveFaces(TrelSurfaceMesh &mesh, const std::set<TrelFaceIndex> &faces
 // CGAL's experimental removal of self-intersections; true when it reports success.
 bool trelRemoveSelfIntersections(TrelSurfaceMesh &mesh);
 
+// An axis-aligned box: lowest x, y, z, then highest x, y, z (millimetres).
+using TrelBox3 = std::array<double, 6>;
+// The box of the mesh's points; lowest above highest for an empty mesh.
+TrelBox3 trelBoundsOf(const TrelSurfaceMesh &mesh);
+// Every point rounded to the nearest single-precision point, as a scene mesh will hold it.
+void trelRoundPointsToFloat(TrelSurfaceMesh &mesh);
+// Collapses every edge whose two ends share one point, as rounding leaves them: no point
+// moves, and the two triangles flattened on the edge go. False when one cannot go without
+// changing the surface's topology (it is left).
+bool trelCollapseZeroLengthEdges(TrelSurfaceMesh &mesh);
+// trelDoesSelfIntersect of the faces whose box meets box: a pair of them that crosses, or a
+// degenerate one. Enough where only that part of the mesh changed.
+bool trelDoesSelfIntersectWithin(const TrelSurfaceMesh &mesh, const TrelBox3 &box);
+// trelRemoveSelfIntersections of the faces whose box meets box.
+bool trelRemoveSelfIntersectionsWithin(TrelSurfaceMesh &mesh, const TrelBox3 &box);
+
 // The signed volume of a closed triangle mesh; 0 for any other.
 double trelVolume(const TrelSurfaceMesh &mesh);
 // Closed, a triangle mesh, free of self-intersection, and bounding a volume.

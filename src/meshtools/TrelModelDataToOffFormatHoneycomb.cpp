@@ -14,9 +14,11 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <map>
+#include <vector>
 
 // The honeycomb base of the one-click dental chain: the outline of a model's bottom, its
 // extrusion into a plate, the lattice and sockets united with the model, and the appending
@@ -212,11 +214,58 @@ QList<QVector3D> plateContourOf(const QList<QVector3D> &contour)
     return points.size() >= 3 ? points : QList<QVector3D>();
 }
 
-// The united mesh in the scene's single precision, still a solid. The plate's outline runs
-// through the model's own bottom vertices and both stand on the tray, so the union's rounded
-// constructions, and the rounding to floats after them, can leave a few slivers that cross
-// or collapse; they are taken out on the rounded mesh, whose points are then exact.
-QSharedPointer<TrelModelData> soundSceneMesh(Mesh result)
+// Whether the written mesh survives the scene's welding. Rounding may bring two vertices
+// that share no triangle onto one point (a pinch where two sheets touch); welded, they become
+// a point that the soup repair splits again. Two that share a neighbour would weld two edges
+// into one of four triangles, which no repair splits.
+bool weldsCleanly(const TrelModelData &data)
+{
+    const QList<QVector3D> &vertices = *data.getVertexArray();
+    std::vector<unsigned> order(std::size_t(vertices.size()));
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = unsigned(k);
+    const auto key = [&vertices](unsigned k) {
+        const QVector3D &v = vertices.at(k);
+        return std::array<float, 3>{v.x(), v.y(), v.z()};
+    };
+    std::sort(order.begin(), order.end(),
+              [&key](unsigned a, unsigned b) { return key(a) < key(b); });
+    // Each vertex that shares its point, numbered by its point.
+    std::map<unsigned, unsigned> place;
+    for (std::size_t k = 0; k + 1 < order.size(); ++k)
+        if (key(order[k]) == key(order[k + 1])) {
+            const auto at = place.find(order[k]);
+            const unsigned group = at != place.end() ? at->second : unsigned(place.size());
+            place.emplace(order[k], group);
+            place.emplace(order[k + 1], group);
+        }
+    if (place.empty())
+        return true;
+    // A neighbour met from two vertices of one point, or a triangle with two of them.
+    std::map<std::pair<unsigned, unsigned>, unsigned> reached;
+    const QList<unsigned int> &indices = *data.getIndexArray();
+    for (qsizetype t = 0; t + 2 < indices.size(); t += 3)
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = indices.at(t + c);
+            const auto at = place.find(v);
+            if (at == place.end())
+                continue;
+            for (int o = 1; o < 3; ++o) {
+                const unsigned w = indices.at(t + (c + o) % 3);
+                const auto other = place.find(w);
+                if (other != place.end() && other->second == at->second)
+                    return false;
+                const auto [seen, fresh] = reached.emplace(std::make_pair(at->second, w), v);
+                if (!fresh && seen->second != v)
+                    return false;
+            }
+        }
+    return true;
+}
+
+// The slow road: the mesh as the scene will weld it, tested whole, and where it crosses
+// itself mended by CGAL and tested again.
+QSharedPointer<TrelModelData> mendedSceneMesh(Mesh result)
 {
     for (int round = 0; round < 3; ++round) {
         QSharedPointer<TrelModelData> data = emptyMeshData();
@@ -225,8 +274,6 @@ QSharedPointer<TrelModelData> soundSceneMesh(Mesh result)
         if (TrelModelDataToOffInternal(*data, rounded) != TrelCgalStatus::Ok
             || !trelIsClosed(rounded) || data->getVertexArray()->size() <= 4)
             break;
-        // The one test of crossings is the costly part; a mended mesh is rounded and tested
-        // again.
         if (!trelDoesSelfIntersect(rounded))
             return trelVolume(rounded) > 0 ? data : QSharedPointer<TrelModelData>();
         if (!trelRemoveSelfIntersections(rounded) || !trelIsClosed(rounded))
@@ -235,6 +282,50 @@ QSharedPointer<TrelModelData> soundSceneMesh(Mesh result)
     }
     qWarning("createHexagonalInstace2: the united mesh is not a sound solid");
     return {};
+}
+
+// The united mesh in the scene's single precision, still a solid. The operands' points are
+// floats already and the booleans make new points only where the base meets the model, so
+// rounding can flatten or fold triangles only there, and only faces near the base are tested.
+// Edges that rounding shrank to nothing are collapsed (no point moves). As the plate's outline
+// stands off the model's walls nothing else folds as a rule; a sliver that a chance point
+// still folds is mended by CGAL in that region, and should that fail, the whole mesh takes the
+// slow road.
+QSharedPointer<TrelModelData> soundSceneMesh(Mesh result, const TrelBox3 &changed)
+{
+    for (int round = 0; round < 3; ++round) {
+        trelRoundPointsToFloat(result);
+        if (!trelCollapseZeroLengthEdges(result) || !trelIsClosed(result)
+            || result.numberOfVertices() <= 4)
+            break;
+        if (!trelDoesSelfIntersectWithin(result, changed)) {
+            if (trelVolume(result) <= 0)
+                break;
+            QSharedPointer<TrelModelData> data = emptyMeshData();
+            offToModelData(result, *data);
+            if (weldsCleanly(*data))
+                return data;
+            break;
+        }
+        qWarning("createHexagonalInstace2: faces fold near the base after rounding; mending them");
+        if (!trelRemoveSelfIntersectionsWithin(result, changed) || !trelIsClosed(result))
+            break;
+    }
+    qWarning("createHexagonalInstace2: the united mesh folds where the base meets the model; "
+             "mending it whole");
+    return mendedSceneMesh(std::move(result));
+}
+
+// Where the union with the model can change anything: the base and a margin round it.
+TrelBox3 regionAround(const Mesh &base)
+{
+    constexpr double margin = 0.01;
+    TrelBox3 box = trelBoundsOf(base);
+    for (std::size_t d = 0; d < 3; ++d) {
+        box[d] -= margin;
+        box[d + 3] += margin;
+    }
+    return box;
 }
 
 double contourArea(const QList<QVector3D> &contour)
@@ -298,6 +389,46 @@ QList<QList<QVector3D>> filledBorderOf(const QList<QList<QVector3D>> &contours)
     return border;
 }
 
+// How far the plate's outline stands off the model's bottom edge. The outline runs through
+// the model's own bottom vertices, so the plate's walls would touch the model's walls there:
+// the union then makes points a few hundred-thousandths of a millimetre from those vertices,
+// and rounding them to the scene's floats folds their triangles over. Well under a pixel of
+// any printer.
+constexpr double outlineClearance = 0.02;
+
+// Each point moved off the filled region (to the right of a loop's travel, holes included)
+// along the bisector of its two edges' normals, far enough that both edges stand off by the
+// clearance; at a hairpin no more than four times the clearance.
+QList<QVector3D> clearedContourOf(const QList<QVector3D> &contour)
+{
+    const qsizetype n = contour.size();
+    QList<QVector3D> moved;
+    moved.reserve(n);
+    const auto normalOf = [](const QVector3D &a, const QVector3D &b) {
+        const double dx = double(b.x()) - a.x(), dy = double(b.y()) - a.y();
+        const double length = std::hypot(dx, dy);
+        return length > 0 ? std::array<double, 2>{dy / length, -dx / length}
+                          : std::array<double, 2>{0, 0};
+    };
+    for (qsizetype k = 0; k < n; ++k) {
+        const QVector3D &p = contour.at(k);
+        const std::array<double, 2> before = normalOf(contour.at((k + n - 1) % n), p);
+        const std::array<double, 2> after = normalOf(p, contour.at((k + 1) % n));
+        double mx = before[0] + after[0], my = before[1] + after[1];
+        const double length = std::hypot(mx, my);
+        if (length < 1e-9) {
+            mx = before[0];
+            my = before[1];
+        } else {
+            mx /= length;
+            my /= length;
+        }
+        const double reach = outlineClearance / std::max(0.25, mx * before[0] + my * before[1]);
+        moved.append(QVector3D(float(p.x() + reach * mx), float(p.y() + reach * my), p.z()));
+    }
+    return moved;
+}
+
 } // namespace
 
 QList<QList<QVector3D>>
@@ -347,9 +478,17 @@ QList<QVector3D> TrelModelDataToOffFormat::getInstanceBaseCounter(TrelModelInsta
 QList<QList<QVector3D>> TrelModelDataToOffFormat::plateOutline(TrelModelInstance *instance,
                                                                int mode)
 {
-    QList<QList<QVector3D>> contours;
+    QList<QList<QVector3D>> cleared;
     for (const QList<QVector3D> &contour :
          filledBorderOf(getInstanceBaseCounter2(instance, mode))) {
+        QList<QVector3D> clean = plateContourOf(contour);
+        if (!clean.isEmpty())
+            cleared.append(clearedContourOf(clean));
+    }
+    // Moved points of a tight bend may cross a neighbouring edge: the filled region's border
+    // once more.
+    QList<QList<QVector3D>> contours;
+    for (const QList<QVector3D> &contour : filledBorderOf(cleared)) {
         QList<QVector3D> clean = plateContourOf(contour);
         if (!clean.isEmpty())
             contours.append(clean);
@@ -522,6 +661,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
             trelReverseOrientation(modelMesh);
 
         Mesh result;
+        TrelBox3 changed{};
         if (withSockets) {
             if (TrelModelDataToOffInternal(cutters.data(), cutterMesh, cutterMatrix)
                     != TrelCgalStatus::Ok
@@ -539,16 +679,18 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
             Mesh base = unionModel2(std::move(latticePlate), std::move(blockMesh));
             if (!soundStep(base, "sockets"))
                 return {};
+            changed = regionAround(base);
             result = unionModel2(std::move(modelMesh), std::move(base));
         } else {
             Mesh latticePlate = intersectModel2(std::move(plateMesh), std::move(latticeMesh));
             if (!soundStep(latticePlate, "lattice"))
                 return {};
+            changed = regionAround(latticePlate);
             result = unionModel2(std::move(modelMesh), std::move(latticePlate));
         }
         if (!soundStep(result, "model") || result.numberOfVertices() <= 4)
             return {};
-        QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result));
+        QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result), changed);
         if (!data)
             return {};
         return {data};

@@ -7,6 +7,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
+#include <QRegularExpression>
 #include <QtMath>
 
 #include <cmath>
@@ -18,8 +19,10 @@ using Contours = QList<QList<QVector3D>>;
 // A thin-walled horseshoe standing on z = 0, 70 x 50 mm, its opening toward +y: legs along
 // x = +-33.75 from y 35 to 50 and a half circle of radius 33.75 round (0, 35) between them,
 // walls 2.5 mm thick (they miss the three socket bores) and height mm high. Bottom points
-// every millimetre or so along both edges. open: a full ring instead, round (0, 35).
-QSharedPointer<TrelModelData> horseshoeMesh(float height = 10, bool ring = false)
+// every millimetre or so along both edges. ring: a full ring of the radius instead, round
+// (0, 35).
+void addHorseshoe(QList<QVector3D> &v, QList<unsigned int> &f, float height, bool ring,
+                  float radius)
 {
     struct Sample
     {
@@ -27,7 +30,6 @@ QSharedPointer<TrelModelData> horseshoeMesh(float height = 10, bool ring = false
     };
     QList<Sample> path;
     const QVector2D centre(0, 35);
-    const float radius = 33.75f;
     if (ring) {
         for (int k = 0; k < 180; ++k) {
             const float a = qDegreesToRadians(2.0f * k);
@@ -45,13 +47,15 @@ QSharedPointer<TrelModelData> horseshoeMesh(float height = 10, bool ring = false
         for (int y = 36; y <= 50; ++y)
             path.append({QVector2D(radius, float(y)), QVector2D(1, 0)});
     }
-    QList<QVector3D> v;
+    const auto first = unsigned(v.size());
     for (const Sample &s : path) {
         const QVector2D o = s.at + 1.25f * s.out, i = s.at - 1.25f * s.out;
         v << QVector3D(o, 0) << QVector3D(i, 0) << QVector3D(o, height) << QVector3D(i, height);
     }
-    QList<unsigned int> f;
     const auto tri = [&](unsigned a, unsigned b, unsigned c, const QVector3D &facing) {
+        a += first;
+        b += first;
+        c += first;
         const QVector3D n = QVector3D::crossProduct(v[b] - v[a], v[c] - v[a]);
         if (QVector3D::dotProduct(n, facing) < 0)
             std::swap(b, c);
@@ -76,6 +80,25 @@ QSharedPointer<TrelModelData> horseshoeMesh(float height = 10, bool ring = false
         quad(0, 1, 3, 2, QVector3D(0, 1, 0));
         quad(e, e + 1, e + 3, e + 2, QVector3D(0, 1, 0));
     }
+}
+
+QSharedPointer<TrelModelData> horseshoeMesh(float height = 10, bool ring = false)
+{
+    QList<QVector3D> v;
+    QList<unsigned int> f;
+    addHorseshoe(v, f, height, ring, 33.75f);
+    return MeshToolsTest::meshOf(v, f);
+}
+
+// Two rings round (0, 35), radii 33.75 and 12: the outline's traces run along the outer
+// ring's outside and the inner ring's inside, so the plate fills the gap between them, where
+// the sockets stand.
+QSharedPointer<TrelModelData> twoRingsMesh()
+{
+    QList<QVector3D> v;
+    QList<unsigned int> f;
+    addHorseshoe(v, f, 10, true, 33.75f);
+    addHorseshoe(v, f, 10, true, 12.0f);
     return MeshToolsTest::meshOf(v, f);
 }
 
@@ -186,6 +209,7 @@ private slots:
     void outlineAfterFloorDropAndLift();
     void prismSquareAndRing();
     void honeycombOnHorseshoe();
+    void honeycombWindows();
     void honeycombStyles_data();
     void honeycombStyles();
     void appendShiftsAndRebuilds();
@@ -434,6 +458,9 @@ void tst_HoneycombBase::prismSquareAndRing()
 
 void tst_HoneycombBase::honeycombOnHorseshoe()
 {
+    // The plate's outline stands off the model's walls, so rounding the union to floats folds
+    // nothing: the mesh needs no mending.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("mending")));
     auto modelMesh = horseshoeMesh();
     const auto model = placedModel(modelMesh);
     const QList<QVector3D> before = *modelMesh->getVertexArray();
@@ -481,6 +508,49 @@ void tst_HoneycombBase::honeycombOnHorseshoe()
         QVERIFY(!insideSolid(*again.first(), QVector3D(socket, 2.0f)));
 }
 
+void tst_HoneycombBase::honeycombWindows()
+{
+    // Under each block a 9.9 mm window through the plate, seen below the block's floor
+    // (z 0.01): empty wherever the lattice alone has a wall, while the plate stays under the
+    // block's 0.05 mm ledge round the window and beside the block. Points in the model's own
+    // walls are left out.
+    auto modelMesh = twoRingsMesh();
+    const auto model = placedModel(modelMesh);
+    const QList<QSharedPointer<TrelModelData>> based
+        = worker.createHexagonalInstace2(model.data(), 1.99f, 1, 1);
+    QCOMPARE(based.size(), 1);
+    const TrelModelData &mesh = *based.first();
+    QVERIFY(solidOf(worker, *based.first()).boundsVolume);
+    const QList<QSharedPointer<TrelModelData>> plain
+        = worker.createHexagonalInstace2(model.data(), 1.99f, 1, 0);
+    QCOMPARE(plain.size(), 1);
+    for (const QVector2D &socket : honeycombSockets()) {
+        int inWindow = 0, onLedge = 0, beside = 0;
+        const auto sample = [&](float u, float v) {
+            const QVector3D p(socket + QVector2D(u, v), 0.005f);
+            if (insideSolid(*modelMesh, p) || !insideSolid(*plain.first(), p))
+                return;
+            const float reach = std::max(std::abs(u), std::abs(v));
+            if (reach < 4.9f) {
+                ++inWindow;
+                QVERIFY2(!insideSolid(mesh, p), "a window is closed");
+            } else {
+                ++(reach < 5.0f ? onLedge : beside);
+                QVERIFY2(insideSolid(mesh, p), "the plate round a window is missing");
+            }
+        };
+        for (float u = -4.8f; u <= 4.8f; u += 0.4f)
+            for (float v = -4.8f; v <= 4.8f; v += 0.4f)
+                sample(u, v);
+        for (float t = -4.9f; t <= 4.9f; t += 0.2f)
+            for (float edge : {-5.5f, -4.975f, 4.975f, 5.5f}) {
+                sample(edge, t);
+                sample(t, edge);
+            }
+        QVERIFY2(inWindow > 0 && onLedge > 0 && beside > 0, "no lattice wall met a window");
+    }
+}
+
 void tst_HoneycombBase::honeycombStyles_data()
 {
     QTest::addColumn<int>("style");
@@ -500,6 +570,7 @@ void tst_HoneycombBase::honeycombStyles()
     QFETCH(int, sockets);
     QFETCH(int, expected);
 
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("mending")));
     const auto model = placedModel(horseshoeMesh());
     const QList<QSharedPointer<TrelModelData>> based
         = worker.createHexagonalInstace2(model.data(), 1.99f, style, sockets);

@@ -9,6 +9,7 @@
 #include <CGAL/Polygon_mesh_processing/repair_self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Polygon_mesh_processing/shape_predicates.h>
+#include <CGAL/boost/graph/Euler_operations.h>
 #include <CGAL/boost/graph/helpers.h>
 
 #include <QDebug>
@@ -44,16 +45,17 @@ TrelBooleanResult failed(TrelCgalStatus status, const QString &message)
     return result;
 }
 
-// does_self_intersect of a large mesh as slabs across its longest extent, tested side by
+// does_self_intersect of many faces as slabs across their longest extent, tested side by
 // side: a face goes into every slab that its box reaches, so two faces that cross share the
-// slab of a point where their boxes overlap, and the mesh crosses itself exactly when one
-// of the slabs does.
-bool selfIntersectsBySlabs(const Mesh &m)
+// slab of a point where their boxes overlap, and the faces cross exactly when one of the
+// slabs does. Fewer faces than smallCount are tested in one piece.
+template<typename FaceRange>
+bool selfIntersectsBySlabs(const FaceRange &range, const Mesh &m, std::size_t count,
+                           std::size_t smallCount)
 {
     const int slabs = std::max(1, std::min(16, 2 * TrelParallel::threadCount()));
-    constexpr std::size_t smallMesh = 50000;
-    if (slabs < 2 || m.number_of_faces() < smallMesh)
-        return PMP::does_self_intersect<CGAL::Sequential_tag>(m);
+    if (slabs < 2 || count < smallCount)
+        return PMP::does_self_intersect<CGAL::Sequential_tag>(range, m);
 
     const auto boxOf = [&m](Mesh::Face_index f) {
         const Mesh::Halfedge_index h = m.halfedge(f);
@@ -61,7 +63,7 @@ bool selfIntersectsBySlabs(const Mesh &m)
                + m.point(m.source(h)).bbox();
     };
     CGAL::Bbox_3 all;
-    for (const Mesh::Face_index f : m.faces())
+    for (const Mesh::Face_index f : range)
         all += boxOf(f);
     int axis = 0;
     for (int d = 1; d < 3; ++d)
@@ -69,9 +71,9 @@ bool selfIntersectsBySlabs(const Mesh &m)
             axis = d;
     std::vector<Mesh::Face_index> faces;
     std::vector<std::array<double, 2>> spans;
-    faces.reserve(m.number_of_faces());
-    spans.reserve(m.number_of_faces());
-    for (const Mesh::Face_index f : m.faces()) {
+    faces.reserve(count);
+    spans.reserve(count);
+    for (const Mesh::Face_index f : range) {
         const CGAL::Bbox_3 box = boxOf(f);
         faces.push_back(f);
         spans.push_back({box.min(axis), box.max(axis)});
@@ -114,7 +116,8 @@ bool trelDoesSelfIntersect(const TrelSurfaceMesh &mesh)
     if (!CGAL::is_triangle_mesh(m))
         return true;
     try {
-        return selfIntersectsBySlabs(m);
+        constexpr std::size_t smallMesh = 50000;
+        return selfIntersectsBySlabs(m.faces(), m, m.number_of_faces(), smallMesh);
     } catch (...) {
         return true;
     }
@@ -148,6 +151,111 @@ bool trelRemoveSelfIntersections(TrelSurfaceMesh &mesh)
         return PMP::experimental::remove_self_intersections(m);
     } catch (const std::exception &e) {
         qWarning().noquote() << "trelRemoveSelfIntersections:" << e.what();
+    } catch (...) {
+    }
+    return false;
+}
+
+TrelBox3 trelBoundsOf(const TrelSurfaceMesh &mesh)
+{
+    const Mesh &m = mesh.data().mesh;
+    constexpr double far = std::numeric_limits<double>::max();
+    TrelBox3 box{far, far, far, -far, -far, -far};
+    for (const Mesh::Vertex_index v : m.vertices()) {
+        const TrelCgal::Point &p = m.point(v);
+        for (int d = 0; d < 3; ++d) {
+            box[std::size_t(d)] = std::min(box[std::size_t(d)], p[d]);
+            box[std::size_t(d) + 3] = std::max(box[std::size_t(d) + 3], p[d]);
+        }
+    }
+    return box;
+}
+
+void trelRoundPointsToFloat(TrelSurfaceMesh &mesh)
+{
+    Mesh &m = mesh.data().mesh;
+    for (const Mesh::Vertex_index v : m.vertices()) {
+        const TrelCgal::Point &p = m.point(v);
+        // Through floats the compiler must store: GCC 12 at -O2 and above otherwise left some
+        // points unrounded here (double(float(x)) of the three coordinates written back).
+        volatile float rounded[3] = {float(p.x()), float(p.y()), float(p.z())};
+        m.point(v) = TrelCgal::Point(rounded[0], rounded[1], rounded[2]);
+    }
+}
+
+bool trelCollapseZeroLengthEdges(TrelSurfaceMesh &mesh)
+{
+    Mesh &m = mesh.data().mesh;
+    const auto zeroLength
+        = [&m](Mesh::Edge_index e) { return m.point(m.vertex(e, 0)) == m.point(m.vertex(e, 1)); };
+    // A collapse can leave another zero edge where three ends shared a point.
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Mesh::Edge_index> zero;
+        for (const Mesh::Edge_index e : m.edges())
+            if (zeroLength(e))
+                zero.push_back(e);
+        if (zero.empty())
+            return true;
+        bool collapsed = false;
+        for (const Mesh::Edge_index e : zero) {
+            if (m.is_removed(e) || !zeroLength(e)
+                || !CGAL::Euler::does_satisfy_link_condition(e, m))
+                continue;
+            CGAL::Euler::collapse_edge(e, m);
+            collapsed = true;
+        }
+        if (!collapsed)
+            return false;
+    }
+    return false;
+}
+
+namespace {
+
+std::vector<Mesh::Face_index> facesWithin(const Mesh &m, const TrelBox3 &box)
+{
+    const CGAL::Bbox_3 within(box[0], box[1], box[2], box[3], box[4], box[5]);
+    std::vector<Mesh::Face_index> faces;
+    for (const Mesh::Face_index f : m.faces()) {
+        const Mesh::Halfedge_index h = m.halfedge(f);
+        const CGAL::Bbox_3 own = m.point(m.target(h)).bbox() + m.point(m.target(m.next(h))).bbox()
+                                 + m.point(m.source(h)).bbox();
+        if (CGAL::do_overlap(own, within))
+            faces.push_back(f);
+    }
+    return faces;
+}
+
+} // namespace
+
+bool trelDoesSelfIntersectWithin(const TrelSurfaceMesh &mesh, const TrelBox3 &box)
+{
+    const Mesh &m = mesh.data().mesh;
+    if (m.is_empty())
+        return false;
+    if (!CGAL::is_triangle_mesh(m))
+        return true;
+    try {
+        const std::vector<Mesh::Face_index> faces = facesWithin(m, box);
+        // Where a part meets the rest the faces crowd: a few thousand already pay for the
+        // threads.
+        constexpr std::size_t smallPart = 2000;
+        return !faces.empty() && selfIntersectsBySlabs(faces, m, faces.size(), smallPart);
+    } catch (...) {
+        return true;
+    }
+}
+
+bool trelRemoveSelfIntersectionsWithin(TrelSurfaceMesh &mesh, const TrelBox3 &box)
+{
+    Mesh &m = mesh.data().mesh;
+    if (!isTriangleMesh(m))
+        return false;
+    try {
+        const std::vector<Mesh::Face_index> faces = facesWithin(m, box);
+        return PMP::experimental::remove_self_intersections(faces, m);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "trelRemoveSelfIntersectionsWithin:" << e.what();
     } catch (...) {
     }
     return false;

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 namespace {
 
@@ -32,6 +33,30 @@ namespace {
 QString detailLine(const QString &detail)
 {
     return detail.isEmpty() ? QString() : QLatin1Char('\n') + detail;
+}
+
+// A layer's polygons filled white on black by the non-zero rule at the printer's pixels,
+// mirrored left to right for the printers that show it so.
+QImage contourPicture(const QList<QPolygonF> &layer, const QTransform &toPixels, const QSize &size,
+                      bool mirrored)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QPolygonF &polygon : layer)
+        path.addPolygon(toPixels.map(polygon));
+    // 32-bit RGB: the raster engine and the pixmap take it without a conversion.
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawPath(path);
+    }
+    if (mirrored)
+        picture.mirror(true, false);
+    return picture;
 }
 
 } // namespace
@@ -456,6 +481,27 @@ void TrelSliceView::showContourLayer(int k, float h)
     if (m_sliceResult.layers.size() < k || k < 1)
         return;
     const QList<QPolygonF> &layer = m_sliceResult.layers.at(k - 1);
+
+    // The picture is drawn on a thread of its own while this one fills the 3D layer, the
+    // other half of the step; both read the layer, and the picture is shown once both are
+    // done.
+    const int width = printer.printerType.width;
+    const int height = printer.printerType.height;
+    std::future<QImage> picture;
+    if (width > 0 && height > 0) {
+        const QTransform toPixels = m_pixelTransform.inverted();
+        const bool mirrored = isKovaMirrorType();
+        const auto draw = [&layer, toPixels, width, height, mirrored] {
+            return contourPicture(layer, toPixels, QSize(width, height), mirrored);
+        };
+        try {
+            picture = std::async(std::launch::async, draw);
+        } catch (...) {
+            // No thread to be had: drawn here, after the 3D layer.
+            picture = std::async(std::launch::deferred, draw);
+        }
+    }
+
     QList<QList<QVector3D>> contours;
     contours.reserve(layer.size());
     for (const QPolygonF &polygon : layer) {
@@ -471,29 +517,8 @@ void TrelSliceView::showContourLayer(int k, float h)
     } else {
         m_viewer3D->setCurrentLayerPolygons(contours, h, true);
     }
-
-    const int width = printer.printerType.width;
-    const int height = printer.printerType.height;
-    if (width <= 0 || height <= 0)
-        return;
-    const QTransform toPixels = m_pixelTransform.inverted();
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    for (const QPolygonF &polygon : layer)
-        path.addPolygon(toPixels.map(polygon));
-    // 32-bit RGB: the raster engine and the pixmap take it without a conversion.
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(Qt::black);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawPath(path);
-    }
-    if (isKovaMirrorType())
-        picture.mirror(true, false);
-    m_view2D->setImage(picture, m_redrawMode);
+    if (picture.valid())
+        m_view2D->setImage(picture.get(), m_redrawMode);
 }
 
 void TrelSliceView::modifyLayerInfoPos(int y, float z, int layer)
