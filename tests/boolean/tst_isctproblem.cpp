@@ -52,6 +52,7 @@ private slots:
     void noEdges();
     void sharedEdgePiercing();
     void sharedVertexConsolidated();
+    void triplePoint_data();
     void triplePoint();
     void sharedEndNeverCrosses();
     void touchingBoxesReachPredicate();
@@ -221,16 +222,38 @@ void tst_IsctProblem::sharedVertexConsolidated()
     QCOMPARE(t1->isct_points[0]->coord, Vec3d(1, 1, 0));
 }
 
+void tst_IsctProblem::triplePoint_data()
+{
+    // Fixed seeds, so that a failure can be run again, named with the determinant of the
+    // planes' normals: from planes at clear angles down to three that nearly share a line
+    // (the last, from a random seed that once failed a fixed bound).
+    QTest::addColumn<unsigned>("seed");
+    QTest::newRow("seed 2 (0.51)") << 2u;
+    QTest::newRow("seed 4 (0.86)") << 4u;
+    QTest::newRow("seed 6 (-0.50)") << 6u;
+    QTest::newRow("seed 7 (-0.47)") << 7u;
+    QTest::newRow("seed 8 (0.58)") << 8u;
+    QTest::newRow("seed 9 (-0.14)") << 9u;
+    QTest::newRow("seed 10 (0.22)") << 10u;
+    QTest::newRow("seed 11 (0.77)") << 11u;
+    QTest::newRow("seed 3 (0.090)") << 3u;
+    QTest::newRow("seed 5 (-0.041)") << 5u;
+    QTest::newRow("seed 1 (0.027)") << 1u;
+    QTest::newRow("seed 3989215323 (0.0032)") << 3989215323u;
+}
+
 void tst_IsctProblem::triplePoint()
 {
-    const unsigned seed = std::random_device{}();
+    QFETCH(unsigned, seed);
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> u(-1, 1), angle(0, 6.283);
     // Three triangles around the origin in random planes through it.
     CorkRawMesh raw;
+    Vec3d normals[3];
     for (int i = 0; i < 3; ++i) {
         Vec3d n(u(gen), u(gen), u(gen));
         n = n / len(n);
+        normals[i] = n;
         Vec3d a = cross(n, Vec3d(0.3, 0.5, 0.8));
         a = a / len(a);
         const Vec3d b = cross(n, a);
@@ -245,6 +268,12 @@ void tst_IsctProblem::triplePoint()
     IsctProblem p(&m);
     p.findIntersections();
     const QByteArray where = QByteArray("seed ") + QByteArray::number(seed);
+    // The kernel finds the exact meeting point of the quantised triangles: each corner moves
+    // by up to a grid step per axis, which moves the planes' meeting point by up to about
+    // nine steps over the determinant of the unit normals (the inverse's norm is at most
+    // three over it), so planes that nearly share a line meet further from the origin.
+    const double det = std::abs(dot(normals[0], cross(normals[1], normals[2])));
+    const double bound = std::max(1e-9, 9 * p.context().reshrink / det);
     GluePointMarker *triple = nullptr;
     p.glue_points.for_each([&](GluePointMarker *g) {
         if (!g->is_edge_tri)
@@ -259,7 +288,7 @@ void tst_IsctProblem::triplePoint()
             if (v->glue == triple)
                 copy = v;
         QVERIFY2(copy && !copy->on_boundary, where.constData());
-        QVERIFY2(len(copy->coord) < 1e-6, where.constData());
+        QVERIFY2(len(copy->coord) < bound, where.constData());
         QCOMPARE(copy->edges.size(), 2u);
         for (IsctEdgeType *s : P->isct_segments) {
             QVERIFY2(s->interior.size() == 1 && s->interior[0] == copy, where.constData());
