@@ -10,6 +10,7 @@
 // Usage: bench_hollowwindow [wall mm, default 3] [--defective]
 
 #include "ArchMesh.h"
+#include "BenchWindowStart.h"
 
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelHollowJob.h"
@@ -59,16 +60,9 @@ bool waitFor(const std::function<bool()> &done, int ms)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/trel-bench-XXXXXX"));
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    const BenchWindowHome home;
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
-    QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    benchNameWindowApplication();
     qInstallMessageHandler(keepHollowLines);
     QLoggingCategory::setFilterRules(QStringLiteral("trel.hollow.debug=true"));
 
@@ -142,7 +136,7 @@ int main(int argc, char **argv)
             frame = double(clock.nsecsElapsed()) / 1e6;
     });
     clock.start();
-    widget.onHollow(wall, true);
+    widget.meshTools()->onHollow(wall, true);
     if (!waitFor([&] { return frame >= 0; }, 300000)) {
         std::fprintf(stderr, "no frame after the hollow (hand-back %.0f, adopted %.0f ms)\n",
                      handBack, adopted);

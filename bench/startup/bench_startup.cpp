@@ -7,6 +7,7 @@
 // display with OpenGL (run under xvfb-run with LIBGL_ALWAYS_SOFTWARE=1).
 // Usage: bench_startup [aim] [runs of each, default 5]
 
+#include "BenchWindowStart.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "view/TrelWorldView.h"
 #include "workflow/TrelMainWidget.h"
@@ -90,16 +91,9 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/trel-bench-XXXXXX"));
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, QFile::encodeName(home.path()));
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
+    const BenchWindowHome home;
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Trel Dental"));
-    QCoreApplication::setApplicationName(QStringLiteral("Trel Dental"));
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    benchNameWindowApplication();
     const double aim = argc > 1 ? std::atof(argv[1]) : 2.0;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
 
