@@ -200,18 +200,17 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
     TrelModelLoader loader;
     TrelModelLoader::ModelInfo record;
     bool recorded = false;
-    if (replaced.isEmpty()) {
-        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
-                &TrelModelDataToOffFormat::BoolOperateModelFinished, Qt::DirectConnection);
-    } else {
-        connect(
-            &loader, &TrelModelLoader::BoolOperateModelFinished, this,
-            [&record, &recorded](const TrelModelLoader::ModelInfo &info, bool) {
-                record = info;
-                recorded = true;
-            },
-            Qt::DirectConnection);
-    }
+    bool keepOriCoord = true;
+    // Held until the end: a cancel that comes while the result is prepared
+    // must still leave the scene alone.
+    connect(
+        &loader, &TrelModelLoader::BoolOperateModelFinished, this,
+        [&record, &recorded, &keepOriCoord](const TrelModelLoader::ModelInfo &info, bool keep) {
+            record = info;
+            recorded = true;
+            keepOriCoord = keep;
+        },
+        Qt::DirectConnection);
     QList<TrelModelInstance *> created;
     if (placement.inPlace) {
         loader.ModelDataForBoolOperation(meshes, placement.names,
@@ -224,8 +223,12 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
             meshes, placement.removeIntersectingFaces, placement.position, placement.names,
             placement.labeled, placement.attitude, placement.scale);
     }
-    // The sources go only with a result that stands in for them.
-    if (recorded && !created.isEmpty()) {
+    if (!recorded || cancelFlag.load())
+        return {};
+    if (replaced.isEmpty()) {
+        emit BoolOperateModelFinished(record, keepOriCoord);
+    } else if (!created.isEmpty()) {
+        // The sources go only with a result that stands in for them.
         if (beforeAnnounce)
             beforeAnnounce(created);
         emit BoolOperateModelReplacing(record, replaced);

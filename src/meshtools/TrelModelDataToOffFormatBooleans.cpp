@@ -147,8 +147,8 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
         progress.report(1);
         const QList<Source> sources = takeSources({a, b});
         Mesh meshA, meshB, output;
-        bool done = sources.size() == 2 && worldMeshOf(sources.at(0), meshA)
-                    && worldMeshOf(sources.at(1), meshB);
+        bool done = sources.size() == 2 && !cancelFlag.load() && worldMeshOf(sources.at(0), meshA)
+                    && !cancelFlag.load() && worldMeshOf(sources.at(1), meshB);
         if (done) {
             const TrelBooleanResult outcome
                 = trelCorefine(TrelBooleanOp::Difference, meshA, meshB, output, true, &cancelFlag);

@@ -454,7 +454,7 @@ void tst_MeshBooleans::cancelEndsTheBoolean()
     QFETCH(QString, slot);
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     const QList<TrelModelInstance *> added = addSelected(
-        {booleanSphere({0, 0, 10}, 10, 150, 300), booleanSphere({4, 3, 12}, 10, 150, 300)});
+        {booleanSphere({0, 0, 10}, 10, 300, 600), booleanSphere({4, 3, 12}, 10, 300, 600)});
     manager->selectInstances(added);
     const qsizetype undoSteps = m_stack.count();
     TrelScriptedDialogs dialogs;
@@ -467,8 +467,9 @@ void tst_MeshBooleans::cancelEndsTheBoolean()
                                   Q_ARG(TrelModelInstance *, added.at(1)));
     else
         QMetaObject::invokeMethod(w.worker, slot.toLatin1().constData(), Qt::QueuedConnection);
-    // Into the corefinement of two 89k-triangle spheres, which alone takes seconds.
-    QTest::qWait(300);
+    // Into the job on two 359k-triangle spheres, which takes over a second on a fast
+    // machine: eight times the wait.
+    QTest::qWait(150);
     QCOMPARE(finished.count(), 0);
     QElapsedTimer sinceCancel;
     sinceCancel.start();
