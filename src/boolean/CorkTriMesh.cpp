@@ -132,9 +132,16 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
     const PoolsReleased released;
     lastKernelStats() = KernelStats();
     try {
+        // A cancel raised while this thread waited for the kernel, or while it
+        // converts large operands, ends the operation before its costly steps.
+        throwIfCancelled();
         Mesh a, b;
-        if (!corkTriMesh2CorkMesh(in0, &a) || !corkTriMesh2CorkMesh(in1, &b))
+        if (!corkTriMesh2CorkMesh(in0, &a))
             return false;
+        throwIfCancelled();
+        if (!corkTriMesh2CorkMesh(in1, &b))
+            return false;
+        throwIfCancelled();
         if (bothEmpty(a, b)) {
             // Unused vertices survive every operation.
             a.disjointUnion(b);

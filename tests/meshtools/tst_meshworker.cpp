@@ -92,6 +92,9 @@ void tst_MeshWorker::cancelDuringAJobChangesNothing()
     MeshWorkerTest::WorkerOnThread w;
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
+    auto source = QSharedPointer<TrelModelInstance>::create();
+    QList<TrelModelInstance *> created{nullptr}, replaced{nullptr};
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         w.worker->cancel();
         Mesh mesh;
@@ -99,10 +102,17 @@ void tst_MeshWorker::cancelDuringAJobChangesNothing()
                  TrelCgalStatus::Ok);
         auto result = QSharedPointer<TrelModelData>::create();
         w.worker->offToModelData(mesh, result.data());
-        w.worker->deliverResults({result}, {});
+        // A result finished after the cancel is neither announced nor handed back,
+        // as a new model nor in place of others.
+        created = w.worker->deliverResults({result}, {});
+        replaced = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}, {source.data()});
     });
     QVERIFY(w.worker->isCancelRequested());
-    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(created.isEmpty());
+    QVERIFY(replaced.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(replacing.count(), 0);
     QCOMPARE(manager->getAllInstances().size(), 0);
 }
 
