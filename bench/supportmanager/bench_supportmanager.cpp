@@ -9,7 +9,9 @@
 // Identity: after the 40 steps the followed base is compared with a base built from the
 // final feet: tris_followed and tris_rebuilt, gap_um, the largest distance in micrometres
 // from a vertex of either mesh (in the tray's frame) to the surface of the other (the builder
-// rounds to 10 um), and volume_ppm, how far their volumes differ in parts per million.
+// rounds to 10 um), and volume_ppm, how far their volumes differ in parts per million. For a
+// turn also rigid_tris, rigid_gap_um and rigid_volume_ppm: the first built plate turned as a
+// whole by the drag, against the same rebuild.
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelModelInstance.h"
@@ -187,6 +189,7 @@ void step(benchmark::State &state, bool turn)
     manager.internalAddSupportByInstance({{&model, group}}, {{&model, pieces}});
 
     const QQuaternion q = QQuaternion::fromAxisAndAngle(0, 0, 1, 1.0f);
+    const Placed built = placed(base);
     std::vector<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -214,6 +217,23 @@ void step(benchmark::State &state, bool turn)
     state.counters["gap_um"]
         = std::max(largestGapUm(followed, fresh), largestGapUm(fresh, followed));
     state.counters["volume_ppm"] = 1e6 * std::abs(volumeOf(followed) / volumeOf(fresh) - 1.0);
+    if (turn) {
+        // The plate first built, turned as a whole by the drag's 40 degrees, against the one
+        // built from the turned feet: what turning the built mesh instead of rebuilding it
+        // would give. The builder rounds every grown bar's corners to its 0.01 mm grid in
+        // the tray's axes, so a bar's width depends on its direction.
+        Placed rigid = built;
+        QQuaternion whole;
+        for (std::size_t k = 0; k < ms.size(); ++k)
+            whole = q * whole;
+        for (QVector3D &v : rigid.vertices)
+            v = whole.rotatedVector(v - model.getPosition()) + model.getPosition();
+        state.counters["rigid_tris"] = rigid.triangles();
+        state.counters["rigid_gap_um"]
+            = std::max(largestGapUm(rigid, fresh), largestGapUm(fresh, rigid));
+        state.counters["rigid_volume_ppm"]
+            = 1e6 * std::abs(volumeOf(rigid) / volumeOf(fresh) - 1.0);
+    }
 
     // The earlier step: the same piece moves, and the base built anew from the moved feet.
     std::vector<double> earlier;

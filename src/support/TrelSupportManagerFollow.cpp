@@ -46,10 +46,13 @@ bool onlyShifts(const QMatrix4x4 &m)
 // the old plate shifted, up to the rounding of the builder's 0.01 mm grid (the builder reads
 // only the points' x and y, and its mesh is centred on the piece, which sits at the centre
 // of the points). Only a mesh built from exactly the node's points and sizes is shifted;
-// anything else is built anew. So is a turn: the tree of bars breaks ties between equal
-// lengths in the order the triangulation lists its edges, and the Triangular and Full
-// plates keep those outer triangles that survive it, both of which change with the
-// direction (0.4 % of the plate's area at 37 degrees on a dozen feet).
+// anything else is built anew. So is a turn: the builder rounds the corners of every grown
+// bar to its 0.01 mm grid in the tray's axes, so a bar's width, and the plate's area, follow
+// its direction (a dozen feet joined by the same bars give plates 0.6 % apart at 0, 20, 37
+// and 90 degrees; a plate turned as a whole stays within 20 um of a rebuild but not within
+// its area). The Triangular and Full plates also grow their skirt along the rim's box in the
+// tray's axes, and the tree of bars may break ties between equal lengths differently, since
+// they follow the order in which the triangulation lists its edges.
 bool shiftBuiltBase(TrelSupportBase &base, Node &node, const QMatrix4x4 &m,
                     const QList<QVector3D> &moved)
 {
