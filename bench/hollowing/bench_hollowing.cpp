@@ -11,8 +11,8 @@
 // With --defective the arch is the defective soup, welded and prepared as the loader
 // leaves it; --loaded does the same with the clean arch, the run to set against it.
 //
-// With --job only the worker's job runs, once: its time, the shell's volume and the peak
-// memory, for timing whole processes.
+// With --job only the worker's job runs, once: its time, the shell's volume, digest and the
+// peak memory, for timing whole processes.
 //
 // Usage: bench_hollowing [--peer | --job] [--defective | --loaded] [wall mm ...]
 //        (default walls: 2 3)
@@ -359,6 +359,9 @@ int main(int argc, char **argv)
                         wall, s, shellVolume(*result.value),
                         static_cast<long long>(result.value->getIndexArray()->size() / 3),
                         peakMb());
+            // The job's shell has no half-edges yet: the digest covers its vertices and faces.
+            std::printf("hollow job: digest %016llx\n",
+                        static_cast<unsigned long long>(TrelBench::digestOf(*result.value)));
         }
         return 0;
     }
