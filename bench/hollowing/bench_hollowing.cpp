@@ -11,10 +11,16 @@
 // With --defective the arch is the defective soup, welded and prepared as the loader
 // leaves it; --loaded does the same with the clean arch, the run to set against it.
 //
-// With --job only the worker's job runs, once: its time, the shell's volume and the peak
-// memory, for timing whole processes.
+// With --job only the worker's job runs, once: its time, the shell's volume, digest and the
+// peak memory, for timing whole processes.
 //
-// Usage: bench_hollowing [--peer | --job] [--defective | --loaded] [wall mm ...]
+// At the same quality the peer's stage shrinks with the wall much faster than the job (one
+// run on 8 cores: 2.23 s at 1 mm and 0.56 s at 3 mm, the job 2.12 and 1.13 s), so its grid
+// seems to coarsen with the wall; --peer-quality Q runs the peer at quality Q instead, to set
+// the job beside it at a like number of voxels.
+//
+// Usage: bench_hollowing [--peer [--peer-quality Q] | --job] [--defective | --loaded]
+//        [wall mm ...]
 //        (default walls: 2 3)
 
 // TBB before Qt: Qt's "emit" keyword would rewrite a TBB member.
@@ -240,10 +246,11 @@ void workerPath(const TrelModelData &source, double wall)
     }
 }
 
-// PrusaSlicer's hollowing stage at the worker's settings (quality 0.1, closing distance
-// 0.1 mm), in seconds from its own log: from the start of the hollowing step to the
-// drilling step that follows it. Negative when it could not be run or read.
-double peerStage(const QString &stl, double wall)
+// PrusaSlicer's hollowing stage at the worker's settings (quality 0.1 unless another is
+// given, closing distance 0.1 mm), in seconds from its own log: from the start of the
+// hollowing step to the drilling step that follows it. Negative when it could not be run or
+// read.
+double peerStage(const QString &stl, double wall, double quality)
 {
     QTemporaryDir out;
     QProcess peer;
@@ -253,7 +260,7 @@ double peerStage(const QString &stl, double wall)
                 QStringLiteral("SLA"), QStringLiteral("--no-supports-enable"),
                 QStringLiteral("--no-pad-enable"), QStringLiteral("--hollowing-enable"),
                 QStringLiteral("--hollowing-min-thickness"), QString::number(wall),
-                QStringLiteral("--hollowing-quality"), QStringLiteral("0.1"),
+                QStringLiteral("--hollowing-quality"), QString::number(quality),
                 QStringLiteral("--hollowing-closing-distance"), QStringLiteral("0.1"),
                 QStringLiteral("--dont-arrange"), QStringLiteral("--loglevel"), QStringLiteral("3"),
                 QStringLiteral("-o"), out.filePath(QStringLiteral("a.sl1")), stl});
@@ -282,7 +289,7 @@ double median(std::vector<double> values)
 
 // The job against the peer's stage, in turns, medians of the rounds.
 int againstPeer(const TrelBench::ArchMesh &arch, const TrelModelData &model, double wall,
-                int rounds)
+                double peerQuality, int rounds)
 {
     QTemporaryDir dir;
     const QString stl = dir.filePath(QStringLiteral("arch.stl"));
@@ -292,7 +299,7 @@ int againstPeer(const TrelBench::ArchMesh &arch, const TrelModelData &model, dou
     }
     std::vector<double> ours, peers;
     for (int k = 0; k < rounds; ++k) {
-        const double peer = peerStage(stl, wall);
+        const double peer = peerStage(stl, wall, peerQuality);
         if (peer <= 0) {
             std::fprintf(stderr, "PrusaSlicer's hollowing stage could not be read\n");
             return 1;
@@ -305,9 +312,10 @@ int againstPeer(const TrelBench::ArchMesh &arch, const TrelModelData &model, dou
         if (!result.ok())
             return 1;
     }
-    std::printf("wall %.1f mm: the hollow job %.3f s, PrusaSlicer's hollowing stage %.3f s, "
-                "ratio %.2f (medians of %d rounds)\n",
-                wall, median(ours), median(peers), median(ours) / median(peers), rounds);
+    std::printf("wall %.1f mm: the hollow job %.3f s, PrusaSlicer's hollowing stage (quality "
+                "%.3g) %.3f s, ratio %.2f (medians of %d rounds)\n",
+                wall, median(ours), peerQuality, median(peers), median(ours) / median(peers),
+                rounds);
     return 0;
 }
 
@@ -321,9 +329,12 @@ int main(int argc, char **argv)
     bool defective = false;
     bool jobOnly = false;
     bool loaded = false;
+    double peerQuality = 0.1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--peer") == 0)
             peer = true;
+        else if (std::strcmp(argv[i], "--peer-quality") == 0 && i + 1 < argc)
+            peerQuality = std::atof(argv[++i]);
         else if (std::strcmp(argv[i], "--job") == 0)
             jobOnly = true;
         else if (std::strcmp(argv[i], "--defective") == 0)
@@ -359,12 +370,15 @@ int main(int argc, char **argv)
                         wall, s, shellVolume(*result.value),
                         static_cast<long long>(result.value->getIndexArray()->size() / 3),
                         peakMb());
+            // The job's shell has no half-edges yet: the digest covers its vertices and faces.
+            std::printf("hollow job: digest %016llx\n",
+                        static_cast<unsigned long long>(TrelBench::digestOf(*result.value)));
         }
         return 0;
     }
     if (peer) {
         for (double wall : walls)
-            if (againstPeer(arch, model, wall, 3) != 0)
+            if (againstPeer(arch, model, wall, peerQuality, 3) != 0)
                 return 1;
         return 0;
     }

@@ -48,7 +48,14 @@ HollowingParameters hollowing_parameters(const HollowingConfig &config)
     p.band_in = float(p.offset + p.closing_distance) * 1.1f;
     p.redistance_iso = -(p.offset + p.closing_distance);
     p.extraction_iso = p.closing_distance;
-    p.surface_band = float(p.closing_distance) + 2.0f;
+    // A crossing edge of the extraction at the closing distance D has both corners within a
+    // voxel of it, so only voxels less than D + 1 from the offset surface are read. The
+    // conversion's first sweep gives the exact distance of every voxel closer than 1.5 to a
+    // polygon (each lies beside a voxel within half a voxel diagonal of it), so for D below
+    // half a voxel a band of D + 1.1 holds every value read, and being under two voxels it
+    // skips the band expansion. Wider closings keep the expanded band.
+    p.surface_band = p.closing_distance < 0.5 ? float(p.closing_distance) + 1.1f
+                                              : float(p.closing_distance) + 2.0f;
     return p;
 }
 

@@ -46,7 +46,8 @@ struct HollowingParameters
     double redistance_iso;
     double extraction_iso;
     // Both bands of the redistanced grid when only its surface is wanted: the extraction
-    // at the closing distance needs the voxels on either side of it, not the wall's depth.
+    // at the closing distance needs the voxels on either side of it, not the wall's depth,
+    // and a band under two voxels spares the conversion its band expansion.
     float surface_band;
 };
 HollowingParameters hollowing_parameters(const HollowingConfig &config);

@@ -73,6 +73,8 @@ void tst_Hollowing::parameters()
     QCOMPARE(p.band_in, 9.1245f);
     QVERIFY(std::abs(p.redistance_iso + 8.295) < 1e-12);
     QVERIFY(std::abs(p.extraction_iso - 0.395) < 1e-12);
+    // The surface band stays under two voxels and reaches a voxel past the closing distance.
+    QVERIFY(p.surface_band > 1.395f && p.surface_band < 2.f);
 }
 
 void tst_Hollowing::cubeShell()
@@ -184,9 +186,15 @@ void tst_Hollowing::surfaceBandGivesTheSameWall_data()
 {
     QTest::addColumn<int>("shape");
     QTest::addColumn<double>("wall");
-    QTest::newRow("cube") << 0 << 2.0;
-    QTest::newRow("sphere") << 1 << 1.5;
-    QTest::newRow("two cubes apart") << 2 << 2.0;
+    QTest::addColumn<double>("closing");
+    QTest::newRow("cube") << 0 << 2.0 << 0.1;
+    QTest::newRow("sphere") << 1 << 1.5 << 0.1;
+    QTest::newRow("two cubes apart") << 2 << 2.0 << 0.1;
+    QTest::newRow("turned cube") << 3 << 2.0 << 0.1;
+    // 0.49 voxel: the narrow band at the edge of where it holds every value read.
+    QTest::newRow("sphere, closing just under half a voxel") << 1 << 1.5 << 0.125;
+    // 0.79 voxel: the band is expanded.
+    QTest::newRow("cube, wide closing") << 0 << 2.0 << 0.2;
 }
 
 void tst_Hollowing::surfaceBandGivesTheSameWall()
@@ -195,6 +203,7 @@ void tst_Hollowing::surfaceBandGivesTheSameWall()
     // one of the full interior, whose grid answers distance queries.
     QFETCH(int, shape);
     QFETCH(double, wall);
+    QFETCH(double, closing);
     indexed_triangle_set its = shape == 1 ? its_make_sphere(8, M_PI / 40) : cube(12);
     if (shape == 2) {
         indexed_triangle_set other = cube(12);
@@ -202,11 +211,20 @@ void tst_Hollowing::surfaceBandGivesTheSameWall()
             v.x() += 20;
         its = appended(its, other);
     }
+    if (shape == 3) {
+        const Eigen::Matrix3f turn = (Eigen::AngleAxisf(0.5f, Eigen::Vector3f::UnitZ())
+                                      * Eigen::AngleAxisf(0.3f, Eigen::Vector3f::UnitX()))
+                                         .toRotationMatrix();
+        for (stl_vertex &v : its.vertices)
+            v = turn * v;
+    }
+    sla::HollowingConfig config = workerConfig(wall);
+    config.closing_offset = closing;
     TriangleMesh source(its);
     source.require_shared_vertices();
     TriangleMesh narrow = source, full = source;
-    QVERIFY(sla::hollow_mesh(narrow, workerConfig(wall), sla::JobController()));
-    const sla::InteriorPtr interior = sla::generate_interior(full, workerConfig(wall));
+    QVERIFY(sla::hollow_mesh(narrow, config, sla::JobController()));
+    const sla::InteriorPtr interior = sla::generate_interior(full, config);
     QVERIFY(interior);
     QVERIFY(sla::hollow_mesh(full, *interior, 0));
     QCOMPARE(narrow.its.indices.size(), full.its.indices.size());
