@@ -1,10 +1,10 @@
 // A full tray from model files to package, the way the application slices it: four
 // synthetic dental arches (about 566k triangles each) written as binary STL, loaded,
 // placed on a 2 x 2 grid without overlap, sliced and exported. Prints per stage the wall
-// and CPU time, CPU time over wall time and the peak memory; then, in the same run,
-// PNG-encodes the finished layers alone on every core (the encoding floor) and prints the
-// ratio of the whole to it. A digest of the decoded layers and the G-code shows that the
-// output did not change (--expect fails the run on another one).
+// and CPU time, CPU time over wall time, the peak memory and the page faults; then, in the
+// same run, PNG-encodes the finished layers alone on every core (the encoding floor) and
+// prints the ratio of the whole to it. A digest of the decoded layers and the G-code shows
+// that the output did not change (--expect fails the run on another one).
 //
 //   bench_slicetray [--arches 1..4] [--printer TYPE] [--profile NAME] [--expect DIGEST]
 //
