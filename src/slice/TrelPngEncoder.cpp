@@ -162,8 +162,9 @@ bool forEachGroup(const Rows &image, Take take)
 // ISA-L, several times faster than zlib on runs. Where grey pixels break the runs it
 // writes a dozen literals before it matches again (1.3x to 1.6x the bytes of layers with
 // anti-aliasing or blur), so it takes only two-level images: at the first group of rows
-// with another value it stops with *grey set. Each group is checked once it is copied,
-// in cache, which costs less than a pass over the image beforehand.
+// with another value it stops with *grey set. Each group is checked as it is handed
+// over (in cache once copied), which costs less than a pass over the image beforehand;
+// an image known to be two-level is not checked.
 bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
 {
     const auto stream = std::make_unique<isal_zstream>();
