@@ -1,10 +1,10 @@
 // A full tray from model files to package, the way the application slices it: four
 // synthetic dental arches (about 566k triangles each) written as binary STL, loaded,
 // placed on a 2 x 2 grid without overlap, sliced and exported. Prints per stage the wall
-// and CPU time, CPU time over wall time and the peak memory; then, in the same run,
-// PNG-encodes the finished layers alone on every core (the encoding floor) and prints the
-// ratio of the whole to it. A digest of the decoded layers and the G-code shows that the
-// output did not change (--expect fails the run on another one).
+// and CPU time, CPU time over wall time, the peak memory and the page faults; then, in the
+// same run, PNG-encodes the finished layers alone on every core (the encoding floor) and
+// prints the ratio of the whole to it. A digest of the decoded layers and the G-code shows
+// that the output did not change (--expect fails the run on another one).
 //
 //   bench_slicetray [--arches 1..4] [--printer TYPE] [--profile NAME] [--expect DIGEST]
 //
@@ -87,6 +87,15 @@ double cpuSeconds()
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Pages the process has had the kernel map for it, each a fault (and on fresh memory a
+// page to clear): the stages' share of kernel time follows them.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 double threadCpuSeconds()
 {
     timespec ts{};
@@ -108,6 +117,7 @@ public:
     {
         m_wall.start();
         m_cpu = cpuSeconds();
+        m_faults = minorFaults();
     }
     void print(const char *stage)
     {
@@ -115,14 +125,17 @@ public:
         const double cpu = cpuSeconds() - m_cpu;
         const double stagePeak = peakMb();
         m_peak = std::max(m_peak, stagePeak);
-        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak %5.0f MB, held %5.0f MB\n",
-                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, stagePeak, statusMb("VmRSS:"));
+        std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak %5.0f MB, held %5.0f MB, "
+                    "%6.1fk page faults\n",
+                    stage, wall, cpu, wall > 0 ? cpu / wall : 0.0, stagePeak, statusMb("VmRSS:"),
+                    double(minorFaults() - m_faults) / 1000.0);
         // The next stage's peak alone: the kernel starts the high-water mark again here.
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
         m_wall.restart();
         m_cpu = cpuSeconds();
+        m_faults = minorFaults();
     }
 
     // The highest peak of the stages printed so far.
@@ -132,6 +145,7 @@ private:
     QElapsedTimer m_wall;
     double m_cpu = 0;
     double m_peak = 0;
+    long m_faults = 0;
 };
 
 // Decodes every layer of the package into a digest, and encodes the decoded layers again

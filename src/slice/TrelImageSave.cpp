@@ -123,6 +123,7 @@ void TrelImageSave::startGenImages(int first, int end)
     settings.antiAliasing = m_profile.slice.anti_aliasing_level != 0;
     settings.greyLevel = m_profile.slice.anti_aliasing_grey_level;
     settings.blur = m_profile.slice.blur;
+    settings.scanlines = true;
 
     first = std::max(first, 0);
     end = std::min(end, int(m_layers.size()));
@@ -148,8 +149,9 @@ void TrelImageSave::startGenImages(int first, int end)
         QElapsedTimer timer;
         timer.start();
         QString error;
-        std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(
-            rasterizer->pixels().data(), geometry.width, geometry.height, geometry.width, &error);
+        std::vector<unsigned char> png
+            = TrelPngEncoder::encodeScanlines(rasterizer->pixels().data(), geometry.width,
+                                              geometry.height, rasterizer->twoLevel(), &error);
         const qint64 encodeNs = timer.nsecsElapsed();
         if (m_times) {
             m_times->rasterNs += rasterizer->lastRasterNs();

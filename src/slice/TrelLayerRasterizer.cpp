@@ -59,7 +59,7 @@ TrelLayerRasterizer::TrelLayerRasterizer(const Settings &settings)
         d->rasterizer.gamma(agg::gamma_threshold(0.5));
     d->rasterizer.filling_rule(agg::fill_non_zero);
     d->rasterizer.auto_close(true);
-    m_pixels.resize(size_t(m_settings.width) * size_t(m_settings.height));
+    m_pixels.resize(stride() * size_t(m_settings.height));
 }
 
 TrelLayerRasterizer::~TrelLayerRasterizer() = default;
@@ -85,7 +85,10 @@ void TrelLayerRasterizer::render(const QList<QPolygonF> &layer, const std::atomi
         return;
     }
 
-    agg::rendering_buffer buffer(m_pixels.data(), unsigned(w), unsigned(h), w);
+    // With scanlines, row y starts behind its filter byte, which the clipped renderer and
+    // the blur never reach: it stays 0.
+    const size_t offset = m_settings.scanlines ? 1 : 0;
+    agg::rendering_buffer buffer(m_pixels.data() + offset, unsigned(w), unsigned(h), int(stride()));
     agg::pixfmt_gray8 pixf(buffer);
     agg::renderer_base<agg::pixfmt_gray8> base(pixf);
 

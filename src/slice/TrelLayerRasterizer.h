@@ -26,6 +26,9 @@ public:
         bool antiAliasing = false;
         int greyLevel = 0; // 0 .. 8; brighter edge pixels for higher levels
         int blur = 0;      // stack-blur radius is blur / 2
+        // Rows laid out as PNG scanlines, each behind a filter byte 0 (stride width + 1),
+        // so that the encoder reads them in place.
+        bool scanlines = false;
     };
 
     explicit TrelLayerRasterizer(const Settings &settings);
@@ -37,7 +40,11 @@ public:
     // after each polygon: the polygons added so far are still rendered.
     void render(const QList<QPolygonF> &layer, const std::atomic_bool *cancelled = nullptr);
 
+    // Rows of width bytes, or of a filter byte and width bytes with scanlines set.
     const std::vector<unsigned char> &pixels() const { return m_pixels; }
+    size_t stride() const { return size_t(m_settings.width) + (m_settings.scanlines ? 1 : 0); }
+    // Every pixel is 0 or 255: thresholded, not blurred.
+    bool twoLevel() const { return !m_settings.antiAliasing && m_settings.blur / 2 == 0; }
     int width() const { return m_settings.width; }
     int height() const { return m_settings.height; }
 

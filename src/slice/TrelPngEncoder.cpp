@@ -118,22 +118,42 @@ private:
     size_t m_written = 0;
 };
 
+// The image as the compressor reads it: either rows of pixels, each copied behind its
+// filter byte (0) into a group buffer, or rows already laid out as scanlines, read in
+// place. Both hand the compressor the same bytes in the same groups, so the two give the
+// same stream.
+struct Rows
+{
+    const unsigned char *data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    bool scanlines = false; // data holds height rows of 1 + width bytes, filter bytes 0
+    bool twoLevel = false;  // every pixel is known to be 0 or 255
+};
+
 // Hands every row behind its filter byte (0) to take(data, size, last), a group at a
 // time, while take returns true.
 template<typename Take>
-bool forEachGroup(const unsigned char *pixels, int width, int height, int stride, Take take)
+bool forEachGroup(const Rows &image, Take take)
 {
-    const size_t line = size_t(width) + 1;
-    const size_t groupRows = std::clamp<size_t>(GroupBytes / line, 1, size_t(height));
-    std::vector<unsigned char> rows(line * groupRows);
-    for (size_t first = 0; first < size_t(height); first += groupRows) {
-        const size_t count = std::min(groupRows, size_t(height) - first);
-        for (size_t r = 0; r < count; ++r) {
-            unsigned char *row = rows.data() + r * line;
-            row[0] = 0;
-            std::memcpy(row + 1, pixels + (first + r) * size_t(stride), size_t(width));
+    const size_t line = size_t(image.width) + 1;
+    const size_t height = size_t(image.height);
+    const size_t groupRows = std::clamp<size_t>(GroupBytes / line, 1, height);
+    std::vector<unsigned char> rows(image.scanlines ? 0 : line * groupRows);
+    for (size_t first = 0; first < height; first += groupRows) {
+        const size_t count = std::min(groupRows, height - first);
+        const unsigned char *group = image.data + first * line;
+        if (!image.scanlines) {
+            for (size_t r = 0; r < count; ++r) {
+                unsigned char *row = rows.data() + r * line;
+                row[0] = 0;
+                std::memcpy(row + 1, image.data + (first + r) * size_t(image.stride),
+                            size_t(image.width));
+            }
+            group = rows.data();
         }
-        if (!take(rows.data(), count * line, first + count == size_t(height)))
+        if (!take(group, count * line, first + count == height))
             return false;
     }
     return true;
@@ -142,10 +162,10 @@ bool forEachGroup(const unsigned char *pixels, int width, int height, int stride
 // ISA-L, several times faster than zlib on runs. Where grey pixels break the runs it
 // writes a dozen literals before it matches again (1.3x to 1.6x the bytes of layers with
 // anti-aliasing or blur), so it takes only two-level images: at the first group of rows
-// with another value it stops with *grey set. Each group is checked once it is copied,
-// in cache, which costs less than a pass over the image beforehand.
-bool deflateWithIsal(const unsigned char *pixels, int width, int height, int stride, Output &out,
-                     bool *grey, QString *error)
+// with another value it stops with *grey set. Each group is checked as it is handed
+// over (in cache once copied), which costs less than a pass over the image beforehand;
+// an image known to be two-level is not checked.
+bool deflateWithIsal(const Rows &image, Output &out, bool *grey, QString *error)
 {
     const auto stream = std::make_unique<isal_zstream>();
     isal_deflate_init(stream.get());
@@ -155,37 +175,36 @@ bool deflateWithIsal(const unsigned char *pixels, int width, int height, int str
     stream->level_buf_size = ISAL_DEF_LVL1_DEFAULT;
     stream->gzip_flag = IGZIP_ZLIB;
     stream->hist_bits = IsalHistoryBits;
-    return forEachGroup(
-        pixels, width, height, stride, [&](unsigned char *data, size_t size, bool last) {
-            if (!twoLevel(data, size)) {
-                *grey = true;
-                return false;
-            }
-            stream->next_in = data;
-            stream->avail_in = uint32_t(size);
-            stream->end_of_stream = last;
-            for (;;) {
-                size_t room = 0;
-                stream->next_out = out.room(&room);
-                stream->avail_out = uint32_t(room);
-                const uint32_t unread = stream->avail_in;
-                const int code = isal_deflate(stream.get());
-                out.wrote(room - stream->avail_out);
-                if (code != COMP_OK)
-                    return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
-                if (last ? stream->internal_state.state == ZSTATE_END : stream->avail_in == 0)
-                    return true;
-                // With room to write, a call that takes and gives nothing would loop forever.
-                if (stream->avail_in == unread && stream->avail_out == room)
-                    return deflateFailed(error, QStringLiteral("deflate made no progress"));
-            }
-        });
+    return forEachGroup(image, [&](const unsigned char *data, size_t size, bool last) {
+        if (!image.twoLevel && !twoLevel(data, size)) {
+            *grey = true;
+            return false;
+        }
+        // ISA-L only reads its input.
+        stream->next_in = const_cast<unsigned char *>(data);
+        stream->avail_in = uint32_t(size);
+        stream->end_of_stream = last;
+        for (;;) {
+            size_t room = 0;
+            stream->next_out = out.room(&room);
+            stream->avail_out = uint32_t(room);
+            const uint32_t unread = stream->avail_in;
+            const int code = isal_deflate(stream.get());
+            out.wrote(room - stream->avail_out);
+            if (code != COMP_OK)
+                return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
+            if (last ? stream->internal_state.state == ZSTATE_END : stream->avail_in == 0)
+                return true;
+            // With room to write, a call that takes and gives nothing would loop forever.
+            if (stream->avail_in == unread && stream->avail_out == room)
+                return deflateFailed(error, QStringLiteral("deflate made no progress"));
+        }
+    });
 }
 
 // zlib's run-length deflate, raw, wrapped here so that the Adler-32 is ISA-L's, several
 // times faster than zlib's.
-bool deflateWithZlib(const unsigned char *pixels, int width, int height, int stride, Output &out,
-                     QString *error)
+bool deflateWithZlib(const Rows &image, Output &out, QString *error)
 {
     z_stream stream{};
     if (deflateInit2(&stream, 1, Z_DEFLATED, -15, ZlibMemLevel, Z_RLE) != Z_OK)
@@ -194,25 +213,25 @@ bool deflateWithZlib(const unsigned char *pixels, int width, int height, int str
     static constexpr unsigned char Header[2] = {0x78, 0x01};
     out.append(Header, sizeof Header);
     uint32_t adler = 1;
-    const bool ok = forEachGroup(
-        pixels, width, height, stride, [&](unsigned char *data, size_t size, bool last) {
-            adler = isal_adler32(adler, data, size);
-            stream.next_in = data;
-            stream.avail_in = uInt(size);
-            for (;;) {
-                size_t room = 0;
-                stream.next_out = out.room(&room);
-                stream.avail_out = uInt(room);
-                const int code = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
-                out.wrote(room - stream.avail_out);
-                if (code == Z_STREAM_END)
-                    return true;
-                if (code != Z_OK)
-                    return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
-                if (!last && stream.avail_in == 0)
-                    return true;
-            }
-        });
+    const bool ok = forEachGroup(image, [&](const unsigned char *data, size_t size, bool last) {
+        adler = isal_adler32(adler, data, size);
+        // zlib only reads its input.
+        stream.next_in = const_cast<unsigned char *>(data);
+        stream.avail_in = uInt(size);
+        for (;;) {
+            size_t room = 0;
+            stream.next_out = out.room(&room);
+            stream.avail_out = uInt(room);
+            const int code = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            out.wrote(room - stream.avail_out);
+            if (code == Z_STREAM_END)
+                return true;
+            if (code != Z_OK)
+                return deflateFailed(error, QStringLiteral("deflate error %1").arg(code));
+            if (!last && stream.avail_in == 0)
+                return true;
+        }
+    });
     deflateEnd(&stream);
     if (!ok)
         return false;
@@ -222,25 +241,29 @@ bool deflateWithZlib(const unsigned char *pixels, int width, int height, int str
     return true;
 }
 
-} // namespace
-
-std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
-                                       int stride, QString *error)
+// True, with *error set, when there is no image to encode.
+bool noImage(bool missing, int width, int height, QString *error)
 {
-    if (!pixels || width <= 0 || height <= 0 || stride < width) {
-        if (error)
-            *error = QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels")
-                         .arg(width)
-                         .arg(height);
-        return {};
-    }
+    if (!missing && width > 0 && height > 0)
+        return false;
+    if (error)
+        *error = QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels")
+                     .arg(width)
+                     .arg(height);
+    return true;
+}
+
+std::vector<unsigned char> encode(const Rows &image, QString *error)
+{
+    const int width = image.width;
+    const int height = image.height;
     const size_t raw = (size_t(width) + 1) * size_t(height);
     Output out(64 * 1024 + raw / 32);
     bool grey = false;
-    bool deflated = deflateWithIsal(pixels, width, height, stride, out, &grey, error);
+    bool deflated = deflateWithIsal(image, out, &grey, error);
     if (!deflated && grey) {
         out.clear();
-        deflated = deflateWithZlib(pixels, width, height, stride, out, error);
+        deflated = deflateWithZlib(image, out, error);
     }
     if (!deflated)
         return {};
@@ -259,6 +282,34 @@ std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, i
         appendChunk(png, "IDAT", zlib.data() + at, std::min(IdatChunkBytes, zlib.size() - at));
     appendChunk(png, "IEND", nullptr, 0);
     return png;
+}
+
+} // namespace
+
+std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
+                                       int stride, QString *error)
+{
+    if (noImage(!pixels || stride < width, width, height, error))
+        return {};
+    return encode(Rows{pixels, width, height, stride, false, false}, error);
+}
+
+std::vector<unsigned char> encodeScanlines(const unsigned char *scanlines, int width, int height,
+                                           bool twoLevel, QString *error)
+{
+    if (noImage(!scanlines, width, height, error))
+        return {};
+    const size_t line = size_t(width) + 1;
+    for (size_t y = 0; y < size_t(height); ++y) {
+        if (scanlines[y * line] != 0) {
+            if (error)
+                *error = QStringLiteral("PNG encoding failed: row %1 has filter type %2, not 0")
+                             .arg(y)
+                             .arg(scanlines[y * line]);
+            return {};
+        }
+    }
+    return encode(Rows{scanlines, width, height, int(line), true, twoLevel}, error);
 }
 
 bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,

@@ -426,7 +426,7 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
     // Sorted in chunks of ascending half-edges; a plane's buckets taken chunk by chunk
     // give its half-edges in the order of one sorting pass.
     const int chunks = int(std::max<size_t>(1, (edges + kBucketChunk - 1) / kBucketChunk));
-    std::vector<std::vector<std::vector<uint32_t>>> buckets(static_cast<size_t>(chunks));
+    std::vector<PlaneBuckets> buckets(static_cast<size_t>(chunks));
     TrelParallel::forEach(
         chunks,
         [&](int c) {
@@ -436,7 +436,7 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
         },
         [&](int done) { report(0.5f * float(done) / float(chunks)); });
 
-    // Runs of planes, each with marks of its own; a plane's buckets go once it is cut.
+    // Runs of planes, each with marks of its own.
     // The marks are all clear again after each plane, so a run takes over the array of a
     // run that has ended: an array per thread, not per run, each of whose pages the kernel
     // would first have to clear.
@@ -479,14 +479,14 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
             for (size_t k = first; k < last; ++k) {
                 trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
                 PlaneCutter cutter(halfEdges, marks, vertices, planes[k], reversed, cut[k], marked);
-                for (std::vector<std::vector<uint32_t>> &chunk : buckets) {
-                    if (k >= chunk.size())
+                for (const PlaneBuckets &chunk : buckets) {
+                    if (k >= chunk.planes())
                         continue;
-                    for (uint32_t d : chunk[k]) {
+                    for (uint32_t at = chunk.starts[k]; at < chunk.starts[k + 1]; ++at) {
+                        const uint32_t d = chunk.edges[at];
                         if (!marks[d])
                             cutter.start(d);
                     }
-                    std::vector<uint32_t>().swap(chunk[k]);
                 }
                 // Every mark of this plane is cleared, also on half-edges outside the bucket.
                 for (uint32_t d : marked)
@@ -517,13 +517,19 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
     return out;
 }
 
-void TrelSliceJob::bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
-                                   const std::vector<HalfEdge> &halfEdges,
+void TrelSliceJob::bucketHalfEdges(PlaneBuckets &buckets, const std::vector<HalfEdge> &halfEdges,
                                    const QList<QVector3D> &vertices,
                                    const std::vector<float> &planes, size_t begin, size_t end) const
 {
     const size_t n = planes.size();
-    buckets.assign(n, {});
+    // Counted first and then filled, each plane's list sized once: growing a list per
+    // plane and chunk took more time than finding the planes.
+    std::vector<uint32_t> &starts = buckets.starts;
+    starts.assign(n + 1, 0);
+    buckets.edges.clear();
+    // The planes [first, last) of each half-edge, found once for both passes.
+    std::vector<uint32_t> firstPlane(end - begin, 0);
+    std::vector<uint32_t> lastPlane(end - begin, 0);
     const float t = n >= 2 ? planes[1] - planes[0] : float(profile.slice.thickness);
     const double td = double(t);
     for (size_t i = begin; i < end; ++i) {
@@ -547,8 +553,18 @@ void TrelSliceJob::bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
             = std::clamp(std::trunc((double(zMin) + 0.5 * td - 1e-5) / td), 0.0, double(n - 1));
         const double last
             = std::clamp(std::trunc((double(zMax) + 0.5 * td + 1e-5) / td), 0.0, double(n));
+        firstPlane[i - begin] = uint32_t(first);
+        lastPlane[i - begin] = uint32_t(last);
         for (size_t b = size_t(first); b < size_t(last); ++b)
-            buckets[b].push_back(uint32_t(i));
+            ++starts[b + 1];
+    }
+    for (size_t k = 0; k < n; ++k)
+        starts[k + 1] += starts[k];
+    buckets.edges.resize(starts[n]);
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (size_t i = begin; i < end; ++i) {
+        for (size_t b = firstPlane[i - begin]; b < lastPlane[i - begin]; ++b)
+            buckets.edges[next[b]++] = uint32_t(i);
     }
 }
 

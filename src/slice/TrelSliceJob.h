@@ -131,9 +131,17 @@ private:
     QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
                                     bool reversed, TrelProgressHandler *handler, int index,
                                     int count, std::vector<std::vector<uint8_t>> &markArrays);
+    // Half-edges by plane: plane k's are edges[starts[k]] up to edges[starts[k + 1]], in
+    // ascending order.
+    struct PlaneBuckets
+    {
+        std::vector<uint32_t> starts;
+        std::vector<uint32_t> edges;
+        size_t planes() const { return starts.empty() ? 0 : starts.size() - 1; }
+    };
     // Sorts the half-edges [begin, end) into the buckets of the planes they span.
-    void bucketHalfEdges(std::vector<std::vector<uint32_t>> &buckets,
-                         const std::vector<HalfEdge> &halfEdges, const QList<QVector3D> &vertices,
-                         const std::vector<float> &planes, size_t begin, size_t end) const;
+    void bucketHalfEdges(PlaneBuckets &buckets, const std::vector<HalfEdge> &halfEdges,
+                         const QList<QVector3D> &vertices, const std::vector<float> &planes,
+                         size_t begin, size_t end) const;
     QRectF m_sceneBounds;
 };

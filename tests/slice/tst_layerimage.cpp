@@ -68,6 +68,8 @@ private slots:
     void pngIsGrey8WithoutFilters_data();
     void pngIsGrey8WithoutFilters();
     void pngFailureGivesNoBytes();
+    void scanlinesHoldTheSameImage_data();
+    void scanlinesHoldTheSameImage();
 };
 
 void tst_LayerImage::squareLightsItsPixels_data()
@@ -266,6 +268,66 @@ void tst_LayerImage::pngFailureGivesNoBytes()
     QVERIFY(TrelPngEncoder::encodeGray8(nullptr, 10, 10, 10, &error).empty());
     QVERIFY(!error.isEmpty());
     QVERIFY(!TrelPngEncoder::decodeGray8(&pixel, 1, nullptr, nullptr, nullptr, &error));
+}
+
+void tst_LayerImage::scanlinesHoldTheSameImage_data()
+{
+    QTest::addColumn<bool>("antiAliasing");
+    QTest::addColumn<int>("blur");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<bool>("twoLevel");
+    QTest::newRow("thresholded") << false << 0 << false << true;
+    QTest::newRow("thresholded, blur 1 (no radius)") << false << 1 << false << true;
+    QTest::newRow("anti-aliased") << true << 0 << false << false;
+    QTest::newRow("blurred") << false << 4 << false << false;
+    QTest::newRow("mirrored") << false << 0 << true << true;
+}
+
+// Rendering into PNG scanlines changes the layout only: every row the same pixels, its
+// filter byte left 0 by the renderer and the blur, also where the layer touches the image
+// edges, and the same PNG bytes.
+void tst_LayerImage::scanlinesHoldTheSameImage()
+{
+    QFETCH(bool, antiAliasing);
+    QFETCH(int, blur);
+    QFETCH(bool, mirror);
+    QFETCH(bool, twoLevel);
+    const int w = 97, h = 31;
+    TrelLayerRasterizer::Settings s = plain(w, h);
+    s.antiAliasing = antiAliasing;
+    s.blur = blur;
+    s.mirror = mirror;
+    s.mirrorWidth = w;
+    TrelLayerRasterizer rows(s);
+    s.scanlines = true;
+    TrelLayerRasterizer scanlines(s);
+    QCOMPARE(rows.stride(), size_t(w));
+    QCOMPARE(scanlines.stride(), size_t(w + 1));
+    QCOMPARE(scanlines.twoLevel(), twoLevel);
+    QCOMPARE(scanlines.pixels().size(), size_t(w + 1) * size_t(h));
+
+    // A layer over the whole image and beyond, then a smaller one: what the first lit
+    // must be dark again.
+    const QList<QList<QPolygonF>> layers{
+        {rect(-5, -5, 102, 36), reversed(rect(20, 5, 60, 25))},
+        {QPolygonF({{3, 2}, {90, 7}, {40, 29}})},
+    };
+    for (const QList<QPolygonF> &layer : layers) {
+        rows.render(layer);
+        scanlines.render(layer);
+        for (int y = 0; y < h; ++y) {
+            const unsigned char *scanline = scanlines.pixels().data() + size_t(y) * (w + 1);
+            QCOMPARE(int(scanline[0]), 0);
+            QVERIFY2(std::equal(scanline + 1, scanline + 1 + w,
+                                rows.pixels().begin() + size_t(y) * size_t(w)),
+                     qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+        QString error;
+        const std::vector<unsigned char> png = TrelPngEncoder::encodeScanlines(
+            scanlines.pixels().data(), w, h, scanlines.twoLevel(), &error);
+        QVERIFY2(!png.empty(), qPrintable(error));
+        QVERIFY(png == TrelPngEncoder::encodeGray8(rows.pixels().data(), w, h, w));
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_LayerImage)

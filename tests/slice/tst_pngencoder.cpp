@@ -156,6 +156,8 @@ private slots:
     void layersStaySmall();
     void noImageGivesNoBytes_data();
     void noImageGivesNoBytes();
+    void scanlinesGiveTheSameBytes_data();
+    void scanlinesGiveTheSameBytes();
 };
 
 void tst_PngEncoder::decodersReadTheSamePixels_data()
@@ -336,6 +338,62 @@ void tst_PngEncoder::noImageGivesNoBytes()
     // Without a place for the message it fails the same way.
     QVERIFY(TrelPngEncoder::encodeGray8(noPixels ? nullptr : pixels.data(), width, height, stride)
                 .empty());
+}
+
+void tst_PngEncoder::scanlinesGiveTheSameBytes_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("twoLevel");
+    QTest::addColumn<int>("badFilterRow"); // -1: every filter byte 0
+    QTest::newRow("layer without grey edges, known two-level")
+        << Kind::HardLayer << 3840 << 2400 << true << -1;
+    QTest::newRow("layer without grey edges, checked")
+        << Kind::HardLayer << 1920 << 1080 << false << -1;
+    QTest::newRow("layer with grey edges") << Kind::Layer << 3840 << 2400 << false << -1;
+    QTest::newRow("grey pixel in the last row")
+        << Kind::OneGreyPixel << 1920 << 1080 << false << -1;
+    QTest::newRow("grey noise larger than one IDAT chunk")
+        << Kind::Noise << 3840 << 2400 << false << -1;
+    QTest::newRow("one row wider than a group") << Kind::Stripes << 300001 << 3 << true << -1;
+    QTest::newRow("one column") << Kind::Stripes << 1 << 3000 << true << -1;
+    QTest::newRow("1 x 1") << Kind::White << 1 << 1 << true << -1;
+    QTest::newRow("filter byte of the first row set") << Kind::HardLayer << 64 << 32 << true << 0;
+    QTest::newRow("filter byte of the last row set") << Kind::Layer << 64 << 32 << false << 31;
+}
+
+// The slicing export renders straight into scanlines; its packages must not change.
+void tst_PngEncoder::scanlinesGiveTheSameBytes()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, twoLevel);
+    QFETCH(int, badFilterRow);
+    const std::vector<unsigned char> pixels = makeImage(kind, width, height, width);
+    const size_t line = size_t(width) + 1;
+    std::vector<unsigned char> scanlines(line * size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(scanlines.data() + size_t(y) * line + 1,
+                    pixels.data() + size_t(y) * size_t(width), size_t(width));
+    if (badFilterRow >= 0)
+        scanlines[size_t(badFilterRow) * line] = 2;
+
+    QString error;
+    const std::vector<unsigned char> png
+        = TrelPngEncoder::encodeScanlines(scanlines.data(), width, height, twoLevel, &error);
+    if (badFilterRow >= 0) {
+        QVERIFY(png.empty());
+        QCOMPARE(error, QStringLiteral("PNG encoding failed: row %1 has filter type 2, not 0")
+                            .arg(badFilterRow));
+        return;
+    }
+    QVERIFY2(!png.empty(), qPrintable(error));
+    const std::vector<unsigned char> fromPixels
+        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width);
+    QCOMPARE(png.size(), fromPixels.size());
+    QVERIFY(png == fromPixels);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_PngEncoder)
