@@ -360,8 +360,11 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         // merge equal points; drop triangles with a repeated corner (its simplification leaves
         // them two corners, and its removal of invalid polygons takes them; a triangle cannot be
         // pinched); merge duplicate triangles; remove isolated points. For fixed-size polygons
-        // it would skip the corner steps, hence the explicit sequence.
-        PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
+        // it would skip the corner steps, hence the explicit sequence. The merge of points
+        // changes nothing when no two are equal, which the loader's welding leaves as a rule;
+        // telling so by hash costs a thirtieth of the merge's ordered search.
+        if (!pointsAreDistinct(points))
+            PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
         polygons.erase(std::remove_if(polygons.begin(), polygons.end(),
                                       [](const TrelTriangle &t) {
                                           return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];

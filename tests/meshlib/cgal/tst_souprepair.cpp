@@ -320,6 +320,10 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair_data()
     twice.append(tetraPoints[1]);
     QTest::newRow("a corner written twice, one triangle collapsing")
         << twice << QList<Triangle>{{0, 2, 1}, {0, 4, 3}, {1, 4, 2}, {0, 3, 2}, {1, 2, 3}};
+    QList<QVector3D> signedZero = tetraPoints;
+    signedZero.append({-0.0f, 0, 0}); // equal to the first corner as coordinates compare
+    QTest::newRow("a corner written once more with -0")
+        << signedZero << QList<Triangle>{{0, 2, 1}, {4, 1, 3}, {0, 3, 2}, {1, 2, 3}};
     QTest::newRow("a face twice, turned")
         << tetraPoints << (tetraFaces + QList<Triangle>{{1, 3, 2}});
     QTest::newRow("a face twice") << tetraPoints << (tetraFaces + QList<Triangle>{{2, 3, 1}});
