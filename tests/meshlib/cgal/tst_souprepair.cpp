@@ -330,6 +330,16 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair_data()
     QList<Triangle> turned = tetraFaces;
     turned[1] = {0, 3, 1};
     QTest::newRow("a face turned") << tetraPoints << turned;
+    QList<Triangle> firstTurned = tetraFaces;
+    firstTurned[0] = {1, 2, 0};
+    QTest::newRow("the first face turned") << tetraPoints << firstTurned;
+    // A second tetrahedron through the first one's corner 0, one of its faces turned: the
+    // turn is mended and corner 0 is split into one point per tetrahedron.
+    QList<QVector3D> pinched = tetraPoints;
+    pinched << QVector3D(-1, 0, 0) << QVector3D(0, -1, 0) << QVector3D(0, 0, -1);
+    QList<Triangle> twoTetra = tetraFaces;
+    twoTetra << Triangle{0, 4, 5} << Triangle{0, 6, 4} << Triangle{0, 6, 5} << Triangle{4, 5, 6};
+    QTest::newRow("two tetrahedra at one corner, a face turned") << pinched << twoTetra;
     QList<QVector3D> isolated = tetraPoints;
     isolated.prepend({5, 5, 5});
     QList<Triangle> after;
