@@ -4,6 +4,8 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelTriangleCheckFunctor.h"
 #include "scenegraph/TrelGenNormalFunctor.h"
+#include "scenegraph/TrelHalfEdgeBuilder.h"
+#include "scenegraph/TrelParallel.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "scenegraph/TriangleFunctor.h"
 
@@ -408,36 +410,42 @@ void TrelHalfEdgeRepair::CheckNearby(TrelProgressHandler *handler)
         tolerance += 1e-5f;
     }
 
-    // Every welded vertex takes its set's root, through an index of half-edges by vertex.
+    // Every welded vertex takes its set's root: one table of roots by vertex and one pass
+    // over the half-edges, rather than an index of half-edges by vertex.
     const std::map<int, TrelUnionFind::Node *> elements = vertexSets.getIdToElement();
     if (elements.empty())
         return;
     std::vector<HalfEdge> &halfEdges = *m_mesh->getHalfEdgeArray();
-    QList<unsigned int> &indices = *m_mesh->getIndexArray();
     const size_t vertexCount = size_t(m_mesh->getVertexArray()->size());
-    std::vector<unsigned> first(vertexCount + 1, 0);
-    for (const HalfEdge &e : halfEdges)
-        ++first[e.vertex + 1];
-    for (size_t v = 0; v < vertexCount; ++v)
-        first[v + 1] += first[v];
-    std::vector<unsigned> byVertex(halfEdges.size());
-    {
-        std::vector<unsigned> fill(first.begin(), first.end() - 1);
-        for (unsigned h = 0; h < halfEdges.size(); ++h)
-            byVertex[fill[halfEdges[h].vertex]++] = h;
-    }
+    constexpr unsigned keep = std::numeric_limits<unsigned>::max();
+    std::vector<unsigned> rootOf(vertexCount, keep);
+    bool welded = false;
     for (const auto &[element, node] : elements) {
         Q_UNUSED(node);
         const int root = vertexSets.find(element);
-        if (root == element)
-            continue;
-        for (unsigned k = first[size_t(element)]; k < first[size_t(element) + 1]; ++k) {
-            const unsigned h = byVertex[k];
-            halfEdges[h].vertex = unsigned(root);
-            if (h < unsigned(indices.size()))
-                indices[qsizetype(h)] = unsigned(root);
+        if (root != element && size_t(element) < vertexCount) {
+            rootOf[size_t(element)] = unsigned(root);
+            welded = true;
         }
     }
+    if (!welded)
+        return;
+    QList<unsigned int> &indices = *m_mesh->getIndexArray();
+    unsigned int *corner = indices.data(); // the list's own copy, once, not per write
+    const size_t corners = size_t(indices.size());
+    const size_t n = halfEdges.size();
+    constexpr size_t block = size_t(1) << 16;
+    TrelParallel::forEach(int((n + block - 1) / block), [&](int b) {
+        const size_t end = std::min(n, size_t(b + 1) * block);
+        for (size_t h = size_t(b) * block; h < end; ++h) {
+            const unsigned root = rootOf[halfEdges[h].vertex];
+            if (root == keep)
+                continue;
+            halfEdges[h].vertex = root;
+            if (h < corners)
+                corner[h] = root;
+        }
+    });
 }
 
 void TrelHalfEdgeRepair::dropTriangles()
@@ -451,10 +459,11 @@ void TrelHalfEdgeRepair::dropTriangles()
         if (qsizetype(t) < triangles)
             drop[t] = 1;
 
-    // Per-corner arrays of the index list's length lose the same corners. Each is written
-    // once into a new list: compacting in place would first copy a list the scene still
-    // shares, and the hole fills would copy it again to grow it. The new list has room for
-    // those fills (no more triangles than open edges).
+    // Per-corner arrays of the index list's length lose the same corners, each with room
+    // for the hole fills (no more triangles than open edges). A list the scene still shares
+    // is written once into a new one: compacting it in place would first copy it, and the
+    // fills would copy it again to grow it. A list of the repair's own (the index list once
+    // welded) is compacted where it lies, so that no new pages are taken for it.
     qsizetype open = 0;
     for (const QList<unsigned int> &list : std::as_const(openEdges))
         open += list.size();
@@ -462,13 +471,27 @@ void TrelHalfEdgeRepair::dropTriangles()
     const auto compactCorners = [&](auto *list) {
         if (!list || list->size() != indices.size())
             return;
-        std::remove_reference_t<decltype(*list)> fresh;
+        using List = std::remove_reference_t<decltype(*list)>;
+        const auto move = [&](const auto *from, auto *to) {
+            qsizetype out = 0;
+            for (qsizetype t = 0; t < triangles; ++t)
+                if (!drop[size_t(t)]) {
+                    if (to + out != from + 3 * t)
+                        std::copy(from + 3 * t, from + 3 * t + 3, to + out);
+                    out += 3;
+                }
+        };
+        if (list->isDetached()) {
+            auto *at = list->data();
+            move(at, at);
+            list->resize(kept);
+            list->reserve(kept + 3 * open);
+            return;
+        }
+        List fresh;
         fresh.reserve(kept + 3 * open);
-        const auto *from = list->constData();
-        for (qsizetype t = 0; t < triangles; ++t)
-            if (!drop[size_t(t)])
-                for (qsizetype c = 3 * t; c < 3 * t + 3; ++c)
-                    fresh.append(from[c]);
+        fresh.resize(kept);
+        move(list->constData(), fresh.data());
         *list = std::move(fresh);
     };
     compactCorners(m_mesh->getNormalArray());
@@ -829,15 +852,20 @@ bool TrelHalfEdgeRepair::rebuildTopology()
     QList<QVector2D> *picked = m_mesh->getPickedFaceArray();
     if (!picked || picked->size() != indices->size())
         m_mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices->size()));
-    // The working half-edges, overlap map, faces and colours go before their new ones are
-    // built, so that the two are never held at once.
-    m_mesh->setHalfEdgeArray({});
-    m_mesh->setOverlapTriangle({});
+    // Faces and colours go before the new ones are built, so that the two are never held
+    // at once. The half-edges and the overlap map are built into the working ones, whose
+    // pages the steps have touched already and whose room covers the fills.
     m_mesh->setFaceArray({});
     m_mesh->setColorArray({});
-    // Half-edges first: the builder's own arrays come and go before the colours arrive.
-    TrelMeshPreparation::topology(*m_mesh);
-    TrelMeshPreparation::colors(*m_mesh);
+    if (!m_mesh->getHalfEdgeArray())
+        m_mesh->setHalfEdgeArray(QSharedPointer<std::vector<HalfEdge>>::create());
+    if (!m_mesh->getOverlapTriangle())
+        m_mesh->setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
+    QMultiMap<unsigned int, unsigned int> &overlap = *m_mesh->getOverlapTriangle();
+    overlap.clear(); // the builder adds to the map
+    TrelHalfEdgeBuilder::build(*indices, *m_mesh->getHalfEdgeArray(), &overlap);
+    if (buildPickColors)
+        TrelMeshPreparation::colors(*m_mesh);
     TrelMeshPreparation::faces(*m_mesh);
     return TrelMeshPreparation::hasOpenEdge(*m_mesh);
 }

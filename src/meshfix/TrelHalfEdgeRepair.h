@@ -85,6 +85,11 @@ public:
     // has no partner.
     bool rebuildTopology();
 
+    // False: the repaired mesh is left without pick colours, which follow from its triangle
+    // count alone, for a caller that fits a list it holds already (the Repair command fits
+    // the scene's own once the scene lets go of it).
+    bool buildPickColors = true;
+
     // Working lists, in the order the steps leave them.
     QList<QList<unsigned int>> parts;
     QList<QList<unsigned int>> openEdges;

@@ -7,6 +7,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelSceneQueryVisitors.h"
+#include "scenegraph/TrelGeneratePickColorFunctor.h"
 #include "scenegraph/TrelProgressHandler.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QVector2D>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -62,8 +64,23 @@ QSharedPointer<T> copiedOrNull(const T *value)
     return value ? QSharedPointer<T>::create(*value) : QSharedPointer<T>();
 }
 
+// The half-edges, copied with room for the triangles the hole fills may add (no more than
+// there are half-edges without a partner): growing them later would copy them once more.
+QSharedPointer<std::vector<HalfEdge>> copiedWithRoom(const std::vector<HalfEdge> *halfEdges)
+{
+    if (!halfEdges)
+        return {};
+    const size_t unpaired = size_t(std::count_if(halfEdges->begin(), halfEdges->end(),
+                                                 [](const HalfEdge &e) { return e.mirror < 0; }));
+    auto copy = QSharedPointer<std::vector<HalfEdge>>::create();
+    copy->reserve(halfEdges->size() + 3 * unpaired);
+    copy->assign(halfEdges->begin(), halfEdges->end());
+    return copy;
+}
+
 // A mesh whose arrays the job may change while the scene keeps drawing the original. The
-// repair builds pick colours and faces anew, so the copy goes without them.
+// repair builds faces anew and leaves the pick colours to the swap, so the copy goes
+// without them; its lists share the scene's until the job writes them.
 QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
 {
     auto copy = QSharedPointer<TrelModelData>::create();
@@ -71,7 +88,7 @@ QSharedPointer<TrelModelData> privateCopy(const TrelModelData &mesh)
     copy->setNormalArray(copiedOrNull(mesh.getNormalArray()));
     copy->setIndiceArray(copiedOrNull(mesh.getIndexArray()));
     copy->setPickedFaceArray(copiedOrNull(mesh.getPickedFaceArray()));
-    copy->setHalfEdgeArray(copiedOrNull(mesh.getHalfEdgeArray()));
+    copy->setHalfEdgeArray(copiedWithRoom(mesh.getHalfEdgeArray()));
     copy->setOverlapTriangle(copiedOrNull(mesh.getOverlapTriangle()));
     copy->setBoundBox(mesh.getBoundBox());
     copy->setValueUnit(mesh.getValueUnit());
@@ -85,8 +102,34 @@ QSharedPointer<T> takeArray(T *array)
     return array ? QSharedPointer<T>::create(std::move(*array)) : QSharedPointer<T>();
 }
 
+// Pick colours for `corners` corners made from a list of them for another count: triangle
+// k's colour is the same in both, so the list is cut or lengthened in place when no one
+// else holds it (no new pages for the whole list), and copied otherwise. A list that does
+// not hold the pick colours is filled anew.
+void fitPickColors(QList<QVector4D> &colors, qsizetype corners)
+{
+    const qsizetype common = std::min(colors.size(), corners);
+    const QVector4D *at = colors.constData();
+    for (qsizetype c = 0; c < common; ++c)
+        if (at[c] != trelPickColor(quint32(c / 3))) {
+            colors.clear();
+            break;
+        }
+    const qsizetype from = std::min(colors.size(), corners);
+    colors.resize(corners);
+    QVector4D *color = colors.data();
+    for (qsizetype c = from; c < corners; ++c)
+        color[c] = trelPickColor(quint32(c / 3));
+}
+
 void swapInto(TrelModelData &target, TrelModelData &copy)
 {
+    // The scene's pick colours, held here while the scene lets go of them; the copy has
+    // none of its own unless the repair built them.
+    QList<QVector4D> colors;
+    const bool fit = !copy.getColorArray() && target.getColorArray();
+    if (fit)
+        colors = *target.getColorArray();
     target.setVertexArray(takeArray(copy.getVertexArray()));
     target.setNormalArray(takeArray(copy.getNormalArray()));
     target.setColorArray(takeArray(copy.getColorArray()));
@@ -96,6 +139,10 @@ void swapInto(TrelModelData &target, TrelModelData &copy)
     target.setFaceArray(takeArray(copy.getFaceArray()));
     target.setOverlapTriangle(takeArray(copy.getOverlapTriangle()));
     target.setBoundBox(copy.getBoundBox());
+    if (fit || !target.getColorArray()) {
+        fitPickColors(colors, target.getIndexArray() ? target.getIndexArray()->size() : 0);
+        target.setColorArray(QSharedPointer<QList<QVector4D>>::create(std::move(colors)));
+    }
     target.setBuffersCreated(false);
 }
 
@@ -256,6 +303,7 @@ void TrelModelRepair::repair()
             handler->stage = k + 1;
             try {
                 TrelHalfEdgeRepair engine(maxHoleEdges);
+                engine.buildPickColors = false; // fitted from the scene's own at the swap
                 const TrelHalfEdgeRepair::Outcome outcome
                     = engine.run(*snapshot.copy, handler.get(), &m_cancel);
                 cancelled = outcome.cancelled;

@@ -120,6 +120,8 @@ class tst_ModelRepair : public QObject
 private slots:
     void nothingSelectedStillEnds();
     void selectedModelsAreRepairedOnACopy();
+    void derivedArraysFollowTheRepairedTriangles_data();
+    void derivedArraysFollowTheRepairedTriangles();
     void whatStaysOpenKeepsTheMarker();
     void cancelDropsTheResult();
     void soupJob();
@@ -166,6 +168,66 @@ void tst_ModelRepair::selectedModelsAreRepairedOnACopy()
     QVERIFY(arraysInStep(*repaired));
     QVERIFY(!open->getNeedRepairTopoFlag());
     QVERIFY(!repaired->getBuffersCreated());
+}
+
+void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles_data()
+{
+    QTest::addColumn<bool>("doubledCube"); // else a tetrahedron with one face missing
+    QTest::addColumn<bool>("colorsHeldElsewhere");
+    QTest::addColumn<bool>("foreignColors");
+    QTest::addColumn<int>("triangles");
+    QTest::newRow("a triangle twice: fewer triangles") << true << false << false << 12;
+    QTest::newRow("a face missing: more triangles") << false << false << false << 4;
+    QTest::newRow("colours also held by a snapshot") << false << true << false << 4;
+    QTest::newRow("colours that are not pick colours") << true << false << true << 12;
+}
+
+// Faces, pick colours and half-edges of the repaired model are what a fresh preparation
+// builds from its triangles, whether the scene's colours are cut, lengthened or left to
+// another holder.
+void tst_ModelRepair::derivedArraysFollowTheRepairedTriangles()
+{
+    QFETCH(bool, doubledCube);
+    QFETCH(bool, colorsHeldElsewhere);
+    QFETCH(bool, foreignColors);
+    QFETCH(int, triangles);
+    QList<Triangle> twice = trianglesOf(*cube());
+    twice.append(twice.first());
+    const auto mesh
+        = doubledCube ? makeMesh(*cube()->getVertexArray(), twice) : tetraWithoutOneFace();
+    if (foreignColors)
+        mesh->setColorArray(QSharedPointer<QList<QVector4D>>::create(
+            mesh->getIndexArray()->size(), QVector4D(0.5f, 0.5f, 0.5f, 1)));
+    const QList<QVector4D> held = colorsHeldElsewhere ? *mesh->getColorArray() : QList<QVector4D>();
+    const QList<QVector4D> heldBefore = held;
+    RepairScene scene;
+    const auto instance = scene.add(mesh);
+    scene.manager.selectInstances(scene.manager.getAllInstances());
+    QMetaObject::invokeMethod(&scene.worker, &TrelModelRepair::repair, Qt::QueuedConnection);
+    QVERIFY(scene.waitFor(QStringLiteral("finished 0")));
+
+    TrelModelData *repaired = meshOf(instance.data());
+    QCOMPARE(repaired->getIndexArray()->size(), 3 * triangles);
+    QVERIFY(arraysInStep(*repaired));
+    TrelModelData fresh;
+    fresh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(*repaired->getVertexArray()));
+    fresh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(*repaired->getIndexArray()));
+    TrelMeshPreparation::rebuildArrays(fresh);
+    QCOMPARE(*repaired->getColorArray(), *fresh.getColorArray());
+    QCOMPARE(repaired->getFaceArray()->size(), fresh.getFaceArray()->size());
+    for (size_t k = 0; k < fresh.getFaceArray()->size(); ++k)
+        QCOMPARE((*repaired->getFaceArray())[k].firstHalfEdge,
+                 (*fresh.getFaceArray())[k].firstHalfEdge);
+    QCOMPARE(repaired->getHalfEdgeArray()->size(), fresh.getHalfEdgeArray()->size());
+    for (size_t h = 0; h < fresh.getHalfEdgeArray()->size(); ++h) {
+        const HalfEdge &got = (*repaired->getHalfEdgeArray())[h];
+        const HalfEdge &want = (*fresh.getHalfEdgeArray())[h];
+        QCOMPARE(got.vertex, want.vertex);
+        QCOMPARE(got.mirror, want.mirror);
+        QCOMPARE(got.next, want.next);
+    }
+    QCOMPARE(*repaired->getOverlapTriangle(), *fresh.getOverlapTriangle());
+    QCOMPARE(held, heldBefore);
 }
 
 void tst_ModelRepair::whatStaysOpenKeepsTheMarker()

@@ -108,11 +108,21 @@ bool polygonHasRepeatedCorner(const Polygon &polygon)
 
 namespace {
 
+// A vertex whose polygons make more than one fan, and how many.
+struct Pinch
+{
+    std::uint32_t vertex;
+    std::uint32_t fans;
+};
+
 // The polygon-mesh test on a soup of n points (every index below n), with in *reversed
 // whether two polygons are one triangle in both orientations: such a pair passes the test
 // (each of its corners is one closed fan) but CGAL's soup repair removes one of the two.
+// Given pinches, a vertex of several fans does not fail the test but is listed there, in
+// rising order.
 template<typename Range>
-bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, bool *reversed)
+bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, bool *reversed,
+                  std::vector<Pinch> *pinches = nullptr)
 {
     // Every corner as the edge it leaves, filed by its vertex: where the edge goes and
     // where the polygon came from.
@@ -140,6 +150,9 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
 
     // Each vertex's corners are its own: the vertices are taken in blocks side by side.
     std::atomic<bool> failed{false}, twin{false};
+    constexpr std::size_t blockSize = 1 << 15;
+    const std::size_t blocks = (n + blockSize - 1) / blockSize;
+    std::vector<std::vector<Pinch>> pinchedIn(pinches ? blocks : 0);
     const auto checkBlock = [&](std::size_t first, std::size_t last) {
         std::vector<std::uint32_t> parent;
         for (std::size_t v = first; v < last; ++v) {
@@ -179,7 +192,10 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
                     --fans;
                 }
             }
-            if (fans != 1) {
+            if (fans != 1 && pinches) {
+                pinchedIn[first / blockSize].push_back(
+                    Pinch{std::uint32_t(v), std::uint32_t(fans)});
+            } else if (fans != 1) {
                 failed = true; // the vertex would have to be split
                 return;
             }
@@ -187,8 +203,6 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
                 return;
         }
     };
-    constexpr std::size_t blockSize = 1 << 15;
-    const std::size_t blocks = (n + blockSize - 1) / blockSize;
     if (blocks <= 1)
         checkBlock(0, n);
     else
@@ -198,6 +212,9 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
         });
     if (reversed)
         *reversed = twin;
+    if (pinches)
+        for (const std::vector<Pinch> &list : pinchedIn)
+            pinches->insert(pinches->end(), list.begin(), list.end());
     return !failed;
 }
 
@@ -298,6 +315,189 @@ bool trelTriangleSoupIsClean(const std::vector<Point> &points,
 
 namespace {
 
+// Splits the pinched vertices of a soup turned alike (every other vertex one fan) as CGAL's
+// orientation does, by that orientation run on the triangles near them alone: their
+// vertices numbered in the same order, so that the points it adds come in the same order,
+// at the end of the soup's. The triangles at a pinched vertex come with those at their other
+// corners, and a ring more while the cut-off rim of the patch is itself split (a vertex
+// whose triangles in the patch touch only at it). False, with the soup unchanged, when it
+// never did just split the pinched vertices into their fans.
+bool splitPinches(std::vector<Point> &points, std::vector<TrelTriangle> &triangles,
+                  const std::vector<Pinch> &pinches)
+{
+    const std::size_t n = points.size();
+    std::vector<std::uint32_t> fansOf(n, 0);
+    std::size_t added = 0;
+    for (const Pinch &p : pinches) {
+        fansOf[p.vertex] = p.fans;
+        added += p.fans - 1;
+    }
+    std::vector<char> near(n, 0);
+    for (const Pinch &p : pinches)
+        near[p.vertex] = 1;
+    constexpr std::uint32_t unused = std::numeric_limits<std::uint32_t>::max();
+    for (int ring = 0; ring < 4; ++ring) {
+        std::vector<std::uint32_t> around; // triangle numbers, rising
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            const TrelTriangle &tri = triangles[t];
+            if (near[tri[0]] || near[tri[1]] || near[tri[2]])
+                around.push_back(std::uint32_t(t));
+        }
+        for (const std::uint32_t t : around)
+            for (const std::size_t v : triangles[t])
+                near[v] = 1;
+        if (ring == 0)
+            continue; // the full fans of the pinched vertices' neighbours first
+        std::vector<std::uint32_t> local(n, unused);
+        for (const std::uint32_t t : around)
+            for (const std::size_t v : triangles[t])
+                local[v] = 0;
+        std::vector<std::size_t> global;
+        std::vector<Point> localPoints;
+        for (std::size_t v = 0; v < n; ++v)
+            if (local[v] != unused) {
+                local[v] = std::uint32_t(global.size());
+                global.push_back(v);
+                localPoints.push_back(points[v]);
+            }
+        std::vector<TrelTriangle> localTriangles;
+        localTriangles.reserve(around.size());
+        for (const std::uint32_t t : around) {
+            const TrelTriangle &tri = triangles[t];
+            localTriangles.push_back({local[tri[0]], local[tri[1]], local[tri[2]]});
+        }
+        const std::vector<TrelTriangle> before = localTriangles;
+        PMP::orient_polygon_soup(localPoints, localTriangles);
+        // Only corners at pinched vertices may have moved, each to a new point at its place.
+        const std::size_t first = global.size();
+        if (localTriangles.size() != before.size())
+            return false;
+        bool split = localPoints.size() == first + added;
+        for (std::size_t k = 0; k < before.size() && split; ++k)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t was = before[k][c], now = localTriangles[k][c];
+                if (now != was
+                    && (now < first || !fansOf[global[was]]
+                        || localPoints[now] != localPoints[was]))
+                    split = false;
+            }
+        if (!split)
+            continue;
+        points.insert(points.end(), localPoints.begin() + std::ptrdiff_t(first), localPoints.end());
+        for (std::size_t k = 0; k < around.size(); ++k)
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t now = localTriangles[k][c];
+                triangles[around[k]][c] = now < first ? global[now] : n + (now - first);
+            }
+        return true;
+    }
+    return false;
+}
+
+// Orients a triangle soup in place the way CGAL's orientation of polygon soups does when
+// every edge joins at most two triangles and the result is a polygon mesh: each part
+// joined across shared edges keeps the turn of its first triangle, and a triangle turned
+// against a neighbour is reversed. False, with the soup as it was, where that does not
+// settle it (an edge of three or more triangles, a part that cannot be turned alike, a
+// vertex left pinched): CGAL's own orientation, which splits such vertices, takes those.
+bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &triangles)
+{
+    const std::size_t pointCount = points.size();
+    const std::size_t n = triangles.size();
+    if (n >= std::numeric_limits<std::uint32_t>::max() / 4
+        || pointCount >= std::numeric_limits<std::uint32_t>::max())
+        return false;
+    // Every side of a triangle filed by its lower vertex: the upper vertex, and the slot
+    // 3 t + k of side k (from corner k to corner k + 1) of triangle t.
+    struct Side
+    {
+        std::uint32_t upper;
+        std::uint32_t slot;
+    };
+    std::vector<std::uint32_t> start(pointCount + 1, 0);
+    for (const TrelTriangle &t : triangles)
+        for (int k = 0; k < 3; ++k)
+            ++start[std::min(t[k], t[(k + 1) % 3]) + 1];
+    for (std::size_t v = 0; v < pointCount; ++v)
+        start[v + 1] += start[v];
+    std::vector<Side> sides(3 * n);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t t = 0; t < n; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+                sides[fill[std::min(a, b)]++]
+                    = Side{std::uint32_t(std::max(a, b)), std::uint32_t(3 * t + k)};
+            }
+    }
+    // The side across each side (or none), and whether the two run the same way.
+    constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> across(3 * n, none);
+    const auto from = [&](std::uint32_t slot) { return triangles[slot / 3][slot % 3]; };
+    for (std::size_t v = 0; v < pointCount; ++v) {
+        Side *begin = sides.data() + start[v], *end = sides.data() + start[v + 1];
+        std::sort(begin, end, [](const Side &a, const Side &b) {
+            return a.upper != b.upper ? a.upper < b.upper : a.slot < b.slot;
+        });
+        for (Side *at = begin; at != end;) {
+            Side *last = at + 1;
+            while (last != end && last->upper == at->upper)
+                ++last;
+            if (last - at > 2)
+                return false;
+            if (last - at == 2) {
+                across[at->slot] = at[1].slot;
+                across[at[1].slot] = at->slot;
+            }
+            at = last;
+        }
+    }
+    std::vector<Side>().swap(sides);
+    // Each part from its first triangle: a neighbour whose shared side runs the same way
+    // as this one's is turned the other way.
+    std::vector<char> turn(n, -1);
+    std::vector<std::uint32_t> queue;
+    for (std::size_t seed = 0; seed < n; ++seed) {
+        if (turn[seed] >= 0)
+            continue;
+        turn[seed] = 0;
+        queue.assign(1, std::uint32_t(seed));
+        while (!queue.empty()) {
+            const std::uint32_t t = queue.back();
+            queue.pop_back();
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t other = across[3 * t + k];
+                if (other == none)
+                    continue;
+                const bool sameWay = from(3 * t + k) == from(other);
+                const char want = char(turn[t] ^ (sameWay ? 1 : 0));
+                const std::uint32_t u = other / 3;
+                if (turn[u] < 0) {
+                    turn[u] = want;
+                    queue.push_back(u);
+                } else if (turn[u] != want) {
+                    return false;
+                }
+            }
+        }
+    }
+    const auto reverseTurned = [&] {
+        for (std::size_t t = 0; t < n; ++t)
+            if (turn[t] == 1)
+                std::reverse(triangles[t].begin(), triangles[t].end());
+    };
+    reverseTurned();
+    std::vector<Pinch> pinches;
+    if (!fansAreDiscs(triangles, pointCount, 3 * n, nullptr, &pinches)) {
+        reverseTurned();
+        return false;
+    }
+    if (pinches.empty() || splitPinches(points, triangles, pinches))
+        return true;
+    reverseTurned();
+    return false;
+}
+
 // The write-back of a clean soup as it stands: unpicked marks, one a corner, and every
 // derived array rebuilt; true when every half-edge found a partner. The vertex and index
 // arrays are not touched.
@@ -360,8 +560,11 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         // merge equal points; drop triangles with a repeated corner (its simplification leaves
         // them two corners, and its removal of invalid polygons takes them; a triangle cannot be
         // pinched); merge duplicate triangles; remove isolated points. For fixed-size polygons
-        // it would skip the corner steps, hence the explicit sequence.
-        PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
+        // it would skip the corner steps, hence the explicit sequence. The merge of points
+        // changes nothing when no two are equal, which the loader's welding leaves as a rule;
+        // telling so by hash costs a thirtieth of the merge's ordered search.
+        if (!pointsAreDistinct(points))
+            PMP::merge_duplicate_points_in_polygon_soup(points, polygons);
         polygons.erase(std::remove_if(polygons.begin(), polygons.end(),
                                       [](const TrelTriangle &t) {
                                           return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
@@ -369,7 +572,10 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
                        polygons.end());
         PMP::merge_duplicate_polygons_in_polygon_soup(points, polygons);
         PMP::remove_isolated_points_in_polygon_soup(points, polygons);
-        PMP::orient_polygon_soup(points, polygons);
+        // CGAL's orientation keeps a record per vertex and per edge: on a dental arch it took
+        // a third of the repair and its peak memory. A soup it would only turn is turned here.
+        if (!orientSimpleSoup(points, polygons))
+            PMP::orient_polygon_soup(points, polygons);
     }
     steps.report(0.5f);
     if (steps.cancelled())
@@ -413,7 +619,16 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     if (steps.cancelled())
         return cancelled;
 
+    // From here the mesh is rewritten. The arrays that are built anew from the written-back
+    // triangles go first, and the surface mesh once it is read, so that neither is held
+    // beside the new arrays (together about the size of the mesh twice over).
+    target.setNormalArray({});
+    target.setColorArray({});
+    target.setHalfEdgeArray({});
+    target.setOverlapTriangle({});
+    target.setFaceArray({});
     TrelCgal::meshToModelData(mesh, target);
+    mesh = Mesh();
     result.status = TrelCgalStatus::Ok;
     TrelMeshPreparation::rebuildArrays(target);
     result.closed = !TrelMeshPreparation::hasOpenEdge(target);

@@ -320,12 +320,26 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair_data()
     twice.append(tetraPoints[1]);
     QTest::newRow("a corner written twice, one triangle collapsing")
         << twice << QList<Triangle>{{0, 2, 1}, {0, 4, 3}, {1, 4, 2}, {0, 3, 2}, {1, 2, 3}};
+    QList<QVector3D> signedZero = tetraPoints;
+    signedZero.append({-0.0f, 0, 0}); // equal to the first corner as coordinates compare
+    QTest::newRow("a corner written once more with -0")
+        << signedZero << QList<Triangle>{{0, 2, 1}, {4, 1, 3}, {0, 3, 2}, {1, 2, 3}};
     QTest::newRow("a face twice, turned")
         << tetraPoints << (tetraFaces + QList<Triangle>{{1, 3, 2}});
     QTest::newRow("a face twice") << tetraPoints << (tetraFaces + QList<Triangle>{{2, 3, 1}});
     QList<Triangle> turned = tetraFaces;
     turned[1] = {0, 3, 1};
     QTest::newRow("a face turned") << tetraPoints << turned;
+    QList<Triangle> firstTurned = tetraFaces;
+    firstTurned[0] = {1, 2, 0};
+    QTest::newRow("the first face turned") << tetraPoints << firstTurned;
+    // A second tetrahedron through the first one's corner 0, one of its faces turned: the
+    // turn is mended and corner 0 is split into one point per tetrahedron.
+    QList<QVector3D> pinched = tetraPoints;
+    pinched << QVector3D(-1, 0, 0) << QVector3D(0, -1, 0) << QVector3D(0, 0, -1);
+    QList<Triangle> twoTetra = tetraFaces;
+    twoTetra << Triangle{0, 4, 5} << Triangle{0, 6, 4} << Triangle{0, 6, 5} << Triangle{4, 5, 6};
+    QTest::newRow("two tetrahedra at one corner, a face turned") << pinched << twoTetra;
     QList<QVector3D> isolated = tetraPoints;
     isolated.prepend({5, 5, 5});
     QList<Triangle> after;
