@@ -4,6 +4,13 @@
 # file needs no edit here.
 set(TREL_WARNINGS -Wall -Wextra)
 set(TREL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+# A test's own code runs its cases once; the libraries under test keep their full
+# optimisation, and -O0 takes a quarter to a half off each test batch's compile against -O3
+# (-O1 a fifth to a third).
+set(TREL_TEST_CODE_OPTIONS)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(TREL_TEST_CODE_OPTIONS -O0)
+endif()
 
 function(trel_apply_defaults target)
     target_compile_features(${target} PUBLIC cxx_std_17)
@@ -200,7 +207,10 @@ endfunction()
 # a mismatch into an error instead of a silent slow build.
 # oneTBB (and OpenVDB over it) names functions emit(), which Qt's headers define away,
 # so a source that includes them compiles without the Qt-first header.
+# TEST_CODE gives the test programs' copy, built with their optimisation
+# (TREL_TEST_CODE_OPTIONS): GCC refuses a header precompiled with -O for a unit without it.
 function(trel_use_pch target)
+    cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
     if(NOT TREL_USE_PCH)
         return()
     endif()
@@ -216,13 +226,20 @@ function(trel_use_pch target)
             endif()
         endif()
     endforeach()
-    if(NOT TARGET trel_pch)
-        add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
-        trel_apply_defaults(trel_pch)
-        target_link_libraries(trel_pch PRIVATE Qt6::Core Qt6::Gui)
-        target_precompile_headers(trel_pch PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
+    set(pch trel_pch)
+    if(ARG_TEST_CODE AND TREL_TEST_CODE_OPTIONS)
+        set(pch trel_pch_tests)
     endif()
-    target_precompile_headers(${target} REUSE_FROM trel_pch)
+    if(NOT TARGET ${pch})
+        add_library(${pch} STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
+        trel_apply_defaults(${pch})
+        target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Gui)
+        target_precompile_headers(${pch} PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
+        if(pch STREQUAL "trel_pch_tests")
+            target_compile_options(${pch} PRIVATE ${TREL_TEST_CODE_OPTIONS})
+        endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # trel_add_resources(<folder> <prefix> FILES ...) compiles files of resources/<prefix>/
@@ -281,11 +298,7 @@ function(trel_add_test_program program)
         set(harness trel_testsupport)
     endif()
     target_link_libraries(${program} PRIVATE ${harness} trel_test_runner Qt6::Test ${ARG_DEPENDS})
-    # A test's own code runs its cases once; the libraries under test keep their full
-    # optimisation, and -O1 takes a fifth to a third off each test's compile.
-    if(CMAKE_BUILD_TYPE STREQUAL "Release")
-        target_compile_options(${program} PRIVATE -O1)
-    endif()
+    target_compile_options(${program} PRIVATE ${TREL_TEST_CODE_OPTIONS})
     target_compile_definitions(${program} PRIVATE
         TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
     if(TREL_TEST_UNITY)
@@ -294,7 +307,7 @@ function(trel_add_test_program program)
         # unity batch GCC cannot tell that file from the batch's own.
         target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
     endif()
-    trel_use_pch(${program})
+    trel_use_pch(${program} TEST_CODE)
     # Every unit includes its own .moc, which leaves AUTOMOC's collection file empty.
     set_source_files_properties(
         ${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
