@@ -4,6 +4,17 @@
 # file needs no edit here.
 set(TREL_WARNINGS -Wall -Wextra)
 set(TREL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
+# A test's own code runs its cases once; the libraries under test keep their full
+# optimisation, and -O0 takes a quarter to a half off each test batch's compile against -O3
+# (-O1 a fifth to a third). A test program whose own code carries the work (CGAL or OpenVDB
+# references, sampling of whole meshes) keeps -O1 (OPTIMISED): at -O0 its run costs more
+# than its compile saves.
+set(TREL_TEST_CODE_OPTIONS)
+set(TREL_OPTIMISED_TEST_CODE_OPTIONS)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    set(TREL_TEST_CODE_OPTIONS -O0)
+    set(TREL_OPTIMISED_TEST_CODE_OPTIONS -O1)
+endif()
 
 function(trel_apply_defaults target)
     target_compile_features(${target} PUBLIC cxx_std_17)
@@ -200,7 +211,10 @@ endfunction()
 # a mismatch into an error instead of a silent slow build.
 # oneTBB (and OpenVDB over it) names functions emit(), which Qt's headers define away,
 # so a source that includes them compiles without the Qt-first header.
+# TEST_CODE gives the test programs' copy, built with their optimisation
+# (TREL_TEST_CODE_OPTIONS): GCC refuses a header precompiled with -O for a unit without it.
 function(trel_use_pch target)
+    cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
     if(NOT TREL_USE_PCH)
         return()
     endif()
@@ -216,13 +230,20 @@ function(trel_use_pch target)
             endif()
         endif()
     endforeach()
-    if(NOT TARGET trel_pch)
-        add_library(trel_pch STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
-        trel_apply_defaults(trel_pch)
-        target_link_libraries(trel_pch PRIVATE Qt6::Core Qt6::Gui)
-        target_precompile_headers(trel_pch PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
+    set(pch trel_pch)
+    if(ARG_TEST_CODE AND TREL_TEST_CODE_OPTIONS)
+        set(pch trel_pch_tests)
     endif()
-    target_precompile_headers(${target} REUSE_FROM trel_pch)
+    if(NOT TARGET ${pch})
+        add_library(${pch} STATIC ${TREL_PCH_DIR}/TrelPch.cpp)
+        trel_apply_defaults(${pch})
+        target_link_libraries(${pch} PRIVATE Qt6::Core Qt6::Gui)
+        target_precompile_headers(${pch} PRIVATE ${TREL_PCH_DIR}/TrelPch.h)
+        if(pch STREQUAL "trel_pch_tests")
+            target_compile_options(${pch} PRIVATE ${TREL_TEST_CODE_OPTIONS})
+        endif()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
 endfunction()
 
 # trel_add_resources(<folder> <prefix> FILES ...) compiles files of resources/<prefix>/
@@ -262,17 +283,18 @@ function(trel_add_bench)
     endif()
 endfunction()
 
-# trel_add_test_program(<program> SOURCES ... [DEPENDS ...] [CORE_HARNESS]) builds one
-# program of test units: every tst_<name>.cpp among SOURCES is a unit, registered by
+# trel_add_test_program(<program> SOURCES ... [DEPENDS ...] [CORE_HARNESS] [OPTIMISED])
+# builds one program of test units: every tst_<name>.cpp among SOURCES is a unit, registered by
 # its TREL_TEST_*_MAIN and run by ctest as "<program> tst_<name>" under the name
 # tst_<name>; a unit named tst_*_gl is an OpenGL test. One program a folder spares two
 # hundred AUTOMOC, collection and link steps; its units compile as one unity batch
 # (TREL_TEST_UNITY), so that the folder's headers are parsed once and two units that
 # define the same name collide at compile time instead of linking one over the other.
 # CORE_HARNESS links only the harness part that needs no scene (trel_testsupport_core),
-# for the tests of the libraries below scene.
+# for the tests of the libraries below scene. OPTIMISED compiles the program's code at -O1
+# (see TREL_TEST_CODE_OPTIONS).
 function(trel_add_test_program program)
-    cmake_parse_arguments(ARG "CORE_HARNESS" "" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "CORE_HARNESS;OPTIMISED" "" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
     add_executable(${program} ${ARG_SOURCES} ${ARG_RESOURCES})
     trel_apply_defaults(${program})
     if(ARG_CORE_HARNESS)
@@ -281,10 +303,10 @@ function(trel_add_test_program program)
         set(harness trel_testsupport)
     endif()
     target_link_libraries(${program} PRIVATE ${harness} trel_test_runner Qt6::Test ${ARG_DEPENDS})
-    # A test's own code runs its cases once; the libraries under test keep their full
-    # optimisation, and -O1 takes a fifth to a third off each test's compile.
-    if(CMAKE_BUILD_TYPE STREQUAL "Release")
-        target_compile_options(${program} PRIVATE -O1)
+    if(ARG_OPTIMISED)
+        target_compile_options(${program} PRIVATE ${TREL_OPTIMISED_TEST_CODE_OPTIONS})
+    else()
+        target_compile_options(${program} PRIVATE ${TREL_TEST_CODE_OPTIONS})
     endif()
     target_compile_definitions(${program} PRIVATE
         TREL_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
@@ -294,7 +316,11 @@ function(trel_add_test_program program)
         # unity batch GCC cannot tell that file from the batch's own.
         target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
     endif()
-    trel_use_pch(${program})
+    if(ARG_OPTIMISED)
+        trel_use_pch(${program})
+    else()
+        trel_use_pch(${program} TEST_CODE)
+    endif()
     # Every unit includes its own .moc, which leaves AUTOMOC's collection file empty.
     set_source_files_properties(
         ${CMAKE_CURRENT_BINARY_DIR}/${program}_autogen/mocs_compilation.cpp
@@ -316,26 +342,30 @@ function(trel_add_test_program program)
     endforeach()
 endfunction()
 
-# trel_add_test(NAME <tst_name> SOURCES ... [DEPENDS ...] [CORE_HARNESS]) builds a unit
-# as a program of its own, for a test whose headers or flags do not mix with its
-# folder's (CGAL, OpenVDB, special floating-point options).
+# trel_add_test(NAME <tst_name> SOURCES ... [DEPENDS ...] [CORE_HARNESS] [OPTIMISED])
+# builds a unit as a program of its own, for a test whose headers or flags do not mix with
+# its folder's (CGAL, OpenVDB, special floating-point options).
 function(trel_add_test)
-    cmake_parse_arguments(ARG "GL;CORE_HARNESS" "NAME" "SOURCES;DEPENDS;RESOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "GL;CORE_HARNESS;OPTIMISED" "NAME" "SOURCES;DEPENDS;RESOURCES"
+        ${ARGN})
     set(harness)
     if(ARG_CORE_HARNESS)
         set(harness CORE_HARNESS)
+    endif()
+    if(ARG_OPTIMISED)
+        list(APPEND harness OPTIMISED)
     endif()
     trel_add_test_program(${ARG_NAME} SOURCES ${ARG_SOURCES} DEPENDS ${ARG_DEPENDS}
         RESOURCES ${ARG_RESOURCES} ${harness})
 endfunction()
 
-# trel_add_module_tests(DEPENDS ... [APART tst_name...]) makes the program
+# trel_add_module_tests(DEPENDS ... [APART tst_name...] [OPTIMISED]) makes the program
 # trel_tests_<folder> of every tst_*.cpp in the current folder but those named APART,
 # which the folder builds itself with trel_add_test. The folder under tests/ names the
 # library; below scene the tests get the scene-free harness. The program's name is left
 # in TREL_TEST_PROGRAM for the folder's own additions.
 function(trel_add_module_tests)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;APART" ${ARGN})
+    cmake_parse_arguments(ARG "OPTIMISED" "" "DEPENDS;APART" ${ARGN})
     file(RELATIVE_PATH module ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     list(FIND TREL_MODULES "${module}" rank)
     list(FIND TREL_MODULES scene scene_rank)
@@ -345,6 +375,9 @@ function(trel_add_module_tests)
     set(harness)
     if(rank LESS scene_rank)
         set(harness CORE_HARNESS)
+    endif()
+    if(ARG_OPTIMISED)
+        list(APPEND harness OPTIMISED)
     endif()
     file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(apart IN LISTS ARG_APART)

@@ -342,6 +342,26 @@ struct CancellablePoints
     }
 };
 
+// CGAL's corefinement booleans of first and second into the outputs given, throwing
+// CorefineCancelled once *cancel (when given) is up. Every corefinement of this library goes
+// through this one call: each further instantiation of CGAL's corefinement (another visitor
+// or point map) costs its unit about eight seconds of compile. Without a flag it polls one
+// that never rises; the hooks do nothing else and the points are the meshes' own, so the
+// result is the one the library's defaults give.
+std::array<bool, 4> corefineCancellably(Mesh &first, Mesh &second,
+                                        const std::array<boost::optional<Mesh *>, 4> &outputs,
+                                        const std::atomic<bool> *cancel)
+{
+    static const std::atomic<bool> never{false};
+    CancelVisitor visitor;
+    visitor.cancel = cancel ? cancel : &never;
+    return PMP::corefine_and_compute_boolean_operations(
+        first, second, outputs,
+        CGAL::parameters::throw_on_self_intersection(true).visitor(visitor).vertex_point_map(
+            CancellablePoints{first.points(), visitor.cancel}),
+        CGAL::parameters::vertex_point_map(CancellablePoints{second.points(), visitor.cancel}));
+}
+
 } // namespace
 
 TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
@@ -405,19 +425,7 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
     TrelBooleanResult outcome;
     outcome.status = TrelCgalStatus::Ok;
     try {
-        if (cancel) {
-            CancelVisitor visitor;
-            visitor.cancel = cancel;
-            flags = PMP::corefine_and_compute_boolean_operations(
-                first, second, outputs,
-                CGAL::parameters::throw_on_self_intersection(true)
-                    .visitor(visitor)
-                    .vertex_point_map(CancellablePoints{first.points(), cancel}),
-                CGAL::parameters::vertex_point_map(CancellablePoints{second.points(), cancel}));
-        } else {
-            flags = PMP::corefine_and_compute_boolean_operations(
-                first, second, outputs, CGAL::parameters::throw_on_self_intersection(true));
-        }
+        flags = corefineCancellably(first, second, outputs, cancel);
         if (!flags[slot])
             outcome = failed(TrelCgalStatus::Failed,
                              QStringLiteral("the result would not be a manifold surface"));
@@ -492,18 +500,9 @@ bool trelCorefineSoups(const TrelTriangleSoup &a, const TrelTriangleSoup &b,
     for (std::size_t k = 0; k < 4; ++k)
         if (wanted[k])
             outputs[k] = &meshes[k];
-    // The same hooks and parameters as the cancellable corefinement above, so that one
-    // instantiation of the library serves both; without a flag, one that never rises.
-    static const std::atomic<bool> never{false};
-    CancelVisitor visitor;
-    visitor.cancel = cancel ? cancel : &never;
     std::array<bool, 4> done{};
     try {
-        done = PMP::corefine_and_compute_boolean_operations(
-            first, second, outputs,
-            CGAL::parameters::throw_on_self_intersection(true).visitor(visitor).vertex_point_map(
-                CancellablePoints{first.points(), visitor.cancel}),
-            CGAL::parameters::vertex_point_map(CancellablePoints{second.points(), visitor.cancel}));
+        done = corefineCancellably(first, second, outputs, cancel);
     } catch (const CorefineCancelled &) {
         return false;
     } catch (const std::exception &) {
