@@ -423,3 +423,5 @@ void TrelDantalModlePosSeting::rotateModelByModelType(float angle)
     finishRotate(postures);
     handler.update(1.0f);
 }
+
+#include "moc_TrelDantalModlePosSeting.cpp"

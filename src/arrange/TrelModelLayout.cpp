@@ -198,3 +198,5 @@ void TrelModelLayout::run(int mode, double spacing)
     }
     emit emitStartLayoutInstances();
 }
+
+#include "moc_TrelModelLayout.cpp"

@@ -256,3 +256,5 @@ void TrelGumLineManager::finishedInstance()
 {
     m_currentLine.reset();
 }
+
+#include "moc_TrelGumLineManager.cpp"

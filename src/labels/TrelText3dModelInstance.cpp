@@ -541,3 +541,5 @@ void TrelText3dModelInstance::addText3dToModle()
         delete loader;
     }
 }
+
+#include "moc_TrelText3dModelInstance.cpp"

@@ -420,3 +420,5 @@ void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelMo
     emit sig_hollowFinished();
     progress.report(8);
 }
+
+#include "moc_TrelHollow.cpp"

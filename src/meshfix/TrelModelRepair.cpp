@@ -409,3 +409,5 @@ void TrelModelRepair::CGALrepair()
     m_jobRecord._sceneFlag = m_incomingSceneFlag;
     emit repairFinished(m_jobRecord);
 }
+
+#include "moc_TrelModelRepair.cpp"

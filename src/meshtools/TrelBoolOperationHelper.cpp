@@ -582,3 +582,5 @@ TrelModelInstance *TrelBoolOperationHelper::drillBar(TrelModelInstance *instance
         results, placementAt(boxCentreOf(*results.first()), source.entryPath), {instance});
     return created.value(0);
 }
+
+#include "moc_TrelBoolOperationHelper.cpp"

@@ -716,3 +716,5 @@ void TrelModeSpliteHelper::Splite1(TrelModelInstance *instance)
     if (!parts.isEmpty())
         handOver({parts.first()}, QVector3D(0, 0, 0), {}, {}, false);
 }
+
+#include "moc_TrelModeSpliteHelper.cpp"

@@ -235,3 +235,5 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
     }
     return created;
 }
+
+#include "moc_TrelModelDataToOffFormat.cpp"

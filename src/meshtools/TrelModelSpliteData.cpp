@@ -51,3 +51,5 @@ void TrelModelSpliteData::GetTransformMatrix(QMatrix4x4 &matrix)
 TrelModeQieFen::TrelModeQieFen() = default;
 
 void TrelModeQieFen::QieFen(QVector3D &, QVector3D &, TrelModelInstance &) {}
+
+#include "moc_TrelModelSpliteData.cpp"

@@ -508,3 +508,5 @@ void TrelModelLoader::LoadInstance(QSharedPointer<TrelModelInstance> instance)
     info._instanceItems.append(item);
     emit loadModelFinished(info, false);
 }
+
+#include "moc_TrelModelLoader.cpp"

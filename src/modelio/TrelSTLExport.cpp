@@ -346,3 +346,5 @@ TrelSTLExport::Result TrelSTLExport::writeBinarySTL(const QString &fileName,
     result.status = WorkFinished;
     return result;
 }
+
+#include "moc_TrelSTLExport.cpp"

@@ -533,3 +533,5 @@ void TrelDB::registerMetaTypes()
     qRegisterMetaType<TrelDB::TrelSceneWriteInfo>("TrelDB::TrelSceneWriteInfo");
     qRegisterMetaType<TrelDB::TrelSceneWriteResult>("TrelDB::TrelSceneWriteResult");
 }
+
+#include "moc_TrelSceneExporter.cpp"

@@ -115,3 +115,5 @@ void TrelWindowCloseDecision::onSaveFailed()
     if (m_state == State::Saving)
         m_state = State::Idle;
 }
+
+#include "moc_TrelSceneInfoManager.cpp"

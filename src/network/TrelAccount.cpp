@@ -306,3 +306,5 @@ HttpTempReturnMsg::HttpTempReturnMsg()
 }
 
 } // namespace TrelAccount
+
+#include "moc_TrelAccount.cpp"

@@ -212,3 +212,5 @@ const char *TrelDNSServiceDiscovery::GetNextLabel(const char *cstr, char label[6
     *ptr = '\0';
     return ptr == label ? nullptr : cstr;
 }
+
+#include "moc_TrelDNSServiceDiscovery.cpp"

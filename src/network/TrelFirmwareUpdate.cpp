@@ -59,3 +59,5 @@ void TrelFirmwareUpdate::run()
                         .compare(m_firmwareVersion, Qt::CaseInsensitive)
                     == 0;
 }
+
+#include "moc_TrelFirmwareUpdate.cpp"

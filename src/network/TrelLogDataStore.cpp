@@ -235,3 +235,5 @@ bool TrelLogDataStoreManager::isOpen()
     runOnWorker([this, &result] { result = m_db->isOpen(); });
     return result;
 }
+
+#include "moc_TrelLogDataStore.cpp"

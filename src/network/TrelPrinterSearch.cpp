@@ -187,3 +187,5 @@ QList<TrelFoundPrinter> TrelPrinterSearch::runSearch(int port, int probeMs)
     }
     return found;
 }
+
+#include "moc_TrelPrinterSearch.cpp"

@@ -138,3 +138,5 @@ void TrelSendLocalSlices::run()
     if (!m_cancel)
         ftp.Quit();
 }
+
+#include "moc_TrelSendLocalSlices.cpp"

@@ -72,3 +72,5 @@ QVariantMap TrelSeverCommunication::GetDataMap(const QString &url)
 {
     return severMap(GetDataArray(url));
 }
+
+#include "moc_TrelSeverCommunication.cpp"

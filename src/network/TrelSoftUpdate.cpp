@@ -140,3 +140,5 @@ void TrelSoftUpdate::run()
                                   data.value(QStringLiteral("version")).toString(),
                                   data.value(QStringLiteral("msg")).toString());
 }
+
+#include "moc_TrelSoftUpdate.cpp"

@@ -93,3 +93,5 @@ void TrelUploadingLogInfos::onReplyError(QNetworkReply::NetworkError)
     if (reply && m_pending.remove(reply) > 0)
         emit sendCommunicateResult(Failed);
 }
+
+#include "moc_TrelUploadingLogInfos.cpp"

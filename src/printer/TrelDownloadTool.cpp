@@ -351,3 +351,5 @@ void TrelDownloadTool::httpFinished()
                                    QDir::toNativeSeparators(m_targetFolder));
     qDebug() << "Finished";
 }
+
+#include "moc_TrelDownloadTool.cpp"

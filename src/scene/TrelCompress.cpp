@@ -16,3 +16,5 @@ void TrelCompress::setFilePath(const QString &path)
 }
 
 void TrelCompress::run() {}
+
+#include "moc_TrelCompress.cpp"

@@ -22,3 +22,5 @@ void TrelEventHub::dispatchCloseEvent(QCloseEvent *event)
 {
     emit closed(event);
 }
+
+#include "moc_TrelEventHub.cpp"

@@ -554,3 +554,5 @@ void TrelModelInstanceManager::findInstanceLocation(
     const QVector3D area = m_buildArea ? m_buildArea->buildArea() : QVector3D();
     TrelInstanceLocation::findInstanceLocation(instance, occupied, area);
 }
+
+#include "moc_TrelModelInstanceManager.cpp"

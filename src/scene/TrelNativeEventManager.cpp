@@ -18,3 +18,5 @@ void TrelNativeEventManager::updateNativeEvent(const QByteArray &eventType, void
 {
     emit execNativeEvent(eventType, message, result);
 }
+
+#include "moc_TrelNativeEventManager.cpp"

@@ -151,3 +151,5 @@ void TrelUtils::setShowHello(bool show)
     if (!show || !settings.contains(key))
         settings.setValue(key, show);
 }
+
+#include "moc_TrelUtils.cpp"

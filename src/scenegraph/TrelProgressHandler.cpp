@@ -59,3 +59,5 @@ void TrelDefaltProgressHandler::setCloseBtnshow(bool show)
 {
     emit closeBtnshow(show);
 }
+
+#include "moc_TrelProgressHandler.cpp"

@@ -385,3 +385,5 @@ void TrelCompanyEditForm::mouseReleaseEvent(QMouseEvent *)
 {
     m_pressed = false;
 }
+
+#include "moc_TrelCompanyEditForm.cpp"

@@ -219,3 +219,5 @@ void TrelImportToForm::mouseReleaseEvent(QMouseEvent *)
 {
     m_pressed = false;
 }
+
+#include "moc_TrelImportToForm.cpp"

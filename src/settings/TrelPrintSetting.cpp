@@ -1651,3 +1651,5 @@ void TrelPrintSetting::onItemClickedProfileImportSlot()
     }
     updateProfilesInit(last);
 }
+
+#include "moc_TrelPrintSetting.cpp"

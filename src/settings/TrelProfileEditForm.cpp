@@ -1376,3 +1376,5 @@ void TrelProfileEditForm::mouseReleaseEvent(QMouseEvent *)
 {
     m_pressed = false;
 }
+
+#include "moc_TrelProfileEditForm.cpp"

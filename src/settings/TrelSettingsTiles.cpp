@@ -522,3 +522,5 @@ void ProfileAddButton::on_pushButton_add_clicked()
     emit editProfileFinished(stored.value);
     emit showProfileFinished(stored.value);
 }
+
+#include "moc_TrelSettingsTiles.cpp"

@@ -99,3 +99,5 @@ void AboutUsUI::paintEvent(QPaintEvent *event)
     painter.end();
     QDialog::paintEvent(event);
 }
+
+#include "moc_AboutUsUI.cpp"

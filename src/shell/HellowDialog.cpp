@@ -341,3 +341,5 @@ void HellowDialog::paintEvent(QPaintEvent *event)
     painter.end();
     QDialog::paintEvent(event);
 }
+
+#include "moc_HellowDialog.cpp"

@@ -243,3 +243,5 @@ void KeyboardDialog::paintEvent(QPaintEvent *event)
     painter.end();
     QDialog::paintEvent(event);
 }
+
+#include "moc_KeyboardDialog.cpp"

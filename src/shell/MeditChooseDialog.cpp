@@ -111,3 +111,5 @@ void MeditChooseDialog::on_buttonBox_rejected()
     if (!m_chosen.isEmpty())
         done(0);
 }
+
+#include "moc_MeditChooseDialog.cpp"

@@ -223,3 +223,5 @@ void QtLocalPeer::receiveConnection()
         consume();
     }
 }
+
+#include "moc_QtLocalPeer.cpp"

@@ -97,3 +97,5 @@ bool QtSingleCoreApplication::sendMessage(const QString &message, int timeout)
 {
     return m_peer->sendMessage(message, timeout);
 }
+
+#include "moc_QtSingleApplication.cpp"

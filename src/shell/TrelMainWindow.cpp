@@ -303,3 +303,5 @@ void TrelMainWindow::closeEvent(QCloseEvent *event)
         m_mainWidget->cancelAllStuff();
     event->accept();
 }
+
+#include "moc_TrelMainWindow.cpp"

@@ -159,3 +159,5 @@ void softWareSet::paintEvent(QPaintEvent *event)
     painter.end();
     QDialog::paintEvent(event);
 }
+
+#include "moc_softWareSet.cpp"

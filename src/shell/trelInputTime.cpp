@@ -178,3 +178,5 @@ TrelBootScreen::TrelBootScreen(QWidget *parent)
         baseline += 15;
     }
 }
+
+#include "moc_trelInputTime.cpp"

@@ -172,3 +172,5 @@ double TrelCalcExp::calcExp(const char *expression, bool *ok)
         }
     }
 }
+
+#include "moc_TrelCalcExp.cpp"

@@ -432,3 +432,5 @@ bool TrelExportSlice::writePackage(QIODevice &device, TrelProgressHandler *handl
         return writeFailed();
     return true;
 }
+
+#include "moc_TrelExportSlice.cpp"

@@ -221,3 +221,5 @@ QImage TrelImageSave::convertImage(const QImage &image)
     }
     return out;
 }
+
+#include "moc_TrelImageSave.cpp"

@@ -486,3 +486,5 @@ bool TrelParseTcode::readLayerImage(QIODevice &device, qint64 offset, QImage *im
     *image = QImageReader(&buffer, "png").read();
     return true;
 }
+
+#include "moc_TrelParseTcode.cpp"

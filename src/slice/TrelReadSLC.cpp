@@ -495,3 +495,5 @@ void TrelReadSLC::getSaveSilceFileNameSuffix(QString &mode, QString &name) const
     else
         name += suffix;
 }
+
+#include "moc_TrelReadSLC.cpp"

@@ -279,3 +279,5 @@ void TrelSliceWoker::runJob(const Profile &profile)
         throw;
     }
 }
+
+#include "moc_TrelSliceWoker.cpp"

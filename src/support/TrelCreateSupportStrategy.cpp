@@ -154,3 +154,5 @@ TrelSegmentProbe *TrelCreateSupportStrategy::segmentProbe()
     }
     return m_segmentProbe.get();
 }
+
+#include "moc_TrelCreateSupportStrategy.cpp"

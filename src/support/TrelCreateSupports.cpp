@@ -550,3 +550,5 @@ void TrelCreateSupports::createSupport()
         context->doneCurrent();
     }
 }
+
+#include "moc_TrelCreateSupports.cpp"

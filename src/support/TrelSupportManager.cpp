@@ -378,3 +378,5 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
     }
     return meshes;
 }
+
+#include "moc_TrelSupportManager.cpp"

@@ -360,3 +360,5 @@ void TrelSupportParam::printAll() const
     qDebug().noquote() << "_generateLittleSupport:" << flag(v.generateLittleSupport);
     qDebug().noquote() << "_internalSupport:" << flag(v.internalSupport);
 }
+
+#include "moc_TrelSupportParam.cpp"

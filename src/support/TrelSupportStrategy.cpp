@@ -13,3 +13,5 @@ void TrelSupportStrategy::generateLowestPoints() {}
 void TrelSupportStrategy::filterLowestPoints() {}
 void TrelSupportStrategy::generateHangLinePoints() {}
 void TrelSupportStrategy::generateFacePoints() {}
+
+#include "moc_TrelSupportStrategy.cpp"

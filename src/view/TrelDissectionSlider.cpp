@@ -500,3 +500,5 @@ void TrelDissectionSlider::drawHandle(QPainter &painter, SpanHandle handle) cons
     }
     style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }
+
+#include "moc_TrelDissectionSlider.cpp"

@@ -169,3 +169,5 @@ void TrelPositionWin::onMainWidgetSizeChanged(int height)
                                                  : std::max(0, available - 125));
     setFixedHeight(300);
 }
+
+#include "moc_TrelPositionWin.cpp"

@@ -134,3 +134,5 @@ void TrelRotation::onOperationModeChanged(int mode)
     if (mode != TrelOperationMode::FaceSelection)
         m_selectFace->setChecked(false);
 }
+
+#include "moc_TrelRotation.cpp"

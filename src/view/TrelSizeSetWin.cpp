@@ -235,3 +235,5 @@ void TrelSizeSetWin::push_unitmm()
     command.unitFactor = 1.0f;
     m_observer->updateScale(command);
 }
+
+#include "moc_TrelSizeSetWin.cpp"

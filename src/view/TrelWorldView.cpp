@@ -404,3 +404,5 @@ bool TrelWorldView::eventFilter(QObject *watched, QEvent *event)
 {
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_TrelWorldView.cpp"

@@ -47,3 +47,5 @@ void TrelButtonGroup::onOneButtonClicked(bool checked)
     }
     emit buttonToggled(m_ids.value(clickedButton), checked);
 }
+
+#include "moc_TrelButtonGroup.cpp"

@@ -66,3 +66,5 @@ void DoubleClickLineEdit::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton)
         QLineEdit::mouseDoubleClickEvent(event);
 }
+
+#include "moc_TrelComboBox.cpp"

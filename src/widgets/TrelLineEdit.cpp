@@ -179,3 +179,5 @@ void TrelLineEdit::focusOutEvent(QFocusEvent *event)
     emit focusOuted();
     QLineEdit::focusOutEvent(event);
 }
+
+#include "moc_TrelLineEdit.cpp"

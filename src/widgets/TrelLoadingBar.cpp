@@ -93,3 +93,5 @@ int TrelLoadingBar::GetValue()
 {
     return progressBar->value();
 }
+
+#include "moc_TrelLoadingBar.cpp"

@@ -335,3 +335,5 @@ void TrelMessageBox::mouseReleaseEvent(QMouseEvent *event)
     m_dragging = false;
     QDialog::mouseReleaseEvent(event);
 }
+
+#include "moc_TrelMessageBox.cpp"

@@ -77,3 +77,5 @@ void TrelProgressBar::paintEvent(QPaintEvent *)
     painter.drawText(QRect(0, int(std::trunc(0.45 * h)), w, h / 2), Qt::AlignCenter,
                      m_caption + QStringLiteral("..."));
 }
+
+#include "moc_TrelProgressBar.cpp"

@@ -62,3 +62,5 @@ void TrelPrinterBtn::paintEvent(QPaintEvent *event)
     }
     QPushButton::paintEvent(event);
 }
+
+#include "moc_TrelTextButton.cpp"

@@ -297,3 +297,5 @@ void trelTitleBar::loadStyleSheet(const QString &name)
     if (file.open(QIODevice::ReadOnly))
         setStyleSheet(styleSheet() + QString::fromUtf8(file.readAll()));
 }
+
+#include "moc_trelTitleBar.cpp"

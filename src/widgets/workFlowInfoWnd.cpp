@@ -36,3 +36,5 @@ workFlowInfoWnd::workFlowInfoWnd(QWidget *parent)
 }
 
 workFlowInfoWnd::~workFlowInfoWnd() = default;
+
+#include "moc_workFlowInfoWnd.cpp"

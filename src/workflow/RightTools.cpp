@@ -62,3 +62,5 @@ RightTools::~RightTools()
     delete mCompanyEditForm;
     delete mProfileEditForm;
 }
+
+#include "moc_RightTools.cpp"

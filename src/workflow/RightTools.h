@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshfix/TrelInstancePointer.h"
 #include "network/TrelPrinterSearch.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"

@@ -98,3 +98,5 @@ void TrelCopyUI::on_btn_Copy_clicked()
 {
     emit sendCopyModelNumber(m_ui->spinBox->value());
 }
+
+#include "moc_TrelCopyUI.cpp"

@@ -157,3 +157,5 @@ void TrelDentalTools::rotMatrixToQuternion(QQuaternion &q, QMatrix4x4 &m)
 {
     q = TrelJobRules::rotationToQuaternion(m);
 }
+
+#include "moc_TrelDentalTools.cpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meshfix/TrelInstancePointer.h"
+
 #include <QMap>
 #include <QMatrix4x4>
 #include <QObject>

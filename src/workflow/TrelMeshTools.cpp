@@ -655,3 +655,5 @@ void TrelMeshTools::onCannotsplit()
 {
     warnToolFailed(m_widget->m_texts.strSplitFailed);
 }
+
+#include "moc_TrelMeshTools.cpp"

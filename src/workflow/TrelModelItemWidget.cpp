@@ -144,3 +144,5 @@ void TrelModelItemWidget::mousePressEvent(QMouseEvent *event)
         emit rightButtonPress();
     QWidget::mousePressEvent(event);
 }
+
+#include "moc_TrelModelItemWidget.cpp"

@@ -98,3 +98,5 @@ void TrelOneClickPrintWidget::setOnePrintDone(bool done)
     m_okButton->setText(tr("Quick Print"));
     emit reloadLanguage(QStringLiteral("OneQuickPrint"));
 }
+
+#include "moc_TrelOneClickPrintWidget.cpp"

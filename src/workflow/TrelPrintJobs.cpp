@@ -405,3 +405,5 @@ void TrelPrintJobs::wireStlExport()
     // would otherwise leave the tools disabled without a word.
     connect(writer, &TrelSTLExport::writeFileFailed, this, &TrelPrintJobs::writeSTLFileFailed);
 }
+
+#include "moc_TrelPrintJobs.cpp"

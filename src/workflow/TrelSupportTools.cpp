@@ -200,3 +200,5 @@ void TrelSupportTools::wireSupportGeneration()
     else
         m_wiring.skipRow(64);
 }
+
+#include "moc_TrelSupportTools.cpp"

@@ -100,3 +100,5 @@ void TrelTextTools::onaddlabelfailed()
 {
     m_widget->meshTools()->warnToolFailed(m_widget->m_texts.strLabelFailed);
 }
+
+#include "moc_TrelTextTools.cpp"

@@ -157,3 +157,5 @@ void TrelViewTools::on_Rightbtn_clicked(QPoint point)
     m_widget->rightMenu->setGeometry(QRect(point, QSize(50, 20)));
     m_widget->rightMenu->exec(point);
 }
+
+#include "moc_TrelViewTools.cpp"

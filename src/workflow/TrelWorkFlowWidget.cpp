@@ -168,3 +168,5 @@ void TrelWorkFlowWidget::on_mSlicebtn_clicked()
 {
     setWorkFlowState(7);
 }
+
+#include "moc_TrelWorkFlowWidget.cpp"

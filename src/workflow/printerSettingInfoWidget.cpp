@@ -54,3 +54,5 @@ void printerSettingInfoWidget::retranslateUi()
         m_headers[i]->setText(headers.value(i));
     setmPrintSettingsInfo();
 }
+
+#include "moc_printerSettingInfoWidget.cpp"

@@ -467,3 +467,5 @@ void TrelDentalWin::pickPicture(QPushButton *picked, QPushButton *other, int typ
     }
     standBtn->setEnabled(hBtn->isChecked() || vBtn->isChecked());
 }
+
+#include "moc_TrelDentalWin.cpp"

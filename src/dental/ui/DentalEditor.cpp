@@ -132,3 +132,5 @@ void DentalEditor::on_toolButton_clicked()
 {
     emit levelModelInTriangle(float(m_ui->editor_num->value()));
 }
+
+#include "moc_DentalEditor.cpp"

@@ -87,3 +87,5 @@ void InlayGeneration::on_pushButton_2_clicked()
     hide();
     emit updatUI(true);
 }
+
+#include "moc_InlayGeneration.cpp"

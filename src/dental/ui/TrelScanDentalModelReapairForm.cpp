@@ -503,3 +503,5 @@ void TrelScanDentalModelReapairForm::on_radioButton_3_clicked()
     }
     emit referencePlaneSet(m_choice);
 }
+
+#include "moc_TrelScanDentalModelReapairForm.cpp"

@@ -326,3 +326,5 @@ void TrelFontWidget::updateLanguae(const QString &language)
     m_fontFamily = shown->currentText();
     sendFontProperty();
 }
+
+#include "moc_TrelFontWidget.cpp"

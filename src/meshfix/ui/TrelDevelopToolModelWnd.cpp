@@ -247,3 +247,5 @@ void TrelDevelopToolModelWnd::reloadhalvoSoftwareImportModel()
                              QStringLiteral("no result model of %1 could be loaded").arg(out));
     }
 }
+
+#include "moc_TrelDevelopToolModelWnd.cpp"

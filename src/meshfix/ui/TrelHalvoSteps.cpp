@@ -198,3 +198,5 @@ int Client::startExports(const QString &handoff)
 }
 
 } // namespace TrelHalvo
+
+#include "moc_TrelHalvoSteps.cpp"

@@ -133,3 +133,5 @@ void TrelHollowUI::on_checkBox_stateChanged(int state)
 {
     m_keepBottomFlag = state == Qt::PartiallyChecked;
 }
+
+#include "moc_TrelHollowUI.cpp"

@@ -162,3 +162,5 @@ void TrelRepairModelWnd::on__apply_clicked()
 {
     // The request goes out through applybtn_clicked.
 }
+
+#include "moc_TrelRepairModelWnd.cpp"

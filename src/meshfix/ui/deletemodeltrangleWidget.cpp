@@ -122,3 +122,5 @@ void deletemodeltrangleWidget::on_pushButton_clicked()
 {
     emit deleteSelectTrangleFace();
 }
+
+#include "moc_deletemodeltrangleWidget.cpp"

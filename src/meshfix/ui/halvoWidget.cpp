@@ -125,3 +125,5 @@ void halvoWidget::onExportFailed(const QString &message)
     m_exports.clear();
     TrelHalvo::showError(this, message);
 }
+
+#include "moc_halvoWidget.cpp"

@@ -106,3 +106,5 @@ void TrelBoolDiffDialog::reject()
     emit updatUI();
     hide();
 }
+
+#include "moc_TrelBoolDiffDialog.cpp"

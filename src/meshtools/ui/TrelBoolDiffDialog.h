@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meshfix/TrelInstancePointer.h"
+
 #include <QDialog>
 
 #include <memory>

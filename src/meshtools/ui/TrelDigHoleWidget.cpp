@@ -239,3 +239,5 @@ void setBoolOperationView(TrelBoolOperationHelper *helper, TrelDigHoleWidget *pa
     QObject::connect(helper, &TrelBoolOperationHelper::updateToDigholeWidget, panel,
                      &TrelDigHoleWidget::on_updateButtonState);
 }
+
+#include "moc_TrelDigHoleWidget.cpp"

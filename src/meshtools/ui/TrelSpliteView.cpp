@@ -377,3 +377,5 @@ void trelConnectSpliteView(TrelModeSpliteHelper *helper, TrelSpliteView *view)
                              TrelSpliteView::tr("OK"));
     });
 }
+
+#include "moc_TrelSpliteView.cpp"

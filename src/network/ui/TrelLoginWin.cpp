@@ -373,3 +373,5 @@ void TrelLoginWin::closeEvent(QCloseEvent *event)
 {
     QDialog::closeEvent(event);
 }
+
+#include "moc_TrelLoginWin.cpp"

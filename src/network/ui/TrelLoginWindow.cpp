@@ -233,3 +233,5 @@ void TrelLoginWindow::mouseMoveEvent(QMouseEvent *event)
         move(event->globalPosition().toPoint() - m_dragOffset);
     event->accept();
 }
+
+#include "moc_TrelLoginWindow.cpp"

@@ -12,3 +12,5 @@ void TrelMachineComboBox::mousePressEvent(QMouseEvent *event)
         emit clicked();
     QComboBox::mousePressEvent(event);
 }
+
+#include "moc_TrelMachineComboBox.cpp"

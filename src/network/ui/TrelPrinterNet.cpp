@@ -330,3 +330,5 @@ void TrelPrinterNet::mouseReleaseEvent(QMouseEvent *event)
     m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
+
+#include "moc_TrelPrinterNet.cpp"

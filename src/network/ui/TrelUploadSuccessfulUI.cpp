@@ -114,3 +114,5 @@ void TrelUploadSuccessfulUI::mouseReleaseEvent(QMouseEvent *event)
     m_dragging = false;
     QWidget::mouseReleaseEvent(event);
 }
+
+#include "moc_TrelUploadSuccessfulUI.cpp"

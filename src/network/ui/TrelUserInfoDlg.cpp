@@ -167,3 +167,5 @@ void TrelUserInfoDlg::mouseReleaseEvent(QMouseEvent *event)
     m_dragging = false;
     event->accept();
 }
+
+#include "moc_TrelUserInfoDlg.cpp"

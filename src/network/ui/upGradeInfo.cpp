@@ -107,3 +107,5 @@ void upGradeInfo::on_pushButton_2_clicked()
 {
     hide();
 }
+
+#include "moc_upGradeInfo.cpp"

@@ -122,3 +122,5 @@ void TrelSlice2DView::contextMenuEvent(QContextMenuEvent *event)
     connect(save, &QAction::triggered, this, &TrelSlice2DView::saveImage);
     menu.exec(event->globalPos());
 }
+
+#include "moc_TrelSlice2DView.cpp"

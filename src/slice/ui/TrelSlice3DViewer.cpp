@@ -477,3 +477,5 @@ void TrelSlice3DViewer::wheelEvent(QWheelEvent *event)
     event->accept();
     update();
 }
+
+#include "moc_TrelSlice3DViewer.cpp"

@@ -745,3 +745,5 @@ void TrelSliceView::mouseReleaseEvent(QMouseEvent *)
 {
     m_dragging = false;
 }
+
+#include "moc_TrelSliceView.cpp"

@@ -275,3 +275,5 @@ void TrelEditSupportUI::on_m_mode_currentIndexChanged(const QString &text)
         m_ui->m_pCBLittleSupport->click();
     m_ui->m_pCBLittleSupport->setEnabled(false);
 }
+
+#include "moc_TrelEditSupportUI.cpp"

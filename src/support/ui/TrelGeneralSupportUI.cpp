@@ -359,3 +359,5 @@ void TrelGeneralSupportUI::saveParas2Reg()
     settings.setValue(QStringLiteral("raftThickness"), double(v.footHeight));
     settings.setValue(QStringLiteral("tiltAngle"), double(v.tiltAngle));
 }
+
+#include "moc_TrelGeneralSupportUI.cpp"

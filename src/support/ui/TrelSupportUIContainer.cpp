@@ -412,3 +412,5 @@ void TrelSupportUIContainer::onSelectedOneWholeSupports(const NotifySelectedSupp
     // The one notifying setter tells both pages.
     params->setSupportTouchHeadTouchRate(args.touchHeadRate, true);
 }
+
+#include "moc_TrelSupportUIContainer.cpp"

@@ -254,3 +254,5 @@ void settingssupportui::on_m_pBtnSaveSupport_clicked()
 {
     emit sig_SaveFinished();
 }
+
+#include "moc_settingssupportui.cpp"
