@@ -20,14 +20,15 @@ constexpr const char *outOfTries = "Ran out of tries to perturb the mesh";
 // [-2^30, 2^30) grid steps with a wide margin.
 constexpr double gridLimit = 1073741824.0 - 65536.0;
 
-BBox3d boxOf(const IsctProblem &p, const TopoEdge *e)
+BBox3d edgeBox(const IsctProblem &p, std::uint32_t e)
 {
-    return trelbool::boxOf(p.qpos(e->verts[0]), p.qpos(e->verts[1]));
+    return trelbool::boxOf(p.qpos(p.edgeVert(e, 0)), p.qpos(p.edgeVert(e, 1)));
 }
 
-BBox3d boxOf(const IsctProblem &p, const TopoTri *t)
+BBox3d triBox(const IsctProblem &p, std::uint32_t t)
 {
-    return trelbool::boxOf(p.qpos(t->verts[0]), p.qpos(t->verts[1]), p.qpos(t->verts[2]));
+    return trelbool::boxOf(p.qpos(p.triVert(t, 0)), p.qpos(p.triVert(t, 1)),
+                           p.qpos(p.triVert(t, 2)));
 }
 
 } // namespace
@@ -40,7 +41,7 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         m_ownRandom = std::make_unique<KernelRandom>();
         m_random = m_ownRandom.get();
     }
-    tris.for_each([](TopoTri *t) { t->data = nullptr; });
+    m_tprob.assign(mesh->tris.size(), nullptr);
 
     double maxMagnitude = 0.0;
     for (const CorkVertex &v : mesh->verts) {
@@ -57,13 +58,10 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
     m_ctx.reshrink = std::ldexp(1.0, e - 29);
 
     quantized_coords.resize(mesh->verts.size());
-    std::size_t w = 0;
-    verts.for_each([&](TopoVert *v) {
-        const Vec3d &p = mesh->verts[v->ref].position;
-        quantized_coords[w] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
-        v->data = &quantized_coords[w];
-        ++w;
-    });
+    for (std::size_t v = 0; v < quantized_coords.size(); ++v) {
+        const Vec3d &p = mesh->verts[v].position;
+        quantized_coords[v] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
+    }
 }
 
 IsctProblem::~IsctProblem() = default;
@@ -79,21 +77,21 @@ void IsctProblem::bvh_edge_tri(Action action)
     // A mesh without edges has nothing to cross, and the tree needs an item.
     if (edges.size() == 0)
         return;
-    std::vector<GeomBlob<TopoEdge *>, BigAllocator<GeomBlob<TopoEdge *>>> blobs;
+    std::vector<GeomBlob<std::uint32_t>, BigAllocator<GeomBlob<std::uint32_t>>> blobs;
     blobs.reserve(edges.size());
-    edges.for_each([&](TopoEdge *e) {
-        GeomBlob<TopoEdge *> b;
-        b.bbox = boxOf(*this, e);
+    edges.for_each([&](std::uint32_t e) {
+        GeomBlob<std::uint32_t> b;
+        b.bbox = edgeBox(*this, e);
         b.id = e;
         blobs.push_back(b);
     });
-    AABVH<TopoEdge *> tree(std::move(blobs), *m_random);
+    AABVH<std::uint32_t> tree(std::move(blobs), *m_random);
     bool stop = false;
-    tris.for_each([&](TopoTri *t) {
+    tris.for_each([&](std::uint32_t t) {
         if (stop)
             return;
         throwIfCancelled();
-        tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
+        tree.for_each_in_box(triBox(*this, t), [&](std::uint32_t e) {
             if (!action(e, t))
                 stop = true;
         });
@@ -121,14 +119,14 @@ void IsctProblem::findIntersections()
 bool IsctProblem::tryToFindIntersections()
 {
     m_ctx.degeneracy_count = 0;
-    bvh_edge_tri([this](TopoEdge *e, TopoTri *t) {
+    bvh_edge_tri([this](std::uint32_t e, std::uint32_t t) {
         if (crossesBoxed(e, t)) {
             GluePointMarker *glue = newGluePt();
             glue->is_edge_tri = true;
             glue->edge = e;
             glue->tris[0] = t;
             IsctVertType *p = getTprob(t)->addInteriorEndpoint(this, e, glue);
-            for (TopoTri *s : e->tris)
+            for (const std::uint32_t s : edgeTris(e))
                 getTprob(s)->addBoundaryEndpoint(this, t, e, p);
         }
         return m_ctx.degeneracy_count <= 0;
@@ -143,20 +141,20 @@ void IsctProblem::findTriplePoints()
 {
     struct Triple
     {
-        TopoTri *t0, *t1, *t2;
+        std::uint32_t t0, t1, t2;
     };
     std::vector<Triple> candidates;
     tri_problems.for_each([&](TriangleProblem *p) {
-        TopoTri *t0 = p->the_tri;
+        const std::uint32_t t0 = p->the_tri;
         const unsigned n = p->isct_segments.size();
         for (unsigned i = 0; i < n; ++i) {
             for (unsigned j = i + 1; j < n; ++j) {
-                TopoTri *t1 = p->isct_segments[i]->other_tri;
-                TopoTri *t2 = p->isct_segments[j]->other_tri;
+                const std::uint32_t t1 = p->isct_segments[i]->other_tri;
+                const std::uint32_t t2 = p->isct_segments[j]->other_tri;
                 // Each triple once, from its first triangle.
-                if (!(t0->ref < t1->ref && t0->ref < t2->ref))
+                if (!(t0 < t1 && t0 < t2))
                     continue;
-                const TriangleProblem *p1 = static_cast<TriangleProblem *>(t1->data);
+                const TriangleProblem *p1 = m_tprob[t1];
                 if (!p1)
                     continue;
                 for (const IsctEdgeType *s : p1->isct_segments)
@@ -182,60 +180,62 @@ void IsctProblem::findTriplePoints()
     }
 }
 
-bool IsctProblem::checkIsct(TopoEdge *e, TopoTri *t)
+bool IsctProblem::checkIsct(std::uint32_t e, std::uint32_t t)
 {
-    for (const TopoVert *tv : t->verts)
-        if (e->verts[0] == tv || e->verts[1] == tv)
+    for (unsigned k = 0; k < 3; ++k)
+        if (edgeVert(e, 0) == triVert(t, k) || edgeVert(e, 1) == triVert(t, k))
             return false;
-    if (!hasIsct(boxOf(*this, e), boxOf(*this, t)))
+    if (!hasIsct(edgeBox(*this, e), triBox(*this, t)))
         return false;
     return crossesBoxed(e, t);
 }
 
-bool IsctProblem::crossesBoxed(TopoEdge *e, TopoTri *t)
+bool IsctProblem::crossesBoxed(std::uint32_t e, std::uint32_t t)
 {
-    for (const TopoVert *tv : t->verts)
-        if (e->verts[0] == tv || e->verts[1] == tv)
-            return false;
+    const std::uint32_t e0v = edgeVert(e, 0), e1v = edgeVert(e, 1);
+    const std::uint32_t t0v = triVert(t, 0), t1v = triVert(t, 1), t2v = triVert(t, 2);
+    if (e0v == t0v || e0v == t1v || e0v == t2v || e1v == t0v || e1v == t1v || e1v == t2v)
+        return false;
     // Most pairs from the box query miss each other plainly; exact integer
     // signs answer those at once, and they do not count an edge parallel to
     // the plane or lying beside the triangle in it as a degeneracy.
     const double mag = m_ctx.magnify;
-    const GridPoint e0 = toGrid(qpos(e->verts[0]), mag), e1 = toGrid(qpos(e->verts[1]), mag);
-    const GridPoint p0 = toGrid(qpos(t->verts[0]), mag), p1 = toGrid(qpos(t->verts[1]), mag),
-                    p2 = toGrid(qpos(t->verts[2]), mag);
+    const GridPoint e0 = toGrid(qpos(e0v), mag), e1 = toGrid(qpos(e1v), mag);
+    const GridPoint p0 = toGrid(qpos(t0v), mag), p1 = toGrid(qpos(t1v), mag),
+                    p2 = toGrid(qpos(t2v), mag);
     if (separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate)
         return false;
     Empty3d::TriEdgeIn in;
-    for (int k = 0; k < 3; ++k)
-        in.tri[k] = qpos(t->verts[k]);
-    in.edge[0] = qpos(e->verts[0]);
-    in.edge[1] = qpos(e->verts[1]);
+    in.tri[0] = qpos(t0v);
+    in.tri[1] = qpos(t1v);
+    in.tri[2] = qpos(t2v);
+    in.edge[0] = qpos(e0v);
+    in.edge[1] = qpos(e1v);
     return !Empty3d::emptyExact(in, m_ctx);
 }
 
-bool IsctProblem::checkIsct(TopoTri *t0, TopoTri *t1, TopoTri *t2)
+bool IsctProblem::checkIsct(std::uint32_t t0, std::uint32_t t1, std::uint32_t t2)
 {
-    const TopoVert *common = nullptr;
-    for (int i = 0; i < 3 && !common; ++i)
-        for (int j = 0; j < 3 && !common; ++j)
-            if (t0->verts[i] == t1->verts[j])
-                common = t0->verts[i];
-    if (common)
-        for (const TopoVert *v : t2->verts)
-            if (v == common)
+    std::uint32_t common = noTopo;
+    for (unsigned i = 0; i < 3 && common == noTopo; ++i)
+        for (unsigned j = 0; j < 3 && common == noTopo; ++j)
+            if (triVert(t0, i) == triVert(t1, j))
+                common = triVert(t0, i);
+    if (common != noTopo)
+        for (unsigned k = 0; k < 3; ++k)
+            if (triVert(t2, k) == common)
                 return false;
     Empty3d::TriTriTriIn in;
-    const TopoTri *ts[3] = {t0, t1, t2};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            in.tri[i][k] = qpos(ts[i]->verts[k]);
+    const std::uint32_t ts[3] = {t0, t1, t2};
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[i][k] = qpos(triVert(ts[i], k));
     return !Empty3d::emptyExact(in, m_ctx);
 }
 
 void IsctProblem::reset()
 {
-    tri_problems.for_each([](TriangleProblem *p) { p->the_tri->data = nullptr; });
+    tri_problems.for_each([this](TriangleProblem *p) { m_tprob[p->the_tri] = nullptr; });
     glue_points.clear();
     tri_problems.clear();
     isct_verts.clear();
@@ -258,7 +258,8 @@ void IsctProblem::perturbPositions()
     // are still the unperturbed ones; most operations never need the copy.
     if (m_unperturbed.empty())
         m_unperturbed = quantized_coords;
-    for (std::size_t i = 0; i < quantized_coords.size(); ++i) {
+    // From the newest vertex down, the order the offsets were always drawn in.
+    for (std::size_t i = quantized_coords.size(); i-- > 0;) {
         for (unsigned k = 0; k < 3; ++k) {
             const unsigned r = unsigned(m_random->next());
             double offset = double(1 + (r >> 1) % maxSteps);
@@ -276,7 +277,7 @@ bool IsctProblem::hasIntersections()
 {
     m_ctx.degeneracy_count = 0;
     bool found = false;
-    bvh_edge_tri([&](TopoEdge *e, TopoTri *t) {
+    bvh_edge_tri([&](std::uint32_t e, std::uint32_t t) {
         if (crossesBoxed(e, t)) {
             found = true;
             return false;
@@ -289,18 +290,18 @@ bool IsctProblem::hasIntersections()
     return found || m_ctx.degeneracy_count > 0;
 }
 
-TriangleProblem *IsctProblem::getTprob(TopoTri *t)
+TriangleProblem *IsctProblem::getTprob(std::uint32_t t)
 {
-    if (t->data)
-        return static_cast<TriangleProblem *>(t->data);
+    if (m_tprob[t])
+        return m_tprob[t];
     TriangleProblem *p = tri_problems.alloc();
     p->the_tri = t;
-    t->data = p;
-    for (int k = 0; k < 3; ++k)
-        p->orig_corners[k] = newOrigVert(t->verts[k]);
-    p->orig_sides[0] = newOrigEdge(t->edges[0], p->orig_corners[1], p->orig_corners[2]);
-    p->orig_sides[1] = newOrigEdge(t->edges[1], p->orig_corners[2], p->orig_corners[0]);
-    p->orig_sides[2] = newOrigEdge(t->edges[2], p->orig_corners[0], p->orig_corners[1]);
+    m_tprob[t] = p;
+    for (unsigned k = 0; k < 3; ++k)
+        p->orig_corners[k] = newOrigVert(triVert(t, k));
+    p->orig_sides[0] = newOrigEdge(triEdge(t, 0), p->orig_corners[1], p->orig_corners[2]);
+    p->orig_sides[1] = newOrigEdge(triEdge(t, 1), p->orig_corners[2], p->orig_corners[0]);
+    p->orig_sides[2] = newOrigEdge(triEdge(t, 2), p->orig_corners[0], p->orig_corners[1]);
     return p;
 }
 
@@ -309,7 +310,7 @@ GluePointMarker *IsctProblem::newGluePt()
     return glue_points.alloc();
 }
 
-OrigVertType *IsctProblem::newOrigVert(TopoVert *v)
+OrigVertType *IsctProblem::newOrigVert(std::uint32_t v)
 {
     OrigVertType *o = orig_verts.alloc();
     o->mesh_vert = v;
@@ -333,14 +334,14 @@ Edge *withEnds(Edge *s, GenericVertType *a, GenericVertType *b, bool onBoundary)
 
 } // namespace
 
-OrigEdgeType *IsctProblem::newOrigEdge(TopoEdge *e, OrigVertType *a, OrigVertType *b)
+OrigEdgeType *IsctProblem::newOrigEdge(std::uint32_t e, OrigVertType *a, OrigVertType *b)
 {
     OrigEdgeType *o = withEnds(orig_edges.alloc(), a, b, true);
     o->mesh_edge = e;
     return o;
 }
 
-IsctEdgeType *IsctProblem::newIsctEdge(IsctVertType *p, TopoTri *t)
+IsctEdgeType *IsctProblem::newIsctEdge(IsctVertType *p, std::uint32_t t)
 {
     IsctEdgeType *ie = isct_edges.alloc();
     ie->on_boundary = false;

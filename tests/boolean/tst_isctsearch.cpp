@@ -23,29 +23,30 @@ Mesh shape(int kind)
 
 // Every edge-triangle crossing of the problem's quantised positions, by
 // exact orientation signs over all pairs.
-std::set<std::pair<TopoEdge *, TopoTri *>> bruteForce(IsctProblem &p, bool &degenerate)
+std::set<std::pair<std::uint32_t, std::uint32_t>> bruteForce(IsctProblem &p, bool &degenerate)
 {
-    std::set<std::pair<TopoEdge *, TopoTri *>> found;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> found;
     const double mag = p.context().magnify;
     degenerate = false;
-    std::vector<TopoEdge *> edges;
-    p.edges.for_each([&](TopoEdge *e) { edges.push_back(e); });
-    p.tris.for_each([&](TopoTri *t) {
-        const GridPoint a = gridPoint(p.qpos(t->verts[0]), mag);
-        const GridPoint b = gridPoint(p.qpos(t->verts[1]), mag);
-        const GridPoint c = gridPoint(p.qpos(t->verts[2]), mag);
-        for (TopoEdge *e : edges) {
+    std::vector<std::uint32_t> edges;
+    p.edges.for_each([&](std::uint32_t e) { edges.push_back(e); });
+    p.tris.for_each([&](std::uint32_t t) {
+        const Vec3d &ta = p.qpos(p.triVert(t, 0)), &tb = p.qpos(p.triVert(t, 1)),
+                    &tc = p.qpos(p.triVert(t, 2));
+        const GridPoint a = gridPoint(ta, mag);
+        const GridPoint b = gridPoint(tb, mag);
+        const GridPoint c = gridPoint(tc, mag);
+        for (std::uint32_t e : edges) {
             bool shared = false;
-            for (TopoVert *v : t->verts)
-                shared |= e->verts[0] == v || e->verts[1] == v;
+            for (unsigned k = 0; k < 3; ++k)
+                shared
+                    |= p.edgeVert(e, 0) == p.triVert(t, k) || p.edgeVert(e, 1) == p.triVert(t, k);
             if (shared)
                 continue;
-            const BBox3d eb = boxOf(p.qpos(e->verts[0]), p.qpos(e->verts[1]));
-            const BBox3d tb = boxOf(p.qpos(t->verts[0]), p.qpos(t->verts[1]), p.qpos(t->verts[2]));
-            if (!hasIsct(eb, tb))
+            const Vec3d &e0 = p.qpos(p.edgeVert(e, 0)), &e1 = p.qpos(p.edgeVert(e, 1));
+            if (!hasIsct(boxOf(e0, e1), boxOf(ta, tb, tc)))
                 continue; // never asked
-            const Crossing x = edgeCrossesTriangle(gridPoint(p.qpos(e->verts[0]), mag),
-                                                   gridPoint(p.qpos(e->verts[1]), mag), a, b, c);
+            const Crossing x = edgeCrossesTriangle(gridPoint(e0, mag), gridPoint(e1, mag), a, b, c);
             if (x == Crossing::Degenerate)
                 degenerate = true;
             if (x == Crossing::Proper)
@@ -127,7 +128,7 @@ void tst_IsctSearch::randomMotionsMatchBruteForce()
         bool degenerate = false;
         const auto expected = bruteForce(p, degenerate);
         QVERIFY2(!degenerate, where.constData()); // the search succeeded on these positions
-        std::set<std::pair<TopoEdge *, TopoTri *>> got;
+        std::set<std::pair<std::uint32_t, std::uint32_t>> got;
         p.glue_points.for_each([&](GluePointMarker *g) {
             if (g->is_edge_tri)
                 got.insert({g->edge, g->tris[0]});
@@ -139,7 +140,7 @@ void tst_IsctSearch::randomMotionsMatchBruteForce()
         // crossed triangle and one in each triangle on the edge.
         p.glue_points.for_each([&](GluePointMarker *g) {
             if (g->is_edge_tri)
-                QVERIFY2(g->copies.size() == 1 + g->edge->tris.size(), where.constData());
+                QVERIFY2(g->copies.size() == 1 + p.edgeTris(g->edge).size(), where.constData());
         });
     }
     QVERIFY(crossingsSeen > 100);
