@@ -77,21 +77,22 @@ void IsctProblem::bvh_edge_tri(Action action)
     // A mesh without edges has nothing to cross, and the tree needs an item.
     if (edges.size() == 0)
         return;
-    std::vector<GeomBlob<std::uint32_t>, BigAllocator<GeomBlob<std::uint32_t>>> blobs;
-    blobs.reserve(edges.size());
-    edges.for_each([&](std::uint32_t e) {
-        GeomBlob<std::uint32_t> b;
-        b.bbox = edgeBox(*this, e);
-        b.id = e;
-        blobs.push_back(b);
-    });
-    AABVH<std::uint32_t> tree(std::move(blobs), *m_random);
+    // The tree's items in the order of the edges' walk; their exact boxes come
+    // from the quantised positions rather than from the tree.
+    std::vector<std::uint32_t, BigAllocator<std::uint32_t>> items;
+    items.reserve(edges.size());
+    edges.for_each([&](std::uint32_t e) { items.push_back(e); });
+    const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
+    const AABVH<std::uint32_t> tree(
+        unsigned(items.size()), [&](unsigned i) { return boxOfEdge(items[i]); },
+        [&](unsigned i) { return items[i]; }, *m_random);
+    items = decltype(items)();
     bool stop = false;
     tris.for_each([&](std::uint32_t t) {
         if (stop)
             return;
         throwIfCancelled();
-        tree.for_each_in_box(triBox(*this, t), [&](std::uint32_t e) {
+        tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
             if (!action(e, t))
                 stop = true;
         });
