@@ -4,7 +4,9 @@
 #include "boolean/GridOrient.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
+#include "scenegraph/TrelParallel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -87,16 +89,56 @@ void IsctProblem::bvh_edge_tri(Action action)
         unsigned(items.size()), [&](unsigned i) { return boxOfEdge(items[i]); },
         [&](unsigned i) { return items[i]; }, *m_random);
     items = decltype(items)();
+
+    // The tree's queries only read, so they run side by side, a round of
+    // blocks of triangles at a time; the action then sees each triangle's
+    // edges in the walk's order, as one query after another gives them, and
+    // after an action says stop no triangle after the current one is seen.
+    std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
+    walk.reserve(tris.size());
+    tris.for_each([&](std::uint32_t t) { walk.push_back(t); });
+    struct Block
+    {
+        std::vector<std::uint32_t> edges; // the candidates of its triangles in turn
+        std::vector<std::uint32_t> ends;  // where each triangle's end
+    };
+    constexpr std::size_t blockTris = 1024;
+    const int threads = TrelParallel::threadCount();
+    const std::size_t roundBlocks = std::size_t(threads) * 4;
+    std::vector<Block> blocks(roundBlocks);
     bool stop = false;
-    tris.for_each([&](std::uint32_t t) {
-        if (stop)
-            return;
-        throwIfCancelled();
-        tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
-            if (!action(e, t))
-                stop = true;
-        });
-    });
+    for (std::size_t first = 0; first < walk.size() && !stop; first += blockTris * roundBlocks) {
+        const std::size_t count
+            = std::min(roundBlocks, (walk.size() - first + blockTris - 1) / blockTris);
+        TrelParallel::forEach(
+            int(count),
+            [&](int b) {
+                Block &block = blocks[std::size_t(b)];
+                block.edges.clear();
+                block.ends.clear();
+                const std::size_t from = first + std::size_t(b) * blockTris;
+                const std::size_t to = std::min(from + blockTris, walk.size());
+                for (std::size_t j = from; j < to; ++j) {
+                    tree.for_each_in_box(triBox(*this, walk[j]), boxOfEdge,
+                                         [&](std::uint32_t e) { block.edges.push_back(e); });
+                    block.ends.push_back(std::uint32_t(block.edges.size()));
+                }
+            },
+            // The cancel flag is this thread's.
+            [](int) { throwIfCancelled(); }, threads, 20);
+        for (std::size_t b = 0; b < count && !stop; ++b) {
+            const Block &block = blocks[b];
+            const std::size_t from = first + b * blockTris;
+            std::uint32_t at = 0;
+            for (std::size_t i = 0; i < block.ends.size() && !stop; ++i) {
+                throwIfCancelled();
+                const std::uint32_t t = walk[from + i];
+                for (; at < block.ends[i]; ++at)
+                    if (!action(block.edges[at], t))
+                        stop = true;
+            }
+        }
+    }
 }
 
 void IsctProblem::findIntersections()

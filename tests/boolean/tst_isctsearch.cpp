@@ -1,3 +1,4 @@
+#include "BoolTestSupport.h"
 #include "IsctTestSupport.h"
 #include "TrelTestMain.h"
 #include "boolean/BBox3.h"
@@ -5,6 +6,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sched.h>
 
 #include <map>
 #include <set>
@@ -97,6 +100,35 @@ Mesh sharedFace(double offset)
                   box(o + Vec3d(0.25, 0.3, 1), o + Vec3d(0.75, 0.9, 2)));
 }
 
+// What a search found, in the order it found it.
+struct SearchRecord
+{
+    std::vector<std::uint32_t> glue; // edge and triangle of each edge-triangle point
+    int attempts = 0;
+    int predicateCalls = 0;
+
+    bool operator==(const SearchRecord &o) const
+    {
+        return glue == o.glue && attempts == o.attempts && predicateCalls == o.predicateCalls;
+    }
+};
+
+SearchRecord searchOf(Mesh m)
+{
+    IsctProblem p(&m);
+    p.findIntersections();
+    SearchRecord r;
+    p.glue_points.for_each([&](GluePointMarker *g) {
+        if (g->is_edge_tri) {
+            r.glue.push_back(g->edge);
+            r.glue.push_back(g->tris[0]);
+        }
+    });
+    r.attempts = p.attempts();
+    r.predicateCalls = p.context().callcount;
+    return r;
+}
+
 } // namespace
 
 class tst_IsctSearch : public QObject
@@ -110,6 +142,8 @@ private slots:
     void perturbationBounded_data();
     void perturbationBounded();
     void outOfTries();
+    void sameSearchOnOneCoreAndMany_data();
+    void sameSearchOnOneCoreAndMany();
 };
 
 void tst_IsctSearch::randomMotionsMatchBruteForce()
@@ -235,6 +269,45 @@ void tst_IsctSearch::outOfTries()
         QRegularExpression("error at [^\\n]+, line #\\d+: Ran out of tries to perturb the mesh\\n")
             .match(QString::fromUtf8(text))
             .hasMatch());
+}
+
+void tst_IsctSearch::sameSearchOnOneCoreAndMany_data()
+{
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<bool>("perturbed");
+    // About 58k triangles: more than one round of the side-by-side queries.
+    QTest::newRow("overlapping spheres") << 0.4 << false;
+    QTest::newRow("identical spheres, perturbed") << 0.0 << true;
+}
+
+void tst_IsctSearch::sameSearchOnOneCoreAndMany()
+{
+    // The queries run on every core the process may use; the points, their
+    // order and the attempts must be those of a search on one core.
+    QFETCH(double, shift);
+    QFETCH(bool, perturbed);
+    cpu_set_t allowed;
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    if (CPU_COUNT(&allowed) < 2)
+        QSKIP("one core only");
+    int firstCore = 0;
+    while (!CPU_ISSET(firstCore, &allowed))
+        ++firstCore;
+    const Mesh m = merged(sphere({0, 0, 0}, 1, 120, 120),
+                          sphere({shift, shift * 0.8, shift * 0.6}, 1, 120, 120));
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(firstCore, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    const SearchRecord alone = searchOf(m);
+    QVERIFY(sched_setaffinity(0, sizeof allowed, &allowed) == 0);
+    const SearchRecord many = searchOf(m);
+
+    QVERIFY(alone.glue.size() > 1000);
+    QCOMPARE(alone.attempts > 1, perturbed);
+    QCOMPARE(many.glue.size(), alone.glue.size());
+    QVERIFY(many == alone);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_IsctSearch)
