@@ -90,10 +90,11 @@ void IsctProblem::bvh_edge_tri(Action action)
         [&](unsigned i) { return items[i]; }, *m_random);
     items = decltype(items)();
 
-    // The tree's queries only read, so they run side by side, a round of
-    // blocks of triangles at a time; the action then sees each triangle's
-    // edges in the walk's order, as one query after another gives them, and
-    // after an action says stop no triangle after the current one is seen.
+    // The tree's queries and the plain separation test only read, so they run
+    // side by side, a round of blocks of triangles at a time; the action then
+    // sees each triangle's edges in the walk's order, as one query after
+    // another gives them, and after an action says stop no triangle after
+    // the current one is seen.
     std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
     walk.reserve(tris.size());
     tris.for_each([&](std::uint32_t t) { walk.push_back(t); });
@@ -119,8 +120,11 @@ void IsctProblem::bvh_edge_tri(Action action)
                 const std::size_t from = first + std::size_t(b) * blockTris;
                 const std::size_t to = std::min(from + blockTris, walk.size());
                 for (std::size_t j = from; j < to; ++j) {
-                    tree.for_each_in_box(triBox(*this, walk[j]), boxOfEdge,
-                                         [&](std::uint32_t e) { block.edges.push_back(e); });
+                    const std::uint32_t t = walk[j];
+                    tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
+                        if (!plainlyApart(e, t))
+                            block.edges.push_back(e);
+                    });
                     block.ends.push_back(std::uint32_t(block.edges.size()));
                 }
             },
@@ -163,7 +167,7 @@ bool IsctProblem::tryToFindIntersections()
 {
     m_ctx.degeneracy_count = 0;
     bvh_edge_tri([this](std::uint32_t e, std::uint32_t t) {
-        if (crossesBoxed(e, t)) {
+        if (crossesExactly(e, t)) {
             GluePointMarker *glue = newGluePt();
             glue->is_edge_tri = true;
             glue->edge = e;
@@ -235,10 +239,15 @@ bool IsctProblem::checkIsct(std::uint32_t e, std::uint32_t t)
 
 bool IsctProblem::crossesBoxed(std::uint32_t e, std::uint32_t t)
 {
+    return !plainlyApart(e, t) && crossesExactly(e, t);
+}
+
+bool IsctProblem::plainlyApart(std::uint32_t e, std::uint32_t t) const
+{
     const std::uint32_t e0v = edgeVert(e, 0), e1v = edgeVert(e, 1);
     const std::uint32_t t0v = triVert(t, 0), t1v = triVert(t, 1), t2v = triVert(t, 2);
     if (e0v == t0v || e0v == t1v || e0v == t2v || e1v == t0v || e1v == t1v || e1v == t2v)
-        return false;
+        return true;
     // Most pairs from the box query miss each other plainly; exact integer
     // signs answer those at once, and they do not count an edge parallel to
     // the plane or lying beside the triangle in it as a degeneracy.
@@ -246,14 +255,16 @@ bool IsctProblem::crossesBoxed(std::uint32_t e, std::uint32_t t)
     const GridPoint e0 = toGrid(qpos(e0v), mag), e1 = toGrid(qpos(e1v), mag);
     const GridPoint p0 = toGrid(qpos(t0v), mag), p1 = toGrid(qpos(t1v), mag),
                     p2 = toGrid(qpos(t2v), mag);
-    if (separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate)
-        return false;
+    return separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate;
+}
+
+bool IsctProblem::crossesExactly(std::uint32_t e, std::uint32_t t)
+{
     Empty3d::TriEdgeIn in;
-    in.tri[0] = qpos(t0v);
-    in.tri[1] = qpos(t1v);
-    in.tri[2] = qpos(t2v);
-    in.edge[0] = qpos(e0v);
-    in.edge[1] = qpos(e1v);
+    for (unsigned k = 0; k < 3; ++k)
+        in.tri[k] = qpos(triVert(t, k));
+    in.edge[0] = qpos(edgeVert(e, 0));
+    in.edge[1] = qpos(edgeVert(e, 1));
     return !Empty3d::emptyExact(in, m_ctx);
 }
 
@@ -321,7 +332,7 @@ bool IsctProblem::hasIntersections()
     m_ctx.degeneracy_count = 0;
     bool found = false;
     bvh_edge_tri([&](std::uint32_t e, std::uint32_t t) {
-        if (crossesBoxed(e, t)) {
+        if (crossesExactly(e, t)) {
             found = true;
             return false;
         }

@@ -84,10 +84,18 @@ protected:
 private:
     bool tryToFindIntersections();
     void reset();
+    // Hands action(e, t) the edge-triangle pairs whose boxes meet and that
+    // are not plainly apart, triangle by triangle in the walk's order.
     template<class Action>
     void bvh_edge_tri(Action action);
     // checkIsct without the box test, for pairs the tree's box query gave.
     bool crossesBoxed(std::uint32_t e, std::uint32_t t);
+    // Whether e and t share a vertex or exact integer signs separate them;
+    // reads the positions only, so it may run on any thread.
+    bool plainlyApart(std::uint32_t e, std::uint32_t t) const;
+    // crossesBoxed for a pair that is not plainly apart: the predicate, which
+    // counts its calls and degeneracies.
+    bool crossesExactly(std::uint32_t e, std::uint32_t t);
     void findTriplePoints();
     void subdivideAll();
 
