@@ -171,28 +171,52 @@ private:
     }
 
     // Splits on the exact centres, lays out the items in the tree's order and
-    // gives that order (order[k]: the input index at position k).
+    // gives that order (order[k]: the input index at position k). The nodes'
+    // boxes are filled in afterwards, leaves from their items as they are laid
+    // out, then every inner node from its children (which follow it).
     template<class BoxOf, class IdOf>
     Order build(unsigned n, BoxOf boxOf, IdOf idOf)
     {
         TRELBOOL_ENSURE(n > 0);
-        Order order(n);
-        m_points.resize(n);
+        m_order.resize(n);
+        for (std::vector<double, BigAllocator<double>> &split : m_split)
+            split.resize(n);
         m_nodes.reserve(nodeCount(n));
         for (unsigned i = 0; i < n; ++i) {
-            order[i] = i;
+            m_order[i] = i;
             const BBox3d b = boxOf(i);
-            m_points[i] = (b.lo + b.hi) / 2.0;
+            const Vec3d centre = (b.lo + b.hi) / 2.0;
+            for (unsigned k = 0; k < 3; ++k)
+                m_split[k][i] = centre[k];
         }
-        m_order = std::move(order);
-        m_root = constructTree(0, n, 2, boxOf);
-        m_points = decltype(m_points)();
-        order = std::move(m_order);
+        m_root = constructTree(0, n, 2);
+        for (std::vector<double, BigAllocator<double>> &split : m_split)
+            split = std::vector<double, BigAllocator<double>>();
+        Order order = std::move(m_order);
+        m_order = Order();
         m_ids.resize(n);
         m_boxes.resize(n);
-        for (unsigned k = 0; k < n; ++k) {
-            m_ids[k] = idOf(order[k]);
-            m_boxes[k] = OuterBox(boxOf(order[k]));
+        for (Node &node : m_nodes) {
+            if (!node.isLeaf())
+                continue;
+            BBox3d leaf;
+            for (unsigned k = node.first; k < node.first + node.count; ++k) {
+                const BBox3d b = boxOf(order[k]);
+                m_ids[k] = idOf(order[k]);
+                m_boxes[k] = OuterBox(b);
+                leaf = convex(leaf, b);
+            }
+            node.bbox = OuterBox(leaf);
+        }
+        for (std::size_t i = m_nodes.size(); i-- > 0;) {
+            Node &node = m_nodes[i];
+            if (node.isLeaf())
+                continue;
+            const OuterBox &l = node.left->bbox, &r = node.right->bbox;
+            for (unsigned k = 0; k < 3; ++k) {
+                node.bbox.lo[k] = std::min(l.lo[k], r.lo[k]);
+                node.bbox.hi[k] = std::max(l.hi[k], r.hi[k]);
+            }
         }
         return order;
     }
@@ -203,8 +227,7 @@ private:
         return n <= leafSize ? 1 : 1 + nodeCount(n / 2) + nodeCount(n - n / 2);
     }
 
-    template<class BoxOf>
-    Node *constructTree(unsigned begin, unsigned end, unsigned lastAxis, BoxOf &boxOf)
+    Node *constructTree(unsigned begin, unsigned end, unsigned lastAxis)
     {
         TRELBOOL_ENSURE(end - begin > 0);
         const unsigned axis = (lastAxis + 1) % 3;
@@ -214,21 +237,12 @@ private:
         if (end - begin <= leafSize) {
             node->first = begin;
             node->count = end - begin;
-            BBox3d b;
-            for (unsigned k = begin; k < end; ++k)
-                b = convex(b, boxOf(m_order[k]));
-            node->bbox = OuterBox(b);
             return node;
         }
         const unsigned mid = (begin + end) / 2;
         select(begin, end, mid, axis);
-        node->left = constructTree(begin, mid, axis, boxOf);
-        node->right = constructTree(mid, end, axis, boxOf);
-        const OuterBox &l = node->left->bbox, &r = node->right->bbox;
-        for (unsigned k = 0; k < 3; ++k) {
-            node->bbox.lo[k] = std::min(l.lo[k], r.lo[k]);
-            node->bbox.hi[k] = std::max(l.hi[k], r.hi[k]);
-        }
+        node->left = constructTree(begin, mid, axis);
+        node->right = constructTree(mid, end, axis);
         return node;
     }
 
@@ -236,9 +250,10 @@ private:
     // every entry in [begin, mid].
     void select(unsigned begin, unsigned end, unsigned mid, unsigned axis)
     {
-        // The split points travel with the order, so that the scans read
-        // memory in sequence.
-        auto p = [&](unsigned k) { return m_points[k][axis]; };
+        // The split points travel with the order, one array a coordinate, so
+        // that the scans read memory in sequence and only the axis they split.
+        const std::vector<double, BigAllocator<double>> &along = m_split[axis];
+        auto p = [&](unsigned k) { return along[k]; };
         unsigned s = begin, e = end;
         while (e - 1 != mid) {
             const unsigned pivot = s + unsigned(m_random.next()) % (e - s);
@@ -251,7 +266,8 @@ private:
                     --j;
                 } else {
                     std::swap(m_order[i], m_order[j]);
-                    std::swap(m_points[i], m_points[j]);
+                    for (std::vector<double, BigAllocator<double>> &split : m_split)
+                        std::swap(split[i], split[j]);
                     ++i;
                     --j;
                 }
@@ -269,8 +285,8 @@ private:
     std::vector<OuterBox, BigAllocator<OuterBox>> m_boxes; // the same
     std::vector<BBox3d, BigAllocator<BBox3d>> m_exact;     // the same, for a tree made from blobs
     Order m_order;                                         // during construction
-    std::vector<Vec3d, BigAllocator<Vec3d>>
-        m_points; // during construction: the split point at each order position
+    // During construction: the split points' coordinates at each order position.
+    std::vector<double, BigAllocator<double>> m_split[3];
     std::vector<Node, BigAllocator<Node>> m_nodes; // never grown past its first size
     KernelRandom &m_random;
     Node *m_root = nullptr;
