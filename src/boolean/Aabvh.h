@@ -13,6 +13,7 @@
 #include "boolean/KernelError.h"
 #include "boolean/KernelMemory.h"
 #include "boolean/KernelRandom.h"
+#include "scenegraph/TrelParallel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -108,8 +109,9 @@ public:
             m_exact[k] = blobs[order[k]].bbox;
     }
 
-    // Items 0 to n - 1 with exact boxes boxOf(i) and ids idOf(i); nothing of
-    // the exact boxes is kept, so queries take them from the caller.
+    // Items 0 to n - 1 with exact boxes boxOf(i) and ids idOf(i), both called
+    // from several threads; nothing of the exact boxes is kept, so queries
+    // take them from the caller.
     template<class BoxOf, class IdOf>
     AABVH(unsigned n, BoxOf boxOf, IdOf idOf, KernelRandom &random)
         : m_random(random)
@@ -182,13 +184,19 @@ private:
         for (std::vector<double, BigAllocator<double>> &split : m_split)
             split.resize(n);
         m_nodes.reserve(nodeCount(n));
-        for (unsigned i = 0; i < n; ++i) {
-            m_order[i] = i;
-            const BBox3d b = boxOf(i);
-            const Vec3d centre = (b.lo + b.hi) / 2.0;
-            for (unsigned k = 0; k < 3; ++k)
-                m_split[k][i] = centre[k];
-        }
+        // Only the splitting draws random numbers; the passes before and after
+        // it read the items side by side.
+        constexpr unsigned chunk = 65536;
+        TrelParallel::forEach(int((n + chunk - 1) / chunk), [&](int c) {
+            const unsigned end = std::min(n, (unsigned(c) + 1) * chunk);
+            for (unsigned i = unsigned(c) * chunk; i < end; ++i) {
+                m_order[i] = i;
+                const BBox3d b = boxOf(i);
+                const Vec3d centre = (b.lo + b.hi) / 2.0;
+                for (unsigned k = 0; k < 3; ++k)
+                    m_split[k][i] = centre[k];
+            }
+        });
         m_root = constructTree(0, n, 2);
         for (std::vector<double, BigAllocator<double>> &split : m_split)
             split = std::vector<double, BigAllocator<double>>();
@@ -196,18 +204,23 @@ private:
         m_order = Order();
         m_ids.resize(n);
         m_boxes.resize(n);
-        for (Node &node : m_nodes) {
-            if (!node.isLeaf())
-                continue;
-            BBox3d leaf;
-            for (unsigned k = node.first; k < node.first + node.count; ++k) {
-                const BBox3d b = boxOf(order[k]);
-                m_ids[k] = idOf(order[k]);
-                m_boxes[k] = OuterBox(b);
-                leaf = convex(leaf, b);
+        const std::size_t nodeChunk = chunk / leafSize;
+        TrelParallel::forEach(int((m_nodes.size() + nodeChunk - 1) / nodeChunk), [&](int c) {
+            const std::size_t end = std::min(m_nodes.size(), (std::size_t(c) + 1) * nodeChunk);
+            for (std::size_t i = std::size_t(c) * nodeChunk; i < end; ++i) {
+                Node &node = m_nodes[i];
+                if (!node.isLeaf())
+                    continue;
+                BBox3d leaf;
+                for (unsigned k = node.first; k < node.first + node.count; ++k) {
+                    const BBox3d b = boxOf(order[k]);
+                    m_ids[k] = idOf(order[k]);
+                    m_boxes[k] = OuterBox(b);
+                    leaf = convex(leaf, b);
+                }
+                node.bbox = OuterBox(leaf);
             }
-            node.bbox = OuterBox(leaf);
-        }
+        });
         for (std::size_t i = m_nodes.size(); i-- > 0;) {
             Node &node = m_nodes[i];
             if (node.isLeaf())
