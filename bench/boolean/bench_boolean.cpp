@@ -1,5 +1,5 @@
 // Union of two overlapping dental arches by the kernel and by CGAL's
-// corefinement on Surface_mesh inputs, single-threaded. The second arch is, by
+// corefinement on Surface_mesh inputs. The second arch is, by
 // layout: "turned", a copy turned 7 degrees about z and moved by (3, 2, 1.5)
 // mm; "floor", a copy moved 10 mm in x, so that both stand on the floor
 // z = 0 as models on a tray do; "side", both arches laid on their sides with
@@ -9,7 +9,9 @@
 // the reported peak the child's high-water mark when the union returns (its
 // operands included, the checks after it not), beside the whole child's. The
 // kernel's result is checked by CGAL for crossing and collapsed triangles, and
-// a digest of its arrays is printed for comparing builds.
+// a digest of its arrays is printed for comparing builds. The CPU time is the
+// union call's on all the child's threads (the kernel's queries run on the
+// cores the process may use; CGAL's corefinement on one).
 //
 // Usage: bench_boolean [along across [turned|floor|side]]
 //        (default 1400 200 turned, about 566k triangles)
@@ -50,6 +52,7 @@ struct Result
 {
     int ok = 0;
     double seconds = 0;
+    double cpuSeconds = 0; // the union call's, on every thread of the child
     int closed = 0;
     double volume = 0;
     long triangles = 0;
@@ -139,6 +142,14 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval &t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
 Result runKernel(const Inputs &in)
 {
     auto record = [](const TrelBench::ArchMesh &m, std::vector<double> &v) {
@@ -154,9 +165,11 @@ Result runKernel(const Inputs &in)
     const trelbool::CorkTriMesh a = record(in.a, va), b = record(in.b, vb);
     trelbool::CorkTriMesh out;
     Result r;
+    const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     r.ok = trelbool::computeUnion(a, b, &out);
     r.seconds = seconds(start);
+    r.cpuSeconds = cpuSeconds() - cpuStart;
     r.unionPeakKb = highWaterKb();
     r.stats = trelbool::lastKernelStats();
     if (!r.ok)
@@ -214,6 +227,7 @@ Result runCgal(const Inputs &in)
 {
     SurfaceMesh a = toSurfaceMesh(in.a), b = toSurfaceMesh(in.b), out;
     Result r;
+    const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     try {
         r.ok = PMP::corefine_and_compute_union(a, b, out);
@@ -222,6 +236,7 @@ Result runCgal(const Inputs &in)
         std::fprintf(stderr, "CGAL: %s\n", e.what());
     }
     r.seconds = seconds(start);
+    r.cpuSeconds = cpuSeconds() - cpuStart;
     if (r.ok) {
         r.closed = CGAL::is_closed(out);
         r.volume = PMP::volume(out);
@@ -273,30 +288,32 @@ int main(int argc, char **argv)
     const bool cgalRan
         = std::getenv("BENCH_KERNEL_ONLY") ? false : inChild(runCgal, along, across, cgal, cgalMb);
     if (kernelRan)
-        std::printf("kernel: union %.3f s, peak %.0f MB (child %.0f MB), ok %d, closed %d, %ld "
+        std::printf("kernel: union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "
+                    "closed %d, %ld "
                     "triangles, volume %.6f mm3, digest %016llx\n        attempts %d, predicate "
                     "calls %d, exact tier %d, "
                     "ray recasts %d; find %.0f ms, resolve %.0f ms, classify %.0f ms\n"
                     "        exact corefinement %d; crossing pairs %ld, collapsed %ld\n",
-                    kernel.seconds, double(kernel.unionPeakKb) / 1024.0, kernelMb, kernel.ok,
-                    kernel.closed, kernel.triangles, kernel.volume, kernel.digest,
-                    kernel.stats.attempts, kernel.stats.predicateCalls, kernel.stats.exactCount,
-                    kernel.stats.rayRecasts, kernel.stats.findMs, kernel.stats.resolveMs,
-                    kernel.stats.classifyMs, int(kernel.stats.corefined), kernel.crossingPairs,
-                    kernel.collapsed);
+                    kernel.seconds, kernel.cpuSeconds, double(kernel.unionPeakKb) / 1024.0,
+                    kernelMb, kernel.ok, kernel.closed, kernel.triangles, kernel.volume,
+                    kernel.digest, kernel.stats.attempts, kernel.stats.predicateCalls,
+                    kernel.stats.exactCount, kernel.stats.rayRecasts, kernel.stats.findMs,
+                    kernel.stats.resolveMs, kernel.stats.classifyMs, int(kernel.stats.corefined),
+                    kernel.crossingPairs, kernel.collapsed);
     else
         std::printf("kernel: did not run to the end\n");
     if (cgalRan)
-        std::printf("CGAL:   union %.3f s, peak %.0f MB (child %.0f MB), ok %d, closed %d, %ld "
+        std::printf("CGAL:   union %.3f s (cpu %.3f s), peak %.0f MB (child %.0f MB), ok %d, "
+                    "closed %d, %ld "
                     "triangles, volume %.6f mm3\n",
-                    cgal.seconds, double(cgal.unionPeakKb) / 1024.0, cgalMb, cgal.ok, cgal.closed,
-                    cgal.triangles, cgal.volume);
+                    cgal.seconds, cgal.cpuSeconds, double(cgal.unionPeakKb) / 1024.0, cgalMb,
+                    cgal.ok, cgal.closed, cgal.triangles, cgal.volume);
     else
         std::printf("CGAL: did not run to the end\n");
     if (kernelRan && cgalRan && kernel.ok && cgal.ok)
-        std::printf("kernel/CGAL: time %.2f, peak %.2f; speed-up %.2fx, volume difference "
-                    "%.4f %%\n",
-                    kernel.seconds / cgal.seconds,
+        std::printf("kernel/CGAL: time %.2f, cpu %.2f, peak %.2f; speed-up %.2fx, volume "
+                    "difference %.4f %%\n",
+                    kernel.seconds / cgal.seconds, kernel.cpuSeconds / cgal.cpuSeconds,
                     double(kernel.unionPeakKb) / double(std::max(cgal.unionPeakKb, 1L)),
                     cgal.seconds / kernel.seconds,
                     100.0 * std::abs(kernel.volume - cgal.volume) / cgal.volume);

@@ -3,13 +3,21 @@
 // Static tree of axis-aligned boxes: which items have a box overlapping a
 // given box. Leaves hold at most 8 items; inner nodes split at the middle
 // position, found by randomised selection on the split axis.
+//
+// The tree keeps its boxes in single precision, rounded outward, so that a
+// large mesh's edge tree takes half the room; a query decides on the items'
+// exact boxes, which the tree keeps only when it was given them as blobs
+// (otherwise the caller derives them from its own records).
 
 #include "boolean/BBox3.h"
 #include "boolean/KernelError.h"
 #include "boolean/KernelMemory.h"
 #include "boolean/KernelRandom.h"
+#include "scenegraph/TrelParallel.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -22,18 +30,62 @@ struct GeomBlob
     T id{};
 };
 
-// A leaf's items are the blobs at positions first to first + count - 1 (the
-// blobs are kept in the tree's order).
+// A box in floats that contains the double box it was made from.
+struct OuterBox
+{
+    float lo[3] = {0, 0, 0};
+    float hi[3] = {0, 0, 0};
+
+    OuterBox() = default;
+    explicit OuterBox(const BBox3d &b)
+    {
+        for (unsigned k = 0; k < 3; ++k) {
+            lo[k] = down(b.lo[k]);
+            hi[k] = up(b.hi[k]);
+        }
+    }
+    BBox3d widened() const
+    {
+        return BBox3d(Vec3d(lo[0], lo[1], lo[2]), Vec3d(hi[0], hi[1], hi[2]));
+    }
+    // Closed on every axis, as hasIsct.
+    bool meets(const BBox3d &b) const
+    {
+        return double(hi[0]) >= b.lo.x && b.hi.x >= double(lo[0]) && double(hi[1]) >= b.lo.y
+               && b.hi.y >= double(lo[1]) && double(hi[2]) >= b.lo.z && b.hi.z >= double(lo[2]);
+    }
+
+private:
+    static float down(double d)
+    {
+        float f = float(d);
+        if (double(f) > d)
+            f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+        return f;
+    }
+    static float up(double d)
+    {
+        float f = float(d);
+        if (double(f) < d)
+            f = std::nextafter(f, std::numeric_limits<float>::infinity());
+        return f;
+    }
+};
+
+// A leaf's items are those at positions first to first + count - 1 (the
+// items are kept in the tree's order).
 template<class T>
 struct AABVHNode
 {
-    BBox3d bbox;
+    OuterBox bbox;
     AABVHNode *left = nullptr;
     AABVHNode *right = nullptr;
     unsigned first = 0;
     unsigned count = 0;
 
     bool isLeaf() const { return left == nullptr; }
+    // The box as doubles; it contains every item's exact box.
+    BBox3d box() const { return bbox.widened(); }
 };
 
 template<class T>
@@ -43,75 +95,145 @@ public:
     using Node = AABVHNode<T>;
     static constexpr unsigned leafSize = 8;
 
-    // The blobs are taken over (pass a copy to keep them).
     using Blobs = std::vector<GeomBlob<T>, BigAllocator<GeomBlob<T>>>;
 
-    AABVH(Blobs blobs, KernelRandom &random)
-        : m_blobs(std::move(blobs))
-        , m_random(random)
+    // Keeps the blobs' exact boxes; for_each_in_box(box, action) decides on them.
+    AABVH(const Blobs &blobs, KernelRandom &random)
+        : m_random(random)
     {
-        TRELBOOL_ENSURE(m_blobs.size() > 0);
-        m_order.resize(m_blobs.size());
-        m_points.resize(m_blobs.size());
-        m_nodes.reserve(nodeCount(unsigned(m_blobs.size())));
-        for (unsigned i = 0; i < m_order.size(); ++i) {
-            m_order[i] = i;
-            m_points[i] = (m_blobs[i].bbox.lo + m_blobs[i].bbox.hi) / 2.0;
-        }
-        m_root = constructTree(0, unsigned(m_order.size()), 2);
-        m_points = decltype(m_points)();
-        // Leaves refer to positions of the final order; keeping the blobs in
-        // that order puts every leaf's blobs side by side for the queries.
-        // In place, cycle by cycle; a visited position is marked by pointing
-        // at itself.
-        for (unsigned start = 0; start < m_order.size(); ++start) {
-            if (m_order[start] == start)
-                continue;
-            GeomBlob<T> held = m_blobs[start];
-            unsigned at = start;
-            while (m_order[at] != start) {
-                const unsigned from = m_order[at];
-                m_blobs[at] = m_blobs[from];
-                m_order[at] = at;
-                at = from;
-            }
-            m_blobs[at] = held;
-            m_order[at] = at;
-        }
-        m_order = decltype(m_order)();
+        const unsigned n = unsigned(blobs.size());
+        const Order order = build(
+            n, [&](unsigned i) { return blobs[i].bbox; }, [&](unsigned i) { return blobs[i].id; });
+        m_exact.resize(n);
+        for (unsigned k = 0; k < n; ++k)
+            m_exact[k] = blobs[order[k]].bbox;
+    }
+
+    // Items 0 to n - 1 with exact boxes boxOf(i) and ids idOf(i), both called
+    // from several threads; nothing of the exact boxes is kept, so queries
+    // take them from the caller.
+    template<class BoxOf, class IdOf>
+    AABVH(unsigned n, BoxOf boxOf, IdOf idOf, KernelRandom &random)
+        : m_random(random)
+    {
+        build(n, boxOf, idOf);
     }
     AABVH(const AABVH &) = delete;
     AABVH &operator=(const AABVH &) = delete;
 
     const Node *root() const { return m_root; }
-    // The blob a leaf entry names (the blobs are kept in the tree's order).
-    const GeomBlob<T> &blob(unsigned i) const { return m_blobs[i]; }
+    // The blob at a leaf position, for a tree made from blobs.
+    GeomBlob<T> blob(unsigned i) const { return GeomBlob<T>{m_exact[i], m_ids[i]}; }
 
-    // Right subtrees first, leaf entries in their stored order.
+    // Right subtrees first, leaf entries in their stored order; for a tree
+    // made from blobs.
     template<class Action>
     void for_each_in_box(const BBox3d &box, Action action) const
+    {
+        TRELBOOL_ENSURE(m_exact.size() == m_ids.size());
+        visit(box, [&](unsigned k, const T &id) {
+            if (hasIsct(m_exact[k], box))
+                action(id);
+        });
+    }
+
+    // The same order; exactBoxOf(id) gives an item's exact box.
+    template<class ExactBoxOf, class Action>
+    void for_each_in_box(const BBox3d &box, ExactBoxOf exactBoxOf, Action action) const
+    {
+        visit(box, [&](unsigned, const T &id) {
+            if (hasIsct(exactBoxOf(id), box))
+                action(id);
+        });
+    }
+
+private:
+    using Order = std::vector<unsigned, BigAllocator<unsigned>>;
+
+    // Every item whose outer box meets box, with its position.
+    template<class Candidate>
+    void visit(const BBox3d &box, Candidate candidate) const
     {
         const Node *stack[128];
         unsigned top = 0;
         stack[top++] = m_root;
         while (top > 0) {
             const Node *node = stack[--top];
-            if (!hasIsct(node->bbox, box))
+            if (!node->bbox.meets(box))
                 continue;
             if (!node->isLeaf()) {
                 stack[top++] = node->left;
                 stack[top++] = node->right;
                 continue;
             }
-            for (unsigned k = node->first; k < node->first + node->count; ++k) {
-                const GeomBlob<T> &b = m_blobs[k];
-                if (hasIsct(b.bbox, box))
-                    action(b.id);
-            }
+            for (unsigned k = node->first; k < node->first + node->count; ++k)
+                if (m_boxes[k].meets(box))
+                    candidate(k, m_ids[k]);
         }
     }
 
-private:
+    // Splits on the exact centres, lays out the items in the tree's order and
+    // gives that order (order[k]: the input index at position k). The nodes'
+    // boxes are filled in afterwards, leaves from their items as they are laid
+    // out, then every inner node from its children (which follow it).
+    template<class BoxOf, class IdOf>
+    Order build(unsigned n, BoxOf boxOf, IdOf idOf)
+    {
+        TRELBOOL_ENSURE(n > 0);
+        m_order.resize(n);
+        for (std::vector<double, BigAllocator<double>> &split : m_split)
+            split.resize(n);
+        m_nodes.reserve(nodeCount(n));
+        // Only the splitting draws random numbers; the passes before and after
+        // it read the items side by side.
+        constexpr unsigned chunk = 65536;
+        TrelParallel::forEach(int((n + chunk - 1) / chunk), [&](int c) {
+            const unsigned end = std::min(n, (unsigned(c) + 1) * chunk);
+            for (unsigned i = unsigned(c) * chunk; i < end; ++i) {
+                m_order[i] = i;
+                const BBox3d b = boxOf(i);
+                const Vec3d centre = (b.lo + b.hi) / 2.0;
+                for (unsigned k = 0; k < 3; ++k)
+                    m_split[k][i] = centre[k];
+            }
+        });
+        m_root = constructTree(0, n, 2);
+        for (std::vector<double, BigAllocator<double>> &split : m_split)
+            split = std::vector<double, BigAllocator<double>>();
+        Order order = std::move(m_order);
+        m_order = Order();
+        m_ids.resize(n);
+        m_boxes.resize(n);
+        const std::size_t nodeChunk = chunk / leafSize;
+        TrelParallel::forEach(int((m_nodes.size() + nodeChunk - 1) / nodeChunk), [&](int c) {
+            const std::size_t end = std::min(m_nodes.size(), (std::size_t(c) + 1) * nodeChunk);
+            for (std::size_t i = std::size_t(c) * nodeChunk; i < end; ++i) {
+                Node &node = m_nodes[i];
+                if (!node.isLeaf())
+                    continue;
+                BBox3d leaf;
+                for (unsigned k = node.first; k < node.first + node.count; ++k) {
+                    const BBox3d b = boxOf(order[k]);
+                    m_ids[k] = idOf(order[k]);
+                    m_boxes[k] = OuterBox(b);
+                    leaf = convex(leaf, b);
+                }
+                node.bbox = OuterBox(leaf);
+            }
+        });
+        for (std::size_t i = m_nodes.size(); i-- > 0;) {
+            Node &node = m_nodes[i];
+            if (node.isLeaf())
+                continue;
+            const OuterBox &l = node.left->bbox, &r = node.right->bbox;
+            for (unsigned k = 0; k < 3; ++k) {
+                node.bbox.lo[k] = std::min(l.lo[k], r.lo[k]);
+                node.bbox.hi[k] = std::max(l.hi[k], r.hi[k]);
+            }
+        }
+        return order;
+    }
+
     // The nodes of a tree over n items, so that they fit in one array.
     static std::size_t nodeCount(unsigned n)
     {
@@ -128,15 +250,12 @@ private:
         if (end - begin <= leafSize) {
             node->first = begin;
             node->count = end - begin;
-            for (unsigned k = begin; k < end; ++k)
-                node->bbox = convex(node->bbox, m_blobs[m_order[k]].bbox);
             return node;
         }
         const unsigned mid = (begin + end) / 2;
         select(begin, end, mid, axis);
         node->left = constructTree(begin, mid, axis);
         node->right = constructTree(mid, end, axis);
-        node->bbox = convex(node->left->bbox, node->right->bbox);
         return node;
     }
 
@@ -144,9 +263,10 @@ private:
     // every entry in [begin, mid].
     void select(unsigned begin, unsigned end, unsigned mid, unsigned axis)
     {
-        // The split points travel with the order, so that the scans read
-        // memory in sequence.
-        auto p = [&](unsigned k) { return m_points[k][axis]; };
+        // The split points travel with the order, one array a coordinate, so
+        // that the scans read memory in sequence and only the axis they split.
+        const std::vector<double, BigAllocator<double>> &along = m_split[axis];
+        auto p = [&](unsigned k) { return along[k]; };
         unsigned s = begin, e = end;
         while (e - 1 != mid) {
             const unsigned pivot = s + unsigned(m_random.next()) % (e - s);
@@ -159,7 +279,8 @@ private:
                     --j;
                 } else {
                     std::swap(m_order[i], m_order[j]);
-                    std::swap(m_points[i], m_points[j]);
+                    for (std::vector<double, BigAllocator<double>> &split : m_split)
+                        std::swap(split[i], split[j]);
                     ++i;
                     --j;
                 }
@@ -173,10 +294,12 @@ private:
         }
     }
 
-    Blobs m_blobs;
-    std::vector<unsigned, BigAllocator<unsigned>> m_order;
-    std::vector<Vec3d, BigAllocator<Vec3d>>
-        m_points; // during construction: the split point at each order position
+    std::vector<T, BigAllocator<T>> m_ids;                 // in the tree's order
+    std::vector<OuterBox, BigAllocator<OuterBox>> m_boxes; // the same
+    std::vector<BBox3d, BigAllocator<BBox3d>> m_exact;     // the same, for a tree made from blobs
+    Order m_order;                                         // during construction
+    // During construction: the split points' coordinates at each order position.
+    std::vector<double, BigAllocator<double>> m_split[3];
     std::vector<Node, BigAllocator<Node>> m_nodes; // never grown past its first size
     KernelRandom &m_random;
     Node *m_root = nullptr;

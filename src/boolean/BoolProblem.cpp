@@ -93,15 +93,29 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
     Timer timer;
 
     throwIfCancelled();
-    populateECache();
+    buildEdgeGraph();
     throwIfCancelled();
 
     const std::uint32_t n = std::uint32_t(m_mesh->tris.size());
     UnionFind uf(n);
-    for_ecache([&](std::uint32_t, std::uint32_t, bool, const ShortVec<std::uint32_t, 2> &tids) {
-        for (unsigned k = 1; k < tids.size(); ++k)
-            uf.unite(tids[0], tids[k]);
-    });
+    // Along a crossing edge only the triangles of one operand are joined.
+    for (std::uint32_t e = 0; e < m_edges.higher.size(); ++e) {
+        const std::uint32_t *first = m_edges.tris.data() + m_edges.firstTri[e];
+        const std::uint32_t *last = m_edges.tris.data() + m_edges.firstTri[e + 1];
+        if (!m_edges.crossing[e]) {
+            for (const std::uint32_t *t = first + 1; t < last; ++t)
+                uf.unite(*first, *t);
+            continue;
+        }
+        std::uint32_t seen[2] = {~0u, ~0u};
+        for (const std::uint32_t *t = first; t < last; ++t) {
+            std::uint32_t &head = seen[m_mesh->tris[*t].data.boolLabel & 1];
+            if (head == ~0u)
+                head = *t;
+            else
+                uf.unite(head, *t);
+        }
+    }
 
     std::vector<std::uint32_t> pieceOfRoot(n, ~0u);
     std::vector<std::vector<std::uint32_t>> pieces;
@@ -140,11 +154,12 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
             const Mesh::Tri &tri = m_mesh->tris[t];
             const std::uint32_t corners[3] = {tri.a, tri.b, tri.c};
             for (int j = 0; j < 3; ++j) {
-                auto &entry = m_ecache(corners[j], corners[(j + 1) % 3]);
+                const std::uint32_t e = m_edges.find(corners[j], corners[(j + 1) % 3]);
                 std::uint8_t flag = m_mesh->tris[t].data.boolLabel & 2;
-                if (entry.data.isIntersectionEdge)
+                if (m_edges.crossing[e])
                     flag ^= 2;
-                for (std::uint32_t u : entry.triIds) {
+                for (std::uint32_t at = m_edges.firstTri[e]; at < m_edges.firstTri[e + 1]; ++at) {
+                    const std::uint32_t u = m_edges.tris[at];
                     if (visited[u] || (m_mesh->tris[u].data.boolLabel & 1) != operand)
                         continue;
                     m_mesh->tris[u].data.boolLabel |= flag;
@@ -158,38 +173,94 @@ void BoolProblem::doSetup(Mesh &other, OnDegeneracy mode)
     lastKernelStats().rayRecasts = m_recasts;
 }
 
-void BoolProblem::populateECache()
+void BoolProblem::buildEdgeGraph()
 {
-    m_ecache = m_mesh->createEGraphCache<BoolEdata>();
-    for (auto &list : m_ecache.skeleton) {
-        for (auto &entry : list) {
-            entry.data.isIntersectionEdge = false;
-            if (entry.triIds.size() < 2)
-                continue;
-            const std::uint8_t first = m_mesh->tris[entry.triIds[0]].data.boolLabel;
-            for (std::uint32_t t : entry.triIds)
-                if (m_mesh->tris[t].data.boolLabel != first)
-                    entry.data.isIntersectionEdge = true;
+    // Each triangle enters every edge it runs along, under the edge's lower
+    // vertex, once for each of its corner pairs that goes from lower to higher
+    // (both ways for a corner repeated); in triangle order, so that a stable
+    // sort by the higher vertex leaves every edge's triangles ascending.
+    const std::uint32_t nVerts = std::uint32_t(m_mesh->verts.size());
+    const std::uint32_t nTris = std::uint32_t(m_mesh->tris.size());
+    auto forEachEntry = [&](std::uint32_t i, auto enter) {
+        const Mesh::Tri &t = m_mesh->tris[i];
+        const std::uint32_t pairs[6][2]
+            = {{t.a, t.b}, {t.b, t.a}, {t.a, t.c}, {t.c, t.a}, {t.b, t.c}, {t.c, t.b}};
+        for (const auto &p : pairs)
+            if (p[0] <= p[1])
+                enter(p[0], p[1]);
+    };
+    EdgeGraph::Array<std::uint32_t> start(std::size_t(nVerts) + 1, 0);
+    for (std::uint32_t i = 0; i < nTris; ++i) {
+        const Mesh::Tri &t = m_mesh->tris[i];
+        if (t.a >= nVerts || t.b >= nVerts || t.c >= nVerts)
+            TRELBOOL_FAIL("mesh triangle refers to a vertex out of range");
+        forEachEntry(i, [&](std::uint32_t lo, std::uint32_t) { ++start[lo + 1]; });
+    }
+    for (std::uint32_t v = 0; v < nVerts; ++v)
+        start[v + 1] += start[v];
+    EdgeGraph::Array<std::uint32_t> other(start[nVerts]);
+    m_edges.tris.resize(start[nVerts]);
+    {
+        EdgeGraph::Array<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::uint32_t i = 0; i < nTris; ++i) {
+            forEachEntry(i, [&](std::uint32_t lo, std::uint32_t hi) {
+                other[fill[lo]] = hi;
+                m_edges.tris[fill[lo]++] = i;
+            });
         }
+    }
+
+    m_edges.firstEdge.resize(std::size_t(nVerts) + 1);
+    m_edges.higher.clear();
+    m_edges.firstTri.clear();
+    // A closed mesh has two entries for every edge.
+    m_edges.higher.reserve(start[nVerts] / 2 + 16);
+    m_edges.firstTri.reserve(start[nVerts] / 2 + 17);
+    for (std::uint32_t v = 0; v < nVerts; ++v) {
+        if (v % 4096 == 0)
+            throwIfCancelled();
+        m_edges.firstEdge[v] = std::uint32_t(m_edges.higher.size());
+        const std::uint32_t b = start[v], e = start[v + 1];
+        // Insertion sort by the higher vertex, stable: a vertex has few edges.
+        for (std::uint32_t k = b + 1; k < e; ++k) {
+            const std::uint32_t o = other[k], t = m_edges.tris[k];
+            std::uint32_t j = k;
+            for (; j > b && other[j - 1] > o; --j) {
+                other[j] = other[j - 1];
+                m_edges.tris[j] = m_edges.tris[j - 1];
+            }
+            other[j] = o;
+            m_edges.tris[j] = t;
+        }
+        for (std::uint32_t k = b; k < e; ++k) {
+            if (k == b || other[k] != other[k - 1]) {
+                m_edges.higher.push_back(other[k]);
+                m_edges.firstTri.push_back(k);
+            }
+        }
+    }
+    m_edges.firstEdge[nVerts] = std::uint32_t(m_edges.higher.size());
+    m_edges.firstTri.push_back(std::uint32_t(m_edges.tris.size()));
+
+    m_edges.crossing.assign(m_edges.higher.size(), 0);
+    for (std::uint32_t e = 0; e < m_edges.higher.size(); ++e) {
+        const std::uint32_t first = m_edges.firstTri[e], last = m_edges.firstTri[e + 1];
+        if (last - first < 2)
+            continue;
+        const std::uint8_t label = m_mesh->tris[m_edges.tris[first]].data.boolLabel;
+        for (std::uint32_t k = first + 1; k < last; ++k)
+            if (m_mesh->tris[m_edges.tris[k]].data.boolLabel != label)
+                m_edges.crossing[e] = 1;
     }
 }
 
-template<class Action>
-void BoolProblem::for_ecache(Action action)
+std::uint32_t BoolProblem::EdgeGraph::find(std::uint32_t a, std::uint32_t b) const
 {
-    for (std::uint32_t i = 0; i < m_ecache.skeleton.size(); ++i) {
-        for (const auto &entry : m_ecache.skeleton[i]) {
-            if (!entry.data.isIntersectionEdge) {
-                action(i, entry.otherVertex, false, entry.triIds);
-                continue;
-            }
-            ShortVec<std::uint32_t, 2> second, first;
-            for (std::uint32_t t : entry.triIds)
-                (m_mesh->tris[t].data.boolLabel & 1 ? second : first).push_back(t);
-            action(i, entry.otherVertex, true, second);
-            action(i, entry.otherVertex, true, first);
-        }
-    }
+    const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+    for (std::uint32_t e = firstEdge[lo]; e < firstEdge[lo + 1]; ++e)
+        if (higher[e] == hi)
+            return e;
+    TRELBOOL_FAIL("the edge graph has no edge between two corners of a triangle");
 }
 
 bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
@@ -254,7 +325,7 @@ bool BoolProblem::isInside(std::uint32_t t, std::uint8_t operand)
 void BoolProblem::doDeleteAndFlip(Classifier classify)
 {
     // The edge graph is done with; the result is written without it.
-    m_ecache = Mesh::EGraphCache<BoolEdata>();
+    m_edges = EdgeGraph();
 
     // What a topology cache would leave after deleting the doomed triangles and
     // committing, written straight into the lists: kept triangles in their order,

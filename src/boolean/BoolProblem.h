@@ -6,20 +6,18 @@
 // piece, spread by a flood fill that flips at crossing edges), and is kept,
 // deleted or turned over by the operation.
 
+#include "boolean/KernelMemory.h"
 #include "boolean/KernelMesh.h"
 #include "boolean/KernelRandom.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace trelbool {
 
 class BoolProblem
 {
 public:
-    struct BoolEdata
-    {
-        bool isIntersectionEdge = false;
-    };
     enum TriCode : std::uint8_t { KEEP_TRI = 0, DELETE_TRI = 1, FLIP_TRI = 2 };
     using Classifier = TriCode (*)(std::uint8_t boolLabel);
 
@@ -37,12 +35,27 @@ public:
     int recasts() const { return m_recasts; }
 
 private:
-    void populateECache();
-    template<class Action>
-    void for_ecache(Action action);
+    // The mesh's edges for the classification, in flat arrays: the edges of
+    // lower vertex v are v's run of `higher`, edge k's triangles (ascending,
+    // a triangle as often as it runs along the edge in one direction) k's run
+    // of `tris`. A crossing edge joins triangles of different labels.
+    struct EdgeGraph
+    {
+        template<class T>
+        using Array = std::vector<T, BigAllocator<T>>;
+        Array<std::uint32_t> firstEdge; // by vertex, one more at the end
+        Array<std::uint32_t> higher;    // by edge
+        Array<std::uint32_t> firstTri;  // by edge, one more at the end
+        Array<std::uint32_t> tris;
+        Array<std::uint8_t> crossing; // by edge
+
+        // The edge between a and b, which must exist.
+        std::uint32_t find(std::uint32_t a, std::uint32_t b) const;
+    };
+    void buildEdgeGraph();
 
     Mesh *m_mesh;
-    Mesh::EGraphCache<BoolEdata> m_ecache;
+    EdgeGraph m_edges;
     KernelRandom m_random;
     int m_recasts = 0;
 };

@@ -4,7 +4,9 @@
 #include "boolean/GridOrient.h"
 #include "boolean/KernelCancel.h"
 #include "boolean/KernelError.h"
+#include "scenegraph/TrelParallel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -20,14 +22,15 @@ constexpr const char *outOfTries = "Ran out of tries to perturb the mesh";
 // [-2^30, 2^30) grid steps with a wide margin.
 constexpr double gridLimit = 1073741824.0 - 65536.0;
 
-BBox3d boxOf(const IsctProblem &p, const TopoEdge *e)
+BBox3d edgeBox(const IsctProblem &p, std::uint32_t e)
 {
-    return trelbool::boxOf(p.qpos(e->verts[0]), p.qpos(e->verts[1]));
+    return trelbool::boxOf(p.qpos(p.edgeVert(e, 0)), p.qpos(p.edgeVert(e, 1)));
 }
 
-BBox3d boxOf(const IsctProblem &p, const TopoTri *t)
+BBox3d triBox(const IsctProblem &p, std::uint32_t t)
 {
-    return trelbool::boxOf(p.qpos(t->verts[0]), p.qpos(t->verts[1]), p.qpos(t->verts[2]));
+    return trelbool::boxOf(p.qpos(p.triVert(t, 0)), p.qpos(p.triVert(t, 1)),
+                           p.qpos(p.triVert(t, 2)));
 }
 
 } // namespace
@@ -40,7 +43,7 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
         m_ownRandom = std::make_unique<KernelRandom>();
         m_random = m_ownRandom.get();
     }
-    tris.for_each([](TopoTri *t) { t->data = nullptr; });
+    m_tprob.assign(mesh->tris.size(), nullptr);
 
     double maxMagnitude = 0.0;
     for (const CorkVertex &v : mesh->verts) {
@@ -57,13 +60,10 @@ IsctProblem::IsctProblem(Mesh *m, KernelRandom *random)
     m_ctx.reshrink = std::ldexp(1.0, e - 29);
 
     quantized_coords.resize(mesh->verts.size());
-    std::size_t w = 0;
-    verts.for_each([&](TopoVert *v) {
-        const Vec3d &p = mesh->verts[v->ref].position;
-        quantized_coords[w] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
-        v->data = &quantized_coords[w];
-        ++w;
-    });
+    for (std::size_t v = 0; v < quantized_coords.size(); ++v) {
+        const Vec3d &p = mesh->verts[v].position;
+        quantized_coords[v] = Vec3d(quantize(p.x), quantize(p.y), quantize(p.z));
+    }
 }
 
 IsctProblem::~IsctProblem() = default;
@@ -79,25 +79,70 @@ void IsctProblem::bvh_edge_tri(Action action)
     // A mesh without edges has nothing to cross, and the tree needs an item.
     if (edges.size() == 0)
         return;
-    std::vector<GeomBlob<TopoEdge *>, BigAllocator<GeomBlob<TopoEdge *>>> blobs;
-    blobs.reserve(edges.size());
-    edges.for_each([&](TopoEdge *e) {
-        GeomBlob<TopoEdge *> b;
-        b.bbox = boxOf(*this, e);
-        b.id = e;
-        blobs.push_back(b);
-    });
-    AABVH<TopoEdge *> tree(std::move(blobs), *m_random);
+    // The tree's items in the order of the edges' walk; their exact boxes come
+    // from the quantised positions rather than from the tree.
+    std::vector<std::uint32_t, BigAllocator<std::uint32_t>> items;
+    items.reserve(edges.size());
+    edges.for_each([&](std::uint32_t e) { items.push_back(e); });
+    const auto boxOfEdge = [this](std::uint32_t e) { return edgeBox(*this, e); };
+    const AABVH<std::uint32_t> tree(
+        unsigned(items.size()), [&](unsigned i) { return boxOfEdge(items[i]); },
+        [&](unsigned i) { return items[i]; }, *m_random);
+    items = decltype(items)();
+
+    // The tree's queries and the plain separation test only read, so they run
+    // side by side, a round of blocks of triangles at a time; the action then
+    // sees each triangle's edges in the walk's order, as one query after
+    // another gives them, and after an action says stop no triangle after
+    // the current one is seen.
+    std::vector<std::uint32_t, BigAllocator<std::uint32_t>> walk;
+    walk.reserve(tris.size());
+    tris.for_each([&](std::uint32_t t) { walk.push_back(t); });
+    struct Block
+    {
+        std::vector<std::uint32_t> edges; // the candidates of its triangles in turn
+        std::vector<std::uint32_t> ends;  // where each triangle's end
+    };
+    constexpr std::size_t blockTris = 1024;
+    const int threads = TrelParallel::threadCount();
+    const std::size_t roundBlocks = std::size_t(threads) * 4;
+    std::vector<Block> blocks(roundBlocks);
     bool stop = false;
-    tris.for_each([&](TopoTri *t) {
-        if (stop)
-            return;
-        throwIfCancelled();
-        tree.for_each_in_box(boxOf(*this, t), [&](TopoEdge *e) {
-            if (!action(e, t))
-                stop = true;
-        });
-    });
+    for (std::size_t first = 0; first < walk.size() && !stop; first += blockTris * roundBlocks) {
+        const std::size_t count
+            = std::min(roundBlocks, (walk.size() - first + blockTris - 1) / blockTris);
+        TrelParallel::forEach(
+            int(count),
+            [&](int b) {
+                Block &block = blocks[std::size_t(b)];
+                block.edges.clear();
+                block.ends.clear();
+                const std::size_t from = first + std::size_t(b) * blockTris;
+                const std::size_t to = std::min(from + blockTris, walk.size());
+                for (std::size_t j = from; j < to; ++j) {
+                    const std::uint32_t t = walk[j];
+                    tree.for_each_in_box(triBox(*this, t), boxOfEdge, [&](std::uint32_t e) {
+                        if (!plainlyApart(e, t))
+                            block.edges.push_back(e);
+                    });
+                    block.ends.push_back(std::uint32_t(block.edges.size()));
+                }
+            },
+            // The cancel flag is this thread's.
+            [](int) { throwIfCancelled(); }, threads, 20);
+        for (std::size_t b = 0; b < count && !stop; ++b) {
+            const Block &block = blocks[b];
+            const std::size_t from = first + b * blockTris;
+            std::uint32_t at = 0;
+            for (std::size_t i = 0; i < block.ends.size() && !stop; ++i) {
+                throwIfCancelled();
+                const std::uint32_t t = walk[from + i];
+                for (; at < block.ends[i]; ++at)
+                    if (!action(block.edges[at], t))
+                        stop = true;
+            }
+        }
+    }
 }
 
 void IsctProblem::findIntersections()
@@ -121,14 +166,14 @@ void IsctProblem::findIntersections()
 bool IsctProblem::tryToFindIntersections()
 {
     m_ctx.degeneracy_count = 0;
-    bvh_edge_tri([this](TopoEdge *e, TopoTri *t) {
-        if (crossesBoxed(e, t)) {
+    bvh_edge_tri([this](std::uint32_t e, std::uint32_t t) {
+        if (crossesExactly(e, t)) {
             GluePointMarker *glue = newGluePt();
             glue->is_edge_tri = true;
             glue->edge = e;
             glue->tris[0] = t;
             IsctVertType *p = getTprob(t)->addInteriorEndpoint(this, e, glue);
-            for (TopoTri *s : e->tris)
+            for (const std::uint32_t s : edgeTris(e))
                 getTprob(s)->addBoundaryEndpoint(this, t, e, p);
         }
         return m_ctx.degeneracy_count <= 0;
@@ -143,20 +188,20 @@ void IsctProblem::findTriplePoints()
 {
     struct Triple
     {
-        TopoTri *t0, *t1, *t2;
+        std::uint32_t t0, t1, t2;
     };
     std::vector<Triple> candidates;
     tri_problems.for_each([&](TriangleProblem *p) {
-        TopoTri *t0 = p->the_tri;
+        const std::uint32_t t0 = p->the_tri;
         const unsigned n = p->isct_segments.size();
         for (unsigned i = 0; i < n; ++i) {
             for (unsigned j = i + 1; j < n; ++j) {
-                TopoTri *t1 = p->isct_segments[i]->other_tri;
-                TopoTri *t2 = p->isct_segments[j]->other_tri;
+                const std::uint32_t t1 = p->isct_segments[i]->other_tri;
+                const std::uint32_t t2 = p->isct_segments[j]->other_tri;
                 // Each triple once, from its first triangle.
-                if (!(t0->ref < t1->ref && t0->ref < t2->ref))
+                if (!(t0 < t1 && t0 < t2))
                     continue;
-                const TriangleProblem *p1 = static_cast<TriangleProblem *>(t1->data);
+                const TriangleProblem *p1 = m_tprob[t1];
                 if (!p1)
                     continue;
                 for (const IsctEdgeType *s : p1->isct_segments)
@@ -182,60 +227,69 @@ void IsctProblem::findTriplePoints()
     }
 }
 
-bool IsctProblem::checkIsct(TopoEdge *e, TopoTri *t)
+bool IsctProblem::checkIsct(std::uint32_t e, std::uint32_t t)
 {
-    for (const TopoVert *tv : t->verts)
-        if (e->verts[0] == tv || e->verts[1] == tv)
+    for (unsigned k = 0; k < 3; ++k)
+        if (edgeVert(e, 0) == triVert(t, k) || edgeVert(e, 1) == triVert(t, k))
             return false;
-    if (!hasIsct(boxOf(*this, e), boxOf(*this, t)))
+    if (!hasIsct(edgeBox(*this, e), triBox(*this, t)))
         return false;
     return crossesBoxed(e, t);
 }
 
-bool IsctProblem::crossesBoxed(TopoEdge *e, TopoTri *t)
+bool IsctProblem::crossesBoxed(std::uint32_t e, std::uint32_t t)
 {
-    for (const TopoVert *tv : t->verts)
-        if (e->verts[0] == tv || e->verts[1] == tv)
-            return false;
+    return !plainlyApart(e, t) && crossesExactly(e, t);
+}
+
+bool IsctProblem::plainlyApart(std::uint32_t e, std::uint32_t t) const
+{
+    const std::uint32_t e0v = edgeVert(e, 0), e1v = edgeVert(e, 1);
+    const std::uint32_t t0v = triVert(t, 0), t1v = triVert(t, 1), t2v = triVert(t, 2);
+    if (e0v == t0v || e0v == t1v || e0v == t2v || e1v == t0v || e1v == t1v || e1v == t2v)
+        return true;
     // Most pairs from the box query miss each other plainly; exact integer
     // signs answer those at once, and they do not count an edge parallel to
     // the plane or lying beside the triangle in it as a degeneracy.
     const double mag = m_ctx.magnify;
-    const GridPoint e0 = toGrid(qpos(e->verts[0]), mag), e1 = toGrid(qpos(e->verts[1]), mag);
-    const GridPoint p0 = toGrid(qpos(t->verts[0]), mag), p1 = toGrid(qpos(t->verts[1]), mag),
-                    p2 = toGrid(qpos(t->verts[2]), mag);
-    if (separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate)
-        return false;
+    const GridPoint e0 = toGrid(qpos(e0v), mag), e1 = toGrid(qpos(e1v), mag);
+    const GridPoint p0 = toGrid(qpos(t0v), mag), p1 = toGrid(qpos(t1v), mag),
+                    p2 = toGrid(qpos(t2v), mag);
+    return separate(e0, e1, p0, p1, p2) == EdgeTriSeparation::Separate;
+}
+
+bool IsctProblem::crossesExactly(std::uint32_t e, std::uint32_t t)
+{
     Empty3d::TriEdgeIn in;
-    for (int k = 0; k < 3; ++k)
-        in.tri[k] = qpos(t->verts[k]);
-    in.edge[0] = qpos(e->verts[0]);
-    in.edge[1] = qpos(e->verts[1]);
+    for (unsigned k = 0; k < 3; ++k)
+        in.tri[k] = qpos(triVert(t, k));
+    in.edge[0] = qpos(edgeVert(e, 0));
+    in.edge[1] = qpos(edgeVert(e, 1));
     return !Empty3d::emptyExact(in, m_ctx);
 }
 
-bool IsctProblem::checkIsct(TopoTri *t0, TopoTri *t1, TopoTri *t2)
+bool IsctProblem::checkIsct(std::uint32_t t0, std::uint32_t t1, std::uint32_t t2)
 {
-    const TopoVert *common = nullptr;
-    for (int i = 0; i < 3 && !common; ++i)
-        for (int j = 0; j < 3 && !common; ++j)
-            if (t0->verts[i] == t1->verts[j])
-                common = t0->verts[i];
-    if (common)
-        for (const TopoVert *v : t2->verts)
-            if (v == common)
+    std::uint32_t common = noTopo;
+    for (unsigned i = 0; i < 3 && common == noTopo; ++i)
+        for (unsigned j = 0; j < 3 && common == noTopo; ++j)
+            if (triVert(t0, i) == triVert(t1, j))
+                common = triVert(t0, i);
+    if (common != noTopo)
+        for (unsigned k = 0; k < 3; ++k)
+            if (triVert(t2, k) == common)
                 return false;
     Empty3d::TriTriTriIn in;
-    const TopoTri *ts[3] = {t0, t1, t2};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            in.tri[i][k] = qpos(ts[i]->verts[k]);
+    const std::uint32_t ts[3] = {t0, t1, t2};
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[i][k] = qpos(triVert(ts[i], k));
     return !Empty3d::emptyExact(in, m_ctx);
 }
 
 void IsctProblem::reset()
 {
-    tri_problems.for_each([](TriangleProblem *p) { p->the_tri->data = nullptr; });
+    tri_problems.for_each([this](TriangleProblem *p) { m_tprob[p->the_tri] = nullptr; });
     glue_points.clear();
     tri_problems.clear();
     isct_verts.clear();
@@ -258,7 +312,8 @@ void IsctProblem::perturbPositions()
     // are still the unperturbed ones; most operations never need the copy.
     if (m_unperturbed.empty())
         m_unperturbed = quantized_coords;
-    for (std::size_t i = 0; i < quantized_coords.size(); ++i) {
+    // From the newest vertex down, the order the offsets were always drawn in.
+    for (std::size_t i = quantized_coords.size(); i-- > 0;) {
         for (unsigned k = 0; k < 3; ++k) {
             const unsigned r = unsigned(m_random->next());
             double offset = double(1 + (r >> 1) % maxSteps);
@@ -276,8 +331,8 @@ bool IsctProblem::hasIntersections()
 {
     m_ctx.degeneracy_count = 0;
     bool found = false;
-    bvh_edge_tri([&](TopoEdge *e, TopoTri *t) {
-        if (crossesBoxed(e, t)) {
+    bvh_edge_tri([&](std::uint32_t e, std::uint32_t t) {
+        if (crossesExactly(e, t)) {
             found = true;
             return false;
         }
@@ -289,18 +344,18 @@ bool IsctProblem::hasIntersections()
     return found || m_ctx.degeneracy_count > 0;
 }
 
-TriangleProblem *IsctProblem::getTprob(TopoTri *t)
+TriangleProblem *IsctProblem::getTprob(std::uint32_t t)
 {
-    if (t->data)
-        return static_cast<TriangleProblem *>(t->data);
+    if (m_tprob[t])
+        return m_tprob[t];
     TriangleProblem *p = tri_problems.alloc();
     p->the_tri = t;
-    t->data = p;
-    for (int k = 0; k < 3; ++k)
-        p->orig_corners[k] = newOrigVert(t->verts[k]);
-    p->orig_sides[0] = newOrigEdge(t->edges[0], p->orig_corners[1], p->orig_corners[2]);
-    p->orig_sides[1] = newOrigEdge(t->edges[1], p->orig_corners[2], p->orig_corners[0]);
-    p->orig_sides[2] = newOrigEdge(t->edges[2], p->orig_corners[0], p->orig_corners[1]);
+    m_tprob[t] = p;
+    for (unsigned k = 0; k < 3; ++k)
+        p->orig_corners[k] = newOrigVert(triVert(t, k));
+    p->orig_sides[0] = newOrigEdge(triEdge(t, 0), p->orig_corners[1], p->orig_corners[2]);
+    p->orig_sides[1] = newOrigEdge(triEdge(t, 1), p->orig_corners[2], p->orig_corners[0]);
+    p->orig_sides[2] = newOrigEdge(triEdge(t, 2), p->orig_corners[0], p->orig_corners[1]);
     return p;
 }
 
@@ -309,7 +364,7 @@ GluePointMarker *IsctProblem::newGluePt()
     return glue_points.alloc();
 }
 
-OrigVertType *IsctProblem::newOrigVert(TopoVert *v)
+OrigVertType *IsctProblem::newOrigVert(std::uint32_t v)
 {
     OrigVertType *o = orig_verts.alloc();
     o->mesh_vert = v;
@@ -333,14 +388,14 @@ Edge *withEnds(Edge *s, GenericVertType *a, GenericVertType *b, bool onBoundary)
 
 } // namespace
 
-OrigEdgeType *IsctProblem::newOrigEdge(TopoEdge *e, OrigVertType *a, OrigVertType *b)
+OrigEdgeType *IsctProblem::newOrigEdge(std::uint32_t e, OrigVertType *a, OrigVertType *b)
 {
     OrigEdgeType *o = withEnds(orig_edges.alloc(), a, b, true);
     o->mesh_edge = e;
     return o;
 }
 
-IsctEdgeType *IsctProblem::newIsctEdge(IsctVertType *p, TopoTri *t)
+IsctEdgeType *IsctProblem::newIsctEdge(IsctVertType *p, std::uint32_t t)
 {
     IsctEdgeType *ie = isct_edges.alloc();
     ie->on_boundary = false;

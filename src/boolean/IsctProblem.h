@@ -45,24 +45,27 @@ public:
 
     int attempts() const { return m_attempts; }
     Empty3d::Context &context() { return m_ctx; }
-    const Vec3d &qpos(const TopoVert *v) const { return *static_cast<const Vec3d *>(v->data); }
+    const Vec3d &qpos(std::uint32_t v) const { return quantized_coords[v]; }
     using Coords = std::vector<Vec3d, BigAllocator<Vec3d>>;
+    // By vertex; the new vertices of resolving have none.
     const Coords &quantizedCoords() const { return quantized_coords; }
     // The grid rounding: truncation toward zero to whole grid steps.
     double quantize(double c) const;
 
-    TriangleProblem *getTprob(TopoTri *t);
+    TriangleProblem *getTprob(std::uint32_t t);
+    // Null while t is not cut.
+    TriangleProblem *problemOf(std::uint32_t t) const { return m_tprob[t]; }
     GluePointMarker *newGluePt();
-    OrigVertType *newOrigVert(TopoVert *v);
-    OrigEdgeType *newOrigEdge(TopoEdge *e, OrigVertType *a, OrigVertType *b);
-    IsctEdgeType *newIsctEdge(IsctVertType *p, TopoTri *t);
+    OrigVertType *newOrigVert(std::uint32_t v);
+    OrigEdgeType *newOrigEdge(std::uint32_t e, OrigVertType *a, OrigVertType *b);
+    IsctEdgeType *newIsctEdge(IsctVertType *p, std::uint32_t t);
     IsctVertType *newIsctVert(GluePointMarker *glue);
     SplitEdgeType *newSplitEdge(GenericVertType *a, GenericVertType *b, bool onBoundary);
     GenericTriType *newGenericTri();
     void releaseEdge(GenericEdgeType *edge);
 
-    bool checkIsct(TopoEdge *e, TopoTri *t);
-    bool checkIsct(TopoTri *t0, TopoTri *t1, TopoTri *t2);
+    bool checkIsct(std::uint32_t e, std::uint32_t t);
+    bool checkIsct(std::uint32_t t0, std::uint32_t t1, std::uint32_t t2);
 
     IterPool<GluePointMarker> glue_points;
     IterPool<TriangleProblem> tri_problems;
@@ -81,15 +84,24 @@ protected:
 private:
     bool tryToFindIntersections();
     void reset();
+    // Hands action(e, t) the edge-triangle pairs whose boxes meet and that
+    // are not plainly apart, triangle by triangle in the walk's order.
     template<class Action>
     void bvh_edge_tri(Action action);
     // checkIsct without the box test, for pairs the tree's box query gave.
-    bool crossesBoxed(TopoEdge *e, TopoTri *t);
+    bool crossesBoxed(std::uint32_t e, std::uint32_t t);
+    // Whether e and t share a vertex or exact integer signs separate them;
+    // reads the positions only, so it may run on any thread.
+    bool plainlyApart(std::uint32_t e, std::uint32_t t) const;
+    // crossesBoxed for a pair that is not plainly apart: the predicate, which
+    // counts its calls and degeneracies.
+    bool crossesExactly(std::uint32_t e, std::uint32_t t);
     void findTriplePoints();
     void subdivideAll();
 
     Coords quantized_coords;
     Coords m_unperturbed; // made by the first perturbation
+    std::vector<TriangleProblem *, BigAllocator<TriangleProblem *>> m_tprob; // by triangle
     Empty3d::Context m_ctx;
     std::unique_ptr<KernelRandom> m_ownRandom;
     KernelRandom *m_random;

@@ -20,7 +20,7 @@ struct GluePointMarker;
 struct GenericVertType
 {
     virtual ~GenericVertType();
-    TopoVert *mesh_vert = nullptr;        // null for a new intersection point until resolved
+    std::uint32_t mesh_vert = noTopo;     // none for a new intersection point until resolved
     Vec3d coord;                          // on the quantised scale
     bool on_boundary = false;             // a corner, or on a side of the triangle
     std::uint32_t index = 0;              // position in the subdivision's point list
@@ -40,7 +40,7 @@ struct OrigVertType : GenericVertType
 struct GenericEdgeType
 {
     virtual ~GenericEdgeType();
-    TopoEdge *mesh_edge = nullptr; // for a side of the triangle
+    std::uint32_t mesh_edge = noTopo; // for a side of the triangle
     bool on_boundary = false;
     std::uint32_t index = 0;
     GenericVertType *ends[2] = {nullptr, nullptr};
@@ -54,7 +54,7 @@ struct OrigEdgeType : GenericEdgeType
 // Where the problem's triangle crosses other_tri.
 struct IsctEdgeType : GenericEdgeType
 {
-    TopoTri *other_tri = nullptr;
+    std::uint32_t other_tri = noTopo;
 };
 
 struct SplitEdgeType : GenericEdgeType
@@ -63,7 +63,7 @@ struct SplitEdgeType : GenericEdgeType
 
 struct GenericTriType
 {
-    TopoTri *mesh_tri = nullptr;
+    std::uint32_t mesh_tri = noTopo;
     GenericVertType *corners[3] = {nullptr, nullptr, nullptr};
 };
 
@@ -72,8 +72,8 @@ struct GluePointMarker
 {
     ShortVec<IsctVertType *, 3> copies;
     bool is_edge_tri = false;
-    TopoEdge *edge = nullptr; // edge-triangle kind only
-    TopoTri *tris[3] = {nullptr, nullptr, nullptr};
+    std::uint32_t edge = noTopo; // edge-triangle kind only
+    std::uint32_t tris[3] = {noTopo, noTopo, noTopo};
 };
 
 struct TriangleProblem
@@ -83,14 +83,15 @@ struct TriangleProblem
     OrigVertType *orig_corners[3] = {nullptr, nullptr, nullptr};
     OrigEdgeType *orig_sides[3] = {nullptr, nullptr, nullptr}; // side k opposite corner k
     ShortVec<GenericTriType *, 8> pieces;
-    TopoTri *the_tri = nullptr;
+    std::uint32_t the_tri = noTopo;
 
     // The point where edge e pierces this triangle.
-    IsctVertType *addInteriorEndpoint(IsctProblem *iprob, TopoEdge *e, GluePointMarker *glue);
+    IsctVertType *addInteriorEndpoint(IsctProblem *iprob, std::uint32_t e, GluePointMarker *glue);
     // A copy of p (where e pierces t) on this triangle's side e.
-    void addBoundaryEndpoint(IsctProblem *iprob, TopoTri *t, TopoEdge *e, IsctVertType *p);
+    void addBoundaryEndpoint(IsctProblem *iprob, std::uint32_t t, std::uint32_t e, IsctVertType *p);
     // The common point of this triangle with a and b.
-    void addInteriorPoint(IsctProblem *iprob, TopoTri *a, TopoTri *b, GluePointMarker *glue);
+    void addInteriorPoint(IsctProblem *iprob, std::uint32_t a, std::uint32_t b,
+                          GluePointMarker *glue);
     // Closes the crossing segments still missing their second end at the
     // vertex the two triangles share.
     void consolidate(IsctProblem *iprob);

@@ -1,9 +1,8 @@
 #pragma once
 
-// Storage for the kernel's large arrays and pool chunks. A large mesh makes
-// hundreds of megabytes of short-lived records, and faulting in fresh pages
-// one by one costs more than the work on them: blocks of 2 MB and more are
-// asked for in huge pages where the system offers them.
+// Storage for the kernel's large arrays and pool chunks: one place that
+// decides how the kernel's short-lived hundreds of megabytes are asked for
+// (plain pages, see KernelMemory.cpp).
 
 #include <cstddef>
 #include <new>

@@ -15,75 +15,103 @@ namespace trelbool {
 
 namespace {
 
-struct EdgeEntry
-{
-    std::uint32_t other_vert = 0;
-    TopoEdge *edge = nullptr;
-};
-
-// New edges by their two vertices: bucket of the smaller index, keyed by the
-// larger. Edges from before resolving are not in it.
+// New edges by their two vertices, in an open-addressed table keyed by the
+// pair (smaller index, larger index); edges from before resolving are not in
+// it. Only the cut triangles' pieces come here, a small part of a large mesh.
 class EdgeCache
 {
 public:
-    EdgeCache(IsctProblem *iprob, std::size_t vertexCount)
+    EdgeCache(IsctProblem *iprob, std::size_t expected)
         : m_iprob(iprob)
-        , m_buckets(vertexCount)
-    {}
-
-    TopoEdge *operator()(TopoVert *a, TopoVert *b)
     {
-        if (TopoEdge *e = find(a, b))
-            return e;
-        const std::uint32_t i = std::min(a->ref, b->ref), j = std::max(a->ref, b->ref);
-        TopoEdge *e = m_iprob->newEdge(a, b);
-        m_buckets[i].push_back(EdgeEntry{j, e});
+        std::size_t size = 16;
+        while (size < 2 * expected)
+            size *= 2;
+        m_slots.assign(size, Slot{emptyKey, noTopo});
+    }
+
+    std::uint32_t operator()(std::uint32_t a, std::uint32_t b)
+    {
+        const std::uint64_t key = keyOf(a, b);
+        std::size_t at = slotOf(key);
+        if (m_slots[at].key == key)
+            return m_slots[at].edge;
+        if (2 * (m_used + 1) > m_slots.size()) {
+            grow();
+            at = slotOf(key);
+        }
+        const std::uint32_t e = m_iprob->newEdge(a, b);
+        m_slots[at] = Slot{key, e};
+        ++m_used;
         return e;
     }
 
-    TopoEdge *find(const TopoVert *a, const TopoVert *b) const
+    std::uint32_t find(std::uint32_t a, std::uint32_t b) const
     {
-        const std::uint32_t i = std::min(a->ref, b->ref), j = std::max(a->ref, b->ref);
-        for (const EdgeEntry &entry : m_buckets[i])
-            if (entry.other_vert == j)
-                return entry.edge;
-        return nullptr;
+        const std::uint64_t key = keyOf(a, b);
+        const Slot &slot = m_slots[slotOf(key)];
+        return slot.key == key ? slot.edge : noTopo;
     }
 
 private:
+    static constexpr std::uint64_t emptyKey = ~std::uint64_t(0);
+    struct Slot
+    {
+        std::uint64_t key;
+        std::uint32_t edge;
+    };
+
+    static std::uint64_t keyOf(std::uint32_t a, std::uint32_t b)
+    {
+        return a < b ? (std::uint64_t(a) << 32 | b) : (std::uint64_t(b) << 32 | a);
+    }
+
+    // The slot holding key, or the empty slot where it would go.
+    std::size_t slotOf(std::uint64_t key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (m_slots[at].key != key && m_slots[at].key != emptyKey)
+            at = (at + 1) & mask;
+        return at;
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(2 * m_slots.size(), Slot{emptyKey, noTopo});
+        old.swap(m_slots);
+        for (const Slot &s : old)
+            if (s.key != emptyKey)
+                m_slots[slotOf(s.key)] = s;
+    }
+
     IsctProblem *m_iprob;
-    std::vector<ShortVec<EdgeEntry, 8>> m_buckets;
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
 };
 
 void createRealPtFromGluePt(IsctProblem *iprob, GluePointMarker *glue)
 {
     TRELBOOL_ENSURE(glue->copies.size() > 0);
-    TopoVert *v = iprob->newVert();
-    iprob->mesh->verts[v->ref].position = glue->copies[0]->coord;
+    const std::uint32_t v = iprob->newVert();
+    iprob->mesh->verts[v].position = glue->copies[0]->coord;
     for (IsctVertType *copy : glue->copies)
         copy->mesh_vert = v;
 }
 
 void createRealTriangles(IsctProblem *iprob, TriangleProblem *p, EdgeCache &cache)
 {
-    const std::uint8_t label = iprob->mesh->tris[p->the_tri->ref].data.boolLabel;
+    const std::uint8_t label = iprob->mesh->tris[p->the_tri].data.boolLabel;
     for (GenericTriType *piece : p->pieces) {
-        TopoTri *t = iprob->newTri();
+        std::uint32_t v[3];
+        for (unsigned k = 0; k < 3; ++k)
+            v[k] = piece->corners[k]->mesh_vert;
+        std::uint32_t e[3];
+        for (unsigned k = 0; k < 3; ++k)
+            e[k] = cache(v[(k + 1) % 3], v[(k + 2) % 3]);
+        const std::uint32_t t = iprob->newTri(v[0], v[1], v[2], e);
         piece->mesh_tri = t;
-        Mesh::Tri &mt = iprob->mesh->tris[t->ref];
-        std::uint32_t *corner[3] = {&mt.a, &mt.b, &mt.c};
-        for (int k = 0; k < 3; ++k) {
-            TopoVert *v = piece->corners[k]->mesh_vert;
-            t->verts[k] = v;
-            v->tris.push_back(t);
-            *corner[k] = v->ref;
-        }
-        for (int k = 0; k < 3; ++k) {
-            TopoEdge *e = cache(t->verts[(k + 1) % 3], t->verts[(k + 2) % 3]);
-            t->edges[k] = e;
-            e->tris.push_back(t);
-        }
-        mt.data.boolLabel = label;
+        iprob->mesh->tris[t].data.boolLabel = label;
     }
     iprob->deleteTri(p->the_tri);
 }
@@ -97,19 +125,18 @@ void IsctProblem::resolveAllIntersections()
     tri_problems.for_each([&](TriangleProblem *p) { pieces += p->pieces.size(); });
     mesh->verts.reserve(mesh->verts.size() + glue_points.size());
     mesh->tris.reserve(mesh->tris.size() + pieces);
+    reserve(glue_points.size(), pieces, 3 * pieces);
     glue_points.for_each([&](GluePointMarker *g) { createRealPtFromGluePt(this, g); });
-    EdgeCache cache(this, mesh->verts.size());
+    EdgeCache cache(this, 3 * pieces);
     tri_problems.for_each([&](TriangleProblem *p) {
         throwIfCancelled();
         createRealTriangles(this, p, cache);
     });
     isct_edges.for_each([&](IsctEdgeType *s) {
-        TopoEdge *e = cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert);
-        TRELBOOL_ENSURE(e);
+        TRELBOOL_ENSURE(cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert) != noTopo);
     });
     split_edges.for_each([&](SplitEdgeType *s) {
-        TopoEdge *e = cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert);
-        TRELBOOL_ENSURE(e);
+        TRELBOOL_ENSURE(cache.find(s->ends[0]->mesh_vert, s->ends[1]->mesh_vert) != noTopo);
     });
 }
 

@@ -4,7 +4,7 @@
 #include "boolean/KernelError.h"
 
 #include <ostream>
-#include <vector>
+#include <utility>
 
 namespace trelbool {
 
@@ -19,70 +19,87 @@ TopoCache::~TopoCache() = default;
 void TopoCache::init()
 {
     const std::uint32_t nVerts = std::uint32_t(mesh->verts.size());
-    std::vector<TopoVert *> vertsByIndex(nVerts);
-    for (std::uint32_t i = 0; i < nVerts; ++i) {
-        TopoVert *v = verts.alloc();
-        v->ref = i;
-        vertsByIndex[i] = v;
-    }
+    const std::uint32_t nTris = std::uint32_t(mesh->tris.size());
+    m_vertTris.assign(nVerts, 0);
+    m_liveVerts = nVerts;
+    m_triEdges.resize(nTris);
 
-    for (std::uint32_t i = 0; i < mesh->tris.size(); ++i) {
+    // Each vertex's triangles in triangle order, as offsets into one list.
+    Array<std::uint32_t> start(std::size_t(nVerts) + 1, 0);
+    for (std::uint32_t i = 0; i < nTris; ++i) {
         const Mesh::Tri &mt = mesh->tris[i];
-        const std::uint32_t idx[3] = {mt.a, mt.b, mt.c};
-        if (idx[0] >= nVerts || idx[1] >= nVerts || idx[2] >= nVerts)
+        if (mt.a >= nVerts || mt.b >= nVerts || mt.c >= nVerts)
             TRELBOOL_FAIL("mesh triangle refers to a vertex out of range");
-        if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2]) {
+        if (mt.a == mt.b || mt.b == mt.c || mt.a == mt.c) {
             ++m_dropped;
+            m_triEdges[i].e[0] = noTopo;
             continue;
         }
-        TopoTri *t = tris.alloc();
-        t->ref = i;
-        for (int k = 0; k < 3; ++k) {
-            t->verts[k] = vertsByIndex[idx[k]];
-            t->verts[k]->tris.push_back(t);
+        ++m_liveTris;
+        ++m_vertTris[mt.a];
+        ++m_vertTris[mt.b];
+        ++m_vertTris[mt.c];
+        m_triEdges[i] = TriEdges{{0, 0, 0}};
+    }
+    for (std::uint32_t v = 0; v < nVerts; ++v)
+        start[v + 1] = start[v] + m_vertTris[v];
+    Array<std::uint32_t> incident(start[nVerts]);
+    {
+        Array<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::uint32_t i = 0; i < nTris; ++i) {
+            if (!triLive(i))
+                continue;
+            for (unsigned k = 0; k < 3; ++k)
+                incident[fill[triVert(i, k)]++] = i;
         }
     }
+
+    // A closed mesh has three edges for every two triangles.
+    m_edges.reserve(std::size_t(m_liveTris) * 3 / 2 + 16);
 
     // Edge {lo, hi} belongs to vertex lo and is made when the first of its
     // triangles (in triangle order) comes up in lo's list; walking the
     // vertices in order gives every edge in the order of its lower vertex,
     // then of its first triangle.
-    std::vector<std::pair<std::uint32_t, TopoEdge *>> local;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> local;
     for (std::uint32_t i = 0; i < nVerts; ++i) {
         if (i % 4096 == 0)
             throwIfCancelled();
-        TopoVert *v0 = vertsByIndex[i];
         local.clear();
         auto edgeTo = [&](std::uint32_t other) {
             for (const auto &entry : local)
                 if (entry.first == other)
                     return entry.second;
-            TopoEdge *e = newEdge(v0, vertsByIndex[other]);
+            const std::uint32_t e = newEdge(i, other);
             local.emplace_back(other, e);
             return e;
         };
-        for (TopoTri *t : v0->tris) {
-            std::uint32_t lo = t->verts[0]->ref, mid = t->verts[1]->ref, hi = t->verts[2]->ref;
+        for (std::uint32_t at = start[i]; at < start[i + 1]; ++at) {
+            const std::uint32_t t = incident[at];
+            const Mesh::Tri &mt = mesh->tris[t];
+            std::uint32_t lo = mt.a, mid = mt.b, hi = mt.c;
             if (lo > mid)
                 std::swap(lo, mid);
             if (mid > hi)
                 std::swap(mid, hi);
             if (lo > mid)
                 std::swap(lo, mid);
-            TopoEdge *found[2] = {nullptr, nullptr};
+            std::uint32_t found[2] = {noTopo, noTopo};
             if (i == lo) {
                 found[0] = edgeTo(mid);
                 found[1] = edgeTo(hi);
             } else if (i == mid) {
                 found[0] = edgeTo(hi);
             }
-            for (TopoEdge *e : found) {
-                if (!e)
+            for (const std::uint32_t e : found) {
+                if (e == noTopo)
                     continue;
-                e->tris.push_back(t);
-                for (int k = 0; k < 3; ++k) {
-                    if (t->verts[k] != e->verts[0] && t->verts[k] != e->verts[1]) {
-                        t->edges[k] = e;
+                addEdgeTri(e, t);
+                const std::uint32_t a = m_edges[e].verts[0], b = m_edges[e].verts[1];
+                for (unsigned k = 0; k < 3; ++k) {
+                    const std::uint32_t c = triVert(t, k);
+                    if (c != a && c != b) {
+                        m_triEdges[t].e[k] = e;
                         break;
                     }
                 }
@@ -91,133 +108,195 @@ void TopoCache::init()
     }
 }
 
-TopoEdge *TopoCache::newEdge(TopoVert *a, TopoVert *b)
+void TopoCache::swapTriEdges(std::uint32_t t, unsigned i, unsigned j)
 {
-    TopoEdge *e = edges.alloc();
-    e->verts[0] = a;
-    e->verts[1] = b;
-    a->edges.push_back(e);
-    b->edges.push_back(e);
+    std::swap(m_triEdges[t].e[i], m_triEdges[t].e[j]);
+}
+
+TopoCache::TriList TopoCache::edgeTris(std::uint32_t e) const
+{
+    const EdgeRecord &r = m_edges[e];
+    if (r.triCount & spilledBit) {
+        const std::vector<std::uint32_t> &list = m_spill[r.tris[0]];
+        return TriList{list.data(), list.data() + list.size()};
+    }
+    return TriList{r.tris, r.tris + r.triCount};
+}
+
+std::uint32_t TopoCache::newEdge(std::uint32_t a, std::uint32_t b)
+{
+    const std::uint32_t e = std::uint32_t(m_edges.size());
+    m_edges.push_back(EdgeRecord{{a, b}, 0, {0, 0}});
+    ++m_liveEdges;
     return e;
 }
 
-void TopoCache::deleteTri(TopoTri *t)
+void TopoCache::reserve(std::size_t moreVerts, std::size_t moreTris, std::size_t moreEdges)
 {
-    for (int k = 0; k < 3; ++k) {
-        t->verts[k]->tris.erase(t);
-        t->edges[k]->tris.erase(t);
-    }
-    for (int k = 0; k < 3; ++k) {
-        TopoEdge *e = t->edges[k];
-        if (e->tris.empty()) {
-            e->verts[0]->edges.erase(e);
-            e->verts[1]->edges.erase(e);
-            edges.free(e);
-        }
-    }
-    for (int k = 0; k < 3; ++k) {
-        TopoVert *v = t->verts[k];
-        if (v->tris.empty())
-            verts.free(v);
-    }
-    tris.free(t);
+    m_vertTris.reserve(m_vertTris.size() + moreVerts);
+    m_triEdges.reserve(m_triEdges.size() + moreTris);
+    m_edges.reserve(m_edges.size() + moreEdges);
 }
 
-TopoVert *TopoCache::newVert()
+void TopoCache::addEdgeTri(std::uint32_t e, std::uint32_t t)
 {
-    const std::uint32_t ref = std::uint32_t(mesh->verts.size());
+    EdgeRecord &r = m_edges[e];
+    if (r.triCount & spilledBit) {
+        m_spill[r.tris[0]].push_back(t);
+        ++r.triCount;
+    } else if (r.triCount < 2) {
+        r.tris[r.triCount++] = t;
+    } else {
+        m_spill.push_back({r.tris[0], r.tris[1], t});
+        r.tris[0] = std::uint32_t(m_spill.size() - 1);
+        r.triCount = 3 | spilledBit;
+    }
+}
+
+void TopoCache::eraseEdgeTri(std::uint32_t e, std::uint32_t t)
+{
+    EdgeRecord &r = m_edges[e];
+    if (r.triCount & spilledBit) {
+        std::vector<std::uint32_t> &list = m_spill[r.tris[0]];
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == t) {
+                list[i] = list.back();
+                list.pop_back();
+                --r.triCount;
+                return;
+            }
+        }
+        return;
+    }
+    for (std::uint32_t i = 0; i < r.triCount; ++i) {
+        if (r.tris[i] == t) {
+            r.tris[i] = r.tris[r.triCount - 1];
+            --r.triCount;
+            return;
+        }
+    }
+}
+
+void TopoCache::deleteTri(std::uint32_t t)
+{
+    const std::uint32_t corner[3] = {triVert(t, 0), triVert(t, 1), triVert(t, 2)};
+    const TriEdges sides = m_triEdges[t];
+    for (const std::uint32_t v : corner)
+        --m_vertTris[v];
+    for (const std::uint32_t e : sides.e)
+        eraseEdgeTri(e, t);
+    for (const std::uint32_t e : sides.e) {
+        if (edgeLive(e) && edgeTris(e).empty()) {
+            m_edges[e].verts[0] = m_edges[e].verts[1] = noTopo;
+            --m_liveEdges;
+        }
+    }
+    for (const std::uint32_t v : corner) {
+        if (m_vertTris[v] == 0) {
+            m_vertTris[v] = deadVert;
+            --m_liveVerts;
+        }
+    }
+    m_triEdges[t].e[0] = noTopo;
+    --m_liveTris;
+}
+
+std::uint32_t TopoCache::newVert()
+{
+    const std::uint32_t v = std::uint32_t(mesh->verts.size());
     mesh->verts.push_back(CorkVertex{});
-    TopoVert *v = verts.alloc();
-    v->ref = ref;
+    m_vertTris.push_back(0);
+    ++m_liveVerts;
     return v;
 }
 
-TopoTri *TopoCache::newTri()
+std::uint32_t TopoCache::newTri(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                const std::uint32_t e[3])
 {
-    const std::uint32_t ref = std::uint32_t(mesh->tris.size());
-    mesh->tris.push_back(Mesh::Tri{});
-    TopoTri *t = tris.alloc();
-    t->ref = ref;
+    const std::uint32_t t = std::uint32_t(mesh->tris.size());
+    Mesh::Tri mt;
+    mt.a = a;
+    mt.b = b;
+    mt.c = c;
+    mesh->tris.push_back(mt);
+    m_triEdges.push_back(TriEdges{{e[0], e[1], e[2]}});
+    ++m_vertTris[a];
+    ++m_vertTris[b];
+    ++m_vertTris[c];
+    for (unsigned k = 0; k < 3; ++k)
+        addEdgeTri(e[k], t);
+    ++m_liveTris;
     return t;
 }
 
 void TopoCache::commit()
 {
-    constexpr std::uint32_t removed = ~std::uint32_t(0);
-
-    std::vector<std::uint32_t> vmap(mesh->verts.size(), removed);
-    verts.for_each([&](TopoVert *v) { vmap[v->ref] = 0; });
-    std::vector<char> liveTri(mesh->tris.size(), 0);
-    tris.for_each([&](TopoTri *t) {
-        liveTri[t->ref] = 1;
-        Mesh::Tri &mt = mesh->tris[t->ref];
-        mt.a = t->verts[0]->ref;
-        mt.b = t->verts[1]->ref;
-        mt.c = t->verts[2]->ref;
-    });
-
+    std::vector<std::uint32_t> vmap(m_vertTris.size(), noTopo);
     std::uint32_t write = 0;
-    for (std::uint32_t read = 0; read < vmap.size(); ++read) {
-        if (vmap[read] == removed)
+    for (std::uint32_t read = 0; read < m_vertTris.size(); ++read) {
+        if (!vertLive(read))
             continue;
         mesh->verts[write] = mesh->verts[read];
+        m_vertTris[write] = m_vertTris[read];
         vmap[read] = write++;
     }
     mesh->verts.resize(write);
-    verts.for_each([&](TopoVert *v) { v->ref = vmap[v->ref]; });
+    m_vertTris.resize(write);
 
-    std::vector<std::uint32_t> tmap(mesh->tris.size(), removed);
+    std::vector<std::uint32_t> tmap(m_triEdges.size(), noTopo);
     write = 0;
-    for (std::uint32_t read = 0; read < liveTri.size(); ++read) {
-        if (!liveTri[read])
+    for (std::uint32_t read = 0; read < m_triEdges.size(); ++read) {
+        if (!triLive(read))
             continue;
         Mesh::Tri mt = mesh->tris[read];
         mt.a = vmap[mt.a];
         mt.b = vmap[mt.b];
         mt.c = vmap[mt.c];
         mesh->tris[write] = mt;
+        m_triEdges[write] = m_triEdges[read];
         tmap[read] = write++;
     }
     mesh->tris.resize(write);
-    tris.for_each([&](TopoTri *t) { t->ref = tmap[t->ref]; });
+    m_triEdges.resize(write);
+
+    for (std::uint32_t e = 0; e < m_edges.size(); ++e) {
+        if (!edgeLive(e))
+            continue;
+        EdgeRecord &r = m_edges[e];
+        r.verts[0] = vmap[r.verts[0]];
+        r.verts[1] = vmap[r.verts[1]];
+        if (r.triCount & spilledBit) {
+            for (std::uint32_t &t : m_spill[r.tris[0]])
+                t = tmap[t];
+        } else {
+            for (std::uint32_t i = 0; i < r.triCount; ++i)
+                r.tris[i] = tmap[r.tris[i]];
+        }
+    }
 }
 
-std::ostream &operator<<(std::ostream &out, const TopoVert &v)
+void TopoCache::dumpVert(std::ostream &out, std::uint32_t v) const
 {
-    out << "ref(" << v.ref << ") "
-        << "e(" << v.edges.size() << "):";
-    for (const TopoEdge *e : v.edges)
-        out << static_cast<const void *>(e) << ";";
-    out << " "
-        << "t(" << v.tris.size() << "):";
-    for (const TopoTri *t : v.tris)
-        out << static_cast<const void *>(t) << ";";
-    return out;
+    out << "vert(" << v << ") t(" << (vertLive(v) ? m_vertTris[v] : 0u) << ")";
 }
 
-std::ostream &operator<<(std::ostream &out, const TopoEdge &e)
+void TopoCache::dumpEdge(std::ostream &out, std::uint32_t e) const
 {
-    out << "v(2):";
-    for (const TopoVert *v : e.verts)
-        out << static_cast<const void *>(v) << "(" << v->ref << ");";
-    out << " "
-        << "t(" << e.tris.size() << "):";
-    for (const TopoTri *t : e.tris)
-        out << static_cast<const void *>(t) << ";";
-    return out;
+    out << "edge(" << e << ") v(2):" << m_edges[e].verts[0] << ";" << m_edges[e].verts[1] << ";";
+    const TriList list = edgeTris(e);
+    out << " t(" << list.size() << "):";
+    for (const std::uint32_t t : list)
+        out << t << ";";
 }
 
-std::ostream &operator<<(std::ostream &out, const TopoTri &t)
+void TopoCache::dumpTri(std::ostream &out, std::uint32_t t) const
 {
-    out << "ref(" << t.ref << ") "
-        << "v(3):";
-    for (const TopoVert *v : t.verts)
-        out << static_cast<const void *>(v) << "(" << v->ref << ");";
-    out << " "
-        << "e(3):";
-    for (const TopoEdge *e : t.edges)
-        out << static_cast<const void *>(e) << ";";
-    return out;
+    out << "tri(" << t << ") v(3):";
+    for (unsigned k = 0; k < 3; ++k)
+        out << triVert(t, k) << ";";
+    out << " e(3):";
+    for (unsigned k = 0; k < 3; ++k)
+        out << m_triEdges[t].e[k] << ";";
 }
 
 } // namespace trelbool

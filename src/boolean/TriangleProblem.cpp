@@ -15,7 +15,7 @@ std::ostream &operator<<(std::ostream &out, const Vec3d &p)
     return out << "[" << p.x << "," << p.y << "," << p.z << "]";
 }
 
-IsctEdgeType *firstSegmentTowards(TriangleProblem *p, const TopoTri *t)
+IsctEdgeType *firstSegmentTowards(TriangleProblem *p, std::uint32_t t)
 {
     for (IsctEdgeType *s : p->isct_segments)
         if (s->other_tri == t)
@@ -31,21 +31,21 @@ void closeSegment(IsctEdgeType *s, GenericVertType *end)
 
 } // namespace
 
-IsctVertType *TriangleProblem::addInteriorEndpoint(IsctProblem *iprob, TopoEdge *e,
+IsctVertType *TriangleProblem::addInteriorEndpoint(IsctProblem *iprob, std::uint32_t e,
                                                    GluePointMarker *glue)
 {
     Empty3d::TriEdgeIn in;
-    for (int k = 0; k < 3; ++k)
-        in.tri[k] = iprob->qpos(the_tri->verts[k]);
-    in.edge[0] = iprob->qpos(e->verts[0]);
-    in.edge[1] = iprob->qpos(e->verts[1]);
+    for (unsigned k = 0; k < 3; ++k)
+        in.tri[k] = iprob->qpos(iprob->triVert(the_tri, k));
+    in.edge[0] = iprob->qpos(iprob->edgeVert(e, 0));
+    in.edge[1] = iprob->qpos(iprob->edgeVert(e, 1));
 
     IsctVertType *p = iprob->newIsctVert(glue);
     p->coord = Empty3d::coordsExact(in, iprob->context());
     p->on_boundary = false;
     isct_points.push_back(p);
 
-    for (TopoTri *s : e->tris) {
+    for (const std::uint32_t s : iprob->edgeTris(e)) {
         if (IsctEdgeType *open = firstSegmentTowards(this, s))
             closeSegment(open, p);
         else
@@ -54,7 +54,7 @@ IsctVertType *TriangleProblem::addInteriorEndpoint(IsctProblem *iprob, TopoEdge 
     return p;
 }
 
-void TriangleProblem::addBoundaryEndpoint(IsctProblem *iprob, TopoTri *t, TopoEdge *e,
+void TriangleProblem::addBoundaryEndpoint(IsctProblem *iprob, std::uint32_t t, std::uint32_t e,
                                           IsctVertType *p)
 {
     IsctVertType *c = iprob->newIsctVert(p->glue);
@@ -75,14 +75,14 @@ void TriangleProblem::addBoundaryEndpoint(IsctProblem *iprob, TopoTri *t, TopoEd
         isct_segments.push_back(iprob->newIsctEdge(c, t));
 }
 
-void TriangleProblem::addInteriorPoint(IsctProblem *iprob, TopoTri *a, TopoTri *b,
+void TriangleProblem::addInteriorPoint(IsctProblem *iprob, std::uint32_t a, std::uint32_t b,
                                        GluePointMarker *glue)
 {
     Empty3d::TriTriTriIn in;
-    const TopoTri *ts[3] = {the_tri, a, b};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            in.tri[i][k] = iprob->qpos(ts[i]->verts[k]);
+    const std::uint32_t ts[3] = {the_tri, a, b};
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned k = 0; k < 3; ++k)
+            in.tri[i][k] = iprob->qpos(iprob->triVert(ts[i], k));
 
     IsctVertType *p = iprob->newIsctVert(glue);
     p->coord = Empty3d::coordsExact(in, iprob->context());
@@ -102,31 +102,31 @@ void TriangleProblem::consolidate(IsctProblem *iprob)
     for (IsctEdgeType *s : isct_segments) {
         if (s->ends[1])
             continue;
-        TopoVert *common = nullptr;
-        for (int i = 0; i < 3 && !common; ++i)
-            for (int j = 0; j < 3 && !common; ++j)
-                if (the_tri->verts[i] == s->other_tri->verts[j])
-                    common = the_tri->verts[i];
-        if (!common) {
+        std::uint32_t common = noTopo;
+        for (unsigned i = 0; i < 3 && common == noTopo; ++i)
+            for (unsigned j = 0; j < 3 && common == noTopo; ++j)
+                if (iprob->triVert(the_tri, i) == iprob->triVert(s->other_tri, j))
+                    common = iprob->triVert(the_tri, i);
+        if (common == noTopo) {
             std::cout << "the  edge is " << static_cast<const void *>(s->ends[0]) << ",  "
                       << static_cast<const void *>(s->ends[1]) << "\n";
             const IsctVertType *first = dynamic_cast<const IsctVertType *>(s->ends[0]);
             std::cout << "   " << (first && first->glue && first->glue->is_edge_tri ? 1 : 0)
                       << "\n";
-            std::cout << "the   tri is " << static_cast<const void *>(the_tri) << ": " << *the_tri
-                      << "\n";
-            std::cout << "other tri is " << static_cast<const void *>(s->other_tri) << ": "
-                      << *s->other_tri << "\n";
-            std::cout << "coordinates for triangles\n"
+            std::cout << "the   tri is ";
+            iprob->dumpTri(std::cout, the_tri);
+            std::cout << "\nother tri is ";
+            iprob->dumpTri(std::cout, s->other_tri);
+            std::cout << "\ncoordinates for triangles\n"
                       << "the tri\n";
-            for (const TopoVert *v : the_tri->verts)
-                std::cout << iprob->qpos(v) << "\n";
-            for (const TopoVert *v : s->other_tri->verts)
-                std::cout << iprob->qpos(v) << "\n";
+            for (unsigned k = 0; k < 3; ++k)
+                std::cout << iprob->qpos(iprob->triVert(the_tri, k)) << "\n";
+            for (unsigned k = 0; k < 3; ++k)
+                std::cout << iprob->qpos(iprob->triVert(s->other_tri, k)) << "\n";
             std::cout << "degen count:" << iprob->context().degeneracy_count << "\n";
             std::cout << "exact count: " << iprob->context().exact_count << std::endl;
         }
-        TRELBOOL_ENSURE(common);
+        TRELBOOL_ENSURE(common != noTopo);
         for (OrigVertType *corner : orig_corners) {
             if (corner->mesh_vert == common) {
                 closeSegment(s, corner);
@@ -139,7 +139,7 @@ void TriangleProblem::consolidate(IsctProblem *iprob)
 
 bool TriangleProblem::isValid() const
 {
-    TRELBOOL_ENSURE(the_tri);
+    TRELBOOL_ENSURE(the_tri != noTopo);
     return true;
 }
 

@@ -9,15 +9,15 @@
 namespace KernelTest {
 
 using trelbool::IsctProblem;
-using trelbool::TopoEdge;
-using trelbool::TopoTri;
+using trelbool::noTopo;
 using trelbool::TriangleProblem;
 
-inline TopoTri *topoTri(IsctProblem &p, unsigned ref)
+// The live triangle of the problem that is the mesh's triangle ref.
+inline std::uint32_t topoTri(IsctProblem &p, unsigned ref)
 {
-    TopoTri *found = nullptr;
-    p.tris.for_each([&](TopoTri *t) {
-        if (t->ref == ref)
+    std::uint32_t found = noTopo;
+    p.tris.for_each([&](std::uint32_t t) {
+        if (t == ref)
             found = t;
     });
     return found;
@@ -25,7 +25,7 @@ inline TopoTri *topoTri(IsctProblem &p, unsigned ref)
 
 inline TriangleProblem *problemOf(IsctProblem &p, unsigned ref)
 {
-    return static_cast<TriangleProblem *>(topoTri(p, ref)->data);
+    return p.problemOf(topoTri(p, ref));
 }
 
 inline unsigned countPoints(const TriangleProblem *p, bool onBoundary)

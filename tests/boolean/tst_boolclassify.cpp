@@ -57,19 +57,19 @@ Code differenceCodes(std::uint8_t label)
 Mesh editedThroughTopology(Mesh m, BoolProblem::Classifier classify)
 {
     TopoCache topo(&m);
-    std::vector<TopoTri *> doomed;
-    topo.tris.for_each([&](TopoTri *t) {
-        Mesh::Tri &mt = m.tris[t->ref];
+    std::vector<std::uint32_t> doomed;
+    topo.tris.for_each([&](std::uint32_t t) {
+        Mesh::Tri &mt = m.tris[t];
         const Code code = classify(mt.data.boolLabel);
         if (code == BoolProblem::FLIP_TRI) {
-            std::swap(t->verts[0], t->verts[1]);
-            std::swap(t->edges[0], t->edges[1]);
+            // The cache reads its corners from the mesh.
+            topo.swapTriEdges(t, 0, 1);
             std::swap(mt.a, mt.b);
         } else if (code == BoolProblem::DELETE_TRI) {
             doomed.push_back(t);
         }
     });
-    for (TopoTri *t : doomed)
+    for (std::uint32_t t : doomed)
         topo.deleteTri(t);
     topo.commit();
     return m;

@@ -1,8 +1,8 @@
 #include "BoolTestSupport.h"
 #include "TrelTestMain.h"
 #include "boolean/CorkBridge.h"
+#include "boolean/IsctRecords.h"
 #include "boolean/KernelStats.h"
-#include "boolean/TopoCache.h"
 #include "scene/TrelModelData.h"
 
 #include <QFile>
@@ -431,7 +431,8 @@ void tst_CorkInterface::cancelEndsOperation()
 void tst_CorkInterface::operationLeavesNoPooledLists()
 {
     // A worker thread keeps no operation's lists: after a union of two spheres of
-    // 10k triangles the vertex lists' pool is back to its first chunk.
+    // 10k triangles the pool of the cut triangles' point lists is back to its
+    // first chunk.
     unsigned chunks = 0;
     bool united = false;
     std::thread([&] {
@@ -439,7 +440,7 @@ void tst_CorkInterface::operationLeavesNoPooledLists()
         CorkTriMesh out;
         united = computeUnion(a.view(), b.view(), &out);
         freeCorkTriMesh(&out);
-        chunks = ShortVec<TopoTri *, 8>::pool().chunkCount();
+        chunks = ShortVec<GenericEdgeType *, 2>::pool().chunkCount();
     }).join();
     QVERIFY(united);
     QCOMPARE(chunks, 1u);

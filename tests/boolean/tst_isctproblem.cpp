@@ -90,8 +90,8 @@ void tst_IsctProblem::quantisation()
         }
     // Truncation toward zero, never to nearest.
     const double step = p.context().reshrink;
-    p.verts.for_each([&](TopoVert *v) {
-        const Vec3d &c = m.verts[v->ref].position;
+    p.verts.for_each([&](std::uint32_t v) {
+        const Vec3d &c = m.verts[v].position;
         for (unsigned k = 0; k < 3; ++k) {
             const double q = p.qpos(v)[k];
             QVERIFY(std::abs(q) <= std::abs(c[k]));
@@ -158,12 +158,12 @@ void tst_IsctProblem::sharedEdgePiercing()
     // T: the edge's point inside, and one segment towards each neighbour.
     QCOMPARE(countPoints(T, false), 1u);
     QCOMPARE(T->isct_segments.size(), 2u);
-    std::set<TopoTri *> others;
+    std::set<std::uint32_t> others;
     for (IsctEdgeType *s : T->isct_segments) {
         others.insert(s->other_tri);
         QVERIFY(s->ends[0] && s->ends[1]);
     }
-    QCOMPARE(others, (std::set<TopoTri *>{s1->the_tri, s2->the_tri}));
+    QCOMPARE(others, (std::set<std::uint32_t>{s1->the_tri, s2->the_tri}));
 
     // The glue point of A-B through T: one copy inside T, one on the side
     // record of A-B in each neighbour.
@@ -216,7 +216,7 @@ void tst_IsctProblem::sharedVertexConsolidated()
         IsctEdgeType *s = t->isct_segments[0];
         QVERIFY(dynamic_cast<IsctVertType *>(s->ends[0]));
         QCOMPARE(s->ends[1], static_cast<GenericVertType *>(t->orig_corners[0]));
-        QCOMPARE(t->orig_corners[0]->mesh_vert->ref, 0u);
+        QCOMPARE(t->orig_corners[0]->mesh_vert, 0u);
         QVERIFY(t->orig_corners[0]->edges.size() == 3u); // two sides and the segment
     }
     QCOMPARE(t1->isct_points[0]->coord, Vec3d(1, 1, 0));
@@ -305,13 +305,13 @@ void tst_IsctProblem::sharedEndNeverCrosses()
     Mesh m = makeMesh({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {1, 1, 0}, {1, 1, 3}},
                       {tri(0, 1, 2), tri(0, 3, 4)});
     IsctProblem p(&m);
-    TopoTri *t = topoTri(p, 0);
-    TopoEdge *e = nullptr;
-    p.edges.for_each([&](TopoEdge *x) {
-        if (x->verts[0]->ref == 0 && x->verts[1]->ref == 3)
+    const std::uint32_t t = topoTri(p, 0);
+    std::uint32_t e = noTopo;
+    p.edges.for_each([&](std::uint32_t x) {
+        if (p.edgeVert(x, 0) == 0 && p.edgeVert(x, 1) == 3)
             e = x;
     });
-    QVERIFY(e);
+    QVERIFY(e != noTopo);
     const int calls = p.context().callcount;
     QVERIFY(!p.checkIsct(e, t));
     QCOMPARE(p.context().callcount, calls); // answered before the predicate
@@ -324,16 +324,16 @@ void tst_IsctProblem::touchingBoxesReachPredicate()
     Mesh m = makeMesh({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}, {1, 1, 0}, {1.5, 1.2, 2}},
                       {tri(0, 1, 2), tri(3, 4, 4)});
     IsctProblem p(&m);
-    TopoTri *t = topoTri(p, 0);
-    TopoVert *v3 = nullptr, *v4 = nullptr;
-    p.verts.for_each([&](TopoVert *v) {
-        if (v->ref == 3)
+    const std::uint32_t t = topoTri(p, 0);
+    std::uint32_t v3 = noTopo, v4 = noTopo;
+    p.verts.for_each([&](std::uint32_t v) {
+        if (v == 3)
             v3 = v;
-        if (v->ref == 4)
+        if (v == 4)
             v4 = v;
     });
-    QVERIFY(v3 && v4);
-    TopoEdge *e = p.newEdge(v3, v4);
+    QVERIFY(v3 != noTopo && v4 != noTopo);
+    const std::uint32_t e = p.newEdge(v3, v4);
     const int calls = p.context().callcount;
     const bool crossing = p.checkIsct(e, t);
     QCOMPARE(p.context().callcount, calls + 1);

@@ -1,3 +1,4 @@
+#include "BoolTestSupport.h"
 #include "IsctTestSupport.h"
 #include "TrelTestMain.h"
 #include "boolean/BBox3.h"
@@ -5,6 +6,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+
+#include <sched.h>
 
 #include <map>
 #include <set>
@@ -23,29 +26,30 @@ Mesh shape(int kind)
 
 // Every edge-triangle crossing of the problem's quantised positions, by
 // exact orientation signs over all pairs.
-std::set<std::pair<TopoEdge *, TopoTri *>> bruteForce(IsctProblem &p, bool &degenerate)
+std::set<std::pair<std::uint32_t, std::uint32_t>> bruteForce(IsctProblem &p, bool &degenerate)
 {
-    std::set<std::pair<TopoEdge *, TopoTri *>> found;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> found;
     const double mag = p.context().magnify;
     degenerate = false;
-    std::vector<TopoEdge *> edges;
-    p.edges.for_each([&](TopoEdge *e) { edges.push_back(e); });
-    p.tris.for_each([&](TopoTri *t) {
-        const GridPoint a = gridPoint(p.qpos(t->verts[0]), mag);
-        const GridPoint b = gridPoint(p.qpos(t->verts[1]), mag);
-        const GridPoint c = gridPoint(p.qpos(t->verts[2]), mag);
-        for (TopoEdge *e : edges) {
+    std::vector<std::uint32_t> edges;
+    p.edges.for_each([&](std::uint32_t e) { edges.push_back(e); });
+    p.tris.for_each([&](std::uint32_t t) {
+        const Vec3d &ta = p.qpos(p.triVert(t, 0)), &tb = p.qpos(p.triVert(t, 1)),
+                    &tc = p.qpos(p.triVert(t, 2));
+        const GridPoint a = gridPoint(ta, mag);
+        const GridPoint b = gridPoint(tb, mag);
+        const GridPoint c = gridPoint(tc, mag);
+        for (std::uint32_t e : edges) {
             bool shared = false;
-            for (TopoVert *v : t->verts)
-                shared |= e->verts[0] == v || e->verts[1] == v;
+            for (unsigned k = 0; k < 3; ++k)
+                shared
+                    |= p.edgeVert(e, 0) == p.triVert(t, k) || p.edgeVert(e, 1) == p.triVert(t, k);
             if (shared)
                 continue;
-            const BBox3d eb = boxOf(p.qpos(e->verts[0]), p.qpos(e->verts[1]));
-            const BBox3d tb = boxOf(p.qpos(t->verts[0]), p.qpos(t->verts[1]), p.qpos(t->verts[2]));
-            if (!hasIsct(eb, tb))
+            const Vec3d &e0 = p.qpos(p.edgeVert(e, 0)), &e1 = p.qpos(p.edgeVert(e, 1));
+            if (!hasIsct(boxOf(e0, e1), boxOf(ta, tb, tc)))
                 continue; // never asked
-            const Crossing x = edgeCrossesTriangle(gridPoint(p.qpos(e->verts[0]), mag),
-                                                   gridPoint(p.qpos(e->verts[1]), mag), a, b, c);
+            const Crossing x = edgeCrossesTriangle(gridPoint(e0, mag), gridPoint(e1, mag), a, b, c);
             if (x == Crossing::Degenerate)
                 degenerate = true;
             if (x == Crossing::Proper)
@@ -96,6 +100,35 @@ Mesh sharedFace(double offset)
                   box(o + Vec3d(0.25, 0.3, 1), o + Vec3d(0.75, 0.9, 2)));
 }
 
+// What a search found, in the order it found it.
+struct SearchRecord
+{
+    std::vector<std::uint32_t> glue; // edge and triangle of each edge-triangle point
+    int attempts = 0;
+    int predicateCalls = 0;
+
+    bool operator==(const SearchRecord &o) const
+    {
+        return glue == o.glue && attempts == o.attempts && predicateCalls == o.predicateCalls;
+    }
+};
+
+SearchRecord searchOf(Mesh m)
+{
+    IsctProblem p(&m);
+    p.findIntersections();
+    SearchRecord r;
+    p.glue_points.for_each([&](GluePointMarker *g) {
+        if (g->is_edge_tri) {
+            r.glue.push_back(g->edge);
+            r.glue.push_back(g->tris[0]);
+        }
+    });
+    r.attempts = p.attempts();
+    r.predicateCalls = p.context().callcount;
+    return r;
+}
+
 } // namespace
 
 class tst_IsctSearch : public QObject
@@ -109,6 +142,8 @@ private slots:
     void perturbationBounded_data();
     void perturbationBounded();
     void outOfTries();
+    void sameSearchOnOneCoreAndMany_data();
+    void sameSearchOnOneCoreAndMany();
 };
 
 void tst_IsctSearch::randomMotionsMatchBruteForce()
@@ -127,7 +162,7 @@ void tst_IsctSearch::randomMotionsMatchBruteForce()
         bool degenerate = false;
         const auto expected = bruteForce(p, degenerate);
         QVERIFY2(!degenerate, where.constData()); // the search succeeded on these positions
-        std::set<std::pair<TopoEdge *, TopoTri *>> got;
+        std::set<std::pair<std::uint32_t, std::uint32_t>> got;
         p.glue_points.for_each([&](GluePointMarker *g) {
             if (g->is_edge_tri)
                 got.insert({g->edge, g->tris[0]});
@@ -139,7 +174,7 @@ void tst_IsctSearch::randomMotionsMatchBruteForce()
         // crossed triangle and one in each triangle on the edge.
         p.glue_points.for_each([&](GluePointMarker *g) {
             if (g->is_edge_tri)
-                QVERIFY2(g->copies.size() == 1 + g->edge->tris.size(), where.constData());
+                QVERIFY2(g->copies.size() == 1 + p.edgeTris(g->edge).size(), where.constData());
         });
     }
     QVERIFY(crossingsSeen > 100);
@@ -234,6 +269,45 @@ void tst_IsctSearch::outOfTries()
         QRegularExpression("error at [^\\n]+, line #\\d+: Ran out of tries to perturb the mesh\\n")
             .match(QString::fromUtf8(text))
             .hasMatch());
+}
+
+void tst_IsctSearch::sameSearchOnOneCoreAndMany_data()
+{
+    QTest::addColumn<double>("shift");
+    QTest::addColumn<bool>("perturbed");
+    // About 58k triangles: more than one round of the side-by-side queries.
+    QTest::newRow("overlapping spheres") << 0.4 << false;
+    QTest::newRow("identical spheres, perturbed") << 0.0 << true;
+}
+
+void tst_IsctSearch::sameSearchOnOneCoreAndMany()
+{
+    // The queries run on every core the process may use; the points, their
+    // order and the attempts must be those of a search on one core.
+    QFETCH(double, shift);
+    QFETCH(bool, perturbed);
+    cpu_set_t allowed;
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    if (CPU_COUNT(&allowed) < 2)
+        QSKIP("one core only");
+    int firstCore = 0;
+    while (!CPU_ISSET(firstCore, &allowed))
+        ++firstCore;
+    const Mesh m = merged(sphere({0, 0, 0}, 1, 120, 120),
+                          sphere({shift, shift * 0.8, shift * 0.6}, 1, 120, 120));
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(firstCore, &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+    const SearchRecord alone = searchOf(m);
+    QVERIFY(sched_setaffinity(0, sizeof allowed, &allowed) == 0);
+    const SearchRecord many = searchOf(m);
+
+    QVERIFY(alone.glue.size() > 1000);
+    QCOMPARE(alone.attempts > 1, perturbed);
+    QCOMPARE(many.glue.size(), alone.glue.size());
+    QVERIFY(many == alone);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_IsctSearch)

@@ -92,8 +92,8 @@ void tst_KernelAabvh::leafShape()
         QCOMPARE(int(root->left->count), leftSize);
         QCOMPARE(int(root->right->count), rightSize);
     }
-    QCOMPARE(root->bbox.lo, Vec3d(0, 0, 0));
-    QCOMPARE(root->bbox.hi, Vec3d((blobs - 1) * 2.0 + 1, 1, 1));
+    QCOMPARE(root->box().lo, Vec3d(0, 0, 0));
+    QCOMPARE(root->box().hi, Vec3d((blobs - 1) * 2.0 + 1, 1, 1));
 }
 
 void tst_KernelAabvh::equalComponentsSplitAtMid()

@@ -3,6 +3,8 @@
 #include "boolean/KernelError.h"
 #include "boolean/TopoCache.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -12,41 +14,36 @@ using namespace KernelTest;
 Q_DECLARE_METATYPE(trelbool::Mesh *)
 
 namespace {
-unsigned liveCount(IterPool<TopoVert> &p)
-{
-    return p.size();
-}
-
 std::set<unsigned> vertRefs(TopoCache &cache)
 {
     std::set<unsigned> refs;
-    cache.verts.for_each([&](TopoVert *v) { refs.insert(v->ref); });
+    cache.verts.for_each([&](std::uint32_t v) { refs.insert(v); });
     return refs;
 }
 
-// Checks the cache's invariants: every triangle once in the lists of its
-// vertices and edges, every edge once in its two vertices' lists.
+// Checks the cache's invariants: every live triangle once in the lists of its
+// live edges, each edge opposite its corner; every vertex counting the live
+// triangles at it; every live edge with a triangle and live ends.
 bool consistent(TopoCache &cache)
 {
     bool ok = true;
-    auto countIn = [](const auto &list, const void *x) {
-        int n = 0;
-        for (auto *p : list)
-            n += (p == x);
-        return n;
-    };
-    cache.tris.for_each([&](TopoTri *t) {
-        for (int k = 0; k < 3; ++k) {
-            ok = ok && t->edges[k] && countIn(t->verts[k]->tris, t) == 1
-                 && countIn(t->edges[k]->tris, t) == 1;
-            if (t->edges[k])
-                ok = ok && t->edges[k]->verts[0] != t->verts[k]
-                     && t->edges[k]->verts[1] != t->verts[k];
+    std::map<std::uint32_t, unsigned> atVertex;
+    cache.tris.for_each([&](std::uint32_t t) {
+        for (unsigned k = 0; k < 3; ++k) {
+            const std::uint32_t e = cache.triEdge(t, k), v = cache.triVert(t, k);
+            ++atVertex[v];
+            ok = ok && cache.vertLive(v) && e != noTopo && cache.edgeLive(e);
+            if (!ok)
+                return;
+            const auto list = cache.edgeTris(e);
+            ok = ok && std::count(list.begin(), list.end(), t) == 1;
+            ok = ok && cache.edgeVert(e, 0) != v && cache.edgeVert(e, 1) != v;
         }
     });
-    cache.edges.for_each([&](TopoEdge *e) {
-        ok = ok && !e->tris.empty() && countIn(e->verts[0]->edges, e) == 1
-             && countIn(e->verts[1]->edges, e) == 1;
+    cache.verts.for_each([&](std::uint32_t v) { ok = ok && cache.vertTriCount(v) == atVertex[v]; });
+    cache.edges.for_each([&](std::uint32_t e) {
+        ok = ok && !cache.edgeTris(e).empty() && cache.vertLive(cache.edgeVert(e, 0))
+             && cache.vertLive(cache.edgeVert(e, 1));
     });
     return ok;
 }
@@ -174,16 +171,15 @@ void tst_KernelMesh::topoInit()
     QCOMPARE(cache.tris.size(), 12u);
     QCOMPARE(cache.edges.size(), 18u);
     QVERIFY(consistent(cache));
-    cache.edges.for_each([&](TopoEdge *e) {
-        QVERIFY(e->verts[0]->ref < e->verts[1]->ref); // lower vertex first
-        QCOMPARE(e->tris.size(), 2u);
+    cache.edges.for_each([&](std::uint32_t e) {
+        QVERIFY(cache.edgeVert(e, 0) < cache.edgeVert(e, 1)); // lower vertex first
+        QCOMPARE(cache.edgeTris(e).size(), 2u);
     });
-    cache.tris.for_each([&](TopoTri *t) {
-        const Mesh::Tri &mt = m.tris[t->ref];
-        QCOMPARE(t->verts[0]->ref, mt.a);
-        QCOMPARE(t->verts[1]->ref, mt.b);
-        QCOMPARE(t->verts[2]->ref, mt.c);
-        QVERIFY(t->data == nullptr);
+    cache.tris.for_each([&](std::uint32_t t) {
+        const Mesh::Tri &mt = m.tris[t];
+        QCOMPARE(cache.triVert(t, 0), mt.a);
+        QCOMPARE(cache.triVert(t, 1), mt.b);
+        QCOMPARE(cache.triVert(t, 2), mt.c);
     });
 }
 
@@ -193,20 +189,21 @@ void tst_KernelMesh::deleteTriOfSharedEdge()
     Mesh m = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {tri(0, 1, 2), tri(1, 3, 2)});
     TopoCache cache(&m);
     QCOMPARE(cache.edges.size(), 5u);
-    TopoTri *first = nullptr, *second = nullptr;
-    cache.tris.for_each([&](TopoTri *t) { (t->ref == 0 ? first : second) = t; });
+    std::uint32_t first = noTopo, second = noTopo;
+    cache.tris.for_each([&](std::uint32_t t) { (t == 0 ? first : second) = t; });
     cache.deleteTri(first);
     QVERIFY(consistent(cache));
     QCOMPARE(cache.tris.size(), 1u);
     QCOMPARE(cache.edges.size(), 3u);
     QCOMPARE(vertRefs(cache), (std::set<unsigned>{1, 2, 3}));
     bool sharedKept = false;
-    cache.edges.for_each(
-        [&](TopoEdge *e) { sharedKept |= e->verts[0]->ref == 1 && e->verts[1]->ref == 2; });
+    cache.edges.for_each([&](std::uint32_t e) {
+        sharedKept |= cache.edgeVert(e, 0) == 1 && cache.edgeVert(e, 1) == 2;
+    });
     QVERIFY(sharedKept);
     cache.deleteTri(second);
     QCOMPARE(cache.edges.size(), 0u);
-    QCOMPARE(liveCount(cache.verts), 0u);
+    QCOMPARE(cache.verts.size(), 0u);
     QCOMPARE(cache.tris.size(), 0u);
 }
 
@@ -218,12 +215,12 @@ void tst_KernelMesh::commitRenumbers()
         m.tris[i].data.boolLabel = std::uint8_t(i + 10);
     const Mesh::Tri t1 = m.tris[1], t3 = m.tris[3];
     TopoCache cache(&m);
-    std::vector<TopoTri *> dead;
-    cache.tris.for_each([&](TopoTri *t) {
-        if (t->ref == 0 || t->ref == 2)
+    std::vector<std::uint32_t> dead;
+    cache.tris.for_each([&](std::uint32_t t) {
+        if (t == 0 || t == 2)
             dead.push_back(t);
     });
-    for (TopoTri *t : dead)
+    for (std::uint32_t t : dead)
         cache.deleteTri(t);
     cache.commit();
     QCOMPARE(m.tris.size(), size_t(2));
@@ -237,33 +234,28 @@ void tst_KernelMesh::commitRenumbers()
     QCOMPARE(m.verts[m.tris[0].a].position, box({0, 0, 0}, {1, 1, 1}).verts[t1.a].position);
     QCOMPARE(m.verts[m.tris[1].c].position, box({0, 0, 0}, {1, 1, 1}).verts[t3.c].position);
     std::set<unsigned> refs;
-    cache.tris.for_each([&](TopoTri *t) { refs.insert(t->ref); });
+    cache.tris.for_each([&](std::uint32_t t) { refs.insert(t); });
     QCOMPARE(refs, (std::set<unsigned>{0, 1}));
+    QVERIFY(consistent(cache)); // the cache follows the committed mesh
 }
 
 void tst_KernelMesh::commitKeepsUnusedVertexAndAppendsNew()
 {
     Mesh m = makeMesh({{0, 0, 0}, {7, 7, 7}, {1, 0, 0}, {0, 1, 0}}, {tri(0, 2, 3)});
     TopoCache cache(&m);
-    TopoTri *old = nullptr;
-    cache.tris.for_each([&](TopoTri *t) { old = t; });
+    std::uint32_t old = noTopo;
+    cache.tris.for_each([&](std::uint32_t t) { old = t; });
     // A new vertex and triangle, wired the way the subdivision does it.
-    TopoVert *v = cache.newVert();
-    QCOMPARE(v->ref, 4u);
-    m.verts[v->ref].position = Vec3d(0, 0, 1);
-    TopoTri *t = cache.newTri();
-    QCOMPARE(t->ref, 1u);
-    t->verts[0] = old->verts[0];
-    t->verts[1] = old->verts[1];
-    t->verts[2] = v;
-    for (TopoVert *c : t->verts)
-        c->tris.push_back(t);
-    t->edges[0] = cache.newEdge(old->verts[1], v);
-    t->edges[1] = cache.newEdge(v, old->verts[0]);
-    t->edges[2] = old->edges[2];
-    for (TopoEdge *e : t->edges)
-        e->tris.push_back(t);
-    m.tris[t->ref].data.boolLabel = 2;
+    const std::uint32_t v = cache.newVert();
+    QCOMPARE(v, 4u);
+    m.verts[v].position = Vec3d(0, 0, 1);
+    const std::uint32_t a = cache.triVert(old, 0), b = cache.triVert(old, 1);
+    const std::uint32_t edges[3]
+        = {cache.newEdge(b, v), cache.newEdge(v, a), cache.triEdge(old, 2)};
+    const std::uint32_t t = cache.newTri(a, b, v, edges);
+    QCOMPARE(t, 1u);
+    m.tris[t].data.boolLabel = 2;
+    QVERIFY(consistent(cache));
     cache.deleteTri(old);
     cache.commit();
     // Survivors in order, then the new ones; the unused vertex 1 stays.
@@ -285,8 +277,8 @@ void tst_KernelMesh::repeatedIndexDropped()
     QCOMPARE(cache.droppedTriangles(), 2u);
     QCOMPARE(cache.tris.size(), 2u);
     QVERIFY(consistent(cache));
-    TopoTri *any = nullptr;
-    cache.tris.for_each([&](TopoTri *t) { any = t; });
+    std::uint32_t any = noTopo;
+    cache.tris.for_each([&](std::uint32_t t) { any = t; });
     cache.deleteTri(any); // the oldest, (0, 1, 2); no null edge slot to trip over
     cache.commit();
     QCOMPARE(m.tris.size(), size_t(1));
@@ -304,27 +296,18 @@ void tst_KernelMesh::dumps()
 {
     Mesh m = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {tri(0, 1, 2)});
     TopoCache cache(&m);
-    TopoTri *t = nullptr;
-    cache.tris.for_each([&](TopoTri *x) { t = x; });
-    auto addr = [](const void *p) {
-        std::ostringstream s;
-        s << p;
-        return s.str();
-    };
+    std::uint32_t t = noTopo;
+    cache.tris.for_each([&](std::uint32_t x) { t = x; });
+    auto number = [](std::uint32_t i) { return std::to_string(i); };
     std::ostringstream tv, te, tt;
-    tv << *t->verts[1];
-    te << *t->edges[0];
-    tt << *t;
-    const TopoVert &v = *t->verts[1];
-    std::string expectV
-        = "ref(1) e(2):" + addr(v.edges[0]) + ";" + addr(v.edges[1]) + "; t(1):" + addr(t) + ";";
-    QCOMPARE(tv.str(), expectV);
-    const TopoEdge &e = *t->edges[0];
-    QCOMPARE(te.str(),
-             "v(2):" + addr(e.verts[0]) + "(1);" + addr(e.verts[1]) + "(2); t(1):" + addr(t) + ";");
-    QCOMPARE(tt.str(), "ref(0) v(3):" + addr(t->verts[0]) + "(0);" + addr(t->verts[1]) + "(1);"
-                           + addr(t->verts[2]) + "(2); e(3):" + addr(t->edges[0]) + ";"
-                           + addr(t->edges[1]) + ";" + addr(t->edges[2]) + ";");
+    cache.dumpVert(tv, cache.triVert(t, 1));
+    cache.dumpEdge(te, cache.triEdge(t, 0));
+    cache.dumpTri(tt, t);
+    QCOMPARE(tv.str(), std::string("vert(1) t(1)"));
+    const std::uint32_t e = cache.triEdge(t, 0);
+    QCOMPARE(te.str(), "edge(" + number(e) + ") v(2):1;2; t(1):0;");
+    QCOMPARE(tt.str(), "tri(0) v(3):0;1;2; e(3):" + number(cache.triEdge(t, 0)) + ";"
+                           + number(cache.triEdge(t, 1)) + ";" + number(cache.triEdge(t, 2)) + ";");
 }
 
 TREL_TEST_GUILESS_MAIN(tst_KernelMesh)
