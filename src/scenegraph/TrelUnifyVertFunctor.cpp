@@ -900,74 +900,74 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     const auto groupOf = [](const FaceIndexVec3 &f) {
         return size_t(faceHash(f) >> (sizeof(size_t) * 8 - groupBits));
     };
-    // The welded corners first, once: the filing below visits every triangle twice, and
-    // an answer is two lookups far apart.
-    TrelBigBuffer<quint32> welded(size_t(3 * triangles));
-    run(
-        chunks,
-        [&](int chunk) {
-            const auto [begin, end] = range(chunk);
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!kept[size_t(k)])
-                    continue;
-                for (int d = 0; d < 3; ++d)
-                    welded[size_t(3 * k + d)] = answer(size_t(3 * k + d));
-            }
-        },
-        0.8f, 0.82f);
-    std::vector<size_t> bucketStart;
-    TrelBigBuffer<Face> faces = fileByBucket<Face>(
-        chunks, groups,
-        [&](int chunk, const auto &file) {
-            const auto [begin, end] = range(chunk);
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!kept[size_t(k)])
-                    continue;
-                const quint32 *t = welded.data() + 3 * k;
-                const FaceIndexVec3 sorted
-                    = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
-                file(groupOf(sorted), Face{sorted, quint32(k)});
-            }
-        },
-        bucketStart, run, 0.82f, 0.88f);
-    std::vector<unsigned char> stays(kept);
-    sortEachBucket(
-        faces, bucketStart, faceLess,
-        [&](const Face *begin, const Face *end) {
-            for (const Face *f = begin; f != end; ++f) {
-                if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
-                    stays[f->triangle] = 0;
-            }
-        },
-        run, 0.88f, 0.92f);
-    faces.release();
-
-    const std::vector<size_t> stayFrom = chunkStarts(
-        run, chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, 0.92f, 0.94f);
+    // The welded corners go straight to the index list, each triangle at its own place,
+    // once: the filing below visits every triangle twice, and an answer is two lookups far
+    // apart. Triangles that go are squeezed out at the end, which a soup seldom needs.
     const qsizetype before = indices->size();
-    const qsizetype added = 3 * qsizetype(stayFrom.back());
+    const qsizetype room = 3 * triangles;
     if (before == 0) {
-        // Written in full below, on every core.
-        *indices = trelFreshList<unsigned>(added);
-        trelAdviseHugePages(indices->constData(), size_t(added) * sizeof(unsigned));
-        trelTouchPagesSideBySide(indices->data(), size_t(added) * sizeof(unsigned), run.threads());
+        // Written below on every core (the triangles that go are never read).
+        *indices = trelFreshList<unsigned>(room);
+        trelAdviseHugePages(indices->constData(), size_t(room) * sizeof(unsigned));
+        trelTouchPagesSideBySide(indices->data(), size_t(room) * sizeof(unsigned), run.threads());
     } else
-        indices->resize(before + added);
+        indices->resize(before + room);
     unsigned *out = indices->data() + before;
-    run(
-        chunks,
-        [&](int chunk) {
-            const auto [begin, end] = range(chunk);
-            unsigned *at = out + 3 * stayFrom[size_t(chunk)];
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!stays[size_t(k)])
-                    continue;
-                std::copy_n(welded.data() + 3 * k, 3, at);
-                at += 3;
-            }
-        },
-        0.94f, 1.0f);
-    faceCount = int(stayFrom.back());
+    std::vector<unsigned char> stays(kept);
+    try {
+        run(
+            chunks,
+            [&](int chunk) {
+                const auto [begin, end] = range(chunk);
+                for (qsizetype k = begin; k < end; ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    for (int d = 0; d < 3; ++d)
+                        out[3 * k + d] = answer(size_t(3 * k + d));
+                }
+            },
+            0.8f, 0.82f);
+        std::vector<size_t> bucketStart;
+        TrelBigBuffer<Face> faces = fileByBucket<Face>(
+            chunks, groups,
+            [&](int chunk, const auto &file) {
+                const auto [begin, end] = range(chunk);
+                for (qsizetype k = begin; k < end; ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    const unsigned *t = out + 3 * k;
+                    const FaceIndexVec3 sorted
+                        = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
+                    file(groupOf(sorted), Face{sorted, quint32(k)});
+                }
+            },
+            bucketStart, run, 0.82f, 0.88f);
+        sortEachBucket(
+            faces, bucketStart, faceLess,
+            [&](const Face *begin, const Face *end) {
+                for (const Face *f = begin; f != end; ++f) {
+                    if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
+                        stays[f->triangle] = 0;
+                }
+            },
+            run, 0.88f, 0.92f);
+        faces.release();
+    } catch (...) {
+        indices->resize(before); // as it was
+        throw;
+    }
+    qsizetype added = 0;
+    for (qsizetype k = 0; k < triangles; ++k) {
+        if (!stays[size_t(k)])
+            continue;
+        // Toward the front only, so nothing is overwritten before it is moved.
+        if (added != 3 * k)
+            std::copy_n(out + 3 * k, 3, out + added);
+        added += 3;
+    }
+    if (added < room)
+        indices->resize(before + added);
+    faceCount = int(added / 3);
     // The face set has not seen these faces; a later triangle adds them first.
     m_facesFrom = before;
 }
