@@ -152,11 +152,10 @@ void dropDegenerate(TrelModelData &mesh)
                   },
                   0.0f, 1.0f);
     const qsizetype kept = qsizetype(firstOf.back());
-    sizeFresh(*picked, 3 * kept);
-    QVector2D *unpicked = picked->data();
-    eachChunk(kept, [&](int, qsizetype begin, qsizetype end) {
-        std::fill(unpicked + 3 * begin, unpicked + 3 * end, QVector2D(0, 0));
-    });
+    // Nothing picked: (0, 0) is all zero bits, and the pages of the zeros stay unwritten
+    // until a triangle is picked (drawing only reads them), neither cleared nor held.
+    *picked = trelFreshList<QVector2D>(3 * kept);
+    trelZeroLazily(picked->data(), size_t(3 * kept) * sizeof(QVector2D));
     mesh.setPickedFaceArray(picked);
     if (given && kept == triangles && given->size() == 3 * triangles)
         return; // nothing to drop: the list stays as it is

@@ -126,6 +126,9 @@ private slots:
         QCOMPARE(mesh->getNormalArray()->size(), corners);
         QCOMPARE(mesh->getColorArray()->size(), corners);
         QCOMPARE(mesh->getPickedFaceArray()->size(), corners);
+        QVERIFY(std::all_of(mesh->getPickedFaceArray()->cbegin(),
+                            mesh->getPickedFaceArray()->cend(),
+                            [](const QVector2D &picked) { return picked == QVector2D(0, 0); }));
         QCOMPARE(qsizetype(mesh->getHalfEdgeArray()->size()), corners);
         QCOMPARE(qsizetype(mesh->getFaceArray()->size()), qsizetype(triangles));
         QCOMPARE(mesh->getColorArray()->at(3 * (triangles - 1)),
