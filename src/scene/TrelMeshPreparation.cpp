@@ -282,7 +282,7 @@ namespace {
 // The normals written over a list of one point per corner that nothing else holds: the
 // soup a file was read into has exactly that length when no triangle was dropped, and its
 // pages are the process's already, where a fresh list's pages are cleared by the kernel
-// on their first write (most of a load's time on a busy machine).
+// on their first write (much of a load's time where memory is busy).
 void normalsOver(TrelModelData &mesh, QList<QVector3D> &&soup)
 {
     if (!soup.isDetached() || soup.size() != 3 * readableTriangles(mesh)) {
@@ -383,6 +383,8 @@ Prepared prepare(TrelModelData &mesh, const Options &options, Passes &passes)
             weld(mesh, options.progress, passes);
         }
         dropDegenerate(mesh);
+        if (soup.size() != 3 * readableTriangles(mesh))
+            soup = QList<QVector3D>(); // triangles went: no use for the normals
         if (options.placement == Placement::KeepCoordinates)
             mesh.genBoundBox();
         else
