@@ -152,11 +152,10 @@ void dropDegenerate(TrelModelData &mesh)
                   },
                   0.0f, 1.0f);
     const qsizetype kept = qsizetype(firstOf.back());
-    sizeFresh(*picked, 3 * kept);
-    QVector2D *unpicked = picked->data();
-    eachChunk(kept, [&](int, qsizetype begin, qsizetype end) {
-        std::fill(unpicked + 3 * begin, unpicked + 3 * end, QVector2D(0, 0));
-    });
+    // Nothing picked: (0, 0) is all zero bits, and the pages of the zeros stay unwritten
+    // until a triangle is picked (drawing only reads them), neither cleared nor held.
+    *picked = trelFreshList<QVector2D>(3 * kept);
+    trelZeroLazily(picked->data(), size_t(3 * kept) * sizeof(QVector2D));
     mesh.setPickedFaceArray(picked);
     if (given && kept == triangles && given->size() == 3 * triangles)
         return; // nothing to drop: the list stays as it is
@@ -198,11 +197,18 @@ bool fillTopology(const TrelModelData &mesh, std::vector<HalfEdge> &halfEdges,
     return TrelHalfEdgeBuilder::build(*indices, halfEdges, overlap, options);
 }
 
-void fillNormals(const TrelModelData &mesh, QList<QVector3D> &list)
+enum class KeepStorage { No, Yes };
+
+// KeepStorage::Yes: the list already holds one value per corner in storage of its own,
+// each of which the pass writes.
+void fillNormals(const TrelModelData &mesh, QList<QVector3D> &list,
+                 KeepStorage keep = KeepStorage::No)
 {
     const qsizetype triangles = readableTriangles(mesh);
-    list.clear();
-    sizeFresh(list, 3 * triangles);
+    if (keep == KeepStorage::No) {
+        list.clear();
+        sizeFresh(list, 3 * triangles);
+    }
     if (triangles == 0)
         return;
     const unsigned int *corner = mesh.getIndexArray()->constData();
@@ -270,6 +276,26 @@ void normals(TrelModelData &mesh)
     fillNormals(mesh, *list);
     mesh.setNormalArray(list);
 }
+
+namespace {
+
+// The normals written over a list of one point per corner that nothing else holds: the
+// soup a file was read into has exactly that length when no triangle was dropped, and its
+// pages are the process's already, where a fresh list's pages are cleared by the kernel
+// on their first write (much of a load's time where memory is busy).
+void normalsOver(TrelModelData &mesh, QList<QVector3D> &&soup)
+{
+    if (!soup.isDetached() || soup.size() != 3 * readableTriangles(mesh)) {
+        soup = QList<QVector3D>(); // gone before a fresh list is made
+        normals(mesh);
+        return;
+    }
+    auto list = QSharedPointer<QList<QVector3D>>::create(std::move(soup));
+    fillNormals(mesh, *list, KeepStorage::Yes);
+    mesh.setNormalArray(list);
+}
+
+} // namespace
 
 void colors(TrelModelData &mesh)
 {
@@ -349,9 +375,16 @@ Prepared prepare(TrelModelData &mesh, const Options &options, Passes &passes)
     Prepared prepared;
     bool closed = false;
     const TrelOutcome outcome = guarded([&] {
-        if (options.weld)
+        // The corners as read, shared (not copied) while the weld replaces them.
+        QList<QVector3D> soup;
+        if (options.weld) {
+            if (const QList<QVector3D> *read = mesh.getVertexArray())
+                soup = *read;
             weld(mesh, options.progress, passes);
+        }
         dropDegenerate(mesh);
+        if (soup.size() != 3 * readableTriangles(mesh))
+            soup = QList<QVector3D>(); // triangles went: no use for the normals
         if (options.placement == Placement::KeepCoordinates)
             mesh.genBoundBox();
         else
@@ -361,7 +394,7 @@ Prepared prepare(TrelModelData &mesh, const Options &options, Passes &passes)
         if (options.topologyStarts)
             options.topologyStarts();
         closed = topology(mesh, options.progress, passes);
-        normals(mesh);
+        normalsOver(mesh, std::move(soup));
         colors(mesh);
         faces(mesh);
     });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__linux__)
@@ -101,6 +102,27 @@ void trelAdviseHugePages(const void *data, size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+void trelZeroLazily(void *data, size_t bytes)
+{
+    if (!data || bytes == 0)
+        return;
+#if defined(__linux__)
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t end = begin + bytes;
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t last = end & ~(page - 1);
+    // A few pages are written sooner than handed back.
+    if (last > first && last - first >= 16 * page
+        && madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED) == 0) {
+        std::memset(data, 0, first - begin);
+        std::memset(reinterpret_cast<void *>(last), 0, end - last);
+        return;
+    }
+#endif
+    std::memset(data, 0, bytes);
 }
 
 void trelTouchPagesSideBySide(void *data, size_t bytes, int threads)

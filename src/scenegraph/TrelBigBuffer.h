@@ -29,6 +29,13 @@ void trelAdviseHugePages(const void *data, size_t bytes);
 // others wait for its clearing. Without effect below two huge pages.
 void trelTouchPagesSideBySide(void *data, size_t bytes, int threads = 0);
 
+// Makes a range of a private array read as zeros. Its whole pages are handed back to the
+// kernel, which maps them again zero-filled when they are next touched (reading one costs
+// no clearing and no memory); the bytes of the partial pages at its ends are written.
+// Only for memory the process allocated itself (the heap or its own mappings), never a
+// file's mapping: elsewhere, and for ranges of less than a few pages, it writes them all.
+void trelZeroLazily(void *data, size_t bytes);
+
 template<typename T>
 class TrelBigBuffer
 {

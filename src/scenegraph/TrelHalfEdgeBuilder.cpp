@@ -102,6 +102,9 @@ bool build(const QList<unsigned> &indices, std::vector<HalfEdge> &halfEdges,
     halfEdges.clear();
     halfEdges.reserve(size_t(total));
     trelAdviseHugePages(halfEdges.data(), size_t(total) * sizeof(HalfEdge));
+    // The kernel clears the fresh pages on every core first; the fill on this thread then
+    // only writes.
+    trelTouchPagesSideBySide(halfEdges.data(), size_t(total) * sizeof(HalfEdge), run.threads());
     halfEdges.assign(size_t(total), HalfEdge());
     const size_t vertexCount = total > 0 ? size_t(highest) + 1 : 0;
     // Out-degrees, then (after the prefix sum) the fill cursor of each vertex's run.

@@ -46,18 +46,6 @@ float edgeLength(const QVector3D &p, const QVector3D &q)
 
 } // namespace
 
-FaceIndexVec3 FaceIndexVec3::sorted() const
-{
-    qint32 a = x, b = y, c = z;
-    if (a > b)
-        std::swap(a, b);
-    if (b > c)
-        std::swap(b, c);
-    if (a > b)
-        std::swap(a, b);
-    return FaceIndexVec3(a, b, c);
-}
-
 bool operator==(const FaceIndexVec3 &a, const FaceIndexVec3 &b)
 {
     const FaceIndexVec3 sa = a.sorted();
@@ -620,7 +608,17 @@ bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
     const int chunks = range.count();
     const float middle = (from + to) / 2;
 
-    // Each corner files its bits and keeps its slot in first[c] for the second pass.
+    // Each corner files its bits and keeps its slot in first[c] for the second pass. The
+    // corners go in small batches whose slots are hashed and fetched first: a slot is a
+    // cache miss in a table of megabytes, and a batch's misses then overlap instead of
+    // coming one after the other. Which corner is earliest does not depend on the order.
+    constexpr qsizetype batchTriangles = 8;
+    struct Pending
+    {
+        quint32 corner;
+        quint32 bits[3];
+        size_t slot;
+    };
     run(
         chunks,
         [&](int chunk) {
@@ -628,18 +626,27 @@ bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
                 return;
             const auto [begin, end] = range(chunk);
             size_t added = 0;
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!kept[size_t(k)])
-                    continue;
-                for (int d = 0; d < 3; ++d) {
-                    const quint32 c = quint32(3 * k + d);
-                    const quint32 mine = c + 1;
-                    quint32 bits[3];
-                    bitsOf(points[corners[c]], bits);
-                    size_t i = size_t(mix(bits[0] * 0x9E3779B97F4A7C15ull
-                                          ^ bits[1] * 0xC2B2AE3D27D4EB4Full
-                                          ^ bits[2] * 0x165667B19E3779F9ull))
-                               & mask;
+            Pending batch[3 * batchTriangles];
+            for (qsizetype from = begin; from < end; from += batchTriangles) {
+                int pending = 0;
+                for (qsizetype k = from; k < std::min(end, from + batchTriangles); ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    for (int d = 0; d < 3; ++d) {
+                        Pending &p = batch[pending++];
+                        p.corner = quint32(3 * k + d);
+                        bitsOf(points[corners[p.corner]], p.bits);
+                        p.slot = size_t(mix(p.bits[0] * 0x9E3779B97F4A7C15ull
+                                            ^ p.bits[1] * 0xC2B2AE3D27D4EB4Full
+                                            ^ p.bits[2] * 0x165667B19E3779F9ull))
+                                 & mask;
+                        __builtin_prefetch(&table[p.slot], 1);
+                    }
+                }
+                for (int b = 0; b < pending; ++b) {
+                    const Pending &p = batch[b];
+                    const quint32 mine = p.corner + 1;
+                    size_t i = p.slot;
                     for (size_t probe = 0;; ++probe, i = (i + 1) & mask) {
                         if (probe == longestProbe) {
                             overfull = true;
@@ -650,14 +657,14 @@ bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
                         if (seen == 0
                             && __atomic_compare_exchange_n(&slot.word, &seen, busy, false,
                                                            __ATOMIC_ACQUIRE, __ATOMIC_ACQUIRE)) {
-                            std::memcpy(slot.bits, bits, sizeof(bits));
+                            std::memcpy(slot.bits, p.bits, sizeof(p.bits));
                             __atomic_store_n(&slot.word, mine, __ATOMIC_RELEASE);
                             ++added;
                             break;
                         }
                         while (seen == busy)
                             seen = __atomic_load_n(&slot.word, __ATOMIC_ACQUIRE);
-                        if (std::memcmp(slot.bits, bits, sizeof(bits)) != 0)
+                        if (std::memcmp(slot.bits, p.bits, sizeof(p.bits)) != 0)
                             continue;
                         while (mine < seen
                                && !__atomic_compare_exchange_n(&slot.word, &seen, mine, true,
@@ -666,7 +673,7 @@ bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
                         }
                         break;
                     }
-                    first[c] = quint32(i);
+                    first[p.corner] = quint32(i);
                 }
             }
             if (filed.fetch_add(added) + added > most)
@@ -680,12 +687,19 @@ bool groupBitEqualByHash(const QVector3D *points, const unsigned *corners,
         chunks,
         [&](int chunk) {
             const auto [begin, end] = range(chunk);
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!kept[size_t(k)])
-                    continue;
-                for (qsizetype c = 3 * k; c < 3 * k + 3; ++c)
-                    first[size_t(c)]
-                        = __atomic_load_n(&table[first[size_t(c)]].word, __ATOMIC_RELAXED) - 1;
+            for (qsizetype from = begin; from < end; from += batchTriangles) {
+                const qsizetype to = std::min(end, from + batchTriangles);
+                for (qsizetype c = 3 * from; c < 3 * to; ++c) {
+                    if (kept[size_t(c / 3)])
+                        __builtin_prefetch(&table[first[size_t(c)]]);
+                }
+                for (qsizetype k = from; k < to; ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    for (qsizetype c = 3 * k; c < 3 * k + 3; ++c)
+                        first[size_t(c)]
+                            = __atomic_load_n(&table[first[size_t(c)]].word, __ATOMIC_RELAXED) - 1;
+                }
             }
         },
         middle, to);
@@ -886,62 +900,74 @@ void TrelUnifyVertFunctor::keepFirstOfEachFace(const std::vector<unsigned char> 
     const auto groupOf = [](const FaceIndexVec3 &f) {
         return size_t(faceHash(f) >> (sizeof(size_t) * 8 - groupBits));
     };
-    TrelBigBuffer<quint32> welded(size_t(3 * triangles));
-    std::vector<size_t> bucketStart;
-    TrelBigBuffer<Face> faces = fileByBucket<Face>(
-        chunks, groups,
-        [&](int chunk, const auto &file) {
-            const auto [begin, end] = range(chunk);
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!kept[size_t(k)])
-                    continue;
-                quint32 *t = welded.data() + 3 * k;
-                for (int d = 0; d < 3; ++d)
-                    t[d] = answer(size_t(3 * k + d));
-                const FaceIndexVec3 sorted
-                    = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
-                file(groupOf(sorted), Face{sorted, quint32(k)});
-            }
-        },
-        bucketStart, run, 0.8f, 0.88f);
-    std::vector<unsigned char> stays(kept);
-    sortEachBucket(
-        faces, bucketStart, faceLess,
-        [&](const Face *begin, const Face *end) {
-            for (const Face *f = begin; f != end; ++f) {
-                if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
-                    stays[f->triangle] = 0;
-            }
-        },
-        run, 0.88f, 0.92f);
-    faces.release();
-
-    const std::vector<size_t> stayFrom = chunkStarts(
-        run, chunks, range, [&](qsizetype k) { return size_t(stays[size_t(k)]); }, 0.92f, 0.94f);
+    // The welded corners go straight to the index list, each triangle at its own place,
+    // once: the filing below visits every triangle twice, and an answer is two lookups far
+    // apart. Triangles that go are squeezed out at the end, which a soup seldom needs.
     const qsizetype before = indices->size();
-    const qsizetype added = 3 * qsizetype(stayFrom.back());
+    const qsizetype room = 3 * triangles;
     if (before == 0) {
-        // Written in full below, on every core.
-        *indices = trelFreshList<unsigned>(added);
-        trelAdviseHugePages(indices->constData(), size_t(added) * sizeof(unsigned));
-        trelTouchPagesSideBySide(indices->data(), size_t(added) * sizeof(unsigned), run.threads());
+        // Written below on every core (the triangles that go are never read).
+        *indices = trelFreshList<unsigned>(room);
+        trelAdviseHugePages(indices->constData(), size_t(room) * sizeof(unsigned));
+        trelTouchPagesSideBySide(indices->data(), size_t(room) * sizeof(unsigned), run.threads());
     } else
-        indices->resize(before + added);
+        indices->resize(before + room);
     unsigned *out = indices->data() + before;
-    run(
-        chunks,
-        [&](int chunk) {
-            const auto [begin, end] = range(chunk);
-            unsigned *at = out + 3 * stayFrom[size_t(chunk)];
-            for (qsizetype k = begin; k < end; ++k) {
-                if (!stays[size_t(k)])
-                    continue;
-                std::copy_n(welded.data() + 3 * k, 3, at);
-                at += 3;
-            }
-        },
-        0.94f, 1.0f);
-    faceCount = int(stayFrom.back());
+    std::vector<unsigned char> stays(kept);
+    try {
+        run(
+            chunks,
+            [&](int chunk) {
+                const auto [begin, end] = range(chunk);
+                for (qsizetype k = begin; k < end; ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    for (int d = 0; d < 3; ++d)
+                        out[3 * k + d] = answer(size_t(3 * k + d));
+                }
+            },
+            0.8f, 0.82f);
+        std::vector<size_t> bucketStart;
+        TrelBigBuffer<Face> faces = fileByBucket<Face>(
+            chunks, groups,
+            [&](int chunk, const auto &file) {
+                const auto [begin, end] = range(chunk);
+                for (qsizetype k = begin; k < end; ++k) {
+                    if (!kept[size_t(k)])
+                        continue;
+                    const unsigned *t = out + 3 * k;
+                    const FaceIndexVec3 sorted
+                        = FaceIndexVec3(qint32(t[0]), qint32(t[1]), qint32(t[2])).sorted();
+                    file(groupOf(sorted), Face{sorted, quint32(k)});
+                }
+            },
+            bucketStart, run, 0.82f, 0.88f);
+        sortEachBucket(
+            faces, bucketStart, faceLess,
+            [&](const Face *begin, const Face *end) {
+                for (const Face *f = begin; f != end; ++f) {
+                    if (f != begin && sameFace(f->sorted, (f - 1)->sorted))
+                        stays[f->triangle] = 0;
+                }
+            },
+            run, 0.88f, 0.92f);
+        faces.release();
+    } catch (...) {
+        indices->resize(before); // as it was
+        throw;
+    }
+    qsizetype added = 0;
+    for (qsizetype k = 0; k < triangles; ++k) {
+        if (!stays[size_t(k)])
+            continue;
+        // Toward the front only, so nothing is overwritten before it is moved.
+        if (added != 3 * k)
+            std::copy_n(out + 3 * k, 3, out + added);
+        added += 3;
+    }
+    if (added < room)
+        indices->resize(before + added);
+    faceCount = int(added / 3);
     // The face set has not seen these faces; a later triangle adds them first.
     m_facesFrom = before;
 }
@@ -976,7 +1002,9 @@ std::vector<quint32> TrelUnifyVertFunctor::resolveSearches(const TrelBigBuffer<Q
         }
         return a.rank < b.rank;
     };
-    constexpr int groupBits = 10;
+    // Groups of a few dozen entries: each search's binary search then stays within a
+    // cache line or two instead of wandering through a few kilobytes.
+    constexpr int groupBits = 13;
     constexpr size_t groups = size_t(1) << groupBits;
     const auto groupOf = [](qint32 x, qint32 y, qint32 z) {
         return size_t(cellHash(x, y, z) >> (sizeof(size_t) * 8 - groupBits));

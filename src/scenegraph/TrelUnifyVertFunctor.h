@@ -8,6 +8,7 @@
 #include <QVector3D>
 #include <QtGlobal>
 
+#include <utility>
 #include <vector>
 
 // The three vertex indices of one triangle; equal to any ordering of the same three.
@@ -24,8 +25,19 @@ struct FaceIndexVec3
         , z(c)
     {}
 
-    // The indices in ascending order: the same for all six orders.
-    FaceIndexVec3 sorted() const;
+    // The indices in ascending order: the same for all six orders. Inline: the weld sorts
+    // every face of a soup twice.
+    FaceIndexVec3 sorted() const
+    {
+        qint32 a = x, b = y, c = z;
+        if (a > b)
+            std::swap(a, b);
+        if (b > c)
+            std::swap(b, c);
+        if (a > b)
+            std::swap(a, b);
+        return FaceIndexVec3(a, b, c);
+    }
 };
 
 bool operator==(const FaceIndexVec3 &a, const FaceIndexVec3 &b);

@@ -9,6 +9,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -126,6 +127,9 @@ private slots:
         QCOMPARE(mesh->getNormalArray()->size(), corners);
         QCOMPARE(mesh->getColorArray()->size(), corners);
         QCOMPARE(mesh->getPickedFaceArray()->size(), corners);
+        QVERIFY(std::all_of(mesh->getPickedFaceArray()->cbegin(),
+                            mesh->getPickedFaceArray()->cend(),
+                            [](const QVector2D &picked) { return picked == QVector2D(0, 0); }));
         QCOMPARE(qsizetype(mesh->getHalfEdgeArray()->size()), corners);
         QCOMPARE(qsizetype(mesh->getFaceArray()->size()), qsizetype(triangles));
         QCOMPARE(mesh->getColorArray()->at(3 * (triangles - 1)),
@@ -134,6 +138,15 @@ private slots:
         QCOMPARE(item._instance->getValueUnit(), QStringLiteral("millimeter"));
         // The cube's outward normals survive the weld: its bottom faces down.
         QCOMPARE(mesh->getNormalArray()->at(0), QVector3D(0, 0, -1));
+        // Every corner carries its triangle's normal, whether the list was made anew or
+        // written over the read corners.
+        const QList<QVector3D> &at = *mesh->getVertexArray();
+        const QList<unsigned> &index = *mesh->getIndexArray();
+        for (qsizetype c = 0; c < corners; ++c) {
+            const qsizetype t = c - c % 3;
+            QCOMPARE(mesh->getNormalArray()->at(c),
+                     trelTriangleNormal(at[index[t]], at[index[t + 1]], at[index[t + 2]]));
+        }
     }
 
     void weldsWithinTolerance_data()

@@ -29,6 +29,8 @@ private slots:
     void bigBufferIsZeroedAndMoves();
     void touchingPagesStaysInsideTheRange_data();
     void touchingPagesStaysInsideTheRange();
+    void zeroingLazilyStaysInsideTheRange_data();
+    void zeroingLazilyStaysInsideTheRange();
 };
 
 void tst_Parallel::passReportsItsStageAndCancels()
@@ -267,6 +269,41 @@ void tst_Parallel::touchingPagesStaysInsideTheRange()
         const uintptr_t last = first + uintptr_t(bytes) - 1;
         QVERIFY(zeros >= qint64((last & ~(page - 1)) - (first & ~(page - 1))) / 4096 + 1);
     }
+}
+
+void tst_Parallel::zeroingLazilyStaysInsideTheRange_data()
+{
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<qint64>("bytes");
+    const qint64 page = 4096;
+    QTest::newRow("a few pages: written") << qint64(13) << 3 * page;
+    QTest::newRow("whole pages") << qint64(0) << 40 * page;
+    QTest::newRow("off a page, odd length") << qint64(7) << 40 * page + 4093;
+    QTest::newRow("a huge page and more") << page - 1 << (qint64(5) << 20);
+}
+
+// The range reads as zeros, also on the pages handed back, and the bytes around it, which
+// belong to someone else, keep their values.
+void tst_Parallel::zeroingLazilyStaysInsideTheRange()
+{
+    QFETCH(qint64, offset);
+    QFETCH(qint64, bytes);
+    const qint64 margin = 3 * 4096;
+    std::vector<unsigned char> memory(size_t(offset + bytes + 2 * margin), 0xA5);
+    unsigned char *range = memory.data() + margin + offset;
+    trelZeroLazily(range, size_t(bytes));
+    for (qint64 k = 0; k < qint64(memory.size()); ++k) {
+        const unsigned char *at = memory.data() + k;
+        const bool inside = at >= range && at < range + bytes;
+        if (*at != (inside ? 0 : 0xA5))
+            QFAIL(qPrintable(QStringLiteral("byte %1 (%2 the range) is %3")
+                                 .arg(k)
+                                 .arg(inside ? "inside" : "outside")
+                                 .arg(int(*at))));
+    }
+    // Written again afterwards like any memory.
+    range[bytes / 2] = 7;
+    QCOMPARE(range[bytes / 2], (unsigned char)7);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_Parallel)

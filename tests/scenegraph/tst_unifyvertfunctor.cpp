@@ -118,6 +118,8 @@ private slots:
     void soupAtOnceMatchesTheWalk();
     void soupAtOnceCancels();
     void soupAtOnceThenWalksAccumulate();
+    void soupAtOnceAppendsAfterGivenIndices_data();
+    void soupAtOnceAppendsAfterGivenIndices();
     void shortEdgeIsDroppedBeforeItsPointsEnter();
     void tolerantNeighbourIsFoundPastKeysCloseInZ();
     void pointBetweenTwoKeptPointsTakesTheEarliest();
@@ -272,6 +274,41 @@ void tst_UnifyVertFunctor::soupAtOnceThenWalksAccumulate()
                     all.size() - 2 * third, options);
     QCOMPARE(mixed.indices, walk.indices);
     QVERIFY(sameBits(mixed.vertices, walk.vertices));
+}
+
+void tst_UnifyVertFunctor::soupAtOnceAppendsAfterGivenIndices_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<bool>("drops");
+
+    const QList<QVector3D> sphere = sphereSoup(60, 80);
+    QTest::newRow("every triangle stays") << sphere << false;
+    // Repeated triangles go, so the later ones move up behind the given indices.
+    QList<QVector3D> repeated = sphere;
+    for (qsizetype k = 0; k + 2 < sphere.size(); k += 3 * 97)
+        repeated << sphere[k + 1] << sphere[k + 2] << sphere[k];
+    repeated << sphere.mid(3 * 40, 3);
+    QTest::newRow("repeated triangles go") << repeated << true;
+}
+
+void tst_UnifyVertFunctor::soupAtOnceAppendsAfterGivenIndices()
+{
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(bool, drops);
+
+    const Welded alone = weldAtOnce(points, sequence(points.size()));
+    const QList<unsigned> given{7, 8, 9, 1, 2};
+    Welded out;
+    out.indices = given;
+    TrelUnifyVertFunctor welder;
+    welder.vertices = &out.vertices;
+    welder.indices = &out.indices;
+    const QList<unsigned> corners = sequence(points.size());
+    welder.weldSoup(points.constData(), points.size(), corners.constData(), corners.size(),
+                    TrelUnifyVertFunctor::SoupOptions());
+    QCOMPARE(alone.indices.size() < corners.size(), drops);
+    QCOMPARE(out.indices, given + alone.indices);
+    QVERIFY(sameBits(out.vertices, alone.vertices));
 }
 
 void tst_UnifyVertFunctor::soupAtOnceMatchesTheWalk()
