@@ -1,9 +1,11 @@
 // The hollow as the window runs it: the shared arch opened in the central widget through its
-// loader, selected, and hollowed through the widget's own request (the panel's), timed from
+// loader, selected, the hollow tool's panel opened, and hollowed through the panel's own
+// request, timed from
 // the request to the worker's hand-back, to the scene's adoption of the shell in place of
 // the source, and to the first frame drawn after it (the GPU upload of the shell). The
 // worker's own steps come from its timing log ("trel.hollow"). Prints each time and the
-// whole as a ratio to the job alone, measured in the same run on the same snapshot.
+// whole as a ratio to the job alone, measured in the same run on the same snapshot, and the
+// frames the window showed during the job beside those in which the view drew the scene.
 //
 // Runs in a temporary HOME; needs a display with OpenGL (run under xvfb-run with
 // LIBGL_ALWAYS_SOFTWARE=1).
@@ -14,11 +16,13 @@
 
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelHollowJob.h"
+#include "meshfix/ui/TrelHollowUI.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "view/TrelWorldView.h"
 #include "workflow/TrelJobWorkers.h"
 #include "workflow/TrelMainWidget.h"
@@ -99,6 +103,14 @@ int main(int argc, char **argv)
         return 1;
     }
     TrelModelInstance *source = manager->getAllInstances().first();
+    // As the user comes to the request: the model selected, the hollow tool's panel opened.
+    manager->selectInstances({source});
+    widget.onChangeOperationMode(TrelOperationMode::Hollow);
+    TrelHollowUI *panel = widget.findChild<TrelHollowUI *>();
+    if (!panel || !panel->isVisible()) {
+        std::fprintf(stderr, "the hollow panel is not shown\n");
+        return 1;
+    }
     // Settle: the loaded model drawn, nothing queued.
     waitFor([] { return false; }, 1500);
 
@@ -116,15 +128,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the job failed: %s\n", qPrintable(alone.message));
         return 1;
     }
+    waitFor([] { return false; }, 500);
 
-    manager->selectInstances({source});
     trelHollow *worker = widget.jobs().hollowWorker;
     QObject probe;
     QElapsedTimer clock;
     double handBack = -1, finished = -1, adopted = -1, frame = -1;
     int framesDuring = 0;
-    QObject::connect(worker, &trelHollow::BoolOperateModelFinished, &probe,
-                     [&] { handBack = double(clock.nsecsElapsed()) / 1e6; });
+    int drawnDuring = -1;
+    const int drawnBefore = widget.view()->framesDrawn();
+    QObject::connect(worker, &trelHollow::BoolOperateModelFinished, &probe, [&] {
+        handBack = double(clock.nsecsElapsed()) / 1e6;
+        drawnDuring = widget.view()->framesDrawn() - drawnBefore;
+    });
     QObject::connect(worker, &trelHollow::sig_hollowFinished, &probe,
                      [&] { finished = double(clock.nsecsElapsed()) / 1e6; });
     QObject::connect(worker, &trelHollow::sig_DeleteSelectInstances, &probe,
@@ -136,7 +152,8 @@ int main(int argc, char **argv)
             frame = double(clock.nsecsElapsed()) / 1e6;
     });
     clock.start();
-    widget.meshTools()->onHollow(wall, true);
+    // The panel's own request, as its button sends it.
+    emit panel->sigHollow(wall, true);
     if (!waitFor([&] { return frame >= 0; }, 300000)) {
         std::fprintf(stderr, "no frame after the hollow (hand-back %.0f, adopted %.0f ms)\n",
                      handBack, adopted);
@@ -149,8 +166,9 @@ int main(int argc, char **argv)
                 wall);
     for (const QString &step : std::as_const(g_steps))
         std::printf("  worker: %s\n", qPrintable(step));
-    std::printf("  request to hand-back      %8.0f ms  (%d frames drawn meanwhile)\n", handBack,
-                framesDuring);
+    std::printf("  request to hand-back      %8.0f ms  (%d frames shown meanwhile, the scene drawn "
+                "in %d)\n",
+                handBack, framesDuring, drawnDuring);
     std::printf("  request to finished       %8.0f ms\n", finished);
     std::printf("  request to adoption       %8.0f ms\n", adopted);
     std::printf("  request to the next frame %8.0f ms\n", frame);
