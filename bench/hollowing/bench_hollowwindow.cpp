@@ -5,7 +5,8 @@
 // the source, and to the first frame drawn after it (the GPU upload of the shell). The
 // worker's own steps come from its timing log ("trel.hollow"). Prints each time and the
 // whole as a ratio to the job alone, measured in the same run on the same snapshot, and the
-// frames the window showed during the job beside those in which the view drew the scene.
+// frames the window showed during the job beside those in which the view drew the scene, the
+// process's CPU time over the road, its peak memory and the digest of the shell it adopted.
 //
 // Runs in a temporary HOME; needs a display with OpenGL (run under xvfb-run with
 // LIBGL_ALWAYS_SOFTWARE=1).
@@ -13,6 +14,7 @@
 
 #include "ArchMesh.h"
 #include "BenchWindowStart.h"
+#include "MeshDigest.h"
 
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelHollowJob.h"
@@ -34,6 +36,8 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +53,21 @@ void keepHollowLines(QtMsgType type, const QMessageLogContext &context, const QS
         g_steps << text;
     else if (type >= QtWarningMsg)
         std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }
 
 bool waitFor(const std::function<bool()> &done, int ms)
@@ -151,6 +170,7 @@ int main(int argc, char **argv)
         if (adopted >= 0 && frame < 0)
             frame = double(clock.nsecsElapsed()) / 1e6;
     });
+    const double cpuBefore = processCpuSeconds();
     clock.start();
     // The panel's own request, as its button sends it.
     emit panel->sigHollow(wall, true);
@@ -159,6 +179,7 @@ int main(int argc, char **argv)
                      handBack, adopted);
         return 1;
     }
+    const double cpu = processCpuSeconds() - cpuBefore;
     const bool replaced
         = manager->getAllInstances().size() == 1 && manager->getAllInstances().first() != source;
 
@@ -175,5 +196,13 @@ int main(int argc, char **argv)
     std::printf("  the job alone             %8.0f ms\n", jobMs);
     std::printf("  window / job              %8.2f  (shell replaced the source: %s)\n",
                 frame / jobMs, replaced ? "yes" : "no");
+    std::printf("  CPU from the request to the next frame %.2f s; peak resident %.1f MB\n", cpu,
+                peakMb());
+    if (replaced) {
+        TrelGetModelDataVisitor shell;
+        manager->getAllInstances().first()->accept(shell);
+        if (shell.modelData())
+            TrelBench::printDigest("window shell", *shell.modelData());
+    }
     return replaced ? 0 : 1;
 }
