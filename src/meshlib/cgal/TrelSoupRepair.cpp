@@ -555,17 +555,16 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // hole to fill: the arrays stay, and only what derives from them is rebuilt, or nothing
     // when the caller prepares the mesh next. Testing for it costs a fraction of either
     // step. In such a soup every edge but a border joins two triangles turned alike, so the
-    // half-edges would all find a partner exactly when no edge borders a hole.
+    // half-edges find a partner exactly when no edge borders a hole; a soup with a hole is
+    // left untouched for the filling below.
     bool closed = false;
     const bool clean = trelTriangleSoupIsClean(points, polygons, &closed);
-    if (clean && closed) {
+    if (clean && closed && (options.preparedNext || closedAsItStands(target))) {
         TrelSoupRepairResult result;
         result.status = TrelCgalStatus::Ok;
         result.closed = true;
-        if (!options.preparedNext) {
-            result.closed = closedAsItStands(target);
+        if (!options.preparedNext)
             target.setBuffersCreated(false);
-        }
         result.left = trelFindOpenings(target);
         // The stages the repair would have passed.
         for (const float fraction : {0.5f, 0.6f, 0.7f, 0.8f, 1.0f})

@@ -16,6 +16,7 @@
 #include <QVector2D>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -113,6 +114,8 @@ private slots:
     void cleanSoupComesOutAsCgalLeavesIt();
     void preparedNextGivesTheSameModel_data();
     void preparedNextGivesTheSameModel();
+    void cancelLeavesTheMeshAsItWas_data();
+    void cancelLeavesTheMeshAsItWas();
     void unreadableSoupIsLeftAlone_data();
     void unreadableSoupIsLeftAlone();
     void longBoundaryStaysBounded_data();
@@ -301,6 +304,45 @@ void tst_SoupRepair::preparedNextGivesTheSameModel()
     QVERIFY(b.ok());
     QCOMPARE(b.closed, a.closed);
     MeshlibTest::compareEveryArray(*skipped, *built);
+}
+
+void tst_SoupRepair::cancelLeavesTheMeshAsItWas_data()
+{
+    QTest::addColumn<QList<Triangle>>("triangles");
+    QTest::addColumn<float>("cancelAt");
+    QList<Triangle> open = tetraFaces;
+    open.removeLast();
+    QList<Triangle> turned = tetraFaces;
+    turned.last() = {1, 3, 2};
+    QTest::newRow("clean with a hole, before the surface mesh") << open << 0.5f;
+    QTest::newRow("clean with a hole, before the filling") << open << 0.7f;
+    QTest::newRow("a face turned, before the surface mesh") << turned << 0.5f;
+}
+
+void tst_SoupRepair::cancelLeavesTheMeshAsItWas()
+{
+    // A cancel before the write-back leaves every array as it was, the picked marks too: a
+    // clean soup with a hole goes to the filling without its arrays rebuilt first.
+    QFETCH(QList<Triangle>, triangles);
+    QFETCH(float, cancelAt);
+    const auto mesh = makeMesh(tetraPoints, triangles);
+    const QList<QVector2D> marks(3 * triangles.size(), QVector2D(1, 1));
+    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(marks));
+    const QList<unsigned int> indices = *mesh->getIndexArray();
+    std::atomic<bool> cancel{false};
+    TrelSoupRepairOptions options;
+    options.cancel = &cancel;
+    options.progress = [&cancel, cancelAt](float done) {
+        if (done >= cancelAt)
+            cancel = true;
+    };
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
+    QVERIFY(result.cancelled);
+    QCOMPARE(*mesh->getVertexArray(), tetraPoints);
+    QCOMPARE(*mesh->getIndexArray(), indices);
+    QCOMPARE(*mesh->getPickedFaceArray(), marks);
+    QVERIFY(!mesh->getHalfEdgeArray());
+    QVERIFY(!mesh->getNormalArray());
 }
 
 void tst_SoupRepair::unreadableSoupIsLeftAlone_data()
