@@ -35,6 +35,7 @@
 #include <QLoggingCategory>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -70,12 +71,17 @@ double peakMb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Sleeps in the event loop between events as the application's loop does. The timed form of
+// processEvents does not wait for events: looping on it kept a core busy through the job,
+// which on two cores made the job in the window twice the job alone.
 bool waitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(10);
     while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
