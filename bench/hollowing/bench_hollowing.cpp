@@ -213,7 +213,11 @@ void workerPath(const TrelModelData &source, double wall)
         std::printf("  failed: %s\n", qPrintable(result.message));
         return;
     }
-    const bool closed = repairModelData(*result.value);
+    // As the worker repairs it: the placement prepares the shell next.
+    TrelSoupRepairOptions repairOptions;
+    repairOptions.preparedNext = true;
+    const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, repairOptions);
+    const bool closed = repaired.status == TrelCgalStatus::Ok && repaired.closed;
     const auto t3 = Clock::now();
     TrelMeshResultPlacement placement;
     placement.removeIntersectingFaces = closed;

@@ -1,9 +1,12 @@
 // The hollow as the window runs it: the shared arch opened in the central widget through its
-// loader, selected, and hollowed through the widget's own request (the panel's), timed from
+// loader, selected, the hollow tool's panel opened, and hollowed through the panel's own
+// request, timed from
 // the request to the worker's hand-back, to the scene's adoption of the shell in place of
 // the source, and to the first frame drawn after it (the GPU upload of the shell). The
 // worker's own steps come from its timing log ("trel.hollow"). Prints each time and the
-// whole as a ratio to the job alone, measured in the same run on the same snapshot.
+// whole as a ratio to the job alone, measured in the same run on the same snapshot, and the
+// frames the window showed during the job beside those in which the view drew the scene, the
+// process's CPU time over the road, its peak memory and the digest of the shell it adopted.
 //
 // Runs in a temporary HOME; needs a display with OpenGL (run under xvfb-run with
 // LIBGL_ALWAYS_SOFTWARE=1).
@@ -11,14 +14,17 @@
 
 #include "ArchMesh.h"
 #include "BenchWindowStart.h"
+#include "MeshDigest.h"
 
 #include "meshfix/TrelHollow.h"
 #include "meshfix/TrelHollowJob.h"
+#include "meshfix/ui/TrelHollowUI.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "view/TrelWorldView.h"
 #include "workflow/TrelJobWorkers.h"
 #include "workflow/TrelMainWidget.h"
@@ -29,6 +35,9 @@
 #include <QLoggingCategory>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,12 +56,32 @@ void keepHollowLines(QtMsgType type, const QMessageLogContext &context, const QS
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Sleeps in the event loop between events as the application's loop does. The timed form of
+// processEvents does not wait for events: looping on it kept a core busy through the job,
+// which on two cores made the job in the window twice the job alone.
 bool waitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    wake.start(10);
     while (!done() && clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
 
@@ -99,6 +128,14 @@ int main(int argc, char **argv)
         return 1;
     }
     TrelModelInstance *source = manager->getAllInstances().first();
+    // As the user comes to the request: the model selected, the hollow tool's panel opened.
+    manager->selectInstances({source});
+    widget.onChangeOperationMode(TrelOperationMode::Hollow);
+    TrelHollowUI *panel = widget.findChild<TrelHollowUI *>();
+    if (!panel || !panel->isVisible()) {
+        std::fprintf(stderr, "the hollow panel is not shown\n");
+        return 1;
+    }
     // Settle: the loaded model drawn, nothing queued.
     waitFor([] { return false; }, 1500);
 
@@ -116,15 +153,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the job failed: %s\n", qPrintable(alone.message));
         return 1;
     }
+    waitFor([] { return false; }, 500);
 
-    manager->selectInstances({source});
     trelHollow *worker = widget.jobs().hollowWorker;
     QObject probe;
     QElapsedTimer clock;
     double handBack = -1, finished = -1, adopted = -1, frame = -1;
     int framesDuring = 0;
-    QObject::connect(worker, &trelHollow::BoolOperateModelFinished, &probe,
-                     [&] { handBack = double(clock.nsecsElapsed()) / 1e6; });
+    int drawnDuring = -1;
+    const int drawnBefore = widget.view()->framesDrawn();
+    QObject::connect(worker, &trelHollow::BoolOperateModelFinished, &probe, [&] {
+        handBack = double(clock.nsecsElapsed()) / 1e6;
+        drawnDuring = widget.view()->framesDrawn() - drawnBefore;
+    });
     QObject::connect(worker, &trelHollow::sig_hollowFinished, &probe,
                      [&] { finished = double(clock.nsecsElapsed()) / 1e6; });
     QObject::connect(worker, &trelHollow::sig_DeleteSelectInstances, &probe,
@@ -135,13 +176,16 @@ int main(int argc, char **argv)
         if (adopted >= 0 && frame < 0)
             frame = double(clock.nsecsElapsed()) / 1e6;
     });
+    const double cpuBefore = processCpuSeconds();
     clock.start();
-    widget.meshTools()->onHollow(wall, true);
+    // The panel's own request, as its button sends it.
+    emit panel->sigHollow(wall, true);
     if (!waitFor([&] { return frame >= 0; }, 300000)) {
         std::fprintf(stderr, "no frame after the hollow (hand-back %.0f, adopted %.0f ms)\n",
                      handBack, adopted);
         return 1;
     }
+    const double cpu = processCpuSeconds() - cpuBefore;
     const bool replaced
         = manager->getAllInstances().size() == 1 && manager->getAllInstances().first() != source;
 
@@ -149,13 +193,22 @@ int main(int argc, char **argv)
                 wall);
     for (const QString &step : std::as_const(g_steps))
         std::printf("  worker: %s\n", qPrintable(step));
-    std::printf("  request to hand-back      %8.0f ms  (%d frames drawn meanwhile)\n", handBack,
-                framesDuring);
+    std::printf("  request to hand-back      %8.0f ms  (%d frames shown meanwhile, the scene drawn "
+                "in %d)\n",
+                handBack, framesDuring, drawnDuring);
     std::printf("  request to finished       %8.0f ms\n", finished);
     std::printf("  request to adoption       %8.0f ms\n", adopted);
     std::printf("  request to the next frame %8.0f ms\n", frame);
     std::printf("  the job alone             %8.0f ms\n", jobMs);
     std::printf("  window / job              %8.2f  (shell replaced the source: %s)\n",
                 frame / jobMs, replaced ? "yes" : "no");
+    std::printf("  CPU from the request to the next frame %.2f s; peak resident %.1f MB\n", cpu,
+                peakMb());
+    if (replaced) {
+        TrelGetModelDataVisitor shell;
+        manager->getAllInstances().first()->accept(shell);
+        if (shell.modelData())
+            TrelBench::printDigest("window shell", *shell.modelData());
+    }
     return replaced ? 0 : 1;
 }

@@ -198,6 +198,8 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
         if (repair) {
             TrelSoupRepairOptions options;
             options.cancel = &m_cancel;
+            // The placement prepares the shell whatever the repair leaves.
+            options.preparedNext = true;
             const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, options);
             qCDebug(lcHollow) << "soup repair" << clock.restart() << "ms";
             if (repaired.cancelled) {

@@ -23,6 +23,10 @@ struct TrelSoupRepairOptions
     // patch, never by the search whose time grows with the cube of the length; a cycle it
     // cannot fill stays open.
     int maxCubicHoleEdges = 1000;
+    // The caller prepares the mesh next, which builds every derived array anew (the
+    // placement of a new model does): a clean closed soup, which the repair leaves as it
+    // is, is then handed back without building them, its arrays and marks untouched.
+    bool preparedNext = false;
 };
 
 struct TrelSoupRepairResult

@@ -305,6 +305,7 @@ void TrelWorldView::paintGL()
     QMatrix4x4 camera;
     d._camera->computeLocalToWorldMatrix(camera);
     d._cameraInverseRotation = TrelViewCamera::inverseRotation(TrelMatrixUtils::getRotate(camera));
+    ++m_framesDrawn;
 }
 
 void TrelWorldView::onUpdateTick()

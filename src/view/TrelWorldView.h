@@ -155,6 +155,8 @@ public:
     // The animation clock in milliseconds; the elapsed timer unless a test sets one.
     void setClock(std::function<qint64()> clock);
     bool openGLFailed() const { return m_glFailed; }
+    // Frames of the scene drawn since the view was made (the benches and tests count them).
+    int framesDrawn() const { return m_framesDrawn; }
     TrelWorldViewPrivate *privateData() const { return _d; }
 
     // Build volume in whole millimetres, read by the render pass (TrelBuildArea).
@@ -477,4 +479,5 @@ private:
     float _levelInTriangle = 1.0f;
     int _miniTray = 0;
     bool m_glFailed = false;
+    int m_framesDrawn = 0;
 };

@@ -559,7 +559,11 @@ void TrelMeshTools::updateWorldView()
 void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
 {
     emit Hollow(wallThickness, closedBase);
-    emit m_widget->operationModeChanged(TrelOperationMode::Hollow);
+    // The panel is shown in the hollow mode, which the view took on as the panel opened.
+    // Announced again, it would only draw the same scene once more (a tenth of a second for
+    // a dental arch under software GL) while the job shares the cores.
+    if (m_widget->currentOperationMode() != TrelOperationMode::Hollow)
+        emit m_widget->operationModeChanged(TrelOperationMode::Hollow);
     emit setUIstate();
 }
 

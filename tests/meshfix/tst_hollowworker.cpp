@@ -1,4 +1,5 @@
 #include "HollowTestScene.h"
+#include "MeshArrays.h"
 #include "TrelTestMain.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,8 @@ class tst_HollowWorker : public QObject
 
 private slots:
     void replacesTheSourceUndoably();
+    void shellIsAFreshlyPreparedMesh_data();
+    void shellIsAFreshlyPreparedMesh();
     void openBaseAsksForTheCut();
     void refusals_data();
     void refusals();
@@ -60,6 +63,38 @@ void tst_HollowWorker::replacesTheSourceUndoably()
     QCOMPARE(scene.manager.getAllInstances().size(), 2);
     scene.undo->undo();
     QCOMPARE(scene.manager.getAllInstances(), QList<TrelModelInstance *>{source.data()});
+}
+
+void tst_HollowWorker::shellIsAFreshlyPreparedMesh_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<float>("turn");
+    QTest::addColumn<double>("wall");
+    QTest::newRow("a cube") << 20.0f << 0.0f << 2.0;
+    QTest::newRow("a smaller cube, turned, a thin wall") << 12.0f << 30.0f << 0.8;
+}
+
+void tst_HollowWorker::shellIsAFreshlyPreparedMesh()
+{
+    // The shell's repair leaves its arrays to the placement's preparation: what the scene
+    // gets is what a fresh preparation of the shell's triangles makes, closed, so that its
+    // intersecting faces may be removed.
+    QFETCH(float, size);
+    QFETCH(float, turn);
+    QFETCH(double, wall);
+    HollowScene scene;
+    auto source = scene.add(size, QStringLiteral("/models/cube.stl"));
+    source->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, turn));
+    QVERIFY(scene.run([&scene, wall] { scene.worker.start_hollow(wall, true); }));
+    QTRY_COMPARE(scene.log, (QStringList{"loaded", "finished", "delete 1"}));
+    QCOMPARE(scene.created.size(), 1);
+    TrelModelInstance *shell = scene.created.first().data();
+    QVERIFY(!shell->getNeedRepairTopoFlag());
+    QVERIFY(shell->getrevmoveIntersectFaceFlag());
+    TrelModelData &mesh = *meshOf(shell);
+    QVERIFY(mesh.getIndexArray()->size() > 36);
+    TrelModelData fresh = MeshlibTest::freshlyPrepared(mesh);
+    MeshlibTest::compareEveryArray(mesh, fresh);
 }
 
 void tst_HollowWorker::openBaseAsksForTheCut()

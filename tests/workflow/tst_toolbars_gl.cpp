@@ -4,12 +4,14 @@
 #include "WorkflowTestMetaTypes.h"
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "labels/ui/TrelFontWidget.h"
+#include "meshfix/TrelHollow.h"
 #include "meshfix/ui/TrelHollowUI.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
 #include "meshfix/ui/deletemodeltrangleWidget.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelProgressHandler.h"
 #include "settings/TrelPrintSetting.h"
 #include "support/ui/TrelSupportUIContainer.h"
@@ -22,6 +24,7 @@
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
+#include "workflow/TrelJobWorkers.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
@@ -40,6 +43,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUndoStack>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -86,6 +90,8 @@ private slots:
     void supportsClearOfStepButtons();
     void hollowFromTheWindow_data();
     void hollowFromTheWindow();
+    void hollowLeavesTheSceneAsItIs_data();
+    void hollowLeavesTheSceneAsItIs();
     void arrangementEngineGetsSharedContext();
     void supportEditingEndsFirst();
     void cancelWithoutJobs();
@@ -736,6 +742,68 @@ void tst_ToolBars::hollowFromTheWindow()
         QCOMPARE(dialogs.messages.first().text,
                  QStringLiteral("Hollow Failed. Only one model can be hollowed out at a time!"));
     }
+}
+
+void tst_ToolBars::hollowLeavesTheSceneAsItIs_data()
+{
+    QTest::addColumn<int>("modeBefore");
+    QTest::newRow("from the default mode") << int(TrelOperationMode::Default);
+    QTest::newRow("from the move gizmo") << int(TrelOperationMode::Move);
+}
+
+// Nothing in the scene changes while the shell is made: the request from the open panel
+// announces no mode and the view draws no frame until the shell replaces the model.
+void tst_ToolBars::hollowLeavesTheSceneAsItIs()
+{
+    QFETCH(int, modeBefore);
+    addModels(1, 0.0f, 20.0f);
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    manager->selectAllInstances();
+    TrelModelInstance *source = manager->getAllInstances().first();
+    m_widget->changeState(3);
+    m_widget->onChangeOperationMode(modeBefore);
+    button("LeftToolHollow")->click();
+    QCOMPARE(m_widget->currentOperationMode(), int(TrelOperationMode::Hollow));
+    auto *panel = m_widget->findChild<TrelHollowUI *>();
+    QVERIFY(panel->isVisible());
+    QTest::qWait(200);
+
+    // A frame drawn because the window was uncovered (other tests' windows come and go on
+    // the same display) is no frame the job asked for.
+    struct Exposes : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Expose;
+            return false;
+        }
+    } exposes;
+    m_widget->windowHandle()->installEventFilter(&exposes);
+    QSignalSpy modes(m_widget.get(), &TrelMainWidget::operationModeChanged);
+    TrelWorldView *view = m_widget->view();
+    const int drawnBefore = view->framesDrawn();
+    int drawnAtHandBack = -1, modesAtHandBack = -1, exposesAtHandBack = -1;
+    connect(m_widget->jobs().hollowWorker, &trelHollow::BoolOperateModelFinished, this, [&] {
+        drawnAtHandBack = view->framesDrawn();
+        modesAtHandBack = int(modes.size());
+        exposesAtHandBack = exposes.count;
+    });
+    QSignalSpy done(panel, &TrelHollowUI::finishHollow);
+    panel->form()._hollowValue->setValue(2.0);
+    panel->form()._apply->click();
+    QVERIFY(done.wait(120000));
+    QTRY_VERIFY(drawnAtHandBack >= 0);
+
+    if (exposesAtHandBack == 0)
+        QCOMPARE(drawnAtHandBack, drawnBefore);
+    else
+        qInfo() << "the window was uncovered during the job; its frames are not counted";
+    QCOMPARE(modesAtHandBack, 0);
+    // The shell is drawn once it is in the scene.
+    QTRY_COMPARE(manager->getAllInstances().size(), 1);
+    QVERIFY(manager->getAllInstances().first() != source);
+    QTRY_VERIFY(view->framesDrawn() > drawnAtHandBack);
 }
 
 // The dental arrangement engine has no context until the arrangement mode is entered; then

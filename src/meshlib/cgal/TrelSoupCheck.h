@@ -23,6 +23,7 @@ bool trelSoupIsPolygonMesh(const std::vector<TrelTriangle> &triangles);
 // vertex. Such a soup, a welded manifold mesh, goes to polygon_soup_to_polygon_mesh as it
 // stands, with the same mesh as a result; the repairs' trees of points and polygons cost
 // several times the build on large meshes. False also for a soup too large for the test's
-// 32-bit tables: the repair then runs as before.
+// 32-bit tables: the repair then runs as before. Given closed, a clean soup also tells there
+// whether every edge joins two triangles (no hole; an empty soup counts as closed).
 bool trelTriangleSoupIsClean(const std::vector<TrelCgal::Point> &points,
-                             const std::vector<TrelTriangle> &triangles);
+                             const std::vector<TrelTriangle> &triangles, bool *closed = nullptr);

@@ -122,7 +122,7 @@ struct Pinch
 // rising order.
 template<typename Range>
 bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, bool *reversed,
-                  std::vector<Pinch> *pinches = nullptr)
+                  std::vector<Pinch> *pinches = nullptr, bool *bordered = nullptr)
 {
     // Every corner as the edge it leaves, filed by its vertex: where the edge goes and
     // where the polygon came from.
@@ -149,7 +149,7 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
     }
 
     // Each vertex's corners are its own: the vertices are taken in blocks side by side.
-    std::atomic<bool> failed{false}, twin{false};
+    std::atomic<bool> failed{false}, twin{false}, border{false};
     constexpr std::size_t blockSize = 1 << 15;
     const std::size_t blocks = (n + blockSize - 1) / blockSize;
     std::vector<std::vector<Pinch>> pinchedIn(pinches ? blocks : 0);
@@ -181,8 +181,11 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
                 const std::uint32_t w = begin[j].from;
                 const Leaving *other = std::lower_bound(
                     begin, end, w, [](const Leaving &a, std::uint32_t x) { return a.to < x; });
-                if (other == end || other->to != w)
+                if (other == end || other->to != w) {
+                    // The edge from w to v has no edge back: it borders a hole.
+                    border.store(true, std::memory_order_relaxed);
                     continue;
+                }
                 if (other->from == begin[j].to)
                     twin = true;
                 const std::uint32_t a = root(std::uint32_t(j)),
@@ -212,6 +215,8 @@ bool fansAreDiscs(const Range &polygons, std::size_t n, std::size_t corners, boo
         });
     if (reversed)
         *reversed = twin;
+    if (bordered)
+        *bordered = border;
     if (pinches)
         for (const std::vector<Pinch> &list : pinchedIn)
             pinches->insert(pinches->end(), list.begin(), list.end());
@@ -293,7 +298,7 @@ bool trelSoupIsPolygonMesh(const std::vector<TrelTriangle> &triangles)
 }
 
 bool trelTriangleSoupIsClean(const std::vector<Point> &points,
-                             const std::vector<TrelTriangle> &triangles)
+                             const std::vector<TrelTriangle> &triangles, bool *closed)
 {
     constexpr std::size_t narrow = std::numeric_limits<std::uint32_t>::max() / 4;
     const std::size_t n = points.size();
@@ -310,7 +315,13 @@ bool trelTriangleSoupIsClean(const std::vector<Point> &points,
     if (!pointsAreDistinct(points))
         return false;
     bool reversed = false;
-    return fansAreDiscs(triangles, n, 3 * triangles.size(), &reversed) && !reversed;
+    bool bordered = false;
+    if (!fansAreDiscs(triangles, n, 3 * triangles.size(), &reversed, nullptr, &bordered)
+        || reversed)
+        return false;
+    if (closed)
+        *closed = !bordered;
+    return true;
 }
 
 namespace {
@@ -541,15 +552,20 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
 
     // A welded manifold soup is what both CGAL steps leave as it is, and when it is closed
     // too (a hollowed shell is) the surface mesh would hand back the same arrays with no
-    // hole to fill: the arrays stay, and only what derives from them is rebuilt. Testing
-    // for it costs a fraction of either step.
-    const bool clean = trelTriangleSoupIsClean(points, polygons);
-    if (clean && closedAsItStands(target)) {
+    // hole to fill: the arrays stay, and only what derives from them is rebuilt, or nothing
+    // when the caller prepares the mesh next. Testing for it costs a fraction of either
+    // step. In such a soup every edge but a border joins two triangles turned alike, so the
+    // half-edges find a partner exactly when no edge borders a hole; a soup with a hole is
+    // left untouched for the filling below.
+    bool closed = false;
+    const bool clean = trelTriangleSoupIsClean(points, polygons, &closed);
+    if (clean && closed && (options.preparedNext || closedAsItStands(target))) {
         TrelSoupRepairResult result;
         result.status = TrelCgalStatus::Ok;
-        result.closed = !TrelMeshPreparation::hasOpenEdge(target);
+        result.closed = true;
+        if (!options.preparedNext)
+            target.setBuffersCreated(false);
         result.left = trelFindOpenings(target);
-        target.setBuffersCreated(false);
         // The stages the repair would have passed.
         for (const float fraction : {0.5f, 0.6f, 0.7f, 0.8f, 1.0f})
             steps.report(fraction);

@@ -1,4 +1,5 @@
 #include "CgalTestMeshes.h"
+#include "MeshArrays.h"
 #include "TrelTestMain.h"
 
 #include "meshlib/TrelSoupRepair.h"
@@ -15,6 +16,7 @@
 #include <QVector2D>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -90,6 +92,15 @@ TrelModelData cgalRepaired(const QList<QVector3D> &points, const QList<Triangle>
     return repaired;
 }
 
+// As the placement of a new model prepares it.
+TrelMeshPreparation::Prepared placementPrepares(TrelModelData &mesh)
+{
+    TrelMeshPreparation::Options options;
+    options.weld = false;
+    TrelMeshPreparation::Passes passes;
+    return TrelMeshPreparation::prepare(mesh, options, passes);
+}
+
 } // namespace
 
 class tst_SoupRepair : public QObject
@@ -101,6 +112,10 @@ private slots:
     void repairs();
     void cleanSoupComesOutAsCgalLeavesIt_data();
     void cleanSoupComesOutAsCgalLeavesIt();
+    void preparedNextGivesTheSameModel_data();
+    void preparedNextGivesTheSameModel();
+    void cancelLeavesTheMeshAsItWas_data();
+    void cancelLeavesTheMeshAsItWas();
     void unreadableSoupIsLeftAlone_data();
     void unreadableSoupIsLeftAlone();
     void longBoundaryStaysBounded_data();
@@ -207,6 +222,127 @@ void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt()
         // The hole is filled past what CGAL's soup steps leave.
         QVERIFY(mesh->getIndexArray()->size() > expected.getIndexArray()->size());
     }
+}
+
+void tst_SoupRepair::preparedNextGivesTheSameModel_data()
+{
+    QTest::addColumn<QList<QVector3D>>("points");
+    QTest::addColumn<QList<Triangle>>("triangles");
+    QTest::addColumn<bool>("leftAsItStands");
+
+    QList<QVector3D> shell;
+    QList<Triangle> shellFaces;
+    for (const float size : {6.0f, 2.0f})
+        for (const QVector3D &p : tetraPoints)
+            shell << p * size + QVector3D(1, 1, 1) * (size < 3 ? 1.0f : 0.0f);
+    for (const Triangle &t : tetraFaces) {
+        shellFaces << t;
+        shellFaces << Triangle{t[0] + 4, t[2] + 4, t[1] + 4};
+    }
+    QList<Triangle> open = tetraFaces;
+    open.removeLast();
+    QList<Triangle> turned = shellFaces;
+    turned[3] = {turned[3][0], turned[3][2], turned[3][1]};
+    // Two apart, one of them open: clean, yet not closed.
+    QList<QVector3D> pair = tetraPoints;
+    for (const QVector3D &p : tetraPoints)
+        pair << p + QVector3D(10, 0, 0);
+    QList<Triangle> pairFaces = tetraFaces;
+    for (const Triangle &t : open)
+        pairFaces << Triangle{t[0] + 4, t[1] + 4, t[2] + 4};
+    const auto lifted = [](QList<QVector3D> points) {
+        // Off the origin, so that the placement's recentring moves every point.
+        for (QVector3D &p : points)
+            p += QVector3D(3.25f, -7.5f, 11.0f);
+        return points;
+    };
+
+    QTest::newRow("closed") << lifted(tetraPoints) << tetraFaces << true;
+    QTest::newRow("a shell") << lifted(shell) << shellFaces << true;
+    QTest::newRow("clean but open") << tetraPoints << open << false;
+    QTest::newRow("two parts, one open") << pair << pairFaces << false;
+    QTest::newRow("a shell with a face turned") << shell << turned << false;
+    QTest::newRow("no triangles") << QList<QVector3D>{} << QList<Triangle>{} << true;
+}
+
+void tst_SoupRepair::preparedNextGivesTheSameModel()
+{
+    // A caller that prepares the mesh next gets the model it would get had the repair
+    // built every array itself: only the arrays the preparation rebuilds are skipped.
+    QFETCH(QList<QVector3D>, points);
+    QFETCH(QList<Triangle>, triangles);
+    QFETCH(bool, leftAsItStands);
+    const auto built = makeMesh(points, triangles);
+    const TrelSoupRepairResult builtResult = trelRepairSoup(*built);
+
+    const auto skipped = makeMesh(points, triangles);
+    const QList<QVector3D> *vertices = skipped->getVertexArray();
+    const QList<unsigned int> *indices = skipped->getIndexArray();
+    TrelSoupRepairOptions options;
+    options.preparedNext = true;
+    const TrelSoupRepairResult skippedResult = trelRepairSoup(*skipped, options);
+    QCOMPARE(skippedResult.status, builtResult.status);
+    QCOMPARE(skippedResult.closed, builtResult.closed);
+    QCOMPARE(skippedResult.holes, builtResult.holes);
+    QCOMPARE(skippedResult.left.triangles, builtResult.left.triangles);
+    QCOMPARE(skippedResult.left.parts, builtResult.left.parts);
+    QCOMPARE(skippedResult.left.clean(), builtResult.left.clean());
+    if (leftAsItStands) {
+        QVERIFY(skippedResult.closed);
+        QCOMPARE(skipped->getVertexArray(), vertices);
+        QCOMPARE(skipped->getIndexArray(), indices);
+        QVERIFY(!skipped->getHalfEdgeArray());
+        QVERIFY(!skipped->getNormalArray());
+        QVERIFY(!skipped->getPickedFaceArray());
+    } else {
+        QVERIFY(skipped->getHalfEdgeArray());
+    }
+
+    const TrelMeshPreparation::Prepared a = placementPrepares(*built);
+    const TrelMeshPreparation::Prepared b = placementPrepares(*skipped);
+    QVERIFY(a.ok());
+    QVERIFY(b.ok());
+    QCOMPARE(b.closed, a.closed);
+    MeshlibTest::compareEveryArray(*skipped, *built);
+}
+
+void tst_SoupRepair::cancelLeavesTheMeshAsItWas_data()
+{
+    QTest::addColumn<QList<Triangle>>("triangles");
+    QTest::addColumn<float>("cancelAt");
+    QList<Triangle> open = tetraFaces;
+    open.removeLast();
+    QList<Triangle> turned = tetraFaces;
+    turned.last() = {1, 3, 2};
+    QTest::newRow("clean with a hole, before the surface mesh") << open << 0.5f;
+    QTest::newRow("clean with a hole, before the filling") << open << 0.7f;
+    QTest::newRow("a face turned, before the surface mesh") << turned << 0.5f;
+}
+
+void tst_SoupRepair::cancelLeavesTheMeshAsItWas()
+{
+    // A cancel before the write-back leaves every array as it was, the picked marks too: a
+    // clean soup with a hole goes to the filling without its arrays rebuilt first.
+    QFETCH(QList<Triangle>, triangles);
+    QFETCH(float, cancelAt);
+    const auto mesh = makeMesh(tetraPoints, triangles);
+    const QList<QVector2D> marks(3 * triangles.size(), QVector2D(1, 1));
+    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(marks));
+    const QList<unsigned int> indices = *mesh->getIndexArray();
+    std::atomic<bool> cancel{false};
+    TrelSoupRepairOptions options;
+    options.cancel = &cancel;
+    options.progress = [&cancel, cancelAt](float done) {
+        if (done >= cancelAt)
+            cancel = true;
+    };
+    const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
+    QVERIFY(result.cancelled);
+    QCOMPARE(*mesh->getVertexArray(), tetraPoints);
+    QCOMPARE(*mesh->getIndexArray(), indices);
+    QCOMPARE(*mesh->getPickedFaceArray(), marks);
+    QVERIFY(!mesh->getHalfEdgeArray());
+    QVERIFY(!mesh->getNormalArray());
 }
 
 void tst_SoupRepair::unreadableSoupIsLeftAlone_data()
