@@ -11,9 +11,18 @@ set(TREL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 # than its compile saves.
 set(TREL_TEST_CODE_OPTIONS)
 set(TREL_OPTIMISED_TEST_CODE_OPTIONS)
+# GCC collects its own garbage from 128 MB on; a test batch peaks at 1 to 2.4 GB, and
+# leaving the first GiB uncollected takes about a tenth off the test batches' compile
+# (measured: 516 against 468 s of CPU) for 0.2 to 0.5 GB more at the peak. The libraries'
+# units gained nothing measurable (2 %), and the CGAL unit would grow past 5 GB, so they
+# keep GCC's default.
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
     set(TREL_TEST_CODE_OPTIONS -O0)
     set(TREL_OPTIMISED_TEST_CODE_OPTIONS -O1)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        list(APPEND TREL_TEST_CODE_OPTIONS --param=ggc-min-heapsize=1048576)
+        list(APPEND TREL_OPTIMISED_TEST_CODE_OPTIONS --param=ggc-min-heapsize=1048576)
+    endif()
 endif()
 
 function(trel_apply_defaults target)
