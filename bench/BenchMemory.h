@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace BenchMemory {
 
@@ -31,6 +32,15 @@ inline long resetPeak()
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
     return procStatusKb("VmRSS:");
+}
+
+// User and system CPU the whole process has spent so far, on all its threads.
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval &t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
 inline long peakKb()

@@ -13,6 +13,7 @@
 // Usage: bench_hollowwindow [wall mm, default 3] [--defective]
 
 #include "ArchMesh.h"
+#include "BenchMemory.h"
 #include "BenchWindowStart.h"
 #include "MeshDigest.h"
 
@@ -54,14 +55,6 @@ void keepHollowLines(QtMsgType type, const QMessageLogContext &context, const QS
         g_steps << text;
     else if (type >= QtWarningMsg)
         std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
-double processCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double peakMb()
@@ -176,7 +169,7 @@ int main(int argc, char **argv)
         if (adopted >= 0 && frame < 0)
             frame = double(clock.nsecsElapsed()) / 1e6;
     });
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = BenchMemory::processCpuSeconds();
     clock.start();
     // The panel's own request, as its button sends it.
     emit panel->sigHollow(wall, true);
@@ -185,7 +178,7 @@ int main(int argc, char **argv)
                      handBack, adopted);
         return 1;
     }
-    const double cpu = processCpuSeconds() - cpuBefore;
+    const double cpu = BenchMemory::processCpuSeconds() - cpuBefore;
     const bool replaced
         = manager->getAllInstances().size() == 1 && manager->getAllInstances().first() != source;
 

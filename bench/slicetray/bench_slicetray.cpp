@@ -17,6 +17,7 @@
 // Settings files go to a temporary home, not the user's.
 
 #include "ArchMesh.h"
+#include "BenchMemory.h"
 #include "BenchProfiles.h"
 
 #include "modelio/TrelModelLoader.h"
@@ -79,14 +80,6 @@ double peakMb()
     return statusMb("VmHWM:");
 }
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // Pages the process has had the kernel map for it, each a fault (and on fresh memory a
 // page to clear): the stages' share of kernel time follows them.
 long minorFaults()
@@ -116,13 +109,13 @@ public:
     StageClock()
     {
         m_wall.start();
-        m_cpu = cpuSeconds();
+        m_cpu = BenchMemory::processCpuSeconds();
         m_faults = minorFaults();
     }
     void print(const char *stage)
     {
         const double wall = m_wall.nsecsElapsed() / 1e9;
-        const double cpu = cpuSeconds() - m_cpu;
+        const double cpu = BenchMemory::processCpuSeconds() - m_cpu;
         const double stagePeak = peakMb();
         m_peak = std::max(m_peak, stagePeak);
         std::printf("%-28s %7.3f s wall %7.3f s CPU  (%4.1f cores), peak %5.0f MB, held %5.0f MB, "
@@ -134,7 +127,7 @@ public:
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
         m_wall.restart();
-        m_cpu = cpuSeconds();
+        m_cpu = BenchMemory::processCpuSeconds();
         m_faults = minorFaults();
     }
 
@@ -264,7 +257,7 @@ int sliceTray(const QStringList &args)
     const double peakBefore = peakMb();
     QElapsedTimer total;
     total.start();
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = BenchMemory::processCpuSeconds();
     StageClock clock;
 
     TrelModelLoader loader;
@@ -366,7 +359,7 @@ int sliceTray(const QStringList &args)
     }
     clock.print("export");
     const double wall = total.nsecsElapsed() / 1e9;
-    const double cpu = cpuSeconds() - cpuStart;
+    const double cpu = BenchMemory::processCpuSeconds() - cpuStart;
     const double peak = clock.peak();
     const TrelImageStageTimes &t = exporter.imageTimes();
 

@@ -39,6 +39,22 @@ QSharedPointer<TrelModelData> makeMesh(const QList<QVector3D> &vertices,
 using CgalTestMeshes::tetraFaces;
 using CgalTestMeshes::tetraPoints;
 
+namespace {
+
+// A hollowed shell: the outer surface and, inside it, a smaller one facing inwards.
+void hollowShell(QList<QVector3D> &points, QList<Triangle> &faces)
+{
+    for (const float size : {6.0f, 2.0f})
+        for (const QVector3D &p : tetraPoints)
+            points << p * size + QVector3D(1, 1, 1) * (size < 3 ? 1.0f : 0.0f);
+    for (const Triangle &t : tetraFaces) {
+        faces << t;
+        faces << Triangle{t[0] + 4, t[2] + 4, t[1] + 4};
+    }
+}
+
+} // namespace
+
 // Closed by a fresh topology pass of the result, and every array in step with it.
 bool closedAndInStep(TrelModelData &mesh)
 {
@@ -177,16 +193,9 @@ void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt_data()
     QTest::addColumn<QList<Triangle>>("triangles");
     QTest::addColumn<bool>("closed");
 
-    // A hollowed shell: the outer surface and, inside it, a smaller one facing inwards.
     QList<QVector3D> shell;
     QList<Triangle> shellFaces;
-    for (const float size : {6.0f, 2.0f})
-        for (const QVector3D &p : tetraPoints)
-            shell << p * size + QVector3D(1, 1, 1) * (size < 3 ? 1.0f : 0.0f);
-    for (const Triangle &t : tetraFaces) {
-        shellFaces << t;
-        shellFaces << Triangle{t[0] + 4, t[2] + 4, t[1] + 4};
-    }
+    hollowShell(shell, shellFaces);
     QTest::newRow("closed") << tetraPoints << tetraFaces << true;
     QTest::newRow("a shell") << shell << shellFaces << true;
     QList<Triangle> open = tetraFaces;
@@ -232,13 +241,7 @@ void tst_SoupRepair::preparedNextGivesTheSameModel_data()
 
     QList<QVector3D> shell;
     QList<Triangle> shellFaces;
-    for (const float size : {6.0f, 2.0f})
-        for (const QVector3D &p : tetraPoints)
-            shell << p * size + QVector3D(1, 1, 1) * (size < 3 ? 1.0f : 0.0f);
-    for (const Triangle &t : tetraFaces) {
-        shellFaces << t;
-        shellFaces << Triangle{t[0] + 4, t[2] + 4, t[1] + 4};
-    }
+    hollowShell(shell, shellFaces);
     QList<Triangle> open = tetraFaces;
     open.removeLast();
     QList<Triangle> turned = shellFaces;
