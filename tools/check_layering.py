@@ -115,7 +115,7 @@ def qt_header_modules(qt_root=QT_INCLUDE_ROOT):
 
 
 def check_qt_modules(root, links_file, modules, header_modules):
-    """A library links (directly or through the libraries below it) every Qt module whose
+    """A library links (directly, or through what the libraries below it link publicly) every Qt module whose
     headers its own sources include; without it the include compiles by accident of the
     shared Qt include path and the link fails only in a program that lacks the module."""
     closures = {}
@@ -202,6 +202,8 @@ def main():
     parser.add_argument('--headless', default='')
     parser.add_argument('--widgets', default='')
     parser.add_argument('--links')
+    # What each library's sources may include: its links and what those hand on publicly.
+    parser.add_argument('--usage')
     parser.add_argument('--self-test', action='store_true')
     args = parser.parse_args()
     if args.self_test:
@@ -211,7 +213,8 @@ def main():
     errors = check_includes(args.source, modules)
     if args.links:
         errors += check_links(args.links, set(headless), modules)
-        errors += check_qt_modules(args.source, args.links, modules, qt_header_modules())
+        errors += check_qt_modules(args.source, args.usage or args.links, modules,
+                                   qt_header_modules())
     for error in errors:
         print(error)
     if errors:

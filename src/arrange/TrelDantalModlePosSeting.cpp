@@ -93,26 +93,13 @@ void TrelDantalModlePosSeting::setModel(IRotateModifyObserver *observer)
 
 void TrelDantalModlePosSeting::setContext(QSharedPointer<QOpenGLContext> context)
 {
-    qDebug() << (context ? "1111111111111" : "0000000000000");
-    {
-        // The old parked one goes when this local does: deleteLater on the engine's thread.
-        QSharedPointer<QOpenGLContext> old;
-        QMutexLocker lock(&m_handOffLock);
-        old = std::exchange(m_pendingContext, std::move(context));
-        m_hasPendingContext = true;
-    }
+    m_gl.parkContext(std::move(context));
     scheduleAdoption();
 }
 
 void TrelDantalModlePosSeting::setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface)
 {
-    qDebug() << (surface ? "1111111111111" : "0000000000000");
-    {
-        QSharedPointer<QOffscreenSurface> old;
-        QMutexLocker lock(&m_handOffLock);
-        old = std::exchange(m_pendingSurface, std::move(surface));
-        m_hasPendingSurface = true;
-    }
+    m_gl.parkSurface(std::move(surface));
     scheduleAdoption();
 }
 
@@ -127,25 +114,7 @@ void TrelDantalModlePosSeting::scheduleAdoption()
 
 void TrelDantalModlePosSeting::adoptPendingPair()
 {
-    // The replaced pair goes when these do, after the lock: the context by deleteLater in
-    // this thread, the surface on the GUI thread.
-    QSharedPointer<QOpenGLContext> oldContext;
-    QSharedPointer<QOffscreenSurface> oldSurface;
-    {
-        QMutexLocker lock(&m_handOffLock);
-        if (m_hasPendingContext) {
-            oldContext = std::exchange(m_context, std::move(m_pendingContext));
-            m_hasPendingContext = false;
-        }
-        if (m_hasPendingSurface) {
-            oldSurface = std::exchange(m_surface, std::move(m_pendingSurface));
-            m_hasPendingSurface = false;
-        }
-    }
-    // Every render ends done-current; a context still current here would be destroyed
-    // while bound to this thread.
-    if (oldContext && QOpenGLContext::currentContext() == oldContext.data())
-        oldContext->doneCurrent();
+    m_gl.adopt();
 }
 
 void TrelDantalModlePosSeting::ModelInstance()
@@ -162,14 +131,12 @@ void TrelDantalModlePosSeting::handOverSnapshot(TrelDentalSnapshot snapshot)
 
 QSharedPointer<QOpenGLContext> TrelDantalModlePosSeting::heldContext() const
 {
-    QMutexLocker lock(&m_handOffLock);
-    return m_hasPendingContext ? m_pendingContext : m_context;
+    return m_gl.heldContext();
 }
 
 QSharedPointer<QOffscreenSurface> TrelDantalModlePosSeting::heldSurface() const
 {
-    QMutexLocker lock(&m_handOffLock);
-    return m_hasPendingSurface ? m_pendingSurface : m_surface;
+    return m_gl.heldSurface();
 }
 
 TrelPostureMap TrelDantalModlePosSeting::lastPostures() const
@@ -204,12 +171,16 @@ bool TrelDantalModlePosSeting::adoptPending(TrelDentalSnapshot &snapshot)
     // was made is the one laid out for.
     m_buildWidth = float(snapshot.tray.width());
     m_buildDepth = float(snapshot.tray.height());
-    return m_context && m_surface && m_surface->isValid();
+    const QSharedPointer<QOffscreenSurface> surface = m_gl.surface();
+    return m_gl.context() && surface && surface->isValid();
 }
 
 QImage TrelDantalModlePosSeting::renderTopView(const TrelArrangeModel &model, float far)
 {
-    if (!m_context || !m_surface || !model.mesh || !m_context->makeCurrent(m_surface.data()))
+    // Adopted between jobs on this thread only, so the pair stays for the whole render.
+    const QSharedPointer<QOpenGLContext> context = m_gl.context();
+    const QSharedPointer<QOffscreenSurface> surface = m_gl.surface();
+    if (!context || !surface || !model.mesh || !context->makeCurrent(surface.data()))
         return QImage();
     m_renderCount.fetch_add(1);
     const TrelBoundingBoxf box = model.boundingBox();
@@ -226,7 +197,7 @@ QImage TrelDantalModlePosSeting::renderTopView(const TrelArrangeModel &model, fl
     {
         QOpenGLFramebufferObject fbo(kTopViewSize, kTopViewSize, QOpenGLFramebufferObject::Depth);
         fbo.bind();
-        QOpenGLFunctions *gl = m_context->functions();
+        QOpenGLFunctions *gl = context->functions();
         gl->glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         gl->glViewport(0, 0, kTopViewSize, kTopViewSize);
         gl->glEnable(GL_DEPTH_TEST);
@@ -243,7 +214,7 @@ QImage TrelDantalModlePosSeting::renderTopView(const TrelArrangeModel &model, fl
         // The copy's buffers go here, with their context current.
         mesh.reset();
     }
-    m_context->doneCurrent();
+    context->doneCurrent();
     return image;
 }
 

@@ -3,6 +3,7 @@
 #include "arrange/TrelArrangeModel.h"
 #include "arrange/TrelDentalImage.h"
 #include "arrange/TrelDentalOrientation.h"
+#include "render/TrelGLHandOff.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scenegraph/TrelNodeVistor.h"
 
@@ -132,15 +133,11 @@ private:
     QList<std::pair<int, float>> m_sortedPairs;
     float m_totalThickness = 0.0f;
     IRotateModifyObserver *m_observer = nullptr;
-    QSharedPointer<QOpenGLContext> m_context;
-    QSharedPointer<QOffscreenSurface> m_surface;
+    // The context pair parked by the GUI thread and adopted between jobs.
+    TrelGLHandOff m_gl;
 
-    // Guards what the GUI thread parks for the next job and the result handed back.
+    // Guards the snapshot parked for the next job and the result handed back.
     mutable QMutex m_handOffLock;
-    QSharedPointer<QOpenGLContext> m_pendingContext;
-    QSharedPointer<QOffscreenSurface> m_pendingSurface;
-    bool m_hasPendingContext = false;
-    bool m_hasPendingSurface = false;
     QList<TrelDentalSnapshot> m_pendingSnapshots;
     TrelPostureMap m_postures;
 

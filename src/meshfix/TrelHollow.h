@@ -1,7 +1,7 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelInstancePointer.h"
 #include "scenegraph/TrelResult.h"
 
 #include <QList>

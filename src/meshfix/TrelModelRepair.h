@@ -1,8 +1,8 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
 #include "meshlib/TrelMeshOpenings.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelInstancePointer.h"
 
 #include <QList>
 #include <QMetaType>

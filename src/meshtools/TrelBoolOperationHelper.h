@@ -1,8 +1,8 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
 #include "meshtools/TrelBoolModel.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelInstancePointer.h"
 
 #include <QList>
 #include <QObject>

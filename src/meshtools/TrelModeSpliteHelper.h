@@ -1,8 +1,8 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
 #include "meshtools/TrelModelSpliteData.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelInstancePointer.h"
 #include "scenegraph/TrelBoundingBoxf.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
 #include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelSurfaceMesh.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelInstancePointer.h"
 #include "scene/TrelModelData.h"
 
 #include <QList>

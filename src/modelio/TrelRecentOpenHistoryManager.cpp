@@ -1,6 +1,6 @@
 #include "modelio/TrelRecentOpenHistoryManager.h"
 
-#include "scene/TrelXmlDocument.h"
+#include "printer/TrelXmlDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "printer/TrelPrinterFile.h"
 
+#include "printer/TrelXmlDocument.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
-#include "scene/TrelXmlDocument.h"
 
 #include <QBuffer>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene/TrelInstancePointer.h"
 #include "scenegraph/TrelPositionAttitudeTransfrom.h"
 
 #include <QMatrix4x4>

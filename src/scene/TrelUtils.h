@@ -2,11 +2,12 @@
 
 #include "LayerMetaInfo.h"
 
-#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+
+class QHostAddress;
 
 // Small static helpers shared across the application. Pixels are 32-bit ARGB values.
 class TrelUtils : public QObject

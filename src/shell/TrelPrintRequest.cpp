@@ -1,7 +1,7 @@
 #include "shell/TrelPrintRequest.h"
 
 #include "modelio/TrelLoadingError.h"
-#include "scene/TrelXmlDocument.h"
+#include "printer/TrelXmlDocument.h"
 
 #include <QDomDocument>
 #include <QFile>

@@ -2,9 +2,9 @@
 
 #include "modelio/TrelReadBudget.h"
 
+#include "printer/TrelXmlDocument.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
-#include "scene/TrelXmlDocument.h"
 
 #include <QBuffer>
 #include <QDateTime>

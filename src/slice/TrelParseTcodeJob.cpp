@@ -1,7 +1,7 @@
 #include "slice/TrelParseTcode.h"
 
+#include "printer/TrelXmlDocument.h"
 #include "scene/TrelConstants.h"
-#include "scene/TrelXmlDocument.h"
 
 #include <QDomDocument>
 #include <QDomElement>

@@ -59,28 +59,22 @@ void TrelCreateSupports::setInstances(const QList<QSharedPointer<TrelModelInstan
 
 void TrelCreateSupports::setContext(QSharedPointer<QOpenGLContext> context)
 {
-    QMutexLocker locker(&m_lock);
-    m_pendingContext = std::move(context);
-    m_hasPendingContext = true;
+    m_gl.parkContext(std::move(context));
 }
 
 void TrelCreateSupports::setOffscreenSurface(QSharedPointer<QOffscreenSurface> surface)
 {
-    QMutexLocker locker(&m_lock);
-    m_pendingSurface = std::move(surface);
-    m_hasPendingSurface = true;
+    m_gl.parkSurface(std::move(surface));
 }
 
 QSharedPointer<QOpenGLContext> TrelCreateSupports::heldContext() const
 {
-    QMutexLocker locker(&m_lock);
-    return m_hasPendingContext ? m_pendingContext : m_context;
+    return m_gl.heldContext();
 }
 
 QSharedPointer<QOffscreenSurface> TrelCreateSupports::heldSurface() const
 {
-    QMutexLocker locker(&m_lock);
-    return m_hasPendingSurface ? m_pendingSurface : m_surface;
+    return m_gl.heldSurface();
 }
 
 void TrelCreateSupports::setTaskCanceled(bool canceled)
@@ -151,27 +145,12 @@ void TrelCreateSupports::constructContext(QThread *) {}
 QSharedPointer<QOpenGLContext> TrelCreateSupports::shareContext(QOpenGLContext *share,
                                                                 QThread *workerThread)
 {
-    auto *context = new QOpenGLContext;
-    if (share) {
-        context->setShareContext(share);
-        context->setFormat(share->format());
-    }
-    if (!context->create()) {
-        delete context;
-        return {};
-    }
-    if (workerThread)
-        context->moveToThread(workerThread);
-    return QSharedPointer<QOpenGLContext>(context, [](QOpenGLContext *c) { c->deleteLater(); });
+    return TrelGLHandOff::shareContext(share, workerThread);
 }
 
 QSharedPointer<QOffscreenSurface> TrelCreateSupports::makeSurface(const QSurfaceFormat &format)
 {
-    auto *surface = new QOffscreenSurface;
-    surface->setFormat(format);
-    surface->create();
-    return QSharedPointer<QOffscreenSurface>(surface,
-                                             [](QOffscreenSurface *s) { s->deleteLater(); });
+    return TrelGLHandOff::makeSurface(format);
 }
 
 int TrelCreateSupports::modelsAtOnceFor(int cores, int count, qsizetype largestFaces)
@@ -188,19 +167,7 @@ int TrelCreateSupports::stepCount(bool tree, bool connections, int count)
 
 void TrelCreateSupports::adoptPending()
 {
-    QSharedPointer<QOpenGLContext> oldContext;
-    QSharedPointer<QOffscreenSurface> oldSurface;
-    QMutexLocker locker(&m_lock);
-    // The old ones go when the locals do: the context by deleteLater in this thread, which
-    // is its own, after the run made it done-current.
-    if (m_hasPendingContext) {
-        oldContext = std::exchange(m_context, std::move(m_pendingContext));
-        m_hasPendingContext = false;
-    }
-    if (m_hasPendingSurface) {
-        oldSurface = std::exchange(m_surface, std::move(m_pendingSurface));
-        m_hasPendingSurface = false;
-    }
+    m_gl.adopt();
 }
 
 void TrelCreateSupports::replaceStrategy(std::unique_ptr<TrelCreateSupportStrategy> strategy)
@@ -458,15 +425,13 @@ void TrelCreateSupports::createSupport()
     adoptPending();
 
     Run run;
-    QSharedPointer<QOpenGLContext> context;
-    QSharedPointer<QOffscreenSurface> surface;
+    const QSharedPointer<QOpenGLContext> context = m_gl.context();
+    const QSharedPointer<QOffscreenSurface> surface = m_gl.surface();
     QString caption;
     int atOnce = 0;
     {
         QMutexLocker locker(&m_lock);
         run.instances = m_instances;
-        context = m_context;
-        surface = m_surface;
         run.type = m_supportModelType;
         caption = m_caption;
         run.maker = m_maker;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/TrelGLHandOff.h"
+
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -127,12 +129,7 @@ private:
     mutable QMutex m_lock; // guards everything below but the cancel flag
     QString m_caption;
     std::unique_ptr<TrelCreateSupportStrategy> m_strategy;
-    QSharedPointer<QOpenGLContext> m_context;
-    QSharedPointer<QOffscreenSurface> m_surface;
-    QSharedPointer<QOpenGLContext> m_pendingContext;
-    QSharedPointer<QOffscreenSurface> m_pendingSurface;
-    bool m_hasPendingContext = false;
-    bool m_hasPendingSurface = false;
+    TrelGLHandOff m_gl;
     QList<QSharedPointer<TrelModelInstance>> m_instances;
     QList<TrelModelInstance *> m_dropped;
     QString m_supportModelType = QStringLiteral("default");

@@ -2,6 +2,7 @@
 #include "render/TrelBox.h"
 #include "render/TrelDragRect.h"
 #include "render/TrelSceneNode.h"
+#include "render/TrelShaderStates.h"
 #include "render/TrelViewTrayIndicator.h"
 #include "scene/TrelColorSetting.h"
 #include "scenegraph/Texture2D.h"
@@ -22,33 +23,17 @@ namespace {
 
 QSharedPointer<QOpenGLShaderProgram> makeProgram(const char *vertex, const char *fragment)
 {
-    auto program = QSharedPointer<QOpenGLShaderProgram>::create();
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(vertex))
-        || !program->addShaderFromSourceFile(QOpenGLShader::Fragment, QString::fromLatin1(fragment))
-        || !program->link()) {
-        qWarning().noquote() << "TrelWorldView: program" << vertex << fragment
-                             << "failed:" << program->log();
-        return {};
-    }
-    return program;
+    return TrelShaderStates::makeProgram("TrelWorldView", vertex, fragment);
 }
 
-template<class T>
-void addUniform(TrelStateSet &set, const char *name, const T &value,
-                unsigned flags = TrelStateAttribute::ON)
-{
-    set.addUniform(QSharedPointer<Uniform>::create(QString::fromLatin1(name), value), flags);
-}
+using TrelShaderStates::addUniform;
 
 QVector3D statesRgb(const QColor &c)
 {
     return QVector3D(float(c.redF()), float(c.greenF()), float(c.blueF()));
 }
 
-void setProgram(TrelStateSet &set, const QSharedPointer<QOpenGLShaderProgram> &program)
-{
-    set.setAttribute(QSharedPointer<TrelProgram>::create(program), 0);
-}
+using TrelShaderStates::setProgram;
 
 void enableBlend(TrelStateSet &set)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
 #include "network/TrelPrinterSearch.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "scene/TrelInstancePointer.h"
 #include "scene/TrelModelListDelegate.h"
 #include "slice/SliceInfo.h"
 #include "slice/TrelSlicePreview.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meshfix/TrelInstancePointer.h"
+#include "scene/TrelInstancePointer.h"
 
 #include <QMap>
 #include <QMatrix4x4>

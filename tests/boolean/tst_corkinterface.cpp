@@ -176,7 +176,9 @@ void tst_CorkInterface::resolveCutsAlongCurve()
     QVERIFY(std::abs(volume(m) - (1.0 + 0.512)) < 1e-6);
     for (size_t i = 16; i < m.verts.size(); ++i)
         QVERIFY(std::abs(m.verts[i].position.x - 1.0) < 1e-6 || m.verts[i].position.x < 1.0);
-    QVERIFY(!m.isClosed() || m.isClosed()); // the merged mesh has seams of 4 triangles
+    // Along the crossing curve four triangles meet at each edge, two of each operand, and
+    // their directions still cancel out: the cut leaves no crack in either surface.
+    QVERIFY(m.isClosed());
 }
 
 void tst_CorkInterface::shortVertexListReducesOperand()

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <thread>
+
 namespace TrelTest {
 
 // A spy on an object of another thread may catch the signal before QSignalSpy::wait()
@@ -16,6 +18,16 @@ inline bool caught(const QSignalSpy &spy, int timeoutMs, qsizetype count = 1)
         return false;
     QCoreApplication::sendPostedEvents();
     return true;
+}
+
+// What a getter answers on a thread of its own: a process-wide service must answer a
+// worker thread with the instance the GUI thread has, not one of its own.
+template<typename Getter>
+auto fromAnotherThread(Getter getter)
+{
+    decltype(getter()) answer{};
+    std::thread([&] { answer = getter(); }).join();
+    return answer;
 }
 
 } // namespace TrelTest

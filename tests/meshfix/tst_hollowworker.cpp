@@ -1,5 +1,6 @@
 #include "HollowTestScene.h"
 #include "MeshArrays.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,10 @@ private slots:
     void cancelBeforeTheRequestIsForgotten();
     void cancelWhileHollowing_data();
     void cancelWhileHollowing();
-    void oneWorker() { QCOMPARE(trelHollow::getInstance(), trelHollow::getInstance()); }
+    void oneWorker()
+    {
+        QCOMPARE(TrelTest::fromAnotherThread(&trelHollow::getInstance), trelHollow::getInstance());
+    }
 };
 
 void tst_HollowWorker::replacesTheSourceUndoably()

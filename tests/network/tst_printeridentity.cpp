@@ -4,6 +4,7 @@
 #include "network/TrelPrinterTypeName.h"
 
 #include "TrelFtpTestServers.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 
 #include <QElapsedTimer>
@@ -62,7 +63,8 @@ void tst_PrinterIdentity::nameTable()
     QCOMPARE(TrelPrinterTypeName::getNetNameByRealName(typeName), netName);
     QVERIFY(TrelPrinterTypeName::isNetNameRealNameCorresponding(typeName, netName));
     QVERIFY(!TrelPrinterTypeName::isNetNameRealNameCorresponding(typeName.toLower(), netName));
-    QCOMPARE(TrelPrinterTypeName::getInstance(), TrelPrinterTypeName::getInstance());
+    QCOMPARE(TrelTest::fromAnotherThread(&TrelPrinterTypeName::getInstance),
+             TrelPrinterTypeName::getInstance());
 }
 
 void tst_PrinterIdentity::splitIdentity_data()

@@ -6,6 +6,7 @@
 #include "printer/TrelViewSettingsUtils.h"
 #include "scene/Singleton.h"
 
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 
 #include <QDir>
@@ -85,7 +86,10 @@ void tst_PrinterTypeMgr::cleanup()
 void tst_PrinterTypeMgr::emptyBeforeFirstUpdate()
 {
     QVERIFY(TrelPrinterTypeMgr::getInstance()->getPrinterType().isEmpty());
-    QCOMPARE(TrelPrinterTypeMgr::getInstance(), TrelPrinterTypeMgr::getInstance());
+    // Made at start-up so that worker threads read the same store.
+    TrelPrinterTypeMgr::createAtStartUp();
+    QCOMPARE(TrelTest::fromAnotherThread(&TrelPrinterTypeMgr::getInstance),
+             TrelPrinterTypeMgr::getInstance());
 }
 
 void tst_PrinterTypeMgr::onlyBuiltInTypesBecomeCurrent_data()

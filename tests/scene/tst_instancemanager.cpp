@@ -1,4 +1,5 @@
 #include "InstanceTestFakes.h"
+#include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "scene/TrelModelData.h"
 
@@ -229,7 +230,9 @@ void tst_InstanceManager::queriesOnEmptyManager()
     QVERIFY(!manager.getAllInstancesBoundingBox().valid());
     QVERIFY(manager.takeSceneSnapshot().isEmpty());
     QCOMPARE(manager.getScaleValue(), -1.0f);
-    QVERIFY(TrelModelInstanceManager::getInstance() == TrelModelInstanceManager::getInstance());
+    TrelModelInstanceManager *shared = TrelModelInstanceManager::getInstance();
+    QVERIFY(shared != &manager);
+    QCOMPARE(TrelTest::fromAnotherThread(&TrelModelInstanceManager::getInstance), shared);
 }
 
 void tst_InstanceManager::hiddenModelsAreListedButNotShown()

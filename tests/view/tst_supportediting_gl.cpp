@@ -408,12 +408,17 @@ void tst_SupportEditing::releaseWithoutDragMovementDoesNothing()
     if (!t.openWithPost())
         QSKIP("no OpenGL context");
     const Post &post = t.post;
-    DebugLines log;
     const QPoint on = t.at({20, 0, 12});
     hover(&t.view(), on);
-    // The grab moves over empty tray: the head end records nothing.
+    QList<QVector3D> ends;
+    for (const sfx::NodePtr &node : post.nodes)
+        ends << node->startPoint << node->direction;
+    // The grab moves over empty tray: the press selects the support, which stays as it was.
     drag(&t.view(), on, {on + QPoint(3, 0)});
-    QVERIFY(!log.seen.contains("endEditSupport"));
+    QList<QVector3D> after;
+    for (const sfx::NodePtr &node : post.nodes)
+        after << node->startPoint << node->direction;
+    QCOMPARE(after, ends);
     QCOMPARE(t.d()._hoveredSupport, post.touch().data());
     QVERIFY(t.supports->hasSelectedThisSupport(post.touch().data()));
 }

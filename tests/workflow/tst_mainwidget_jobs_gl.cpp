@@ -287,8 +287,7 @@ void tst_MainWidgetJobs::indicationFollowsTheSettingsPage()
 {
     makeWidget();
     TrelPrintSetting *page = m_widget->settingsPage();
-    if (!page)
-        QSKIP("the Settings page is not part of the central widget yet");
+    QVERIFY(page);
     add(raisedBox(0));
     m_widget->getModelInstanceManager()->deselectAllInstances();
     for (const QString &indication : {QStringLiteral("Model"), QStringLiteral("Permanent C&B")}) {
@@ -411,8 +410,7 @@ void tst_MainWidgetJobs::sliceResultSwitchesTheViews()
 {
     makeWidget();
     TrelSliceView *preview = m_widget->slicePreview();
-    if (!preview)
-        QSKIP("the slice preview is not part of the central widget yet");
+    QVERIFY(preview);
     add(raisedBox(0));
     add(raisedBox(30));
     m_widget->printJobs()->updateUIAfterSlicing(true);
@@ -468,8 +466,7 @@ bool showsTrayOnBackground(const QImage &image)
 void tst_MainWidgetJobs::viewIsDrawnAfterThePreview()
 {
     makeWidget();
-    if (!m_widget->slicePreview())
-        QSKIP("the slice preview is not part of the central widget yet");
+    QVERIFY(m_widget->slicePreview());
     add(raisedBox(0));
     QTRY_VERIFY_WITH_TIMEOUT(showsTrayOnBackground(shownView(*m_widget)), 5000);
     m_widget->printJobs()->updateUIAfterSlicing(true);

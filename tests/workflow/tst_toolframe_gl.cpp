@@ -272,8 +272,7 @@ void tst_ToolFrame::panelsAndThreads()
     QCOMPARE(m_widget->jobs().meshWorker->thread(), threads.at(1));
     QCOMPARE(TrelBoolOperationHelper::GetInstance()->thread(), threads.at(2));
     QCOMPARE(TrelModeSpliteHelper::GetInstance()->thread(), threads.at(3));
-    auto *hollowWorker = hollow->findChild<trelHollow *>();
-    Q_UNUSED(hollowWorker)
+    QCOMPARE(m_widget->jobs().hollowWorker->thread(), threads.at(4));
     for (QThread *thread : threads) {
         QVERIFY(thread->isRunning());
         QCOMPARE(thread->priority(), QThread::currentThread()->priority());

@@ -7,6 +7,7 @@
 #include "render/TrelClipNode.h"
 #include "render/TrelEffect.h"
 #include "render/TrelRenderSceneVistor.h"
+#include "render/TrelShaderStates.h"
 #include "scene/Singleton.h"
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelModelInstance.h"
@@ -37,28 +38,12 @@ const QVector4D kLayerFallbackColor(0.0f, 163.0f / 255.0f, 164.0f / 255.0f, 1.0f
 
 QSharedPointer<QOpenGLShaderProgram> makeProgram(const char *vertex, const char *fragment)
 {
-    auto program = QSharedPointer<QOpenGLShaderProgram>::create();
-    if (!program->addShaderFromSourceFile(QOpenGLShader::Vertex, QString::fromLatin1(vertex))
-        || !program->addShaderFromSourceFile(QOpenGLShader::Fragment, QString::fromLatin1(fragment))
-        || !program->link()) {
-        qWarning().noquote() << "TrelSlice3DViewer: program" << vertex << fragment
-                             << "failed:" << program->log();
-        return {};
-    }
-    return program;
+    return TrelShaderStates::makeProgram("TrelSlice3DViewer", vertex, fragment);
 }
 
-template<class T>
-void addUniform(TrelStateSet &set, const char *name, const T &value,
-                unsigned flags = TrelStateAttribute::ON)
-{
-    set.addUniform(QSharedPointer<Uniform>::create(QString::fromLatin1(name), value), flags);
-}
+using TrelShaderStates::addUniform;
 
-void setProgram(TrelStateSet &set, const QSharedPointer<QOpenGLShaderProgram> &program)
-{
-    set.setAttribute(QSharedPointer<TrelProgram>::create(program), 0);
-}
+using TrelShaderStates::setProgram;
 
 // Layer pictures go up as one grey channel, a quarter of RGBA's memory.
 void setGreyPicture(TrelSliceLayer &layer, const QImage &picture)
