@@ -519,6 +519,11 @@ void TrelMeshTools::wireSurfaceTools()
     m_wiring.wireFrame('M', 10,
                        connect(view, &TrelWorldView::refreshNeedRepair, m_widget->rightTools,
                                &RightTools::refresh_NeedRetopo));
+    // An undo or redo of a tool's edit gives the models their marks back.
+    TrelWiringRecord::checked(connect(m_widget->getModelInstanceManager(),
+                                      &TrelModelInstanceManager::modelsRestored,
+                                      m_widget->rightTools, &RightTools::refresh_NeedRetopo),
+                              "modelsRestored/refresh_NeedRetopo");
 }
 
 void TrelMeshTools::wireEditorTools()
