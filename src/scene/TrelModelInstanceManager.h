@@ -95,7 +95,13 @@ public:
     // Wiring; plain stores, nothing is notified.
     void setInstanceContainerNode(const QSharedPointer<TrelGroup> &container);
     QSharedPointer<TrelGroup> getInstanceContainerNode() const { return m_instanceContainerNode; }
-    void setUndoRedoStack(QUndoStack *stack) { m_undoRedoStack = stack; }
+    // A new stack (or none) ends an open model edit, whose step belonged to the old one.
+    void setUndoRedoStack(QUndoStack *stack)
+    {
+        m_undoRedoStack = stack;
+        m_modelEditDepth = 0;
+        m_modelEditBefore.clear();
+    }
     QUndoStack *getUndoRedoStack() const { return m_undoRedoStack; }
     void setModelManagerWid(TrelModelListDelegate *modelList) { m_modelManagerWid = modelList; }
     void setSelectedModelChangedDelegate(SelectedModelSupportChangedDelegate *d)
