@@ -76,28 +76,35 @@ TrelModelData *meshOf(TrelModelInstance *instance)
 // over the tray's centre, in 16 segments.
 QSharedPointer<TrelModelInstance> addArch(TrelModelInstanceManager *manager)
 {
-    const int n = 16;
+    // n segments round the arch, m rings across its top and bottom, so that a brush finds
+    // a patch to raise.
+    const int n = 32, m = 6;
     QList<QVector3D> v;
     for (int i = 0; i <= n; ++i) {
         const float a = float(M_PI) * float(i) / float(n);
-        for (const float r : {15.0f, 25.0f})
+        for (int j = 0; j <= m; ++j) {
+            const float r = 15.0f + 10.0f * float(j) / float(m);
             for (const float z : {0.0f, 8.0f})
                 v << QVector3D(r * std::cos(a), r * std::sin(a) - 20.0f, z);
+        }
     }
-    // Vertex 4i + k: k = 0 inner bottom, 1 inner top, 2 outer bottom, 3 outer top.
+    const auto bottom = [](int i, int j) { return unsigned((i * (m + 1) + j) * 2); };
+    const auto top = [](int i, int j) { return unsigned((i * (m + 1) + j) * 2 + 1); };
     QList<unsigned int> f;
     const auto quad
         = [&f](unsigned a, unsigned b, unsigned c, unsigned d) { f << a << b << c << a << c << d; };
-    for (unsigned i = 0; i < unsigned(n); ++i) {
-        const unsigned p = 4 * i, q = 4 * (i + 1);
-        quad(p + 1, p + 3, q + 3, q + 1); // top
-        quad(p + 0, q + 0, q + 2, p + 2); // bottom
-        quad(p + 2, q + 2, q + 3, p + 3); // outer wall
-        quad(p + 0, p + 1, q + 1, q + 0); // inner wall
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < m; ++j) {
+            quad(top(i, j), top(i, j + 1), top(i + 1, j + 1), top(i + 1, j));
+            quad(bottom(i, j), bottom(i + 1, j), bottom(i + 1, j + 1), bottom(i, j + 1));
+        }
+        quad(bottom(i, m), bottom(i + 1, m), top(i + 1, m), top(i, m));
+        quad(bottom(i, 0), top(i, 0), top(i + 1, 0), bottom(i + 1, 0));
     }
-    const unsigned e = 4 * unsigned(n);
-    quad(0, 2, 3, 1);
-    quad(e + 0, e + 1, e + 3, e + 2);
+    for (int j = 0; j < m; ++j) {
+        quad(bottom(0, j), bottom(0, j + 1), top(0, j + 1), top(0, j));
+        quad(bottom(n, j), top(n, j), top(n, j + 1), bottom(n, j + 1));
+    }
     auto data = QSharedPointer<TrelModelData>::create();
     data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
     data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
@@ -317,18 +324,20 @@ void tst_EditUndo::oneUndoGivesTheSceneBack_data()
     QTest::newRow("bump stroke") << nothing << Edit([](TrelMainWidget &w, TrelModelInstance *) {
         w.onChangeOperationMode(TrelOperationMode::DentalEditor);
         TrelWorldView *view = w.view();
+        view->onOperationModeChanged(TrelOperationMode::DentalEditor);
         view->OnSetIfSelectFace(false);
-        view->OnSetSelectAreaDiam(12.0f);
+        view->OnSetSelectAreaDiam(4.0f);
         view->OnLevelModelInTriangle(1.0f);
-        const QPoint centre = view->rect().center();
-        QTest::mousePress(view, Qt::LeftButton, {}, centre);
-        for (int dx = 4; dx <= 40; dx += 4) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(dx, 0)),
-                             view->mapToGlobal(QPointF(centre + QPoint(dx, 0))), Qt::NoButton,
+        const QVector3D at = view->obtainWorldViewTrayMVPWMatrix().map(QVector3D(0, 0, 8));
+        const QPoint start(int(at.x()), view->height() - 1 - int(at.y()));
+        QTest::mousePress(view, Qt::LeftButton, {}, start);
+        for (int dx = 1; dx <= 4; ++dx) {
+            const QPointF p = start + QPoint(dx, 0);
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton,
                              Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(view, &move);
         }
-        QTest::mouseRelease(view, Qt::LeftButton, {}, centre + QPoint(40, 0));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, start + QPoint(4, 0));
     }) << true;
     QTest::newRow("editor gap fill") << Edit([](TrelMainWidget &w, TrelModelInstance *arch) {
         w.view()->OnSetIfSelectFace(true);
