@@ -425,6 +425,8 @@ public:
     void resetSelectedAttribute(const TrelSupportListMap &selection);
     void changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces);
     void resetAllSelectedAttribute();
+    // Pieces brought back by an undo or redo look like the pieces around them.
+    void showAsTheRest(const QSharedPointer<TrelSupportList> &pieces);
 
 signals:
     void sig_startGenerateSupport();

@@ -326,7 +326,7 @@ void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetSt
             if (foot.data && foot.data != foot.piece->getData())
                 foot.piece->setData(foot.data);
         }
-        changeUnselecteAttribute(list);
+        showAsTheRest(list);
     }
     emit sig_supportChanged();
     requestDraw();
