@@ -401,6 +401,8 @@ private:
                       bool supportsFollow);
     void beginToolMacro(const QString &text);
     void endToolMacro();
+    // Each listed model's support group and piece count, to tell whether supports changed.
+    QList<QPair<TrelGroup *, qsizetype>> supportSignature() const;
 
     EntryList m_entryList;
     EntryList m_selectedEntryList;
@@ -439,6 +441,9 @@ private:
     int m_toolMacroDepth = 0;
     int m_modelEditDepth = 0;
     QList<TrelModelEditState> m_modelEditBefore;
+    EntryList m_modelEditEntries;
+    EntryList m_modelEditSelection;
+    QList<QPair<TrelGroup *, qsizetype>> m_modelEditSupports;
     QUndoStack *m_undoRedoStack = nullptr;
     QString m_sceneName;
     TrelModelListDelegate *m_modelManagerWid = nullptr;

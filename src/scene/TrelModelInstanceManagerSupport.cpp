@@ -206,6 +206,9 @@ void TrelModelInstanceManager::beginModelEdit(const QList<TrelModelInstance *> &
 {
     if (m_modelEditDepth++ == 0) {
         m_modelEditBefore.clear();
+        m_modelEditEntries = m_entryList;
+        m_modelEditSelection = m_selectedEntryList;
+        m_modelEditSupports = supportSignature();
         if (m_undoRedoStack)
             m_undoRedoStack->beginMacro(QString());
     }
@@ -234,6 +237,14 @@ void TrelModelInstanceManager::endModelEdit()
         after << now;
     }
     m_modelEditBefore.clear();
+    // A job that failed, or whose only trace is a selection taken and given back as it was,
+    // leaves no step.
+    const bool unchanged = before.isEmpty() && m_entryList == m_modelEditEntries
+                           && m_selectedEntryList == m_modelEditSelection
+                           && supportSignature() == m_modelEditSupports;
+    m_modelEditEntries.clear();
+    m_modelEditSelection.clear();
+    m_modelEditSupports.clear();
     if (!m_undoRedoStack)
         return;
     // Pushed last, so that its undo puts the meshes back before the step's other commands
@@ -245,10 +256,23 @@ void TrelModelInstanceManager::endModelEdit()
         return;
     const int top = m_undoRedoStack->index() - 1;
     const QUndoCommand *macro = top >= 0 ? m_undoRedoStack->command(top) : nullptr;
-    if (macro && macro->childCount() == 0) {
+    if (macro && (macro->childCount() == 0 || unchanged)) {
         const_cast<QUndoCommand *>(macro)->setObsolete(true);
         m_undoRedoStack->undo();
     }
+}
+
+QList<QPair<TrelGroup *, qsizetype>> TrelModelInstanceManager::supportSignature() const
+{
+    QList<QPair<TrelGroup *, qsizetype>> signature;
+    for (const EntryPtr &entry : m_entryList) {
+        QSharedPointer<TrelGroup> group;
+        QSharedPointer<TrelSupportList> pieces;
+        if (entry && entry->instance)
+            supportInfoOf(entry->instance.data(), group, pieces);
+        signature.append({group.data(), pieces ? pieces->size() : qsizetype(-1)});
+    }
+    return signature;
 }
 
 bool TrelModelInstanceManager::undo()
