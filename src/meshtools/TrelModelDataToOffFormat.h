@@ -351,6 +351,8 @@ private:
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
     // its mark from closed; false when the model is gone.
     bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed);
+    // The supports of repaired models no longer fit; removed in one step on the scene thread.
+    void dropSupportsOf(const QList<TrelModelInstance *> &repaired);
     // The instance booleans' frame: the target's and the merged tools' meshes, combined,
     // and the result's way into the scene.
     using InstanceCombine

@@ -91,10 +91,15 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
     } catch (...) {
         qWarning("repairModel: the repair failed");
     }
+    if (!repaired.isEmpty())
+        dropSupportsOf(repaired);
+    // Last: the scene's side closes the repair's undo step on it, supports included.
     emit repairFinish1(selected);
     emit repairFinish();
-    if (repaired.isEmpty())
-        return;
+}
+
+void TrelModelDataToOffFormat::dropSupportsOf(const QList<TrelModelInstance *> &repaired)
+{
     TrelModelInstanceManager *manager = managerOr(modelInstanceManager);
     // The supports no longer fit the rewritten meshes; one step brings them back.
     const TrelResult<bool> removed = trelTakeFromSceneThread<bool>(

@@ -87,6 +87,54 @@ void TrelModelData::setVertexArray(QSharedPointer<QList<QVector3D>> vertices)
     dirtyBound();
 }
 
+namespace {
+
+template<typename Container>
+QSharedPointer<Container> ownCopy(const QSharedPointer<Container> &array)
+{
+    return array ? QSharedPointer<Container>::create(*array) : QSharedPointer<Container>();
+}
+
+} // namespace
+
+TrelModelData::State TrelModelData::state() const
+{
+    State s;
+    s.vertices = ownCopy(m_vertexArray);
+    s.normals = ownCopy(m_normalArray);
+    s.colors = ownCopy(m_colorArray);
+    s.indices = ownCopy(m_indexArray);
+    s.picked = ownCopy(m_pickedFaceArray);
+    s.halfEdges = ownCopy(m_halfEdgeArray);
+    s.faces = ownCopy(m_faceArray);
+    s.overlap = ownCopy(m_overlapTriangle);
+    s.selectedVertics = m_selectedVertics;
+    s.boundBox = m_boundBox;
+    s.valueUnit = m_valueUnit;
+    s.inverted = m_inverted;
+    s.fairingCenter = m_fairingCenter;
+    return s;
+}
+
+void TrelModelData::restoreState(const State &s)
+{
+    m_vertexArray = ownCopy(s.vertices);
+    m_normalArray = ownCopy(s.normals);
+    m_colorArray = ownCopy(s.colors);
+    m_indexArray = ownCopy(s.indices);
+    m_pickedFaceArray = ownCopy(s.picked);
+    m_halfEdgeArray = ownCopy(s.halfEdges);
+    m_faceArray = ownCopy(s.faces);
+    m_overlapTriangle = ownCopy(s.overlap);
+    m_selectedVertics = s.selectedVertics;
+    m_boundBox = s.boundBox;
+    m_valueUnit = s.valueUnit;
+    m_inverted = s.inverted;
+    m_fairingCenter = s.fairingCenter;
+    m_buffersCreated = false;
+    dirtyBound();
+}
+
 QList<QVector3D> TrelModelData::expandedPositions() const
 {
     return TrelMeshArrays::cornerPositions(m_vertexArray.data(), m_indexArray.data());

@@ -126,6 +126,30 @@ public:
     // Corner positions of the picked triangles, sorted, three per triangle.
     const QList<unsigned int> &getSelectedVertics() const { return m_selectedVertics; }
 
+    // Everything an edit of the mesh may change, for an undo step to give back. Each array
+    // is a container of its own, so that later edits in place leave the state alone; the
+    // lists share their data with the mesh until either side writes.
+    struct State
+    {
+        QSharedPointer<QList<QVector3D>> vertices;
+        QSharedPointer<QList<QVector3D>> normals;
+        QSharedPointer<QList<QVector4D>> colors;
+        QSharedPointer<QList<unsigned int>> indices;
+        QSharedPointer<QList<QVector2D>> picked;
+        QSharedPointer<std::vector<HalfEdge>> halfEdges;
+        QSharedPointer<std::vector<FacetTri>> faces;
+        QSharedPointer<QMultiMap<unsigned int, unsigned int>> overlap;
+        QList<unsigned int> selectedVertics;
+        TrelBoundingBoxf boundBox;
+        QString valueUnit;
+        bool inverted = false;
+        int fairingCenter = -1;
+    };
+    State state() const;
+    // Puts the state back (copied again, so that it can be put back any number of times);
+    // the next draw uploads everything.
+    void restoreState(const State &state);
+
     // Whole-mesh operations.
     // Grows boundBox by every vertex; does not empty it first.
     void genBoundBox();

@@ -6,6 +6,7 @@
 #include "scene/RequestDrawCallBack.h"
 #include "scene/SceneDirtyListener.h"
 #include "scene/SelectedModelSupportChangedDelegate.h"
+#include "scene/TrelModelEditCommands.h"
 #include "scene/TrelModifyObservers.h"
 #include "scene/TrelSceneSnapshot.h"
 #include "scene/TrelUIDelegate.h"
@@ -94,7 +95,13 @@ public:
     // Wiring; plain stores, nothing is notified.
     void setInstanceContainerNode(const QSharedPointer<TrelGroup> &container);
     QSharedPointer<TrelGroup> getInstanceContainerNode() const { return m_instanceContainerNode; }
-    void setUndoRedoStack(QUndoStack *stack) { m_undoRedoStack = stack; }
+    // A new stack (or none) ends an open model edit, whose step belonged to the old one.
+    void setUndoRedoStack(QUndoStack *stack)
+    {
+        m_undoRedoStack = stack;
+        m_modelEditDepth = 0;
+        m_modelEditBefore.clear();
+    }
     QUndoStack *getUndoRedoStack() const { return m_undoRedoStack; }
     void setModelManagerWid(TrelModelListDelegate *modelList) { m_modelManagerWid = modelList; }
     void setSelectedModelChangedDelegate(SelectedModelSupportChangedDelegate *d)
@@ -307,6 +314,20 @@ public:
     void onRemoveAllSupports() override;
     void onRemoveAllSupportsOnSelectedModel() override;
 
+    // An edit of these models in place, one undo step with whatever is pushed until its end:
+    // the begin records their meshes, places and repair marks, the end records them again
+    // and pushes the step, or leaves no step when nothing changed (a failed or refused tool
+    // job). Begins nest; models named by an inner begin join the open edit. While an edit
+    // is open, undo and redo are refused, so that neither can interleave with a write-back.
+    void beginModelEdit(const QList<TrelModelInstance *> &instances);
+    void endModelEdit();
+    bool isModelEditOpen() const { return m_modelEditDepth > 0; }
+    // The stack's undo and redo, refused (false) while a model edit is open.
+    bool undo();
+    bool redo();
+    // Called by TrelModelEditCommand.
+    void internalRestoreModels(const QList<TrelModelEditState> &states);
+
     // Undo macros of the boolean and hollowing tools; an end without a begin does nothing.
     void beginBoolOperation();
     void endBoolOperation();
@@ -336,6 +357,8 @@ public slots:
 
 signals:
     void hasSelectedInstanceNow(bool hasSelected, bool second);
+    // Meshes, places or repair marks of these models were put back by an undo or a redo.
+    void modelsRestored(const QList<TrelModelInstance *> &instances);
 
 private:
     EntryList entriesHolding(const QList<TrelModelInstance *> &instances) const;
@@ -378,6 +401,8 @@ private:
                       bool supportsFollow);
     void beginToolMacro(const QString &text);
     void endToolMacro();
+    // Each listed model's support group and piece count, to tell whether supports changed.
+    QList<QPair<TrelGroup *, qsizetype>> supportSignature() const;
 
     EntryList m_entryList;
     EntryList m_selectedEntryList;
@@ -414,6 +439,11 @@ private:
     bool m_selecting = false;
     bool m_bandSelected = false;
     int m_toolMacroDepth = 0;
+    int m_modelEditDepth = 0;
+    QList<TrelModelEditState> m_modelEditBefore;
+    EntryList m_modelEditEntries;
+    EntryList m_modelEditSelection;
+    QList<QPair<TrelGroup *, qsizetype>> m_modelEditSupports;
     QUndoStack *m_undoRedoStack = nullptr;
     QString m_sceneName;
     TrelModelListDelegate *m_modelManagerWid = nullptr;

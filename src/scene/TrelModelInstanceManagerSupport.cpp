@@ -11,6 +11,8 @@
 
 #include <QUndoStack>
 
+#include <algorithm>
+
 // --- hooks of the transform commands ------------------------------------------------
 
 void TrelModelInstanceManager::internalMoveSupportByInstance(TrelModelInstance *instance,
@@ -124,7 +126,8 @@ void TrelModelInstanceManager::endToolMacro()
     if (!m_undoRedoStack || m_toolMacroDepth == 0)
         return;
     m_undoRedoStack->endMacro();
-    if (--m_toolMacroDepth > 0)
+    // Inside an open model edit the stack's top is not this macro.
+    if (--m_toolMacroDepth > 0 || isModelEditOpen())
         return;
     // A macro that received nothing would still be a step and push a real one off the
     // history; an obsolete command is deleted by the undo that reaches it.
@@ -195,4 +198,109 @@ void TrelModelInstanceManager::onBoolOperating(TrelModelInstance *instance, Trel
 {
     if (m_meshToolHooks && instance)
         m_meshToolHooks->onBoolOperating(instance, view);
+}
+
+// --- model edits in place -----------------------------------------------------------
+
+void TrelModelInstanceManager::beginModelEdit(const QList<TrelModelInstance *> &instances)
+{
+    if (m_modelEditDepth++ == 0) {
+        m_modelEditBefore.clear();
+        m_modelEditEntries = m_entryList;
+        m_modelEditSelection = m_selectedEntryList;
+        m_modelEditSupports = supportSignature();
+        if (m_undoRedoStack)
+            m_undoRedoStack->beginMacro(QString());
+    }
+    for (TrelModelInstance *instance : instances) {
+        const EntryPtr entry = instance ? getEntryByInstance(instance) : EntryPtr();
+        if (!entry || !entry->instance)
+            continue;
+        const bool known = std::any_of(
+            m_modelEditBefore.cbegin(), m_modelEditBefore.cend(),
+            [instance](const TrelModelEditState &s) { return s.instance == instance; });
+        if (!known)
+            m_modelEditBefore << TrelModelEditState::of(entry->instance);
+    }
+}
+
+void TrelModelInstanceManager::endModelEdit()
+{
+    if (m_modelEditDepth == 0 || --m_modelEditDepth > 0)
+        return;
+    TrelModelEditStates before, after;
+    for (const TrelModelEditState &was : std::as_const(m_modelEditBefore)) {
+        const TrelModelEditState now = TrelModelEditState::of(was.instance);
+        if (!now.differsFrom(was))
+            continue;
+        before << was;
+        after << now;
+    }
+    m_modelEditBefore.clear();
+    // A job that failed, or whose only trace is a selection taken and given back as it was,
+    // leaves no step.
+    const bool unchanged = before.isEmpty() && m_entryList == m_modelEditEntries
+                           && m_selectedEntryList == m_modelEditSelection
+                           && supportSignature() == m_modelEditSupports;
+    m_modelEditEntries.clear();
+    m_modelEditSelection.clear();
+    m_modelEditSupports.clear();
+    if (!m_undoRedoStack)
+        return;
+    // Pushed last, so that its undo puts the meshes back before the step's other commands
+    // bring back what they took out.
+    if (!before.isEmpty())
+        m_undoRedoStack->push(new TrelModelEditCommand(this, before, after));
+    m_undoRedoStack->endMacro();
+    if (m_toolMacroDepth > 0)
+        return;
+    const int top = m_undoRedoStack->index() - 1;
+    const QUndoCommand *macro = top >= 0 ? m_undoRedoStack->command(top) : nullptr;
+    if (macro && (macro->childCount() == 0 || unchanged)) {
+        const_cast<QUndoCommand *>(macro)->setObsolete(true);
+        m_undoRedoStack->undo();
+    }
+}
+
+QList<QPair<TrelGroup *, qsizetype>> TrelModelInstanceManager::supportSignature() const
+{
+    QList<QPair<TrelGroup *, qsizetype>> signature;
+    for (const EntryPtr &entry : m_entryList) {
+        QSharedPointer<TrelGroup> group;
+        QSharedPointer<TrelSupportList> pieces;
+        if (entry && entry->instance)
+            supportInfoOf(entry->instance.data(), group, pieces);
+        signature.append({group.data(), pieces ? pieces->size() : qsizetype(-1)});
+    }
+    return signature;
+}
+
+bool TrelModelInstanceManager::undo()
+{
+    if (!m_undoRedoStack || isModelEditOpen() || !m_undoRedoStack->canUndo())
+        return false;
+    m_undoRedoStack->undo();
+    return true;
+}
+
+bool TrelModelInstanceManager::redo()
+{
+    if (!m_undoRedoStack || isModelEditOpen() || !m_undoRedoStack->canRedo())
+        return false;
+    m_undoRedoStack->redo();
+    return true;
+}
+
+void TrelModelInstanceManager::internalRestoreModels(const QList<TrelModelEditState> &states)
+{
+    QList<TrelModelInstance *> models;
+    for (const TrelModelEditState &state : states) {
+        state.applyTo();
+        models << state.instance.data();
+    }
+    updateAllBoundingBox();
+    updateSelectBoundingBox();
+    emit modelsRestored(models);
+    notifySceneDirty();
+    requestDraw();
 }

@@ -30,6 +30,7 @@ class TrelStateSet;
 class TrelUIDelegate;
 class Uniform;
 struct TrelHeadTiltRecord;
+struct TrelSupportSetState;
 struct TrelSupportTreeData;
 
 // The names under which generated supports cross threads in queued signals.
@@ -217,8 +218,12 @@ public:
     void editCustomerGenerateChanged() override;
     void changeSupportState(bool inEdit);
     // Removes and remakes the base under every model's supports for the current base style,
-    // the feet with it; sig_supportChanged when anything changed. No undo step of its own.
+    // the feet with it, as one undo step that gives back the bases and feet it replaced;
+    // nothing at all (no step, no sig_supportChanged) when every base is already the one
+    // the style and feet make.
     void generateAllSupportsBase();
+    // Called by the rebuild's undo command: the models' pieces and feet as recorded.
+    void internalRestoreSupportSets(const QList<TrelSupportSetState> &states);
     // The extent of every base outline on the tray; (9999, 9999, 0) to (-9999, -9999,
     // foot height) without bases.
     void getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const;
@@ -420,6 +425,8 @@ public:
     void resetSelectedAttribute(const TrelSupportListMap &selection);
     void changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces);
     void resetAllSelectedAttribute();
+    // Pieces brought back by an undo or redo look like the pieces around them.
+    void showAsTheRest(const QSharedPointer<TrelSupportList> &pieces);
 
 signals:
     void sig_startGenerateSupport();
@@ -445,6 +452,8 @@ private:
     void rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
                      const QList<QVector3D> &points);
     void dropPendingGeneration();
+    void rebuildAllBases();
+    QList<TrelSupportSetState> supportSetStates() const;
     void showUnselected(TrelSupportInstance &piece);
     void showTransparency(float alpha);
     // The selected pieces that are still in the scene, per key.

@@ -14,6 +14,9 @@
 #include "support/TrelSupportPieces.h"
 #include "support/TrelSupportTreeData.h"
 
+#include <QUndoCommand>
+#include <QUndoStack>
+
 #include <algorithm>
 
 namespace {
@@ -198,7 +201,160 @@ TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
 
 // --- bases ------------------------------------------------------------------------------
 
+namespace {
+
+// Where a foot stands once its base is rebuilt: the foot follows its position over the tray.
+QVector3D footPointOf(const TrelSupportFoot &foot)
+{
+    const QVector3D position = foot.getPosition();
+    return QVector3D(position.x(), position.y(), foot.endPoint().z());
+}
+
+// Whether a rebuild for this style would give this model's supports what they have: the
+// same feet styled for it and, with a base, one base of the style, size and feet.
+bool baseIsCurrent(const TrelSupportList &list, TrelSupportParam::BaseStyle style, float height,
+                   float radius)
+{
+    QList<QVector3D> feet;
+    QList<TreePtr> bases;
+    for (const PiecePtr &piece : list) {
+        const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+        if (!node)
+            continue;
+        if (node->type == Tree::SUPPORT_BASE) {
+            bases << node;
+        } else if (node->type == Tree::SUPPORT_FOOT) {
+            const auto *foot = dynamic_cast<const TrelSupportFoot *>(piece.data());
+            if (!foot)
+                continue;
+            if (node->baseStyle != style)
+                return false;
+            feet << footPointOf(*foot);
+        }
+    }
+    if (style == TrelSupportParam::BASE_POINT || feet.isEmpty())
+        return bases.isEmpty();
+    if (bases.size() != 1)
+        return false;
+    const TrelSupportTreeData &base = *bases.first();
+    return base.baseStyle == style && base.points == feet && qFuzzyCompare(base.length, height)
+           && qFuzzyCompare(base.startRadius, radius);
+}
+
+} // namespace
+
+// What a base rebuild changes on one model: its piece list and the mesh and style of its feet.
+struct TrelSupportSetState
+{
+    struct Foot
+    {
+        QSharedPointer<TrelSupportFoot> piece;
+        QSharedPointer<TrelSupportData> data;
+        TrelSupportParam::BaseStyle style = TrelSupportParam::BASE_POINT;
+    };
+    TrelModelInstance *instance = nullptr;
+    TrelSupportList pieces;
+    QList<Foot> feet;
+};
+
+namespace {
+
+// The rebuild runs before the push, so the push runs nothing.
+class RebuildBasesCommand : public QUndoCommand
+{
+public:
+    RebuildBasesCommand(TrelSupportManager *manager, QList<TrelSupportSetState> before,
+                        QList<TrelSupportSetState> after)
+        : m_manager(manager)
+        , m_before(std::move(before))
+        , m_after(std::move(after))
+    {}
+    void redo() override
+    {
+        if (m_pushed)
+            m_manager->internalRestoreSupportSets(m_after);
+        m_pushed = true;
+    }
+    void undo() override { m_manager->internalRestoreSupportSets(m_before); }
+
+private:
+    TrelSupportManager *m_manager;
+    QList<TrelSupportSetState> m_before;
+    QList<TrelSupportSetState> m_after;
+    bool m_pushed = false;
+};
+
+} // namespace
+
+QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
+{
+    QList<TrelSupportSetState> states;
+    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it) {
+        if (!it.value())
+            continue;
+        TrelSupportSetState state;
+        state.instance = it.key();
+        state.pieces = *it.value();
+        for (const PiecePtr &piece : std::as_const(state.pieces)) {
+            const QSharedPointer<TrelSupportFoot> foot = piece.dynamicCast<TrelSupportFoot>();
+            const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+            if (foot && node)
+                state.feet << TrelSupportSetState::Foot{foot, foot->getData(), node->baseStyle};
+        }
+        states << state;
+    }
+    return states;
+}
+
+void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
+{
+    for (const TrelSupportSetState &state : states) {
+        const QSharedPointer<TrelGroup> group = m_supportGroups.value(state.instance);
+        const QSharedPointer<TrelSupportList> list = m_supportPieces.value(state.instance);
+        if (!group || !list)
+            continue;
+        for (const PiecePtr &piece : std::as_const(*list))
+            if (piece && !state.pieces.contains(piece))
+                group->removeChild(piece);
+        for (const PiecePtr &piece : state.pieces)
+            if (piece && !list->contains(piece))
+                group->addChild(piece);
+        *list = state.pieces;
+        for (const TrelSupportSetState::Foot &foot : state.feet) {
+            if (const TreePtr node = foot.piece->treeRelation())
+                node->baseStyle = foot.style;
+            if (foot.data && foot.data != foot.piece->getData())
+                foot.piece->setData(foot.data);
+        }
+        showAsTheRest(list);
+    }
+    emit sig_supportChanged();
+    requestDraw();
+}
+
 void TrelSupportManager::generateAllSupportsBase()
+{
+    const TrelSupportParam *param = TrelSupportParam::Instance();
+    const float height = param->footHeight() + 0.001f;
+    const float radius = param->supportBodyRadius();
+    const bool current
+        = std::all_of(m_supportPieces.cbegin(), m_supportPieces.cend(),
+                      [&](const QSharedPointer<TrelSupportList> &list) {
+                          return !list || baseIsCurrent(*list, param->baseStyle(), height, radius);
+                      });
+    // Entering or passing the Supports step with nothing changed changes nothing: no new
+    // base, no step, and the scene stays saved.
+    if (current) {
+        requestDraw();
+        return;
+    }
+    const QList<TrelSupportSetState> before = supportSetStates();
+    rebuildAllBases();
+    if (m_undoRedoStack)
+        m_undoRedoStack->push(new RebuildBasesCommand(this, before, supportSetStates()));
+}
+
+void TrelSupportManager::rebuildAllBases()
 {
     const TrelSupportParam *param = TrelSupportParam::Instance();
     const TrelSupportParam::BaseStyle style = param->baseStyle();
@@ -237,7 +393,7 @@ void TrelSupportManager::generateAllSupportsBase()
                 if (visitor.newSupportData())
                     foot->setData(visitor.newSupportData());
                 if (withBase)
-                    feet.append(foot->endPoint());
+                    feet.append(footPointOf(*foot));
                 changed = true;
             }
         }

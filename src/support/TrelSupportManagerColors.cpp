@@ -209,3 +209,26 @@ void TrelSupportManager::resetAllSelectedAttribute()
         resetSelectedAttribute(pieces);
     requestDraw();
 }
+
+void TrelSupportManager::showAsTheRest(const QSharedPointer<TrelSupportList> &pieces)
+{
+    // A piece back from the history still wears the look it left with (selected, or the
+    // see-through look of editing), which is protected against its group's colour.
+    // While editing, a piece the selection still names comes back selected.
+    if (m_currentOperationMode != TrelOperationMode::SupportEdit) {
+        forEachPiece(pieces, [&](TrelSupportInstance &piece) {
+            piece.setStateSet(m_editUnselectOverrideStateSet);
+        });
+        return;
+    }
+    auto selected = QSharedPointer<TrelSupportList>::create();
+    auto unselected = QSharedPointer<TrelSupportList>::create();
+    for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces)) {
+        if (!piece)
+            continue;
+        const QSharedPointer<TrelSupportList> chosen = m_selectedSupports.value(piece->instance());
+        (chosen && chosen->contains(piece) ? selected : unselected)->append(piece);
+    }
+    forEachPiece(unselected, [&](TrelSupportInstance &piece) { showUnselected(piece); });
+    changeSelectedAttribute(selected);
+}

@@ -498,13 +498,19 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
         if (it.value())
             for (const PiecePtr &piece : std::as_const(*it.value()))
                 putBack(it.key(), piece);
+    auto restored = QSharedPointer<TrelSupportList>::create();
+    for (const QSharedPointer<TrelSupportList> &pieces : selection)
+        if (pieces)
+            *restored += *pieces;
 
     forEachStrut(info.getSupportConnMap(),
                  [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
                      const PiecePtr &strut, const TreePtr &strutNode) {
                      relinkStrut(body, strutNode);
                      putBack(bodyPiece.instance(), strut);
+                     restored->append(strut);
                  });
+    showAsTheRest(restored);
     // The struts at staying bodies come back with their own records; only the links here.
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,

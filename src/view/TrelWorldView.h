@@ -366,6 +366,7 @@ private:
     void onSelectModeTranglesDraggedRelease(QMouseEvent *event);
     // The release of modes 18 and 19 with the brush.
     void onBrushReleased();
+    void endBumpStroke();
     void onLensModeRelease();
     void onSelectFaceModePushed(QMouseEvent *event) { selectFace(event); }
     void onSelectFaceModeReleased(QMouseEvent *) {}
@@ -475,6 +476,8 @@ private:
     TrelModelDataToOffFormat *_holeFillWorker = nullptr;
     QThread *_holeFillThread = nullptr;
     bool _holeFillRunning = false;
+    // A bump stroke of the dental editor is one model edit from press to release.
+    bool _bumpStrokeOpen = false;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
     int _miniTray = 0;

@@ -187,6 +187,11 @@ void TrelWorldView::handleLBtnPressed(QMouseEvent *event)
         dotSelectInstance(event);
         break;
     case TrelOperationMode::DentalEditor:
+        // Marking for the fill changes no mesh; a bump stroke does, and is one step.
+        if (!_selectFacePending && !_bumpStrokeOpen) {
+            _bumpStrokeOpen = true;
+            d._instanceManager->beginModelEdit(d._instanceManager->getSelectedInstance());
+        }
         brushStroke(event);
         break;
     case TrelOperationMode::Trimming:
@@ -341,6 +346,7 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
         break;
     case TrelOperationMode::DentalEditor:
         onBrushReleased();
+        endBumpStroke();
         break;
     case TrelOperationMode::Trimming:
         if (_selectTriangleFaceType == 1)

@@ -275,6 +275,8 @@ void TrelWorldView::levelByReferencePlane(TrelModelInstance *instance, const QVe
     if (!instance || lines.m_pickedPoints.size() < 3 || normal.isNull())
         return;
     const QList<QVector3D> points = lines.m_pickedPoints.mid(0, 3);
+    TrelModelInstanceManager &manager = *_d->_instanceManager;
+    manager.beginModelEdit({instance});
     const QMatrix4x4 before = toLocal(*instance);
     instance->setAttitude(QQuaternion::rotationTo(normal, QVector3D(0, 0, 1))
                           * instance->getAttitude());
@@ -302,6 +304,7 @@ void TrelWorldView::levelByReferencePlane(TrelModelInstance *instance, const QVe
         lines.setPointInArray(i, p);
         _referencePoints->append(p);
     }
+    manager.endModelEdit();
     _d->_instanceManager->updateAllBoundingBox();
     _d->_instanceManager->updateSelectBoundingBox();
     qDebug() << "levelled by the reference plane: extent" << box.extent() << "mean height" << mean;

@@ -169,6 +169,14 @@ void TrelWorldView::Variable_range(TrelModelData *data, QVector3D centre, unsign
                                      halfEdge, radius, marked, border);
 }
 
+void TrelWorldView::endBumpStroke()
+{
+    if (!_bumpStrokeOpen)
+        return;
+    _bumpStrokeOpen = false;
+    _d->_instanceManager->endModelEdit();
+}
+
 void TrelWorldView::onBrushReleased()
 {
     for (TrelModelInstance *instance : _d->_instanceManager->getAllInstances())
@@ -271,12 +279,15 @@ void TrelWorldView::unSelectModelTrangleFace(int type)
 
 void TrelWorldView::deleteSelectModelTrangleFace()
 {
-    const QList<TrelModelInstance *> selected = _d->_instanceManager->getSelectedInstance();
+    TrelModelInstanceManager &manager = *_d->_instanceManager;
+    const QList<TrelModelInstance *> selected = manager.getSelectedInstance();
+    manager.beginModelEdit(selected);
     for (TrelModelInstance *instance : selected) {
         TrelModelData *mesh = meshOf(instance);
         if (mesh && mesh->deleteAdgesRetopo())
             instance->setNeedRepairTopoFlag(true);
     }
+    manager.endModelEdit();
     if (!selected.isEmpty())
         emit refreshNeedRepair(selected);
     update();
@@ -287,6 +298,8 @@ void TrelWorldView::OnRepairModelWithHole()
     const QList<TrelModelInstance *> selected = _d->_instanceManager->getSelectedInstance();
     if (selected.isEmpty() || !_selectFacePending || _holeFillRunning)
         return;
+    // The cut and the fill are one step, closed when the fill has been written back.
+    _d->_instanceManager->beginModelEdit({selected.first()});
     deleteSelectModelTrangleFace();
     // On a scan of some 300 000 triangles the fill takes seconds: off the GUI thread, with
     // the worker's progress, and no second fill until it is done.
@@ -311,6 +324,8 @@ void TrelWorldView::OnRepairModelWithHole()
 
 void TrelWorldView::onHoleFillFinished()
 {
+    if (_holeFillRunning)
+        _d->_instanceManager->endModelEdit();
     _holeFillRunning = false;
     update();
 }

@@ -51,6 +51,10 @@ TrelMainWidget::TrelMainWidget(QWidget *parent)
 TrelMainWidget::~TrelMainWidget()
 {
     shutDown();
+    // The stack, a child, is cleared as the QWidget part goes and would tell this half-gone
+    // widget and its buttons that nothing can be undone.
+    if (undoStack)
+        undoStack->disconnect();
 }
 
 namespace {

@@ -97,9 +97,14 @@ void TrelMainWidget::InitFrame()
     instances->registerUIDelegate(copyUI);
     m_wiring.wireFrame('M', 1,
                        connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
+                           // One Copy is one step whatever its number: eight copies would
+                           // otherwise fill the whole history and push the model's own
+                           // steps off it.
+                           undoStack->beginMacro(QString());
                            for (int i = 0; i < count; ++i)
                                rightTools->procInstancesCopy();
                            rightTools->setUIListWidgetCurrentRow(0);
+                           undoStack->endMacro();
                        }));
 
     // The tool threads are appended in the order they start: text, mesh processing,

@@ -108,11 +108,11 @@ void TrelMainWidget::InitTopTools()
     }
 
     connect(m_buttons.topToolRedo, &QPushButton::clicked, this, [this] {
-        undoStack->redo();
+        on_redobtn_clicked();
         emit rightTools->slicingBtnEnabled(getModelInstanceManager()->hasInstance());
     });
     connect(m_buttons.topToolUndo, &QPushButton::clicked, this, [this] {
-        undoStack->undo();
+        on_undobtn_clicked();
         emit rightTools->slicingBtnEnabled(getModelInstanceManager()->hasInstance());
     });
     connect(m_buttons.topToolOpen, &QPushButton::clicked, this,
@@ -550,14 +550,15 @@ void TrelMainWidget::changeUndoStatus(bool status)
         m_buttons.topToolUndo->setEnabled(status);
 }
 
+// Refused while a tool's edit is open: its write-back has not been recorded yet.
 void TrelMainWidget::on_redobtn_clicked()
 {
-    undoStack->redo();
+    getModelInstanceManager()->redo();
 }
 
 void TrelMainWidget::on_undobtn_clicked()
 {
-    undoStack->undo();
+    getModelInstanceManager()->undo();
 }
 
 void TrelMainWidget::deleteCurSelectModel()

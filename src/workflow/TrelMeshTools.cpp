@@ -175,6 +175,27 @@ void TrelMeshTools::makeMeshPanels()
             'G', 2,
             connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairFinish,
                     m_widget->repairModelWnd, &TrelRepairModelWnd::onRepairModel_Finished));
+        // The repair's write-backs and the supports it drops are one undo step, opened here
+        // as the request leaves and closed by the worker's last word on it.
+        TrelWiringRecord::checked(
+            connect(m_widget->repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
+                    [this] {
+                        if (m_repairEditOpen)
+                            return;
+                        m_repairEditOpen = true;
+                        TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+                        manager->beginModelEdit(manager->getSelectedInstance());
+                    }),
+            "sigCGALRepairModel/beginModelEdit");
+        TrelWiringRecord::checked(connect(m_widget->m_jobs.meshWorker,
+                                          &TrelModelDataToOffFormat::repairFinish, this,
+                                          [this] {
+                                              if (!m_repairEditOpen)
+                                                  return;
+                                              m_repairEditOpen = false;
+                                              m_widget->getModelInstanceManager()->endModelEdit();
+                                          }),
+                                  "repairFinish/endModelEdit");
         m_wiring.wireFrame('L', 6,
                            connect(m_widget->repairModelWnd,
                                    &TrelRepairModelWnd::sigCGALRepairModel, m_widget,
@@ -436,16 +457,19 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     m_wiring.wireFrame('L', 9,
                        connect(view, &TrelWorldView::BoolDigHole, m_widget,
                                &TrelMainWidget::onSetWorkFlowStateDisable));
-    m_wiring.wireFrame(
-        'E', 2,
-        connect(view, &TrelWorldView::BoolDigHole, drillPanel,
-                [holeHelper](TrelModelInstance *instance) { holeHelper->digHole(instance); }));
+    m_wiring.wireFrame('E', 2,
+                       connect(view, &TrelWorldView::BoolDigHole, drillPanel,
+                               [this, holeHelper](TrelModelInstance *instance) {
+                                   beginDrillEdit(instance);
+                                   holeHelper->digHole(instance);
+                               }));
     m_wiring.wireFrame(
         'L', 5,
         connect(view, &TrelWorldView::setUIstate, this, &TrelMeshTools::updateUIWhenBoolOperate));
     m_wiring.wireFrame('E', 3,
                        connect(drillPanel, &TrelDigHoleWidget::digHole, drillPanel,
-                               [holeHelper](TrelModelInstance *instance) {
+                               [this, holeHelper](TrelModelInstance *instance) {
+                                   beginDrillEdit(instance);
                                    holeHelper->digHoleWithUnionModel(instance);
                                }));
     m_wiring.wireFrame(
@@ -495,6 +519,11 @@ void TrelMeshTools::wireSurfaceTools()
     m_wiring.wireFrame('M', 10,
                        connect(view, &TrelWorldView::refreshNeedRepair, m_widget->rightTools,
                                &RightTools::refresh_NeedRetopo));
+    // An undo or redo of a tool's edit gives the models their marks back.
+    TrelWiringRecord::checked(connect(m_widget->getModelInstanceManager(),
+                                      &TrelModelInstanceManager::modelsRestored,
+                                      m_widget->rightTools, &RightTools::refresh_NeedRetopo),
+                              "modelsRestored/refresh_NeedRetopo");
 }
 
 void TrelMeshTools::wireEditorTools()
@@ -620,12 +649,40 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
         m_widget->worldView->clearGumLinePoint();
 }
 
+void TrelMeshTools::beginDrillEdit(TrelModelInstance *instance)
+{
+    // One drilling, its result, the source it replaces, the source's marks and the
+    // selection that follows, is one undo step.
+    if (m_drillEditOpen)
+        return;
+    m_drillEditOpen = true;
+    m_widget->getModelInstanceManager()->beginModelEdit({instance});
+}
+
 void TrelMeshTools::onDigHoleFinish(bool ok)
 {
+    struct CloseDrillEdit
+    {
+        TrelMeshTools *tools;
+        ~CloseDrillEdit()
+        {
+            if (!tools->m_drillEditOpen)
+                return;
+            tools->m_drillEditOpen = false;
+            tools->m_widget->getModelInstanceManager()->endModelEdit();
+        }
+    } closeDrillEdit{this};
     // The view's re-arming clears the selection and the models are selected again: two
     // selection steps that, after a run which already selected its result, change
     // nothing. Kept apart they would stand between the user and the drilling's own undo.
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    if (m_drillEditOpen) {
+        // Inside the drilling's own step the selection goes with the result.
+        emit canDigHoleModel(ok);
+        emit endUIset(ok);
+        manager->selectAllInstances();
+        return;
+    }
     const QList<TrelModelInstance *> before = manager->getSelectedInstance();
     QUndoStack *stack = m_widget->undoRedoStack();
     if (stack)

@@ -56,6 +56,7 @@ public slots:
     void onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance, QList<bool> steps, float a,
                                             float b, QList<QVector3D> &holes);
     void onDigHoleFinish(bool ok);
+    void beginDrillEdit(TrelModelInstance *instance);
     void onCannotDigHole();
     void onSpliteFinish(bool ok);
     void onCannotsplit();
@@ -101,4 +102,7 @@ private:
     // The hollowing shell waiting for the model it replaces.
     TrelModelLoader::ModelInfo m_hollowResult;
     bool m_hollowResultWaiting = false;
+    // A drilling or a repair whose model edit is open until the job's end.
+    bool m_drillEditOpen = false;
+    bool m_repairEditOpen = false;
 };

@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace fx = SupportEditFixture;
 
 namespace {
@@ -60,6 +62,8 @@ private slots:
     void startPutsEveryPieceInTheEditState();
     void applyRebuildsAndShowsUnselected();
     void pointStyleRemovesTheBase();
+    void rebuildIsOneUndoStep_data();
+    void rebuildIsOneUndoStep();
     void pointStyleWithoutBaseChangesNothing();
     void baseStylesBuildOneBaseOnTheFeet_data();
     void baseStylesBuildOneBaseOnTheFeet();
@@ -87,7 +91,9 @@ void tst_SupportApply::applyRebuildsAndShowsUnselected()
 {
     fx::Bench t;
     TrelSupportParam::Instance()->setBaseStyle(TrelSupportParam::BASE_FULL);
-    const fx::Supports s = applyPosts(t, t.a.data(), {{0, 0}, {5, 0}}, TrelSupportParam::BASE_FULL);
+    // A base of another style than the current one: the apply has to rebuild it.
+    const fx::Supports s
+        = applyPosts(t, t.a.data(), {{0, 0}, {5, 0}}, TrelSupportParam::BASE_LINEAR);
     const fx::Piece oldBase = s.pieces->last();
     t.manager.startEditSupport();
     t.manager.onSelectedSupport(s.pieces->first().data());
@@ -121,6 +127,93 @@ void tst_SupportApply::pointStyleRemovesTheBase()
     QCOMPARE(s.group->getNumChildren(), 10u);
     QVERIFY(foot->getData() != oldMesh);
     QCOMPARE(foot->treeRelation()->baseStyle, TrelSupportParam::BASE_POINT);
+}
+
+namespace {
+
+// What a base rebuild may change: the pieces in list and group, each foot's mesh and style,
+// and the base's feet and style.
+struct ApplyScene
+{
+    QList<fx::Piece> pieces;
+    QList<fx::Piece> children;
+    QList<QSharedPointer<TrelSupportData>> footMeshes;
+    QList<int> styles;
+    QList<QVector3D> basePoints;
+
+    static ApplyScene of(const fx::Supports &s)
+    {
+        ApplyScene a;
+        a.pieces = *s.pieces;
+        for (unsigned i = 0; i < s.group->getNumChildren(); ++i)
+            a.children << s.group->getChild(i).dynamicCast<TrelSupportInstance>();
+        std::sort(a.children.begin(), a.children.end());
+        for (const fx::Piece &p : a.pieces) {
+            if (const auto foot = p.dynamicCast<TrelSupportFoot>()) {
+                a.footMeshes << foot->getData();
+                a.styles << int(foot->treeRelation()->baseStyle);
+            }
+            if (p->getSupportDataType() == fx::Node::SUPPORT_BASE)
+                a.basePoints += p->treeRelation()->points;
+        }
+        return a;
+    }
+    bool operator==(const ApplyScene &o) const
+    {
+        return pieces == o.pieces && children == o.children && footMeshes == o.footMeshes
+               && styles == o.styles && basePoints == o.basePoints;
+    }
+};
+
+} // namespace
+
+void tst_SupportApply::rebuildIsOneUndoStep_data()
+{
+    QTest::addColumn<int>("built");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("rebuilds");
+    QTest::newRow("full to point")
+        << int(TrelSupportParam::BASE_FULL) << int(TrelSupportParam::BASE_POINT) << true;
+    QTest::newRow("point to linear")
+        << int(TrelSupportParam::BASE_POINT) << int(TrelSupportParam::BASE_LINEAR) << true;
+    QTest::newRow("linear to full")
+        << int(TrelSupportParam::BASE_LINEAR) << int(TrelSupportParam::BASE_FULL) << true;
+    QTest::newRow("point stays point")
+        << int(TrelSupportParam::BASE_POINT) << int(TrelSupportParam::BASE_POINT) << false;
+}
+
+void tst_SupportApply::rebuildIsOneUndoStep()
+{
+    QFETCH(int, built);
+    QFETCH(int, current);
+    QFETCH(bool, rebuilds);
+    fx::Bench t;
+    const fx::Supports s
+        = applyPosts(t, t.a.data(), {{0, 0}, {5, 0}, {5, 5}}, TrelSupportParam::BaseStyle(built));
+    TrelSupportParam::Instance()->setBaseStyle(TrelSupportParam::BaseStyle(current));
+    // The first apply makes the base of the style, if it has to.
+    const int steps = t.stack.count();
+    const ApplyScene before = ApplyScene::of(s);
+    QSignalSpy changed(&t.manager, &TrelSupportManager::sig_supportChanged);
+    t.manager.applyEditSupport();
+    QCOMPARE(t.stack.count(), steps + (rebuilds ? 1 : 0));
+    QCOMPARE(changed.count(), rebuilds ? 1 : 0);
+    const ApplyScene after = ApplyScene::of(s);
+    QCOMPARE(after == before, !rebuilds);
+    // Applying again with nothing changed changes nothing: no step, no changed scene.
+    t.manager.applyEditSupport();
+    t.manager.generateAllSupportsBase();
+    QCOMPARE(t.stack.count(), steps + (rebuilds ? 1 : 0));
+    QCOMPARE(changed.count(), rebuilds ? 1 : 0);
+    QVERIFY(ApplyScene::of(s) == after);
+    if (!rebuilds)
+        return;
+    t.stack.undo();
+    QVERIFY(ApplyScene::of(s) == before);
+    t.stack.redo();
+    QVERIFY(ApplyScene::of(s) == after);
+    t.stack.undo();
+    QVERIFY(ApplyScene::of(s) == before);
 }
 
 void tst_SupportApply::pointStyleWithoutBaseChangesNothing()

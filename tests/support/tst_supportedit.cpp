@@ -65,6 +65,8 @@ private slots:
 
     void deleteWithNothingSelected();
     void deleteAWholeSupport();
+    void restoredSupportsLookLikeTheRest_data();
+    void restoredSupportsLookLikeTheRest();
     void deleteABranch();
     void deleteAStrutToAStayingSupport();
     void deleteTwoJoinedSupports();
@@ -378,6 +380,41 @@ void tst_SupportEdit::deleteAWholeSupport()
     QCOMPARE(t.manager.getAllSupportGroups().value(t.a.data()), s.group);
     QCOMPARE(p1.at(1)->nextNode.toStrongRef(), p1.at(2));
     QCOMPARE(changed.count(), 2);
+}
+
+void tst_SupportEdit::restoredSupportsLookLikeTheRest_data()
+{
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("undone while editing") << false;
+    QTest::newRow("undone after the apply") << true;
+}
+
+void tst_SupportEdit::restoredSupportsLookLikeTheRest()
+{
+    QFETCH(bool, applied);
+    fx::Bench t;
+    TrelSupportParam::Instance()->setBaseStyle(TrelSupportParam::BASE_POINT);
+    const QList<fx::NodePtr> p1 = fx::post(0, 0), p2 = fx::post(5, 0);
+    t.give(t.a.data(), p1 + p2);
+    t.manager.setCurrentOperationMode(TrelOperationMode::SupportEdit);
+    t.manager.onUpdateSupportColorByOperateMode(TrelOperationMode::SupportEdit);
+    t.manager.startEditSupport();
+    t.manager.onSelectedSupport(fx::pieceOf(p1.at(3)).data());
+    QList<QSharedPointer<TrelStateSet>> looks;
+    for (const fx::NodePtr &n : p1)
+        looks << fx::pieceOf(n)->getStateSet();
+    t.manager.onDeletedSelectedSupportInstance();
+    if (applied) {
+        t.manager.setCurrentOperationMode(TrelOperationMode::AutoSupport);
+        t.manager.applyEditSupport();
+    }
+    t.stack.undo();
+    // Still selected while editing, each piece comes back as it went; after the apply it
+    // looks like its twin on the support that stayed.
+    for (int k = 0; k < p1.size(); ++k)
+        QCOMPARE(fx::pieceOf(p1.at(k))->getStateSet(),
+                 applied ? fx::pieceOf(p2.at(k))->getStateSet() : looks.at(k));
+    TrelSupportParam::Instance()->setBaseStyle(TrelSupportParam::BASE_LINEAR);
 }
 
 void tst_SupportEdit::deleteABranch()

@@ -149,9 +149,9 @@ void tst_DrillingWindow::marksAndApplyInTheWindow()
     removeLast->click();
     QCOMPARE(helper->marks().size(), 2);
 
-    const int before = stack->count();
+    const int before = stack->index();
     apply->click();
-    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->index(), before + 1, 30000);
     QTRY_VERIFY(!helper->isHaveMarks());
     QVERIFY(!apply->isEnabled());
     const QList<TrelModelInstance *> models = manager->getAllInstances();
@@ -182,11 +182,11 @@ void tst_DrillingWindow::viewRequestDrillsAtTheCutter()
     TrelWorldView *view = m_widget->view();
     QSignalSpy requests(view, &TrelWorldView::BoolDigHole);
 
-    const int before = stack->count();
+    const int before = stack->index();
     view->onWigetButtonClickBoolDigHole(QVector3D());
     QCOMPARE(requests.size(), 1);
-    // The cutter alone, no mark: one hole, one step.
-    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    // The cutter alone, no mark: one hole, one step, recorded when the run has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(stack->index(), before + 1, 30000);
     QCOMPARE(manager->getAllInstances().size(), 1);
     TrelModelInstance *drilled = manager->getAllInstances().first();
     QVERIFY(drilled != cube.data());
@@ -199,7 +199,7 @@ void tst_DrillingWindow::viewRequestDrillsAtTheCutter()
     helper->replaceCutter();
     view->onWigetButtonClickBoolDigHole(QVector3D());
     QCOMPARE(requests.size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->index(), before + 2, 30000);
     stack->undo();
     stack->undo();
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{cube.data()});
