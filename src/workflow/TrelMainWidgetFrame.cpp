@@ -97,8 +97,7 @@ void TrelMainWidget::InitFrame()
     instances->registerUIDelegate(copyUI);
     m_wiring.wireFrame('M', 1,
                        connect(copyUI, &TrelCopyUI::sendCopyModelNumber, this, [this](int count) {
-                           for (int i = 0; i < count; ++i)
-                               rightTools->procInstancesCopy();
+                           getModelInstanceManager()->duplicate(count);
                            rightTools->setUIListWidgetCurrentRow(0);
                        }));
 

@@ -390,6 +390,8 @@ void TrelSupportUIContainer::onSelectedModel(const NotifySelectModelArgs &args)
 {
     m_general->changeEnable(true);
     m_general->setModelHeight(args.position.z());
+    if (args.liftsDiffer)
+        m_general->showMixedModelHeight();
 }
 
 void TrelSupportUIContainer::onDeselectedModel()
@@ -401,6 +403,12 @@ void TrelSupportUIContainer::onDeselectedModel()
 void TrelSupportUIContainer::onMovedModel(const QVector3D &position)
 {
     m_general->setModelHeight(position.z());
+}
+
+void TrelSupportUIContainer::onMovedModelLifts(bool liftsDiffer)
+{
+    if (liftsDiffer)
+        m_general->showMixedModelHeight();
 }
 
 void TrelSupportUIContainer::onSelectedOneWholeSupports(const NotifySelectedSupportArgs &args)
