@@ -330,6 +330,13 @@ public:
     // Undo macros of the boolean and hollowing tools; an end without a begin does nothing.
     void beginBoolOperation();
     void endBoolOperation();
+    // For a result that keeps the source's outer surface (a hollowed shell with its base
+    // closed): moves the result to stand where the source stands and gives it copies of
+    // the source's supports, in group and pieces, for its entry. False, and nothing
+    // moved, when the source has no supports or either model no box.
+    bool carrySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
+                         QSharedPointer<TrelGroup> &group,
+                         QSharedPointer<TrelSupportList> &pieces) const;
     void beginHollow();
     void endHollow();
     void pushBoolOperationCommand(const QSharedPointer<TrelModelInstance> &,

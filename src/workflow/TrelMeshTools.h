@@ -46,6 +46,8 @@ public slots:
     void updateUIAfterBoolOperate(bool ok);
     void updateWorldView();
     void onHollow(double wallThickness, bool closedBase);
+    // The base of the hollow under way: a closed one keeps the model's supports.
+    void setHollowBase(bool closedBase) { m_hollowClosedBase = closedBase; }
     void onHollowErrText();
     void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b,
                                      QVector3D normal, QVector3D point);
@@ -95,10 +97,15 @@ private:
                        const QList<TrelModelInstance *> &replaced, bool withSupports);
     // A waiting hollowing shell added on its own.
     void flushHollowResult();
+    // The shell in place of its source, in one undo step, with the source's supports
+    // where the base stays closed.
+    void replaceHollowed(TrelModelLoader::ModelInfo info,
+                         const QList<TrelModelInstance *> &replaced);
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
     // The hollowing shell waiting for the model it replaces.
     TrelModelLoader::ModelInfo m_hollowResult;
     bool m_hollowResultWaiting = false;
+    bool m_hollowClosedBase = true;
 };
