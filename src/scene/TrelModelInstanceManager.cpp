@@ -566,6 +566,24 @@ TrelInstanceLocation::Outcome TrelModelInstanceManager::findInstanceLocation(
     return TrelInstanceLocation::findInstanceLocation(instance, occupied, area);
 }
 
+int TrelModelInstanceManager::instancesOffTray() const
+{
+    const QVector3D area = m_buildArea ? m_buildArea->buildArea() : QVector3D();
+    if (!(area.x() > 0.0f) || !(area.y() > 0.0f))
+        return 0;
+    // A hair beyond the edge is the nesting's rounding, not a model left off.
+    constexpr float slack = 0.01f;
+    int off = 0;
+    for (const QSharedPointer<TrelModelInstance> &model : getAllInstance()) {
+        const TrelBoundingBoxf b = model->getBoundingBox();
+        if (b.valid()
+            && (b.xMin() < -area.x() / 2 - slack || b.xMax() > area.x() / 2 + slack
+                || b.yMin() < -area.y() / 2 - slack || b.yMax() > area.y() / 2 + slack))
+            ++off;
+    }
+    return off;
+}
+
 namespace {
 
 using ModelPtr = QSharedPointer<TrelModelInstance>;
@@ -679,10 +697,16 @@ bool TrelModelInstanceManager::locateInstances(const QList<ModelPtr> &models,
     if (noPlace > 0)
         lines << tr("No free place on the tray: use Arrange");
     if (tooLarge > 0)
-        lines << tr("%n model(s) larger than the tray stay at its centre", nullptr, tooLarge);
+        lines << (tooLarge == 1
+                      ? tr("1 model is larger than the tray and stays at its centre")
+                      : tr("%1 models are larger than the tray and stay at its centre")
+                            .arg(tooLarge));
     if (tooTall > 0)
-        lines << tr("%n model(s) taller than the printer's build height of %1 mm", nullptr, tooTall)
-                     .arg(double(area.z()));
+        lines << (tooTall == 1
+                      ? tr("1 model is taller than the printer's build height of %1 mm")
+                      : tr("%1 models are taller than the printer's build height of %2 mm")
+                            .arg(tooTall))
+                         .arg(double(area.z()));
     TrelMessageRequest box;
     box.kind = TrelMessageRequest::Warning;
     box.title = tr("Warning");

@@ -172,6 +172,8 @@ public:
 
     // Free place on the tray for a new model, away from the occupied ones; sets its
     // position (see TrelInstanceLocation.h).
+    // How many shown models do not lie wholly on the tray (in x and y); 0 without a tray.
+    int instancesOffTray() const;
     // Whether the shown selected models' lowest points stand at different heights.
     bool selectedLiftsDiffer() const;
 

@@ -303,6 +303,17 @@ void TrelMainWidget::onLoadingFailed()
     updateUIAfterLoading();
 }
 
+void TrelMainWidget::reportModelsOffTray()
+{
+    const int off = getModelInstanceManager()->instancesOffTray();
+    if (off == 0)
+        return;
+    // They stay beside the tray, in view, for the user to remove or move to another job.
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning,
+                            off == 1 ? tr("1 model does not fit on the tray")
+                                     : tr("%1 models do not fit on the tray").arg(off), m_texts.strOK);
+}
+
 void TrelMainWidget::onLoadingCanceled()
 {
     setProgress(QString(), 0);
