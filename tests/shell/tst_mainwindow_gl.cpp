@@ -6,6 +6,7 @@
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
+#include "scene/TrelConstants.h"
 #include "scene/TrelEventHub.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -13,14 +14,21 @@
 #include "widgets/trelTitleBar.h"
 #include "workflow/TrelMainWidget.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -56,6 +64,7 @@ private slots:
     void localeLanguages();
     void storedLanguageRestored();
     void titles();
+    void englishWindowShowsEnglish();
     void closeWithoutQuestion_data();
     void closeWithoutQuestion();
     void closeAnswers_data();
@@ -100,6 +109,72 @@ void tst_MainWindow::makeWindow()
     m_window->setMinimumSize(1024, 768);
     m_window->init();
     m_window->setExecuteFlag(1);
+}
+
+namespace {
+
+// Texts a user reads: captions, titles, tooltips and list entries.
+QStringList visibleTexts(const QWidget *widget)
+{
+    QStringList texts{widget->toolTip(), widget->windowTitle()};
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        texts << label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        texts << button->text();
+    if (const auto *box = qobject_cast<const QGroupBox *>(widget))
+        texts << box->title();
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        texts << edit->placeholderText();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        texts << spin->specialValueText();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        for (int i = 0; i < combo->count(); ++i)
+            texts << combo->itemText(i);
+    if (const auto *tabs = qobject_cast<const QTabWidget *>(widget))
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    return texts;
+}
+
+bool plainEnglish(const QString &text)
+{
+    for (const QChar c : text) {
+        // Units are written with their signs, the copyright with its own.
+        if (c.unicode() > 0x7e && c != QChar(0xb0) && c != QChar(0xb5) && c != QChar(0xb2)
+            && c != QChar(0xb3) && c != QChar(0xa9))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void tst_MainWindow::englishWindowShowsEnglish()
+{
+    QSettings().setValue(QLatin1String(Trel::SettingsKey::Language), QStringLiteral("english"));
+    makeWindow();
+    QStringList foreign;
+    QList<QWidget *> widgets = m_window->findChildren<QWidget *>();
+    // The panels and dialogs the window shows on their own.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != m_window.get() && !widgets.contains(top))
+            widgets << top << top->findChildren<QWidget *>();
+    for (const QWidget *widget : std::as_const(widgets)) {
+        // The language menu names each language in itself.
+        if (widget->inherits("QMenu"))
+            continue;
+        for (const QString &text : visibleTexts(widget))
+            if (!plainEnglish(text))
+                foreign << widget->metaObject()->className() + QStringLiteral(" ")
+                               + widget->objectName() + QStringLiteral(": ") + text;
+    }
+    // The panels whose options were written in Chinese are among those walked.
+    for (const char *panel : {"TrelScanDentalModelReapairForm", "DentalEditor", "TrelHollowUI"})
+        QVERIFY2(std::any_of(widgets.cbegin(), widgets.cend(),
+                             [panel](const QWidget *w) { return w->inherits(panel); }),
+                 panel);
+    foreign.removeDuplicates();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
 }
 
 void tst_MainWindow::maximisedWithoutStoredGeometry()
