@@ -4,6 +4,7 @@
 
 #include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"
+#include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
@@ -19,7 +20,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDataStream>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -72,6 +75,7 @@ private slots:
     void yesClosesOnceSaved();
     void failedSaveKeepsTheWindowAndAsksAgain();
     void plainHandOffOpensModels();
+    void fourArchesOnTheCommandLineLandApart();
     void startArguments();
 
 private:
@@ -414,6 +418,79 @@ void tst_MainWindow::plainHandOffOpensModels()
     m_window->handleMessage(a + QLatin1Char('?') + b);
     QCOMPARE(raised.size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), before + 2, 20000);
+}
+
+namespace {
+
+// A binary STL of a block the size of a dental arch's box.
+void writeBlock(const QString &path, const QVector3D &size)
+{
+    const QVector3D c[8] = {{0, 0, 0},
+                            {size.x(), 0, 0},
+                            {0, size.y(), 0},
+                            {size.x(), size.y(), 0},
+                            {0, 0, size.z()},
+                            {size.x(), 0, size.z()},
+                            {0, size.y(), size.z()},
+                            {size.x(), size.y(), size.z()}};
+    const int f[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    out.writeRawData(QByteArray(80, '\0').constData(), 80);
+    out << quint32(12);
+    for (int t = 0; t < 12; ++t) {
+        out << 0.0f << 0.0f << 0.0f;
+        for (int k = 0; k < 3; ++k)
+            out << c[f[3 * t + k]].x() << c[f[3 * t + k]].y() << c[f[3 * t + k]].z();
+        out << quint16(0);
+    }
+}
+
+} // namespace
+
+void tst_MainWindow::fourArchesOnTheCommandLineLandApart()
+{
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths << dir.filePath(QStringLiteral("arch_%1.stl").arg(i + 1));
+        writeBlock(paths.last(), QVector3D(66, 48, 15));
+    }
+    TrelPrinterBuildAreaProvider tray;
+    const QVector3D area = tray.buildArea();
+    QVERIFY(area.x() >= 140 && area.y() >= 100);
+    for (int start = 0; start < 10; ++start) {
+        makeWindow();
+        TrelModelInstanceManager *manager = m_window->mainWidget()->getModelInstanceManager();
+        manager->setBuildAreaProvider(&tray);
+        manager->removeinstanceList(manager->getAllInstances());
+        m_window->setExecuteFlag(2);
+        m_window->handleMessage(paths.join(QLatin1Char('?')));
+        QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstances().size(), 4, 20000);
+        const QList<TrelModelInstance *> models = manager->getAllInstances();
+        for (int i = 0; i < models.size(); ++i) {
+            const TrelBoundingBoxf a = models[i]->getBoundingBox();
+            QVERIFY(a.xMin() >= -area.x() / 2 && a.xMax() <= area.x() / 2
+                    && a.yMin() >= -area.y() / 2 && a.yMax() <= area.y() / 2);
+            for (int j = i + 1; j < models.size(); ++j) {
+                const TrelBoundingBoxf b = models[j]->getBoundingBox();
+                QVERIFY2(a.xMax() < b.xMin() || b.xMax() < a.xMin() || a.yMax() < b.yMin()
+                             || b.yMax() < a.yMin(),
+                         qPrintable(QStringLiteral("start %1: arches %2 and %3 overlap")
+                                        .arg(start + 1)
+                                        .arg(i + 1)
+                                        .arg(j + 1)));
+            }
+        }
+        QVERIFY(m_dialogs->messages.isEmpty());
+        manager->setBuildAreaProvider(nullptr);
+        manager->removeinstanceList(models);
+        m_window.reset();
+    }
 }
 
 void tst_MainWindow::startArguments()
