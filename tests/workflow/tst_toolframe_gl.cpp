@@ -697,14 +697,16 @@ void tst_ToolFrame::scopedRefreshes()
     QPushButton *inlay = m_widget->toolButton(QStringLiteral("LeftToolInlayGeneration"));
     for (const QString &scope : {QStringLiteral("Position"), QStringLiteral("OneQuickPrint")}) {
         open->setToolTip(QStringLiteral("mark"));
-        inlay->setText(QStringLiteral("mark"));
+        inlay->setToolTip(QStringLiteral("mark"));
         m_widget->retranslateUi(scope);
         QCOMPARE(open->toolTip(), QStringLiteral("mark"));
-        QCOMPARE(inlay->text(), QStringLiteral("mark"));
+        QCOMPARE(inlay->toolTip(), QStringLiteral("mark"));
     }
     m_widget->retranslateUi(QStringLiteral("position"));
     QCOMPARE(open->toolTip(), QStringLiteral("Open"));
-    QCOMPARE(inlay->text(), QStringLiteral("Inlay"));
+    QCOMPARE(inlay->toolTip(), QStringLiteral("Inlay"));
+    // The icon buttons carry no caption over their icons.
+    QVERIFY(inlay->text().isEmpty());
 }
 
 void tst_ToolFrame::fullRefreshTranslates()
@@ -733,15 +735,15 @@ void tst_ToolFrame::fullRefreshTranslates()
         {"SliceBtn", "Slice"},
         {"LeftToolBool", "Hole"},
         {"LeftToolSplit", "Split"},
-        {"TopToolRepair", "Repair"}};
+        {"TopToolRepair", "Repair"},
+        {"LeftToolInlayGeneration", "Inlay"},
+        {"ToolEditor", "Editor"}};
     for (const auto &[name, source] : tips) {
         QPushButton *button = m_widget->toolButton(QString::fromLatin1(name));
         QVERIFY2(button, name);
         QCOMPARE(button->toolTip(), QStringLiteral("~") + QString::fromLatin1(source));
     }
-    const QList<std::pair<const char *, const char *>> texts{{"LeftToolInlayGeneration", "Inlay"},
-                                                             {"developtool", "test tool"},
-                                                             {"ToolEditor", "Editor"},
+    const QList<std::pair<const char *, const char *>> texts{{"developtool", "test tool"},
                                                              {"Halvo", "Halvo"},
                                                              {"nextState", "Next"},
                                                              {"preState", "Back"},
