@@ -12,12 +12,14 @@
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "shell/TrelMainWindow.h"
+#include "shell/TrelStartUp.h"
 #include "widgets/trelTitleBar.h"
 #include "workflow/TrelMainWidget.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDataStream>
@@ -27,6 +29,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSemaphore>
 #include <QSettings>
@@ -68,6 +71,7 @@ private slots:
     void storedLanguageRestored();
     void titles();
     void englishWindowShowsEnglish();
+    void textsStandOutFromTheirPanels();
     void closeWithoutQuestion_data();
     void closeWithoutQuestion();
     void closeAnswers_data();
@@ -179,6 +183,70 @@ void tst_MainWindow::englishWindowShowsEnglish()
                  panel);
     foreign.removeDuplicates();
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join(QLatin1Char('\n'))));
+}
+
+namespace {
+
+double luminance(const QColor &c)
+{
+    auto channel
+        = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
+void tst_MainWindow::textsStandOutFromTheirPanels()
+{
+    // The theme, as the application applies it at start-up.
+    const QString theme = TrelStartUp::readStyleSheet(
+        TrelTest::dataPath(QStringLiteral("../../resources/theme.qss")));
+    QVERIFY(!theme.isEmpty());
+    qApp->setStyleSheet(theme);
+    auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    makeWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QStringList faint;
+    for (QWidget *widget : m_window->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            text = label->pixmap().isNull() ? label->text() : QString();
+        else if (auto *box = qobject_cast<QCheckBox *>(widget))
+            text = box->text();
+        else if (auto *radio = qobject_cast<QRadioButton *>(widget))
+            text = radio->text();
+        if (text.trimmed().isEmpty() || !widget->isEnabled())
+            continue;
+        widget->ensurePolished();
+        const QPalette palette = widget->palette();
+        const QColor fore = palette.color(widget->foregroundRole());
+        // The background the text stands on: the nearest that a style sheet or the widget
+        // itself sets; a panel painted from a picture has none to compare with.
+        QColor back;
+        // The main window's own background lies under its panels, and a window's under
+        // what it paints itself.
+        for (const QWidget *w = widget; w && !back.isValid() && !w->inherits("QMainWindow");
+             w = w->isWindow() ? nullptr : w->parentWidget())
+            if (w->palette().isBrushSet(QPalette::Active, w->backgroundRole()))
+                back = w->palette().color(w->backgroundRole());
+        if (!back.isValid())
+            continue;
+        const double ratio = contrast(fore, back);
+        if (ratio < 4.5)
+            faint << QStringLiteral("%1 %2 \"%3\": %4 on %5 (%6)")
+                         .arg(QString::fromLatin1(widget->metaObject()->className()),
+                              widget->objectName(), text.left(30), fore.name(), back.name())
+                         .arg(ratio, 0, 'f', 2);
+    }
+    faint.removeDuplicates();
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1Char('\n'))));
 }
 
 void tst_MainWindow::maximisedWithoutStoredGeometry()
