@@ -697,16 +697,14 @@ bool TrelModelInstanceManager::locateInstances(const QList<ModelPtr> &models,
     if (noPlace > 0)
         lines << tr("No free place on the tray: use Arrange");
     if (tooLarge > 0)
-        lines << (tooLarge == 1
-                      ? tr("1 model is larger than the tray and stays at its centre")
-                      : tr("%1 models are larger than the tray and stay at its centre")
-                            .arg(tooLarge));
+        lines << (tooLarge == 1 ? tr("1 model is larger than the tray and stays at its centre")
+                                : tr("%1 models are larger than the tray and stay at its centre")
+                                      .arg(tooLarge));
     if (tooTall > 0)
-        lines << (tooTall == 1
-                      ? tr("1 model is taller than the printer's build height of %1 mm")
-                      : tr("%1 models are taller than the printer's build height of %2 mm")
-                            .arg(tooTall))
-                         .arg(double(area.z()));
+        lines << (tooTall == 1 ? tr("1 model is taller than the printer's build height of %1 mm")
+                               : tr("%1 models are taller than the printer's build height of %2 mm")
+                                     .arg(tooTall))
+                     .arg(double(area.z()));
     TrelMessageRequest box;
     box.kind = TrelMessageRequest::Warning;
     box.title = tr("Warning");
