@@ -344,6 +344,8 @@ void TrelDantalModlePosSeting::DentalModleLayoutType(int type, float value)
         m_sortedPairs = sorted;
         if (m_state.archCount >= 1 && m_state.fewEndsCount == 0 && m_state.manyEndsCount == 0)
             TrelDentalLayout::CalcDentalCModleLayPos(models, sorted, m_buildWidth, m_buildDepth);
+        else if (m_state.archCount == 0)
+            TrelDentalLayout::nestFlat(models, m_buildWidth, m_buildDepth);
         else
             TrelDentalLayout::CalcDentalMixModleLayPos(models, sorted, m_state.archCount,
                                                        m_buildWidth, m_buildDepth);

@@ -1,6 +1,7 @@
 #include "arrange/TrelDentalLayout.h"
 
 #include "arrange/TrelDentalOrientation.h"
+#include "arrange/TrelPlaceStrategy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -335,4 +336,20 @@ TrelDentalLayout::CalcAllDentalModleCombinBoundingStandBox(const QList<TrelArran
     if (y1 - y0 < D)
         return QVector3D(-(x0 + x1) / 2.0f, -(y0 + y1) / 2.0f, 0.0f);
     return QVector3D(-(x0 + x1) / 2.0f, D / 2.0f - y1 - 5.0f, 0.0f);
+}
+
+int TrelDentalLayout::nestFlat(QList<TrelArrangeModel> &models, float W, float D)
+{
+    TrelPostureMap postures;
+    int leftOver = 0;
+    TrelPlaceStrategy::arrange(models, postures, 6.0, false, QSizeF(double(W), double(D)), {}, {},
+                               &leftOver);
+    for (TrelArrangeModel &model : models) {
+        const auto it = postures.constFind(model.instance);
+        if (it == postures.constEnd())
+            continue;
+        model.position = it->first;
+        model.attitude = it->second;
+    }
+    return leftOver;
 }

@@ -40,6 +40,12 @@ void CalcDentalMixModleLayPos(QList<TrelArrangeModel> &models, const SortedPairs
 QVector3D CalcAllDentalModleCombinBoundingBox(const QList<TrelArrangeModel> &models,
                                               const SortedPairs &sorted, float W, float D);
 void centerModle(QList<TrelArrangeModel> &models, const QVector3D &offset);
+// The flat layout of a scene without arches: the models, in the headings the run gave
+// them, nested 6 mm apart around the tray centre as the tray nesting does. The rows of
+// CalcDentalMixModleLayPos string such models along the back edge, wrap once onto the
+// middle line and centre the row by an offset that leaves the last ones off the tray.
+// Returns how many did not fit on the tray (left beside it).
+int nestFlat(QList<TrelArrangeModel> &models, float W, float D);
 
 // Stands every model up (a quarter turn about +X) and picks the style; total is the sum of
 // the thicknesses, 6 mm each added.

@@ -230,8 +230,12 @@ ClipperLib::Path itemContour(const QList<QPointF> &footprint)
 
 bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostureMap &postures,
                                 double spacingMm, bool firstPileOnly, const QSizeF &trayMm,
-                                const ProgressSink &progress, const StopCondition &stop)
+                                const ProgressSink &progress, const StopCondition &stop,
+                                int *leftOver)
 {
+    int left = 0;
+    if (leftOver)
+        *leftOver = 0;
     const double w = trayMm.width();
     const double h = trayMm.height();
     const Box bin(Point(Coord(-w / 2 * 1000), Coord(-h / 2 * 1000)),
@@ -261,6 +265,7 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
                 model.instance,
                 {QVector3D(model.position.x(), float(h / 2 + depth / 2 + 1), model.position.z()),
                  model.attitude});
+            ++left;
             continue;
         }
         // A model within a hair of the tray keeps its exact footprint, which still fits.
@@ -274,6 +279,8 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
         items.push_back(std::move(item));
         owners.push_back(i);
     }
+    if (leftOver)
+        *leftOver = left;
     if (items.empty())
         return false;
 
@@ -285,6 +292,10 @@ bool TrelPlaceStrategy::arrange(const QList<TrelArrangeModel> &models, TrelPostu
 
     const Coord step = Coord(std::trunc(1.2 * double(bin.maxCorner().X - bin.minCorner().X)));
     const size_t applied = firstPileOnly ? 1 : piles.size();
+    for (size_t k = 1; k < piles.size(); ++k)
+        left += int(piles[k].size());
+    if (leftOver)
+        *leftOver = left;
     for (size_t k = 0; k < applied; ++k) {
         const double offset = double(Coord(k) * step);
         for (const std::reference_wrapper<Item> &placed : piles[k]) {

@@ -23,8 +23,10 @@ public:
 
     // Inserts the new poses into postures (replacing an entry of the same model, never
     // clearing the map). A stop during packing leaves only the entries of the models too
-    // large. True when the nesting made exactly one pile.
+    // large. True when the nesting made exactly one pile. leftOver, when given, gets the
+    // number of models that did not go onto the tray: too large, or in a later pile.
     static bool arrange(const QList<TrelArrangeModel> &models, TrelPostureMap &postures,
                         double spacingMm, bool firstPileOnly, const QSizeF &trayMm,
-                        const ProgressSink &progress, const StopCondition &stop);
+                        const ProgressSink &progress, const StopCondition &stop,
+                        int *leftOver = nullptr);
 };

@@ -2,6 +2,7 @@
 
 #include "scene/TrelBuildAreaProvider.h"
 #include "scene/TrelConstants.h"
+#include "scene/TrelDialogs.h"
 #include "scene/TrelInstanceLocation.h"
 #include "scene/TrelInstanceManagerHelpers.h"
 #include "scene/TrelModelData.h"
@@ -11,6 +12,10 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QUndoStack>
+#include <QVector2D>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -452,6 +457,7 @@ void TrelModelInstanceManager::updateForSelectInstance()
         args.boundingBox = m_selectedBoundingBox;
         args.scale = m_scaleValue;
         args.unit = unitKind;
+        args.liftsDiffer = selectedLiftsDiffer();
         for (TrelUIDelegate *d : delegates)
             d->onSelectedModel(args);
     } else {
@@ -470,9 +476,12 @@ void TrelModelInstanceManager::updateUIForMove()
     updateSelectBoundingBox();
     updateAllBoundingBox();
     const QVector3D centre = selectedModelsBottomCentre();
+    const bool liftsDiffer = selectedLiftsDiffer();
     const auto delegates = m_uiDelegates;
-    for (TrelUIDelegate *d : delegates)
+    for (TrelUIDelegate *d : delegates) {
         d->onMovedModel(centre);
+        d->onMovedModelLifts(liftsDiffer);
+    }
     notifySceneDirty();
     requestDraw();
 }
@@ -505,10 +514,12 @@ void TrelModelInstanceManager::onSupportChanged()
     args.size = m_selectedBoundingBox.valid() ? m_selectedBoundingBox.extent() : QVector3D();
     args.scale = m_scaleValue;
     const QVector3D centre = selectedModelsBottomCentre();
+    const bool liftsDiffer = selectedLiftsDiffer();
     const auto delegates = m_uiDelegates;
     for (TrelUIDelegate *d : delegates) {
         d->onScaledModel(args);
         d->onMovedModel(centre);
+        d->onMovedModelLifts(liftsDiffer);
     }
     notifySceneDirty();
     requestDraw();
@@ -547,12 +558,160 @@ void TrelModelInstanceManager::notifyNotHaveModel()
         d->onNotHaveModel();
 }
 
-void TrelModelInstanceManager::findInstanceLocation(
+TrelInstanceLocation::Outcome TrelModelInstanceManager::findInstanceLocation(
     TrelModelInstance *instance, const QList<QSharedPointer<TrelModelInstance>> &occupied) const
 {
     // Without a printer store there is no tray to search: the model goes to the centre.
     const QVector3D area = m_buildArea ? m_buildArea->buildArea() : QVector3D();
-    TrelInstanceLocation::findInstanceLocation(instance, occupied, area);
+    return TrelInstanceLocation::findInstanceLocation(instance, occupied, area);
+}
+
+int TrelModelInstanceManager::instancesOffTray() const
+{
+    const QVector3D area = m_buildArea ? m_buildArea->buildArea() : QVector3D();
+    if (!(area.x() > 0.0f) || !(area.y() > 0.0f))
+        return 0;
+    // A hair beyond the edge is the nesting's rounding, not a model left off.
+    constexpr float slack = 0.01f;
+    int off = 0;
+    for (const QSharedPointer<TrelModelInstance> &model : getAllInstance()) {
+        const TrelBoundingBoxf b = model->getBoundingBox();
+        if (b.valid()
+            && (b.xMin() < -area.x() / 2 - slack || b.xMax() > area.x() / 2 + slack
+                || b.yMin() < -area.y() / 2 - slack || b.yMax() > area.y() / 2 + slack))
+            ++off;
+    }
+    return off;
+}
+
+namespace {
+
+using ModelPtr = QSharedPointer<TrelModelInstance>;
+
+float footprint(const TrelModelInstance &model)
+{
+    const TrelBoundingBoxf b = model.getBoundingBox();
+    return b.valid() ? (b.xMax() - b.xMin()) * (b.yMax() - b.yMin()) : 0.0f;
+}
+
+bool clearOfAll(const TrelModelInstance &model, const QList<ModelPtr> &others)
+{
+    const TrelBoundingBoxf a = model.getBoundingBox();
+    for (const ModelPtr &other : others) {
+        if (!other || other.data() == &model)
+            continue;
+        const TrelBoundingBoxf b = other->getBoundingBox();
+        if (b.valid() && std::max(a.xMin(), b.xMin()) <= std::min(a.xMax(), b.xMax())
+            && std::max(a.yMin(), b.yMin()) <= std::min(a.yMax(), b.yMax())
+            && std::max(a.zMin(), b.zMin()) <= std::min(a.zMax(), b.zMax()))
+            return false;
+    }
+    return true;
+}
+
+// Lays the batch out row by row from the tray's corner, the largest first, then moves it
+// as a whole towards the centre as far as the tray and the models already there allow.
+bool packFromCorner(const QList<ModelPtr> &batch, const QList<ModelPtr> &occupied,
+                    const QVector3D &area)
+{
+    QList<ModelPtr> order = batch;
+    std::stable_sort(order.begin(), order.end(), [](const ModelPtr &a, const ModelPtr &b) {
+        return footprint(*a) > footprint(*b);
+    });
+    QList<ModelPtr> placed = occupied;
+    TrelBoundingBoxf all;
+    for (const ModelPtr &model : std::as_const(order)) {
+        if (!TrelInstanceLocation::findCornerLocation(model.data(), placed, area))
+            return false;
+        placed.append(model);
+        all.expandBy(model->getBoundingBox());
+    }
+    const QVector2D centre((all.xMin() + all.xMax()) / 2.0f, (all.yMin() + all.yMax()) / 2.0f);
+    // Halving the shift until the batch stands clear keeps it whole-millimetre and on the
+    // tray (it only moves back towards where it was packed).
+    for (float share : {1.0f, 0.5f, 0.25f}) {
+        const QVector3D shift(-std::round(centre.x() * share), -std::round(centre.y() * share),
+                              0.0f);
+        if (shift.isNull())
+            break;
+        for (const ModelPtr &model : std::as_const(order))
+            model->setPosition(model->getPosition() + shift);
+        bool clear = true;
+        for (const ModelPtr &model : std::as_const(order))
+            clear = clear && clearOfAll(*model, occupied);
+        if (clear)
+            break;
+        for (const ModelPtr &model : std::as_const(order))
+            model->setPosition(model->getPosition() - shift);
+    }
+    return true;
+}
+
+} // namespace
+
+bool TrelModelInstanceManager::locateInstances(const QList<ModelPtr> &models,
+                                               QList<ModelPtr> occupied) const
+{
+    using TrelInstanceLocation::Outcome;
+    const QVector3D area = m_buildArea ? m_buildArea->buildArea() : QVector3D();
+    const QList<ModelPtr> before = occupied;
+    QList<ModelPtr> batch;
+    QList<QVector3D> starts;
+    int noPlace = 0;
+    int tooLarge = 0;
+    for (const ModelPtr &model : models) {
+        if (!model)
+            continue;
+        starts.append(model->getPosition());
+        const Outcome outcome = findInstanceLocation(model.data(), occupied);
+        noPlace += outcome == Outcome::NoFreePlace ? 1 : 0;
+        tooLarge += outcome == Outcome::TooLarge ? 1 : 0;
+        if (outcome != Outcome::TooLarge)
+            batch.append(model);
+        occupied.append(model);
+    }
+    if (noPlace > 0 && batch.size() > 1) {
+        QList<QVector3D> firstTry;
+        for (const ModelPtr &model : std::as_const(batch))
+            firstTry.append(model->getPosition());
+        // What the larger models keep in the middle of the tray may leave the others no
+        // room that a row filling of the batch would have.
+        QList<ModelPtr> fixed = before;
+        for (const ModelPtr &model : models)
+            if (model && !batch.contains(model))
+                fixed.append(model);
+        if (packFromCorner(batch, fixed, area)) {
+            noPlace = 0;
+        } else {
+            for (qsizetype i = 0; i < batch.size(); ++i)
+                batch[i]->setPosition(firstTry.at(i));
+        }
+    }
+    int tooTall = 0;
+    for (const ModelPtr &model : models)
+        tooTall += model && !TrelInstanceLocation::modelFitsHeight(*model, area) ? 1 : 0;
+    if (area.isNull() || (noPlace == 0 && tooLarge == 0 && tooTall == 0))
+        return noPlace == 0 && tooLarge == 0;
+
+    QStringList lines;
+    if (noPlace > 0)
+        lines << tr("No free place on the tray: use Arrange");
+    if (tooLarge > 0)
+        lines << (tooLarge == 1 ? tr("1 model is larger than the tray and stays at its centre")
+                                : tr("%1 models are larger than the tray and stay at its centre")
+                                      .arg(tooLarge));
+    if (tooTall > 0)
+        lines << (tooTall == 1 ? tr("1 model is taller than the printer's build height of %1 mm")
+                               : tr("%1 models are taller than the printer's build height of %2 mm")
+                                     .arg(tooTall))
+                     .arg(double(area.z()));
+    TrelMessageRequest box;
+    box.kind = TrelMessageRequest::Warning;
+    box.title = tr("Warning");
+    box.text = lines.join(QLatin1Char('\n'));
+    box.yesText = tr("OK");
+    TrelDialogs::message(box);
+    return noPlace == 0 && tooLarge == 0;
 }
 
 #include "moc_TrelModelInstanceManager.cpp"

@@ -6,6 +6,7 @@
 #include "scene/RequestDrawCallBack.h"
 #include "scene/SceneDirtyListener.h"
 #include "scene/SelectedModelSupportChangedDelegate.h"
+#include "scene/TrelInstanceLocation.h"
 #include "scene/TrelModelEditCommands.h"
 #include "scene/TrelModifyObservers.h"
 #include "scene/TrelSceneSnapshot.h"
@@ -178,8 +179,26 @@ public:
 
     // Free place on the tray for a new model, away from the occupied ones; sets its
     // position (see TrelInstanceLocation.h).
-    void findInstanceLocation(TrelModelInstance *instance,
-                              const QList<QSharedPointer<TrelModelInstance>> &occupied) const;
+    // How many shown models do not lie wholly on the tray (in x and y); 0 without a tray.
+    int instancesOffTray() const;
+    // Whether the shown selected models' lowest points stand at different heights.
+    bool selectedLiftsDiffer() const;
+
+    TrelInstanceLocation::Outcome
+    findInstanceLocation(TrelModelInstance *instance,
+                         const QList<QSharedPointer<TrelModelInstance>> &occupied) const;
+    // The path a copy of the model from path is named by: "name (2).stl", the first
+    // number whose name is not among taken (base names); a copy of "name (2)" counts on
+    // from "name".
+    static QString copyPathFor(const QString &path, const QStringList &taken);
+    // Free places for several new models at once (loaded together, copies, the parts of a
+    // split), each away from occupied and from the ones placed before it. Where the
+    // one-by-one search leaves one without room, the batch is laid out again row by row
+    // from a corner of the tray and moved as a whole towards the centre. Whatever still
+    // has no place, is larger than the tray or taller than the printer is said once, in
+    // one message. Returns whether every model found a free place.
+    bool locateInstances(const QList<QSharedPointer<TrelModelInstance>> &models,
+                         QList<QSharedPointer<TrelModelInstance>> occupied) const;
 
     // Adding. Each call is one undo step that adds the models and selects exactly them.
     // Null entries, entries without a model and entries already listed are left out; with
@@ -286,6 +305,9 @@ public:
     // Placement (TrelModelInstanceManagerPlacement.cpp). The copies get meshes of their
     // own and copies of the supports, on free places; one undo step that selects them.
     void duplicate() override;
+    // Copies every selected model rounds times as one step: the copies are placed
+    // together, so that one message covers a tray without room for them.
+    void duplicate(int rounds);
     // Lays each selected model on the tray by its own lowest point; the supports of the
     // models it lowers are dropped (undo brings them back).
     void floor() override;
@@ -331,6 +353,13 @@ public:
     // Undo macros of the boolean and hollowing tools; an end without a begin does nothing.
     void beginBoolOperation();
     void endBoolOperation();
+    // For a result that keeps the source's outer surface (a hollowed shell with its base
+    // closed): moves the result to stand where the source stands and gives it copies of
+    // the source's supports, in group and pieces, for its entry. False, and nothing
+    // moved, when the source has no supports or either model no box.
+    bool carrySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
+                         QSharedPointer<TrelGroup> &group,
+                         QSharedPointer<TrelSupportList> &pieces) const;
     void beginHollow();
     void endHollow();
     void pushBoolOperationCommand(const QSharedPointer<TrelModelInstance> &,

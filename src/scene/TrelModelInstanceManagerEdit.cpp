@@ -124,17 +124,19 @@ void TrelModelInstanceManager::endMacro()
 
 void TrelModelInstanceManager::prepareForAdding(const EntryList &entries, bool locate)
 {
-    QList<QSharedPointer<TrelModelInstance>> placed = getAllInstance();
+    if (locate) {
+        QList<QSharedPointer<TrelModelInstance>> models;
+        for (const EntryPtr &entry : entries)
+            models.append(entry->instance);
+        locateInstances(models, getAllInstance());
+    }
     for (const EntryPtr &entry : entries) {
         TrelModelInstance *instance = entry->instance.data();
-        if (locate)
-            findInstanceLocation(instance, placed);
         entry->selected = false;
         instance->setSelectFlag(false);
         entry->position = instance->getPosition();
         entry->attitude = instance->getAttitude();
         entry->scale = instance->getScale();
-        placed.append(entry->instance);
     }
 }
 

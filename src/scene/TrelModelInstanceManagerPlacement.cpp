@@ -10,6 +10,9 @@
 #include "scenegraph/TrelFinite.h"
 #include "scenegraph/TrelGroup.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -60,19 +63,44 @@ using TrelInstanceManagerHelpers::same;
 
 void TrelModelInstanceManager::duplicate()
 {
-    QList<QSharedPointer<TrelModelInstance>> occupied = getAllInstance();
-    EntryList copies;
-    for (const EntryPtr &entry : transformTargets()) {
+    duplicate(1);
+}
+
+void TrelModelInstanceManager::duplicate(int rounds)
+{
+    if (rounds < 1)
+        return;
+    const QList<QSharedPointer<TrelModelInstance>> occupied = getAllInstance();
+    const EntryList selected = transformTargets();
+    EntryList sources;
+    QList<QSharedPointer<TrelModelInstance>> copies;
+    for (int round = 0; round < rounds; ++round) {
+        for (const EntryPtr &entry : selected) {
+            auto copy = QSharedPointer<TrelModelInstance>::create(*entry->instance);
+            giveOwnMeshes(*copy);
+            copy->setSelectFlag(false);
+            copies.append(copy);
+            sources.append(entry);
+        }
+    }
+    // All copies at once, so that they keep clear of each other as well as of the scene.
+    locateInstances(copies, occupied);
+
+    QStringList names;
+    for (const EntryPtr &entry : std::as_const(m_entryList))
+        names.append(QFileInfo(entry->filePath).completeBaseName());
+    EntryList copyEntries;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const EntryPtr &entry = sources.at(i);
         TrelModelInstance *source = entry->instance.data();
-        auto copy = QSharedPointer<TrelModelInstance>::create(*source);
-        giveOwnMeshes(*copy);
-        copy->setSelectFlag(false);
-        findInstanceLocation(copy.data(), occupied);
+        const QSharedPointer<TrelModelInstance> &copy = copies.at(i);
         const QVector3D offset = copy->getPosition() - source->getPosition();
 
         auto copyEntry = EntryPtr::create();
         copyEntry->instance = copy;
-        copyEntry->filePath = entry->filePath;
+        // The model list and the inlay's choice tell models apart by this name.
+        copyEntry->filePath = copyPathFor(entry->filePath, names);
+        names.append(QFileInfo(copyEntry->filePath).completeBaseName());
         QSharedPointer<TrelGroup> group;
         QSharedPointer<TrelSupportList> pieces;
         supportInfoOf(source, group, pieces);
@@ -92,10 +120,31 @@ void TrelModelInstanceManager::duplicate()
         copyEntry->attitude = copy->getAttitude();
         copyEntry->scale = copy->getScale();
         copyEntry->selected = false;
-        copies.append(copyEntry);
-        occupied.append(copy);
+        copyEntries.append(copyEntry);
     }
-    addInstanceEntryListWithoutLocation(copies);
+    addInstanceEntryListWithoutLocation(copyEntries);
+}
+
+QString TrelModelInstanceManager::copyPathFor(const QString &path, const QStringList &taken)
+{
+    const QFileInfo info(path);
+    QString base = info.completeBaseName();
+    // A copy of a copy counts on from the original's name.
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\((\\d+)\\)$"));
+    const QRegularExpressionMatch match = numbered.match(base);
+    if (match.hasMatch())
+        base = match.captured(1);
+    QString name;
+    for (int n = 2;; ++n) {
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        if (!taken.contains(name))
+            break;
+    }
+    const QString suffix = info.suffix();
+    const QString file = suffix.isEmpty() ? name : name + QLatin1Char('.') + suffix;
+    if (path.isEmpty() || info.path() == QLatin1String("."))
+        return path.startsWith(QLatin1String("./")) ? QStringLiteral("./") + file : file;
+    return info.path() + QLatin1Char('/') + file;
 }
 
 void TrelModelInstanceManager::floor()

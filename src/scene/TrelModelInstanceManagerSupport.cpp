@@ -149,6 +149,31 @@ void TrelModelInstanceManager::endBoolOperation()
     endToolMacro();
 }
 
+bool TrelModelInstanceManager::carrySupportsTo(TrelModelInstance *source, TrelModelInstance *result,
+                                               QSharedPointer<TrelGroup> &group,
+                                               QSharedPointer<TrelSupportList> &pieces) const
+{
+    if (!source || !result || !m_selectedModelChangedDelegate)
+        return false;
+    QSharedPointer<TrelGroup> sourceGroup;
+    QSharedPointer<TrelSupportList> sourcePieces;
+    supportInfoOf(source, sourceGroup, sourcePieces);
+    const TrelBoundingBoxf from = source->getBoundingBox();
+    const TrelBoundingBoxf to = result->getBoundingBox();
+    if (!sourcePieces || sourcePieces->isEmpty() || !from.valid() || !to.valid())
+        return false;
+    // The result was laid on the tray; the supports hold the source's outer surface where
+    // it stood, lifted or not.
+    const QVector3D shift(from.xMin() - to.xMin(), from.yMin() - to.yMin(),
+                          from.zMin() - to.zMin());
+    result->setPosition(result->getPosition() + shift);
+    group = QSharedPointer<TrelGroup>::create();
+    pieces = QSharedPointer<TrelSupportList>::create();
+    m_selectedModelChangedDelegate->onCopySupportsToInstance(result, sourcePieces, QVector3D(),
+                                                             group, pieces);
+    return !pieces->isEmpty();
+}
+
 void TrelModelInstanceManager::beginHollow()
 {
     beginToolMacro(QStringLiteral("hollow"));

@@ -96,9 +96,12 @@ void TrelModelInstanceManager::moveTargetsBy(const EntryList &targets, const QVe
     updateSelectBoundingBox();
     updateAllBoundingBox();
     const QVector3D centre = selectedModelsBottomCentre();
+    const bool liftsDiffer = selectedLiftsDiffer();
     const auto delegates = m_uiDelegates;
-    for (TrelUIDelegate *d : delegates)
+    for (TrelUIDelegate *d : delegates) {
         d->onMovedModel(centre);
+        d->onMovedModelLifts(liftsDiffer);
+    }
 }
 
 // --- move gesture -------------------------------------------------------------------
@@ -408,8 +411,54 @@ void TrelModelInstanceManager::updateMove(const MoveCommand &command)
 
 void TrelModelInstanceManager::updateModelHeight(const float &height)
 {
-    const QVector3D bottom = selectedModelsBottomCentre();
-    updateMove(MoveCommand{QVector3D(bottom.x(), bottom.y(), height)});
+    // Each selected model's own bottom goes to the height typed: a shift of the whole
+    // selection by the lowest one's distance would lift the others past it.
+    const EntryList targets = transformTargets();
+    if (targets.isEmpty() || !std::isfinite(height))
+        return;
+    InstancesPositionInfo info;
+    bool changed = false;
+    for (const EntryPtr &entry : targets) {
+        TrelModelInstance *instance = entry->instance.data();
+        const TrelBoundingBoxf box = instance->getBoundingBox();
+        if (!box.valid() || !std::isfinite(box.zMin()))
+            continue;
+        const float dz = height - box.zMin();
+        const QVector3D position = instance->getPosition();
+        QSharedPointer<TrelGroup> group;
+        QSharedPointer<TrelSupportList> pieces;
+        supportInfoOf(instance, group, pieces);
+        info.oldPositionInfo.insert(instance, position);
+        info.newPositionInfo.insert(instance, position + QVector3D(0.0f, 0.0f, dz));
+        info.oldSupportInfo.insert(instance, group);
+        info.oldSupportInstanceListInfo.insert(instance, pieces);
+        // A height change takes the model off its supports.
+        if (std::abs(double(dz)) < KeepSupportsHeight) {
+            info.newSupportInfo.insert(instance, group);
+            info.newSupportInstanceListInfo.insert(instance, pieces);
+        }
+        changed = changed || dz != 0.0f;
+    }
+    if (changed)
+        pushCommand(new MoveInstancesCommand(this, info));
+}
+
+bool TrelModelInstanceManager::selectedLiftsDiffer() const
+{
+    bool first = true;
+    float lift = 0.0f;
+    for (const EntryPtr &entry : transformTargets()) {
+        const TrelBoundingBoxf box = entry->instance->getBoundingBox();
+        if (!box.valid())
+            continue;
+        if (first) {
+            lift = box.zMin();
+            first = false;
+        } else if (std::abs(double(box.zMin() - lift)) >= KeepSupportsHeight) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TrelModelInstanceManager::pushRotation(const EntryList &targets,

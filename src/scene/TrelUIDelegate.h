@@ -14,6 +14,9 @@ struct NotifySelectModelArgs
     float scale = 1.0f;
     // 0 every selected model in inches, 1 every one in millimetres, 2 mixed or other.
     int unit = 2;
+    // The selected models' own lowest points are not all at one height: a field showing
+    // one lift for all of them would show none of them.
+    bool liftsDiffer = false;
 };
 
 struct NotifyScaleArgs
@@ -44,6 +47,9 @@ public:
     virtual void onSelectedModel(const NotifySelectModelArgs &) {}
     virtual void onDeselectedModel() {}
     virtual void onMovedModel(const QVector3D &) {}
+    // After every move, next to onMovedModel: whether the selected models' lowest points
+    // now stand at different heights.
+    virtual void onMovedModelLifts(bool /*liftsDiffer*/) {}
     virtual void onRotatedModel() {}
     virtual void onScaledModel(const NotifyScaleArgs &) {}
     virtual void onAddedSupport() {}

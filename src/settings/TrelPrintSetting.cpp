@@ -16,6 +16,7 @@
 #include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsLayout.h"
 #include "settings/TrelSettingsTiles.h"
+#include "widgets/TrelDialogPlacement.h"
 #include "widgets/TrelMessageBox.h"
 
 #include <QAbstractItemDelegate>
@@ -864,7 +865,7 @@ void TrelPrintSetting::onItemDoubleClickedPrinterSlot(QListWidgetItem *)
 
 void TrelPrintSetting::onItemClickedPrinterEditSlot()
 {
-    m_printerNet->show();
+    TrelDialogPlacement::showOver(m_printerNet, window());
     m_printerNet->setPrinterType(m_PrinterType);
     m_printerNet->SetUIStatus(m_PrinterAlias);
     m_printerNet->setAlias(m_PrinterAlias);
@@ -880,7 +881,7 @@ void TrelPrintSetting::on_pushButton_editmachine_clicked()
     m_printerNet->clearFileList();
     m_printerNet->setPrinterType(m_PrinterType);
     m_printerNet->SetUIStatus(QString());
-    m_printerNet->show();
+    TrelDialogPlacement::showOver(m_printerNet, window());
 }
 
 void TrelPrintSetting::onItemClickedPrinterDelSlot()
@@ -1351,7 +1352,7 @@ void TrelPrintSetting::onItemClickedProfileEditSlot()
     m_profileEditForm->m_company = m_Manufacturer;
     m_profileEditForm->updateContents();
     m_profileEditForm->setWindowModality(Qt::ApplicationModal);
-    m_profileEditForm->show();
+    TrelDialogPlacement::showOver(m_profileEditForm, window());
 }
 
 bool TrelPrintSetting::confirmDeletion(QListWidget *list, const QString &lastOne,
@@ -1580,7 +1581,7 @@ void TrelPrintSetting::onItemClickedProfileImportToSlot()
     m_importToForm->setWindowModality(Qt::ApplicationModal);
     if (m_profileEditForm)
         m_importToForm->setWindowFlags(m_profileEditForm->windowFlags() | Qt::WindowStaysOnTopHint);
-    m_importToForm->show();
+    TrelDialogPlacement::showOver(m_importToForm, window());
 }
 
 void TrelPrintSetting::on_pushButton_Import_Profile_clicked()

@@ -41,6 +41,8 @@ TrelMainWindow::TrelMainWindow(QWidget *parent)
     setObjectName(QStringLiteral("TrelMainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/trel.icns")));
     m_printRequestMaterials.clear();
+    if (m_englishTexts.load(QStringLiteral(":/en_US")))
+        QCoreApplication::installTranslator(&m_englishTexts);
     retranslateUi();
 }
 

@@ -177,6 +177,9 @@ private:
     bool m_skipNextUpdateNotice = true;
     bool m_resizeForwarding = false;
     QTranslator m_translator;
+    // English for the few source texts that are not English; installed first, so that
+    // every other language's catalogue comes before it.
+    QTranslator m_englishTexts;
     QList<QString> m_printRequestMaterials;
     // The scanner's case record; the hand-off does not read case files yet.
     Alliedstar m_alliedstar;

@@ -1,5 +1,7 @@
 #include "widgets/TrelMessageBox.h"
 
+#include "widgets/TrelDialogPlacement.h"
+
 #include "scene/TrelDialogs.h"
 #include "widgets/TrelMessageBoxForm.h"
 
@@ -160,8 +162,11 @@ int TrelMessageBox::run(const TrelMessageRequest &request)
         m_str_RegsItem = QLatin1String(kKeyPrefix) + request.dontShowAgainKey;
 
     // On the heap: a parent destroyed while the box runs deletes the box with it.
-    QPointer<TrelMessageBox> box
-        = new TrelMessageBox(request.title, text, request.parent, yes, cancel, no);
+    // A box without a parent belongs to the window in front (a modal dialog such as Copy
+    // To): as its child it stays above it instead of opening behind it.
+    QWidget *owner = TrelDialogPlacement::ownerFor(request.parent);
+    QPointer<TrelMessageBox> box = new TrelMessageBox(
+        request.title, text, request.parent ? request.parent : owner, yes, cancel, no);
     box->setBoxType(typeOf(request.kind));
     // A caller that made No or Cancel the default (an overwrite question) must not get a Yes
     // from a reflexive Return.
@@ -191,6 +196,7 @@ int TrelMessageBox::run(const TrelMessageRequest &request)
                 box->reject();
         });
     }
+    TrelDialogPlacement::centreOver(box, owner);
     int result = box->exec();
     if (box)
         delete box;

@@ -270,6 +270,8 @@ private:
     // The question for an opened SLC file whose layers differ from the profile's.
     bool checkSlcThickness();
     bool warnWithoutLayers();
+    // Asks once more before a result with an empty layer goes to the printer.
+    bool confirmSendWithEmptyLayer();
     bool confirmOverwrite(const QString &path);
     // Hands the writer the profile, printer, result and transform, then the path.
     void startPackageExport(const QString &path);

@@ -19,9 +19,10 @@ namespace {
 const char kHeaderStyle[]
     = "QPushButton{background-color:rgb(72, 72, 72);color:rgb(209, 209, 209);"
       "font:bold 18px \"Calibri\";text-align:left;border:0px;border-radius:5px;}";
+// White on a blue dark enough for it (5.3:1).
 const char kModelListHeaderStyle[]
-    = "background-color:#00a2e0;color:rgb(209, 209, 209);font:bold 18px \"Calibri\";"
-      "border:0px;border-radius:5px;";
+    = "background-color:#00739e;color:#ffffff;font:bold 18px \"Calibri\";border:0px;"
+      "border-radius:5px;";
 const char kActionStyle[]
     = "QPushButton{background-color:#00A3E0;color:white;font:bold 16px \"Calibri\";"
       "border-radius:5px;}"

@@ -146,6 +146,27 @@ bool hasEmptyLayerBelowTop(const SliceInfo &result)
     return result.emptyLayerFound && double(result.printHeight) - result.emptyLayerHeight > 0.1;
 }
 
+int firstEmptyLayer(const SliceInfo &result)
+{
+    // The top layer may be cut just above the models: only layers below it count.
+    for (qsizetype i = 0; i + 1 < result.layers.size(); ++i) {
+        double area = 0.0;
+        for (const QPolygonF &polygon : result.layers.at(i)) {
+            double twice = 0.0;
+            for (qsizetype k = 0; k < polygon.size(); ++k) {
+                const QPointF &a = polygon.at(k);
+                const QPointF &b = polygon.at((k + 1) % polygon.size());
+                twice += a.x() * b.y() - b.x() * a.y();
+            }
+            area += std::abs(twice) / 2.0;
+        }
+        // Below a hundredth of a square millimetre no pixel of the layer is lit.
+        if (area < 0.01)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
 QString emptyLayerWarningText(double height, const QString &before, const QString &after)
 {
     return before + fixed3(height) + QStringLiteral(" mm") + after;

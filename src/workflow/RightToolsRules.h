@@ -61,6 +61,10 @@ QString slcSummaryText(float thickness, float layerCount, const RightToolsResult
 // Whether the result has an empty layer more than 0.1 mm below its top.
 bool hasEmptyLayerBelowTop(const SliceInfo &result);
 
+// The number (from 1, bottom first) of the first layer below the top one without any
+// area; 0 when every such layer has some.
+int firstEmptyLayer(const SliceInfo &result);
+
 // The warning about that layer, from its two translated halves.
 QString emptyLayerWarningText(double height, const QString &before, const QString &after);
 

@@ -220,9 +220,30 @@ void RightTools::on_pushButton_send_slice_clicked()
     saveSlice();
 }
 
+bool RightTools::confirmSendWithEmptyLayer()
+{
+    const int layer = firstEmptyLayer(mSliceInfo);
+    if (layer == 0 && !hasEmptyLayerBelowTop(mSliceInfo))
+        return true;
+    // The printer cures nothing on an empty layer; what stands on it may come off the
+    // plate. The warning after slicing is easily missed by the time the job is sent.
+    const QString text
+        = layer > 0 ? tr("Layer %1 has nothing to print. The print may fail there. Send it to "
+                         "the printer anyway?")
+                          .arg(layer)
+                    : tr("There is no slice at %1 mm. The print may fail there. Send it to the "
+                         "printer anyway?")
+                          .arg(mSliceInfo.emptyLayerHeight, 0, 'f', 3);
+    const int answer = TrelMessageBox::choise(parentWidget(), globalPosition(this), mStrConfirm,
+                                              text, tr("Send"), mStrCancel);
+    return answer == TrelMessageYes;
+}
+
 void RightTools::saveSlice()
 {
     if (refuseWhileBusy("send") || refuseWithoutImageTransform())
+        return;
+    if (!confirmSendWithEmptyLayer())
         return;
     const QString folder
         = CROSS_OS_GetDirectoryFromLocationTag(QLatin1String(Trel::LocationTag::Setting));

@@ -8,6 +8,7 @@
 #include "scene/Singleton.h"
 #include "settings/TrelCompanyEditForm.h"
 #include "settings/TrelProfileEditForm.h"
+#include "widgets/TrelDialogPlacement.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/RightToolsRules.h"
 
@@ -226,7 +227,7 @@ void RightTools::openProfileEditor()
     mProfileEditForm->m_printerSn = serial;
     mProfileEditForm->m_company = company;
     mProfileEditForm->updateContents();
-    mProfileEditForm->show();
+    TrelDialogPlacement::showOver(mProfileEditForm, window());
 }
 
 void RightTools::openCompanyEditor()
@@ -245,7 +246,7 @@ void RightTools::openCompanyEditor()
     mCompanyEditForm->m_sn = serial;
     mCompanyEditForm->m_company = ui->comboBox_company->currentText();
     mCompanyEditForm->updateContents();
-    mCompanyEditForm->show();
+    TrelDialogPlacement::showOver(mCompanyEditForm, window());
 }
 
 void RightTools::on_pushButton_profiles_clicked(bool checked)

@@ -147,7 +147,7 @@ void RightTools::setDiscoveryBackend(std::unique_ptr<TrelDnsSdBackend> backend)
 void RightTools::retranslateText()
 {
     mStrNoSliceAt = tr("There is no slice at ");
-    mStrPrintMayFail = tr(" and your print may fail.Please re-check your model,and try again.");
+    mStrPrintMayFail = tr(" and your print may fail. Please re-check your model, and try again.");
     mStrOK = tr("OK");
     mStrWarning = tr("Warning");
     mStrNoSpace = tr("Not enough space on system partition.");

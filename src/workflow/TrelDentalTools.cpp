@@ -146,6 +146,7 @@ void TrelDentalTools::onDentalPosturesReady(
     if (stack)
         stack->endMacro();
     instances->updateAllBoundingBox();
+    m_widget->reportModelsOffTray();
 }
 
 QQuaternion TrelDentalTools::getDentalModelRotate() const

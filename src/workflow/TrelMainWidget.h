@@ -263,6 +263,8 @@ public slots:
     void onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
     void onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
     void onLoadingFailed();
+    // After an arrangement: says how many models it could not put on the tray.
+    void reportModelsOffTray();
     void onLoadingCanceled();
     void loadModels(TrelModelLoader::ModelInfo info);
     void repairFinished(TrelModelRepair::ModelInfo result);

@@ -231,8 +231,7 @@ void TrelMainWidget::setExocadOpenProFile(QList<QString> &materials)
         rightTools->update_comboBox_profile(name);
     if (match.profiles.isEmpty())
         TrelMessageBox::info(nullptr, QPoint(0, 0), QStringLiteral("Info"),
-                             QStringLiteral("The current material") + QChar(0xFF1A)
-                                 + match.lastMaterial
+                             QStringLiteral("The current material: ") + match.lastMaterial
                                  + QStringLiteral(" does not exist in the Profile list. Please "
                                                   "select one manually."),
                              tr("OK"));
@@ -301,6 +300,18 @@ void TrelMainWidget::onLoadingFailed()
     TrelMessageBox::error(this, boxPosition(), m_texts.strFileError, m_texts.strFileCorrupt,
                           m_texts.strOK);
     updateUIAfterLoading();
+}
+
+void TrelMainWidget::reportModelsOffTray()
+{
+    const int off = getModelInstanceManager()->instancesOffTray();
+    if (off == 0)
+        return;
+    // They stay beside the tray, in view, for the user to remove or move to another job.
+    TrelMessageBox::warning(this, boxPosition(), m_texts.strWarning,
+                            off == 1 ? tr("1 model does not fit on the tray")
+                                     : tr("%1 models do not fit on the tray").arg(off),
+                            m_texts.strOK);
 }
 
 void TrelMainWidget::onLoadingCanceled()

@@ -101,8 +101,7 @@ void TrelMainWidget::InitFrame()
                            // otherwise fill the whole history and push the model's own
                            // steps off it.
                            undoStack->beginMacro(QString());
-                           for (int i = 0; i < count; ++i)
-                               rightTools->procInstancesCopy();
+                           getModelInstanceManager()->duplicate(count);
                            rightTools->setUIListWidgetCurrentRow(0);
                            undoStack->endMacro();
                        }));

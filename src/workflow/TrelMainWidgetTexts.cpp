@@ -106,6 +106,9 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     tip(m_buttons.leftToolBool, tr("Hole"));
     tip(m_buttons.leftToolSplit, tr("Split"));
     tip(m_buttons.topToolRepair, tr("Repair"));
+    // Their icons fill the button: a caption would be drawn over them.
+    tip(m_buttons.leftToolInlayGeneration, tr("Inlay"));
+    tip(m_buttons.toolEditor, tr("Editor"));
 
     // 4. The tool panels.
     retranslateHere(quickPrintPanel);
@@ -148,9 +151,7 @@ void TrelMainWidget::retranslateUi(const QString &scope)
         if (button)
             button->setText(value);
     };
-    text(m_buttons.leftToolInlayGeneration, tr("Inlay"));
     text(m_buttons.developTool, tr("test tool"));
-    text(m_buttons.toolEditor, tr("Editor"));
     text(m_buttons.halvoBtn, tr("Halvo"));
     text(m_buttons.nextState, tr("Next"));
     text(m_buttons.preState, tr("Back"));

@@ -17,6 +17,7 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
 #include "slice/ui/TrelSliceView.h"
+#include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightTools.h"
@@ -24,6 +25,7 @@
 #include "workflow/TrelWorkFlowWidget.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QThread>
 #include <QUndoStack>
@@ -155,6 +157,33 @@ void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
     if (!present.isEmpty())
         manager->removeinstanceList(present);
     manager->endBoolOperation();
+}
+
+void TrelMeshTools::replaceHollowed(TrelModelLoader::ModelInfo info,
+                                    const QList<TrelModelInstance *> &replaced)
+{
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    QStringList dropped;
+    // A closed base leaves the outer surface as it was, so the supports still hold it;
+    // an open base cuts the bottom they stand on.
+    if (replaced.size() == 1 && info._instanceItems.size() == 1
+        && info._instanceItems.first()._instance && manager->getEntryByInstance(replaced.first())) {
+        TrelModelLoader::InstanceItem &item = info._instanceItems.first();
+        TrelModelInstance *source = replaced.first();
+        if (m_hollowClosedBase) {
+            manager->carrySupportsTo(source, item._instance.data(), item._supportContainer,
+                                     item._supportInstanceList);
+        } else if (TrelSupportManager::getInstance()->checkInstanceSupports(source)) {
+            dropped << QFileInfo(manager->getInstanceNameByInstance(source)).completeBaseName();
+        }
+    }
+    replaceModels(info, replaced, false);
+    if (!dropped.isEmpty())
+        TrelMessageBox::info(m_widget, m_widget->boxPosition(), m_widget->m_texts.strWarning,
+                             tr("The open base cut the bottom that the supports stood on; "
+                                "the supports of %1 were removed.")
+                                 .arg(dropped.join(QStringLiteral(", "))),
+                             m_widget->m_texts.strOK);
 }
 
 void TrelMeshTools::makeMeshPanels()
@@ -398,7 +427,7 @@ void TrelMeshTools::makeMeshPanels()
                                        return;
                                    }
                                    m_hollowResultWaiting = false;
-                                   replaceModels(m_hollowResult, replaced, false);
+                                   replaceHollowed(m_hollowResult, replaced);
                                    m_hollowResult = {};
                                }));
     // The chain's drilling after the hollow, its split steps, and its split after the
@@ -587,6 +616,7 @@ void TrelMeshTools::updateWorldView()
 
 void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
 {
+    setHollowBase(closedBase);
     emit Hollow(wallThickness, closedBase);
     // The panel is shown in the hollow mode, which the view took on as the panel opened.
     // Announced again, it would only draw the same scene once more (a tenth of a second for

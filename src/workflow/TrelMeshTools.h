@@ -46,6 +46,8 @@ public slots:
     void updateUIAfterBoolOperate(bool ok);
     void updateWorldView();
     void onHollow(double wallThickness, bool closedBase);
+    // The base of the hollow under way: a closed one keeps the model's supports.
+    void setHollowBase(bool closedBase) { m_hollowClosedBase = closedBase; }
     void onHollowErrText();
     void onSelectScanModelForReapair(TrelModelInstance *instance, float a, float b,
                                      QVector3D normal, QVector3D point);
@@ -96,6 +98,10 @@ private:
                        const QList<TrelModelInstance *> &replaced, bool withSupports);
     // A waiting hollowing shell added on its own.
     void flushHollowResult();
+    // The shell in place of its source, in one undo step, with the source's supports
+    // where the base stays closed.
+    void replaceHollowed(TrelModelLoader::ModelInfo info,
+                         const QList<TrelModelInstance *> &replaced);
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
@@ -105,4 +111,5 @@ private:
     // A drilling or a repair whose model edit is open until the job's end.
     bool m_drillEditOpen = false;
     bool m_repairEditOpen = false;
+    bool m_hollowClosedBase = true;
 };

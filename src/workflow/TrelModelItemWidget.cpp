@@ -84,7 +84,12 @@ void TrelModelItemWidget::connectCheckBox()
 
 void TrelModelItemWidget::setItemContent(const QString &name, QListWidgetItem *item)
 {
-    m_ui->message_text->setText(name);
+    // A name longer than the row is cut in the middle, where names of one scan differ
+    // least; the whole name is the tooltip.
+    QLabel *label = m_ui->message_text;
+    const QString shown = label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == name ? QString() : name);
     m_item = item;
 }
 

@@ -103,6 +103,7 @@ void TrelPrintJobs::procLayoutInstances()
         m_widget->getModelInstanceManager()->updateArrange(postures);
     }
     procRedirectedProgress(100);
+    m_widget->reportModelsOffTray();
 }
 
 void TrelPrintJobs::cancelProcLayout()

@@ -52,6 +52,7 @@ private slots:
     void differentArchesLieInOneRow();
     void rowChangesAtTheThirdSlotOnly();
     void mixedScenePlacesArchesFirst();
+    void flatCrownsPackAsANest();
     void standingStyle_data();
     void standingStyle();
     void tiltZeroStandsUpright();
@@ -131,6 +132,49 @@ void tst_DentalLayout::mixedScenePlacesArchesFirst()
     QVERIFY(near(scene.box(0).xMin() - scene.box(2).xMax(), 6.0f));
     QVERIFY(near(scene.box(0).yMax(), scene.box(1).yMax()));
     QCOMPARE(scene.models.at(0).attitude, otherHeading);
+}
+
+void tst_DentalLayout::flatCrownsPackAsANest()
+{
+    // Twelve crowns lying flat on a KOVA tray: the rows of the mixed layout string them
+    // along the back edge, one beyond the tray, with one wrapped alone; nested, they are
+    // one compact group on the tray.
+    const float W = 192.0f, D = 120.0f;
+    LayoutScene scene;
+    for (int i = 0; i < 12; ++i)
+        scene.add({12, 10, 9}, OtherModel);
+    QList<TrelArrangeModel> rows = scene.models;
+    const auto sorted
+        = TrelDentalLayout::DentalModleCtypeSort(scene.models, scene.types, scene.state);
+    TrelDentalLayout::CalcDentalMixModleLayPos(rows, sorted, scene.state.archCount, W, D);
+    QCOMPARE(TrelDentalLayout::nestFlat(scene.models, W, D), 0);
+
+    auto extent = [](const QList<TrelArrangeModel> &models, bool &onTray, bool &apart) {
+        TrelBoundingBoxf all;
+        onTray = apart = true;
+        for (int i = 0; i < models.size(); ++i) {
+            const TrelBoundingBoxf b = models.at(i).boundingBox();
+            onTray
+                = onTray && b.xMin() >= -96 && b.xMax() <= 96 && b.yMin() >= -60 && b.yMax() <= 60;
+            for (int j = i + 1; j < models.size(); ++j) {
+                const TrelBoundingBoxf c = models.at(j).boundingBox();
+                apart = apart
+                        && (b.xMax() <= c.xMin() || c.xMax() <= b.xMin() || b.yMax() <= c.yMin()
+                            || c.yMax() <= b.yMin());
+            }
+            all.expandBy(b);
+        }
+        return (all.xMax() - all.xMin()) * (all.yMax() - all.yMin());
+    };
+    bool onTray = false, apart = false;
+    const float rowArea = extent(rows, onTray, apart);
+    QVERIFY(!onTray);
+    const float nestArea = extent(scene.models, onTray, apart);
+    QVERIFY(onTray);
+    QVERIFY(apart);
+    // Twelve 12 x 10 footprints 6 mm apart fill about 3 x 4 cells of 18 x 16 mm.
+    QVERIFY2(nestArea < 0.5f * rowArea && nestArea < 4000.0f,
+             qPrintable(QString::number(nestArea)));
 }
 
 void tst_DentalLayout::standingStyle_data()

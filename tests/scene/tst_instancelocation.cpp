@@ -1,10 +1,15 @@
 #include "InstanceTestFakes.h"
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 #include "scene/TrelInstanceLocation.h"
+
+#include <QElapsedTimer>
 
 #include <cmath>
 
 using ModelList = QList<QSharedPointer<TrelModelInstance>>;
+using Outcome = TrelInstanceLocation::Outcome;
+Q_DECLARE_METATYPE(TrelInstanceLocation::Outcome)
 
 namespace {
 
@@ -41,8 +46,12 @@ private slots:
     void staysAtCentre();
     void besideNeighbour_data();
     void besideNeighbour();
-    void randomSpotOutsideHeight_data();
-    void randomSpotOutsideHeight();
+    void outsideHeightIsPlacedAllTheSame_data();
+    void outsideHeightIsPlacedAllTheSame();
+    void trayGridFindsRoomTheNeighboursMiss();
+    void fullTrayEndsAtARandomSpotOnIt();
+    void batchLandsApartOrIsToldOnce_data();
+    void batchLandsApartOrIsToldOnce();
     void nullInstanceAndSelfAreIgnored();
     void managerReadsProviderEachCall();
     void addingPlacesEachBesideTheOthers();
@@ -53,14 +62,19 @@ void tst_InstanceLocation::staysAtCentre_data()
     QTest::addColumn<QVector3D>("tray");
     QTest::addColumn<QVector3D>("size");
     QTest::addColumn<bool>("withNeighbour");
+    QTest::addColumn<Outcome>("outcome");
 
-    QTest::newRow("empty tray") << kTray << QVector3D(10, 10, 10) << false;
-    QTest::newRow("as wide as the tray") << kTray << QVector3D(100, 10, 10) << true;
-    QTest::newRow("wider than the tray") << kTray << QVector3D(140, 10, 10) << true;
-    QTest::newRow("as deep as the tray") << kTray << QVector3D(10, 60, 10) << true;
-    QTest::newRow("no tray") << QVector3D() << QVector3D(10, 10, 10) << true;
-    QTest::newRow("tray of NaN") << QVector3D(qQNaN(), 60, 150) << QVector3D(10, 10, 10) << true;
-    QTest::newRow("model without a box") << kTray << QVector3D() << true;
+    QTest::newRow("empty tray") << kTray << QVector3D(10, 10, 10) << false << Outcome::Placed;
+    QTest::newRow("as wide as the tray")
+        << kTray << QVector3D(100, 10, 10) << true << Outcome::TooLarge;
+    QTest::newRow("wider than the tray, empty tray")
+        << kTray << QVector3D(140, 10, 10) << false << Outcome::TooLarge;
+    QTest::newRow("as deep as the tray")
+        << kTray << QVector3D(10, 60, 10) << true << Outcome::TooLarge;
+    QTest::newRow("no tray") << QVector3D() << QVector3D(10, 10, 10) << true << Outcome::NoTray;
+    QTest::newRow("tray of NaN") << QVector3D(qQNaN(), 60, 150) << QVector3D(10, 10, 10) << true
+                                 << Outcome::NoTray;
+    QTest::newRow("model without a box") << kTray << QVector3D() << true << Outcome::NoTray;
 }
 
 void tst_InstanceLocation::staysAtCentre()
@@ -68,6 +82,7 @@ void tst_InstanceLocation::staysAtCentre()
     QFETCH(QVector3D, tray);
     QFETCH(QVector3D, size);
     QFETCH(bool, withNeighbour);
+    QFETCH(Outcome, outcome);
 
     auto model = QSharedPointer<TrelModelInstance>::create();
     if (!size.isNull())
@@ -77,7 +92,7 @@ void tst_InstanceLocation::staysAtCentre()
     if (withNeighbour)
         occupied << placedAt(QVector3D(0, 0, 0));
 
-    TrelInstanceLocation::findInstanceLocation(model.data(), occupied, tray);
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(model.data(), occupied, tray), outcome);
     QCOMPARE(model->getPosition(), QVector3D(0, 0, 7));
 }
 
@@ -111,12 +126,13 @@ void tst_InstanceLocation::besideNeighbour()
     QFETCH(QVector3D, expected);
 
     auto model = makeModel();
-    TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray);
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray),
+             Outcome::Placed);
     QCOMPARE(model->getPosition(), expected);
     QVERIFY(!overlapsAny(*model, occupied));
 }
 
-void tst_InstanceLocation::randomSpotOutsideHeight_data()
+void tst_InstanceLocation::outsideHeightIsPlacedAllTheSame_data()
 {
     QTest::addColumn<float>("bottom");
     QTest::addColumn<float>("height");
@@ -125,23 +141,120 @@ void tst_InstanceLocation::randomSpotOutsideHeight_data()
     QTest::newRow("above the build height") << 0.0f << 151.0f;
 }
 
-void tst_InstanceLocation::randomSpotOutsideHeight()
+void tst_InstanceLocation::outsideHeightIsPlacedAllTheSame()
 {
+    // Its height is the model's own matter: it still gets a free spot, never one on top
+    // of another model.
     QFETCH(float, bottom);
     QFETCH(float, height);
 
     const ModelList occupied{placedAt(QVector3D(0, 0, 0))};
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        auto model = makeModel(10, 10, height);
-        model->setPosition(QVector3D(0, 0, bottom));
-        TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray);
+    auto model = makeModel(10, 10, height);
+    model->setPosition(QVector3D(0, 0, bottom));
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray),
+             Outcome::Placed);
+    QCOMPARE(model->getPosition(), QVector3D(-14, 0, bottom));
+    QVERIFY(!overlapsAny(*model, occupied));
+    QVERIFY(!TrelInstanceLocation::modelFitsHeight(*model, kTray));
+}
+
+void tst_InstanceLocation::trayGridFindsRoomTheNeighboursMiss()
+{
+    // A long model across the back and a small one in the front middle: every side of
+    // both is off the tray or on the other, yet both front corners have room.
+    const ModelList occupied{placedAt(QVector3D(0, 15, 0), 80, 20),
+                             placedAt(QVector3D(0, -19, 0), 30, 20)};
+    auto model = makeModel(30, 30);
+    QCOMPARE(TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray),
+             Outcome::Placed);
+    // The free whole-millimetre spot nearest the centre, 4 mm from both.
+    QCOMPARE(model->getPosition(), QVector3D(-34, -14, 0));
+    QVERIFY(!overlapsAny(*model, occupied));
+}
+
+void tst_InstanceLocation::fullTrayEndsAtARandomSpotOnIt()
+{
+    const ModelList occupied{placedAt(QVector3D(0, 0, 0), 92, 52)};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto model = makeModel();
+        QCOMPARE(TrelInstanceLocation::findInstanceLocation(model.data(), occupied, kTray),
+                 Outcome::NoFreePlace);
         const QVector3D p = model->getPosition();
-        QCOMPARE(p.z(), bottom);
         QCOMPARE(p.x(), std::trunc(p.x()));
         QCOMPARE(p.y(), std::trunc(p.y()));
         QVERIFY(p.x() >= -45 && p.x() <= 45);
         QVERIFY(p.y() >= -25 && p.y() <= 25);
     }
+    // Nothing of the tray is free for a corner filling either; the model stays put.
+    auto model = makeModel();
+    model->setPosition(QVector3D(3, 4, 0));
+    QVERIFY(!TrelInstanceLocation::findCornerLocation(model.data(), occupied, kTray));
+    QCOMPARE(model->getPosition(), QVector3D(3, 4, 0));
+}
+
+void tst_InstanceLocation::batchLandsApartOrIsToldOnce_data()
+{
+    QTest::addColumn<QVector3D>("tray");
+    QTest::addColumn<QVector3D>("size");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("apart");
+    QTest::addColumn<QString>("told");
+
+    // Four arches side by side in two rows: the first one in the middle would leave the
+    // others no room.
+    QTest::newRow("four arches on a KOVA tray")
+        << QVector3D(192, 120, 180) << QVector3D(66, 48, 20) << 4 << true << QString();
+    QTest::newRow("eight crowns") << QVector3D(192, 120, 180) << QVector3D(12, 10, 9) << 8 << true
+                                  << QString();
+    QTest::newRow("200 models on a small tray")
+        << QVector3D(100, 60, 150) << QVector3D(10, 10, 10) << 200 << false
+        << QStringLiteral("No free place on the tray: use Arrange");
+    QTest::newRow("larger than the tray") << QVector3D(100, 60, 150) << QVector3D(120, 10, 10) << 1
+                                          << true << QStringLiteral("larger than the tray");
+    QTest::newRow("taller than the printer")
+        << QVector3D(100, 60, 150) << QVector3D(10, 10, 160) << 2 << true
+        << QStringLiteral("taller than the printer");
+}
+
+void tst_InstanceLocation::batchLandsApartOrIsToldOnce()
+{
+    QFETCH(QVector3D, tray);
+    QFETCH(QVector3D, size);
+    QFETCH(int, count);
+    QFETCH(bool, apart);
+    QFETCH(QString, told);
+
+    TrelScriptedDialogs dialogs;
+    TrelModelInstanceManager manager(QSharedPointer<TrelGroup>::create());
+    FakeBuildArea area(tray);
+    manager.setBuildAreaProvider(&area);
+    ModelList models;
+    TrelModelInstanceManager::EntryList entries;
+    for (int i = 0; i < count; ++i) {
+        models << makeModel(size.x(), size.y(), size.z());
+        entries << makeEntry(models.last());
+    }
+    QElapsedTimer clock;
+    clock.start();
+    manager.addInstanceEntryList(entries, true);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+    QCOMPARE(dialogs.messages.size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QVERIFY2(dialogs.messages.first().text.contains(told),
+                 qPrintable(dialogs.messages.first().text));
+    bool allApart = true;
+    for (int i = 0; i < models.size(); ++i) {
+        ModelList others = models;
+        others.removeAt(i);
+        allApart = allApart && !overlapsAny(*models[i], others);
+        const TrelBoundingBoxf b = models[i]->getBoundingBox();
+        // Nothing leaves the tray that fits on it.
+        if (size.x() < tray.x())
+            QVERIFY(b.xMin() >= -tray.x() / 2 && b.xMax() <= tray.x() / 2
+                    && b.yMin() >= -tray.y() / 2 && b.yMax() <= tray.y() / 2);
+    }
+    QCOMPARE(allApart, apart);
 }
 
 void tst_InstanceLocation::nullInstanceAndSelfAreIgnored()

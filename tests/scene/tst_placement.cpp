@@ -5,6 +5,7 @@
 #include "scene/TrelModelData.h"
 #include "scene/TrelTransformCommands.h"
 
+#include <QSet>
 #include <QUndoStack>
 
 #include <limits>
@@ -55,6 +56,9 @@ class tst_Placement : public QObject
 private slots:
     void duplicateGivesTheCopyAMeshOfItsOwn();
     void duplicatesAvoidEachOtherAndTheScene();
+    void copiesLandApartWithNamesOfTheirOwn();
+    void copyNames_data();
+    void copyNames();
     void duplicateCopiesSupportsByTheCopysOffset();
     void floorLowersASupportedModelAndDropsItsSupports();
     void floorLaysEachModelByItsOwnLowestPoint();
@@ -124,6 +128,65 @@ void tst_Placement::duplicatesAvoidEachOtherAndTheScene()
     QCOMPARE(models[3]->getPosition(), QVector3D(14, 0, 0));
     QCOMPARE(s.manager->getSelectedInstance(),
              (QList<TrelModelInstance *>{models[2].data(), models[3].data()}));
+}
+
+void tst_Placement::copiesLandApartWithNamesOfTheirOwn()
+{
+    // Eight copies of an arch beside two arches on a KOVA tray, as one step.
+    TransformScene s;
+    s.area.area = QVector3D(192, 120, 180);
+    FakeModelList list;
+    s.manager->setModelManagerWid(&list);
+    QList<QSharedPointer<TrelModelInstance>> arches;
+    for (const QString &path :
+         {QStringLiteral("/scans/arch_s1.stl"), QStringLiteral("/scans/arch_s2.stl")}) {
+        arches << makeModel(40, 30, 20);
+        s.manager->addInstanceEntryList({makeEntry(arches.last(), path)}, true);
+    }
+    s.manager->selectInstanceWithClear(arches.first().data());
+    const int steps = s.stack->count();
+
+    s.manager->duplicate(8);
+    QCOMPARE(s.stack->count(), steps + 1);
+    const auto models = s.manager->getAllInstance();
+    QCOMPARE(models.size(), 10);
+    QCOMPARE(s.manager->getSelectedInstance().size(), 8);
+    QSet<QString> names;
+    for (int i = 0; i < models.size(); ++i) {
+        const TrelBoundingBoxf box = models[i]->getBoundingBox();
+        QVERIFY(box.xMin() >= -96 && box.xMax() <= 96 && box.yMin() >= -60 && box.yMax() <= 60);
+        for (int j = i + 1; j < models.size(); ++j)
+            QVERIFY2(!overlap(box, models[j]->getBoundingBox()),
+                     qPrintable(QStringLiteral("models %1 and %2 overlap").arg(i).arg(j)));
+        names.insert(list.items.value(models[i].data()).name);
+    }
+    QCOMPARE(names.size(), 10);
+    QVERIFY(names.contains(QStringLiteral("arch_s1 (2)")));
+    QVERIFY(names.contains(QStringLiteral("arch_s1 (9)")));
+
+    s.stack->undo();
+    QCOMPARE(s.manager->getAllInstance().size(), 2);
+}
+
+void tst_Placement::copyNames_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first copy") << "/a/arch.stl" << QStringList{"arch"} << "/a/arch (2).stl";
+    QTest::newRow("next free number")
+        << "/a/arch.stl" << QStringList{"arch", "arch (2)", "arch (3)"} << "/a/arch (4).stl";
+    QTest::newRow("copy of a copy counts on")
+        << "/a/arch (2).stl" << QStringList{"arch", "arch (2)"} << "/a/arch (3).stl";
+    QTest::newRow("no folder, no suffix") << "crown" << QStringList{"crown"} << "crown (2)";
+}
+
+void tst_Placement::copyNames()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, expected);
+    QCOMPARE(TrelModelInstanceManager::copyPathFor(path, taken), expected);
 }
 
 void tst_Placement::duplicateCopiesSupportsByTheCopysOffset()

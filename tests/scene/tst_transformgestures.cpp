@@ -58,6 +58,8 @@ private slots:
     void scaleGestureDropsSupportsUntilUndo();
     void moveByValueKeepsSupportsOnlyOnTheSameHeight_data();
     void moveByValueKeepsSupportsOnlyOnTheSameHeight();
+    void liftHeightSetsEveryModelsOwn_data();
+    void liftHeightSetsEveryModelsOwn();
     void panelTurns_data();
     void panelTurns();
     void unitSwitchIsUndone();
@@ -281,6 +283,51 @@ void tst_TransformGestures::moveByValueKeepsSupportsOnlyOnTheSameHeight()
     QCOMPARE(m.model->getPosition(), QVector3D(0, 0, 5));
     QCOMPARE(s.supports.groups.value(m.model.data()), m.group);
     QVERIFY(near(TrackingSupports::anchorOf(m.group), QVector3D(3, 0, 2)));
+}
+
+void tst_TransformGestures::liftHeightSetsEveryModelsOwn_data()
+{
+    QTest::addColumn<float>("liftA");
+    QTest::addColumn<float>("liftB");
+    QTest::addColumn<float>("typed");
+    QTest::addColumn<bool>("differ");
+    QTest::newRow("0 and 4, typed 4") << 0.0f << 4.0f << 4.0f << true;
+    QTest::newRow("2 and 7, typed 5") << 2.0f << 7.0f << 5.0f << true;
+    QTest::newRow("both 3, typed 0") << 3.0f << 3.0f << 0.0f << false;
+}
+
+void tst_TransformGestures::liftHeightSetsEveryModelsOwn()
+{
+    QFETCH(float, liftA);
+    QFETCH(float, liftB);
+    QFETCH(float, typed);
+    QFETCH(bool, differ);
+    TransformScene s;
+    const auto a = s.add(QVector3D(-20, 0, liftA));
+    const auto b = s.add(QVector3D(20, 0, liftB));
+    const auto supportsOfB = s.supports.giveMovableSupports(b.data(), QVector3D(20, 0, 1));
+    s.manager->onSupportChanged();
+    s.manager->selectInstances({a.data(), b.data()});
+    QCOMPARE(s.panel.lastSelect.liftsDiffer, differ);
+    // The panel shows the lowest one; the height typed is each model's own.
+    QCOMPARE(s.panel.lastSelect.position.z(), std::min(liftA, liftB));
+    const int steps = s.stack->count();
+
+    s.manager->updateModelHeight(typed);
+    QCOMPARE(s.stack->count(), steps + 1);
+    QCOMPARE(a->getBoundingBox().zMin(), typed);
+    QCOMPARE(b->getBoundingBox().zMin(), typed);
+    QCOMPARE(a->getPosition().x(), -20.0f);
+    QCOMPARE(b->getPosition().x(), 20.0f);
+    QVERIFY(!s.manager->selectedLiftsDiffer());
+    // A model that does not move keeps its supports.
+    QCOMPARE(hasSupports(s, b), liftB == typed);
+
+    s.stack->undo();
+    QCOMPARE(a->getPosition(), QVector3D(-20, 0, liftA));
+    QCOMPARE(b->getPosition(), QVector3D(20, 0, liftB));
+    QCOMPARE(s.supports.groups.value(b.data()), supportsOfB);
+    QCOMPARE(s.manager->selectedLiftsDiffer(), differ);
 }
 
 void tst_TransformGestures::panelTurns_data()

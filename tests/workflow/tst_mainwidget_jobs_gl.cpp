@@ -7,6 +7,7 @@
 #include "arrange/TrelModelLayout.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSTLImporter.h"
+#include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelEventHub.h"
 #include "scene/TrelModelData.h"
@@ -124,6 +125,7 @@ private slots:
     void generationCallbacks();
     void workerFailureEndsTheJob();
     void runThatMakesNothingSaysWhy();
+    void arrangementSaysWhatDoesNotFit();
     void arrangeProgress_data();
     void arrangeProgress();
     void sliceResultSwitchesTheViews();
@@ -379,6 +381,31 @@ void tst_MainWidgetJobs::runThatMakesNothingSaysWhy()
     QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(raised->instance.data()));
     QTest::qWait(50);
     QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_MainWidgetJobs::arrangementSaysWhatDoesNotFit()
+{
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    TrelPrinterBuildAreaProvider tray;
+    m_widget->getModelInstanceManager()->setBuildAreaProvider(&tray);
+    auto unset = qScopeGuard(
+        [this] { m_widget->getModelInstanceManager()->setBuildAreaProvider(nullptr); });
+    // Twenty 40 mm blocks for a 192 x 120 mm tray that holds eight of them.
+    for (int i = 0; i < 20; ++i) {
+        auto block = SupportGenTest::instanceOf(
+            SupportGenTest::box(QVector3D(0, 0, 0), QVector3D(40, 40, 10)));
+        block->setValueUnit(QStringLiteral("millimeter"));
+        add(block);
+    }
+    QSignalSpy arranged(m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances);
+    m_widget->printJobs()->startAutoArrange();
+    QVERIFY(TrelTest::caught(arranged, 60000));
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    const int off = m_widget->getModelInstanceManager()->instancesOffTray();
+    QVERIFY(off >= 12);
+    QCOMPARE(dialogs.messages.first().text,
+             QStringLiteral("%1 models do not fit on the tray").arg(off));
 }
 
 void tst_MainWidgetJobs::arrangeProgress_data()

@@ -20,6 +20,8 @@ private slots:
     void rightPressComesBeforeTheList_data();
     void rightPressComesBeforeTheList();
     void looksAndPictures();
+    void longNamesElideWithTheirTooltip_data();
+    void longNamesElideWithTheirTooltip();
 };
 
 void tst_ModelItemWidget::reportsOnlyTheUsersChecks_data()
@@ -116,6 +118,29 @@ void tst_ModelItemWidget::rightPressComesBeforeTheList()
     QTest::mousePress(row->form().message_text, button, {}, QPoint(20, 15));
     QCOMPARE(seen, order);
     QTest::mouseRelease(row->form().message_text, button, {}, QPoint(20, 15));
+}
+
+void tst_ModelItemWidget::longNamesElideWithTheirTooltip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short") << QStringLiteral("arch_s1") << false;
+    QTest::newRow("longer than the row")
+        << QStringLiteral("2026-12-29_patient_0042_upper_jaw_scan_final_export (2)") << true;
+}
+
+void tst_ModelItemWidget::longNamesElideWithTheirTooltip()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, cut);
+    TrelModelItemWidget row;
+    row.setItemContent(name, nullptr);
+    QLabel *label = row.form().message_text;
+    QCOMPARE(label->text() != name, cut);
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QCOMPARE(label->toolTip(), cut ? name : QString());
+    if (cut)
+        QVERIFY(label->text().endsWith(QStringLiteral("(2)")));
 }
 
 void tst_ModelItemWidget::looksAndPictures()

@@ -403,7 +403,7 @@ void tst_OpenAndSave::unmatchedResinsShowTheNotice()
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("Info"));
     QCOMPARE(m_dialogs->messages.first().text,
-             QStringLiteral("The current material") + QChar(0xFF1A)
+             QStringLiteral("The current material: ")
                  + QStringLiteral(" does not exist in the Profile list. Please select one "
                                   "manually."));
 }

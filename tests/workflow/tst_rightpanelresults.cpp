@@ -208,7 +208,7 @@ void tst_RightPanelResults::emptyLayerWarning()
     QCOMPARE(message.kind, TrelMessageRequest::Warning);
     QCOMPARE(message.title, QStringLiteral("Warning"));
     QCOMPARE(message.text, QStringLiteral("There is no slice at 9.500 mm and your print may "
-                                          "fail.Please re-check your model,and try again."));
+                                          "fail. Please re-check your model, and try again."));
 }
 
 void tst_RightPanelResults::realSlicerResult()

@@ -278,10 +278,10 @@ void tst_RightPanelTexts::emptyLayerWarning()
     QCOMPARE(
         emptyLayerWarningText(
             19.5, QStringLiteral("There is no slice at "),
-            QStringLiteral(" and your print may fail.Please re-check your model,and try again.")),
+            QStringLiteral(" and your print may fail. Please re-check your model, and try again.")),
         QStringLiteral(
-            "There is no slice at 19.500 mm and your print may fail.Please re-check your "
-            "model,and try again."));
+            "There is no slice at 19.500 mm and your print may fail. Please re-check your "
+            "model, and try again."));
 }
 
 void tst_RightPanelTexts::layerTransform_data()

@@ -147,6 +147,8 @@ private slots:
     void dialogSuccessDeletesNothing();
     void failedSendExportClearsTheMark();
     void secondSendIsRefused();
+    void emptyLayerIsAskedAboutBeforeSending_data();
+    void emptyLayerIsAskedAboutBeforeSending();
     void cancelReleasesTheControls();
     void unwritableSettingsFolder();
 
@@ -765,6 +767,52 @@ void tst_RightSave::secondSendIsRefused()
     QCOMPARE(m_dialogs->fileDialogCount, 0);
     QVERIFY(waitForExport(*panel, after));
     QCOMPARE(after.size(), 1);
+}
+
+void tst_RightSave::emptyLayerIsAskedAboutBeforeSending_data()
+{
+    QTest::addColumn<int>("emptyLayer");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("first layer empty, kept back") << 1 << int(TrelMessageCancel) << false;
+    QTest::newRow("first layer empty, sent all the same") << 1 << int(TrelMessageYes) << true;
+    QTest::newRow("third layer empty, box closed") << 3 << int(TrelMessageClosed) << false;
+    QTest::newRow("no empty layer: no question") << 0 << -1 << true;
+}
+
+void tst_RightSave::emptyLayerIsAskedAboutBeforeSending()
+{
+    QFETCH(int, emptyLayer);
+    QFETCH(int, answer);
+    QFETCH(bool, sent);
+    auto panel = makePanel();
+    SliceInfo info = m_cube;
+    if (emptyLayer > 0) {
+        while (info.layers.size() < emptyLayer + 1)
+            info.layers.append(info.layers.last());
+        info.layers[emptyLayer - 1].clear();
+    }
+    panel->onSliceWorkFinished(info);
+    const int before = m_dialogs->messages.size();
+    panel->onSetCurrentPrinterProperty(loopbackPrinter(QString()));
+    panel->onSliceNameSave(QStringLiteral("job7"));
+    if (answer >= 0)
+        m_dialogs->messageAnswers.enqueue(answer);
+    QSignalSpy started(panel.get(), &RightTools::startExportSlice);
+    QSignalSpy after(panel.get(), &RightTools::updateUI_afterExportSlice);
+    panel->on_pushButton_send_slice_clicked();
+    QCOMPARE(started.size(), sent ? 1 : 0);
+    if (emptyLayer > 0) {
+        QVERIFY(m_dialogs->messages.size() > before);
+        const QString text = m_dialogs->messages.at(before).text;
+        QVERIFY2(text.contains(QStringLiteral("Layer %1 ").arg(emptyLayer)), qPrintable(text));
+    } else {
+        QCOMPARE(m_dialogs->messages.size(), before);
+    }
+    if (sent)
+        QVERIFY(waitForExport(*panel, after));
+    else
+        QVERIFY(!panel->isExportOrUploadRunning());
 }
 
 void tst_RightSave::cancelReleasesTheControls()

@@ -19,8 +19,11 @@
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportFactory.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportPieces.h"
+#include "support/TrelSupportTreeData.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
@@ -146,6 +149,8 @@ private slots:
     void copyHandler();
     void replacingResultIsOneUndoStep_data();
     void replacingResultIsOneUndoStep();
+    void hollowKeepsTheSupportsOfAClosedBase_data();
+    void hollowKeepsTheSupportsOfAClosedBase();
     void unlockRestoresTheTools();
     void failuresUnlockAndWarn_data();
     void failuresUnlockAndWarn();
@@ -436,6 +441,77 @@ void tst_ToolFrame::replacingResultIsOneUndoStep()
     QVERIFY(supports->getAllSupportGroups().contains(source));
 }
 
+void tst_ToolFrame::hollowKeepsTheSupportsOfAClosedBase_data()
+{
+    QTest::addColumn<bool>("closedBase");
+    QTest::newRow("closed base: the supports stay") << true;
+    QTest::newRow("open base: removed, and said") << false;
+}
+
+void tst_ToolFrame::hollowKeepsTheSupportsOfAClosedBase()
+{
+    QFETCH(bool, closedBase);
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelSupportManager *supports = TrelSupportManager::getInstance();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    // A model lifted 5 mm on one foot.
+    TrelModelInstance *source = frameAddBox(manager, 8);
+    source->setPosition(source->getPosition() + QVector3D(0, 0, 5));
+    const TrelBoundingBoxf sourceBox = source->getBoundingBox();
+    TrelGeneralSupportFactory1 factory;
+    const QVector3D at(sourceBox.xMin() + 1, sourceBox.yMin() + 1, 0);
+    auto foot = factory.createSupportFootInstance(TrelSupportParam::SHAPE_OCTAGON,
+                                                  at + QVector3D(0, 0, 5), at, 0.4f);
+    auto node = QSharedPointer<TrelSupportTreeData>::create();
+    node->type = TrelSupportTreeData::SUPPORT_FOOT;
+    node->startPoint = at + QVector3D(0, 0, 5);
+    node->endPoint = at;
+    node->supportInstance = foot;
+    foot->setTreeRelation(node);
+    foot->setInstance(source);
+    auto group = QSharedPointer<TrelGroup>::create();
+    group->addChild(foot);
+    auto pieces = QSharedPointer<TrelSupportList>::create();
+    pieces->append(foot);
+    supports->internalAddSupportByInstance({{source, group}}, {{source, pieces}});
+    QVERIFY(supports->checkInstanceSupports(source));
+    const int before = stack->count();
+
+    // The shell as the worker hands it over: laid on the tray.
+    m_widget->meshTools()->setHollowBase(closedBase);
+    TrelModelLoader::ModelInfo info;
+    TrelModelLoader::InstanceItem item;
+    item._instance = frameBox(8);
+    item._name = QStringLiteral("hollowed");
+    item._loaded = true;
+    item._closed = true;
+    info._instanceItems << item;
+    trelHollow *worker = m_widget->jobs().hollowWorker;
+    frameEmitOn(worker, [worker, info, source] {
+        emit worker->BoolOperateModelFinished(info, true);
+        emit worker->sig_DeleteSelectInstances({source});
+    });
+    QTRY_COMPARE(stack->count(), before + 1);
+    TrelModelInstance *shell = manager->getAllInstances().first();
+    QVERIFY(shell != source);
+    QCOMPARE(supports->checkInstanceSupports(shell), closedBase);
+    if (closedBase) {
+        QCOMPARE(shell->getBoundingBox().zMin(), sourceBox.zMin());
+        QCOMPARE(dialogs.messages.size(), 0);
+    } else {
+        QCOMPARE(shell->getBoundingBox().zMin(), 0.0f);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(dialogs.messages.first().text.contains(QLatin1String("supports")));
+    }
+
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{source});
+    QVERIFY(supports->checkInstanceSupports(source));
+    QVERIFY(!supports->checkInstanceSupports(shell));
+}
+
 void tst_ToolFrame::unlockRestoresTheTools()
 {
     makeWidget();
@@ -620,14 +696,16 @@ void tst_ToolFrame::scopedRefreshes()
     QPushButton *inlay = m_widget->toolButton(QStringLiteral("LeftToolInlayGeneration"));
     for (const QString &scope : {QStringLiteral("Position"), QStringLiteral("OneQuickPrint")}) {
         open->setToolTip(QStringLiteral("mark"));
-        inlay->setText(QStringLiteral("mark"));
+        inlay->setToolTip(QStringLiteral("mark"));
         m_widget->retranslateUi(scope);
         QCOMPARE(open->toolTip(), QStringLiteral("mark"));
-        QCOMPARE(inlay->text(), QStringLiteral("mark"));
+        QCOMPARE(inlay->toolTip(), QStringLiteral("mark"));
     }
     m_widget->retranslateUi(QStringLiteral("position"));
     QCOMPARE(open->toolTip(), QStringLiteral("Open"));
-    QCOMPARE(inlay->text(), QStringLiteral("Inlay"));
+    QCOMPARE(inlay->toolTip(), QStringLiteral("Inlay"));
+    // The icon buttons carry no caption over their icons.
+    QVERIFY(inlay->text().isEmpty());
 }
 
 void tst_ToolFrame::fullRefreshTranslates()
@@ -656,15 +734,15 @@ void tst_ToolFrame::fullRefreshTranslates()
         {"SliceBtn", "Slice"},
         {"LeftToolBool", "Hole"},
         {"LeftToolSplit", "Split"},
-        {"TopToolRepair", "Repair"}};
+        {"TopToolRepair", "Repair"},
+        {"LeftToolInlayGeneration", "Inlay"},
+        {"ToolEditor", "Editor"}};
     for (const auto &[name, source] : tips) {
         QPushButton *button = m_widget->toolButton(QString::fromLatin1(name));
         QVERIFY2(button, name);
         QCOMPARE(button->toolTip(), QStringLiteral("~") + QString::fromLatin1(source));
     }
-    const QList<std::pair<const char *, const char *>> texts{{"LeftToolInlayGeneration", "Inlay"},
-                                                             {"developtool", "test tool"},
-                                                             {"ToolEditor", "Editor"},
+    const QList<std::pair<const char *, const char *>> texts{{"developtool", "test tool"},
                                                              {"Halvo", "Halvo"},
                                                              {"nextState", "Next"},
                                                              {"preState", "Back"},

@@ -19,7 +19,7 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     widget->setGeometry(0, 0, 551, 38);
     widget->setAttribute(Qt::WA_StyledBackground);
     widget->setStyleSheet(QStringLiteral(
-        "QWidget#widget{background-color:#353945;} QLabel{color:#00A3E0;font-size:20px;}"));
+        "QWidget#widget{background-color:#353945;} QLabel{color:#4CC3F0;font-size:20px;}"));
     title_label = new QLabel(widget);
     title_label->setObjectName(QStringLiteral("title_label"));
     title_label->setGeometry(20, 0, 511, 38);

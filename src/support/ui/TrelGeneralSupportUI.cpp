@@ -251,10 +251,27 @@ void TrelGeneralSupportUI::on_m_ModelHeight_valueChanged(double value)
 void TrelGeneralSupportUI::setModelHeight(const float &height)
 {
     disconnectSigSlot();
+    m_ui->m_ModelHeight->setSpecialValueText(QString());
     m_ui->m_ModelHeight->setValue(height);
     generalParams()->setModelLiftHeight(height);
     connectSigSlot();
     colourLiftHeight(height, 5.0);
+}
+
+void TrelGeneralSupportUI::showMixedModelHeight()
+{
+    // The special text stands for the minimum, a height no model is lifted to; any value
+    // typed differs from it, so it always reaches the models.
+    disconnectSigSlot();
+    m_ui->m_ModelHeight->setSpecialValueText(tr("mixed"));
+    m_ui->m_ModelHeight->setValue(m_ui->m_ModelHeight->minimum());
+    connectSigSlot();
+}
+
+bool TrelGeneralSupportUI::showsMixedModelHeight() const
+{
+    return !m_ui->m_ModelHeight->specialValueText().isEmpty()
+           && m_ui->m_ModelHeight->value() == m_ui->m_ModelHeight->minimum();
 }
 
 void TrelGeneralSupportUI::on_m_ModelHeight_editingFinished() {}

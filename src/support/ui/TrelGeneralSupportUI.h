@@ -29,6 +29,10 @@ public:
 
     void initUI();
     void setModelHeight(const float &height);
+    // The selected models stand at different heights: the field shows "mixed" until a
+    // height is typed, which then goes to every one of them.
+    void showMixedModelHeight();
+    bool showsMixedModelHeight() const;
     void changeEnable(bool enabled);
     void connectSigSlot();
     void disconnectSigSlot();

@@ -25,6 +25,9 @@ namespace {
 // The help page of support editing: a value of the deployment; empty opens nothing.
 const char kHelpAddressKey[] = "Deployment/URL_SUPPORT_EDITSUPPORT";
 
+// The theme's scroll bar (8 px) and a gap before it.
+constexpr int kScrollBarRoom = 12;
+
 QScrollArea *scrollArea(QWidget *form, const char *name, QRect geometry, const char *contentName,
                         QWidget **content)
 {
@@ -347,8 +350,12 @@ void TrelSupportUIContainer::onMainWidgetSizeChanged(int height)
     // a container taller than the room would cover what lies below it.
     const int room = std::max(0, avail - 50);
     const int full = m_general->height() + 75;
+    // The page's own width, and while it scrolls the room of the theme's scroll bar beside
+    // it: taken from the page, the bar would cover the page's right-hand buttons.
+    const int pageWidth = m_general->width() - 25;
     if (m_generalCurrent) {
         if (room < full) {
+            m_ui->scrollArea_support->setFixedWidth(pageWidth + kScrollBarRoom);
             m_ui->scrollArea_support->setFixedHeight(std::max(0, avail - 125));
             setFixedHeight(room);
             return;
@@ -356,6 +363,7 @@ void TrelSupportUIContainer::onMainWidgetSizeChanged(int height)
     } else if (avail <= 336) {
         m_ui->scrollArea_edit->setFixedHeight(std::max(0, avail - 130));
     }
+    m_ui->scrollArea_support->setFixedWidth(pageWidth);
     m_ui->scrollArea_support->setFixedHeight(m_general->height());
     setFixedHeight(std::min(full, room));
 }
@@ -390,6 +398,8 @@ void TrelSupportUIContainer::onSelectedModel(const NotifySelectModelArgs &args)
 {
     m_general->changeEnable(true);
     m_general->setModelHeight(args.position.z());
+    if (args.liftsDiffer)
+        m_general->showMixedModelHeight();
 }
 
 void TrelSupportUIContainer::onDeselectedModel()
@@ -401,6 +411,12 @@ void TrelSupportUIContainer::onDeselectedModel()
 void TrelSupportUIContainer::onMovedModel(const QVector3D &position)
 {
     m_general->setModelHeight(position.z());
+}
+
+void TrelSupportUIContainer::onMovedModelLifts(bool liftsDiffer)
+{
+    if (liftsDiffer)
+        m_general->showMixedModelHeight();
 }
 
 void TrelSupportUIContainer::onSelectedOneWholeSupports(const NotifySelectedSupportArgs &args)

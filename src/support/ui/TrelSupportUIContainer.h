@@ -49,6 +49,7 @@ public:
     void onSelectedModel(const NotifySelectModelArgs &args) override;
     void onDeselectedModel() override;
     void onMovedModel(const QVector3D &position) override;
+    void onMovedModelLifts(bool liftsDiffer) override;
     void onRotatedModel() override {}
     void onScaledModel(const NotifyScaleArgs &) override {}
     void onSelectedLotOfSupports() override {}

@@ -75,14 +75,17 @@ private slots:
         QTest::addColumn<int>("container");
         QTest::addColumn<int>("supportArea");
         QTest::addColumn<int>("editArea");
-        QTest::newRow("general, 519") << false << 519 << 469 << 394 << -1;
+        // While the page scrolls, its area is wider by the scroll bar's room, so that the
+        // bar covers none of its buttons.
+        QTest::addColumn<int>("supportWidth");
+        QTest::newRow("general, 519") << false << 519 << 469 << 394 << -1 << 322;
         // Below the full height the page scrolls inside the room, never past it.
-        QTest::newRow("general, 520") << false << 520 << 470 << 395 << -1;
-        QTest::newRow("general, 694") << false << 694 << 644 << 569 << -1;
-        QTest::newRow("general, 695") << false << 695 << 645 << 570 << -1;
-        QTest::newRow("editing, 336") << true << 336 << 286 << 570 << 206;
-        QTest::newRow("editing, 695") << true << 695 << 645 << 570 << -1;
-        QTest::newRow("no room at all") << false << 10 << 0 << 0 << -1;
+        QTest::newRow("general, 520") << false << 520 << 470 << 395 << -1 << 322;
+        QTest::newRow("general, 694") << false << 694 << 644 << 569 << -1 << 322;
+        QTest::newRow("general, 695") << false << 695 << 645 << 570 << -1 << 310;
+        QTest::newRow("editing, 336") << true << 336 << 286 << 570 << 206 << 310;
+        QTest::newRow("editing, 695") << true << 695 << 645 << 570 << -1 << 310;
+        QTest::newRow("no room at all") << false << 10 << 0 << 0 << -1 << 322;
     }
     void heightRule()
     {
@@ -91,6 +94,7 @@ private slots:
         QFETCH(int, container);
         QFETCH(int, supportArea);
         QFETCH(int, editArea);
+        QFETCH(int, supportWidth);
         if (editing)
             m_container->onStartEditSupport();
         emit m_container->mainWidgetSizeChanged(avail + m_container->y());
@@ -98,6 +102,8 @@ private slots:
         QCOMPARE(m_container->form()->scrollArea_support->height(), supportArea);
         if (editArea >= 0)
             QCOMPARE(m_container->form()->scrollArea_edit->height(), editArea);
+        QCOMPARE(m_container->form()->scrollArea_support->width(), supportWidth);
+        QVERIFY(m_container->form()->scrollArea_support->geometry().right() < m_container->width());
     }
 
     void pickedSupportLoadsItsSizes()
@@ -209,6 +215,31 @@ private slots:
         m_container->onDeselectedModel();
         QVERIFY(!m_container->generalPage()->form()->m_pBtnGenerateSupport->isEnabled());
         QVERIFY(!box->isEnabled());
+    }
+
+    void mixedLiftsShowMixedAndTakeTheTypedHeight()
+    {
+        NotifySelectModelArgs args;
+        args.position = QVector3D(0, 0, 0);
+        args.liftsDiffer = true;
+        m_container->onSelectedModel(args);
+        TrelGeneralSupportUI *page = m_container->generalPage();
+        QDoubleSpinBox *box = page->form()->m_ModelHeight;
+        QVERIFY(page->showsMixedModelHeight());
+        QCOMPARE(box->text(), QStringLiteral("mixed"));
+        QVERIFY(m_models.calls.isEmpty());
+        // Typing the lowest one's height still reaches every model.
+        box->setValue(0.0);
+        QCOMPARE(m_models.calls, QStringList{QStringLiteral("updateModelHeight 0")});
+        QVERIFY(!page->showsMixedModelHeight());
+        m_models.calls.clear();
+        m_container->onMovedModelLifts(true);
+        QVERIFY(page->showsMixedModelHeight());
+        m_container->onMovedModel(QVector3D(0, 0, 2));
+        m_container->onMovedModelLifts(false);
+        QCOMPARE(box->value(), 2.0);
+        QVERIFY(!page->showsMixedModelHeight());
+        QVERIFY(m_models.calls.isEmpty());
     }
 
     void editingModes()
