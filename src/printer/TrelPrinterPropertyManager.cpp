@@ -1,5 +1,7 @@
 #include "printer/TrelPrinterPropertyManager.h"
 
+#include "scene/TrelRegularFile.h"
+
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
 #include "scene/TrelConstants.h"
@@ -170,10 +172,11 @@ void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userP
         return; // created afresh by checkUserPrinterProperty()
 
     QFile file(userPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QString why;
+    if (!trelOpenRegularFile(file, &why)) {
         // Unreadable is not corrupt: leave it alone and go on with the built-in set.
         noteError(QStringLiteral("%1: cannot be opened: %2")
-                      .arg(QDir::toNativeSeparators(userPath), file.errorString()));
+                      .arg(QDir::toNativeSeparators(userPath), why));
         return;
     }
     const QByteArray bytes = file.readAll();

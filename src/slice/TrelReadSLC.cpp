@@ -178,10 +178,9 @@ void TrelReadSLC::execute(const QString &path)
     m_result.sliceName = path;
     m_error.clear();
     QFile file(path);
-    const bool openable = !trelIsUnreadableKind(path);
-    if (!openable || !file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("%1: %2").arg(path, openable ? file.errorString()
-                                                              : trelNotRegularFileText().trimmed());
+    QString why;
+    if (!trelOpenRegularFile(file, &why)) {
+        m_error = QStringLiteral("%1: %2").arg(path, why);
         qWarning().noquote() << "TrelReadSLC:" << m_error;
         m_samplingTable.clear();
         m_volumeSum = 0.0;

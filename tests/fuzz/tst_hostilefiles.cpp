@@ -8,17 +8,22 @@
 #include "TrelReaderHarness.h"
 #include "TrelTestMain.h"
 #include "modelio/Trel3MFImporter.h"
+#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelOBJImporter.h"
 #include "modelio/TrelSTLImporter.h"
 #include "modelio/TrelSceneImporter.h"
+#include "printer/TrelPrinterFile.h"
 #include "slice/TrelParseTcode.h"
 #include "slice/TrelReadSLC.h"
 #include "slice/TrelSlicePackage.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -345,6 +350,8 @@ private slots:
     void knownFaults_data();
     void knownFaults();
     void nonRegularFilesAreRefused();
+    void specialFilesEveryReader_data();
+    void specialFilesEveryReader();
     void deepJobXmlIsRefused();
     void corpusThroughEveryReader();
 
@@ -437,9 +444,9 @@ void tst_HostileFiles::knownFaults_data()
                                      << true << QString() << qint64(-1);
     const QList<std::tuple<const char *, QByteArray, QString>> absurd{
         {"2^31-1 layers", hostilePackage(screen, hostileJob("2147483647", "100", "1"), "0.05"),
-         QStringLiteral("2147483647 layers are more than the 2")},
+         QStringLiteral("layer count 2147483647 is outside 0 to 2")},
         {"negative layers", hostilePackage(screen, hostileJob("-3", "100", "1"), "0.05"),
-         QStringLiteral("-3 layers")},
+         QStringLiteral("layer count -3 is outside 0 to 2")},
         {"time of -1 s", hostilePackage(screen, hostileJob("2", "-1", "1"), "0.05"),
          QStringLiteral("time -1 s is negative")},
         {"infinite volume", hostilePackage(screen, hostileJob("2", "100", "inf"), "0.05"),
@@ -534,6 +541,79 @@ void tst_HostileFiles::nonRegularFilesAreRefused()
     QCOMPARE(code, QStringLiteral("1001"));
     QVERIFY(package.errorString().contains(refusal));
     QVERIFY(timer.elapsed() < 1000);
+}
+
+void tst_HostileFiles::specialFilesEveryReader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("suffix");
+    const std::pair<const char *, const char *> readers[] = {{"project", "tprj"},
+                                                             {"model", "stl"},
+                                                             {"3MF model", "3mf"},
+                                                             {"profile exchange", "tcfg"},
+                                                             {"manufacturer exchange", "mcfg"},
+                                                             {"printer file", "xml"},
+                                                             {"slice package", "tslr"},
+                                                             {"SLC", "slc"}};
+    for (const char *kind : {"pipe", "folder", "device", "socket"})
+        for (const auto &[reader, suffix] : readers)
+            QTest::addRow("%s named .%s for the %s reader", kind, suffix, reader)
+                << QString::fromLatin1(kind) << QString::fromLatin1(reader)
+                << QString::fromLatin1(suffix);
+}
+
+// Whatever the name promises, a pipe, folder, device or socket is refused at once with
+// a message that names it; a pipe without writer would otherwise hold the reader in
+// open() for ever, and a device never ends.
+void tst_HostileFiles::specialFilesEveryReader()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reader);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("special.") + suffix);
+    QLocalServer socket;
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(qPrintable(path), 0600) == 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        QVERIFY2(socket.listen(path), qPrintable(socket.errorString()));
+
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    if (reader == QLatin1String("project")) {
+        TrelModelLoader loader;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("special")));
+        loader.loadScene(path);
+        message = loader.lastError();
+    } else if (reader == QLatin1String("model")) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("special")));
+        message = TrelSTLImporter().read(path).message;
+    } else if (reader == QLatin1String("3MF model")) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("special")));
+        message = Trel3MFImporter().read(path).message;
+    } else if (reader.endsWith(QLatin1String("exchange"))) {
+        QDomDocument doc;
+        message = TrelPrinterFile::readDocument(path, doc).message;
+    } else if (reader == QLatin1String("printer file")) {
+        message = TrelPrinterFile::readShared(path, [](const QDomDocument &) {}).message;
+    } else if (reader == QLatin1String("slice package")) {
+        TrelParseTcode package;
+        package.executeParse(path);
+        message = package.errorString();
+    } else {
+        TrelReadSLC slc;
+        slc.execute(path);
+        message = slc.errorString();
+    }
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(message.contains(QStringLiteral("is no regular file")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("special.") + suffix), qPrintable(message));
 }
 
 void tst_HostileFiles::deepJobXmlIsRefused()

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -63,6 +64,7 @@ private slots:
     void yesClosesOnceSaved();
     void failedSaveKeepsTheWindowAndAsksAgain();
     void plainHandOffOpensModels();
+    void missingHandedFileIsNotFound();
     void startArguments();
 
 private:
@@ -339,6 +341,26 @@ void tst_MainWindow::plainHandOffOpensModels()
     m_window->handleMessage(a + QLatin1Char('?') + b);
     QCOMPARE(raised.size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), before + 2, 20000);
+}
+
+void tst_MainWindow::missingHandedFileIsNotFound()
+{
+    makeWindow();
+    m_window->show();
+    TrelModelInstanceManager *manager = m_window->mainWidget()->getModelInstanceManager();
+    const QString a = TrelTest::dataPath(QStringLiteral("modelio/tetra_binary.stl"));
+    const QString missing = QDir::temp().filePath(QStringLiteral("no-such-model-4711.stl"));
+    const int before = manager->getAllInstanceEntryList().size();
+    m_window->setExecuteFlag(2);
+    m_window->handleMessage(missing + QLatin1Char('?') + a);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Error);
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("File not found: ") + QDir::toNativeSeparators(missing));
+    // The file that is there still opens, and nothing calls the missing one corrupt.
+    QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), before + 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(m_dialogs->messages.size(), 1);
 }
 
 void tst_MainWindow::startArguments()

@@ -12,6 +12,7 @@
 #include "scene/Singleton.h"
 #include "shell/TrelMainWindow.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QSettings>
@@ -55,6 +56,7 @@ private slots:
     void firstEmptyAnswerIsSilent();
     void noNetworkThenChecks();
     void noAddressNoCheck();
+    void askingWithoutServiceIsTold();
     void emptyTitleKeepsHeadline();
     void dialogCentredOverWindow_data();
     void dialogCentredOverWindow();
@@ -172,6 +174,19 @@ void tst_UpdateNotice::noAddressNoCheck()
     QTest::qWait(50);
     QVERIFY(m_server->requests.isEmpty());
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_UpdateNotice::askingWithoutServiceIsTold()
+{
+    makeWindow();
+    auto *entry = m_window->findChild<QAction *>(QStringLiteral("actionCheckForUpdates"));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(!m_window->softUpdate()->isRunning());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Info);
+    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No update service is set up."));
+    QVERIFY(m_server->requests.isEmpty());
 }
 
 void tst_UpdateNotice::emptyTitleKeepsHeadline()
