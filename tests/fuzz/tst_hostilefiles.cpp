@@ -291,7 +291,9 @@ QByteArray hostileDevice(const QByteArray &width, const QByteArray &height)
 
 // A 3MF whose model part really inflates about 400 to 1: a comment of noise in every
 // megabyte of blanks, deflated as it is written.
-QByteArray inflatingPart3mf(int megabytes)
+// A model part of megabytes that deflate about 400:1, and after it, stored as it is, a
+// padding entry of paddingMegabytes that do not compress.
+QByteArray inflatingPart3mf(int megabytes, int paddingMegabytes = 0)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
@@ -333,6 +335,22 @@ QByteArray inflatingPart3mf(int megabytes)
             }
             f.write("<resources/><build/></model>");
         });
+        if (paddingMegabytes > 0) {
+            QuaZipFile file(&archive);
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("Metadata/pad.bin")),
+                           nullptr, 0, 0, 0))
+                qFatal("cannot write zip entry");
+            QByteArray block(1 << 20, '\0');
+            quint32 seed = 777;
+            for (int m = 0; m < paddingMegabytes; ++m) {
+                for (char &c : block) {
+                    seed = seed * 1103515245u + 12345u;
+                    c = char(seed >> 24);
+                }
+                file.write(block);
+            }
+            file.close();
+        }
         archive.close();
     }
     return buffer.data();
@@ -419,6 +437,11 @@ void tst_HostileFiles::knownFaults_data()
     QTest::newRow("3MF part inflating 400:1 to 300 MB")
         << Reader::ThreeMf << inflatingPart3mf(300) << false
         << QStringLiteral("bytes an archive of") << qint64(-1);
+    // The padding would raise what the archive may inflate to past the part; the part's
+    // own compressed bytes decide.
+    QTest::newRow("3MF padded to a hundredth of its 300 MB part")
+        << Reader::ThreeMf << inflatingPart3mf(300, 3) << false
+        << QStringLiteral("compressed bytes may inflate to") << qint64(-1);
 
     const QString crossing = QStringLiteral("layer 1 at byte 296: its boundaries cross");
     QTest::newRow("SLC star of 1,000 points")

@@ -164,13 +164,22 @@ void tst_redirects::onlySameOrigin()
     QTest::qWait(100);
     QVERIFY(!m_origin->requests.isEmpty());
     QVERIFY(redirectCarriesSecret(m_origin->requests.first()));
+    // A client may send a request again on a fresh connection; what counts is where the
+    // requests went.
+    const auto moved = [](const QList<TrelTest::TlsTestServer::Request> &requests) {
+        QList<TrelTest::TlsTestServer::Request> found;
+        for (const auto &request : requests)
+            if (request.head.startsWith("POST /moved "))
+                found.append(request);
+        return found;
+    };
     if (target == QLatin1String("same")) {
         // The rule lets the service move its own pages, request and all.
-        QCOMPARE(m_origin->requests.size(), 2);
-        QVERIFY(m_origin->requests.at(1).head.startsWith("POST /moved "));
-        QVERIFY(redirectCarriesSecret(m_origin->requests.at(1)));
+        const auto followed = moved(m_origin->requests);
+        QVERIFY(!followed.isEmpty());
+        QVERIFY(redirectCarriesSecret(followed.first()));
     } else {
-        QCOMPARE(m_origin->requests.size(), 1);
+        QVERIFY(moved(m_origin->requests).isEmpty());
         QCOMPARE(m_other->requests.size(), 0);
     }
 }
