@@ -1,10 +1,9 @@
 #include "printer/TrelPrinterPropertyManager.h"
 
-#include "scene/TrelRegularFile.h"
-
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
 #include "scene/TrelConstants.h"
+#include "scene/TrelRegularFile.h"
 
 #include <QDebug>
 #include <QDir>

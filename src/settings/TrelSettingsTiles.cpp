@@ -1,10 +1,9 @@
 #include "settings/TrelSettingsTiles.h"
 
-#include "scene/TrelRegularFile.h"
-
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDirectory.h"
+#include "scene/TrelRegularFile.h"
 #include "widgets/TrelMessageBox.h"
 
 #include <QEvent>

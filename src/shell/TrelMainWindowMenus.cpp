@@ -9,6 +9,7 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
+#include "scene/TrelRegularFile.h"
 #include "shell/AboutUsUI.h"
 #include "shell/MeditChooseDialog.h"
 #include "shell/TrelHandOff.h"
@@ -663,6 +664,10 @@ void TrelMainWindow::handleMessage(const QString &message)
             QString text = m_messageTexts.value(note.text);
             if (note.text == TrelPrintRequest::FileMissing)
                 text = text + plan.printRequest + tr(" is not exist.");
+            else if (note.text == TrelPrintRequest::NotParsed
+                     && trelIsUnreadableKind(plan.printRequest))
+                text += QLatin1Char('\n') + QDir::toNativeSeparators(plan.printRequest)
+                        + trelNotRegularFileText();
             showMessage(note.kind == TrelPrintRequest::Error ? ErrorBox : WarningBox,
                         note.kind == TrelPrintRequest::Error ? tr("Error") : tr("Warning"), text);
         }

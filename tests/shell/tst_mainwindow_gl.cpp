@@ -26,6 +26,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 using TrelTestModels::cylinder;
@@ -65,6 +67,7 @@ private slots:
     void failedSaveKeepsTheWindowAndAsksAgain();
     void plainHandOffOpensModels();
     void missingHandedFileIsNotFound();
+    void printRequestPipeIsNamed();
     void startArguments();
 
 private:
@@ -361,6 +364,24 @@ void tst_MainWindow::missingHandedFileIsNotFound()
     QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), before + 1, 20000);
     QTest::qWait(100);
     QCOMPARE(m_dialogs->messages.size(), 1);
+}
+
+void tst_MainWindow::printRequestPipeIsNamed()
+{
+    makeWindow();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("job.printRequest"));
+    QVERIFY(::mkfifo(qPrintable(pipe), 0600) == 0);
+    m_window->setExecuteFlag(2);
+    QElapsedTimer timer;
+    timer.start();
+    m_window->handleMessage(pipe);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Error);
+    QVERIFY2(m_dialogs->messages.first().text.contains(QDir::toNativeSeparators(pipe)
+                                                       + QStringLiteral("  is no regular file")),
+             qPrintable(m_dialogs->messages.first().text));
 }
 
 void tst_MainWindow::startArguments()
