@@ -149,10 +149,10 @@ Result readShared(const QString &path, const std::function<void(const QDomDocume
     }
 
     QFile file(path);
-    QString why;
-    if (!trelOpenRegularFile(file, &why)) {
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
         files.remove(path);
-        return openFailure(path, why);
+        return openFailure(path, opened.message);
     }
     QByteArray bytes = file.readAll();
     const QDateTime readAt = QDateTime::currentDateTimeUtc();
@@ -207,9 +207,9 @@ Result readDocument(const QString &path, QDomDocument &doc)
     }
     // Not kept: most callers change the tree and save it, which drops it again.
     QFile file(path);
-    QString why;
-    if (!trelOpenRegularFile(file, &why))
-        return openFailure(path, why);
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened)
+        return openFailure(path, opened.message);
     return parseDocument(file.readAll(), path, doc);
 }
 

@@ -171,11 +171,11 @@ void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userP
         return; // created afresh by checkUserPrinterProperty()
 
     QFile file(userPath);
-    QString why;
-    if (!trelOpenRegularFile(file, &why)) {
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
         // Unreadable is not corrupt: leave it alone and go on with the built-in set.
         noteError(QStringLiteral("%1: cannot be opened: %2")
-                      .arg(QDir::toNativeSeparators(userPath), why));
+                      .arg(QDir::toNativeSeparators(userPath), opened.message));
         return;
     }
     const QByteArray bytes = file.readAll();

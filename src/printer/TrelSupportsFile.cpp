@@ -143,10 +143,10 @@ TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
     bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() <= 0;
     if (!fresh) {
         QFile file(path);
-        QString why;
-        if (!trelOpenRegularFile(file, &why)) {
+        const TrelOutcome opened = trelOpenRegularFile(file);
+        if (!opened) {
             const QString problem = QStringLiteral("%1: cannot be opened: %2")
-                                        .arg(QDir::toNativeSeparators(path), why);
+                                        .arg(QDir::toNativeSeparators(path), opened.message);
             qDebug().noquote() << "support parameters:" << problem;
             return TrelOutcome::failure(problem);
         }

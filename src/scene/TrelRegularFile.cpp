@@ -20,20 +20,16 @@ QString trelNotRegularFileText()
     return QStringLiteral("  is no regular file (a folder, pipe or device) and is not opened.");
 }
 
-bool trelOpenRegularFile(QFile &file, QString *why, QIODevice::OpenMode mode)
+TrelOutcome trelOpenRegularFile(QFile &file, QIODevice::OpenMode mode)
 {
     const QByteArray name = QFile::encodeName(file.fileName());
-    const auto fail = [why](const QString &reason) {
-        if (why)
-            *why = reason;
-        return false;
-    };
+    const auto fail = [](const QString &reason) { return TrelOutcome::failure(reason); };
     if (name.isEmpty())
         return fail(QStringLiteral("No file name."));
     // Built-in resources live in the program, never in a pipe or device.
     if (file.fileName().startsWith(QLatin1Char(':'))) {
         if (file.open(mode))
-            return true;
+            return TrelOutcome::success();
         return fail(file.errorString());
     }
     // O_NONBLOCK makes open() of a pipe without writer return at once; it is cleared
@@ -59,5 +55,5 @@ bool trelOpenRegularFile(QFile &file, QString *why, QIODevice::OpenMode mode)
         ::close(fd);
         return fail(file.errorString());
     }
-    return true;
+    return TrelOutcome::success();
 }

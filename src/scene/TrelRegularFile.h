@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QIODevice>
 #include <QString>
 
@@ -18,7 +20,6 @@ QString trelNotRegularFileText();
 
 // Opens file (its name set) for reading, but only when it is a regular file: the name is
 // opened without waiting and the opened file is looked at, so that a pipe put in place
-// after an earlier check cannot hold the caller either. On failure why, when given, holds
-// the reason (trelNotRegularFileText() for a special file, else the system's text).
-bool trelOpenRegularFile(QFile &file, QString *why = nullptr,
-                         QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// after an earlier check cannot hold the caller either. A failure's message is the reason
+// (trelNotRegularFileText() for a special file, else the system's text).
+TrelOutcome trelOpenRegularFile(QFile &file, QIODevice::OpenMode mode = QIODevice::ReadOnly);

@@ -224,9 +224,9 @@ void TrelParseTcode::executeParse(const QString &path)
         emit taskFailed(QStringLiteral("1001"));
         return;
     }
-    QString why;
-    if (!trelOpenRegularFile(file, &why)) {
-        failure(QStringLiteral("1001"), 0, why);
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
+        failure(QStringLiteral("1001"), 0, opened.message);
         emit taskFailed(QStringLiteral("1001"));
         return;
     }

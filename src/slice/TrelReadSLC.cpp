@@ -181,9 +181,9 @@ void TrelReadSLC::execute(const QString &path)
     m_result.sliceName = path;
     m_error.clear();
     QFile file(path);
-    QString why;
-    if (!trelOpenRegularFile(file, &why)) {
-        m_error = QStringLiteral("%1: %2").arg(path, why);
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
+        m_error = QStringLiteral("%1: %2").arg(path, opened.message);
         qWarning().noquote() << "TrelReadSLC:" << m_error;
         m_samplingTable.clear();
         m_volumeSum = 0.0;
