@@ -45,9 +45,11 @@ TrelMeshReadResult BaseImporter::read(const QString &path)
         return result;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!trelOpenRegularFile(file)) {
         TrelMeshReadResult result;
-        result.message = trelLoadingError(path, QStringLiteral("  cannot be opened."));
+        result.message = trelLoadingError(path, trelIsUnreadableKind(path)
+                                                    ? trelNotRegularFileText()
+                                                    : QStringLiteral("  cannot be opened."));
         m_lastError = result.message;
         qCritical().noquote() << result.message;
         return result;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QFileInfo>
+#include "scene/TrelRegularFile.h"
+
 #include <QString>
 
 // The one form of the failure texts of the model and project readers and writers:
@@ -15,17 +16,4 @@ inline QString trelLoadingError(const QString &file, const QString &what,
     const QString prefix = kind == TrelLoadingKind::Scene ? QStringLiteral("Loading scene Error:")
                                                           : QStringLiteral("Loading Error:");
     return prefix + file + what;
-}
-
-// A folder, pipe, socket or device named like a model file: opening a pipe for reading
-// waits for a writer for ever, so such a path is refused before it is opened.
-inline bool trelIsUnreadableKind(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !info.isFile();
-}
-
-inline QString trelNotRegularFileText()
-{
-    return QStringLiteral("  is no regular file (a folder, pipe or device) and is not opened.");
 }

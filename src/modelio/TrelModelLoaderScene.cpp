@@ -64,8 +64,11 @@ void TrelModelLoader::loadScene(QString sceneName)
 
     {
         QFile file(sceneName);
-        if (!file.open(QIODevice::ReadOnly)) {
-            failed(trelLoadingError(sceneName, QStringLiteral("  cannot be opened."),
+        if (!trelOpenRegularFile(file)) {
+            failed(trelLoadingError(sceneName,
+                                    trelIsUnreadableKind(sceneName)
+                                        ? trelNotRegularFileText()
+                                        : QStringLiteral("  cannot be opened."),
                                     TrelLoadingKind::Scene));
             return;
         }

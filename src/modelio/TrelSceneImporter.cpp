@@ -70,7 +70,7 @@ TrelSceneImporter::ReadResult TrelSceneImporter::readScene(const QString &path)
         return result;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!trelOpenRegularFile(file)) {
         ReadResult result;
         result.message
             = trelLoadingError(path, QStringLiteral("  cannot be opened by QuaZip::mdUnzip."));

@@ -255,6 +255,18 @@ QIODevice *TrelZipPackage::openCurrentEntry()
                       .arg(packed);
         return nullptr;
     }
+    // Measured by the entry's own compressed bytes as well: padding the archive with other
+    // entries must not buy one entry the time and memory of inflating and parsing more.
+    if (inflated > TrelReadBudget::inflatedBytesFor(packed)
+        && inflated <= TrelReadBudget::inflatedBytesFor(archiveBytes)) {
+        m_error = QStringLiteral("entry %1 declares %2 bytes, more than the %3 bytes its %4 "
+                                 "compressed bytes may inflate to")
+                      .arg(name)
+                      .arg(inflated)
+                      .arg(TrelReadBudget::inflatedBytesFor(packed))
+                      .arg(packed);
+        return nullptr;
+    }
     if (inflated > TrelReadBudget::inflatedBytesFor(archiveBytes)) {
         m_error = QStringLiteral("entry %1 declares %2 bytes, more than the %3 bytes an archive "
                                  "of %4 bytes may inflate to")

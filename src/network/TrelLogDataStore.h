@@ -4,9 +4,11 @@
 #include <QMetaType>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 
+class QSqlQuery;
 class QThread;
 
 // One print job's log, as stored and handed out for upload.
@@ -37,8 +39,17 @@ public:
     explicit TrelLogDB(const QString &connectionName, const QString &path = QString());
     ~TrelLogDB() override;
 
+    // The longest wait for a database another program holds.
+    static constexpr int BusyTimeoutMs = 500;
+
     static QString defaultPath();
     bool isOpen() const { return m_db.isOpen(); }
+    // Set when a database that could not be used (no SQLite file, or a print-log table of
+    // other columns) was renamed to "<name>-Copy" and a fresh one created: says so.
+    QString notice() const { return m_notice; }
+    QString setAsidePath() const { return m_setAsidePath; }
+    // What went wrong last (opening, a lock, a statement), in words; empty when nothing did.
+    QString lastError() const { return m_lastError; }
     QStringList pendingDeletions() const { return m_pendingDeletions; }
 
     bool createPrintLogTable();
@@ -57,8 +68,21 @@ signals:
     void postUploadingPrintInfoData(QJsonObject object);
 
 private:
+    enum Usability { Usable, Foreign, Locked };
+    Usability checkUsable();
+    bool setAsideAndRecreate();
+    void prepare(QSqlQuery &query, const QString &statement);
+    bool execLogged(QSqlQuery &query, const char *what);
+
+    QString m_path;
     QSqlDatabase m_db;
     QStringList m_pendingDeletions;
+    QString m_notice;
+    QString m_setAsidePath;
+    QString m_setAsideReason;
+    QString m_lastError;
+    bool m_prepareFailed = false;
+    QSqlError m_prepareError;
 };
 
 // Owns a TrelLogDB on a worker thread of its own and hands requests to it by signals.
@@ -74,6 +98,9 @@ public:
     bool updateDBSize();
     // Whether the database opened, asked on the worker thread.
     bool isOpen();
+    // The database object's notice and last error, asked on the worker thread.
+    QString notice();
+    QString lastError();
 
 signals:
     void needInsertPrintInfoToDb(PrintLogInfos info);

@@ -48,8 +48,10 @@ void TrelUploadingLogInfos::startRequest(const char *path, const QJsonObject &ob
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    TrelWebService::keepToOrigin(request);
     QNetworkReply *reply
         = m_manager->post(request, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    TrelWebService::guardRedirects(reply, url);
     TrelWebService::limitBody(reply);
     m_pending.insert(reply, kind);
     connect(reply, &QNetworkReply::finished, this, &TrelUploadingLogInfos::onFinished);

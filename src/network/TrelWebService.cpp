@@ -1,5 +1,7 @@
 #include "network/TrelWebService.h"
 
+#include "printer/TrelDownloadTool.h"
+
 #include <QDebug>
 #include <QDesktopServices>
 #include <QEventLoop>
@@ -54,6 +56,26 @@ bool openHttpsPage(const QUrl &url)
     return QDesktopServices::openUrl(url);
 }
 
+void keepToOrigin(QNetworkRequest &request)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(MaxRedirects);
+}
+
+void guardRedirects(QNetworkReply *reply, const QUrl &origin)
+{
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, origin](const QUrl &to) {
+        const QString refusal = TrelDownloadTool::redirectRefusal(origin, origin.resolved(to));
+        if (refusal.isEmpty()) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        qDebug().noquote() << refusal;
+        reply->abort();
+    });
+}
+
 void limitBody(QNetworkReply *reply)
 {
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
@@ -77,7 +99,10 @@ QByteArray waitForBody(const QNetworkRequest &request, bool post, const QByteArr
 {
     QNetworkAccessManager manager;
     QEventLoop loop;
-    QNetworkReply *reply = post ? manager.post(request, body) : manager.get(request);
+    QNetworkRequest guarded(request);
+    keepToOrigin(guarded);
+    QNetworkReply *reply = post ? manager.post(guarded, body) : manager.get(guarded);
+    guardRedirects(reply, request.url());
     limitBody(reply);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer timer;

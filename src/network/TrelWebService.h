@@ -46,6 +46,14 @@ bool isHttpsPage(const QUrl &url);
 // Opens url in the desktop's browser when isHttpsPage holds; false otherwise.
 bool openHttpsPage(const QUrl &url);
 
+// The one redirect rule of every service request: a redirect is followed only to the
+// scheme, host and port first asked (TrelDownloadTool::redirectRefusal), so that no token,
+// log or serial number is sent on to another origin. keepToOrigin prepares the request;
+// guardRedirects, connected before the reply can redirect, lets a redirect pass or aborts.
+inline constexpr int MaxRedirects = 5;
+void keepToOrigin(QNetworkRequest &request);
+void guardRedirects(QNetworkReply *reply, const QUrl &origin);
+
 // Aborts the reply once its body grows past MaxBodyBytes.
 void limitBody(QNetworkReply *reply);
 // Up to MaxBodyBytes of the finished reply's body; ok is false when there was more.

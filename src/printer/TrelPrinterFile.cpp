@@ -3,6 +3,7 @@
 #include "printer/TrelXmlDocument.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
+#include "scene/TrelRegularFile.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -51,10 +52,10 @@ QHash<QString, KeptFile> &keptFiles()
     return files;
 }
 
-Result openFailure(const QString &path, const QFile &file)
+Result openFailure(const QString &path, const QString &why)
 {
-    return Result::failure(QStringLiteral("%1: cannot be opened: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return Result::failure(
+        QStringLiteral("%1: cannot be opened: %2").arg(QDir::toNativeSeparators(path), why));
 }
 
 bool timesSettled(const QDateTime &modified, const QDateTime &readAt)
@@ -148,9 +149,10 @@ Result readShared(const QString &path, const std::function<void(const QDomDocume
     }
 
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
         files.remove(path);
-        return openFailure(path, file);
+        return openFailure(path, opened.message);
     }
     QByteArray bytes = file.readAll();
     const QDateTime readAt = QDateTime::currentDateTimeUtc();
@@ -205,8 +207,9 @@ Result readDocument(const QString &path, QDomDocument &doc)
     }
     // Not kept: most callers change the tree and save it, which drops it again.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return openFailure(path, file);
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened)
+        return openFailure(path, opened.message);
     return parseDocument(file.readAll(), path, doc);
 }
 

@@ -3,6 +3,7 @@
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
 #include "scene/TrelConstants.h"
+#include "scene/TrelRegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -170,10 +171,11 @@ void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userP
         return; // created afresh by checkUserPrinterProperty()
 
     QFile file(userPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
         // Unreadable is not corrupt: leave it alone and go on with the built-in set.
         noteError(QStringLiteral("%1: cannot be opened: %2")
-                      .arg(QDir::toNativeSeparators(userPath), file.errorString()));
+                      .arg(QDir::toNativeSeparators(userPath), opened.message));
         return;
     }
     const QByteArray bytes = file.readAll();

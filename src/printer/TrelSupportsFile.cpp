@@ -2,9 +2,11 @@
 // "Supports" element of a profile in the user printer file).
 
 #include "printer/TrelPrinterEntries.h"
+
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/TrelConstants.h"
+#include "scene/TrelRegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -141,9 +143,10 @@ TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
     bool fresh = !QFileInfo::exists(path) || QFileInfo(path).size() <= 0;
     if (!fresh) {
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const TrelOutcome opened = trelOpenRegularFile(file);
+        if (!opened) {
             const QString problem = QStringLiteral("%1: cannot be opened: %2")
-                                        .arg(QDir::toNativeSeparators(path), file.errorString());
+                                        .arg(QDir::toNativeSeparators(path), opened.message);
             qDebug().noquote() << "support parameters:" << problem;
             return TrelOutcome::failure(problem);
         }

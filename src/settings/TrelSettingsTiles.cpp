@@ -3,6 +3,7 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDirectory.h"
+#include "scene/TrelRegularFile.h"
 #include "widgets/TrelMessageBox.h"
 
 #include <QEvent>
@@ -69,8 +70,9 @@ QString profileLogoPath(const QString &storedLogo)
         return {};
     const QString userLogo = CROSS_OS_GetDirectoryFromLocationTag(QStringLiteral("SETTING_DIR"))
                              + QStringLiteral("/profile/") + logo;
+    // The image reader opens the name again: only a regular file is handed on.
     QFile file(userLogo);
-    return file.open(QIODevice::ReadOnly) ? userLogo : QStringLiteral(":/image/profile/") + logo;
+    return trelOpenRegularFile(file) ? userLogo : QStringLiteral(":/image/profile/") + logo;
 }
 
 QString shortenTileText(const QString &text, int n)

@@ -94,8 +94,12 @@ int main_impl(int argc, char *argv[])
     QTimer::singleShot(10, &window, &TrelMainWindow::onAppStartDelayExec);
     window.show();
     app.setActivationWindow(&window, true);
-    const QString settingsProblem
+    QString settingsProblem
         = Singleton<TrelPrinterPropertyManager>::getInstance()->settingsFolderProblem();
+    const QString writeProblem = TrelStartUp::settingsWriteProblem();
+    if (!writeProblem.isEmpty())
+        settingsProblem
+            += (settingsProblem.isEmpty() ? QString() : QStringLiteral("\n")) + writeProblem;
     if (!settingsProblem.isEmpty())
         QTimer::singleShot(0, &window, [settingsProblem] {
             TrelMessageBox::warning(nullptr, QPoint(), QObject::tr("Warning"), settingsProblem,

@@ -100,6 +100,9 @@ public slots:
     void addNewRecentOpenItem(QString path);
     void addOpenedFilesRecord(QList<QString> paths);
     void checkUpdate();
+    // "Check For Updates" and the About dialog's button: as checkUpdate, but says so when
+    // no update service is set up.
+    void checkUpdateOnRequest();
     void updateApp(const QString &url, const QString &version);
     void updateAppWithReleaseNote(const QString &url, const QString &title, const QString &version,
                                   const QString &msg);
@@ -163,6 +166,7 @@ private:
     QString m_strUpdateQuestionEnd;
     QString m_strVersionName;
     QString m_strLatestVersion;
+    QString m_strNoUpdateService;
 
     AboutUsUI *m_about = nullptr;
     TrelSoftUpdate *m_softUpdate = nullptr;

@@ -9,6 +9,7 @@
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelOperationMode.h"
+#include "scene/TrelRegularFile.h"
 #include "shell/AboutUsUI.h"
 #include "shell/MeditChooseDialog.h"
 #include "shell/TrelHandOff.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -290,8 +292,8 @@ void TrelMainWindow::menuMainBar()
     m_about = new AboutUsUI(this);
     m_upGradeInfo = new upGradeInfo(this);
     m_upGradeInfo->hide();
-    connect(update, &QAction::triggered, this, &TrelMainWindow::checkUpdate);
-    connect(m_about, &AboutUsUI::sig_updateSoftWare, this, &TrelMainWindow::checkUpdate);
+    connect(update, &QAction::triggered, this, &TrelMainWindow::checkUpdateOnRequest);
+    connect(m_about, &AboutUsUI::sig_updateSoftWare, this, &TrelMainWindow::checkUpdateOnRequest);
     connect(m_aboutAction, &QAction::triggered, this, [this] {
         showAbout();
         m_aboutAction->setChecked(false);
@@ -351,6 +353,7 @@ void TrelMainWindow::retranslateUi()
     m_strUpdateQuestionEnd = tr(") is available! \nWould you like to updrade now ?");
     m_strVersionName = tr("TREL Dental Version");
     m_strLatestVersion = tr(" is already the latest version, no need to update.");
+    m_strNoUpdateService = tr("No update service is set up.");
     // In the order of TrelPrintRequest::MessageText; the first is composed with the path.
     m_messageTexts = {tr("File:"),
                       tr("There was a problem parsing printRequest file."),
@@ -431,6 +434,17 @@ void TrelMainWindow::checkUpdate()
     m_softUpdate->setUpdateInfo(QStringLiteral("dental_v2"), QStringLiteral("mac"),
                                 QString::fromLatin1(Trel::VersionString).mid(8), QString());
     m_softUpdate->start(QThread::InheritPriority);
+}
+
+void TrelMainWindow::checkUpdateOnRequest()
+{
+    // The start-up check stays silent without a service; a user who asks is told why
+    // nothing comes.
+    if (m_softUpdate && !m_softUpdate->hasEndpoint()) {
+        TrelMessageBox::info(nullptr, QPoint(), m_strInfo, m_strNoUpdateService, m_strOk);
+        return;
+    }
+    checkUpdate();
 }
 
 void TrelMainWindow::updateApp(const QString &url, const QString &version)
@@ -650,6 +664,10 @@ void TrelMainWindow::handleMessage(const QString &message)
             QString text = m_messageTexts.value(note.text);
             if (note.text == TrelPrintRequest::FileMissing)
                 text = text + plan.printRequest + tr(" is not exist.");
+            else if (note.text == TrelPrintRequest::NotParsed
+                     && trelIsUnreadableKind(plan.printRequest))
+                text += QLatin1Char('\n') + QDir::toNativeSeparators(plan.printRequest)
+                        + trelNotRegularFileText();
             showMessage(note.kind == TrelPrintRequest::Error ? ErrorBox : WarningBox,
                         note.kind == TrelPrintRequest::Error ? tr("Error") : tr("Warning"), text);
         }
@@ -668,6 +686,18 @@ void TrelMainWindow::handleMessage(const QString &message)
             m_keepOriginalCoordinates = chooser.keepOriginalCoordinates();
             keepCoordinates = m_keepOriginalCoordinates;
             paths = chooser.chosenPaths();
+        }
+    }
+
+    // A name that points nowhere is not a corrupt file: it is told as missing, and the
+    // others still open.
+    for (auto it = paths.begin(); it != paths.end();) {
+        if (!it->isEmpty() && !QFileInfo::exists(*it)) {
+            showMessage(ErrorBox, tr("Error"),
+                        tr("File not found: %1").arg(QDir::toNativeSeparators(*it)));
+            it = paths.erase(it);
+        } else {
+            ++it;
         }
     }
 

@@ -38,7 +38,7 @@ TrelPrintRequest TrelPrintRequest::read(const QString &path)
         request.messages.append({Error, NotParsed});
         return request;
     }
-    if (!file.open(QIODevice::ReadOnly))
+    if (!trelOpenRegularFile(file))
         return request;
     return readBytes(file.readAll());
 }

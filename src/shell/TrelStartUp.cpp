@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSettings>
 
 #include <cstdlib>
 
@@ -112,6 +113,17 @@ QString makeStoredPrinterTypeCurrent(const QString &storedType)
                                      ->getFirstPrinterPropertyFromDefaultMemory(QString())
                                      .printerType.type);
     return types->getPrinterType();
+}
+
+QString settingsWriteProblem()
+{
+    QSettings settings;
+    settings.sync();
+    if (settings.isWritable() && settings.status() == QSettings::NoError)
+        return QString();
+    return QStringLiteral("The settings cannot be saved to %1; changes made now are lost when "
+                          "the program ends.")
+        .arg(QDir::toNativeSeparators(settings.fileName()));
 }
 
 } // namespace TrelStartUp

@@ -41,6 +41,10 @@ QString shownWindowTitle(const QString &title, bool modified);
 // or to the first built-in type, so that a type is always current. Returns it.
 QString makeStoredPrinterTypeCurrent(const QString &storedType);
 
+// Why the settings cannot be saved (their file named), or empty: settings are written
+// behind the scenes, so without this every change of this session is lost in silence.
+QString settingsWriteProblem();
+
 } // namespace TrelStartUp
 
 // The whole start sequence; the process's exit code.

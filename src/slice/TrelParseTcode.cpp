@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 // Debug lines (the whole job text among them) only when asked for.
 Q_LOGGING_CATEGORY(lcSliceRead, "trel.slice.read", QtInfoMsg)
@@ -193,6 +194,7 @@ void TrelParseTcode::clearResults()
     m_images.clear();
     m_layerOffsets.clear();
     m_jobInfo = JobInfo();
+    m_unreadableJobValue.clear();
     m_printerProperty = TrelPrinterProperty();
     m_layerInfos = QSharedPointer<QList<LayerInfo>>::create();
     m_readPrinterType.clear();
@@ -222,8 +224,9 @@ void TrelParseTcode::executeParse(const QString &path)
         emit taskFailed(QStringLiteral("1001"));
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure(QStringLiteral("1001"), 0, file.errorString());
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
+        failure(QStringLiteral("1001"), 0, opened.message);
         emit taskFailed(QStringLiteral("1001"));
         return;
     }
@@ -317,13 +320,19 @@ QString TrelParseTcode::checkJobValues()
     const JobInfo &job = m_jobInfo;
     const qint64 held = std::min<qint64>(m_gcodeLayers, m_layerOffsets.size());
     // No layers at all is the page's own "no layers" warning.
+    if (!m_unreadableJobValue.isEmpty())
+        return refuse(QStringLiteral("the job's %1 is not a whole number of seconds from 0 to %2")
+                          .arg(m_unreadableJobValue)
+                          .arg(std::numeric_limits<int>::max()));
+    // The message says what the value is and what is allowed.
     if (job.layers < 0 || (job.layers > 0 && job.layers > held))
-        return refuse(QStringLiteral("the job's %1 layers are more than the %2 the G-code and "
-                                     "the layer images hold")
+        return refuse(QStringLiteral("the job's layer count %1 is outside 0 to %2, the layers the "
+                                     "G-code and the layer images hold")
                           .arg(job.layers)
                           .arg(held));
     if (job.time < 0)
-        return refuse(QStringLiteral("the job's time %1 s is negative").arg(job.time));
+        return refuse(QStringLiteral("the job's time %1 s is negative; 0 s or more is allowed")
+                          .arg(job.time));
     for (const auto &[name, value] :
          {std::pair{"volume", job.volume}, {"price", job.price}, {"weight", job.weight}}) {
         const QString code = measure(name, double(value));

@@ -147,6 +147,9 @@ private:
     QString m_unzipDir;
     TrelPrinterProperty m_printerProperty;
     JobInfo m_jobInfo;
+    // A time that is no whole number of seconds (such as "1e300"), as written; it would
+    // otherwise read as 0.
+    QString m_unreadableJobValue;
     std::atomic_bool m_cancelRequested{false};
 
     std::unique_ptr<TrelDefaltProgressHandler> m_progress;

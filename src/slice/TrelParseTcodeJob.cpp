@@ -130,9 +130,12 @@ bool TrelParseTcode::parseValueFromJob(const QDomElement &job)
             m_jobInfo.previewImage = text;
         else if (name == QLatin1String(LAYERS))
             m_jobInfo.layers = text.toInt();
-        else if (name == QLatin1String(TIME))
-            m_jobInfo.time = text.toInt();
-        else if (name == QLatin1String(VOLUMN))
+        else if (name == QLatin1String(TIME)) {
+            bool whole = false;
+            m_jobInfo.time = text.trimmed().toInt(&whole);
+            if (!whole && !text.trimmed().isEmpty())
+                m_unreadableJobValue = QStringLiteral("time \"%1\"").arg(text.trimmed().left(40));
+        } else if (name == QLatin1String(VOLUMN))
             m_jobInfo.volume = text.toFloat();
         else if (name == QLatin1String(PRICE))
             m_jobInfo.price = text.toFloat();

@@ -40,6 +40,9 @@ constexpr qint64 maximumLayerRecords = 100000;
 // small, since every crossing becomes a vertex of its work.
 constexpr qsizetype largestCrossingLayer = 1024;
 constexpr qint64 maximumCrossings = 10000;
+// The tessellator's cost grows with the crossings it resolves; summed over the file they
+// keep a file of many layers just under the layer limit from taking minutes.
+constexpr qint64 maximumFileCrossings = 50000;
 
 // Crossings of the layer's edges, counted up to limit + 1.
 qint64 countCrossings(const QList<QPolygonF> &polygons, qint64 limit)
@@ -178,10 +181,9 @@ void TrelReadSLC::execute(const QString &path)
     m_result.sliceName = path;
     m_error.clear();
     QFile file(path);
-    const bool openable = !trelIsUnreadableKind(path);
-    if (!openable || !file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("%1: %2").arg(path, openable ? file.errorString()
-                                                              : trelNotRegularFileText().trimmed());
+    const TrelOutcome opened = trelOpenRegularFile(file);
+    if (!opened) {
+        m_error = QStringLiteral("%1: %2").arg(path, opened.message);
         qWarning().noquote() << "TrelReadSLC:" << m_error;
         m_samplingTable.clear();
         m_volumeSum = 0.0;
@@ -258,6 +260,7 @@ bool TrelReadSLC::readDevice(QIODevice &device)
         float last = 0.0f;
         int k = 0;
         qint64 records = 0;
+        qint64 crossingsSpent = 0;
         float previousZ = -std::numeric_limits<float>::infinity();
         for (;;) {
             if (isCanceled())
@@ -368,14 +371,25 @@ bool TrelReadSLC::readDevice(QIODevice &device)
             } else {
                 // Boundaries that touch or cross: the general tessellator, while the
                 // crossings it would turn into vertices stay few.
-                if (layerPoints > largestCrossingLayer
-                    || countCrossings(polygons, maximumCrossings) > maximumCrossings)
+                const qint64 crossings = layerPoints > largestCrossingLayer
+                                             ? maximumCrossings + 1
+                                             : countCrossings(polygons, maximumCrossings);
+                if (crossings > maximumCrossings)
                     throw ReadFailure{
                         QStringLiteral("layer %1 at byte %2: its boundaries cross one another "
                                        "too often to be drawn (%3 points)")
                             .arg(records)
                             .arg(recordAt)
                             .arg(layerPoints)};
+                crossingsSpent += crossings;
+                if (crossingsSpent > maximumFileCrossings)
+                    throw ReadFailure{
+                        QStringLiteral("layer %1 at byte %2: the layers' boundaries cross one "
+                                       "another more than %3 times in all, too often to be "
+                                       "drawn")
+                            .arg(records)
+                            .arg(recordAt)
+                            .arg(maximumFileCrossings)};
                 QList<QSharedPointer<QList<uint32_t>>> indexLoops;
                 for (const std::vector<uint32_t> &loop : loops)
                     indexLoops.append(

@@ -8,17 +8,22 @@
 #include "TrelReaderHarness.h"
 #include "TrelTestMain.h"
 #include "modelio/Trel3MFImporter.h"
+#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelOBJImporter.h"
 #include "modelio/TrelSTLImporter.h"
 #include "modelio/TrelSceneImporter.h"
+#include "printer/TrelPrinterFile.h"
 #include "slice/TrelParseTcode.h"
 #include "slice/TrelReadSLC.h"
 #include "slice/TrelSlicePackage.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -286,7 +291,9 @@ QByteArray hostileDevice(const QByteArray &width, const QByteArray &height)
 
 // A 3MF whose model part really inflates about 400 to 1: a comment of noise in every
 // megabyte of blanks, deflated as it is written.
-QByteArray inflatingPart3mf(int megabytes)
+// A model part of megabytes that deflate about 400:1, and after it, stored as it is, a
+// padding entry of paddingMegabytes that do not compress.
+QByteArray inflatingPart3mf(int megabytes, int paddingMegabytes = 0)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
@@ -328,6 +335,22 @@ QByteArray inflatingPart3mf(int megabytes)
             }
             f.write("<resources/><build/></model>");
         });
+        if (paddingMegabytes > 0) {
+            QuaZipFile file(&archive);
+            if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QStringLiteral("Metadata/pad.bin")),
+                           nullptr, 0, 0, 0))
+                qFatal("cannot write zip entry");
+            QByteArray block(1 << 20, '\0');
+            quint32 seed = 777;
+            for (int m = 0; m < paddingMegabytes; ++m) {
+                for (char &c : block) {
+                    seed = seed * 1103515245u + 12345u;
+                    c = char(seed >> 24);
+                }
+                file.write(block);
+            }
+            file.close();
+        }
         archive.close();
     }
     return buffer.data();
@@ -345,6 +368,8 @@ private slots:
     void knownFaults_data();
     void knownFaults();
     void nonRegularFilesAreRefused();
+    void specialFilesEveryReader_data();
+    void specialFilesEveryReader();
     void deepJobXmlIsRefused();
     void corpusThroughEveryReader();
 
@@ -412,6 +437,11 @@ void tst_HostileFiles::knownFaults_data()
     QTest::newRow("3MF part inflating 400:1 to 300 MB")
         << Reader::ThreeMf << inflatingPart3mf(300) << false
         << QStringLiteral("bytes an archive of") << qint64(-1);
+    // The padding would raise what the archive may inflate to past the part; the part's
+    // own compressed bytes decide.
+    QTest::newRow("3MF padded to a hundredth of its 300 MB part")
+        << Reader::ThreeMf << inflatingPart3mf(300, 3) << false
+        << QStringLiteral("compressed bytes may inflate to") << qint64(-1);
 
     const QString crossing = QStringLiteral("layer 1 at byte 296: its boundaries cross");
     QTest::newRow("SLC star of 1,000 points")
@@ -437,9 +467,9 @@ void tst_HostileFiles::knownFaults_data()
                                      << true << QString() << qint64(-1);
     const QList<std::tuple<const char *, QByteArray, QString>> absurd{
         {"2^31-1 layers", hostilePackage(screen, hostileJob("2147483647", "100", "1"), "0.05"),
-         QStringLiteral("2147483647 layers are more than the 2")},
+         QStringLiteral("layer count 2147483647 is outside 0 to 2")},
         {"negative layers", hostilePackage(screen, hostileJob("-3", "100", "1"), "0.05"),
-         QStringLiteral("-3 layers")},
+         QStringLiteral("layer count -3 is outside 0 to 2")},
         {"time of -1 s", hostilePackage(screen, hostileJob("2", "-1", "1"), "0.05"),
          QStringLiteral("time -1 s is negative")},
         {"infinite volume", hostilePackage(screen, hostileJob("2", "100", "inf"), "0.05"),
@@ -534,6 +564,79 @@ void tst_HostileFiles::nonRegularFilesAreRefused()
     QCOMPARE(code, QStringLiteral("1001"));
     QVERIFY(package.errorString().contains(refusal));
     QVERIFY(timer.elapsed() < 1000);
+}
+
+void tst_HostileFiles::specialFilesEveryReader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("suffix");
+    const std::pair<const char *, const char *> readers[] = {{"project", "tprj"},
+                                                             {"model", "stl"},
+                                                             {"3MF model", "3mf"},
+                                                             {"profile exchange", "tcfg"},
+                                                             {"manufacturer exchange", "mcfg"},
+                                                             {"printer file", "xml"},
+                                                             {"slice package", "tslr"},
+                                                             {"SLC", "slc"}};
+    for (const char *kind : {"pipe", "folder", "device", "socket"})
+        for (const auto &[reader, suffix] : readers)
+            QTest::addRow("%s named .%s for the %s reader", kind, suffix, reader)
+                << QString::fromLatin1(kind) << QString::fromLatin1(reader)
+                << QString::fromLatin1(suffix);
+}
+
+// Whatever the name promises, a pipe, folder, device or socket is refused at once with
+// a message that names it; a pipe without writer would otherwise hold the reader in
+// open() for ever, and a device never ends.
+void tst_HostileFiles::specialFilesEveryReader()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reader);
+    QFETCH(QString, suffix);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("special.") + suffix);
+    QLocalServer socket;
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(qPrintable(path), 0600) == 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == QLatin1String("device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        QVERIFY2(socket.listen(path), qPrintable(socket.errorString()));
+
+    QElapsedTimer timer;
+    timer.start();
+    QString message;
+    if (reader == QLatin1String("project")) {
+        TrelModelLoader loader;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("special")));
+        loader.loadScene(path);
+        message = loader.lastError();
+    } else if (reader == QLatin1String("model")) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("special")));
+        message = TrelSTLImporter().read(path).message;
+    } else if (reader == QLatin1String("3MF model")) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("special")));
+        message = Trel3MFImporter().read(path).message;
+    } else if (reader.endsWith(QLatin1String("exchange"))) {
+        QDomDocument doc;
+        message = TrelPrinterFile::readDocument(path, doc).message;
+    } else if (reader == QLatin1String("printer file")) {
+        message = TrelPrinterFile::readShared(path, [](const QDomDocument &) {}).message;
+    } else if (reader == QLatin1String("slice package")) {
+        TrelParseTcode package;
+        package.executeParse(path);
+        message = package.errorString();
+    } else {
+        TrelReadSLC slc;
+        slc.execute(path);
+        message = slc.errorString();
+    }
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(message.contains(QStringLiteral("is no regular file")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("special.") + suffix), qPrintable(message));
 }
 
 void tst_HostileFiles::deepJobXmlIsRefused()

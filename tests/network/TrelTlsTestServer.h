@@ -42,6 +42,8 @@ public:
     int status = 200;
     QByteArray body;
     int delayMs = 0;
+    // Paths answered with "307 Temporary Redirect" to the given address instead.
+    QHash<QByteArray, QByteArray> redirects;
     QList<Request> requests;
 
     TlsTestServer()
@@ -104,7 +106,7 @@ private:
         QFile extensions(m_dir.filePath(QStringLiteral("server.ext")));
         if (!extensions.open(QIODevice::WriteOnly))
             return false;
-        extensions.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+        extensions.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
         extensions.close();
         if (!run(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
                  + QStringList{QStringLiteral("-keyout"), QStringLiteral("ca.key"),
@@ -159,9 +161,15 @@ private:
         request.body = buffer.mid(end + 4, length);
         m_buffers.remove(socket);
         requests.append(request);
-        const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status)
-                                  + " Answer\r\nContent-Type: application/json\r\nContent-Length: "
-                                  + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        const QByteArray path = request.head.left(request.head.indexOf('\r')).split(' ').value(1);
+        QByteArray answer;
+        if (redirects.contains(path))
+            answer = "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirects.value(path)
+                     + "\r\nContent-Length: 0\r\n\r\n";
+        else
+            answer = "HTTP/1.1 " + QByteArray::number(status)
+                     + " Answer\r\nContent-Type: application/json\r\nContent-Length: "
+                     + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         QPointer<QSslSocket> guard(socket);
         QTimer::singleShot(delayMs, socket, [guard, answer] {
             if (guard)

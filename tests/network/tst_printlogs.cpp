@@ -7,11 +7,13 @@
 #include "TrelTestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +55,9 @@ private slots:
     void handOutTwiceDeleteOnce();
     void managerOnWorkerThread();
     void unwritableFolderShows();
+    void unusableFileSetAside_data();
+    void unusableFileSetAside();
+    void lockedFileFailsFast();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -219,6 +224,109 @@ void tst_printlogs::unwritableFolderShows()
     PrintLogInfos stored;
     QVERIFY(!db.searchPrintLogDataByLogId(info.taskId, stored));
     QVERIFY(!db.insertPrintLogData(info));
+}
+
+void tst_printlogs::unusableFileSetAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "text"
+                                    << "not a database";
+    QTest::newRow("zeros") << "zeros"
+                           << "not a database";
+    QTest::newRow("foreign print-log table") << "foreign"
+                                             << "other columns";
+}
+
+void tst_printlogs::unusableFileSetAside()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QByteArray original;
+    if (kind == QLatin1String("foreign")) {
+        // Another program's database that happens to use the table's name.
+        {
+            QSqlDatabase other
+                = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            other.setDatabaseName(m_path);
+            QVERIFY(other.open());
+            QSqlQuery query(other);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE PrintLogInfos (A TEXT, B TEXT)")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO PrintLogInfos VALUES ('x', 'y')")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    } else {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kind == QLatin1String("zeros")
+                       ? QByteArray(4096, '\0')
+                       : QByteArray("these are not print logs\n").repeated(200));
+    }
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        original = file.readAll();
+    }
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("The print-log database .* set aside")));
+    TrelLogDB db(QStringLiteral("printlogs-aside"), m_path);
+    QVERIFY(db.isOpen());
+    QVERIFY2(db.notice().contains(reason), qPrintable(db.notice()));
+    QVERIFY(db.notice().contains(QStringLiteral("PrintLogs-Copy.db")));
+    QVERIFY(db.lastError().isEmpty());
+    QCOMPARE(QFileInfo(db.setAsidePath()).fileName(), QStringLiteral("PrintLogs-Copy.db"));
+    QFile kept(db.setAsidePath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), original);
+
+    // The fresh database keeps the logs that come after.
+    PrintLogInfos stored;
+    db.needInsertPrintInfoToDb(printLog(QStringLiteral("job-a"), 0));
+    QVERIFY(db.searchPrintLogDataByLogId(QStringLiteral("job-a"), stored));
+    QCOMPARE(stored.volumn, 12.5);
+}
+
+void tst_printlogs::lockedFileFailsFast()
+{
+    {
+        TrelLogDB first(QStringLiteral("printlogs-made"), m_path);
+        first.needInsertPrintInfoToDb(printLog(QStringLiteral("job-1"), 0));
+    }
+    // Another program holds the file for writing.
+    QSqlDatabase holder
+        = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+    holder.setDatabaseName(m_path);
+    QVERIFY(holder.open());
+    QSqlQuery hold(holder);
+    QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*locked.*")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*locked.*")));
+    QElapsedTimer clock;
+    clock.start();
+    {
+        TrelLogDB db(QStringLiteral("printlogs-locked"), m_path);
+        QVERIFY2(db.lastError().contains(QStringLiteral("locked by another program")),
+                 qPrintable(db.lastError()));
+        PrintLogInfos info = printLog(QStringLiteral("job-2"), 0);
+        QVERIFY(!db.insertPrintLogData(info));
+        QVERIFY2(db.lastError().contains(QStringLiteral("insert failed")),
+                 qPrintable(db.lastError()));
+        QVERIFY(db.lastError().contains(QStringLiteral("locked")));
+    }
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // A file in use is nobody's to set aside.
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("PrintLogs-Copy.db"))));
+
+    QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+    hold = QSqlQuery();
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    TrelLogDB again(QStringLiteral("printlogs-again"), m_path);
+    PrintLogInfos stored;
+    QVERIFY(again.searchPrintLogDataByLogId(QStringLiteral("job-1"), stored));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_printlogs)

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
@@ -38,6 +39,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +83,8 @@ private slots:
     void failedSaveKeepsTheWindowAndAsksAgain();
     void plainHandOffOpensModels();
     void fourArchesOnTheCommandLineLandApart();
+    void missingHandedFileIsNotFound();
+    void printRequestPipeIsNamed();
     void startArguments();
 
 private:
@@ -559,6 +564,44 @@ void tst_MainWindow::fourArchesOnTheCommandLineLandApart()
         manager->removeinstanceList(models);
         m_window.reset();
     }
+}
+
+void tst_MainWindow::missingHandedFileIsNotFound()
+{
+    makeWindow();
+    m_window->show();
+    TrelModelInstanceManager *manager = m_window->mainWidget()->getModelInstanceManager();
+    const QString a = TrelTest::dataPath(QStringLiteral("modelio/tetra_binary.stl"));
+    const QString missing = QDir::temp().filePath(QStringLiteral("no-such-model-4711.stl"));
+    const int before = manager->getAllInstanceEntryList().size();
+    m_window->setExecuteFlag(2);
+    m_window->handleMessage(missing + QLatin1Char('?') + a);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Error);
+    QCOMPARE(m_dialogs->messages.first().text,
+             QStringLiteral("File not found: ") + QDir::toNativeSeparators(missing));
+    // The file that is there still opens, and nothing calls the missing one corrupt.
+    QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstanceEntryList().size(), before + 1, 20000);
+    QTest::qWait(100);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+}
+
+void tst_MainWindow::printRequestPipeIsNamed()
+{
+    makeWindow();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("job.printRequest"));
+    QVERIFY(::mkfifo(qPrintable(pipe), 0600) == 0);
+    m_window->setExecuteFlag(2);
+    QElapsedTimer timer;
+    timer.start();
+    m_window->handleMessage(pipe);
+    QVERIFY(timer.elapsed() < 1000);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Error);
+    QVERIFY2(m_dialogs->messages.first().text.contains(QDir::toNativeSeparators(pipe)
+                                                       + QStringLiteral("  is no regular file")),
+             qPrintable(m_dialogs->messages.first().text));
 }
 
 void tst_MainWindow::startArguments()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void windowReopensWhereItWasLeft();
     void storedPrinterType_data();
     void storedPrinterType();
+    void settingsThatCannotBeSavedAreTold();
 };
 
 void tst_StartUp::debugLinesQuietWarningsKept()
@@ -162,6 +164,21 @@ void tst_StartUp::storedPrinterType()
     Singleton<TrelPrinterTypeMgr>::resetForTest();
     QCOMPARE(TrelStartUp::makeStoredPrinterTypeCurrent(stored), current);
     QCOMPARE(TrelPrinterTypeMgr::getInstance()->getPrinterType(), current);
+}
+
+void tst_StartUp::settingsThatCannotBeSavedAreTold()
+{
+    const QString file = QSettings().fileName();
+    QVERIFY(TrelStartUp::settingsWriteProblem().isEmpty());
+    // A folder where the settings file should be: nothing can be written there, not even
+    // by an administrator.
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    const QString problem = TrelStartUp::settingsWriteProblem();
+    QVERIFY(QDir(file).removeRecursively());
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(file)), qPrintable(problem));
+    QVERIFY(problem.contains(QStringLiteral("cannot be saved")));
+    QVERIFY(TrelStartUp::settingsWriteProblem().isEmpty());
 }
 
 TREL_TEST_GUILESS_MAIN(tst_StartUp)

@@ -12,12 +12,17 @@
 #include "scene/Singleton.h"
 #include "shell/TrelMainWindow.h"
 
+#include <QAction>
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextEdit>
 
 #include <memory>
 
@@ -55,6 +60,9 @@ private slots:
     void firstEmptyAnswerIsSilent();
     void noNetworkThenChecks();
     void noAddressNoCheck();
+    void askingWithoutServiceIsTold();
+    void hostileAnswerShownPlainAndBounded_data();
+    void hostileAnswerShownPlainAndBounded();
     void emptyTitleKeepsHeadline();
     void dialogCentredOverWindow_data();
     void dialogCentredOverWindow();
@@ -174,6 +182,19 @@ void tst_UpdateNotice::noAddressNoCheck()
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
+void tst_UpdateNotice::askingWithoutServiceIsTold()
+{
+    makeWindow();
+    auto *entry = m_window->findChild<QAction *>(QStringLiteral("actionCheckForUpdates"));
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(!m_window->softUpdate()->isRunning());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().kind, TrelMessageRequest::Info);
+    QCOMPARE(m_dialogs->messages.first().text, QStringLiteral("No update service is set up."));
+    QVERIFY(m_server->requests.isEmpty());
+}
+
 void tst_UpdateNotice::emptyTitleKeepsHeadline()
 {
     m_server->body
@@ -190,6 +211,47 @@ void tst_UpdateNotice::emptyTitleKeepsHeadline()
     QCOMPARE(dialog->form()->label->text(),
              QStringLiteral("A newer version is available. Would you like you update now?"));
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_UpdateNotice::hostileAnswerShownPlainAndBounded_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("msg");
+    QTest::newRow("images of a device and a local file") << "<img src=/etc/passwd>"
+                                                         << "<img src=/dev/zero><b>notes</b>";
+    QTest::newRow("900 KB of one word") << "Trel 9" << QString(900 * 1024, QLatin1Char('w'));
+}
+
+// What a server answers reaches the dialog as plain text, cut to its bounds, without
+// reading a file or holding the window.
+void tst_UpdateNotice::hostileAnswerShownPlainAndBounded()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, msg);
+    QJsonObject data{{QStringLiteral("url"), QStringLiteral("https://example.com/Trel.dmg")},
+                     {QStringLiteral("title"), title},
+                     {QStringLiteral("version"), title},
+                     {QStringLiteral("msg"), msg}};
+    m_server->body
+        = QJsonDocument(QJsonObject{{QStringLiteral("code"), 200}, {QStringLiteral("data"), data}})
+              .toJson(QJsonDocument::Compact);
+    QSettings().setValue(QStringLiteral("Deployment/UpdateServiceAddress"),
+                         m_server->url(QString()));
+    makeWindow();
+    m_window->show();
+    QElapsedTimer clock;
+    clock.start();
+    upGradeInfo *dialog = m_window->upgradeDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 10000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(dialog->form()->title_label->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog->form()->title_label->text(), title);
+    QCOMPARE(dialog->form()->label->text(), title);
+    const QString notes = dialog->form()->textEdit->toPlainText();
+    QVERIFY(notes.startsWith(msg.left(upGradeInfo::MaximumNotesLength)));
+    QVERIFY(notes.size() <= upGradeInfo::MaximumNotesLength + 200);
+    QVERIFY(!dialog->form()->textEdit->toHtml().contains(QLatin1String("<img")));
 }
 
 void tst_UpdateNotice::dialogCentredOverWindow_data()

@@ -252,6 +252,8 @@ private slots:
 
     void jobValues_data();
     void jobValues();
+    void jobValuesRefused_data();
+    void jobValuesRefused();
     void profileRules();
     void gcodeLayers();
 
@@ -841,6 +843,41 @@ void tst_ParseTcode::jobValues()
     QCOMPARE(reader.getJobInfo().time, time);
     QCOMPARE(reader.getJobInfo().volume, volume);
     QCOMPARE(reader.getJobInfo().name, name);
+}
+
+void tst_ParseTcode::jobValuesRefused_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("negative layers") << QStringLiteral("<Job><layers>-2</layers></Job>")
+                                     << QStringLiteral("layer count -2 is outside 0 to 2");
+    QTest::newRow("more layers than held") << QStringLiteral("<Job><layers>9</layers></Job>")
+                                           << QStringLiteral("layer count 9 is outside 0 to 2");
+    QTest::newRow("time beyond any number")
+        << QStringLiteral("<Job><layers>2</layers><time>1e300</time></Job>")
+        << QStringLiteral("time \"1e300\" is not a whole number of seconds");
+    QTest::newRow("time not a number")
+        << QStringLiteral("<Job><layers>2</layers><time>inf</time></Job>")
+        << QStringLiteral("time \"inf\" is not a whole number");
+    QTest::newRow("negative time")
+        << QStringLiteral("<Job><layers>2</layers><time>-5</time></Job>")
+        << QStringLiteral("time -5 s is negative; 0 s or more is allowed");
+}
+
+void tst_ParseTcode::jobValuesRefused()
+{
+    QFETCH(QString, job);
+    QFETCH(QString, says);
+    const QByteArray png = encodePng(layerImage(1));
+    const QByteArray bytes
+        = package(jobXml(job), layerCommands(2), {{0, png}, {256, png}, {512, png}});
+    TrelParseTcode reader;
+    ParseSpies spies(reader);
+    reader.executeParse(writeFile(QStringLiteral("values.tslr"), bytes));
+    QCOMPARE(spies.finished.count(), 0);
+    QCOMPARE(spies.failed.count(), 1);
+    QCOMPARE(spies.failed.at(0).at(0).toString(), QStringLiteral("3005"));
+    QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
 }
 
 void tst_ParseTcode::profileRules()

@@ -62,6 +62,8 @@ private slots:
     void brokenFilesFail();
     void refusedWithTheReason_data();
     void refusedWithTheReason();
+    void crossingWorkIsBounded_data();
+    void crossingWorkIsBounded();
     void touchingBoundariesAreDrawn();
     void cancelReachesALargeLayer();
     void exactlyOneEndSignal();
@@ -358,6 +360,46 @@ void tst_ReadSLC::refusedWithTheReason()
     QVERIFY2(reader.errorString().contains(reason), qPrintable(reader.errorString()));
     QVERIFY(reader.getSliceInfo().layers.isEmpty());
     QVERIFY(reader.getLayerMeshes().isEmpty());
+}
+
+void tst_ReadSLC::crossingWorkIsBounded_data()
+{
+    QTest::addColumn<int>("layers");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("three crossing layers") << 3 << true;
+    QTest::newRow("400 layers just under the crossing limit") << 400 << false;
+}
+
+// A star of 140 points steps 69 corners at a time: 9520 crossings, just under what one
+// layer may have. Many such layers are refused on their sum, not drawn for minutes.
+void tst_ReadSLC::crossingWorkIsBounded()
+{
+    QFETCH(int, layers);
+    QFETCH(bool, readable);
+    QList<QPointF> star;
+    for (int k = 0; k < 140; ++k) {
+        const double a = k * 2 * M_PI * 69 / 140;
+        star << QPointF(50 * std::cos(a), 50 * std::sin(a));
+    }
+    SlcWriter w;
+    w.table({{0.0f, 0.05f}});
+    for (int i = 0; i < layers; ++i) {
+        w.layer(0.05f * float(i), 1);
+        w.boundary(star);
+    }
+    w.end();
+    TrelReadSLC reader;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(read(reader, w.data()), readable);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    if (readable) {
+        QCOMPARE(reader.getLayerMeshes().size(), layers);
+    } else {
+        QVERIFY2(reader.errorString().contains(QStringLiteral("times in all")),
+                 qPrintable(reader.errorString()));
+        QVERIFY(reader.getLayerMeshes().isEmpty());
+    }
 }
 
 // Boundaries that touch are drawn by the general tessellator while they are few.

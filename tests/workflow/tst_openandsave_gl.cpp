@@ -30,6 +30,8 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -121,6 +123,8 @@ private slots:
     void openDialogStartsInTheUsersFolders();
     void loadingFiles_data();
     void loadingFiles();
+    void specialProjectIsNamed_data();
+    void specialProjectIsNamed();
     void symbolicLinkOpensItsTarget();
     void drags_data();
     void drags();
@@ -409,6 +413,33 @@ void tst_OpenAndSave::unmatchedResinsShowTheNotice()
 }
 
 // ---- loaded models -----------------------------------------------------------------
+
+void tst_OpenAndSave::specialProjectIsNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+}
+
+// A pipe named like a project once held the loader in open() for ever, and closing the
+// window waited for it.
+void tst_OpenAndSave::specialProjectIsNamed()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir->filePath(QStringLiteral("special.tprj"));
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(qPrintable(path), 0600) == 0);
+    else
+        QVERIFY(QDir().mkpath(path));
+    m_widget->loadingFiles({path}, false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs->messages.size(), 1, 1000);
+    const TrelMessageRequest &box = m_dialogs->messages.first();
+    QCOMPARE(box.kind, TrelMessageRequest::Error);
+    QVERIFY2(box.text.contains(QStringLiteral("special.tprj"))
+                 && box.text.contains(QStringLiteral("is no regular file")),
+             qPrintable(box.text));
+    QVERIFY(manager()->getAllInstanceEntryList().isEmpty());
+}
 
 void tst_OpenAndSave::unreadableFileGetsItsOwnBox()
 {

@@ -27,6 +27,7 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     QFont bold = title_label->font();
     bold.setBold(true);
     title_label->setFont(bold);
+    title_label->setTextFormat(Qt::PlainText);
     title_label->setText(QStringLiteral("New Version Available"));
 
     label = new QLabel(dialog);
@@ -34,11 +35,15 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     label->setGeometry(30, 50, 491, 40);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("font-size:18px;color:white;"));
+    label->setTextFormat(Qt::PlainText);
     label->setText(QStringLiteral("A newer version is available. Would you like you update now?"));
 
     textEdit = new QTextEdit(dialog);
     textEdit->setObjectName(QStringLiteral("textEdit"));
     textEdit->setGeometry(30, 95, 491, 321);
+    textEdit->setAcceptRichText(false);
+    // One endless word must not cost a layout pass per character.
+    textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     textEdit->setStyleSheet(QStringLiteral(
         "QTextEdit{font-size:14px;color:#9399A8;background-color:#1A1A1A;padding:15px;}"));
 
@@ -78,22 +83,39 @@ upGradeInfo::upGradeInfo(QWidget *parent)
 
 upGradeInfo::~upGradeInfo() = default;
 
+QString upGradeInfo::boundedText(const QString &text, int maximum)
+{
+    if (text.size() <= maximum)
+        return text;
+    // A cut between the halves of a surrogate pair would leave half a character.
+    int end = maximum;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
 void upGradeInfo::setUpGradeInfo(const QString &url, const QString &title, const QString &version,
                                  const QString &msg)
 {
+    // Everything here comes from a server: shown as plain text only, so that no markup in
+    // it makes the dialog load an image, a local file or an address, and cut to a length
+    // that lays out at once.
     if (!title.isEmpty())
-        m_ui->title_label->setText(title);
-    m_ui->textEdit->setText(msg);
-    m_ui->textEdit->setEnabled(false);
+        m_ui->title_label->setText(boundedText(title, MaximumTitleLength));
+    QString notes = boundedText(msg, MaximumNotesLength);
+    if (notes.size() < msg.size())
+        notes += QLatin1Char('\n') + QString::fromLatin1(RestOnReleasePage);
     if (!version.isEmpty())
-        m_ui->label->setText(version);
+        m_ui->label->setText(boundedText(version, MaximumTitleLength));
     m_url = url;
     m_version = version;
     // An address the browser must not be handed stays readable in the notes only.
     const bool openable = TrelWebService::isHttpsPage(QUrl(url));
     m_ui->OK->setVisible(openable);
     if (!openable && !url.isEmpty())
-        m_ui->textEdit->append(url);
+        notes += QLatin1Char('\n') + boundedText(url, MaximumTitleLength);
+    m_ui->textEdit->setPlainText(notes);
+    m_ui->textEdit->setEnabled(false);
 }
 
 void upGradeInfo::on_OK_clicked()

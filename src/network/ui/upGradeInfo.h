@@ -34,6 +34,13 @@ public:
     explicit upGradeInfo(QWidget *parent = nullptr);
     ~upGradeInfo() override;
 
+    // The longest title and version line shown, and the most of the notes, in characters.
+    static constexpr int MaximumTitleLength = 200;
+    static constexpr int MaximumNotesLength = 64 * 1024;
+    // Follows notes that were cut.
+    static constexpr char RestOnReleasePage[]
+        = "... The rest of the release notes is on the release page.";
+
     void setUpGradeInfo(const QString &url, const QString &title, const QString &version,
                         const QString &msg);
     void retranslateUI() {}
@@ -47,6 +54,8 @@ private slots:
     void on_pushButton_2_clicked();
 
 private:
+    static QString boundedText(const QString &text, int maximum);
+
     std::unique_ptr<Ui_upGradeInfo> m_ui;
     QString m_url;
     QString m_version;

@@ -6,9 +6,11 @@
 #include "TrelTestMain.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace {
@@ -40,6 +42,10 @@ private slots:
     void updateOpensOnlyWebPages_data();
     void updateOpensOnlyWebPages();
     void skipHides();
+    void serverTextsArePlain_data();
+    void serverTextsArePlain();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
 
 private:
     UpgradeInfoBrowser m_browser;
@@ -144,6 +150,64 @@ void tst_upgradeinfo::skipHides()
     QTest::mouseClick(dialog.form()->pushButton_2, Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QVERIFY(m_browser.opened.isEmpty());
+}
+
+void tst_upgradeinfo::serverTextsArePlain_data()
+{
+    // Markup that, read as rich text, would load a device, a local file or an address.
+    QTest::addColumn<QString>("markup");
+    QTest::newRow("endless device") << "<img src=/dev/zero>";
+    QTest::newRow("local file") << "<img src=\"file:///etc/passwd\"><b>bold</b>";
+    QTest::newRow("remote image") << "<img src=\"https://127.0.0.1:1/x.png\">";
+    QTest::newRow("link") << "<a href=\"file:///bin/sh\">run</a>";
+}
+
+void tst_upgradeinfo::serverTextsArePlain()
+{
+    QFETCH(QString, markup);
+    m_browser.opened.clear();
+    upGradeInfo dialog;
+    dialog.setUpGradeInfo(QStringLiteral("https://example.com/a.dmg"), markup, markup, markup);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.form()->title_label->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog.form()->title_label->text(), markup);
+    QCOMPARE(dialog.form()->label->textFormat(), Qt::PlainText);
+    QCOMPARE(dialog.form()->label->text(), markup);
+    // The notes hold the markup as characters: no image, no link, nothing formatted.
+    QCOMPARE(dialog.form()->textEdit->toPlainText(), markup);
+    QVERIFY(!dialog.form()->textEdit->toHtml().contains(QLatin1String("<img")));
+    QVERIFY(!dialog.form()->textEdit->toHtml().contains(QLatin1String("<a ")));
+    QVERIFY(m_browser.opened.isEmpty());
+}
+
+void tst_upgradeinfo::longTextsAreCut_data()
+{
+    QTest::addColumn<QString>("notes");
+    QTest::newRow("900 KB of one word") << QString(900 * 1024, QLatin1Char('w'));
+    QTest::newRow("900 KB of words") << QStringLiteral("fix ").repeated(230 * 1024);
+    QTest::newRow("lines") << QStringLiteral("line\n").repeated(180 * 1024);
+}
+
+void tst_upgradeinfo::longTextsAreCut()
+{
+    QFETCH(QString, notes);
+    const QString title(5000, QLatin1Char('T'));
+    QElapsedTimer clock;
+    clock.start();
+    upGradeInfo dialog;
+    dialog.setUpGradeInfo(QStringLiteral("https://example.com/a.dmg"), title, title, notes);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.form()->textEdit->document()->size();
+    // The dialog is up well before the user would think the program hangs.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(dialog.form()->title_label->text().size(), upGradeInfo::MaximumTitleLength);
+    QCOMPARE(dialog.form()->label->text().size(), upGradeInfo::MaximumTitleLength);
+    const QString shown = dialog.form()->textEdit->toPlainText();
+    QVERIFY(shown.startsWith(notes.left(1000)));
+    QVERIFY(shown.size() < upGradeInfo::MaximumNotesLength + 200);
+    QVERIFY(shown.endsWith(QLatin1String(upGradeInfo::RestOnReleasePage)));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_upgradeinfo)
