@@ -328,6 +328,8 @@ signals:
                                    QList<TrelModelInstance *> replaced);
     void repairFinish();
     void repairFinish1(QList<TrelModelInstance *> instances);
+    // After a repair: one line per model that still needs repair, naming what is left.
+    void repairLeftDefects(QStringList lines);
     void digHoleFinish(bool ok);
     void sig_DeleteSelectInstances(QList<TrelModelInstance *> instances);
     void reapairScanDentalModelFinsh(bool ok);
@@ -350,7 +352,8 @@ private:
     Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
     // its mark from closed; false when the model is gone.
-    bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed);
+    bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed,
+                        QString *left = nullptr);
     // The instance booleans' frame: the target's and the merged tools' meshes, combined,
     // and the result's way into the scene.
     using InstanceCombine

@@ -3,6 +3,7 @@
 // the dental editor's brush raises.
 
 #include "dental/TrelGumLineManager.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "render/TrelPickColor.h"
 #include "scene/TrelModelData.h"
@@ -275,7 +276,7 @@ void TrelWorldView::deleteSelectModelTrangleFace()
     for (TrelModelInstance *instance : selected) {
         TrelModelData *mesh = meshOf(instance);
         if (mesh && mesh->deleteAdgesRetopo())
-            instance->setNeedRepairTopoFlag(true);
+            trelMarkRepairNeed(*instance);
     }
     if (!selected.isEmpty())
         emit refreshNeedRepair(selected);

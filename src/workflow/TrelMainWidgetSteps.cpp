@@ -207,6 +207,17 @@ void TrelMainWidget::btnsetEnabled(bool enabled)
     for (QPushButton *button :
          toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default)))
         button->setEnabled(enabled);
+    refreshInlayButton();
+}
+
+void TrelMainWidget::refreshInlayButton()
+{
+    if (!m_buttons.leftToolInlayGeneration)
+        return;
+    // The hollow button switches with every model tool, and is off while a job runs.
+    const bool toolsOn = m_buttons.leftToolHollow && m_buttons.leftToolHollow->isEnabled();
+    const int models = int(getModelInstanceManager()->getAllInstances().size());
+    m_buttons.leftToolInlayGeneration->setEnabled(TrelFrameRules::inlayEnabled(toolsOn, models));
 }
 
 void TrelMainWidget::changeToNextState()
