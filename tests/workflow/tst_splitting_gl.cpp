@@ -112,6 +112,7 @@ private slots:
     void typedValueOnAFaceHidesThePlane();
     void clickCutsTheBox();
     void partsLandFreeOnTheTray();
+    void typedHeightCutsWithoutHover();
 
 private:
     // The window with a 20 x 30 x 20 mm box, the split tool entered from its button with
@@ -328,6 +329,34 @@ void tst_SplittingWindow::partsLandFreeOnTheTray()
             QVERIFY2(apart, qPrintable(QStringLiteral("%1 and %2 overlap")
                                            .arg(models[i]->getName(), models[j]->getName())));
         }
+}
+
+void tst_SplittingWindow::typedHeightCutsWithoutHover()
+{
+    TrelSpliteView *panel = openBoxInSplitting();
+    QVERIFY(panel);
+    auto *z = panel->findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_pos_z"));
+    auto *cut = panel->findChild<QPushButton *>(QStringLiteral("_splitBtn"));
+    QVERIFY(z && cut);
+    QVERIFY(!cut->toolTip().isEmpty());
+    TrelModeSpliteHelper *helper = TrelModeSpliteHelper::GetInstance();
+    // No hover: the typed height alone places the plane on the selected box.
+    z->setValue(8);
+    splittingWindowSettle(helper);
+    QVERIFY(helper->isPreviewVisible());
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const int before = stack->count();
+    QVERIFY(cut->isEnabled());
+    cut->click();
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    const QList<TrelModelInstance *> parts = m_widget->getModelInstanceManager()->getAllInstances();
+    QCOMPARE(parts.size(), 2);
+    double small = ToolWindowTest::worldVolume(parts.at(0));
+    double large = ToolWindowTest::worldVolume(parts.at(1));
+    if (small > large)
+        std::swap(small, large);
+    QVERIFY2(std::abs(small - 4800.0) < 1.0 && std::abs(large - 7200.0) < 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SplittingWindow)
