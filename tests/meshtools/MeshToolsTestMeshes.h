@@ -1,12 +1,12 @@
 #pragma once
 
+#include "TrelTestModels.h"
+
 #include "scene/TrelModelData.h"
 
 #include <QList>
 #include <QSharedPointer>
 #include <QVector3D>
-
-#include <cmath>
 
 // Small scene meshes for the mesh tools' tests.
 namespace MeshToolsTest {
@@ -68,35 +68,13 @@ inline QSharedPointer<TrelModelData> grid(int n)
     return meshOf(v, f);
 }
 
-// A dental arch in miniature: a closed bar of rectangular section (width across the arch,
-// height) bent along half a circle of the given radius, faces outward. Its walls are made
-// of long thin triangles, one pair per segment and side, as scans of smooth walls often
-// are.
+// The arch of the shared test models, as a scene mesh.
 inline QSharedPointer<TrelModelData> arch(int segments = 24, float radius = 20, float width = 6,
                                           float height = 10)
 {
-    QList<QVector3D> v;
-    QList<unsigned int> f;
-    for (int i = 0; i <= segments; ++i) {
-        const double a = M_PI * double(i) / double(segments);
-        const float c = float(std::cos(a)), s = float(std::sin(a));
-        const float inner = radius - width / 2, outer = radius + width / 2;
-        // Inner bottom, outer bottom, outer top, inner top.
-        v << QVector3D(inner * c, inner * s, 0) << QVector3D(outer * c, outer * s, 0)
-          << QVector3D(outer * c, outer * s, height) << QVector3D(inner * c, inner * s, height);
-    }
-    for (int i = 0; i < segments; ++i) {
-        const unsigned a = unsigned(4 * i), b = unsigned(4 * (i + 1));
-        for (unsigned k = 0; k < 4; ++k) {
-            const unsigned k1 = (k + 1) % 4;
-            f << a + k << b + k << b + k1;
-            f << a + k << b + k1 << a + k1;
-        }
-    }
-    const unsigned last = unsigned(4 * segments);
-    f << 0 << 1 << 2 << 0 << 2 << 3;
-    f << last << last + 2 << last + 1 << last << last + 3 << last + 2;
-    return meshOf(v, f);
+    const TrelTestModels::MeshArrays a
+        = TrelTestModels::archArrays(segments, radius, width, height);
+    return meshOf(a.vertices, a.indices);
 }
 
 // The signed volume by the divergence theorem, independent of CGAL.
