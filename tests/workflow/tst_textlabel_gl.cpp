@@ -16,6 +16,7 @@
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
+#include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
@@ -241,6 +242,9 @@ void tst_TextLabelWindow::longLabelIsRefusedAtOnce()
         TrelFontProperty{QStringLiteral("DejaVuSans.ttf"), QString(30, QLatin1Char('W')), 6, 1, 1});
     view->grabFramebuffer();
 
+    // The 30 preview letters are in the scene, but no rows of the model list.
+    QVERIFY(manager->getAllInstances().size() > 1);
+    QCOMPARE(m_widget->rightPanel()->modelItemCount(), 1);
     QSignalSpy merged(view, &TrelWorldView::text3DUnionModel);
     QSignalSpy locked(m_widget->meshTools(), &TrelMeshTools::setUIstate);
     const QPoint side = labelPixel(view, QVector3D(12, 0, std::sqrt(900.0f - 144.0f) - 10.0f));
