@@ -1,7 +1,6 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
 #include "meshlib/TrelMeshClip.h"
-#include "meshlib/TrelMeshOperations.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -90,16 +89,6 @@ QList<QSharedPointer<TrelModelData>> TrelModelDataToOffFormat::QieFen(QVector3D 
     if (TrelModelDataToOffInternal(&modelData, source) != TrelCgalStatus::Ok) {
         qWarning() << "QieFen: the mesh cannot be converted";
         return {};
-    }
-    // The clip takes no mesh that crosses itself, and a repaired model often does where
-    // a filled hole bends through the wall beside it: those faces are cut out and the
-    // holes closed again first, whatever the model's mark says.
-    if (trelDoesSelfIntersect(source)) {
-        repairSelfInterSectons(source);
-        if (trelDoesSelfIntersect(source) || !trelIsClosed(source)) {
-            qWarning() << "QieFen: the mesh crosses itself and could not be mended";
-            return {};
-        }
     }
     return guardedCut(
         [&] { return cutParts(*this, std::move(source), normal, point, side, false); });

@@ -85,7 +85,8 @@ void TrelWorldView::addText3dToModle(const QPoint &pos)
     d._rayHitsModel = getLineModelIntersection(pos, &target, hit, normal);
     if (!d._rayHitsModel || !target)
         return;
-    if (isTextModel(target)) {
+    const bool onLabel = isTextModel(target);
+    if (onLabel) {
         // The letters, shown or earlier ones, lie on the model they label.
         TrelModelInstance *const text = target;
         text->setNodeMask(0);
@@ -95,8 +96,9 @@ void TrelWorldView::addText3dToModle(const QPoint &pos)
             return;
     }
     // The walk along the surface has a fixed number of steps; a text longer than the curve
-    // it found would only fail at the end of the merge, long after the click.
-    if (!_textLaid) {
+    // it found would only fail at the end of the merge, long after the click. A click on an
+    // earlier label keeps the placement the letters have.
+    if (!_textLaid && !onLabel) {
         emit textLabelDoesNotFit();
         return;
     }
