@@ -11,7 +11,9 @@
 #include <QDebug>
 #include <QVector2D>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -76,14 +78,26 @@ QSharedPointer<TrelModelInstance> TrelText3dModelInstance::makeLetter(const QStr
 {
     TrelFreeTypeFont font;
     TrelText3D::Geometry geometry;
+    // The middle of a capital's height in the same font, shared by every letter.
+    std::optional<float> lineMiddle;
     if (font.getFont(fontPath, 0)) {
-        TrelText3D text3d;
-        text3d.setFont(&font);
-        text3d.setCharacterDepth(depth);
-        text3d.setMaximumHeight(size);
-        text3d.setText(letter);
-        text3d.computeGlyghRepresentation();
-        geometry = text3d.getGeometry();
+        const auto shape = [&](const QString &text) {
+            TrelText3D text3d;
+            text3d.setFont(&font);
+            text3d.setCharacterDepth(depth);
+            text3d.setMaximumHeight(size);
+            text3d.setText(text);
+            text3d.computeGlyghRepresentation();
+            return text3d.getGeometry();
+        };
+        geometry = shape(letter);
+        const TrelText3D::Geometry capital = shape(QStringLiteral("H"));
+        if (!capital.vertices.isEmpty()) {
+            const auto [lo, hi] = std::minmax_element(
+                capital.vertices.begin(), capital.vertices.end(),
+                [](const QVector3D &a, const QVector3D &b) { return a.y() < b.y(); });
+            lineMiddle = (lo->y() + hi->y()) / 2;
+        }
     } else {
         qDebug().noquote() << "Label font not found:" << fontPath;
     }
@@ -98,7 +112,19 @@ QSharedPointer<TrelModelInstance> TrelText3dModelInstance::makeLetter(const QStr
     mesh->setIndiceArray(indices);
     mesh->setPickedFaceArray(
         QSharedPointer<QList<QVector2D>>::create(indices->size(), QVector2D(0.0f, 0.0f)));
+    // Each letter is centred on its own box across and through, but raised by the same
+    // amount as every other letter of the font: centred on its own height, a '1' or a 'g'
+    // would leave the text's baseline.
     mesh->correctVertexArray();
+    if (lineMiddle && !geometry.vertices.isEmpty()) {
+        const auto [lo, hi] = std::minmax_element(
+            geometry.vertices.begin(), geometry.vertices.end(),
+            [](const QVector3D &a, const QVector3D &b) { return a.y() < b.y(); });
+        const float shift = (lo->y() + hi->y()) / 2 - *lineMiddle;
+        for (QVector3D &v : *vertices)
+            v.setY(v.y() + shift);
+        mesh->dirtyBound();
+    }
     mesh->setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
     TrelMeshPreparation::normals(*mesh);
     TrelMeshPreparation::colors(*mesh);

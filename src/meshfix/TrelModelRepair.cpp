@@ -1,6 +1,7 @@
 #include "meshfix/TrelModelRepair.h"
 
 #include "meshfix/TrelHalfEdgeRepair.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 
 #include "scene/TrelModelData.h"
@@ -270,8 +271,7 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                 if (!snapshot.repaired || !unchanged)
                     continue;
                 swapInto(*mesh, *snapshot.copy);
-                ins->setNeedRepairTopoFlag(false);
-                ins->setNeedRepairTopoFlag(snapshot.open);
+                trelMarkRepairNeed(*ins);
             }
         }
         emit self->repairFinish();

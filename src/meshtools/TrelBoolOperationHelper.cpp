@@ -1,6 +1,7 @@
 #include "meshtools/TrelBoolOperationHelper.h"
 
 #include "boolean/CorkBridge.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
@@ -422,9 +423,9 @@ void TrelBoolOperationHelper::runJob(const DrillJob &job)
     if (ok && !results.isEmpty()) {
         const QSharedPointer<TrelModelInstance> instance = job.instance;
         // The flags go with the model the undo brings back; a failed run leaves them as
-        // they were.
+        // they were. The mark stays the one its mesh earns: the undo restores that mesh.
         onGui([instance] {
-            instance->setNeedRepairTopoFlag(true);
+            trelMarkRepairNeed(*instance);
             instance->setrevmoveIntersectFaceFlag(true);
         });
         m_worker->deliverResults(results, placementAt(boxCentreOf(*results.first()), job.entryPath),

@@ -1,20 +1,17 @@
 #include "meshtools/TrelMeshToolEntries.h"
 
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelBoolOperationHelper.h"
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 
 #include <QDebug>
+#include <QThread>
 
 namespace {
-
-void notBuilt(const char *entry)
-{
-    qWarning("TrelModelInstanceManager::%s: this tool is not built yet; nothing was changed",
-             entry);
-}
 
 // A worker for one call, with the view and the scene's models.
 template<typename Run>
@@ -28,20 +25,64 @@ void withWorker(TrelWorldView *view, Run run)
 
 } // namespace
 
+// The split tool runs on its own thread once it was given one; a call from elsewhere is
+// queued there, so that the caller's thread (the window's) is not held for the cut.
+template<typename Run>
+void onSplitThread(Run run)
+{
+    TrelModeSpliteHelper *helper = TrelModeSpliteHelper::GetInstance();
+    if (helper->thread() == QThread::currentThread())
+        run(helper);
+    else
+        QMetaObject::invokeMethod(
+            helper, [helper, run] { run(helper); }, Qt::QueuedConnection);
+}
+
 void TrelMeshToolEntries::onSpliting()
 {
-    notBuilt("onSpliting");
+    onSplitThread([](TrelModeSpliteHelper *helper) { helper->Splite(); });
 }
 
-void TrelMeshToolEntries::onSpliting(TrelModelInstance *)
+void TrelMeshToolEntries::onSpliting(TrelModelInstance *instance)
 {
-    notBuilt("onSpliting");
+    onSplitThread([instance](TrelModeSpliteHelper *helper) { helper->Splite1(instance); });
 }
 
-void TrelMeshToolEntries::onTriangulateRefineAndFairHole(TrelModelInstance *, float, float,
-                                                         TrelWorldView *)
+// The scan repair with the horizontal reference plane through the origin.
+void TrelMeshToolEntries::onTriangulateRefineAndFairHole(TrelModelInstance *instance, float a,
+                                                         float b, TrelWorldView *view)
 {
-    notBuilt("onTriangulateRefineAndFairHole");
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    withWorker(view, [&](TrelModelDataToOffFormat &worker) {
+        // The short-lived worker has no window listening: its result replaces the model
+        // here, as one undo step.
+        QObject::connect(
+            &worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, manager,
+            [manager](const TrelModelLoader::ModelInfo &info,
+                      const QList<TrelModelInstance *> &replaced) {
+                TrelModelInstanceManager::EntryList entries;
+                for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+                    if (!item._instance)
+                        continue;
+                    trelMarkRepairNeed(*item._instance);
+                    auto entry = TrelModelInstanceManager::EntryPtr::create();
+                    entry->instance = item._instance;
+                    entry->filePath = item._name;
+                    entries << entry;
+                }
+                QList<TrelModelInstance *> present;
+                for (TrelModelInstance *old : replaced)
+                    if (manager->getEntryByInstance(old))
+                        present << old;
+                manager->beginBoolOperation();
+                manager->removeSupportGroupsFromFixInstances(present);
+                manager->addInstanceEntryList(entries, false);
+                manager->removeinstanceList(present);
+                manager->endBoolOperation();
+            },
+            Qt::DirectConnection);
+        worker.repairScanModelAndFairHole(instance, a, b, QVector3D(0, 0, -1), QVector3D(0, 0, 0));
+    });
 }
 
 // Short-lived workers on the caller's thread; the result goes into the target's own mesh.

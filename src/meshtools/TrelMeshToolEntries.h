@@ -2,9 +2,8 @@
 
 #include "scene/TrelMeshToolHooks.h"
 
-// The scene's tool entry points, served by the mesh tools. Each run comes with its tool
-// (splitting, hole filling, the booleans with tools, drilling); until then an entry logs
-// that it is not built and changes nothing.
+// The scene's tool entry points, served by the mesh tools: splitting, the scan repair's
+// faired hole filling, the booleans with tools and drilling.
 class TrelMeshToolEntries : public TrelMeshToolHooks
 {
 public:

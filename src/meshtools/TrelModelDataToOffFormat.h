@@ -328,6 +328,8 @@ signals:
                                    QList<TrelModelInstance *> replaced);
     void repairFinish();
     void repairFinish1(QList<TrelModelInstance *> instances);
+    // After a repair: one line per model that still needs repair, naming what is left.
+    void repairLeftDefects(QStringList lines);
     void digHoleFinish(bool ok);
     void sig_DeleteSelectInstances(QList<TrelModelInstance *> instances);
     void reapairScanDentalModelFinsh(bool ok);
@@ -350,7 +352,8 @@ private:
     Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
     // its mark from closed; false when the model is gone.
-    bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed);
+    bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed,
+                        QString *left = nullptr);
     // The supports of repaired models no longer fit; removed in one step on the scene thread.
     void dropSupportsOf(const QList<TrelModelInstance *> &repaired);
     // The instance booleans' frame: the target's and the merged tools' meshes, combined,

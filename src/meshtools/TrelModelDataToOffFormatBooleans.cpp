@@ -145,19 +145,35 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
     try {
         TrelMeshJobProgress progress(tr("Computing difference..."), 5);
         progress.report(1);
+        // Both models stay as they are whatever happens; the user learns why nothing came.
+        const auto refuse = [this](const QString &why) {
+            if (!cancelFlag.load())
+                showBooleanFailure(booleanManager(modelInstanceManager), tr("Inlay"), why);
+        };
+        if (!a || !b || a == b) {
+            refuse(tr("Choose two different models as A and B."));
+            emit boolComputeFinish();
+            return;
+        }
         const QList<Source> sources = takeSources({a, b});
         Mesh meshA, meshB, output;
         bool done = sources.size() == 2 && !cancelFlag.load() && worldMeshOf(sources.at(0), meshA)
                     && !cancelFlag.load() && worldMeshOf(sources.at(1), meshB);
+        QString why = tr("A model could not be read as a surface.");
+        if (done && (!trelIsClosed(meshA) || !trelIsClosed(meshB))) {
+            done = false;
+            why = tr("A and B must both be closed; repair the open model first.");
+        }
         if (done) {
             const TrelBooleanResult outcome
                 = trelCorefine(TrelBooleanOp::Difference, meshA, meshB, output, true, &cancelFlag);
             done = outcome.ok();
             if (!done && !outcome.cancelled)
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
+            why = tr("The difference of A and B could not be computed.");
         }
         if (!done) {
-            qDebug() << "Catching en error when corefine_and_compute_difference";
+            refuse(why);
         } else {
             progress.report(3);
             auto data = QSharedPointer<TrelModelData>::create();

@@ -2,6 +2,7 @@
 
 #include "boolean/CorkBridge.h"
 #include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelMeshJobProgress.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
@@ -104,7 +105,7 @@ bool TrelModelDataToOffFormat::bringInstanceResult(const Source &target,
         [manager, instance] {
             if (!manager->getEntryByInstance(instance))
                 return false;
-            instance->setNeedRepairTopoFlag(false);
+            trelMarkRepairNeed(*instance);
             instance->setBoolResultFlag(true);
             return true;
         },

@@ -1,6 +1,7 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
 #include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshtools/TrelMeshJobProgress.h"
 #include "scene/TrelGetModelDataVisitor.h"
@@ -13,6 +14,7 @@
 #include <QDebug>
 
 #include <exception>
+#include <optional>
 #include <set>
 
 // The repair requests of the panels, the soup repair the hollowing asks for, and the
@@ -55,6 +57,7 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
 {
     QList<TrelModelInstance *> selected;
     QList<TrelModelInstance *> repaired;
+    QStringList leftDefects;
     try {
         const QList<Source> sources = takeSelectedSources();
         const int n = int(sources.size());
@@ -82,8 +85,11 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
             }
             progress.report(3 * u + 4);
             TrelModelInstance *instance = source.instance.data();
-            if (swapInRepaired(instance, mesh, closed))
+            QString left;
+            if (swapInRepaired(instance, mesh, closed, &left))
                 repaired << instance;
+            if (!left.isEmpty())
+                leftDefects << source.name + QStringLiteral(": ") + left;
         }
         progress.report(3 * n + 1);
     } catch (const std::exception &e) {
@@ -96,6 +102,8 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
     // Last: the scene's side closes the repair's undo step on it, supports included.
     emit repairFinish1(selected);
     emit repairFinish();
+    if (!leftDefects.isEmpty())
+        emit repairLeftDefects(leftDefects);
 }
 
 void TrelModelDataToOffFormat::dropSupportsOf(const QList<TrelModelInstance *> &repaired)
@@ -118,26 +126,32 @@ void TrelModelDataToOffFormat::dropSupportsOf(const QList<TrelModelInstance *> &
 }
 
 bool TrelModelDataToOffFormat::swapInRepaired(TrelModelInstance *instance, const Mesh &mesh,
-                                              bool closed)
+                                              bool closed, QString *left)
 {
+    Q_UNUSED(closed)
     if (!rewriteModel(instance, mesh, QMatrix4x4()))
         return false;
     TrelModelInstanceManager *manager = managerOr(modelInstanceManager);
     // Laid on the tray by the bound of the rewritten mesh; the mark from what the filling
     // left, not cleared whatever happened.
-    const TrelResult<bool> laid = trelTakeFromSceneThread<bool>(
+    // The filling's own closed answer misses edges that three triangles share.
+    const TrelResult<std::optional<QString>> laid = trelTakeFromSceneThread<std::optional<QString>>(
         manager,
-        [manager, instance, closed] {
+        [manager, instance]() -> std::optional<QString> {
             if (!manager->getEntryByInstance(instance))
-                return false;
+                return std::nullopt;
             instance->dirtyBound();
             TrelFloorInstanceVistor floor;
             instance->accept(floor);
-            instance->setNeedRepairTopoFlag(!closed);
-            return true;
+            const TrelMeshOpenings openings = trelMarkRepairNeed(*instance);
+            return trelNeedsRepair(openings) ? openings.describe() : QString();
         },
         &sceneCallsEnded);
-    return laid.ok() && laid.value;
+    if (!laid.ok() || !laid.value)
+        return false;
+    if (left)
+        *left = *laid.value;
+    return true;
 }
 
 void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *instance)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -287,15 +288,30 @@ bool TrelModelData::selectSurfaceFairing(QList<int> region, QList<int> rim, floa
                           float(lift * normal.y() / normalLength),
                           float(lift * normal.z() / normalLength));
     }
+    // Only vertices inside the brush move. A walk over long triangles reaches corners far
+    // outside it, where the cosine turns negative: its magnitude there raised those corners
+    // in full and the averaging then dragged them across, tearing a wall of long triangles.
+    const QVector3D brushCentre = positions[centreVertex];
+    std::vector<bool> inside(vertexCount, false);
+    const auto within = [&](unsigned int v) {
+        return double((positions[v] - brushCentre).length()) < double(radius);
+    };
+    for (const QList<int> *list : {&region, &rim})
+        for (int h : *list) {
+            const unsigned int v = halfEdges[size_t(h)].vertex;
+            inside[v] = within(v);
+        }
     for (int h : std::as_const(region)) {
         const unsigned int v = halfEdges[size_t(h)].vertex;
+        if (!inside[v])
+            continue;
         const QVector3D p = positions[v];
         const QVector3D centre = positions[centreVertex];
         const double dx = double(centre.x()) - p.x();
         const double dy = double(centre.y()) - p.y();
         const double dz = double(centre.z()) - p.z();
         const float dist = float(std::sqrt(dx * dx + dy * dy + dz * dz));
-        const float w = std::fabs(std::cos(float(1.57 * double(dist / radius))));
+        const float w = std::cos(float(1.57 * double(dist / radius)));
         if (w > 0.05f)
             positions[v] += 0.1f * w * lift3;
     }
@@ -305,10 +321,16 @@ bool TrelModelData::selectSurfaceFairing(QList<int> region, QList<int> rim, floa
     // walk longer than the half-edge count can only come from inconsistent links.
     const auto smooth = [&](int h) {
         const HalfEdge &start = halfEdges[size_t(h)];
+        if (!inside[start.vertex])
+            return true;
         const qint32 o = start.mirror;
         if (o < 0 || size_t(o) >= halfEdgeCount || halfEdges[size_t(o)].vertex >= vertexCount)
             return false;
-        QVector3D sum = positions[halfEdges[size_t(o)].vertex];
+        // A neighbour outside the brush does not pull: over long triangles it lies far off,
+        // and the mean would move the vertex by a triangle's length.
+        const QVector3D own = positions[start.vertex];
+        const auto pull = [&](unsigned int n) { return within(n) ? positions[n] : own; };
+        QVector3D sum = pull(halfEdges[size_t(o)].vertex);
         int count = 1;
         size_t e = size_t(o);
         for (size_t steps = 0;; ++steps) {
@@ -324,7 +346,7 @@ bool TrelModelData::selectSurfaceFairing(QList<int> region, QList<int> rim, floa
             if (m < 0 || size_t(m) >= halfEdgeCount || halfEdges[size_t(m)].vertex >= vertexCount)
                 return false;
             e = size_t(m);
-            sum += positions[halfEdges[e].vertex];
+            sum += pull(halfEdges[e].vertex);
             ++count;
             if (e == size_t(o))
                 break;

@@ -419,7 +419,12 @@ void TrelModelInstanceManager::internalAddInstanceList(const EntryList &entries)
     }
     for (const EntryPtr &entry : std::as_const(added)) {
         TrelModelInstance *instance = entry->instance.data();
-        if (m_modelManagerWid) {
+        // The text tool's preview letters are scene instances but not the user's models:
+        // a row each would flood the model list while the user types.
+        const QString &name = instance->getName();
+        const bool letter = name == QLatin1String(Trel::NodeName::Letter)
+                            || name == QLatin1String(Trel::NodeName::FontModel);
+        if (m_modelManagerWid && !letter) {
             m_modelManagerWid->addModelItem(baseNameOf(entry), instance);
             // The new item would otherwise show a model that comes back selected as not.
             if (entry->selected)

@@ -183,6 +183,9 @@ signals:
     void BoolSplite1();
     void BoolDigHole(TrelModelInstance *instance);
     void setSpliteBntDisable();
+    // A click asked for a label the surface walk under it cannot carry: refused before any
+    // merge starts.
+    void textLabelDoesNotFit();
     void text3DUnionModel(QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
                           QStringList letters);
     void ChangeFontProperty(TrelFontProperty property);
@@ -480,6 +483,8 @@ private:
     bool _bumpStrokeOpen = false;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
+    // Whether the letters could be laid along the surface at the last placement attempt.
+    bool _textLaid = false;
     int _miniTray = 0;
     bool m_glFailed = false;
     int m_framesDrawn = 0;

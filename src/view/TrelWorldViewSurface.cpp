@@ -3,6 +3,7 @@
 // the dental editor's brush raises.
 
 #include "dental/TrelGumLineManager.h"
+#include "meshlib/TrelRepairMark.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "render/TrelPickColor.h"
 #include "scene/TrelModelData.h"
@@ -285,7 +286,7 @@ void TrelWorldView::deleteSelectModelTrangleFace()
     for (TrelModelInstance *instance : selected) {
         TrelModelData *mesh = meshOf(instance);
         if (mesh && mesh->deleteAdgesRetopo())
-            instance->setNeedRepairTopoFlag(true);
+            trelMarkRepairNeed(*instance);
     }
     manager.endModelEdit();
     if (!selected.isEmpty())

@@ -56,6 +56,7 @@ void TrelWorldView::addText3dToShow(const QPoint &pos)
     const bool drawable = std::any_of(letters.begin(), letters.end(), [](const auto &letter) {
         return TrelText3dModelInstance::letterWidth(*letter) > 0.0f;
     });
+    _textLaid = false;
     if (!d._rayHitsModel || !drawable) {
         text.isShowFont(false);
         update();
@@ -64,6 +65,7 @@ void TrelWorldView::addText3dToShow(const QPoint &pos)
     const QVector3D direction = points.size() >= 2 ? points.at(1) - points.at(0) : QVector3D();
     const bool laid = walked == 1 ? text.calcIntersectCurve(points, normals)
                                   : text.calcIntersectCurve2(points, normals);
+    _textLaid = laid;
     if (!laid)
         return;
     text.isShowFont(true);
@@ -83,7 +85,8 @@ void TrelWorldView::addText3dToModle(const QPoint &pos)
     d._rayHitsModel = getLineModelIntersection(pos, &target, hit, normal);
     if (!d._rayHitsModel || !target)
         return;
-    if (isTextModel(target)) {
+    const bool onLabel = isTextModel(target);
+    if (onLabel) {
         // The letters, shown or earlier ones, lie on the model they label.
         TrelModelInstance *const text = target;
         text->setNodeMask(0);
@@ -91,6 +94,13 @@ void TrelWorldView::addText3dToModle(const QPoint &pos)
         text->setNodeMask(1);
         if (!target || isTextModel(target))
             return;
+    }
+    // The walk along the surface has a fixed number of steps; a text longer than the curve
+    // it found would only fail at the end of the merge, long after the click. A click on an
+    // earlier label keeps the placement the letters have.
+    if (!_textLaid && !onLabel) {
+        emit textLabelDoesNotFit();
+        return;
     }
     emit text3DUnionModel(d._text3d->getFontPosAttiScale(), target, d._text3d->getLetterNames());
     d._canAddText = false;

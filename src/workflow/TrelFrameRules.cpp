@@ -107,6 +107,11 @@ QList<QString> buttonsSetDown(int id)
     return leftSetButtons();
 }
 
+bool inlayEnabled(bool toolsEnabled, int models)
+{
+    return toolsEnabled && models >= 2;
+}
+
 const QList<QString> &defaultResetButtons()
 {
     static const QList<QString> names{QStringLiteral("LeftToolHollow"),

@@ -36,6 +36,9 @@ const QList<QString> &secondSetButtons();
 // Which buttons btnSetDown touches for an id: all twenty for 0, the second set for 1 to 6,
 // the left set for every other id.
 QList<QString> buttonsSetDown(int id);
+// The inlay subtracts one model from another: its button needs the tool buttons on and at
+// least two models in the scene.
+bool inlayEnabled(bool toolsEnabled, int models);
 // The fifteen buttons the default-state reset unchecks.
 const QList<QString> &defaultResetButtons();
 

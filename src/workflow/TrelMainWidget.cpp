@@ -33,6 +33,7 @@
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSettings>
@@ -70,6 +71,30 @@ void placeStripAfterSlide(QWidget *strip, QPushButton *handle, const QWidget *vi
     if (handle)
         handle->move(placement.handleX, placement.handleY);
 }
+
+// Adding and removing models changes which buttons their number allows.
+class ModelCountFollower final : public QObject, public SceneDirtyListener
+{
+public:
+    ModelCountFollower(TrelMainWidget *widget, TrelModelInstanceManager *manager)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_manager(manager)
+    {
+        if (m_manager)
+            m_manager->registerSceneDirtyListener(this);
+    }
+    ~ModelCountFollower() override
+    {
+        if (m_manager)
+            m_manager->unRegisterSceneDirtyListener(this);
+    }
+    void sceneDirtied() override { m_widget->refreshInlayButton(); }
+
+private:
+    TrelMainWidget *m_widget;
+    QPointer<TrelModelInstanceManager> m_manager;
+};
 
 } // namespace
 
@@ -125,6 +150,7 @@ void TrelMainWidget::init()
     m_slides.rightToolsAnim = new QPropertyAnimation(rightTools, "pos", this);
     getModelInstanceManager()->setUndoRedoStack(undoStack);
     getSupportManager()->setUndoRedoStack(undoStack);
+    new ModelCountFollower(this, getModelInstanceManager());
     wireAnimationsAndView();
 
     // 10-16: tool bars, step containers, frame, layout.

@@ -174,6 +174,8 @@ public:
     void showToolWidget(int step);
     void btnSetDown(bool checked, int id);
     void btnsetEnabled(bool enabled);
+    // The Inlay button by its rule, from the tool buttons' state and the number of models.
+    void refreshInlayButton();
 
     // Files.
     void loadingFiles(const QList<QString> &paths, bool keepCoordinates);

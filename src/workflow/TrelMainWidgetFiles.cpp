@@ -1,5 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
+#include "meshlib/TrelRepairMark.h"
+
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -71,11 +73,12 @@ void rest(TrelModelInstance &instance)
     instance.accept(floor);
 }
 
-// An open model waits for the repair question; a scan is kept as it is, marked for repair.
+// An open model waits for the repair question; a scan is kept as it is. The mark comes from
+// the mesh either way, so that a closed but non-manifold model carries it too.
 void sortByClosure(const Item &item, bool scan, QList<Item> &kept, QList<Item> &defective)
 {
+    trelMarkRepairNeed(*item._instance);
     if (!item._closed) {
-        item._instance->setNeedRepairTopoFlag(true);
         if (!scan) {
             defective << item;
             return;
@@ -286,6 +289,10 @@ void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInf
         TrelModelInstanceManager *manager = getModelInstanceManager();
         TrelModelInstanceManager::EntryList entries;
         for (const Item &item : std::as_const(info._instanceItems)) {
+            // Every tool's result (booleans, drilling, split, hollow, labels) is marked by
+            // the same check of its mesh.
+            if (item._instance)
+                trelMarkRepairNeed(*item._instance);
             entries << entryOf(item);
             manager->appendSelectInstance(item._instance.data());
         }
@@ -429,10 +436,16 @@ void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
     if (!m_repairPending)
         return;
     m_repairPending = false;
-    // The mark set when the model was found open follows what the repair left.
-    for (const Item &item : std::as_const(result._instanceItems))
-        if (item._instance)
-            item._instance->setNeedRepairTopoFlag(!item._closed);
+    // The mark set when the model was found open follows what the repair left, and what is
+    // left is named even where the repair itself thought the model closed.
+    QStringList leftOpen = result._leftOpen;
+    for (const Item &item : std::as_const(result._instanceItems)) {
+        if (!item._instance)
+            continue;
+        const TrelMeshOpenings left = trelMarkRepairNeed(*item._instance);
+        if (item._closed && trelNeedsRepair(left))
+            leftOpen << item._name + QStringLiteral(": ") + left.describe();
+    }
     QList<Item> combined = loadedInstances;
     combined << result._instanceItems;
     loadedInstances.clear();
@@ -456,16 +469,17 @@ void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
     setProgress(QString(), 100);
     bool stillOpen = false;
     for (const Item &item : std::as_const(result._instanceItems))
-        stillOpen = stillOpen || !item._closed;
+        stillOpen = stillOpen || !item._closed
+                    || (item._instance && item._instance->getNeedRepairTopoFlag());
     // Only a project's models come as they were saved; repaired model files are changes.
     if (loadedFromProject)
         sceneState()->doLoadSceneFinished();
     loadedFromProject = false;
     // The models the repair left open are named with what is left, one line each.
-    if (stillOpen || !result._leftOpen.isEmpty()) {
+    if (stillOpen || !leftOpen.isEmpty()) {
         QString text = m_texts.strNotFullyRepaired;
-        if (!result._leftOpen.isEmpty())
-            text += QLatin1Char('\n') + result._leftOpen.join(QLatin1Char('\n'));
+        if (!leftOpen.isEmpty())
+            text += QLatin1Char('\n') + leftOpen.join(QLatin1Char('\n'));
         TrelMessageBox::warning(nullptr, QPoint(0, 0), m_texts.strWarning, text, m_texts.strOK);
     }
 }

@@ -19,6 +19,8 @@
 #include "meshtools/ui/TrelSpliteView.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
+#include "scene/TrelConstants.h"
+#include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 #include "scene/TrelModifyObservers.h"
 #include "scene/TrelOperationMode.h"
@@ -46,6 +48,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QUndoStack>
+
+#include <algorithm>
 
 // Work-flow steps and operation modes.
 
@@ -207,6 +211,23 @@ void TrelMainWidget::btnsetEnabled(bool enabled)
     for (QPushButton *button :
          toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default)))
         button->setEnabled(enabled);
+    refreshInlayButton();
+}
+
+void TrelMainWidget::refreshInlayButton()
+{
+    if (!m_buttons.leftToolInlayGeneration)
+        return;
+    // The hollow button switches with every model tool, and is off while a job runs.
+    const bool toolsOn = m_buttons.leftToolHollow && m_buttons.leftToolHollow->isEnabled();
+    const QList<TrelModelInstance *> all = getModelInstanceManager()->getAllInstances();
+    // The text tool's preview letters are no models to subtract.
+    const int models = int(std::count_if(all.begin(), all.end(), [](TrelModelInstance *instance) {
+        const QString &name = instance->getName();
+        return name != QLatin1String(Trel::NodeName::Letter)
+               && name != QLatin1String(Trel::NodeName::FontModel);
+    }));
+    m_buttons.leftToolInlayGeneration->setEnabled(TrelFrameRules::inlayEnabled(toolsOn, models));
 }
 
 void TrelMainWidget::changeToNextState()

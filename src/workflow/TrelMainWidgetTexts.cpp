@@ -96,6 +96,9 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     tip(m_buttons.leftToolSupport, tr("Supports"));
     tip(m_buttons.leftToolSize, tr("Size"));
     tip(m_buttons.leftToolText3d, tr("Label"));
+    // Disabled with fewer than two models; the tip says why.
+    tip(m_buttons.leftToolInlayGeneration,
+        tr("Inlay: subtract model B from model A (needs two models)"));
     tip(m_buttons.leftToolLogin, tr("Login"));
     tip(m_buttons.leftToolDentalsort, tr("Auto Arrange"));
     tip(m_buttons.leftToolScanDentalReapair, tr("Adding Base"));

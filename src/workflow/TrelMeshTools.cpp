@@ -100,6 +100,16 @@ void TrelMeshTools::makeMeshWorker()
                        connect(m_widget->m_jobs.meshWorker,
                                &TrelModelDataToOffFormat::repairFinish1, m_widget->rightTools,
                                &RightTools::refresh_NeedRetopo));
+    // A repair that could not make a model closed and manifold says what is left; the model
+    // keeps its mark.
+    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairLeftDefects, this,
+            [this](const QStringList &lines) {
+                const TrelMainWidgetTexts &texts = m_widget->m_texts;
+                TrelMessageBox::warning(nullptr, QPoint(0, 0), texts.strWarning,
+                                        texts.strNotFullyRepaired + QLatin1Char('\n')
+                                            + lines.join(QLatin1Char('\n')),
+                                        texts.strOK);
+            });
     // A result and the models it replaces arrive together and make one undo step.
     connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
             &TrelMeshTools::onBoolOperateReplacingModelFinished);
@@ -150,6 +160,22 @@ void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
     for (TrelModelInstance *instance : std::as_const(replaced))
         if (manager->getEntryByInstance(instance))
             present << instance;
+    // Split parts are new models: each gets a free place on the tray by the scene's search,
+    // away from the other models and the parts placed before it (the models they replace
+    // give their room up). A cut that keeps one part per model (the fixed-height cut of
+    // the scan chain) leaves it where the model stood.
+    if (withSupports && info._instanceItems.size() > present.size()) {
+        QList<QSharedPointer<TrelModelInstance>> occupied;
+        for (const QSharedPointer<TrelModelInstance> &other : manager->getAllInstance())
+            if (!present.contains(other.data()))
+                occupied << other;
+        for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+            if (!item._instance)
+                continue;
+            manager->findInstanceLocation(item._instance.data(), occupied);
+            occupied << item._instance;
+        }
+    }
     manager->beginBoolOperation();
     if (withSupports && !present.isEmpty())
         manager->removeSupportGroupsFromFixInstances(present);

@@ -52,6 +52,11 @@ void TrelTextTools::makeTextTool()
         connect(view, &TrelWorldView::text3DUnionModel, this,
                 [this](QList<trelFontMatrixProperty> *placement, TrelModelInstance *target,
                        const QList<QString> &) { onSelectModelForAddFont(placement, target); }));
+    connect(view, &TrelWorldView::textLabelDoesNotFit, this, [this] {
+        m_widget->meshTools()->warnToolFailed(
+            tr("This label is too long for this surface. Try a shorter text or a smoother "
+               "place."));
+    });
     m_wiring.wireFrame('C', 6,
                        connect(this, &TrelTextTools::modelForAddFont, text,
                                &TrelText3dModelInstance::onSelectModelForAddFont));

@@ -16,6 +16,43 @@
 // instance, nothing placed.
 namespace TrelTestModels {
 
+struct MeshArrays
+{
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+};
+
+// A dental arch in miniature: a closed bar of rectangular section (width across the arch,
+// height) bent along half a circle of the given radius, faces outward. Its walls are made
+// of long thin triangles, one pair per segment and side (side 0 the bottom, 1 the outer
+// wall, 2 the top, 3 the inner wall), as scans of smooth walls often are.
+inline MeshArrays archArrays(int segments = 24, float radius = 20, float width = 6,
+                             float height = 10)
+{
+    MeshArrays a;
+    for (int i = 0; i <= segments; ++i) {
+        const double angle = M_PI * double(i) / double(segments);
+        const float c = float(std::cos(angle)), s = float(std::sin(angle));
+        const float inner = radius - width / 2, outer = radius + width / 2;
+        // Inner bottom, outer bottom, outer top, inner top.
+        a.vertices << QVector3D(inner * c, inner * s, 0) << QVector3D(outer * c, outer * s, 0)
+                   << QVector3D(outer * c, outer * s, height)
+                   << QVector3D(inner * c, inner * s, height);
+    }
+    for (int i = 0; i < segments; ++i) {
+        const unsigned p = unsigned(4 * i), q = unsigned(4 * (i + 1));
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned k1 = (k + 1) % 4;
+            a.indices << p + k << q + k << q + k1;
+            a.indices << p + k << q + k1 << p + k1;
+        }
+    }
+    const unsigned last = unsigned(4 * segments);
+    a.indices << 0 << 1 << 2 << 0 << 2 << 3;
+    a.indices << last << last + 2 << last + 1 << last << last + 3 << last + 2;
+    return a;
+}
+
 inline QSharedPointer<TrelModelInstance> instanceOf(const QList<QVector3D> &vertices,
                                                     const QList<unsigned int> &indices)
 {

@@ -139,6 +139,7 @@ private slots:
     void orientationFlatAndUpright();
     void previewPushesNoUndoStep();
     void drivenAsTheViewDoes();
+    void lettersShareOneBaseline();
 };
 
 void tst_TextLabelPlacement::cylinderRing_data()
@@ -491,6 +492,34 @@ void tst_TextLabelPlacement::drivenAsTheViewDoes()
         QVERIFY(records[i].attitude.rotatedVector(QVector3D(0, 1, 0)).z() > 0.999f);
     }
     QCOMPARE(records[0].position, walk.points[0]);
+}
+
+void tst_TextLabelPlacement::lettersShareOneBaseline()
+{
+    LabelsTest::FontFolder fonts;
+    QVERIFY(!fonts.add(LabelsTest::dejaVuSansFile(), QStringLiteral("sans.ttf")).isEmpty());
+    const auto boxOf = [](const QString &letter) {
+        auto instance = TrelText3dModelInstance::makeLetter(QStringLiteral("fonts/sans.ttf"),
+                                                            letter, 1, 6, QStringLiteral("letter"));
+        const auto *mesh = dynamic_cast<const TrelModelData *>(instance->getChild(0).data());
+        float lo = 1e30f, hi = -1e30f;
+        for (const QVector3D &p : *mesh->getVertexArray()) {
+            lo = std::min(lo, p.y());
+            hi = std::max(hi, p.y());
+        }
+        return std::make_pair(lo, hi);
+    };
+    const auto capital = boxOf(QStringLiteral("H"));
+    // Letters that stand on the baseline stand on the same height; their own heights stay
+    // the font's (an 'a' lower than an 'H', a '1' as tall as one), and a 'g' reaches below.
+    for (const QString &letter : {QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("L")})
+        QVERIFY2(std::abs(boxOf(letter).first - capital.first)
+                     < 0.05f * (capital.second - capital.first),
+                 qPrintable(letter));
+    QVERIFY(boxOf(QStringLiteral("a")).second < capital.second);
+    QVERIFY(std::abs(boxOf(QStringLiteral("1")).second - capital.second)
+            < 0.05f * (capital.second - capital.first));
+    QVERIFY(boxOf(QStringLiteral("g")).first < capital.first);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_TextLabelPlacement)

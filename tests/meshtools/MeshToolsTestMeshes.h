@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TrelTestModels.h"
+
 #include "scene/TrelModelData.h"
 
 #include <QList>
@@ -64,6 +66,15 @@ inline QSharedPointer<TrelModelData> grid(int n)
             f << at(x, y) << at(x + 1, y + 1) << at(x, y + 1);
         }
     return meshOf(v, f);
+}
+
+// The arch of the shared test models, as a scene mesh.
+inline QSharedPointer<TrelModelData> arch(int segments = 24, float radius = 20, float width = 6,
+                                          float height = 10)
+{
+    const TrelTestModels::MeshArrays a
+        = TrelTestModels::archArrays(segments, radius, width, height);
+    return meshOf(a.vertices, a.indices);
 }
 
 // The signed volume by the divergence theorem, independent of CGAL.

@@ -266,7 +266,8 @@ void tst_DrillHelper::applyDrillsEveryMark()
     QCOMPARE(failed.size(), 0);
     QCOMPARE(replacing.size(), 1);
     QTRY_VERIFY(!helper->isHaveMarks());
-    QVERIFY(cube->getNeedRepairTopoFlag());
+    // The model the undo brings back keeps the mark its own mesh earns: the cube is closed.
+    QVERIFY(!cube->getNeedRepairTopoFlag());
 
     const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
     QCOMPARE(replacing.first().at(1).value<QList<TrelModelInstance *>>(),

@@ -119,6 +119,8 @@ private slots:
     void flaggedOperandsAreRepairedFirst();
     void aMinusB();
     void aMinusBOfAModelGone();
+    void aMinusBRefusesBadOperands_data();
+    void aMinusBRefusesBadOperands();
     void meshBooleans();
     void checkedOperands_data();
     void checkedOperands();
@@ -366,7 +368,7 @@ void tst_MeshBooleans::aMinusBOfAModelGone()
     MeshWorkerTest::WorkerOnThread w;
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
     QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
-    QTest::ignoreMessage(QtDebugMsg, "Catching en error when corefine_and_compute_difference");
+    TrelScriptedDialogs dialogs;
     QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
                               Q_ARG(TrelModelInstance *, added.at(0)),
                               Q_ARG(TrelModelInstance *, gone.data()));
@@ -374,6 +376,60 @@ void tst_MeshBooleans::aMinusBOfAModelGone()
     MeshWorkerTest::runOnWorker(w.worker, [] {});
     QCOMPARE(result.count(), 0);
     QCOMPARE(manager->getAllInstances().size(), 1);
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_MeshBooleans::aMinusBRefusesBadOperands_data()
+{
+    QTest::addColumn<int>("bad");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("the same model twice") << 0 << QStringLiteral("two different models");
+    QTest::newRow("A open") << 1 << QStringLiteral("must both be closed");
+    QTest::newRow("B non-manifold") << 2 << QStringLiteral("");
+    QTest::newRow("A degenerate") << 3 << QStringLiteral("");
+}
+
+void tst_MeshBooleans::aMinusBRefusesBadOperands()
+{
+    QFETCH(int, bad);
+    QFETCH(QString, why);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const auto instanceOf = [](const QSharedPointer<TrelModelData> &mesh) {
+        TrelMeshPreparation::rebuildArrays(*mesh);
+        auto instance = QSharedPointer<TrelModelInstance>::create();
+        instance->addChild(mesh);
+        return instance;
+    };
+    QSharedPointer<TrelModelInstance> a = booleanCube({0, 0, 1}, 1);
+    QSharedPointer<TrelModelInstance> b = booleanCube({1, 1, 1}, 1);
+    if (bad == 1)
+        a = instanceOf(MeshToolsTest::grid(4));
+    if (bad == 2) {
+        // Two tetrahedra on one edge.
+        b = instanceOf(MeshToolsTest::meshOf(
+            {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -1, 0}, {0.5f, -0.5f, -1}},
+            {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3, 1, 4, 0, 1, 0, 5, 1, 5, 4, 0, 4, 5}));
+    }
+    if (bad == 3)
+        a = instanceOf(MeshToolsTest::meshOf({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}},
+                                             {0, 1, 2, 1, 2, 3, 0, 2, 3, 0, 1, 3}));
+    const QList<TrelModelInstance *> added = addSelected({a, b});
+    const QList<unsigned int> indicesA = *booleanMeshOf(added.at(0))->getIndexArray();
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::boolComputeFinish);
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
+                              Q_ARG(TrelModelInstance *, added.at(0)),
+                              Q_ARG(TrelModelInstance *, added.at(bad == 0 ? 0 : 1)));
+    QTRY_COMPARE(finished.count(), 1);
+    MeshWorkerTest::runOnWorker(w.worker, [] {});
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages.first().text.contains(why),
+             qPrintable(dialogs.messages.first().text));
+    QCOMPARE(result.count(), 0);
+    QCOMPARE(manager->getAllInstances(), added);
+    QCOMPARE(*booleanMeshOf(added.at(0))->getIndexArray(), indicesA);
 }
 
 void tst_MeshBooleans::meshBooleans()

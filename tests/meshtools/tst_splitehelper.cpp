@@ -2,6 +2,7 @@
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 
+#include "meshlib/TrelMeshOpenings.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelMeshPreparation.h"
@@ -81,6 +82,76 @@ void onSpliteThread(TrelModeSpliteHelper *helper, F work)
     QTRY_VERIFY(done);
 }
 
+// The arch with some of its wall cut away, as the trimming tool leaves it, then repaired
+// the way the repair panel does it: the triangles of segments [from, to) of wall side go.
+// With flap, a small closed tetrahedron is left standing on one edge of the top, as a repair
+// that closes holes but keeps non-manifold edges leaves a model: that edge then carries four
+// triangles.
+QSharedPointer<TrelModelData> trimmedAndRepairedArch(int from, int to, unsigned side, bool fair,
+                                                     bool flap, bool crossing = false)
+{
+    const QSharedPointer<TrelModelData> whole = MeshToolsTest::arch();
+    QList<unsigned int> kept;
+    const QList<unsigned int> &all = *whole->getIndexArray();
+    for (qsizetype t = 0; t + 2 < all.size(); t += 3) {
+        const qsizetype triangle = t / 3;
+        const qsizetype segment = triangle / 8;
+        const bool trimmed = segment >= from && segment < to && unsigned(triangle % 8) / 2 == side;
+        if (!trimmed)
+            kept << all[t] << all[t + 1] << all[t + 2];
+    }
+    const auto trimmed = MeshToolsTest::meshOf(*whole->getVertexArray(), kept);
+    TrelModelDataToOffFormat worker;
+    Mesh repaired;
+    bool closed = false;
+    if (worker.repairedMeshOf(*trimmed, 0, 0, repaired, &closed, fair) != TrelCgalStatus::Ok)
+        return {};
+    auto data = QSharedPointer<TrelModelData>::create();
+    worker.offToModelData(repaired, data.data());
+    if (flap) {
+        QList<QVector3D> v = *data->getVertexArray();
+        QList<unsigned int> f = *data->getIndexArray();
+        // The highest edge of the model running across the arch, near its middle.
+        const auto topMost = [&v](const QVector3D &near) {
+            int best = 0;
+            for (int i = 1; i < v.size(); ++i)
+                if ((v[i] - near).length() < (v[best] - near).length())
+                    best = i;
+            return unsigned(best);
+        };
+        const unsigned p = topMost(QVector3D(-17, 0.1f, 10)), q = topMost(QVector3D(-23, 0.1f, 10));
+        const QVector3D mid = (v[p] + v[q]) / 2;
+        const unsigned r = unsigned(v.size()), t = r + 1;
+        v << mid + QVector3D(0, 2, 4) << mid + QVector3D(0, -2, 4);
+        QList<unsigned int> tetra{p, r, q, p, q, t, p, t, r, q, r, t};
+        const auto volume = [&v](const QList<unsigned int> &g) {
+            double sum = 0;
+            for (qsizetype k = 0; k + 2 < g.size(); k += 3)
+                sum += double(QVector3D::dotProduct(
+                    v[g[k]], QVector3D::crossProduct(v[g[k + 1]], v[g[k + 2]])));
+            return sum;
+        };
+        if (volume(tetra) < 0)
+            for (qsizetype k = 0; k + 2 < tetra.size(); k += 3)
+                std::swap(tetra[k + 1], tetra[k + 2]);
+        f << tetra;
+        data = MeshToolsTest::meshOf(v, f);
+    }
+    if (crossing) {
+        // A patch the filling bent through the wall: a closed lump that crosses it.
+        QList<QVector3D> v = *data->getVertexArray();
+        QList<unsigned int> f = *data->getIndexArray();
+        const auto lump = MeshToolsTest::box(QVector3D(-1, 22, 4), QVector3D(1, 24, 6));
+        const unsigned base = unsigned(v.size());
+        v << *lump->getVertexArray();
+        for (unsigned int i : *lump->getIndexArray())
+            f << base + i;
+        data = MeshToolsTest::meshOf(v, f);
+    }
+    TrelMeshPreparation::rebuildArrays(*data);
+    return data;
+}
+
 // Stands in for the view the helper only checks for.
 QObject spliteViewStandIn;
 
@@ -109,6 +180,8 @@ private slots:
     void unionSpliteTurnsThePiece_data();
     void unionSpliteTurnsThePiece();
     void unionSpliteWithEmptyBase();
+    void trimmedAndRepairedArchSplits_data();
+    void trimmedAndRepairedArchSplits();
 
 private:
     QList<TrelModelInstance *> addModels(const QList<QSharedPointer<TrelModelInstance>> &models);
@@ -477,3 +550,66 @@ void tst_SpliteHelper::unionSpliteWithEmptyBase()
 TREL_TEST_GUILESS_MAIN(tst_SpliteHelper)
 
 #include "tst_splitehelper.moc"
+
+void tst_SpliteHelper::trimmedAndRepairedArchSplits_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<unsigned>("side");
+    QTest::addColumn<bool>("fair");
+    QTest::addColumn<bool>("flap");
+    QTest::addColumn<bool>("crossing");
+    QTest::newRow("outer wall, filled") << 10 << 13 << 1u << false << false << false;
+    QTest::newRow("outer wall, faired") << 10 << 13 << 1u << true << false << false;
+    QTest::newRow("top, faired") << 4 << 9 << 2u << true << false << false;
+    QTest::newRow("non-manifold edge left") << 10 << 13 << 1u << false << true << false;
+    QTest::newRow("patch through the wall") << 10 << 13 << 1u << false << false << true;
+}
+
+void tst_SpliteHelper::trimmedAndRepairedArchSplits()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(unsigned, side);
+    QFETCH(bool, fair);
+    QFETCH(bool, flap);
+    QFETCH(bool, crossing);
+    const QSharedPointer<TrelModelData> mesh
+        = trimmedAndRepairedArch(from, to, side, fair, flap, crossing);
+    QVERIFY(mesh);
+    QCOMPARE(trelFindOpenings(*mesh).nonManifoldEdges, flap ? 1 : 0);
+    QCOMPARE(trelFindOpenings(*mesh).openEdges, 0);
+    auto arch = QSharedPointer<TrelModelInstance>::create();
+    arch->addChild(mesh);
+    arch->setPosition(QVector3D(0, 0, 0));
+    arch->setName(QStringLiteral("arch"));
+    const QList<TrelModelInstance *> models = addModels({arch});
+    helper->SetInstance(models);
+    helper->slot_depth_changed(5);
+    QVERIFY(helper->isPreviewVisible());
+    QSignalSpy replacing(helper, &TrelModeSpliteHelper::BoolOperateModelReplacing);
+    QSignalSpy finished(helper, &TrelModeSpliteHelper::spliteFinish);
+    QSignalSpy failed(helper, &TrelModeSpliteHelper::cannotSplit);
+    QMetaObject::invokeMethod(helper, &TrelModeSpliteHelper::Splite);
+    QVERIFY(TrelTest::caught(finished, 20000));
+    if (crossing) {
+        // The plane clip takes no mesh that crosses itself: refused, the model kept.
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(replacing.size(), 0);
+        QCOMPARE(TrelModelInstanceManager::getInstance()->getAllInstances(), models);
+        return;
+    }
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(replacing.size(), 1);
+    const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
+    QCOMPARE(info._instanceItems.size(), 2);
+    for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+        TrelModelData *part = nullptr;
+        for (unsigned i = 0; i < item._instance->getNumChildren(); ++i)
+            if (auto *data = dynamic_cast<TrelModelData *>(item._instance->getChild(i).data()))
+                part = data;
+        QVERIFY(part);
+        const TrelMeshOpenings openings = trelFindOpenings(*part);
+        QVERIFY2(openings.triangles > 0 && openings.clean(), qPrintable(openings.describe()));
+    }
+}

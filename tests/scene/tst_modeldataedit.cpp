@@ -69,6 +69,7 @@ private slots:
     void fairingSmoothsRingWithFirstNeighbourTwice();
     void fairingRefusesBadInput_data();
     void fairingRefusesBadInput();
+    void bumpOverLongTrianglesMovesOnlyInsideTheBrush();
     void appendArrays();
 };
 
@@ -314,10 +315,11 @@ void tst_ModelDataEdit::fairingRaisesCentreOncePerHalfEdge()
 void tst_ModelDataEdit::fairingSmoothsRingWithFirstNeighbourTwice()
 {
     // Half-edge 0 runs from +y to the top; its ring walk starts at +y and ends there again,
-    // so the top becomes (+y + +x + -x + -y + +y) / 5 in each of the three passes.
+    // so the top becomes (+y + +x + -x + -y + +y) / 5 in each of the three passes. The
+    // brush (radius 1.5) reaches the four neighbours: only those inside it pull.
     auto mesh = octahedron();
     mesh->setFairingCenter(0);
-    QVERIFY(mesh->surfaceFairingLoop(1, {0}, {}, 0.0f, 1.0f));
+    QVERIFY(mesh->surfaceFairingLoop(1, {0}, {}, 0.0f, 1.5f));
     const QList<QVector3D> &v = *mesh->getVertexArray();
     QCOMPARE(v.at(0), QVector3D(0, 0.2f, 0));
     QCOMPARE(v.at(1), QVector3D(0, 0, -1));
@@ -389,3 +391,25 @@ void tst_ModelDataEdit::appendArrays()
 
 TREL_TEST_GUILESS_MAIN(tst_ModelDataEdit)
 #include "tst_modeldataedit.moc"
+
+void tst_ModelDataEdit::bumpOverLongTrianglesMovesOnlyInsideTheBrush()
+{
+    // A wall 40 mm long and 4 mm thick and high, each face two long thin triangles, as a
+    // scan's smooth wall often is; the brush (radius 3) sits on its top corner 6.
+    QList<QVector3D> corners;
+    for (int i = 0; i < 8; ++i)
+        corners << QVector3D(i & 1 ? 40 : 0, i & 2 ? 4 : 0, i & 4 ? 4 : 0);
+    const QList<unsigned int> faces{6, 5, 7, 6, 4, 5, 0, 2, 1, 1, 2, 3, 0, 1, 4, 1, 5, 4,
+                                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    auto mesh = makeMesh(corners, faces);
+    // The walk over the top's two triangles reaches every corner of them.
+    const QList<int> region{0, 1, 2, 3, 4, 5};
+    mesh->setFairingCenter(0);
+    for (int stroke = 0; stroke < 10; ++stroke)
+        QVERIFY(mesh->surfaceFairingLoop(1, region, {}, 0.9f, 3.0f));
+    const QList<QVector3D> &moved = *mesh->getVertexArray();
+    QVERIFY2(moved.at(6).z() > 4.0f, qPrintable(QString::number(moved.at(6).z())));
+    for (int i = 0; i < 8; ++i)
+        if (i != 6)
+            QVERIFY2(moved.at(i) == corners.at(i), qPrintable(QString::number(i)));
+}

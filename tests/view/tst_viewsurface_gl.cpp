@@ -4,6 +4,9 @@
 #include "ViewTestScene.h"
 
 #include "dental/TrelGumLineManager.h"
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshOpenings.h"
+#include "meshlib/TrelMeshOperations.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelStateSet.h"
@@ -80,6 +83,7 @@ private slots:
     void brushMarksAroundTheSeed();
     void brushStrokesAndUnmarking();
     void dentalEditorBumpAndMarks();
+    void bumpOverLongTrianglesKeepsTheWallClosed();
     void lassoMarksTheUpperHalf();
     void lassoKeepsInsideTheView();
     void deletionAndModes();
@@ -288,6 +292,46 @@ void tst_ViewSurface::dentalEditorBumpAndMarks()
     QVERIFY(extended.contains(bumped));
     QVERIFY(extended.size() > bumped.size());
     QCOMPARE(*mesh->getVertexArray(), shape);
+}
+
+void tst_ViewSurface::bumpOverLongTrianglesKeepsTheWallClosed()
+{
+    // A closed wall 40 mm long, 6 mm thick and 4 mm high, each face two long thin triangles.
+    SurfaceTest::Surface wall;
+    for (int i = 0; i < 8; ++i)
+        wall.vertices << QVector3D(i & 1 ? 20 : -20, i & 2 ? 3 : -3, i & 4 ? 4 : 0);
+    wall.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                    2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
+    Scene s;
+    QVERIFY(s.open());
+    TrelModelInstance *model = surfaceAdd(s, wall, 0, 0);
+    TrelWorldView &v = s.view();
+    Scene::manager()->selectInstanceWithClear(model);
+    v.onOperationModeChanged(TrelOperationMode::DentalEditor);
+    v.OnSetSelectAreaDiam(4.0f);
+    v.OnSetIfSelectFace(false);
+    v.OnLevelModelInTriangle(0.9f);
+    TrelModelData *mesh = surfaceMesh(model);
+    const QMatrix4x4 world = surfaceWorld(*model);
+    const QList<QVector3D> before = *mesh->getVertexArray();
+    const QVector3D top = world.map(QVector3D(-18.5f, -2.2f, 4));
+    const QPoint at = s.pixelOf(top);
+    surfacePress(&v, at);
+    for (int step = 1; step <= 8; ++step)
+        sendMouse(&v, QEvent::MouseMove, at + QPoint(step % 2, 0), Qt::NoButton, Qt::LeftButton);
+    surfaceRelease(&v, at);
+
+    const TrelMeshOpenings openings = trelFindOpenings(*mesh);
+    QVERIFY2(openings.triangles == 12 && openings.clean(), qPrintable(openings.describe()));
+    TrelSurfaceMesh cgal;
+    QCOMPARE(TrelModelDataToOffInternal(*mesh, cgal, world), TrelCgalStatus::Ok);
+    QVERIFY(trelIsClosed(cgal));
+    QVERIFY(!trelDoesSelfIntersect(cgal));
+    // Only a corner inside the brush may move; the far end of the wall stays.
+    const QList<QVector3D> &after = *mesh->getVertexArray();
+    for (int i = 0; i < before.size(); ++i)
+        if ((world.map(before.at(i)) - top).length() > 2.0f)
+            QVERIFY2(after.at(i) == before.at(i), qPrintable(QString::number(i)));
 }
 
 void tst_ViewSurface::lassoMarksTheUpperHalf()

@@ -1,4 +1,5 @@
 #include "../support/SupportGenTestMeshes.h"
+#include "ToolWindowModels.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
 #include "arrange/TrelDantalModlePosSeting.h"
@@ -73,6 +74,7 @@ private slots:
     void lockOrientationRunsTheTrayArrangement();
     void applyIsOneUndoStep();
     void inlayAndEditorModes();
+    void inlayButtonSubtractsBFromA();
     void languageChangeReachesThePanel();
     void settingsNextTellsThePanelTheIndication();
 
@@ -261,6 +263,49 @@ void tst_DentalPanelWindow::inlayAndEditorModes()
     QVERIFY(editor->isHidden());
     QCOMPARE(plane.count(), 1);
     QCOMPARE(plane.at(0).at(0).toInt(), 0);
+}
+
+void tst_DentalPanelWindow::inlayButtonSubtractsBFromA()
+{
+    makeWidget();
+    QPushButton *button = m_widget->toolButton(QStringLiteral("LeftToolInlayGeneration"));
+    QVERIFY(button);
+    QVERIFY(!button->toolTip().isEmpty());
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const QSharedPointer<TrelModelInstance> a = dentalPanelBox(0);
+    add(a);
+    m_widget->onHaveModel();
+    // One model has nothing to subtract.
+    QVERIFY(!button->isEnabled());
+    // B overlaps the half x 4..8 of A.
+    const QSharedPointer<TrelModelInstance> b = dentalPanelBox(4);
+    add(b);
+    QVERIFY(button->isEnabled());
+
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const int before = stack->count();
+    button->click();
+    QCOMPARE(m_widget->currentOperationMode(), TrelOperationMode::Inlay);
+    auto *inlay = m_widget->findChild<InlayGeneration *>();
+    QVERIFY(inlay && inlay->isVisible());
+    QCOMPARE(inlay->form().comboBox->count(), 2);
+    inlay->form().comboBox->setCurrentIndex(0);
+    inlay->form().comboBox_2->setCurrentIndex(1);
+    inlay->form().pushButton_2->click();
+    QTRY_COMPARE_WITH_TIMEOUT(manager->getAllInstances().size(), 3, 30000);
+    QCOMPARE(stack->count(), before + 1);
+    TrelModelInstance *result = manager->getAllInstances().last();
+    QVERIFY(result != a.data() && result != b.data());
+    // A is 8 x 12 x 8; B takes half of it.
+    QVERIFY2(std::abs(ToolWindowTest::worldVolume(result) - 384.0) < 0.5,
+             qPrintable(QString::number(ToolWindowTest::worldVolume(result))));
+    QVERIFY(!result->getNeedRepairTopoFlag());
+
+    stack->undo();
+    QCOMPARE(manager->getAllInstances(), (QList<TrelModelInstance *>{a.data(), b.data()}));
+    // Removing one of two models takes the button away again.
+    manager->removeInstanceEntry(b);
+    QVERIFY(!button->isEnabled());
 }
 
 void tst_DentalPanelWindow::languageChangeReachesThePanel()

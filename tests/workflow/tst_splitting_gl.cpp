@@ -4,7 +4,10 @@
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/ui/TrelSpliteView.h"
+#include "printer/TrelPrinterBuildAreaProvider.h"
+#include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
+#include "scene/Singleton.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -18,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSurfaceFormat>
 #include <QUndoStack>
 
@@ -107,6 +111,8 @@ private slots:
     void planeShowsOverABoxFace();
     void typedValueOnAFaceHidesThePlane();
     void clickCutsTheBox();
+    void partsLandFreeOnTheTray();
+    void typedHeightCutsWithoutHover();
 
 private:
     // The window with a 20 x 30 x 20 mm box, the split tool entered from its button with
@@ -257,6 +263,100 @@ void tst_SplittingWindow::clickCutsTheBox()
 
     stack->undo();
     QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{box});
+}
+
+void tst_SplittingWindow::partsLandFreeOnTheTray()
+{
+    // The tray the application gives the scene at start-up.
+    TrelPrinterBuildAreaProvider buildArea;
+    TrelModelInstanceManager::getInstance()->setBuildAreaProvider(&buildArea);
+    const auto noTray = qScopeGuard(
+        [] { TrelModelInstanceManager::getInstance()->setBuildAreaProvider(nullptr); });
+    QVERIFY(openBoxInSplitting());
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    // A neighbour 5 mm beside the box, where the old row placement put the second part.
+    const QSharedPointer<TrelModelInstance> neighbour
+        = ToolWindowTest::addBox(manager, {20, 30, 20}, QStringLiteral("neighbour"));
+    neighbour->setPosition(QVector3D(25, 0, 0));
+    manager->selectInstances({m_box.data()});
+    TrelWorldView *view = m_widget->view();
+    view->grabFramebuffer();
+    QPoint pixel;
+    QVector3D at;
+    QVERIFY(splittingWindowFacePixel(view, m_box.data(), SplittingWindowFace::Side, pixel, at));
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const int before = stack->count();
+    splittingWindowMouse(view, QEvent::MouseMove, pixel, Qt::NoButton, Qt::NoButton);
+    splittingWindowSettle(TrelModeSpliteHelper::GetInstance());
+    splittingWindowMouse(view, QEvent::MouseButtonPress, pixel, Qt::LeftButton, Qt::LeftButton);
+    splittingWindowMouse(view, QEvent::MouseButtonRelease, pixel, Qt::LeftButton, Qt::NoButton);
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    const QList<TrelModelInstance *> models = manager->getAllInstances();
+    QCOMPARE(models.size(), 3);
+
+    const QVector3D tray = Singleton<TrelPrinterPropertyManager>::getInstance()
+                               ->getFirstPrinterPropertyFromDefaultMemory(
+                                   TrelPrinterTypeMgr::getInstance()->getPrinterType())
+                               .computeBuildArea();
+    struct Span
+    {
+        QVector3D lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    };
+    QList<Span> spans;
+    for (TrelModelInstance *model : models) {
+        const TrelBoolOperationHelper::WorldMesh mesh
+            = TrelBoolOperationHelper::worldMeshOfInstance(model);
+        Span span;
+        for (const QVector3D &v : mesh.vertices) {
+            for (int k = 0; k < 3; ++k) {
+                span.lo[k] = std::min(span.lo[k], v[k]);
+                span.hi[k] = std::max(span.hi[k], v[k]);
+            }
+        }
+        QVERIFY2(std::abs(span.lo.z()) < 1e-3f, qPrintable(model->getName()));
+        QVERIFY2(span.lo.x() >= -tray.x() / 2 && span.hi.x() <= tray.x() / 2
+                     && span.lo.y() >= -tray.y() / 2 && span.hi.y() <= tray.y() / 2,
+                 qPrintable(model->getName()));
+        if (model != neighbour.data())
+            QVERIFY(!model->getNeedRepairTopoFlag());
+        spans << span;
+    }
+    for (int i = 0; i < spans.size(); ++i)
+        for (int j = i + 1; j < spans.size(); ++j) {
+            const bool apart
+                = spans[i].hi.x() <= spans[j].lo.x() || spans[j].hi.x() <= spans[i].lo.x()
+                  || spans[i].hi.y() <= spans[j].lo.y() || spans[j].hi.y() <= spans[i].lo.y();
+            QVERIFY2(apart, qPrintable(QStringLiteral("%1 and %2 overlap")
+                                           .arg(models[i]->getName(), models[j]->getName())));
+        }
+}
+
+void tst_SplittingWindow::typedHeightCutsWithoutHover()
+{
+    TrelSpliteView *panel = openBoxInSplitting();
+    QVERIFY(panel);
+    auto *z = panel->findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_pos_z"));
+    auto *cut = panel->findChild<QPushButton *>(QStringLiteral("_splitBtn"));
+    QVERIFY(z && cut);
+    QVERIFY(!cut->toolTip().isEmpty());
+    TrelModeSpliteHelper *helper = TrelModeSpliteHelper::GetInstance();
+    // No hover: the typed height alone places the plane on the selected box.
+    z->setValue(8);
+    splittingWindowSettle(helper);
+    QVERIFY(helper->isPreviewVisible());
+    QUndoStack *stack = m_widget->undoRedoStack();
+    const int before = stack->count();
+    QVERIFY(cut->isEnabled());
+    cut->click();
+    QTRY_COMPARE_WITH_TIMEOUT(stack->count(), before + 1, 30000);
+    const QList<TrelModelInstance *> parts = m_widget->getModelInstanceManager()->getAllInstances();
+    QCOMPARE(parts.size(), 2);
+    double small = ToolWindowTest::worldVolume(parts.at(0));
+    double large = ToolWindowTest::worldVolume(parts.at(1));
+    if (small > large)
+        std::swap(small, large);
+    QVERIFY2(std::abs(small - 4800.0) < 1.0 && std::abs(large - 7200.0) < 1.0,
+             qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SplittingWindow)

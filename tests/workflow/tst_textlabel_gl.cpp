@@ -1,5 +1,7 @@
 #include "../labels/LabelsTestFonts.h"
+#include "../view/SurfaceTestMeshes.h"
 #include "../view/ViewTestScene.h"
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 
 #include "labels/TrelFontProperty.h"
@@ -14,9 +16,11 @@
 #include "support/TrelSupportManager.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
+#include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -88,6 +92,7 @@ private slots:
     void workerRunsFirstOnItsThread();
     void clickMergesTheLabel_data();
     void clickMergesTheLabel();
+    void longLabelIsRefusedAtOnce();
 
 private:
     void makeWidget();
@@ -209,6 +214,54 @@ void tst_TextLabelWindow::clickMergesTheLabel()
     stack->undo();
     QCOMPARE(labelModels(manager), QList<TrelModelInstance *>{cube});
     QCOMPARE(labelTriangles(cube), cubeTriangles);
+}
+
+void tst_TextLabelWindow::longLabelIsRefusedAtOnce()
+{
+    LabelsTest::FontFolder fonts;
+    QVERIFY(fonts.isValid());
+    QVERIFY2(!fonts.add(LabelsTest::dejaVuSansFile(), QStringLiteral("dejavusans.ttf")).isEmpty(),
+             "fonts-dejavu-core is not installed");
+    TrelScriptedDialogs dialogs;
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    // A dense curved surface, as a scan's: the walk's steps cover only a short curve on it.
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(SurfaceTest::prepared(SurfaceTest::dome(60)));
+    instance->setName(QStringLiteral("arch"));
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = instance;
+    entry->filePath = QStringLiteral("arch.stl");
+    manager->addInstanceEntryListWithoutLocation({entry});
+    manager->deselectAllInstances();
+    const int triangles = labelTriangles(instance.data());
+    TrelWorldView *view = m_widget->view();
+    view->privateData()->_camera->setAttitude(QQuaternion());
+    m_widget->onChangeOperationMode(TrelOperationMode::Text);
+    view->onChangeFontProperty(
+        TrelFontProperty{QStringLiteral("DejaVuSans.ttf"), QString(30, QLatin1Char('W')), 6, 1, 1});
+    view->grabFramebuffer();
+
+    // The 30 preview letters are in the scene, but no rows of the model list.
+    QVERIFY(manager->getAllInstances().size() > 1);
+    QCOMPARE(m_widget->rightPanel()->modelItemCount(), 1);
+    QSignalSpy merged(view, &TrelWorldView::text3DUnionModel);
+    QSignalSpy locked(m_widget->meshTools(), &TrelMeshTools::setUIstate);
+    const QPoint side = labelPixel(view, QVector3D(12, 0, std::sqrt(900.0f - 144.0f) - 10.0f));
+    QElapsedTimer clock;
+    clock.start();
+    ViewTest::hover(view, side);
+    ViewTest::click(view, side);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 1000);
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY2(dialogs.messages.first().text.contains(QLatin1String("too long for this surface")),
+             qPrintable(dialogs.messages.first().text));
+    QCOMPARE(merged.size(), 0);
+    QCOMPARE(locked.size(), 0);
+    QCOMPARE(labelModels(manager), QList<TrelModelInstance *>{instance.data()});
+    QCOMPARE(labelTriangles(instance.data()), triangles);
+    // Nothing was started: the view takes the next placement at once.
+    QVERIFY(view->privateData()->_canAddText);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_TextLabelWindow)

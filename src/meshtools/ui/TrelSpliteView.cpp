@@ -143,6 +143,9 @@ void Ui_TrelSpliteView::retranslateUi(QWidget *form)
     label_4->setText(tr("Rotate"));
     label_7->setText(tr("\u00b0"));
     _splitBtn->setText(tr("Cut"));
+    // Greyed out, the button says what it waits for.
+    _splitBtn->setToolTip(tr("Cut needs a selected model and a plane on it: hover over the "
+                             "model or type a height."));
     _bottom->setText(tr("Keep Lower"));
     _top->setText(tr("Keep Upper"));
     for (QDoubleSpinBox *box : {doubleSpinBox_pos_x, doubleSpinBox_pos_y, doubleSpinBox_pos_z,
@@ -269,6 +272,15 @@ void TrelSpliteView::onSelectedModel(const NotifySelectModelArgs &)
         m_ui->_splitBtn->setEnabled(true);
 }
 
+QList<TrelModelInstance *> TrelSpliteView::typedPlaneModels() const
+{
+    if (m_threePoints)
+        return {};
+    TrelModelInstanceManager *manager
+        = m_manager ? m_manager : TrelModelInstanceManager::getInstance();
+    return manager->getSelectedInstance();
+}
+
 void TrelSpliteView::onDeselectedModel()
 {
     m_ui->_splitBtn->setEnabled(false);
@@ -351,6 +363,17 @@ void TrelSpliteView::on_radioButton_2_clicked()
 void trelConnectSpliteView(TrelModeSpliteHelper *helper, TrelSpliteView *view)
 {
     helper->setSpliteWidget(view, view);
+    // A value typed before the plane was hovered onto a model had nothing to move, so Cut
+    // found no plane: the typed plane is for the selection. Made first, these run before
+    // the helper's queued slots.
+    const auto adoptSelection = [helper, view] {
+        if (helper->instances().isEmpty())
+            helper->SetInstance(view->typedPlaneModels());
+    };
+    QObject::connect(view, &TrelSpliteView::sig_attitu_valueChanged, view, adoptSelection);
+    QObject::connect(view, &TrelSpliteView::sig_depth_valueChanged, view, adoptSelection);
+    QObject::connect(view, &TrelSpliteView::sig_x_valueChanged, view, adoptSelection);
+    QObject::connect(view, &TrelSpliteView::sig_y_valueChanged, view, adoptSelection);
     QObject::connect(view, &TrelSpliteView::sig_attitu_valueChanged, helper,
                      &TrelModeSpliteHelper::slot_attadio_changed);
     QObject::connect(view, &TrelSpliteView::sig_topCheckBox_StateChanged, helper,

@@ -67,6 +67,8 @@ public:
     bool GetBottomSelect() const;
     float GetDepthValue() const;
     const Ui_TrelSpliteView &form() const { return *m_ui; }
+    // The models a typed plane applies to: the selection, in "Plane" only.
+    QList<TrelModelInstance *> typedPlaneModels() const;
 
     void onHaveModel() override {}
     void onNotHaveModel() override {}

@@ -1,0 +1,219 @@
+#include "TrelTestMain.h"
+#include "TrelTestModels.h"
+
+#include "meshlib/TrelMeshClip.h"
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshOperations.h"
+#include "meshlib/TrelRepairMark.h"
+#include "scene/TrelMeshPreparation.h"
+#include "scene/TrelModelData.h"
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+#include <CGAL/Surface_mesh.h>
+#include <CGAL/boost/graph/helpers.h>
+
+#include <QSharedPointer>
+#include <QTest>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using ToolMesh = QSharedPointer<TrelModelData>;
+
+ToolMesh toolMeshOf(const QList<QVector3D> &vertices, const QList<unsigned int> &indices)
+{
+    auto mesh = ToolMesh::create();
+    mesh->setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
+    mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
+    mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(indices.size()));
+    return mesh;
+}
+
+ToolMesh toolArch()
+{
+    const TrelTestModels::MeshArrays a = TrelTestModels::archArrays();
+    return toolMeshOf(a.vertices, a.indices);
+}
+
+// The arch without the triangles of segments [from, to) of one side, as the trimming
+// leaves it.
+ToolMesh toolTrimmed(int from, int to, unsigned side)
+{
+    const TrelTestModels::MeshArrays a = TrelTestModels::archArrays();
+    QList<unsigned int> kept;
+    for (qsizetype t = 0; t + 2 < a.indices.size(); t += 3) {
+        const qsizetype triangle = t / 3, segment = triangle / 8;
+        if (segment >= from && segment < to && unsigned(triangle % 8) / 2 == side)
+            continue;
+        kept << a.indices[t] << a.indices[t + 1] << a.indices[t + 2];
+    }
+    return toolMeshOf(a.vertices, kept);
+}
+
+ToolMesh toolSceneMesh(const TrelSurfaceMesh &mesh)
+{
+    auto data = ToolMesh::create();
+    offToModelData(mesh, *data);
+    return data;
+}
+
+// The repair panel's way: the soup oriented, then every hole filled.
+ToolMesh toolRepaired(const TrelModelData &data, bool fair)
+{
+    TrelSurfaceMesh mesh;
+    if (trelOrientedSoupMesh(data, mesh) != TrelCgalStatus::Ok)
+        return {};
+    trelFillAllHoles(mesh, fair);
+    if (trelIsClosed(mesh) && trelVolume(mesh) < 0)
+        trelReverseOrientation(mesh);
+    return toolSceneMesh(mesh);
+}
+
+// The split's plane clip at height z, keeping the part below (lower) or above.
+ToolMesh toolSplitPart(const TrelModelData &data, float z, bool lower)
+{
+    TrelSurfaceMesh mesh;
+    if (TrelModelDataToOffInternal(data, mesh) != TrelCgalStatus::Ok)
+        return {};
+    const double sign = lower ? 1.0 : -1.0;
+    if (!trelClipByPlane(mesh, 0, 0, sign, -sign * double(z), true).ok())
+        return {};
+    return toolSceneMesh(mesh);
+}
+
+// The dental editor's bump, ten strokes on the top of the arch's middle.
+ToolMesh toolBumped()
+{
+    ToolMesh mesh = toolArch();
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    // Triangle 12 * 8 + 4 lies on the top of segment 12; its corners are the region.
+    const int corner = 3 * (12 * 8 + 4);
+    mesh->setFairingCenter(corner);
+    for (int stroke = 0; stroke < 10; ++stroke)
+        mesh->surfaceFairingLoop(1, {corner, corner + 1, corner + 2}, {}, 0.9f, 3.0f);
+    return mesh;
+}
+
+ToolMesh withLump(const ToolMesh &base, const QVector3D &lo, const QVector3D &hi)
+{
+    QList<QVector3D> v = *base->getVertexArray();
+    QList<unsigned int> f = *base->getIndexArray();
+    const unsigned first = unsigned(v.size());
+    for (int i = 0; i < 8; ++i)
+        v << QVector3D(i & 1 ? hi.x() : lo.x(), i & 2 ? hi.y() : lo.y(), i & 4 ? hi.z() : lo.z());
+    for (unsigned i : {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
+                       2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5})
+        f << first + i;
+    return toolMeshOf(v, f);
+}
+
+// CGAL's own answers on the mesh's soup as it stands (no repair): whether it is a polygon
+// mesh at all, closed, and free of self-intersections.
+struct CgalVerdict
+{
+    bool polygonMesh = false;
+    bool closed = false;
+    bool selfIntersects = false;
+};
+
+CgalVerdict cgalVerdictOf(const TrelModelData &data)
+{
+    using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+    using Point = Kernel::Point_3;
+    namespace PMP = CGAL::Polygon_mesh_processing;
+    std::vector<Point> points;
+    for (const QVector3D &p : *data.getVertexArray())
+        points.emplace_back(p.x(), p.y(), p.z());
+    std::vector<std::array<std::size_t, 3>> faces;
+    const QList<unsigned int> &f = *data.getIndexArray();
+    for (qsizetype t = 0; t + 2 < f.size(); t += 3)
+        faces.push_back({f[t], f[t + 1], f[t + 2]});
+    CgalVerdict verdict;
+    if (faces.empty() || !PMP::is_polygon_soup_a_polygon_mesh(faces))
+        return verdict;
+    CGAL::Surface_mesh<Point> mesh;
+    PMP::polygon_soup_to_polygon_mesh(points, faces, mesh);
+    verdict.polygonMesh = true;
+    verdict.closed = CGAL::is_closed(mesh);
+    verdict.selfIntersects = PMP::does_self_intersect(mesh);
+    return verdict;
+}
+
+} // namespace
+
+// Every tool result on the arch is marked exactly when it is open or non-manifold, by the
+// project's census, and CGAL agrees on what it is.
+class tst_ToolResultsCgal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markAgreesWithCgal_data();
+    void markAgreesWithCgal();
+};
+
+void tst_ToolResultsCgal::markAgreesWithCgal_data()
+{
+    QTest::addColumn<std::function<ToolMesh()>>("make");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("selfIntersects");
+    const auto repairedArch = [] { return toolRepaired(*toolTrimmed(10, 13, 1), false); };
+    QTest::newRow("arch as loaded") << std::function<ToolMesh()>(toolArch) << false << false;
+    QTest::newRow("trimmed") << std::function<ToolMesh()>([] { return toolTrimmed(10, 13, 1); })
+                             << true << false;
+    QTest::newRow("trimmed, repaired") << std::function<ToolMesh()>(repairedArch) << false << false;
+    QTest::newRow("trimmed, repaired with fairing")
+        << std::function<ToolMesh()>([] { return toolRepaired(*toolTrimmed(4, 9, 2), true); })
+        << false << false;
+    QTest::newRow("split of the repaired arch, lower part") << std::function<ToolMesh()>(
+        [repairedArch] { return toolSplitPart(*repairedArch(), 5, true); })
+                                                            << false << false;
+    QTest::newRow("split of the repaired arch, upper part") << std::function<ToolMesh()>(
+        [repairedArch] { return toolSplitPart(*repairedArch(), 5, false); })
+                                                            << false << false;
+    QTest::newRow("bump brush") << std::function<ToolMesh()>(toolBumped) << false << false;
+    // A second closed body on one edge: closed, but that edge carries four triangles.
+    QTest::newRow("non-manifold repair result") << std::function<ToolMesh()>([] {
+        ToolMesh arch = toolArch();
+        QList<QVector3D> v = *arch->getVertexArray();
+        QList<unsigned int> f = *arch->getIndexArray();
+        const unsigned p = 50, q = 51, r = unsigned(v.size()), t = r + 1;
+        const QVector3D mid = (v[int(p)] + v[int(q)]) / 2;
+        v << mid + QVector3D(0, 0, 4) + QVector3D(1, 0, 0)
+          << mid + QVector3D(0, 0, 4) - QVector3D(1, 0, 0);
+        f << p << r << q << p << q << t << p << t << r << q << r << t;
+        return toolMeshOf(v, f);
+    }) << true << false;
+    // The mark reads closed and manifold only: a lump through the wall is neither open nor
+    // non-manifold, and CGAL sees the crossing.
+    QTest::newRow("closed, crossing itself") << std::function<ToolMesh()>([] {
+        return withLump(toolArch(), QVector3D(-1, 21, 4), QVector3D(1, 25, 6));
+    }) << false << true;
+}
+
+void tst_ToolResultsCgal::markAgreesWithCgal()
+{
+    QFETCH(std::function<ToolMesh()>, make);
+    QFETCH(bool, marked);
+    QFETCH(bool, selfIntersects);
+    const ToolMesh mesh = make();
+    QVERIFY(mesh);
+    const TrelMeshOpenings openings = trelFindOpenings(*mesh);
+    const CgalVerdict cgal = cgalVerdictOf(*mesh);
+    qInfo().noquote() << QTest::currentDataTag() << "| census clean:" << openings.clean()
+                      << "| CGAL polygon mesh:" << cgal.polygonMesh << "is_closed:" << cgal.closed
+                      << "does_self_intersect:" << cgal.selfIntersects
+                      << "| Needs Repair:" << trelNeedsRepair(openings);
+    QCOMPARE(trelNeedsRepair(*mesh), marked);
+    // The project's check and CGAL's agree on closed and manifold.
+    QCOMPARE(!marked, cgal.polygonMesh && cgal.closed);
+    QCOMPARE(cgal.selfIntersects, selfIntersects);
+}
+
+TREL_TEST_GUILESS_MAIN(tst_ToolResultsCgal)
+#include "tst_toolresultscgal.moc"
