@@ -1,5 +1,7 @@
 #include "printer/TrelPrinterFile.h"
 
+#include "printer/TrelXmlText.h"
+
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
 #include "scene/TrelXmlDocument.h"
@@ -217,6 +219,9 @@ std::atomic<int> s_committedSaves{0};
 Result saveDocument(const QDomDocument &doc, const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
+    // Written anyway, such a character would make the whole file unreadable.
+    if (const QString problem = TrelXmlText::treeProblem(doc); !problem.isEmpty())
+        return Result::failure(QStringLiteral("%1: not written: %2").arg(native, problem));
 
     // Serialised in memory first: the stream picks the encoding of the declaration.
     QByteArray bytes;
