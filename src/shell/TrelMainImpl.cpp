@@ -94,8 +94,18 @@ int main_impl(int argc, char *argv[])
     QTimer::singleShot(10, &window, &TrelMainWindow::onAppStartDelayExec);
     window.show();
     app.setActivationWindow(&window, true);
-    const QString settingsProblem
-        = Singleton<TrelPrinterPropertyManager>::getInstance()->settingsFolderProblem();
+    const TrelPrinterPropertyManager *store = Singleton<TrelPrinterPropertyManager>::getInstance();
+    QString settingsProblem = store->settingsFolderProblem();
+    // The user's printers are not lost, only out of use: the user must learn where they are.
+    if (!store->setAsideFilePath().isEmpty()) {
+        if (!settingsProblem.isEmpty())
+            settingsProblem += QLatin1Char('\n');
+        settingsProblem
+            += QObject::tr("Your printer file could not be read. It was set aside as %1, "
+                           "where your printers and profiles are kept; a new printer file "
+                           "was started.")
+                   .arg(QDir::toNativeSeparators(store->setAsideFilePath()));
+    }
     if (!settingsProblem.isEmpty())
         QTimer::singleShot(0, &window, [settingsProblem] {
             TrelMessageBox::warning(nullptr, QPoint(), QObject::tr("Warning"), settingsProblem,
