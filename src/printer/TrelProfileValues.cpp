@@ -142,16 +142,17 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
     QDomElement stored = childByName(list, storedName);
     if (stored.isNull())
         return noName(noProfile(storedName));
-    // A built-in profile is the maker's: it is neither changed nor replaced by
-    // one that takes its name.
+    // A built-in profile is the maker's: it is not changed, and a profile saved
+    // under its name is raised like one under any taken name.
     if (isBuiltInProfile(printerType, storedName))
         return noName(builtInRefusal(storedName));
-    if (profile.name != storedName && isBuiltInProfile(printerType, profile.name))
-        return noName(builtInNameTaken(profile.name));
 
     // The profile keeps the name it is given (Save gives the material-thickness
     // name, a rename the typed one), raised when another profile holds it.
-    const QString name = freeNameInList(list, profile.name, stored);
+    const QString name
+        = TrelPrinterEntries::freeUnderscoreName(profile.name, [&](const QString &n) {
+              return listHoldsName(list, n, stored) || isBuiltInProfile(printerType, n);
+          });
     bool changed = false;
     setAttributeIfDifferent(stored, tag(PROFILE_NAME), name, changed);
     if (stored.hasAttribute(tag(PROFILE_MATERIAL)))

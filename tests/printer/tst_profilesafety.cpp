@@ -14,6 +14,7 @@
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 using namespace ProfileTest;
 
@@ -39,6 +40,14 @@ QDomElement storedByName(const QString &name)
             return e;
     }
     return {};
+}
+
+QByteArray elementText(const QDomElement &element)
+{
+    QString text;
+    QTextStream stream(&text);
+    element.save(stream, 0);
+    return text.toUtf8();
 }
 
 void hostileNameRows()
@@ -216,7 +225,8 @@ void tst_ProfileSafety::builtInProfileStaysAsShipped_data()
     QTest::newRow("Save under the derived name") << "save";
     QTest::newRow("Save under the same name") << "save same";
     QTest::newRow("rename") << "rename";
-    QTest::newRow("another profile takes its name") << "rename to";
+    QTest::newRow("another profile renamed to its name") << "rename to";
+    QTest::newRow("another profile saved under its name") << "save to";
     QTest::newRow("import Replace") << "overwrite";
     QTest::newRow("a loaded project's values") << "project";
     QTest::newRow("manufacturer file Replace") << "manufacturer";
@@ -249,9 +259,16 @@ void tst_ProfileSafety::builtInProfileStaysAsShipped()
                                               QStringLiteral("Mine"), SafeIndication, SafeMaker);
     } else if (edit == QLatin1String("rename to")) {
         refused = !m_store->updateProfileName(SafeKova, SafeSn, QStringLiteral("P"), shipped.name,
-                                              SafeIndication, SafeMaker)
-                  && !m_store->updateProfileInUserProperty(SafeKova, SafeSn, QStringLiteral("P"),
-                                                           changed, SafeMaker);
+                                              SafeIndication, SafeMaker);
+    } else if (edit == QLatin1String("save to")) {
+        // Raised like any taken name; the built-in entry stays as it is.
+        const QByteArray entry = elementText(storedByName(shipped.name));
+        const TrelResult<QString> saved = m_store->updateProfileInUserProperty(
+            SafeKova, SafeSn, QStringLiteral("P"), changed, SafeMaker);
+        QCOMPARE(saved.value, shipped.name + QStringLiteral("_1"));
+        QCOMPARE(elementText(storedByName(shipped.name)), entry);
+        return;
+
     } else if (edit == QLatin1String("overwrite")) {
         refused = !m_store->updateProfile_v2(SafeKova, SafeSn, changed, SafeMaker, SafeIndication,
                                              QStringLiteral("overwrite"));
