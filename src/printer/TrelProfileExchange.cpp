@@ -74,11 +74,7 @@ SliceParameter readExchangeSlice(const QDomElement &e)
         s.shrink_in_bottom = s.shrink_out_bottom = 0.0;
     s.offset_x = readNumber(text(PROFILE_SLICE_OFFSET_X));
     s.offset_y = readNumber(text(PROFILE_SLICE_OFFSET_Y));
-    // As the user file reads it: a file without a Z scale prints unscaled, where
-    // 0 would flatten every model to nothing.
     s.offset_z = readNumber(text(PROFILE_SLICE_OFFSET_Z));
-    if (!(s.offset_z > 0.0f))
-        s.offset_z = 1.0f;
     s.led_power = readInteger(text(PROFILE_SLICE_LEDPOWER));
     return s;
 }

@@ -52,6 +52,19 @@ bool isScale(const char *attribute)
            || name == QLatin1String(PROFILE_SLICE_OFFSET_Z);
 }
 
+bool readerKeepsInRange(const char *attribute)
+{
+    const QLatin1String name(attribute);
+    for (const char *kept :
+         {PROFILE_SLICE_TRANSITION_LAYERS, PROFILE_SLICE_BLUR, PROFILE_SLICE_CHECK_BLUR,
+          PROFILE_SLICE_SHRINK_IN, PROFILE_SLICE_SHRINK_OUT, PROFILE_SLICE_SHRINK_IN_BOTTOM,
+          PROFILE_SLICE_SHRINK_OUT_BOTTOM}) {
+        if (name == QLatin1String(kept))
+            return true;
+    }
+    return false;
+}
+
 double maximumOf(const Range &range, double buildHeight)
 {
     return range.heightBound && buildHeight > 0.0 ? buildHeight : range.maximum;
@@ -143,10 +156,17 @@ QList<Problem> elementProblems(const QDomElement &slice, double buildHeight)
 {
     QList<Problem> problems;
     for (const Range &range : Ranges) {
+        // Their readers bring these into range themselves (a transition count to
+        // 50, an unknown blur or a shrink pair out of range to none).
+        if (readerKeepsInRange(range.attribute))
+            continue;
         const QString text = slice.attribute(QLatin1String(range.attribute)).trimmed();
         bool ok = false;
         const double value = text.toDouble(&ok);
-        if (ok && !within(range, value, buildHeight))
+        // A speed of 0 is what every reader makes of a missing one, and what the
+        // user's own files hold for it: it is kept here, and slicing refuses it.
+        const bool unsetSpeed = value == 0.0 && range.minimumExcluded;
+        if (ok && !unsetSpeed && !within(range, value, buildHeight))
             problems.append(problemOf(range, text, buildHeight));
     }
     return problems;

@@ -46,7 +46,10 @@ bool inRange(const QString &attribute, double value, double buildHeight = Defaul
 QList<Problem> sliceProblems(const SliceParameter &values, double buildHeight = DefaultBuildHeight);
 
 // Every number of a "Slice" element's attributes outside its range; attributes
-// that are missing, empty or not numbers are left to the number checks.
+// that are missing, empty or not numbers are left to the number checks, and
+// those the readers bring into range themselves (transition layers, blur,
+// shrinks) are left to them. A speed of exactly 0 stands for a missing one here;
+// sliceProblems() refuses it.
 QList<Problem> elementProblems(const QDomElement &slice, double buildHeight = DefaultBuildHeight);
 
 // "profile \"name\": field value (allowed from to to)" lines, one per problem.

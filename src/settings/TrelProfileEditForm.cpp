@@ -311,7 +311,7 @@ void TrelProfileEditForm::updateContents()
 void TrelProfileEditForm::restoreRanges()
 {
     const DoubleRange doubles[] = {
-        {ui->thickness, 0.01, 0.99},     {ui->topExposureTime, 0, 99},
+        {ui->thickness, 0.01, 0.3},      {ui->topExposureTime, 0, 99},
         {ui->bottomExposureTime, 0, 99}, {ui->topCoolDownTime, 0, 99},
         {ui->bottomCoolDownTime, 0, 99}, {ui->topHeight, 0, 20},
         {ui->bottomHeight, 0, 20},       {ui->shrink, -1, 1},
@@ -473,7 +473,7 @@ void TrelProfileEditForm::showProfilePara(QListWidgetItem *item)
     }
 
     restoreRanges();
-    fit(ui->thickness, 0.01, 0.99, shown.thickness);
+    fit(ui->thickness, 0.01, 0.3, shown.thickness);
     fit(ui->bottomLayers, 1, 99, shown.bottom_layers);
     fit(ui->transition_layers, 0, 50, shown.transition_layers);
     fit(ui->topExposureTime, 0, 99, shown.exposure * 0.001);

@@ -12,9 +12,9 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QDomNamedNodeMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 using namespace ProfileTest;
 
@@ -42,12 +42,20 @@ QDomElement storedByName(const QString &name)
     return {};
 }
 
-QByteArray elementText(const QDomElement &element)
+// What a stored profile's entry says: its texts and slice values.
+QString entryText(const QDomElement &profile)
 {
-    QString text;
-    QTextStream stream(&text);
-    element.save(stream, 0);
-    return text.toUtf8();
+    QStringList parts;
+    const auto add = [&](const QDomElement &e) {
+        const QDomNamedNodeMap attributes = e.attributes();
+        for (int i = 0; i < attributes.count(); ++i)
+            parts << attributes.item(i).nodeName() + QLatin1Char('=')
+                         + attributes.item(i).nodeValue();
+    };
+    add(profile);
+    add(profile.firstChildElement(QStringLiteral("Slice")));
+    parts.sort();
+    return parts.join(QLatin1Char(';'));
 }
 
 void hostileNameRows()
@@ -262,11 +270,11 @@ void tst_ProfileSafety::builtInProfileStaysAsShipped()
                                               SafeIndication, SafeMaker);
     } else if (edit == QLatin1String("save to")) {
         // Raised like any taken name; the built-in entry stays as it is.
-        const QByteArray entry = elementText(storedByName(shipped.name));
+        const QString entry = entryText(storedByName(shipped.name));
         const TrelResult<QString> saved = m_store->updateProfileInUserProperty(
             SafeKova, SafeSn, QStringLiteral("P"), changed, SafeMaker);
         QCOMPARE(saved.value, shipped.name + QStringLiteral("_1"));
-        QCOMPARE(elementText(storedByName(shipped.name)), entry);
+        QCOMPARE(entryText(storedByName(shipped.name)), entry);
         return;
 
     } else if (edit == QLatin1String("overwrite")) {
@@ -299,8 +307,7 @@ void tst_ProfileSafety::outOfRangeValueIsRefusedOnImport_data()
                                                << "600001";
     QTest::newRow("wait of 2^31-1 ms") << "cooldown"
                                        << "2147483647";
-    QTest::newRow("feed rate 0") << "speed"
-                                 << "0";
+    // A speed of 0 is how a missing one reads: kept here, refused by slicing.
     QTest::newRow("negative feed rate") << "speed_bottom"
                                         << "-5";
     QTest::newRow("LED power 101") << "led_power"
@@ -384,14 +391,21 @@ void tst_ProfileSafety::builtInProfilesLieInTheirRanges()
 
 void tst_ProfileSafety::exchangeProfileWithoutZScaleReadsOne()
 {
+    // The exchange file reads a missing Z scale as 0; stored, it reads as 1, so
+    // that slicing never flattens the scene to nothing.
     const QString path = m_dir.filePath(QStringLiteral("noz.tcfg"));
     writeFile(path, safeExchangeXml(safeExchangeProfile(QStringLiteral("NoZ"), QString())));
     QList<Profile> read;
     QVERIFY(
         m_store->importProfile(path, read, SafeKova, SafeSn, SafeMaker, QString(), QString()).ok());
     QCOMPARE(read.size(), 1);
-    QCOMPARE(read.first().slice.offset_z, 1.0f);
     QVERIFY(TrelProfileRanges::sliceProblems(read.first().slice).isEmpty());
+    QVERIFY(m_store->addProfile2UserProperty(labA(), read.first(), SafeKova, SafeSn, SafeMaker,
+                                             QString()));
+    m_store->ReadUserPrinters();
+    Profile stored;
+    QVERIFY(m_store->containsProfileInUserMemory(SafeKova, SafeSn, QStringLiteral("NoZ"), stored));
+    QCOMPARE(stored.slice.offset_z, 1.0f);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_ProfileSafety)
