@@ -1,10 +1,5 @@
 #include "printer/TrelXmlText.h"
 
-#include <QDomNamedNodeMap>
-#include <QDomNode>
-
-#include <vector>
-
 namespace TrelXmlText {
 
 namespace {
@@ -45,15 +40,6 @@ qsizetype firstWhere(const QString &text, Refuse refuse)
     return -1;
 }
 
-QString problemOf(const QString &text, const QString &place)
-{
-    const qsizetype bad = firstUnwritable(text);
-    if (bad < 0)
-        return QString();
-    return QStringLiteral("%1 holds the character %2, which an XML file cannot hold")
-        .arg(place, codePointAt(text, bad));
-}
-
 } // namespace
 
 qsizetype firstUnwritable(const QString &text)
@@ -77,40 +63,6 @@ QString codePointAt(const QString &text, qsizetype index)
     const char32_t c = codePoint(text, index, units);
     return QStringLiteral("U+")
            + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
-
-QString treeProblem(const QDomNode &root)
-{
-    // Iterative: a deep tree must not exhaust the stack.
-    std::vector<QDomNode> pending{root};
-    while (!pending.empty()) {
-        const QDomNode node = pending.back();
-        pending.pop_back();
-        if (node.isElement()) {
-            const QString name = node.nodeName();
-            if (QString problem = problemOf(name, QStringLiteral("an element name"));
-                !problem.isEmpty())
-                return problem;
-            const QDomNamedNodeMap attributes = node.attributes();
-            for (int i = 0; i < attributes.count(); ++i) {
-                const QDomNode attribute = attributes.item(i);
-                const QString place = QStringLiteral("attribute \"%1\" of element \"%2\"")
-                                          .arg(attribute.nodeName(), name);
-                if (QString problem = problemOf(attribute.nodeName(), place); !problem.isEmpty())
-                    return problem;
-                if (QString problem = problemOf(attribute.nodeValue(), place); !problem.isEmpty())
-                    return problem;
-            }
-        } else if (node.isCharacterData() || node.isProcessingInstruction()) {
-            const QString place
-                = QStringLiteral("the text in element \"%1\"").arg(node.parentNode().nodeName());
-            if (QString problem = problemOf(node.nodeValue(), place); !problem.isEmpty())
-                return problem;
-        }
-        for (QDomNode child = node.lastChild(); !child.isNull(); child = child.previousSibling())
-            pending.push_back(child);
-    }
-    return QString();
 }
 
 } // namespace TrelXmlText

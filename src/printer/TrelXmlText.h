@@ -3,8 +3,6 @@
 #include <QString>
 #include <QValidator>
 
-class QDomNode;
-
 // Texts that go into the printer files. XML 1.0 cannot hold most control
 // characters, U+FFFE and U+FFFF or a lone surrogate: one such character in a
 // name makes the whole user printer file unreadable at the next start.
@@ -18,10 +16,6 @@ qsizetype firstUnwritable(const QString &text);
 qsizetype firstRefused(const QString &text);
 // "U+0001" for the character at index (a surrogate pair as one code point).
 QString codePointAt(const QString &text, qsizetype index);
-
-// Why the tree cannot be written as XML 1.0 (the element and attribute or text
-// and the character), empty when it can.
-QString treeProblem(const QDomNode &node);
 
 } // namespace TrelXmlText
 
