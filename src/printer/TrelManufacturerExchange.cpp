@@ -13,6 +13,8 @@
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
+#include <QHash>
+#include <QSet>
 
 using namespace TrelPrinterEntries;
 
@@ -172,6 +174,7 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
             incoming.append(profile);
         } else {
             qDebug().noquote() << "imported profile left out:" << problem;
+            result.problems.append(problem);
             ++result.skipped;
         }
     }
@@ -201,6 +204,9 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
                      sn));
     }
 
+    QSet<QString> builtIn;
+    for (const Profile &profile : builtInProfiles(printerType))
+        builtIn.insert(profile.name);
     bool changed = false;
     for (QDomElement &printer : printers) {
         bool present = false;
@@ -219,8 +225,12 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
                 own.appendChild(list);
                 changed = true;
             }
-            // Clashes are judged against the names held before the merge.
-            const QStringList existing = childNames(list);
+            // Clashes are judged against the names held before the merge. Indexed by
+            // name, so that a file of many profiles costs the same per profile.
+            QHash<QString, QList<QDomElement>> existing;
+            for (QDomElement held = list.firstChildElement(); !held.isNull();
+                 held = held.nextSiblingElement())
+                existing[held.attribute(tag(PROFILE_NAME))].append(held);
             if (how.present == Present::CountClashes) {
                 int clashes = 0;
                 for (const QDomElement &profile : incoming)
@@ -233,19 +243,26 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
             }
             if (how.takeIndications && !own.attribute(tag(COMPANY_MODELTYPE)).contains(modelType))
                 setAttributeIfDifferent(own, tag(COMPANY_MODELTYPE), modelType, changed);
-            QStringList added;
+            QSet<QString> added;
             for (const QDomElement &profile : incoming) {
                 const QString profileName = profile.attribute(tag(PROFILE_NAME));
                 result.lastMerged = profileName;
-                if (existing.contains(profileName)) {
-                    if (!how.replaceClash || !how.replaceClash(profileName))
+                const auto held = existing.constFind(profileName);
+                if (held != existing.cend()) {
+                    if (!how.replaceClash)
                         continue;
-                    for (QDomElement target = list.firstChildElement(); !target.isNull();
-                         target = target.nextSiblingElement()) {
-                        if (target.attribute(tag(PROFILE_NAME)) == profileName)
-                            replaceValues(user, target, profile, how.supportsOnlyWhereAbsent,
-                                          changed);
+                    // The maker's own profiles stay as they were shipped, whoever asks.
+                    if (builtIn.contains(profileName)) {
+                        result.problems.append(
+                            QStringLiteral("%1: the built-in profile \"%2\" is not replaced")
+                                .arg(where, profileName));
+                        ++result.refusedReplacements;
+                        continue;
                     }
+                    if (!how.replaceClash(profileName))
+                        continue;
+                    for (QDomElement target : *held)
+                        replaceValues(user, target, profile, how.supportsOnlyWhereAbsent, changed);
                     continue;
                 }
                 if (added.contains(profileName)) {
@@ -255,7 +272,7 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
                 QDomElement copy = copyProfileElement(user, profile, ProfileCopy::Full);
                 copy.setAttribute(tag(PROFILE_VISIABLE), QStringLiteral("1"));
                 list.appendChild(copy);
-                added.append(profileName);
+                added.insert(profileName);
                 changed = true;
             }
         }

@@ -1,6 +1,8 @@
 #include "printer/TrelOutsideProfiles.h"
 
 #include "printer/TrelPrinterEntries.h"
+#include "printer/TrelProfileRanges.h"
+#include "printer/TrelXmlText.h"
 #include "scene/TrelConstants.h"
 
 #include <QDebug>
@@ -9,6 +11,7 @@
 #include <QDomNodeList>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 
 #include <cfloat>
@@ -136,10 +139,38 @@ QString profileProblem(const QDomElement &profile, const QString &source)
     const QString where = QDir::toNativeSeparators(source);
     if (profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME)).isEmpty())
         return QStringLiteral("%1:%2: profile without a name").arg(where).arg(profile.lineNumber());
+    const QString name = profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME));
+    const char *const texts[]
+        = {ProfileTag::PROFILE_NAME, ProfileTag::PROFILE_MATERIAL, ProfileTag::PROFILE_APPLICATION,
+           ProfileTag::PROFILE_MODELTYPE, ProfileTag::PROFILE_LOGOPATH};
+    for (const char *text : texts) {
+        const QString value = profile.attribute(QLatin1String(text));
+        const qsizetype bad = TrelXmlText::firstRefused(value);
+        if (bad >= 0)
+            return QStringLiteral("%1:%2: %3 of a profile holds the character %4")
+                .arg(where)
+                .arg(profile.lineNumber())
+                .arg(QLatin1String(text), TrelXmlText::codePointAt(value, bad));
+    }
     const QString slice = numberProblem(profile, ProfileTag::PROFILE_SLICE, SliceNumbers, where);
     if (!slice.isEmpty())
         return slice;
-    return numberProblem(profile, ProfileTag::PROFILE_SUPPORTS, SupportsNumbers, where);
+    const QString supports
+        = numberProblem(profile, ProfileTag::PROFILE_SUPPORTS, SupportsNumbers, where);
+    if (!supports.isEmpty())
+        return supports;
+    // Every refused value is named, so that the user can mend the file in one go.
+    QStringList refused;
+    const QLatin1String sliceTag(ProfileTag::PROFILE_SLICE);
+    for (QDomElement values = profile.firstChildElement(sliceTag); !values.isNull();
+         values = values.nextSiblingElement(sliceTag)) {
+        const QStringList lines
+            = TrelProfileRanges::describe(name, TrelProfileRanges::elementProblems(values));
+        for (const QString &line : lines)
+            refused.append(
+                QStringLiteral("%1:%2: %3").arg(where).arg(values.lineNumber()).arg(line));
+    }
+    return refused.join(QLatin1Char('\n'));
 }
 
 int cleanTree(QDomElement &element, const QString &source)
@@ -151,19 +182,19 @@ int cleanTree(QDomElement &element, const QString &source)
     for (int i = 0; i < below.size(); ++i)
         profiles.append(below.at(i).toElement());
 
-    // Names met so far, per list.
-    QList<QPair<QDomNode, QStringList>> lists;
-    const auto namesOf = [&](const QDomNode &list) -> QStringList & {
+    // Names met so far, per list; a set, so that a large file costs no more per profile.
+    QList<QPair<QDomNode, QSet<QString>>> lists;
+    const auto namesOf = [&](const QDomNode &list) -> QSet<QString> & {
         for (auto &entry : lists) {
             if (entry.first == list)
                 return entry.second;
         }
-        lists.append({list, QStringList()});
+        lists.append({list, QSet<QString>()});
         return lists.last().second;
     };
     for (QDomElement &profile : profiles) {
         QString problem = profileProblem(profile, source);
-        QStringList &taken = namesOf(profile.parentNode());
+        QSet<QString> &taken = namesOf(profile.parentNode());
         const QString name = profile.attribute(QLatin1String(ProfileTag::PROFILE_NAME));
         // Every name-keyed edit takes the first of a name; a second one would be out of reach.
         if (problem.isEmpty() && taken.contains(name))
@@ -177,7 +208,7 @@ int cleanTree(QDomElement &element, const QString &source)
             ++removed;
             continue;
         }
-        taken.append(name);
+        taken.insert(name);
         if (profile.hasAttribute(logo))
             profile.setAttribute(logo, TrelPrinterEntries::logoFileName(profile.attribute(logo)));
     }

@@ -430,6 +430,20 @@ TrelOutcome noProfile(const QString &name)
     return TrelOutcome::failure(QStringLiteral("no profile %1 is stored there").arg(name));
 }
 
+TrelOutcome builtInRefusal(const QString &name)
+{
+    return TrelOutcome::failure(
+        QStringLiteral("%1 is a built-in profile and cannot be changed; save a copy under "
+                       "another name instead")
+            .arg(name));
+}
+
+TrelOutcome builtInNameTaken(const QString &name)
+{
+    return TrelOutcome::failure(
+        QStringLiteral("the profile name %1 belongs to a built-in profile").arg(name));
+}
+
 TrelResult<QString> noName(const TrelOutcome &why)
 {
     return TrelResult<QString>::failure(why.message);

@@ -136,6 +136,9 @@ TrelOutcome nothingToChange();
 TrelOutcome noPrinter(const QString &type, const QString &sn);
 TrelOutcome noManufacturer(const QString &name);
 TrelOutcome noProfile(const QString &name);
+// A built-in profile is never changed or renamed, and no other takes its name.
+TrelOutcome builtInRefusal(const QString &name);
+TrelOutcome builtInNameTaken(const QString &name);
 // The answer of an edit that answers with a name, when it stored none.
 TrelResult<QString> noName(const TrelOutcome &why);
 

@@ -1,6 +1,7 @@
 #include "printer/TrelPrinterFile.h"
 
 #include "printer/TrelXmlDocument.h"
+#include "printer/TrelXmlText.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDirectory.h"
 #include "scene/TrelRegularFile.h"
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -215,15 +217,43 @@ Result readDocument(const QString &path, QDomDocument &doc)
 
 namespace {
 std::atomic<int> s_committedSaves{0};
+
+QString declaredEncoding(const QDomDocument &doc)
+{
+    const QDomNode first = doc.firstChild();
+    if (!first.isProcessingInstruction() || first.nodeName() != QLatin1String("xml"))
+        return QString();
+    static const QRegularExpression encoding(
+        QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    return encoding.match(first.toProcessingInstruction().data()).captured(1);
 }
+} // namespace
 
 Result saveDocument(const QDomDocument &doc, const QString &path)
 {
     const QString native = QDir::toNativeSeparators(path);
 
-    // Serialised in memory first: the stream picks the encoding of the declaration.
-    QByteArray bytes;
+    // Serialised as text first, and looked through: a character XML 1.0 cannot
+    // hold, written anyway, would make the whole file unreadable.
+    QString text;
     {
+        QTextStream stream(&text);
+        doc.save(stream, 4);
+    }
+    if (const qsizetype bad = TrelXmlText::firstUnwritable(text); bad >= 0) {
+        return Result::failure(
+            QStringLiteral("%1: not written: line %2 holds the character %3, which an XML file "
+                           "cannot hold")
+                .arg(native)
+                .arg(text.left(bad).count(QLatin1Char('\n')) + 1)
+                .arg(TrelXmlText::codePointAt(text, bad)));
+    }
+    QByteArray bytes;
+    const QString encoding = declaredEncoding(doc);
+    if (encoding.isEmpty() || encoding.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0) {
+        bytes = text.toUtf8();
+    } else {
+        // Another declared encoding: the stream picks it from the declaration.
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QTextStream stream(&buffer);

@@ -230,6 +230,9 @@ public:
                                      Company &out) const;
     // A profile of the built-in resource for the type; sn is not used.
     bool containsProfileInDefaultMemory(QString type, QString sn, QString name, Profile &out) const;
+    // Whether name is one of the built-in profiles of the type; the store's writers
+    // refuse to change, rename or replace such a profile whoever calls them.
+    bool isBuiltInProfile(const QString &type, const QString &name) const;
 
     // Merges the built-in printers into the user file once (root sign="1"), then
     // runs SyncUserProfile() and copies the built-in resin logos. True when it

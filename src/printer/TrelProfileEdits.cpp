@@ -212,6 +212,8 @@ TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const Q
                 ? profile.name
                 : QStringLiteral("add"));
     }
+    if (isBuiltInProfile(printerType, profile.name))
+        return noName(builtInRefusal(profile.name));
 
     bool changed = false;
     const auto set = [&](const char *name, const QString &value) {
@@ -343,6 +345,10 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printer
         return noProfile(oldName);
     if (oldName == newName)
         return nothingToChange();
+    if (isBuiltInProfile(printerType, oldName))
+        return builtInRefusal(oldName);
+    if (isBuiltInProfile(printerType, newName))
+        return builtInNameTaken(newName);
     if (listHoldsName(list, newName, profile)) {
         // Two profiles of one name: the later one could no longer be reached.
         qDebug() << "update failed!!! because the profile name" << newName << "is taken!";

@@ -10,6 +10,7 @@
 #include "printer/TrelProfileElements.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelDialogs.h"
+#include "scene/TrelDirectory.h"
 
 #include <QDebug>
 #include <QDir>
@@ -134,9 +135,27 @@ QString suffix(Kind kind)
     return kind == Kind::Profiles ? QStringLiteral("tcfg") : QStringLiteral("mcfg");
 }
 
-QString askExportPath(QWidget *parent, const QString &caption, const QString &dir, Kind kind)
+QString safeFileName(const QString &proposed)
 {
-    QString path = TrelDialogs::getSaveFileName(parent, caption, dir, filter(kind));
+    // Made of printer, manufacturer and profile names: none of them may lead the
+    // dialog into another folder or carry what a file name cannot hold.
+    QString name = proposed;
+    for (QChar &c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSurrogate())
+            c = QLatin1Char('_');
+    }
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        name = QStringLiteral("_");
+    return name.left(200);
+}
+
+QString askExportPath(QWidget *parent, const QString &caption, const QString &proposedName,
+                      Kind kind)
+{
+    const QString name = safeFileName(proposedName);
+    const QString start
+        = trelDialogStartFolder() + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
+    QString path = TrelDialogs::getSaveFileName(parent, caption, start, filter(kind));
     if (path.isEmpty())
         return QString();
     if (QFileInfo(path).suffix().compare(suffix(kind), Qt::CaseInsensitive) != 0)
@@ -146,8 +165,20 @@ QString askExportPath(QWidget *parent, const QString &caption, const QString &di
 
 QString askImportPath(QWidget *parent, const QString &caption, const QString &dir, Kind kind)
 {
-    const QStringList paths = TrelDialogs::getOpenFileNames(parent, caption, dir, filter(kind));
+    const QStringList paths = TrelDialogs::getOpenFileNames(
+        parent, caption, dir.isEmpty() ? trelDialogStartFolder() : dir, filter(kind));
     return paths.isEmpty() ? QString() : paths.first();
+}
+
+QString problemLines(const QStringList &problems)
+{
+    constexpr int Shown = 20;
+    QString text;
+    for (int i = 0; i < problems.size() && i < Shown; ++i)
+        text += QLatin1Char('\n') + problems.at(i);
+    if (problems.size() > Shown)
+        text += QStringLiteral("\n(%1 more)").arg(problems.size() - Shown);
+    return text;
 }
 
 int exchangeBlur(int storedBlur)
@@ -264,6 +295,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
         const QString problem = TrelOutsideProfiles::profileProblem(element, path);
         if (!problem.isEmpty()) {
             qDebug().noquote() << "imported profile left out:" << problem;
+            result.problems.append(problem);
             ++result.skipped;
             continue;
         }

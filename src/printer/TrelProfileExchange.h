@@ -3,6 +3,7 @@
 #include "scenegraph/TrelResult.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,8 +36,14 @@ struct [[nodiscard]] TrelImportResult : TrelOutcome
     // Merged into a manufacturer the printer held: the last profile of the file
     // walked, replaced or not; empty when none was.
     QString lastMerged;
-    // Profiles of the file left out because they have no name or an unusable number.
+    // Profiles of the file left out because they have no name, a character no
+    // name may hold, an unusable number or a value out of its range.
     int skipped = 0;
+    // Clashing profiles that were asked to be replaced but are built in.
+    int refusedReplacements = 0;
+    // For the user, one line per refusal: the file and place, the profile, and
+    // the field and value refused.
+    QStringList problems;
 
     void setKind(Kind to)
     {
@@ -100,11 +107,22 @@ inline constexpr char ModeSkip[] = "skip";
 QString filter(Kind kind);
 QString suffix(Kind kind); // "tcfg" or "mcfg"
 
-// Where to write an export; the suffix is added when the chosen name lacks
-// it. Empty when the dialog was cancelled.
-QString askExportPath(QWidget *parent, const QString &caption, const QString &dir, Kind kind);
-// The file to import, the first one chosen; empty when cancelled.
+// Where to write an export; the dialog starts in the folder of the other file
+// dialogs with proposedName, made safe as a file name. The suffix is added when
+// the chosen name lacks it. Empty when the dialog was cancelled.
+QString askExportPath(QWidget *parent, const QString &caption, const QString &proposedName,
+                      Kind kind);
+// proposedName with every character a file name cannot hold (folder
+// separators included) replaced by "_".
+QString safeFileName(const QString &proposedName);
+// The file to import, the first one chosen; empty when cancelled. An empty dir
+// starts in the folder of the other file dialogs.
 QString askImportPath(QWidget *parent, const QString &caption, const QString &dir, Kind kind);
+
+// The problems of an import for a message: each on a line of its own, the
+// first one included, at most 20 and then how many more there are. Empty
+// without problems.
+QString problemLines(const QStringList &problems);
 
 // The exchange files carry the blur as a level 0, 1 or 2, the user file as the
 // kernel size 0, 3 or 5 (which every writer of the user file makes of 1 and 2).

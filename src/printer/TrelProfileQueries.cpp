@@ -199,3 +199,9 @@ bool TrelPrinterPropertyManager::containsProfileInDefaultMemory(QString type, QS
     }
     return false;
 }
+
+bool TrelPrinterPropertyManager::isBuiltInProfile(const QString &type, const QString &name) const
+{
+    Profile unused;
+    return !name.isEmpty() && containsProfileInDefaultMemory(type, QString(), name, unused);
+}

@@ -40,6 +40,7 @@ struct Upsert
     QString sn;
     const TrelPrinterProperty *printerRecord = nullptr; // creates a missing Printer
     ValueRules rules = ValueRules::Zero;
+    bool builtIn = false; // the profile's name is one of the maker's for the type
 };
 
 // The loaded project's profile under the manufacturer and indication; ok when
@@ -90,6 +91,8 @@ TrelOutcome upsertProfile(QDomDocument &doc, const Upsert &where, const Profile 
     }
 
     QDomElement stored = childByName(list, profile.name);
+    if (!stored.isNull() && where.builtIn)
+        return builtInRefusal(profile.name);
     if (stored.isNull()) {
         stored = doc.createElement(tag(PROFILE));
         stored.setAttribute(tag(PROFILE_NAME), profile.name);
@@ -139,10 +142,17 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
     QDomElement stored = childByName(list, storedName);
     if (stored.isNull())
         return noName(noProfile(storedName));
+    // A built-in profile is the maker's: it is not changed, and a profile saved
+    // under its name is raised like one under any taken name.
+    if (isBuiltInProfile(printerType, storedName))
+        return noName(builtInRefusal(storedName));
 
     // The profile keeps the name it is given (Save gives the material-thickness
     // name, a rename the typed one), raised when another profile holds it.
-    const QString name = freeNameInList(list, profile.name, stored);
+    const QString name
+        = TrelPrinterEntries::freeUnderscoreName(profile.name, [&](const QString &n) {
+              return listHoldsName(list, n, stored) || isBuiltInProfile(printerType, n);
+          });
     bool changed = false;
     setAttributeIfDifferent(stored, tag(PROFILE_NAME), name, changed);
     if (stored.hasAttribute(tag(PROFILE_MATERIAL)))
@@ -202,7 +212,8 @@ TrelOutcome TrelPrinterPropertyManager::upsertUserProfile(const UpsertTarget &ta
     if (const TrelOutcome read = readUserFile(doc); !read)
         return read;
     const Upsert where{target.type, target.sn, target.printerRecord,
-                       target.ranged ? ValueRules::Range : ValueRules::Zero};
+                       target.ranged ? ValueRules::Range : ValueRules::Zero,
+                       isBuiltInProfile(target.type, profile.name)};
     if (const TrelOutcome changed = upsertProfile(doc, where, profile, company, indication);
         !changed)
         return changed;

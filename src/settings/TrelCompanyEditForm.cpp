@@ -2,6 +2,7 @@
 
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelProfileExchange.h"
+#include "printer/TrelXmlText.h"
 #include "scene/Singleton.h"
 #include "settings/TrelProfileEditFormUi.h"
 #include "widgets/TrelMessageBox.h"
@@ -274,7 +275,8 @@ void TrelCompanyEditForm::on_listWidget_companys_itemDoubleClicked(QListWidgetIt
 
 bool TrelCompanyEditForm::nameIsValid(const QString &name)
 {
-    if (name.isEmpty())
+    // A character the printer file cannot hold would make the whole file unreadable.
+    if (name.isEmpty() || TrelXmlText::firstRefused(name) >= 0)
         return false;
     const QList<uint> codes = name.toUcs4();
     switch (QChar::category(static_cast<char32_t>(codes.first()))) {

@@ -4,6 +4,7 @@
 #include "network/TrelPrinterFtp.h"
 #include "network/TrelPrinterTypeName.h"
 #include "network/ui/TrelPrinterNet.h"
+#include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "printer/TrelProfileExchange.h"
@@ -1422,6 +1423,11 @@ void TrelPrintSetting::tellImportProblem(const TrelImportResult &result)
             text += QLatin1Char('\n');
         text += m_texts->skipped.arg(result.skipped);
     }
+    if (!result.problems.isEmpty()) {
+        text += TrelExchangeFiles::problemLines(result.problems);
+        if (text.startsWith(QLatin1Char('\n')))
+            text.remove(0, 1);
+    }
     if (!text.isEmpty())
         warn(text);
 }
@@ -1507,9 +1513,9 @@ TrelImportResult TrelPrintSetting::mergeManufacturerFile(const QString &path, co
 
 void TrelPrintSetting::onItemClickedManufacturerImportSlot()
 {
-    const QString path
-        = TrelDialogs::getOpenFileNames(this, m_texts->open, QString(), tr("Config file (*.mcfg)"))
-              .value(0);
+    const QString path = TrelDialogs::getOpenFileNames(this, m_texts->open, trelDialogStartFolder(),
+                                                       tr("Config file (*.mcfg)"))
+                             .value(0);
     if (path.isEmpty())
         return;
     ui->listWidget_Manufacturer->clearSelection();
@@ -1591,9 +1597,9 @@ void TrelPrintSetting::on_pushButton_Import_Profile_clicked()
 
 void TrelPrintSetting::onItemClickedProfileImportSlot()
 {
-    const QString path
-        = TrelDialogs::getOpenFileNames(this, m_texts->open, QString(), tr("Config file (*.tcfg)"))
-              .value(0);
+    const QString path = TrelDialogs::getOpenFileNames(this, m_texts->open, trelDialogStartFolder(),
+                                                       tr("Config file (*.tcfg)"))
+                             .value(0);
     if (path.isEmpty())
         return;
     QList<Profile> profiles;
@@ -1646,9 +1652,14 @@ void TrelPrintSetting::onItemClickedProfileImportSlot()
                                    m_texts->replace, m_texts->cancel)
             != TrelMessageYes)
             return;
-        (void)m_propertyManager->updateProfile_v2(m_PrinterType, m_PrinterSN, profile,
-                                                  m_Manufacturer, m_ModelTypeName,
-                                                  QStringLiteral("overwrite"));
+        const TrelResult<QString> replaced = m_propertyManager->updateProfile_v2(
+            m_PrinterType, m_PrinterSN, profile, m_Manufacturer, m_ModelTypeName,
+            QStringLiteral("overwrite"));
+        // The same values already stored is no failure; anything else the user must hear of.
+        if (!replaced && replaced.message != TrelPrinterEntries::nothingToChange().message) {
+            warn(replaced.message.isEmpty() ? m_texts->notImported : replaced.message);
+            break;
+        }
     }
     updateProfilesInit(last);
 }

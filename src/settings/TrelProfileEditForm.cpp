@@ -2,6 +2,7 @@
 
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelProfileExchange.h"
+#include "printer/TrelXmlText.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelDirectory.h"
@@ -226,6 +227,10 @@ void TrelProfileEditForm::initWidget()
 
     ui->tabs->setTabEnabled(1, false);
     ui->tabs->setTabEnabled(2, false);
+
+    // What is typed here goes into the printer files, which cannot hold every character.
+    for (QLineEdit *field : {ui->Material, ui->Application, ui->profile_name})
+        field->setValidator(new TrelXmlTextValidator(field));
 }
 
 void TrelProfileEditForm::retranslateText()
@@ -306,7 +311,7 @@ void TrelProfileEditForm::updateContents()
 void TrelProfileEditForm::restoreRanges()
 {
     const DoubleRange doubles[] = {
-        {ui->thickness, 0.01, 0.99},     {ui->topExposureTime, 0, 99},
+        {ui->thickness, 0.01, 0.3},      {ui->topExposureTime, 0, 99},
         {ui->bottomExposureTime, 0, 99}, {ui->topCoolDownTime, 0, 99},
         {ui->bottomCoolDownTime, 0, 99}, {ui->topHeight, 0, 20},
         {ui->bottomHeight, 0, 20},       {ui->shrink, -1, 1},
@@ -450,6 +455,10 @@ void TrelProfileEditForm::showProfilePara(QListWidgetItem *item)
         else
             item->setFlags(item->flags() | Qt::ItemIsEditable);
         setProfileEnabled(!builtIn);
+        // A built-in profile's name is made of these: typing in them must not
+        // offer a Save that would replace the maker's profile.
+        ui->Material->setReadOnly(builtIn);
+        ui->Application->setReadOnly(builtIn);
         ui->btn_ShowHide->setEnabled(true);
         break;
     }
@@ -464,7 +473,7 @@ void TrelProfileEditForm::showProfilePara(QListWidgetItem *item)
     }
 
     restoreRanges();
-    fit(ui->thickness, 0.01, 0.99, shown.thickness);
+    fit(ui->thickness, 0.01, 0.3, shown.thickness);
     fit(ui->bottomLayers, 1, 99, shown.bottom_layers);
     fit(ui->transition_layers, 0, 50, shown.transition_layers);
     fit(ui->topExposureTime, 0, 99, shown.exposure * 0.001);
@@ -744,8 +753,9 @@ bool TrelProfileEditForm::renameStoredProfile(const QString &oldName, const QStr
 {
     // One name per manufacturer's list: the store refuses a name any other
     // profile of the list holds, whatever its indications.
-    const TrelOutcome renamed = newName.isEmpty() ? TrelOutcome::failure(QString())
-                                                  : storeRenameProfile(oldName, newName);
+    const TrelOutcome renamed = newName.isEmpty() || TrelXmlText::firstRefused(newName) >= 0
+                                    ? TrelOutcome::failure(QString())
+                                    : storeRenameProfile(oldName, newName);
     if (!renamed) {
         warn(renamed.message.isEmpty() ? m_texts->invalidName : renamed.message);
         return false;
@@ -827,12 +837,12 @@ void TrelProfileEditForm::on_logoPath_clicked()
 
 void TrelProfileEditForm::on_Material_cursorPositionChanged(int, int)
 {
-    ui->btn_save->setEnabled(true);
+    enableSaveUnlessBuiltIn();
 }
 
 void TrelProfileEditForm::on_Application_cursorPositionChanged(int, int)
 {
-    ui->btn_save->setEnabled(true);
+    enableSaveUnlessBuiltIn();
 }
 
 void TrelProfileEditForm::enableSaveUnlessBuiltIn()
@@ -1108,14 +1118,14 @@ void TrelProfileEditForm::on_btn_import_clicked()
     switch (read.kind) {
     case TrelImportResult::ProfilesRead:
     case TrelImportResult::IndicationMismatch:
-        importProfiles(profiles, read.skipped);
+        importProfiles(profiles, read);
         return;
     case TrelImportResult::Merged:
         // A file of the manufacturer shown, without clashing names: merged at
         // once, without a question naming a manufacturer.
         ui->tabs->show();
         importManufacturer(QString(), QString());
-        noteSkipped(read.skipped);
+        noteSkipped(read);
         return;
     case TrelImportResult::Clashes: {
         ui->tabs->show();
@@ -1147,12 +1157,13 @@ void TrelProfileEditForm::on_btn_import_clicked()
     warn(read.message.isEmpty() ? t.noProfile : read.message);
 }
 
-void TrelProfileEditForm::importProfiles(QList<Profile> profiles, int skipped)
+void TrelProfileEditForm::importProfiles(QList<Profile> profiles, const TrelImportResult &read)
 {
     if (profiles.isEmpty()) {
         QString text = m_texts->noProfile;
-        if (skipped > 0)
-            text += QLatin1Char('\n') + m_texts->skipped.arg(skipped);
+        if (read.skipped > 0)
+            text += QLatin1Char('\n') + m_texts->skipped.arg(read.skipped)
+                    + TrelExchangeFiles::problemLines(read.problems);
         warn(text);
         return;
     }
@@ -1183,7 +1194,7 @@ void TrelProfileEditForm::importProfiles(QList<Profile> profiles, int skipped)
         if (stored.contains(item->data(kStoredProfileNameRole).toString()))
             item->setTextAlignment(Qt::AlignHCenter | Qt::AlignAbsolute);
     }
-    noteSkipped(skipped);
+    noteSkipped(read);
 }
 
 // An empty path: the store has merged the file already.
@@ -1200,7 +1211,7 @@ void TrelProfileEditForm::importManufacturer(const QString &path, const QString 
             warn(merged.message.isEmpty() ? m_texts->notWritten : merged.message);
             return;
         }
-        noteSkipped(merged.skipped);
+        noteSkipped(merged);
     }
     g_propertyManager->ReadUserPrinters();
     updateCurrentProfiles();
@@ -1208,15 +1219,17 @@ void TrelProfileEditForm::importManufacturer(const QString &path, const QString 
     initProfileItem();
 }
 
-void TrelProfileEditForm::noteSkipped(int skipped)
+void TrelProfileEditForm::noteSkipped(const TrelImportResult &read)
 {
-    if (skipped > 0)
-        warn(m_texts->skipped.arg(skipped));
+    if (read.skipped > 0)
+        warn(m_texts->skipped.arg(read.skipped) + TrelExchangeFiles::problemLines(read.problems));
+    else if (!read.problems.isEmpty())
+        warn(TrelExchangeFiles::problemLines(read.problems).mid(1));
 }
 
 void TrelProfileEditForm::on_btn_export_clicked()
 {
-    const QString path = TrelExchangeFiles::askExportPath(this, m_texts->save, QString(),
+    const QString path = TrelExchangeFiles::askExportPath(this, m_texts->save, curProfile.name,
                                                           TrelExchangeFiles::Kind::Profiles);
     if (path.isEmpty())
         return;

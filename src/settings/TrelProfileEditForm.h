@@ -2,6 +2,7 @@
 
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
+#include "printer/TrelProfileExchange.h"
 #include "scenegraph/TrelResult.h"
 
 #include <QIcon>
@@ -151,9 +152,9 @@ private:
     void renameItems(const QString &oldName, const QString &newName);
     // The Device for a printer type the user file lacks, as New and Import need.
     void ensureUserDevice();
-    void importProfiles(QList<Profile> profiles, int skipped);
+    void importProfiles(QList<Profile> profiles, const TrelImportResult &read);
     void importManufacturer(const QString &path, const QString &mode);
-    void noteSkipped(int skipped);
+    void noteSkipped(const TrelImportResult &read);
 
     // The writes of the list actions, each with the store's reason on failure.
     TrelResult<QString> storeAddProfile(const TrelPrinterProperty &record, const Profile &profile);

@@ -253,7 +253,7 @@ void Ui_TrelProfileEditForm::setupUi(QWidget *dialog)
 
     // The value grid; created after the tab widget, so it lies above it.
     label_2 = rowLabel(dialog, "label_2", 140);
-    thickness = doubleBox(dialog, "thickness", kWideX, 140, kWideWidth, 0.01, 0.99, 0.01, 0.1);
+    thickness = doubleBox(dialog, "thickness", kWideX, 140, kWideWidth, 0.01, 0.3, 0.01, 0.1);
     thickness_new = mark(dialog, "thickness_new", kNormalMarkX, 140);
     label_10 = unitLabel(dialog, "label_10", kBurnInUnitX, 140);
 

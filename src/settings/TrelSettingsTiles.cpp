@@ -1,6 +1,7 @@
 #include "settings/TrelSettingsTiles.h"
 
 #include "printer/TrelPrinterPropertyManager.h"
+#include "printer/TrelXmlText.h"
 #include "scene/Singleton.h"
 #include "scene/TrelDirectory.h"
 #include "scene/TrelRegularFile.h"
@@ -302,6 +303,8 @@ ManufacturerInfoWnd::ManufacturerInfoWnd(QWidget *parent)
     lineEdit->setGeometry(1, 76, 106, 31);
     lineEdit->setAlignment(Qt::AlignCenter);
     lineEdit->setFocusPolicy(Qt::ClickFocus);
+    // The manufacturer's name goes into the printer file.
+    lineEdit->setValidator(new TrelXmlTextValidator(lineEdit));
     lineEdit->setStyleSheet(
         QStringLiteral("QLineEdit{border:none;padding:0 8px;selection-background-color:darkgray;"
                        "background-color:#272931;color:#ffffff;}"));

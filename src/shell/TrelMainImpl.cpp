@@ -105,6 +105,19 @@ int main_impl(int argc, char *argv[])
             TrelMessageBox::warning(nullptr, QPoint(), QObject::tr("Warning"), settingsProblem,
                                     QObject::tr("OK"));
         });
+    // The user's printers are not lost, only out of use: the user must learn where they are.
+    const QString setAside
+        = Singleton<TrelPrinterPropertyManager>::getInstance()->setAsideFilePath();
+    if (!setAside.isEmpty())
+        QTimer::singleShot(0, &window, [setAside] {
+            TrelMessageBox::warning(
+                nullptr, QPoint(), QObject::tr("Warning"),
+                QObject::tr("Your printer file could not be read. It was set aside as %1, "
+                            "where your printers and profiles are kept; a new printer file "
+                            "was started.")
+                    .arg(QDir::toNativeSeparators(setAside)),
+                QObject::tr("OK"));
+        });
     const int result = app.exec();
     TrelDialogs::setProvider(nullptr);
     return result;

@@ -1,5 +1,6 @@
 #include "slice/TrelGcodeWriter.h"
 
+#include "printer/TrelProfileRanges.h"
 #include "scene/TrelConstants.h"
 #include "scenegraph/TrelResult.h"
 #include "slice/TrelCalcExp.h"
@@ -105,9 +106,17 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
              const std::atomic_bool *cancelled)
 {
     const SliceParameter &p = profile.slice;
+    // Whatever file the profile came from, the printer gets no value it cannot
+    // carry out safely.
+    const QList<TrelProfileRanges::Problem> problems = TrelProfileRanges::sliceProblems(p);
+    if (!problems.isEmpty())
+        return Result::failure(
+            QStringLiteral("The profile cannot be sliced; values out of range:\n%1")
+                .arg(TrelProfileRanges::describe(profile.name, problems).join(QLatin1Char('\n'))));
     const double T = p.thickness;
-    const int B = p.bottom_layers;
-    const int R = p.transition_layers;
+    // 64-bit: a hostile profile's layer counts, waits and power must not overflow.
+    const qint64 B = p.bottom_layers;
+    const qint64 R = p.transition_layers;
     const int E = p.exposure;
     const int Eb = p.exposure_bottom;
     const int C = p.cooldown;
@@ -116,7 +125,7 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
     float Sb = p.speed_bottom;
     const float H = p.height;
     const float Hb = p.height_bottom;
-    const QString power = QString::number(3 * p.led_power);
+    const QString power = QString::number(3 * qint64(p.led_power));
 
     if (printerType.startsWith(QLatin1String("KOVA"))) {
         S = float(double(S) * 0.1);
@@ -154,9 +163,9 @@ Result build(int layerCount, const Profile &profile, const QString &printerType,
             speed = Sb;
         } else if (n <= B + R) {
             height = H;
-            cooldown = int(std::trunc(C + double(Cb - C) / R * (B + R - n)));
-            exposure
-                = int(std::trunc(float(E) + float(B + R + 1 - n) * float(Eb - E) / float(R + 1)));
+            cooldown = int(std::trunc(C + (double(Cb) - C) / R * (B + R - n)));
+            exposure = int(
+                std::trunc(float(E) + float(B + R + 1 - n) * float(double(Eb) - E) / float(R + 1)));
             speed = float(double(S) + double(Sb - S) / R * (B + R - n));
         } else {
             height = H;

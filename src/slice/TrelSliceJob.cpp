@@ -710,8 +710,8 @@ int TrelSliceJob::estimatePrintTime(const SliceParameter &slice, const QString &
 {
     const int n = layerCount;
     const int b = slice.bottom_layers;
-    const double exposure = (slice.exposure + slice.cooldown) * 0.001;
-    const double exposureBottom = (slice.exposure_bottom + slice.cooldown_bottom) * 0.001;
+    const double exposure = (double(slice.exposure) + slice.cooldown) * 0.001;
+    const double exposureBottom = (double(slice.exposure_bottom) + slice.cooldown_bottom) * 0.001;
 
     if (printerType.startsWith(QLatin1String("KOVA"))) {
         const double qf = std::floor(double(slice.speed) * 0.01);

@@ -240,6 +240,9 @@ void TrelSliceWoker::runJob(const Profile &profile)
 {
     m_job.resetEnvironment();
     m_job.profile = profile;
+    // A profile without a Z scale prints unscaled, as the user file reads it.
+    if (!(m_job.profile.slice.offset_z > 0.0f))
+        m_job.profile.slice.offset_z = 1.0f;
     // A cancel left from before this job is forgotten: when it was asked for, or here
     // for a caller that did not say so. One that came later counts, also while the job
     // waits for the scene.
@@ -255,7 +258,7 @@ void TrelSliceWoker::runJob(const Profile &profile)
     TrelDefaltProgressHandler handler;
 
     try {
-        const float zScale = profile.slice.offset_z;
+        const float zScale = m_job.profile.slice.offset_z;
         TrelSliceSnapshot snapshot;
         TrelPrinterProperty printer;
         takeScene(zScale, snapshot, printer);

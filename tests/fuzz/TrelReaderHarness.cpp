@@ -8,10 +8,13 @@
 #include "modelio/TrelSceneImporter.h"
 #include "printer/TrelOutsideProfiles.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterPropertyManager.h"
+#include "slice/TrelGcodeWriter.h"
 #include "slice/TrelParseTcode.h"
 #include "slice/TrelReadSLC.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 
@@ -47,6 +50,36 @@ Outcome readPrinterXml(const QByteArray &bytes, const QString &path)
     TrelOutsideProfiles::cleanTree(root, path);
     doc.toByteArray(4);
     return {true, QString()};
+}
+
+// A store whose files lie in the work folder, never in the user's own: an
+// exchange file is imported as the editors import it.
+TrelPrinterPropertyManager &isolatedStore(const QString &workDir)
+{
+    static TrelPrinterPropertyManager *store = nullptr;
+    if (!store) {
+        const QString home = workDir + QStringLiteral("/home");
+        QDir().mkpath(home);
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        store = new TrelPrinterPropertyManager;
+    }
+    return *store;
+}
+
+// The import of a profile or manufacturer file, then the printer program of
+// every profile it gives, whose arithmetic a hostile value must not overflow.
+// The printer named is in no user file: a manufacturer file merges nowhere.
+void importExchangeFile(const QByteArray &bytes, const QString &workDir)
+{
+    const QString path = writeFile(workDir, QStringLiteral("case.tcfg"), bytes);
+    QList<Profile> profiles;
+    (void)isolatedStore(workDir).importProfile(path, profiles, QStringLiteral("KOVA"),
+                                               QStringLiteral("fuzz"), QStringLiteral("fuzz"),
+                                               QString(), QString());
+    for (const Profile &profile : std::as_const(profiles))
+        (void)TrelGcodeWriter::build(3, profile, QStringLiteral("KOVA"));
 }
 
 } // namespace
@@ -118,8 +151,11 @@ Outcome read(Reader reader, const QByteArray &bytes, const QString &workDir)
     }
     case Reader::UserPrinterFile:
         return readPrinterXml(bytes, QStringLiteral("PrinterConfig_v2.xml"));
-    case Reader::ExchangeFile:
-        return readPrinterXml(bytes, QStringLiteral("case.mcfg"));
+    case Reader::ExchangeFile: {
+        const Outcome parsed = readPrinterXml(bytes, QStringLiteral("case.mcfg"));
+        importExchangeFile(bytes, workDir);
+        return parsed;
+    }
     case Reader::SupportParameters:
         return readPrinterXml(bytes, QStringLiteral("SupportsConfig.xml"));
     case Reader::RecentFiles: {

@@ -208,6 +208,11 @@ void tst_CompanyEditForm::rename_data()
     QTest::newRow("digit second") << QStringLiteral("a2") << QStringLiteral("a2") << false;
     QTest::newRow("only another printer has it")
         << QStringLiteral("Far Lab") << QStringLiteral("Far Lab") << false;
+    // Characters the printer file cannot hold, or no name should.
+    QTest::newRow("U+0001") << QStringLiteral("Lab") + QChar(0x1) << QString() << true;
+    QTest::newRow("U+FFFF") << QStringLiteral("Lab") + QChar(0xFFFF) << QString() << true;
+    QTest::newRow("lone surrogate") << QStringLiteral("Lab") + QChar(0xD801) << QString() << true;
+    QTest::newRow("../x") << QStringLiteral("../x") << QStringLiteral("../x") << false;
 }
 
 void tst_CompanyEditForm::rename()

@@ -6,6 +6,7 @@
 #include "TrelSettingsTestSupport.h"
 
 #include "TrelScriptedDialogs.h"
+#include "TrelTestFiles.h"
 #include "TrelTestMain.h"
 
 #include "settings/TrelPrintSetting.h"
@@ -13,8 +14,12 @@
 #include "settings/TrelProfileEditForm.h"
 #include "settings/TrelProfileEditFormUi.h"
 
+#include "printer/TrelPrinterFile.h"
+#include "printer/TrelProfileExchange.h"
+
 #include <QCheckBox>
 #include <QDir>
+#include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QImage>
@@ -101,6 +106,10 @@ private slots:
     void logo_data();
     void logo();
     void laterWritesFollowTheStoredName();
+    void hostileTextThroughTheEditor_data();
+    void hostileTextThroughTheEditor();
+    void builtInProfileOffersNoSave();
+    void fullDiskDuringSaveKeepsTheFile();
 
 private:
     std::unique_ptr<TrelScriptedDialogs> m_dialogs;
@@ -436,6 +445,143 @@ void tst_ProfileActions::laterWritesFollowTheStoredName()
     QCOMPARE(stored.logoPath, QStringLiteral("mark.png"));
     QCOMPARE(storedProfileCount(), 1);
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_ProfileActions::hostileTextThroughTheEditor_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("U+0001") << QString(QChar(0x1)) + QStringLiteral("x") << true;
+    QTest::newRow("U+000B") << QStringLiteral("a") + QChar(0xB) + QStringLiteral("b") << true;
+    QTest::newRow("U+FFFF") << QStringLiteral("x") + QChar(0xFFFF) << true;
+    QTest::newRow("lone surrogate") << QStringLiteral("x") + QChar(0xDC00) << true;
+    QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('m')) << false;
+    QTest::newRow("../x") << QStringLiteral("../x") << false;
+}
+
+void tst_ProfileActions::hostileTextThroughTheEditor()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    const auto readable = [] {
+        QDomDocument doc;
+        return bool(TrelPrinterFile::readDocument(userFile(), doc));
+    };
+    installFiles(profileXml(QStringLiteral("Mine")) + profileXml(QStringLiteral("Other")));
+    TrelProfileEditForm &e = open(QStringLiteral("Mine"));
+    Ui_TrelProfileEditForm *f = e.form();
+
+    // Typed or pasted: the field refuses what the files cannot hold.
+    f->Material->clear();
+    f->Material->insert(text);
+    QCOMPARE(f->Material->text(), refused ? QString() : text);
+
+    // Set past the field (as a program would): Save says why and writes nothing.
+    const QByteArray before = TrelTest::readAll(userFile());
+    f->Material->setText(text);
+    f->thickness->setValue(0.05);
+    QTest::mouseClick(f->btn_save, Qt::LeftButton);
+    QVERIFY(readable());
+    const QString derived = text + QStringLiteral("_0.05");
+    if (refused) {
+        QCOMPARE(m_dialogs->messages.size(), 1);
+        QVERIFY2(m_dialogs->messages.first().text.contains(QLatin1String("cannot hold")),
+                 qPrintable(m_dialogs->messages.first().text));
+        QCOMPARE(TrelTest::readAll(userFile()), before);
+    } else {
+        QVERIFY(m_dialogs->messages.isEmpty());
+        bool found = false;
+        QCOMPARE(storedProfileNamed(derived, &found).material, text);
+        QVERIFY(found);
+    }
+
+    // Renamed in the list: refused with the name message, or stored as typed.
+    m_dialogs->messages.clear();
+    const QString shown = refused ? QStringLiteral("Mine") : derived;
+    QListWidgetItem *item = nullptr;
+    for (int i = 0; i < f->listWidget_profiles->count(); ++i) {
+        if (f->listWidget_profiles->item(i)->text() == shown)
+            item = f->listWidget_profiles->item(i);
+    }
+    QVERIFY(item);
+    const QString renamed = refused ? text : text + QStringLiteral("R");
+    f->listWidget_profiles->setCurrentItem(item);
+    QMetaObject::invokeMethod(&e, "on_listWidget_profiles_itemDoubleClicked",
+                              Q_ARG(QListWidgetItem *, item));
+    item->setText(renamed);
+    QMetaObject::invokeMethod(&e, "editFinishSlot");
+    QVERIFY(readable());
+    bool found = false;
+    storedProfileNamed(renamed, &found);
+    QCOMPARE(found, !refused);
+    QCOMPARE(m_dialogs->messages.size(), refused ? 1 : 0);
+    if (refused)
+        return;
+
+    // Exported: the proposed file name stays in the folder, and the file reads back equal.
+    const QString exported = settingsDir() + QStringLiteral("/hostile.tcfg");
+    m_dialogs->saveFileNames.enqueue(exported);
+    f->listWidget_profiles->setCurrentItem(item);
+    item->setSelected(true);
+    QMetaObject::invokeMethod(&e, "on_btn_export_clicked");
+    QVERIFY(!m_dialogs->saveDialogs.last().dir.contains(QLatin1String("../")));
+    QList<Profile> back;
+    QVERIFY(store()->importProfile(exported, back, kType, kSn, kCompany, QString(), QString()));
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first().name, renamed);
+    QCOMPARE(back.first().material, text);
+}
+
+void tst_ProfileActions::builtInProfileOffersNoSave()
+{
+    // Typing in Material or Application of the maker's profile once offered a
+    // Save that replaced it under the new name.
+    const QString builtIn = QStringLiteral("tDental Model Stone_0.1");
+    installFiles(profileXml(QStringLiteral("Mine")) + profileXml(builtIn));
+    TrelProfileEditForm &e = openEditor(m_editor, builtIn);
+    Ui_TrelProfileEditForm *f = e.form();
+    QCOMPARE(e.curProfile.name, builtIn);
+    QVERIFY(f->Material->isReadOnly());
+    QVERIFY(f->Application->isReadOnly());
+    f->Material->setCursorPosition(0);
+    f->Material->setCursorPosition(2);
+    f->Application->setCursorPosition(1);
+    QVERIFY(!f->btn_save->isEnabled());
+
+    // Whoever presses it, the store keeps the built-in entry as it is.
+    const QByteArray before = TrelTest::readAll(userFile());
+    f->Material->setText(QStringLiteral("tDental Model StoneX"));
+    QMetaObject::invokeMethod(&e, "on_btn_save_clicked");
+    QCOMPARE(TrelTest::readAll(userFile()), before);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY(m_dialogs->messages.first().text.contains(QLatin1String("built-in")));
+    bool found = false;
+    storedProfileNamed(builtIn, &found);
+    QVERIFY(found);
+
+    // A user profile's fields stay editable.
+    openEditor(m_editor, QStringLiteral("Mine"));
+    QVERIFY(!f->Material->isReadOnly());
+}
+
+void tst_ProfileActions::fullDiskDuringSaveKeepsTheFile()
+{
+    installFiles(profileXml(QStringLiteral("Mine")));
+    TrelProfileEditForm &e = open(QStringLiteral("Mine"));
+    Ui_TrelProfileEditForm *f = e.form();
+    const QByteArray before = TrelTest::readAll(userFile());
+    f->Material->setText(QStringLiteral("A"));
+    {
+        TrelTest::FileSizeLimit full(qMax<rlim_t>(64, rlim_t(before.size() / 2)));
+        if (!full.isActive())
+            QSKIP("the file size limit cannot be set here");
+        QTest::mouseClick(f->btn_save, Qt::LeftButton);
+    }
+    QCOMPARE(TrelTest::readAll(userFile()), before);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.first().text.contains(QLatin1String("PrinterConfig_v2.xml")),
+             qPrintable(m_dialogs->messages.first().text));
+    QCOMPARE(e.curProfile.name, QStringLiteral("Mine"));
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_ProfileActions)

@@ -195,7 +195,8 @@ void tst_ProfileEditForm::formAndResources()
 
     // Ranges, steps, decimals and first values of the value widgets.
     QCOMPARE(f->thickness->minimum(), 0.01);
-    QCOMPARE(f->thickness->maximum(), 0.99);
+    // No resin cures through a thicker layer; slicing refuses one too.
+    QCOMPARE(f->thickness->maximum(), 0.3);
     QCOMPARE(f->thickness->singleStep(), 0.01);
     QCOMPARE(f->thickness->decimals(), 3);
     QCOMPARE(f->thickness->value(), 0.1);
@@ -552,7 +553,8 @@ void tst_ProfileEditForm::storedValuesOutsideTheRangesStay()
     // The form's ranges return with the next profile.
     open(QStringLiteral("Plain"));
     QCOMPARE(f->bottomExposureTime->maximum(), 99.0);
-    QCOMPARE(f->thickness->maximum(), 0.99);
+    // No resin cures through a thicker layer; slicing refuses one too.
+    QCOMPARE(f->thickness->maximum(), 0.3);
     QCOMPARE(f->shrink->maximum(), 1.0);
     QCOMPARE(f->offsetX->maximum(), 1.1);
     QCOMPARE(f->bottomLayers->maximum(), 99);

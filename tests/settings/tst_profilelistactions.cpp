@@ -384,8 +384,12 @@ void tst_ProfileListActions::importLeavesOutBadProfiles()
     QCOMPARE(log.entries, QStringList({QStringLiteral("Good")}));
     QCOMPARE(listedNames(), QStringList({QStringLiteral("Mine"), QStringLiteral("Good")}));
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QVERIFY2(m_dialogs->messages.first().text.endsWith(QStringLiteral(": 1")),
+    // The count, then a line naming what was refused and where.
+    QVERIFY2(m_dialogs->messages.first()
+                 .text.section(QLatin1Char('\n'), 0, 0)
+                 .endsWith(QStringLiteral(": 1")),
              qPrintable(m_dialogs->messages.first().text));
+    QVERIFY(m_dialogs->messages.first().text.contains(QLatin1Char('\n')));
 
     const QByteArray before = userFileBytes();
     m_dialogs->openFileNames.enqueue({onlyBad});
@@ -396,7 +400,8 @@ void tst_ProfileListActions::importLeavesOutBadProfiles()
     QVERIFY2(m_dialogs->messages.last().text.startsWith(
                  QStringLiteral("The file holds no profile that can be imported.")),
              qPrintable(m_dialogs->messages.last().text));
-    QVERIFY(m_dialogs->messages.last().text.endsWith(QStringLiteral(": 2")));
+    QVERIFY2(m_dialogs->messages.last().text.contains(QStringLiteral(": 2\n")),
+             qPrintable(m_dialogs->messages.last().text));
 }
 
 void tst_ProfileListActions::importOfAManufacturerFile_data()

@@ -341,7 +341,8 @@ void tst_SettingsExchange::manufacturerExportDeleteAndImport()
     m_dialogs->saveFileNames.enqueue(path("selected"));
     std::unique_ptr<QMenu> menu(p.createManufacturerMenu(acmeTile));
     menuAction(menu.get(), "Export Selected Indication")->trigger();
-    QCOMPARE(m_dialogs->saveDialogs.last().dir, p.m_PrinterType + "-" + m_indication + "-Acme");
+    QCOMPARE(m_dialogs->saveDialogs.last().dir,
+             trelDialogStartFolder() + "/" + p.m_PrinterType + "-" + m_indication + "-Acme");
     QCOMPARE(m_dialogs->saveDialogs.last().filter, QStringLiteral("Config file (*.mcfg)"));
     QCOMPARE(m_dialogs->saveDialogs.last().caption, QStringLiteral("Save"));
     QDomElement company = exchangeRoot(path("selected.mcfg")).firstChildElement("Company");
@@ -352,7 +353,8 @@ void tst_SettingsExchange::manufacturerExportDeleteAndImport()
     m_dialogs->saveFileNames.enqueue(path("all.mcfg"));
     menu.reset(p.createManufacturerMenu(acmeTile));
     menuAction(menu.get(), "Export All Indications")->trigger();
-    QCOMPARE(m_dialogs->saveDialogs.last().dir, p.m_PrinterType + "-Acme-All");
+    QCOMPARE(m_dialogs->saveDialogs.last().dir,
+             trelDialogStartFolder() + "/" + p.m_PrinterType + "-Acme-All");
     company = exchangeRoot(path("all.mcfg")).firstChildElement("Company");
     QCOMPARE(childNameList(company.firstChildElement("Profiles")), (QStringList{"A1", "A2", "A3"}));
     // The profile with support values carries them.
@@ -526,7 +528,8 @@ void tst_SettingsExchange::profileExportReadsBack()
     std::unique_ptr<QMenu> menu(profileMenu("A1"));
     QVERIFY(menu);
     menuAction(menu.get(), "Export")->trigger();
-    QCOMPARE(m_dialogs->saveDialogs.last().dir, p.m_PrinterType + "-Acme-A1");
+    QCOMPARE(m_dialogs->saveDialogs.last().dir,
+             trelDialogStartFolder() + "/" + p.m_PrinterType + "-Acme-A1");
     QCOMPARE(m_dialogs->saveDialogs.last().filter, QStringLiteral("Config file (*.tcfg)"));
     QList<Profile> read;
     const TrelImportResult result = store()->importProfile(
@@ -634,8 +637,13 @@ void tst_SettingsExchange::profileImport()
 
     QCOMPARE(m_dialogs->openDialogs.last().filter, QStringLiteral("Config file (*.tcfg)"));
     QStringList asked;
-    for (const TrelMessageRequest &m : std::as_const(m_dialogs->messages))
-        asked << m.text;
+    for (const TrelMessageRequest &m : std::as_const(m_dialogs->messages)) {
+        // A refusal names below its first line what it refused and where.
+        const bool leftOut = m.text.startsWith(QLatin1String("Profiles of the file left out"));
+        asked << (leftOut ? m.text.section(QLatin1Char('\n'), 0, 0) : m.text);
+        if (leftOut)
+            QVERIFY2(m.text.contains(QLatin1String("in.tcfg:")), qPrintable(m.text));
+    }
     QCOMPARE(asked, questions);
     QStringList expected = namesBefore;
     for (const QString &name : added)

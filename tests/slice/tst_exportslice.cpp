@@ -503,7 +503,10 @@ void tst_ExportSlice::unreadableGcodeFailsBeforeRendering()
     QCOMPARE(runExport(exporter, path), Outcome::Failed);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(m_dialogs->messages.size(), 1);
-    QVERIFY(m_dialogs->messages.first().informativeText.contains(QLatin1String("-3+1*0.100")));
+    // The value is refused before any expression is made of it.
+    QVERIFY2(
+        m_dialogs->messages.first().informativeText.contains(QLatin1String("height_bottom -3")),
+        qPrintable(m_dialogs->messages.first().informativeText));
     QVERIFY(!exporter.isRunning());
 }
 

@@ -2,7 +2,10 @@
 
 #include "slice/TrelGcodeWriter.h"
 
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <climits>
 
 namespace {
 
@@ -52,6 +55,10 @@ private slots:
     void fineThicknessDoesNotDrift();
     void unreadableExpressionFails();
     void cancelledAfterALayer();
+    void outOfRangeProfileIsRefused_data();
+    void outOfRangeProfileIsRefused();
+    void rangeEdgesGiveInRangeCommands_data();
+    void rangeEdgesGiveInRangeCommands();
 };
 
 void tst_GcodeWriter::workedExample()
@@ -138,15 +145,15 @@ void tst_GcodeWriter::largeAndSmallValuesStayFixedNotation()
     Profile p = exampleProfile();
     p.slice.bottom_layers = 0;
     p.slice.transition_layers = 0;
-    p.slice.height = 1234567;
+    p.slice.height = 250;
     p.slice.speed = 0.0001f;
-    p.slice.exposure_bottom = 12345678;
+    p.slice.exposure_bottom = 599999;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(1, p, QStringLiteral("CREST"));
     QCOMPARE(r.status, TrelResultStatus::Ok);
     QVERIFY2(!r.value.contains(QLatin1Char('e')), qPrintable(r.value));
     const QStringList lines = layerLines(r.value, 1);
-    QCOMPARE(lines.at(3), QStringLiteral("G4 P12345678"));
-    QCOMPARE(lines.at(5), QStringLiteral("G0 Z1234567.100 F0.00001"));
+    QCOMPARE(lines.at(3), QStringLiteral("G4 P599999"));
+    QCOMPARE(lines.at(5), QStringLiteral("G0 Z250.100 F0.00001"));
     QCOMPARE(TrelGcodeWriter::formatNumber(1234567), QStringLiteral("1234567"));
     QCOMPARE(TrelGcodeWriter::formatNumber(20), QStringLiteral("20"));
     QCOMPARE(TrelGcodeWriter::formatNumber(103.33333), QStringLiteral("103.333"));
@@ -166,15 +173,14 @@ void tst_GcodeWriter::fineThicknessDoesNotDrift()
 
 void tst_GcodeWriter::unreadableExpressionFails()
 {
-    // A negative lift height starts the expression with "-": failing beats Z0.
+    // A negative lift height would start the expression with "-": it is refused
+    // as out of range before any expression is made, which beats Z0 as well.
     Profile p = exampleProfile();
     p.slice.height_bottom = -2;
     const TrelGcodeWriter::Result r = TrelGcodeWriter::build(3, p, QStringLiteral("CREST"));
     QCOMPARE(r.status, TrelResultStatus::Failed);
     QVERIFY(r.value.isEmpty());
-    QVERIFY2(r.message.contains(QLatin1String("layer 1"))
-                 && r.message.contains(QLatin1String("-2+1*0.100")),
-             qPrintable(r.message));
+    QVERIFY2(r.message.contains(QLatin1String("height_bottom -2")), qPrintable(r.message));
 }
 
 void tst_GcodeWriter::cancelledAfterALayer()
@@ -184,6 +190,100 @@ void tst_GcodeWriter::cancelledAfterALayer()
         = TrelGcodeWriter::build(100, exampleProfile(), QString(), &cancelled);
     QCOMPARE(r.status, TrelResultStatus::Cancelled);
     QVERIFY(r.value.isEmpty());
+}
+
+void tst_GcodeWriter::outOfRangeProfileIsRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::newRow("negative exposure") << "exposure" << -1000.0;
+    QTest::newRow("wait of 2^31-1 ms") << "cooldown_bottom" << double(INT_MAX);
+    QTest::newRow("feed rate 0") << "speed" << 0.0;
+    QTest::newRow("LED power whose triple overflows") << "led_power" << 1431655766.0;
+    QTest::newRow("negative LED power") << "led_power" << -1.0;
+    QTest::newRow("bottom layers 2^31-1") << "bottom_layers" << double(INT_MAX);
+    QTest::newRow("layer of 0 mm") << "thickness" << 0.0;
+    QTest::newRow("rise of 1 m") << "height" << 1000.0;
+}
+
+void tst_GcodeWriter::outOfRangeProfileIsRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(double, value);
+    Profile p = exampleProfile();
+    p.name = QStringLiteral("Hostile");
+    SliceParameter &s = p.slice;
+    if (field == QLatin1String("exposure"))
+        s.exposure = int(value);
+    else if (field == QLatin1String("cooldown_bottom"))
+        s.cooldown_bottom = int(value);
+    else if (field == QLatin1String("speed"))
+        s.speed = float(value);
+    else if (field == QLatin1String("led_power"))
+        s.led_power = int(value);
+    else if (field == QLatin1String("bottom_layers"))
+        s.bottom_layers = int(value);
+    else if (field == QLatin1String("thickness"))
+        s.thickness = value;
+    else
+        s.height = float(value);
+    const TrelGcodeWriter::Result r = TrelGcodeWriter::build(3, p, QStringLiteral("CREST 8.9"));
+    QVERIFY(!r.ok());
+    QVERIFY(r.value.isEmpty());
+    QVERIFY2(r.message.contains(field) && r.message.contains(QLatin1String("\"Hostile\"")),
+             qPrintable(r.message));
+}
+
+void tst_GcodeWriter::rangeEdgesGiveInRangeCommands_data()
+{
+    QTest::addColumn<QString>("printerType");
+    QTest::addColumn<int>("bottomLayers");
+    QTest::newRow("all layers initial") << "CREST 8.9" << 999;
+    QTest::newRow("transition, KOVA lift") << "KOVA" << 1;
+}
+
+void tst_GcodeWriter::rangeEdgesGiveInRangeCommands()
+{
+    QFETCH(QString, printerType);
+    QFETCH(int, bottomLayers);
+    Profile p = exampleProfile();
+    SliceParameter &s = p.slice;
+    s.thickness = 0.3;
+    s.bottom_layers = bottomLayers;
+    s.transition_layers = 50;
+    s.exposure = 0;
+    s.exposure_bottom = 600000;
+    s.cooldown = 3600000;
+    s.cooldown_bottom = 0;
+    s.speed = 10000.0f;
+    s.speed_bottom = 0.01f;
+    s.height = 300.0f;
+    s.height_bottom = 0.0f;
+    s.led_power = 100;
+    const TrelGcodeWriter::Result r = TrelGcodeWriter::build(60, p, printerType);
+    QVERIFY2(r.ok(), qPrintable(r.message));
+    // Every number the printer is given: power within its 0-300 scale, waits
+    // within an exposure plus a cool-down, feed rates above 0, heights finite.
+    const QRegularExpression word(QStringLiteral("([SPFZ])(-?[0-9.]+)"));
+    for (const QString &line : r.value.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("M6054")))
+            continue;
+        for (auto m = word.globalMatch(line); m.hasNext();) {
+            const auto match = m.next();
+            bool ok = false;
+            const double v = match.captured(2).toDouble(&ok);
+            QVERIFY2(ok && std::isfinite(v), qPrintable(line));
+            const QChar letter = match.captured(1).at(0);
+            if (letter == QLatin1Char('S'))
+                QVERIFY2(v >= 0 && v <= 300, qPrintable(line));
+            else if (letter == QLatin1Char('P'))
+                QVERIFY2(v >= 0 && v <= 3600000, qPrintable(line));
+            else if (letter == QLatin1Char('F'))
+                QVERIFY2(v > 0, qPrintable(line));
+            else
+                QVERIFY2(v >= 0 && v <= 1000, qPrintable(line));
+        }
+    }
 }
 
 TREL_TEST_GUILESS_MAIN(tst_GcodeWriter)

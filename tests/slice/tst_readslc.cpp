@@ -505,6 +505,8 @@ void tst_ReadSLC::conversionReadsBack()
     profile.name = QStringLiteral("Converted");
     profile.slice.thickness = double(0.05f);
     profile.slice.exposure = 2000;
+    profile.slice.speed = 1500;
+    profile.slice.speed_bottom = 200;
     profile.slice.offset_x = profile.slice.offset_y = profile.slice.offset_z = 1.0f;
     reader.setProfile(profile);
     QCOMPARE(dialogs.fileDialogCount, 1);

@@ -524,7 +524,8 @@ void tst_SliceWorker::handlesBadInput_data()
     QTest::newRow("thickness negative") << "thickness -0.05" << 3 << 0 << 1;
     QTest::newRow("thickness not a number") << "thickness nan" << 3 << 0 << 1;
     QTest::newRow("thickness too small") << "thickness 1e-9" << 3 << 0 << 1;
-    QTest::newRow("Z scale 0") << "zscale 0" << 3 << 0 << 1;
+    // As the user file reads a missing or zero Z scale: unscaled.
+    QTest::newRow("Z scale 0 slices unscaled") << "zscale 0" << 0 << 200 << 0;
     QTest::newRow("empty scene") << "empty" << 2 << 0 << 1;
     QTest::newRow("only hidden models") << "hidden" << 2 << 0 << 1;
     QTest::newRow("model outside the tray") << "outside" << 0 << 200 << 1;

@@ -26,7 +26,7 @@ Profile snapshotProfile()
 {
     Profile profile;
     profile.name = QStringLiteral("Stone");
-    profile.slice.thickness = 0.5;
+    profile.slice.thickness = 0.3; // the thickest layer a profile may have: few layers
     profile.slice.bottom_layers = 2;
     profile.slice.exposure = 2000;
     profile.slice.exposure_bottom = 20000;

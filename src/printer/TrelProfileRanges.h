@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct SliceParameter;
+class QDomElement;
+
+// The values a profile may carry to a printer, in the units the user printer
+// file stores (ms, mm, mm/min, per cent). Every road from outside (exchange
+// files, the downloaded printer file) and slicing hold a profile to them, so
+// that no negative exposure, endless wait, zero feed rate or overflowing LED
+// power ends up in a slice package. The editor's fields lie inside them.
+namespace TrelProfileRanges {
+
+// Rise heights are held to the build height; this one stands in where the
+// printer is not known.
+inline constexpr double DefaultBuildHeight = 300.0;
+
+struct Range
+{
+    const char *attribute; // the "Slice" attribute
+    double minimum;
+    double maximum;
+    bool minimumExcluded; // "above 0" rather than "0 or more"
+    bool heightBound;     // the maximum is the build height
+};
+
+// The range of a "Slice" attribute; null for one without a range.
+const Range *rangeOf(const QString &attribute);
+
+// One value out of its range, for the user: the field and the value as read.
+struct Problem
+{
+    QString field;
+    QString value;
+    QString allowed; // e.g. "0 to 600000"
+};
+
+// Whether value lies in the range of attribute (true for attributes without one).
+bool inRange(const QString &attribute, double value, double buildHeight = DefaultBuildHeight);
+
+// Every value of the profile's slice values that lies outside its range. A
+// scale factor of exactly 0 stands for 1, as every writer of the user file
+// stores it, and is not a problem.
+QList<Problem> sliceProblems(const SliceParameter &values, double buildHeight = DefaultBuildHeight);
+
+// Every number of a "Slice" element's attributes outside its range; attributes
+// that are missing, empty or not numbers are left to the number checks, and
+// those the readers bring into range themselves (transition layers, blur,
+// shrinks) are left to them. A speed of exactly 0 stands for a missing one here;
+// sliceProblems() refuses it.
+QList<Problem> elementProblems(const QDomElement &slice, double buildHeight = DefaultBuildHeight);
+
+// "profile \"name\": field value (allowed from to to)" lines, one per problem.
+QStringList describe(const QString &profileName, const QList<Problem> &problems);
+
+} // namespace TrelProfileRanges
