@@ -10,6 +10,8 @@
 #include "slice/TrelSliceSceneCollector.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcSliceRoad, "trel.slice", QtInfoMsg)
 
 namespace {
 
@@ -255,10 +259,14 @@ void TrelSliceWoker::runJob(const Profile &profile)
     TrelDefaltProgressHandler handler;
 
     try {
+        qCDebug(lcSliceRoad) << "job started";
+        QElapsedTimer clock;
+        clock.start();
         const float zScale = profile.slice.offset_z;
         TrelSliceSnapshot snapshot;
         TrelPrinterProperty printer;
         takeScene(zScale, snapshot, printer);
+        qCDebug(lcSliceRoad) << "scene taken" << clock.restart() << "ms";
         if (snapshot.isEmpty())
             throw WorkStatus{TrelSliceJob::NoModel};
         if (!hasBuildVolume(printer))
@@ -268,8 +276,10 @@ void TrelSliceWoker::runJob(const Profile &profile)
         float top = 0.0f;
         TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, zScale, &top);
         snapshot = TrelSliceSnapshot();
+        qCDebug(lcSliceRoad) << "collection" << clock.restart() << "ms";
         m_job.updateSliceHeight(std::isfinite(top) ? top : 0.0f);
         m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
+        qCDebug(lcSliceRoad) << "job" << clock.restart() << "ms";
         m_job.modelLayers.clear();
         m_job.supportLayers.clear();
         TrelParallel::releaseFreeMemory();

@@ -517,9 +517,18 @@ void TrelMainWidget::onToolBtnToggled(int id, bool checked)
     if (checked) {
         btnSetDown(false, id);
         mode = id;
-    } else if ((id == TrelOperationMode::AutoSupport || id == TrelOperationMode::SupportEdit)
-               && supportPanel) {
-        supportPanel->onEndSupport();
+    } else {
+        if ((id == TrelOperationMode::AutoSupport || id == TrelOperationMode::SupportEdit)
+            && supportPanel)
+            supportPanel->onEndSupport();
+        // The group lets go of every other button when one is checked: the first takes
+        // the window back to the default mode, the others find it there. Each of them went
+        // through the default mode again, and with it cleared the marks of every model,
+        // which for a large scene kept the window busy for a quarter of a second a click.
+        if (operationMode == TrelOperationMode::Default) {
+            emit toolClicked(id, checked);
+            return;
+        }
     }
     onChangeOperationMode(mode);
     emit toolClicked(id, checked);
