@@ -223,6 +223,11 @@ void TrelSliceWoker::onSlicingModel(Profile profile)
             result.sliceName = m_sliceFileName;
         }
         emit sliceWorkFinished(result);
+        // The contour pieces go once the result is out: freeing millions of them and
+        // trimming the heaps took a third of a second the preview waited for.
+        m_job.modelLayers.clear();
+        m_job.supportLayers.clear();
+        TrelParallel::releaseFreeMemory();
         return;
     } catch (const WorkStatus &status) {
         // Every code ends the job with a signal, so that the panel never waits for one.
@@ -280,9 +285,6 @@ void TrelSliceWoker::runJob(const Profile &profile)
         m_job.updateSliceHeight(std::isfinite(top) ? top : 0.0f);
         m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
         qCDebug(lcSliceRoad) << "job" << clock.restart() << "ms";
-        m_job.modelLayers.clear();
-        m_job.supportLayers.clear();
-        TrelParallel::releaseFreeMemory();
     } catch (const WorkStatus &) {
         if (handler.stageCount >= 1)
             handler.update(float(handler.stage) / float(handler.stageCount));

@@ -466,10 +466,16 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             triangleWidget->raise();
         }
         break;
-    case TrelOperationMode::Slice:
-        if (rightTools)
+    case TrelOperationMode::Slice: {
+        // A job that holds the window (a tool's, a load, support generation, slicing)
+        // disables the tool buttons; a press of Slice meanwhile starts nothing.
+        const QList<QPushButton *> tools
+            = toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default));
+        const bool locked = !tools.isEmpty() && !tools.first()->isEnabled();
+        if (rightTools && !locked)
             rightTools->on_pushButton_slice_clicked();
         break;
+    }
     case TrelOperationMode::ScanToModel:
         // The view's own reference-plane adjustment comes with its scan tools.
         if (scanDentalForm) {
