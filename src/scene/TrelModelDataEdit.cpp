@@ -144,14 +144,26 @@ void TrelModelData::setPickedFaceArrayFromSelect(QSet<unsigned int> &corners)
 
 void TrelModelData::unSelectedVertics()
 {
+    // Every change of tool clears the marks of every model; with none set, the buffers
+    // stay, since building and uploading them again for a large scene cost more than the
+    // work the tool was asked for (under the software renderer most of a second).
+    bool changed = !m_selectedVertics.isEmpty();
     m_selectedVertics.clear();
-    if (m_pickedFaceArray)
-        std::fill(m_pickedFaceArray->begin(), m_pickedFaceArray->end(), unpickedValue);
+    if (m_pickedFaceArray) {
+        const auto picked = std::find_if(m_pickedFaceArray->cbegin(), m_pickedFaceArray->cend(),
+                                         [](const QVector2D &v) { return v != unpickedValue; });
+        if (picked != m_pickedFaceArray->cend()) {
+            std::fill(m_pickedFaceArray->begin(), m_pickedFaceArray->end(), unpickedValue);
+            changed = true;
+        }
+    }
     if (m_halfEdgeArray) {
         for (HalfEdge &e : *m_halfEdgeArray)
-            e.visited = false;
+            if (e.visited)
+                e.visited = false;
     }
-    m_buffersCreated = false;
+    if (changed)
+        m_buffersCreated = false;
 }
 
 bool TrelModelData::deleteAdgesRetopo()

@@ -6,6 +6,8 @@
 #include "slice/TrelPolygonArea.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QTransform>
 
 #include <algorithm>
@@ -14,6 +16,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+
+// The stages' times, for the slicing road's bench.
+Q_LOGGING_CATEGORY(lcSliceStages, "trel.slice", QtInfoMsg)
 
 namespace {
 
@@ -46,6 +51,8 @@ double kovaLiftTime(int q)
 
 // Half-edges per chunk when a mesh's half-edges are sorted into buckets side by side.
 constexpr size_t kBucketChunk = size_t(1) << 16;
+// Below this many half-edges a mesh is cut on one thread, beside the other small ones.
+constexpr size_t kSmallMeshHalfEdges = kBucketChunk;
 
 // Cuts the triangles of one mesh at one height, walking the half-edges. The marks of the
 // walk are its own (one byte per half-edge, all clear between planes), so that several
@@ -314,9 +321,12 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
     info.layers.clear();
     if (handler)
         handler->info = preprocessCaption;
+    QElapsedTimer clock;
+    clock.start();
     spawnPreprocessLayers(std::move(scene), handler);
     // The cutting threads' buckets, before the layers are filtered.
     TrelParallel::releaseFreeMemory();
+    qCDebug(lcSliceStages) << "contour stage (\"Preprocessing\")" << clock.restart() << "ms";
     if (handler) {
         handler->info = slicingCaption;
         handler->stage = 1;
@@ -325,6 +335,7 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
     // A result without its layers would be taken for a finished job.
     trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
     postprocessLayers(info, handler);
+    qCDebug(lcSliceStages) << "layer stage (\"Slicing\")" << clock.restart() << "ms";
 }
 
 void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene, TrelProgressHandler *handler)
@@ -382,30 +393,74 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
     }
 }
 
-// One mesh after the other, each on every core; a mesh's arrays are let go once it is cut.
+// Large meshes one after the other, each on every core; the small ones (support pieces)
+// side by side, each on one thread: a mesh cut on every core starts its threads twice, which
+// for thousands of pieces cost more than their cutting. A mesh's arrays are let go once it
+// is cut.
 QList<QList<TrelContourLayer>> TrelSliceJob::cutItems(QList<TrelSliceMeshItem> &items,
                                                       const std::vector<float> &planes,
                                                       TrelProgressHandler *handler, bool models)
 {
     const int count = int(items.size());
-    QList<QList<TrelContourLayer>> layers;
-    layers.reserve(count);
-    std::vector<std::vector<uint8_t>> markArrays;
-    for (int i = 0; i < count; ++i) {
-        TrelSliceMeshItem &item = items[i];
-        layers.append(
-            cutMesh(item, planes, models && item.reversed, handler, i, count, markArrays));
+    std::vector<QList<TrelContourLayer>> cut(static_cast<size_t>(std::max(count, 0)));
+    const auto release = [](TrelSliceMeshItem &item) {
         item.worldVertices.reset();
         item.ownedHalfEdges.reset();
         item.halfEdges = nullptr;
+    };
+    std::vector<int> small;
+    for (int i = 0; i < count; ++i) {
+        if (items[i].halfEdges && items[i].halfEdges->size() < kSmallMeshHalfEdges)
+            small.push_back(i);
     }
+    // A single small mesh tells its progress as a large one does.
+    if (small.size() < 2)
+        small.clear();
+    std::vector<std::vector<uint8_t>> markArrays;
+    for (int i = 0; i < count; ++i) {
+        TrelSliceMeshItem &item = items[i];
+        if (std::binary_search(small.begin(), small.end(), i))
+            continue;
+        cut[size_t(i)]
+            = cutMesh(item, planes, models && item.reversed, handler, i, count, markArrays, 0);
+        release(item);
+    }
+    markArrays.clear();
+    if (!small.empty()) {
+        const int large = count - int(small.size());
+        float lastReported = 0.0f;
+        TrelParallel::forEach(
+            int(small.size()),
+            [&](int s) {
+                const int i = small[size_t(s)];
+                TrelSliceMeshItem &item = items[i];
+                std::vector<std::vector<uint8_t>> marks;
+                cut[size_t(i)]
+                    = cutMesh(item, planes, models && item.reversed, nullptr, i, count, marks, 1);
+                release(item);
+            },
+            [&](int done) {
+                if (!handler || canceled.load())
+                    return;
+                const float p = float(large + done) / float(count);
+                if (p > lastReported + 0.01f && p < 1.0f) {
+                    handler->updateProgress(p);
+                    lastReported = p;
+                }
+            });
+    }
+    QList<QList<TrelContourLayer>> layers;
+    layers.reserve(count);
+    for (QList<TrelContourLayer> &layer : cut)
+        layers.append(std::move(layer));
     return layers;
 }
 
 QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
                                               const std::vector<float> &planes, bool reversed,
                                               TrelProgressHandler *handler, int index, int count,
-                                              std::vector<std::vector<uint8_t>> &markArrays)
+                                              std::vector<std::vector<uint8_t>> &markArrays,
+                                              int threads)
 {
     const std::vector<HalfEdge> &halfEdges = *item.halfEdges;
     const QList<QVector3D> &vertices = *item.worldVertices;
@@ -434,7 +489,7 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
             bucketHalfEdges(buckets[size_t(c)], halfEdges, vertices, planes, begin,
                             std::min(edges, begin + kBucketChunk));
         },
-        [&](int done) { report(0.5f * float(done) / float(chunks)); });
+        [&](int done) { report(0.5f * float(done) / float(chunks)); }, threads);
 
     // Runs of planes, each with marks of its own.
     // The marks are all clear again after each plane, so a run takes over the array of a
@@ -442,16 +497,16 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
     // would first have to clear.
     std::vector<TrelContourLayer> cut(n);
     const int runs = int(std::min<size_t>(n, size_t(2 * TrelParallel::threadCount())));
-    const int threads = std::min(runs, TrelParallel::threadCount());
-    if (markArrays.size() < size_t(std::max(threads, 0)))
-        markArrays.resize(size_t(threads));
+    const int runThreads = std::min(runs, threads > 0 ? threads : TrelParallel::threadCount());
+    if (markArrays.size() < size_t(std::max(runThreads, 0)))
+        markArrays.resize(size_t(runThreads));
     std::unique_ptr<std::atomic<bool>[]> inUse(new std::atomic<bool>[markArrays.size()]);
     for (size_t k = 0; k < markArrays.size(); ++k)
         inUse[k].store(false);
     TrelParallel::forEach(
         runs,
         [&](int r) {
-            // At most `threads` runs at once, so a free array is always found.
+            // At most `runThreads` runs at once, so a free array is always found.
             size_t own = 0;
             for (bool expected = false;
                  !inUse[own].compare_exchange_strong(expected, true, std::memory_order_acquire);
@@ -494,7 +549,7 @@ QList<TrelContourLayer> TrelSliceJob::cutMesh(const TrelSliceMeshItem &item,
                 marked.clear();
             }
         },
-        [&](int done) { report(0.5f + 0.5f * float(done) / float(runs)); });
+        [&](int done) { report(0.5f + 0.5f * float(done) / float(runs)); }, runThreads);
 
     QList<TrelContourLayer> out;
     out.reserve(qsizetype(n));

@@ -68,12 +68,12 @@ public:
              const QString &preprocessCaption = QString(),
              const QString &slicingCaption = QString());
 
-    // Contour stage: fills modelLayers and supportLayers. The meshes are cut one after
-    // the other, each on every core (its half-edges sorted into the planes' buckets in
-    // chunks, then its planes cut side by side), with progress per chunk and per run of
-    // planes. The half-edges are only read: the cut keeps its marks apart. Moved in,
-    // each mesh's vertices and half-edges are freed as soon as it is cut, when nothing
-    // else holds them.
+    // Contour stage: fills modelLayers and supportLayers. The large meshes are cut one
+    // after the other, each on every core (its half-edges sorted into the planes' buckets
+    // in chunks, then its planes cut side by side), with progress per chunk and per run of
+    // planes; the small ones side by side, each on one thread, with progress per mesh. The
+    // half-edges are only read: the cut keeps its marks apart. Moved in, each mesh's vertices and
+    // half-edges are freed as soon as it is cut, when nothing else holds them.
     void spawnPreprocessLayers(const TrelSliceScene &scene, TrelProgressHandler *handler);
     void spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHandler *handler);
     // Heights of the layer planes (single precision); throws CannotSlice for a
@@ -127,10 +127,13 @@ private:
                                             TrelProgressHandler *handler, bool models);
     // One mesh, one piece list per plane. @pre the half-edges fit the vertices
     // (TrelSliceMeshItem::isConsistent). markArrays: the walk's mark arrays, all clear,
-    // kept from one mesh to the next (grown where a mesh needs more).
+    // kept from one mesh to the next (grown where a mesh needs more). threads: 0 every
+    // core, 1 the calling thread alone (then handler must be null when it may not be
+    // called from there).
     QList<TrelContourLayer> cutMesh(const TrelSliceMeshItem &item, const std::vector<float> &planes,
                                     bool reversed, TrelProgressHandler *handler, int index,
-                                    int count, std::vector<std::vector<uint8_t>> &markArrays);
+                                    int count, std::vector<std::vector<uint8_t>> &markArrays,
+                                    int threads);
     // Half-edges by plane: plane k's are edges[starts[k]] up to edges[starts[k + 1]], in
     // ascending order.
     struct PlaneBuckets

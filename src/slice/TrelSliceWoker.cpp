@@ -10,6 +10,8 @@
 #include "slice/TrelSliceSceneCollector.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
@@ -17,6 +19,8 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+
+Q_LOGGING_CATEGORY(lcSliceRoad, "trel.slice", QtInfoMsg)
 
 namespace {
 
@@ -219,6 +223,11 @@ void TrelSliceWoker::onSlicingModel(Profile profile)
             result.sliceName = m_sliceFileName;
         }
         emit sliceWorkFinished(result);
+        // The contour pieces go once the result is out: freeing millions of them and
+        // trimming the heaps took a third of a second the preview waited for.
+        m_job.modelLayers.clear();
+        m_job.supportLayers.clear();
+        TrelParallel::releaseFreeMemory();
         return;
     } catch (const WorkStatus &status) {
         // Every code ends the job with a signal, so that the panel never waits for one.
@@ -258,10 +267,14 @@ void TrelSliceWoker::runJob(const Profile &profile)
     TrelDefaltProgressHandler handler;
 
     try {
+        qCDebug(lcSliceRoad) << "job started";
+        QElapsedTimer clock;
+        clock.start();
         const float zScale = m_job.profile.slice.offset_z;
         TrelSliceSnapshot snapshot;
         TrelPrinterProperty printer;
         takeScene(zScale, snapshot, printer);
+        qCDebug(lcSliceRoad) << "scene taken" << clock.restart() << "ms";
         if (snapshot.isEmpty())
             throw WorkStatus{TrelSliceJob::NoModel};
         if (!hasBuildVolume(printer))
@@ -271,11 +284,10 @@ void TrelSliceWoker::runJob(const Profile &profile)
         float top = 0.0f;
         TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, zScale, &top);
         snapshot = TrelSliceSnapshot();
+        qCDebug(lcSliceRoad) << "collection" << clock.restart() << "ms";
         m_job.updateSliceHeight(std::isfinite(top) ? top : 0.0f);
         m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
-        m_job.modelLayers.clear();
-        m_job.supportLayers.clear();
-        TrelParallel::releaseFreeMemory();
+        qCDebug(lcSliceRoad) << "job" << clock.restart() << "ms";
     } catch (const WorkStatus &) {
         if (handler.stageCount >= 1)
             handler.update(float(handler.stage) / float(handler.stageCount));

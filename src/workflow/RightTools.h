@@ -325,6 +325,9 @@ private:
     // The package written for sending and being uploaded; only it is ever deleted.
     QString mSendPackagePath;
     bool mExportPending = false;
+    // From a slicing request of the Slice button to its job's end: a second press starts
+    // no second job.
+    bool mSliceRequested = false;
     // A save the user chose the place of: its success is confirmed with the path.
     bool mConfirmSave = false;
     bool mUploading = false;

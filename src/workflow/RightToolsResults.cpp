@@ -71,6 +71,7 @@ void RightTools::setSLCInfo(float thickness, float count)
 
 void RightTools::onSliceWorkFinished(SliceInfo info)
 {
+    mSliceRequested = false;
     if (!mSliceFilePath.isEmpty())
         mSliceFilePath.clear();
     mSliceInfo = info;
@@ -87,6 +88,7 @@ void RightTools::onSliceWorkFinished(SliceInfo info)
 
 void RightTools::onSliceWorkFailed(int code)
 {
+    mSliceRequested = false;
     const QString text = sliceFailureText(code);
     if (!text.isEmpty())
         showPanelWarning(text);

@@ -392,6 +392,8 @@ void RightTools::RecvFromMessage(int code, QString &title, QString &text)
 
 void RightTools::on_pushButton_slice_clicked()
 {
+    if (mSliceRequested)
+        return;
     if (mCurrentProfile.slice.thickness < 0.001) {
         TrelMessageBox::error(parentWidget(), QPoint(0, 0), QStringLiteral("Error"),
                               QStringLiteral("Please select a profile in Settings."),
@@ -411,6 +413,7 @@ void RightTools::on_pushButton_slice_clicked()
     }
     ui->listWidget->setEnabled(false);
     emit updateUI_beforeSlicing();
+    mSliceRequested = true;
     emit slicingModel(mCurrentProfile);
     raiseProgressBar();
 }

@@ -487,10 +487,16 @@ void TrelMainWidget::onChangeOperationMode(int mode)
             triangleWidget->raise();
         }
         break;
-    case TrelOperationMode::Slice:
-        if (rightTools)
+    case TrelOperationMode::Slice: {
+        // A job that holds the window (a tool's, a load, support generation, slicing)
+        // disables the tool buttons; a press of Slice meanwhile starts nothing.
+        const QList<QPushButton *> tools
+            = toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default));
+        const bool locked = !tools.isEmpty() && !tools.first()->isEnabled();
+        if (rightTools && !locked)
             rightTools->on_pushButton_slice_clicked();
         break;
+    }
     case TrelOperationMode::ScanToModel:
         // The view's own reference-plane adjustment comes with its scan tools.
         if (scanDentalForm) {
@@ -538,9 +544,18 @@ void TrelMainWidget::onToolBtnToggled(int id, bool checked)
     if (checked) {
         btnSetDown(false, id);
         mode = id;
-    } else if ((id == TrelOperationMode::AutoSupport || id == TrelOperationMode::SupportEdit)
-               && supportPanel) {
-        supportPanel->onEndSupport();
+    } else {
+        if ((id == TrelOperationMode::AutoSupport || id == TrelOperationMode::SupportEdit)
+            && supportPanel)
+            supportPanel->onEndSupport();
+        // The group lets go of every other button when one is checked: the first takes
+        // the window back to the default mode, the others find it there. Each of them went
+        // through the default mode again, and with it cleared the marks of every model,
+        // which for a large scene kept the window busy for a quarter of a second a click.
+        if (operationMode == TrelOperationMode::Default) {
+            emit toolClicked(id, checked);
+            return;
+        }
     }
     onChangeOperationMode(mode);
     emit toolClicked(id, checked);

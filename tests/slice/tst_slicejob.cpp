@@ -84,6 +84,7 @@ private slots:
     void clipsToTrayAndScreen();
     void findsEmptyLayers();
     void supportsFollowModels();
+    void manySupportPiecesKeepTheirLayers();
     void estimatesCubeJob();
     void estimatesByPrinterFamily_data();
     void estimatesByPrinterFamily();
@@ -446,6 +447,38 @@ void tst_SliceJob::supportsFollowModels()
     QCOMPARE(info.layers.at(11).at(0).boundingRect(), QRectF(-4.5, -4.5, 9, 9));
     QCOMPARE(info.layers.at(11).at(1).boundingRect(), QRectF(-1, -1, 2, 2));
     QVERIFY(std::abs(info.volume - float(9 * 9 * 2 + 2 * 2 * 1.2) / 1000.0f) < 1e-4f);
+}
+
+void tst_SliceJob::manySupportPiecesKeepTheirLayers()
+{
+    // Posts of different sizes and heights, enough of them to be cut side by side: each
+    // keeps its own layers, in scene order, as when it is cut alone.
+    const auto post = [](int i) {
+        const float x = float(i % 8) * 3.0f - 12.0f, y = float(i / 8) * 3.0f - 8.0f;
+        const float side = 0.5f + 0.1f * float(i % 5);
+        return meshItem(
+            SliceTest::box({x, y, 0}, {x + side, y + side, 0.3f + 0.17f * float(i % 7)}));
+    };
+    TrelSliceScene scene;
+    scene.modelItems << meshItem(SliceTest::box({-14, -10, 1}, {14, 8, 2}));
+    constexpr int kPosts = 40;
+    for (int i = 0; i < kPosts; ++i)
+        scene.supportItems << post(i);
+    TrelSliceJob job;
+    SliceTest::setUpKovaJob(job, 0.05);
+    const SliceInfo info = slice(job, scene);
+    QVERIFY(info.layerCount > 0);
+    QCOMPARE(job.supportLayers.size(), kPosts);
+    for (int i : {0, 1, 13, kPosts - 1}) {
+        TrelSliceScene alone;
+        alone.modelItems << scene.modelItems.first();
+        alone.supportItems << post(i);
+        TrelSliceJob single;
+        SliceTest::setUpKovaJob(single, 0.05);
+        slice(single, alone);
+        QCOMPARE(job.supportLayers.at(i), single.supportLayers.first());
+    }
+    QVERIFY(allUnvisited(scene));
 }
 
 void tst_SliceJob::estimatesCubeJob()

@@ -5,6 +5,7 @@
 #include "TrelTestMain.h"
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
+#include "meshfix/TrelHollow.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSTLImporter.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
@@ -26,6 +27,7 @@
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -132,6 +134,8 @@ private slots:
     void viewIsDrawnAfterThePreview();
     void slicingAfterAPackageShowsTheScenesInfo();
     void sliceSetsUnsupportedModelsDown();
+    void slicePressedAgainStartsNoSecondJob_data();
+    void slicePressedAgainStartsNoSecondJob();
     void quickPrintRunsTheChain();
     void quickPrintEndsAtAFailedStage_data();
     void quickPrintEndsAtAFailedStage();
@@ -570,6 +574,43 @@ void tst_MainWidgetJobs::sliceSetsUnsupportedModelsDown()
     QCOMPARE(bottomOf(supported), supportedBottom);
     QVERIFY(supportedBottom > 5.0f);
     QVERIFY(panel->sliceInfo().layerCount > 0);
+}
+
+void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob_data()
+{
+    QTest::addColumn<bool>("duringHollow");
+    QTest::newRow("Slice pressed twice") << false;
+    QTest::newRow("Slice pressed while a hollow runs") << true;
+}
+
+void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob()
+{
+    QFETCH(bool, duringHollow);
+    makeWidget();
+    const EntryPtr entry = add(raisedBox(0));
+    m_widget->rightPanel()->setProfile(previewProfile());
+    QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
+    QVERIFY(slice);
+    QSignalSpy sliced(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFailed);
+    if (duringHollow) {
+        QSignalSpy hollowed(m_widget->jobs().hollowWorker, &trelHollow::sig_hollowFinished);
+        m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
+        m_widget->meshTools()->onHollow(1.0, true);
+        // The window is locked for the tool's job: the press starts nothing.
+        slice->click();
+        QVERIFY(TrelTest::caught(hollowed, 60000));
+        QTest::qWait(300);
+        QCOMPARE(sliced.count() + failed.count(), 0);
+        return;
+    }
+    slice->click();
+    // The second press comes while the first job runs or has just ended.
+    slice->click();
+    QVERIFY(TrelTest::caught(sliced, 60000) || !failed.isEmpty());
+    QTest::qWait(500);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(sliced.count(), 1);
 }
 
 void tst_MainWidgetJobs::quickPrintRunsTheChain()
