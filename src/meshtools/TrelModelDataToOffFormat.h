@@ -103,9 +103,14 @@ public:
     void setModelInstanceManager(TrelModelInstanceManager *manager);
     TrelModelInstanceManager *getModelInstanceManager() const { return modelInstanceManager; }
 
-    // Records the request; no job reads it, so a running job always runs to its end.
+    // Records the request; no job reads it, so a running job always runs to its end and
+    // the next one runs as if nothing was asked.
     void cancel();
     bool isCancelRequested() const { return cancelFlag.load(); }
+    // For the shut-down only: the job under way stops at its next poll and hands nothing
+    // to the scene, and the jobs' calls to the scene's thread end (endSceneCalls).
+    void stopForShutdown();
+    bool isStopping() const { return shutdownFlag.load(); }
     // Ends the jobs' calls to the scene's thread (snapshots, write-backs): a job waiting for
     // one gives it up and goes on without it, so the scene's thread may wait for the
     // worker's thread without serving it. For the shut-down; there is no way back.
@@ -221,6 +226,10 @@ public:
     // Frame services of the jobs.
     // Snapshots of the given models, taken on the scene's thread; a model gone from the
     // scene gives an invalid source.
+    // A private copy of a model that this thread made and is about to hand to the scene: its
+    // placement and its mesh (lists shared until either side writes). Work that goes on after
+    // the hand-over reads the copy, not the model the scene's thread is adding meanwhile.
+    static QSharedPointer<TrelModelInstance> standInFor(const TrelModelInstance &instance);
     QList<Source> takeSources(const QList<TrelModelInstance *> &instances) const;
     QList<Source> takeSelectedSources() const;
     // The snapshots themselves, on the scene's thread.
@@ -373,6 +382,7 @@ private:
 
     TrelModelInstanceManager *modelInstanceManager = nullptr;
     std::atomic<bool> cancelFlag{false};
+    std::atomic<bool> shutdownFlag{false};
     std::atomic<bool> sceneCallsEnded{false};
     QTimer *quitTimer = nullptr;
     TrelDefaltProgressHandler *progressHandler = nullptr;

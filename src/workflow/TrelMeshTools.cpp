@@ -231,6 +231,14 @@ void TrelMeshTools::makeMeshPanels()
     m_wiring.wireFrame('F', 9,
                        connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
                                &TrelMeshTools::onCannotsplit));
+    // The chain's last step leaves the window locked otherwise.
+    TrelWiringRecord::checked(connect(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded, this,
+                                      [this] {
+                                          endChain();
+                                          emit canReclickReapairScanDentalModel(true);
+                                          emit endUIset(true);
+                                      }),
+                              "unionSpliteEnded/endChain");
     m_wiring.wireFrame(
         'F', 2,
         connect(splitPanel, &TrelSpliteView::clipPlaneSet, view, &TrelWorldView::onClipPlaneSet));
@@ -283,6 +291,9 @@ void TrelMeshTools::makeMeshPanels()
     m_wiring.wireFrame('D', 7,
                        connect(this, &TrelMeshTools::canReclickReapairScanDentalModel, view,
                                &TrelWorldView::onCanReclickReapairScanDentalModel));
+    TrelWiringRecord::checked(connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
+                                      this, [this] { beginChain(); }),
+                              "unionScanRepairHollowSpiliteDigHole/beginChain");
     m_wiring.wireFrame('D', 8,
                        connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
                                m_widget->m_jobs.meshWorker,
@@ -347,6 +358,9 @@ void TrelMeshTools::makeMeshPanels()
                               "Hollow/hollowRequested");
     m_wiring.wireFrame('H', 2,
                        connect(this, &TrelMeshTools::Hollow, hollow, &trelHollow::start_hollow));
+    TrelWiringRecord::checked(
+        connect(hollow, &trelHollow::sig_hollowFinished, this, [this] { endChain(); }),
+        "sig_hollowFinished/endChain");
     m_wiring.wireFrame('H', 3,
                        connect(hollow, &trelHollow::sig_hollowFinished, m_widget->hollowUI,
                                &TrelHollowUI::on_hollow_finished));
@@ -589,8 +603,25 @@ void TrelMeshTools::onSelectScanModelListForReapair(QList<TrelModelInstance *> i
     emit setUIstate();
 }
 
+void TrelMeshTools::beginChain()
+{
+    if (m_chainOpen)
+        return;
+    m_chainOpen = true;
+    m_widget->getModelInstanceManager()->beginToolMacro(QStringLiteral("scanToModel"));
+}
+
+void TrelMeshTools::endChain()
+{
+    if (!m_chainOpen)
+        return;
+    m_chainOpen = false;
+    m_widget->getModelInstanceManager()->endToolMacro();
+}
+
 void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)
 {
+    endChain();
     // The window comes back whatever the view may do next.
     emit canReclickReapairScanDentalModel(canReclick);
     emit endUIset(true);
@@ -613,6 +644,7 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
     else if (steps.value(2))
         emit unionSplite(instance, steps, wallThickness, holeDiameter, points);
     else {
+        endChain();
         emit canReclickReapairScanDentalModel(true);
         emit endUIset(true);
     }
@@ -622,6 +654,8 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
 
 void TrelMeshTools::onDigHoleFinish(bool ok)
 {
+    // First: the selection macro below looks at the history's top step.
+    endChain();
     // The view's re-arming clears the selection and the models are selected again: two
     // selection steps that, after a run which already selected its result, change
     // nothing. Kept apart they would stand between the user and the drilling's own undo.
@@ -651,6 +685,7 @@ void TrelMeshTools::onCannotDigHole()
 
 void TrelMeshTools::onSpliteFinish(bool ok)
 {
+    endChain();
     emit canSpliteModel(ok);
     emit endUIset(ok);
 }

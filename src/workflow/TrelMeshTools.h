@@ -95,10 +95,15 @@ private:
                        const QList<TrelModelInstance *> &replaced, bool withSupports);
     // A waiting hollowing shell added on its own.
     void flushHollowResult();
+    // The one-click dental chain, from the click to its last step's end, is one undo step:
+    // its steps' replacements go into one macro. The window stays locked meanwhile.
+    void beginChain();
+    void endChain();
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
     // The hollowing shell waiting for the model it replaces.
     TrelModelLoader::ModelInfo m_hollowResult;
     bool m_hollowResultWaiting = false;
+    bool m_chainOpen = false;
 };
