@@ -608,7 +608,7 @@ void TrelMeshTools::beginChain()
     if (m_chainOpen)
         return;
     m_chainOpen = true;
-    m_widget->getModelInstanceManager()->beginToolMacro(QStringLiteral("scanToModel"));
+    m_widget->getModelInstanceManager()->beginBoolOperation();
 }
 
 void TrelMeshTools::endChain()
@@ -616,7 +616,7 @@ void TrelMeshTools::endChain()
     if (!m_chainOpen)
         return;
     m_chainOpen = false;
-    m_widget->getModelInstanceManager()->endToolMacro();
+    m_widget->getModelInstanceManager()->endBoolOperation();
 }
 
 void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)
