@@ -712,12 +712,17 @@ void TrelModeSpliteHelper::unionSpliteRun(TrelModelInstance *instance, QList<boo
         emit addBaseFailed();
         return;
     }
-    // The label joins the first base, placed on the tray beside the arch, before its loader
-    // announces it; a text the code cannot hold leaves the base without one.
+    // The label joins the first base, on the tray against the arch, before its loader
+    // announces it; a text the code cannot hold, or a union that fails, leaves the base
+    // without one rather than a label lying loose.
     if (const QSharedPointer<TrelModelData> label
         = m_labelSource ? m_labelSource(QString::fromLatin1(labelText)) : nullptr) {
         m_worker->placeLabelOnBase(label.data(), bases.first().data(), standIn.data());
-        m_worker->addMeshToModelData(bases.first().data(), label.data());
+        if (const QSharedPointer<TrelModelData> joined
+            = m_worker->unitedWithLabel(*bases.first(), *label))
+            bases.first() = joined;
+        else
+            qWarning("UnionSplite: the label could not be joined to the base; left out");
     }
     handOver(bases, source.position, {source.name}, {piece});
 }

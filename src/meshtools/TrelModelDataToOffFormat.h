@@ -195,9 +195,14 @@ public:
     void addMeshToModelData(TrelModelData *target, TrelModelData *data);
     // Moves a label plate (built round the origin) onto the tray in model's box centre, or
     // as far toward +y as it takes to stand clear of base, which holds the model's based
-    // mesh in scene coordinates. False when there is nothing to place.
+    // mesh in scene coordinates, and then back until it reaches into base by 1.5 mm. False
+    // when there is nothing to place.
     bool placeLabelOnBase(TrelModelData *label, const TrelModelData *base,
                           TrelModelInstance *model);
+    // base and a label placed on it as one solid in the scene's precision; null when the
+    // union fails or is no sound solid.
+    QSharedPointer<TrelModelData> unitedWithLabel(const TrelModelData &base,
+                                                  const TrelModelData &label);
     // The QR relief plate of text; the caller owns it.
     TrelModelData *createStlQrCode(QString text);
     // The scan base's wall (scan to model). The mesh is rebuilt as a clean mesh and written

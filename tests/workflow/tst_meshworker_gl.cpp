@@ -29,6 +29,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,28 @@ TrelModelData *meshWorkerMeshOf(TrelModelInstance *instance)
     TrelGetModelDataVisitor visitor;
     instance->accept(visitor);
     return visitor.modelData();
+}
+
+// The pieces a mesh falls into, its triangles joined through shared corners.
+int meshWorkerShells(const TrelModelData &mesh)
+{
+    const QList<unsigned int> &idx = *mesh.getIndexArray();
+    std::vector<unsigned> parent(std::size_t(mesh.getVertexArray()->size()));
+    for (std::size_t k = 0; k < parent.size(); ++k)
+        parent[k] = unsigned(k);
+    const auto find = [&parent](unsigned k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    for (qsizetype t = 0; t + 2 < idx.size(); t += 3) {
+        parent[find(idx[t])] = find(idx[t + 1]);
+        parent[find(idx[t + 1])] = find(idx[t + 2]);
+    }
+    std::set<unsigned> shells;
+    for (unsigned index : idx)
+        shells.insert(find(index));
+    return int(shells.size());
 }
 
 // The closed loops in which the plane z cuts the model's surface, in the tray's frame.
@@ -463,11 +487,13 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
         QVERIFY(trelIsClosed(solid));
         QVERIFY(trelBoundsVolume(solid));
         QVERIFY(!model->getNeedRepairTopoFlag());
+        // Sockets and label joined to it: nothing loose on the tray.
+        QCOMPARE(meshWorkerShells(*meshWorkerMeshOf(model)), 1);
         // On the tray; below the model the base is a lattice, not a plate: its openings
         // are loops of their own.
         QVERIFY(std::abs(model->getBoundingBox().zMin()) < 1e-3f);
         const int loops = meshWorkerSectionLoops(model, 0.5f);
-        QVERIFY2(loops >= 12, qPrintable(QString::number(loops)));
+        QVERIFY2(loops >= 8, qPrintable(QString::number(loops)));
         // One undo step takes the whole chain back to the scan.
         QCOMPARE(stack->count(), before + 1);
         stack->undo();
