@@ -146,9 +146,10 @@ public:
     // Rebuilds the target from its own soup; a soup that is not a polygon mesh leaves it
     // unchanged.
     void modelReTopology(TrelModelData *data);
-    // Flattens mesh and writes "result.off" to the working directory; true when the
-    // flattening failed. The second mesh is not read.
+    // Flattens mesh and writes "result.off" to the user's log folder (flatteningFilePath);
+    // true when the flattening failed, with no file left. The second mesh is not read.
     bool planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh &unused);
+    static QString flatteningFilePath();
     // The soup repair of a scene mesh; true when the result is closed.
     bool repairModelData(TrelModelData *data);
 
