@@ -465,6 +465,8 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
     TrelModeSpliteHelper *splitHelper = m_widget->jobs().splitHelper;
     QVERIFY(splitHelper);
     QSignalSpy ended(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded);
+    // Emitted on the GUI thread once the chain's last result is in the scene.
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
     QSignalSpy noBase(splitHelper, &TrelModeSpliteHelper::addBaseFailed);
     QSignalSpy failed(m_widget->jobs().meshWorker,
                       &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
@@ -476,6 +478,7 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
         if (run == 0)
             m_widget->cancelAllStuff();
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), run + 1, 60000);
+        QTRY_COMPARE(reclick.count(), run + 1);
         QCOMPARE(failed.count(), 0);
         QCOMPARE(noBase.count(), 0);
         QCOMPARE(manager->getAllInstances().size(), 1);
@@ -493,7 +496,7 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
         // are loops of their own.
         QVERIFY(std::abs(model->getBoundingBox().zMin()) < 1e-3f);
         const int loops = meshWorkerSectionLoops(model, 0.5f);
-        QVERIFY2(loops >= 8, qPrintable(QString::number(loops)));
+        QVERIFY2(loops >= 8, qPrintable(QStringLiteral("run %1: %2 loops").arg(run).arg(loops)));
         // One undo step takes the whole chain back to the scan.
         QCOMPARE(stack->count(), before + 1);
         stack->undo();
