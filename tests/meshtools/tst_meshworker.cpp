@@ -183,6 +183,8 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
 void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 {
     MeshWorkerTest::WorkerOnThread w;
+    // The announcement owns the new models; kept here, nothing else adopts them.
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QList<TrelModelInstance *> created;
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         QList<QSharedPointer<TrelModelData>> meshes;
@@ -191,6 +193,7 @@ void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
         created = w.worker->deliverResults(meshes, {});
     });
     QCOMPARE(created.size(), 3);
+    QTRY_COMPARE(finished.count(), 1);
     for (int a = 0; a < 3; ++a)
         for (int b = a + 1; b < 3; ++b) {
             const TrelBoundingBoxf p = created[a]->getBoundingBox();
