@@ -232,9 +232,12 @@ void TrelMeshTools::makeMeshPanels()
                        connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
                                &TrelMeshTools::onCannotsplit));
     // The chain's last step leaves the window locked otherwise.
+    TrelWiringRecord::checked(connect(splitHelper, &TrelModeSpliteHelper::addBaseFailed, this,
+                                      [this] { m_chainBaseFailed = true; }),
+                              "addBaseFailed/chain");
     TrelWiringRecord::checked(connect(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded, this,
                                       [this] {
-                                          endChain();
+                                          finishChain();
                                           emit canReclickReapairScanDentalModel(true);
                                           emit endUIset(true);
                                       }),
@@ -608,6 +611,8 @@ void TrelMeshTools::beginChain()
     if (m_chainOpen)
         return;
     m_chainOpen = true;
+    m_chainBaseFailed = false;
+    m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
     m_widget->getModelInstanceManager()->beginBoolOperation();
 }
 
@@ -617,6 +622,20 @@ void TrelMeshTools::endChain()
         return;
     m_chainOpen = false;
     m_widget->getModelInstanceManager()->endBoolOperation();
+}
+
+void TrelMeshTools::finishChain()
+{
+    const bool wasOpen = m_chainOpen;
+    endChain();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    if (!wasOpen || !m_chainBaseFailed || !stack || stack->index() != m_chainStart + 1)
+        return;
+    m_chainBaseFailed = false;
+    stack->undo();
+    // And dropped from the history: a redo must not bring the half-made model back (an
+    // obsolete command is deleted by the redo that reaches it, undone or redone by none).
+    const_cast<QUndoCommand *>(stack->command(m_chainStart))->setObsolete(true);
 }
 
 void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)

@@ -99,6 +99,8 @@ private:
     // its steps' replacements go into one macro. The window stays locked meanwhile.
     void beginChain();
     void endChain();
+    // Ends the chain after its last step; one whose base failed is taken back whole.
+    void finishChain();
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
@@ -106,4 +108,7 @@ private:
     TrelModelLoader::ModelInfo m_hollowResult;
     bool m_hollowResultWaiting = false;
     bool m_chainOpen = false;
+    // The chain's base failed: its steps are taken back, so the scan stands as it was.
+    bool m_chainBaseFailed = false;
+    int m_chainStart = 0;
 };

@@ -1,4 +1,5 @@
 #include "../meshtools/MeshWorkerTestSupport.h"
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
@@ -213,6 +214,8 @@ private slots:
     void chainWithoutFurtherStepEndsTheOperation();
     void chainGivesOneBasedModelAfterACancel();
     void closingDuringTheChainEndsSoon();
+    void chainRefusesWhatItCannotBase_data();
+    void chainRefusesWhatItCannotBase();
 
 private:
     void makeWidget();
@@ -519,6 +522,50 @@ void tst_MeshWorkerWindow::closingDuringTheChainEndsSoon()
     closing.start();
     m_widget.reset();
     QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+}
+
+void tst_MeshWorkerWindow::chainRefusesWhatItCannotBase_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<float>("clickZ");
+    QTest::addColumn<QString>("message");
+    // 20 mm across: the sockets cannot stand on it. The steps before the base are taken
+    // back with it.
+    QTest::newRow("too small for the base")
+        << true << 5.0f << QStringLiteral("add base fail!Please try again!");
+    // Cut above its top: nothing is left to base.
+    QTest::newRow("a cut above the whole scan")
+        << false << 40.0f << QStringLiteral("Repair Failed. Please try another position.");
+}
+
+void tst_MeshWorkerWindow::chainRefusesWhatItCannotBase()
+{
+    QFETCH(bool, small);
+    QFETCH(float, clickZ);
+    QFETCH(QString, message);
+    const QSharedPointer<TrelModelData> mesh = small ? meshWorkerBox(20) : meshWorkerArch();
+    makeWidget();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstance *scan = addScan(mesh);
+    const QList<QVector3D> vertices = *meshWorkerMeshOf(scan)->getVertexArray();
+    const int before = stack->count();
+    TrelScriptedDialogs dialogs;
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget->meshTools(), &TrelMeshTools::endUIset);
+    startChain(scan, clickZ);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 30000);
+    QCOMPARE(dialogs.messages.first().text, message);
+    QTRY_COMPARE(reclick.count(), 1);
+    // The scan as it was, nothing of the chain to redo, and the tool ready again.
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), vertices);
+    QVERIFY(stack->index() >= before);
+    stack->redo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(reclick.count(), 1);
+    QVERIFY(ended.count() >= 1);
+    QCOMPARE(ended.last().at(0).toBool(), true);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_MeshWorkerWindow)
