@@ -1,5 +1,8 @@
 #include "boolean/KernelError.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -76,10 +79,18 @@ void writeBoth(const std::string &text)
 
 } // namespace
 
+std::string errorLogPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                           + QStringLiteral("/Logs");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("error_log.txt")).toLocal8Bit().toStdString();
+}
+
 void logInit()
 {
     std::ofstream &log = logStream();
-    log.open("error_log.txt", std::ios::out | std::ios::app);
+    log.open(errorLogPath(), std::ios::out | std::ios::app);
     log << "Begining error logging at " << std::endl;
     writeTime(log);
     std::atexit(onExit);

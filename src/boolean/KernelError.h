@@ -1,7 +1,7 @@
 #pragma once
 
 // Error reporting of the boolean kernel. Every error and failed internal check
-// writes its line to stderr and to "error_log.txt" in the working directory,
+// writes its line to stderr and to "error_log.txt" in the user's log folder (errorLogPath),
 // then (for failures) throws KernelError, which the kernel interface turns into
 // a failed operation. Nothing here ends the process.
 
@@ -21,6 +21,9 @@ public:
 // Writers hold logLock() while they write, so lines of two threads never mix.
 std::ostream &err();
 void logInit();
+// "error_log.txt" in "Logs" under the application's per-user data folder: the working
+// directory is the program's folder, which an installed program may not write.
+std::string errorLogPath();
 
 // "error at <file>, line #<line>: <message>" to stderr and the log.
 void reportError(const char *file, int line, const std::string &message);

@@ -216,8 +216,9 @@ void TrelBoolOperaionDataStruct::SetCurrentModel(int index)
 
 QSharedPointer<TrelModelData> TrelBoolOperaionDataStruct::getModelByIndex(int index)
 {
-    Q_UNUSED(index)
-    switch (currentShape) {
+    // The shape comes by value: a bar drilled on the helper's thread must not read the index
+    // the panel may be changing meanwhile.
+    switch (index) {
     case 1:
         return TrelCutterResources::read(TrelCutterResources::cube);
     case 2:

@@ -110,8 +110,9 @@ public:
     void SetCurrentModelVisible(bool visible);
     // 0 cylinder, 1 cube, 2 hexahedron; other values and the current one are ignored.
     void SetCurrentModel(int index);
-    // A fresh mesh of the current shape (the argument is not consulted).
-    QSharedPointer<TrelModelData> getModelByIndex(int index);
+    // A fresh mesh of the given shape (0 cylinder, 1 cube, 2 hexahedron, others the
+    // cylinder); callers pass the shape they read once.
+    static QSharedPointer<TrelModelData> getModelByIndex(int index);
     // Places the cutter at the picked point p along the unit normal n for a hole of size
     // and depth: it runs from depth below p to the clearance above it.
     void placeAt(const QVector3D &p, const QVector3D &n, float size, float depth);

@@ -453,6 +453,9 @@ void TrelBoolOperationHelper::unionDigHole(TrelModelInstance *instance, QList<bo
     TrelModelInstance *result = digHole2(instance);
     if (checklist.value(2))
         emit sig_unionSplite(result, checklist, a, b, list);
+    else if (result)
+        // The chain ends with this step: the window comes back (a failure said so already).
+        emit digHoleFinish(true);
 }
 
 TrelBoolOperationHelper::BarPlacement TrelBoolOperationHelper::barPlacement2() const

@@ -8,8 +8,9 @@
 
 // The relief plate of a QR module image: one unit square column per module, 1 high for a
 // light module and 2 for a dark one, walls only where neighbouring heights differ, and a flat
-// tab along the last row. Writes the plate as the ASCII STL "test.stl" in the working
-// directory and keeps the same triangles as a soup: three vertices a triangle, none shared.
+// tab along the last row, as one closed solid whose every edge meets two faces (dark modules
+// that meet only at a corner are joined by a hair). Kept as a soup: three vertices a
+// triangle, none shared; no file is written.
 class createqrstl
 {
 public:
@@ -17,7 +18,7 @@ public:
     void createSTL(QImage image);
     // The triangles of the module in row i and column j of a w x h image, with its own height
     // t and the heights of the modules in row i - 1 and column j + 1 (not read where there
-    // is none).
+    // is none); the plate above is no longer built from these.
     void inat(int w, int h, int i, int j, int t, int above, int right, int size, int unit,
               std::ostream &out);
     // The tab's twelve triangles.

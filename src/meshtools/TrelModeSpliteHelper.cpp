@@ -642,6 +642,14 @@ void TrelModeSpliteHelper::orientPiece(TrelModelInstance *piece, const QList<QVe
 void TrelModeSpliteHelper::UnionSplite(TrelModelInstance *instance, QList<bool> checklist,
                                        float thickness, float diam, QList<QVector3D> list)
 {
+    unionSpliteRun(instance, std::move(checklist), thickness, diam, std::move(list));
+    // After every result it handed over, so the GUI closes the chain's one undo step last.
+    emit unionSpliteEnded();
+}
+
+void TrelModeSpliteHelper::unionSpliteRun(TrelModelInstance *instance, QList<bool> checklist,
+                                          float thickness, float diam, QList<QVector3D> list)
+{
     Q_UNUSED(diam)
     if (!instance) {
         emit spliteFinish(true);
@@ -666,6 +674,7 @@ void TrelModeSpliteHelper::UnionSplite(TrelModelInstance *instance, QList<bool> 
         m_keepMask = 3;
     };
     QList<TrelModelInstance *> created;
+    QSharedPointer<TrelModelInstance> standIn;
     {
         TrelMeshJobProgress progress(QStringLiteral("Splitting Model"), 5);
         progress.report(1);
@@ -681,9 +690,12 @@ void TrelModeSpliteHelper::UnionSplite(TrelModelInstance *instance, QList<bool> 
         progress.report(2);
         // Turned before the scene gets it, so the GUI never shows it half placed.
         created = handOver(parts, source.position, names, {instance}, true,
-                           [this, &list](const QList<TrelModelInstance *> &made) {
-                               if (!made.isEmpty())
-                                   orientPiece(made.first(), list);
+                           [this, &list, &standIn](const QList<TrelModelInstance *> &made) {
+                               if (made.isEmpty())
+                                   return;
+                               orientPiece(made.first(), list);
+                               // Taken while the piece is still this thread's alone.
+                               standIn = TrelModelDataToOffFormat::standInFor(*made.first());
                            });
         progress.report(5);
     }
@@ -691,19 +703,26 @@ void TrelModeSpliteHelper::UnionSplite(TrelModelInstance *instance, QList<bool> 
     if (created.isEmpty() || !checklist.value(3))
         return;
     TrelModelInstance *piece = created.first();
-    QList<QSharedPointer<TrelModelData>> bases
-        = m_baseSource ? m_baseSource(piece) : QList<QSharedPointer<TrelModelData>>();
+    // The scene's thread adds the piece meanwhile: the base reads the stand-in.
+    QList<QSharedPointer<TrelModelData>> bases = m_baseSource && standIn
+                                                     ? m_baseSource(standIn.data())
+                                                     : QList<QSharedPointer<TrelModelData>>();
     bases.removeAll(QSharedPointer<TrelModelData>());
     if (bases.isEmpty()) {
         emit addBaseFailed();
         return;
     }
-    // The label joins the first base, placed on the tray beside the arch, before its loader
-    // announces it; a text the code cannot hold leaves the base without one.
+    // The label joins the first base, on the tray against the arch, before its loader
+    // announces it; a text the code cannot hold, or a union that fails, leaves the base
+    // without one rather than a label lying loose.
     if (const QSharedPointer<TrelModelData> label
         = m_labelSource ? m_labelSource(QString::fromLatin1(labelText)) : nullptr) {
-        m_worker->placeLabelOnBase(label.data(), bases.first().data(), piece);
-        m_worker->addMeshToModelData(bases.first().data(), label.data());
+        m_worker->placeLabelOnBase(label.data(), bases.first().data(), standIn.data());
+        if (const QSharedPointer<TrelModelData> joined
+            = m_worker->unitedWithLabel(*bases.first(), *label))
+            bases.first() = joined;
+        else
+            qWarning("UnionSplite: the label could not be joined to the base; left out");
     }
     handOver(bases, source.position, {source.name}, {piece});
 }

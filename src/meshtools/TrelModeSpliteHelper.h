@@ -127,6 +127,8 @@ signals:
                                    QList<TrelModelInstance *> replaced);
     // The one-click run's base could not be made; the GUI says so.
     void addBaseFailed();
+    // The one-click run has ended, whatever its outcome: the dental chain is over.
+    void unionSpliteEnded();
     void sig_unionDigHole(TrelModelInstance *instance, QList<bool> checklist, float a, float b,
                           QList<QVector3D> points);
 
@@ -154,6 +156,8 @@ private:
     TrelModelInstanceManager *manager() const;
     QString sourceNameOf(TrelModelInstance *instance, bool entryPath) const;
     void orientPiece(TrelModelInstance *piece, const QList<QVector3D> &points);
+    void unionSpliteRun(TrelModelInstance *instance, QList<bool> checklist, float thickness,
+                        float diam, QList<QVector3D> list);
 
     mutable QMutex m_mutex;
     float m_angleX = 0;

@@ -76,6 +76,12 @@ void TrelModelDataToOffFormat::cancel()
     cancelFlag = true;
 }
 
+void TrelModelDataToOffFormat::stopForShutdown()
+{
+    shutdownFlag = true;
+    endSceneCalls();
+}
+
 void TrelModelDataToOffFormat::endSceneCalls()
 {
     sceneCallsEnded = true;
@@ -86,9 +92,12 @@ void TrelModelDataToOffFormat::bringHelperHome(QObject *helper, QThread *home)
     QThread *own = helper->thread();
     if (own == home || !own || !own->isRunning())
         return;
-    endSceneCalls();
+    // The run under way stops early, so that the shut-down need not wait for it; the helper
+    // works as before once it is home.
+    stopForShutdown();
     QMetaObject::invokeMethod(
         helper, [helper, home] { helper->moveToThread(home); }, Qt::BlockingQueuedConnection);
+    shutdownFlag = false;
     resumeSceneCalls();
 }
 
@@ -170,6 +179,22 @@ TrelModelDataToOffFormat::sourcesOf(TrelModelInstanceManager *manager,
     return sources;
 }
 
+QSharedPointer<TrelModelInstance>
+TrelModelDataToOffFormat::standInFor(const TrelModelInstance &instance)
+{
+    auto copy = QSharedPointer<TrelModelInstance>::create();
+    copy->setPosition(instance.getPosition());
+    copy->setAttitude(instance.getAttitude());
+    copy->setScale(instance.getScale());
+    copy->setMirrorFlag(instance.getMirrorFlag());
+    copy->setName(instance.getName());
+    TrelGetModelDataVisitor visitor;
+    const_cast<TrelModelInstance &>(instance).accept(visitor);
+    if (TrelModelData *mesh = visitor.modelData())
+        copy->addChild(snapshotOf(*mesh));
+    return copy;
+}
+
 QList<TrelModelDataToOffFormat::Source>
 TrelModelDataToOffFormat::takeSources(const QList<TrelModelInstance *> &instances) const
 {
@@ -201,7 +226,7 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
     TrelModelLoader::ModelInfo record;
     bool recorded = false;
     bool keepOriCoord = true;
-    // Held until the end: a cancel that comes while the result is prepared
+    // Held until the end: a shut-down that comes while the result is prepared
     // must still leave the scene alone.
     connect(
         &loader, &TrelModelLoader::BoolOperateModelFinished, this,
@@ -223,7 +248,7 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
             meshes, placement.removeIntersectingFaces, placement.position, placement.names,
             placement.labeled, placement.attitude, placement.scale);
     }
-    if (!recorded || cancelFlag.load())
+    if (!recorded || shutdownFlag.load())
         return {};
     if (replaced.isEmpty()) {
         emit BoolOperateModelFinished(record, keepOriCoord);

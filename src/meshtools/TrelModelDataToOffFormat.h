@@ -103,9 +103,14 @@ public:
     void setModelInstanceManager(TrelModelInstanceManager *manager);
     TrelModelInstanceManager *getModelInstanceManager() const { return modelInstanceManager; }
 
-    // Records the request; no job reads it, so a running job always runs to its end.
+    // Records the request; no job reads it, so a running job always runs to its end and
+    // the next one runs as if nothing was asked.
     void cancel();
     bool isCancelRequested() const { return cancelFlag.load(); }
+    // For the shut-down only: the job under way stops at its next poll and hands nothing
+    // to the scene, and the jobs' calls to the scene's thread end (endSceneCalls).
+    void stopForShutdown();
+    bool isStopping() const { return shutdownFlag.load(); }
     // Ends the jobs' calls to the scene's thread (snapshots, write-backs): a job waiting for
     // one gives it up and goes on without it, so the scene's thread may wait for the
     // worker's thread without serving it. For the shut-down; there is no way back.
@@ -141,9 +146,10 @@ public:
     // Rebuilds the target from its own soup; a soup that is not a polygon mesh leaves it
     // unchanged.
     void modelReTopology(TrelModelData *data);
-    // Flattens mesh and writes "result.off" to the working directory; true when the
-    // flattening failed. The second mesh is not read.
+    // Flattens mesh and writes "result.off" to the user's log folder (flatteningFilePath);
+    // true when the flattening failed, with no file left. The second mesh is not read.
     bool planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh &unused);
+    static QString flatteningFilePath();
     // The soup repair of a scene mesh; true when the result is closed.
     bool repairModelData(TrelModelData *data);
 
@@ -190,9 +196,14 @@ public:
     void addMeshToModelData(TrelModelData *target, TrelModelData *data);
     // Moves a label plate (built round the origin) onto the tray in model's box centre, or
     // as far toward +y as it takes to stand clear of base, which holds the model's based
-    // mesh in scene coordinates. False when there is nothing to place.
+    // mesh in scene coordinates, and then back until it reaches into base by 1.5 mm. False
+    // when there is nothing to place.
     bool placeLabelOnBase(TrelModelData *label, const TrelModelData *base,
                           TrelModelInstance *model);
+    // base and a label placed on it as one solid in the scene's precision; null when the
+    // union fails or is no sound solid.
+    QSharedPointer<TrelModelData> unitedWithLabel(const TrelModelData &base,
+                                                  const TrelModelData &label);
     // The QR relief plate of text; the caller owns it.
     TrelModelData *createStlQrCode(QString text);
     // The scan base's wall (scan to model). The mesh is rebuilt as a clean mesh and written
@@ -221,6 +232,10 @@ public:
     // Frame services of the jobs.
     // Snapshots of the given models, taken on the scene's thread; a model gone from the
     // scene gives an invalid source.
+    // A private copy of a model that this thread made and is about to hand to the scene: its
+    // placement and its mesh (lists shared until either side writes). Work that goes on after
+    // the hand-over reads the copy, not the model the scene's thread is adding meanwhile.
+    static QSharedPointer<TrelModelInstance> standInFor(const TrelModelInstance &instance);
     QList<Source> takeSources(const QList<TrelModelInstance *> &instances) const;
     QList<Source> takeSelectedSources() const;
     // The snapshots themselves, on the scene's thread.
@@ -378,6 +393,7 @@ private:
 
     TrelModelInstanceManager *modelInstanceManager = nullptr;
     std::atomic<bool> cancelFlag{false};
+    std::atomic<bool> shutdownFlag{false};
     std::atomic<bool> sceneCallsEnded{false};
     QTimer *quitTimer = nullptr;
     TrelDefaltProgressHandler *progressHandler = nullptr;

@@ -60,7 +60,7 @@ bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<So
                                                 Mesh &result)
 {
     for (qsizetype i = 0; i < sources.size(); ++i) {
-        if (cancelFlag.load())
+        if (shutdownFlag.load())
             return false;
         const Source &source = sources.at(i);
         Mesh operand;
@@ -74,7 +74,7 @@ bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<So
         }
         Mesh output;
         const TrelBooleanResult outcome
-            = trelCorefine(op, result, operand, output, true, &cancelFlag);
+            = trelCorefine(op, result, operand, output, true, &shutdownFlag);
         if (!outcome.ok()) {
             if (!outcome.cancelled)
                 qWarning().noquote() << "booleans:" << outcome.message;
@@ -102,7 +102,7 @@ void TrelModelDataToOffFormat::selectionBoolean(TrelBooleanOp op, const QString 
         if (!combineSelection(op, sources, result)) {
             emit boolComputeFinish();
             finished = true;
-            if (!cancelFlag.load())
+            if (!shutdownFlag.load())
                 showBooleanFailure(booleanManager(modelInstanceManager), failureTitle, failureText);
             return;
         }
@@ -147,7 +147,7 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
         progress.report(1);
         // Both models stay as they are whatever happens; the user learns why nothing came.
         const auto refuse = [this](const QString &why) {
-            if (!cancelFlag.load())
+            if (!shutdownFlag.load())
                 showBooleanFailure(booleanManager(modelInstanceManager), tr("Inlay"), why);
         };
         if (!a || !b || a == b) {
@@ -157,16 +157,16 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
         }
         const QList<Source> sources = takeSources({a, b});
         Mesh meshA, meshB, output;
-        bool done = sources.size() == 2 && !cancelFlag.load() && worldMeshOf(sources.at(0), meshA)
-                    && !cancelFlag.load() && worldMeshOf(sources.at(1), meshB);
+        bool done = sources.size() == 2 && !shutdownFlag.load() && worldMeshOf(sources.at(0), meshA)
+                    && !shutdownFlag.load() && worldMeshOf(sources.at(1), meshB);
         QString why = tr("A model could not be read as a surface.");
         if (done && (!trelIsClosed(meshA) || !trelIsClosed(meshB))) {
             done = false;
             why = tr("A and B must both be closed; repair the open model first.");
         }
         if (done) {
-            const TrelBooleanResult outcome
-                = trelCorefine(TrelBooleanOp::Difference, meshA, meshB, output, true, &cancelFlag);
+            const TrelBooleanResult outcome = trelCorefine(TrelBooleanOp::Difference, meshA, meshB,
+                                                           output, true, &shutdownFlag);
             done = outcome.ok();
             if (!done && !outcome.cancelled)
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
@@ -193,7 +193,7 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
 Mesh TrelModelDataToOffFormat::meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2)
 {
     Mesh result;
-    const TrelBooleanResult outcome = trelCorefine(op, mesh1, mesh2, result, false);
+    const TrelBooleanResult outcome = trelCorefine(op, mesh1, mesh2, result, false, &shutdownFlag);
     if (!outcome.ok())
         qWarning().noquote() << "booleans of meshes:" << outcome.message;
     return result;

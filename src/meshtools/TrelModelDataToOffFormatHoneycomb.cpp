@@ -316,6 +316,57 @@ QSharedPointer<TrelModelData> soundSceneMesh(Mesh result, const TrelBox3 &change
     return mendedSceneMesh(std::move(result));
 }
 
+// Specks the unions may leave where the model's bottom meets the lattice's top (slivers a
+// tenth of a millimetre thick, closed but loose) are taken out: they would lie loose on the
+// tray. Each piece of a closed mesh is closed, so what stays is closed too.
+void dropSpecks(TrelModelData &data)
+{
+    constexpr double speck = 1.0; // cubic millimetres
+    QList<QVector3D> &vertices = *data.getVertexArray();
+    QList<unsigned int> &indices = *data.getIndexArray();
+    std::vector<unsigned> parent(std::size_t(vertices.size()));
+    for (std::size_t k = 0; k < parent.size(); ++k)
+        parent[k] = unsigned(k);
+    const auto find = [&parent](unsigned k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    for (qsizetype t = 0; t + 2 < indices.size(); t += 3) {
+        parent[find(indices[t])] = find(indices[t + 1]);
+        parent[find(indices[t + 1])] = find(indices[t + 2]);
+    }
+    std::map<unsigned, double> volume;
+    for (qsizetype t = 0; t + 2 < indices.size(); t += 3) {
+        const QVector3D &a = vertices[indices[t]], &b = vertices[indices[t + 1]],
+                        &c = vertices[indices[t + 2]];
+        volume[find(indices[t])]
+            += double(QVector3D::dotProduct(a, QVector3D::crossProduct(b, c))) / 6;
+    }
+    if (volume.size() < 2)
+        return;
+    QList<unsigned int> kept;
+    kept.reserve(indices.size());
+    for (qsizetype t = 0; t + 2 < indices.size(); t += 3)
+        if (volume.at(find(indices[t])) >= speck)
+            kept << indices[t] << indices[t + 1] << indices[t + 2];
+    if (kept.size() == indices.size())
+        return;
+    qWarning("createHexagonalInstace2: %d loose specks left out", int(volume.size()) - 1);
+    std::vector<qint64> renumber(std::size_t(vertices.size()), -1);
+    QList<QVector3D> used;
+    for (unsigned int &index : kept) {
+        if (renumber[index] < 0) {
+            renumber[index] = used.size();
+            used << vertices[index];
+        }
+        index = unsigned(renumber[index]);
+    }
+    vertices = used;
+    indices = kept;
+    *data.getPickedFaceArray() = QList<QVector2D>(indices.size(), QVector2D(0, 0));
+}
+
 // Where the union with the model can change anything: the base and a margin round it.
 TrelBox3 regionAround(const Mesh &base)
 {
@@ -427,6 +478,43 @@ QList<QVector3D> clearedContourOf(const QList<QVector3D> &contour)
         moved.append(QVector3D(float(p.x() + reach * mx), float(p.y() + reach * my), p.z()));
     }
     return moved;
+}
+
+// A square ring round each socket block, inside the plate's thickness, reaching into the
+// block's wall and out over the lattice round it. A block stands over its window on a ledge
+// of a twentieth of a millimetre, and the lattice may have an opening under that ledge:
+// without the ring such a block would lie loose on the tray. Its faces stand off the block's,
+// the window's and the plate's, so that no union meets coplanar faces.
+QSharedPointer<TrelModelData> socketCollars(const QList<QVector2D> &centres, float bottom,
+                                            float top)
+{
+    constexpr float outer = 6.5f, inner = 4.97f;
+    auto data = emptyMeshData();
+    QList<QVector3D> &v = *data->getVertexArray();
+    QList<unsigned int> &f = *data->getIndexArray();
+    for (const QVector2D &c : centres) {
+        const auto base = unsigned(v.size());
+        const std::array<QVector2D, 4> corners{QVector2D(-1, -1), QVector2D(1, -1), QVector2D(1, 1),
+                                               QVector2D(-1, 1)};
+        // 0-3 outer bottom, 4-7 inner bottom, 8-11 outer top, 12-15 inner top,
+        // counter-clockwise seen from above.
+        for (float z : {bottom, top})
+            for (float r : {outer, inner})
+                for (const QVector2D &k : corners)
+                    v << QVector3D(c.x() + r * k.x(), c.y() + r * k.y(), z);
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned n = (k + 1) % 4;
+            const unsigned ob = base + k, obn = base + n, ib = base + 4 + k, ibn = base + 4 + n;
+            const unsigned ot = base + 8 + k, otn = base + 8 + n, it = base + 12 + k,
+                           itn = base + 12 + n;
+            f << ob << ib << obn << obn << ib << ibn; // bottom, facing down
+            f << ot << otn << it << otn << itn << it; // top, facing up
+            f << ob << obn << ot << ot << obn << otn; // outer wall, facing out
+            f << ib << it << ibn << ibn << it << itn; // inner wall, facing the bore
+        }
+    }
+    *data->getPickedFaceArray() = QList<QVector2D>(f.size(), QVector2D(0, 0));
+    return data;
 }
 
 } // namespace
@@ -647,8 +735,15 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
         const QMatrix4x4 cutterMatrix = translation(c.x(), ys, -1.51f);
         const QMatrix4x4 blockMatrix = translation(c.x(), ys, 2.51f);
 
+        // The lattice fills the plate's upper half (z 0 to h/2), where the model's own bottom
+        // would stand; a solid model would swallow it there. The model goes up onto the
+        // lattice instead, reaching into it by a tenth of a millimetre so that the two join:
+        // the lattice shows below the model, in the view and in every slice.
+        constexpr float latticeOverlap = 0.1f;
+        const QMatrix4x4 modelMatrix
+            = translation(0, 0, std::max(0.0f, h / 2 - latticeOverlap)) * placed.toWorld;
         Mesh modelMesh, plateMesh, latticeMesh, cutterMesh, blockMesh;
-        if (TrelModelDataToOffInternal(placed.mesh, modelMesh, placed.toWorld) != TrelCgalStatus::Ok
+        if (TrelModelDataToOffInternal(placed.mesh, modelMesh, modelMatrix) != TrelCgalStatus::Ok
             || TrelModelDataToOffInternal(plate.data(), plateMesh, plateMatrix)
                    != TrelCgalStatus::Ok
             || TrelModelDataToOffInternal(lattice.data(), latticeMesh, latticeMatrix)
@@ -676,7 +771,22 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
             Mesh latticePlate = intersectModel2(std::move(windowed), std::move(latticeMesh));
             if (!soundStep(latticePlate, "lattice"))
                 return {};
-            Mesh base = unionModel2(std::move(latticePlate), std::move(blockMesh));
+            // The blocks' centres, as their resource has them after centring.
+            QList<QVector2D> centres;
+            for (const QVector2D &offset :
+                 {QVector2D(-25, 12), QVector2D(0, -12), QVector2D(25, 12)})
+                centres << QVector2D(c.x(), ys) + offset;
+            Mesh collarMesh;
+            if (TrelModelDataToOffInternal(socketCollars(centres, 0.1f * h, 0.4f * h).data(),
+                                           collarMesh)
+                != TrelCgalStatus::Ok) {
+                qWarning("createHexagonalInstace2: the sockets' collars cannot be converted");
+                return {};
+            }
+            Mesh standing = unionModel2(std::move(blockMesh), std::move(collarMesh));
+            if (!soundStep(standing, "collars"))
+                return {};
+            Mesh base = unionModel2(std::move(latticePlate), std::move(standing));
             if (!soundStep(base, "sockets"))
                 return {};
             changed = regionAround(base);
@@ -693,6 +803,7 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
         QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(result), changed);
         if (!data)
             return {};
+        dropSpecks(*data);
         return {data};
     } catch (const std::exception &e) {
         qWarning() << "createHexagonalInstace2: the base failed:" << e.what();
@@ -755,27 +866,61 @@ bool TrelModelDataToOffFormat::placeLabelOnBase(TrelModelData *label, const Trel
     const QVector3D plateCentre(own.xMin() + width / 2, own.yMin() + width / 2, own.zMin());
     QVector3D shift(box.center().x() - plateCentre.x(), box.center().y() - plateCentre.y(),
                     -own.zMin());
-    // Flat on the tray in the arch's opening: moved toward the open side (+y, where the
-    // sockets are not) until no part of the base stands in its footprint, so that it cuts
-    // no tooth and shows.
+    // Flat on the tray in the arch's opening: first moved toward the open side (+y, where the
+    // sockets are not) until no part of the base stands in its footprint, so that it cuts no
+    // tooth and shows; then back until its front edge meets the base and a little into it,
+    // so that the union joins the two and nothing lies loose on the tray.
     constexpr float margin = 1.0f;
+    constexpr float overlap = 1.5f;
+    constexpr float step = 0.25f;
     const float top = own.zMax() - own.zMin() + margin;
-    const auto blocked = [&](const QVector3D &offset) {
-        const float x0 = own.xMin() + offset.x() - margin, x1 = own.xMax() + offset.x() + margin;
-        const float y0 = own.yMin() + offset.y() - margin, y1 = own.yMax() + offset.y() + margin;
+    const auto blocked = [&](const QVector3D &offset, float around) {
+        const float x0 = own.xMin() + offset.x() - around, x1 = own.xMax() + offset.x() + around;
+        const float y0 = own.yMin() + offset.y() - around, y1 = own.yMax() + offset.y() + around;
         for (const QVector3D &v : *base->getVertexArray())
             if (v.z() < top && v.x() > x0 && v.x() < x1 && v.y() > y0 && v.y() < y1)
                 return true;
         return false;
     };
     const float reach = box.yMax() - box.yMin() + (own.yMax() - own.yMin());
-    for (float moved = 0; blocked(shift); moved += 1.0f) {
+    for (float moved = 0; blocked(shift, margin); moved += 1.0f) {
         if (moved > reach)
             break;
         shift.setY(shift.y() + 1.0f);
     }
+    for (float moved = 0; moved <= reach && !blocked(shift, 0); moved += step)
+        shift.setY(shift.y() - step);
+    if (blocked(shift, 0))
+        shift.setY(shift.y() - overlap);
     for (QVector3D &v : *label->getVertexArray())
         v += shift;
     label->setBoundBox(TrelBoundingBoxf());
     return true;
+}
+
+QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const TrelModelData &base,
+                                                                        const TrelModelData &label)
+{
+    try {
+        Mesh baseMesh, labelMesh;
+        if (::TrelModelDataToOffInternal(base, baseMesh) != TrelCgalStatus::Ok
+            || ::TrelModelDataToOffInternal(label, labelMesh) != TrelCgalStatus::Ok
+            || !trelIsClosed(labelMesh)) {
+            qWarning("unitedWithLabel: a mesh cannot be converted");
+            return {};
+        }
+        const TrelBox3 changed = regionAround(labelMesh);
+        Mesh joined = unionModel2(std::move(baseMesh), std::move(labelMesh));
+        if (!soundStep(joined, "label"))
+            return {};
+        QSharedPointer<TrelModelData> data = soundSceneMesh(std::move(joined), changed);
+        if (data)
+            dropSpecks(*data);
+        return data;
+    } catch (const std::exception &e) {
+        qWarning() << "unitedWithLabel:" << e.what();
+    } catch (...) {
+        qWarning("unitedWithLabel failed");
+    }
+    return {};
 }

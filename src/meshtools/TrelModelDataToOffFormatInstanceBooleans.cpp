@@ -132,9 +132,9 @@ bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelI
             || !mergedToolsMesh(tools, maskFirstTool, merged))
             return false;
         progress.report(3);
-        // A cancel (shutdown) ends the operation within moments and leaves the scene alone.
-        if (cancelFlag.load() || !combine(sources.first(), target, merged, result)
-            || cancelFlag.load())
+        // A shut-down ends the operation within moments and leaves the scene alone.
+        if (shutdownFlag.load() || !combine(sources.first(), target, merged, result)
+            || shutdownFlag.load())
             return false;
         progress.report(4);
         auto data = QSharedPointer<TrelModelData>::create();
@@ -179,8 +179,8 @@ bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
             // A label's own surface is left as it is: its letters may touch by design.
             if (!source.labeled && (oneTool ? source.needRepair : trelDoesSelfIntersect(target)))
                 repairSelfInterSectons(target);
-            const TrelBooleanResult outcome
-                = trelCorefine(TrelBooleanOp::Difference, target, tools, result, true, &cancelFlag);
+            const TrelBooleanResult outcome = trelCorefine(TrelBooleanOp::Difference, target, tools,
+                                                           result, true, &shutdownFlag);
             if (!outcome.ok() && !outcome.cancelled)
                 qWarning().noquote() << "boolDiffOfObject:" << outcome.message;
             return outcome.ok();
@@ -212,11 +212,11 @@ bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance
             meshConvert->trelMeshToCork(targetData, &targetRecord);
             meshConvert->trelMeshToCork(toolsData, &toolsRecord);
             // The kernel takes its own lock: one kernel operation at a time in the process.
-            const trelbool::CancelScope cancelled(&cancelFlag);
+            const trelbool::CancelScope cancelled(&shutdownFlag);
             if (!meshConvert->meshBoolen(targetRecord, toolsRecord, &resultRecord,
                                          corkAndTrelMeshConvert::Difference)
                 || resultRecord.triangleCount == 0) {
-                if (!cancelFlag.load())
+                if (!shutdownFlag.load())
                     qWarning("boolDiffOfObject_cork: the kernel gave no result");
                 return false;
             }

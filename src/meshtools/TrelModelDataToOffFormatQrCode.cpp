@@ -8,9 +8,9 @@
 #include <qrcodegen.hpp>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <set>
+#include <vector>
 
 // The QR-code label plate merged into the honeycomb base.
 
@@ -123,25 +123,105 @@ void createqrstl::qrCodeHandle(int h, int height, std::ostream &out)
 void createqrstl::createSTL(QImage image)
 {
     m_codeImage = image;
-    std::ofstream file("test.stl", std::ios::out | std::ios::trunc);
-    // The file is a by-product: without it the plate is built all the same.
-    std::ostringstream discard;
-    std::ostream &out = file.is_open() ? static_cast<std::ostream &>(file) : discard;
-    if (!file.is_open())
-        std::cerr << "open error!" << std::endl;
-    out << "solid aname\n";
+    m_vertices.clear();
+    m_indices.clear();
+    // Nothing reads the text file: the soup is the plate, and no file is written.
+    std::ostream out(nullptr);
     const int w = image.width();
     const int h = image.height();
-    for (int i = 0; i < h; ++i) {
-        for (int j = 0; j < w; ++j) {
-            const int t = moduleHeight(image, j, i);
-            const int above = i > 0 ? moduleHeight(image, j, i - 1) : 0;
-            const int right = j + 1 < w ? moduleHeight(image, j + 1, i) : 0;
-            inat(w, h, i, j, t, above, right, 1, 1, out);
+    if (w <= 0 || h <= 0)
+        return;
+    const int half = w / 2;
+    const auto dark = [&](int column, int row) {
+        return column >= 0 && row >= 0 && column < w && row < h
+               && moduleHeight(image, column, row) == 2;
+    };
+    // Two dark modules that meet only at a corner would share one vertical edge among four
+    // walls, which no solid has: round such a corner the dark level is grown by a hair into
+    // the two light modules, so that the dark modules join.
+    constexpr float hair = 0.05f;
+    std::set<std::pair<int, int>> bridged; // grid corners, in module columns and rows
+    for (int row = 1; row < h; ++row)
+        for (int column = 1; column < w; ++column) {
+            const bool a = dark(column - 1, row - 1), b = dark(column, row - 1);
+            const bool c = dark(column - 1, row), d = dark(column, row);
+            if (a == d && b == c && a != b)
+                bridged.insert({column, row});
         }
+    // The tab: a flat plate from the middle of the last row on, one unit high.
+    const auto tabX0 = float(-(h / 4)), tabX1 = float(h / 4 + 1);
+    const auto tabY0 = float(h / 2), tabY1 = float(h + 5);
+    std::set<float> xs{tabX0, tabX1}, ys{tabY0, tabY1};
+    for (int k = 0; k <= w; ++k)
+        xs.insert(float(k - half));
+    for (int k = 0; k <= h; ++k)
+        ys.insert(float(k - half));
+    for (const auto &[column, row] : bridged) {
+        xs.insert(float(column - half) - hair);
+        xs.insert(float(column - half) + hair);
+        ys.insert(float(row - half) - hair);
+        ys.insert(float(row - half) + hair);
     }
-    qrCodeHandle(h, 1, out);
-    out << "endsolid aname";
+    const std::vector<float> X(xs.begin(), xs.end()), Y(ys.begin(), ys.end());
+    const int nx = int(X.size()) - 1, ny = int(Y.size()) - 1;
+    // The height of every cell of the grid those lines make; 0 outside the label.
+    std::vector<int> height(std::size_t(nx) * std::size_t(ny), 0);
+    for (int cy = 0; cy < ny; ++cy)
+        for (int cx = 0; cx < nx; ++cx) {
+            const float mx = (X[cx] + X[cx + 1]) / 2, my = (Y[cy] + Y[cy + 1]) / 2;
+            const int column = int(std::floor(mx)) + half, row = int(std::floor(my)) + half;
+            int t = 0;
+            if (column >= 0 && column < w && row >= 0 && row < h) {
+                t = moduleHeight(image, column, row);
+                const int cornerColumn = int(std::lround(mx)) + half;
+                const int cornerRow = int(std::lround(my)) + half;
+                if (t == 1 && std::abs(mx - float(cornerColumn - half)) < hair
+                    && std::abs(my - float(cornerRow - half)) < hair
+                    && bridged.count({cornerColumn, cornerRow}))
+                    t = 2;
+            } else if (mx > tabX0 && mx < tabX1 && my > tabY0 && my < tabY1) {
+                t = 1;
+            }
+            height[std::size_t(cy) * std::size_t(nx) + std::size_t(cx)] = t;
+        }
+    const auto at = [&](int cx, int cy) {
+        if (cx < 0 || cy < 0 || cx >= nx || cy >= ny)
+            return 0;
+        return height[std::size_t(cy) * std::size_t(nx) + std::size_t(cx)];
+    };
+    const QVector3D up(0, 0, 1), down(0, 0, -1);
+    for (int cy = 0; cy < ny; ++cy)
+        for (int cx = 0; cx < nx; ++cx) {
+            const int t = at(cx, cy);
+            if (t == 0)
+                continue;
+            const float x0 = X[cx], x1 = X[cx + 1], y0 = Y[cy], y1 = Y[cy + 1];
+            const auto z = float(t);
+            facet(up, {x0, y0, z}, {x1, y0, z}, {x0, y1, z}, out);
+            facet(up, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}, out);
+            facet(down, {x0, y0, 0}, {x0, y1, 0}, {x1, y0, 0}, out);
+            facet(down, {x1, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, out);
+        }
+    // Walls between cells of different heights, one face per unit of height, so that every
+    // wall meets its neighbours' edges at the same points.
+    const auto wall
+        = [&](const QVector3D &from, const QVector3D &to, int a, int b, const QVector3D &towardB) {
+              const QVector3D n = a > b ? towardB : -towardB;
+              for (int level = std::min(a, b); level < std::max(a, b); ++level)
+                  verticalWall(from, to, float(level), float(level + 1), n, out);
+          };
+    for (int cy = 0; cy < ny; ++cy)
+        for (int cx = -1; cx < nx; ++cx) {
+            const int a = at(cx, cy), b = at(cx + 1, cy);
+            if (a != b)
+                wall({X[cx + 1], Y[cy], 0}, {X[cx + 1], Y[cy + 1], 0}, a, b, QVector3D(1, 0, 0));
+        }
+    for (int cy = -1; cy < ny; ++cy)
+        for (int cx = 0; cx < nx; ++cx) {
+            const int a = at(cx, cy), b = at(cx, cy + 1);
+            if (a != b)
+                wall({X[cx], Y[cy + 1], 0}, {X[cx + 1], Y[cy + 1], 0}, a, b, QVector3D(0, 1, 0));
+        }
 }
 
 TrelModelData *TrelModelDataToOffFormat::createStlQrCode(QString text)

@@ -12,6 +12,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QThread>
 
 // The write-back of surface meshes into scene meshes, and the flattening export.
@@ -89,10 +91,21 @@ void TrelModelDataToOffFormat::modelReTopology(TrelModelData *data)
     recentre(*data);
 }
 
+QString TrelModelDataToOffFormat::flatteningFilePath()
+{
+    // The user's own log folder: the working directory is the program's folder, which an
+    // installed program may not write and a user should not find filled.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                           + QStringLiteral("/Logs");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("result.off"));
+}
+
 bool TrelModelDataToOffFormat::planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh &)
 {
-    const TrelFlattenResult result
-        = trelFlattenToOff(mesh, QDir::current().filePath(QStringLiteral("result.off")));
+    const QString path = flatteningFilePath();
+    QFile::remove(path);
+    const TrelFlattenResult result = trelFlattenToOff(mesh, path);
     if (result.failed()) {
         qDebug().noquote() << QStringLiteral("Error: ") + result.message;
         return true;

@@ -51,9 +51,10 @@ void TrelJobWorkers::cancelAll()
 void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
 {
     cancelAll();
-    // The mesh worker's cancel is only recorded; its calls to this thread end here.
+    // The mesh worker's cancel is only recorded; the shut-down stops its job and its calls
+    // to this thread here.
     if (meshWorker)
-        meshWorker->endSceneCalls();
+        meshWorker->stopForShutdown();
     if (text3dWorker)
         text3dWorker->endSceneCalls();
     if (sliceWorker && instances)

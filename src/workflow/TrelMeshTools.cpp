@@ -307,6 +307,17 @@ void TrelMeshTools::makeMeshPanels()
     m_wiring.wireFrame('F', 9,
                        connect(splitHelper, &TrelModeSpliteHelper::cannotSplit, this,
                                &TrelMeshTools::onCannotsplit));
+    // The chain's last step leaves the window locked otherwise.
+    TrelWiringRecord::checked(connect(splitHelper, &TrelModeSpliteHelper::addBaseFailed, this,
+                                      [this] { m_chainBaseFailed = true; }),
+                              "addBaseFailed/chain");
+    TrelWiringRecord::checked(connect(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded, this,
+                                      [this] {
+                                          finishChain();
+                                          emit canReclickReapairScanDentalModel(true);
+                                          emit endUIset(true);
+                                      }),
+                              "unionSpliteEnded/endChain");
     m_wiring.wireFrame(
         'F', 2,
         connect(splitPanel, &TrelSpliteView::clipPlaneSet, view, &TrelWorldView::onClipPlaneSet));
@@ -359,6 +370,9 @@ void TrelMeshTools::makeMeshPanels()
     m_wiring.wireFrame('D', 7,
                        connect(this, &TrelMeshTools::canReclickReapairScanDentalModel, view,
                                &TrelWorldView::onCanReclickReapairScanDentalModel));
+    TrelWiringRecord::checked(connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
+                                      this, [this] { beginChain(); }),
+                              "unionScanRepairHollowSpiliteDigHole/beginChain");
     m_wiring.wireFrame('D', 8,
                        connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
                                m_widget->m_jobs.meshWorker,
@@ -423,6 +437,9 @@ void TrelMeshTools::makeMeshPanels()
                               "Hollow/hollowRequested");
     m_wiring.wireFrame('H', 2,
                        connect(this, &TrelMeshTools::Hollow, hollow, &trelHollow::start_hollow));
+    TrelWiringRecord::checked(
+        connect(hollow, &trelHollow::sig_hollowFinished, this, [this] { endChain(); }),
+        "sig_hollowFinished/endChain");
     m_wiring.wireFrame('H', 3,
                        connect(hollow, &trelHollow::sig_hollowFinished, m_widget->hollowUI,
                                &TrelHollowUI::on_hollow_finished));
@@ -674,8 +691,41 @@ void TrelMeshTools::onSelectScanModelListForReapair(QList<TrelModelInstance *> i
     emit setUIstate();
 }
 
+void TrelMeshTools::beginChain()
+{
+    if (m_chainOpen)
+        return;
+    m_chainOpen = true;
+    m_chainBaseFailed = false;
+    m_chainStart = m_widget->undoRedoStack() ? m_widget->undoRedoStack()->index() : 0;
+    m_widget->getModelInstanceManager()->beginBoolOperation();
+}
+
+void TrelMeshTools::endChain()
+{
+    if (!m_chainOpen)
+        return;
+    m_chainOpen = false;
+    m_widget->getModelInstanceManager()->endBoolOperation();
+}
+
+void TrelMeshTools::finishChain()
+{
+    const bool wasOpen = m_chainOpen;
+    endChain();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    if (!wasOpen || !m_chainBaseFailed || !stack || stack->index() != m_chainStart + 1)
+        return;
+    m_chainBaseFailed = false;
+    stack->undo();
+    // And dropped from the history: a redo must not bring the half-made model back (an
+    // obsolete command is deleted by the redo that reaches it, undone or redone by none).
+    const_cast<QUndoCommand *>(stack->command(m_chainStart))->setObsolete(true);
+}
+
 void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)
 {
+    endChain();
     // The window comes back whatever the view may do next.
     emit canReclickReapairScanDentalModel(canReclick);
     emit endUIset(true);
@@ -698,6 +748,7 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
     else if (steps.value(2))
         emit unionSplite(instance, steps, wallThickness, holeDiameter, points);
     else {
+        endChain();
         emit canReclickReapairScanDentalModel(true);
         emit endUIset(true);
     }
@@ -728,6 +779,8 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
             tools->m_widget->getModelInstanceManager()->endModelEdit();
         }
     } closeDrillEdit{this};
+    // First: the selection macro below looks at the history's top step.
+    endChain();
     // The view's re-arming clears the selection and the models are selected again: two
     // selection steps that, after a run which already selected its result, change
     // nothing. Kept apart they would stand between the user and the drilling's own undo.
@@ -764,6 +817,7 @@ void TrelMeshTools::onCannotDigHole()
 
 void TrelMeshTools::onSpliteFinish(bool ok)
 {
+    endChain();
     emit canSpliteModel(ok);
     emit endUIset(ok);
 }

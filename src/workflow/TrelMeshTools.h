@@ -102,6 +102,12 @@ private:
     // where the base stays closed.
     void replaceHollowed(TrelModelLoader::ModelInfo info,
                          const QList<TrelModelInstance *> &replaced);
+    // The one-click dental chain, from the click to its last step's end, is one undo step:
+    // its steps' replacements go into one macro. The window stays locked meanwhile.
+    void beginChain();
+    void endChain();
+    // Ends the chain after its last step; one whose base failed is taken back whole.
+    void finishChain();
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
@@ -112,4 +118,8 @@ private:
     bool m_drillEditOpen = false;
     bool m_repairEditOpen = false;
     bool m_hollowClosedBase = true;
+    bool m_chainOpen = false;
+    // The chain's base failed: its steps are taken back, so the scan stands as it was.
+    bool m_chainBaseFailed = false;
+    int m_chainStart = 0;
 };

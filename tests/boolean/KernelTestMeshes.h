@@ -106,23 +106,33 @@ inline Mesh merged(Mesh a, const Mesh &b)
     return a;
 }
 
-// Kernel errors append to "error_log.txt" in the working directory; a test
-// that can meet one works in a directory of its own.
+// Kernel errors append to "error_log.txt" in the user's log folder; a test that can meet
+// one works in a directory of its own, which is also its user's data folder.
 class WorkDir
 {
 public:
     WorkDir()
         : m_dir(new QTemporaryDir)
         , m_old(QDir::currentPath())
+        , m_oldData(qgetenv("XDG_DATA_HOME"))
     {
         QDir::setCurrent(m_dir->path());
+        qputenv("XDG_DATA_HOME", m_dir->path().toLocal8Bit());
     }
-    ~WorkDir() { QDir::setCurrent(m_old); }
+    ~WorkDir()
+    {
+        QDir::setCurrent(m_old);
+        if (m_oldData.isEmpty())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", m_oldData);
+    }
     QString path() const { return m_dir->path(); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_old;
+    QByteArray m_oldData;
 };
 
 } // namespace KernelTest

@@ -2,6 +2,7 @@
 #include "TrelTestMain.h"
 #include "boolean/CorkBridge.h"
 #include "boolean/IsctRecords.h"
+#include "boolean/KernelError.h"
 #include "boolean/KernelStats.h"
 #include "scene/TrelModelData.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 QByteArray logText()
 {
-    QFile log("error_log.txt");
+    QFile log(QString::fromStdString(trelbool::errorLogPath()));
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 

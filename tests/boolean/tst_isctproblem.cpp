@@ -117,7 +117,7 @@ void tst_IsctProblem::nonFiniteRefused()
     QFETCH(double, bad);
     Mesh m = makeMesh({{0, 0, 0}, {1, bad, 0}, {0, 1, 0}}, {tri(0, 1, 2)});
     QVERIFY_THROWS_EXCEPTION(KernelError, IsctProblem p(&m));
-    QFile log("error_log.txt");
+    QFile log(QString::fromStdString(trelbool::errorLogPath()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().contains("not a finite number"));
 }

@@ -262,7 +262,7 @@ void tst_IsctSearch::outOfTries()
         QCOMPARE(QString(e.what()), QString("Ran out of tries to perturb the mesh"));
     }
     QCOMPARE(p.attempts(), IsctProblem::maxAttempts);
-    QFile log("error_log.txt");
+    QFile log(QString::fromStdString(trelbool::errorLogPath()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
     QVERIFY(

@@ -3,8 +3,10 @@
 #include "boolean/KernelFiles.h"
 #include "boolean/Timer.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QtEndian>
 
@@ -68,6 +70,21 @@ IfsBytes smallIfs(bool big, float version = 1.0f)
 
 } // namespace
 
+namespace {
+
+// Every kernel log file below folder.
+QStringList kernelLogsUnder(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, {QStringLiteral("error_log.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+} // namespace
+
 class tst_KernelFiles : public QObject
 {
     Q_OBJECT
@@ -101,13 +118,22 @@ void tst_KernelFiles::logLines()
     KernelTest::WorkDir dir;
     QProcess p;
     p.setWorkingDirectory(dir.path());
+    // The writer's own data folder, under this test's.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+    p.setProcessEnvironment(env);
     p.start(KERNEL_LOG_WRITER, {"2"});
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 0);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(err.count("error at "), 2);
 
-    QFile log(dir.path() + "/error_log.txt");
+    // In the user's log folder, not in the working directory.
+    QVERIFY(!QFile::exists(dir.path() + "/error_log.txt"));
+    const QStringList logs = kernelLogsUnder(dir.path());
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(logs.first().endsWith(QLatin1String("/Logs/error_log.txt")));
+    QFile log(logs.first());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString first = QString::fromUtf8(log.readAll());
     log.close();
@@ -139,10 +165,13 @@ void tst_KernelFiles::logUntouchedWithoutErrors()
     KernelTest::WorkDir dir;
     QProcess p;
     p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.path());
+    p.setProcessEnvironment(env);
     p.start(KERNEL_LOG_WRITER, {"0"});
     QVERIFY(p.waitForFinished());
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY(!QFile::exists(dir.path() + "/error_log.txt"));
+    QVERIFY(kernelLogsUnder(dir.path()).isEmpty());
 }
 
 void tst_KernelFiles::timer()

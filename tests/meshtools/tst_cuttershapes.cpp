@@ -219,9 +219,11 @@ void tst_CutterShapes::freshMeshEachCall()
     QVERIFY(first != second);
     QVERIFY(first != record.shapeList[0]->getModelDataPointer());
     QCOMPARE(first->getIndexArray()->size(), 3 * 192);
-    // The current shape decides, not the argument.
+    // The shape comes by value: a change of the current shape meanwhile does not reach a
+    // caller that read it before.
     record.SetCurrentModel(1);
-    QCOMPARE(record.getModelByIndex(0)->getIndexArray()->size(), 3 * 12);
+    QCOMPARE(record.getModelByIndex(0)->getIndexArray()->size(), 3 * 192);
+    QCOMPARE(record.getModelByIndex(1)->getIndexArray()->size(), 3 * 12);
 }
 
 void tst_CutterShapes::worldGeometryAppends()

@@ -431,7 +431,8 @@ void tst_DrillHelper::chainDrillsABar()
     QCOMPARE(replacing.size(), drilled ? 1 : 0);
     // Only a boolean that ran and failed is reported; a bar without a line drills nothing.
     QCOMPARE(failed.size(), tiny ? 1 : 0);
-    QCOMPARE(finished.size(), tiny ? 1 : 0);
+    // A drilled model that ends the chain gives the window back.
+    QCOMPARE(finished.size(), tiny || (drilled && !flags.at(2)) ? 1 : 0);
     if (drilled) {
         const auto info = replacing.first().at(0).value<TrelModelLoader::ModelInfo>();
         // No plug: the chain keeps no parts.

@@ -11,6 +11,7 @@
 #include <QtMath>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -193,6 +194,28 @@ const QList<QVector2D> &honeycombSockets()
     return sockets;
 }
 
+// The pieces a mesh falls into, its triangles joined through shared corners.
+int honeycombShells(const TrelModelData &mesh)
+{
+    const QList<unsigned int> &idx = *mesh.getIndexArray();
+    std::vector<unsigned> parent(std::size_t(mesh.getVertexArray()->size()));
+    for (std::size_t k = 0; k < parent.size(); ++k)
+        parent[k] = unsigned(k);
+    const auto find = [&parent](unsigned k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    for (qsizetype t = 0; t + 2 < idx.size(); t += 3) {
+        parent[find(idx[t])] = find(idx[t + 1]);
+        parent[find(idx[t + 1])] = find(idx[t + 2]);
+    }
+    std::set<unsigned> shells;
+    for (unsigned index : idx)
+        shells.insert(find(index));
+    return int(shells.size());
+}
+
 } // namespace
 
 class tst_HoneycombBase : public QObject
@@ -213,8 +236,9 @@ private slots:
     void honeycombStyles_data();
     void honeycombStyles();
     void appendShiftsAndRebuilds();
-    void labelStandsClearOfTheBase_data();
-    void labelStandsClearOfTheBase();
+    void labelReachesIntoTheBase_data();
+    void labelReachesIntoTheBase();
+    void labelJoinsTheBase();
 
 private:
     TrelModelDataToOffFormat worker;
@@ -616,14 +640,14 @@ void tst_HoneycombBase::appendShiftsAndRebuilds()
     QCOMPARE(added->getIndexArray()->last(), unsigned(m + MeshToolsTest::tetraIndices().last()));
 }
 
-void tst_HoneycombBase::labelStandsClearOfTheBase_data()
+void tst_HoneycombBase::labelReachesIntoTheBase_data()
 {
     QTest::addColumn<bool>("blocked");
     QTest::newRow("the arch's opening is free") << false;
     QTest::newRow("a post stands in the opening") << true;
 }
 
-void tst_HoneycombBase::labelStandsClearOfTheBase()
+void tst_HoneycombBase::labelReachesIntoTheBase()
 {
     QFETCH(bool, blocked);
 
@@ -643,15 +667,42 @@ void tst_HoneycombBase::labelStandsClearOfTheBase()
     QCOMPARE(placed.zMin(), 0.0f);
     QCOMPARE(placed.xMin() + 10.5f, 0.0f);
     if (blocked)
-        QVERIFY(placed.yMin() > 30);
-    else
-        QCOMPARE(placed.yMin() + 10.5f, 25.0f);
+        QVERIFY(placed.yMin() > 27);
+    // Its front edge reaches into the base, by no more than the overlap and one step.
+    int within = 0;
     for (const QVector3D &v : *base->getVertexArray()) {
-        const bool within = v.x() > placed.xMin() && v.x() < placed.xMax() && v.y() > placed.yMin()
-                            && v.y() < placed.yMax() && v.z() < placed.zMax();
-        QVERIFY(!within);
+        if (v.x() > placed.xMin() && v.x() < placed.xMax() && v.y() > placed.yMin()
+            && v.y() < placed.yMax() && v.z() < placed.zMax() + 1) {
+            ++within;
+            QVERIFY(v.y() <= placed.yMin() + 1.75f + 1e-3f);
+        }
     }
+    QVERIFY(within > 0);
     QVERIFY(!worker.placeLabelOnBase(nullptr, base.data(), model.data()));
+}
+
+void tst_HoneycombBase::labelJoinsTheBase()
+{
+    // A plate wide enough to carry the three sockets.
+    const auto model = placedModel(twoRingsMesh());
+    const QList<QSharedPointer<TrelModelData>> based
+        = worker.createHexagonalInstace2(model.data(), 1.99f, 1, 1);
+    QCOMPARE(based.size(), 1);
+    const SolidCheck alone = solidOf(worker, *based.first());
+    QSharedPointer<TrelModelData> label(worker.createStlQrCode(QStringLiteral("TREL-DENTAL")));
+    QVERIFY(label);
+    QVERIFY(worker.placeLabelOnBase(label.data(), based.first().data(), model.data()));
+    const QSharedPointer<TrelModelData> joined = worker.unitedWithLabel(*based.first(), *label);
+    QVERIFY(joined);
+    // One solid: the label's volume added, less what it shares with the base.
+    const SolidCheck solid = solidOf(worker, *joined);
+    QVERIFY(solid.closed);
+    QVERIFY(solid.boundsVolume);
+    QVERIFY(solid.volume > alone.volume + 400);
+    QVERIFY(solid.volume < alone.volume + 21 * 21 * 2 + 11 * 15);
+    // Nothing loose: the triangles hang together through their corners.
+    QCOMPARE(honeycombShells(*based.first()), 1);
+    QCOMPARE(honeycombShells(*joined), 1);
 }
 
 TREL_TEST_GUILESS_MAIN(tst_HoneycombBase)

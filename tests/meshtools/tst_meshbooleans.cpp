@@ -124,8 +124,10 @@ private slots:
     void meshBooleans();
     void checkedOperands_data();
     void checkedOperands();
-    void cancelEndsTheBoolean_data();
-    void cancelEndsTheBoolean();
+    void shutdownEndsTheBoolean_data();
+    void shutdownEndsTheBoolean();
+    void cancelAllThenEachToolWorks_data();
+    void cancelAllThenEachToolWorks();
 
 private:
     QList<TrelModelInstance *> addSelected(const QList<QSharedPointer<TrelModelInstance>> &models);
@@ -497,7 +499,7 @@ void tst_MeshBooleans::checkedOperands()
     }
 }
 
-void tst_MeshBooleans::cancelEndsTheBoolean_data()
+void tst_MeshBooleans::shutdownEndsTheBoolean_data()
 {
     QTest::addColumn<QString>("slot");
     QTest::newRow("selection union") << "unionModel";
@@ -505,7 +507,7 @@ void tst_MeshBooleans::cancelEndsTheBoolean_data()
     QTest::newRow("A minus B") << "diffTwoModel";
 }
 
-void tst_MeshBooleans::cancelEndsTheBoolean()
+void tst_MeshBooleans::shutdownEndsTheBoolean()
 {
     QFETCH(QString, slot);
     TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
@@ -529,7 +531,7 @@ void tst_MeshBooleans::cancelEndsTheBoolean()
     QCOMPARE(finished.count(), 0);
     QElapsedTimer sinceCancel;
     sinceCancel.start();
-    w.worker->cancel();
+    w.worker->stopForShutdown();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
     QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
     MeshWorkerTest::runOnWorker(w.worker, [] {});
@@ -537,6 +539,67 @@ void tst_MeshBooleans::cancelEndsTheBoolean()
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(manager->getAllInstances(), added);
     QCOMPARE(m_stack.count(), undoSteps);
+}
+
+void tst_MeshBooleans::cancelAllThenEachToolWorks_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<double>("volume");
+    // Two cubes of side 2, overlapping in a 1 x 1 x 2 block.
+    QTest::newRow("selection union") << "unionModel" << 14.0;
+    QTest::newRow("selection intersection") << "intersectModel" << 2.0;
+    QTest::newRow("selection difference") << "diffModel" << 6.0;
+    QTest::newRow("A minus B") << "diffTwoModel" << 6.0;
+    // The labels' union: the tools' meshes appended, not cut.
+    QTest::newRow("union with tools") << "boolUnionOfObject" << 16.0;
+    QTest::newRow("difference with tools, kernel") << "boolDiffOfObject_cork" << 6.0;
+}
+
+// A user's cancel (the progress bar, Edit > Cancel) reaches the worker at any time; no job
+// may read it as its own, now or later.
+void tst_MeshBooleans::cancelAllThenEachToolWorks()
+{
+    QFETCH(QString, tool);
+    QFETCH(double, volume);
+    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> added
+        = addSelected({booleanCube({0, 0, 1}, 1), booleanCube({1, 1, 1}, 1)});
+    manager->selectInstances(added);
+    TrelScriptedDialogs dialogs;
+    MeshWorkerTest::WorkerOnThread w;
+    w.worker->cancel();
+    w.worker->cancel();
+    QSignalSpy result(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
+    TrelModelLoader loader;
+    QSignalSpy loaded(&loader, &TrelModelLoader::BoolOperateModelFinished);
+    bool answered = true;
+    if (tool == QLatin1String("diffTwoModel")) {
+        QMetaObject::invokeMethod(w.worker, "diffTwoModel", Qt::QueuedConnection,
+                                  Q_ARG(TrelModelInstance *, added.at(0)),
+                                  Q_ARG(TrelModelInstance *, added.at(1)));
+    } else if (tool == QLatin1String("boolUnionOfObject")) {
+        MeshWorkerTest::runOnWorker(w.worker, [&] {
+            answered = w.worker->boolUnionOfObject(added.at(0), {added.at(1)}, &loader);
+        });
+    } else if (tool == QLatin1String("boolDiffOfObject_cork")) {
+        MeshWorkerTest::runOnWorker(w.worker, [&] {
+            answered = w.worker->boolDiffOfObject_cork(added.at(0), {added.at(1)}, &loader);
+        });
+    } else {
+        QMetaObject::invokeMethod(w.worker, tool.toLatin1().constData(), Qt::QueuedConnection);
+    }
+    QVERIFY(answered);
+    QSignalSpy &spy = tool.startsWith(QLatin1String("bool")) ? loaded : result;
+    QTRY_COMPARE(spy.count(), 1);
+    QVERIFY(dialogs.messages.isEmpty());
+    const auto info = spy.first().at(0).value<TrelModelLoader::ModelInfo>();
+    QCOMPARE(info._instanceItems.size(), 1);
+    TrelModelData *mesh = booleanMeshOf(info._instanceItems.first()._instance.data());
+    QVERIFY2(std::abs(MeshToolsTest::signedVolume(*mesh) - volume) < 1e-5 * volume,
+             qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh), 'g', 12)));
+    // The request stays recorded and changes nothing.
+    QVERIFY(w.worker->isCancelRequested());
+    QVERIFY(!w.worker->isStopping());
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshBooleans)

@@ -79,7 +79,9 @@ void tst_MeshFlatten::openGridIsFlattened()
     Mesh unused;
     QVERIFY(!worker.planarTriangulatedSurfaceMeshes(mesh, unused));
 
-    const OffFile off = readOff(QDir(dir.path()).filePath(QStringLiteral("result.off")));
+    const OffFile off = readOff(TrelModelDataToOffFormat::flatteningFilePath());
+    // Not into the working directory, which is the program's folder.
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("result.off"))));
     QCOMPARE(off.vertices, 121);
     QCOMPARE(off.faces, 200);
     QCOMPARE(off.uv.size(), 121);
@@ -106,6 +108,7 @@ void tst_MeshFlatten::closedMeshIsRefused()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error: "));
     QVERIFY(worker.planarTriangulatedSurfaceMeshes(mesh, unused));
     QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("result.off"))));
+    QVERIFY(!QFile::exists(TrelModelDataToOffFormat::flatteningFilePath()));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshFlatten)

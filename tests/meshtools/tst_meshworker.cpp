@@ -29,7 +29,8 @@ private slots:
     void captionsFollowTheLanguageCall();
     void quitSlotAnnounces();
     void panelRequestsAreAnswered();
-    void cancelDuringAJobChangesNothing();
+    void cancelDuringAJob_data();
+    void cancelDuringAJob();
     void resultArrivesThroughTheLoader();
     void replacingResultCarriesItsSources();
     void resultsOfOneHandOverDoNotOverlap();
@@ -87,33 +88,50 @@ void tst_MeshWorker::panelRequestsAreAnswered()
     QTRY_COMPARE(computed.count(), 1);
 }
 
-void tst_MeshWorker::cancelDuringAJobChangesNothing()
+void tst_MeshWorker::cancelDuringAJob_data()
 {
+    QTest::addColumn<bool>("shutdown");
+    QTest::addColumn<int>("delivered");
+    // A user's cancel is only recorded: the job under way runs to its end.
+    QTest::newRow("user's cancel") << false << 1;
+    // Closing the window: what the job finishes after that is neither announced nor handed
+    // back, as a new model nor in place of others.
+    QTest::newRow("shut-down") << true << 0;
+}
+
+void tst_MeshWorker::cancelDuringAJob()
+{
+    QFETCH(bool, shutdown);
+    QFETCH(int, delivered);
     MeshWorkerTest::WorkerOnThread w;
-    TrelModelInstanceManager *manager = TrelModelInstanceManager::getInstance();
     QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QSignalSpy replacing(w.worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing);
     auto source = QSharedPointer<TrelModelInstance>::create();
     QList<TrelModelInstance *> created{nullptr}, replaced{nullptr};
     MeshWorkerTest::runOnWorker(w.worker, [&] {
-        w.worker->cancel();
+        if (shutdown)
+            w.worker->stopForShutdown();
+        else
+            w.worker->cancel();
         Mesh mesh;
         QCOMPARE(w.worker->TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
                  TrelCgalStatus::Ok);
         auto result = QSharedPointer<TrelModelData>::create();
         w.worker->offToModelData(mesh, result.data());
-        // A result finished after the cancel is neither announced nor handed back,
-        // as a new model nor in place of others.
         created = w.worker->deliverResults({result}, {});
         replaced = w.worker->deliverResults({MeshToolsTest::tetrahedron()}, {}, {source.data()});
     });
-    QVERIFY(w.worker->isCancelRequested());
-    QVERIFY(created.isEmpty());
-    QVERIFY(replaced.isEmpty());
+    QCOMPARE(w.worker->isCancelRequested(), !shutdown);
+    QCOMPARE(w.worker->isStopping(), shutdown);
+    QCOMPARE(created.size(), delivered);
+    QCOMPARE(replaced.size(), delivered);
+    QTRY_COMPARE(finished.count(), delivered);
+    QTRY_COMPARE(replacing.count(), delivered);
     QTest::qWait(50);
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(replacing.count(), 0);
-    QCOMPARE(manager->getAllInstances().size(), 0);
+    QCOMPARE(finished.count(), delivered);
+    QCOMPARE(replacing.count(), delivered);
+    // Announced only: adding them is the scene's part.
+    QCOMPARE(TrelModelInstanceManager::getInstance()->getAllInstances().size(), 0);
 }
 
 void tst_MeshWorker::resultArrivesThroughTheLoader()
@@ -165,6 +183,8 @@ void tst_MeshWorker::replacingResultCarriesItsSources()
 void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
 {
     MeshWorkerTest::WorkerOnThread w;
+    // The announcement owns the new models; kept here, nothing else adopts them.
+    QSignalSpy finished(w.worker, &TrelModelDataToOffFormat::BoolOperateModelFinished);
     QList<TrelModelInstance *> created;
     MeshWorkerTest::runOnWorker(w.worker, [&] {
         QList<QSharedPointer<TrelModelData>> meshes;
@@ -173,6 +193,7 @@ void tst_MeshWorker::resultsOfOneHandOverDoNotOverlap()
         created = w.worker->deliverResults(meshes, {});
     });
     QCOMPARE(created.size(), 3);
+    QTRY_COMPARE(finished.count(), 1);
     for (int a = 0; a < 3; ++a)
         for (int b = a + 1; b < 3; ++b) {
             const TrelBoundingBoxf p = created[a]->getBoundingBox();

@@ -1,7 +1,8 @@
 #include "TrelTestMain.h"
 
+#include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshOperations.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
-#include "modelio/TrelSTLImporter.h"
 #include "scene/TrelModelData.h"
 
 #include <QDir>
@@ -18,13 +19,6 @@
 namespace {
 
 const QString qrText = QStringLiteral("TREL-DENTAL");
-
-using QrPoint = std::tuple<int, int, int>;
-
-QrPoint qrPointOf(const QVector3D &v)
-{
-    return {int(std::lround(v.x())), int(std::lround(v.y())), int(std::lround(v.z()))};
-}
 
 struct QrPlate
 {
@@ -89,18 +83,20 @@ void tst_QrLabel::versionOnePlate()
     QrWorkingDirectory cwd(dir.path());
     const QrPlate plate = qrPlateOf(worker.createStlQrCode(qrText));
     QVERIFY(plate.mesh);
-    TrelBoundingBoxf columns, tab;
-    for (const auto &t : plate.columns)
-        for (const QVector3D &p : t)
-            columns.expandBy(p);
-    for (const auto &t : plate.tab)
-        for (const QVector3D &p : t)
+    TrelBoundingBoxf all, tab;
+    for (const QVector3D &p : *plate.mesh->getVertexArray()) {
+        all.expandBy(p);
+        if (p.y() > 11.5f)
             tab.expandBy(p);
-    // Eleven characters fit version 1: 21 x 21 modules.
-    QCOMPARE(columns.minPoint(), QVector3D(-10, -10, 0));
-    QCOMPARE(columns.maxPoint(), QVector3D(11, 11, 2));
-    QCOMPARE(tab.minPoint(), QVector3D(-5, 10, 0));
+    }
+    // Eleven characters fit version 1: 21 x 21 modules, and the tab beyond the last row.
+    QCOMPARE(all.minPoint(), QVector3D(-10, -10, 0));
+    QCOMPARE(all.maxPoint(), QVector3D(11, 26, 2));
+    // The tab's far end.
+    QCOMPARE(tab.minPoint(), QVector3D(-5, 26, 0));
     QCOMPARE(tab.maxPoint(), QVector3D(6, 26, 1));
+    // Nothing is written into the working directory.
+    QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 void tst_QrLabel::modulesFollowTheCode()
@@ -113,14 +109,20 @@ void tst_QrLabel::modulesFollowTheCode()
     QCOMPARE(code.getSize(), 21);
     const QrPlate plate = qrPlateOf(worker.createStlQrCode(qrText));
     QVERIFY(plate.mesh);
-    // Every module's top face, by its corner.
+    // Every module's top face away from its rim (where a corner may be bridged), by the
+    // module's corner.
     std::map<std::pair<int, int>, int> tops;
     for (const auto &t : plate.columns) {
         const QVector3D n = QVector3D::crossProduct(t[1] - t[0], t[2] - t[0]);
         if (n.z() <= 0)
             continue;
-        const int x0 = int(std::floor(std::min({t[0].x(), t[1].x(), t[2].x()})));
-        const int y0 = int(std::floor(std::min({t[0].y(), t[1].y(), t[2].y()})));
+        const QVector3D centroid = (t[0] + t[1] + t[2]) / 3;
+        const float fx = centroid.x() - std::floor(centroid.x());
+        const float fy = centroid.y() - std::floor(centroid.y());
+        if (fx < 0.1f || fx > 0.9f || fy < 0.1f || fy > 0.9f || centroid.y() > 11)
+            continue;
+        const int x0 = int(std::floor(centroid.x()));
+        const int y0 = int(std::floor(centroid.y()));
         const int z = int(std::lround(t[0].z()));
         QVERIFY(!tops.count({x0, y0}) || tops.at({x0, y0}) == z);
         tops[{x0, y0}] = z;
@@ -141,37 +143,51 @@ void tst_QrLabel::columnPlateIsClosed()
     QrWorkingDirectory cwd(dir.path());
     const QrPlate plate = qrPlateOf(worker.createStlQrCode(qrText));
     QVERIFY(plate.mesh);
-    // Welded by position: every directed edge is met by its reverse as often as by itself,
-    // and, but where two dark modules touch only at a corner (four walls on one vertical
-    // edge), by exactly one triangle each way.
-    std::map<std::pair<QrPoint, QrPoint>, int> edges;
+    // Welded by position, every directed edge is met by exactly one triangle each way: a
+    // closed solid with no edge of four faces, also where two dark modules touch only at a
+    // corner.
+    const auto key = [](const QVector3D &v) {
+        return std::make_tuple(std::lround(v.x() * 1000), std::lround(v.y() * 1000),
+                               std::lround(v.z() * 1000));
+    };
+    using Key = decltype(key(QVector3D()));
+    std::map<std::pair<Key, Key>, int> edges;
     double volume = 0;
-    for (const auto &t : plate.columns) {
-        for (int k = 0; k < 3; ++k)
-            ++edges[{qrPointOf(t[k]), qrPointOf(t[(k + 1) % 3])}];
-        volume += QVector3D::dotProduct(t[0], QVector3D::crossProduct(t[1], t[2])) / 6.0;
-    }
+    for (const std::vector<std::array<QVector3D, 3>> *part : {&plate.columns, &plate.tab})
+        for (const auto &t : *part) {
+            for (int k = 0; k < 3; ++k)
+                ++edges[{key(t[k]), key(t[(k + 1) % 3])}];
+            volume += QVector3D::dotProduct(t[0], QVector3D::crossProduct(t[1], t[2])) / 6.0;
+        }
     for (const auto &[edge, count] : edges) {
+        QCOMPARE(count, 1);
         const auto back = edges.find({edge.second, edge.first});
         QVERIFY(back != edges.end());
-        QCOMPARE(back->second, count);
-        if (count != 1) {
-            QCOMPARE(count, 2);
-            // A vertical edge from z 1 to 2.
-            QCOMPARE(std::get<0>(edge.first), std::get<0>(edge.second));
-            QCOMPARE(std::get<1>(edge.first), std::get<1>(edge.second));
-        }
     }
-    // The columns' volume: two units a dark module, one a light one.
+    Mesh solid;
+    QCOMPARE(TrelModelDataToOffInternal(*plate.mesh, solid), TrelCgalStatus::Ok);
+    QVERIFY(trelIsClosed(solid));
+    QVERIFY(!trelDoesSelfIntersect(solid));
+    // Two units a dark module, one a light one, the tab beyond the last row (11 x 15), and
+    // a hair's bridge at each corner where only two dark modules meet.
     const QByteArray bytes = qrText.toUtf8();
     const qrcodegen::QrCode code
         = qrcodegen::QrCode::encodeSegments(qrcodegen::QrSegment::makeSegments(bytes.constData()),
                                             qrcodegen::QrCode::Ecc::QUARTILE, 1, 40, -1, true);
-    int dark = 0;
+    int dark = 0, bridges = 0;
     for (int y = 0; y < 21; ++y)
-        for (int x = 0; x < 21; ++x)
+        for (int x = 0; x < 21; ++x) {
             dark += code.getModule(x, y) ? 1 : 0;
-    QCOMPARE(volume, double(2 * dark + (21 * 21 - dark)));
+            if (x > 0 && y > 0) {
+                const bool a = code.getModule(x - 1, y - 1), b = code.getModule(x, y - 1);
+                const bool c = code.getModule(x - 1, y), d = code.getModule(x, y);
+                bridges += a == d && b == c && a != b ? 1 : 0;
+            }
+        }
+    QVERIFY(bridges > 0);
+    const double expected = 2 * dark + (21 * 21 - dark) + 11 * 15 + bridges * 2 * 0.05 * 0.05;
+    QVERIFY2(std::abs(volume - expected) < 1e-3,
+             qPrintable(QStringLiteral("%1 %2").arg(volume).arg(expected)));
 }
 
 void tst_QrLabel::soupAndTextFile()
@@ -187,20 +203,8 @@ void tst_QrLabel::soupAndTextFile()
         QCOMPARE(idx.at(k), unsigned(k));
     QCOMPARE(plate.mesh->getPickedFaceArray()->size(), idx.size());
     QVERIFY(!plate.mesh->getNormalArray());
-
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("test.stl"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    QVERIFY(text.startsWith(
-        "solid aname\n\tfacet normal 0 0 1\n\t\touter loop\n\t\t\tvertex -10 -10 2\n"));
-    QVERIFY(text.endsWith("\t\tendloop\n\tendfacet\nendsolid aname"));
-    TrelSTLImporter reader;
-    const TrelMeshReadResult back = reader.read(path);
-    QVERIFY2(back.isLoaded(), qPrintable(back.message));
-    QCOMPARE(back.mesh.triangleCount(), idx.size() / 3);
-    for (qsizetype k = 0; k < v.size(); ++k)
-        QCOMPARE(back.mesh.vertices->at(back.mesh.indices->at(k)), v.at(k));
+    // Nothing read the text file: none is written.
+    QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("test.stl"))));
 }
 
 void tst_QrLabel::overlongTextGivesNoMesh()
@@ -216,14 +220,14 @@ void tst_QrLabel::overlongTextGivesNoMesh()
 void tst_QrLabel::unwritableDirectoryStillGivesTheMesh()
 {
     QTemporaryDir blocked;
-    // A folder in the file's place: the file cannot be opened, whoever runs the test.
+    // A folder in the old file's place, as an installed program's folder is read-only.
     QVERIFY(QDir(blocked.path()).mkdir(QStringLiteral("test.stl")));
     QrWorkingDirectory cwd(blocked.path());
     std::ostringstream captured;
     std::streambuf *previous = std::cerr.rdbuf(captured.rdbuf());
     const QrPlate plate = qrPlateOf(worker.createStlQrCode(qrText));
     std::cerr.rdbuf(previous);
-    QCOMPARE(QString::fromStdString(captured.str()), QStringLiteral("open error!\n"));
+    QVERIFY(captured.str().empty());
     QVERIFY(plate.mesh);
     QCOMPARE(int(plate.columns.size() + plate.tab.size()), plate.mesh->getIndexArray()->size() / 3);
     QVERIFY(plate.columns.size() > 21 * 21 * 4);

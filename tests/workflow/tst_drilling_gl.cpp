@@ -277,9 +277,10 @@ void tst_DrillingWindow::chainDrillsAfterTheHollow()
     QCOMPARE(manager->getAllInstances().size(), 1);
     TrelModelInstance *drilled = manager->getAllInstances().first();
     const double drilledVolume = drillingWindowVolume(drilled);
-    // The chain ends with the drilling: no split, no finish of a drilling run.
+    // The chain ends with the drilling: no split, and the window comes back.
     QCOMPARE(split.size(), 0);
-    QCOMPARE(finished.size(), 0);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
     QCOMPARE(helper->cutter().cutterScale.z(), 100.5f);
 
     // One step back gives the hollow without the bar's hole.

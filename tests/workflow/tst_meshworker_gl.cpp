@@ -1,9 +1,13 @@
 #include "../meshtools/MeshWorkerTestSupport.h"
+#include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
 
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
+#include "meshlib/TrelMeshConversion.h"
+#include "meshtools/TrelModeSpliteHelper.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "printer/TrelPrinterTypeMgr.h"
+#include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -14,15 +18,20 @@
 #include "workflow/TrelMainWidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QUndoStack>
 
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -68,6 +77,124 @@ QSharedPointer<TrelModelData> meshWorkerScan()
     return data;
 }
 
+// An open dental arch: a half pipe, open below, along a U whose front lies at low y and
+// whose legs run toward +y, 60 mm wide; its one border runs round its lower edges and ends.
+QSharedPointer<TrelModelData> meshWorkerArch()
+{
+    const float radius = 25, halfWidth = 5, height = 9;
+    QList<QVector3D> centre, outward;
+    for (int k = 0; k <= 8; ++k) // left leg, downward
+        centre << QVector3D(-radius, 20 - 2.5f * k, 0);
+    for (int k = 1; k < 24; ++k) { // the front, from left to right
+        const double a = M_PI + M_PI * k / 24;
+        centre << QVector3D(float(radius * std::cos(a)), float(radius * std::sin(a)), 0);
+    }
+    for (int k = 0; k <= 8; ++k) // right leg, upward
+        centre << QVector3D(radius, 2.5f * k, 0);
+    for (qsizetype k = 0; k < centre.size(); ++k) {
+        const QVector3D p = centre.at(k);
+        outward << (qAbs(p.y()) < 1e-4f || p.y() > 0 ? QVector3D(p.x() > 0 ? 1 : -1, 0, 0)
+                                                     : QVector3D(p.x(), p.y(), 0).normalized());
+    }
+    const int across = 12;
+    QList<QVector3D> v;
+    for (qsizetype k = 0; k < centre.size(); ++k)
+        for (int a = 0; a <= across; ++a) {
+            const double t = M_PI * a / across;
+            v << centre.at(k) + outward.at(k) * float(halfWidth * std::cos(t))
+                     + QVector3D(0, 0, float(height * std::sin(t)) + 1.0f);
+        }
+    const auto at = [](qsizetype k, int a) { return unsigned(k * (across + 1) + a); };
+    QList<unsigned int> f;
+    for (qsizetype k = 0; k + 1 < centre.size(); ++k)
+        for (int a = 0; a < across; ++a)
+            f << at(k, a) << at(k, a + 1) << at(k + 1, a + 1) << at(k, a) << at(k + 1, a + 1)
+              << at(k + 1, a);
+    // Faces out of the pipe: away from its centre line.
+    const QVector3D n = QVector3D::crossProduct(v[f[1]] - v[f[0]], v[f[2]] - v[f[0]]);
+    if (QVector3D::dotProduct(n, v[f[0]] - centre.first()) < 0)
+        for (qsizetype t = 0; t < f.size(); t += 3)
+            std::swap(f[t + 1], f[t + 2]);
+    auto data = QSharedPointer<TrelModelData>::create();
+    data->setVertexArray(QSharedPointer<QList<QVector3D>>::create(v));
+    data->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(f));
+    data->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(f.size(), QVector2D()));
+    return data;
+}
+
+TrelModelData *meshWorkerMeshOf(TrelModelInstance *instance)
+{
+    TrelGetModelDataVisitor visitor;
+    instance->accept(visitor);
+    return visitor.modelData();
+}
+
+// The pieces a mesh falls into, its triangles joined through shared corners.
+int meshWorkerShells(const TrelModelData &mesh)
+{
+    const QList<unsigned int> &idx = *mesh.getIndexArray();
+    std::vector<unsigned> parent(std::size_t(mesh.getVertexArray()->size()));
+    for (std::size_t k = 0; k < parent.size(); ++k)
+        parent[k] = unsigned(k);
+    const auto find = [&parent](unsigned k) {
+        while (parent[k] != k)
+            k = parent[k] = parent[parent[k]];
+        return k;
+    };
+    for (qsizetype t = 0; t + 2 < idx.size(); t += 3) {
+        parent[find(idx[t])] = find(idx[t + 1]);
+        parent[find(idx[t + 1])] = find(idx[t + 2]);
+    }
+    std::set<unsigned> shells;
+    for (unsigned index : idx)
+        shells.insert(find(index));
+    return int(shells.size());
+}
+
+// The closed loops in which the plane z cuts the model's surface, in the tray's frame.
+int meshWorkerSectionLoops(TrelModelInstance *instance, float z)
+{
+    const TrelModelData &mesh = *meshWorkerMeshOf(instance);
+    QMatrix4x4 toWorld;
+    instance->computeLocalToWorldMatrix(toWorld);
+    QList<QVector3D> w;
+    for (const QVector3D &p : *mesh.getVertexArray())
+        w << toWorld.map(p);
+    const QList<unsigned int> &idx = *mesh.getIndexArray();
+    using Key = std::array<long long, 2>;
+    std::map<Key, Key> parent;
+    const auto find = [&parent](Key k) {
+        while (parent.at(k) != k)
+            k = parent.at(k) = parent.at(parent.at(k));
+        return k;
+    };
+    // Edges are cut the same way from both sides: their ends in one order.
+    const auto crossing = [&z](QVector3D a, QVector3D b) {
+        if (std::make_tuple(a.x(), a.y(), a.z()) > std::make_tuple(b.x(), b.y(), b.z()))
+            std::swap(a, b);
+        const double t = (double(z) - a.z()) / (double(b.z()) - a.z());
+        return Key{std::llround((a.x() + t * (b.x() - a.x())) * 1e4),
+                   std::llround((a.y() + t * (b.y() - a.y())) * 1e4)};
+    };
+    for (qsizetype t = 0; t + 2 < idx.size(); t += 3) {
+        QList<Key> ends;
+        for (int e = 0; e < 3; ++e) {
+            const QVector3D a = w[idx[t + e]], b = w[idx[t + (e + 1) % 3]];
+            if ((a.z() < z) != (b.z() < z))
+                ends << crossing(a, b);
+        }
+        if (ends.size() != 2)
+            continue;
+        for (const Key &k : ends)
+            parent.emplace(k, k);
+        parent[find(ends[0])] = find(ends[1]);
+    }
+    int loops = 0;
+    for (const auto &[key, up] : parent)
+        loops += key == up ? 1 : 0;
+    return loops;
+}
+
 } // namespace
 
 class tst_MeshWorkerWindow : public QObject
@@ -85,9 +212,16 @@ private slots:
     void closingDuringAJobWaits();
     void scanIsReplacedByItsModelInOneStep();
     void chainWithoutFurtherStepEndsTheOperation();
+    void chainGivesOneBasedModelAfterACancel();
+    void closingDuringTheChainEndsSoon();
+    void chainRefusesWhatItCannotBase_data();
+    void chainRefusesWhatItCannotBase();
 
 private:
     void makeWidget();
+    TrelModelInstance *addScan(const QSharedPointer<TrelModelData> &mesh);
+    // The view's click in the chain mode, with split and honeycomb base ticked.
+    void startChain(TrelModelInstance *scan, float clickZ);
     std::unique_ptr<TrelMainWidget> m_widget;
 };
 
@@ -302,6 +436,136 @@ void tst_MeshWorkerWindow::chainWithoutFurtherStepEndsTheOperation()
     QCOMPARE(split.count(), 1);
     QCOMPARE(split.first().at(4).value<QList<QVector3D>>(), points);
     QCOMPARE(ended.count(), 1);
+}
+
+TrelModelInstance *tst_MeshWorkerWindow::addScan(const QSharedPointer<TrelModelData> &mesh)
+{
+    TrelMeshPreparation::rebuildArrays(*mesh);
+    auto scan = QSharedPointer<TrelModelInstance>::create();
+    scan->addChild(mesh);
+    auto entry = TrelModelInstanceManager::EntryPtr::create();
+    entry->instance = scan;
+    m_widget->getModelInstanceManager()->addInstanceEntryListWithoutLocation({entry});
+    return scan.data();
+}
+
+void tst_MeshWorkerWindow::startChain(TrelModelInstance *scan, float clickZ)
+{
+    // The three teeth points: the right leg, the left leg, the front.
+    QList<QVector3D> points{{25, 10, 9}, {-25, 10, 9}, {0, -25, 9}};
+    QList<bool> flags{false, false, true, true};
+    emit m_widget->view()->unionScanRepairHollowSpiliteDigHole(scan, clickZ, 6, 2, 4, points, flags,
+                                                               QVector3D(0, 0, -1), QVector3D());
+}
+
+void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
+{
+    makeWidget();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstance *scan = addScan(meshWorkerArch());
+    const QList<QVector3D> scanVertices = *meshWorkerMeshOf(scan)->getVertexArray();
+    TrelModeSpliteHelper *splitHelper = m_widget->jobs().splitHelper;
+    QVERIFY(splitHelper);
+    QSignalSpy ended(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded);
+    // Emitted on the GUI thread once the chain's last result is in the scene.
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy noBase(splitHelper, &TrelModeSpliteHelper::addBaseFailed);
+    QSignalSpy failed(m_widget->jobs().meshWorker,
+                      &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
+    const int before = stack->count();
+
+    for (int run = 0; run < 2; ++run) {
+        startChain(scan, 3);
+        // The progress bar's cancel while the chain runs: the chain goes on to its end.
+        if (run == 0)
+            m_widget->cancelAllStuff();
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), run + 1, 60000);
+        QTRY_COMPARE(reclick.count(), run + 1);
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(noBase.count(), 0);
+        QCOMPARE(manager->getAllInstances().size(), 1);
+        TrelModelInstance *model = manager->getAllInstances().first();
+        QVERIFY(model != scan);
+        // One closed solid, not marked for repair.
+        Mesh solid;
+        QCOMPARE(TrelModelDataToOffInternal(*meshWorkerMeshOf(model), solid), TrelCgalStatus::Ok);
+        QVERIFY(trelIsClosed(solid));
+        QVERIFY(trelBoundsVolume(solid));
+        QVERIFY(!model->getNeedRepairTopoFlag());
+        // Sockets and label joined to it: nothing loose on the tray.
+        QCOMPARE(meshWorkerShells(*meshWorkerMeshOf(model)), 1);
+        // On the tray; below the model the base is a lattice, not a plate: its openings
+        // are loops of their own.
+        QVERIFY(std::abs(model->getBoundingBox().zMin()) < 1e-3f);
+        const int loops = meshWorkerSectionLoops(model, 0.5f);
+        QVERIFY2(loops >= 8, qPrintable(QStringLiteral("run %1: %2 loops").arg(run).arg(loops)));
+        // One undo step takes the whole chain back to the scan.
+        QCOMPARE(stack->count(), before + 1);
+        stack->undo();
+        QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+        QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), scanVertices);
+    }
+}
+
+void tst_MeshWorkerWindow::closingDuringTheChainEndsSoon()
+{
+    makeWidget();
+    TrelModelInstance *scan = addScan(meshWorkerArch());
+    QSignalSpy based(m_widget->jobs().meshWorker,
+                     &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
+    startChain(scan, 3);
+    // Into the split step's booleans.
+    QTRY_COMPARE_WITH_TIMEOUT(based.count(), 1, 30000);
+    QTest::qWait(100);
+    QElapsedTimer closing;
+    closing.start();
+    m_widget.reset();
+    QVERIFY2(closing.elapsed() < 1000, qPrintable(QString::number(closing.elapsed())));
+}
+
+void tst_MeshWorkerWindow::chainRefusesWhatItCannotBase_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<float>("clickZ");
+    QTest::addColumn<QString>("message");
+    // 20 mm across: the sockets cannot stand on it. The steps before the base are taken
+    // back with it.
+    QTest::newRow("too small for the base")
+        << true << 5.0f << QStringLiteral("add base fail!Please try again!");
+    // Cut above its top: nothing is left to base.
+    QTest::newRow("a cut above the whole scan")
+        << false << 40.0f << QStringLiteral("Repair Failed. Please try another position.");
+}
+
+void tst_MeshWorkerWindow::chainRefusesWhatItCannotBase()
+{
+    QFETCH(bool, small);
+    QFETCH(float, clickZ);
+    QFETCH(QString, message);
+    const QSharedPointer<TrelModelData> mesh = small ? meshWorkerBox(20) : meshWorkerArch();
+    makeWidget();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    TrelModelInstance *scan = addScan(mesh);
+    const QList<QVector3D> vertices = *meshWorkerMeshOf(scan)->getVertexArray();
+    const int before = stack->count();
+    TrelScriptedDialogs dialogs;
+    QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
+    QSignalSpy ended(m_widget->meshTools(), &TrelMeshTools::endUIset);
+    startChain(scan, clickZ);
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.messages.size(), 1, 30000);
+    QCOMPARE(dialogs.messages.first().text, message);
+    QTRY_COMPARE(reclick.count(), 1);
+    // The scan as it was, nothing of the chain to redo, and the tool ready again.
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(*meshWorkerMeshOf(scan)->getVertexArray(), vertices);
+    QVERIFY(stack->index() >= before);
+    stack->redo();
+    QCOMPARE(manager->getAllInstances(), QList<TrelModelInstance *>{scan});
+    QCOMPARE(reclick.count(), 1);
+    QVERIFY(ended.count() >= 1);
+    QCOMPARE(ended.last().at(0).toBool(), true);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_MeshWorkerWindow)
