@@ -124,6 +124,13 @@ inline void giveSupports(TrelSupportManager *supports, TrelModelInstance *arch)
               << node(Node::SUPPORT_JOINT, h, h, 0.5f, 0.5f)
               << node(Node::SUPPORT_BODY, h, b, 0.5f, 0.5f)
               << node(Node::SUPPORT_FOOT, b, g, 0.5f, 0.5f);
+        // Axes and lengths as a generation sets them: a drag and its undo re-place the head
+        // along them, and touch and head point from the head's end up to the touch.
+        for (const NodePtr &n : std::as_const(chain)) {
+            n->direction = (n->endPoint - n->startPoint).normalized();
+            n->length = (n->endPoint - n->startPoint).length();
+        }
+        chain[0]->direction = chain[1]->direction = (t - h).normalized();
         for (qsizetype k = 1; k < chain.size(); ++k) {
             chain[k]->preNodes.append(chain[k - 1]);
             chain[k - 1]->nextNode = chain[k];
