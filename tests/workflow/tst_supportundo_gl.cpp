@@ -44,6 +44,21 @@ void hotKey(TrelMainWidget &widget, int key)
     widget.onHotKeyPressed(&event);
 }
 
+// Touch points of the supports within a millimetre of `at`: the pixel `at` falls in picks the
+// surface a few tenths away.
+int touchesNear(TrelMainWidget &widget, const QVector3D &at)
+{
+    int n = 0;
+    for (TrelModelInstance *model : widget.getModelInstanceManager()->getAllInstances())
+        for (const auto &piece :
+             std::as_const(*widget.getSupportManager()->getSupportsByInstance(model))) {
+            const NodePtr node = piece ? piece->treeRelation() : NodePtr();
+            n += node && node->type == Node::SUPPORT_TOUCH
+                 && (node->startPoint - at).length() < 1.0f;
+        }
+    return n;
+}
+
 } // namespace
 
 class tst_SupportUndoWindow : public QObject
@@ -209,6 +224,7 @@ void tst_SupportUndoWindow::pressReleaseUndoRedo()
     view->repaint();
     const SceneState start = SceneState::of(*m_widget);
     const int before = stack->count();
+    QCOMPARE(touchesNear(*m_widget, release), 0);
 
     const QPoint from = pixelOf(view, press), to = pixelOf(view, release);
     mouse(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
@@ -219,7 +235,7 @@ void tst_SupportUndoWindow::pressReleaseUndoRedo()
     }
     mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     const SceneState edited = SceneState::of(*m_widget);
-    QVERIFY2(edited.supportDigest != start.supportDigest, "the gesture changed no support");
+    QCOMPARE(touchesNear(*m_widget, release), 1);
     QCOMPARE(edited.supports > start.supports, adds);
     if (!adds)
         QCOMPARE(edited.supports, start.supports);
