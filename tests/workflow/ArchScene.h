@@ -124,6 +124,17 @@ inline void giveSupports(TrelSupportManager *supports, TrelModelInstance *arch)
               << node(Node::SUPPORT_JOINT, h, h, 0.5f, 0.5f)
               << node(Node::SUPPORT_BODY, h, b, 0.5f, 0.5f)
               << node(Node::SUPPORT_FOOT, b, g, 0.5f, 0.5f);
+        // Axes and lengths as a generation sets them: a drag and its undo re-place the head
+        // along them. Touch and head point from the head's end up to the touch; a joint has
+        // no axis and is as long as it is wide.
+        for (const NodePtr &n : std::as_const(chain)) {
+            n->direction = (n->endPoint - n->startPoint).normalized();
+            n->length = (n->endPoint - n->startPoint).length();
+        }
+        chain[0]->direction = chain[1]->direction = (t - h).normalized();
+        chain[0]->length = chain[0]->startRadius;
+        chain[2]->direction = QVector3D();
+        chain[2]->length = chain[2]->startRadius;
         for (qsizetype k = 1; k < chain.size(); ++k) {
             chain[k]->preNodes.append(chain[k - 1]);
             chain[k - 1]->nextNode = chain[k];

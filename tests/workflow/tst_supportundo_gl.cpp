@@ -7,6 +7,7 @@
 #include "scene/TrelOperationMode.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
+#include "view/TrelWorldViewPrivate.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,8 +16,9 @@
 
 #include <memory>
 
-// Support editing through the window: the Supports step, a band selection, Delete, Apply and
-// the window's Ctrl+Z and Ctrl+Y, with the raft checked at every step.
+// Support editing through the window: the Supports step, a band selection, Delete, Apply, a
+// click that adds a support, a head dragged onto the model and the window's Ctrl+Z and Ctrl+Y,
+// with the raft checked at every step.
 
 using namespace ArchScene;
 
@@ -42,6 +44,21 @@ void hotKey(TrelMainWidget &widget, int key)
     widget.onHotKeyPressed(&event);
 }
 
+// Touch points of the supports within a millimetre of `at`: the pixel `at` falls in picks the
+// surface a few tenths away.
+int touchesNear(TrelMainWidget &widget, const QVector3D &at)
+{
+    int n = 0;
+    for (TrelModelInstance *model : widget.getModelInstanceManager()->getAllInstances())
+        for (const auto &piece :
+             std::as_const(*widget.getSupportManager()->getSupportsByInstance(model))) {
+            const NodePtr node = piece ? piece->treeRelation() : NodePtr();
+            n += node && node->type == Node::SUPPORT_TOUCH
+                 && (node->startPoint - at).length() < 1.0f;
+        }
+    return n;
+}
+
 } // namespace
 
 class tst_SupportUndoWindow : public QObject
@@ -53,6 +70,8 @@ private slots:
     void cleanup();
     void passingTheStepChangesNothing();
     void editApplyUndoRedo();
+    void pressReleaseUndoRedo_data();
+    void pressReleaseUndoRedo();
 
 private:
     void makeWidget();
@@ -168,6 +187,72 @@ void tst_SupportUndoWindow::editApplyUndoRedo()
     QCOMPARE(SceneState::of(*m_widget), deleted);
     hotKey(*m_widget, Qt::Key_Y);
     QCOMPARE(SceneState::of(*m_widget), applied);
+}
+
+void tst_SupportUndoWindow::pressReleaseUndoRedo_data()
+{
+    // Where the left button goes down and comes up again, and the steps that makes: the arch's
+    // underside is at z 4 and faces straight down; the post at x = 12 touches nothing at
+    // (12, -30, 6), and the press on it selects it as a step of its own.
+    QTest::addColumn<QVector3D>("press");
+    QTest::addColumn<QVector3D>("release");
+    QTest::addColumn<bool>("adds");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("click on the underside adds a support")
+        << QVector3D(12, -4, 4) << QVector3D(12, -4, 4) << true << 1;
+    QTest::newRow("head dragged onto the underside")
+        << QVector3D(12, -30, 6) << QVector3D(12, -4, 4) << false << 2;
+}
+
+void tst_SupportUndoWindow::pressReleaseUndoRedo()
+{
+    QFETCH(QVector3D, press);
+    QFETCH(QVector3D, release);
+    QFETCH(bool, adds);
+    QFETCH(int, steps);
+    makeWidget();
+    QUndoStack *stack = m_widget->undoRedoStack();
+    TrelWorldView *view = m_widget->view();
+    m_widget->changeState(TrelMainWidget::WorkFlowSupport);
+    auto *panel = m_widget->findChild<TrelSupportUIContainer *>();
+    QVERIFY(panel);
+    panel->onStartEditSupport();
+    QCOMPARE(m_widget->currentOperationMode(), int(TrelOperationMode::SupportEdit));
+    // From below and in front, near enough that a head is a few pixels wide.
+    view->updateCameraDist(600);
+    view->privateData()->_camera->setAttitude(QQuaternion::fromAxisAndAngle(1, 0, 0, 135));
+    view->repaint();
+    const SceneState start = SceneState::of(*m_widget);
+    const int before = stack->count();
+    QCOMPARE(touchesNear(*m_widget, release), 0);
+
+    const QPoint from = pixelOf(view, press), to = pixelOf(view, release);
+    mouse(view, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+    mouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    if (from != to) {
+        mouse(view, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    }
+    mouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    const SceneState edited = SceneState::of(*m_widget);
+    QCOMPARE(touchesNear(*m_widget, release), 1);
+    QCOMPARE(edited.supports > start.supports, adds);
+    if (!adds)
+        QCOMPARE(edited.supports, start.supports);
+    // The raft waits for Apply.
+    QCOMPARE(edited.raft, start.raft);
+    QCOMPARE(stack->count(), before + steps);
+
+    // The first Ctrl+Z already gives the supports back; a selection step undoes to the same.
+    for (int i = 0; i < steps; ++i) {
+        hotKey(*m_widget, Qt::Key_Z);
+        QCOMPARE(SceneState::of(*m_widget), start);
+    }
+    for (int i = 1; i <= steps; ++i) {
+        hotKey(*m_widget, Qt::Key_Y);
+        QCOMPARE(SceneState::of(*m_widget), i == steps ? edited : start);
+    }
+    QCOMPARE(stack->count(), before + steps);
 }
 
 TREL_TEST_WIDGETS_MAIN(tst_SupportUndoWindow)
