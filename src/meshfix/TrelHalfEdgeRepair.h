@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelMeshOpenings.h"
 #include "scene/TrelUnionFind.h"
 
@@ -36,8 +37,11 @@ public:
         bool open = true;
         bool cancelled = false;
         int holesLeftOpen = 0; // holes longer than the cap, left as they were
-        // What the repaired mesh still has open, counted from its final triangles.
+        // What the repaired mesh still has open, counted from its final triangles, with
+        // the crossing triangles the last stage found near the repair's changes.
         TrelMeshOpenings left;
+        // What the last stage cut out, filled and turned.
+        TrelMeshFinishResult finish;
         QString message;
     };
 

@@ -381,6 +381,7 @@ void TrelModelRepair::CGALrepair()
             TrelSoupRepairOptions options;
             options.cancel = &m_cancel;
             options.progress = [&handler](float f) { handler->updateProgress(f); };
+            options.welded = true; // the loader's models
             TrelSoupRepairResult result;
             try {
                 result = trelRepairSoup(*mesh, options);
