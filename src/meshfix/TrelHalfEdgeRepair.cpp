@@ -25,9 +25,9 @@
 
 namespace {
 
-QString trHalfEdgeRepair(const char *text)
+QString trHalfEdgeRepair(const char *text, int n = -1)
 {
-    return QCoreApplication::translate("TrelModelRepair", text);
+    return QCoreApplication::translate("TrelModelRepair", text, nullptr, n);
 }
 
 bool finitePoint(const QVector3D &p)
@@ -923,6 +923,13 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     outcome.finish = trelFinishRepair(mesh, finish);
     if (outcome.finish.cancelled) {
         outcome.cancelled = true;
+        return outcome;
+    }
+    if (outcome.finish.refused) {
+        // The caller keeps its model as it was.
+        outcome.message = trHalfEdgeRepair("This model cannot be closed: its triangles do not "
+                                           "join into a surface (%n would have to go).",
+                                           outcome.finish.removedTriangles);
         return outcome;
     }
     const bool unpaired = rebuildTopology();

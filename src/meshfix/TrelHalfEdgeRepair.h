@@ -31,7 +31,9 @@ class TrelHalfEdgeRepair
 public:
     struct Outcome
     {
-        bool ok = false; // false: the mesh was not read (see message) and is unchanged
+        // False: the mesh was not read, or its repair was refused (see message); a caller
+        // keeps its model unchanged.
+        bool ok = false;
         // Some half-edge has no partner after the repair, or an edge is not shared by
         // exactly two triangles turned alike.
         bool open = true;
