@@ -925,13 +925,6 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.cancelled = true;
         return outcome;
     }
-    if (outcome.finish.refused) {
-        // The caller keeps its model as it was.
-        outcome.message = trHalfEdgeRepair("This model cannot be closed: its triangles do not "
-                                           "join into a surface (%n would have to go).",
-                                           outcome.finish.removedTriangles);
-        return outcome;
-    }
     const bool unpaired = rebuildTopology();
     outcome.left = trelFindOpenings(mesh);
     outcome.left.selfIntersections = outcome.finish.selfIntersections;

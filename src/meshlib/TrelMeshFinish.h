@@ -52,8 +52,10 @@ struct TrelMeshFinishResult
     QList<QVector3D> selfIntersectionPlaces;
     bool searchedWhole = false;
     bool cancelled = false;
-    // The stage would have cut out most of the mesh (a soup of loose triangles, a mesh of
-    // holes): it left the mesh as it was, and the repair cannot close it.
+    // The stage would have cut out most of the mesh (a soup of loose triangles, a flat
+    // sheet capped over itself): it left the mesh as it was, and the repair cannot close it.
+    // A stage that cannot end clean otherwise also leaves the mesh as it was; either way
+    // the crossings it found first are reported.
     bool refused = false;
 
     bool changed() const { return removedTriangles || addedTriangles || turnedTriangles; }

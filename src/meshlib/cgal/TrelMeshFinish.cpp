@@ -285,9 +285,16 @@ bool orientParts(Work &work, const Edges &edges)
                 dropPart[id] = 1;
                 ++work.result.looseTriangles;
             }
+    // Flat shells go beside a part that bounds a volume; a mesh that is nothing else is
+    // left for the report.
+    bool solid = false;
+    for (const std::uint32_t id : closedParts)
+        solid = solid || std::abs(parts[id].volume) > 1e-5 * std::pow(parts[id].area, 1.5);
     for (std::size_t i = 0; i < closedParts.size(); ++i) {
         const Part &p = parts[closedParts[i]];
         if (std::abs(p.volume) <= 1e-5 * std::pow(p.area, 1.5)) {
+            if (!solid)
+                continue;
             dropPart[closedParts[i]] = 1;
             ++work.result.zeroVolumeShells;
             continue;
@@ -746,6 +753,8 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     std::vector<QVector3D> places = options.around;
     Edges edges;
     std::vector<Crossing> crossings;
+    // What the mesh had before this stage, for a stage that cannot end clean.
+    std::vector<Crossing> firstCrossings;
     for (int round = 0; round <= options.rounds; ++round) {
         if (stop(options)) {
             TrelMeshFinishResult cancelled;
@@ -770,6 +779,8 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         crossings.clear();
         if (searched)
             crossings = findCrossings(work, whole, near);
+        if (round == 0)
+            firstCrossings = crossings;
         bool crossingsLeft = false;
         // From the second round on, crossings that came back take the triangles around
         // them too, so that a stray corner (a vertex nudged off its place) leaves the hole.
@@ -810,6 +821,39 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
         }
         places = work.changedAt; // the next round looks where this one changed things
     }
+    if (options.rounds == 0)
+        firstCrossings = crossings;
+    // A stage that cut triangles out and still does not end with a closed surface free of
+    // crossings would only have made the mesh different, not better: the mesh stays as the
+    // repair left it, and what it has is reported.
+    bool endsClean = crossings.empty();
+    if (endsClean) {
+        buildEdges(work, edges);
+        endsClean = edges.open.empty() && edges.crowded.empty();
+    }
+    std::size_t live = 0;
+    for (const char d : work.dead)
+        live += d ? 0 : 1;
+    // Cutting out most of the mesh is no repair (a soup of loose triangles, a flat sheet
+    // capped over itself): the mesh stays as the repair left it and is reported refused.
+    const bool refuse = live == 0 || work.result.removedTriangles > std::max<int>(64, int(n / 4));
+    if (refuse || (!endsClean && work.result.removedTriangles > 0)) {
+        TrelMeshFinishResult kept;
+        kept.refused = refuse;
+        kept.removedTriangles = refuse ? work.result.removedTriangles : 0;
+        kept.searchedWhole = whole;
+        kept.selfIntersections = int(firstCrossings.size());
+        for (const Crossing &pair : firstCrossings) {
+            if (kept.selfIntersectionPlaces.size() >= 20)
+                break;
+            QVector3D centre;
+            for (const std::uint32_t t : {pair.first, pair.second})
+                for (const std::uint32_t v : work.tris[t])
+                    centre += work.vertices[qsizetype(v)];
+            kept.selfIntersectionPlaces.append(centre / 6.0f);
+        }
+        return kept;
+    }
     // Pairs that share a triangle count once per pair, as CGAL lists them.
     work.result.selfIntersections = int(crossings.size());
     for (const Crossing &pair : crossings) {
@@ -820,13 +864,6 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
             for (const std::uint32_t v : work.tris[t])
                 centre += work.vertices[qsizetype(v)];
         work.result.selfIntersectionPlaces.append(centre / 6.0f);
-    }
-    // Cutting out most of the mesh is no repair: the mesh is left as it was.
-    if (work.result.removedTriangles > std::max<int>(64, int(n / 4))) {
-        TrelMeshFinishResult refused;
-        refused.refused = true;
-        refused.removedTriangles = work.result.removedTriangles;
-        return refused;
     }
     if (work.result.changed())
         writeBack(mesh, work);

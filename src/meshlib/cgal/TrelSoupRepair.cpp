@@ -718,32 +718,12 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     target.setHalfEdgeArray({});
     target.setOverlapTriangle({});
     target.setFaceArray({});
-    // Held (shared, not copied) in case the last stage refuses the result.
-    const QList<QVector3D> givenVertices = *target.getVertexArray();
-    const QList<unsigned int> givenIndices = *target.getIndexArray();
     TrelCgal::meshToModelData(mesh, target);
     mesh = Mesh();
     result.status = TrelCgalStatus::Ok;
     // Not cancelled past this point: the mesh is written already.
     finish.cancel = nullptr;
     result.finish = trelFinishRepair(target, finish);
-    if (result.finish.refused) {
-        *target.getVertexArray() = givenVertices;
-        *target.getIndexArray() = givenIndices;
-        target.getPickedFaceArray()->resize(givenIndices.size());
-        TrelMeshPreparation::rebuildArrays(target);
-        target.setBuffersCreated(false);
-        TrelSoupRepairResult refused = failure(
-            TrelCgalStatus::Failed,
-            QCoreApplication::translate("TrelSoupRepair",
-                                        "This model cannot be closed: its triangles do not "
-                                        "join into a surface (%n would have to go). It is "
-                                        "left as it was.",
-                                        nullptr, result.finish.removedTriangles));
-        refused.left = trelFindOpenings(target);
-        refused.finish = result.finish;
-        return refused;
-    }
     TrelMeshPreparation::rebuildArrays(target);
     result.closed = !TrelMeshPreparation::hasOpenEdge(target);
     result.left = trelFindOpenings(target);

@@ -237,8 +237,9 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged_data()
     QTest::newRow("soup, cancelled") << true << true;
 }
 
-// Loose triangles that share no edge: no repair makes a surface of them. The repair says so
-// and leaves the mesh as it was, or stops at once when cancelled.
+// Loose triangles that share no edge: no repair makes a surface of them. The last stage
+// refuses to cut them away and the report says what is left; a cancel stops at once with
+// the mesh as it was.
 void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
 {
     QFETCH(bool, soup);
@@ -263,24 +264,21 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
         const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
         QCOMPARE(result.cancelled, cancelAtOnce);
         if (!cancelAtOnce) {
-            // CGAL's filling adds nothing to a triangle's own rim: the model is written back
-            // as it was, with every edge named open.
-            QVERIFY(!result.closed);
-            QCOMPARE(result.left.openEdges, 3 * 6000);
-            QVERIFY(result.status == TrelCgalStatus::Ok
-                    || result.message.contains(QLatin1String("cannot be closed")));
+            QVERIFY(result.finish.refused || result.status != TrelCgalStatus::Ok);
+            QVERIFY(!result.left.clean());
         }
     } else {
         TrelHalfEdgeRepair repair;
         const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh, nullptr, &cancel);
         QCOMPARE(outcome.cancelled, cancelAtOnce);
-        QVERIFY(!outcome.ok);
-        // The worker repairs a copy, which it drops when the outcome is not ok.
-        if (!cancelAtOnce)
-            QVERIFY(outcome.message.contains(QLatin1String("cannot be closed")));
+        // The worker keeps its model as it was for a refused repair (see its test).
+        if (!cancelAtOnce) {
+            QVERIFY(outcome.finish.refused);
+            QVERIFY(outcome.open);
+        }
     }
     QVERIFY(clock.elapsed() < (cancelAtOnce ? 1000 : 10000));
-    if (soup) {
+    if (cancelAtOnce) {
         QCOMPARE(*mesh->getIndexArray(), indicesBefore);
         QCOMPARE(*mesh->getVertexArray(), verticesBefore);
     }
