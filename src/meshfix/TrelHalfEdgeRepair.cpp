@@ -1,5 +1,6 @@
 #include "meshfix/TrelHalfEdgeRepair.h"
 
+#include "meshlib/TrelMeshFinish.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelTriangleCheckFunctor.h"
@@ -24,9 +25,9 @@
 
 namespace {
 
-QString trHalfEdgeRepair(const char *text)
+QString trHalfEdgeRepair(const char *text, int n = -1)
 {
-    return QCoreApplication::translate("TrelModelRepair", text);
+    return QCoreApplication::translate("TrelModelRepair", text, nullptr, n);
 }
 
 bool finitePoint(const QVector3D &p)
@@ -893,6 +894,14 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     CheckNoPair();
     if (stop())
         return outcome;
+    // Where the mesh was defective, for the last stage's search for crossing triangles.
+    TrelMeshFinishOptions finish;
+    finish.cancel = cancel;
+    for (const QList<unsigned int> &list : std::as_const(openEdges))
+        for (const unsigned h : list)
+            finish.around.push_back(position(h));
+    for (const unsigned t : std::as_const(removal))
+        finish.around.push_back(position(3 * t));
     CheckNearby(handler);
     if (stop())
         return outcome;
@@ -900,12 +909,26 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     identifyHoles(handler);
     if (stop())
         return outcome;
+    const qsizetype cornersBeforeFill = mesh.getIndexArray()->size();
     trianglulateHoles(handler);
     holes.clear();
     if (stop())
         return outcome;
+    {
+        const QList<unsigned int> &indices = *mesh.getIndexArray();
+        const QList<QVector3D> &vertices = *mesh.getVertexArray();
+        for (qsizetype c = cornersBeforeFill; c < indices.size(); ++c)
+            finish.around.push_back(vertices[indices[c]]);
+    }
+    outcome.finish = trelFinishRepair(mesh, finish);
+    if (outcome.finish.cancelled) {
+        outcome.cancelled = true;
+        return outcome;
+    }
     const bool unpaired = rebuildTopology();
     outcome.left = trelFindOpenings(mesh);
+    outcome.left.selfIntersections = outcome.finish.selfIntersections;
+    outcome.left.selfIntersectionPlaces = outcome.finish.selfIntersectionPlaces;
     outcome.open = unpaired || !outcome.left.clean();
     openEdges.clear();
     outcome.holesLeftOpen = holesLeftOpen;

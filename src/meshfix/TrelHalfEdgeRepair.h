@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelMeshOpenings.h"
 #include "scene/TrelUnionFind.h"
 
@@ -30,14 +31,19 @@ class TrelHalfEdgeRepair
 public:
     struct Outcome
     {
-        bool ok = false; // false: the mesh was not read (see message) and is unchanged
+        // False: the mesh was not read, or its repair was refused (see message); a caller
+        // keeps its model unchanged.
+        bool ok = false;
         // Some half-edge has no partner after the repair, or an edge is not shared by
         // exactly two triangles turned alike.
         bool open = true;
         bool cancelled = false;
         int holesLeftOpen = 0; // holes longer than the cap, left as they were
-        // What the repaired mesh still has open, counted from its final triangles.
+        // What the repaired mesh still has open, counted from its final triangles, with
+        // the crossing triangles the last stage found near the repair's changes.
         TrelMeshOpenings left;
+        // What the last stage cut out, filled and turned.
+        TrelMeshFinishResult finish;
         QString message;
     };
 

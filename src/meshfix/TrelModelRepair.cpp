@@ -315,6 +315,14 @@ void TrelModelRepair::repair()
                     }
                     continue;
                 }
+                if (outcome.finish.refused) {
+                    // Its triangles do not join into a surface: the model stays as it was.
+                    snapshot.readable = false;
+                    m_messages << snapshot.name + QStringLiteral(": ")
+                                      + tr("This model cannot be closed: its triangles do not "
+                                           "join into a surface.");
+                    continue;
+                }
                 if (outcome.open)
                     m_messages << snapshot.name + QStringLiteral(": ")
                                       + leftOpenText(outcome.left, outcome.holesLeftOpen);
@@ -381,6 +389,7 @@ void TrelModelRepair::CGALrepair()
             TrelSoupRepairOptions options;
             options.cancel = &m_cancel;
             options.progress = [&handler](float f) { handler->updateProgress(f); };
+            options.welded = true; // the loader's models
             TrelSoupRepairResult result;
             try {
                 result = trelRepairSoup(*mesh, options);

@@ -221,8 +221,16 @@ QString TrelMeshOpenings::describe() const
         parts_ << tr("%n non-manifold edge(s)", nonManifoldEdges);
     if (misorientedEdges > 0)
         parts_ << tr("%n wrongly oriented edge(s)", misorientedEdges);
+    if (selfIntersections > 0) {
+        QString text = tr("%n pair(s) of crossing triangles", selfIntersections);
+        if (!selfIntersectionPlaces.isEmpty())
+            text += tr(", the first at ") + point(selfIntersectionPlaces.first());
+        parts_ << text;
+    }
     if (parts_.isEmpty())
         return QString();
+    if (partsWithDefects == 0) // crossings alone, which the census does not place in parts
+        return parts_.join(QStringLiteral("; "));
     return parts_.join(QStringLiteral("; ")) + QStringLiteral("; ")
            + tr("in %1 of %2 part(s)").arg(partsWithDefects).arg(parts);
 }

@@ -27,8 +27,16 @@ struct TrelMeshOpenings
     // Centre of each hole (the mean of its corners), the longest hole first.
     QList<QVector3D> holeCentres;
     QList<int> holeEdges;
+    // Crossing or degenerate triangle pairs, which the index list cannot show: a repair
+    // that searched for them fills these in, with the centres of the first few pairs.
+    int selfIntersections = 0;
+    QList<QVector3D> selfIntersectionPlaces;
 
-    bool clean() const { return openEdges == 0 && nonManifoldEdges == 0 && misorientedEdges == 0; }
+    bool clean() const
+    {
+        return openEdges == 0 && nonManifoldEdges == 0 && misorientedEdges == 0
+               && selfIntersections == 0;
+    }
 
     // For the user, in the context "TrelMeshOpenings": what is left and where, for
     // instance "2 holes (36 open edges), the largest at (1.2, -3.0, 4.5); 4 non-manifold

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelMeshOpenings.h"
 #include "meshlib/TrelSurfaceMesh.h"
 
@@ -27,6 +28,10 @@ struct TrelSoupRepairOptions
     // placement of a new model does): a clean closed soup, which the repair leaves as it
     // is, is then handed back without building them, its arrays and marks untouched.
     bool preparedNext = false;
+    // The mesh comes from the model loader, which merged equal points and found repeated
+    // triangles: the duplicate search is a hash of each triangle's corners, not CGAL's
+    // ordered search over the whole soup, with the same triangles kept.
+    bool welded = false;
 };
 
 struct TrelSoupRepairResult
@@ -40,8 +45,11 @@ struct TrelSoupRepairResult
     // Boundary cycles found, and those left open by the filling.
     int holes = 0;
     int holesLeftOpen = 0;
-    // What the written-back mesh still has open, counted from its triangles.
+    // What the written-back mesh still has open, counted from its triangles, with the
+    // crossing triangles found near what the repair changed (or anywhere in a small mesh).
     TrelMeshOpenings left;
+    // What the last stage cut out, filled and turned.
+    TrelMeshFinishResult finish;
     // For a failure: what failed, for the user.
     QString message;
 };

@@ -124,7 +124,11 @@ void tst_HalfEdgeRepair::duplicates()
     TrelHalfEdgeRepair repair;
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
     QVERIFY(outcome.ok);
-    QVERIFY(!outcome.open);
+    // Closed, but a triangle and its reverse bound nothing: the report names them as
+    // crossing, and the model keeps its mark.
+    QCOMPARE(outcome.left.openEdges, 0);
+    QVERIFY(outcome.left.selfIntersections > 0);
+    QVERIFY(outcome.open);
     QList<Triangle> got;
     for (const Triangle &t : trianglesOf(*mesh))
         got.append(rotated(t));
@@ -296,7 +300,8 @@ void tst_HalfEdgeRepair::holeSizeCap()
     clock.start();
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
     QVERIFY(outcome.ok);
-    QCOMPARE(outcome.open, !filled);
+    // A flat disc capped flat crosses itself (reported), so only the rim is asked about.
+    QCOMPARE(outcome.left.openEdges == 0, filled);
     QCOMPARE(outcome.holesLeftOpen, filled ? 0 : 1);
     QCOMPARE(mesh->getIndexArray()->size() / 3, filled ? 2 * rim - 2 : rim);
     QVERIFY2(clock.elapsed() < 20000, "a capped hole must not take the cubic filling");

@@ -12,6 +12,7 @@
 #include <CGAL/Polygon_mesh_processing/repair_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/triangulate_hole.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -509,6 +510,51 @@ bool orientSimpleSoup(std::vector<Point> &points, std::vector<TrelTriangle> &tri
     return false;
 }
 
+// CGAL's merge of duplicate polygons for triangles: the first of the triangles on one set
+// of three corners (in either turn) is kept, the others go, the order of the rest kept.
+void mergeDuplicateTriangles(std::vector<TrelTriangle> &triangles)
+{
+    const std::size_t n = triangles.size();
+    constexpr std::uint32_t empty = std::numeric_limits<std::uint32_t>::max();
+    std::size_t capacity = 16;
+    while (capacity < 2 * n)
+        capacity <<= 1;
+    std::vector<std::uint32_t> table(capacity, empty);
+    const auto sorted = [](const TrelTriangle &t) {
+        std::array<std::size_t, 3> k{t[0], t[1], t[2]};
+        std::sort(k.begin(), k.end());
+        return k;
+    };
+    std::vector<char> drop(n, 0);
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::array<std::size_t, 3> k = sorted(triangles[i]);
+        std::uint64_t h = std::uint64_t(k[0]) * 0x9e3779b97f4a7c15ULL;
+        h = (h ^ (h >> 29) ^ std::uint64_t(k[1])) * 0xbf58476d1ce4e5b9ULL;
+        h = (h ^ (h >> 32) ^ std::uint64_t(k[2])) * 0x94d049bb133111ebULL;
+        h ^= h >> 31;
+        for (std::size_t s = std::size_t(h) & (capacity - 1);; s = (s + 1) & (capacity - 1)) {
+            const std::uint32_t at = table[s];
+            if (at == empty) {
+                table[s] = std::uint32_t(i);
+                break;
+            }
+            if (sorted(triangles[at]) == k) {
+                drop[i] = 1;
+                any = true;
+                break;
+            }
+        }
+    }
+    if (!any)
+        return;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!drop[i])
+            triangles[out++] = triangles[i];
+    triangles.resize(out);
+}
+
 // The write-back of a clean soup as it stands: unpicked marks, one a corner, and every
 // derived array rebuilt; true when every half-edge found a partner. The vertex and index
 // arrays are not touched.
@@ -566,6 +612,15 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         if (!options.preparedNext)
             target.setBuffersCreated(false);
         result.left = trelFindOpenings(target);
+        if (!options.preparedNext) {
+            // Nothing to change, but parts placed through each other are counted where the
+            // mesh is small enough to be searched whole.
+            TrelMeshFinishOptions count;
+            count.rounds = 0;
+            result.finish = trelFinishRepair(target, count);
+            result.left.selfIntersections = result.finish.selfIntersections;
+            result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
+        }
         // The stages the repair would have passed.
         for (const float fraction : {0.5f, 0.6f, 0.7f, 0.8f, 1.0f})
             steps.report(fraction);
@@ -586,7 +641,11 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
                                           return t[0] == t[1] || t[1] == t[2] || t[2] == t[0];
                                       }),
                        polygons.end());
-        PMP::merge_duplicate_polygons_in_polygon_soup(points, polygons);
+        if (options.welded && points.size() < std::numeric_limits<std::uint32_t>::max()
+            && polygons.size() < std::numeric_limits<std::uint32_t>::max())
+            mergeDuplicateTriangles(polygons);
+        else
+            PMP::merge_duplicate_polygons_in_polygon_soup(points, polygons);
         PMP::remove_isolated_points_in_polygon_soup(points, polygons);
         // CGAL's orientation keeps a record per vertex and per edge: on a dental arch it took
         // a third of the repair and its peak memory. A soup it would only turn is turned here.
@@ -612,6 +671,18 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     steps.report(0.7f);
     TrelSoupRepairResult result;
     result.holes = int(cycles.size());
+    // Where the soup was open, and what the filling adds, for the last stage's search.
+    TrelMeshFinishOptions finish;
+    finish.cancel = options.cancel;
+    for (const Mesh::Halfedge_index h : cycles) {
+        Mesh::Halfedge_index at = h;
+        int guard = 0;
+        do {
+            const Point &p = mesh.point(mesh.target(at));
+            finish.around.emplace_back(float(p.x()), float(p.y()), float(p.z()));
+            at = mesh.next(at);
+        } while (at != h && ++guard < 100000);
+    }
     for (const Mesh::Halfedge_index h : cycles) {
         if (steps.cancelled())
             return cancelled;
@@ -630,6 +701,10 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         }
         if (faces.empty())
             ++result.holesLeftOpen;
+        for (const Mesh::Vertex_index v : vertices) {
+            const Point &p = mesh.point(v);
+            finish.around.emplace_back(float(p.x()), float(p.y()), float(p.z()));
+        }
     }
     steps.report(0.8f);
     if (steps.cancelled())
@@ -646,9 +721,14 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     TrelCgal::meshToModelData(mesh, target);
     mesh = Mesh();
     result.status = TrelCgalStatus::Ok;
+    // Not cancelled past this point: the mesh is written already.
+    finish.cancel = nullptr;
+    result.finish = trelFinishRepair(target, finish);
     TrelMeshPreparation::rebuildArrays(target);
     result.closed = !TrelMeshPreparation::hasOpenEdge(target);
     result.left = trelFindOpenings(target);
+    result.left.selfIntersections = result.finish.selfIntersections;
+    result.left.selfIntersectionPlaces = result.finish.selfIntersectionPlaces;
     target.setBuffersCreated(false);
     steps.report(1.0f);
     return result;

@@ -492,6 +492,19 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair()
     QFETCH(QList<QVector3D>, points);
     QFETCH(QList<Triangle>, triangles);
     TrelModelData expected = cgalRepaired(points, triangles);
+    // CGAL keeps the turn of each part's first face; the repair then turns a closed part
+    // that faces inwards out.
+    {
+        QList<unsigned int> &i = *expected.getIndexArray();
+        const QList<QVector3D> &p = *expected.getVertexArray();
+        double volume = 0;
+        for (qsizetype k = 0; k + 2 < i.size(); k += 3)
+            volume += double(
+                QVector3D::dotProduct(p[i[k]], QVector3D::crossProduct(p[i[k + 1]], p[i[k + 2]])));
+        if (volume < 0)
+            for (qsizetype k = 0; k + 2 < i.size(); k += 3)
+                std::swap(i[k + 1], i[k + 2]);
+    }
     TrelMeshPreparation::rebuildArrays(expected);
 
     const auto mesh = makeMesh(points, triangles);

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVector3D>
+
+#include <atomic>
+#include <vector>
+
+class TrelModelData;
+
+// The last stage of both repairs, on the mesh's vertex and index lists in place: what the
+// repair's own steps leave that keeps the mesh from being a closed, manifold surface
+// without self-intersections is cut out and the holes it leaves are filled again:
+// - every triangle on an edge of three or more triangles;
+// - closed parts that bound no volume (a sheet folded onto itself, a triangle and its
+//   reverse), and loose triangles;
+// - triangles that cross another or are degenerate;
+// - triangles that cannot be turned alike with their neighbours; the others of a part are
+//   turned like its first, and a closed part turned inwards (not inside another) is turned
+//   out;
+// - the holes are filled with the triangles of least total area, never on an edge the mesh
+//   has already.
+// A few rounds, each on what the previous one changed. Normals and picked marks that are in
+// step with the index list are kept in step (new triangles unpicked); the other derived
+// arrays are the caller's to rebuild.
+struct TrelMeshFinishOptions
+{
+    // Where the repair found or changed something: on a large mesh the search for crossing
+    // triangles looks only near these (and near what this stage changes), since a search of
+    // the whole would cost more than the repair itself.
+    std::vector<QVector3D> around;
+    // Meshes up to this many triangles are searched whole.
+    int wholeSearchTriangles = 100000;
+    // Holes longer than this stay open: the filling costs time with the cube of the length.
+    int maxHoleEdges = 300;
+    int rounds = 4;
+    // Polled between the steps; a cancelled stage leaves the mesh as it was.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+struct TrelMeshFinishResult
+{
+    int removedTriangles = 0;
+    int addedTriangles = 0;
+    int turnedTriangles = 0;
+    int zeroVolumeShells = 0; // removed
+    int looseTriangles = 0;   // removed: triangles without a neighbour
+    // Crossing (or degenerate) triangle pairs left where the search looked, and the centre
+    // of each of the first few.
+    int selfIntersections = 0;
+    QList<QVector3D> selfIntersectionPlaces;
+    bool searchedWhole = false;
+    bool cancelled = false;
+    // The stage would have cut out most of the mesh (a soup of loose triangles, a flat
+    // sheet capped over itself): it left the mesh as it was, and the repair cannot close it.
+    // A stage that cannot end clean otherwise also leaves the mesh as it was; either way
+    // the crossings it found first are reported.
+    bool refused = false;
+
+    bool changed() const { return removedTriangles || addedTriangles || turnedTriangles; }
+};
+
+TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
+                                      const TrelMeshFinishOptions &options = {});

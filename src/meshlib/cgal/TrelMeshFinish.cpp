@@ -1,0 +1,871 @@
+#include "meshlib/TrelMeshFinish.h"
+
+#include "scene/TrelModelData.h"
+#include "scenegraph/TrelGenNormalFunctor.h"
+
+#include <CGAL/Box_intersection_d/Box_with_info_d.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Intersections_3/Segment_3_Triangle_3.h>
+#include <CGAL/Intersections_3/Triangle_3_Triangle_3.h>
+
+#include <QVector2D>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+using Kernel = CGAL::Epick;
+using KPoint = Kernel::Point_3;
+using Tri = std::array<std::uint32_t, 3>;
+constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();
+
+struct Work
+{
+    const QList<QVector3D> &vertices;
+    std::vector<Tri> tris;
+    std::vector<char> dead;
+    std::vector<char> turned;
+    // Per triangle, the input triangle it is (none for a new one).
+    std::vector<std::uint32_t> origin;
+    // Corners of what changed, for the next search.
+    std::vector<QVector3D> changedAt;
+    TrelMeshFinishResult result;
+
+    KPoint point(std::uint32_t v) const
+    {
+        const QVector3D &p = vertices[qsizetype(v)];
+        return KPoint(double(p.x()), double(p.y()), double(p.z()));
+    }
+    void kill(std::uint32_t t)
+    {
+        if (dead[t])
+            return;
+        dead[t] = 1;
+        ++result.removedTriangles;
+        for (std::uint32_t v : tris[t])
+            changedAt.push_back(vertices[qsizetype(v)]);
+    }
+    void add(const Tri &t)
+    {
+        tris.push_back(t);
+        dead.push_back(0);
+        turned.push_back(0);
+        origin.push_back(none);
+        ++result.addedTriangles;
+        for (std::uint32_t v : t)
+            changedAt.push_back(vertices[qsizetype(v)]);
+    }
+};
+
+// The live triangles' sides filed by their lower vertex: side 3 t + k runs from corner k of
+// triangle t to corner k + 1.
+struct Edges
+{
+    std::vector<std::uint32_t> start;
+    std::vector<std::uint32_t> sides;
+    // The other side of each side's edge when exactly two live sides share it.
+    std::vector<std::uint32_t> across;
+    std::vector<std::uint32_t> open;
+    // One side of each edge of three or more.
+    std::vector<std::uint32_t> crowded;
+
+    const Work *work = nullptr;
+
+    std::uint32_t from(std::uint32_t s) const { return work->tris[s / 3][s % 3]; }
+    std::uint32_t to(std::uint32_t s) const { return work->tris[s / 3][(s % 3 + 1) % 3]; }
+    std::uint32_t upper(std::uint32_t s) const { return std::max(from(s), to(s)); }
+
+    // The live sides on the edge between a and b.
+    template<typename Visit>
+    void onEdge(std::uint32_t a, std::uint32_t b, Visit visit) const
+    {
+        const std::uint32_t lo = std::min(a, b), hi = std::max(a, b);
+        if (lo + 1 >= start.size())
+            return;
+        const std::uint32_t *begin = sides.data() + start[lo], *end = sides.data() + start[lo + 1];
+        const std::uint32_t *at = std::lower_bound(
+            begin, end, hi, [this](std::uint32_t s, std::uint32_t x) { return upper(s) < x; });
+        for (; at != end && upper(*at) == hi; ++at)
+            visit(*at);
+    }
+    bool hasEdge(std::uint32_t a, std::uint32_t b) const
+    {
+        bool found = false;
+        onEdge(a, b, [&](std::uint32_t) { found = true; });
+        return found;
+    }
+    bool hasTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) const
+    {
+        bool found = false;
+        onEdge(a, b, [&](std::uint32_t s) {
+            const Tri &t = work->tris[s / 3];
+            found = found || t[0] == c || t[1] == c || t[2] == c;
+        });
+        return found;
+    }
+};
+
+void buildEdges(const Work &work, Edges &edges)
+{
+    edges.work = &work;
+    const std::size_t n = work.tris.size();
+    const std::size_t vertexCount = std::size_t(work.vertices.size());
+    edges.start.assign(vertexCount + 1, 0);
+    for (std::size_t t = 0; t < n; ++t)
+        if (!work.dead[t])
+            for (int k = 0; k < 3; ++k)
+                ++edges.start[std::min(work.tris[t][k], work.tris[t][(k + 1) % 3]) + 1];
+    for (std::size_t v = 0; v < vertexCount; ++v)
+        edges.start[v + 1] += edges.start[v];
+    edges.sides.resize(edges.start.back());
+    {
+        std::vector<std::uint32_t> fill(edges.start.begin(), edges.start.end() - 1);
+        for (std::size_t t = 0; t < n; ++t)
+            if (!work.dead[t])
+                for (std::uint32_t k = 0; k < 3; ++k)
+                    edges.sides[fill[std::min(work.tris[t][k], work.tris[t][(k + 1) % 3])]++]
+                        = std::uint32_t(3 * t + k);
+    }
+    edges.across.assign(3 * n, none);
+    edges.open.clear();
+    edges.crowded.clear();
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        std::uint32_t *begin = edges.sides.data() + edges.start[v];
+        std::uint32_t *end = edges.sides.data() + edges.start[v + 1];
+        std::sort(begin, end, [&edges](std::uint32_t a, std::uint32_t b) {
+            const std::uint32_t ua = edges.upper(a), ub = edges.upper(b);
+            return ua != ub ? ua < ub : a < b;
+        });
+        for (std::uint32_t *at = begin; at != end;) {
+            std::uint32_t *last = at + 1;
+            while (last != end && edges.upper(*last) == edges.upper(*at))
+                ++last;
+            if (last - at == 1) {
+                edges.open.push_back(*at);
+            } else if (last - at == 2) {
+                edges.across[at[0]] = at[1];
+                edges.across[at[1]] = at[0];
+            } else {
+                edges.crowded.push_back(*at);
+            }
+            at = last;
+        }
+    }
+}
+
+bool stop(const TrelMeshFinishOptions &options)
+{
+    return options.cancel && options.cancel->load();
+}
+
+// Triangles on edges of three or more go, all of them: which of them belong together
+// cannot be told from the edge, and the filling closes what is left.
+bool cutCrowdedEdges(Work &work, const Edges &edges)
+{
+    for (const std::uint32_t s : edges.crowded)
+        edges.onEdge(edges.from(s), edges.to(s),
+                     [&work](std::uint32_t side) { work.kill(side / 3); });
+    return !edges.crowded.empty();
+}
+
+// Parts across shared edges: triangles turned like each part's first, what cannot be
+// turned alike cut out, closed parts without volume cut out and closed parts turned inwards
+// turned out. True when a triangle was cut.
+bool orientParts(Work &work, const Edges &edges)
+{
+    const std::size_t n = work.tris.size();
+    std::vector<std::uint32_t> part(n, none);
+    std::vector<char> flip(n, 0);
+    struct Part
+    {
+        double volume = 0;
+        double area = 0;
+        bool closed = true;
+        double box[6] = {std::numeric_limits<double>::max(),  std::numeric_limits<double>::max(),
+                         std::numeric_limits<double>::max(),  -std::numeric_limits<double>::max(),
+                         -std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()};
+        std::uint32_t first = 0;
+        bool conflicted = false;
+        bool joined = false; // some triangle has a neighbour
+    };
+    std::vector<Part> parts;
+    std::vector<std::uint32_t> queue;
+    std::vector<std::uint32_t> conflicts;
+    for (std::size_t seed = 0; seed < n; ++seed) {
+        if (work.dead[seed] || part[seed] != none)
+            continue;
+        const std::uint32_t id = std::uint32_t(parts.size());
+        parts.emplace_back();
+        Part &p = parts.back();
+        p.first = std::uint32_t(seed);
+        part[seed] = id;
+        queue.assign(1, std::uint32_t(seed));
+        const QVector3D origin = work.vertices[qsizetype(work.tris[seed][0])];
+        while (!queue.empty()) {
+            const std::uint32_t t = queue.back();
+            queue.pop_back();
+            Tri corners = work.tris[t];
+            if (flip[t])
+                std::swap(corners[1], corners[2]);
+            const QVector3D a = work.vertices[qsizetype(corners[0])] - origin,
+                            b = work.vertices[qsizetype(corners[1])] - origin,
+                            c = work.vertices[qsizetype(corners[2])] - origin;
+            const double ax = a.x(), ay = a.y(), az = a.z(), bx = b.x(), by = b.y(), bz = b.z(),
+                         cx = c.x(), cy = c.y(), cz = c.z();
+            p.volume
+                += (ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx))
+                   / 6.0;
+            const double ux = bx - ax, uy = by - ay, uz = bz - az, vx = cx - ax, vy = cy - ay,
+                         vz = cz - az;
+            const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+            p.area += 0.5 * std::sqrt(nx * nx + ny * ny + nz * nz);
+            for (const std::uint32_t v : corners) {
+                const QVector3D &q = work.vertices[qsizetype(v)];
+                const double xyz[3] = {q.x(), q.y(), q.z()};
+                for (int k = 0; k < 3; ++k) {
+                    p.box[k] = std::min(p.box[k], xyz[k]);
+                    p.box[k + 3] = std::max(p.box[k + 3], xyz[k]);
+                }
+            }
+            for (std::uint32_t k = 0; k < 3; ++k) {
+                const std::uint32_t other = edges.across[3 * t + k];
+                if (other == none) {
+                    p.closed = false;
+                    continue;
+                }
+                p.joined = true;
+                const std::uint32_t u = other / 3;
+                // Neighbours turned alike run their shared edge opposite ways.
+                const bool sameWay = edges.from(3 * t + k) == edges.from(other);
+                const char want = char(flip[t] ^ (sameWay ? 1 : 0));
+                if (part[u] == none) {
+                    part[u] = id;
+                    flip[u] = want;
+                    queue.push_back(u);
+                } else if (flip[u] != want && t < u) {
+                    conflicts.push_back(t);
+                    conflicts.push_back(u);
+                    p.conflicted = true;
+                }
+            }
+        }
+    }
+    bool cut = false;
+    for (const std::uint32_t t : conflicts) {
+        work.kill(t);
+        cut = true;
+    }
+    // Closed parts that bound no volume go; a closed part turned inwards is turned out
+    // unless it lies inside another closed part (the inner wall of a hollowed model).
+    std::vector<std::uint32_t> closedParts;
+    for (std::uint32_t id = 0; id < parts.size(); ++id)
+        if (parts[id].closed && !parts[id].conflicted)
+            closedParts.push_back(id);
+    std::sort(closedParts.begin(), closedParts.end(), [&parts](std::uint32_t a, std::uint32_t b) {
+        return std::abs(parts[a].volume) > std::abs(parts[b].volume);
+    });
+    std::vector<char> dropPart(parts.size(), 0), turnPart(parts.size(), 0);
+    // A loose triangle bounds nothing and borders nothing: it goes, unless the mesh is
+    // nothing else (a soup of such is left for the caller to refuse).
+    std::size_t loose = 0;
+    for (const Part &p : parts)
+        loose += p.joined ? 0 : 1;
+    if (loose < parts.size())
+        for (std::uint32_t id = 0; id < parts.size(); ++id)
+            if (!parts[id].joined) {
+                dropPart[id] = 1;
+                ++work.result.looseTriangles;
+            }
+    // Flat shells go beside a part that bounds a volume; a mesh that is nothing else is
+    // left for the report.
+    bool solid = false;
+    for (const std::uint32_t id : closedParts)
+        solid = solid || std::abs(parts[id].volume) > 1e-5 * std::pow(parts[id].area, 1.5);
+    for (std::size_t i = 0; i < closedParts.size(); ++i) {
+        const Part &p = parts[closedParts[i]];
+        if (std::abs(p.volume) <= 1e-5 * std::pow(p.area, 1.5)) {
+            if (!solid)
+                continue;
+            dropPart[closedParts[i]] = 1;
+            ++work.result.zeroVolumeShells;
+            continue;
+        }
+        if (p.volume > 0)
+            continue;
+        bool inside = false;
+        for (std::size_t j = 0; j < std::min<std::size_t>(i, 64) && !inside; ++j) {
+            const Part &o = parts[closedParts[j]];
+            inside = o.box[0] <= p.box[0] && o.box[1] <= p.box[1] && o.box[2] <= p.box[2]
+                     && o.box[3] >= p.box[3] && o.box[4] >= p.box[4] && o.box[5] >= p.box[5];
+        }
+        turnPart[closedParts[i]] = !inside;
+    }
+    for (std::size_t t = 0; t < n; ++t) {
+        if (work.dead[t] || part[t] == none)
+            continue;
+        if (dropPart[part[t]]) {
+            work.kill(std::uint32_t(t));
+            cut = true;
+            continue;
+        }
+        if (flip[t] ^ turnPart[part[t]]) {
+            std::swap(work.tris[t][1], work.tris[t][2]);
+            work.turned[t] ^= 1;
+            ++work.result.turnedTriangles;
+        }
+    }
+    return cut;
+}
+
+using Box = CGAL::Box_intersection_d::Box_with_info_d<double, 3, std::uint32_t>;
+
+// Whether two live triangles cross beyond the corners and edge they share, as CGAL's test
+// of a surface mesh counts them.
+bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
+{
+    const Tri &a = work.tris[s], &b = work.tris[t];
+    int shared = 0;
+    int ia = -1, ib = -1; // a shared corner in each
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (a[i] == b[j]) {
+                ++shared;
+                ia = i;
+                ib = j;
+            }
+    const KPoint pa[3] = {work.point(a[0]), work.point(a[1]), work.point(a[2])};
+    const KPoint pb[3] = {work.point(b[0]), work.point(b[1]), work.point(b[2])};
+    if (shared >= 3)
+        return true; // the same triangle twice
+    if (shared == 2) {
+        // Folded onto each other: the corners apart lie on one side of the edge, in its plane.
+        int oa = 0, ob = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (a[i] != b[0] && a[i] != b[1] && a[i] != b[2])
+                oa = i;
+            if (b[i] != a[0] && b[i] != a[1] && b[i] != a[2])
+                ob = i;
+        }
+        const KPoint &p = pa[(oa + 1) % 3], &q = pa[(oa + 2) % 3];
+        if (!CGAL::coplanar(p, q, pa[oa], pb[ob]))
+            return false;
+        return CGAL::coplanar_orientation(p, q, pa[oa], pb[ob]) == CGAL::POSITIVE;
+    }
+    const Kernel::Triangle_3 ta(pa[0], pa[1], pa[2]), tb(pb[0], pb[1], pb[2]);
+    if (shared == 1) {
+        const Kernel::Segment_3 oppositeA(pa[(ia + 1) % 3], pa[(ia + 2) % 3]);
+        const Kernel::Segment_3 oppositeB(pb[(ib + 1) % 3], pb[(ib + 2) % 3]);
+        return CGAL::do_intersect(oppositeA, tb) || CGAL::do_intersect(oppositeB, ta);
+    }
+    return CGAL::do_intersect(ta, tb);
+}
+
+// Cell keys of points, for the "near what changed" test.
+struct Cells
+{
+    double size = 1;
+    std::unordered_set<std::uint64_t> keys;
+
+    static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
+    {
+        return (std::uint64_t(x & 0x1fffff) << 42) | (std::uint64_t(y & 0x1fffff) << 21)
+               | std::uint64_t(z & 0x1fffff);
+    }
+    std::int64_t cell(float v) const
+    {
+        return std::int64_t(std::floor(std::clamp(double(v) / size, -1e6, 1e6)));
+    }
+    void addAround(const QVector3D &p)
+    {
+        const std::int64_t x = cell(p.x()), y = cell(p.y()), z = cell(p.z());
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz)
+                    keys.insert(key(x + dx, y + dy, z + dz));
+    }
+    bool has(const QVector3D &p) const
+    {
+        return keys.count(key(cell(p.x()), cell(p.y()), cell(p.z()))) != 0;
+    }
+};
+
+// The median edge length of a sample of the triangles: the cell of the "near" test, which a
+// few long triangles (a flat base) must not widen.
+double typicalEdge(const Work &work)
+{
+    std::vector<float> lengths;
+    const std::size_t n = work.tris.size();
+    const std::size_t stride = std::max<std::size_t>(1, n / 4096);
+    for (std::size_t t = 0; t < n; t += stride) {
+        if (work.dead[t])
+            continue;
+        const Tri &tri = work.tris[t];
+        for (int k = 0; k < 3; ++k)
+            lengths.push_back(
+                (work.vertices[qsizetype(tri[k])] - work.vertices[qsizetype(tri[(k + 1) % 3])])
+                    .length());
+    }
+    if (lengths.empty())
+        return 1.0;
+    std::nth_element(lengths.begin(), lengths.begin() + std::ptrdiff_t(lengths.size() / 2),
+                     lengths.end());
+    return std::max(double(lengths[lengths.size() / 2]), 1e-6);
+}
+
+// Per vertex, whether it lies near one of places.
+std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &places,
+                             double cellSize)
+{
+    std::vector<char> near(std::size_t(work.vertices.size()), 0);
+    if (places.empty())
+        return near;
+    Cells cells;
+    cells.size = cellSize;
+    for (const QVector3D &p : places)
+        cells.addAround(p);
+    for (qsizetype v = 0; v < work.vertices.size(); ++v)
+        near[std::size_t(v)] = cells.has(work.vertices[v]);
+    return near;
+}
+
+struct Crossing
+{
+    std::uint32_t first;
+    std::uint32_t second;
+    bool near; // one of the two lies near a change
+};
+
+// The crossing pairs among the live triangles, all of them (whole) or those near places;
+// a degenerate triangle is a pair with itself.
+std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vector<char> &near)
+{
+    const auto isNear
+        = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
+    std::vector<Box> boxes;
+    std::vector<Crossing> pairs;
+    for (std::size_t t = 0; t < work.tris.size(); ++t) {
+        if (work.dead[t])
+            continue;
+        const Tri &tri = work.tris[t];
+        if (!whole && !isNear(tri))
+            continue;
+        const KPoint p = work.point(tri[0]), q = work.point(tri[1]), r = work.point(tri[2]);
+        if (CGAL::collinear(p, q, r)) {
+            pairs.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
+            continue;
+        }
+        boxes.emplace_back(p.bbox() + q.bbox() + r.bbox(), std::uint32_t(t));
+    }
+    // Boxes filed in a grid of cells about an edge long; a pair is tested in the one cell
+    // that holds the low corner of the two boxes' overlap.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
+    {
+        double edge = 0;
+        for (const Box &b : boxes)
+            edge += (b.max_coord(0) - b.min_coord(0)) + (b.max_coord(1) - b.min_coord(1))
+                    + (b.max_coord(2) - b.min_coord(2));
+        const double size
+            = boxes.empty() ? 1.0 : std::max(edge / (3.0 * double(boxes.size())), 1e-9);
+        const auto cell = [size](double v) {
+            return std::int64_t(std::floor(std::clamp(v / size, -1e6, 1e6)));
+        };
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> filed; // cell, box
+        filed.reserve(boxes.size() * 4);
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box &b = boxes[i];
+            const std::int64_t x0 = cell(b.min_coord(0)), x1 = cell(b.max_coord(0)),
+                               y0 = cell(b.min_coord(1)), y1 = cell(b.max_coord(1)),
+                               z0 = cell(b.min_coord(2)), z1 = cell(b.max_coord(2));
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > 4096) {
+                // A box over very many cells (a long triangle) is tested against all.
+                for (std::uint32_t j = 0; j < boxes.size(); ++j)
+                    if (j != i && CGAL::do_overlap(b.bbox(), boxes[j].bbox())
+                        && (j > i
+                            || (cell(boxes[j].max_coord(0)) - cell(boxes[j].min_coord(0)) + 1)
+                                       * (cell(boxes[j].max_coord(1)) - cell(boxes[j].min_coord(1))
+                                          + 1)
+                                       * (cell(boxes[j].max_coord(2)) - cell(boxes[j].min_coord(2))
+                                          + 1)
+                                   <= 4096))
+                        candidates.emplace_back(b.info(), boxes[j].info());
+                continue;
+            }
+            for (std::int64_t x = x0; x <= x1; ++x)
+                for (std::int64_t y = y0; y <= y1; ++y)
+                    for (std::int64_t z = z0; z <= z1; ++z)
+                        filed.emplace_back(Cells::key(x, y, z), i);
+        }
+        std::sort(filed.begin(), filed.end());
+        for (std::size_t from = 0; from < filed.size();) {
+            std::size_t to = from + 1;
+            while (to < filed.size() && filed[to].first == filed[from].first)
+                ++to;
+            for (std::size_t a = from; a < to; ++a)
+                for (std::size_t b = a + 1; b < to; ++b) {
+                    const Box &p = boxes[filed[a].second], &q = boxes[filed[b].second];
+                    if (!CGAL::do_overlap(p.bbox(), q.bbox()))
+                        continue;
+                    const double lo[3] = {std::max(p.min_coord(0), q.min_coord(0)),
+                                          std::max(p.min_coord(1), q.min_coord(1)),
+                                          std::max(p.min_coord(2), q.min_coord(2))};
+                    if (Cells::key(cell(lo[0]), cell(lo[1]), cell(lo[2])) != filed[from].first)
+                        continue;
+                    candidates.emplace_back(p.info(), q.info());
+                }
+            from = to;
+        }
+    }
+    for (const auto &c : candidates)
+        if (crossing(work, c.first, c.second))
+            pairs.push_back(
+                {c.first, c.second, isNear(work.tris[c.first]) || isNear(work.tris[c.second])});
+    return pairs;
+}
+
+// The holes bordered by open sides, each as the corners of the patch that closes it, in
+// the patch's turn; a corner met twice (a pinched hole) closes the loop there.
+std::vector<std::vector<std::uint32_t>> holeLoops(const Work &work, const Edges &edges)
+{
+    // A patch side runs against each open side: from its end to its start.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> patchSides; // from, open side
+    patchSides.reserve(edges.open.size());
+    for (const std::uint32_t s : edges.open)
+        patchSides.emplace_back(edges.to(s), s);
+    std::sort(patchSides.begin(), patchSides.end());
+    std::vector<char> used(patchSides.size(), 0);
+    const auto firstFrom = [&](std::uint32_t v) -> std::size_t {
+        auto at = std::lower_bound(patchSides.begin(), patchSides.end(),
+                                   std::make_pair(v, std::uint32_t(0)));
+        for (; at != patchSides.end() && at->first == v; ++at)
+            if (!used[std::size_t(at - patchSides.begin())])
+                return std::size_t(at - patchSides.begin());
+        return none;
+    };
+    std::vector<std::vector<std::uint32_t>> loops;
+    for (std::size_t i = 0; i < patchSides.size(); ++i) {
+        if (used[i])
+            continue;
+        std::vector<std::uint32_t> loop;
+        std::size_t at = i;
+        const std::uint32_t begin = patchSides[i].first;
+        while (at != none) {
+            used[at] = 1;
+            loop.push_back(patchSides[at].first);
+            const std::uint32_t next = edges.from(patchSides[at].second);
+            if (next == begin)
+                break;
+            at = firstFrom(next);
+        }
+        if (at == none)
+            continue; // the border ends at a vertex it cannot leave
+        // A corner met twice pinches the hole: each stretch between two visits is a hole
+        // of its own.
+        std::vector<std::uint32_t> stack;
+        std::unordered_map<std::uint32_t, std::size_t> seen;
+        for (const std::uint32_t v : loop) {
+            const auto found = seen.find(v);
+            if (found == seen.end()) {
+                seen.emplace(v, stack.size());
+                stack.push_back(v);
+                continue;
+            }
+            std::vector<std::uint32_t> inner(stack.begin() + std::ptrdiff_t(found->second),
+                                             stack.end());
+            for (std::size_t k = found->second + 1; k < stack.size(); ++k)
+                seen.erase(stack[k]);
+            stack.resize(found->second + 1);
+            if (inner.size() >= 3)
+                loops.push_back(std::move(inner));
+        }
+        if (stack.size() >= 3)
+            loops.push_back(std::move(stack));
+    }
+    (void)work;
+    return loops;
+}
+
+// The patch of least total area over the loop, with no diagonal on an edge the mesh has
+// already and no triangle the mesh has already; false when there is none.
+bool fillLoop(Work &work, const Edges &edges, const std::vector<std::uint32_t> &loop)
+{
+    const int n = int(loop.size());
+    std::vector<QVector3D> corner;
+    corner.resize(std::size_t(n));
+    for (int k = 0; k < n; ++k)
+        corner[std::size_t(k)] = work.vertices[qsizetype(loop[std::size_t(k)])];
+    const auto at = [n](int a, int c) { return std::size_t(a) * std::size_t(n) + std::size_t(c); };
+    constexpr double blocked = std::numeric_limits<double>::infinity();
+    std::vector<double> weight(std::size_t(n) * std::size_t(n), 0.0);
+    std::vector<int> split(std::size_t(n) * std::size_t(n), -1);
+    const auto area = [&](int a, int m, int c) {
+        const QVector3D u = corner[std::size_t(m)] - corner[std::size_t(a)],
+                        v = corner[std::size_t(c)] - corner[std::size_t(a)];
+        return 0.5 * double(QVector3D::crossProduct(u, v).length());
+    };
+    const auto usable = [&](int a, int c) {
+        // A diagonal may not repeat a corner nor run along an edge there is already.
+        if (c - a < 2 || (a == 0 && c == n - 1))
+            return true;
+        return loop[std::size_t(a)] != loop[std::size_t(c)]
+               && !edges.hasEdge(loop[std::size_t(a)], loop[std::size_t(c)]);
+    };
+    for (int gap = 2; gap < n; ++gap)
+        for (int a = 0; a + gap < n; ++a) {
+            const int c = a + gap;
+            double best = blocked;
+            int bestSplit = -1;
+            if (usable(a, c)) {
+                for (int m = a + 1; m < c; ++m) {
+                    const double w = weight[at(a, m)] + weight[at(m, c)];
+                    if (w == blocked)
+                        continue;
+                    const std::uint32_t p = loop[std::size_t(a)], q = loop[std::size_t(m)],
+                                        r = loop[std::size_t(c)];
+                    if (p == q || q == r || p == r)
+                        continue;
+                    const double sum = w + area(a, m, c);
+                    if (sum < best) {
+                        best = sum;
+                        bestSplit = m;
+                    }
+                }
+            }
+            weight[at(a, c)] = best;
+            split[at(a, c)] = bestSplit;
+        }
+    if (split[at(0, n - 1)] < 0)
+        return false;
+    std::vector<Tri> patch;
+    std::vector<std::pair<int, int>> ranges{{0, n - 1}};
+    while (!ranges.empty()) {
+        const auto [a, c] = ranges.back();
+        ranges.pop_back();
+        if (c - a < 2)
+            continue;
+        const int m = split[at(a, c)];
+        if (m < 0)
+            return false;
+        patch.push_back({loop[std::size_t(a)], loop[std::size_t(m)], loop[std::size_t(c)]});
+        ranges.emplace_back(a, m);
+        ranges.emplace_back(m, c);
+    }
+    for (const Tri &t : patch)
+        if (edges.hasTriangle(t[0], t[1], t[2]))
+            return false; // the loop is a triangle's own rim: closing it makes a flat shell
+    for (const Tri &t : patch)
+        work.add(t);
+    return true;
+}
+
+void writeBack(TrelModelData &mesh, const Work &work)
+{
+    QList<unsigned int> &indices = *mesh.getIndexArray();
+    QList<QVector3D> *normals = mesh.getNormalArray();
+    QList<QVector2D> *picked = mesh.getPickedFaceArray();
+    const qsizetype corners = indices.size();
+    const bool normalsInStep = normals && normals->size() == corners;
+    const bool pickedInStep = picked && picked->size() == corners;
+    qsizetype live = 0;
+    for (const char d : work.dead)
+        live += d ? 0 : 1;
+    // Kept triangles move down in order (an output slot never passes its input slot), so
+    // every list is compacted where it lies.
+    unsigned int *index = indices.data();
+    QVector3D *normal = normalsInStep ? normals->data() : nullptr;
+    QVector2D *pick = pickedInStep ? picked->data() : nullptr;
+    qsizetype out = 0;
+    const std::size_t inputs = std::size_t(corners / 3);
+    for (std::size_t t = 0; t < inputs; ++t) {
+        if (work.dead[t])
+            continue;
+        const Tri &tri = work.tris[t];
+        for (int k = 0; k < 3; ++k)
+            index[3 * out + k] = tri[std::size_t(k)];
+        if (normal) {
+            if (work.turned[t]) {
+                const QVector3D n = trelTriangleNormal(work.vertices[qsizetype(tri[0])],
+                                                       work.vertices[qsizetype(tri[1])],
+                                                       work.vertices[qsizetype(tri[2])]);
+                normal[3 * out] = normal[3 * out + 1] = normal[3 * out + 2] = n;
+            } else if (qsizetype(t) != out) {
+                std::copy(normal + 3 * t, normal + 3 * t + 3, normal + 3 * out);
+            }
+        }
+        if (pick && qsizetype(t) != out)
+            std::copy(pick + 3 * t, pick + 3 * t + 3, pick + 3 * out);
+        ++out;
+    }
+    indices.resize(3 * out);
+    if (normalsInStep)
+        normals->resize(3 * out);
+    if (pickedInStep)
+        picked->resize(3 * out);
+    indices.reserve(3 * live);
+    for (std::size_t t = inputs; t < work.tris.size(); ++t) {
+        if (work.dead[t])
+            continue;
+        const Tri &tri = work.tris[t];
+        indices << tri[0] << tri[1] << tri[2];
+        if (normalsInStep) {
+            const QVector3D n = trelTriangleNormal(work.vertices[qsizetype(tri[0])],
+                                                   work.vertices[qsizetype(tri[1])],
+                                                   work.vertices[qsizetype(tri[2])]);
+            *normals << n << n << n;
+        }
+        if (pickedInStep)
+            *picked << QVector2D() << QVector2D() << QVector2D();
+    }
+}
+
+} // namespace
+
+TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishOptions &options)
+{
+    const QList<QVector3D> *vertices = mesh.getVertexArray();
+    QList<unsigned int> *indices = mesh.getIndexArray();
+    if (!vertices || !indices || indices->size() % 3 != 0)
+        return {};
+    const qsizetype vertexCount = vertices->size();
+    for (const unsigned int v : std::as_const(*indices))
+        if (qsizetype(v) >= vertexCount)
+            return {};
+    Work work{*vertices, {}, {}, {}, {}, {}, {}};
+    const std::size_t n = std::size_t(indices->size() / 3);
+    work.tris.resize(n);
+    std::memcpy(work.tris.data(), indices->constData(), n * sizeof(Tri));
+    work.dead.assign(n, 0);
+    work.turned.assign(n, 0);
+    work.origin.resize(n);
+    std::iota(work.origin.begin(), work.origin.end(), 0u);
+
+    const bool whole = qsizetype(n) <= options.wholeSearchTriangles;
+    work.result.searchedWhole = whole;
+    const double cellSize = 0.5 * typicalEdge(work);
+    std::vector<QVector3D> places = options.around;
+    Edges edges;
+    std::vector<Crossing> crossings;
+    // What the mesh had before this stage, for a stage that cannot end clean.
+    std::vector<Crossing> firstCrossings;
+    for (int round = 0; round <= options.rounds; ++round) {
+        if (stop(options)) {
+            TrelMeshFinishResult cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+        work.changedAt.clear();
+        // Crossings are cut out only near what the repair changed: elsewhere they are the
+        // model's own (parts placed through each other), counted but left as they are.
+        const std::vector<char> near = nearPlaces(work, places, cellSize);
+        const bool searched = whole || !places.empty();
+        if (round == options.rounds) {
+            if (searched)
+                crossings = findCrossings(work, whole, near);
+            break;
+        }
+        buildEdges(work, edges);
+        bool cut = cutCrowdedEdges(work, edges);
+        if (cut)
+            buildEdges(work, edges);
+        cut = orientParts(work, edges) || cut;
+        crossings.clear();
+        if (searched)
+            crossings = findCrossings(work, whole, near);
+        if (round == 0)
+            firstCrossings = crossings;
+        bool crossingsLeft = false;
+        // From the second round on, crossings that came back take the triangles around
+        // them too, so that a stray corner (a vertex nudged off its place) leaves the hole.
+        std::vector<char> ring(round > 0 ? std::size_t(work.vertices.size()) : 0, 0);
+        for (const Crossing &pair : crossings) {
+            if (!pair.near) {
+                crossingsLeft = true;
+                continue;
+            }
+            for (const std::uint32_t t : {pair.first, pair.second}) {
+                if (!ring.empty())
+                    for (const std::uint32_t v : work.tris[t])
+                        ring[v] = 1;
+                work.kill(t);
+            }
+            cut = true;
+        }
+        if (!ring.empty() && cut)
+            for (std::size_t t = 0; t < work.tris.size(); ++t)
+                if (!work.dead[t]
+                    && (ring[work.tris[t][0]] || ring[work.tris[t][1]] || ring[work.tris[t][2]]))
+                    work.kill(std::uint32_t(t));
+        if (stop(options)) {
+            TrelMeshFinishResult cancelled;
+            cancelled.cancelled = true;
+            return cancelled;
+        }
+        if (cut)
+            buildEdges(work, edges);
+        bool filled = false;
+        for (const std::vector<std::uint32_t> &loop : holeLoops(work, edges))
+            if (int(loop.size()) <= options.maxHoleEdges)
+                filled = fillLoop(work, edges, loop) || filled;
+        if (!cut && !filled) {
+            if (!crossingsLeft)
+                crossings.clear();
+            break;
+        }
+        places = work.changedAt; // the next round looks where this one changed things
+    }
+    if (options.rounds == 0)
+        firstCrossings = crossings;
+    // A stage that cut triangles out and still does not end with a closed surface free of
+    // crossings would only have made the mesh different, not better: the mesh stays as the
+    // repair left it, and what it has is reported.
+    bool endsClean = crossings.empty();
+    if (endsClean) {
+        buildEdges(work, edges);
+        endsClean = edges.open.empty() && edges.crowded.empty();
+    }
+    std::size_t live = 0;
+    for (const char d : work.dead)
+        live += d ? 0 : 1;
+    // Cutting out most of the mesh is no repair (a soup of loose triangles, a flat sheet
+    // capped over itself): the mesh stays as the repair left it and is reported refused.
+    const bool refuse = live == 0 || work.result.removedTriangles > std::max<int>(64, int(n / 4));
+    if (refuse || (!endsClean && work.result.removedTriangles > 0)) {
+        TrelMeshFinishResult kept;
+        kept.refused = refuse;
+        kept.removedTriangles = refuse ? work.result.removedTriangles : 0;
+        kept.searchedWhole = whole;
+        kept.selfIntersections = int(firstCrossings.size());
+        for (const Crossing &pair : firstCrossings) {
+            if (kept.selfIntersectionPlaces.size() >= 20)
+                break;
+            QVector3D centre;
+            for (const std::uint32_t t : {pair.first, pair.second})
+                for (const std::uint32_t v : work.tris[t])
+                    centre += work.vertices[qsizetype(v)];
+            kept.selfIntersectionPlaces.append(centre / 6.0f);
+        }
+        return kept;
+    }
+    // Pairs that share a triangle count once per pair, as CGAL lists them.
+    work.result.selfIntersections = int(crossings.size());
+    for (const Crossing &pair : crossings) {
+        if (work.result.selfIntersectionPlaces.size() >= 20)
+            break;
+        QVector3D centre;
+        for (const std::uint32_t t : {pair.first, pair.second})
+            for (const std::uint32_t v : work.tris[t])
+                centre += work.vertices[qsizetype(v)];
+        work.result.selfIntersectionPlaces.append(centre / 6.0f);
+    }
+    if (work.result.changed())
+        writeBack(mesh, work);
+    return work.result;
+}
