@@ -502,7 +502,7 @@ function(trel_add_layering_check)
     set(params ${PROJECT_SOURCE_DIR}/tools/check_out_params.py)
     add_test(NAME out_params COMMAND ${TREL_PYTHON3} ${params} --source ${PROJECT_SOURCE_DIR})
     add_test(NAME out_params_selftest COMMAND ${TREL_PYTHON3} ${params} --self-test)
-    # Every mutex of src/ has a row in the README's lock table.
+    # Every mutex of src/ has a row in the lock table of docs/threads.md.
     set(locks ${PROJECT_SOURCE_DIR}/tools/check_locks.py)
     add_test(NAME locks COMMAND ${TREL_PYTHON3} ${locks} --source ${PROJECT_SOURCE_DIR})
     add_test(NAME locks_selftest COMMAND ${TREL_PYTHON3} ${locks} --self-test)

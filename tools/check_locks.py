@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks that the README's lock table names every lock the program holds.
+"""Checks that the lock table of docs/threads.md names every lock the program holds.
 
 Every mutex declared in src/ (a member, a namespace-scope or static variable, a function
 returning one, or a local shared by the threads of one call) must have a row in the table
@@ -128,11 +128,11 @@ def check(root, readme):
             for lock, line in locks_in(open(path, encoding='utf-8', errors='replace').read()):
                 seen.add(lock)
                 if not named(rows, lock):
-                    failures.append('%s:%d: the lock %s has no row in the README\'s lock table'
+                    failures.append('%s:%d: the lock %s has no row in the lock table of docs/threads.md'
                                     % (os.path.relpath(path, root), line, lock))
     for row in rows:
         if not any(named([row], lock) for lock in seen):
-            failures.append('README: the lock table names %s, which no source declares' % row)
+            failures.append('docs/threads.md: the lock table names %s, which no source declares' % row)
     return failures
 
 
@@ -190,7 +190,7 @@ def main():
     args = parser.parse_args()
     if args.self_test:
         return self_test()
-    failures = check(args.source, os.path.join(args.source, 'README.md'))
+    failures = check(args.source, os.path.join(args.source, 'docs', 'threads.md'))
     for failure in failures:
         print(failure)
     return 1 if failures else 0

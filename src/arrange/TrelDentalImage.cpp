@@ -1,5 +1,7 @@
 #include "arrange/TrelDentalImage.h"
 
+#include "arrange/TrelArrangeLog.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -382,6 +384,7 @@ QVector3D TrelDentalImage::boneLineDirection(QImage &image)
     }
     if (!keep)
         direction = -direction;
-    qDebug() << "TrelDentalImage: bone line case" << quadrant << "direction" << direction;
+    qCDebug(lcTrelArrange) << "TrelDentalImage: bone line case" << quadrant << "direction"
+                           << direction;
     return direction;
 }

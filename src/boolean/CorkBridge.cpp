@@ -1,5 +1,6 @@
 #include "boolean/CorkBridge.h"
 
+#include "boolean/TrelBooleanLog.h"
 #include "scene/TrelModelData.h"
 
 #include <QDebug>
@@ -35,7 +36,7 @@ void corkAndTrelMeshConvert::trelMeshToCork(TrelModelData &data, CorkTriMesh *ou
 {
     const qsizetype nVerts = data.getVertexArray() ? data.getVertexArray()->size() : 0;
     const qsizetype nIndices = data.getIndexArray() ? data.getIndexArray()->size() : 0;
-    qDebug() << "vvvvvvvvvvvvvvvvvvsize" << nVerts << nIndices;
+    qCDebug(lcTrelBoolean) << "vvvvvvvvvvvvvvvvvvsize" << nVerts << nIndices;
     fill(data, out, nullptr);
 }
 

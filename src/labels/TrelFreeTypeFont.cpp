@@ -1,5 +1,7 @@
 #include "labels/TrelFreeTypeFont.h"
 
+#include "labels/TrelLabelsLog.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -181,7 +183,7 @@ TrelFreeTypeFont::TrelFreeTypeFont(FaceReuse reuse)
             m_library = library;
     }
     if (!m_library)
-        qDebug() << "init library is failed!";
+        qCDebug(lcTrelLabels) << "init library is failed!";
 }
 
 TrelFreeTypeFont::~TrelFreeTypeFont()
@@ -199,7 +201,7 @@ bool TrelFreeTypeFont::getFont(const QString &path, unsigned faceIndex)
         m_face = nullptr;
         const bool opened = getFace(path, faceIndex, m_face);
         if (!opened)
-            qDebug() << "getFace failed...";
+            qCDebug(lcTrelLabels) << "getFace failed...";
         return opened;
     }
 
@@ -220,7 +222,7 @@ bool TrelFreeTypeFont::getFont(const QString &path, unsigned faceIndex)
     }
     FT_Face face = nullptr;
     if (!getFace(path, faceIndex, face)) {
-        qDebug() << "getFace failed...";
+        qCDebug(lcTrelLabels) << "getFace failed...";
         return false;
     }
     faces.entries.append({key, faceIndex, modified, size, face, false});
@@ -235,9 +237,9 @@ bool TrelFreeTypeFont::getFace(const QString &path, unsigned faceIndex, FT_FaceR
         = FT_New_Face(m_library, path.toUtf8().constData(), FT_Long(faceIndex), &opened);
     if (error != 0) {
         if (error == FT_Err_Unknown_File_Format)
-            qDebug() << "font format is unsupported";
+            qCDebug(lcTrelLabels) << "font format is unsupported";
         else
-            qDebug() << "other error...";
+            qCDebug(lcTrelLabels) << "other error...";
         return false;
     }
     face = opened;
@@ -249,12 +251,12 @@ TrelGlyph3D TrelFreeTypeFont::getGlyph3D(unsigned charCode)
 {
     const FT_Error loadError = FT_Load_Char(m_face, FT_ULong(charCode), FT_LOAD_NO_HINTING);
     if (loadError != 0) {
-        qDebug() << "loadchar error: " << loadError;
+        qCDebug(lcTrelLabels) << "loadchar error: " << loadError;
         return {};
     }
     const FT_GlyphSlot slot = m_face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
-        qDebug() << "not a vector font";
+        qCDebug(lcTrelLabels) << "not a vector font";
         return {};
     }
 
@@ -267,7 +269,7 @@ TrelGlyph3D TrelFreeTypeFont::getGlyph3D(unsigned charCode)
     funcs.shift = 0;
     funcs.delta = 0;
     if (FT_Outline_Decompose(&slot->outline, &funcs, &info) != 0) {
-        qDebug() << "get outline failed....";
+        qCDebug(lcTrelLabels) << "get outline failed....";
         return {};
     }
     info.finishContour();

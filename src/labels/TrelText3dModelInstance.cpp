@@ -1,6 +1,7 @@
 #include "labels/TrelText3dModelInstance.h"
 
 #include "labels/TrelFreeTypeFont.h"
+#include "labels/TrelLabelsLog.h"
 #include "labels/TrelText3D.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelConstants.h"
@@ -99,7 +100,7 @@ QSharedPointer<TrelModelInstance> TrelText3dModelInstance::makeLetter(const QStr
             lineMiddle = (lo->y() + hi->y()) / 2;
         }
     } else {
-        qDebug().noquote() << "Label font not found:" << fontPath;
+        qCDebug(lcTrelLabels).noquote() << "Label font not found:" << fontPath;
     }
 
     auto mesh = QSharedPointer<TrelModelData>::create();

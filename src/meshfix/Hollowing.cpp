@@ -1,6 +1,7 @@
 #include "meshfix/Hollowing.h"
 
 #include "meshfix/OpenVDBUtils.h"
+#include "meshfix/TrelMeshfixLog.h"
 #include "meshlib/SimplifyMesh.h"
 
 #include <QDebug>
@@ -211,15 +212,16 @@ void boolen_mesh(TriangleMesh &result, const TriangleMesh &a, const TriangleMesh
         = openvdb::math::Transform::createLinearTransform(1.0);
     openvdb::FloatGrid::Ptr gridA = mesh_to_grid(a.its, *identity, 1.f, 3.f, 3.f, 0);
     openvdb::FloatGrid::Ptr gridB = mesh_to_grid(b.its, *identity, 1.f, 3.f, 3.f, 0);
-    qDebug() << "mesh1:" << a.its.vertices.size() << "mesh2:" << b.its.vertices.size();
-    qDebug() << "gridptr1:" << gridA.use_count() << gridB.use_count();
+    qCDebug(lcTrelMeshfix) << "mesh1:" << a.its.vertices.size()
+                           << "mesh2:" << b.its.vertices.size();
+    qCDebug(lcTrelMeshfix) << "gridptr1:" << gridA.use_count() << gridB.use_count();
     boolen_grid(gridA, gridB, op);
     InteriorPtr interior(new Interior);
     interior->mesh = grid_to_mesh(*gridA, 0.0, 0.0, true);
     interior->gridptr = std::make_shared<InteriorGrid>(gridA);
-    qDebug() << "mesh11:" << interior->mesh.vertices.size();
+    qCDebug(lcTrelMeshfix) << "mesh11:" << interior->mesh.vertices.size();
     result = TriangleMesh(interior->mesh);
-    qDebug() << "mesh:" << result.its.vertices.size();
+    qCDebug(lcTrelMeshfix) << "mesh:" << result.its.vertices.size();
     result.require_shared_vertices();
 }
 

@@ -2,6 +2,7 @@
 
 #include "meshfix/Hollowing.h"
 #include "meshfix/TrelHollowJob.h"
+#include "meshfix/TrelMeshfixLog.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshlib/TriangleMesh.h"
 #include "modelio/TrelMeshResults.h"
@@ -304,7 +305,7 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
         return;
     emit sig_DeleteSelectInstances(processed);
     if (!keepbottom) {
-        qDebug() << "returnInstances:" << created.size();
+        qCDebug(lcTrelMeshfix) << "returnInstances:" << created.size();
         emit sig_Splite(created, float(thickness));
     }
 }
@@ -368,7 +369,7 @@ void trelHollow::hollowIns(TrelModelData *mesh, const QMatrix4x4 &toWorld,
         = hollowModel(makeHollowRequest(*mesh, toWorld, toLocal, thickness),
                       [&handler](int step) { handler.update(float(step) / 5.0f); });
     if (!result.ok())
-        qDebug() << "hollowIns:" << result.message;
+        qCDebug(lcTrelMeshfix) << "hollowIns:" << result.message;
 }
 
 void trelHollow::openvbd_Boolen(TrelModelInstance *ins, TrelModelData *a, TrelModelData *b, int op)

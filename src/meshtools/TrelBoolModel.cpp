@@ -1,5 +1,6 @@
 #include "meshtools/TrelBoolModel.h"
 
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "modelio/TrelModelLoader.h"
 #include "render/TrelRenderSceneVistor.h"
 #include "scene/TrelModelData.h"
@@ -203,7 +204,7 @@ void TrelBoolOperaionDataStruct::SetCurrentModel(int index)
 {
     if (index > 2 || index < 0 || index == currentShape)
         return;
-    qDebug() << "i = " << index << "current model = " << currentShape;
+    qCDebug(lcTrelMeshtools) << "i = " << index << "current model = " << currentShape;
     const QSharedPointer<TrelBoolModel> current = shapeList.value(currentShape);
     if (current) {
         current->setVisible(false);

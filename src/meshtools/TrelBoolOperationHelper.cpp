@@ -2,6 +2,7 @@
 
 #include "boolean/CorkBridge.h"
 #include "meshlib/TrelRepairMark.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
@@ -240,9 +241,9 @@ void TrelBoolOperationHelper::onLabelDigHolePos(TrelModelInstance *instance)
 
 void TrelBoolOperationHelper::removeAllChildren()
 {
-    qDebug() << "_boolDataList size:" << m_marks.size();
+    qCDebug(lcTrelMeshtools) << "_boolDataList size:" << m_marks.size();
     m_marks.clear();
-    qDebug() << "_boolDataList end size:" << m_marks.size();
+    qCDebug(lcTrelMeshtools) << "_boolDataList end size:" << m_marks.size();
     if (m_markGroup)
         m_markGroup->removeAllChildren();
     emit updateToDigholeWidget();
@@ -525,7 +526,7 @@ TrelModelInstance *TrelBoolOperationHelper::digHole2(TrelModelInstance *instance
 {
     keepPartsFlag.store(false);
     onGui([this] { m_cutter.keepParts = false; });
-    qDebug() << "digHole2: hole positions" << m_holePositions.size();
+    qCDebug(lcTrelMeshtools) << "digHole2: hole positions" << m_holePositions.size();
     const BarPlacement bar = barPlacement2();
     if (!bar.valid)
         return nullptr;
@@ -539,7 +540,7 @@ TrelModelInstance *TrelBoolOperationHelper::digHole3(TrelModelInstance *instance
 {
     keepPartsFlag.store(false);
     onGui([this] { m_cutter.keepParts = false; });
-    qDebug() << "digHole3: hole positions" << m_holePositions.size();
+    qCDebug(lcTrelMeshtools) << "digHole3: hole positions" << m_holePositions.size();
     if (!instance)
         return nullptr;
     const BarPlacement bar = barPlacement3();

@@ -1,6 +1,7 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
 #include "meshtools/TrelMeshJobProgress.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "scene/TrelDialogs.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -183,9 +184,10 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
             progress.report(5);
         }
     } catch (const std::exception &e) {
-        qDebug() << "Catching en error when corefine_and_compute_difference" << e.what();
+        qCDebug(lcTrelMeshtools) << "Catching en error when corefine_and_compute_difference"
+                                 << e.what();
     } catch (...) {
-        qDebug() << "Catching en error when corefine_and_compute_difference";
+        qCDebug(lcTrelMeshtools) << "Catching en error when corefine_and_compute_difference";
     }
     emit boolComputeFinish();
 }

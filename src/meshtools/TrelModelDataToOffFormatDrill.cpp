@@ -3,6 +3,7 @@
 #include "boolean/CorkBridge.h"
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshJobProgress.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "scene/TrelModelData.h"
 
 #include <QDebug>
@@ -60,11 +61,11 @@ bool TrelModelDataToOffFormat::boolOperationOfTowObject(
             qWarning("boolOperationOfTowObject: the body does not bound a volume");
             return false;
         }
-        qDebug() << "originMesh" << body.numberOfFaces() << cutter.numberOfFaces();
+        qCDebug(lcTrelMeshtools) << "originMesh" << body.numberOfFaces() << cutter.numberOfFaces();
         Mesh remaining;
         const TrelBooleanResult difference
             = trelCorefine(TrelBooleanOp::Difference, body, cutter, remaining, false);
-        qDebug() << "RDiff" << remaining.numberOfFaces();
+        qCDebug(lcTrelMeshtools) << "RDiff" << remaining.numberOfFaces();
         // A body the cutter swallowed, or one the corefinement refused, is no drilled body;
         // reporting success with nothing appended would replace the model by nothing.
         if (!difference.ok() || remaining.numberOfFaces() < fewestDrilledFaces) {

@@ -2,6 +2,7 @@
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelTessellator.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "modelio/TrelModelLoader.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
@@ -532,8 +533,8 @@ TrelModelDataToOffFormat::getInstanceBaseCounter2(TrelModelInstance *instance, i
     bool innerEmpty = false;
     const QList<QVector3D> inner = traceOf(sweep.inner, true, &innerEmpty);
     const bool closed = !innerEmpty;
-    qDebug() << "getInstanceBaseCounter2: centre" << centre << "bottom points" << bottom.size()
-             << "closed" << closed;
+    qCDebug(lcTrelMeshtools) << "getInstanceBaseCounter2: centre" << centre << "bottom points"
+                             << bottom.size() << "closed" << closed;
     if (mode == 0)
         return {outer};
     if (mode == 1 || closed)
@@ -726,7 +727,8 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                                               : blocks->computeBoundingBox(QMatrix4x4());
         const float D = blockBox.yMax() - blockBox.yMin();
         const float ys = c.y() - ((B.yMax() - B.yMin()) - D) / 2 + 1.5f;
-        qDebug() << "createHexagonalInstace2: plate centre" << plateCentre << "box centre" << c;
+        qCDebug(lcTrelMeshtools) << "createHexagonalInstace2: plate centre" << plateCentre
+                                 << "box centre" << c;
 
         // The plate goes back where its outline was taken, its mid-height on the tray.
         const QMatrix4x4 plateMatrix = translation(plateCentre.x(), plateCentre.y(), 0);

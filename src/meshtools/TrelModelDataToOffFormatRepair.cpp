@@ -4,6 +4,7 @@
 #include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshtools/TrelMeshJobProgress.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
@@ -214,11 +215,11 @@ void TrelModelDataToOffFormat::repairSelfInterSectons(Mesh &mesh)
 {
     if (!trelDoesSelfIntersect(mesh))
         return;
-    qDebug() << "aaaaaaaaa0";
+    qCDebug(lcTrelMeshtools) << "aaaaaaaaa0";
     const std::set<TrelFaceIndex> faces = firstFacesOf(trelSelfIntersections(mesh));
-    qDebug() << "aaaaaaaaa" << mesh.numberOfFaces();
+    qCDebug(lcTrelMeshtools) << "aaaaaaaaa" << mesh.numberOfFaces();
     trelRemoveFaces(mesh, faces);
-    qDebug() << "aaaaaaaaa2" << mesh.numberOfFaces();
+    qCDebug(lcTrelMeshtools) << "aaaaaaaaa2" << mesh.numberOfFaces();
     trelFillAllHoles(mesh);
 }
 
@@ -229,7 +230,7 @@ void TrelModelDataToOffFormat::repairSelfInterSectons2(Mesh &mesh)
     if (trelRemoveSelfIntersections(mesh))
         return;
     const std::set<TrelFaceIndex> faces = firstFacesOf(trelSelfIntersections(mesh));
-    qDebug() << "aaaaaaaaa" << faces.size() << mesh.numberOfFaces();
+    qCDebug(lcTrelMeshtools) << "aaaaaaaaa" << faces.size() << mesh.numberOfFaces();
     trelRemoveFaces(mesh, faces);
 }
 

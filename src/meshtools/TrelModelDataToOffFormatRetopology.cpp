@@ -2,6 +2,7 @@
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelParameterization.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
@@ -107,7 +108,7 @@ bool TrelModelDataToOffFormat::planarTriangulatedSurfaceMeshes(Mesh &mesh, Mesh 
     QFile::remove(path);
     const TrelFlattenResult result = trelFlattenToOff(mesh, path);
     if (result.failed()) {
-        qDebug().noquote() << QStringLiteral("Error: ") + result.message;
+        qCDebug(lcTrelMeshtools).noquote() << QStringLiteral("Error: ") + result.message;
         return true;
     }
     return false;

@@ -1,4 +1,5 @@
 #include "meshtools/TrelMeshJobProgress.h"
+#include "meshtools/TrelMeshtoolsLog.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 
 #include "meshlib/TrelMeshBorders.h"
@@ -273,8 +274,8 @@ void TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole(
                 && scanBaseMesh(
                     sources.first(), cutHeight, baseHeight, normal, point,
                     [&progress](int s) { progress.report(s); }, data, selfIntersects)) {
-                qDebug() << "repairScanModelHollowSpliteDighole: self-intersecting:"
-                         << selfIntersects;
+                qCDebug(lcTrelMeshtools)
+                    << "repairScanModelHollowSpliteDighole: self-intersecting:" << selfIntersects;
                 Placement placement;
                 placement.removeIntersectingFaces = true;
                 placement.position = sources.first().position;

@@ -1,6 +1,7 @@
 #include "modelio/BaseImporter.h"
 
 #include "modelio/TrelLoadingError.h"
+#include "modelio/TrelModelioLog.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelModelData.h"
 #include "scenegraph/TrelProgressHandler.h"
@@ -114,7 +115,7 @@ void BaseImporter::fail(const QString &what)
 void BaseImporter::throwCanceled(const char *debugMessage)
 {
     if (debugMessage)
-        qDebug() << debugMessage;
+        qCDebug(lcTrelModelio) << debugMessage;
     m_lastError.clear();
     throw ImportCanceled;
 }

@@ -1,5 +1,6 @@
 #include "modelio/TrelAMFImporter.h"
 
+#include "modelio/TrelModelioLog.h"
 #include "modelio/TrelXmlMeshSupport.h"
 #include "modelio/TrelZipPackage.h"
 #include "scene/TrelConstants.h"
@@ -54,11 +55,11 @@ void TrelAMFImporter::loadAMF(QIODevice &device, TrelImportedMesh &mesh)
 {
     m_fileBytes = device.size();
     if (!TrelZipPackage::hasZipSignature(device)) {
-        qDebug() << "not a zip file";
+        qCDebug(lcTrelModelio) << "not a zip file";
         parseAMFFile(device, device.size(), nullptr, mesh);
         return;
     }
-    qDebug() << "is a zip file!";
+    qCDebug(lcTrelModelio) << "is a zip file!";
     TrelZipPackage package(device);
     if (!package.open())
         fail(QStringLiteral("  cannot be opened: ") + package.errorString() + QLatin1Char('.'));

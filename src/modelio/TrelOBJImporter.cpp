@@ -1,5 +1,6 @@
 #include "modelio/TrelOBJImporter.h"
 
+#include "modelio/TrelModelioLog.h"
 #include "modelio/TrelPolygonSweep.h"
 #include "modelio/TrelTextWords.h"
 
@@ -472,9 +473,9 @@ void TrelOBJImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
         if (flipNormalsOutside(*triangles)) {
             for (qsizetype k = 0; k + 2 < triangles->size(); k += 3)
                 std::swap((*triangles)[k + 1], (*triangles)[k + 2]);
-            qDebug() << "mesh is negetive.........";
+            qCDebug(lcTrelModelio) << "mesh is negetive.........";
         } else {
-            qDebug() << "mesh is positive........";
+            qCDebug(lcTrelModelio) << "mesh is positive........";
         }
         mesh.vertices = m_vertices;
         mesh.indices = triangles;
@@ -639,7 +640,7 @@ void TrelOBJImporter::trianglateMesh(QList<unsigned int> &triangles)
                      .arg(m_faceLines[size_t(i)])
                      .arg(n));
     }
-    qDebug() << " triangleate end.....";
+    qCDebug(lcTrelModelio) << " triangleate end.....";
 }
 
 bool TrelOBJImporter::flipNormalsOutside(const QList<unsigned int> &triangles) const
@@ -690,6 +691,6 @@ bool TrelOBJImporter::flipNormalsOutside(const QList<unsigned int> &triangles) c
         if (QVector3D::dotProduct(normals[size_t(highest)], d) < -sin5Degrees)
             ++votes;
     }
-    qDebug() << "voteCount: " << votes;
+    qCDebug(lcTrelModelio) << "voteCount: " << votes;
     return votes >= 7 / 2;
 }

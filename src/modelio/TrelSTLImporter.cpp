@@ -1,5 +1,6 @@
 #include "modelio/TrelSTLImporter.h"
 
+#include "modelio/TrelModelioLog.h"
 #include "modelio/TrelReadBudget.h"
 #include "modelio/TrelTextWords.h"
 #include "scenegraph/TrelBigBuffer.h"
@@ -217,7 +218,7 @@ bool TrelSTLImporter::isASCII(QIODevice &device)
         int allowed = 0;
         ascii = skipToFacet(words, word, allowed);
         if (ascii)
-            qDebug() << "ModelLoader: the file is an ascii stl";
+            qCDebug(lcTrelModelio) << "ModelLoader: the file is an ascii stl";
     }
     device.seek(0);
     return ascii;
@@ -301,7 +302,7 @@ void TrelSTLImporter::internalReadFile(QIODevice &device, TrelImportedMesh &mesh
 
 void TrelSTLImporter::loadASCIIFile(QIODevice &device, TrelImportedMesh &mesh)
 {
-    qDebug() << "ASCII file";
+    qCDebug(lcTrelModelio) << "ASCII file";
     if (!device.seek(0))
         fail(QStringLiteral("  cannot be read from its start."));
 
@@ -519,7 +520,7 @@ void TrelSTLImporter::loadBinaryFile(QIODevice &device, TrelImportedMesh &mesh)
     }
     if (facet < announced)
         vertices->resize(3 * facet);
-    qDebug() << "readFile is finished";
+    qCDebug(lcTrelModelio) << "readFile is finished";
     mesh.vertices = vertices;
     mesh.indices = sequentialIndices(vertices->size(), threads());
 }

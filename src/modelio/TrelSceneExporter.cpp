@@ -1,5 +1,6 @@
 #include "modelio/TrelSceneExporter.h"
 
+#include "modelio/TrelModelioLog.h"
 #include "modelio/TrelProjectFormat.h"
 #include "modelio/TrelProjectSupports.h"
 #include "modelio/TrelSupportChainFormat.h"
@@ -494,7 +495,7 @@ void TrelSceneExporter::writeProfile(QXmlStreamWriter &xml)
 
 void TrelSceneExporter::writePrintModelType(QXmlStreamWriter &xml)
 {
-    qDebug().noquote() << "writeeeeeeeeeeeeeeee:" << m_modelType;
+    qCDebug(lcTrelModelio).noquote() << "writeeeeeeeeeeeeeeee:" << m_modelType;
     xml.writeStartElement(tag(PrinterTag::PRINT_MODEL_TYPE));
     xml.writeAttribute(tag(PrinterTag::TYPE_NAME), m_modelType);
     xml.writeEndElement();
@@ -502,7 +503,7 @@ void TrelSceneExporter::writePrintModelType(QXmlStreamWriter &xml)
 
 void TrelSceneExporter::writeManufacturer(QXmlStreamWriter &xml)
 {
-    qDebug().noquote() << "writeeeeeeeeeeeeeeee:" << m_manufacturer;
+    qCDebug(lcTrelModelio).noquote() << "writeeeeeeeeeeeeeeee:" << m_manufacturer;
     xml.writeStartElement(tag(PrinterTag::MANUFACTURER));
     xml.writeAttribute(tag(PrinterTag::TYPE_NAME), m_manufacturer);
     xml.writeEndElement();

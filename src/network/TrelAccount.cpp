@@ -1,6 +1,7 @@
 #include "network/TrelAccount.h"
 
 #include "network/TrelAccountService.h"
+#include "network/TrelNetworkLog.h"
 #include "scene/TrelConstants.h"
 
 #include <QCoreApplication>
@@ -284,7 +285,7 @@ SignInOutcome signIn(QNetworkAccessManager &manager, const QString &email, const
     case Exchange::NotSent:
     case Exchange::ConnectionFailed:
     case Exchange::TimedOut:
-        qDebug().noquote() << "ERROR--->" << exchange.errorString;
+        qCDebug(lcTrelNetwork).noquote() << "ERROR--->" << exchange.errorString;
         return SignInOutcome::ConnectionFailed;
     case Exchange::TooLarge:
     case Exchange::Answered:
@@ -293,7 +294,7 @@ SignInOutcome signIn(QNetworkAccessManager &manager, const QString &email, const
     QString message;
     if (exchange.isAnswer() && User::getInstance()->isLogSuccessful(exchange.body, message))
         return SignInOutcome::Accepted;
-    qDebug().noquote() << "ERROR--->" << exchange.errorString;
+    qCDebug(lcTrelNetwork).noquote() << "ERROR--->" << exchange.errorString;
     return SignInOutcome::Rejected;
 }
 

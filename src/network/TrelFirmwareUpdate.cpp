@@ -1,5 +1,6 @@
 #include "network/TrelFirmwareUpdate.h"
 
+#include "network/TrelNetworkLog.h"
 #include "network/TrelWebService.h"
 
 #include <QDebug>
@@ -37,7 +38,7 @@ void TrelFirmwareUpdate::run()
         return;
     // A printer's serial number is not sent in the clear to a remote host.
     if (!TrelWebService::isSecureOrLoopback(m_url)) {
-        qDebug() << "firmware service address missing or not https";
+        qCDebug(lcTrelNetwork) << "firmware service address missing or not https";
         return;
     }
     QNetworkRequest request(m_url);
@@ -50,7 +51,7 @@ void TrelFirmwareUpdate::run()
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
         return;
-    qDebug() << document.isObject();
+    qCDebug(lcTrelNetwork) << document.isObject();
     if (!document.isObject())
         return;
     m_sameVersion = document.object()

@@ -1,5 +1,6 @@
 #include "network/TrelSeverCommunication.h"
 
+#include "network/TrelNetworkLog.h"
 #include "network/TrelWebService.h"
 
 #include <QAtomicInt>
@@ -24,7 +25,7 @@ QVariantMap severMap(const QByteArray &body)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    qDebug() << document.isObject();
+    qCDebug(lcTrelNetwork) << document.isObject();
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return {};
     return document.object().toVariantMap();
@@ -64,7 +65,7 @@ QByteArray TrelSeverCommunication::GetDataArray(const QString &url)
 QVariantMap TrelSeverCommunication::PostDataMap(const QString &url, const QJsonObject &object)
 {
     const QByteArray body = PostDataArray(url, object);
-    qDebug() << "download" << body;
+    qCDebug(lcTrelNetwork) << "download" << body;
     return severMap(body);
 }
 

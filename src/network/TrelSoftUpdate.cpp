@@ -1,5 +1,6 @@
 #include "network/TrelSoftUpdate.h"
 
+#include "network/TrelNetworkLog.h"
 #include "network/TrelWebService.h"
 #include "scene/TrelConstants.h"
 
@@ -98,8 +99,8 @@ QString TrelSoftUpdate::getMd5(const QString &text)
 void TrelSoftUpdate::run()
 {
     if (!hasEndpoint()) {
-        qDebug() << "run"
-                 << "no update service address";
+        qCDebug(lcTrelNetwork) << "run"
+                               << "no update service address";
         return;
     }
     QNetworkRequest request(m_endpoint);
@@ -116,17 +117,17 @@ void TrelSoftUpdate::run()
         request, true, requestBody(), m_timeoutMs, [this] { return isInterruptionRequested(); });
     if (body.isEmpty())
         return;
-    qDebug() << "Response:" << QString::fromUtf8(body);
+    qCDebug(lcTrelNetwork) << "Response:" << QString::fromUtf8(body);
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError) {
-        qDebug() << "run"
-                 << "parse json error" << error.errorString();
+        qCDebug(lcTrelNetwork) << "run"
+                               << "parse json error" << error.errorString();
         return;
     }
     if (document.isNull()) {
-        qDebug() << "run"
-                 << "parse json null";
+        qCDebug(lcTrelNetwork) << "run"
+                               << "parse json null";
         return;
     }
     const QJsonObject object = document.object();

@@ -1,5 +1,6 @@
 #include "network/TrelUploadingLogInfos.h"
 
+#include "network/TrelNetworkLog.h"
 #include "network/TrelWebService.h"
 
 #include <QDebug>
@@ -42,7 +43,7 @@ void TrelUploadingLogInfos::startRequest(const char *path, const QJsonObject &ob
     const QUrl url = TrelWebService::serviceUrl(m_baseAddress, path);
     // Print logs name printers and jobs: never in the clear to a remote host.
     if (!TrelWebService::isSecureOrLoopback(url)) {
-        qDebug() << "print-log service address missing or not https";
+        qCDebug(lcTrelNetwork) << "print-log service address missing or not https";
         QTimer::singleShot(0, this, [this] { emit sendCommunicateResult(Failed); });
         return;
     }

@@ -1,5 +1,6 @@
 #include "network/TrelWebService.h"
 
+#include "network/TrelNetworkLog.h"
 #include "printer/TrelDownloadTool.h"
 
 #include <QDebug>
@@ -71,7 +72,7 @@ void guardRedirects(QNetworkReply *reply, const QUrl &origin)
             emit reply->redirectAllowed();
             return;
         }
-        qDebug().noquote() << refusal;
+        qCDebug(lcTrelNetwork).noquote() << refusal;
         reply->abort();
     });
 }
@@ -123,14 +124,14 @@ QByteArray waitForBody(const QNetworkRequest &request, bool post, const QByteArr
     if (!reply->isFinished()) {
         reply->disconnect(&loop);
         reply->abort();
-        qDebug() << "request timed out" << request.url().path();
+        qCDebug(lcTrelNetwork) << "request timed out" << request.url().path();
     } else if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "request failed" << reply->errorString();
+        qCDebug(lcTrelNetwork) << "request failed" << reply->errorString();
     } else {
         bool complete = false;
         result = readBody(reply, &complete);
         if (!complete) {
-            qDebug() << "answer too long" << request.url().path();
+            qCDebug(lcTrelNetwork) << "answer too long" << request.url().path();
             result.clear();
         }
     }

@@ -3,6 +3,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/TrelConstants.h"
 
@@ -155,7 +156,7 @@ void TrelPrinterPropertyManager::copyBuiltInLogos()
             // Copies of resources are read-only; the user may replace them.
             QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
         } else {
-            qDebug() << "logo" << name << "could not be copied to" << folder;
+            qCDebug(lcTrelPrinter) << "logo" << name << "could not be copied to" << folder;
         }
     }
 }
@@ -168,7 +169,7 @@ void TrelPrinterPropertyManager::SyncUserProfile()
     const TrelPrinterFile::Result readFirst = TrelPrinterFile::readDocument(
         settingsFilePath(QLatin1String(FirstVersionFileName)), first);
     if (!readFirst) {
-        qDebug().noquote() << "first-version check:" << readFirst.message;
+        qCDebug(lcTrelPrinter).noquote() << "first-version check:" << readFirst.message;
         return;
     }
     QDomDocument current;
@@ -191,14 +192,14 @@ void TrelPrinterPropertyManager::SyncUserProfile()
     QDomElement cursor = current.documentElement().firstChildElement();
     for (QDomElement device = firstRoot.firstChildElement(); !device.isNull();
          device = device.nextSiblingElement()) {
-        qDebug() << "first-version types" << firstTypes << "device"
-                 << device.attribute(tag(DEVICE_TYPE));
+        qCDebug(lcTrelPrinter) << "first-version types" << firstTypes << "device"
+                               << device.attribute(tag(DEVICE_TYPE));
         for (; !cursor.isNull(); cursor = cursor.nextSiblingElement()) {
             const QString type = cursor.attribute(tag(DEVICE_TYPE));
             if (firstTypes.contains(type))
-                qDebug() << "current device" << type
-                         << "also in the first-version file; first child"
-                         << cursor.firstChildElement().tagName();
+                qCDebug(lcTrelPrinter)
+                    << "current device" << type << "also in the first-version file; first child"
+                    << cursor.firstChildElement().tagName();
         }
     }
 }

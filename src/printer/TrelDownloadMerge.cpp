@@ -4,6 +4,7 @@
 #include "printer/TrelOutsideProfiles.h"
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/TrelConstants.h"
 
@@ -102,7 +103,7 @@ void appendNewProfiles(QDomDocument &doc, QDomElement &list, const QDomElement &
             continue;
         const QString problem = TrelOutsideProfiles::profileProblem(profile, source);
         if (!problem.isEmpty()) {
-            qDebug().noquote() << "downloaded profile left out:" << problem;
+            qCDebug(lcTrelPrinter).noquote() << "downloaded profile left out:" << problem;
             continue;
         }
         QDomElement copy = copyProfileElement(doc, profile, ProfileCopy::Full);
@@ -126,8 +127,8 @@ void mergePrinter(QDomDocument &doc, QDomElement &printer,
             // Deleted manufacturers of the maker's set do not come to life here.
             if (name.isEmpty() || !isLive(maker))
                 continue;
-            qDebug() << "downloaded manufacturer" << name << "for printer"
-                     << printer.attribute(tag(PRINTER_SN));
+            qCDebug(lcTrelPrinter) << "downloaded manufacturer" << name << "for printer"
+                                   << printer.attribute(tag(PRINTER_SN));
             if (makers.contains(name)) {
                 for (QDomElement own = printer.firstChildElement(); !own.isNull();
                      own = own.nextSiblingElement()) {
@@ -179,12 +180,12 @@ TrelOutcome TrelPrinterPropertyManager::ReadServerPrinters()
     QDomDocument server;
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(source, server);
     if (!read) {
-        qDebug().noquote() << "no downloaded printer file to merge:" << read.message;
+        qCDebug(lcTrelPrinter).noquote() << "no downloaded printer file to merge:" << read.message;
         return read;
     }
     if (const TrelPrinterFile::Result usable = TrelPrinterFile::checkDownloadedTree(server, source);
         !usable) {
-        qDebug().noquote() << "printer store:" << usable.message;
+        qCDebug(lcTrelPrinter).noquote() << "printer store:" << usable.message;
         return usable;
     }
     const QDomElement serverRoot = server.documentElement();
@@ -195,7 +196,8 @@ TrelOutcome TrelPrinterPropertyManager::ReadServerPrinters()
         return readUser;
     QDomElement root = user.documentElement();
     const QString userVersion = root.attribute(tag(DEVICES_VERSION));
-    qDebug() << "printer file versions: user" << userVersion << "downloaded" << serverVersion;
+    qCDebug(lcTrelPrinter) << "printer file versions: user" << userVersion << "downloaded"
+                           << serverVersion;
     if (!isNewerPrinterFileVersion(serverVersion, userVersion))
         return TrelOutcome::failure(
             QStringLiteral("the downloaded printer file (version %1) is not newer than the "
@@ -239,7 +241,7 @@ void TrelPrinterPropertyManager::ReadServerProfiles(const QString &type, const Q
         = parsePrinterServerConfig(downloadedFilePath(), type, sn, company);
     m_serverPrinterMap = read.value;
     if (!read)
-        qDebug().noquote() << "server profiles:" << read.message;
+        qCDebug(lcTrelPrinter).noquote() << "server profiles:" << read.message;
 }
 
 TrelResult<TrelPrinterPropertyManager::PrinterMap>
@@ -265,7 +267,7 @@ TrelPrinterPropertyManager::parsePrinterServerConfig(const QString &fileName, co
                 continue;
             const QString problem = TrelOutsideProfiles::profileProblem(element, fileName);
             if (!problem.isEmpty()) {
-                qDebug().noquote() << "downloaded profile left out:" << problem;
+                qCDebug(lcTrelPrinter).noquote() << "downloaded profile left out:" << problem;
                 continue;
             }
             parseProfile(element, profile);

@@ -2,6 +2,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "scene/TrelConstants.h"
 
 #include <QCoreApplication>
@@ -100,7 +101,7 @@ void TrelDownloadTool::startDownload()
     const QUrl url = QUrl::fromUserInput(m_address);
     if (!url.isValid()) {
         m_error = QStringLiteral("Invalid URL: %1: %2").arg(m_address, url.errorString());
-        qDebug().noquote() << m_error;
+        qCDebug(lcTrelPrinter).noquote() << m_error;
         return;
     }
 
@@ -138,7 +139,7 @@ std::unique_ptr<QSaveFile> TrelDownloadTool::openFileForWrite(const QString &pat
                       .arg(QDir::toNativeSeparators(path),
                            isFolder ? QStringLiteral("a folder of that name exists")
                                     : file->errorString());
-        qDebug().noquote() << m_error;
+        qCDebug(lcTrelPrinter).noquote() << m_error;
         return nullptr;
     }
     return file;
@@ -183,7 +184,7 @@ void TrelDownloadTool::startRequest(const QUrl &address)
                      .arg(m_maximumSize));
     });
 
-    qDebug().noquote() << tr("Downloading %1...").arg(address.toDisplayString());
+    qCDebug(lcTrelPrinter).noquote() << tr("Downloading %1...").arg(address.toDisplayString());
 }
 
 void TrelDownloadTool::followRedirect(const QUrl &target)
@@ -208,7 +209,8 @@ void TrelDownloadTool::followRedirect(const QUrl &target)
     }
     m_currentUrl = next;
     resetBody();
-    qDebug().noquote() << QStringLiteral("Redirected to %1").arg(next.toDisplayString());
+    qCDebug(lcTrelPrinter).noquote()
+        << QStringLiteral("Redirected to %1").arg(next.toDisplayString());
 }
 
 void TrelDownloadTool::fail(const QString &reason)
@@ -217,7 +219,7 @@ void TrelDownloadTool::fail(const QString &reason)
         return;
     m_failed = true;
     m_error = reason;
-    qDebug().noquote() << reason;
+    qCDebug(lcTrelPrinter).noquote() << reason;
     m_file.reset();
     m_body.clear();
     if (m_reply && m_reply->isRunning())
@@ -289,7 +291,7 @@ void TrelDownloadTool::networkReplyProgress(qint64 bytesRead, qint64 totalBytes)
                                                .arg(bytesRead / 1048576)
                                                .arg(totalBytes / 1048576)
                                          : QStringLiteral("%1MB/?").arg(bytesRead / 1048576);
-    qDebug().noquote() << line;
+    qCDebug(lcTrelPrinter).noquote() << line;
 }
 
 void TrelDownloadTool::httpFinished()
@@ -345,11 +347,11 @@ void TrelDownloadTool::httpFinished()
     m_file.reset();
     m_error.clear();
     emit sigDownloadFinished();
-    qDebug().noquote() << tr("Downloaded %1 bytes to %2 in %3")
-                              .arg(size)
-                              .arg(QFileInfo(m_filePath).fileName(),
-                                   QDir::toNativeSeparators(m_targetFolder));
-    qDebug() << "Finished";
+    qCDebug(lcTrelPrinter).noquote()
+        << tr("Downloaded %1 bytes to %2 in %3")
+               .arg(size)
+               .arg(QFileInfo(m_filePath).fileName(), QDir::toNativeSeparators(m_targetFolder));
+    qCDebug(lcTrelPrinter) << "Finished";
 }
 
 #include "moc_TrelDownloadTool.cpp"

@@ -1,6 +1,7 @@
 // The manufacturer exchange file ("*.mcfg"): export of one manufacturer with
 // its profiles, and its merge into a printer of the user printer file.
 
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelProfileExchange.h"
 
 #include "printer/TrelOutsideProfiles.h"
@@ -153,8 +154,8 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
         return result;
     }
     if (makers.size() > 1)
-        qDebug().noquote() << where << ": only the first of" << makers.size()
-                           << "manufacturers is imported";
+        qCDebug(lcTrelPrinter).noquote()
+            << where << ": only the first of" << makers.size() << "manufacturers is imported";
     const QDomElement source = makers.first();
     const QString name = source.attribute(tag(COMPANY_NAME));
     const QString modelType = source.attribute(tag(COMPANY_MODELTYPE));
@@ -173,7 +174,7 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
         if (problem.isEmpty()) {
             incoming.append(profile);
         } else {
-            qDebug().noquote() << "imported profile left out:" << problem;
+            qCDebug(lcTrelPrinter).noquote() << "imported profile left out:" << problem;
             result.problems.append(problem);
             ++result.skipped;
         }
@@ -266,7 +267,8 @@ TrelImportResult TrelPrinterPropertyManager::mergeManufacturerFile(const QString
                     continue;
                 }
                 if (added.contains(profileName)) {
-                    qDebug().noquote() << where << ": second profile" << profileName << "left out";
+                    qCDebug(lcTrelPrinter).noquote()
+                        << where << ": second profile" << profileName << "left out";
                     continue;
                 }
                 QDomElement copy = copyProfileElement(user, profile, ProfileCopy::Full);

@@ -1,6 +1,7 @@
 #include "printer/TrelOutsideProfiles.h"
 
 #include "printer/TrelPrinterEntries.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelProfileRanges.h"
 #include "printer/TrelXmlText.h"
 #include "scene/TrelConstants.h"
@@ -117,11 +118,12 @@ int pruneDeepElements(QDomElement &element, int depth, const QString &source)
     for (QDomElement child = element.firstChildElement(); !child.isNull();) {
         QDomElement next = child.nextSiblingElement();
         if (depth >= maximumCopiedDepth) {
-            qDebug().noquote() << QStringLiteral("left out: %1:%2: elements nested more than %3 "
-                                                 "levels below the copied one")
-                                      .arg(QDir::toNativeSeparators(source))
-                                      .arg(child.lineNumber())
-                                      .arg(maximumCopiedDepth);
+            qCDebug(lcTrelPrinter).noquote()
+                << QStringLiteral("left out: %1:%2: elements nested more than %3 "
+                                  "levels below the copied one")
+                       .arg(QDir::toNativeSeparators(source))
+                       .arg(child.lineNumber())
+                       .arg(maximumCopiedDepth);
             element.removeChild(child);
             ++removed;
         } else {
@@ -203,7 +205,7 @@ int cleanTree(QDomElement &element, const QString &source)
                           .arg(profile.lineNumber())
                           .arg(name);
         if (!problem.isEmpty()) {
-            qDebug().noquote() << "left out:" << problem;
+            qCDebug(lcTrelPrinter).noquote() << "left out:" << problem;
             profile.parentNode().removeChild(profile);
             ++removed;
             continue;

@@ -2,6 +2,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "scene/TrelConstants.h"
 #include "scene/TrelRegularFile.h"
 
@@ -161,7 +162,7 @@ TrelPrinterPropertyManager::TrelPrinterPropertyManager()
 void TrelPrinterPropertyManager::noteError(const QString &message)
 {
     m_lastError = message;
-    qDebug().noquote() << "printer store:" << message;
+    qCDebug(lcTrelPrinter).noquote() << "printer store:" << message;
 }
 
 void TrelPrinterPropertyManager::setAsideUnreadableUserFile(const QString &userPath)
@@ -223,7 +224,8 @@ TrelOutcome TrelPrinterPropertyManager::checkUserPrinterProperty()
     const QString userPath = TrelPrinterFile::userPrinterFilePath();
 
     if (!QFileInfo::exists(userPath)) {
-        qDebug().noquote() << "printer store: creating" << QDir::toNativeSeparators(userPath);
+        qCDebug(lcTrelPrinter).noquote()
+            << "printer store: creating" << QDir::toNativeSeparators(userPath);
         QDomDocument doc = TrelPrinterFile::newDocument();
         QDomElement root = doc.documentElement();
         for (auto it = m_defaultPrinterMap.cbegin(); it != m_defaultPrinterMap.cend(); ++it)
@@ -292,7 +294,8 @@ void TrelPrinterPropertyManager::ReadUserProfiles(const QString &type, const QSt
 TrelResult<TrelPrinterPropertyManager::PrinterMap>
 TrelPrinterPropertyManager::parseDeviceConfig(const QString &fileName) const
 {
-    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
+    qCDebug(lcTrelPrinter).noquote()
+        << "printer store: reading" << QDir::toNativeSeparators(fileName);
     PrinterMap result;
     const TrelPrinterFile::Result read = TrelPrinterFile::readShared(
         fileName, [&](const QDomDocument &doc) { collectDevices(doc, result); });
@@ -334,8 +337,9 @@ TrelPrinterPropertyManager::parsePrinterConfig(const QString &fileName, const QS
                                                const QString &sn, const QString &modelType,
                                                const QString &company) const
 {
-    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName) << "for"
-                       << type << sn << modelType << company;
+    qCDebug(lcTrelPrinter).noquote()
+        << "printer store: reading" << QDir::toNativeSeparators(fileName) << "for" << type << sn
+        << modelType << company;
     PrinterMap result;
     const TrelPrinterFile::Result read
         = TrelPrinterFile::readShared(fileName, [&](const QDomDocument &doc) {
@@ -544,7 +548,8 @@ TrelPrinterPropertyManager::getPrinterPropertyFromServerMemory(const QString &ty
 {
     for (auto it = m_serverPrinterMap.constFind(type);
          it != m_serverPrinterMap.cend() && it.key() == type; ++it) {
-        qDebug() << "printer store: server printer of manufacturer" << it.value().manufacturer;
+        qCDebug(lcTrelPrinter) << "printer store: server printer of manufacturer"
+                               << it.value().manufacturer;
         if (it.value().manufacturer == company)
             return it.value();
     }
@@ -575,7 +580,8 @@ TrelPrinterPropertyManager::parseModelTypeConfig(const QString &fileName, const 
                                                  const QString &) const
 {
     using namespace PrinterTag;
-    qDebug().noquote() << "printer store: reading" << QDir::toNativeSeparators(fileName);
+    qCDebug(lcTrelPrinter).noquote()
+        << "printer store: reading" << QDir::toNativeSeparators(fileName);
     PrinterMap result;
     QDomDocument doc;
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(fileName, doc);
@@ -644,12 +650,12 @@ bool TrelPrinterPropertyManager::getFirstProfileInDefault(const QString &type,
         return false;
     const QDomElement printer = device.firstChildElement(tag(PRINTER));
     if (printer.isNull()) {
-        qDebug() << "get failed!!! because the printer element is not found!";
+        qCDebug(lcTrelPrinter) << "get failed!!! because the printer element is not found!";
         return false;
     }
     const QDomElement list = printer.firstChildElement(tag(PROFILES));
     if (list.isNull()) {
-        qDebug() << "get failed!!! because the profiles element is not found!";
+        qCDebug(lcTrelPrinter) << "get failed!!! because the profiles element is not found!";
         return false;
     }
 

@@ -3,6 +3,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelProfileElements.h"
 #include "scene/TrelConstants.h"
@@ -62,7 +63,8 @@ bool removeProfile(QDomDocument &doc, const QString &type, const QString &sn,
             break;
         QDomElement list = maker.firstChildElement(tag(ProfileTag::PROFILES));
         if (list.isNull()) {
-            qDebug() << "delete profile failed!!! because the printers Profiles is not found!";
+            qCDebug(lcTrelPrinter)
+                << "delete profile failed!!! because the printers Profiles is not found!";
             return false;
         }
         const QDomElement profile = childByName(list, profileName);
@@ -71,7 +73,7 @@ bool removeProfile(QDomDocument &doc, const QString &type, const QString &sn,
             return true;
         }
     }
-    qDebug() << "delete profile failed!!! because the printers profile is not found!";
+    qCDebug(lcTrelPrinter) << "delete profile failed!!! because the printers profile is not found!";
     return false;
 }
 
@@ -82,7 +84,7 @@ QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString
 {
     const QDomElement device = deviceByType(doc.documentElement(), type);
     if (device.isNull()) {
-        qDebug() << "update failed!!! because the printer is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printer is not found!";
         return {};
     }
     const QDomElement printer = printerBySn(device, sn);
@@ -90,7 +92,8 @@ QDomElement makerFor(const QDomDocument &doc, const QString &type, const QString
                                   ? companyByNameAndIndication(printer, company, indication)
                                   : childByName(printer, company);
     if (maker.isNull())
-        qDebug() << "update failed!!! because the printers " << company << " is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printers " << company
+                               << " is not found!";
     return maker;
 }
 
@@ -123,7 +126,7 @@ TrelResult<QString> TrelPrinterPropertyManager::addProfile2UserProperty(
         return TrelResult<QString>::failure(
             QStringLiteral("the printer needs an alias, a serial number and an address"));
     if (profile.name.isEmpty()) {
-        qDebug() << "add profile failed!!! because the profile name is empty!";
+        qCDebug(lcTrelPrinter) << "add profile failed!!! because the profile name is empty!";
         return TrelResult<QString>::failure(QStringLiteral("the profile has no name"));
     }
     QDomDocument doc;
@@ -131,7 +134,7 @@ TrelResult<QString> TrelPrinterPropertyManager::addProfile2UserProperty(
         return noName(read);
     QDomElement device = deviceByType(doc.documentElement(), printerType);
     if (device.isNull()) {
-        qDebug() << "add profile failed!!! because the printer is not found!";
+        qCDebug(lcTrelPrinter) << "add profile failed!!! because the printer is not found!";
         return noName(noPrinter(printerType, sn));
     }
 
@@ -150,7 +153,8 @@ TrelResult<QString> TrelPrinterPropertyManager::addProfile2UserProperty(
     QString stored;
     QDomElement maker = companyByNameAndIndication(printer, company, indication);
     if (maker.isNull()) {
-        qDebug() << "add profile failed!!! because the printers" << company << "is not found!";
+        qCDebug(lcTrelPrinter) << "add profile failed!!! because the printers" << company
+                               << "is not found!";
     } else {
         QDomElement list = maker.firstChildElement(tag(PROFILES));
         if (list.isNull()) {
@@ -184,7 +188,8 @@ TrelResult<QString> TrelPrinterPropertyManager::addProfile2UserProperty(
         return noName(saved);
     if (stored.isEmpty())
         return noName(noManufacturer(company)); // the new Printer is kept all the same
-    qDebug() << "add profile:" << stored << " in company:" << company << " successfully";
+    qCDebug(lcTrelPrinter) << "add profile:" << stored << " in company:" << company
+                           << " successfully";
     return TrelResult<QString>::success(stored);
 }
 
@@ -204,7 +209,7 @@ TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const Q
     QDomElement stored = childByName(list, profile.name);
     if (stored.isNull())
         return noName(noProfile(profile.name));
-    qDebug() << "repeat:" << profile.name;
+    qCDebug(lcTrelPrinter) << "repeat:" << profile.name;
 
     if (mode == QLatin1String("1")) {
         return TrelResult<QString>::success(
@@ -241,7 +246,8 @@ TrelPrinterPropertyManager::updateProfile_v2(const QString &printerType, const Q
         return noName(nothingToChange());
     if (const TrelOutcome saved = saveUserFile(doc); !saved)
         return noName(saved);
-    qDebug() << "update profile:" << profile.name << " in company:" << company << " successfully";
+    qCDebug(lcTrelPrinter) << "update profile:" << profile.name << " in company:" << company
+                           << " successfully";
     return TrelResult<QString>::success(QString());
 }
 
@@ -257,8 +263,8 @@ TrelResult<QString> TrelPrinterPropertyManager::appendProfileCopy(const CopyTarg
                            .firstChildElement(tag(ProfileTag::PROFILES));
     if (list.isNull()) {
         // Nothing to copy into: no name is handed out for a profile that is not there.
-        qDebug() << copy.action << "failed!!! because the printers" << copy.company
-                 << "is not found!";
+        qCDebug(lcTrelPrinter) << copy.action << "failed!!! because the printers" << copy.company
+                               << "is not found!";
         return noName(noManufacturer(copy.company));
     }
     const QString name = freeNameInList(list, profile.name + copy.suffix);
@@ -266,7 +272,8 @@ TrelResult<QString> TrelPrinterPropertyManager::appendProfileCopy(const CopyTarg
     if (const TrelOutcome saved = saveUserFile(doc); !saved)
         return noName(saved);
     const QByteArray done = QByteArray(copy.action) + ':';
-    qDebug() << done.constData() << name << " in company:" << copy.company << " successfully";
+    qCDebug(lcTrelPrinter) << done.constData() << name << " in company:" << copy.company
+                           << " successfully";
     return TrelResult<QString>::success(name);
 }
 
@@ -332,7 +339,7 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printer
                                                           const QString &company)
 {
     if (newName.isEmpty()) {
-        qDebug() << "update failed!!! because the profile name is empty!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the profile name is empty!";
         return TrelOutcome::failure(QStringLiteral("a profile needs a name"));
     }
     QDomDocument doc;
@@ -351,13 +358,15 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileName(const QString &printer
         return builtInNameTaken(newName);
     if (listHoldsName(list, newName, profile)) {
         // Two profiles of one name: the later one could no longer be reached.
-        qDebug() << "update failed!!! because the profile name" << newName << "is taken!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the profile name" << newName
+                               << "is taken!";
         return TrelOutcome::failure(QStringLiteral("the profile name %1 is taken").arg(newName));
     }
     profile.setAttribute(tag(ProfileTag::PROFILE_NAME), newName);
     const TrelOutcome saved = saveUserFile(doc);
     if (saved)
-        qDebug() << "update profile name:" << oldName << "to" << newName << " successfully";
+        qCDebug(lcTrelPrinter) << "update profile name:" << oldName << "to" << newName
+                               << " successfully";
     return saved;
 }
 
@@ -367,7 +376,7 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileModelType(
 {
     using namespace ProfileTag;
     if (modelType.isEmpty()) {
-        qDebug() << "update failed!!! because the indication list is empty!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the indication list is empty!";
         return TrelOutcome::failure(QStringLiteral("a profile needs an indication"));
     }
     QDomDocument doc;
@@ -383,7 +392,7 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileModelType(
         return nothingToChange();
     const TrelOutcome saved = saveUserFile(doc);
     if (saved)
-        qDebug() << "update profile indications:" << profileName << " successfully";
+        qCDebug(lcTrelPrinter) << "update profile indications:" << profileName << " successfully";
     return saved;
 }
 
@@ -411,7 +420,7 @@ TrelOutcome TrelPrinterPropertyManager::updateProfileLogoPath_v2(
             return nothingToChange();
         const TrelOutcome saved = saveUserFile(doc);
         if (saved)
-            qDebug() << "update profile logo:" << profileName << " successfully";
+            qCDebug(lcTrelPrinter) << "update profile logo:" << profileName << " successfully";
         return saved;
     }
     return noProfile(profileName);

@@ -2,6 +2,7 @@
 // set, and their import into records for the caller to store.
 
 #include "printer/TrelProfileExchange.h"
+#include "printer/TrelPrinterLog.h"
 
 #include "printer/TrelOutsideProfiles.h"
 #include "printer/TrelPrinterEntries.h"
@@ -294,7 +295,7 @@ TrelImportResult TrelPrinterPropertyManager::importProfile(
          element = element.nextSiblingElement()) {
         const QString problem = TrelOutsideProfiles::profileProblem(element, path);
         if (!problem.isEmpty()) {
-            qDebug().noquote() << "imported profile left out:" << problem;
+            qCDebug(lcTrelPrinter).noquote() << "imported profile left out:" << problem;
             result.problems.append(problem);
             ++result.skipped;
             continue;

@@ -3,6 +3,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/TrelConstants.h"
 
@@ -34,7 +35,7 @@ QList<Profile> TrelPrinterPropertyManager::builtInProfiles(const QString &type) 
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(
         QLatin1String(TrelPrinterFile::BuiltInPrintersResource), doc);
     if (!read) {
-        qDebug().noquote() << "built-in profiles:" << read.message;
+        qCDebug(lcTrelPrinter).noquote() << "built-in profiles:" << read.message;
         return {};
     }
     // The built-in layout keeps the profiles directly under the Printer.
@@ -90,7 +91,7 @@ bool TrelPrinterPropertyManager::CompareProfiles(const Profile &first, const Pro
     const SliceParameter &a = first.slice;
     const SliceParameter &b = second.slice;
     const auto differs = [](const char *value) {
-        qDebug() << "profiles differ in" << value;
+        qCDebug(lcTrelPrinter) << "profiles differ in" << value;
         return false;
     };
     // A second speed of exactly 1500 is the editor's untouched default.
@@ -116,11 +117,11 @@ bool TrelPrinterPropertyManager::CompareProfiles(const Profile &first, const Pro
     if (!floatsMatch(a.height_bottom, b.height_bottom))
         return differs("height_bottom");
     if (!speedMatches(a.speed, b.speed)) {
-        qDebug() << a.speed << "------" << b.speed;
+        qCDebug(lcTrelPrinter) << a.speed << "------" << b.speed;
         return differs("speed");
     }
     if (!speedMatches(a.speed_bottom, b.speed_bottom)) {
-        qDebug() << a.speed_bottom << "------" << b.speed_bottom;
+        qCDebug(lcTrelPrinter) << a.speed_bottom << "------" << b.speed_bottom;
         return differs("speed_bottom");
     }
     if (a.anti_aliasing_level != b.anti_aliasing_level)

@@ -3,6 +3,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelProfileElements.h"
 #include "scene/TrelConstants.h"
@@ -52,7 +53,7 @@ TrelOutcome upsertProfile(QDomDocument &doc, const Upsert &where, const Profile 
     using namespace ProfileTag;
     QDomElement device = deviceByType(doc.documentElement(), where.type);
     if (device.isNull()) {
-        qDebug() << "update failed!!! because the printer is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printer is not found!";
         return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(where.type));
     }
     bool changed = false;
@@ -122,7 +123,7 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
 {
     using namespace ProfileTag;
     if (profile.name.isEmpty()) {
-        qDebug() << "update failed!!! because the profile name is empty!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the profile name is empty!";
         return TrelResult<QString>::failure(QStringLiteral("the profile has no name"));
     }
     QDomDocument doc;
@@ -130,12 +131,13 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
         return noName(read);
     const QDomElement device = deviceByType(doc.documentElement(), printerType);
     if (device.isNull()) {
-        qDebug() << "update failed!!! because the printer is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printer is not found!";
         return noName(noPrinter(printerType, sn));
     }
     const QDomElement maker = childByName(printerBySn(device, sn), company);
     if (maker.isNull()) {
-        qDebug() << "update failed!!! because the printers " << company << " is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printers " << company
+                               << " is not found!";
         return noName(noManufacturer(company));
     }
     const QDomElement list = maker.firstChildElement();
@@ -170,7 +172,7 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
                 setAttributeIfDifferent(slice, text.name, text.value, changed);
         }
     }
-    qDebug() << "PROFILE_SLICE_THICKNESS:" << fixedNumber(profile.slice.thickness);
+    qCDebug(lcTrelPrinter) << "PROFILE_SLICE_THICKNESS:" << fixedNumber(profile.slice.thickness);
     if (!sliceFound) {
         QDomElement slice = sliceOf(doc, stored, changed);
         writeSlice(slice, profile.slice, NumberForm::Fixed, ValueRules::Plain, changed);
@@ -179,7 +181,8 @@ TrelResult<QString> TrelPrinterPropertyManager::updateProfileInUserProperty(
         if (const TrelOutcome saved = saveUserFile(doc); !saved)
             return noName(saved);
     }
-    qDebug() << "update profile:" << name << " in printer:" << printerType << " successfully";
+    qCDebug(lcTrelPrinter) << "update profile:" << name << " in printer:" << printerType
+                           << " successfully";
     return TrelResult<QString>::success(name);
 }
 
@@ -219,8 +222,8 @@ TrelOutcome TrelPrinterPropertyManager::upsertUserProfile(const UpsertTarget &ta
         return changed;
     const TrelOutcome saved = saveUserFile(doc);
     if (saved)
-        qDebug() << "update profile:" << profile.name << " in company:" << company
-                 << " successfully";
+        qCDebug(lcTrelPrinter) << "update profile:" << profile.name << " in company:" << company
+                               << " successfully";
     return saved;
 }
 
@@ -251,7 +254,7 @@ TrelPrinterPropertyManager::compareProfileInUserProperty(const QString &printerT
     const SliceParameter &v = profile.slice;
     for (QDomElement child = stored.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
-        qDebug() << "compare profile element" << child.tagName();
+        qCDebug(lcTrelPrinter) << "compare profile element" << child.tagName();
         const auto text = [&](const char *name) { return child.attribute(tag(name)); };
         const auto integer = [&](const char *name) { return readInteger(text(name)); };
         const auto number = [&](const char *name) { return readNumber(text(name)); };

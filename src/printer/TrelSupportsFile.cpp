@@ -2,6 +2,7 @@
 // "Supports" element of a profile in the user printer file).
 
 #include "printer/TrelPrinterEntries.h"
+#include "printer/TrelPrinterLog.h"
 
 #include "printer/TrelPrinterFile.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -119,7 +120,7 @@ QDomElement findUserProfile(const QDomDocument &doc, const QString &type, const 
         return {};
     const QDomElement found = childByName(maker.firstChildElement(), profile);
     if (found.isNull())
-        qDebug() << "profile" << profile << "not found under manufacturer" << company;
+        qCDebug(lcTrelPrinter) << "profile" << profile << "not found under manufacturer" << company;
     return found;
 }
 
@@ -131,7 +132,7 @@ TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
     const TrelPrinterFile::Result readSeed
         = TrelPrinterFile::readDocument(QLatin1String(SupportsSeedResource), seed);
     if (!readSeed) {
-        qDebug().noquote() << "support parameters:" << readSeed.message;
+        qCDebug(lcTrelPrinter).noquote() << "support parameters:" << readSeed.message;
         return readSeed;
     }
     const QDomElement seedRoot = seed.documentElement();
@@ -147,7 +148,7 @@ TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
         if (!opened) {
             const QString problem = QStringLiteral("%1: cannot be opened: %2")
                                         .arg(QDir::toNativeSeparators(path), opened.message);
-            qDebug().noquote() << "support parameters:" << problem;
+            qCDebug(lcTrelPrinter).noquote() << "support parameters:" << problem;
             return TrelOutcome::failure(problem);
         }
         const QByteArray bytes = file.readAll();
@@ -159,12 +160,12 @@ TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
             const QString copy = freeCopyPath(path);
             if (!QFile::rename(path, copy)) {
                 const QString problem = parsed.message + QStringLiteral("; could not be set aside");
-                qDebug().noquote() << "support parameters:" << problem;
+                qCDebug(lcTrelPrinter).noquote() << "support parameters:" << problem;
                 return TrelOutcome::failure(problem);
             }
             setAside = parsed.message
                        + QStringLiteral("; set aside as %1").arg(QDir::toNativeSeparators(copy));
-            qDebug().noquote() << "support parameters:" << setAside;
+            qCDebug(lcTrelPrinter).noquote() << "support parameters:" << setAside;
             fresh = true;
         }
     }
@@ -194,7 +195,7 @@ TrelOutcome TrelPrinterPropertyManager::createSupportsFile()
 
     TrelOutcome saved = TrelPrinterFile::saveDocument(doc, path);
     if (!saved)
-        qDebug().noquote() << "support parameters:" << saved.message;
+        qCDebug(lcTrelPrinter).noquote() << "support parameters:" << saved.message;
     else
         saved.message = setAside;
     return saved;
@@ -217,7 +218,8 @@ SupportsParameter TrelPrinterPropertyManager::getSupports(const QString &indicat
     if (TrelPrinterFile::readDocument(QLatin1String(SupportsSeedResource), seed)) {
         const QDomElement supports = seedSupportsOf(seed, indication);
         if (!supports.isNull()) {
-            qDebug() << "support parameters of" << indication << "taken from the seed";
+            qCDebug(lcTrelPrinter)
+                << "support parameters of" << indication << "taken from the seed";
             return readIndicationSupports(supports);
         }
     }
@@ -232,7 +234,7 @@ TrelOutcome TrelPrinterPropertyManager::updateSupports(const QString &indication
     QDomDocument doc;
     const TrelPrinterFile::Result read = TrelPrinterFile::readDocument(path, doc);
     if (!read) {
-        qDebug().noquote() << "support parameters:" << read.message;
+        qCDebug(lcTrelPrinter).noquote() << "support parameters:" << read.message;
         return read;
     }
     // Nothing to change is no problem of the file: no message.
@@ -266,7 +268,7 @@ TrelOutcome TrelPrinterPropertyManager::updateSupports(const QString &indication
 
     const TrelPrinterFile::Result saved = TrelPrinterFile::saveDocument(doc, path);
     if (!saved)
-        qDebug().noquote() << "support parameters:" << saved.message;
+        qCDebug(lcTrelPrinter).noquote() << "support parameters:" << saved.message;
     return saved;
 }
 
@@ -276,7 +278,7 @@ SupportsParameter TrelPrinterPropertyManager::getSupportsInUserProperty(const QS
                                                                         const QString &profile)
 {
     if (type.isEmpty()) {
-        qDebug() << "get supports failed!!! because the printer type is empty!";
+        qCDebug(lcTrelPrinter) << "get supports failed!!! because the printer type is empty!";
         return {};
     }
     QDomDocument doc;
@@ -318,7 +320,7 @@ TrelOutcome TrelPrinterPropertyManager::updateSupportsInUserProperty(
     const SupportsParameter &values)
 {
     if (type.isEmpty()) {
-        qDebug() << "update supports failed!!! because the printer type is empty!";
+        qCDebug(lcTrelPrinter) << "update supports failed!!! because the printer type is empty!";
         return noPrinter(type, sn);
     }
     QDomDocument doc;

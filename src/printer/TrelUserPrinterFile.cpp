@@ -2,6 +2,7 @@
 
 #include "printer/TrelPrinterEntries.h"
 #include "printer/TrelPrinterFile.h"
+#include "printer/TrelPrinterLog.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/TrelConstants.h"
 
@@ -38,7 +39,7 @@ void copyDownloadedManufacturers(QDomDocument &doc, QDomElement &printer, const 
         for (QDomElement profile = sourceList.firstChildElement(); !profile.isNull();
              profile = profile.nextSiblingElement())
             list.appendChild(copyProfileElement(doc, profile, ProfileCopy::Full));
-        qDebug() << "add printer in printer:" << printer.attribute(tag(PRINTER_SN));
+        qCDebug(lcTrelPrinter) << "add printer in printer:" << printer.attribute(tag(PRINTER_SN));
     }
 }
 
@@ -123,7 +124,7 @@ TrelOutcome TrelPrinterPropertyManager::deleteDeviceFromUserProperty(const QStri
         return read;
     QDomElement device = deviceByType(doc.documentElement(), type);
     if (device.isNull()) {
-        qDebug() << "update failed!!! because the printer is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printer is not found!";
         return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(type));
     }
     const QDomElement printer = printerBySn(device, sn);
@@ -152,8 +153,8 @@ TrelPrinterPropertyManager::updatePrinterUserProperty(const TrelPrinterProperty 
     bool changed = false;
     setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
     setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
-    qDebug() << "update printer in printer:" << property.printerType.type << " successfully666"
-             << property.sn;
+    qCDebug(lcTrelPrinter) << "update printer in printer:" << property.printerType.type
+                           << " successfully666" << property.sn;
     if (!changed)
         return nothingToChange();
     return saveUserFile(doc);
@@ -180,7 +181,7 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
         root.appendChild(newDeviceElement(doc, property.printerType));
     QDomElement device = deviceByType(root, type);
     if (device.isNull()) {
-        qDebug() << "add printer failed: no Device of" << type << "below the root";
+        qCDebug(lcTrelPrinter) << "add printer failed: no Device of" << type << "below the root";
         return Added::failure(QStringLiteral("no Device of %1 below the root").arg(type));
     }
 
@@ -189,7 +190,8 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
         bool changed = false;
         setAttributeIfDifferent(printer, tag(PRINTER_IP), property.ip, changed);
         setAttributeIfDifferent(printer, tag(PRINTER_ALIAS), property.alias, changed);
-        qDebug() << "add printer in printer:" << type << " successfully666" << property.sn;
+        qCDebug(lcTrelPrinter) << "add printer in printer:" << type << " successfully666"
+                               << property.sn;
         if (changed) {
             if (const TrelOutcome saved = saveUserFile(doc); !saved)
                 return Added::failure(saved.message);
@@ -202,7 +204,7 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
     printer.setAttribute(tag(PRINTER_SN), property.sn);
     printer.setAttribute(tag(PRINTER_ALIAS), property.alias);
     device.appendChild(printer);
-    qDebug() << "add printer in printer:" << type << " successfully";
+    qCDebug(lcTrelPrinter) << "add printer in printer:" << type << " successfully";
 
     // Without a readable downloaded file the printer is still kept; a later merge
     // of a downloaded file brings its manufacturers.
@@ -214,7 +216,7 @@ TrelPrinterPropertyManager::addPrinter2UserProperty(const TrelPrinterProperty &p
             = deviceByType(downloaded.documentElement(), type).firstChildElement();
         copyDownloadedManufacturers(doc, printer, source);
     } else {
-        qDebug().noquote() << "printer added without manufacturers:" << read.message;
+        qCDebug(lcTrelPrinter).noquote() << "printer added without manufacturers:" << read.message;
     }
     if (const TrelOutcome saved = saveUserFile(doc); !saved)
         return Added::failure(saved.message);
@@ -238,7 +240,8 @@ TrelOutcome TrelPrinterPropertyManager::addCompany2UserProperty(const QString &t
     printer.appendChild(newCompanyElement(doc, company.name, QLatin1String(DefaultIndicationList)));
     const TrelOutcome saved = saveUserFile(doc);
     if (saved)
-        qDebug() << "add company:" << company.name << " in printer:" << type << " successfully";
+        qCDebug(lcTrelPrinter) << "add company:" << company.name << " in printer:" << type
+                               << " successfully";
     return saved;
 }
 
@@ -248,7 +251,7 @@ TrelOutcome TrelPrinterPropertyManager::updateCompanyInUserProperty(const QStrin
                                                                     const Company &company)
 {
     if (company.name.isEmpty()) {
-        qDebug() << "update failed!!! because the profile name is empty!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the profile name is empty!";
         return TrelOutcome::failure(QStringLiteral("a manufacturer needs a name"));
     }
     QDomDocument doc;
@@ -256,12 +259,13 @@ TrelOutcome TrelPrinterPropertyManager::updateCompanyInUserProperty(const QStrin
         return read;
     const QDomElement device = deviceByType(doc.documentElement(), type);
     if (device.isNull()) {
-        qDebug() << "update failed!!! because the printer is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printer is not found!";
         return TrelOutcome::failure(QStringLiteral("no printer type %1 is stored").arg(type));
     }
     QDomElement maker = childByName(printerBySn(device, sn), oldName);
     if (maker.isNull()) {
-        qDebug() << "update failed!!! because the printers " << oldName << " is not found!";
+        qCDebug(lcTrelPrinter) << "update failed!!! because the printers " << oldName
+                               << " is not found!";
         return noManufacturer(oldName);
     }
     bool changed = false;
@@ -270,7 +274,8 @@ TrelOutcome TrelPrinterPropertyManager::updateCompanyInUserProperty(const QStrin
         return nothingToChange();
     const TrelOutcome saved = saveUserFile(doc);
     if (saved)
-        qDebug() << "update company:" << company.name << " in printer:" << type << " successfully";
+        qCDebug(lcTrelPrinter) << "update company:" << company.name << " in printer:" << type
+                               << " successfully";
     return saved;
 }
 
@@ -294,6 +299,6 @@ TrelOutcome TrelPrinterPropertyManager::deleteCompanyFromUserProperty(const QStr
             return saveUserFile(doc);
         }
     }
-    qDebug() << "delete company failed!!! because the printers profile is not found!";
+    qCDebug(lcTrelPrinter) << "delete company failed!!! because the printers profile is not found!";
     return noManufacturer(name);
 }

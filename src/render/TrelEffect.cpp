@@ -1,5 +1,6 @@
 #include "render/TrelEffect.h"
 
+#include "render/TrelRenderLog.h"
 #include "render/TrelRenderSceneVistor.h"
 #include "scenegraph/TrelStateAttributes.h"
 #include "scenegraph/TrelStateSet.h"
@@ -47,7 +48,7 @@ void TrelEffect::traverse(TrelNodeVistor &visitor)
         m_techniques.clear();
         m_techniquesDefined = defineTechniques();
         if (!m_techniquesDefined) {
-            qDebug() << "could not define techniques for effect!";
+            qCDebug(lcTrelRender) << "could not define techniques for effect!";
             return;
         }
     }

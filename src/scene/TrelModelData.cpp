@@ -1,5 +1,6 @@
 #include "scene/TrelModelData.h"
 
+#include "scene/TrelSceneLog.h"
 #include "scenegraph/TrelDrawableBuffers.h"
 #include "scenegraph/TrelMeshArrays.h"
 #include "scenegraph/TrelNodeVistor.h"
@@ -289,7 +290,7 @@ void TrelModelData::getPVM_Coords(const QMatrix4x4 &m) const
         return;
     for (const QVector3D &v : *m_vertexArray) {
         const QVector3D p = m.map(v);
-        qDebug().noquote().nospace() << p.x() << "," << p.y() << "," << p.z();
+        qCDebug(lcTrelScene).noquote().nospace() << p.x() << "," << p.y() << "," << p.z();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scenegraph/TrelChannel.h"
 
+#include "scenegraph/TrelScenegraphLog.h"
+
 #include <QDebug>
 
 #include <cmath>
@@ -101,7 +103,7 @@ void TemplateTarget<T>::update(float weight, const T &value, int priority)
 
     m_priorityWeight += weight;
     const float t = float(double(weight) * (1.0 - double(m_weight)) / double(m_priorityWeight));
-    qDebug().nospace() << "current t = " << t;
+    qCDebug(lcTrelScenegraph).nospace() << "current t = " << t;
     m_value = blend(m_value, value, t);
 }
 

@@ -1,6 +1,7 @@
 #include "scenegraph/TrelGroup.h"
 
 #include "scenegraph/TrelNodeVistor.h"
+#include "scenegraph/TrelScenegraphLog.h"
 
 #include <QDebug>
 #include <QSet>
@@ -54,7 +55,7 @@ bool TrelGroup::insertChildNode(qsizetype index, const QSharedPointer<TrelNode> 
     if (!child)
         return false;
     if (isSelfOrAncestor(child.data())) {
-        qDebug() << "Refusing to add a node below itself.";
+        qCDebug(lcTrelScenegraph) << "Refusing to add a node below itself.";
         return false;
     }
     m_children.insert(index, child);
@@ -87,7 +88,7 @@ bool TrelGroup::removeChildren(unsigned pos, unsigned count)
         return false;
     qsizetype end = qsizetype(pos) + qsizetype(count);
     if (end > size) {
-        qDebug() << "More children to remove, trimming just to end of child list.";
+        qCDebug(lcTrelScenegraph) << "More children to remove, trimming just to end of child list.";
         end = size;
     }
     const ChildList removed = m_children.mid(pos, end - pos);

@@ -1,5 +1,7 @@
 #include "scenegraph/TrelHemispheroidIndicator.h"
 
+#include "scenegraph/TrelScenegraphLog.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QtEndian>
@@ -44,7 +46,7 @@ bool TrelHemispheroidIndicator::readBinaryStl(const QByteArray &data, QList<QVec
     // 64-bit sums: a huge count must not wrap round to a size that looks complete.
     if (count == 0 || qint64(data.size()) < headerSize + 4 + recordSize * count)
         return false;
-    qDebug() << "support attachment file is legal!";
+    qCDebug(lcTrelScenegraph) << "support attachment file is legal!";
 
     // Exactly the triangles announced; bytes after them are not triangles.
     vertices.reserve(vertices.size() + count * 3);

@@ -1,5 +1,7 @@
 #include "TrelQuickHull.h"
 
+#include "scenegraph/TrelScenegraphLog.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -496,7 +498,7 @@ std::vector<QVector3D> TrelQuickHull::buildMesh(const std::vector<QVector3D> &cl
     }
 
     createConvexHalfEdgeMesh();
-    qDebug() << "building success...";
+    qCDebug(lcTrelScenegraph) << "building success...";
 
     std::vector<QVector3D> result;
     std::vector<bool> seen(points.size(), false);

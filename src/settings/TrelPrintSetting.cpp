@@ -16,6 +16,7 @@
 #include "settings/TrelPrintSettingForm.h"
 #include "settings/TrelProfileEditForm.h"
 #include "settings/TrelSettingsLayout.h"
+#include "settings/TrelSettingsLog.h"
 #include "settings/TrelSettingsTiles.h"
 #include "widgets/TrelDialogPlacement.h"
 #include "widgets/TrelMessageBox.h"
@@ -425,7 +426,7 @@ void TrelPrintSetting::syncPrinterInfo(QString printerType, QString sn, QString 
     if (const TrelOutcome stored = m_propertyManager->updateProfileUserProperty_v2(
             printerType, m_PrinterSN, profile, Manufacturer, ModelType);
         !stored)
-        qDebug().noquote() << "profile not stored:" << stored.message;
+        qCDebug(lcTrelSettings).noquote() << "profile not stored:" << stored.message;
     updateModelTypeInit();
     updateCompanys(Manufacturer);
     updateProfilesInit(profile.name);
@@ -894,7 +895,7 @@ void TrelPrintSetting::onItemClickedPrinterDelSlot()
     if (const TrelOutcome deleted
         = m_propertyManager->deleteDeviceFromUserProperty(m_PrinterType, m_PrinterSN);
         !deleted)
-        qDebug().noquote() << "printer not deleted:" << deleted.message;
+        qCDebug(lcTrelSettings).noquote() << "printer not deleted:" << deleted.message;
     updatePrinterListUIAndFile(false);
     updateProfilesInit(QString());
 }
@@ -1059,7 +1060,7 @@ void TrelPrintSetting::finishedRefresh(const QList<TrelFoundPrinter> &found)
         if (const TrelOutcome moved = m_propertyManager->updatePrinterUserProperty(
                 foundPrinterRecord(m_propertyManager, printer), m_PrinterSN);
             !moved)
-            qDebug().noquote() << "printer address not stored:" << moved.message;
+            qCDebug(lcTrelSettings).noquote() << "printer address not stored:" << moved.message;
     }
     m_printerNet->clearFileList();
     m_printerNet->setPrinterType(m_PrinterType);
@@ -1383,7 +1384,7 @@ void TrelPrintSetting::onItemClickedManufacturerDelSlot()
     if (const TrelOutcome deleted = m_propertyManager->deleteCompanyFromUserProperty(
             m_PrinterType, m_PrinterSN, m_ModelTypeName, m_Manufacturer);
         !deleted)
-        qDebug().noquote() << "manufacturer not deleted:" << deleted.message;
+        qCDebug(lcTrelSettings).noquote() << "manufacturer not deleted:" << deleted.message;
     Hint hint;
     hint.row = std::max(0, m_ManufacturerIndex - 1);
     rebuildCompanies(hint);
@@ -1399,7 +1400,7 @@ void TrelPrintSetting::onItemClickedProfileDelSlot()
     if (const TrelOutcome deleted = m_propertyManager->deleteProfileFromUserProperty(
             m_PrinterType, m_PrinterSN, mCurrentProfile.name, m_ModelTypeName, m_Manufacturer);
         !deleted)
-        qDebug().noquote() << "profile not deleted:" << deleted.message;
+        qCDebug(lcTrelSettings).noquote() << "profile not deleted:" << deleted.message;
     Hint hint;
     hint.row = std::max(0, deletedRow - 1);
     rebuildProfiles(hint);

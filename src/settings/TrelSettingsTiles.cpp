@@ -5,6 +5,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelDirectory.h"
 #include "scene/TrelRegularFile.h"
+#include "settings/TrelSettingsLog.h"
 #include "widgets/TrelMessageBox.h"
 
 #include <QEvent>
@@ -379,7 +380,7 @@ void ManufacturerInfoWnd::on_lineEdit_editingFinished()
     if (const TrelOutcome renamed = m_propertyManager->updateCompanyInUserProperty(
             m_printerType, m_printerSn, m_oldName, m_newCompany);
         !renamed)
-        qDebug().noquote() << "manufacturer not renamed:" << renamed.message;
+        qCDebug(lcTrelSettings).noquote() << "manufacturer not renamed:" << renamed.message;
     // The list rebuilds at once and hides this tile, whose field then loses focus
     // and reports the end of editing a second time.
     // A later end of editing on this tile, before the rebuild's deferred deletion
@@ -418,7 +419,7 @@ void ManufacturerAddButton::on_pushButton_add_clicked()
     if (const TrelOutcome added = m_propertyManager->addCompany2UserProperty(
             m_printerType, m_printerSn, company, m_modelType);
         !added)
-        qDebug().noquote() << "manufacturer not added:" << added.message;
+        qCDebug(lcTrelSettings).noquote() << "manufacturer not added:" << added.message;
     emit editManufacturerFinished(name);
     emit editProfileFinished(QString());
 }
@@ -498,7 +499,7 @@ void ProfileAddButton::on_pushButton_add_clicked()
             = m_propertyManager->getFirstPrinterPropertyFromDefaultMemory(m_printerType);
         if (const TrelOutcome added = m_propertyManager->addDevice2UserProperty(m_printerProperty);
             !added)
-            qDebug().noquote() << "printer type not stored:" << added.message;
+            qCDebug(lcTrelSettings).noquote() << "printer type not stored:" << added.message;
         m_propertyManager->clearProfileInUserMemory(m_printerType, m_manufacturer);
         record = m_printerProperty;
     }

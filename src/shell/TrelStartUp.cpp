@@ -54,7 +54,7 @@ QString readStyleSheet(const QString &path)
 void quietDebugOutput()
 {
     // Rules set here rank below the environment's, so a developer's rules win.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false\ntrel.*.debug=false"));
 }
 
 QRect restoredWindowGeometry(const QRect &saved, const QRect &available)

@@ -24,8 +24,9 @@ int executeFlagFor(const QStringList &argumentsAfterProgram);
 // it cannot be opened.
 QString readStyleSheet(const QString &path);
 
-// Debug lines without a category of their own stay out of the user's terminal; warnings
-// stay. QT_LOGGING_RULES (for example "default.debug=true") still turns them on.
+// Debug lines, bare or of the libraries' categories (trel.*), stay out of the user's
+// terminal; warnings stay. QT_LOGGING_RULES (for example "trel.*.debug=true") still turns
+// them on.
 void quietDebugOutput();
 
 // Where the window reopens from the saved rectangle and the screen's available area. An

@@ -1,6 +1,7 @@
 #include "slice/TrelSegmentSlicer.h"
 
 #include "scenegraph/TrelGeometryPredicates.h"
+#include "slice/TrelSliceLog.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
@@ -111,12 +112,12 @@ int TrelLoop::Grow()
             if (next == origin)
                 complete = true;
             else
-                qDebug().noquote().nospace()
+                qCDebug(lcTrelSlice).noquote().nospace()
                     << "Loop Crossover at " << numSegments << " segments, Check Neighbor code!";
             return numSegments;
         }
         if (next->loop != nullptr) {
-            qDebug().noquote().nospace()
+            qCDebug(lcTrelSlice).noquote().nospace()
                 << "De-Rail Detected at " << numSegments << " segments, Check Neighbor code!";
             return numSegments;
         }

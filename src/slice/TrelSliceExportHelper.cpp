@@ -1,5 +1,7 @@
 #include "slice/TrelSliceExportHelper.h"
 
+#include "slice/TrelSliceLog.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QMutexLocker>
@@ -52,7 +54,7 @@ void TrelSliceExportHelper::SetImage(int layerNumber, QImage &image)
 void TrelSliceExportHelper::SetImage(QString name, QImage image)
 {
     std::vector<unsigned char> png = encodePng(image);
-    qDebug() << "3 img size:" << png.size();
+    qCDebug(lcTrelSlice) << "3 img size:" << png.size();
     append(std::move(name), std::move(png));
 }
 

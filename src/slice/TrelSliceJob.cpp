@@ -4,6 +4,7 @@
 #include "scenegraph/TrelProgressHandler.h"
 #include "scenegraph/TrelResult.h"
 #include "slice/TrelPolygonArea.h"
+#include "slice/TrelSliceLog.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -18,7 +19,6 @@
 #include <memory>
 
 // The stages' times, for the slicing road's bench.
-Q_LOGGING_CATEGORY(lcSliceStages, "trel.slice", QtInfoMsg)
 
 namespace {
 
@@ -326,7 +326,7 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
     spawnPreprocessLayers(std::move(scene), handler);
     // The cutting threads' buckets, before the layers are filtered.
     TrelParallel::releaseFreeMemory();
-    qCDebug(lcSliceStages) << "contour stage (\"Preprocessing\")" << clock.restart() << "ms";
+    qCDebug(lcTrelSlice) << "contour stage (\"Preprocessing\")" << clock.restart() << "ms";
     if (handler) {
         handler->info = slicingCaption;
         handler->stage = 1;
@@ -335,7 +335,7 @@ void TrelSliceJob::run(TrelSliceScene scene, SliceInfo &info, TrelProgressHandle
     // A result without its layers would be taken for a finished job.
     trelThrowIfCancelled(&canceled, WorkStatus{Canceled});
     postprocessLayers(info, handler);
-    qCDebug(lcSliceStages) << "layer stage (\"Slicing\")" << clock.restart() << "ms";
+    qCDebug(lcTrelSlice) << "layer stage (\"Slicing\")" << clock.restart() << "ms";
 }
 
 void TrelSliceJob::spawnPreprocessLayers(const TrelSliceScene &scene, TrelProgressHandler *handler)
@@ -383,7 +383,7 @@ void TrelSliceJob::spawnPreprocessLayers(TrelSliceScene &&scene, TrelProgressHan
     modelLayers = cutItems(scene.modelItems, planes, handler, true);
 
     const int supports = int(scene.supportItems.size());
-    qDebug() << "supportInfoList:" << supports;
+    qCDebug(lcTrelSlice) << "supportInfoList:" << supports;
     if (supports > 0) {
         if (handler) {
             handler->stage = 2;

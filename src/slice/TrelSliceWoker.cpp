@@ -1,5 +1,7 @@
 #include "slice/TrelSliceWoker.h"
 
+#include "slice/TrelSliceLog.h"
+
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/Singleton.h"
@@ -19,8 +21,6 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcSliceRoad, "trel.slice", QtInfoMsg)
 
 namespace {
 
@@ -267,14 +267,14 @@ void TrelSliceWoker::runJob(const Profile &profile)
     TrelDefaltProgressHandler handler;
 
     try {
-        qCDebug(lcSliceRoad) << "job started";
+        qCDebug(lcTrelSlice) << "job started";
         QElapsedTimer clock;
         clock.start();
         const float zScale = m_job.profile.slice.offset_z;
         TrelSliceSnapshot snapshot;
         TrelPrinterProperty printer;
         takeScene(zScale, snapshot, printer);
-        qCDebug(lcSliceRoad) << "scene taken" << clock.restart() << "ms";
+        qCDebug(lcTrelSlice) << "scene taken" << clock.restart() << "ms";
         if (snapshot.isEmpty())
             throw WorkStatus{TrelSliceJob::NoModel};
         if (!hasBuildVolume(printer))
@@ -284,10 +284,10 @@ void TrelSliceWoker::runJob(const Profile &profile)
         float top = 0.0f;
         TrelSliceScene scene = TrelSliceSceneCollector::collect(snapshot, zScale, &top);
         snapshot = TrelSliceSnapshot();
-        qCDebug(lcSliceRoad) << "collection" << clock.restart() << "ms";
+        qCDebug(lcTrelSlice) << "collection" << clock.restart() << "ms";
         m_job.updateSliceHeight(std::isfinite(top) ? top : 0.0f);
         m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
-        qCDebug(lcSliceRoad) << "job" << clock.restart() << "ms";
+        qCDebug(lcTrelSlice) << "job" << clock.restart() << "ms";
     } catch (const WorkStatus &) {
         if (handler.stageCount >= 1)
             handler.update(float(handler.stage) / float(handler.stageCount));

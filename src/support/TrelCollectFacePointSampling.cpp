@@ -4,6 +4,7 @@
 #include "scene/TrelUtils.h"
 #include "scenegraph/TrelGeometryUtils.h"
 #include "support/TrelFacePointGrids.h"
+#include "support/TrelSupportLog.h"
 
 #include <QDebug>
 #include <QImage>
@@ -126,7 +127,7 @@ void TrelCollectFacePoint::calcImagePoint(QImage &image, int pixelsPerMm, float 
 
     if (!isGuideIndication(modelTypeName))
         return;
-    qDebug().noquote() << "mSupportModelType = " + modelTypeName;
+    qCDebug(lcTrelSupport).noquote() << "mSupportModelType = " + modelTypeName;
     QList<QVector3D> sorted;
     for (const QSharedPointer<TouchPoint> &point : m_touchPoints)
         sorted.append(point->getTouchPoint());

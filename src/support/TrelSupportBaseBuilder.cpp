@@ -4,6 +4,7 @@
 #include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelTessellator.h"
 #include "modelio/TrelModelLoader.h"
+#include "support/TrelSupportLog.h"
 
 #include "scene/TrelModelData.h"
 #include "support/TrelSupportData.h"
@@ -409,7 +410,7 @@ void TrelSupportBaseBuilder::buildRaftFace(const Outline &outline,
 void TrelSupportBaseBuilder::getCounterGeometry(QSharedPointer<QList<QVector3D>> &vertices,
                                                 QSharedPointer<QList<unsigned int>> &indices)
 {
-    qDebug() << "WWWWWWWWWWWWWW" << m_points;
+    qCDebug(lcTrelSupport) << "WWWWWWWWWWWWWW" << m_points;
     // Every failure leaves both lists empty: the caller cannot mistake the plain slab, or
     // half of it, for the patterned one.
     vertices = QSharedPointer<QList<QVector3D>>::create();
@@ -507,8 +508,8 @@ void TrelSupportBaseBuilder::getCounterGeometry(QSharedPointer<QList<QVector3D>>
     offToModelData(patterned, result);
     vertices = QSharedPointer<QList<QVector3D>>::create(*result.getVertexArray());
     indices = QSharedPointer<QList<unsigned int>>::create(*result.getIndexArray());
-    qDebug() << "WWWWWWWWWWWWWW1" << vertices->size() << "vertices" << indices->size() / 3
-             << "triangles";
+    qCDebug(lcTrelSupport) << "WWWWWWWWWWWWWW1" << vertices->size() << "vertices"
+                           << indices->size() / 3 << "triangles";
 }
 
 QSharedPointer<TrelModelData>

@@ -7,6 +7,7 @@
 #include "scenegraph/TrelTopologyFunctor.h"
 #include "scenegraph/TrelUnifyVertFunctor.h"
 #include "scenegraph/TriangleFunctor.h"
+#include "support/TrelSupportLog.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -127,7 +128,7 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
                                       QString *errorMessage)
 {
     const auto fail = [&](const char *debugLine, const QString &message) {
-        qDebug() << debugLine;
+        qCDebug(lcTrelSupport) << debugLine;
         if (errorMessage)
             *errorMessage = path + QLatin1String(": ") + message;
         return false;
@@ -135,7 +136,7 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        qDebug() << "open support File is error!";
+        qCDebug(lcTrelSupport) << "open support File is error!";
     const qint64 fileSize = file.size();
     if (!file.isOpen() || !file.seek(80))
         return fail("ModelLoader: error reading binary header triangle count",
@@ -149,14 +150,14 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
     if (in.status() != QDataStream::Ok)
         return fail("ModelLoader: error reading binary header triangle count",
                     QStringLiteral("cannot read the triangle count at byte 80"));
-    qDebug().nospace() << "ModelLoader: binary header triangle count: " << count;
+    qCDebug(lcTrelSupport).nospace() << "ModelLoader: binary header triangle count: " << count;
 
     if (fileSize < qint64(count) * 50 + 84)
         return fail("support attachment not legal!",
                     QStringLiteral("the header promises %1 triangles, the file holds %2 bytes")
                         .arg(count)
                         .arg(fileSize));
-    qDebug() << "support attachment file is legal!";
+    qCDebug(lcTrelSupport) << "support attachment file is legal!";
 
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
     auto indices = QSharedPointer<QList<unsigned int>>::create();
@@ -178,7 +179,7 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
         }
         in.skipRawData(2);
     }
-    qDebug() << "read support File is finished";
+    qCDebug(lcTrelSupport) << "read support File is finished";
 
     finishMesh(mesh, vertices, indices);
     return true;

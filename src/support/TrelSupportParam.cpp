@@ -1,5 +1,7 @@
 #include "support/TrelSupportParam.h"
 
+#include "support/TrelSupportLog.h"
+
 #include <QDebug>
 #include <QMutexLocker>
 
@@ -291,7 +293,7 @@ QStringList TrelSupportParam::supportShapeNames() const
 {
     QMutexLocker locker(&m_lock);
     const QStringList names = _supportShapeNameMap.values();
-    qDebug() << "_supportShapeNameMap.values():" << names;
+    qCDebug(lcTrelSupport) << "_supportShapeNameMap.values():" << names;
     return names;
 }
 
@@ -347,18 +349,18 @@ void TrelSupportParam::printAll() const
     const Values v = values();
     const auto flag
         = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    qDebug().noquote() << "_modelLiftHeight:" << v.modelLiftHeight;
-    qDebug().noquote() << "_needAddSupportAngle:" << v.needAddSupportAngle;
-    qDebug().noquote() << "_currentTouchHeadRate:" << v.currentTouchHeadRate;
-    qDebug().noquote() << "_supportPointSpace:" << v.supportPointSpace;
-    qDebug().noquote() << "_supportTouchPointRadius:" << v.supportTouchPointRadius;
-    qDebug().noquote() << "_supportHeadLength:" << v.supportHeadLength;
-    qDebug().noquote() << "_supportBodyRadius:" << v.supportBodyRadius;
-    qDebug().noquote() << "_tiltAngle:" << v.tiltAngle;
-    qDebug().noquote() << "_footHeight:" << v.footHeight;
-    qDebug().noquote() << "_hasConn:" << flag(v.hasConn);
-    qDebug().noquote() << "_generateLittleSupport:" << flag(v.generateLittleSupport);
-    qDebug().noquote() << "_internalSupport:" << flag(v.internalSupport);
+    qCDebug(lcTrelSupport).noquote() << "_modelLiftHeight:" << v.modelLiftHeight;
+    qCDebug(lcTrelSupport).noquote() << "_needAddSupportAngle:" << v.needAddSupportAngle;
+    qCDebug(lcTrelSupport).noquote() << "_currentTouchHeadRate:" << v.currentTouchHeadRate;
+    qCDebug(lcTrelSupport).noquote() << "_supportPointSpace:" << v.supportPointSpace;
+    qCDebug(lcTrelSupport).noquote() << "_supportTouchPointRadius:" << v.supportTouchPointRadius;
+    qCDebug(lcTrelSupport).noquote() << "_supportHeadLength:" << v.supportHeadLength;
+    qCDebug(lcTrelSupport).noquote() << "_supportBodyRadius:" << v.supportBodyRadius;
+    qCDebug(lcTrelSupport).noquote() << "_tiltAngle:" << v.tiltAngle;
+    qCDebug(lcTrelSupport).noquote() << "_footHeight:" << v.footHeight;
+    qCDebug(lcTrelSupport).noquote() << "_hasConn:" << flag(v.hasConn);
+    qCDebug(lcTrelSupport).noquote() << "_generateLittleSupport:" << flag(v.generateLittleSupport);
+    qCDebug(lcTrelSupport).noquote() << "_internalSupport:" << flag(v.internalSupport);
 }
 
 #include "moc_TrelSupportParam.cpp"

@@ -2,6 +2,7 @@
 
 #include "scenegraph/TrelDrawableBuffers.h"
 #include "scenegraph/TrelRenderInfo.h"
+#include "view/TrelViewLog.h"
 
 #include <QDebug>
 #include <QOpenGLContext>
@@ -90,7 +91,8 @@ void TrelDragPolygon::build2(QList<QVector3D> &points)
 
 QImage TrelDragPolygon::getFboImage() const
 {
-    qDebug() << "TrelDragPolygon::getFboImage" << _fboImage.width() << _fboImage.height();
+    qCDebug(lcTrelView) << "TrelDragPolygon::getFboImage" << _fboImage.width()
+                        << _fboImage.height();
     return _fboImage;
 }
 

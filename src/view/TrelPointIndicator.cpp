@@ -4,6 +4,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelDrawableBuffers.h"
 #include "scenegraph/TrelRenderInfo.h"
+#include "view/TrelViewLog.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -18,7 +19,7 @@ TrelPointIndicator::TrelPointIndicator()
     if (file.open(QIODevice::ReadOnly))
         m_vertices = readJoint(file);
     else
-        qDebug() << "open File is error!";
+        qCDebug(lcTrelView) << "open File is error!";
     m_vertices += arrow();
 }
 
@@ -38,16 +39,16 @@ QList<QVector3D> TrelPointIndicator::readJoint(QIODevice &device)
     in.setFloatingPointPrecision(QDataStream::SinglePrecision);
     quint32 count = 0;
     if (device.bytesAvailable() < 4) {
-        qDebug() << "ModelLoader: error reading binary header triangle count";
+        qCDebug(lcTrelView) << "ModelLoader: error reading binary header triangle count";
         return out;
     }
     in >> count;
-    qDebug() << "ModelLoader: binary header triangle count: " << count;
+    qCDebug(lcTrelView) << "ModelLoader: binary header triangle count: " << count;
     if (device.size() < 84 + 50 * qint64(count)) {
-        qDebug() << "support attachment not legal!";
+        qCDebug(lcTrelView) << "support attachment not legal!";
         return out;
     }
-    qDebug() << "support attachment file is legal!";
+    qCDebug(lcTrelView) << "support attachment file is legal!";
     while (device.bytesAvailable() >= 50) {
         in.skipRawData(12);
         for (int k = 0; k < 3; ++k) {

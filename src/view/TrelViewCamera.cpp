@@ -1,6 +1,7 @@
 #include "view/TrelViewCamera.h"
 
 #include "printer/TrelViewSettingsUtils.h"
+#include "view/TrelViewLog.h"
 
 #include <QDebug>
 
@@ -98,7 +99,7 @@ DeviceSetup deviceSetup(const QString &type, const QString &series, int miniTray
     if (type == QLatin1String("KOVA S")) {
         setup.marginX = 9.0f;
         setup.marginY = 11.5f;
-        qDebug().noquote() << "printerType:" << type;
+        qCDebug(lcTrelView).noquote() << "printerType:" << type;
     } else if (type == QLatin1String("KOVA D")) {
         setup.marginX = 6.9f;
         setup.marginY = 7.8f;

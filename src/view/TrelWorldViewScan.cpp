@@ -12,6 +12,7 @@
 #include "view/TrelPointIndicator.h"
 #include "view/TrelSurfaceToolRules.h"
 #include "view/TrelViewInputRules.h"
+#include "view/TrelViewLog.h"
 #include "view/TrelViewToolRules.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
@@ -307,7 +308,8 @@ void TrelWorldView::levelByReferencePlane(TrelModelInstance *instance, const QVe
     manager.endModelEdit();
     _d->_instanceManager->updateAllBoundingBox();
     _d->_instanceManager->updateSelectBoundingBox();
-    qDebug() << "levelled by the reference plane: extent" << box.extent() << "mean height" << mean;
+    qCDebug(lcTrelView) << "levelled by the reference plane: extent" << box.extent()
+                        << "mean height" << mean;
 }
 
 void TrelWorldView::chooseClipSide(const QPoint &pos, TrelModelInstance *instance)

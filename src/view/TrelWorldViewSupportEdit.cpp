@@ -17,6 +17,7 @@
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportTreeData.h"
 #include "view/TrelViewInputRules.h"
+#include "view/TrelViewLog.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
 
@@ -537,7 +538,7 @@ void TrelWorldView::releaseAdvanced(QMouseEvent *event)
         return;
     }
     const QPoint p = roundedPosition(event->position());
-    qDebug().nospace() << "_eventPos:" << p.x() << "," << p.y();
+    qCDebug(lcTrelView).nospace() << "_eventPos:" << p.x() << "," << p.y();
     if (!d._leftDragged) {
         manager.onEndNoDragMouse();
         return;

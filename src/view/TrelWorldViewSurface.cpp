@@ -15,6 +15,7 @@
 #include "view/TrelDragPolygon.h"
 #include "view/TrelSurfaceToolRules.h"
 #include "view/TrelViewInputRules.h"
+#include "view/TrelViewLog.h"
 #include "view/TrelWorldView.h"
 #include "view/TrelWorldViewPrivate.h"
 
@@ -195,7 +196,7 @@ void TrelWorldView::onLensModeRelease()
 void TrelWorldView::OnLevelModelInTriangle(float level)
 {
     _levelInTriangle = level;
-    qDebug() << "OnLevelModelInTriangle" << level;
+    qCDebug(lcTrelView) << "OnLevelModelInTriangle" << level;
 }
 
 // --- lasso -----------------------------------------------------------------------------------

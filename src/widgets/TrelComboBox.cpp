@@ -1,5 +1,7 @@
 #include "widgets/TrelComboBox.h"
 
+#include "widgets/TrelWidgetsLog.h"
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +46,7 @@ void TrelComboBox::secondlabelshow()
 
 void mylineedit::mouseDoubleClickEvent(QMouseEvent *)
 {
-    qDebug() << "重写mouseDoubleClickEvent事件";
+    qCDebug(lcTrelWidgets) << "重写mouseDoubleClickEvent事件";
 }
 
 void mylineedit::mouseMoveEvent(QMouseEvent *event)

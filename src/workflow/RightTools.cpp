@@ -10,6 +10,7 @@
 #include "settings/TrelProfileEditForm.h"
 #include "slice/TrelExportSlice.h"
 #include "workflow/RightToolsForm.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,7 +38,8 @@ RightTools::RightTools(QWidget *parent)
         if (const TrelOutcome merged
             = Singleton<TrelPrinterPropertyManager>::getInstance()->ReadServerPrinters();
             !merged)
-            qDebug().noquote() << "downloaded printers not merged:" << merged.message;
+            qCDebug(lcTrelWorkflow).noquote()
+                << "downloaded printers not merged:" << merged.message;
     });
     mDownloadTool->startDownload();
 }

@@ -3,6 +3,7 @@
 #include "scene/TrelModelInstance.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/TrelModelItemWidget.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QAction>
 #include <QCursor>
@@ -149,7 +150,7 @@ QList<TrelModelInstance *> RightTools::getSelectItems()
 {
     mSelectedInstances.clear();
     const QList<QListWidgetItem *> selected = ui->listWidget->selectedItems();
-    qDebug() << "RightTools::getSelectItems() of list size = " << selected.size();
+    qCDebug(lcTrelWorkflow) << "RightTools::getSelectItems() of list size = " << selected.size();
     for (QListWidgetItem *item : selected) {
         TrelModelInstance *instance = instanceOfItem(item);
         if (instance && mModelItemMap.value(instance) == item)

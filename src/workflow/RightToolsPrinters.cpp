@@ -7,6 +7,7 @@
 #include "scene/Singleton.h"
 #include "scene/TrelConstants.h"
 #include "workflow/RightToolsForm.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -68,8 +69,8 @@ void RightTools::finishedSearch(const QList<TrelFoundPrinter> &found)
         // A printer without an address or a storable identity would enter a
         // printer of no type, or one without its address, into the user's file.
         if (!printer.isPrinter()) {
-            qDebug() << "printer search: no identity in" << printer.token << "of"
-                     << printer.instance;
+            qCDebug(lcTrelWorkflow)
+                << "printer search: no identity in" << printer.token << "of" << printer.instance;
             continue;
         }
         const TrelPrinterIdentity &identity = printer.identity;
@@ -106,7 +107,7 @@ void RightTools::finishedSearch(const QList<TrelFoundPrinter> &found)
 QString RightTools::getFtpHostName(QString address)
 {
     const QString word = probePrinterIdentity(address, mFtpPort, kProbeTimeoutMs);
-    qDebug() << "printer greeting of" << address << "identity" << word;
+    qCDebug(lcTrelWorkflow) << "printer greeting of" << address << "identity" << word;
     return word;
 }
 
@@ -172,7 +173,7 @@ void RightTools::updateProfiles(QString profileName)
 
 void RightTools::updateProfilesInit(QString profileName)
 {
-    qDebug() << "right-hand panel: profiles read afresh for" << profileName;
+    qCDebug(lcTrelWorkflow) << "right-hand panel: profiles read afresh for" << profileName;
     // Merged once; every later call finds nothing to do.
     (void)store()->ReadConfigurePrinters();
     store()->ReadUserPrinters();

@@ -7,6 +7,7 @@
 #include "widgets/TrelMessageBox.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/RightToolsRules.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -60,7 +61,7 @@ void RightTools::setTcodeTaskInfo(SliceInfo info)
 {
     mSliceFilePath = info.sliceName;
     mSliceInfo = info;
-    qDebug() << "this is one";
+    qCDebug(lcTrelWorkflow) << "this is one";
 }
 
 void RightTools::setSLCInfo(float thickness, float count)

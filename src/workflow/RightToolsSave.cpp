@@ -15,6 +15,7 @@
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/TrelSliceFileNames.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -285,8 +286,8 @@ void RightTools::exportSliceSuccessful(QString path)
         return;
     }
     mSendAfterExport = false;
-    qDebug() << "right-hand panel: sending to printer entry"
-             << ui->comboBox_printers->currentIndex() << mCurrentPrinterProperty.ip;
+    qCDebug(lcTrelWorkflow) << "right-hand panel: sending to printer entry"
+                            << ui->comboBox_printers->currentIndex() << mCurrentPrinterProperty.ip;
     sendSlice2Printer(mCurrentPrinterProperty.ip, mSliceFilePath);
 }
 
@@ -337,7 +338,7 @@ void RightTools::sendSlice2Printer(const QString &address, const QString &path)
         mSendPackagePath.clear();
     showProgress(tr("Uploading"), 1);
     mHostIP = mCurrentPrinterProperty.ip;
-    qDebug() << "right-hand panel: upload to" << address;
+    qCDebug(lcTrelWorkflow) << "right-hand panel: upload to" << address;
     mSendLocalSlices->setHostIP(mHostIP);
     mSendLocalSlices->setFileName(path);
     mSendLocalSlices->printerTypeName = mCurrentPrinterProperty.printerType.type;
@@ -367,7 +368,7 @@ void RightTools::onUploadMessage(int code, const QString &title, const QString &
 
 void RightTools::RecvFromMessage(int code, QString &title, QString &text)
 {
-    qDebug() << "Hello: " << title << text;
+    qCDebug(lcTrelWorkflow) << "Hello: " << title << text;
     QWidget *parent = parentWidget();
     switch (code) {
     case 0:

@@ -11,6 +11,7 @@
 #include "widgets/TrelDialogPlacement.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/RightToolsRules.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -56,8 +57,8 @@ bool RightTools::refuseWithoutImageTransform()
 void RightTools::onSetProfile(Profile profile)
 {
     mCurrentProfile = profile;
-    qDebug() << "mCurrentProfile:righttool" << mCurrentProfile.name
-             << mCurrentProfile.slice.thickness;
+    qCDebug(lcTrelWorkflow) << "mCurrentProfile:righttool" << mCurrentProfile.name
+                            << mCurrentProfile.slice.thickness;
 }
 
 void RightTools::setProfile(Profile profile)
@@ -115,7 +116,8 @@ void RightTools::addPrinterWithPrinterInfo(QString description, QString address)
 {
     const TrelPrinterIdentity identity = splitPrinterIdentity(description);
     const QString shownType = ui->comboBox_deviceType->currentText();
-    qDebug() << "add printer in printer111111222222:" << shownType << identity.typeName;
+    qCDebug(lcTrelWorkflow) << "add printer in printer111111222222:" << shownType
+                            << identity.typeName;
     // A description without type and serial names no printer; storing it would add an
     // empty entry while the printer-type box is empty.
     if (!identity.isValid() || identity.serial.isEmpty() || shownType != identity.typeName)
@@ -149,7 +151,7 @@ void RightTools::deletePrinterBySN(QString serialNumber)
     if (const TrelOutcome deleted = printerStore()->deleteDeviceFromUserProperty(
             ui->comboBox_deviceType->currentText(), serialNumber);
         !deleted)
-        qDebug().noquote() << "printer not deleted:" << deleted.message;
+        qCDebug(lcTrelWorkflow).noquote() << "printer not deleted:" << deleted.message;
     updatePrinterListUIAndFile(false);
 }
 
@@ -215,7 +217,7 @@ TrelProfileEditForm *RightTools::profileEditor()
 
 void RightTools::openProfileEditor()
 {
-    qDebug() << "connect(ui->pushButton_profile_edit";
+    qCDebug(lcTrelWorkflow) << "connect(ui->pushButton_profile_edit";
     profileEditor()->m_profileName = ui->comboBox_profile->currentText();
     const QString type = ui->comboBox_deviceType->currentText();
     const QString serial = serialOfEntry(ui->comboBox_printers);
@@ -237,7 +239,8 @@ void RightTools::openCompanyEditor()
     mCompanyEditForm->m_company = ui->comboBox_company->currentText();
     if (mProfileEditForm)
         mProfileEditForm->m_profileName = ui->comboBox_profile->currentText();
-    qDebug() << "connect(ui->pushButton_company_edit:" << ui->comboBox_profile->currentText();
+    qCDebug(lcTrelWorkflow) << "connect(ui->pushButton_company_edit:"
+                            << ui->comboBox_profile->currentText();
     const QString type = ui->comboBox_deviceType->currentText();
     const QString serial = serialOfEntry(ui->comboBox_printers);
     if (type.isEmpty() || serial.isEmpty())

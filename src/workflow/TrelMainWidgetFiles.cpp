@@ -1,6 +1,7 @@
 #include "workflow/TrelMainWidget.h"
 
 #include "meshlib/TrelRepairMark.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include "modelio/TrelDB.h"
 #include "modelio/TrelSceneInfoManager.h"
@@ -336,8 +337,8 @@ void TrelMainWidget::onLoadingCanceled()
 void TrelMainWidget::loadModels(TrelModelLoader::ModelInfo info)
 {
     static int counter = 100;
-    qDebug() << "TrelMainWidget: replacing the selection by" << info._instanceItems.size()
-             << "models";
+    qCDebug(lcTrelWorkflow) << "TrelMainWidget: replacing the selection by"
+                            << info._instanceItems.size() << "models";
     TrelModelInstanceManager::EntryList entries;
     for (const Item &item : std::as_const(info._instanceItems)) {
         auto entry = TrelModelInstanceManager::EntryPtr::create();
@@ -552,13 +553,14 @@ void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool
     // A file that cannot take them keeps what it holds; the log says why.
     auto storeType = [&] {
         if (const TrelOutcome added = store->addDevice2UserProperty(printer); !added)
-            qDebug().noquote() << "project printer type not stored:" << added.message;
+            qCDebug(lcTrelWorkflow).noquote()
+                << "project printer type not stored:" << added.message;
     };
     auto storeProfile = [&] {
         if (const TrelOutcome stored = store->updateProfileUserProperty(
                 printer, profile, info._manufacturer, info._modelType);
             !stored)
-            qDebug().noquote() << "project profile not stored:" << stored.message;
+            qCDebug(lcTrelWorkflow).noquote() << "project profile not stored:" << stored.message;
     };
     auto announce = [&] {
         if (fromProject)
@@ -679,7 +681,7 @@ void TrelMainWidget::onSceneSave(const QString &path)
 {
     TrelModelInstanceManager *manager = getModelInstanceManager();
     if (path.isEmpty() || !manager->hasInstance()) {
-        qDebug() << "TrelMainWidget: nothing to save to" << path;
+        qCDebug(lcTrelWorkflow) << "TrelMainWidget: nothing to save to" << path;
         saveNotStarted();
         return;
     }
@@ -767,7 +769,7 @@ void TrelMainWidget::onPrepareSceneFile(QString path)
 {
     TrelModelInstanceManager *manager = getModelInstanceManager();
     if (path.isEmpty() || !manager->hasInstance()) {
-        qDebug() << "TrelMainWidget: nothing to prepare at" << path;
+        qCDebug(lcTrelWorkflow) << "TrelMainWidget: nothing to prepare at" << path;
         return;
     }
     updateUIBeforeWriting();

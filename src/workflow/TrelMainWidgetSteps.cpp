@@ -40,6 +40,7 @@
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
+#include "workflow/TrelWorkflowLog.h"
 #include "workflow/printerSettingInfoWidget.h"
 
 #include <QDebug>
@@ -314,14 +315,14 @@ void TrelMainWidget::onUpdatePrinterSettingInfo()
     const QList<QString> texts{
         printer.printerType.type, printer.alias, printSetting->m_ModelTypeName,
         TrelFrameRules::thicknessText(printSetting->mCurrentProfile.slice.thickness)};
-    qDebug() << "SettingSetting" << texts;
+    qCDebug(lcTrelWorkflow) << "SettingSetting" << texts;
     printerInfoWidget->setmPrintSettingsInfo(texts);
 }
 
 void TrelMainWidget::updatePrinterInfo(QString printerType, QString serialNumber,
                                        QString manufacturer, QString profileName)
 {
-    qDebug() << "updatePrinterInfo:" << operationMode;
+    qCDebug(lcTrelWorkflow) << "updatePrinterInfo:" << operationMode;
     if (operationMode == TrelOperationMode::AutoSupport)
         emit sig_PrinterInfo(printerType, serialNumber, manufacturer, profileName);
 }
@@ -450,7 +451,7 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         }
         break;
     case TrelOperationMode::DentalEditor:
-        qDebug() << "DENTAL_EDITORDENTAL_EDITORDENTAL_EDITOR";
+        qCDebug(lcTrelWorkflow) << "DENTAL_EDITORDENTAL_EDITORDENTAL_EDITOR";
         showPlaced(dentalEditor);
         break;
     case TrelOperationMode::Hollow:
@@ -458,7 +459,7 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         break;
     case TrelOperationMode::Copy:
         if (copyUI)
-            qDebug() << "copy panel height" << copyUI->height();
+            qCDebug(lcTrelWorkflow) << "copy panel height" << copyUI->height();
         showPlaced(copyUI);
         break;
     case TrelOperationMode::Repair:

@@ -23,6 +23,7 @@
 #include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
 #include "workflow/TrelWorkFlowWidget.h"
+#include "workflow/TrelWorkflowLog.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -119,7 +120,7 @@ void TrelMeshTools::makeMeshWorker()
     // announces it.
     connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
         m_widget->m_jobs.workerThread.quit();
-        qDebug() << "ssssssssssss111111111111";
+        qCDebug(lcTrelWorkflow) << "ssssssssssss111111111111";
     });
 }
 

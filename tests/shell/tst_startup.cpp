@@ -37,10 +37,12 @@ void tst_StartUp::debugLinesQuietWarningsKept()
     const bool debug = QLoggingCategory::defaultCategory()->isDebugEnabled();
     const bool warning = QLoggingCategory::defaultCategory()->isWarningEnabled();
     const bool ownWarning = own.isWarningEnabled();
+    const bool ownDebug = own.isDebugEnabled();
     QLoggingCategory::setFilterRules(QString());
     QVERIFY(!debug);
     QVERIFY(warning);
     QVERIFY(ownWarning);
+    QVERIFY(!ownDebug);
 }
 
 void tst_StartUp::shownTitle_data()

@@ -1,5 +1,6 @@
 #include "dental/ui/InlayGeneration.h"
 
+#include "dental/ui/TrelDentalUiLog.h"
 #include "meshfix/ui/TrelMeshfixPanelStyle.h"
 #include "meshtools/ui/TrelModelPairLists.h"
 
@@ -64,7 +65,7 @@ void InlayGeneration::flushModelList()
 {
     m_lists->fill([](const TrelModelInstanceManager::InstanceEntry &entry) {
         const QStringList parts = entry.filePath.split(QLatin1Char('/'));
-        qDebug() << parts;
+        qCDebug(lcTrelDentalUi) << parts;
         return parts.last();
     });
 }

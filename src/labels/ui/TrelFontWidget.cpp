@@ -1,5 +1,7 @@
 #include "labels/ui/TrelFontWidget.h"
 
+#include "labels/ui/TrelLabelsUiLog.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -300,7 +302,7 @@ void TrelFontWidget::onSendRadioCheck(bool)
 void TrelFontWidget::onSetLanguage(const QString &language)
 {
     m_language = language;
-    qDebug() << "language:" << language;
+    qCDebug(lcTrelLabelsUi) << "language:" << language;
     updateLanguae(language);
 }
 

@@ -1,6 +1,7 @@
 #include "meshfix/ui/TrelDevelopToolModelWnd.h"
 
 #include "meshfix/ui/TrelHalvoProgress.h"
+#include "meshfix/ui/TrelMeshfixUiLog.h"
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -214,7 +215,7 @@ void TrelDevelopToolModelWnd::halvoSoftware_Clicked2()
         progress.report(5);
         return;
     }
-    qDebug() << "success";
+    qCDebug(lcTrelMeshfixUi) << "success";
     reloadhalvoSoftwareImportModel();
     progress.report(5);
 }
@@ -229,7 +230,7 @@ void TrelDevelopToolModelWnd::reloadhalvoSoftwareImportModel()
         return;
     }
     for (const QString &file : files)
-        qDebug() << file;
+        qCDebug(lcTrelMeshfixUi) << file;
     TrelModelInstanceManager *scene = manager();
     QUndoStack *undo = scene->getUndoRedoStack();
     // Removal and the loaded models form one undo step.

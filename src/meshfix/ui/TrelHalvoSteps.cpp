@@ -1,5 +1,6 @@
 #include "meshfix/ui/TrelHalvoSteps.h"
 
+#include "meshfix/ui/TrelMeshfixUiLog.h"
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelDialogs.h"
@@ -32,7 +33,7 @@ RunOutcome runBatch(const QString &folder, const QString &name, int finishMs)
 {
     RunOutcome outcome;
     const QString program = folder + name;
-    qDebug() << program;
+    qCDebug(lcTrelMeshfixUi) << program;
     const QFileInfo info(program);
     const QString realFolder = QFileInfo(folder).canonicalFilePath();
     const QString realProgram = info.canonicalFilePath();
@@ -126,7 +127,7 @@ int ExportRun::start(TrelSTLExport *exporter, TrelModelInstanceManager *manager,
         if (!entry || !entry->instance)
             continue;
         const QString file = exportFileName(handoff, entry->filePath, taken);
-        qDebug() << file;
+        qCDebug(lcTrelMeshfixUi) << file;
         m_queue.append({entry->instance, file});
         m_files << file;
     }
@@ -184,7 +185,7 @@ TrelModelInstanceManager *Client::manager() const
 bool Client::exportsRunning() const
 {
     if (m_exporter->isRunning() || m_exports.remaining() > 0) {
-        qDebug() << "the models are still being exported";
+        qCDebug(lcTrelMeshfixUi) << "the models are still being exported";
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "meshfix/ui/halvoWidget.h"
 
 #include "meshfix/ui/TrelHalvoProgress.h"
+#include "meshfix/ui/TrelMeshfixUiLog.h"
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -53,7 +54,7 @@ halvoWidget::halvoWidget(QWidget *parent)
     , m_toolFolder(TrelHalvo::toolFolder())
 {
     m_ui->setupUi(this);
-    qDebug() << m_toolFolder;
+    qCDebug(lcTrelMeshfixUi) << m_toolFolder;
     connect(m_ui->pushButton_2, &QPushButton::clicked, this, &halvoWidget::on_pushButton_2_clicked);
     connect(m_ui->pushButton_3, &QPushButton::clicked, this, &halvoWidget::on_pushButton_3_clicked);
     connect(m_exporter.get(), &TrelSTLExport::writeFileFinished, this,
@@ -85,12 +86,12 @@ void halvoWidget::on_pushButton_2_clicked()
     const TrelHalvo::RunOutcome clean
         = TrelHalvo::runBatch(m_toolFolder, QLatin1String(TrelHalvo::CleanBatch), 30000);
     if (!clean.started) {
-        qDebug() << clean.message;
+        qCDebug(lcTrelMeshfixUi) << clean.message;
         TrelHalvo::showError(this, clean.message);
     }
     progress.report(3);
     m_modelCount = startExports(m_toolFolder + QStringLiteral("output/"));
-    qDebug() << m_modelCount;
+    qCDebug(lcTrelMeshfixUi) << m_modelCount;
     progress.report(4);
     progress.report(5);
 }
@@ -109,7 +110,7 @@ void halvoWidget::on_pushButton_3_clicked()
     const TrelHalvo::RunOutcome run
         = TrelHalvo::runBatch(m_toolFolder, QLatin1String(TrelHalvo::RunBatch), m_runTimeout);
     if (run.succeeded)
-        qDebug() << "success";
+        qCDebug(lcTrelMeshfixUi) << "success";
     else
         TrelHalvo::showError(this, run.message);
     progress.report(5);

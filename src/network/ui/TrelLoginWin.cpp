@@ -4,6 +4,7 @@
 #include "network/TrelAccountService.h"
 #include "network/TrelCredentialStore.h"
 #include "network/ui/TrelAccountPages.h"
+#include "network/ui/TrelNetworkUiLog.h"
 #include "scene/TrelConstants.h"
 #include "widgets/TrelTextButton.h"
 
@@ -112,11 +113,13 @@ void TrelRegisterWin::submit_clicked()
         return;
     const QJsonObject object = reply.object();
     if (object.value(QStringLiteral("code")).isDouble())
-        qDebug() << "code" << object.value(QStringLiteral("code")).toInt();
+        qCDebug(lcTrelNetworkUi) << "code" << object.value(QStringLiteral("code")).toInt();
     if (object.value(QStringLiteral("customer_id")).isString())
-        qDebug() << "customer_id" << object.value(QStringLiteral("customer_id")).toString();
+        qCDebug(lcTrelNetworkUi) << "customer_id"
+                                 << object.value(QStringLiteral("customer_id")).toString();
     if (object.value(QStringLiteral("created_at")).isString())
-        qDebug() << "created_at" << object.value(QStringLiteral("created_at")).toString();
+        qCDebug(lcTrelNetworkUi) << "created_at"
+                                 << object.value(QStringLiteral("created_at")).toString();
 }
 
 TrelLoginWin::TrelLoginWin(QWidget *parent, const QString &localeName)

@@ -1,6 +1,7 @@
 #include "network/ui/TrelUploadSuccessfulUI.h"
 
 #include "network/TrelWebService.h"
+#include "network/ui/TrelNetworkUiLog.h"
 #include "scene/TrelConstants.h"
 
 #include <QDebug>
@@ -82,8 +83,8 @@ void TrelUploadSuccessfulUI::initWidget()
     connect(m_ui->completeButton, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_ui->visitButton, &QPushButton::clicked, this, [] {
         if (!TrelWebService::openHttpsPage(cloudPage()))
-            qDebug() << "TrelUploadSuccessfulUI"
-                     << "no cloud page to open";
+            qCDebug(lcTrelNetworkUi) << "TrelUploadSuccessfulUI"
+                                     << "no cloud page to open";
     });
 }
 

@@ -1,6 +1,7 @@
 #include "network/ui/upGradeInfo.h"
 
 #include "network/TrelWebService.h"
+#include "network/ui/TrelNetworkUiLog.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -121,8 +122,8 @@ void upGradeInfo::setUpGradeInfo(const QString &url, const QString &title, const
 void upGradeInfo::on_OK_clicked()
 {
     if (!TrelWebService::openHttpsPage(QUrl(m_url)))
-        qDebug() << "upGradeInfo"
-                 << "download address not opened";
+        qCDebug(lcTrelNetworkUi) << "upGradeInfo"
+                                 << "download address not opened";
 }
 
 void upGradeInfo::on_pushButton_2_clicked()

@@ -8,6 +8,7 @@
 #include "slice/TrelReadSLC.h"
 #include "slice/ui/TrelSlice2DView.h"
 #include "slice/ui/TrelSlice3DViewer.h"
+#include "slice/ui/TrelSliceUiLog.h"
 #include "slice/ui/TrelSliceViewForm.h"
 #include "widgets/TrelMessageBox.h"
 
@@ -190,14 +191,14 @@ void TrelSliceView::setSliceSupports(const SupportMap &supports)
 
 void TrelSliceView::onSetCurrentPrinter(const TrelPrinterProperty &printer)
 {
-    qDebug() << "change printer:::::" << printer.alias;
+    qCDebug(lcTrelSliceUi) << "change printer:::::" << printer.alias;
     m_currentPrinter = printer;
     m_ui->label_printerName->setText(printer.alias);
 }
 
 void TrelSliceView::onSetCurrentPrinterList(const QList<TrelPrinterProperty> &pinterlist)
 {
-    qDebug() << "printerlist::::::::::::" << pinterlist.size();
+    qCDebug(lcTrelSliceUi) << "printerlist::::::::::::" << pinterlist.size();
     m_printerList = pinterlist;
 }
 
@@ -384,7 +385,7 @@ void TrelSliceView::setSliderRange(int minimum, int maximum)
 
 void TrelSliceView::onSliceWorkFinished(const SliceInfo &info)
 {
-    qDebug() << "show slice viewer!";
+    qCDebug(lcTrelSliceUi) << "show slice viewer!";
     m_viewer3D->show();
     m_ui->checkBox_show3D->hide();
     update();

@@ -6,6 +6,7 @@
 #include "support/ui/GeneralSupportUIForm.h"
 #include "support/ui/TrelSupportPresets.h"
 #include "support/ui/TrelSupportStyles.h"
+#include "support/ui/TrelSupportUiLog.h"
 
 #include <QDebug>
 #include <QDoubleSpinBox>
@@ -242,7 +243,7 @@ void TrelGeneralSupportUI::colourLiftHeight(double value, double threshold)
 
 void TrelGeneralSupportUI::on_m_ModelHeight_valueChanged(double value)
 {
-    qDebug() << "on_m_ModelHeight_valueChanged" << value;
+    qCDebug(lcTrelSupportUi) << "on_m_ModelHeight_valueChanged" << value;
     generalParams()->setModelLiftHeight(float(value));
     emit sig_modelHeightChanged(float(value));
     colourLiftHeight(value, 4.0);

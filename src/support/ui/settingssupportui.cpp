@@ -2,6 +2,7 @@
 
 #include "support/TrelSupportParam.h"
 #include "support/ui/TrelSupportStyles.h"
+#include "support/ui/TrelSupportUiLog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -238,7 +239,7 @@ void settingssupportui::retranslateUi()
     m_fullName = QObject::tr("Full");
     setStyleSheet(QStringLiteral("background-color:transparent;"));
     m_ui->m_BaseType->clear();
-    qDebug() << "retranslateUiretranslateUiretranslateUi";
+    qCDebug(lcTrelSupportUi) << "retranslateUiretranslateUiretranslateUi";
     const QStringList names = TrelSupportParam::Instance()->trayStyleStringList();
     for (const QString &name : names) {
         if (name == QLatin1String("Point"))

@@ -1,0 +1,3 @@
+#include "arrange/TrelArrangeLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelArrange, "trel.arrange")

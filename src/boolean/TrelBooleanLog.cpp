@@ -1,0 +1,3 @@
+#include "boolean/TrelBooleanLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelBoolean, "trel.boolean")

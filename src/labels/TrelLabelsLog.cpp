@@ -1,0 +1,3 @@
+#include "labels/TrelLabelsLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelLabels, "trel.labels")

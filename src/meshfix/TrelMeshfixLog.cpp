@@ -1,0 +1,3 @@
+#include "meshfix/TrelMeshfixLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelMeshfix, "trel.meshfix")

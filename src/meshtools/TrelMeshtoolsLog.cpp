@@ -1,0 +1,3 @@
+#include "meshtools/TrelMeshtoolsLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelMeshtools, "trel.meshtools")

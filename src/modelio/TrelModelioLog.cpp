@@ -1,0 +1,3 @@
+#include "modelio/TrelModelioLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelModelio, "trel.modelio")

@@ -1,0 +1,3 @@
+#include "network/TrelNetworkLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelNetwork, "trel.network")

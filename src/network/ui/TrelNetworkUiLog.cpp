@@ -1,0 +1,3 @@
+#include "network/ui/TrelNetworkUiLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelNetworkUi, "trel.network.ui")

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The library's debug lines, "trel.network.ui": the application turns them off at start-up;
+// QT_LOGGING_RULES (for example "trel.network.ui.debug=true") turns them on.
+Q_DECLARE_LOGGING_CATEGORY(lcTrelNetworkUi)

@@ -1,0 +1,3 @@
+#include "printer/TrelPrinterLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelPrinter, "trel.printer")

@@ -1,0 +1,3 @@
+#include "render/TrelRenderLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelRender, "trel.render")

@@ -1,0 +1,3 @@
+#include "scene/TrelSceneLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelScene, "trel.scene")

@@ -1,0 +1,3 @@
+#include "scenegraph/TrelScenegraphLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelScenegraph, "trel.scenegraph")

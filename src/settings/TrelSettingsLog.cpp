@@ -1,0 +1,3 @@
+#include "settings/TrelSettingsLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelSettings, "trel.settings")

@@ -1,0 +1,3 @@
+#include "slice/TrelSliceLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelSlice, "trel.slice")

@@ -1,0 +1,3 @@
+#include "slice/ui/TrelSliceUiLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelSliceUi, "trel.slice.ui")

@@ -1,0 +1,3 @@
+#include "support/TrelSupportLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelSupport, "trel.support")

@@ -1,0 +1,3 @@
+#include "view/TrelViewLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelView, "trel.view")

@@ -1,0 +1,3 @@
+#include "widgets/TrelWidgetsLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelWidgets, "trel.widgets")

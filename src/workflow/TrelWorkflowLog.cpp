@@ -1,0 +1,3 @@
+#include "workflow/TrelWorkflowLog.h"
+
+Q_LOGGING_CATEGORY(lcTrelWorkflow, "trel.workflow")
