@@ -6,6 +6,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
+#include "scene/TrelMeshShells.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelBoundingBoxf.h"
@@ -325,18 +326,8 @@ void dropSpecks(TrelModelData &data)
     constexpr double speck = 1.0; // cubic millimetres
     QList<QVector3D> &vertices = *data.getVertexArray();
     QList<unsigned int> &indices = *data.getIndexArray();
-    std::vector<unsigned> parent(std::size_t(vertices.size()));
-    for (std::size_t k = 0; k < parent.size(); ++k)
-        parent[k] = unsigned(k);
-    const auto find = [&parent](unsigned k) {
-        while (parent[k] != k)
-            k = parent[k] = parent[parent[k]];
-        return k;
-    };
-    for (qsizetype t = 0; t + 2 < indices.size(); t += 3) {
-        parent[find(indices[t])] = find(indices[t + 1]);
-        parent[find(indices[t + 1])] = find(indices[t + 2]);
-    }
+    const std::vector<unsigned> shell = trelShellOfEachVertex(indices, vertices.size());
+    const auto find = [&shell](unsigned k) { return shell[k]; };
     std::map<unsigned, double> volume;
     for (qsizetype t = 0; t + 2 < indices.size(); t += 3) {
         const QVector3D &a = vertices[indices[t]], &b = vertices[indices[t + 1]],

@@ -4,6 +4,7 @@
 #include "meshlib/TrelMeshOperations.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
 #include "modelio/TrelModelLoader.h"
+#include "scene/TrelMeshShells.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 
@@ -197,23 +198,7 @@ const QList<QVector2D> &honeycombSockets()
 // The pieces a mesh falls into, its triangles joined through shared corners.
 int honeycombShells(const TrelModelData &mesh)
 {
-    const QList<unsigned int> &idx = *mesh.getIndexArray();
-    std::vector<unsigned> parent(std::size_t(mesh.getVertexArray()->size()));
-    for (std::size_t k = 0; k < parent.size(); ++k)
-        parent[k] = unsigned(k);
-    const auto find = [&parent](unsigned k) {
-        while (parent[k] != k)
-            k = parent[k] = parent[parent[k]];
-        return k;
-    };
-    for (qsizetype t = 0; t + 2 < idx.size(); t += 3) {
-        parent[find(idx[t])] = find(idx[t + 1]);
-        parent[find(idx[t + 1])] = find(idx[t + 2]);
-    }
-    std::set<unsigned> shells;
-    for (unsigned index : idx)
-        shells.insert(find(index));
-    return int(shells.size());
+    return trelShellCount(*mesh.getIndexArray(), mesh.getVertexArray()->size());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelGetModelDataVisitor.h"
 #include "scene/TrelMeshPreparation.h"
+#include "scene/TrelMeshShells.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
@@ -132,23 +133,7 @@ TrelModelData *meshWorkerMeshOf(TrelModelInstance *instance)
 // The pieces a mesh falls into, its triangles joined through shared corners.
 int meshWorkerShells(const TrelModelData &mesh)
 {
-    const QList<unsigned int> &idx = *mesh.getIndexArray();
-    std::vector<unsigned> parent(std::size_t(mesh.getVertexArray()->size()));
-    for (std::size_t k = 0; k < parent.size(); ++k)
-        parent[k] = unsigned(k);
-    const auto find = [&parent](unsigned k) {
-        while (parent[k] != k)
-            k = parent[k] = parent[parent[k]];
-        return k;
-    };
-    for (qsizetype t = 0; t + 2 < idx.size(); t += 3) {
-        parent[find(idx[t])] = find(idx[t + 1]);
-        parent[find(idx[t + 1])] = find(idx[t + 2]);
-    }
-    std::set<unsigned> shells;
-    for (unsigned index : idx)
-        shells.insert(find(index));
-    return int(shells.size());
+    return trelShellCount(*mesh.getIndexArray(), mesh.getVertexArray()->size());
 }
 
 // The closed loops in which the plane z cuts the model's surface, in the tray's frame.
