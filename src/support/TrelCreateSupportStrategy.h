@@ -156,6 +156,8 @@ public:
     // run logs a summary by reason.
     const QList<UnsupportedPoint> &unsupportedPoints() const { return m_unsupported; }
     static QString unsupportedText(Unsupported reason);
+    // Those of them a print can fail at: a point on the tray stands on the tray.
+    int unsupportedCount() const;
 
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {

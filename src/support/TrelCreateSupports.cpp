@@ -273,6 +273,7 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
         std::exception_ptr error;
         spTrelGroup group;
         spSupportInstanceList pieces;
+        int unsupported = 0;
     };
     const int n = int(run.instances.size());
     // Boxes are cached at their first use: models sharing a mesh would fill its cache from
@@ -329,6 +330,7 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
             if (!error) {
                 slot.group = slot.strategy->supportContainer();
                 slot.pieces = slot.strategy->supportInstanceList();
+                slot.unsupported = slot.strategy->unsupportedCount();
             }
             slot.steps.store(run.perModel);
             slot.done = true;
@@ -368,11 +370,14 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
             TrelModelInstance *instance = run.instances.at(emitted).data();
             const spTrelGroup group = slot.group;
             const spSupportInstanceList pieces = slot.pieces;
+            const int unsupported = slot.unsupported;
             std::unique_ptr<TrelCreateSupportStrategy> finished = std::move(slot.strategy);
             ++emitted;
             locker.unlock();
             if (instance && pieces && !pieces->isEmpty() && !isDropped(instance))
                 emit sig_addInstanceSupport(instance, group, pieces);
+            if (instance && unsupported > 0 && !isDropped(instance))
+                emit sig_pointsUnsupported(instance, unsupported);
             finished.reset();
             locker.lock();
         }
@@ -491,6 +496,9 @@ void TrelCreateSupports::createSupport()
                 if (pieces && !pieces->isEmpty() && !isDropped(instance.data()))
                     emit sig_addInstanceSupport(instance.data(), strategy->supportContainer(),
                                                 pieces);
+                const int unsupported = strategy->unsupportedCount();
+                if (unsupported > 0 && !isDropped(instance.data()))
+                    emit sig_pointsUnsupported(instance.data(), unsupported);
                 strategy->releaseGLResources();
             }
         }

@@ -29,7 +29,9 @@ using spSupportInstanceList = QSharedPointer<QList<QSharedPointer<TrelSupportIns
 // to one progress handler, and each model's group and pieces go to the GUI thread by a
 // queued signal, in the order of the list. Every run ends with exactly one of
 // sig_generateFinish (after sig_generateCommand when the list was not empty),
-// sig_cancelSupportTask or sig_generateFailed.
+// sig_cancelSupportTask or sig_generateFailed. Before that end sig_pointsUnsupported names,
+// in the same order, each model that has sampled points without a support off the tray,
+// where a print fails.
 //
 // Several models are worked on at once, one a thread, each thread with a context of its own
 // that shares the run's and is current on the run's surface; a model gets the same supports
@@ -107,6 +109,8 @@ signals:
                                 spSupportInstanceList pieces);
     void sig_generateCommand();
     void sig_generateFinish();
+    // After the model's result (also one without pieces), only when count > 0.
+    void sig_pointsUnsupported(TrelModelInstance *instance, int count);
     void sig_cancelSupportTask();
     void sig_generateFailed(const QString &message);
     // Steps done of total, as reported to the progress bar.

@@ -8,6 +8,8 @@
 #include <QQuaternion>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 using Node = QSharedPointer<TrelSupportTreeData>;
@@ -208,6 +210,14 @@ QString TrelCreateSupportStrategy::unsupportedText(Unsupported reason)
         return tr("the way down meets the model where no support may stand");
     }
     return QString();
+}
+
+int TrelCreateSupportStrategy::unsupportedCount() const
+{
+    return int(
+        std::count_if(m_unsupported.cbegin(), m_unsupported.cend(), [](const UnsupportedPoint &u) {
+            return u.reason != Unsupported::OnTheTray;
+        }));
 }
 
 void TrelCreateSupportStrategy::logUnsupported() const

@@ -12,8 +12,10 @@
 #include "workflow/RightTools.h"
 #include "workflow/TrelMainWidget.h"
 
+#include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QStringList>
 #include <QSurfaceFormat>
 
 #include <utility>
@@ -54,6 +56,7 @@ void TrelSupportTools::onContextConstructed()
         generator->setSupportModelType(m_widget->printSetting->m_ModelTypeName);
 
     supportRunModels.clear();
+    supportRunUnsupported.clear();
     for (const auto &instance : selected)
         supportRunModels.append(instance);
     supportRunActive = true;
@@ -72,6 +75,7 @@ void TrelSupportTools::endSupportRun(int percent)
 
 void TrelSupportTools::onCancelGenerateSupport()
 {
+    supportRunUnsupported.clear();
     endSupportRun(100);
     // A cancelled stage ends the chain, whoever cancelled it; otherwise a later Generate
     // would go on to slicing.
@@ -84,8 +88,14 @@ void TrelSupportTools::onFinishGenerateSupport()
 {
     endSupportRun(100);
     TrelPrintJobs *print = m_widget->printJobs();
+    // A print fails where a point was left without a support, so the user hears of it
+    // before anything else, the quick print's slicing included.
+    const bool warned = warnOfUnsupportedPoints();
     if (!print->isOnePrintMode()) {
-        warnIfNoSupportsWereMade();
+        if (warned)
+            supportRunModels.clear();
+        else
+            warnIfNoSupportsWereMade();
         return;
     }
 
@@ -130,8 +140,44 @@ void TrelSupportTools::warnIfNoSupportsWereMade()
                             m_widget->m_texts.strOK);
 }
 
+bool TrelSupportTools::warnOfUnsupportedPoints()
+{
+    const QList<QPair<QString, int>> models = std::exchange(supportRunUnsupported, {});
+    if (models.isEmpty())
+        return false;
+    QStringList lines;
+    for (const auto &[model, count] : models) {
+        const QString name = model.isEmpty() ? TrelMainWidget::tr("a model") : model;
+        lines << (count == 1 ? TrelMainWidget::tr("%1: 1 point could not be supported.").arg(name)
+                             : TrelMainWidget::tr("%1: %2 points could not be supported.")
+                                   .arg(name, QString::number(count)));
+    }
+    const QString text
+        = TrelMainWidget::tr("Automatic supports left overhangs without a support, where a print "
+                             "can fail. Add supports there by hand or turn the model.\n%1")
+              .arg(lines.join(QLatin1Char('\n')));
+    TrelMessageBox::warning(m_widget, m_widget->boxPosition(), m_widget->m_texts.strWarning, text,
+                            m_widget->m_texts.strOK);
+    return true;
+}
+
+void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int count)
+{
+    if (!supportRunActive || count <= 0)
+        return;
+    // Looked up, never followed: a model taken out of the scene meanwhile needs no warning.
+    const auto entry = m_widget->getModelInstanceManager()->getEntryByInstance(instance);
+    if (!entry || !entry->instance)
+        return;
+    QString name = QFileInfo(entry->filePath).completeBaseName();
+    if (name.isEmpty())
+        name = entry->instance->getName();
+    supportRunUnsupported.append({name, count});
+}
+
 void TrelSupportTools::createSupportFail()
 {
+    supportRunUnsupported.clear();
     endSupportRun(0);
     m_widget->printJobs()->endQuickPrint();
 }
@@ -186,6 +232,8 @@ void TrelSupportTools::wireSupportGeneration()
             &TrelSupportManager::onGenerateSupportFailed);
     connect(generator, &TrelCreateSupports::sig_generateFailed, this,
             &TrelSupportTools::onSupportGenerationFailed);
+    connect(generator, &TrelCreateSupports::sig_pointsUnsupported, this,
+            &TrelSupportTools::onPointsUnsupported);
     if (panel)
         m_wiring.wire(62,
                       connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, rightPanel,

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QWeakPointer>
 
@@ -34,16 +35,22 @@ public slots:
     void createSupportFail();
     // A generation that failed in the worker: the tools come back and the user is told why.
     void onSupportGenerationFailed(const QString &message);
+    void onPointsUnsupported(TrelModelInstance *instance, int count);
 
 private:
     // A support run ended: its flag cleared, the tools and the view back, the progress bar
     // closed with percent (100 done or cancelled, 0 failed).
     void endSupportRun(int percent);
     void warnIfNoSupportsWereMade();
+    // True when there was something to tell.
+    bool warnOfUnsupportedPoints();
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
     bool supportRunActive = false;
     // The models of the running generation, to say why a run that made nothing did so.
     QList<QWeakPointer<TrelModelInstance>> supportRunModels;
+    // Per model of the running generation that left points without a support, its name in
+    // the model list and their count.
+    QList<QPair<QString, int>> supportRunUnsupported;
 };

@@ -52,6 +52,13 @@ public:
                     failure = message;
                     ended = true;
                 });
+        connect(&worker, &TrelCreateSupports::sig_pointsUnsupported, this,
+                [this](TrelModelInstance *instance, int count) {
+                    unsupported << QString("%1 %2%3")
+                                       .arg(index(instance))
+                                       .arg(count)
+                                       .arg(ended ? " (after the end)" : "");
+                });
         connect(&worker, &TrelCreateSupports::sig_progressCount, this, [this](int done, int total) {
             progress << done;
             this->total = total;
@@ -69,6 +76,7 @@ public:
 
     QList<QSharedPointer<TrelModelInstance>> models;
     QStringList events;
+    QStringList unsupported; // "model count" per model with points left without a support
     QList<int> progress;
     int total = -1;
     QString failure;

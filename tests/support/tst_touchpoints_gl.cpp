@@ -120,6 +120,8 @@ private slots:
     void cancelAtPollPoints();
     void everySampledPointSupportedOrReported_data();
     void everySampledPointSupportedOrReported();
+    void unsupportedCountsReachTheEnd_data();
+    void unsupportedCountsReachTheEnd();
 
 private:
     // Runs the real strategy on one model through the worker; the strategy stays readable.
@@ -130,6 +132,7 @@ private:
     QThread m_thread;
     std::unique_ptr<TrelCreateSupports> m_worker;
     TrelCreateSupportStrategy *m_strategy = nullptr;
+    QStringList m_unsupported; // the last run's
 };
 
 void tst_TouchPoints::initTestCase()
@@ -158,6 +161,7 @@ void tst_TouchPoints::init()
     m_worker->setContext(TrelCreateSupports::shareContext(m_view.context(), &m_thread));
     m_worker->setOffscreenSurface(TrelCreateSupports::makeSurface(m_view.context()->format()));
     m_strategy = nullptr;
+    m_unsupported.clear();
 }
 
 QStringList tst_TouchPoints::run(const QSharedPointer<TrelModelInstance> &instance, CancelAt cancel)
@@ -175,6 +179,7 @@ QStringList tst_TouchPoints::run(const QSharedPointer<TrelModelInstance> &instan
     if (!QTest::qWaitFor([&] { return recorder.ended; }, 60000))
         return {"timeout"};
     QTest::qWait(20);
+    m_unsupported = recorder.unsupported;
     return recorder.events;
 }
 
@@ -351,6 +356,12 @@ void tst_TouchPoints::everySampledPointSupportedOrReported()
     for (const auto &u : strategy->unsupportedPoints())
         ++counts[int(u.reason)];
     QCOMPARE(counts, reported);
+    // The worker hands the model's count on, as the user is told it; none for a sound model,
+    // and none for points on the tray, which carries them.
+    int total = 0;
+    for (const auto &[reason, count] : reported)
+        total += reason == int(GapReason::OnTheTray) ? 0 : count;
+    QCOMPARE(m_unsupported, total ? QStringList{QString("1 %1").arg(total)} : QStringList{});
     // Each sampled point is carried by one chain or reported, never both, never neither: a
     // facet written twice gets one support per point, not two.
     for (const auto &p : strategy->touchPoints()) {
@@ -368,6 +379,36 @@ void tst_TouchPoints::everySampledPointSupportedOrReported()
                                 .arg(supported)
                                 .arg(listed)));
     }
+}
+
+void tst_TouchPoints::unsupportedCountsReachTheEnd_data()
+{
+    QTest::addColumn<int>("atOnce");
+    QTest::newRow("one model after another") << 1;
+    QTest::newRow("models worked on together") << 3;
+}
+
+// Of three models the sound one in the middle is not named; the others' counts come in the
+// list's order before the run's end, whichever thread worked on them.
+void tst_TouchPoints::unsupportedCountsReachTheEnd()
+{
+    QFETCH(int, atOnce);
+    TrelSupportParam::Instance()->setInternalSupport(true);
+    m_worker->setModelsAtOnce(atOnce);
+    m_worker->setStrategyMaker([] { return std::make_unique<TrelCreateSupportStrategy>(); });
+    Recorder recorder(*m_worker);
+    recorder.models = {instanceOf(gapFixture("inner shell")),
+                       instanceOf(SupportGenTest::box({0, 0, 5}, {20, 20, 6})),
+                       instanceOf(gapFixture("faces inside out below"))};
+    m_worker->setInstances(recorder.models);
+    QMetaObject::invokeMethod(m_worker.get(), &TrelCreateSupports::createSupport,
+                              Qt::QueuedConnection);
+    const bool ended = QTest::qWaitFor([&] { return recorder.ended; }, 60000);
+    TrelSupportParam::Instance()->setInternalSupport(false);
+    QVERIFY(ended);
+    QTest::qWait(20);
+    QCOMPARE(recorder.events.last(), QStringLiteral("finish"));
+    QCOMPARE(recorder.unsupported, (QStringList{"1 4", "3 16"}));
 }
 
 TREL_TEST_GUI_MAIN(tst_TouchPoints)

@@ -127,6 +127,8 @@ private slots:
     void generationCallbacks();
     void workerFailureEndsTheJob();
     void runThatMakesNothingSaysWhy();
+    void pointsLeftWithoutASupportAreNamed_data();
+    void pointsLeftWithoutASupportAreNamed();
     void arrangementSaysWhatDoesNotFit();
     void arrangeProgress_data();
     void arrangeProgress();
@@ -383,6 +385,55 @@ void tst_MainWidgetJobs::runThatMakesNothingSaysWhy()
     m_widget->getModelInstanceManager()->selectInstances({raised->instance.data()});
     QVERIFY(generate());
     QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(raised->instance.data()));
+    QTest::qWait(50);
+    QCOMPARE(dialogs.messages.size(), 1);
+}
+
+void tst_MainWidgetJobs::pointsLeftWithoutASupportAreNamed_data()
+{
+    QTest::addColumn<bool>("innerShell");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a raised box: every point supported") << false << QString();
+    // Sampled through the plate at the panel's spacing, the inner shell's underside would
+    // need 9 heads that start inside the model.
+    QTest::newRow("a plate with an inner shell")
+        << true << QStringLiteral("plate: 9 points could not be supported.");
+}
+
+void tst_MainWidgetJobs::pointsLeftWithoutASupportAreNamed()
+{
+    QFETCH(bool, innerShell);
+    QFETCH(QString, told);
+    makeWidget();
+    TrelScriptedDialogs dialogs;
+    TrelSupportParam::Instance()->setModelLiftHeight(TrelSupportParam::defaultModelLiftHeight);
+    TrelSupportParam::Instance()->setInternalSupport(true);
+    auto internalOff = qScopeGuard([] { TrelSupportParam::Instance()->setInternalSupport(false); });
+    const auto instance = innerShell ? SupportGenTest::instanceOf(SupportGenTest::concat(
+                              {SupportGenTest::box({0, 0, 6}, {20, 20, 8}),
+                               SupportGenTest::box({5, 5, 6.5f}, {15, 15, 7.5f})}))
+                                     : raisedBox(0);
+    instance->setValueUnit(QStringLiteral("millimeter"));
+    const EntryPtr entry = add(instance);
+    entry->filePath = m_dir.filePath(QStringLiteral("plate.stl"));
+    m_widget->getModelInstanceManager()->selectInstances({instance.data()});
+    QVERIFY(generate());
+    QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(instance.data()));
+    if (told.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(dialogs.messages.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Warning);
+    QVERIFY2(dialogs.messages.first().text.contains(told),
+             qPrintable(dialogs.messages.first().text));
+    // Told once: the next run, of a sound model, says nothing.
+    const EntryPtr sound = add(raisedBox(40));
+    m_widget->getModelInstanceManager()->deselectAllInstances();
+    m_widget->getModelInstanceManager()->selectInstances({sound->instance.data()});
+    QVERIFY(generate());
+    QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(sound->instance.data()));
     QTest::qWait(50);
     QCOMPARE(dialogs.messages.size(), 1);
 }
