@@ -2,6 +2,7 @@
 #include "ToolWindowModels.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "WindowFixture.h"
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "arrange/ui/TrelDentalWin.h"
@@ -88,21 +89,13 @@ private:
 
 void tst_DentalPanelWindow::initTestCase()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    QSurfaceFormat::setDefaultFormat(format);
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    TrelWindowFixture::prepare(8);
 }
 
 void tst_DentalPanelWindow::makeWidget()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    m_widget = TrelWindowFixture::shownWidget();
+    QVERIFY(m_widget);
     QTRY_VERIFY(m_widget->view()->context() && m_widget->view()->context()->isValid());
 }
 

@@ -2,6 +2,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "WindowFixture.h"
 
 #include "meshtools/TrelBoolModel.h"
 #include "meshtools/TrelBoolOperationHelper.h"
@@ -78,20 +79,13 @@ private:
 
 void tst_DrillingWindow::initTestCase()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    TrelWindowFixture::prepare();
 }
 
 void tst_DrillingWindow::makeWidget()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    m_widget = TrelWindowFixture::shownWidget();
+    QVERIFY(m_widget);
 }
 
 void tst_DrillingWindow::cleanup()

@@ -1,5 +1,6 @@
 #include "ArchScene.h"
 #include "TrelTestMain.h"
+#include "WindowFixture.h"
 
 #include "dental/TrelGumLineManager.h"
 #include "meshfix/ui/TrelRepairModelWnd.h"
@@ -77,20 +78,13 @@ private:
 
 void tst_EditUndo::initTestCase()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    TrelWindowFixture::prepare();
 }
 
 void tst_EditUndo::makeWidget()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    m_widget = TrelWindowFixture::shownWidget();
+    QVERIFY(m_widget);
 }
 
 void tst_EditUndo::cleanup()

@@ -1,6 +1,7 @@
 #include "../meshtools/MeshWorkerTestSupport.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
+#include "WindowFixture.h"
 
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "meshlib/TrelMeshConversion.h"
@@ -212,20 +213,13 @@ private:
 
 void tst_MeshWorkerWindow::initTestCase()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    TrelWindowFixture::prepare();
 }
 
 void tst_MeshWorkerWindow::makeWidget()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    m_widget = TrelWindowFixture::shownWidget();
+    QVERIFY(m_widget);
 }
 
 void tst_MeshWorkerWindow::cleanup()

@@ -1,5 +1,6 @@
 #include "ArchScene.h"
 #include "TrelTestMain.h"
+#include "WindowFixture.h"
 
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterTypeMgr.h"
@@ -80,20 +81,13 @@ private:
 
 void tst_SupportUndoWindow::initTestCase()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    TrelWindowFixture::prepare();
 }
 
 void tst_SupportUndoWindow::makeWidget()
 {
-    m_widget = std::make_unique<TrelMainWidget>();
-    m_widget->init();
-    m_widget->changeState(TrelMainWidget::WorkFlowFile);
-    m_widget->resize(1024, 700);
-    m_widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_widget.get()));
+    m_widget = TrelWindowFixture::shownWidget();
+    QVERIFY(m_widget);
     const QSharedPointer<TrelModelInstance> arch = addArch(m_widget->getModelInstanceManager());
     // Raised by the Supports panel's model height, as a supported model stands.
     arch->setPosition(arch->getPosition() + QVector3D(0, 0, 4));

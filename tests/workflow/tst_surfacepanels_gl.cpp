@@ -1,5 +1,6 @@
 #include "../view/SurfaceTestMeshes.h"
 #include "TrelTestMain.h"
+#include "WindowFixture.h"
 
 #include "dental/ui/DentalEditor.h"
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
@@ -55,10 +56,7 @@ private:
 
 void tst_SurfacePanels::initTestCase()
 {
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    format.setDepthBufferSize(24);
-    QSurfaceFormat::setDefaultFormat(format);
-    TrelPrinterTypeMgr::getInstance()->updatePrinterType(QStringLiteral("KOVA"));
+    TrelWindowFixture::prepare();
 }
 
 void tst_SurfacePanels::cleanup()
