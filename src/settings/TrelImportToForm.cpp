@@ -3,6 +3,7 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,7 +40,7 @@ const IndicationPlace kPlaces[] = {
 
 const QString kBoxStyle
     = QStringLiteral("QCheckBox{border:none;}QCheckBox::indicator{width:30px;height:30px;}"
-                     "QCheckBox:hover:enabled{color:#00A3E0;}");
+                     "QCheckBox:hover:enabled{color:" TREL_BRAND_COLOR ";}");
 
 } // namespace
 
@@ -80,9 +81,9 @@ TrelImportToForm::TrelImportToForm(QWidget *parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("Import_To"));
     m_title->setGeometry(0, 0, 551, 51);
-    m_title->setStyleSheet(QStringLiteral(
-        "font:bold 22px "
-        "\"Calibri\";color:#00A3E0;line-height:24px;background:#353945;margin:10px;"));
+    m_title->setStyleSheet(QStringLiteral("font:bold 22px "
+                                          "\"Calibri\";color:" TREL_BRAND_COLOR
+                                          ";line-height:24px;background:#353945;margin:10px;"));
 
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("btn_close"));
@@ -119,11 +120,12 @@ TrelImportToForm::TrelImportToForm(QWidget *parent)
     m_save->setGeometry(370, 470, 111, 32);
     m_save->setMinimumSize(65, 32);
     m_save->setMaximumSize(200, 32);
-    m_save->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#00A3E0;color:white;font:bold 16px \"Calibri\";border-radius:2px;"
-        "border:none;text-align:center;}QPushButton:hover{background:#5CCEF9;}"
-        "QPushButton:pressed{background:#0096CF;}"
-        "QPushButton:disabled{background:#595959;color:#A6A6A6;}"));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton{background:" TREL_BRAND_COLOR
+                       ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
+                       "border:none;text-align:center;}QPushButton:hover{background:#5CCEF9;}"
+                       "QPushButton:pressed{background:#0096CF;}"
+                       "QPushButton:disabled{background:#595959;color:#A6A6A6;}"));
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);

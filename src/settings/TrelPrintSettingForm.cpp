@@ -1,5 +1,7 @@
 #include "settings/TrelPrintSettingForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -18,8 +20,9 @@ const char *const kHeaderStyle
 const char *const kCaptionStyle
     = "background-color:#353945;background-image:url(:/image/setting_left_icon.png);"
       "background-position:top left;background-repeat:no-repeat;color:white;font-weight:bold;"
-      "font-size:18px;border:none;border-bottom:1px solid #00A3E0;";
-const char *const kSettingsButtonStyle = "background-color:#00A3E0;color:white;border:none;";
+      "font-size:18px;border:none;border-bottom:1px solid " TREL_BRAND_COLOR ";";
+const char *const kSettingsButtonStyle
+    = "background-color:" TREL_BRAND_COLOR ";color:white;border:none;";
 
 QWidget *makeBlock(QWidget *parent, const char *name, int minHeight)
 {
@@ -57,8 +60,10 @@ QString imageButtonStyle(const QString &image)
                "background-color:#353945;padding-left:8px;color:#9399A8;font:bold 16px \"Calibri\";"
                "text-align:center;border:none;}"
                "QPushButton:hover{background-image:url(:/image/%1_hover.png);color:#4D4D4D;}"
-               "QPushButton:pressed{background-image:url(:/image/%1_pressed.png);color:#00A3E0;}"
-               "QPushButton:disabled{background-image:url(:/image/%1_pressed.png);color:#00A3E0;}")
+               "QPushButton:pressed{background-image:url(:/image/"
+               "%1_pressed.png);color:" TREL_BRAND_COLOR ";}"
+               "QPushButton:disabled{background-image:url(:/image/"
+               "%1_pressed.png);color:" TREL_BRAND_COLOR ";}")
         .arg(image);
 }
 

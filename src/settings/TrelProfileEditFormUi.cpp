@@ -1,5 +1,7 @@
 #include "settings/TrelProfileEditFormUi.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,10 +21,10 @@ namespace {
 // empty style sheet therefore blends into the dialog.
 const char *const kDialogStyle = "QWidget{color:#A6A6A6;background-color:#272931;border:none;}";
 
-const char *const kTitleStyle = "QLabel{font:bold 22px \"Calibri\";color:#00A3E0;"
+const char *const kTitleStyle = "QLabel{font:bold 22px \"Calibri\";color:" TREL_BRAND_COLOR ";"
                                 "background-color:#353945;line-height:24px;}";
 
-const char *const kActionStyle = "QPushButton{background-color:#00A3E0;color:#FFFFFF;"
+const char *const kActionStyle = "QPushButton{background-color:" TREL_BRAND_COLOR ";color:#FFFFFF;"
                                  "font:bold 16px \"Calibri\";border-radius:2px;border:none;"
                                  "text-align:center;}"
                                  "QPushButton:hover{background-color:#5CCEF9;}"

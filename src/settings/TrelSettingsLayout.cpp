@@ -1,5 +1,7 @@
 #include "settings/TrelSettingsLayout.h"
 
+#include "widgets/TrelThemeColors.h"
+
 namespace {
 
 struct LanguageRow
@@ -71,10 +73,11 @@ QString settingsImportStyle(const TrelSettingsPageGeometry &g)
                "text-align:center;border:none;}"
                "QPushButton:hover{background-image:url(:/image/import_hover.png);color:#4D4D4D;"
                "background-color:%2;}"
-               "QPushButton:pressed{background-image:url(:/image/import_pressed.png);color:#00A3E0;"
+               "QPushButton:pressed{background-image:url(:/image/"
+               "import_pressed.png);color:" TREL_BRAND_COLOR ";"
                "background-color:%2;}"
                "QPushButton:disabled{background-image:url(:/image/"
-               "import_pressed.png);color:#00A3E0;"
+               "import_pressed.png);color:" TREL_BRAND_COLOR ";"
                "background-color:%2;}")
         .arg(g.importPaddingLeft)
         .arg(g.importStateBackground);

@@ -1,5 +1,7 @@
 #include "shell/AboutUsUIForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,7 +59,8 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
     title_label->setGeometry(10, 0, 371, 41);
     title_label->setMinimumHeight(26);
     title_label->setFont(calibri(14, true));
-    title_label->setStyleSheet(QStringLiteral("color:#00A3E0;background-color:#272931;"));
+    title_label->setStyleSheet(
+        QStringLiteral("color:" TREL_BRAND_COLOR ";background-color:#272931;"));
     title_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalLayout->addWidget(m_pWidgetupAboutus);
 

@@ -1,5 +1,7 @@
 #include "view/TrelToolPanelStyle.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,7 +22,8 @@ void setupField(QDoubleSpinBox *field, const QString &style)
 
 QString accentButtonStyle()
 {
-    return QStringLiteral("QPushButton{background-color:#00A3E0;color:white;font:bold 16px "
+    return QStringLiteral("QPushButton{background-color:" TREL_BRAND_COLOR
+                          ";color:white;font:bold 16px "
                           "\"Calibri\";border-radius:2px;}"
                           "QPushButton:hover{background-color:#5CCEF9;}"
                           "QPushButton:checked{background-color:#0096CF;}"

@@ -1,5 +1,7 @@
 #include "workflow/TrelCopyUI.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
@@ -25,9 +27,9 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     label = new QLabel(layoutWidget);
     label->setObjectName(QStringLiteral("label"));
     label->setMinimumHeight(30);
-    label->setStyleSheet(
-        QStringLiteral("font: bold 17px ;\n  color:#00A3E0;\n  font-style:normal;\n"
-                       "background-color:#272931"));
+    label->setStyleSheet(QStringLiteral("font: bold 17px ;\n  color:" TREL_BRAND_COLOR
+                                        ";\n  font-style:normal;\n"
+                                        "background-color:#272931"));
     formLayout->setWidget(0, QFormLayout::SpanningRole, label);
 
     lb_CopyNum = new QLabel(layoutWidget);
@@ -53,7 +55,8 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     btn_Copy->setMinimumHeight(30);
     btn_Copy->setLayoutDirection(Qt::RightToLeft);
     btn_Copy->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#00A3E0;\n\tfont: 16pt \"Arial\";\n\tfont: 16pt \"Agency "
+        "QPushButton{background-color:" TREL_BRAND_COLOR
+        ";\n\tfont: 16pt \"Arial\";\n\tfont: 16pt \"Agency "
         "FB\";\n"
         "\tfont: 16pt \"Agency FB\";\n    color:#FFFFFF;\n    font: bold 16px \"Calibri\";\n"
         "    border-radius: 2px;\n    border:0px solid #BFBFBF;\n    border-style: outset;\n"

@@ -1,6 +1,7 @@
 #include "labels/ui/TrelFontWidget.h"
 
 #include "labels/ui/TrelLabelsUiLog.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,7 +67,7 @@ void TrelFontWidget::buildControls()
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("label"));
-    m_title->setStyleSheet(QStringLiteral("color:#00A3E0;font: bold 17px;"));
+    m_title->setStyleSheet(QStringLiteral("color:" TREL_BRAND_COLOR ";font: bold 17px;"));
     m_fontLabel = new QLabel(this);
     m_fontLabel->setObjectName(QStringLiteral("label_font"));
     m_thicknessLabel = new QLabel(this);

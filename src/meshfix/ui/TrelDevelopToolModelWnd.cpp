@@ -5,6 +5,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,12 +18,12 @@
 
 namespace {
 
-const char *const kDevelopStyle
-    = "QPushButton{background:#00A3E0;color:white;font:bold 16px \"Calibri\";border-radius:2px;"
-      "border:none;}"
-      "QPushButton:hover{background:#5CCEF9;}"
-      "QPushButton:pressed{background:#0096CF;}"
-      "QPushButton:disabled{color:#A6A6A6;background:#595959;}";
+const char *const kDevelopStyle = "QPushButton{background:" TREL_BRAND_COLOR
+                                  ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
+                                  "border:none;}"
+                                  "QPushButton:hover{background:#5CCEF9;}"
+                                  "QPushButton:pressed{background:#0096CF;}"
+                                  "QPushButton:disabled{color:#A6A6A6;background:#595959;}";
 
 QPushButton *developButton(QWidget *form, const char *name, int width, int height)
 {

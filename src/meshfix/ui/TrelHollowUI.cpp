@@ -1,5 +1,7 @@
 #include "meshfix/ui/TrelHollowUI.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -17,7 +19,7 @@ void Ui_HollowUI::setupUi(QWidget *form)
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setGeometry(30, 20, 270, 30);
     label_2->setStyleSheet(
-        QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
+        QStringLiteral("font: bold 17px; color: " TREL_BRAND_COLOR "; background-color: #272931;"));
     layoutWidget = new QWidget(form);
     layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
     layoutWidget->setGeometry(30, 70, 270, 115);

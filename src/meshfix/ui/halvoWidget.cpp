@@ -5,6 +5,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -13,13 +14,13 @@
 
 namespace {
 
-const char *const kHalvoStyle
-    = "QPushButton{background:#00A3E0;color:white;font:bold 16px \"Calibri\";border-radius:2px;"
-      "border:none;}"
-      "QPushButton:hover{background:#5CCEF9;}"
-      "QPushButton:checked{background:#0096CF;color:#A6A6A6;}"
-      "QPushButton:pressed{background:rgb(55,200,255);color:#595959;}"
-      "QPushButton:disabled{background:gray;}";
+const char *const kHalvoStyle = "QPushButton{background:" TREL_BRAND_COLOR
+                                ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
+                                "border:none;}"
+                                "QPushButton:hover{background:#5CCEF9;}"
+                                "QPushButton:checked{background:#0096CF;color:#A6A6A6;}"
+                                "QPushButton:pressed{background:rgb(55,200,255);color:#595959;}"
+                                "QPushButton:disabled{background:gray;}";
 
 } // namespace
 

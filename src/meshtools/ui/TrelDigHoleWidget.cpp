@@ -1,6 +1,7 @@
 #include "meshtools/ui/TrelDigHoleWidget.h"
 
 #include "scene/TrelModelInstanceManager.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,8 +69,8 @@ void Ui_TrelDigHoleWidget::setupUi(QWidget *form)
     label_4 = new QLabel(form);
     label_4->setObjectName(QStringLiteral("label_4"));
     label_4->setGeometry(30, 20, 271, 31);
-    label_4->setStyleSheet(QStringLiteral(
-        "font: bold 17px ;\n  color:#00A3E0;\n  font-style:normal;\nbackground-color:#272931"));
+    label_4->setStyleSheet(QStringLiteral("font: bold 17px ;\n  color:" TREL_BRAND_COLOR
+                                          ";\n  font-style:normal;\nbackground-color:#272931"));
     label = digHoleLabel(form, "label", 55, 91);
     _shapeComb = new QComboBox(form);
     _shapeComb->setObjectName(QStringLiteral("_shapeComb"));

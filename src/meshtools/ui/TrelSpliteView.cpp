@@ -2,6 +2,7 @@
 
 #include "scene/TrelModelInstanceManager.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,7 +20,8 @@ namespace {
 
 const char *const spliteFieldStyle = "color: #A6A6A6; background-color: #1A1A1A; border: none;";
 const char *const spliteButtonStyle
-    = "QPushButton { background-color: #00A3E0; color: white; font: bold 16px \"Calibri\"; "
+    = "QPushButton { background-color: " TREL_BRAND_COLOR
+      "; color: white; font: bold 16px \"Calibri\"; "
       "border-radius: 2px; }"
       "QPushButton:hover { background-color: #5CCEF9; }"
       "QPushButton:pressed { background-color: #0096CF; }"
@@ -62,7 +64,7 @@ void Ui_TrelSpliteView::setupUi(QWidget *form)
     label_8->setObjectName(QStringLiteral("label_8"));
     label_8->setGeometry(30, 10, 151, 31);
     label_8->setStyleSheet(
-        QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
+        QStringLiteral("font: bold 17px; color: " TREL_BRAND_COLOR "; background-color: #272931;"));
     radioButton = new QRadioButton(form);
     radioButton->setObjectName(QStringLiteral("radioButton"));
     radioButton->setGeometry(30, 51, 131, 21);

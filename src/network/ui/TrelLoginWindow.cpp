@@ -4,6 +4,7 @@
 #include "network/TrelCredentialStore.h"
 #include "network/ui/TrelAccountPages.h"
 #include "scene/TrelConstants.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -83,8 +84,8 @@ void TrelLoginWindow::buildForm()
     m_forgotPassword = new QPushButton(this);
     m_forgotPassword->setObjectName(QStringLiteral("pushButton_forgotPassword"));
     m_forgotPassword->setFixedWidth(140);
-    m_forgotPassword->setStyleSheet(
-        QStringLiteral("QPushButton{color:#00A3E0; background:rgb(51, 51, 51); border:none;}"));
+    m_forgotPassword->setStyleSheet(QStringLiteral("QPushButton{color:" TREL_BRAND_COLOR
+                                                   "; background:rgb(51, 51, 51); border:none;}"));
     m_signUp = new QPushButton(this);
     m_signUp->setObjectName(QStringLiteral("pushButton_signUp"));
     m_signUp->setStyleSheet(QStringLiteral(

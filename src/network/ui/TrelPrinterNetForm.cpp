@@ -1,5 +1,7 @@
 #include "network/ui/TrelPrinterNetForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
@@ -16,10 +18,12 @@ namespace {
 const char kStyle[] = R"(
 QWidget#TrelPrinterNetEditForm { background-color: #272931; color: #A6A6A6; border: none; }
 QLabel { color: #A6A6A6; }
-QLabel#ProfileSettings { font: bold 22px "Calibri"; color: #00A3E0; background-color: #353945; margin: 10px; }
+QLabel#ProfileSettings { font: bold 22px "Calibri"; color: )" TREL_BRAND_COLOR
+                      R"(; background-color: #353945; margin: 10px; }
 QLabel#Unprinted_text, QLabel#Printed_text, QLabel#lab_LocalFileName {
     font: bold 16px "Calibri"; color: white; background-color: #333333; }
-QPushButton { background-color: #00A3E0; color: white; font: bold 16px "Calibri"; border: none; }
+QPushButton { background-color: )" TREL_BRAND_COLOR
+                      R"(; color: white; font: bold 16px "Calibri"; border: none; }
 QPushButton:hover { background-color: #5CCEF9; }
 QPushButton:pressed { background-color: #0096CF; }
 QPushButton:disabled { background-color: #595959; color: #A6A6A6; }

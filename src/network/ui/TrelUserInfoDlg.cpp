@@ -3,6 +3,7 @@
 #include "network/TrelAccount.h"
 #include "network/ui/TrelAccountPages.h"
 #include "scene/TrelConstants.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,8 @@ const char *const AccountFieldStyle
     = "QLineEdit{font: bold 16px \"Calibri\"; background:rgb(240,242,245);"
       " border-radius:4px; padding-left:4px; min-height:32px;}";
 const char *const AccountButtonStyle
-    = "QPushButton{color:white; font: bold 16px \"Calibri\"; background:#00A3E0; border:none;"
+    = "QPushButton{color:white; font: bold 16px \"Calibri\"; background:" TREL_BRAND_COLOR
+      "; border:none;"
       " min-height:36px;}"
       "QPushButton:hover{background:#5CCEF9;}QPushButton:pressed{background:#0096CF;}";
 
@@ -35,7 +37,7 @@ TrelUserInfoDlg::TrelUserInfoDlg(QWidget *parent)
     m_titleStrip->setMaximumHeight(38);
     m_titleStrip->setAttribute(Qt::WA_StyledBackground);
     m_titleStrip->setStyleSheet(
-        QStringLiteral("#widget{background:rgb(0, 163, 224);} QLabel{color:white;}"));
+        QStringLiteral("#widget{background:" TREL_BRAND_COLOR ";} QLabel{color:white;}"));
     TrelAccountPages::makeTitleStrip(m_titleStrip, "pushButton", m_titleLabel, m_closeButton);
     m_titleLabel->setText(QStringLiteral(" User Account"));
 

@@ -2,6 +2,7 @@
 
 #include "network/TrelWebService.h"
 #include "network/ui/TrelNetworkUiLog.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -59,10 +60,10 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     OK = new QPushButton(dialog);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(400, 432, 121, 31);
-    OK->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#00A3E0;color:white;font-weight:bold;font-size:16px;"
-        "border:none;} QPushButton:hover{background-color:#5CCEF9;}"
-        " QPushButton:pressed{background-color:#0096CF;}"));
+    OK->setStyleSheet(QStringLiteral("QPushButton{background-color:" TREL_BRAND_COLOR
+                                     ";color:white;font-weight:bold;font-size:16px;"
+                                     "border:none;} QPushButton:hover{background-color:#5CCEF9;}"
+                                     " QPushButton:pressed{background-color:#0096CF;}"));
     OK->setText(QStringLiteral("Update"));
 
     label_2 = new QLabel(dialog);

@@ -1,5 +1,7 @@
 #include "slice/ui/TrelSliceViewForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,12 +20,12 @@ const char kLineEditStyle[] = "background-color:#1a1a1a;\ncolor:white;\nborder-r
 
 QString buttonStyle(const QString &extra)
 {
-    return QStringLiteral(
-               "QPushButton{background-color:#00A3E0;color:#FFFFFF;font:bold 16px \"Calibri\";"
-               "text-align:center;border-radius:2px;border:none;%1}"
-               "QPushButton:hover{background-color:#5CCEF9;color:#FFFFFF;}"
-               "QPushButton:pressed{background-color:#0096CF;color:#FFFFFF;}"
-               "QPushButton:disabled{background-color:#595959;color:#A6A6A6;}")
+    return QStringLiteral("QPushButton{background-color:" TREL_BRAND_COLOR
+                          ";color:#FFFFFF;font:bold 16px \"Calibri\";"
+                          "text-align:center;border-radius:2px;border:none;%1}"
+                          "QPushButton:hover{background-color:#5CCEF9;color:#FFFFFF;}"
+                          "QPushButton:pressed{background-color:#0096CF;color:#FFFFFF;}"
+                          "QPushButton:disabled{background-color:#595959;color:#A6A6A6;}")
         .arg(extra);
 }
 
