@@ -17,7 +17,7 @@
 namespace {
 
 const char *const kCompanyDialogStyle
-    = "QWidget{color:#A6A6A6;background-color:rgb(51,51,51);border:none;}";
+    = "QWidget{color:" TREL_TEXT_COLOR ";background-color:rgb(51,51,51);border:none;}";
 
 const char *const kCompanyTitleStyle
     = "QLabel{font:bold 22px \"Calibri\";color:" TREL_BRAND_COLOR ";"

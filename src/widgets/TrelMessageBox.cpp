@@ -98,7 +98,7 @@ TrelMessageBox::TrelMessageBox(const QString &title, const QString &text, QWidge
     initWidget();
     m_ui->m_pMessageboxBtnYes->setFocus();
     m_dragging = false;
-    setStyleSheet(QStringLiteral("background-color:#272931;"));
+    setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     for (QPushButton *button :
          {m_ui->m_pMessageboxBtnYes, m_ui->m_pMessageboxBtnNo, m_ui->m_pMessageboxBtnCancel})
         button->setStyleSheet(QLatin1String(kAnswerStyle));

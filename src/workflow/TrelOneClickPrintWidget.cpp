@@ -52,9 +52,9 @@ void TrelOneClickPrintWidget::setupForm()
         "border-radius: 4px;}"
         "QPushButton#pushButton_OK{background-color:" TREL_BRAND_COLOR
         ";color:white;border-radius: 2px;}"
-        "QPushButton#pushButton_OK:hover{background-color:#5CCEF9;}"
-        "QPushButton#pushButton_OK:pressed{background-color:#0096CF;}"
-        "QPushButton#pushButton_OK:disabled{background-color:#595959;color:#A6A6A6;}"));
+        "QPushButton#pushButton_OK:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
+        "QPushButton#pushButton_OK:pressed{background-color:" TREL_BRAND_PRESSED_COLOR ";}"
+        "QPushButton#pushButton_OK:disabled{background-color:#595959;color:" TREL_TEXT_COLOR ";}"));
     buttonRow->addWidget(m_okButton);
     vertical->addLayout(buttonRow);
     retranslateUi();

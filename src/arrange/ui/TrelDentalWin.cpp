@@ -14,16 +14,17 @@
 
 namespace {
 
-const char *const kFieldStyle = "color: #A6A6A6;background-color:#1a1a1a;border:0px;\t";
+const char *const kFieldStyle = "color: " TREL_TEXT_COLOR ";background-color:#1a1a1a;border:0px;\t";
 
 QString actionStyle()
 {
     return QStringLiteral("QPushButton { background-color: " TREL_BRAND_COLOR
                           "; color: #FFFFFF; font: bold 16px \"Calibri\"; "
                           "border-radius: 2px; border: none; }"
-                          "QPushButton:hover { background-color: #5CCEF9; }"
-                          "QPushButton:pressed { background-color: #0096CF; }"
-                          "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }");
+                          "QPushButton:hover { background-color: " TREL_BRAND_HOVER_COLOR "; }"
+                          "QPushButton:pressed { background-color: " TREL_BRAND_PRESSED_COLOR "; }"
+                          "QPushButton:disabled { color: " TREL_TEXT_COLOR
+                          "; background-color: #595959; }");
 }
 
 QDoubleSpinBox *makeSpinBox(QWidget *parent, int width, double low, double high, double step,

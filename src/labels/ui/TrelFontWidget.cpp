@@ -20,7 +20,8 @@
 namespace {
 
 const QString kFieldStyle
-    = QStringLiteral("border:0px;border-color: #A6A6A6;color: #A6A6A6;background-color: #1A1A1A;");
+    = QStringLiteral("border:0px;border-color: " TREL_TEXT_COLOR ";color: " TREL_TEXT_COLOR
+                     ";background-color: #1A1A1A;");
 
 QComboBox *makeFamilyList(QWidget *parent, const char *name, const QStringList &families)
 {

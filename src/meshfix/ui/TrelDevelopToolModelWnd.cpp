@@ -18,12 +18,13 @@
 
 namespace {
 
-const char *const kDevelopStyle = "QPushButton{background:" TREL_BRAND_COLOR
-                                  ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
-                                  "border:none;}"
-                                  "QPushButton:hover{background:#5CCEF9;}"
-                                  "QPushButton:pressed{background:#0096CF;}"
-                                  "QPushButton:disabled{color:#A6A6A6;background:#595959;}";
+const char *const kDevelopStyle
+    = "QPushButton{background:" TREL_BRAND_COLOR
+      ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
+      "border:none;}"
+      "QPushButton:hover{background:" TREL_BRAND_HOVER_COLOR ";}"
+      "QPushButton:pressed{background:" TREL_BRAND_PRESSED_COLOR ";}"
+      "QPushButton:disabled{color:" TREL_TEXT_COLOR ";background:#595959;}";
 
 QPushButton *developButton(QWidget *form, const char *name, int width, int height)
 {

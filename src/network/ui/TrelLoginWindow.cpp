@@ -21,7 +21,7 @@
 namespace {
 
 const char *const FieldStyle
-    = "QLineEdit{color:#A6A6A6; font: bold 16px \"Calibri\"; background:#404040;"
+    = "QLineEdit{color:" TREL_TEXT_COLOR "; font: bold 16px \"Calibri\"; background:#404040;"
       " border-radius:4px; padding-left:4px;}";
 
 } // namespace
@@ -79,7 +79,7 @@ void TrelLoginWindow::buildForm()
     m_remember->setObjectName(QStringLiteral("checkBox"));
     m_rememberLabel = new QLabel(this);
     m_rememberLabel->setObjectName(QStringLiteral("label_2"));
-    m_rememberLabel->setStyleSheet(QStringLiteral("color:#A6A6A6;"));
+    m_rememberLabel->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     m_rememberLabel->setFixedWidth(121);
     m_forgotPassword = new QPushButton(this);
     m_forgotPassword->setObjectName(QStringLiteral("pushButton_forgotPassword"));

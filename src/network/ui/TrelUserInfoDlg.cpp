@@ -21,7 +21,8 @@ const char *const AccountButtonStyle
     = "QPushButton{color:white; font: bold 16px \"Calibri\"; background:" TREL_BRAND_COLOR
       "; border:none;"
       " min-height:36px;}"
-      "QPushButton:hover{background:#5CCEF9;}QPushButton:pressed{background:#0096CF;}";
+      "QPushButton:hover{background:" TREL_BRAND_HOVER_COLOR
+      ";}QPushButton:pressed{background:" TREL_BRAND_PRESSED_COLOR ";}";
 
 } // namespace
 
@@ -85,7 +86,8 @@ TrelUserInfoDlg::TrelUserInfoDlg(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setWindowModality(Qt::ApplicationModal);
     setStyleSheet(QStringLiteral("QDialog{border: 0px solid rgb(189,189,189);"
-                                 " background:rgb(64, 64, 64);} QDialog{color:#A6A6A6;}"));
+                                 " background:rgb(64, 64, 64);} QDialog{color:" TREL_TEXT_COLOR
+                                 ";}"));
     QPalette dialogPalette = palette();
     dialogPalette.setColor(QPalette::All, QPalette::Base, Qt::white);
     setPalette(dialogPalette);
