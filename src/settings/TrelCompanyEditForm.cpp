@@ -6,6 +6,7 @@
 #include "scene/Singleton.h"
 #include "settings/TrelProfileEditFormUi.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QAbstractItemDelegate>
 #include <QLabel>
@@ -16,10 +17,11 @@
 namespace {
 
 const char *const kCompanyDialogStyle
-    = "QWidget{color:#A6A6A6;background-color:rgb(51,51,51);border:none;}";
+    = "QWidget{color:" TREL_TEXT_COLOR ";background-color:rgb(51,51,51);border:none;}";
 
-const char *const kCompanyTitleStyle = "QLabel{font:bold 22px \"Calibri\";color:#00A3E0;"
-                                       "line-height:24px;background-color:rgb(64,64,64);}";
+const char *const kCompanyTitleStyle
+    = "QLabel{font:bold 22px \"Calibri\";color:" TREL_BRAND_COLOR ";"
+      "line-height:24px;background-color:rgb(64,64,64);}";
 
 const char *const kNewCompanyName = "New Manufacturer";
 

@@ -3,6 +3,7 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -39,7 +40,7 @@ const IndicationPlace kPlaces[] = {
 
 const QString kBoxStyle
     = QStringLiteral("QCheckBox{border:none;}QCheckBox::indicator{width:30px;height:30px;}"
-                     "QCheckBox:hover:enabled{color:#00A3E0;}");
+                     "QCheckBox:hover:enabled{color:" TREL_BRAND_COLOR ";}");
 
 } // namespace
 
@@ -74,15 +75,16 @@ TrelImportToForm::TrelImportToForm(QWidget *parent)
     setWindowModality(Qt::WindowModal);
     setFixedSize(529, 525);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "QWidget#TrelImportToForm{background:#272931;border:none;}QWidget{color:#A6A6A6;}"));
+    setStyleSheet(QStringLiteral("QWidget#TrelImportToForm{background:" TREL_PANEL_COLOR
+                                 ";border:none;}QWidget{color:" TREL_TEXT_COLOR ";}"));
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("Import_To"));
     m_title->setGeometry(0, 0, 551, 51);
-    m_title->setStyleSheet(QStringLiteral(
-        "font:bold 22px "
-        "\"Calibri\";color:#00A3E0;line-height:24px;background:#353945;margin:10px;"));
+    m_title->setStyleSheet(QStringLiteral("font:bold 22px "
+                                          "\"Calibri\";color:" TREL_BRAND_COLOR
+                                          ";line-height:24px;background:" TREL_HEADER_COLOR
+                                          ";margin:10px;"));
 
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("btn_close"));
@@ -98,7 +100,7 @@ TrelImportToForm::TrelImportToForm(QWidget *parent)
     m_caption->setObjectName(QStringLiteral("label"));
     m_caption->setGeometry(30, 65, 511, 31);
     m_caption->setStyleSheet(
-        QStringLiteral("background:#272931;color:rgb(166,166,166);font:bold 16px;"));
+        QStringLiteral("background:" TREL_PANEL_COLOR ";color:rgb(166,166,166);font:bold 16px;"));
 
     const QList<Indication> &names = indications();
     for (int i = 0; i < names.size(); ++i) {
@@ -120,10 +122,11 @@ TrelImportToForm::TrelImportToForm(QWidget *parent)
     m_save->setMinimumSize(65, 32);
     m_save->setMaximumSize(200, 32);
     m_save->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#00A3E0;color:white;font:bold 16px \"Calibri\";border-radius:2px;"
-        "border:none;text-align:center;}QPushButton:hover{background:#5CCEF9;}"
-        "QPushButton:pressed{background:#0096CF;}"
-        "QPushButton:disabled{background:#595959;color:#A6A6A6;}"));
+        "QPushButton{background:" TREL_BRAND_COLOR
+        ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
+        "border:none;text-align:center;}QPushButton:hover{background:" TREL_BRAND_HOVER_COLOR ";}"
+        "QPushButton:pressed{background:" TREL_BRAND_PRESSED_COLOR ";}"
+        "QPushButton:disabled{background:#595959;color:" TREL_TEXT_COLOR ";}"));
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);

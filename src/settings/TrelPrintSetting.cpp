@@ -20,6 +20,7 @@
 #include "settings/TrelSettingsTiles.h"
 #include "widgets/TrelDialogPlacement.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QAbstractItemDelegate>
 #include <QCursor>
@@ -518,10 +519,11 @@ void TrelPrintSetting::applyListLook(QListWidget *list, bool indication)
     QString style = QStringLiteral(
         "QListWidget{background-color:#1A1A1A;font-size:14px;padding:0px;border:none;}"
         "QToolTip{color:#ffffff;}"
-        "QListWidget::item{background-color:#353945;border:1px solid #9399A8;padding:0px;"
+        "QListWidget::item{background-color:" TREL_HEADER_COLOR
+        ";border:1px solid #9399A8;padding:0px;"
         "margin-left:0px;margin-top:10px;margin-right:15px;}"
         "QListWidget::item:hover{border:2px solid #4D4D4D;color:#ffffff;}"
-        "QListWidget::item:selected{border:2px solid #00A3E0;color:#ffffff;}");
+        "QListWidget::item:selected{border:2px solid " TREL_BRAND_COLOR ";color:#ffffff;}");
     if (indication)
         style += QStringLiteral("QListWidget::item{opacity:0.6;}");
     // Setting even the same sheet again re-polishes the list and every tile in it;

@@ -1,5 +1,7 @@
 #include "settings/TrelPrintSettingForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -13,13 +15,14 @@ namespace {
 
 const char *const kBlockStyle
     = "background-color:#1A1A1A;color:rgb(166,166,166);border:none;text-align:left;";
-const char *const kHeaderStyle
-    = "background-color:#353945;color:white;font-weight:bold;text-align:center;border:none;";
+const char *const kHeaderStyle = "background-color:" TREL_HEADER_COLOR
+                                 ";color:white;font-weight:bold;text-align:center;border:none;";
 const char *const kCaptionStyle
-    = "background-color:#353945;background-image:url(:/image/setting_left_icon.png);"
+    = "background-color:" TREL_HEADER_COLOR ";background-image:url(:/image/setting_left_icon.png);"
       "background-position:top left;background-repeat:no-repeat;color:white;font-weight:bold;"
-      "font-size:18px;border:none;border-bottom:1px solid #00A3E0;";
-const char *const kSettingsButtonStyle = "background-color:#00A3E0;color:white;border:none;";
+      "font-size:18px;border:none;border-bottom:1px solid " TREL_BRAND_COLOR ";";
+const char *const kSettingsButtonStyle
+    = "background-color:" TREL_BRAND_COLOR ";color:white;border:none;";
 
 QWidget *makeBlock(QWidget *parent, const char *name, int minHeight)
 {
@@ -54,11 +57,14 @@ QString imageButtonStyle(const QString &image)
 {
     return QStringLiteral(
                "QPushButton{background-image:url(:/image/%1.png);background-repeat:no-repeat;"
-               "background-color:#353945;padding-left:8px;color:#9399A8;font:bold 16px \"Calibri\";"
+               "background-color:" TREL_HEADER_COLOR
+               ";padding-left:8px;color:#9399A8;font:bold 16px \"Calibri\";"
                "text-align:center;border:none;}"
                "QPushButton:hover{background-image:url(:/image/%1_hover.png);color:#4D4D4D;}"
-               "QPushButton:pressed{background-image:url(:/image/%1_pressed.png);color:#00A3E0;}"
-               "QPushButton:disabled{background-image:url(:/image/%1_pressed.png);color:#00A3E0;}")
+               "QPushButton:pressed{background-image:url(:/image/"
+               "%1_pressed.png);color:" TREL_BRAND_COLOR ";}"
+               "QPushButton:disabled{background-image:url(:/image/"
+               "%1_pressed.png);color:" TREL_BRAND_COLOR ";}")
         .arg(image);
 }
 

@@ -1,5 +1,7 @@
 #include "settings/TrelProfileEditFormUi.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,20 +19,23 @@ namespace {
 
 // Every child takes the dialog's colours unless it has its own; a mark with an
 // empty style sheet therefore blends into the dialog.
-const char *const kDialogStyle = "QWidget{color:#A6A6A6;background-color:#272931;border:none;}";
+const char *const kDialogStyle
+    = "QWidget{color:" TREL_TEXT_COLOR ";background-color:" TREL_PANEL_COLOR ";border:none;}";
 
-const char *const kTitleStyle = "QLabel{font:bold 22px \"Calibri\";color:#00A3E0;"
-                                "background-color:#353945;line-height:24px;}";
+const char *const kTitleStyle = "QLabel{font:bold 22px \"Calibri\";color:" TREL_BRAND_COLOR ";"
+                                "background-color:" TREL_HEADER_COLOR ";line-height:24px;}";
 
-const char *const kActionStyle = "QPushButton{background-color:#00A3E0;color:#FFFFFF;"
-                                 "font:bold 16px \"Calibri\";border-radius:2px;border:none;"
-                                 "text-align:center;}"
-                                 "QPushButton:hover{background-color:#5CCEF9;}"
-                                 "QPushButton:pressed{background-color:#0096CF;}"
-                                 "QPushButton:disabled{background-color:#595959;color:#A6A6A6;}";
+const char *const kActionStyle
+    = "QPushButton{background-color:" TREL_BRAND_COLOR ";color:#FFFFFF;"
+      "font:bold 16px \"Calibri\";border-radius:2px;border:none;"
+      "text-align:center;}"
+      "QPushButton:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
+      "QPushButton:pressed{background-color:" TREL_BRAND_PRESSED_COLOR ";}"
+      "QPushButton:disabled{background-color:#595959;color:" TREL_TEXT_COLOR ";}";
 
 const char *const kShowHideCheckedStyle
-    = "QPushButton:checked{background-color:#0096CF;border-style:inset;color:#A6A6A6;}";
+    = "QPushButton:checked{background-color:" TREL_BRAND_PRESSED_COLOR
+      ";border-style:inset;color:" TREL_TEXT_COLOR ";}";
 
 const char *const kCloseStyle = "QPushButton{background:transparent;"
                                 "border-image:url(:/image/msb_close.png);}"
@@ -54,7 +59,8 @@ const char *const kValueStyle
       "QSpinBox:disabled,QDoubleSpinBox:disabled,QComboBox:disabled{"
       "background-color:rgb(56,56,56);color:rgb(116,116,116);}";
 
-const char *const kRowLabelStyle = "QLabel{background-color:#272931;color:rgb(166,166,166);}";
+const char *const kRowLabelStyle
+    = "QLabel{background-color:" TREL_PANEL_COLOR ";color:rgb(166,166,166);}";
 
 const char *const kTextFieldStyle
     = "QLineEdit{font-size:14px;color:rgb(166,166,166);background-color:#1A1A1A;}";
@@ -71,8 +77,8 @@ const char *const kTabsStyle
     = "QTabWidget::pane{border:none;}"
       "QTabWidget::tab-bar{alignment:left;}"
       "QTabBar::tab{background:transparent;min-width:30px;min-height:10px;}"
-      "QTabBar::tab:selected{border-color:#595959;color:#A6A6A6;}"
-      "QTabBar::tab:hover{background:#272931;}";
+      "QTabBar::tab:selected{border-color:#595959;color:" TREL_TEXT_COLOR ";}"
+      "QTabBar::tab:hover{background:" TREL_PANEL_COLOR ";}";
 
 constexpr int kRowLabelX = 20;
 constexpr int kRowLabelWidth = 195;

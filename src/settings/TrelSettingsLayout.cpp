@@ -1,5 +1,7 @@
 #include "settings/TrelSettingsLayout.h"
 
+#include "widgets/TrelThemeColors.h"
+
 namespace {
 
 struct LanguageRow
@@ -13,23 +15,23 @@ struct LanguageRow
 LanguageRow tableA(const QString &language)
 {
     if (language == QLatin1String("german"))
-        return {25, "#353945", 890, 120};
+        return {25, "" TREL_HEADER_COLOR "", 890, 120};
     if (language == QLatin1String("japan"))
-        return {35, "#272931", 850, 160};
+        return {35, "" TREL_PANEL_COLOR "", 850, 160};
     if (language == QLatin1String("turkish"))
-        return {35, "#272931", 890, 125};
-    return {6, "#353945", 890, 120};
+        return {35, "" TREL_PANEL_COLOR "", 890, 125};
+    return {6, "" TREL_HEADER_COLOR "", 890, 120};
 }
 
 LanguageRow tableB(const QString &language)
 {
     if (language == QLatin1String("german"))
-        return {25, "#353945", 540, 120};
+        return {25, "" TREL_HEADER_COLOR "", 540, 120};
     if (language == QLatin1String("japan"))
-        return {35, "#272931", 580, 160};
+        return {35, "" TREL_PANEL_COLOR "", 580, 160};
     if (language == QLatin1String("turkish") || language == QLatin1String("french"))
-        return {35, "#272931", 550, 130};
-    return {6, "#353945", 540, 120};
+        return {35, "" TREL_PANEL_COLOR "", 550, 130};
+    return {6, "" TREL_HEADER_COLOR "", 540, 120};
 }
 
 } // namespace
@@ -66,15 +68,17 @@ QString settingsImportStyle(const TrelSettingsPageGeometry &g)
 {
     return QStringLiteral(
                "QPushButton{background-image:url(:/image/import.png);background-repeat:no-repeat;"
-               "background-color:#353945;padding-left:%1px;color:#9399A8;font:bold 16px "
+               "background-color:" TREL_HEADER_COLOR
+               ";padding-left:%1px;color:#9399A8;font:bold 16px "
                "\"Calibri\";"
                "text-align:center;border:none;}"
                "QPushButton:hover{background-image:url(:/image/import_hover.png);color:#4D4D4D;"
                "background-color:%2;}"
-               "QPushButton:pressed{background-image:url(:/image/import_pressed.png);color:#00A3E0;"
+               "QPushButton:pressed{background-image:url(:/image/"
+               "import_pressed.png);color:" TREL_BRAND_COLOR ";"
                "background-color:%2;}"
                "QPushButton:disabled{background-image:url(:/image/"
-               "import_pressed.png);color:#00A3E0;"
+               "import_pressed.png);color:" TREL_BRAND_COLOR ";"
                "background-color:%2;}")
         .arg(g.importPaddingLeft)
         .arg(g.importStateBackground);

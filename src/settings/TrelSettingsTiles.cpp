@@ -7,6 +7,7 @@
 #include "scene/TrelRegularFile.h"
 #include "settings/TrelSettingsLog.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QEvent>
 #include <QFile>
@@ -57,9 +58,9 @@ QPushButton *makeAddButton(QWidget *parent, int w, int h)
     auto *button = new QPushButton(parent);
     button->setObjectName(QStringLiteral("pushButton_add"));
     button->setGeometry(1, 1, w, h);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{background-color:#353945;background-image:url(:/image/add.png);"
-                       "background-repeat:no-repeat;background-position:center;border:none;}"));
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton{background-color:" TREL_HEADER_COLOR ";background-image:url(:/image/add.png);"
+        "background-repeat:no-repeat;background-position:center;border:none;}"));
     return button;
 }
 
@@ -94,14 +95,16 @@ PrinterTypeInfoWnd::PrinterTypeInfoWnd(QWidget *parent)
 {
     setObjectName(QStringLiteral("PrinterTypeInfoWnd"));
     setFixedSize(120, 110);
-    setStyleSheet(QStringLiteral("background-color:#353945;color:white;border:none;"));
+    setStyleSheet(
+        QStringLiteral("background-color:" TREL_HEADER_COLOR ";color:white;border:none;"));
     img_path = makeTileLabel(this, "img_path", 1, 5, 106, 71,
-                             QStringLiteral("background-color:#353945;"));
+                             QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     img_path->setAlignment(Qt::AlignCenter);
-    name = makeTileLabel(this, "name", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
+    name = makeTileLabel(this, "name", 1, 76, 106, 31,
+                         QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     name->setAlignment(Qt::AlignCenter);
     selected_icon = makeTileLabel(this, "selected_icon", 280, 4, 26, 26,
-                                  QStringLiteral("background-color:#353945;"));
+                                  QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
 }
 
 void PrinterTypeInfoWnd::setImgPath(QString path)
@@ -129,12 +132,13 @@ ModelTypeWnd::ModelTypeWnd(QWidget *parent)
 {
     setObjectName(QStringLiteral("ModelTypeWnd"));
     setFixedSize(110, 110);
-    setStyleSheet(QStringLiteral("background-color:#353945;"));
+    setStyleSheet(QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     img_path = makeTileLabel(this, "img_path", 1, 5, 106, 71,
-                             QStringLiteral("background-color:#353945;"));
+                             QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     img_path->setAlignment(Qt::AlignCenter);
-    name = makeTileLabel(this, "name", 1, 76, 106, 31,
-                         QStringLiteral("background-color:#272931;color:#ffffff;font-size:13px;"));
+    name = makeTileLabel(
+        this, "name", 1, 76, 106, 31,
+        QStringLiteral("background-color:" TREL_PANEL_COLOR ";color:#ffffff;font-size:13px;"));
     name->setAlignment(Qt::AlignCenter);
 }
 
@@ -158,8 +162,10 @@ PrinterInfoWnd::PrinterInfoWnd(QWidget *parent)
     setObjectName(QStringLiteral("PrinterInfoWnd"));
     setFixedSize(325, 126);
     setStyleSheet(QStringLiteral("border-color:red"));
-    const QString dark = QStringLiteral("background-color:#272931;color:white;border:none;");
-    const QString light = QStringLiteral("background-color:#353945;color:white;border:none;");
+    const QString dark
+        = QStringLiteral("background-color:" TREL_PANEL_COLOR ";color:white;border:none;");
+    const QString light
+        = QStringLiteral("background-color:" TREL_HEADER_COLOR ";color:white;border:none;");
     const QString caption = QStringLiteral("padding-left:5px;");
     makeTileLabel(this, "label", 2, 1, 91, 36, dark + caption)->setText(tr("Alias:"));
     makeTileLabel(this, "label_2", 2, 38, 91, 36, light + caption)->setText(tr("SN:"));
@@ -168,7 +174,7 @@ PrinterInfoWnd::PrinterInfoWnd(QWidget *parent)
     sn_val = makeTileLabel(this, "sn_val", 91, 38, 224, 36, light);
     ip_val = makeTileLabel(this, "ip_val", 91, 75, 224, 36, dark);
     wifi_state = makeTileLabel(this, "wifi_state", 285, 10, 20, 20,
-                               QStringLiteral("background-color:#272931;"));
+                               QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
 }
 
 void PrinterInfoWnd::setAlias(QString alias)
@@ -206,7 +212,7 @@ PrinterAddButton::PrinterAddButton(QWidget *parent)
     setFixedSize(325, 105);
     pushButton_add = makeAddButton(this, 315, 105);
     loading = makeTileLabel(this, "loading", 80, 30, 41, 41,
-                            QStringLiteral("background-color:#353945;"));
+                            QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     connect(pushButton_add, &QPushButton::clicked, this,
             &PrinterAddButton::on_pushButton_add_clicked);
 }
@@ -238,18 +244,19 @@ ProfileInfoWnd::ProfileInfoWnd(QWidget *parent)
 {
     setObjectName(QStringLiteral("ProfileInfoWnd"));
     setFixedSize(110, 110);
-    setStyleSheet(QStringLiteral("background-color:#353945;"));
+    setStyleSheet(QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     img_path = makeTileLabel(this, "img_path", 1, 1, 106, 63,
-                             QStringLiteral("background-color:#353945;"));
+                             QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     img_path->setMinimumSize(106, 60);
     img_path->setLayoutDirection(Qt::LeftToRight);
     img_path->setAlignment(Qt::AlignCenter);
-    title = makeTileLabel(this, "title", 1, 86, 106, 21,
-                          QStringLiteral("background-color:#272931;color:#9399A8;border:none;"));
+    title = makeTileLabel(
+        this, "title", 1, 86, 106, 21,
+        QStringLiteral("background-color:" TREL_PANEL_COLOR ";color:#9399A8;border:none;"));
     title->setAlignment(Qt::AlignCenter);
-    Application
-        = makeTileLabel(this, "Application", 1, 65, 106, 21,
-                        QStringLiteral("background-color:#272931;color:white;border:none;"));
+    Application = makeTileLabel(
+        this, "Application", 1, 65, 106, 21,
+        QStringLiteral("background-color:" TREL_PANEL_COLOR ";color:white;border:none;"));
     Application->setAlignment(Qt::AlignCenter);
 }
 
@@ -267,8 +274,9 @@ void ProfileInfoWnd::setImgPath(QString path)
 
 void ProfileInfoWnd::setMaterial(QString material)
 {
-    img_path->setStyleSheet(QStringLiteral(
-        "background-color:#353945;padding-left:5px;padding-right:5px;font-size:18px;color:white;"));
+    img_path->setStyleSheet(
+        QStringLiteral("background-color:" TREL_HEADER_COLOR
+                       ";padding-left:5px;padding-right:5px;font-size:18px;color:white;"));
     img_path->setWordWrap(true);
     img_path->setText(material);
 }
@@ -292,12 +300,12 @@ ManufacturerInfoWnd::ManufacturerInfoWnd(QWidget *parent)
     setObjectName(QStringLiteral("ManufacturerInfoWnd"));
     setWindowTitle(QStringLiteral("Form"));
     setFixedSize(106, 110);
-    setStyleSheet(QStringLiteral("background-color:#353945;color:#ffffff;"));
+    setStyleSheet(QStringLiteral("background-color:" TREL_HEADER_COLOR ";color:#ffffff;"));
     img_path = makeTileLabel(this, "img_path", 1, 5, 106, 71,
-                             QStringLiteral("background-color:#353945;"));
+                             QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     img_path->setAlignment(Qt::AlignCenter);
-    title
-        = makeTileLabel(this, "title", 1, 76, 106, 31, QStringLiteral("background-color:#272931;"));
+    title = makeTileLabel(this, "title", 1, 76, 106, 31,
+                          QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     title->setAlignment(Qt::AlignCenter);
     lineEdit = new QLineEdit(this);
     lineEdit->setObjectName(QStringLiteral("lineEdit"));
@@ -308,7 +316,7 @@ ManufacturerInfoWnd::ManufacturerInfoWnd(QWidget *parent)
     lineEdit->setValidator(new TrelXmlTextValidator(lineEdit));
     lineEdit->setStyleSheet(
         QStringLiteral("QLineEdit{border:none;padding:0 8px;selection-background-color:darkgray;"
-                       "background-color:#272931;color:#ffffff;}"));
+                       "background-color:" TREL_PANEL_COLOR ";color:#ffffff;}"));
     connect(lineEdit, &QLineEdit::textEdited, this, &ManufacturerInfoWnd::on_lineEdit_textEdited);
     connect(lineEdit, &QLineEdit::editingFinished, this,
             &ManufacturerInfoWnd::on_lineEdit_editingFinished);

@@ -1,5 +1,7 @@
 #include "shell/AboutUsUIForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +36,7 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
             palette.setBrush(group, role, background);
     }
     dialog->setPalette(palette);
-    dialog->setStyleSheet(QStringLiteral("background-color:#272931;"));
+    dialog->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
 
     verticalLayout = new QVBoxLayout(dialog);
     verticalLayout->setContentsMargins(0, 0, 0, 2);
@@ -43,7 +45,7 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
     m_pWidgetupAboutus->setObjectName(QStringLiteral("m_pWidgetupAboutus"));
     m_pWidgetupAboutus->setMinimumHeight(41);
     m_pWidgetupAboutus->setMaximumHeight(46);
-    m_pWidgetupAboutus->setStyleSheet(QStringLiteral("background-color:#272931;"));
+    m_pWidgetupAboutus->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     m_pBtnAboutusClose = new QPushButton(m_pWidgetupAboutus);
     m_pBtnAboutusClose->setObjectName(QStringLiteral("m_pBtnAboutusClose"));
     m_pBtnAboutusClose->setGeometry(450, 10, 15, 15);
@@ -57,7 +59,8 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
     title_label->setGeometry(10, 0, 371, 41);
     title_label->setMinimumHeight(26);
     title_label->setFont(calibri(14, true));
-    title_label->setStyleSheet(QStringLiteral("color:#00A3E0;background-color:#272931;"));
+    title_label->setStyleSheet(
+        QStringLiteral("color:" TREL_BRAND_COLOR ";background-color:" TREL_PANEL_COLOR ";"));
     title_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalLayout->addWidget(m_pWidgetupAboutus);
 
@@ -77,20 +80,20 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
 
     m_pWidgetCompanyInfo = new QWidget(dialog);
     m_pWidgetCompanyInfo->setObjectName(QStringLiteral("m_pWidgetCompanyInfo"));
-    m_pWidgetCompanyInfo->setStyleSheet(QStringLiteral("background-color:#272931;"));
+    m_pWidgetCompanyInfo->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     auto *info = new QVBoxLayout(m_pWidgetCompanyInfo);
     auto *nameRow = new QHBoxLayout;
     nameRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     label = new QLabel(m_pWidgetCompanyInfo);
     label->setObjectName(QStringLiteral("label"));
     label->setFont(calibri(10, true));
-    label->setStyleSheet(QStringLiteral("color:#A6A6A6;"));
+    label->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     nameRow->addWidget(label);
     m_pLabelSoftVersion = new QLabel(m_pWidgetCompanyInfo);
     m_pLabelSoftVersion->setObjectName(QStringLiteral("m_pLabelSoftVersion"));
     m_pLabelSoftVersion->setMinimumSize(60, 19);
     m_pLabelSoftVersion->setFont(calibri(10, true));
-    m_pLabelSoftVersion->setStyleSheet(QStringLiteral("color:#A6A6A6;"));
+    m_pLabelSoftVersion->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     nameRow->addWidget(m_pLabelSoftVersion);
     nameRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     info->addLayout(nameRow);
@@ -100,19 +103,19 @@ void Ui_AboutTrelDialog::setupUi(QDialog *dialog)
     m_pAboutusRight = new QLabel(dialog);
     m_pAboutusRight->setObjectName(QStringLiteral("m_pAboutusRight"));
     m_pAboutusRight->setFont(calibri(10, true));
-    m_pAboutusRight->setStyleSheet(QStringLiteral("color:#A6A6A6;"));
+    m_pAboutusRight->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     m_pAboutusRight->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(m_pAboutusRight);
 
     m_pAboutusContactus = new QLabel(dialog);
     m_pAboutusContactus->setObjectName(QStringLiteral("m_pAboutusContactus"));
-    m_pAboutusContactus->setStyleSheet(QStringLiteral("color:#A6A6A6;"));
+    m_pAboutusContactus->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     m_pAboutusContactus->setAlignment(Qt::AlignCenter);
     verticalLayout->addWidget(m_pAboutusContactus);
 
     m_pwidgetAboutUIUnder = new QWidget(dialog);
     m_pwidgetAboutUIUnder->setObjectName(QStringLiteral("m_pwidgetAboutUIUnder"));
-    m_pwidgetAboutUIUnder->setStyleSheet(QStringLiteral("background-color:#272931;"));
+    m_pwidgetAboutUIUnder->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     auto *buttons = new QHBoxLayout(m_pwidgetAboutUIUnder);
     buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     About_OK = new QPushButton(m_pwidgetAboutUIUnder);

@@ -1,5 +1,7 @@
 #include "shell/HellowDialog.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +108,7 @@ void Ui_HellowDialog::setupUi(QDialog *dialog)
     header->setObjectName(QStringLiteral("widget_header"));
     header->setGeometry(0, 0, 649, 43);
     header->setStyleSheet(
-        QStringLiteral("background-color: rgb(0, 163, 224);\ncolor:rgb(255,255,255);"));
+        QStringLiteral("background-color: " TREL_BRAND_COLOR ";\ncolor:rgb(255,255,255);"));
     title_label = label(header, QStringLiteral("title_label"), QRect(10, 0, 161, 41));
     QFont titleFont;
     titleFont.setPointSize(14);

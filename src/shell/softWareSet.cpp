@@ -1,5 +1,7 @@
 #include "shell/softWareSet.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -21,7 +23,8 @@ softWareSet::softWareSet(QWidget *parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("label_3"));
     m_title->setGeometry(21, 13, 61, 31);
-    m_title->setStyleSheet(QStringLiteral("font: 20pt \"Arial\";\ncolor:#00A3E0;\n\n\n\n\n"));
+    m_title->setStyleSheet(
+        QStringLiteral("font: 20pt \"Arial\";\ncolor:" TREL_BRAND_COLOR ";\n\n\n\n\n"));
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("close_btn"));
     m_close->setGeometry(510, 20, 23, 23);

@@ -1,6 +1,7 @@
 #include "view/TrelDissectionSlider.h"
 
 #include "scenegraph/TrelBoundingBoxf.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -60,7 +61,7 @@ TrelDissectionSlider::TrelDissectionSlider(QWidget *parent)
     setObjectName(QStringLiteral("TrelDissectionSlider"));
     setStyleSheet(QStringLiteral(
         "QSlider{background:transparent;}"
-        "QSlider::add-page:vertical{background:rgb(0,163,224);width:6px;}"
+        "QSlider::add-page:vertical{background:" TREL_BRAND_COLOR ";width:6px;}"
         "QSlider::sub-page:vertical{background:rgb(87, 97, 106);width:6px;}"
         "QSlider::groove:vertical{background:transparent;width:6px;}"
         "QSlider::handle:vertical{height:14px;width:14px;margin:0px -4px;border-radius:7px;"

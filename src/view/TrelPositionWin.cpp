@@ -3,6 +3,7 @@
 #include "scene/TrelModifyObservers.h"
 #include "view/TrelToolPanelStyle.h"
 #include "widgets/TrelTextButton.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -16,7 +17,7 @@
 namespace {
 
 const QString kFieldStyle
-    = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(26, 26, 26);");
+    = QStringLiteral("border:0px;color: " TREL_TEXT_COLOR ";background-color: rgb(26, 26, 26);");
 constexpr int kScrollHeight = 200;
 
 } // namespace

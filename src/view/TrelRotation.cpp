@@ -4,6 +4,7 @@
 #include "scene/TrelOperationMode.h"
 #include "view/TrelToolPanelStyle.h"
 #include "widgets/TrelTextButton.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -15,7 +16,8 @@
 namespace {
 
 const QString kRotationFieldStyle
-    = QStringLiteral("border:0px;border-color: #A6A6A6;color: #A6A6A6;background-color:#1a1a1a;");
+    = QStringLiteral("border:0px;border-color: " TREL_TEXT_COLOR ";color: " TREL_TEXT_COLOR
+                     ";background-color:#1a1a1a;");
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "scene/TrelModifyObservers.h"
 #include "view/TrelToolPanelStyle.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -15,7 +16,7 @@
 namespace {
 
 const QString kSizeFieldStyle
-    = QStringLiteral("border:0px;color: #A6A6A6;background-color: rgb(64, 64, 64);");
+    = QStringLiteral("border:0px;color: " TREL_TEXT_COLOR ";background-color: rgb(64, 64, 64);");
 const QString kInchSuffix = QStringLiteral("  in");
 constexpr float kInch = 25.4f;
 

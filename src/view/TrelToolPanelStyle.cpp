@@ -1,5 +1,7 @@
 #include "view/TrelToolPanelStyle.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,10 +22,11 @@ void setupField(QDoubleSpinBox *field, const QString &style)
 
 QString accentButtonStyle()
 {
-    return QStringLiteral("QPushButton{background-color:#00A3E0;color:white;font:bold 16px "
+    return QStringLiteral("QPushButton{background-color:" TREL_BRAND_COLOR
+                          ";color:white;font:bold 16px "
                           "\"Calibri\";border-radius:2px;}"
-                          "QPushButton:hover{background-color:#5CCEF9;}"
-                          "QPushButton:checked{background-color:#0096CF;}"
+                          "QPushButton:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
+                          "QPushButton:checked{background-color:" TREL_BRAND_PRESSED_COLOR ";}"
                           "QPushButton:pressed{background-color:rgb(55, 200, 255);}"
                           "QPushButton:disabled{background-color:gray;}");
 }

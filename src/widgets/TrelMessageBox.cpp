@@ -4,6 +4,7 @@
 
 #include "scene/TrelDialogs.h"
 #include "widgets/TrelMessageBoxForm.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ QString TrelMessageBox::m_str_RegsItem;
 namespace {
 
 const char kKeyPrefix[] = "TREL/Gui/messageBox/";
-const char kAnswerStyle[] = "background-color:#00A3E0;border:0px;color:#ffffff;";
+const char kAnswerStyle[] = "background-color:" TREL_BRAND_COLOR ";border:0px;color:#ffffff;";
 
 void openChoiceGroups(QSettings &settings)
 {
@@ -97,7 +98,7 @@ TrelMessageBox::TrelMessageBox(const QString &title, const QString &text, QWidge
     initWidget();
     m_ui->m_pMessageboxBtnYes->setFocus();
     m_dragging = false;
-    setStyleSheet(QStringLiteral("background-color:#272931;"));
+    setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     for (QPushButton *button :
          {m_ui->m_pMessageboxBtnYes, m_ui->m_pMessageboxBtnNo, m_ui->m_pMessageboxBtnCancel})
         button->setStyleSheet(QLatin1String(kAnswerStyle));

@@ -1,5 +1,7 @@
 #include "widgets/TrelWidget.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,8 +17,9 @@ TrelWidget::TrelWidget(QWidget *parent)
     // Written as rules: a sheet that starts with a bare declaration is read as declarations
     // for every widget, and the rules after it are dropped. Labels without a colour of their
     // own would keep the palette's dark text on the dark panel.
-    setStyleSheet(QStringLiteral("*{background-color: rgb(39, 41, 49);}QLabel{color: #A6A6A6;}"
-                                 "QLabel#title_label{color: #ffffff;}"));
+    setStyleSheet(
+        QStringLiteral("*{background-color: rgb(39, 41, 49);}QLabel{color: " TREL_TEXT_COLOR ";}"
+                       "QLabel#title_label{color: #ffffff;}"));
 }
 
 void TrelWidget::paintEvent(QPaintEvent *)

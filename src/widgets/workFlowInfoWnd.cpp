@@ -1,5 +1,7 @@
 #include "widgets/workFlowInfoWnd.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -10,11 +12,11 @@ void Ui_workFlowInfoWnd::setupUi(QWidget *form)
     label = new QLabel(form);
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(10, 20, 141, 21);
-    label->setStyleSheet(QStringLiteral("background-color:#353945;"));
+    label->setStyleSheet(QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     label_2 = new QLabel(form);
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setGeometry(0, 0, 261, 301);
-    label_2->setStyleSheet(QStringLiteral("background-color:#353945;"));
+    label_2->setStyleSheet(QStringLiteral("background-color:" TREL_HEADER_COLOR ";"));
     // The background first, the text on top.
     label_2->raise();
     label->raise();

@@ -1,6 +1,7 @@
 #include "workflow/RightToolsForm.h"
 
 #include "network/ui/TrelMachineComboBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -24,7 +25,7 @@ const char kModelListHeaderStyle[]
     = "background-color:#00739e;color:#ffffff;font:bold 18px \"Calibri\";border:0px;"
       "border-radius:5px;";
 const char kActionStyle[]
-    = "QPushButton{background-color:#00A3E0;color:white;font:bold 16px \"Calibri\";"
+    = "QPushButton{background-color:" TREL_BRAND_COLOR ";color:white;font:bold 16px \"Calibri\";"
       "border-radius:5px;}"
       "QPushButton:disabled{background-color:rgb(128, 128, 128);color:rgb(200, 200, 200);}";
 const char kComboStyle[]

@@ -1,6 +1,7 @@
 #include "workflow/RightTools.h"
 
 #include "scene/TrelModelInstance.h"
+#include "widgets/TrelThemeColors.h"
 #include "workflow/RightToolsForm.h"
 #include "workflow/TrelModelItemWidget.h"
 #include "workflow/TrelWorkflowLog.h"
@@ -231,8 +232,8 @@ void RightTools::procItemClicked(QListWidgetItem *item)
     QPointer<QMenu> menu = new QMenu(this);
     // The panel's see-through rule would reach the pop-up too and leave it without a ground.
     menu->setStyleSheet(QStringLiteral(
-        "QMenu{background-color:#272931;color:#ffffff;border:1px solid #3d404a;}"
-        "QMenu::item{padding:4px 16px;}QMenu::item:selected{background-color:#00a3e0;}"
+        "QMenu{background-color:" TREL_PANEL_COLOR ";color:#ffffff;border:1px solid #3d404a;}"
+        "QMenu::item{padding:4px 16px;}QMenu::item:selected{background-color:" TREL_BRAND_COLOR ";}"
         "QMenu::item:disabled{color:#7a7f8c;}"));
     menu->move(row->mapToGlobal(QPoint(50, row->height() + 26)));
     menu->resize(50, 20);

@@ -1,5 +1,7 @@
 #include "workflow/TrelCopyUI.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QLabel>
@@ -25,9 +27,9 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     label = new QLabel(layoutWidget);
     label->setObjectName(QStringLiteral("label"));
     label->setMinimumHeight(30);
-    label->setStyleSheet(
-        QStringLiteral("font: bold 17px ;\n  color:#00A3E0;\n  font-style:normal;\n"
-                       "background-color:#272931"));
+    label->setStyleSheet(QStringLiteral("font: bold 17px ;\n  color:" TREL_BRAND_COLOR
+                                        ";\n  font-style:normal;\n"
+                                        "background-color:" TREL_PANEL_COLOR ""));
     formLayout->setWidget(0, QFormLayout::SpanningRole, label);
 
     lb_CopyNum = new QLabel(layoutWidget);
@@ -43,8 +45,8 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     spinBox->setValue(1);
     spinBox->setMinimumSize(100, 20);
     spinBox->setMaximumSize(100, 30);
-    spinBox->setStyleSheet(
-        QStringLiteral("color: #A6A6A6;\n\t\tbackground-color:#1a1a1a;\n\t\tborder:0px;\n\t"));
+    spinBox->setStyleSheet(QStringLiteral("color: " TREL_TEXT_COLOR
+                                          ";\n\t\tbackground-color:#1a1a1a;\n\t\tborder:0px;\n\t"));
     formLayout->setWidget(1, QFormLayout::FieldRole, spinBox);
 
     btn_Copy = new QPushButton(layoutWidget);
@@ -53,16 +55,18 @@ void Ui_TrelCopyUI::setupUi(QWidget *form)
     btn_Copy->setMinimumHeight(30);
     btn_Copy->setLayoutDirection(Qt::RightToLeft);
     btn_Copy->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#00A3E0;\n\tfont: 16pt \"Arial\";\n\tfont: 16pt \"Agency "
+        "QPushButton{background-color:" TREL_BRAND_COLOR
+        ";\n\tfont: 16pt \"Arial\";\n\tfont: 16pt \"Agency "
         "FB\";\n"
         "\tfont: 16pt \"Agency FB\";\n    color:#FFFFFF;\n    font: bold 16px \"Calibri\";\n"
         "    border-radius: 2px;\n    border:0px solid #BFBFBF;\n    border-style: outset;\n"
         "    text-align:center;\n}\n"
         "QPushButton:hover{border-radius:2px;border:0px solid #BFBFBF;color: #FFFFFF;"
-        "background-color:#5CCEF9;}\n"
+        "background-color:" TREL_BRAND_HOVER_COLOR ";}\n"
         "QPushButton:pressed{border-radius:2px;border:0px solid #BFBFBF;color: #FFFFFF;"
-        "background-color:#0096CF;}\n"
-        "QPushButton:disabled{border-radius:2px;border:0px solid #BFBFBF;color: #A6A6A6;"
+        "background-color:" TREL_BRAND_PRESSED_COLOR ";}\n"
+        "QPushButton:disabled{border-radius:2px;border:0px solid #BFBFBF;color: " TREL_TEXT_COLOR
+        ";"
         "background-color:#595959;}"));
     formLayout->setWidget(2, QFormLayout::SpanningRole, btn_Copy);
 

@@ -32,6 +32,7 @@
 #include "view/TrelWorldView.h"
 #include "widgets/TrelButtonGroup.h"
 #include "widgets/TrelProgressBar.h"
+#include "widgets/TrelThemeColors.h"
 #include "widgets/workFlowInfoWnd.h"
 #include "workflow/RightTools.h"
 #include "workflow/TrelCopyUI.h"
@@ -56,10 +57,11 @@
 namespace {
 
 const char *const kBlueButtonStyle
-    = "QPushButton{background-color:#00A3E0;color:white;font: bold 16px \"Calibri\";"
+    = "QPushButton{background-color:" TREL_BRAND_COLOR ";color:white;font: bold 16px \"Calibri\";"
       "border-radius: 4px;border: 0px groove gray;border-style: outset;}"
-      "QPushButton:hover{background-color:#5CCEF9;}"
-      "QPushButton:checked{background-color:#0096CF; border-style: inset;color: #A6A6A6;}"
+      "QPushButton:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
+      "QPushButton:checked{background-color:" TREL_BRAND_PRESSED_COLOR
+      "; border-style: inset;color: " TREL_TEXT_COLOR ";}"
       "QPushButton:pressed{background-color:rgb(55, 200, 255); border-style: inset;color: #595959;}"
       "QPushButton:disabled{background-color:gray;}";
 

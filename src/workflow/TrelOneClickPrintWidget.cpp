@@ -1,5 +1,7 @@
 #include "workflow/TrelOneClickPrintWidget.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +50,11 @@ void TrelOneClickPrintWidget::setupForm()
     m_okButton->setStyleSheet(QStringLiteral(
         "QPushButton{background-color:rgb(0, 161, 223);color:white;font: bold 16px \"Calibri\";"
         "border-radius: 4px;}"
-        "QPushButton#pushButton_OK{background-color:#00A3E0;color:white;border-radius: 2px;}"
-        "QPushButton#pushButton_OK:hover{background-color:#5CCEF9;}"
-        "QPushButton#pushButton_OK:pressed{background-color:#0096CF;}"
-        "QPushButton#pushButton_OK:disabled{background-color:#595959;color:#A6A6A6;}"));
+        "QPushButton#pushButton_OK{background-color:" TREL_BRAND_COLOR
+        ";color:white;border-radius: 2px;}"
+        "QPushButton#pushButton_OK:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
+        "QPushButton#pushButton_OK:pressed{background-color:" TREL_BRAND_PRESSED_COLOR ";}"
+        "QPushButton#pushButton_OK:disabled{background-color:#595959;color:" TREL_TEXT_COLOR ";}"));
     buttonRow->addWidget(m_okButton);
     vertical->addLayout(buttonRow);
     retranslateUi();

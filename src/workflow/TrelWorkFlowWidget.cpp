@@ -1,5 +1,7 @@
 #include "workflow/TrelWorkFlowWidget.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +15,8 @@ TrelWorkFlowWidget::TrelWorkFlowWidget(QWidget *parent)
     setMaximumSize(618, 107);
     // The bar is see-through, but its tool tips must not be: the rule would reach them too.
     setStyleSheet(QStringLiteral("*{background:transparent;}"
-                                 "QToolTip{color:#ffffff;background-color:#353945;"
-                                 "border:1px solid #00A3E0;padding:4px;}"));
+                                 "QToolTip{color:#ffffff;background-color:" TREL_HEADER_COLOR ";"
+                                 "border:1px solid " TREL_BRAND_COLOR ";padding:4px;}"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto *holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("layoutWidget"));

@@ -1,5 +1,7 @@
 #include "workflow/printerSettingInfoWidget.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QGridLayout>
 #include <QLabel>
 
@@ -11,7 +13,7 @@ printerSettingInfoWidget::printerSettingInfoWidget(QWidget *parent)
     auto *background = new QLabel(this);
     background->setObjectName(QStringLiteral("label_9"));
     background->setGeometry(0, 0, 684, 61);
-    background->setStyleSheet(QStringLiteral("background-color:#272931;"));
+    background->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";"));
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(1);
@@ -24,7 +26,7 @@ printerSettingInfoWidget::printerSettingInfoWidget(QWidget *parent)
             label->setMinimumSize(170, 31);
         }
         header->setStyleSheet(QStringLiteral("background-color:#2e313a;color:white;"));
-        value->setStyleSheet(QStringLiteral("background-color:#272931;color:white;"));
+        value->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ";color:white;"));
         grid->addWidget(header, 0, column);
         grid->addWidget(value, 1, column);
         m_headers.append(header);

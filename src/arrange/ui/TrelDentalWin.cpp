@@ -1,6 +1,7 @@
 #include "arrange/ui/TrelDentalWin.h"
 
 #include "widgets/TrelTextButton.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -13,16 +14,17 @@
 
 namespace {
 
-const char *const kFieldStyle = "color: #A6A6A6;background-color:#1a1a1a;border:0px;\t";
+const char *const kFieldStyle = "color: " TREL_TEXT_COLOR ";background-color:#1a1a1a;border:0px;\t";
 
 QString actionStyle()
 {
-    return QStringLiteral(
-        "QPushButton { background-color: #00A3E0; color: #FFFFFF; font: bold 16px \"Calibri\"; "
-        "border-radius: 2px; border: none; }"
-        "QPushButton:hover { background-color: #5CCEF9; }"
-        "QPushButton:pressed { background-color: #0096CF; }"
-        "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }");
+    return QStringLiteral("QPushButton { background-color: " TREL_BRAND_COLOR
+                          "; color: #FFFFFF; font: bold 16px \"Calibri\"; "
+                          "border-radius: 2px; border: none; }"
+                          "QPushButton:hover { background-color: " TREL_BRAND_HOVER_COLOR "; }"
+                          "QPushButton:pressed { background-color: " TREL_BRAND_PRESSED_COLOR "; }"
+                          "QPushButton:disabled { color: " TREL_TEXT_COLOR
+                          "; background-color: #595959; }");
 }
 
 QDoubleSpinBox *makeSpinBox(QWidget *parent, int width, double low, double high, double step,
@@ -78,7 +80,8 @@ TrelDentalWin::TrelDentalWin(QWidget *parent)
     titleLabel = new QLabel(this);
     titleLabel->setFixedHeight(30);
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    titleLabel->setStyleSheet(QStringLiteral("color:#00A3E0;font: bold 17px;font-style:normal;"));
+    titleLabel->setStyleSheet(
+        QStringLiteral("color:" TREL_BRAND_COLOR ";font: bold 17px;font-style:normal;"));
     column->addWidget(titleLabel);
 
     QHBoxLayout *spacingRow = row(column);

@@ -1,6 +1,7 @@
 #include "labels/ui/TrelFontWidget.h"
 
 #include "labels/ui/TrelLabelsUiLog.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,7 +20,8 @@
 namespace {
 
 const QString kFieldStyle
-    = QStringLiteral("border:0px;border-color: #A6A6A6;color: #A6A6A6;background-color: #1A1A1A;");
+    = QStringLiteral("border:0px;border-color: " TREL_TEXT_COLOR ";color: " TREL_TEXT_COLOR
+                     ";background-color: #1A1A1A;");
 
 QComboBox *makeFamilyList(QWidget *parent, const char *name, const QStringList &families)
 {
@@ -66,7 +68,7 @@ void TrelFontWidget::buildControls()
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("label"));
-    m_title->setStyleSheet(QStringLiteral("color:#00A3E0;font: bold 17px;"));
+    m_title->setStyleSheet(QStringLiteral("color:" TREL_BRAND_COLOR ";font: bold 17px;"));
     m_fontLabel = new QLabel(this);
     m_fontLabel->setObjectName(QStringLiteral("label_font"));
     m_thicknessLabel = new QLabel(this);

@@ -5,6 +5,7 @@
 #include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "scene/TrelModelInstanceManager.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -18,11 +19,12 @@
 namespace {
 
 const char *const kDevelopStyle
-    = "QPushButton{background:#00A3E0;color:white;font:bold 16px \"Calibri\";border-radius:2px;"
+    = "QPushButton{background:" TREL_BRAND_COLOR
+      ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
       "border:none;}"
-      "QPushButton:hover{background:#5CCEF9;}"
-      "QPushButton:pressed{background:#0096CF;}"
-      "QPushButton:disabled{color:#A6A6A6;background:#595959;}";
+      "QPushButton:hover{background:" TREL_BRAND_HOVER_COLOR ";}"
+      "QPushButton:pressed{background:" TREL_BRAND_PRESSED_COLOR ";}"
+      "QPushButton:disabled{color:" TREL_TEXT_COLOR ";background:#595959;}";
 
 QPushButton *developButton(QWidget *form, const char *name, int width, int height)
 {

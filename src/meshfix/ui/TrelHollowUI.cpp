@@ -1,5 +1,7 @@
 #include "meshfix/ui/TrelHollowUI.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -16,8 +18,8 @@ void Ui_HollowUI::setupUi(QWidget *form)
     label_2 = new QLabel(form);
     label_2->setObjectName(QStringLiteral("label_2"));
     label_2->setGeometry(30, 20, 270, 30);
-    label_2->setStyleSheet(
-        QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
+    label_2->setStyleSheet(QStringLiteral("font: bold 17px; color: " TREL_BRAND_COLOR
+                                          "; background-color: " TREL_PANEL_COLOR ";"));
     layoutWidget = new QWidget(form);
     layoutWidget->setObjectName(QStringLiteral("layoutWidget"));
     layoutWidget->setGeometry(30, 70, 270, 115);
@@ -34,7 +36,7 @@ void Ui_HollowUI::setupUi(QWidget *form)
     _hollowValue->setObjectName(QStringLiteral("_hollowValue"));
     _hollowValue->setMinimumHeight(30);
     _hollowValue->setStyleSheet(
-        QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;"));
+        QStringLiteral("color: " TREL_TEXT_COLOR "; background-color: #1a1a1a; border: none;"));
     _hollowValue->setMinimum(0.5);
     _hollowValue->setValue(3.0);
     formLayout->setWidget(0, QFormLayout::FieldRole, _hollowValue);

@@ -1,5 +1,7 @@
 #include "meshfix/ui/TrelMeshfixPanelStyle.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -16,28 +18,30 @@ QVBoxLayout *setupColumn(QWidget *form)
 
 QString titleStyle(int fontPx)
 {
-    return QStringLiteral("font: bold %1px; color: #00A3E0; background-color: #272931;")
+    return QStringLiteral("font: bold %1px; color: " TREL_BRAND_COLOR
+                          "; background-color: " TREL_PANEL_COLOR ";")
         .arg(fontPx);
 }
 
 QString optionStyle()
 {
-    return QStringLiteral("background-color: #272931; color: #FFFFFF;");
+    return QStringLiteral("background-color: " TREL_PANEL_COLOR "; color: #FFFFFF;");
 }
 
 QString fieldStyle()
 {
-    return QStringLiteral("color: #A6A6A6; background-color: #1a1a1a; border: none;");
+    return QStringLiteral("color: " TREL_TEXT_COLOR "; background-color: #1a1a1a; border: none;");
 }
 
 QString actionButtonStyle()
 {
-    return QStringLiteral(
-        "QPushButton { background-color: #00A3E0; color: white; font: bold 16px \"Calibri\"; "
-        "border-radius: 2px; border: none; }"
-        "QPushButton:hover { background-color: #5CCEF9; }"
-        "QPushButton:pressed { background-color: #0096CF; }"
-        "QPushButton:disabled { color: #A6A6A6; background-color: #595959; }");
+    return QStringLiteral("QPushButton { background-color: " TREL_BRAND_COLOR
+                          "; color: white; font: bold 16px \"Calibri\"; "
+                          "border-radius: 2px; border: none; }"
+                          "QPushButton:hover { background-color: " TREL_BRAND_HOVER_COLOR "; }"
+                          "QPushButton:pressed { background-color: " TREL_BRAND_PRESSED_COLOR "; }"
+                          "QPushButton:disabled { color: " TREL_TEXT_COLOR
+                          "; background-color: #595959; }");
 }
 
 } // namespace TrelMeshfixPanelStyle

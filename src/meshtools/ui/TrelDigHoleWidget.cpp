@@ -1,6 +1,7 @@
 #include "meshtools/ui/TrelDigHoleWidget.h"
 
 #include "scene/TrelModelInstanceManager.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,23 +13,26 @@
 
 namespace {
 
-const char *const digHoleFieldStyle = "color: #A6A6A6;\nbackground-color:#1a1a1a;\nborder:0px;";
+const char *const digHoleFieldStyle
+    = "color: " TREL_TEXT_COLOR ";\nbackground-color:#1a1a1a;\nborder:0px;";
 const char *const digHoleFilledStyle
     = "QPushButton { background-color: rgb(0, 161, 223); font: bold 16px \"Calibri\"; "
       "color: white; border-radius: 4px; border: 1px outset grey; }"
       "QPushButton:hover { background-color: rgb(0, 179, 248); }"
       "QPushButton:checked { background-color: rgb(212, 243, 254); color: grey; }"
       "QPushButton:pressed { background-color: rgb(224, 227, 225); color: grey; }"
-      "QPushButton:disabled { background-color: #595959; color: #A6A6A6; border-radius: 2px; "
+      "QPushButton:disabled { background-color: #595959; color: " TREL_TEXT_COLOR
+      "; border-radius: 2px; "
       "border: none; }";
 const char *const digHoleOutlineStyle
     = "QPushButton { background-color: transparent; font: bold 16px \"Calibri\"; "
-      "color: #A6A6A6; border-radius: 4px; border: 1px solid #00A1DF; }"
+      "color: " TREL_TEXT_COLOR "; border-radius: 4px; border: 1px solid #00A1DF; }"
       "QPushButton:hover { background-color: #525561; border-color: #00E4C4; }"
       "QPushButton:checked { background-color: transparent; border-color: lightgrey; "
       "color: grey; }"
       "QPushButton:pressed { background-color: rgb(224, 227, 225); color: grey; }"
-      "QPushButton:disabled { background-color: #595959; color: #A6A6A6; border-radius: 2px; "
+      "QPushButton:disabled { background-color: #595959; color: " TREL_TEXT_COLOR
+      "; border-radius: 2px; "
       "border: none; }";
 
 QDoubleSpinBox *digHoleSpin(QWidget *form, const char *name, int y, double value, const char *style)
@@ -68,8 +72,9 @@ void Ui_TrelDigHoleWidget::setupUi(QWidget *form)
     label_4 = new QLabel(form);
     label_4->setObjectName(QStringLiteral("label_4"));
     label_4->setGeometry(30, 20, 271, 31);
-    label_4->setStyleSheet(QStringLiteral(
-        "font: bold 17px ;\n  color:#00A3E0;\n  font-style:normal;\nbackground-color:#272931"));
+    label_4->setStyleSheet(
+        QStringLiteral("font: bold 17px ;\n  color:" TREL_BRAND_COLOR
+                       ";\n  font-style:normal;\nbackground-color:" TREL_PANEL_COLOR ""));
     label = digHoleLabel(form, "label", 55, 91);
     _shapeComb = new QComboBox(form);
     _shapeComb->setObjectName(QStringLiteral("_shapeComb"));
@@ -82,8 +87,9 @@ void Ui_TrelDigHoleWidget::setupUi(QWidget *form)
     label_2 = digHoleLabel(form, "label_2", 90, 101);
     _sizeSpin = digHoleSpin(form, "_sizeSpin", 90, 3.0, digHoleFieldStyle);
     label_3 = digHoleLabel(form, "label_3", 125, 101);
-    _depthSpin = digHoleSpin(form, "_depthSpin", 125, 4.0,
-                             "color: #A6A6A6;\nbackground-color:#1a1a1a;\nborder:0px;\n");
+    _depthSpin
+        = digHoleSpin(form, "_depthSpin", 125, 4.0,
+                      "color: " TREL_TEXT_COLOR ";\nbackground-color:#1a1a1a;\nborder:0px;\n");
     _saveHoleCheckBox = new QCheckBox(form);
     _saveHoleCheckBox->setObjectName(QStringLiteral("_saveHoleCheckBox"));
     _saveHoleCheckBox->setGeometry(35, 160, 171, 30);

@@ -2,6 +2,7 @@
 
 #include "scene/TrelModelInstanceManager.h"
 #include "widgets/TrelMessageBox.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -17,13 +18,15 @@
 
 namespace {
 
-const char *const spliteFieldStyle = "color: #A6A6A6; background-color: #1A1A1A; border: none;";
+const char *const spliteFieldStyle
+    = "color: " TREL_TEXT_COLOR "; background-color: #1A1A1A; border: none;";
 const char *const spliteButtonStyle
-    = "QPushButton { background-color: #00A3E0; color: white; font: bold 16px \"Calibri\"; "
+    = "QPushButton { background-color: " TREL_BRAND_COLOR
+      "; color: white; font: bold 16px \"Calibri\"; "
       "border-radius: 2px; }"
-      "QPushButton:hover { background-color: #5CCEF9; }"
-      "QPushButton:pressed { background-color: #0096CF; }"
-      "QPushButton:disabled { background-color: #595959; color: #A6A6A6; }";
+      "QPushButton:hover { background-color: " TREL_BRAND_HOVER_COLOR "; }"
+      "QPushButton:pressed { background-color: " TREL_BRAND_PRESSED_COLOR "; }"
+      "QPushButton:disabled { background-color: #595959; color: " TREL_TEXT_COLOR "; }";
 // Z rests at its minimum until a plane point is set.
 constexpr double spliteDepthMinimum = 0.01;
 
@@ -56,13 +59,13 @@ void Ui_TrelSpliteView::setupUi(QWidget *form)
 {
     form->setObjectName(QStringLiteral("TrelSpliteView"));
     form->resize(330, 245);
-    form->setStyleSheet(QStringLiteral("background-color:#272931"));
+    form->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ""));
 
     label_8 = new QLabel(form);
     label_8->setObjectName(QStringLiteral("label_8"));
     label_8->setGeometry(30, 10, 151, 31);
-    label_8->setStyleSheet(
-        QStringLiteral("font: bold 17px; color: #00A3E0; background-color: #272931;"));
+    label_8->setStyleSheet(QStringLiteral("font: bold 17px; color: " TREL_BRAND_COLOR
+                                          "; background-color: " TREL_PANEL_COLOR ";"));
     radioButton = new QRadioButton(form);
     radioButton->setObjectName(QStringLiteral("radioButton"));
     radioButton->setGeometry(30, 51, 131, 21);

@@ -7,6 +7,7 @@
 #include "network/ui/TrelNetworkUiLog.h"
 #include "scene/TrelConstants.h"
 #include "widgets/TrelTextButton.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,7 +144,7 @@ void TrelLoginWin::init()
 {
     m_titleLabel = new QLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("title_label"));
-    m_titleLabel->setStyleSheet(QStringLiteral("color:#00A3E0;"));
+    m_titleLabel->setStyleSheet(QStringLiteral("color:" TREL_BRAND_COLOR ";"));
     m_closeButton = new QPushButton(this);
     m_closeButton->setObjectName(QStringLiteral("m_pBtnAboutusClose"));
     m_closeButton->setFixedSize(16, 16);

@@ -4,6 +4,7 @@
 #include "network/TrelCredentialStore.h"
 #include "network/ui/TrelAccountPages.h"
 #include "scene/TrelConstants.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +21,7 @@
 namespace {
 
 const char *const FieldStyle
-    = "QLineEdit{color:#A6A6A6; font: bold 16px \"Calibri\"; background:#404040;"
+    = "QLineEdit{color:" TREL_TEXT_COLOR "; font: bold 16px \"Calibri\"; background:#404040;"
       " border-radius:4px; padding-left:4px;}";
 
 } // namespace
@@ -78,13 +79,13 @@ void TrelLoginWindow::buildForm()
     m_remember->setObjectName(QStringLiteral("checkBox"));
     m_rememberLabel = new QLabel(this);
     m_rememberLabel->setObjectName(QStringLiteral("label_2"));
-    m_rememberLabel->setStyleSheet(QStringLiteral("color:#A6A6A6;"));
+    m_rememberLabel->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     m_rememberLabel->setFixedWidth(121);
     m_forgotPassword = new QPushButton(this);
     m_forgotPassword->setObjectName(QStringLiteral("pushButton_forgotPassword"));
     m_forgotPassword->setFixedWidth(140);
-    m_forgotPassword->setStyleSheet(
-        QStringLiteral("QPushButton{color:#00A3E0; background:rgb(51, 51, 51); border:none;}"));
+    m_forgotPassword->setStyleSheet(QStringLiteral("QPushButton{color:" TREL_BRAND_COLOR
+                                                   "; background:rgb(51, 51, 51); border:none;}"));
     m_signUp = new QPushButton(this);
     m_signUp->setObjectName(QStringLiteral("pushButton_signUp"));
     m_signUp->setStyleSheet(QStringLiteral(

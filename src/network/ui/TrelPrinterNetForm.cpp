@@ -1,5 +1,7 @@
 #include "network/ui/TrelPrinterNetForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
@@ -14,18 +16,21 @@
 namespace {
 
 const char kStyle[] = R"(
-QWidget#TrelPrinterNetEditForm { background-color: #272931; color: #A6A6A6; border: none; }
-QLabel { color: #A6A6A6; }
-QLabel#ProfileSettings { font: bold 22px "Calibri"; color: #00A3E0; background-color: #353945; margin: 10px; }
+QWidget#TrelPrinterNetEditForm { background-color: )" TREL_PANEL_COLOR
+                      R"(; color: )" TREL_TEXT_COLOR R"(; border: none; }
+QLabel { color: )" TREL_TEXT_COLOR R"(; }
+QLabel#ProfileSettings { font: bold 22px "Calibri"; color: )" TREL_BRAND_COLOR
+                      R"(; background-color: )" TREL_HEADER_COLOR R"(; margin: 10px; }
 QLabel#Unprinted_text, QLabel#Printed_text, QLabel#lab_LocalFileName {
     font: bold 16px "Calibri"; color: white; background-color: #333333; }
-QPushButton { background-color: #00A3E0; color: white; font: bold 16px "Calibri"; border: none; }
-QPushButton:hover { background-color: #5CCEF9; }
-QPushButton:pressed { background-color: #0096CF; }
-QPushButton:disabled { background-color: #595959; color: #A6A6A6; }
+QPushButton { background-color: )" TREL_BRAND_COLOR
+                      R"(; color: white; font: bold 16px "Calibri"; border: none; }
+QPushButton:hover { background-color: )" TREL_BRAND_HOVER_COLOR R"(; }
+QPushButton:pressed { background-color: )" TREL_BRAND_PRESSED_COLOR R"(; }
+QPushButton:disabled { background-color: #595959; color: )" TREL_TEXT_COLOR R"(; }
 QPushButton#btn_close { background: transparent; border-image: url(:/image/msb_close.png); }
 QPushButton#btn_close:hover { border-image: url(:/image/msb_close_hover.png); }
-QTreeWidget, QListWidget { background-color: #1A1A1A; color: #A6A6A6; border: none; }
+QTreeWidget, QListWidget { background-color: #1A1A1A; color: )" TREL_TEXT_COLOR R"(; border: none; }
 QLineEdit { background-color: #1A1A1A; color: white; border: 1px solid #595959; }
 )";
 
@@ -112,7 +117,7 @@ void Ui_TrelPrinterNetEditForm::setupUi(QWidget *form)
     status.setPointSize(11);
     lb_ConnectStatus->setFont(status);
     lb_ConnectStatus->setWordWrap(true);
-    lb_ConnectStatus->setStyleSheet(QStringLiteral("color: #A6A6A6;"));
+    lb_ConnectStatus->setStyleSheet(QStringLiteral("color: " TREL_TEXT_COLOR ";"));
     lab_ftpMachinesIP = makeLabel(form, "lab_ftpMachinesIP", QRect(40, 140, 110, 30));
     btn_NewPrinter = button(form, "btn_NewPrinter", QRect(360, 565, 110, 36));
     label_sn = makeLabel(form, "label_sn", QRect(40, 105, 110, 30));

@@ -3,6 +3,7 @@
 #include "network/TrelWebService.h"
 #include "network/ui/TrelNetworkUiLog.h"
 #include "scene/TrelConstants.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -63,19 +64,21 @@ void TrelUploadSuccessfulUI::initWidget()
     m_ui->visitButton->setObjectName(QStringLiteral("visitButton"));
     m_ui->visitButton->setGeometry(144, 196, 214, 40);
     m_ui->visitButton->setText(QStringLiteral("Visit TREL Cloud"));
-    m_ui->visitButton->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#00A3E0;border-radius:4px;color:white;font-size:16px;"
-        "font-family:\"DINBoldAlternate\";}"
-        "QPushButton:hover{background-color:#7FD1F0;}"
-        "QPushButton:pressed{background-color:#0485CF;}"));
+    m_ui->visitButton->setStyleSheet(
+        QStringLiteral("QPushButton{background-color:" TREL_BRAND_COLOR
+                       ";border-radius:4px;color:white;font-size:16px;"
+                       "font-family:\"DINBoldAlternate\";}"
+                       "QPushButton:hover{background-color:#7FD1F0;}"
+                       "QPushButton:pressed{background-color:#0485CF;}"));
 
     m_ui->completeButton = new QPushButton(image);
     m_ui->completeButton->setObjectName(QStringLiteral("completeButton"));
     m_ui->completeButton->setGeometry(144, 243, 214, 40);
     m_ui->completeButton->setText(QStringLiteral("Complete"));
     m_ui->completeButton->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:white;border:1px solid #00A3E0;border-radius:4px;"
-        "color:#00A3E0;font-size:16px;font-family:\"DINBoldAlternate\";}"
+        "QPushButton{background-color:white;border:1px solid " TREL_BRAND_COLOR
+        ";border-radius:4px;"
+        "color:" TREL_BRAND_COLOR ";font-size:16px;font-family:\"DINBoldAlternate\";}"
         "QPushButton:hover{background-color:#7FD1F0;}"
         "QPushButton:pressed{background-color:#0485CF;}"));
 

@@ -3,6 +3,7 @@
 #include "network/TrelAccount.h"
 #include "network/ui/TrelAccountPages.h"
 #include "scene/TrelConstants.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +18,11 @@ const char *const AccountFieldStyle
     = "QLineEdit{font: bold 16px \"Calibri\"; background:rgb(240,242,245);"
       " border-radius:4px; padding-left:4px; min-height:32px;}";
 const char *const AccountButtonStyle
-    = "QPushButton{color:white; font: bold 16px \"Calibri\"; background:#00A3E0; border:none;"
+    = "QPushButton{color:white; font: bold 16px \"Calibri\"; background:" TREL_BRAND_COLOR
+      "; border:none;"
       " min-height:36px;}"
-      "QPushButton:hover{background:#5CCEF9;}QPushButton:pressed{background:#0096CF;}";
+      "QPushButton:hover{background:" TREL_BRAND_HOVER_COLOR
+      ";}QPushButton:pressed{background:" TREL_BRAND_PRESSED_COLOR ";}";
 
 } // namespace
 
@@ -35,7 +38,7 @@ TrelUserInfoDlg::TrelUserInfoDlg(QWidget *parent)
     m_titleStrip->setMaximumHeight(38);
     m_titleStrip->setAttribute(Qt::WA_StyledBackground);
     m_titleStrip->setStyleSheet(
-        QStringLiteral("#widget{background:rgb(0, 163, 224);} QLabel{color:white;}"));
+        QStringLiteral("#widget{background:" TREL_BRAND_COLOR ";} QLabel{color:white;}"));
     TrelAccountPages::makeTitleStrip(m_titleStrip, "pushButton", m_titleLabel, m_closeButton);
     m_titleLabel->setText(QStringLiteral(" User Account"));
 
@@ -83,7 +86,8 @@ TrelUserInfoDlg::TrelUserInfoDlg(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setWindowModality(Qt::ApplicationModal);
     setStyleSheet(QStringLiteral("QDialog{border: 0px solid rgb(189,189,189);"
-                                 " background:rgb(64, 64, 64);} QDialog{color:#A6A6A6;}"));
+                                 " background:rgb(64, 64, 64);} QDialog{color:" TREL_TEXT_COLOR
+                                 ";}"));
     QPalette dialogPalette = palette();
     dialogPalette.setColor(QPalette::All, QPalette::Base, Qt::white);
     setPalette(dialogPalette);

@@ -2,6 +2,7 @@
 
 #include "network/TrelWebService.h"
 #include "network/ui/TrelNetworkUiLog.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -19,8 +20,8 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     widget->setObjectName(QStringLiteral("widget"));
     widget->setGeometry(0, 0, 551, 38);
     widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral(
-        "QWidget#widget{background-color:#353945;} QLabel{color:#4CC3F0;font-size:20px;}"));
+    widget->setStyleSheet(QStringLiteral("QWidget#widget{background-color:" TREL_HEADER_COLOR
+                                         ";} QLabel{color:#4CC3F0;font-size:20px;}"));
     title_label = new QLabel(widget);
     title_label->setObjectName(QStringLiteral("title_label"));
     title_label->setGeometry(20, 0, 511, 38);
@@ -60,9 +61,10 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(400, 432, 121, 31);
     OK->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:#00A3E0;color:white;font-weight:bold;font-size:16px;"
-        "border:none;} QPushButton:hover{background-color:#5CCEF9;}"
-        " QPushButton:pressed{background-color:#0096CF;}"));
+        "QPushButton{background-color:" TREL_BRAND_COLOR
+        ";color:white;font-weight:bold;font-size:16px;"
+        "border:none;} QPushButton:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
+        " QPushButton:pressed{background-color:" TREL_BRAND_PRESSED_COLOR ";}"));
     OK->setText(QStringLiteral("Update"));
 
     label_2 = new QLabel(dialog);

@@ -1,5 +1,7 @@
 #include "slice/ui/TrelSliceViewForm.h"
 
+#include "widgets/TrelThemeColors.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,11 +21,12 @@ const char kLineEditStyle[] = "background-color:#1a1a1a;\ncolor:white;\nborder-r
 QString buttonStyle(const QString &extra)
 {
     return QStringLiteral(
-               "QPushButton{background-color:#00A3E0;color:#FFFFFF;font:bold 16px \"Calibri\";"
+               "QPushButton{background-color:" TREL_BRAND_COLOR
+               ";color:#FFFFFF;font:bold 16px \"Calibri\";"
                "text-align:center;border-radius:2px;border:none;%1}"
-               "QPushButton:hover{background-color:#5CCEF9;color:#FFFFFF;}"
-               "QPushButton:pressed{background-color:#0096CF;color:#FFFFFF;}"
-               "QPushButton:disabled{background-color:#595959;color:#A6A6A6;}")
+               "QPushButton:hover{background-color:" TREL_BRAND_HOVER_COLOR ";color:#FFFFFF;}"
+               "QPushButton:pressed{background-color:" TREL_BRAND_PRESSED_COLOR ";color:#FFFFFF;}"
+               "QPushButton:disabled{background-color:#595959;color:" TREL_TEXT_COLOR ";}")
         .arg(extra);
 }
 
@@ -44,7 +47,7 @@ void Ui_TrelSliceView::setupUi(QWidget *page)
     if (page->objectName().isEmpty())
         page->setObjectName(QStringLiteral("TrelSliceView"));
     page->resize(958, 757);
-    page->setStyleSheet(QStringLiteral("background-color:#272931"));
+    page->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ""));
 
     horizontalLayout = new QHBoxLayout(page);
     horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
@@ -84,7 +87,7 @@ void Ui_TrelSliceView::setupUi(QWidget *page)
     sliceInfo_view->setObjectName(QStringLiteral("sliceInfo_view"));
     sliceInfo_view->setFixedWidth(300);
     sliceInfo_view->setMaximumHeight(970);
-    sliceInfo_view->setStyleSheet(QStringLiteral("background-color:#272931"));
+    sliceInfo_view->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ""));
     verticalLayout_2 = new QVBoxLayout(sliceInfo_view);
     verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
     verticalLayout_2->setSpacing(6);

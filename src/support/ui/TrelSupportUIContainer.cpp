@@ -6,6 +6,7 @@
 #include "support/ui/TrelEditSupportUI.h"
 #include "support/ui/TrelGeneralSupportUI.h"
 #include "support/ui/settingssupportui.h"
+#include "widgets/TrelThemeColors.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -72,7 +73,7 @@ void Ui_TrelSupportUIContainer::setupUi(QWidget *form)
     title_label->setObjectName(QStringLiteral("title_label"));
     title_label->setGeometry(40, 30, 211, 31);
     title_label->setEnabled(false);
-    title_label->setStyleSheet(QStringLiteral("background-color:#272931"));
+    title_label->setStyleSheet(QStringLiteral("background-color:" TREL_PANEL_COLOR ""));
     settingInfo = new QPushButton(form);
     settingInfo->setObjectName(QStringLiteral("settingInfo"));
     settingInfo->setGeometry(280, 30, 20, 20);
@@ -89,9 +90,9 @@ void Ui_TrelSupportUIContainer::setupUi(QWidget *form)
     font.setBold(true);
     font.setItalic(false);
     title_label_2->setFont(font);
-    title_label_2->setStyleSheet(
-        QStringLiteral("font: bold 16px ;\n  color:#00A3E0;\n  font-style:normal;\n"
-                       "background-color:#272931"));
+    title_label_2->setStyleSheet(QStringLiteral("font: bold 16px ;\n  color:" TREL_BRAND_COLOR
+                                                ";\n  font-style:normal;\n"
+                                                "background-color:" TREL_PANEL_COLOR ""));
     scrollArea_settings
         = scrollArea(form, "scrollArea_settings", {0, 0, 120, 80},
                      "scrollAreaWidgetContents_settings", &scrollAreaWidgetContents_settings);
