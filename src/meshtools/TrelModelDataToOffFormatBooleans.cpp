@@ -1,4 +1,5 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshtools/TrelMeshJobProgress.h"
 #include "meshtools/TrelMeshtoolsLog.h"
