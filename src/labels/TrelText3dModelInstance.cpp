@@ -522,8 +522,7 @@ void TrelText3dModelInstance::onSelectModelForAddFont(QList<trelFontMatrixProper
     addText3dToModle();
 }
 
-void TrelText3dModelInstance::onLoaderFinished(const TrelModelLoader::ModelInfo &modelInfo,
-                                               bool keepOriCoord)
+void TrelText3dModelInstance::onLoaderFinished(const TrelModelInfo &modelInfo, bool keepOriCoord)
 {
     Q_UNUSED(keepOriCoord)
     mergedInfo = modelInfo;
@@ -540,14 +539,12 @@ void TrelText3dModelInstance::addText3dToModle()
         list.append(letter.data());
     }
     meshWorker->setModelInstanceManager(instanceManager);
-    auto *loader = new TrelModelLoader;
-    connect(loader, &TrelModelLoader::BoolOperateModelFinished, this,
-            &TrelText3dModelInstance::onLoaderFinished);
+    const auto placed = [this](const TrelModelInfo &info) { onLoaderFinished(info, true); };
     mergedInfo = {};
     bool ok = false;
     try {
-        ok = raised ? meshWorker->boolUnionOfObject(targetModel, list, loader)
-                    : meshWorker->boolDiffOfObject_cork(targetModel, list, loader);
+        ok = raised ? meshWorker->boolUnionOfObject(targetModel, list, placed)
+                    : meshWorker->boolDiffOfObject_cork(targetModel, list, placed);
     } catch (...) {
         ok = false;
     }
@@ -560,12 +557,10 @@ void TrelText3dModelInstance::addText3dToModle()
         emit BoolOperateModelReplacing(mergedInfo, {targetModel});
         emit addTextFinsh(true);
         emit endUIset(true);
-        delete loader;
     } else {
         emit addlabelfailed();
         emit addTextFinsh(true);
         emit endUIset(true);
-        delete loader;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "labels/TrelFontProperty.h"
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelModelInstanceManager.h"
 
@@ -94,8 +94,7 @@ public slots:
 signals:
     void setUIstate();
     // The merged model and the clicked model it replaces, applied as one undo step.
-    void BoolOperateModelReplacing(TrelModelLoader::ModelInfo modelInfo,
-                                   QList<TrelModelInstance *> replaced);
+    void BoolOperateModelReplacing(TrelModelInfo modelInfo, QList<TrelModelInstance *> replaced);
     void addTextFinsh(bool finished);
     void endUIset(bool finished);
     void addlabelfailed();
@@ -106,7 +105,7 @@ private:
     float meanWidth(int k) const;
     void resetAttitude(int i);
     void makeFontInstance();
-    void onLoaderFinished(const TrelModelLoader::ModelInfo &modelInfo, bool keepOriCoord);
+    void onLoaderFinished(const TrelModelInfo &modelInfo, bool keepOriCoord);
 
     QString fontPath;
     QString text;
@@ -125,7 +124,7 @@ private:
     QList<QSharedPointer<TrelModelInstance>> previewLetters;
     QList<QSharedPointer<TrelModelInstanceManager::InstanceEntry>> previewEntries;
     QList<QSharedPointer<TrelModelInstance>> mergeLetters;
-    TrelModelLoader::ModelInfo mergedInfo;
+    TrelModelInfo mergedInfo;
 };
 
 Q_DECLARE_METATYPE(trelFontMatrixProperty)

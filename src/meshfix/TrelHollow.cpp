@@ -84,7 +84,7 @@ trelHollow *trelHollow::getInstance()
 
 void trelHollow::registerMetaTypes()
 {
-    TrelModelLoader::registerMetaTypes();
+    trelRegisterModelInfoTypes();
     qRegisterMetaType<TrelModelInstance *>("TrelModelInstance*");
     qRegisterMetaType<QList<TrelModelInstance *>>("QList<TrelModelInstance*>");
     qRegisterMetaType<QList<bool>>("QList<bool>");
@@ -250,14 +250,14 @@ trelHollow::placeResult(const QSharedPointer<TrelModelData> &mesh, bool removeIn
     placement.removeIntersectingFaces = removeIntersectingFaces;
     // Nothing cancels the preparation of a shell once it is made.
     TrelMeshPreparation::Passes passes;
-    const TrelResult<TrelModelLoader::ModelInfo> placed
+    const TrelResult<TrelModelInfo> placed
         = trelPlaceMeshResults({mesh}, {name}, placement, passes);
     if (!placed.ok()) {
         qWarning().noquote() << "trelHollow:" << placed.message;
         return TrelResult<QList<TrelModelInstance *>>::failure(placed.message);
     }
     QList<TrelModelInstance *> created;
-    for (const TrelModelLoader::InstanceItem &item : placed.value._instanceItems)
+    for (const TrelInstanceItem &item : placed.value._instanceItems)
         created << item._instance.data();
     emit BoolOperateModelFinished(placed.value, true);
     return TrelResult<QList<TrelModelInstance *>>::success(created);

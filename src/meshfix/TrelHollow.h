@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelInstancePointer.h"
 #include "scenegraph/TrelResult.h"
 
@@ -73,7 +73,7 @@ signals:
     void sig_hollowError(QString reason);
     void sig_hollowFinished();
     void taskCanceled();
-    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord);
+    void BoolOperateModelFinished(TrelModelInfo modelInfo, bool keepOriCoord);
     void sig_DeleteSelectInstances(QList<TrelModelInstance *> instances);
     void sig_unionDighole(TrelModelInstance *ins, QList<bool> checklist, float thickness,
                           float diam, QList<QVector3D> list);

@@ -172,7 +172,7 @@ TrelModelRepair::~TrelModelRepair() = default;
 
 void TrelModelRepair::registerMetaTypes()
 {
-    TrelModelLoader::registerMetaTypes();
+    trelRegisterModelInfoTypes();
     qRegisterMetaType<TrelModelRepair::ModelInfo>("TrelModelRepair::ModelInfo");
     qRegisterMetaType<TrelModelInstance *>("TrelModelInstance*");
     qRegisterMetaType<QList<TrelModelInstance *>>("QList<TrelModelInstance*>");
@@ -367,7 +367,7 @@ void TrelModelRepair::CGALrepair()
     {
         const int count = int(m_jobRecord._instanceItems.size());
         const auto handler = makeHandler(count);
-        for (TrelModelLoader::InstanceItem &item : m_jobRecord._instanceItems) {
+        for (TrelInstanceItem &item : m_jobRecord._instanceItems) {
             if (m_cancel.load())
                 return;
             handler->stage = int(repairedPaths.size()) + 1;

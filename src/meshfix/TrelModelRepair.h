@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meshlib/TrelMeshOpenings.h"
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelInstancePointer.h"
 
 #include <QList>
@@ -47,7 +47,7 @@ public:
     struct ModelInfo
     {
         // Per item the instance, its source path (_name) and its closed flag are used.
-        QList<TrelModelLoader::InstanceItem> _instanceItems;
+        QList<TrelInstanceItem> _instanceItems;
         // True when the items come from a project and keep their own placement.
         bool _sceneFlag = false;
         // Filled by the soup job: one line per item it could not close or read, its

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meshtools/TrelBoolModel.h"
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelInstancePointer.h"
 
 #include <QList>
@@ -149,10 +149,9 @@ signals:
     void sig_startDigHole();
     void digHoleFinish(bool ok);
     void cannotDigHole();
-    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord = true);
+    void BoolOperateModelFinished(TrelModelInfo modelInfo, bool keepOriCoord = true);
     // The drilled model (and the plugs) and the model they replace, as one undo step.
-    void BoolOperateModelReplacing(TrelModelLoader::ModelInfo modelInfo,
-                                   QList<TrelModelInstance *> replaced);
+    void BoolOperateModelReplacing(TrelModelInfo modelInfo, QList<TrelModelInstance *> replaced);
     void sig_unionSplite(TrelModelInstance *instance, QList<bool> checklist, float a, float b,
                          QList<QVector3D> list);
     void updateToDigholeWidget();

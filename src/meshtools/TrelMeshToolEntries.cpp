@@ -58,10 +58,9 @@ void TrelMeshToolEntries::onTriangulateRefineAndFairHole(TrelModelInstance *inst
         // here, as one undo step.
         QObject::connect(
             &worker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, manager,
-            [manager](const TrelModelLoader::ModelInfo &info,
-                      const QList<TrelModelInstance *> &replaced) {
+            [manager](const TrelModelInfo &info, const QList<TrelModelInstance *> &replaced) {
                 TrelModelInstanceManager::EntryList entries;
-                for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+                for (const TrelInstanceItem &item : info._instanceItems) {
                     if (!item._instance)
                         continue;
                     trelMarkRepairNeed(*item._instance);

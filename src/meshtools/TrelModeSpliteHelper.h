@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meshtools/TrelModelSpliteData.h"
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelInstancePointer.h"
 #include "scenegraph/TrelBoundingBoxf.h"
 
@@ -121,10 +121,9 @@ signals:
     void sig_DeleteSpliteSelectInstances(QList<TrelModelInstance *> instances);
     void spliteFinish(bool ok);
     void cannotSplit();
-    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord = true);
+    void BoolOperateModelFinished(TrelModelInfo modelInfo, bool keepOriCoord = true);
     // The parts and the models they replace, with those models' supports, as one undo step.
-    void BoolOperateModelReplacing(TrelModelLoader::ModelInfo modelInfo,
-                                   QList<TrelModelInstance *> replaced);
+    void BoolOperateModelReplacing(TrelModelInfo modelInfo, QList<TrelModelInstance *> replaced);
     // The one-click run's base could not be made; the GUI says so.
     void addBaseFailed();
     // The one-click run has ended, whatever its outcome: the dental chain is over.

@@ -1,4 +1,5 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelMeshResults.h"
 
 #include "boolean/CorkBridge.h"
 #include "meshlib/TrelMeshConversion.h"
@@ -59,7 +60,7 @@ TrelModelDataToOffFormat::~TrelModelDataToOffFormat()
 
 void TrelModelDataToOffFormat::registerMetaTypes()
 {
-    TrelModelLoader::registerMetaTypes();
+    trelRegisterModelInfoTypes();
     qRegisterMetaType<TrelModelInstance *>("TrelModelInstance*");
     qRegisterMetaType<QList<TrelModelInstance *>>("QList<TrelModelInstance*>");
     qRegisterMetaType<QList<bool>>("QList<bool>");
@@ -222,36 +223,34 @@ QList<TrelModelInstance *> TrelModelDataToOffFormat::deliverResults(
     const QList<TrelModelInstance *> &replaced,
     const std::function<void(const QList<TrelModelInstance *> &)> &beforeAnnounce)
 {
-    TrelModelLoader loader;
-    TrelModelLoader::ModelInfo record;
-    bool recorded = false;
-    bool keepOriCoord = true;
-    // Held until the end: a shut-down that comes while the result is prepared
-    // must still leave the scene alone.
-    connect(
-        &loader, &TrelModelLoader::BoolOperateModelFinished, this,
-        [&record, &recorded, &keepOriCoord](const TrelModelLoader::ModelInfo &info, bool keep) {
-            record = info;
-            recorded = true;
-            keepOriCoord = keep;
-        },
-        Qt::DirectConnection);
-    QList<TrelModelInstance *> created;
+    TrelMeshPreparation::Passes passes;
+    TrelResult<TrelModelInfo> made;
     if (placement.inPlace) {
-        loader.ModelDataForBoolOperation(meshes, placement.names,
-                                         placement.removeIntersectingFaces);
-        for (const TrelModelLoader::InstanceItem &item : std::as_const(record._instanceItems))
-            if (item._instance)
-                created << item._instance.data();
+        made = trelMeshResultsInPlace(meshes, placement.names, placement.removeIntersectingFaces,
+                                      passes);
     } else {
-        created = loader.AdjustModelDataForBoolOperation(
-            meshes, placement.removeIntersectingFaces, placement.position, placement.names,
-            placement.labeled, placement.attitude, placement.scale);
+        TrelMeshResultPlacement where;
+        where.position = placement.position;
+        where.attitude = placement.attitude;
+        where.scale = placement.scale;
+        where.boolResult = placement.labeled;
+        where.removeIntersectingFaces = placement.removeIntersectingFaces;
+        made = trelPlaceMeshResults(meshes, placement.names, where, passes);
+        if (!made.ok() && !made.cancelled())
+            qCritical().noquote() << made.message;
     }
+    const bool recorded = made.ok();
+    const TrelModelInfo &record = made.value;
+    QList<TrelModelInstance *> created;
+    for (const TrelInstanceItem &item : std::as_const(record._instanceItems))
+        if (item._instance)
+            created << item._instance.data();
+    // Checked only now: a shut-down that comes while the result is prepared must still
+    // leave the scene alone.
     if (!recorded || shutdownFlag.load())
         return {};
     if (replaced.isEmpty()) {
-        emit BoolOperateModelFinished(record, keepOriCoord);
+        emit BoolOperateModelFinished(record, true);
     } else if (!created.isEmpty()) {
         // The sources go only with a result that stands in for them.
         if (beforeAnnounce)

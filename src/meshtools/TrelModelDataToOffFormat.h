@@ -2,7 +2,7 @@
 
 #include "meshlib/TrelMeshOperations.h"
 #include "meshlib/TrelSurfaceMesh.h"
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelInstancePointer.h"
 #include "scene/TrelModelData.h"
 
@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+class TrelModelLoader;
 class QTimer;
 class TrelDefaltProgressHandler;
 class TrelModelInstance;
@@ -53,6 +54,9 @@ class TrelModelDataToOffFormat : public QObject
     Q_OBJECT
 
 public:
+    // Where a tool hands the record of a new model it made, instead of a loader's signal.
+    using PlacedModels = std::function<void(const TrelModelInfo &)>;
+
     // What a job needs of one model, copied on the scene's thread.
     struct Source
     {
@@ -287,12 +291,18 @@ public slots:
     // False for no tools or any failure, with nothing brought into the scene.
     bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
                            TrelModelLoader *ploader);
+    // As with a loader, but the new model's record goes to placed instead of a loader's
+    // BoolOperateModelFinished.
+    bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                           const PlacedModels &placed);
     bool boolUnionOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
     bool boolDiffOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
                           TrelModelLoader *ploader);
     bool boolDiffOfObject(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
     bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
                                TrelModelLoader *ploader);
+    bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist,
+                               const PlacedModels &placed);
     bool boolDiffOfObject_cork(TrelModelInstance *instance, QList<TrelModelInstance *> modlelist);
     // The drill booleans: data1 minus data2, both in one frame, appended to allmodelDatas
     // after what it holds, then the cut-away plug when the drilling tool keeps parts (an
@@ -337,10 +347,9 @@ public slots:
 signals:
     void boolComputeFinish();
     void boolComputeFailed();
-    void BoolOperateModelFinished(TrelModelLoader::ModelInfo modelInfo, bool keepOriCoord = true);
+    void BoolOperateModelFinished(TrelModelInfo modelInfo, bool keepOriCoord = true);
     // A result and the models it replaces, to be applied as one undo step.
-    void BoolOperateModelReplacing(TrelModelLoader::ModelInfo modelInfo,
-                                   QList<TrelModelInstance *> replaced);
+    void BoolOperateModelReplacing(TrelModelInfo modelInfo, QList<TrelModelInstance *> replaced);
     void repairFinish();
     void repairFinish1(QList<TrelModelInstance *> instances);
     // After a repair: one line per model that still needs repair, naming what is left.
@@ -375,13 +384,19 @@ private:
     // and the result's way into the scene.
     using InstanceCombine
         = std::function<bool(const Source &target, Mesh &targetMesh, Mesh &tools, Mesh &result)>;
+    // The union and the kernel's difference, into a loader or to placed (at most one set).
+    bool unionOfObject(TrelModelInstance *instance, const QList<TrelModelInstance *> &modlelist,
+                       TrelModelLoader *ploader, const PlacedModels &placed);
+    bool corkDiffOfObject(TrelModelInstance *instance, const QList<TrelModelInstance *> &modlelist,
+                          TrelModelLoader *ploader, const PlacedModels &placed);
     bool instanceBoolean(const char *operation, TrelModelInstance *instance,
                          const QList<TrelModelInstance *> &tools, TrelModelLoader *loader,
-                         bool maskFirstTool, const InstanceCombine &combine);
+                         const PlacedModels &placed, bool maskFirstTool,
+                         const InstanceCombine &combine);
     bool targetWorldMesh(const Source &target, Mesh &mesh);
     bool mergedToolsMesh(const QList<TrelModelInstance *> &tools, bool maskFirst, Mesh &merged);
     bool bringInstanceResult(const Source &target, QSharedPointer<TrelModelData> data,
-                             const Mesh *mesh, TrelModelLoader *loader);
+                             const Mesh *mesh, TrelModelLoader *loader, const PlacedModels &placed);
     // A failed scan job's answer: the finish, then the warning.
     void refuseScanJob(const char *job);
     // Steps 3 to 11 of a scan job on one snapshot: the world copy cut (and a tilted plane

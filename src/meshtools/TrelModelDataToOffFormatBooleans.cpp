@@ -1,4 +1,5 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshtools/TrelMeshJobProgress.h"
 #include "meshtools/TrelMeshtoolsLog.h"
@@ -224,8 +225,6 @@ void TrelModelDataToOffFormat::diffOfToObject(QString one, QString two)
 {
     try {
         TrelModelLoader loader;
-        connect(&loader, &TrelModelLoader::BoolOperateModelFinished, this,
-                &TrelModelDataToOffFormat::BoolOperateModelFinished, Qt::DirectConnection);
         TrelModelData first, second;
         if (!loader.loadOneModel(one, &first) || !loader.loadOneModel(two, &second))
             return;

@@ -1,4 +1,6 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelMeshResults.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "boolean/CorkBridge.h"
 #include "meshlib/TrelMeshConversion.h"
@@ -80,13 +82,29 @@ bool TrelModelDataToOffFormat::mergedToolsMesh(const QList<TrelModelInstance *> 
 
 bool TrelModelDataToOffFormat::bringInstanceResult(const Source &target,
                                                    QSharedPointer<TrelModelData> data,
-                                                   const Mesh *mesh, TrelModelLoader *loader)
+                                                   const Mesh *mesh, TrelModelLoader *loader,
+                                                   const PlacedModels &placed)
 {
     TrelModelInstance *instance = target.instance.data();
     if (loader) {
         loader->AdjustModelDataForBoolOperation({data}, false, worldCentreOf(*data),
                                                 {target.entryPath}, true, QQuaternion(1, 0, 0, 0),
                                                 QVector3D(1, 1, 1));
+        return true;
+    }
+    if (placed) {
+        // The same placement as the loader's above; a result that cannot be prepared is
+        // reported and handed on to no one.
+        TrelMeshResultPlacement placement;
+        placement.position = worldCentreOf(*data);
+        placement.boolResult = true;
+        TrelMeshPreparation::Passes passes;
+        const TrelResult<TrelModelInfo> made
+            = trelPlaceMeshResults({data}, {target.entryPath}, placement, passes);
+        if (made.ok())
+            placed(made.value);
+        else if (!made.cancelled())
+            qCritical().noquote() << made.message;
         return true;
     }
     // Into the target's own mesh under its transform, on the scene's thread.
@@ -118,8 +136,8 @@ bool TrelModelDataToOffFormat::bringInstanceResult(const Source &target,
 
 bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelInstance *instance,
                                                const QList<TrelModelInstance *> &tools,
-                                               TrelModelLoader *loader, bool maskFirstTool,
-                                               const InstanceCombine &combine)
+                                               TrelModelLoader *loader, const PlacedModels &placed,
+                                               bool maskFirstTool, const InstanceCombine &combine)
 {
     if (tools.isEmpty())
         return false;
@@ -139,7 +157,7 @@ bool TrelModelDataToOffFormat::instanceBoolean(const char *operation, TrelModelI
         progress.report(4);
         auto data = QSharedPointer<TrelModelData>::create();
         offToModelData(result, data.data());
-        const bool brought = bringInstanceResult(sources.first(), data, &result, loader);
+        const bool brought = bringInstanceResult(sources.first(), data, &result, loader, placed);
         progress.report(5);
         return brought;
     } catch (const std::exception &e) {
@@ -154,7 +172,21 @@ bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
                                                  QList<TrelModelInstance *> modlelist,
                                                  TrelModelLoader *ploader)
 {
-    return instanceBoolean("boolUnionOfObject:", instance, modlelist, ploader, true,
+    return unionOfObject(instance, modlelist, ploader, {});
+}
+
+bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
+                                                 QList<TrelModelInstance *> modlelist,
+                                                 const PlacedModels &placed)
+{
+    return unionOfObject(instance, modlelist, nullptr, placed);
+}
+
+bool TrelModelDataToOffFormat::unionOfObject(TrelModelInstance *instance,
+                                             const QList<TrelModelInstance *> &modlelist,
+                                             TrelModelLoader *ploader, const PlacedModels &placed)
+{
+    return instanceBoolean("boolUnionOfObject:", instance, modlelist, ploader, placed, true,
                            [](const Source &, Mesh &target, Mesh &tools, Mesh &result) {
                                trelJoin(target, tools);
                                result = std::move(target);
@@ -165,7 +197,7 @@ bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
 bool TrelModelDataToOffFormat::boolUnionOfObject(TrelModelInstance *instance,
                                                  QList<TrelModelInstance *> modlelist)
 {
-    return boolUnionOfObject(instance, modlelist, nullptr);
+    return boolUnionOfObject(instance, modlelist, static_cast<TrelModelLoader *>(nullptr));
 }
 
 bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
@@ -174,7 +206,7 @@ bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
 {
     const bool oneTool = modlelist.size() == 1;
     return instanceBoolean(
-        "boolDiffOfObject:", instance, modlelist, ploader, true,
+        "boolDiffOfObject:", instance, modlelist, ploader, {}, true,
         [this, oneTool](const Source &source, Mesh &target, Mesh &tools, Mesh &result) {
             // A label's own surface is left as it is: its letters may touch by design.
             if (!source.labeled && (oneTool ? source.needRepair : trelDoesSelfIntersect(target)))
@@ -197,8 +229,23 @@ bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance
                                                      QList<TrelModelInstance *> modlelist,
                                                      TrelModelLoader *ploader)
 {
+    return corkDiffOfObject(instance, modlelist, ploader, {});
+}
+
+bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance,
+                                                     QList<TrelModelInstance *> modlelist,
+                                                     const PlacedModels &placed)
+{
+    return corkDiffOfObject(instance, modlelist, nullptr, placed);
+}
+
+bool TrelModelDataToOffFormat::corkDiffOfObject(TrelModelInstance *instance,
+                                                const QList<TrelModelInstance *> &modlelist,
+                                                TrelModelLoader *ploader,
+                                                const PlacedModels &placed)
+{
     return instanceBoolean(
-        "boolDiffOfObject_cork:", instance, modlelist, ploader, false,
+        "boolDiffOfObject_cork:", instance, modlelist, ploader, placed, false,
         [this](const Source &, Mesh &target, Mesh &tools, Mesh &result) {
             trelbool::CorkTriMesh targetRecord{}, toolsRecord{}, resultRecord{};
             const auto release = qScopeGuard([&] {
@@ -228,5 +275,5 @@ bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance
 bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance,
                                                      QList<TrelModelInstance *> modlelist)
 {
-    return boolDiffOfObject_cork(instance, modlelist, nullptr);
+    return boolDiffOfObject_cork(instance, modlelist, static_cast<TrelModelLoader *>(nullptr));
 }

@@ -1,4 +1,5 @@
 #include "modelio/TrelMeshResults.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "modelio/TrelLoadingError.h"
 #include "printer/TrelPrinterPropertyManager.h"
@@ -33,11 +34,12 @@ trelInstanceForMeshResult(const QSharedPointer<TrelModelData> &mesh, bool remove
     return Result::success(instance);
 }
 
-TrelResult<TrelModelLoader::ModelInfo>
-trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes, const QStringList &names,
-                     const TrelMeshResultPlacement &placement, TrelMeshPreparation::Passes &passes)
+TrelResult<TrelModelInfo> trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes,
+                                               const QStringList &names,
+                                               const TrelMeshResultPlacement &placement,
+                                               TrelMeshPreparation::Passes &passes)
 {
-    using Result = TrelResult<TrelModelLoader::ModelInfo>;
+    using Result = TrelResult<TrelModelInfo>;
     const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
     const float halfWidth = Singleton<TrelPrinterPropertyManager>::getInstance()
                                 ->getFirstPrinterPropertyFromDefaultMemory(type)
@@ -48,11 +50,11 @@ trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes, const Q
     float previousHalfWidth = 0.0f;
     float runningY = placement.position.y();
     float rowDepth = 0.0f;
-    TrelModelLoader::ModelInfo info;
+    TrelModelInfo info;
     for (int i = 0; i < meshes.size(); ++i) {
         if (!meshes.at(i))
             continue;
-        TrelModelLoader::InstanceItem item;
+        TrelInstanceItem item;
         item._name = TrelModelLoader::meshOperationName(names, int(meshes.size()), i);
         if (item._name.isEmpty())
             item._name = QStringLiteral("test");
@@ -89,6 +91,31 @@ trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes, const Q
         instance->accept(floor);
 
         item._instance = instance;
+        info._instanceItems.append(item);
+    }
+    return Result::success(info);
+}
+
+TrelResult<TrelModelInfo> trelMeshResultsInPlace(const QList<QSharedPointer<TrelModelData>> &meshes,
+                                                 const QStringList &names,
+                                                 bool removeIntersectingFaces,
+                                                 TrelMeshPreparation::Passes &passes)
+{
+    using Result = TrelResult<TrelModelInfo>;
+    TrelModelInfo info;
+    for (int i = 0; i < meshes.size(); ++i) {
+        TrelInstanceItem item;
+        item._name = TrelModelLoader::meshOperationName(names, int(meshes.size()), i);
+        if (meshes.at(i)) {
+            const auto made = trelInstanceForMeshResult(meshes.at(i), removeIntersectingFaces,
+                                                        passes, &item._closed);
+            if (made.cancelled())
+                return Result::cancellation();
+            item._instance = made.value;
+            item._loaded = made.ok();
+            if (!made.ok())
+                item._message = trelLoadingError(item._name, made.message);
+        }
         info._instanceItems.append(item);
     }
     return Result::success(info);

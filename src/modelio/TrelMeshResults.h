@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scenegraph/TrelResult.h"
 
@@ -42,6 +42,16 @@ trelInstanceForMeshResult(const QSharedPointer<TrelModelData> &mesh, bool remove
 // One record per mesh given (null meshes are skipped), named by the mesh-tool naming rule
 // of names, placed as asked. Cancelled when the passes are cancelled meanwhile; failed,
 // with what happened after the mesh's name, when a mesh cannot be prepared.
-TrelResult<TrelModelLoader::ModelInfo>
-trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes, const QStringList &names,
-                     const TrelMeshResultPlacement &placement, TrelMeshPreparation::Passes &passes);
+TrelResult<TrelModelInfo> trelPlaceMeshResults(const QList<QSharedPointer<TrelModelData>> &meshes,
+                                               const QStringList &names,
+                                               const TrelMeshResultPlacement &placement,
+                                               TrelMeshPreparation::Passes &passes);
+
+// One record per mesh given, in place: named by the mesh-tool naming rule of names and left
+// where the tool made it. A null mesh or one that cannot be prepared gives a record not
+// loaded (the latter with what happened after the mesh's name). Cancelled when the passes
+// are cancelled meanwhile.
+TrelResult<TrelModelInfo> trelMeshResultsInPlace(const QList<QSharedPointer<TrelModelData>> &meshes,
+                                                 const QStringList &names,
+                                                 bool removeIntersectingFaces,
+                                                 TrelMeshPreparation::Passes &passes);

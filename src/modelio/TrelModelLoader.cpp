@@ -90,8 +90,7 @@ TrelModelLoader::~TrelModelLoader() = default;
 
 void TrelModelLoader::registerMetaTypes()
 {
-    qRegisterMetaType<TrelModelLoader::ModelInfo>("TrelModelLoader::ModelInfo");
-    qRegisterMetaType<TrelModelLoader::SceneInfo>("TrelModelLoader::SceneInfo");
+    trelRegisterModelInfoTypes();
 }
 
 void TrelModelLoader::cancel()
@@ -448,25 +447,13 @@ void TrelModelLoader::ModelDataForBoolOperation(QList<QSharedPointer<TrelModelDa
                                                 QStringList names, bool removeIntersectingFaces)
 {
     reset();
-    ModelInfo info;
-    for (int i = 0; i < meshes.size(); ++i) {
-        InstanceItem item;
-        item._name = meshOperationName(names, int(meshes.size()), i);
-        if (meshes.at(i)) {
-            const auto made = trelInstanceForMeshResult(meshes.at(i), removeIntersectingFaces,
-                                                        m_passes, &item._closed);
-            if (made.cancelled()) {
-                emit taskCanceled();
-                return;
-            }
-            item._instance = made.value;
-            item._loaded = made.ok();
-            if (!made.ok())
-                item._message = trelLoadingError(item._name, made.message);
-        }
-        info._instanceItems.append(item);
+    const TrelResult<ModelInfo> made
+        = trelMeshResultsInPlace(meshes, names, removeIntersectingFaces, m_passes);
+    if (made.cancelled()) {
+        emit taskCanceled();
+        return;
     }
-    emit BoolOperateModelFinished(info, true);
+    emit BoolOperateModelFinished(made.value, true);
 }
 
 QList<TrelModelInstance *> TrelModelLoader::AdjustModelDataForBoolOperation(

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "printer/Profile.h"
-#include "printer/TrelPrinterProperty.h"
+#include "modelio/TrelModelInfo.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scenegraph/TrelResult.h"
 
@@ -20,11 +19,9 @@
 #include <vector>
 
 class BaseImporter;
-class TrelGroup;
 class TrelModelData;
 class TrelModelInstance;
 class TrelProgressHandler;
-class TrelSupportInstance;
 
 // Turns mesh files into model instances ready for the scene. For every path the first
 // reader that accepts it reads the file into a new mesh; the mesh is then welded (vertices
@@ -46,35 +43,10 @@ public:
     // Thrown by the project reader to end a project read early.
     enum LoaderStatus { LoadCanceled = 0, LoadFailed = 1 };
 
-    // One model, loaded or not.
-    struct InstanceItem
-    {
-        QSharedPointer<TrelModelInstance> _instance; // null when the file was not loaded
-        // Set only for a project: the instance's support pieces and their group node.
-        QSharedPointer<QList<QSharedPointer<TrelSupportInstance>>> _supportInstanceList;
-        QSharedPointer<TrelGroup> _supportContainer;
-        QString _name; // the path as given, or the name given for a mesh-operation result
-        bool _closed = false;
-        bool _loaded = false;
-        QString _message; // why a file was not loaded: names the file and the place
-    };
-
-    struct ModelInfo
-    {
-        QList<InstanceItem> _instanceItems; // one per path or mesh, in the order given
-    };
-
-    struct SceneInfo
-    {
-        QList<InstanceItem> _instanceItems;
-        TrelPrinterProperty _printerProperty;
-        Profile _profile;
-        QString _sceneName;
-        QString _modelType;
-        QString _manufacturer;
-        // Set when the project broke off and was read only in part: what and where.
-        QString _message;
-    };
+    // The records live in TrelModelInfo.h; these are their names as the loader's.
+    using InstanceItem = TrelInstanceItem;
+    using ModelInfo = TrelModelInfo;
+    using SceneInfo = TrelSceneInfo;
 
     explicit TrelModelLoader(QObject *parent = nullptr);
     ~TrelModelLoader() override;
@@ -169,6 +141,3 @@ private:
     TrelProgressHandler *m_progressHandler = nullptr;
     QString m_lastError;
 };
-
-Q_DECLARE_METATYPE(TrelModelLoader::ModelInfo)
-Q_DECLARE_METATYPE(TrelModelLoader::SceneInfo)

@@ -2,10 +2,10 @@
 
 #include "scene/TrelModelInstanceManager.h"
 
-int addLoadedModels(const TrelModelLoader::ModelInfo &info, TrelModelInstanceManager *manager)
+int addLoadedModels(const TrelModelInfo &info, TrelModelInstanceManager *manager)
 {
     TrelModelInstanceManager::EntryList entries;
-    for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+    for (const TrelInstanceItem &item : info._instanceItems) {
         if (!item._loaded || !item._instance)
             continue;
         auto entry = TrelModelInstanceManager::EntryPtr::create();

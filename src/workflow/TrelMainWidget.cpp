@@ -1,4 +1,5 @@
 #include "workflow/TrelMainWidget.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "meshfix/TrelModelRepair.h"
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 #include "printer/Profile.h"
 #include "printer/TrelPrinterProperty.h"
 #include "scene/TrelOperationMode.h"
@@ -182,8 +182,8 @@ public:
     void setExocadOpenProFile(QList<QString> &materials);
     void onSceneSave(const QString &path);
     void sceneClear();
-    void autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info);
-    void adaptModel(const TrelModelLoader::ModelInfo &info);
+    void autoAdjustValueUnit(const TrelModelInfo &info);
+    void adaptModel(const TrelModelInfo &info);
 
     // Texts (the language refresh): a scope "Position", "OneQuickPrint" or any other for all.
     void retranslateUi(const QString &scope);
@@ -262,17 +262,17 @@ public slots:
 
     // Files.
     void onOpenButtonClicked();
-    void onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
-    void onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates);
+    void onLoadingModelFinished(TrelModelInfo info, bool keepCoordinates);
+    void onBoolOperateLoadingModelFinished(TrelModelInfo info, bool keepCoordinates);
     void onLoadingFailed();
     // After an arrangement: says how many models it could not put on the tray.
     void reportModelsOffTray();
     void onLoadingCanceled();
-    void loadModels(TrelModelLoader::ModelInfo info);
+    void loadModels(TrelModelInfo info);
     void repairFinished(TrelModelRepair::ModelInfo result);
     void repairFailed();
-    void onLoadSceneFinished(TrelModelLoader::SceneInfo info);
-    void updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool fromProject);
+    void onLoadSceneFinished(TrelSceneInfo info);
+    void updatePrinterFileInfo(TrelSceneInfo info, bool fromProject);
     void sceneSave();
     void sceneSaveAs();
     void onSaveScene();
@@ -382,9 +382,8 @@ private:
     // Opening and saving (Files).
     QPoint boxPosition() const;
     // The defective-mesh question; true when the repair was started and the load waits.
-    bool offerRepair(const QList<TrelModelLoader::InstanceItem> &kept,
-                     const QList<TrelModelLoader::InstanceItem> &defective, bool fromProject,
-                     bool wholeProject);
+    bool offerRepair(const QList<TrelInstanceItem> &kept, const QList<TrelInstanceItem> &defective,
+                     bool fromProject, bool wholeProject);
     // Starts a project write, asking for a path where needed; false when none was
     // started, and then nothing waits for one.
     bool startProjectSave(const QString &caption, bool alwaysAsk);
@@ -459,7 +458,7 @@ private:
     int operationMode = TrelOperationMode::Default;
     int afterSaveAction = 3;
     QString pendingProjectPath;
-    QList<TrelModelLoader::InstanceItem> loadedInstances;
+    QList<TrelInstanceItem> loadedInstances;
     bool loadedFromProject = false;
 
     // A repair was started for a load and its answer is awaited.

@@ -37,7 +37,7 @@
 
 // Opening, loading and saving.
 
-using Item = TrelModelLoader::InstanceItem;
+using Item = TrelInstanceItem;
 using TrelOpenRules::OpenDecision;
 
 namespace {
@@ -243,7 +243,7 @@ void TrelMainWidget::setExocadOpenProFile(QList<QString> &materials)
 
 // ---- loaded models -----------------------------------------------------------------
 
-void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, bool keepCoordinates)
+void TrelMainWidget::onLoadingModelFinished(TrelModelInfo info, bool keepCoordinates)
 {
     setProgress(QString(), 100);
     autoAdjustValueUnit(info);
@@ -271,7 +271,7 @@ void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, boo
         kept << defective;
     }
     if (!kept.isEmpty()) {
-        TrelModelLoader::ModelInfo keptInfo;
+        TrelModelInfo keptInfo;
         keptInfo._instanceItems = kept;
         adaptModel(keptInfo);
         TrelModelInstanceManager::EntryList entries;
@@ -282,8 +282,7 @@ void TrelMainWidget::onLoadingModelFinished(TrelModelLoader::ModelInfo info, boo
     updateUIAfterLoading();
 }
 
-void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelLoader::ModelInfo info,
-                                                       bool keepCoordinates)
+void TrelMainWidget::onBoolOperateLoadingModelFinished(TrelModelInfo info, bool keepCoordinates)
 {
     if (!info._instanceItems.isEmpty()) {
         adaptModel(info);
@@ -334,7 +333,7 @@ void TrelMainWidget::onLoadingCanceled()
 }
 
 // Nothing connects it; kept for the in-place replacement it describes.
-void TrelMainWidget::loadModels(TrelModelLoader::ModelInfo info)
+void TrelMainWidget::loadModels(TrelModelInfo info)
 {
     static int counter = 100;
     qCDebug(lcTrelWorkflow) << "TrelMainWidget: replacing the selection by"
@@ -351,7 +350,7 @@ void TrelMainWidget::loadModels(TrelModelLoader::ModelInfo info)
 
 // ---- unit, size and repair ---------------------------------------------------------
 
-void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info)
+void TrelMainWidget::autoAdjustValueUnit(const TrelModelInfo &info)
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("Device"));
@@ -383,7 +382,7 @@ void TrelMainWidget::autoAdjustValueUnit(const TrelModelLoader::ModelInfo &info)
     }
 }
 
-void TrelMainWidget::adaptModel(const TrelModelLoader::ModelInfo &info)
+void TrelMainWidget::adaptModel(const TrelModelInfo &info)
 {
     const QString type = TrelPrinterTypeMgr::getInstance()->getPrinterType();
     const QVector3D volume = Singleton<TrelPrinterPropertyManager>::getInstance()
@@ -454,7 +453,7 @@ void TrelMainWidget::repairFinished(TrelModelRepair::ModelInfo result)
         worldView->setLeftButtonEnabled(true);
     if (!combined.isEmpty()) {
         if (!result._sceneFlag) {
-            TrelModelLoader::ModelInfo all;
+            TrelModelInfo all;
             all._instanceItems = combined;
             adaptModel(all);
         }
@@ -499,7 +498,7 @@ void TrelMainWidget::repairFailed()
 
 // ---- projects ----------------------------------------------------------------------
 
-void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
+void TrelMainWidget::onLoadSceneFinished(TrelSceneInfo info)
 {
     setProgress(QString(), 100);
     TrelModelInstanceManager *manager = getModelInstanceManager();
@@ -536,7 +535,7 @@ void TrelMainWidget::onLoadSceneFinished(TrelModelLoader::SceneInfo info)
         sceneState()->doLoadSceneFinished();
 }
 
-void TrelMainWidget::updatePrinterFileInfo(TrelModelLoader::SceneInfo info, bool fromProject)
+void TrelMainWidget::updatePrinterFileInfo(TrelSceneInfo info, bool fromProject)
 {
     TrelPrinterProperty printer = info._printerProperty;
     Profile profile = info._profile;

@@ -1,3 +1,4 @@
+#include "modelio/TrelModelLoader.h"
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/ui/TrelDentalWin.h"

@@ -1,3 +1,4 @@
+#include "modelio/TrelModelLoader.h"
 #include "workflow/TrelMainWidget.h"
 
 #include "arrange/TrelDantalModlePosSeting.h"
@@ -248,7 +249,7 @@ void TrelMainWidget::wireAfterStart()
                                   onSetWorkFlowStateEnable();
                               }));
     m_wiring.wire(94, connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this,
-                              [this](const TrelModelLoader::SceneInfo &info) {
+                              [this](const TrelSceneInfo &info) {
                                   updatePrinterFileInfo(info, true);
                                   onSetWorkFlowStateEnable();
                               }));

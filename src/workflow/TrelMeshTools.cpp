@@ -124,13 +124,13 @@ void TrelMeshTools::makeMeshWorker()
     });
 }
 
-void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
+void TrelMeshTools::onBoolOperateReplacingModelFinished(TrelModelInfo info,
                                                         QList<TrelModelInstance *> replaced)
 {
     replaceModels(info, replaced, false);
 }
 
-void TrelMeshTools::onHollowResult(TrelModelLoader::ModelInfo info)
+void TrelMeshTools::onHollowResult(TrelModelInfo info)
 {
     flushHollowResult();
     m_hollowResult = info;
@@ -142,18 +142,17 @@ void TrelMeshTools::flushHollowResult()
     if (!m_hollowResultWaiting)
         return;
     m_hollowResultWaiting = false;
-    const TrelModelLoader::ModelInfo info = m_hollowResult;
+    const TrelModelInfo info = m_hollowResult;
     m_hollowResult = {};
     m_widget->onBoolOperateLoadingModelFinished(info, true);
 }
 
-void TrelMeshTools::onSplitReplacing(TrelModelLoader::ModelInfo info,
-                                     QList<TrelModelInstance *> replaced)
+void TrelMeshTools::onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced)
 {
     replaceModels(info, replaced, true);
 }
 
-void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
+void TrelMeshTools::replaceModels(const TrelModelInfo &info,
                                   const QList<TrelModelInstance *> &replaced, bool withSupports)
 {
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
@@ -170,7 +169,7 @@ void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
         for (const QSharedPointer<TrelModelInstance> &other : manager->getAllInstance())
             if (!present.contains(other.data()))
                 occupied << other;
-        for (const TrelModelLoader::InstanceItem &item : info._instanceItems) {
+        for (const TrelInstanceItem &item : info._instanceItems) {
             if (!item._instance)
                 continue;
             manager->findInstanceLocation(item._instance.data(), occupied);
@@ -186,8 +185,7 @@ void TrelMeshTools::replaceModels(const TrelModelLoader::ModelInfo &info,
     manager->endBoolOperation();
 }
 
-void TrelMeshTools::replaceHollowed(TrelModelLoader::ModelInfo info,
-                                    const QList<TrelModelInstance *> &replaced)
+void TrelMeshTools::replaceHollowed(TrelModelInfo info, const QList<TrelModelInstance *> &replaced)
 {
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     QStringList dropped;
@@ -195,7 +193,7 @@ void TrelMeshTools::replaceHollowed(TrelModelLoader::ModelInfo info,
     // an open base cuts the bottom they stand on.
     if (replaced.size() == 1 && info._instanceItems.size() == 1
         && info._instanceItems.first()._instance && manager->getEntryByInstance(replaced.first())) {
-        TrelModelLoader::InstanceItem &item = info._instanceItems.first();
+        TrelInstanceItem &item = info._instanceItems.first();
         TrelModelInstance *source = replaced.first();
         if (m_hollowClosedBase) {
             manager->carrySupportsTo(source, item._instance.data(), item._supportContainer,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "modelio/TrelModelLoader.h"
+#include "modelio/TrelModelInfo.h"
 
 #include <QList>
 #include <QObject>
@@ -35,13 +35,13 @@ public slots:
     void onsigRigidRegistMode(TrelModelInstance *, TrelModelInstance *) {}
     // A tool result that replaces its sources: the new models added and selected and the
     // sources still in the scene removed, as one undo step.
-    void onBoolOperateReplacingModelFinished(TrelModelLoader::ModelInfo info,
+    void onBoolOperateReplacingModelFinished(TrelModelInfo info,
                                              QList<TrelModelInstance *> replaced);
     // The hollowing worker's shell, kept until the worker names the model it replaces, so
     // that both are one undo step.
-    void onHollowResult(TrelModelLoader::ModelInfo info);
+    void onHollowResult(TrelModelInfo info);
     // The same for the split tool, whose sources also lose their supports in that step.
-    void onSplitReplacing(TrelModelLoader::ModelInfo info, QList<TrelModelInstance *> replaced);
+    void onSplitReplacing(TrelModelInfo info, QList<TrelModelInstance *> replaced);
     void updateUIWhenBoolOperate();
     void updateUIAfterBoolOperate(bool ok);
     void updateWorldView();
@@ -94,14 +94,13 @@ private:
     void makeDrillingTool(TrelModelInstanceManager *instances);
     // The trimming panel's requests to the view, and the view's repair marks to the list.
     void wireSurfaceTools();
-    void replaceModels(const TrelModelLoader::ModelInfo &info,
-                       const QList<TrelModelInstance *> &replaced, bool withSupports);
+    void replaceModels(const TrelModelInfo &info, const QList<TrelModelInstance *> &replaced,
+                       bool withSupports);
     // A waiting hollowing shell added on its own.
     void flushHollowResult();
     // The shell in place of its source, in one undo step, with the source's supports
     // where the base stays closed.
-    void replaceHollowed(TrelModelLoader::ModelInfo info,
-                         const QList<TrelModelInstance *> &replaced);
+    void replaceHollowed(TrelModelInfo info, const QList<TrelModelInstance *> &replaced);
     // The one-click dental chain, from the click to its last step's end, is one undo step:
     // its steps' replacements go into one macro. The window stays locked meanwhile.
     void beginChain();
@@ -112,7 +111,7 @@ private:
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
     // The hollowing shell waiting for the model it replaces.
-    TrelModelLoader::ModelInfo m_hollowResult;
+    TrelModelInfo m_hollowResult;
     bool m_hollowResultWaiting = false;
     // A drilling or a repair whose model edit is open until the job's end.
     bool m_drillEditOpen = false;

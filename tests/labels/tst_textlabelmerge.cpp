@@ -1,6 +1,7 @@
 #include "LabelsTestFonts.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "labels/TrelText3dModelInstance.h"
 #include "meshtools/TrelModelDataToOffFormat.h"

@@ -5,6 +5,7 @@
 
 #include "InstanceMesh.h"
 #include "MeshlibSets.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshfix/TrelHollow.h"
 

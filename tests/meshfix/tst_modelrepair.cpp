@@ -1,5 +1,6 @@
 #include "RepairTestMeshes.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshfix/TrelModelRepair.h"
 

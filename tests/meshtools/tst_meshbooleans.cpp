@@ -3,6 +3,7 @@
 #include "TrelProgressRecorder.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshtools/TrelModelDataToOffFormat.h"

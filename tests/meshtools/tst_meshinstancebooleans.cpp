@@ -1,6 +1,7 @@
 #include "MeshToolsTestMeshes.h"
 #include "TrelProgressRecorder.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshtools/TrelModelDataToOffFormat.h"

@@ -1,6 +1,7 @@
 #include "MeshToolsTestMeshes.h"
 #include "MeshWorkerTestSupport.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshtools/TrelBoolOperationHelper.h"
 #include "meshtools/TrelMeshToolEntries.h"

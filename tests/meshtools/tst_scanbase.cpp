@@ -2,6 +2,7 @@
 #include "MeshWorkerTestSupport.h"
 #include "TrelProgressRecorder.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelMeshOperations.h"

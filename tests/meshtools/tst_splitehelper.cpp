@@ -1,6 +1,7 @@
 #include "MeshToolsTestMeshes.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "meshlib/TrelMeshOpenings.h"
 #include "meshtools/TrelModeSpliteHelper.h"

@@ -1,5 +1,6 @@
 #include "TrelTestMain.h"
 #include "ViewTestScene.h"
+#include "modelio/TrelModelLoader.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
 #include "printer/TrelPrinterPropertyManager.h"
 #include "printer/TrelPrinterTypeMgr.h"

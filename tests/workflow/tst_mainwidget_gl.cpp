@@ -3,6 +3,7 @@
 #include "TrelTestModels.h"
 #include "arrange/TrelModelLayout.h"
 #include "modelio/TrelDB.h"
+#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"

@@ -2,6 +2,7 @@
 #include "TrelTestMain.h"
 #include "TrelTestModels.h"
 #include "modelio/TrelDB.h"
+#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSceneExporter.h"
 #include "modelio/TrelSceneInfoManager.h"
 #include "printer/TrelPrinterFile.h"

@@ -3,6 +3,7 @@
 #include "../view/ViewTestScene.h"
 #include "TrelScriptedDialogs.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "labels/TrelFontProperty.h"
 #include "labels/TrelText3dModelInstance.h"

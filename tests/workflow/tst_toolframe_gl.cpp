@@ -1,6 +1,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelSignalWait.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "dental/ui/TrelScanDentalModelReapairForm.h"
 #include "labels/TrelText3dModelInstance.h"

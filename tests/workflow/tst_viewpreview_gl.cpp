@@ -3,6 +3,7 @@
 #include "TrelScriptedDialogs.h"
 #include "TrelTestFiles.h"
 #include "TrelTestMain.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "printer/TrelPrinterTypeMgr.h"
 #include "scene/TrelModelInstance.h"

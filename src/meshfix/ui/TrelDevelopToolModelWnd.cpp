@@ -96,7 +96,7 @@ TrelDevelopToolModelWnd::TrelDevelopToolModelWnd(QWidget *parent)
     // Made before the work-flow's own connection, so the count is known when the scene
     // has taken the models.
     connect(m_loader.get(), &TrelModelLoader::loadModelFinished, this,
-            [this](const TrelModelLoader::ModelInfo &info, bool) {
+            [this](const TrelModelInfo &info, bool) {
                 for (const auto &item : info._instanceItems)
                     if (item._loaded && item._instance)
                         ++m_loadedCount;

@@ -1,0 +1,7 @@
+#include "modelio/TrelModelInfo.h"
+
+void trelRegisterModelInfoTypes()
+{
+    qRegisterMetaType<TrelModelInfo>("TrelModelLoader::ModelInfo");
+    qRegisterMetaType<TrelSceneInfo>("TrelModelLoader::SceneInfo");
+}
