@@ -31,23 +31,18 @@ void TrelDentalTools::makeDentalPanel()
 {
     // The dental arrangement engine; it gets its context when the view has one. Its jobs
     // hand their poses back here, where they become one undo step.
-    m_widget->m_jobs.dentalArranger = new TrelDantalModlePosSeting;
-    m_widget->m_jobs.dentalArranger->setModel(m_widget->getModelInstanceManager());
-    m_widget->m_jobs.dentalArranger->moveToThread(&m_widget->m_jobs.workerThread);
-    TrelWiringRecord::checked(connect(&m_widget->m_jobs.workerThread, &QThread::finished,
-                                      m_widget->m_jobs.dentalArranger, &QObject::deleteLater),
-                              "finished/deleteLater of the arrangement engine");
+    m_widget->m_jobs.makeDentalArranger(m_widget->getModelInstanceManager());
     // A click into the view in mode 12 asks for a fresh context.
     m_wiring.wireFrame('B', 9,
                        connect(m_widget->worldView, &TrelWorldView::sig_OpenglContext, this,
                                &TrelDentalTools::onArragementCobtextConstruced));
     TrelWiringRecord::checked(
-        connect(m_widget->m_jobs.dentalArranger, &TrelDantalModlePosSeting::sig_posturesReady, this,
-                &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
+        connect(m_widget->m_jobs.dentalArranger(), &TrelDantalModlePosSeting::sig_posturesReady,
+                this, &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
         "sig_posturesReady/onDentalPosturesReady");
 
     // Not registered: the managers never notify it; the central widget tells it what it needs.
-    TrelDantalModlePosSeting *engine = m_widget->m_jobs.dentalArranger;
+    TrelDantalModlePosSeting *engine = m_widget->m_jobs.dentalArranger();
     TrelDentalWin *panel = m_widget->dentalWin;
     m_wiring.wireFrame(
         'B', 1,
@@ -92,10 +87,10 @@ void TrelDentalTools::makeInlayAndEditorPanels()
 {
     // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
     // rows wait for the view's brush slots.
-    if (m_widget->m_jobs.meshWorker)
+    if (m_widget->m_jobs.meshWorker())
         m_wiring.wireFrame('I', 1,
                            connect(m_widget->inlayGeneration, &InlayGeneration::sigDiffModel,
-                                   m_widget->m_jobs.meshWorker,
+                                   m_widget->m_jobs.meshWorker(),
                                    &TrelModelDataToOffFormat::diffTwoModel));
     TrelWiringRecord::checked(connect(m_widget->inlayGeneration,
                                       &InlayGeneration::sigRigidRegistMode, m_widget->meshTools(),
@@ -106,23 +101,24 @@ void TrelDentalTools::makeInlayAndEditorPanels()
 
 void TrelDentalTools::onArragementCobtextConstruced()
 {
-    if (!m_widget->m_jobs.dentalArranger || !m_widget->worldView || !m_widget->worldView->context())
+    if (!m_widget->m_jobs.dentalArranger() || !m_widget->worldView
+        || !m_widget->worldView->context())
         return;
     QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
-        m_widget->worldView->context(), &m_widget->m_jobs.workerThread);
+        m_widget->worldView->context(), m_widget->m_jobs.workerThread());
     if (!context) {
         qWarning("TrelMainWidget: no shared context for the dental arrangement");
         return;
     }
-    m_widget->m_jobs.dentalArranger->setContext(context);
-    m_widget->m_jobs.dentalArranger->setOffscreenSurface(
+    m_widget->m_jobs.dentalArranger()->setContext(context);
+    m_widget->m_jobs.dentalArranger()->setOffscreenSurface(
         TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
 }
 
 void TrelDentalTools::handOverDentalSnapshot()
 {
-    if (m_widget->m_jobs.dentalArranger)
-        m_widget->m_jobs.dentalArranger->handOverSnapshot(
+    if (m_widget->m_jobs.dentalArranger())
+        m_widget->m_jobs.dentalArranger()->handOverSnapshot(
             TrelDentalSnapshot::take(*m_widget->getModelInstanceManager()));
 }
 

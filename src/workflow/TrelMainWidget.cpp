@@ -123,8 +123,8 @@ void TrelMainWidget::applySmallTray(bool on)
         worldView->onSetMiniTray(on ? 1 : 0);
     }
     // Only stores a flag of the worker, also while a job runs in its thread.
-    if (m_jobs.sliceWorker)
-        m_jobs.sliceWorker->onSetMiniTray(on);
+    if (m_jobs.sliceWorker())
+        m_jobs.sliceWorker()->onSetMiniTray(on);
     if (sliceView && sliceView->viewer3D())
         sliceView->viewer3D()->setMiniTray(on);
 }
@@ -197,21 +197,17 @@ void TrelMainWidget::init()
     wireServices();
 
     // 23-29: the job workers on the main worker thread.
-    m_jobs.modelLoader = new TrelModelLoader;
-    m_jobs.modelLoader->moveToThread(&m_jobs.workerThread);
+    m_jobs.makeModelLoader();
     TrelModelLoader::registerMetaTypes();
     wireLoader();
 
-    m_jobs.stlExport = new TrelSTLExport;
+    m_jobs.makeStlExport();
     m_printJobs->wireStlExport();
 
-    m_jobs.createSupports = new TrelCreateSupports;
-    m_jobs.createSupports->setSupportModelType(printSetting->m_ModelTypeName);
-    m_jobs.createSupports->moveToThread(&m_jobs.workerThread);
+    m_jobs.makeSupportGenerator(printSetting->m_ModelTypeName);
     m_supportTools->wireSupportGeneration();
 
-    m_jobs.sceneExporter = new TrelSceneExporter;
-    m_jobs.sceneExporter->moveToThread(&m_jobs.workerThread);
+    m_jobs.makeSceneExporter();
     TrelDB::registerMetaTypes();
     qRegisterMetaType<Profile>("Profile");
     qRegisterMetaType<TrelPrinterProperty>("TrelPrinterProperty");
@@ -221,23 +217,17 @@ void TrelMainWidget::init()
     sliceView->updateViewByPrinterType();
     sliceView->hide();
 
-    m_jobs.sliceWorker = new TrelSliceWoker;
-    m_jobs.sliceWorker->setModelInstanceManager(getModelInstanceManager());
-    m_jobs.sliceWorker->setSupportManager(m_printJobs->sliceSupportSource());
-    getModelInstanceManager()->registerSliceNameListener(m_jobs.sliceWorker);
-    m_jobs.sliceWorker->moveToThread(&m_jobs.workerThread);
+    m_jobs.makeSlicer(getModelInstanceManager(), m_printJobs->sliceSupportSource());
     InitRightMenu();
     qRegisterMetaType<SliceInfo>("SliceInfo");
     m_printJobs->wireSlicer();
 
-    m_jobs.modelLayout = new TrelModelLayout;
-    m_jobs.modelLayout->setModelInstanceManager(getModelInstanceManager());
-    m_jobs.modelLayout->moveToThread(&m_jobs.workerThread);
+    m_jobs.makeArranger(getModelInstanceManager());
     m_printJobs->wireArranger();
 
     // 30-32: texts, the thread, the rows that need it running.
     retranslateUi(QStringLiteral("ALL"));
-    m_jobs.workerThread.start(QThread::InheritPriority);
+    m_jobs.startWorkerThread();
     wireAfterStart();
 
     // 33-38: the Settings page's choice reaches the panel, the strip and the tray.

@@ -190,7 +190,7 @@ public:
 
     // Job workers and their threads, for the shell and tests; the workers are null before
     // init.
-    QThread *mainWorkerThread() { return &m_jobs.workerThread; }
+    QThread *mainWorkerThread() { return m_jobs.workerThread(); }
     const TrelJobWorkers &jobs() const { return m_jobs; }
     TrelFontWidget *textPanel() const { return fontWidget; }
     TrelWorldView *view() const { return worldView; }

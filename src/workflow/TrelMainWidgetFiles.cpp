@@ -306,7 +306,7 @@ void TrelMainWidget::onLoadingFailed()
     setProgress(QString(), 0);
     // The loader's reason names the file and what is wrong with it, as for models. It is
     // set before the failure is signalled, and nothing loads again until this box is shut.
-    const QString reason = m_jobs.modelLoader ? m_jobs.modelLoader->lastError() : QString();
+    const QString reason = m_jobs.modelLoader() ? m_jobs.modelLoader()->lastError() : QString();
     TrelMessageBox::error(this, boxPosition(), m_texts.strFileError,
                           reason.isEmpty() ? m_texts.strFileCorrupt
                                            : m_texts.strFileCorrupt + QLatin1Char('\n') + reason,

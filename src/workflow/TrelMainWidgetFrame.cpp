@@ -51,23 +51,21 @@ void TrelMainWidget::InitFrame()
     makeViewPanels();
 
     // The repair of defective models of a load runs on the main worker thread.
-    m_jobs.modelRepair = new TrelModelRepair;
-    m_jobs.modelRepair->setInstanceManager(instances);
-    m_jobs.modelRepair->moveToThread(&m_jobs.workerThread);
+    m_jobs.makeRepairWorker(instances);
     m_wiring.wireFrame('G', 9,
-                       connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelRepair,
+                       connect(m_jobs.workerThread(), &QThread::finished, m_jobs.modelRepair(),
                                &QObject::deleteLater));
     m_wiring.wireFrame(
         'G', 5,
-        connect(this, &TrelMainWidget::repair, m_jobs.modelRepair, &TrelModelRepair::CGALrepair));
+        connect(this, &TrelMainWidget::repair, m_jobs.modelRepair(), &TrelModelRepair::CGALrepair));
     m_wiring.wireFrame('G', 6,
-                       connect(this, &TrelMainWidget::setModelInstance, m_jobs.modelRepair,
+                       connect(this, &TrelMainWidget::setModelInstance, m_jobs.modelRepair(),
                                &TrelModelRepair::setModelInstance));
     m_wiring.wireFrame('G', 7,
-                       connect(m_jobs.modelRepair, &TrelModelRepair::cancelRepairTask, this,
+                       connect(m_jobs.modelRepair(), &TrelModelRepair::cancelRepairTask, this,
                                &TrelMainWidget::repairFailed));
     m_wiring.wireFrame('G', 8,
-                       connect(m_jobs.modelRepair, &TrelModelRepair::repairFinished, this,
+                       connect(m_jobs.modelRepair(), &TrelModelRepair::repairFinished, this,
                                &TrelMainWidget::repairFinished));
 
     m_wiring.wireFrame('M', 4,
@@ -91,7 +89,7 @@ void TrelMainWidget::InitFrame()
                        connect(rightTools, &RightTools::selectOrNotSelectModelItem, this,
                                &TrelMainWidget::procSelectOrNotSelectInstance));
     m_wiring.wireFrame('M', 8,
-                       connect(m_jobs.modelRepair, &TrelModelRepair::repairFinish1, rightTools,
+                       connect(m_jobs.modelRepair(), &TrelModelRepair::repairFinish1, rightTools,
                                &RightTools::refresh_NeedRetopo));
 
     instances->registerUIDelegate(copyUI);
@@ -119,8 +117,7 @@ void TrelMainWidget::InitFrame()
     instances->registerUIDelegate(digHoleWidget);
     instances->registerUIDelegate(spliteView);
 
-    for (QThread *thread : std::as_const(m_jobs.toolThreads))
-        thread->start(QThread::InheritPriority);
+    m_jobs.startToolThreads();
 }
 
 void TrelMainWidget::releaseFramePanels()

@@ -197,9 +197,9 @@ void TrelMainWidget::removeSelectedModels()
 {
     TrelModelInstanceManager *instances = getModelInstanceManager();
     // A generation running on the worker must not go on working on a model that left.
-    if (m_supportTools->isSupportGenerationRunning() && m_jobs.createSupports) {
+    if (m_supportTools->isSupportGenerationRunning() && m_jobs.createSupports()) {
         for (TrelModelInstance *instance : instances->getSelectedInstance())
-            m_jobs.createSupports->dropInstance(instance);
+            m_jobs.createSupports()->dropInstance(instance);
     }
     instances->removeSelectedInstanceEntryList();
 }

@@ -598,8 +598,8 @@ void TrelMainWidget::updateUIForDefaultMode()
             panel->hide();
     // Marks left on a model do not outlive the drilling tool. They are scene nodes the GUI
     // thread draws, so they are removed here, not on the drilling thread.
-    if (m_jobs.holeHelper)
-        m_jobs.holeHelper->removeAllChildren();
+    if (m_jobs.holeHelper())
+        m_jobs.holeHelper()->removeAllChildren();
     if (spliteView && spliteView->isVisible()) {
         spliteView->hide();
         emit m_meshTools->referencePlaneAdjust(0);

@@ -90,8 +90,8 @@ void TrelMainWidget::makeDeveloperPanels()
     TrelModelInstanceManager *instances = getModelInstanceManager();
     instances->registerUIDelegate(halvoPanel);
     instances->registerUIDelegate(developToolWnd);
-    TrelModelDataToOffFormat *mesh = m_jobs.meshWorker;
-    TrelModelRepair *repair = m_jobs.modelRepair;
+    TrelModelDataToOffFormat *mesh = m_jobs.meshWorker();
+    TrelModelRepair *repair = m_jobs.modelRepair();
     if (boolDiffDialog)
         m_wiring.wireFrame('I', 3,
                            connect(boolDiffDialog, &TrelBoolDiffDialog::updatUI, developToolWnd,

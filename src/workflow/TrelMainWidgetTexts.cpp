@@ -70,12 +70,12 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     }
 
     // 1. What keeps texts of its own.
-    retranslateQueued(m_jobs.createSupports, &TrelCreateSupports::retranslateUI);
+    retranslateQueued(m_jobs.createSupports(), &TrelCreateSupports::retranslateUI);
     if (sliceView)
         sliceView->retranslateText();
     retranslateText();
-    retranslateQueued(m_jobs.modelLoader, &TrelModelLoader::retranslateText);
-    retranslateQueued(m_jobs.sliceWorker, &TrelSliceWoker::retranslateText);
+    retranslateQueued(m_jobs.modelLoader(), &TrelModelLoader::retranslateText);
+    retranslateQueued(m_jobs.sliceWorker(), &TrelSliceWoker::retranslateText);
     if (userInfoDlg)
         userInfoDlg->retranslateUi();
     if (loginWindow)
@@ -87,7 +87,7 @@ void TrelMainWidget::retranslateUi(const QString &scope)
             button->setToolTip(text);
     };
     tip(m_buttons.topToolOpen, tr("Open"));
-    retranslateQueued(m_jobs.modelLayout, &TrelModelLayout::retranslate);
+    retranslateQueued(m_jobs.modelLayout(), &TrelModelLayout::retranslate);
     tip(m_buttons.topToolSave, tr("Save Project"));
     tip(m_buttons.topToolSaveAs, tr("Save Project As"));
     tip(m_buttons.topToolExportSTL, tr("Export STL"));
@@ -165,10 +165,10 @@ void TrelMainWidget::retranslateUi(const QString &scope)
     retranslateHere(triangleWidget);
     retranslateHere(workFlowWidget);
     retranslateHere(sliceView);
-    retranslateQueued(m_jobs.splitHelper, &TrelModeSpliteHelper::retranslateUi);
-    retranslateQueued(m_jobs.meshWorker, &TrelModelDataToOffFormat::retranslateUi);
+    retranslateQueued(m_jobs.splitHelper(), &TrelModeSpliteHelper::retranslateUi);
+    retranslateQueued(m_jobs.meshWorker(), &TrelModelDataToOffFormat::retranslateUi);
     retranslateHere(printerInfoWidget);
-    retranslateQueued(m_jobs.dentalArranger, &TrelDantalModlePosSeting::retranslate);
+    retranslateQueued(m_jobs.dentalArranger(), &TrelDantalModlePosSeting::retranslate);
 
     // 9. "Save Project As" in the size its button leaves room for, from the sizes the
     // fonts are shown in.

@@ -152,56 +152,56 @@ void TrelMainWidget::wireServices()
 
 void TrelMainWidget::wireLoader()
 {
-    m_wiring.wire(37, connect(&m_jobs.workerThread, &QThread::finished, m_jobs.modelLoader,
+    m_wiring.wire(37, connect(m_jobs.workerThread(), &QThread::finished, m_jobs.modelLoader(),
                               &QObject::deleteLater));
-    m_wiring.wire(38, connect(this, &TrelMainWidget::readModelFiles, m_jobs.modelLoader,
+    m_wiring.wire(38, connect(this, &TrelMainWidget::readModelFiles, m_jobs.modelLoader(),
                               &TrelModelLoader::loadModels));
-    m_wiring.wire(39, connect(this, &TrelMainWidget::readSceneFile, m_jobs.modelLoader,
+    m_wiring.wire(39, connect(this, &TrelMainWidget::readSceneFile, m_jobs.modelLoader(),
                               &TrelModelLoader::loadScene));
     m_wiring.wire(40, connect(this, &TrelMainWidget::readModelFiles, this,
                               &TrelMainWidget::onSetWorkFlowStateDisable));
     m_wiring.wire(41, connect(this, &TrelMainWidget::readSceneFile, this,
                               &TrelMainWidget::onSetWorkFlowStateDisable));
     m_wiring.wire(42,
-                  connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this, [this] {
+                  connect(m_jobs.modelLoader(), &TrelModelLoader::loadSceneFinished, this, [this] {
                       emit loadFileType(LoadedProject);
                       onSetWorkFlowStateEnable();
                   }));
     m_wiring.wire(43,
-                  connect(m_jobs.modelLoader, &TrelModelLoader::loadModelFinished, this, [this] {
+                  connect(m_jobs.modelLoader(), &TrelModelLoader::loadModelFinished, this, [this] {
                       emit loadFileType(LoadedModels);
                       onSetWorkFlowStateEnable();
                   }));
-    m_wiring.wire(44, connect(m_jobs.modelLoader, &TrelModelLoader::loadModelFinished, this,
+    m_wiring.wire(44, connect(m_jobs.modelLoader(), &TrelModelLoader::loadModelFinished, this,
                               &TrelMainWidget::onLoadingModelFinished));
-    m_wiring.wire(45, connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this,
+    m_wiring.wire(45, connect(m_jobs.modelLoader(), &TrelModelLoader::loadSceneFinished, this,
                               &TrelMainWidget::onLoadSceneFinished));
-    m_wiring.wire(46, connect(m_jobs.modelLoader, &TrelModelLoader::taskCanceled, this,
+    m_wiring.wire(46, connect(m_jobs.modelLoader(), &TrelModelLoader::taskCanceled, this,
                               &TrelMainWidget::onLoadingCanceled));
-    m_wiring.wire(47, connect(m_jobs.modelLoader, &TrelModelLoader::loadedFailed, this,
+    m_wiring.wire(47, connect(m_jobs.modelLoader(), &TrelModelLoader::loadedFailed, this,
                               &TrelMainWidget::onLoadingFailed));
-    m_wiring.wire(48, connect(m_jobs.modelLoader, &TrelModelLoader::BoolOperateModelFinished, this,
-                              &TrelMainWidget::onBoolOperateLoadingModelFinished));
-    if (m_jobs.splitHelper)
+    m_wiring.wire(48, connect(m_jobs.modelLoader(), &TrelModelLoader::BoolOperateModelFinished,
+                              this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    if (m_jobs.splitHelper())
         m_wiring.wire(49,
-                      connect(m_jobs.splitHelper, &TrelModeSpliteHelper::BoolOperateModelFinished,
+                      connect(m_jobs.splitHelper(), &TrelModeSpliteHelper::BoolOperateModelFinished,
                               this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         m_wiring.skipRow(49);
-    if (m_jobs.holeHelper)
-        m_wiring.wire(50,
-                      connect(m_jobs.holeHelper, &TrelBoolOperationHelper::BoolOperateModelFinished,
-                              this, &TrelMainWidget::onBoolOperateLoadingModelFinished));
+    if (m_jobs.holeHelper())
+        m_wiring.wire(50, connect(m_jobs.holeHelper(),
+                                  &TrelBoolOperationHelper::BoolOperateModelFinished, this,
+                                  &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         m_wiring.skipRow(50);
-    if (m_jobs.meshWorker)
-        m_wiring.wire(51, connect(m_jobs.meshWorker,
+    if (m_jobs.meshWorker())
+        m_wiring.wire(51, connect(m_jobs.meshWorker(),
                                   &TrelModelDataToOffFormat::BoolOperateModelFinished, this,
                                   &TrelMainWidget::onBoolOperateLoadingModelFinished));
     else
         m_wiring.skipRow(51);
-    if (m_jobs.hollowWorker)
-        m_wiring.wire(52, connect(m_jobs.hollowWorker, &trelHollow::BoolOperateModelFinished,
+    if (m_jobs.hollowWorker())
+        m_wiring.wire(52, connect(m_jobs.hollowWorker(), &trelHollow::BoolOperateModelFinished,
                                   m_meshTools, &TrelMeshTools::onHollowResult));
     else
         m_wiring.skipRow(52);
@@ -209,25 +209,25 @@ void TrelMainWidget::wireLoader()
 
 void TrelMainWidget::wireProjectWriter()
 {
-    m_wiring.wire(65, connect(&m_jobs.workerThread, &QThread::finished, m_jobs.sceneExporter,
+    m_wiring.wire(65, connect(m_jobs.workerThread(), &QThread::finished, m_jobs.sceneExporter(),
                               &QObject::deleteLater));
-    m_wiring.wire(66, connect(this, &TrelMainWidget::writeSceneFile, m_jobs.sceneExporter,
+    m_wiring.wire(66, connect(this, &TrelMainWidget::writeSceneFile, m_jobs.sceneExporter(),
                               &TrelSceneExporter::onWriteSceneFile));
-    m_wiring.wire(67, connect(m_jobs.sceneExporter, &TrelSceneExporter::writeFileFinished, this,
+    m_wiring.wire(67, connect(m_jobs.sceneExporter(), &TrelSceneExporter::writeFileFinished, this,
                               &TrelMainWidget::writeSceneFinished));
-    m_wiring.wire(68, connect(this, &TrelMainWidget::prepareSceneFile, m_jobs.sceneExporter,
+    m_wiring.wire(68, connect(this, &TrelMainWidget::prepareSceneFile, m_jobs.sceneExporter(),
                               &TrelSceneExporter::onPrepareSceneFile));
-    m_wiring.wire(69, connect(m_jobs.sceneExporter, &TrelSceneExporter::prepareSceneFileFinished,
+    m_wiring.wire(69, connect(m_jobs.sceneExporter(), &TrelSceneExporter::prepareSceneFileFinished,
                               this, &TrelMainWidget::onPrepareSceneFileFinished));
     // The print target the Settings page hands over before every save.
-    m_wiring.wire(70, connect(printSetting, &TrelPrintSetting::updateProfile, m_jobs.sceneExporter,
-                              &TrelSceneExporter::setProfile));
+    m_wiring.wire(70, connect(printSetting, &TrelPrintSetting::updateProfile,
+                              m_jobs.sceneExporter(), &TrelSceneExporter::setProfile));
     m_wiring.wire(71, connect(printSetting, &TrelPrintSetting::updatePrinterProperty,
-                              m_jobs.sceneExporter, &TrelSceneExporter::setPrinterProperty));
+                              m_jobs.sceneExporter(), &TrelSceneExporter::setPrinterProperty));
     m_wiring.wire(72, connect(printSetting, &TrelPrintSetting::updateModelTypeName,
-                              m_jobs.sceneExporter, &TrelSceneExporter::setModelTypeName));
+                              m_jobs.sceneExporter(), &TrelSceneExporter::setModelTypeName));
     m_wiring.wire(73, connect(printSetting, &TrelPrintSetting::updateManufacturer,
-                              m_jobs.sceneExporter, &TrelSceneExporter::setManufacturer));
+                              m_jobs.sceneExporter(), &TrelSceneExporter::setManufacturer));
 }
 
 void TrelMainWidget::wireAfterStart()
@@ -242,13 +242,13 @@ void TrelMainWidget::wireAfterStart()
     m_wiring.wire(92, connect(undoStack, &QUndoStack::canUndoChanged, this,
                               &TrelMainWidget::undo_redoStatusChanged));
     // Every outcome frees the steps; only a written project completes the printer data.
-    m_wiring.wire(93, connect(m_jobs.sceneExporter, &TrelSceneExporter::writeFileFinished, this,
+    m_wiring.wire(93, connect(m_jobs.sceneExporter(), &TrelSceneExporter::writeFileFinished, this,
                               [this](const TrelDB::TrelSceneWriteResult &result) {
                                   if (result.isWritten())
                                       rightTools->setUpdatPrinterInfoFinished(true);
                                   onSetWorkFlowStateEnable();
                               }));
-    m_wiring.wire(94, connect(m_jobs.modelLoader, &TrelModelLoader::loadSceneFinished, this,
+    m_wiring.wire(94, connect(m_jobs.modelLoader(), &TrelModelLoader::loadSceneFinished, this,
                               [this](const TrelSceneInfo &info) {
                                   updatePrinterFileInfo(info, true);
                                   onSetWorkFlowStateEnable();

@@ -58,33 +58,26 @@ void TrelMeshTools::makeMeshWorker()
     instances->setMeshToolHooks(TrelMeshToolEntries::instance());
 
     // The worker's thread comes second, after the text worker's.
-    m_widget->m_jobs.meshWorker = new TrelModelDataToOffFormat;
-    m_widget->m_jobs.meshWorker->setModelInstanceManager(instances);
-    auto *thread = new QThread(m_widget);
-    m_widget->m_jobs.toolThreads.append(thread);
-    m_widget->m_jobs.meshWorker->moveToThread(thread);
-    m_widget->m_jobs.meshWorker->worldView = view;
-    // Gone with its thread, so that it never outlives the thread it was moved to.
-    connect(thread, &QThread::finished, m_widget->m_jobs.meshWorker, &QObject::deleteLater);
+    m_widget->m_jobs.makeMeshWorker(view, instances, m_widget);
 
     m_wiring.wireFrame('D', 3,
                        connect(this, &TrelMeshTools::scanDentalModelForReapair,
-                               m_widget->m_jobs.meshWorker,
+                               m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelAndFairHole));
     m_wiring.wireFrame('D', 4,
                        connect(this, &TrelMeshTools::scanDentalModelListForReapair,
-                               m_widget->m_jobs.meshWorker,
+                               m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelListAndFairHole));
     m_wiring.wireFrame('D', 5,
-                       connect(m_widget->m_jobs.meshWorker,
+                       connect(m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
                                &TrelMeshTools::onReapairScanDentalModelFinsh));
     m_wiring.wireFrame('D', 6,
-                       connect(m_widget->m_jobs.meshWorker,
+                       connect(m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
                                &TrelMeshTools::onCannotReapairScanDentalModel));
     m_wiring.wireFrame('D', 9,
-                       connect(m_widget->m_jobs.meshWorker,
+                       connect(m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
                                [this](TrelModelInstance *instance, QList<bool> steps, float a,
                                       float b, QList<QVector3D> points) {
@@ -93,17 +86,17 @@ void TrelMeshTools::makeMeshWorker()
                                }));
     m_wiring.wireFrame(
         'K', 3,
-        connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::sig_DeleteSelectInstances,
+        connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::sig_DeleteSelectInstances,
                 this, [this](const QList<TrelModelInstance *> &replaced) {
                     m_widget->getModelInstanceManager()->removeinstanceList(replaced);
                 }));
     m_wiring.wireFrame('M', 9,
-                       connect(m_widget->m_jobs.meshWorker,
+                       connect(m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairFinish1, m_widget->rightTools,
                                &RightTools::refresh_NeedRetopo));
     // A repair that could not make a model closed and manifold says what is left; the model
     // keeps its mark.
-    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairLeftDefects, this,
+    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::repairLeftDefects, this,
             [this](const QStringList &lines) {
                 const TrelMainWidgetTexts &texts = m_widget->m_texts;
                 TrelMessageBox::warning(nullptr, QPoint(0, 0), texts.strWarning,
@@ -112,14 +105,14 @@ void TrelMeshTools::makeMeshWorker()
                                         texts.strOK);
             });
     // A result and the models it replaces arrive together and make one undo step.
-    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
-            &TrelMeshTools::onBoolOperateReplacingModelFinished);
-    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::taskCanceled, m_widget,
+    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::BoolOperateModelReplacing,
+            this, &TrelMeshTools::onBoolOperateReplacingModelFinished);
+    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::taskCanceled, m_widget,
             &TrelMainWidget::onLoadingCanceled);
     // Nothing starts the worker's quit timer, so this never runs; kept as the worker
     // announces it.
-    connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
-        m_widget->m_jobs.workerThread.quit();
+    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
+        m_widget->m_jobs.workerThread()->quit();
         qCDebug(lcTrelWorkflow) << "ssssssssssss111111111111";
     });
 }
@@ -220,14 +213,14 @@ void TrelMeshTools::makeMeshPanels()
 
     m_widget->repairModelWnd->setInstanceManager(instances);
     instances->registerUIDelegate(m_widget->repairModelWnd);
-    if (m_widget->m_jobs.meshWorker) {
+    if (m_widget->m_jobs.meshWorker()) {
         m_wiring.wireFrame(
             'G', 1,
             connect(m_widget->repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
-                    m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairModel));
+                    m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::repairModel));
         m_wiring.wireFrame(
             'G', 2,
-            connect(m_widget->m_jobs.meshWorker, &TrelModelDataToOffFormat::repairFinish,
+            connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::repairFinish,
                     m_widget->repairModelWnd, &TrelRepairModelWnd::onRepairModel_Finished));
         // The repair's write-backs and the supports it drops are one undo step, opened here
         // as the request leaves and closed by the worker's last word on it.
@@ -241,7 +234,7 @@ void TrelMeshTools::makeMeshPanels()
                         manager->beginModelEdit(manager->getSelectedInstance());
                     }),
             "sigCGALRepairModel/beginModelEdit");
-        TrelWiringRecord::checked(connect(m_widget->m_jobs.meshWorker,
+        TrelWiringRecord::checked(connect(m_widget->m_jobs.meshWorker(),
                                           &TrelModelDataToOffFormat::repairFinish, this,
                                           [this] {
                                               if (!m_repairEditOpen)
@@ -263,10 +256,10 @@ void TrelMeshTools::makeMeshPanels()
                                &TrelMeshTools::updateWorldView));
 
     // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
-    if (m_widget->m_jobs.meshWorker)
+    if (m_widget->m_jobs.meshWorker())
         m_wiring.wireFrame('I', 2,
                            connect(m_widget->boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel,
-                                   m_widget->m_jobs.meshWorker,
+                                   m_widget->m_jobs.meshWorker(),
                                    &TrelModelDataToOffFormat::diffTwoModel));
     TrelWiringRecord::checked(connect(m_widget->boolDiffDialog,
                                       &TrelBoolDiffDialog::sigRigidRegistMode, this,
@@ -286,11 +279,7 @@ void TrelMeshTools::makeMeshPanels()
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
     splitHelper->setModelInstanceManager(instances);
     trelConnectSpliteView(splitHelper, splitPanel);
-    auto *splitThread = new QThread(m_widget);
-    m_widget->m_jobs.toolThreads.append(splitThread);
-    splitHelper->moveToThread(splitThread);
-    splitHelper->setWorldView(view);
-    m_widget->m_jobs.splitHelper = splitHelper;
+    m_widget->m_jobs.adoptSplitHelper(splitHelper, view, m_widget);
     m_wiring.wireFrame('F', 1,
                        connect(splitPanel, &TrelSpliteView::sig_init, splitHelper,
                                &TrelModeSpliteHelper::slot_init));
@@ -374,7 +363,7 @@ void TrelMeshTools::makeMeshPanels()
                               "unionScanRepairHollowSpiliteDigHole/beginChain");
     m_wiring.wireFrame('D', 8,
                        connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
-                               m_widget->m_jobs.meshWorker,
+                               m_widget->m_jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole));
     m_wiring.wireFrame('D', 17,
                        connect(view, &TrelWorldView::setScanDentalBntDisable, scanForm,
@@ -415,15 +404,7 @@ void TrelMeshTools::makeMeshPanels()
     // The widget's own worker, gone with its thread, so that no worker outlives the
     // thread it was moved to.
     trelHollow::registerMetaTypes();
-    auto *hollow = new trelHollow;
-    hollow->setInstanceManager(instances);
-    auto *hollowThread = new QThread(m_widget);
-    m_widget->m_jobs.toolThreads.append(hollowThread);
-    hollow->moveToThread(hollowThread);
-    m_widget->m_jobs.hollowWorker = hollow;
-    TrelWiringRecord::checked(
-        connect(hollowThread, &QThread::finished, hollow, &QObject::deleteLater),
-        "finished/deleteLater of the hollowing worker");
+    trelHollow *hollow = m_widget->m_jobs.makeHollowWorker(instances, m_widget);
     m_wiring.wireFrame(
         'H', 1,
         connect(m_widget->hollowUI, &TrelHollowUI::sigHollow, this, &TrelMeshTools::onHollow));
@@ -476,7 +457,7 @@ void TrelMeshTools::makeMeshPanels()
     // drilling.
     m_wiring.wireFrame(
         'D', 10, connect(this, &TrelMeshTools::unionHollow, hollow, &trelHollow::unionHollow));
-    TrelBoolOperationHelper *holeHelper = m_widget->m_jobs.holeHelper;
+    TrelBoolOperationHelper *holeHelper = m_widget->m_jobs.holeHelper();
     if (holeHelper)
         m_wiring.wireFrame('D', 13,
                            connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
@@ -508,11 +489,7 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
     holeHelper->setModelInstanceManager(instances);
     setBoolOperationView(holeHelper, drillPanel);
-    auto *holeThread = new QThread(m_widget);
-    m_widget->m_jobs.toolThreads.append(holeThread);
-    holeHelper->moveToThread(holeThread);
-    holeHelper->setWorldView(view);
-    m_widget->m_jobs.holeHelper = holeHelper;
+    m_widget->m_jobs.adoptHoleHelper(holeHelper, view, m_widget);
     // The scan chain's drilling step, when drilling comes first after the base.
     m_wiring.wireFrame('D', 11,
                        connect(this, &TrelMeshTools::UnionDigHole, holeHelper,

@@ -70,8 +70,8 @@ TrelSupportSliceSource *TrelPrintJobs::sliceSupportSource()
 void TrelPrintJobs::startAutoArrange()
 {
     // The run works on copies of the models taken now, on this thread.
-    if (m_widget->m_jobs.modelLayout)
-        m_widget->m_jobs.modelLayout->takeScene();
+    if (m_widget->m_jobs.modelLayout())
+        m_widget->m_jobs.modelLayout()->takeScene();
     emit autoArrange(onePrintMode ? 1 : 0);
 }
 
@@ -93,13 +93,13 @@ void TrelPrintJobs::procRedirectedProgress(int percent)
 
 void TrelPrintJobs::procLayoutInstances()
 {
-    if (m_widget->m_jobs.modelLayout && m_widget->m_jobs.modelLayout->cancelRequested()) {
+    if (m_widget->m_jobs.modelLayout() && m_widget->m_jobs.modelLayout()->cancelRequested()) {
         cancelProcLayout();
         return;
     }
-    if (m_widget->m_jobs.modelLayout) {
+    if (m_widget->m_jobs.modelLayout()) {
         QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
-            = m_widget->m_jobs.modelLayout->getInstancePostureMaps();
+            = m_widget->m_jobs.modelLayout()->getInstancePostureMaps();
         m_widget->getModelInstanceManager()->updateArrange(postures);
     }
     procRedirectedProgress(100);
@@ -123,8 +123,8 @@ void TrelPrintJobs::oneClickPrintStart()
 {
     onePrintMode = true;
     m_widget->getModelInstanceManager()->selectAllInstances();
-    if (m_widget->m_jobs.modelLayout)
-        m_widget->m_jobs.modelLayout->takeScene();
+    if (m_widget->m_jobs.modelLayout())
+        m_widget->m_jobs.modelLayout()->takeScene();
     emit autoArrange(1);
 }
 
@@ -205,8 +205,8 @@ void TrelPrintJobs::showSliceView()
 void TrelPrintJobs::wireSlicer()
 {
     RightTools *rightPanel = m_widget->rightTools;
-    TrelSliceWoker *slicer = m_widget->m_jobs.sliceWorker;
-    m_wiring.wire(74, connect(&m_widget->m_jobs.workerThread, &QThread::finished, slicer,
+    TrelSliceWoker *slicer = m_widget->m_jobs.sliceWorker();
+    m_wiring.wire(74, connect(m_widget->m_jobs.workerThread(), &QThread::finished, slicer,
                               &QObject::deleteLater));
     // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
     connect(rightPanel, &RightTools::slicingModel, slicer, &TrelSliceWoker::jobRequested,
@@ -237,8 +237,8 @@ void TrelPrintJobs::wireSlicer()
 
 void TrelPrintJobs::wireArranger()
 {
-    TrelModelLayout *arranger = m_widget->m_jobs.modelLayout;
-    m_wiring.wire(82, connect(&m_widget->m_jobs.workerThread, &QThread::finished, arranger,
+    TrelModelLayout *arranger = m_widget->m_jobs.modelLayout();
+    m_wiring.wire(82, connect(m_widget->m_jobs.workerThread(), &QThread::finished, arranger,
                               &QObject::deleteLater));
     // Directly, so that the cancel reaches a run that is already going.
     if (m_widget->quickPrintPanel)
@@ -361,7 +361,7 @@ void TrelPrintJobs::updateUI_Back()
 
 void TrelPrintJobs::exportSTL()
 {
-    TrelSTLExport *writer = m_widget->m_jobs.stlExport;
+    TrelSTLExport *writer = m_widget->m_jobs.stlExport();
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
     if (!writer || !instances->hasSelectedInstance() || !instances->hasInstance())
         return;
@@ -397,7 +397,7 @@ void TrelPrintJobs::writeSTLFileFailed(const QString &message)
 
 void TrelPrintJobs::wireStlExport()
 {
-    TrelSTLExport *writer = m_widget->m_jobs.stlExport;
+    TrelSTLExport *writer = m_widget->m_jobs.stlExport();
     m_wiring.wire(53, connect(writer, &TrelSTLExport::writeFileFinished, this,
                               &TrelPrintJobs::writeSTLFileFinished));
     m_wiring.wire(54, connect(writer, &TrelSTLExport::writeFileCanceled, this,

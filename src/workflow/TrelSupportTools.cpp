@@ -28,7 +28,7 @@ TrelSupportTools::TrelSupportTools(TrelMainWidget *widget)
 
 void TrelSupportTools::onContextConstructed()
 {
-    TrelCreateSupports *generator = m_widget->m_jobs.createSupports;
+    TrelCreateSupports *generator = m_widget->m_jobs.createSupports();
     if (!generator || !m_widget->worldView)
         return;
     // The worker's inputs are written directly; a second start would change them mid-run.
@@ -41,7 +41,7 @@ void TrelSupportTools::onContextConstructed()
     instances->removeSupportGroupsFromSelectedInstances();
 
     QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
-        m_widget->worldView->context(), &m_widget->m_jobs.workerThread);
+        m_widget->worldView->context(), m_widget->m_jobs.workerThread());
     QSharedPointer<QOffscreenSurface> surface
         = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
 
@@ -207,7 +207,7 @@ void TrelSupportTools::wireSupportGeneration()
 {
     RightTools *rightPanel = m_widget->rightTools;
     TrelSupportUIContainer *panel = m_widget->supportPanel;
-    TrelCreateSupports *generator = m_widget->m_jobs.createSupports;
+    TrelCreateSupports *generator = m_widget->m_jobs.createSupports();
     TrelSupportManager *supports = m_widget->getSupportManager();
     if (panel)
         m_wiring.wire(55, connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, this,

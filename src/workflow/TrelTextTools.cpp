@@ -24,15 +24,7 @@ void TrelTextTools::makeTextTool()
     TrelText3dModelInstance::registerMetaTypes();
     TrelJobWorkers::registerQueuedTypes();
 
-    auto *text = new TrelText3dModelInstance;
-    text->setWorldView(view);
-    text->setModelInstanceManager(instances);
-    auto *thread = new QThread(m_widget);
-    m_widget->m_jobs.toolThreads.append(thread);
-    text->moveToThread(thread);
-    m_widget->m_jobs.text3dWorker = text;
-    // Gone with its thread, so that it never outlives the thread it was moved to.
-    connect(thread, &QThread::finished, text, &QObject::deleteLater);
+    TrelText3dModelInstance *text = m_widget->m_jobs.makeText3dWorker(view, instances, m_widget);
 
     m_wiring.wireFrame('C', 1,
                        connect(view, &TrelWorldView::ChangeFontProperty, this,

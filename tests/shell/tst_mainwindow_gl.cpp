@@ -433,7 +433,7 @@ void tst_MainWindow::yesClosesOnceSaved()
     QTemporaryDir dir;
     m_dialogs->saveFileNames.enqueue(dir.filePath(QStringLiteral("closing.tprj")));
     QSemaphore gate;
-    QMetaObject::invokeMethod(m_window->mainWidget()->jobs().sceneExporter,
+    QMetaObject::invokeMethod(m_window->mainWidget()->jobs().sceneExporter(),
                               [&gate] { gate.acquire(); });
 
     QVERIFY(!m_window->close());

@@ -203,7 +203,7 @@ void tst_DentalContext::cleanup()
 void tst_DentalContext::everyEntryAndClickHandsAFreshPair()
 {
     makeWidget();
-    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger;
+    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     QVERIFY(engine && !engine->heldContext());
     QPushButton *tool = m_widget->toolButton(QStringLiteral("LeftToolDentalsort"));
     QVERIFY(tool && tool->isCheckable() && tool->isEnabled());
@@ -248,7 +248,7 @@ void tst_DentalContext::everyEntryAndClickHandsAFreshPair()
 void tst_DentalContext::replacementDuringARunWaitsForItsEnd()
 {
     makeWidget();
-    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger;
+    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
     const DentalContextPair first = watchHeldPair(engine);
     QVERIFY(first.context && first.surface);

@@ -176,7 +176,7 @@ void tst_DentalPanelWindow::lockOrientationRunsTheTrayArrangement()
     m_widget->onChangeOperationMode(TrelOperationMode::DentalArrangement);
     QVERIFY(win->radioLockRotate->isChecked());
     QVERIFY(win->autoArrangeBtn->isVisible());
-    QSignalSpy done(m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances);
+    QSignalSpy done(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
     win->autoArrangeBtn->click();
     // Off until the arrangement says it is done.
     win->SetArrangeDone(false);
@@ -192,7 +192,8 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     const DentalPanelEntry first = add(dentalPanelBox(0));
     const DentalPanelEntry second = add(dentalPanelBox(40));
     manager->selectInstances({first->instance.data(), second->instance.data()});
-    QSignalSpy generated(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
+    QSignalSpy generated(m_widget->jobs().createSupports(),
+                         &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     QVERIFY(TrelTest::caught(generated, 60000));
     QVERIFY(supports->checkInstanceSupports(first->instance.data()));
@@ -207,7 +208,7 @@ void tst_DentalPanelWindow::applyIsOneUndoStep()
     auto *layoutStep
         = m_widget->stepBar()->findChild<QPushButton *>(QStringLiteral("mModelLayoutbtn"));
     QVERIFY(layoutStep);
-    QSignalSpy finished(m_widget->jobs().dentalArranger,
+    QSignalSpy finished(m_widget->jobs().dentalArranger(),
                         &TrelDantalModlePosSeting::sig_finishArrangment);
     win->standBtn->click();
     // The bar waits for the run.

@@ -104,7 +104,7 @@ void tst_MainWidget::initInEmptyHome()
 {
     QVERIFY(!QSettings().childGroups().contains(QStringLiteral("PrinterSetting")));
     QVERIFY(!m_widget->mainWorkerThread()->isRunning());
-    QVERIFY(!m_widget->jobs().modelLoader);
+    QVERIFY(!m_widget->jobs().modelLoader());
     QSignalSpy steps(m_widget.get(), &TrelMainWidget::sig_workFlowWidgetSet);
     m_widget->init();
 
@@ -115,11 +115,11 @@ void tst_MainWidget::initInEmptyHome()
     QCOMPARE(m_widget->currentOperationMode(), 0);
     QVERIFY(m_widget->mainWorkerThread()->isRunning());
     QThread *worker = m_widget->mainWorkerThread();
-    QCOMPARE(m_widget->jobs().modelLoader->thread(), worker);
-    QCOMPARE(m_widget->jobs().sceneExporter->thread(), worker);
-    QCOMPARE(m_widget->jobs().sliceWorker->thread(), worker);
-    QCOMPARE(m_widget->jobs().createSupports->thread(), worker);
-    QCOMPARE(m_widget->jobs().stlExport->thread(), QThread::currentThread());
+    QCOMPARE(m_widget->jobs().modelLoader()->thread(), worker);
+    QCOMPARE(m_widget->jobs().sceneExporter()->thread(), worker);
+    QCOMPARE(m_widget->jobs().sliceWorker()->thread(), worker);
+    QCOMPARE(m_widget->jobs().createSupports()->thread(), worker);
+    QCOMPARE(m_widget->jobs().stlExport()->thread(), QThread::currentThread());
     QCOMPARE(m_widget->view()->objectName(), QStringLiteral("mainView"));
     QCOMPARE(m_widget->rightPanel()->parentWidget(), m_widget->view());
     QCOMPARE(m_widget->rightPanel()->height(), 455);
@@ -179,7 +179,7 @@ void tst_MainWidget::everyRowIsListedInOrder()
 void tst_MainWidget::queuedRecordsReachTheirReceivers()
 {
     m_widget->init();
-    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker;
+    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
     SliceInfo info;
     info.layerCount = 42;
     info.sliceName = QStringLiteral("queued");
@@ -189,7 +189,7 @@ void tst_MainWidget::queuedRecordsReachTheirReceivers()
     QCOMPARE(m_widget->rightPanel()->sliceInfo().sliceName, QStringLiteral("queued"));
 
     QSignalSpy types(m_widget.get(), &TrelMainWidget::loadFileType);
-    TrelModelLoader *loader = m_widget->jobs().modelLoader;
+    TrelModelLoader *loader = m_widget->jobs().modelLoader();
     TrelModelLoader::SceneInfo scene;
     scene._sceneName = QStringLiteral("/tmp/p.tprj");
     m_widget->onSetWorkFlowStateDisable();
@@ -221,7 +221,7 @@ void tst_MainWidget::finishedSliceRunsItsRowsInOrder()
     connect(panel, &RightTools::sliceRLTVisible, this, [&] { note("result"); });
     connect(panel, &RightTools::slicingBtnEnabled, this, [&] { note("slicing"); });
     m_widget->onSetWorkFlowStateDisable();
-    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker;
+    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
     SliceInfo info;
     info.layerCount = 7;
     QMetaObject::invokeMethod(
@@ -245,7 +245,7 @@ void tst_MainWidget::writtenProjectCompletesPrinterInfo()
     QFETCH(int, status);
     m_widget->init();
     m_widget->onSetWorkFlowStateDisable();
-    TrelSceneExporter *writer = m_widget->jobs().sceneExporter;
+    TrelSceneExporter *writer = m_widget->jobs().sceneExporter();
     TrelDB::TrelSceneWriteResult result;
     result.status = TrelDB::TrelSceneWriteResult::Status(status);
     QMetaObject::invokeMethod(
@@ -265,8 +265,8 @@ void tst_MainWidget::settingsPageFeedsPanelAndPreview()
     QVERIFY(m_widget->slicePreview());
     QCOMPARE(m_widget->slicePreview()->parentWidget(), m_widget.get());
     QVERIFY(m_widget->slicePreview()->isHidden());
-    QVERIFY(m_widget->jobs().modelRepair);
-    QCOMPARE(m_widget->jobs().modelRepair->thread(), m_widget->mainWorkerThread());
+    QVERIFY(m_widget->jobs().modelRepair());
+    QCOMPARE(m_widget->jobs().modelRepair()->thread(), m_widget->mainWorkerThread());
 
     // The page's choice at start reached the panel and the strip.
     QCOMPARE(m_widget->rightPanel()->currentPrinterProperty().printerType.type,
@@ -322,7 +322,7 @@ void tst_MainWidget::projectReadRunsItsRowsInOrder()
     const QString path = dir.filePath(QStringLiteral("order.tprj"));
     TrelScriptedDialogs dialogs;
     dialogs.saveFileNames << path;
-    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
+    QSignalSpy written(m_widget->jobs().sceneExporter(), &TrelSceneExporter::writeFileFinished);
     m_widget->sceneSave();
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
     QVERIFY(written.first().first().value<TrelDB::TrelSceneWriteResult>().isWritten());
@@ -426,9 +426,9 @@ void tst_MainWidget::destroyDuringSlicingEnds()
     entry->instance = cylinder(20000, 30.0f, 100.0f);
     manager->addInstanceEntryListWithoutLocation({entry});
 
-    QPointer<TrelSliceWoker> slicer = m_widget->jobs().sliceWorker;
-    QPointer<TrelModelLoader> loader = m_widget->jobs().modelLoader;
-    QPointer<TrelSceneExporter> writer = m_widget->jobs().sceneExporter;
+    QPointer<TrelSliceWoker> slicer = m_widget->jobs().sliceWorker();
+    QPointer<TrelModelLoader> loader = m_widget->jobs().modelLoader();
+    QPointer<TrelSceneExporter> writer = m_widget->jobs().sceneExporter();
     QSignalSpy finished(slicer.data(), &TrelSliceWoker::sliceWorkFinished);
     QSignalSpy failed(slicer.data(), &TrelSliceWoker::sliceWorkFailed);
     Profile profile = firstProfile();
@@ -462,7 +462,7 @@ void tst_MainWidget::destroyDuringSlicingEnds()
 void tst_MainWidget::arrangerRunsOnWorkerThread()
 {
     m_widget->init();
-    QPointer<TrelModelLayout> arranger = m_widget->jobs().modelLayout;
+    QPointer<TrelModelLayout> arranger = m_widget->jobs().modelLayout();
     QVERIFY(arranger);
     QCOMPARE(arranger->thread(), m_widget->mainWorkerThread());
     const QList<int> made = m_widget->wiring().madeRows();

@@ -201,7 +201,7 @@ EntryPtr tst_MainWidgetJobs::add(const QSharedPointer<TrelModelInstance> &instan
 // One run through the wiring; true when it finished.
 bool tst_MainWidgetJobs::generate()
 {
-    QSignalSpy finished(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
+    QSignalSpy finished(m_widget->jobs().createSupports(), &TrelCreateSupports::sig_generateFinish);
     m_widget->supportTools()->onContextConstructed();
     return TrelTest::caught(finished, 60000)
            && !m_widget->supportTools()->isSupportGenerationRunning();
@@ -215,7 +215,7 @@ void tst_MainWidgetJobs::contextAndSurfaceGoToTheWorker()
     const EntryPtr other = add(raisedBox(30));
     manager->selectInstances({box->instance.data()});
 
-    TrelCreateSupports *worker = m_widget->jobs().createSupports;
+    TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy finished(worker, &TrelCreateSupports::sig_generateFinish);
@@ -253,7 +253,7 @@ void tst_MainWidgetJobs::secondRunReplacesThePair()
         = supports->getSupportsByInstance(box->instance.data());
     QVERIFY(!firstPieces->isEmpty());
 
-    QPointer<QOpenGLContext> first = m_widget->jobs().createSupports->heldContext().data();
+    QPointer<QOpenGLContext> first = m_widget->jobs().createSupports()->heldContext().data();
     QVERIFY(first);
     std::atomic<QThread *> diedIn{nullptr};
     connect(
@@ -261,7 +261,7 @@ void tst_MainWidgetJobs::secondRunReplacesThePair()
         [&diedIn] { diedIn = QThread::currentThread(); }, Qt::DirectConnection);
 
     QVERIFY(generate());
-    QVERIFY(m_widget->jobs().createSupports->heldContext().data() != first.data());
+    QVERIFY(m_widget->jobs().createSupports()->heldContext().data() != first.data());
     QTRY_VERIFY(first.isNull());
     QCOMPARE(diedIn.load(), m_widget->mainWorkerThread());
     // The old supports went before the run: the model has one new set, not two.
@@ -280,7 +280,7 @@ void tst_MainWidgetJobs::emptySelectionStartsAndSecondStartIsRefused()
     m_widget->getModelInstanceManager()->deselectAllInstances();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
-    QSignalSpy finished(m_widget->jobs().createSupports, &TrelCreateSupports::sig_generateFinish);
+    QSignalSpy finished(m_widget->jobs().createSupports(), &TrelCreateSupports::sig_generateFinish);
     QTest::ignoreMessage(QtWarningMsg, "support generation is running; a second start is refused");
     m_widget->supportTools()->onContextConstructed();
     m_widget->supportTools()->onContextConstructed();
@@ -301,7 +301,7 @@ void tst_MainWidgetJobs::indicationFollowsTheSettingsPage()
     for (const QString &indication : {QStringLiteral("Model"), QStringLiteral("Permanent C&B")}) {
         page->m_ModelTypeName = indication;
         QVERIFY(generate());
-        QCOMPARE(m_widget->jobs().createSupports->supportModelType(), indication);
+        QCOMPARE(m_widget->jobs().createSupports()->supportModelType(), indication);
     }
 }
 
@@ -339,7 +339,7 @@ void tst_MainWidgetJobs::workerFailureEndsTheJob()
     add(raisedBox(0));
     m_widget->getModelInstanceManager()->deselectAllInstances();
     // A run that the worker reports as failed, from its own thread.
-    TrelCreateSupports *worker = m_widget->jobs().createSupports;
+    TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy started(TrelSupportManager::getInstance(),
                        &TrelSupportManager::sig_startGenerateSupport);
     QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
@@ -453,7 +453,7 @@ void tst_MainWidgetJobs::arrangementSaysWhatDoesNotFit()
         block->setValueUnit(QStringLiteral("millimeter"));
         add(block);
     }
-    QSignalSpy arranged(m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances);
+    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
     m_widget->printJobs()->startAutoArrange();
     QVERIFY(TrelTest::caught(arranged, 60000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -585,8 +585,8 @@ void tst_MainWidgetJobs::slicingAfterAPackageShowsTheScenesInfo()
     Profile profile = previewProfile();
     panel->setProfile(profile);
     add(raisedBox(0));
-    QSignalSpy sliced(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFailed);
+    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     panel->on_pushButton_slice_clicked();
     QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
     QVERIFY(failed.isEmpty());
@@ -616,8 +616,8 @@ void tst_MainWidgetJobs::sliceSetsUnsupportedModelsDown()
     Profile coarse = previewProfile();
     coarse.slice.thickness = 0.2;
     panel->setProfile(coarse);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFailed);
+    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     panel->on_pushButton_slice_clicked();
     QVERIFY(TrelTest::caught(sliced, 120000) || !failed.isEmpty());
     QVERIFY(failed.isEmpty());
@@ -642,10 +642,10 @@ void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob()
     m_widget->rightPanel()->setProfile(previewProfile());
     QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     QVERIFY(slice);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy failed(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFailed);
+    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
     if (duringHollow) {
-        QSignalSpy hollowed(m_widget->jobs().hollowWorker, &trelHollow::sig_hollowFinished);
+        QSignalSpy hollowed(m_widget->jobs().hollowWorker(), &trelHollow::sig_hollowFinished);
         m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
         m_widget->meshTools()->onHollow(1.0, true);
         // The window is locked for the tool's job: the press starts nothing.
@@ -677,9 +677,9 @@ void tst_MainWidgetJobs::quickPrintRunsTheChain()
     params->setModelLiftHeight(4.0f);
 
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
-    QSignalSpy sliced(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFinished);
-    QSignalSpy sliceFailed(m_widget->jobs().sliceWorker, &TrelSliceWoker::sliceWorkFailed);
-    QSignalSpy arranged(m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances);
+    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy sliceFailed(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFailed);
+    QSignalSpy arranged(m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances);
     m_widget->printJobs()->oneClickPrintStart();
     QVERIFY(m_widget->printJobs()->isOnePrintMode());
     QCOMPARE(manager->getSelectedInstance().size(), 3);
@@ -738,14 +738,14 @@ void tst_MainWidgetJobs::quickPrintEndsAtAFailedStage()
     TrelScriptedDialogs dialogs;
     makeWidget();
     add(raisedBox(0));
-    TrelCreateSupports *worker = m_widget->jobs().createSupports;
+    TrelCreateSupports *worker = m_widget->jobs().createSupports();
     QSignalSpy generated(worker, &TrelCreateSupports::sig_generateFinish);
     QSignalSpy slicing(m_widget->rightPanel(), &RightTools::slicingModel);
     if (stage == QLatin1String("supports")) {
         // Once the arrangement is done the worker reports a failure, which reaches this
         // thread after the generation was asked for and before the run's own end.
         connect(
-            m_widget->jobs().modelLayout, &TrelModelLayout::emitStartLayoutInstances, worker,
+            m_widget->jobs().modelLayout(), &TrelModelLayout::emitStartLayoutInstances, worker,
             [worker] { emit worker->sig_generateFailed(QStringLiteral("failed")); },
             Qt::DirectConnection);
     }
@@ -898,7 +898,7 @@ void tst_MainWidgetJobs::stlExportWritesSelectionAndSupports()
 
     const QString chosen = m_dir.filePath(QStringLiteral("two-models"));
     dialogs.saveFileNames.enqueue(chosen);
-    QSignalSpy written(m_widget->jobs().stlExport, &TrelSTLExport::writeFileFinished);
+    QSignalSpy written(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFinished);
     m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
     QVERIFY(TrelTest::caught(written, 20000));
@@ -936,13 +936,13 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     manager->selectAllInstances();
     m_widget->printJobs()->exportSTL();
     QCOMPARE(dialogs.fileDialogCount, 1);
-    QVERIFY(!m_widget->jobs().stlExport->isRunning());
+    QVERIFY(!m_widget->jobs().stlExport()->isRunning());
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 
     // A target that cannot be written: the writer's message, the tools back.
     const QString unwritable = dir.filePath(QStringLiteral("missing/folder/out.stl"));
     dialogs.saveFileNames.enqueue(unwritable);
-    QSignalSpy failed(m_widget->jobs().stlExport, &TrelSTLExport::writeFileFailed);
+    QSignalSpy failed(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileFailed);
     m_widget->printJobs()->exportSTL();
     QVERIFY(TrelTest::caught(failed, 20000));
     QTRY_COMPARE(dialogs.messages.size(), 1);
@@ -957,11 +957,11 @@ void tst_MainWidgetJobs::stlExportRefusalsAndFailures()
     add(cylinderWithAllArrays(100000, 20.0f, 20.0f));
     const QString target = dir.filePath(QStringLiteral("cancelled.stl"));
     dialogs.saveFileNames.enqueue(target);
-    QSignalSpy canceled(m_widget->jobs().stlExport, &TrelSTLExport::writeFileCanceled);
+    QSignalSpy canceled(m_widget->jobs().stlExport(), &TrelSTLExport::writeFileCanceled);
     m_widget->printJobs()->exportSTL();
-    m_widget->jobs().stlExport->cancel();
+    m_widget->jobs().stlExport()->cancel();
     QVERIFY(TrelTest::caught(canceled, 20000));
-    QTRY_VERIFY(!m_widget->jobs().stlExport->isRunning());
+    QTRY_VERIFY(!m_widget->jobs().stlExport()->isRunning());
     QVERIFY(!QFile::exists(target));
     QCOMPARE(dialogs.messages.size(), 1);
 }
@@ -987,7 +987,7 @@ void tst_MainWidgetJobs::dentalOrientationIsOneUndoStep()
     const QVector3D otherPosition = other->instance->getPosition();
     QUndoStack *stack = manager->getUndoRedoStack();
 
-    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger;
+    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     m_widget->dentalTools()->onArragementCobtextConstruced();
     m_widget->dentalTools()->handOverDentalSnapshot();
     // Deleted after the copies were taken: its pose is not applied.
@@ -1030,7 +1030,7 @@ void tst_MainWidgetJobs::dentalOrientationWithoutSelectionRemovesSupports()
     QUndoStack *stack = manager->getUndoRedoStack();
     const int index = stack->index();
 
-    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger;
+    TrelDantalModlePosSeting *engine = m_widget->jobs().dentalArranger();
     m_widget->dentalTools()->onArragementCobtextConstruced();
     m_widget->dentalTools()->handOverDentalSnapshot();
     QSignalSpy finished(engine, &TrelDantalModlePosSeting::sig_finishRotateModel);

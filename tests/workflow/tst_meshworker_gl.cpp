@@ -232,9 +232,9 @@ void tst_MeshWorkerWindow::cleanup()
 void tst_MeshWorkerWindow::workerRunsOnItsToolThread()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker();
     QVERIFY(worker);
-    const QList<QThread *> threads = m_widget->jobs().toolThreads;
+    const QList<QThread *> threads = m_widget->jobs().toolThreads();
     const int at = int(threads.indexOf(worker->thread()));
     QVERIFY(at >= 0);
     // Before the hollowing worker's thread, the last of the list.
@@ -269,7 +269,7 @@ void tst_MeshWorkerWindow::rowsAreRecorded()
 void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker();
     QVERIFY(!worker->isCancelRequested());
     m_widget->cancelAllStuff();
     QVERIFY(worker->isCancelRequested());
@@ -283,7 +283,7 @@ void tst_MeshWorkerWindow::languageAndCancelReachTheWorker()
 void tst_MeshWorkerWindow::resultIsOneUndoStep()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker();
     QUndoStack *stack = m_widget->undoRedoStack();
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     const int before = stack->count();
@@ -301,7 +301,7 @@ void tst_MeshWorkerWindow::resultIsOneUndoStep()
 void tst_MeshWorkerWindow::replacingResultIsOneUndoStep()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker();
     QUndoStack *stack = m_widget->undoRedoStack();
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     auto mesh = meshWorkerBox(8);
@@ -333,7 +333,7 @@ void tst_MeshWorkerWindow::replacingResultIsOneUndoStep()
 void tst_MeshWorkerWindow::closingDuringAJobWaits()
 {
     makeWidget();
-    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker;
+    TrelModelDataToOffFormat *worker = m_widget->jobs().meshWorker();
     auto mesh = meshWorkerBox(8);
     auto source = QSharedPointer<TrelModelInstance>::create();
     source->addChild(mesh);
@@ -444,13 +444,13 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
     TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
     TrelModelInstance *scan = addScan(meshWorkerArch());
     const QList<QVector3D> scanVertices = *meshWorkerMeshOf(scan)->getVertexArray();
-    TrelModeSpliteHelper *splitHelper = m_widget->jobs().splitHelper;
+    TrelModeSpliteHelper *splitHelper = m_widget->jobs().splitHelper();
     QVERIFY(splitHelper);
     QSignalSpy ended(splitHelper, &TrelModeSpliteHelper::unionSpliteEnded);
     // Emitted on the GUI thread once the chain's last result is in the scene.
     QSignalSpy reclick(m_widget->meshTools(), &TrelMeshTools::canReclickReapairScanDentalModel);
     QSignalSpy noBase(splitHelper, &TrelModeSpliteHelper::addBaseFailed);
-    QSignalSpy failed(m_widget->jobs().meshWorker,
+    QSignalSpy failed(m_widget->jobs().meshWorker(),
                       &TrelModelDataToOffFormat::cannotReapairScanDentalModel);
     const int before = stack->count();
 
@@ -491,7 +491,7 @@ void tst_MeshWorkerWindow::closingDuringTheChainEndsSoon()
 {
     makeWidget();
     TrelModelInstance *scan = addScan(meshWorkerArch());
-    QSignalSpy based(m_widget->jobs().meshWorker,
+    QSignalSpy based(m_widget->jobs().meshWorker(),
                      &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh);
     startChain(scan, 3);
     // Into the split step's booleans.

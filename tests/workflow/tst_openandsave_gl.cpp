@@ -251,7 +251,7 @@ bool tst_OpenAndSave::dragOver(QMimeData *data)
 
 void tst_OpenAndSave::saveTo(const QString &path)
 {
-    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
+    QSignalSpy written(m_widget->jobs().sceneExporter(), &TrelSceneExporter::writeFileFinished);
     m_dialogs->saveFileNames << path;
     m_widget->sceneSave();
     QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 20000);
@@ -307,7 +307,7 @@ void tst_OpenAndSave::loadingFiles()
     // Shared, for answers that arrive after this function.
     const auto answers = std::make_shared<int>(0);
     const QMetaObject::Connection counting = connect(
-        m_widget->jobs().modelLoader, &TrelModelLoader::loadModelFinished, this,
+        m_widget->jobs().modelLoader(), &TrelModelLoader::loadModelFinished, this,
         [answers] { ++*answers; }, Qt::QueuedConnection);
     const auto stopCounting = qScopeGuard([counting] { disconnect(counting); });
     int stepWhenNamed = 0;
@@ -618,7 +618,7 @@ void tst_OpenAndSave::repairAddsEverythingInOneStep()
     const QString closed = m_dir->filePath(QStringLiteral("closed.stl"));
     writeBox(open, QVector3D(0, 0, 0), QVector3D(20, 20, 10), true);
     writeBox(closed, QVector3D(0, 0, 0), QVector3D(25, 20, 10));
-    QSignalSpy repaired(m_widget->jobs().modelRepair, &TrelModelRepair::repairFinished);
+    QSignalSpy repaired(m_widget->jobs().modelRepair(), &TrelModelRepair::repairFinished);
     m_dialogs->messageAnswers << TrelMessageYes; // Repair
     const int steps = m_widget->undoRedoStack()->count();
     m_widget->loadingFiles({open, closed}, false);
@@ -645,7 +645,7 @@ void tst_OpenAndSave::repairLeftOpenWarns()
                 for (auto &item : request._instanceItems)
                     item._closed = false;
                 request._leftOpen = {QStringLiteral("open.stl: left open: 1 hole(s)")};
-                emit m_widget->jobs().modelRepair->repairFinished(request);
+                emit m_widget->jobs().modelRepair()->repairFinished(request);
             });
     m_dialogs->messageAnswers << TrelMessageYes;
     m_widget->loadingFiles({open}, false);
@@ -670,10 +670,10 @@ void tst_OpenAndSave::cancelledRepairLeavesNothingWaiting()
     writeBox(open, QVector3D(0, 0, 0), QVector3D(20, 20, 10), true);
     writeBox(closed, QVector3D(0, 0, 0), QVector3D(25, 20, 10));
     writeBox(later, QVector3D(0, 0, 0), QVector3D(30, 20, 10));
-    QSignalSpy repaired(m_widget->jobs().modelRepair, &TrelModelRepair::repairFinished);
+    QSignalSpy repaired(m_widget->jobs().modelRepair(), &TrelModelRepair::repairFinished);
     // Cancelled as soon as it is asked for, as the progress bar's cancel would.
     connect(m_widget.get(), &TrelMainWidget::repair, this,
-            [this] { emit m_widget->jobs().modelRepair->cancelRepairTask(); });
+            [this] { emit m_widget->jobs().modelRepair()->cancelRepairTask(); });
     m_dialogs->messageAnswers << TrelMessageYes;
     m_widget->loadingFiles({open, closed}, false);
     QTRY_VERIFY_WITH_TIMEOUT(m_dialogs->messages.size() == 1, 20000);
@@ -692,7 +692,7 @@ void tst_OpenAndSave::cancelledRepairLeavesNothingWaiting()
 void tst_OpenAndSave::saveAsksOnceThenOverwrites()
 {
     addModels(1);
-    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
+    QSignalSpy written(m_widget->jobs().sceneExporter(), &TrelSceneExporter::writeFileFinished);
     const QString chosen = m_dir->filePath(QStringLiteral("case1"));
     const QString project = chosen + QStringLiteral(".tprj");
     m_dialogs->saveFileNames << chosen;
@@ -760,7 +760,7 @@ void tst_OpenAndSave::reopenedProjectEqualsSaved()
     const QList<Placed> saved = placements();
 
     m_widget->sceneClear();
-    QSignalSpy read(m_widget->jobs().modelLoader, &TrelModelLoader::loadSceneFinished);
+    QSignalSpy read(m_widget->jobs().modelLoader(), &TrelModelLoader::loadSceneFinished);
     m_widget->loadingFiles({path}, false);
     QTRY_COMPARE_WITH_TIMEOUT(read.size(), 1, 20000);
     QCoreApplication::processEvents(); // the widget's own reactions to it
@@ -940,7 +940,7 @@ void tst_OpenAndSave::newProject()
     QFETCH(int, answer);
     QFETCH(bool, emptied);
     addModels(2);
-    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
+    QSignalSpy written(m_widget->jobs().sceneExporter(), &TrelSceneExporter::writeFileFinished);
     m_dialogs->messageAnswers << answer;
     m_dialogs->saveFileNames << m_dir->filePath(QStringLiteral("new.tprj"));
     const int steps = m_widget->undoRedoStack()->count();
@@ -969,8 +969,8 @@ void tst_OpenAndSave::openProjectOverModels()
     saveTo(other);
     m_widget->sceneClear();
     addModels(3);
-    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
-    QSignalSpy read(m_widget->jobs().modelLoader, &TrelModelLoader::loadSceneFinished);
+    QSignalSpy written(m_widget->jobs().sceneExporter(), &TrelSceneExporter::writeFileFinished);
+    QSignalSpy read(m_widget->jobs().modelLoader(), &TrelModelLoader::loadSceneFinished);
     m_dialogs->messageAnswers << answer;
     const QString current = m_dir->filePath(QStringLiteral("current.tprj"));
     m_dialogs->saveFileNames << current;
@@ -1008,10 +1008,10 @@ void tst_OpenAndSave::writeThatDidNotEndInAProject()
     TrelSceneInfoManager *state = Singleton<TrelSceneInfoManager>::getInstance();
     QVERIFY(state->isDirty());
     const int steps = m_widget->undoRedoStack()->count();
-    CancellingProgress cancelling(m_widget->jobs().sceneExporter);
+    CancellingProgress cancelling(m_widget->jobs().sceneExporter());
     if (!fails)
-        m_widget->jobs().sceneExporter->setProgressHandler(&cancelling);
-    QSignalSpy written(m_widget->jobs().sceneExporter, &TrelSceneExporter::writeFileFinished);
+        m_widget->jobs().sceneExporter()->setProgressHandler(&cancelling);
+    QSignalSpy written(m_widget->jobs().sceneExporter(), &TrelSceneExporter::writeFileFinished);
     QSignalSpy closeSaved(state, &TrelSceneInfoManager::saveSceneFinished);
     QSignalSpy closeFailed(state, &TrelSceneInfoManager::saveSceneFailed);
     QSignalSpy titles(m_widget.get(), &TrelMainWidget::modelChanged);
@@ -1029,7 +1029,7 @@ void tst_OpenAndSave::writeThatDidNotEndInAProject()
     const auto result = written.first().first().value<TrelDB::TrelSceneWriteResult>();
     QCOMPARE(result.failed(), fails);
     QCOMPARE(result.cancelled(), !fails);
-    m_widget->jobs().sceneExporter->setProgressHandler(nullptr);
+    m_widget->jobs().sceneExporter()->setProgressHandler(nullptr);
 
     QCOMPARE(manager()->getAllInstanceEntryList().size(), 2);
     QCOMPARE(m_widget->undoRedoStack()->count(), steps);

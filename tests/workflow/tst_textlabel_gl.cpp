@@ -133,13 +133,13 @@ void tst_TextLabelWindow::workerRunsFirstOnItsThread()
     auto *text = m_widget->findChild<TrelText3dModelInstance *>();
     // Not a child of the window: it lives on its own thread, the first of the list.
     QVERIFY(!text);
-    const QList<QThread *> threads = m_widget->jobs().toolThreads;
+    const QList<QThread *> threads = m_widget->jobs().toolThreads();
     QCOMPARE(threads.size(), 5);
     for (QThread *thread : threads)
         QVERIFY(thread->isRunning());
-    QVERIFY(m_widget->jobs().text3dWorker);
-    QCOMPARE(m_widget->jobs().text3dWorker->thread(), threads.first());
-    QCOMPARE(m_widget->jobs().meshWorker->thread(), threads.at(1));
+    QVERIFY(m_widget->jobs().text3dWorker());
+    QCOMPARE(m_widget->jobs().text3dWorker()->thread(), threads.first());
+    QCOMPARE(m_widget->jobs().meshWorker()->thread(), threads.at(1));
 }
 
 void tst_TextLabelWindow::clickMergesTheLabel_data()
@@ -182,8 +182,8 @@ void tst_TextLabelWindow::clickMergesTheLabel()
     QSignalSpy locked(m_widget->meshTools(), &TrelMeshTools::setUIstate);
     const QPoint top = labelPixel(view, QVector3D(-4, 0, 30));
     ViewTest::hover(view, top);
-    QSignalSpy failed(m_widget->jobs().text3dWorker, &TrelText3dModelInstance::addlabelfailed);
-    QSignalSpy replaced(m_widget->jobs().text3dWorker,
+    QSignalSpy failed(m_widget->jobs().text3dWorker(), &TrelText3dModelInstance::addlabelfailed);
+    QSignalSpy replaced(m_widget->jobs().text3dWorker(),
                         &TrelText3dModelInstance::BoolOperateModelReplacing);
     ViewTest::click(view, top);
     // The click selects the model (a step of its own); the merge is the next.
@@ -192,7 +192,7 @@ void tst_TextLabelWindow::clickMergesTheLabel()
     QCOMPARE(locked.size(), 1);
     if (closeDuringMerge) {
         // The merge cannot be cancelled: closing waits for it and returns.
-        QPointer<TrelText3dModelInstance> worker = m_widget->jobs().text3dWorker;
+        QPointer<TrelText3dModelInstance> worker = m_widget->jobs().text3dWorker();
         m_widget.reset();
         QTRY_VERIFY(!worker);
         return;

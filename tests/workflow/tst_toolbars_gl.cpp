@@ -784,7 +784,7 @@ void tst_ToolBars::hollowLeavesTheSceneAsItIs()
     TrelWorldView *view = m_widget->view();
     const int drawnBefore = view->framesDrawn();
     int drawnAtHandBack = -1, modesAtHandBack = -1, exposesAtHandBack = -1;
-    connect(m_widget->jobs().hollowWorker, &trelHollow::BoolOperateModelFinished, this, [&] {
+    connect(m_widget->jobs().hollowWorker(), &trelHollow::BoolOperateModelFinished, this, [&] {
         drawnAtHandBack = view->framesDrawn();
         modesAtHandBack = int(modes.size());
         exposesAtHandBack = exposes.count;
@@ -811,7 +811,7 @@ void tst_ToolBars::hollowLeavesTheSceneAsItIs()
 // view asks for one after a click in that mode.
 void tst_ToolBars::arrangementEngineGetsSharedContext()
 {
-    QPointer<TrelDantalModlePosSeting> engine = m_widget->jobs().dentalArranger;
+    QPointer<TrelDantalModlePosSeting> engine = m_widget->jobs().dentalArranger();
     QVERIFY(engine);
     QCOMPARE(engine->thread(), m_widget->mainWorkerThread());
     m_widget->changeState(2);

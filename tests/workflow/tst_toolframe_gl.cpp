@@ -270,15 +270,15 @@ void tst_ToolFrame::panelsAndThreads()
     }
     // The engine and the repair worker on the main worker thread; the five tool workers each
     // on its own thread, in the order they start.
-    QCOMPARE(m_widget->jobs().modelRepair->thread(), m_widget->mainWorkerThread());
-    QCOMPARE(m_widget->jobs().dentalArranger->thread(), m_widget->mainWorkerThread());
-    const QList<QThread *> threads = m_widget->jobs().toolThreads;
+    QCOMPARE(m_widget->jobs().modelRepair()->thread(), m_widget->mainWorkerThread());
+    QCOMPARE(m_widget->jobs().dentalArranger()->thread(), m_widget->mainWorkerThread());
+    const QList<QThread *> threads = m_widget->jobs().toolThreads();
     QCOMPARE(threads.size(), 5);
-    QCOMPARE(m_widget->jobs().text3dWorker->thread(), threads.at(0));
-    QCOMPARE(m_widget->jobs().meshWorker->thread(), threads.at(1));
+    QCOMPARE(m_widget->jobs().text3dWorker()->thread(), threads.at(0));
+    QCOMPARE(m_widget->jobs().meshWorker()->thread(), threads.at(1));
     QCOMPARE(TrelBoolOperationHelper::GetInstance()->thread(), threads.at(2));
     QCOMPARE(TrelModeSpliteHelper::GetInstance()->thread(), threads.at(3));
-    QCOMPARE(m_widget->jobs().hollowWorker->thread(), threads.at(4));
+    QCOMPARE(m_widget->jobs().hollowWorker()->thread(), threads.at(4));
     for (QThread *thread : threads) {
         QVERIFY(thread->isRunning());
         QCOMPARE(thread->priority(), QThread::currentThread()->priority());
@@ -302,7 +302,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
     QFETCH(int, which);
     makeWidget();
     TrelMainWidget &w = *m_widget;
-    TrelText3dModelInstance *text = w.jobs().text3dWorker;
+    TrelText3dModelInstance *text = w.jobs().text3dWorker();
     const TrelFontProperty font{QStringLiteral("DejaVuSans.ttf"), QStringLiteral("AB"), 4, 1, 1};
     auto lockThen = [&](const std::function<void()> &unlock) {
         emit w.meshTools()->setUIstate();
@@ -363,7 +363,7 @@ void tst_ToolFrame::rowReachesItsReceiver()
             });
             return seen == QLatin1String("AB");
         }());
-        QCOMPARE(where, w.jobs().toolThreads.first());
+        QCOMPARE(where, w.jobs().toolThreads().first());
         break;
     }
     }
@@ -421,7 +421,7 @@ void tst_ToolFrame::replacingResultIsOneUndoStep()
     item._closed = true;
     info._instanceItems << item;
     if (hollow) {
-        trelHollow *worker = m_widget->jobs().hollowWorker;
+        trelHollow *worker = m_widget->jobs().hollowWorker();
         frameEmitOn(worker, [worker, info, source] {
             emit worker->BoolOperateModelFinished(info, true);
             emit worker->sig_DeleteSelectInstances({source});
@@ -489,7 +489,7 @@ void tst_ToolFrame::hollowKeepsTheSupportsOfAClosedBase()
     item._loaded = true;
     item._closed = true;
     info._instanceItems << item;
-    trelHollow *worker = m_widget->jobs().hollowWorker;
+    trelHollow *worker = m_widget->jobs().hollowWorker();
     frameEmitOn(worker, [worker, info, source] {
         emit worker->BoolOperateModelFinished(info, true);
         emit worker->sig_DeleteSelectInstances({source});
@@ -595,7 +595,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         emit m_widget->findChild<TrelHollowUI *>()->finishHollow(true);
         break;
     case 3: {
-        TrelText3dModelInstance *label = m_widget->jobs().text3dWorker;
+        TrelText3dModelInstance *label = m_widget->jobs().text3dWorker();
         QMetaObject::invokeMethod(label, [label] {
             emit label->addlabelfailed();
             emit label->addTextFinsh(true);
@@ -604,7 +604,7 @@ void tst_ToolFrame::failuresUnlockAndWarn()
         break;
     }
     case 4: {
-        TrelModelDataToOffFormat *mesh = m_widget->jobs().meshWorker;
+        TrelModelDataToOffFormat *mesh = m_widget->jobs().meshWorker();
         QMetaObject::invokeMethod(mesh, [mesh] {
             emit mesh->reapairScanDentalModelFinsh(true);
             emit mesh->cannotReapairScanDentalModel();
