@@ -6,6 +6,7 @@
 #include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelConflictVisitor.h"
+#include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportDragSession.h"
 #include "support/TrelSupportDrawSession.h"
 
@@ -572,15 +573,7 @@ private:
     RequestDrawCallBack *m_requestDrawCallBack = nullptr;
     TrelSegmentProbe *m_segmentProbe = nullptr;
     TrelRayProbe *m_rayProbe = nullptr;
-    // The culled copy of the last clicked model the click rays draw, with what it was made
-    // from; remade when the model, its place or its triangles differ.
-    std::unique_ptr<TrelProbeMesh> m_clickProbeMesh;
-    const TrelModelInstance *m_clickProbeInstance = nullptr;
-    QMatrix4x4 m_clickProbeWorld;
-    quint64 m_clickProbeDigest = 0;
-    // Set while one click runs, whose rays and strut renders all see the same model: the
-    // copy is checked once for the click, not once per render.
-    bool m_clickProbeChecked = false;
+    TrelSupportClickProbe m_clickProbe;
     // Null between drags.
     std::unique_ptr<TrelSupportDragSession> m_drag;
     bool m_generatingSupportByMouse = false;
