@@ -9,6 +9,7 @@
 #include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportDragSession.h"
 #include "support/TrelSupportDrawSession.h"
+#include "support/TrelSupportSizeEdit.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -471,6 +472,9 @@ private:
     void fillTouchSnapshot(TrelSupportValueMap &snapshot) const;
     void fillHeadSnapshot(TrelSupportValueMap &snapshot) const;
     void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
+    // The open size edits, made by the first begin; without one, reads see none open.
+    TrelSupportSizeEdit &sizeEdit();
+    const TrelSupportSizeEdit &sizeEdits() const;
     void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void tiltSelectedHeads(Direction direction);
@@ -550,10 +554,8 @@ private:
     TrelSupportListMap m_selectedSupports;
     TrelSupportListMap m_tempSelection;
     bool m_boxSelecting = false;
-    TrelSupportValueMap m_touchPointSizeSnapshot;
-    TrelSupportValueMap m_headLengthSnapshot;
-    TrelSupportValueMap m_bodyRadiusSnapshot;
-    TrelSupportValueMap m_touchHeadRateSnapshot;
+    // Null while no size edit is open.
+    std::unique_ptr<TrelSupportSizeEdit> m_sizeEdit;
     // Shared by both transparent looks: the piece shown last decides the value.
     QSharedPointer<Uniform> m_transparentUniform;
     QSharedPointer<TrelSupportList> m_detachedSupports;
