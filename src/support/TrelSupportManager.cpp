@@ -49,7 +49,8 @@ TrelSupportManager::TrelSupportManager()
 
 TrelSupportManager::~TrelSupportManager()
 {
-    delete m_drawStep;
+    // An unrecorded drawing goes before the pieces it holds.
+    m_draw.reset();
 }
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
@@ -119,11 +120,7 @@ void TrelSupportManager::releaseSupports()
     // A drawing under way goes with the rest, unrecorded.
     m_generatingSupportByMouse = false;
     dropDrawnPieces();
-    delete m_drawStep;
-    m_drawStep = nullptr;
-    m_drawAdopted.clear();
-    clearDrawing();
-    m_drawStartNode.reset();
+    m_draw.reset();
     for (const QSharedPointer<TrelGroup> &group : std::as_const(m_supportGroups))
         detachGroup(group);
     m_generatedGroups.clear();

@@ -6,6 +6,10 @@
 #include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelConflictVisitor.h"
+#include "support/TrelSupportClickProbe.h"
+#include "support/TrelSupportDragSession.h"
+#include "support/TrelSupportDrawSession.h"
+#include "support/TrelSupportSizeEdit.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -85,7 +89,7 @@ public:
     void setScreenPosition(const QPoint &position) { m_screenPosition = position; }
     bool getSupportGrowVertical() const { return m_supportGrowVertical; }
     void setSupportGrowVertical(bool vertical) { m_supportGrowVertical = vertical; }
-    TrelSupportInstance *getMagneticSupportInstance() const { return m_magneticSupportInstance; }
+    TrelSupportInstance *getMagneticSupportInstance() const { return drawing().magnetic; }
     QVector3D getFacingScreenNormal() const;
 
     // Drops every support (at exit, before the OpenGL context goes).
@@ -251,8 +255,8 @@ public:
                                 bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode);
     // Edit drags: the struts of the dragged bodies (filled when the drag begins) and, after
     // removeConnection, the same struts keyed by the bodies at their other ends.
-    TrelSupportConnectionMap &dragConnections() { return m_dragConnections; }
-    TrelSupportConnectionMap &dragOtherConnections() { return m_dragOtherConnections; }
+    TrelSupportConnectionMap &dragConnections() { return drag().connections; }
+    TrelSupportConnectionMap &dragOtherConnections() { return drag().otherConnections; }
     void removeConnection();
     void deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                               TrelSupportConnectionMap &another);
@@ -301,7 +305,10 @@ public:
     // While a drag runs: the pieces moving with the grabbed end, and the pieces of the end
     // the support had before it changed its kind (null until one is given up).
     TrelSupportListMap tempSelection() const { return m_tempSelection; }
-    QSharedPointer<TrelSupportList> hiddenEndPieces() const { return m_hiddenEndPieces; }
+    QSharedPointer<TrelSupportList> hiddenEndPieces() const
+    {
+        return m_drag ? m_drag->hiddenEndPieces : QSharedPointer<TrelSupportList>();
+    }
 
     // A chain re-shaped when one end moves: the touch point on the model (point and normal
     // come back as applied), the internal touch point on the model, the foot on the tray.
@@ -359,10 +366,10 @@ public:
     void onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane);
     void onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point);
     void onEndNoDragMouse();
-    TrelSupportListMap drawnFromModel() const { return m_drawnFromModel; }
-    QSharedPointer<TrelSupportList> drawnFromTray() const { return m_drawnFromTray; }
-    QSharedPointer<TrelSupportList> drawnFromSupport() const { return m_drawnFromSupport; }
-    QSharedPointer<TrelSupportTreeData> drawStartNode() const { return m_drawStartNode; }
+    TrelSupportListMap drawnFromModel() const { return drawing().fromModel; }
+    QSharedPointer<TrelSupportList> drawnFromTray() const { return drawing().fromTray; }
+    QSharedPointer<TrelSupportList> drawnFromSupport() const { return drawing().fromSupport; }
+    QSharedPointer<TrelSupportTreeData> drawStartNode() const { return drawing().startNode; }
 
     // The arrow keys tilt every selected head by 5 degrees about its touch point; the head,
     // joint and body follow and the struts of the body below leave. Presses on one selection
@@ -465,12 +472,15 @@ private:
     void fillTouchSnapshot(TrelSupportValueMap &snapshot) const;
     void fillHeadSnapshot(TrelSupportValueMap &snapshot) const;
     void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
+    // The open size edits, made by the first begin; without one, reads see none open.
+    TrelSupportSizeEdit &sizeEdit();
+    const TrelSupportSizeEdit &sizeEdits() const;
     void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void tiltSelectedHeads(Direction direction);
     DeleteSupportInfo deletionOf(const TrelSupportListMap &selection) const;
-    // Edit drags.
-    struct DragGrab;
+    // Edit drags: the running drag's state, made by its first step.
+    TrelSupportDragSession &drag();
     void placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal, bool shift);
     void placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
                             const QVector3D &bottom);
@@ -486,7 +496,10 @@ private:
     void restoreDragGrab();
     void deleteDraggedSupport();
     void finishDrag();
-    // Drawing.
+    // Drawing: the running drawing's state, made by its first step; without one, reads see
+    // an empty drawing.
+    TrelSupportDrawSession &draw();
+    const TrelSupportDrawSession &drawing() const;
     void showDrawn(const QSharedPointer<TrelSupportList> &pieces);
     void dropDrawnPieces();
     void clearDrawing();
@@ -541,10 +554,8 @@ private:
     TrelSupportListMap m_selectedSupports;
     TrelSupportListMap m_tempSelection;
     bool m_boxSelecting = false;
-    TrelSupportValueMap m_touchPointSizeSnapshot;
-    TrelSupportValueMap m_headLengthSnapshot;
-    TrelSupportValueMap m_bodyRadiusSnapshot;
-    TrelSupportValueMap m_touchHeadRateSnapshot;
+    // Null while no size edit is open.
+    std::unique_ptr<TrelSupportSizeEdit> m_sizeEdit;
     // Shared by both transparent looks: the piece shown last decides the value.
     QSharedPointer<Uniform> m_transparentUniform;
     QSharedPointer<TrelSupportList> m_detachedSupports;
@@ -564,33 +575,12 @@ private:
     RequestDrawCallBack *m_requestDrawCallBack = nullptr;
     TrelSegmentProbe *m_segmentProbe = nullptr;
     TrelRayProbe *m_rayProbe = nullptr;
-    // The culled copy of the last clicked model the click rays draw, with what it was made
-    // from; remade when the model, its place or its triangles differ.
-    std::unique_ptr<TrelProbeMesh> m_clickProbeMesh;
-    const TrelModelInstance *m_clickProbeInstance = nullptr;
-    QMatrix4x4 m_clickProbeWorld;
-    quint64 m_clickProbeDigest = 0;
-    // Set while one click runs, whose rays and strut renders all see the same model: the
-    // copy is checked once for the click, not once per render.
-    bool m_clickProbeChecked = false;
-    TrelSupportConnectionMap m_dragConnections;
-    TrelSupportConnectionMap m_dragOtherConnections;
-    TrelSupportListMap m_dragStartPieces;
-    QSharedPointer<TrelSupportList> m_hiddenEndPieces;
-    // The grabbed support as the grab found it; null while no drag awaits recording.
-    QSharedPointer<DragGrab> m_dragGrab;
-    bool m_editDragMoved = false;
+    TrelSupportClickProbe m_clickProbe;
+    // Null between drags.
+    std::unique_ptr<TrelSupportDragSession> m_drag;
     bool m_generatingSupportByMouse = false;
-    TrelSupportListMap m_drawnFromModel;
-    QSharedPointer<TrelSupportList> m_drawnFromTray;
-    QSharedPointer<TrelSupportList> m_drawnFromSupport;
-    QSharedPointer<TrelSupportTreeData> m_drawStartNode;
-    TrelSupportInstance *m_magneticSupportInstance = nullptr;
-    // The one undo step a drawing becomes: what its landings ran, pushed at the release.
-    DrawnSupportStepCommand *m_drawStep = nullptr;
-    // Free-standing supports a drawing took into its model as it snapped onto them, with
-    // the model; given back unless the kept drawing rests on them.
-    QList<QPair<QSharedPointer<TrelSupportTreeData>, TrelModelInstance *>> m_drawAdopted;
+    // Null between drawings.
+    std::unique_ptr<TrelSupportDrawSession> m_draw;
     QPoint m_screenPosition;
     QMatrix4x4 m_matrix;
 };

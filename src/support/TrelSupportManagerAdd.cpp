@@ -2,8 +2,6 @@
 
 #include "support/TrelSupportManager.h"
 
-#include "scene/TrelGetModelDataVisitor.h"
-#include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelFinite.h"
@@ -24,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -50,33 +47,6 @@ void setEnd(Tree &node, const QVector3D &end)
     node.endPoint = end;
     node.direction = (end - node.startPoint).normalized();
     node.length = (end - node.startPoint).length();
-}
-
-// FNV-style over 64-bit words, then the tail: what the click's probe copy was made from.
-quint64 hashBytes(quint64 h, const void *data, size_t bytes)
-{
-    const auto *p = static_cast<const unsigned char *>(data);
-    size_t k = 0;
-    for (; k + 8 <= bytes; k += 8) {
-        quint64 word;
-        std::memcpy(&word, p + k, 8);
-        h = (h ^ word) * 0x100000001b3ull;
-    }
-    for (; k < bytes; ++k)
-        h = (h ^ p[k]) * 0x100000001b3ull;
-    return h;
-}
-
-quint64 meshDigest(const TrelModelData &mesh)
-{
-    quint64 h = 0xcbf29ce484222325ull;
-    if (const QList<QVector3D> *v = mesh.getVertexArray())
-        h = hashBytes(h ^ quint64(v->size()), v->constData(),
-                      size_t(v->size()) * sizeof(QVector3D));
-    if (const QList<unsigned int> *ix = mesh.getIndexArray())
-        h = hashBytes(h ^ quint64(ix->size()), ix->constData(),
-                      size_t(ix->size()) * sizeof(unsigned int));
-    return h;
 }
 
 void linkDown(const QList<TreePtr> &topDown)
@@ -172,30 +142,7 @@ void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, Q
 
 TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
 {
-    if (m_clickProbeChecked && m_clickProbeMesh && m_clickProbeInstance == instance)
-        return m_clickProbeMesh.get();
-    TrelGetModelDataVisitor find;
-    if (instance)
-        instance->accept(find);
-    TrelModelData *mesh = find.modelData();
-    if (!mesh) {
-        m_clickProbeMesh.reset();
-        m_clickProbeInstance = nullptr;
-        return nullptr;
-    }
-    QMatrix4x4 world;
-    instance->computeLocalToWorldMatrix(world);
-    // The tools may edit a mesh in place, so its triangles themselves are compared, not
-    // only the objects; hashing them costs a fraction of one ray render.
-    const quint64 digest = meshDigest(*mesh);
-    if (!m_clickProbeMesh || m_clickProbeInstance != instance || m_clickProbeWorld != world
-        || m_clickProbeDigest != digest) {
-        m_clickProbeMesh = std::make_unique<TrelProbeMesh>(*mesh, world);
-        m_clickProbeInstance = instance;
-        m_clickProbeWorld = world;
-        m_clickProbeDigest = digest;
-    }
-    return m_clickProbeMesh.get();
+    return m_clickProbe.meshOf(instance);
 }
 
 bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
@@ -248,13 +195,11 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
     }
     struct CheckedForTheClick
     {
-        bool &checked;
-        ~CheckedForTheClick() { checked = false; }
-    } checkedForTheClick{m_clickProbeChecked};
-    if (!m_rayProbe) {
-        clickProbeMesh(instance);
-        m_clickProbeChecked = true;
-    }
+        TrelSupportClickProbe &probe;
+        ~CheckedForTheClick() { probe.endClick(); }
+    } checkedForTheClick{m_clickProbe};
+    if (!m_rayProbe)
+        m_clickProbe.beginClick(instance);
 
     // 3.
     const TrelSupportParam *param = TrelSupportParam::Instance();

@@ -162,7 +162,7 @@ bool grabbedNodes(const TreePtr &node, QList<TreePtr> &moving, TreePtr &referenc
 // The grabbed support as the grab found it: the recorded end, every node of the support
 // with its shape and links, and the pieces it had in the scene, so that a drag can be
 // taken back whole.
-struct TrelSupportManager::DragGrab
+struct TrelSupportDragSession::Grab
 {
     struct NodeState
     {
@@ -197,6 +197,15 @@ struct TrelSupportManager::DragGrab
     }
 };
 
+using DragGrab = TrelSupportDragSession::Grab;
+
+TrelSupportDragSession &TrelSupportManager::drag()
+{
+    if (!m_drag)
+        m_drag = std::make_unique<TrelSupportDragSession>();
+    return *m_drag;
+}
+
 // --- grab -------------------------------------------------------------------------------
 
 void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
@@ -206,8 +215,8 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
     if (!node || node->type == Tree::SUPPORT_BODY || node->type == Tree::SUPPORT_CONNECTION
         || node->type == Tree::SUPPORT_BASE)
         return;
+    // The last drag's state goes with its session; this one is made at the grab.
     finishDrag();
-    m_dragStartPieces.clear();
 
     TrelModelInstance *instance = piece->instance();
     // A support standing on no model moves only by its foot.
@@ -264,12 +273,12 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
             for (const TreePtr &strut : std::as_const(body->connections))
                 if (const PiecePtr p = strut ? strut->supportInstance.toStrongRef() : PiecePtr())
                     struts->append(p);
-            m_dragConnections.insert(bodyPiece, struts);
+            drag().connections.insert(bodyPiece, struts);
         }
     }
     m_tempSelection.insert(instance, list);
-    m_dragStartPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
-    m_dragGrab = grab;
+    drag().startPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
+    drag().grab = grab;
     changeSelectedAttribute(list);
 }
 
@@ -278,10 +287,12 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
 bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
                                                                 QVector3D point, QVector3D &normal)
 {
-    m_editDragMoved = true;
+    TrelSupportDragSession &session = drag();
+    session.moved = true;
     // An end follows only the surface of its own model.
     const auto it = m_tempSelection.constFind(model);
-    if (!m_dragGrab || it == m_tempSelection.cend())
+    const QSharedPointer<DragGrab> grab = session.grab;
+    if (!grab || it == m_tempSelection.cend())
         return true;
     if (!it.value() || it.value()->isEmpty() || !trelIsFinite(point) || !trelIsFinite(normal)
         || normal.isNull())
@@ -304,9 +315,9 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
                                                    (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
                          .rotatedVector(normal);
         }
-        m_dragGrab->shiftUsed = m_shiftKeyPressed;
+        grab->shiftUsed = m_shiftKeyPressed;
         editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
-        m_dragGrab->place(point, normal);
+        grab->place(point, normal);
         return true;
     }
     case Tree::SUPPORT_LOWER_JOINT:
@@ -314,12 +325,12 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
     case Tree::SUPPORT_INTERNAL_TOUCH:
         normal = liftedToThirty(normal);
         editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
-        m_dragGrab->place(point, normal);
+        grab->place(point, normal);
         return true;
     case Tree::SUPPORT_FOOT:
         normal = liftedToThirty(normal);
         editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
-        m_dragGrab->place(point, normal);
+        grab->place(point, normal);
         return true;
     default:
         return true;
@@ -328,8 +339,10 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
 
 void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
 {
-    m_editDragMoved = true;
-    if (!m_dragGrab || m_tempSelection.isEmpty() || !trelIsFinite(point))
+    TrelSupportDragSession &session = drag();
+    session.moved = true;
+    const QSharedPointer<DragGrab> grab = session.grab;
+    if (!grab || m_tempSelection.isEmpty() || !trelIsFinite(point))
         return;
     const QSharedPointer<TrelSupportList> list = m_tempSelection.first();
     if (!list || list->isEmpty())
@@ -340,7 +353,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
         return;
     TrelModelInstance *instance = first->instance();
     // Beyond the tray the end is taken out once, however often the cursor moves there.
-    const bool keep = !m_hiddenEndPieces || m_hiddenEndPieces->isEmpty();
+    const bool keep = !session.hiddenEndPieces || session.hiddenEndPieces->isEmpty();
     TreePtr body;
     switch (node->type) {
     case Tree::SUPPORT_LOWER_JOINT:
@@ -348,7 +361,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     case Tree::SUPPORT_INTERNAL_TOUCH: {
         if (onTray) {
             editOnUpdateIntTouchToFoot(node.data(), point);
-            m_dragGrab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
+            grab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
         TreePtr touch = node;
@@ -369,7 +382,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     case Tree::SUPPORT_FOOT:
         if (onTray) {
             editOnUpdateFootPosOnPlate(node.data(), point);
-            m_dragGrab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
+            grab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
         body = before(node);
@@ -395,28 +408,32 @@ void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, Q
     if (m_tempSelection.isEmpty())
         return;
     resetSelectedAttribute(m_tempSelection);
-    if (m_editDragMoved) {
+    if (m_drag && m_drag->moved) {
         endEditSupport(position, normal, overModel, trayPoint);
     } else {
-        for (const QSharedPointer<TrelSupportList> &struts : std::as_const(m_dragConnections))
+        const TrelSupportConnectionMap connections
+            = m_drag ? m_drag->connections : TrelSupportConnectionMap();
+        for (const QSharedPointer<TrelSupportList> &struts : std::as_const(connections))
             if (struts)
                 for (const PiecePtr &strut : std::as_const(*struts))
                     if (strut)
                         putBack(strut->instance(), strut);
         finishDrag();
     }
-    m_editDragMoved = false;
+    if (m_drag)
+        m_drag->moved = false;
 }
 
 void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
                                         bool overModel, const QVector3D &trayPoint)
 {
-    m_hiddenEndPieces.reset();
-    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    if (m_drag)
+        m_drag->hiddenEndPieces.reset();
+    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
     const QSharedPointer<TrelSupportList> list
         = m_tempSelection.isEmpty() ? QSharedPointer<TrelSupportList>() : m_tempSelection.first();
     // A press without a move records nothing.
-    if (!grab || !list || list->isEmpty() || !m_editDragMoved) {
+    if (!grab || !list || list->isEmpty() || !m_drag->moved) {
         finishDrag();
         return;
     }
@@ -480,9 +497,9 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         if (isType(n, Tree::SUPPORT_LITTLE))
             little = n;
     }
-    info.setInstanceFirstSelectSupportMap(keptKind ? m_tempSelection : m_dragStartPieces);
-    info.setOneSupportConnectionMap(m_dragConnections);
-    info.setAnotherSupportConnectionMap(m_dragOtherConnections);
+    info.setInstanceFirstSelectSupportMap(keptKind ? m_tempSelection : m_drag->startPieces);
+    info.setOneSupportConnectionMap(m_drag->connections);
+    info.setAnotherSupportConnectionMap(m_drag->otherConnections);
     info.setShiftKeyPressed(grab->shiftUsed);
     if (grab->foot) {
         info.setFootStartPoint(grab->footStartPoint);
@@ -499,17 +516,13 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
 
 void TrelSupportManager::finishDrag()
 {
-    m_dragGrab.reset();
-    m_hiddenEndPieces.reset();
+    m_drag.reset();
     m_tempSelection.clear();
-    m_dragConnections.clear();
-    m_dragOtherConnections.clear();
-    m_editDragMoved = false;
 }
 
 bool TrelSupportManager::dragChangedAnything() const
 {
-    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
     if (!grab)
         return false;
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
@@ -519,13 +532,13 @@ bool TrelSupportManager::dragChangedAnything() const
             return true;
     }
     const QSharedPointer<TrelSupportList> now = m_tempSelection.value(grab->instance);
-    const QSharedPointer<TrelSupportList> start = m_dragStartPieces.value(grab->instance);
+    const QSharedPointer<TrelSupportList> start = m_drag->startPieces.value(grab->instance);
     return !now || !start || *now != *start;
 }
 
 void TrelSupportManager::restoreDragGrab()
 {
-    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
     if (!grab)
         return;
     QSet<const TrelSupportInstance *> grabbed;
@@ -551,7 +564,7 @@ void TrelSupportManager::restoreDragGrab()
         putBack(grab->instance, p);
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes))
         refreshPiece(*s.node);
-    if (const QSharedPointer<TrelSupportList> start = m_dragStartPieces.value(grab->instance))
+    if (const QSharedPointer<TrelSupportList> start = m_drag->startPieces.value(grab->instance))
         m_tempSelection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(*start));
     emit sig_supportChanged();
     requestDraw();
@@ -559,7 +572,7 @@ void TrelSupportManager::restoreDragGrab()
 
 void TrelSupportManager::deleteDraggedSupport()
 {
-    const QSharedPointer<DragGrab> grab = m_dragGrab;
+    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
     if (!grab || grab->pieces.isEmpty())
         return;
     // The whole support goes as the grab found it, its hidden end included, so that the

@@ -122,7 +122,7 @@ void TrelSupportManager::fileDragPiece(TrelModelInstance *instance, const PieceP
         return;
     putBack(instance, piece);
     // Only a running drag moves its pieces; a band selection's copy is left alone.
-    if (!m_dragGrab)
+    if (!m_drag || !m_drag->grab)
         return;
     const auto it = m_tempSelection.constFind(instance);
     if (it != m_tempSelection.cend() && it.value() && !it.value()->contains(piece))
@@ -137,9 +137,10 @@ void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PieceP
     takeOut(instance, piece);
     if (!keep)
         return;
-    if (!m_hiddenEndPieces)
-        m_hiddenEndPieces = QSharedPointer<TrelSupportList>::create();
-    m_hiddenEndPieces->append(piece);
+    QSharedPointer<TrelSupportList> &hidden = drag().hiddenEndPieces;
+    if (!hidden)
+        hidden = QSharedPointer<TrelSupportList>::create();
+    hidden->append(piece);
 }
 
 // --- the upper end ----------------------------------------------------------------------
@@ -333,13 +334,14 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
     if (!body || !instance || !sel || !group || !pieces)
         return;
 
-    const bool wasEmpty = !m_hiddenEndPieces || m_hiddenEndPieces->isEmpty();
+    const bool wasEmpty = !hiddenEndPieces() || hiddenEndPieces()->isEmpty();
     hideDragPiece(instance, footPiece, wasEmpty);
     sel->removeAll(footPiece);
 
+    const QSharedPointer<TrelSupportList> hidden = hiddenEndPieces();
     TreePtr returned;
-    if (m_hiddenEndPieces && m_hiddenEndPieces->size() == 3) {
-        for (const PiecePtr &p : std::as_const(*m_hiddenEndPieces)) {
+    if (hidden && hidden->size() == 3) {
+        for (const PiecePtr &p : std::as_const(*hidden)) {
             const TreePtr n = p ? p->treeRelation() : TreePtr();
             if (n && n->type == Tree::SUPPORT_LOWER_JOINT)
                 returned = n;
@@ -350,7 +352,7 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
         body->nextNode = returned;
         returned->preNodes = {body};
         TreePtr touch;
-        for (const PiecePtr &p : std::as_const(*m_hiddenEndPieces)) {
+        for (const PiecePtr &p : std::as_const(*hidden)) {
             fileDragPiece(instance, p);
             if (p->treeRelation()->type == Tree::SUPPORT_INTERNAL_TOUCH)
                 touch = p->treeRelation();
@@ -418,16 +420,15 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
     if (!touch || joint->type != Tree::SUPPORT_LOWER_JOINT)
         return;
 
-    const bool wasEmpty = !m_hiddenEndPieces || m_hiddenEndPieces->isEmpty();
+    const bool wasEmpty = !hiddenEndPieces() || hiddenEndPieces()->isEmpty();
     for (const TreePtr &n : {joint, head, touch}) {
         const PiecePtr p = n->supportInstance.toStrongRef();
         hideDragPiece(instance, p, wasEmpty);
         sel->removeAll(p);
     }
 
-    const PiecePtr oldFoot = m_hiddenEndPieces && m_hiddenEndPieces->size() == 1
-                                 ? m_hiddenEndPieces->first()
-                                 : PiecePtr();
+    const QSharedPointer<TrelSupportList> hidden = hiddenEndPieces();
+    const PiecePtr oldFoot = hidden && hidden->size() == 1 ? hidden->first() : PiecePtr();
     const TreePtr oldFootNode = oldFoot ? oldFoot->treeRelation() : TreePtr();
     if (oldFootNode && oldFootNode->type == Tree::SUPPORT_FOOT) {
         // The foot of the grab comes back under the cursor.

@@ -113,13 +113,31 @@ TreePtr sharedOf(const Tree *node, const PieceList &drawn)
 
 // --- the drawing state --------------------------------------------------------------------
 
+TrelSupportDrawSession::~TrelSupportDrawSession()
+{
+    delete step;
+}
+
+TrelSupportDrawSession &TrelSupportManager::draw()
+{
+    if (!m_draw)
+        m_draw = std::make_unique<TrelSupportDrawSession>();
+    return *m_draw;
+}
+
+const TrelSupportDrawSession &TrelSupportManager::drawing() const
+{
+    static const TrelSupportDrawSession none;
+    return m_draw ? *m_draw : none;
+}
+
 PieceList TrelSupportManager::currentDrawnList() const
 {
-    if (!m_drawnFromModel.isEmpty())
-        return m_drawnFromModel.first();
-    if (m_drawnFromTray)
-        return m_drawnFromTray;
-    return m_drawnFromSupport;
+    if (!drawing().fromModel.isEmpty())
+        return drawing().fromModel.first();
+    if (drawing().fromTray)
+        return drawing().fromTray;
+    return drawing().fromSupport;
 }
 
 bool TrelSupportManager::isDrawnPiece(const TrelSupportInstance *piece) const
@@ -144,9 +162,10 @@ void TrelSupportManager::showDrawn(const PieceList &pieces)
 
 QUndoCommand *TrelSupportManager::drawStep()
 {
-    if (!m_drawStep)
-        m_drawStep = new DrawnSupportStepCommand;
-    return m_drawStep;
+    TrelSupportDrawSession &session = draw();
+    if (!session.step)
+        session.step = new DrawnSupportStepCommand;
+    return session.step;
 }
 
 void TrelSupportManager::runInDrawStep(QUndoCommand *command)
@@ -156,8 +175,9 @@ void TrelSupportManager::runInDrawStep(QUndoCommand *command)
 
 void TrelSupportManager::keepDrawStep()
 {
-    DrawnSupportStepCommand *step = m_drawStep;
-    m_drawStep = nullptr;
+    DrawnSupportStepCommand *step = drawing().step;
+    if (m_draw)
+        m_draw->step = nullptr;
     if (step && step->childCount() > 0 && m_undoRedoStack) {
         new DrawnChainShape(currentDrawnList(), step);
         step->holdPieces(currentDrawnList());
@@ -176,22 +196,19 @@ void TrelSupportManager::dropDrawnPieces()
 
 void TrelSupportManager::clearDrawing()
 {
-    m_drawnFromModel.clear();
-    m_drawnFromTray.reset();
-    m_drawnFromSupport.reset();
-    // The piece may go with the drawing; nothing may read it after.
-    m_magneticSupportInstance = nullptr;
+    // The snapped piece may go with the drawing; nothing may read it after.
+    m_draw.reset();
 }
 
 void TrelSupportManager::discardDrawing()
 {
-    const bool any = currentDrawnList() || m_drawStep;
+    const bool any = currentDrawnList() || drawing().step;
     m_generatingSupportByMouse = false;
-    if (m_drawStep) {
+    if (DrawnSupportStepCommand *step = drawing().step) {
         // What the landings ran is taken back, so no Redo brings the drawing back.
-        m_drawStep->undo();
-        delete m_drawStep;
-        m_drawStep = nullptr;
+        step->undo();
+        delete step;
+        m_draw->step = nullptr;
     }
     revertAdoptions({});
     dropDrawnPieces();
@@ -258,7 +275,7 @@ void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *mode
     }
     auto group = QSharedPointer<TrelGroup>::create();
     const PieceList pieces = generateSupportInstance(model, group, nodes);
-    m_drawnFromModel.insert(model, pieces);
+    draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
     m_generatingSupportByMouse = true;
     requestDraw();
@@ -283,9 +300,9 @@ void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSup
     drawLink(body, foot);
     QList<TreePtr> nodes{body, foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    m_drawnFromTray = generateSupportInstance(group, nodes);
-    showDrawn(m_drawnFromTray);
-    m_generatingSupportByMouse = !m_drawnFromTray->isEmpty();
+    draw().fromTray = generateSupportInstance(group, nodes);
+    showDrawn(drawing().fromTray);
+    m_generatingSupportByMouse = !drawing().fromTray->isEmpty();
     requestDraw();
 }
 
@@ -298,7 +315,7 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
         return;
     discardDrawing();
     m_tempSelection.remove(piece->instance());
-    m_drawStartNode = s;
+    draw().startNode = s;
     // The distance itself: scaling it by the length and back fails for a zero length.
     const QVector3D b = s->startPoint + s->direction * drawDistance(s->startPoint, point);
 
@@ -317,12 +334,12 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
     n->shape = param->supportShape();
     QList<TreePtr> nodes{n};
     auto group = QSharedPointer<TrelGroup>::create();
-    m_drawnFromSupport = generateSupportInstance(group, nodes);
-    for (const PiecePtr &p : std::as_const(*m_drawnFromSupport))
+    draw().fromSupport = generateSupportInstance(group, nodes);
+    for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
         if (p)
             p->setInstance(piece->instance());
-    showDrawn(m_drawnFromSupport);
-    m_generatingSupportByMouse = !m_drawnFromSupport->isEmpty();
+    showDrawn(drawing().fromSupport);
+    m_generatingSupportByMouse = !drawing().fromSupport->isEmpty();
     requestDraw();
 }
 
@@ -429,11 +446,11 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
     // A piece whose node is gone, or a hit that is no point, is no candidate.
     if (hovered && (!hovered->treeRelation() || !drawFinite(hoveredPoint)))
         hovered = nullptr;
-    if (!m_drawnFromModel.isEmpty())
+    if (!drawing().fromModel.isEmpty())
         drawOverTrayFromModel(trayPoint, onTrayPlane, hovered, hoveredPoint);
-    else if (m_drawnFromTray)
+    else if (drawing().fromTray)
         drawOverTrayFromTray();
-    else if (m_drawnFromSupport)
+    else if (drawing().fromSupport)
         drawOverTrayBranch(trayPoint, onTrayPlane, hovered, hoveredPoint);
     requestDraw();
 }
@@ -441,18 +458,18 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
 void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
                                                TrelSupportInstance *hovered, QVector3D hoveredPoint)
 {
-    TrelModelInstance *k = m_drawnFromModel.firstKey();
-    const PieceList drawn = m_drawnFromModel.first();
+    TrelModelInstance *k = drawing().fromModel.firstKey();
+    const PieceList drawn = drawing().fromModel.first();
     const bool little = TrelSupportParam::Instance()->generateLittleSupport();
     const TreePtr l = lowestOf(drawn, little);
     if (!l)
         return;
     const PiecePtr lowestPiece = l->supportInstance.toStrongRef();
     TrelModelInstance *m = lowestPiece && lowestPiece->instance() ? lowestPiece->instance() : k;
-    m_magneticSupportInstance = hovered && !isDrawnPiece(hovered) ? hovered : nullptr;
+    draw().magnetic = hovered && !isDrawnPiece(hovered) ? hovered : nullptr;
 
-    if (m_magneticSupportInstance) {
-        const TreePtr n = m_magneticSupportInstance->treeRelation();
+    if (drawing().magnetic) {
+        const TreePtr n = drawing().magnetic->treeRelation();
         QVector3D p = snapPoint(*n, hoveredPoint);
         if (little) {
             followLittle(*l, p);
@@ -460,7 +477,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
         }
         if (n->type == Tree::SUPPORT_BODY) {
             p.setZ(std::max(p.z(), TrelSupportParam::Instance()->footHeight()));
-            TrelModelInstance *owner = m_magneticSupportInstance->instance();
+            TrelModelInstance *owner = drawing().magnetic->instance();
             if (owner && owner != k)
                 return;
             const TreePtr body = trimToBody(drawn, m, l);
@@ -493,7 +510,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
 void TrelSupportManager::drawOverTrayFromTray()
 {
     TreePtr body;
-    for (const PiecePtr &p : std::as_const(*m_drawnFromTray))
+    for (const PiecePtr &p : std::as_const(*drawing().fromTray))
         if (p && p->treeRelation() && p->treeRelation()->preNodes.isEmpty()) {
             body = p->treeRelation();
             break;
@@ -513,17 +530,17 @@ void TrelSupportManager::drawOverTrayFromTray()
 void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
                                             TrelSupportInstance *hovered, QVector3D hoveredPoint)
 {
-    const PieceList drawn = m_drawnFromSupport;
+    const PieceList drawn = drawing().fromSupport;
     const bool little = TrelSupportParam::Instance()->generateLittleSupport();
     const TreePtr l = lowestOf(drawn, little);
     if (!l)
         return;
     const PiecePtr lowestPiece = l->supportInstance.toStrongRef();
     TrelModelInstance *m = lowestPiece ? lowestPiece->instance() : nullptr;
-    m_magneticSupportInstance = hovered && !isDrawnPiece(hovered) ? hovered : nullptr;
+    draw().magnetic = hovered && !isDrawnPiece(hovered) ? hovered : nullptr;
 
-    if (m_magneticSupportInstance && m_magneticSupportInstance->treeRelation() != m_drawStartNode) {
-        const QVector3D p = snapPoint(*m_magneticSupportInstance->treeRelation(), hoveredPoint);
+    if (drawing().magnetic && drawing().magnetic->treeRelation() != drawing().startNode) {
+        const QVector3D p = snapPoint(*drawing().magnetic->treeRelation(), hoveredPoint);
         if (little) {
             followLittle(*l, p);
         } else if (l->type == Tree::SUPPORT_FOOT) {
@@ -549,8 +566,8 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
         const TreePtr body = m ? trimToBody(drawn, m, l) : TreePtr();
         if (!body)
             return;
-        if (m_drawStartNode)
-            m_drawStartNode->preNodes.removeAll(body);
+        if (drawing().startNode)
+            drawing().startNode->preNodes.removeAll(body);
         footUnderBranch(body, m, trayPoint);
     } else if (l->type == Tree::SUPPORT_BODY) {
         footUnderBranch(l, m, trayPoint);
@@ -571,17 +588,17 @@ void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance 
     for (const PiecePtr &p : std::as_const(*built))
         if (p) {
             p->setInstance(model);
-            m_drawnFromSupport->append(p);
+            drawing().fromSupport->append(p);
         }
 
     CustomDragAttachSupportCommandInfo info;
     info.setDragingSupportTree(body);
     info.setDragingModelInstance(model);
-    info.setAttachSupportTree(m_drawStartNode);
+    info.setAttachSupportTree(drawing().startNode);
     const PiecePtr start
-        = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+        = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
     info.setNextSupportAttachModelInstance(start ? start->instance() : nullptr);
-    info.setSpSupportList(m_drawnFromSupport);
+    info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(foot);
     runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
 }
@@ -591,9 +608,9 @@ void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance 
 void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
                                                       QVector3D trayPoint)
 {
-    if (!body || !drawFinite(trayPoint) || m_drawnFromModel.isEmpty())
+    if (!body || !drawFinite(trayPoint) || drawing().fromModel.isEmpty())
         return;
-    const PieceList drawn = m_drawnFromModel.first();
+    const PieceList drawn = drawing().fromModel.first();
     const TreePtr shared = sharedOf(body, drawn);
     if (!shared)
         return;
@@ -607,19 +624,19 @@ void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
     auto group = QSharedPointer<TrelGroup>::create();
     const PieceList built = generateSupportInstance(group, nodes);
     drawn->append(*built);
-    runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
 }
 
 void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
                                                                   QVector3D trayPoint)
 {
-    if (!node || m_drawnFromModel.isEmpty())
+    if (!node || drawing().fromModel.isEmpty())
         return;
     TreePtr body = firstBefore(*node);
     for (int guard = 0; body && body->type != Tree::SUPPORT_BODY && guard < 8; ++guard)
         body = firstBefore(*body);
-    TrelModelInstance *k = m_drawnFromModel.firstKey();
-    const PieceList drawn = m_drawnFromModel.first();
+    TrelModelInstance *k = drawing().fromModel.firstKey();
+    const PieceList drawn = drawing().fromModel.first();
     if (!body || body->type != Tree::SUPPORT_BODY || !k)
         return;
     const TreePtr joint = body->nextNode.toStrongRef();
@@ -636,14 +653,14 @@ void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTre
 void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
                                                               QVector3D point, QVector3D normal)
 {
-    if (!foot || m_drawnFromModel.isEmpty())
+    if (!foot || drawing().fromModel.isEmpty())
         return;
     const TreePtr body = firstBefore(*foot);
     const PiecePtr footPiece = foot->supportInstance.toStrongRef();
     TrelModelInstance *m = footPiece ? footPiece->instance() : nullptr;
     if (!body || !m)
         return;
-    const PieceList drawn = m_drawnFromModel.first();
+    const PieceList drawn = drawing().fromModel.first();
     drawn->removeAll(footPiece);
     leaveModel(m, footPiece);
     if (m_supportContainerNode)
@@ -657,11 +674,11 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
                                                         QVector3D normal)
 {
     const QVector3D n = normal.normalized();
-    if (!body || m_drawnFromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal)
+    if (!body || drawing().fromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal)
         || n.isNull())
         return;
-    TrelModelInstance *k = m_drawnFromModel.firstKey();
-    const PieceList drawn = m_drawnFromModel.first();
+    TrelModelInstance *k = drawing().fromModel.firstKey();
+    const PieceList drawn = drawing().fromModel.first();
     const TreePtr shared = sharedOf(body, drawn);
     if (!shared)
         return;
@@ -690,15 +707,15 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
     QList<TreePtr> nodes{lowerHead, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
     drawn->append(*generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
 }
 
 void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
 {
-    if (!node || m_drawnFromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal))
+    if (!node || drawing().fromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal))
         return;
-    TrelModelInstance *k = m_drawnFromModel.firstKey();
-    const PieceList drawn = m_drawnFromModel.first();
+    TrelModelInstance *k = drawing().fromModel.firstKey();
+    const PieceList drawn = drawing().fromModel.first();
     for (const PiecePtr &p : std::as_const(*drawn))
         if (p)
             p->setInstance(k);
@@ -718,5 +735,5 @@ void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, Q
     QList<TreePtr> nodes{head, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
     drawn->append(*generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
 }

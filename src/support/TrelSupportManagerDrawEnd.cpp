@@ -31,17 +31,17 @@ bool littleOn()
 
 bool TrelSupportManager::endsOnMagnet() const
 {
-    const TrelSupportInstance *g = m_magneticSupportInstance;
+    const TrelSupportInstance *g = drawing().magnetic;
     const TreePtr n = g ? g->treeRelation() : TreePtr();
-    if (!n || m_drawnFromTray || littleOn())
+    if (!n || drawing().fromTray || littleOn())
         return false;
-    PieceList drawn = m_drawnFromSupport;
-    if (!m_drawnFromModel.isEmpty()) {
+    PieceList drawn = drawing().fromSupport;
+    if (!drawing().fromModel.isEmpty()) {
         // A support drawn from a model only ever rests on a body.
         if (n->type != Tree::SUPPORT_BODY)
             return false;
-        drawn = m_drawnFromModel.first();
-    } else if (n == m_drawStartNode) {
+        drawn = drawing().fromModel.first();
+    } else if (n == drawing().startNode) {
         return false;
     }
     const TreePtr l = lowestOf(drawn, false);
@@ -53,9 +53,9 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
     qDebug("onDragingEnd_GenSup_OnModel");
     if (!m_generatingSupportByMouse)
         return;
-    if (!m_drawnFromModel.isEmpty()) {
+    if (!drawing().fromModel.isEmpty()) {
         // Released over another model: nothing is kept, and the next drawing starts clean.
-        if (!m_drawnFromModel.contains(model)) {
+        if (!drawing().fromModel.contains(model)) {
             discardDrawing();
             return;
         }
@@ -66,31 +66,32 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
         endOnSnappedSupport();
         return;
     }
-    if (!m_drawnFromModel.isEmpty()) {
+    if (!drawing().fromModel.isEmpty()) {
         if (littleOn())
-            runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
-    } else if (m_drawnFromTray) {
-        runInDrawStep(new CustomDragDettachModelCommand(this, m_drawnFromTray, drawStep()));
-    } else if (m_drawnFromSupport && littleOn()) {
+            runInDrawStep(
+                new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    } else if (drawing().fromTray) {
+        runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
+    } else if (drawing().fromSupport && littleOn()) {
         const PiecePtr start
-            = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+            = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
         if (start && !start->instance() && model) {
             // The start support joins the model within the same step, so undo gives it back.
             CustomDragAttachSupportCommandInfo info;
             // A node of its own: the adoption links nothing.
             info.setDragingSupportTree(TreePtr::create());
             info.setDragingModelInstance(model);
-            info.setAttachSupportTree(m_drawStartNode);
+            info.setAttachSupportTree(drawing().startNode);
             info.setSpSupportList(PieceList::create());
             runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
-            for (const PiecePtr &p : std::as_const(*m_drawnFromSupport))
+            for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
                 if (p)
                     p->setInstance(model);
         }
-        runInDrawStep(new CustomDragLittleSupportCommand(this, m_drawnFromSupport, drawStep()));
+        runInDrawStep(new CustomDragLittleSupportCommand(this, drawing().fromSupport, drawStep()));
     }
     // What no landing committed is not kept: it would be shown but never saved.
-    if (!m_drawStep || m_drawStep->childCount() == 0) {
+    if (!drawing().step || drawing().step->childCount() == 0) {
         discardDrawing();
         return;
     }
@@ -104,9 +105,9 @@ void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
     qDebug("onDragingEnd_GenSup_OnTray");
     if (!m_generatingSupportByMouse)
         return;
-    if (m_drawnFromTray) {
-        runInDrawStep(new CustomDragDettachModelCommand(this, m_drawnFromTray, drawStep()));
-    } else if (littleOn() || !onTrayPlane || !m_drawStep || m_drawStep->childCount() == 0) {
+    if (drawing().fromTray) {
+        runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
+    } else if (littleOn() || !onTrayPlane || !drawing().step || drawing().step->childCount() == 0) {
         discardDrawing();
         return;
     }
@@ -125,18 +126,18 @@ void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QV
 
 void TrelSupportManager::endOnSnappedSupport()
 {
-    TrelSupportInstance *g = m_magneticSupportInstance;
+    TrelSupportInstance *g = drawing().magnetic;
     const TreePtr n = g ? g->treeRelation() : TreePtr();
     TreePtr kept;
-    if (m_drawnFromTray) {
-        runInDrawStep(new CustomDragDettachModelCommand(this, m_drawnFromTray, drawStep()));
-    } else if (!n || (m_drawnFromModel.isEmpty() && !m_drawnFromSupport)) {
+    if (drawing().fromTray) {
+        runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
+    } else if (!n || (drawing().fromModel.isEmpty() && !drawing().fromSupport)) {
         discardDrawing();
         return;
-    } else if (!m_drawnFromModel.isEmpty()) {
-        TrelModelInstance *k = m_drawnFromModel.firstKey();
-        const PieceList drawn = m_drawnFromModel.first();
-        const bool adopted = std::any_of(m_drawAdopted.cbegin(), m_drawAdopted.cend(),
+    } else if (!drawing().fromModel.isEmpty()) {
+        TrelModelInstance *k = drawing().fromModel.firstKey();
+        const PieceList drawn = drawing().fromModel.first();
+        const bool adopted = std::any_of(drawing().adopted.cbegin(), drawing().adopted.cend(),
                                          [&](const auto &a) { return a.first == n; });
         if (littleOn()) {
             if (!g->instance() || adopted) {
@@ -148,7 +149,8 @@ void TrelSupportManager::endOnSnappedSupport()
                 runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
                 kept = n;
             }
-            runInDrawStep(new CustomDragSingleSupportCommand(this, m_drawnFromModel, drawStep()));
+            runInDrawStep(
+                new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
         } else {
             const TreePtr l = lowestOf(drawn, false);
             if (!l || l == n || l->type != Tree::SUPPORT_BODY || !endsOnAxis(*l, *n)) {
@@ -170,32 +172,33 @@ void TrelSupportManager::endOnSnappedSupport()
         }
     } else {
         const PiecePtr start
-            = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+            = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
         if (littleOn()) {
             if (start && !start->instance() && g->instance()) {
                 CustomDragAttachSupportCommandInfo info;
                 info.setDragingModelInstance(g->instance());
-                info.setAttachSupportTree(m_drawStartNode);
+                info.setAttachSupportTree(drawing().startNode);
                 info.setDragingSupportTree(TreePtr::create());
                 info.setSpSupportList(PieceList::create());
                 runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
-                for (const PiecePtr &p : std::as_const(*m_drawnFromSupport))
+                for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
                     if (p)
                         p->setInstance(g->instance());
             }
-            runInDrawStep(new CustomDragLittleSupportCommand(this, m_drawnFromSupport, drawStep()));
+            runInDrawStep(
+                new CustomDragLittleSupportCommand(this, drawing().fromSupport, drawStep()));
         } else {
-            const TreePtr c = m_drawnFromSupport->isEmpty()
+            const TreePtr c = drawing().fromSupport->isEmpty()
                                   ? TreePtr()
-                                  : m_drawnFromSupport->first()->treeRelation();
-            if (!c || !m_drawStartNode) {
+                                  : drawing().fromSupport->first()->treeRelation();
+            if (!c || !drawing().startNode) {
                 discardDrawing();
                 return;
             }
             c->type = Tree::SUPPORT_CONNECTION;
             CustomDragConnectionCommandInfo info;
             info.setConnTree(c);
-            info.setStartSupportTree(m_drawStartNode);
+            info.setStartSupportTree(drawing().startNode);
             info.setStartAttachModelInstance(start ? start->instance() : nullptr);
             info.setEndSupportTree(n);
             info.setEndAttachModelInstance(g->instance());

@@ -80,14 +80,14 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVec
     qDebug("onDraging_GenSup_OnModel");
     if (!m_generatingSupportByMouse)
         return;
-    if (!m_drawnFromModel.isEmpty()) {
+    if (!drawing().fromModel.isEmpty()) {
         // A support hanging from one model does not follow the pointer over another.
-        if (!model || !m_drawnFromModel.contains(model))
+        if (!model || !drawing().fromModel.contains(model))
             return;
         drawOverModelFromModel(model, point, normal, support, supportPoint);
-    } else if (m_drawnFromTray) {
+    } else if (drawing().fromTray) {
         drawOverTrayFromTray();
-    } else if (m_drawnFromSupport) {
+    } else if (drawing().fromSupport) {
         if (!model)
             return;
         drawOverModelBranch(model, point, normal, support, supportPoint);
@@ -109,14 +109,14 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
                                                 QVector3D normal, TrelSupportInstance *support,
                                                 QVector3D supportPoint)
 {
-    const PieceList drawn = m_drawnFromModel.value(model);
+    const PieceList drawn = drawing().fromModel.value(model);
     const bool little = littleOnNow();
     const TreePtr c = currentFromModel(drawn, little);
     if (!c || !drawFinite(point) || !drawFinite(normal))
         return;
-    m_magneticSupportInstance = support && !isDrawnPiece(support) ? support : nullptr;
+    draw().magnetic = support && !isDrawnPiece(support) ? support : nullptr;
     QVector3D p;
-    const Snap snap = snapOnto(m_magneticSupportInstance, supportPoint, p);
+    const Snap snap = snapOnto(drawing().magnetic, supportPoint, p);
     if (snap == Snap::Fault)
         return;
     if (snap == Snap::At) {
@@ -124,14 +124,14 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
             followLittleOnModel(*c, p, model);
             return;
         }
-        const TreePtr r = m_magneticSupportInstance->treeRelation();
+        const TreePtr r = drawing().magnetic->treeRelation();
         if (r->type == Tree::SUPPORT_BODY) {
             // Cut back to the body, which then ends on the other support's axis.
             const TreePtr body = trimToBody(drawn, model, c);
             if (!body)
                 return;
             body->endPoint = p;
-            if (!m_magneticSupportInstance->instance())
+            if (!drawing().magnetic->instance())
                 adoptInto(model, r, true);
             reshapeBody(*body);
             return;
@@ -173,18 +173,18 @@ void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D
                                              QVector3D normal, TrelSupportInstance *support,
                                              QVector3D supportPoint)
 {
-    const PieceList drawn = m_drawnFromSupport;
+    const PieceList drawn = drawing().fromSupport;
     const bool little = littleOnNow();
     const TreePtr c = lowestOf(drawn, little);
     if (!c || !drawFinite(point) || !drawFinite(normal))
         return;
-    m_magneticSupportInstance = support && !isDrawnPiece(support) ? support : nullptr;
+    draw().magnetic = support && !isDrawnPiece(support) ? support : nullptr;
     QVector3D p;
     // The piece the branch grows from is never snapped back onto.
     const Snap snap
-        = m_magneticSupportInstance && m_magneticSupportInstance->treeRelation() == m_drawStartNode
+        = drawing().magnetic && drawing().magnetic->treeRelation() == drawing().startNode
               ? Snap::None
-              : snapOnto(m_magneticSupportInstance, supportPoint, p);
+              : snapOnto(drawing().magnetic, supportPoint, p);
     if (snap == Snap::Fault)
         return;
     if (snap == Snap::At) {
@@ -219,7 +219,7 @@ void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D
 void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &lowest,
                                     const QVector3D &point, const QVector3D &normal)
 {
-    if (normal.normalized().isNull() || !m_drawStartNode)
+    if (normal.normalized().isNull() || !drawing().startNode)
         return;
     const QVector3D d = landingDirection(normal);
     TreePtr body = lowest;
@@ -227,7 +227,7 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
         body = firstBefore(*lowest);
         if (!body || body->type != Tree::SUPPORT_BODY)
             return;
-        removeDrawnPiece(m_drawnFromSupport, modelOf(body), lowest);
+        removeDrawnPiece(drawing().fromSupport, modelOf(body), lowest);
         lowest->preNodes.removeAll(body);
         body->nextNode.clear();
     }
@@ -252,12 +252,12 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     QList<TreePtr> nodes{touch, lowerHead, joint};
     auto group = QSharedPointer<TrelGroup>::create();
     const PieceList built = generateSupportInstance(group, nodes);
-    m_drawnFromSupport->append(*built);
+    drawing().fromSupport->append(*built);
 
     // A free-standing start support is filed under the model it now stands on; the
     // landing's group and list become the model's first ones.
-    TrelModelInstance *startModel = modelOf(m_drawStartNode);
-    if (!startModel && m_drawStartNode->supportInstance.toStrongRef()) {
+    TrelModelInstance *startModel = modelOf(drawing().startNode);
+    if (!startModel && drawing().startNode->supportInstance.toStrongRef()) {
         if (!m_supportGroups.value(model)) {
             m_supportGroups.insert(model, group);
             if (m_supportContainerNode)
@@ -265,18 +265,18 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
         }
         if (!m_supportPieces.value(model))
             m_supportPieces.insert(model, built);
-        adoptInto(model, m_drawStartNode, false);
+        adoptInto(model, drawing().startNode, false);
     }
 
     CustomDragAttachSupportCommandInfo info;
     info.setDragingSupportTree(body);
     // The branch stays with the support it grows from, wherever it lands.
     info.setDragingModelInstance(startModel ? startModel : model);
-    info.setAttachSupportTree(m_drawStartNode);
+    info.setAttachSupportTree(drawing().startNode);
     // The start support's model before the filing: with none, undo gives it back to the
     // tray and redo files the whole of it again.
     info.setNextSupportAttachModelInstance(startModel);
-    info.setSpSupportList(m_drawnFromSupport);
+    info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(joint);
     runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
 }

@@ -156,12 +156,12 @@ void TrelSupportManager::adoptInto(TrelModelInstance *model, const TreePtr &node
         putInto(model, piece);
     }
     if (remember)
-        m_drawAdopted.append({node, model});
+        draw().adopted.append({node, model});
 }
 
 void TrelSupportManager::revertAdoptions(const TreePtr &kept)
 {
-    for (const auto &adopted : std::as_const(m_drawAdopted)) {
+    for (const auto &adopted : std::as_const(drawing().adopted)) {
         if (adopted.first == kept)
             continue;
         const TreePtr below = adopted.first->nextNode.toStrongRef();
@@ -176,7 +176,8 @@ void TrelSupportManager::revertAdoptions(const TreePtr &kept)
         if (const PieceList list = m_supportPieces.value(adopted.second); list && list->isEmpty())
             dropEmptyEntry(adopted.second);
     }
-    m_drawAdopted.clear();
+    if (m_draw)
+        m_draw->adopted.clear();
 }
 
 // --- single and little supports -----------------------------------------------------------
@@ -226,13 +227,13 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
     TrelModelInstance *model = firstModelOf(pieces);
     // The drawing's own state decides only while it is the drawing being committed; a
     // later redo keeps the model that first redo gave the pieces.
-    if (model && pieces == m_drawnFromSupport) {
+    if (model && pieces == drawing().fromSupport) {
         const PiecePtr start
-            = m_drawStartNode ? m_drawStartNode->supportInstance.toStrongRef() : PiecePtr();
+            = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
         if (start && start->instance())
             model = start->instance();
-        if (m_magneticSupportInstance && m_magneticSupportInstance->instance())
-            model = m_magneticSupportInstance->instance();
+        if (drawing().magnetic && drawing().magnetic->instance())
+            model = drawing().magnetic->instance();
     }
     if (model) {
         ensureModelEntry(model);

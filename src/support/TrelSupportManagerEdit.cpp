@@ -533,7 +533,8 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
 
 void TrelSupportManager::removeConnection()
 {
-    for (auto it = m_dragConnections.cbegin(); it != m_dragConnections.cend(); ++it) {
+    TrelSupportDragSession &session = drag();
+    for (auto it = session.connections.cbegin(); it != session.connections.cend(); ++it) {
         const Tree *dragged = it.key() ? it.key()->treeRelation().data() : nullptr;
         if (!dragged || !it.value())
             continue;
@@ -546,7 +547,7 @@ void TrelSupportManager::removeConnection()
             const PiecePtr otherPiece = other ? other->supportInstance.toStrongRef() : PiecePtr();
             if (!otherPiece)
                 continue;
-            QSharedPointer<TrelSupportList> &list = m_dragOtherConnections[otherPiece];
+            QSharedPointer<TrelSupportList> &list = session.otherConnections[otherPiece];
             if (!list)
                 list = QSharedPointer<TrelSupportList>::create();
             list->append(strut);

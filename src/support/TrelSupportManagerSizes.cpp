@@ -219,11 +219,27 @@ void TrelSupportManager::fillHeadSnapshot(TrelSupportValueMap &snapshot) const
         }
 }
 
+TrelSupportSizeEdit &TrelSupportManager::sizeEdit()
+{
+    if (!m_sizeEdit)
+        m_sizeEdit = std::make_unique<TrelSupportSizeEdit>();
+    return *m_sizeEdit;
+}
+
+const TrelSupportSizeEdit &TrelSupportManager::sizeEdits() const
+{
+    static const TrelSupportSizeEdit none;
+    return m_sizeEdit ? *m_sizeEdit : none;
+}
+
 void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, int kind)
 {
     // An edit that found nothing to change is no undo step.
     const TrelSupportValueMap old = snapshot;
     snapshot.clear();
+    // The snapshot goes with the edits once none is open; it is not read below.
+    if (m_sizeEdit && m_sizeEdit->isEmpty())
+        m_sizeEdit.reset();
     if (old.isEmpty() || !usable(value))
         return;
     if (!m_undoRedoStack) {
@@ -253,21 +269,21 @@ void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, 
 
 void TrelSupportManager::beginEditTouchPointSize()
 {
-    fillTouchSnapshot(m_touchPointSizeSnapshot);
+    fillTouchSnapshot(sizeEdit().touchSize);
 }
 
 void TrelSupportManager::editTouchPointSizeChanging(float radius)
 {
     if (!usable(radius))
         return;
-    if (m_touchPointSizeSnapshot.isEmpty()) {
+    if (sizeEdits().touchSize.isEmpty()) {
         // A step of its own: the command's redo applies the stored value, which ends where
         // applying this one first would, at half the cost per frame.
         beginEditTouchPointSize();
         endEditTouchPointSize();
     } else {
-        for (auto it = m_touchPointSizeSnapshot.cbegin(); it != m_touchPointSizeSnapshot.cend();
-             ++it)
+        for (auto it = sizeEdits().touchSize.cbegin(), end = sizeEdits().touchSize.cend();
+             it != end; ++it)
             updateTouchPointSize(radius, it.key().data());
     }
     requestDraw();
@@ -275,24 +291,25 @@ void TrelSupportManager::editTouchPointSizeChanging(float radius)
 
 void TrelSupportManager::endEditTouchPointSize()
 {
-    pushValues(m_touchPointSizeSnapshot, TrelSupportParam::Instance()->supportTouchPointRadius(),
+    pushValues(sizeEdit().touchSize, TrelSupportParam::Instance()->supportTouchPointRadius(),
                TouchSize);
 }
 
 void TrelSupportManager::beginEditSupportHeadLength()
 {
-    fillHeadSnapshot(m_headLengthSnapshot);
+    fillHeadSnapshot(sizeEdit().headLength);
 }
 
 void TrelSupportManager::editSupportHeadLengthChanging(float length)
 {
     if (!usable(length))
         return;
-    if (m_headLengthSnapshot.isEmpty()) {
+    if (sizeEdits().headLength.isEmpty()) {
         beginEditSupportHeadLength();
         endEditSupportHeadLength();
     } else {
-        for (auto it = m_headLengthSnapshot.cbegin(); it != m_headLengthSnapshot.cend(); ++it)
+        for (auto it = sizeEdits().headLength.cbegin(), end = sizeEdits().headLength.cend();
+             it != end; ++it)
             updateHeadLength(length, it.key().data());
     }
     requestDraw();
@@ -300,7 +317,8 @@ void TrelSupportManager::editSupportHeadLengthChanging(float length)
 
 void TrelSupportManager::endEditSupportHeadLength()
 {
-    pushValues(m_headLengthSnapshot, TrelSupportParam::Instance()->supportHeadLength(), HeadLength);
+    pushValues(sizeEdit().headLength, TrelSupportParam::Instance()->supportHeadLength(),
+               HeadLength);
 }
 
 void TrelSupportManager::beginEditSupportBodyRadius()
@@ -341,7 +359,7 @@ void TrelSupportManager::beginEditSupportBodyRadius()
                 if (radius < 0.0f)
                     continue; // a little support: no body radius to change
             }
-            m_bodyRadiusSnapshot.insert(last, radius);
+            sizeEdit().bodyRadius.insert(last, radius);
         }
     }
 }
@@ -350,16 +368,18 @@ void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
 {
     if (!usable(radius))
         return;
-    if (m_bodyRadiusSnapshot.isEmpty())
+    if (sizeEdits().bodyRadius.isEmpty())
         beginEditSupportBodyRadius();
-    for (auto it = m_bodyRadiusSnapshot.cbegin(); it != m_bodyRadiusSnapshot.cend(); ++it)
+    for (auto it = sizeEdits().bodyRadius.cbegin(), end = sizeEdits().bodyRadius.cend(); it != end;
+         ++it)
         updateBodyRadius(radius, it.key().data());
     requestDraw();
 }
 
 void TrelSupportManager::endEditSupportBodyRadius()
 {
-    pushValues(m_bodyRadiusSnapshot, TrelSupportParam::Instance()->supportBodyRadius(), BodyRadius);
+    pushValues(sizeEdit().bodyRadius, TrelSupportParam::Instance()->supportBodyRadius(),
+               BodyRadius);
 }
 
 void TrelSupportManager::editSupportTouchAndHeadRate(float, float rate)
@@ -372,9 +392,9 @@ void TrelSupportManager::editSupportTouchAndHeadRate(float, float rate)
             const TreePtr node = piece->treeRelation();
             const TreePtr head = isTouchNode(*node) ? headOfTouch(*node) : TreePtr();
             if (head && node->startRadius > 0.0f)
-                m_touchHeadRateSnapshot.insert(piece, head->startRadius / node->startRadius);
+                sizeEdit().touchHeadRate.insert(piece, head->startRadius / node->startRadius);
         }
-    pushValues(m_touchHeadRateSnapshot, rate, TouchHeadRate);
+    pushValues(sizeEdit().touchHeadRate, rate, TouchHeadRate);
 }
 
 // --- apply (undo and redo) ----------------------------------------------------------------
