@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -34,8 +33,6 @@ struct Work
     std::vector<Tri> tris;
     std::vector<char> dead;
     std::vector<char> turned;
-    // Per triangle, the input triangle it is (none for a new one).
-    std::vector<std::uint32_t> origin;
     // Corners of what changed, for the next search.
     std::vector<QVector3D> changedAt;
     TrelMeshFinishResult result;
@@ -59,7 +56,6 @@ struct Work
         tris.push_back(t);
         dead.push_back(0);
         turned.push_back(0);
-        origin.push_back(none);
         ++result.addedTriangles;
         for (std::uint32_t v : t)
             changedAt.push_back(vertices[qsizetype(v)]);
@@ -79,7 +75,6 @@ struct Edges
     std::vector<std::uint32_t> crowded;
     // Scratch of the building, kept for the next round.
     std::vector<std::uint32_t> count;
-    std::vector<std::uint32_t> byUpper;
 
     const Work *work = nullptr;
     // The stage's count of cut and added triangles when the table was built.
@@ -142,8 +137,9 @@ void buildEdges(const Work &work, Edges &edges)
         count[v + 1] += count[v];
         edges.start[v + 1] += edges.start[v];
     }
-    std::vector<std::uint32_t> &byUpper = edges.byUpper;
-    byUpper.resize(edges.start.back());
+    // The first pass's order is held where the sides' partners go next.
+    std::vector<std::uint32_t> &byUpper = edges.across;
+    byUpper.resize(3 * n);
     for (std::size_t t = 0; t < n; ++t)
         if (!work.dead[t])
             for (std::uint32_t k = 0; k < 3; ++k)
@@ -151,8 +147,8 @@ void buildEdges(const Work &work, Edges &edges)
                     = std::uint32_t(3 * t + k);
     edges.sides.resize(edges.start.back());
     std::copy(edges.start.begin(), edges.start.end() - 1, count.begin());
-    for (const std::uint32_t s : byUpper)
-        edges.sides[count[std::min(edges.from(s), edges.to(s))]++] = s;
+    for (std::size_t i = 0; i < edges.sides.size(); ++i)
+        edges.sides[count[std::min(edges.from(byUpper[i]), edges.to(byUpper[i]))]++] = byUpper[i];
     edges.across.assign(3 * n, none);
     edges.open.clear();
     edges.crowded.clear();
@@ -760,14 +756,12 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
-    Work work{*vertices, {}, {}, {}, {}, {}, {}};
+    Work work{*vertices, {}, {}, {}, {}, {}};
     const std::size_t n = std::size_t(indices->size() / 3);
     work.tris.resize(n);
     std::memcpy(work.tris.data(), indices->constData(), n * sizeof(Tri));
     work.dead.assign(n, 0);
     work.turned.assign(n, 0);
-    work.origin.resize(n);
-    std::iota(work.origin.begin(), work.origin.end(), 0u);
 
     const bool whole = qsizetype(n) <= options.wholeSearchTriangles;
     work.result.searchedWhole = whole;
