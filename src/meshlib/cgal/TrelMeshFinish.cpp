@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -34,8 +33,6 @@ struct Work
     std::vector<Tri> tris;
     std::vector<char> dead;
     std::vector<char> turned;
-    // Per triangle, the input triangle it is (none for a new one).
-    std::vector<std::uint32_t> origin;
     // Corners of what changed, for the next search.
     std::vector<QVector3D> changedAt;
     TrelMeshFinishResult result;
@@ -59,7 +56,6 @@ struct Work
         tris.push_back(t);
         dead.push_back(0);
         turned.push_back(0);
-        origin.push_back(none);
         ++result.addedTriangles;
         for (std::uint32_t v : t)
             changedAt.push_back(vertices[qsizetype(v)]);
@@ -77,8 +73,12 @@ struct Edges
     std::vector<std::uint32_t> open;
     // One side of each edge of three or more.
     std::vector<std::uint32_t> crowded;
+    // Scratch of the building, kept for the next round.
+    std::vector<std::uint32_t> count;
 
     const Work *work = nullptr;
+    // The stage's count of cut and added triangles when the table was built.
+    int builtAt = -1;
 
     std::uint32_t from(std::uint32_t s) const { return work->tris[s / 3][s % 3]; }
     std::uint32_t to(std::uint32_t s) const { return work->tris[s / 3][(s % 3 + 1) % 3]; }
@@ -117,34 +117,44 @@ struct Edges
 void buildEdges(const Work &work, Edges &edges)
 {
     edges.work = &work;
+    edges.builtAt = work.result.removedTriangles + work.result.addedTriangles;
     const std::size_t n = work.tris.size();
     const std::size_t vertexCount = std::size_t(work.vertices.size());
+    // Two stable counting passes, by upper vertex and then by lower, leave each vertex's
+    // sides ordered by upper vertex and then by side, as the searches along an edge need,
+    // without a comparison sort over the whole table in every round.
+    std::vector<std::uint32_t> &count = edges.count;
+    count.assign(vertexCount + 1, 0);
     edges.start.assign(vertexCount + 1, 0);
     for (std::size_t t = 0; t < n; ++t)
         if (!work.dead[t])
-            for (int k = 0; k < 3; ++k)
-                ++edges.start[std::min(work.tris[t][k], work.tris[t][(k + 1) % 3]) + 1];
-    for (std::size_t v = 0; v < vertexCount; ++v)
+            for (int k = 0; k < 3; ++k) {
+                const std::uint32_t a = work.tris[t][k], b = work.tris[t][(k + 1) % 3];
+                ++count[std::max(a, b) + 1];
+                ++edges.start[std::min(a, b) + 1];
+            }
+    for (std::size_t v = 0; v < vertexCount; ++v) {
+        count[v + 1] += count[v];
         edges.start[v + 1] += edges.start[v];
-    edges.sides.resize(edges.start.back());
-    {
-        std::vector<std::uint32_t> fill(edges.start.begin(), edges.start.end() - 1);
-        for (std::size_t t = 0; t < n; ++t)
-            if (!work.dead[t])
-                for (std::uint32_t k = 0; k < 3; ++k)
-                    edges.sides[fill[std::min(work.tris[t][k], work.tris[t][(k + 1) % 3])]++]
-                        = std::uint32_t(3 * t + k);
     }
+    // The first pass's order is held where the sides' partners go next.
+    std::vector<std::uint32_t> &byUpper = edges.across;
+    byUpper.resize(3 * n);
+    for (std::size_t t = 0; t < n; ++t)
+        if (!work.dead[t])
+            for (std::uint32_t k = 0; k < 3; ++k)
+                byUpper[count[std::max(work.tris[t][k], work.tris[t][(k + 1) % 3])]++]
+                    = std::uint32_t(3 * t + k);
+    edges.sides.resize(edges.start.back());
+    std::copy(edges.start.begin(), edges.start.end() - 1, count.begin());
+    for (std::size_t i = 0; i < edges.sides.size(); ++i)
+        edges.sides[count[std::min(edges.from(byUpper[i]), edges.to(byUpper[i]))]++] = byUpper[i];
     edges.across.assign(3 * n, none);
     edges.open.clear();
     edges.crowded.clear();
     for (std::size_t v = 0; v < vertexCount; ++v) {
         std::uint32_t *begin = edges.sides.data() + edges.start[v];
         std::uint32_t *end = edges.sides.data() + edges.start[v + 1];
-        std::sort(begin, end, [&edges](std::uint32_t a, std::uint32_t b) {
-            const std::uint32_t ua = edges.upper(a), ub = edges.upper(b);
-            return ua != ub ? ua < ub : a < b;
-        });
         for (std::uint32_t *at = begin; at != end;) {
             std::uint32_t *last = at + 1;
             while (last != end && edges.upper(*last) == edges.upper(*at))
@@ -478,27 +488,34 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
         const auto cell = [size](double v) {
             return std::int64_t(std::floor(std::clamp(v / size, -1e6, 1e6)));
         };
+        // Each box's lowest cell and whether it spans too many cells to be filed. The cell
+        // of a coordinate grows with it, so the cell of the overlap's low corner is the
+        // larger of the two boxes' lowest cells, without a division per pair.
+        std::vector<std::array<std::int64_t, 3>> low(boxes.size());
+        std::vector<char> wide(boxes.size(), 0);
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box &b = boxes[i];
+            for (int k = 0; k < 3; ++k)
+                low[i][std::size_t(k)] = cell(b.min_coord(k));
+            wide[i] = (cell(b.max_coord(0)) - low[i][0] + 1)
+                          * (cell(b.max_coord(1)) - low[i][1] + 1)
+                          * (cell(b.max_coord(2)) - low[i][2] + 1)
+                      > 4096;
+        }
         std::vector<std::pair<std::uint64_t, std::uint32_t>> filed; // cell, box
         filed.reserve(boxes.size() * 4);
         for (std::uint32_t i = 0; i < boxes.size(); ++i) {
             const Box &b = boxes[i];
-            const std::int64_t x0 = cell(b.min_coord(0)), x1 = cell(b.max_coord(0)),
-                               y0 = cell(b.min_coord(1)), y1 = cell(b.max_coord(1)),
-                               z0 = cell(b.min_coord(2)), z1 = cell(b.max_coord(2));
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > 4096) {
+            if (wide[i]) {
                 // A box over very many cells (a long triangle) is tested against all.
                 for (std::uint32_t j = 0; j < boxes.size(); ++j)
-                    if (j != i && CGAL::do_overlap(b.bbox(), boxes[j].bbox())
-                        && (j > i
-                            || (cell(boxes[j].max_coord(0)) - cell(boxes[j].min_coord(0)) + 1)
-                                       * (cell(boxes[j].max_coord(1)) - cell(boxes[j].min_coord(1))
-                                          + 1)
-                                       * (cell(boxes[j].max_coord(2)) - cell(boxes[j].min_coord(2))
-                                          + 1)
-                                   <= 4096))
+                    if (j != i && (j > i || !wide[j])
+                        && CGAL::do_overlap(b.bbox(), boxes[j].bbox()))
                         candidates.emplace_back(b.info(), boxes[j].info());
                 continue;
             }
+            const std::int64_t x0 = low[i][0], x1 = cell(b.max_coord(0)), y0 = low[i][1],
+                               y1 = cell(b.max_coord(1)), z0 = low[i][2], z1 = cell(b.max_coord(2));
             for (std::int64_t x = x0; x <= x1; ++x)
                 for (std::int64_t y = y0; y <= y1; ++y)
                     for (std::int64_t z = z0; z <= z1; ++z)
@@ -511,13 +528,14 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
                 ++to;
             for (std::size_t a = from; a < to; ++a)
                 for (std::size_t b = a + 1; b < to; ++b) {
-                    const Box &p = boxes[filed[a].second], &q = boxes[filed[b].second];
-                    if (!CGAL::do_overlap(p.bbox(), q.bbox()))
+                    const std::uint32_t i = filed[a].second, j = filed[b].second;
+                    const std::array<std::int64_t, 3> &li = low[i], &lj = low[j];
+                    if (Cells::key(std::max(li[0], lj[0]), std::max(li[1], lj[1]),
+                                   std::max(li[2], lj[2]))
+                        != filed[from].first)
                         continue;
-                    const double lo[3] = {std::max(p.min_coord(0), q.min_coord(0)),
-                                          std::max(p.min_coord(1), q.min_coord(1)),
-                                          std::max(p.min_coord(2), q.min_coord(2))};
-                    if (Cells::key(cell(lo[0]), cell(lo[1]), cell(lo[2])) != filed[from].first)
+                    const Box &p = boxes[i], &q = boxes[j];
+                    if (!CGAL::do_overlap(p.bbox(), q.bbox()))
                         continue;
                     candidates.emplace_back(p.info(), q.info());
                 }
@@ -738,14 +756,12 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
-    Work work{*vertices, {}, {}, {}, {}, {}, {}};
+    Work work{*vertices, {}, {}, {}, {}, {}};
     const std::size_t n = std::size_t(indices->size() / 3);
     work.tris.resize(n);
     std::memcpy(work.tris.data(), indices->constData(), n * sizeof(Tri));
     work.dead.assign(n, 0);
     work.turned.assign(n, 0);
-    work.origin.resize(n);
-    std::iota(work.origin.begin(), work.origin.end(), 0u);
 
     const bool whole = qsizetype(n) <= options.wholeSearchTriangles;
     work.result.searchedWhole = whole;
@@ -828,7 +844,10 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     // repair left it, and what it has is reported.
     bool endsClean = crossings.empty();
     if (endsClean) {
-        buildEdges(work, edges);
+        // Turning a triangle keeps which edges are open or crowded, so the table needs
+        // building again only when a triangle came or went since it was built.
+        if (work.result.removedTriangles + work.result.addedTriangles != edges.builtAt)
+            buildEdges(work, edges);
         endsClean = edges.open.empty() && edges.crowded.empty();
     }
     std::size_t live = 0;
