@@ -62,6 +62,9 @@ public:
     bool holeFillRunning() const { return _holeFillRunning; }
     TrelSupportManager *getSupportManager() const;
     TrelGumLineManager *getGumLineManager() const;
+    // A node another part of the window draws over the scene with the plain colour program
+    // (its own "color" uniform), in world coordinates; never picked.
+    void addOverlay(const QSharedPointer<TrelNode> &node);
     // The mode set last; a change to 0 (and the start) runs and stores mode 2.
     int operationMode() const;
     bool isDefaultModeRequested() const { return _defaultModeRequested; }

@@ -6,6 +6,7 @@
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelUnsupportedMarks.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
@@ -24,7 +25,15 @@ TrelSupportTools::TrelSupportTools(TrelMainWidget *widget)
     : QObject(widget)
     , m_widget(widget)
     , m_wiring(widget->m_wiring)
-{}
+{
+    // Marks are shown only while their model still has supports: a cleared or undone
+    // generation takes them with it, and a redo brings them back.
+    m_unsupportedMarks
+        = QSharedPointer<TrelUnsupportedMarks>::create([widget](TrelModelInstance *instance) {
+              TrelSupportManager *supports = widget->getSupportManager();
+              return supports && supports->checkInstanceSupports(instance);
+          });
+}
 
 void TrelSupportTools::onContextConstructed()
 {
@@ -57,8 +66,12 @@ void TrelSupportTools::onContextConstructed()
 
     supportRunModels.clear();
     supportRunUnsupported.clear();
-    for (const auto &instance : selected)
+    for (const auto &instance : selected) {
         supportRunModels.append(instance);
+        // The run says anew where this model's points are left; other models keep theirs.
+        m_unsupportedMarks->setPoints(instance, {});
+    }
+    m_widget->worldView->update();
     supportRunActive = true;
     emit m_widget->getSupportManager()->sig_startGenerateSupport();
 }
@@ -161,7 +174,8 @@ bool TrelSupportTools::warnOfUnsupportedPoints()
     return true;
 }
 
-void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int count)
+void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int count,
+                                           const QList<QVector3D> &points)
 {
     if (!supportRunActive || count <= 0)
         return;
@@ -169,6 +183,9 @@ void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int coun
     const auto entry = m_widget->getModelInstanceManager()->getEntryByInstance(instance);
     if (!entry || !entry->instance)
         return;
+    m_unsupportedMarks->setPoints(entry->instance, points);
+    if (m_widget->worldView)
+        m_widget->worldView->update();
     QString name = QFileInfo(entry->filePath).completeBaseName();
     if (name.isEmpty())
         name = entry->instance->getName();
@@ -209,6 +226,8 @@ void TrelSupportTools::wireSupportGeneration()
     TrelSupportUIContainer *panel = m_widget->supportPanel;
     TrelCreateSupports *generator = m_widget->m_jobs.createSupports();
     TrelSupportManager *supports = m_widget->getSupportManager();
+    if (m_widget->worldView)
+        m_widget->worldView->addOverlay(m_unsupportedMarks);
     if (panel)
         m_wiring.wire(55, connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, this,
                                   &TrelSupportTools::onContextConstructed));

@@ -3,11 +3,14 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
+#include <QVector3D>
 #include <QWeakPointer>
 
 class TrelMainWidget;
 class TrelModelInstance;
+class TrelUnsupportedMarks;
 class TrelWiringRecord;
 
 // Support generation as the central widget runs it: the start with a context shared with
@@ -35,7 +38,12 @@ public slots:
     void createSupportFail();
     // A generation that failed in the worker: the tools come back and the user is told why.
     void onSupportGenerationFailed(const QString &message);
-    void onPointsUnsupported(TrelModelInstance *instance, int count);
+    void onPointsUnsupported(TrelModelInstance *instance, int count,
+                             const QList<QVector3D> &points);
+
+public:
+    // The points the last generation left without a support, shown in the view.
+    TrelUnsupportedMarks *unsupportedMarks() const { return m_unsupportedMarks.data(); }
 
 private:
     // A support run ended: its flag cleared, the tools and the view back, the progress bar
@@ -47,6 +55,7 @@ private:
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
+    QSharedPointer<TrelUnsupportedMarks> m_unsupportedMarks;
     bool supportRunActive = false;
     // The models of the running generation, to say why a run that made nothing did so.
     QList<QWeakPointer<TrelModelInstance>> supportRunModels;
