@@ -3,6 +3,7 @@
 #include "scene/TrelModelInstance.h"
 #include "scenegraph/TrelDrawableBuffers.h"
 #include "scenegraph/TrelRenderInfo.h"
+#include "scenegraph/TrelStateAttribute.h"
 #include "scenegraph/TrelStateSet.h"
 #include "scenegraph/Uniform.h"
 
@@ -39,8 +40,12 @@ void appendMarker(QList<QVector3D> &out, const QVector3D &c)
 TrelUnsupportedMarks::TrelUnsupportedMarks(HasSupports hasSupports)
     : m_hasSupports(std::move(hasSupports))
 {
-    getOrCreateStateSet()->addUniform(
+    TrelStateSet &state = *getOrCreateStateSet();
+    state.addUniform(
         QSharedPointer<Uniform>::create(QStringLiteral("color"), QVector4D(0.95f, 0.1f, 0.1f, 1)));
+    // Many such points lie on faces the model hides (an inner shell, a face turned inside
+    // out), so the marks are drawn over it.
+    state.setMode(GL_DEPTH_TEST, TrelStateAttribute::OFF);
 }
 
 TrelUnsupportedMarks::~TrelUnsupportedMarks()

@@ -33,9 +33,9 @@ public:
 
     void draw(TrelRenderInfo &renderInfo) override;
 
-    // The marker's half size in millimetres: visible beside a 0.3 mm touch point at the
-    // tray's zoom, small enough not to hide the surface around it.
-    static constexpr float markerRadius = 0.4f;
+    // The marker's half size in millimetres: seen at the whole tray's zoom, small beside
+    // the sampling's spacing of a few millimetres.
+    static constexpr float markerRadius = 0.6f;
 
 private:
     struct ModelMarks
