@@ -8,10 +8,19 @@
 #include <QVector3D>
 #include <QWeakPointer>
 
+#include <functional>
+
+class QPoint;
+class RightTools;
+class TrelJobWorkers;
 class TrelMainWidget;
 class TrelModelInstance;
+class TrelPrintSetting;
+class TrelSupportUIContainer;
 class TrelUnsupportedMarks;
 class TrelWiringRecord;
+class TrelWorldView;
+struct TrelMainWidgetTexts;
 
 // Support generation as the central widget runs it: the start with a context shared with
 // the view, the end of a run (finished, cancelled or failed) and the quick print chain's
@@ -21,7 +30,23 @@ class TrelSupportTools : public QObject
     Q_OBJECT
 
 public:
-    explicit TrelSupportTools(TrelMainWidget *widget);
+    // The frame's parts a support run uses, as the widget's own members: each pointer is
+    // read when it is needed, since the widget makes the parts after this object.
+    struct Parts
+    {
+        TrelWiringRecord &wiring;
+        TrelJobWorkers &jobs;
+        const TrelMainWidgetTexts &texts;
+        TrelWorldView *const &worldView;
+        TrelPrintSetting *const &printSetting;
+        TrelSupportUIContainer *const &supportPanel;
+        RightTools *const &rightTools;
+        // Where the frame's message boxes open; the one progress bar.
+        std::function<QPoint()> boxPosition;
+        std::function<void(const QString &caption, int percent)> setProgress;
+    };
+
+    TrelSupportTools(TrelMainWidget *widget, const Parts &parts);
 
     // True from a start of support generation until its finish, cancel or failure.
     bool isSupportGenerationRunning() const { return supportRunActive; }
@@ -54,6 +79,7 @@ private:
     bool warnOfUnsupportedPoints();
 
     TrelMainWidget *const m_widget;
+    const Parts m_parts;
     TrelWiringRecord &m_wiring;
     QSharedPointer<TrelUnsupportedMarks> m_unsupportedMarks;
     bool supportRunActive = false;
