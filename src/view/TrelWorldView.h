@@ -34,6 +34,8 @@ class TrelModelInstance;
 class TrelModelInstanceManager;
 class TrelSupportInstance;
 class TrelSupportManager;
+class TrelViewManipulateDrag;
+class TrelViewSupportEditInput;
 class TrelWorldViewPrivate;
 
 // The one interactive OpenGL view of the build tray and the scene. Its state lives in the
@@ -102,6 +104,17 @@ public:
     QList<TrelSupportInstance *> boxSelectSupportInstances(QMouseEvent *event);
     bool canAddSupport(QVector3D &normal);
     void dotSelectSupportInstance(QMouseEvent *event);
+
+    // The event's pixel with y up, as the projectors take it, and the tray point under it
+    // (seen edge-on or from below, the nearest point of the view line).
+    QPoint windowPoint(QMouseEvent *event) const;
+    QVector3D computeLineAndPlaneIntersectionModel(QMouseEvent *event);
+    // The move and scale handles show with the gizmo.
+    void setHandlesVisible(bool visible);
+
+    // The rubber band's rectangle from the press to the mouse, rebuilt and marked active;
+    // the model and the support bands draw it.
+    TrelDragRect &buildDragRect();
 
     // Hover colours and the indicators' zoom scale.
     void instanceRecoverWithHighlight(TrelModelInstance &instance);
@@ -296,7 +309,6 @@ private:
     bool isOperationMode() const;
     bool isSelectBoxMode() const;
     void rubberBandStep();
-    TrelDragRect &buildDragRect();
     void brushStroke(QMouseEvent *event);
 
     void onDefaultModePushed(QMouseEvent *event);
@@ -324,43 +336,26 @@ private:
     void onMoveModeReleased(QMouseEvent *event);
     void onRotateModeReleased(QMouseEvent *event);
     void onScaleModeReleased(QMouseEvent *event);
-    void manipulatePushed(QMouseEvent *event);
-    void manipulateDragged(QMouseEvent *event);
-    void manipulateReleased(QMouseEvent *event);
+    // The drag of the latest press, made fresh by a press (or by a drag that had none).
+    TrelViewManipulateDrag &manipulateDrag(bool fresh = false);
     bool pushTrackballCylinder(QMouseEvent *event);
     bool pushBillboard(QMouseEvent *event);
     void dragTrackballCylinder(QMouseEvent *event);
     void dragBillboard(QMouseEvent *event);
     void dragScaleIndicator(QMouseEvent *event);
-    void scaleStep();
-    QVector3D computeLineAndPlaneIntersectionModel(QMouseEvent *event);
     QVector3D computeLineAndCylinderIntersection(QMouseEvent *event);
     TrelModelInstance *getModelDataForBoolOperation(const QPoint &pos);
-    QPoint windowPoint(QMouseEvent *event) const;
 
     // Support editing (mode 6): hover, press, drag and release in the edit style of the
     // support parameters, read on every event.
     void onSupportEditModePressed(QMouseEvent *event);
     void onSupportEditModeDragging(QMouseEvent *event);
     void onSupportEditModeReleased(QMouseEvent *event);
-    void hoverSupportEdit(const QPoint &pos);
-    void supportBandStep(QMouseEvent *event);
-    void dragEditedSupport(QMouseEvent *event, const QPoint &pos);
-    void dragAdvanced(QMouseEvent *event, const QPoint &pos);
-    void releaseNormal(QMouseEvent *event);
-    void releaseAdvanced(QMouseEvent *event);
-    // The magnetic hold of a drawn support and the support line under the mouse.
-    bool heldBySnap(const QPoint &pos) const;
-    TrelSupportInstance *supportUnderDrawing(const QPoint &pos, QVector3D &supportPoint,
-                                             const QVector3D *modelPoint);
-    void storeDragInstance(TrelModelInstance *instance);
-    void restoreDragInstance();
-    void leaveHoveredSupport();
-    // The support pieces the view points at live only while their piece does.
-    void holdHoveredSupport(TrelSupportInstance *piece);
-    void holdEditedSupport(TrelSupportInstance *piece);
+    // The input of the mode, made at its first event, and its end with the mode.
+    TrelViewSupportEditInput &supportEditInput();
+    void endSupportEditInput();
+    // Pieces taken out by Delete or undo are let go of.
     void forgetGoneSupports();
-    bool modelBehindSupport(const QVector3D &modelPoint, const QVector3D &supportPoint) const;
 
     // Face tools (modes 9, 18, 19): laying a face on the tray, the brush and the lasso.
     void selectFace(QMouseEvent *event);
@@ -438,8 +433,6 @@ private:
     void onKeyPressDelete();
     void onKeyPressEsc();
 
-    // The move and scale handles show with the gizmo.
-    void setHandlesVisible(bool visible);
     // Hover of the gizmo modes and of face selection.
     void restoreFaceHoverStateSet();
     void hoverInstanceRingAndBillboard(const QPoint &pos);

@@ -362,6 +362,7 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
     d._leftDragged = false;
     d._rubberBandActive = false;
     d._pickedInstance = nullptr;
+    d._manipulateDrag.reset();
 }
 
 void TrelWorldView::onDefaultModeReleased(QMouseEvent *)
@@ -646,10 +647,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         scene.setSupportEditShowEnable(false);
         // The support hover ends with its mode.
         d._hemispheroidIndicator->setVisible(false);
-        forgetGoneSupports();
-        leaveHoveredSupport();
-        holdEditedSupport(nullptr);
-        d._supportAddable = false;
+        endSupportEditInput();
     }
     if (mode != TrelOperationMode::ScanToModel && mode != TrelOperationMode::DentalEditor
         && mode != TrelOperationMode::Trimming) {

@@ -483,7 +483,7 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
             onLensModeRelease();
         break;
     case TrelOperationMode::SupportEdit:
-        hoverSupportEdit(p);
+        supportEditInput().hover(p);
         break;
     default:
         break;
