@@ -69,12 +69,11 @@ void TrelViewManipulateDrag::press(QMouseEvent *event)
 
 bool TrelViewManipulateDrag::pushRing(QMouseEvent *event)
 {
-    _d._pickedRing
-        = _view.getCylinderByScreen(TrelViewInputRules::roundedPosition(event->position()));
-    if (_d._pickedRing == TrelWorldView::NONE_AXIS)
+    _pickedRing = _view.getCylinderByScreen(TrelViewInputRules::roundedPosition(event->position()));
+    if (_pickedRing == TrelWorldView::NONE_AXIS)
         return false;
     _cylinderRotation = QQuaternion();
-    _d._trackBall->setAxisPressed(_d._pickedRing);
+    _d._trackBall->setAxisPressed(_pickedRing);
     _view.setHandlesVisible(false);
     _d._boundingBox->setVisible(false);
     _d._trackBallCylinder.center = centreOf(_d._instanceManager->getSelectedInstancesBoundingBox());
@@ -115,7 +114,7 @@ bool TrelViewManipulateDrag::pushHandle(QMouseEvent *event)
 
 void TrelViewManipulateDrag::drag(QMouseEvent *event)
 {
-    if (_d._pickedRing != TrelWorldView::NONE_AXIS) {
+    if (_pickedRing != TrelWorldView::NONE_AXIS) {
         dragRing(event);
         return;
     }
@@ -154,13 +153,13 @@ void TrelViewManipulateDrag::drag(QMouseEvent *event)
 void TrelViewManipulateDrag::dragRing(QMouseEvent *event)
 {
     TrelCylinderProjector projector(_d._trackBallCylinder);
-    projector.setCylinderAxis(_d._pickedRing);
+    projector.setCylinderAxis(_pickedRing);
     projector.setMVPWMatrix(_view.obtainWorldViewTrayMVPWMatrix());
     QVector3D p = _cylinderPoint;
     projector.project(_view.windowPoint(event), p);
     const QQuaternion r = projector.getRotation(_cylinderPoint, p);
     _cylinderRotation = r * _cylinderRotation;
-    _d._instanceManager->onRotating(_cylinderRotation, _d._pickedRing == TrelWorldView::Z_AXIS);
+    _d._instanceManager->onRotating(_cylinderRotation, _pickedRing == TrelWorldView::Z_AXIS);
     _cylinderPoint = p;
 }
 
@@ -197,7 +196,7 @@ void TrelViewManipulateDrag::release()
 {
     TrelModelInstanceManager &manager = *_d._instanceManager;
     bool grabbed = true;
-    if (_d._pickedRing != TrelWorldView::NONE_AXIS) {
+    if (_pickedRing != TrelWorldView::NONE_AXIS) {
         manager.onEndRotating();
         _d._trackBall->setAxisPressed(TrelWorldView::NONE_AXIS);
         _d._boundingBox->setVisible(true);
@@ -243,7 +242,7 @@ void TrelViewManipulateDrag::release()
 QVector3D TrelViewManipulateDrag::ringPoint(QMouseEvent *event) const
 {
     TrelCylinderProjector projector(_d._trackBallCylinder);
-    projector.setCylinderAxis(_d._pickedRing);
+    projector.setCylinderAxis(_pickedRing);
     projector.setMVPWMatrix(_view.obtainWorldViewTrayMVPWMatrix());
     QVector3D point = _cylinderPoint;
     projector.project(_view.windowPoint(event), point);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/TrelCylinderAxis.h"
 #include "scenegraph/TrelGeometryUtils.h"
 
 #include <QQuaternion>
@@ -32,12 +33,15 @@ public:
     void dragScaleHandle(QMouseEvent *event);
     // The point on the grabbed ring's cylinder under the mouse.
     QVector3D ringPoint(QMouseEvent *event) const;
+    // The trackball ring the press grabbed, none when it grabbed no ring.
+    TrelCylinderAxis pickedRing() const { return _pickedRing; }
 
 private:
     void scaleStep();
 
     TrelWorldView &_view;
     TrelWorldViewPrivate &_d;
+    TrelCylinderAxis _pickedRing = TrelCylinderAxes::NONE_AXIS;
     // The previous tray point (x, y in world mm) of a model or move-handle drag.
     float _lastDragPoint[2] = {0.0f, 0.0f};
     // The previous point on the ring cylinder and the turn summed since the press.

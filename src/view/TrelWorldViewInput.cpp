@@ -61,7 +61,7 @@ bool TrelWorldView::isSelectBoxMode() const
 {
     const TrelWorldViewPrivate &d = *_d;
     return TrelViewInputRules::isSelectBoxMode(d._operationMode, d._pickedInstance != nullptr,
-                                               d._pickedRing, d._pickedBillboard);
+                                               d.pickedRing(), d._pickedBillboard);
 }
 
 // --- mouse -----------------------------------------------------------------------------
@@ -358,11 +358,11 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
         break;
     }
     d._leftButtonDown = false;
-    d._pickedRing = NONE_AXIS;
+    // The grabbed ring goes with the drag.
+    d._manipulateDrag.reset();
     d._leftDragged = false;
     d._rubberBandActive = false;
     d._pickedInstance = nullptr;
-    d._manipulateDrag.reset();
 }
 
 void TrelWorldView::onDefaultModeReleased(QMouseEvent *)

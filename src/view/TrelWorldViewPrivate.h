@@ -61,6 +61,11 @@ public:
 
     // What support editing reads when the mode has no input yet: nothing hovered or edited.
     const TrelViewSupportEditInput &supportEditInput() const;
+    // The trackball ring grabbed by the left press, none without a manipulation drag.
+    TrelWorldView::CylinderAxis pickedRing() const
+    {
+        return _manipulateDrag ? _manipulateDrag->pickedRing() : TrelWorldView::NONE_AXIS;
+    }
     // A hovered model that left the scene is let go of, with its saved look.
     void forgetGoneHoveredInstance();
 
@@ -149,7 +154,6 @@ public:
     // The three picked points were dragged onto one line: the cut waits for a plane.
     bool _threePointRefused = false;
     TrelWorldView::CylinderAxis _hoveredRing = TrelWorldView::NONE_AXIS;
-    TrelWorldView::CylinderAxis _pickedRing = TrelWorldView::NONE_AXIS;
     int _pickedBillboard = 2;
     QTimer *_tickTimer = nullptr;
     QElapsedTimer _elapsedTimer;
