@@ -36,6 +36,7 @@ class TrelSupportInstance;
 class TrelSupportManager;
 class TrelViewManipulateDrag;
 class TrelViewSupportEditInput;
+class TrelViewTextPlacement;
 class TrelWorldViewPrivate;
 
 // The one interactive OpenGL view of the build tray and the scene. Its state lives in the
@@ -132,6 +133,8 @@ public:
     // The text preview under a widget point and its placement on the model there.
     void addText3dToShow(const QPoint &pos);
     void addText3dToModle(const QPoint &pos);
+    // The latest click point of the text tool.
+    void storeFontClick(const QPoint &pos);
 
     // Off-screen pictures of the scene from fixed viewpoints, independent of the camera.
     enum ViewType { ViewFront = 0, ViewTop = 1, ViewSide = 2, ViewPerspective = 3 };
@@ -412,11 +415,12 @@ private:
     void onSpliteModeReleased(QMouseEvent *event);
     void onDigholeCubeMove(QMouseEvent *event);
     void onFontModePushed(QMouseEvent *event);
+    // The text tool's input, made at the mode's first event.
+    TrelViewTextPlacement &textPlacement();
     void onFontModeReleased(QMouseEvent *) { releaseSelection(true); }
     void onFontDeleteModePushed(QMouseEvent *) {}
     void onFontDeleteModeReleased(QMouseEvent *) {}
     // The hovers of the tool modes, one each.
-    void hoverText(QMouseEvent *event);
     void hoverDrill(QMouseEvent *event);
     void hoverSplit(QMouseEvent *event);
     void hoverScanToModel(QMouseEvent *event);
@@ -476,8 +480,6 @@ private:
     bool _bumpStrokeOpen = false;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
-    // Whether the letters could be laid along the surface at the last placement attempt.
-    bool _textLaid = false;
     int _miniTray = 0;
     bool m_glFailed = false;
     int m_framesDrawn = 0;

@@ -570,6 +570,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         scene.setWhiteLineEnable(false);
         hideGizmo();
     } else {
+        d._textPlacement.reset();
         if (d._text3d) {
             d._text3d->isShowFont(false);
             d._text3d->deleteFont();

@@ -463,7 +463,7 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
     const QPoint p = roundedPosition(event->position());
     switch (d._operationMode) {
     case TrelOperationMode::Text:
-        hoverText(event);
+        textPlacement().hover(event);
         break;
     case TrelOperationMode::HoleDrilling:
         hoverDrill(event);

@@ -6,6 +6,7 @@
 #include "scenegraph/TrelGeometryUtils.h"
 #include "view/TrelViewManipulateDrag.h"
 #include "view/TrelViewSupportEditInput.h"
+#include "view/TrelViewTextPlacement.h"
 #include "view/TrelWorldView.h"
 
 #include <QElapsedTimer>
@@ -78,6 +79,8 @@ public:
     bool _rayHitsModel = false;
     // The move, rotate or scale of the latest left press, until its release.
     std::unique_ptr<TrelViewManipulateDrag> _manipulateDrag;
+    // The text tool's input, while the view is in that mode.
+    std::unique_ptr<TrelViewTextPlacement> _textPlacement;
     // Support editing's hover and drags, while the view is in that mode.
     std::unique_ptr<TrelViewSupportEditInput> _supportEditInput;
     bool _altKeyDown = false;
