@@ -34,6 +34,7 @@
 #include "meshlib/TrelSoupRepair.h"
 #include "meshlib/TriangleMesh.h"
 #include "modelio/TrelMeshResults.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
