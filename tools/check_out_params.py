@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The program's own code reports a failure through TrelOutcome / TrelResult<T>, not through a
-`QString *` out-parameter beside a bool. The declarations listed in KNOWN mirror a Qt signature,
-carry a payload rather than a failure, or wait for their engine's next change; any other header
-of src/ that declares such a parameter fails."""
+`QString *` out-parameter beside a bool. The declarations listed in KNOWN mirror a Qt signature
+or carry a payload rather than a failure; any other header of src/ that declares such a
+parameter fails."""
 
 import argparse
 import os
@@ -15,8 +15,6 @@ OUT_PARAM = re.compile(r'QString\s*\*\s*(\w*(?:error|Error|message|Message|reaso
 
 # file -> the parameter names it may still declare, each as often as listed.
 KNOWN = {
-    # The half-edge repair's own, left to its engine's next change.
-    'src/meshfix/TrelHalfEdgeRepair.h': ['why'],
     # Mirrors QDomDocument::setContent, whose callers it replaces.
     'src/printer/TrelXmlDocument.h': ['message'],
     # The message is the peer's payload, not a failure.

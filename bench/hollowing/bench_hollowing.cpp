@@ -218,7 +218,7 @@ void workerPath(const TrelModelData &source, double wall)
     TrelSoupRepairOptions repairOptions;
     repairOptions.preparedNext = true;
     const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, repairOptions);
-    const bool closed = repaired.status == TrelCgalStatus::Ok && repaired.closed;
+    const bool closed = repaired.ok() && repaired.closed;
     const auto t3 = Clock::now();
     TrelMeshResultPlacement placement;
     placement.removeIntersectingFaces = closed;

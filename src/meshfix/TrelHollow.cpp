@@ -196,11 +196,11 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
             options.preparedNext = true;
             const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, options);
             qCDebug(lcHollow) << "soup repair" << clock.restart() << "ms";
-            if (repaired.cancelled)
+            if (repaired.cancelled())
                 return Outcome::cancellation();
-            if (repaired.status != TrelCgalStatus::Ok)
+            if (!repaired.ok())
                 qWarning().noquote() << "trelHollow: the shell's repair:" << repaired.message;
-            closed = repaired.status == TrelCgalStatus::Ok && repaired.closed;
+            closed = repaired.ok() && repaired.closed;
         }
         // The last moment a cancel leaves the scene as it was.
         if (trelCancelRequested(&m_cancel))

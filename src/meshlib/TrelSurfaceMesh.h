@@ -10,8 +10,8 @@
 // The project's one bridge to CGAL. Only the files under meshlib/cgal include CGAL; the rest
 // of the program sees a surface mesh as this opaque handle and calls the operations through
 // plain headers in its own types. A CGAL operation checks its input itself before CGAL sees
-// it (CGAL's own checks vanish in a Release build) and reports failure as an outcome whose
-// message is one of the texts below.
+// it (CGAL's own checks vanish in a Release build) and reports failure as a TrelOutcome; the
+// conversions' failures are the ones below, with these texts.
 
 // Indices out of range or points that are not finite: nothing was handed to CGAL.
 TrelOutcome trelCgalInvalidInput();
@@ -19,17 +19,6 @@ TrelOutcome trelCgalInvalidInput();
 TrelOutcome trelCgalInvalidSoup();
 // CGAL gave up: out of memory or an internal failure.
 TrelOutcome trelCgalFailed();
-
-// The status of the soup repair's record, which keeps it beside its other counts.
-enum class TrelCgalStatus {
-    Ok,
-    InvalidInput,
-    InvalidSoup,
-    Failed,
-};
-
-// The user-facing text of a status (the message of its outcome above); empty for Ok.
-QString trelCgalStatusText(TrelCgalStatus status);
 
 // Owns one CGAL surface mesh (double-precision points, inexact constructions).
 class TrelSurfaceMesh

@@ -22,21 +22,6 @@ TrelOutcome trelCgalFailed()
                                                 "an internal failure)."));
 }
 
-QString trelCgalStatusText(TrelCgalStatus status)
-{
-    switch (status) {
-    case TrelCgalStatus::Ok:
-        return {};
-    case TrelCgalStatus::InvalidInput:
-        return trelCgalInvalidInput().message;
-    case TrelCgalStatus::InvalidSoup:
-        return trelCgalInvalidSoup().message;
-    case TrelCgalStatus::Failed:
-        return trelCgalFailed().message;
-    }
-    return {};
-}
-
 TrelSurfaceMesh::TrelSurfaceMesh()
     : d(std::make_unique<Data>())
 {}
