@@ -872,10 +872,10 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
                                                     const std::atomic<bool> *cancel)
 {
     Outcome outcome;
-    static_cast<TrelOutcome &>(outcome) = setMesh(mesh);
-    if (!outcome.ok())
+    if (TrelOutcome read = setMesh(mesh); !read) {
+        static_cast<TrelOutcome &>(outcome) = std::move(read);
         return outcome;
-    outcome.status = TrelResultStatus::Failed;
+    }
     const auto stop = [cancel, &outcome] {
         if (!(cancel && cancel->load()))
             return false;
