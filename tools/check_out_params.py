@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The program's own code reports a failure through TrelOutcome / TrelResult<T>, not through a
-`QString *` out-parameter beside a bool. The declarations listed in KNOWN predate that rule
-(or mirror a Qt signature); any other header of src/ that declares such a parameter fails."""
+`QString *` out-parameter beside a bool. The declarations listed in KNOWN mirror a Qt signature
+or carry a payload rather than a failure; any other header of src/ that declares such a
+parameter fails."""
 
 import argparse
 import os
@@ -14,15 +15,10 @@ OUT_PARAM = re.compile(r'QString\s*\*\s*(\w*(?:error|Error|message|Message|reaso
 
 # file -> the parameter names it may still declare, each as often as listed.
 KNOWN = {
-    'src/meshfix/TrelHalfEdgeRepair.h': ['why'],
     # Mirrors QDomDocument::setContent, whose callers it replaces.
     'src/printer/TrelXmlDocument.h': ['message'],
     # The message is the peer's payload, not a failure.
     'src/shell/QtLocalPeer.h': ['message'],
-    'src/support/TrelSupportData.h': ['errorMessage'],
-    'src/slice/TrelParseTcode.h': ['error', 'error'],
-    'src/slice/TrelPngEncoder.h': ['error', 'error', 'error'],
-    'src/slice/TrelSlicePackage.h': ['error', 'error'],
 }
 
 

@@ -167,7 +167,7 @@ Result runKernel(const Inputs &in)
     Result r;
     const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    r.ok = trelbool::computeUnion(a, b, &out);
+    r.ok = trelbool::computeUnion(a, b, &out).ok();
     r.seconds = seconds(start);
     r.cpuSeconds = cpuSeconds() - cpuStart;
     r.unionPeakKb = highWaterKb();

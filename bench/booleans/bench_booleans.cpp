@@ -68,7 +68,7 @@ QSharedPointer<TrelModelData> tube(int k)
 double fillSeconds(const TrelModelData &data, bool fair, bool *closedOne)
 {
     TrelSurfaceMesh mesh;
-    if (TrelModelDataToOffInternal(data, mesh) != TrelCgalStatus::Ok)
+    if (!TrelModelDataToOffInternal(data, mesh).ok())
         return -1;
     const std::vector<TrelHalfedgeIndex> holes = trelBoundaryCycles(mesh);
     if (holes.empty())
@@ -120,10 +120,8 @@ int main(int argc, char **argv)
     // The bare corefinement of the same operands, converted beforehand.
     const QList<TrelModelDataToOffFormat::Source> sources = worker.takeSources(models);
     TrelSurfaceMesh a, b, bare;
-    if (TrelModelDataToOffInternal(*sources.at(0).mesh, a, sources.at(0).toWorld)
-            != TrelCgalStatus::Ok
-        || TrelModelDataToOffInternal(*sources.at(1).mesh, b, sources.at(1).toWorld)
-               != TrelCgalStatus::Ok) {
+    if (!TrelModelDataToOffInternal(*sources.at(0).mesh, a, sources.at(0).toWorld).ok()
+        || !TrelModelDataToOffInternal(*sources.at(1).mesh, b, sources.at(1).toWorld).ok()) {
         std::printf("the arches could not be converted\n");
         return 1;
     }

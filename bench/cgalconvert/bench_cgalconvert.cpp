@@ -46,8 +46,7 @@ TrelModelData &torus()
 void convertOnce(TrelModelData &in, benchmark::State &state)
 {
     TrelSurfaceMesh surface;
-    if (TrelModelDataToOffInternal(in, surface) != TrelCgalStatus::Ok
-        || surface.numberOfFaces() != 1000000)
+    if (!TrelModelDataToOffInternal(in, surface).ok() || surface.numberOfFaces() != 1000000)
         state.SkipWithError("torus did not convert");
     TrelModelData out;
     offToModelData(surface, out);
@@ -71,7 +70,7 @@ void toSurfaceOnly(benchmark::State &state)
     TrelModelData &in = torus();
     for (auto _ : state) {
         TrelSurfaceMesh surface;
-        if (TrelModelDataToOffInternal(in, surface) != TrelCgalStatus::Ok)
+        if (!TrelModelDataToOffInternal(in, surface).ok())
             state.SkipWithError("torus did not convert");
         benchmark::DoNotOptimize(&surface);
     }

@@ -34,6 +34,7 @@
 #include "meshlib/TrelSoupRepair.h"
 #include "meshlib/TriangleMesh.h"
 #include "modelio/TrelMeshResults.h"
+#include "modelio/TrelModelLoader.h"
 
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
@@ -217,7 +218,7 @@ void workerPath(const TrelModelData &source, double wall)
     TrelSoupRepairOptions repairOptions;
     repairOptions.preparedNext = true;
     const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, repairOptions);
-    const bool closed = repaired.status == TrelCgalStatus::Ok && repaired.closed;
+    const bool closed = repaired.ok() && repaired.closed;
     const auto t3 = Clock::now();
     TrelMeshResultPlacement placement;
     placement.removeIntersectingFaces = closed;

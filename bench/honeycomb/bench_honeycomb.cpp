@@ -91,20 +91,18 @@ int main(int argc, char **argv)
     TrelSurfaceMesh modelMesh, plateMesh, latticeMesh, cutterMesh, blockMesh;
     QMatrix4x4 toWorld;
     instance->computeLocalToWorldMatrix(toWorld);
-    if (TrelModelDataToOffInternal(*model, modelMesh, toWorld) != TrelCgalStatus::Ok
-        || TrelModelDataToOffInternal(plate, plateMesh, QMatrix4x4()) != TrelCgalStatus::Ok
-        || TrelModelDataToOffInternal(*lattice, latticeMesh, latticeMatrix) != TrelCgalStatus::Ok
-        || TrelModelDataToOffInternal(*cutters, cutterMesh, moved(c.x(), ys, -1.51f))
-               != TrelCgalStatus::Ok
-        || TrelModelDataToOffInternal(*blocks, blockMesh, moved(c.x(), ys, 2.51f))
-               != TrelCgalStatus::Ok) {
+    if (!TrelModelDataToOffInternal(*model, modelMesh, toWorld).ok()
+        || !TrelModelDataToOffInternal(plate, plateMesh, QMatrix4x4()).ok()
+        || !TrelModelDataToOffInternal(*lattice, latticeMesh, latticeMatrix).ok()
+        || !TrelModelDataToOffInternal(*cutters, cutterMesh, moved(c.x(), ys, -1.51f)).ok()
+        || !TrelModelDataToOffInternal(*blocks, blockMesh, moved(c.x(), ys, 2.51f)).ok()) {
         std::printf("the operands could not be converted\n");
         return 1;
     }
     // The plate's mid-height on the tray, as the worker leaves it.
     TrelSurfaceMesh lowered;
     plate.genBoundBox();
-    if (TrelModelDataToOffInternal(plate, lowered, moved(0, 0, -1.99f / 2)) != TrelCgalStatus::Ok)
+    if (!TrelModelDataToOffInternal(plate, lowered, moved(0, 0, -1.99f / 2)).ok())
         return 1;
 
     double bareSeconds = 0, workerSeconds = 0;
@@ -138,7 +136,7 @@ int main(int argc, char **argv)
     double workerVolume = 0;
     if (workerOk) {
         TrelSurfaceMesh result;
-        if (TrelModelDataToOffInternal(*based.first(), result) == TrelCgalStatus::Ok) {
+        if (TrelModelDataToOffInternal(*based.first(), result).ok()) {
             sound = trelBoundsVolume(result);
             workerVolume = trelVolume(result);
         }

@@ -100,7 +100,7 @@ void halfEdgeJob(const TrelModelData &loaded)
         std::function<void()> run;
     };
     const std::vector<Step> steps{
-        {"check input", [&] { repair.setMesh(*mesh); }},
+        {"check input", [&] { (void)repair.setMesh(*mesh); }},
         {"split into parts", [&] { repair.SplitMesh2Parts(); }},
         {"duplicate triangles", [&] { repair.RemoveDoubleTri(); }},
         {"flipped triangles", [&] { repair.FixFlippedTri(); }},

@@ -90,17 +90,15 @@ std::vector<Figure> runSteps(const TrelBench::ArchMesh &arch, long long *triangl
     Mesh mesh;
     figures.push_back(measure([&] { mesh = Mesh(); },
                               [&] {
-                                  if (worker.TrelModelDataToOffInternal(source.data(), mesh)
-                                      != TrelCgalStatus::Ok)
+                                  if (!worker.TrelModelDataToOffInternal(source.data(), mesh).ok())
                                       std::fprintf(stderr, "the arch did not convert\n");
                               }));
-    figures.push_back(measure([&] { mesh = Mesh(); },
-                              [&] {
-                                  if (worker.TrelModelDataToOffInternal(source.data(), mesh, matrix)
-                                      != TrelCgalStatus::Ok)
-                                      std::fprintf(stderr,
-                                                   "the arch did not convert with the matrix\n");
-                              }));
+    figures.push_back(
+        measure([&] { mesh = Mesh(); },
+                [&] {
+                    if (!worker.TrelModelDataToOffInternal(source.data(), mesh, matrix).ok())
+                        std::fprintf(stderr, "the arch did not convert with the matrix\n");
+                }));
     QSharedPointer<TrelModelData> back;
     figures.push_back(measure([&] { back = QSharedPointer<TrelModelData>::create(); },
                               [&] { worker.offToModelData(mesh, back.data()); }));
@@ -118,8 +116,7 @@ std::vector<Figure> runSteps(const TrelBench::ArchMesh &arch, long long *triangl
     // Its parts: the mapped mesh rebuilt from its soup, and the arrays rebuilt in place.
     figures.push_back(measure([&] { moved = Mesh(); },
                               [&] {
-                                  if (trelMappedSurfaceMesh(mesh, QMatrix4x4(), moved)
-                                      != TrelCgalStatus::Ok)
+                                  if (!trelMappedSurfaceMesh(mesh, QMatrix4x4(), moved).ok())
                                       std::fprintf(stderr, "the mapped mesh was refused\n");
                               }));
     figures.push_back(measure(

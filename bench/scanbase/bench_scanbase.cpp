@@ -117,12 +117,12 @@ Figure reference(const QSharedPointer<TrelModelData> &mesh)
 {
     Figure f;
     TrelSurfaceMesh surface;
-    if (TrelModelDataToOffInternal(*mesh, surface) != TrelCgalStatus::Ok)
+    if (!TrelModelDataToOffInternal(*mesh, surface).ok())
         return f;
     const long base = BenchMemory::resetPeak();
     const auto t0 = Clock::now();
     // Keeps z above 3, as the job's cut does.
-    f.ok = trelClipByPlane(surface, 0, 0, -1, 3) == TrelCgalStatus::Ok;
+    f.ok = trelClipByPlane(surface, 0, 0, -1, 3).ok();
     for (TrelHalfedgeIndex h : trelBoundaryCycles(surface))
         f.ok = trelTriangulateHole(surface, h) && f.ok;
     f.seconds = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -109,12 +109,12 @@ EncodeFloor encodeAlone(const TrelSlicePackage::Content &content)
             int w = 0, h = 0;
             for (int i = ranges.parts[t].first; i < ranges.parts[t].second; ++i) {
                 const QByteArray &png = content.images.at(i + 1).png;
-                TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
-                                            size_t(png.size()), &pixels, &w, &h);
+                (void)TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
+                                                  size_t(png.size()), &pixels, &w, &h);
                 QElapsedTimer timer;
                 timer.start();
                 const std::vector<unsigned char> out
-                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
+                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w).value;
                 perThread[t] += timer.nsecsElapsed() / 1e9;
                 bytes += qint64(out.size());
             }
@@ -231,11 +231,12 @@ int main(int argc, char *argv[])
     std::printf("peak RSS before / after export %.0f / %.0f MB\n", rssBefore, rssExport);
 
     TrelSlicePackage::Content content;
-    QString error;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)
-        || !TrelSlicePackage::decodeSlicePackage(file, path, &content, &error)) {
-        std::fprintf(stderr, "cannot read the package back: %s\n", qPrintable(error));
+    const TrelOutcome decoded = file.open(QIODevice::ReadOnly)
+                                    ? TrelSlicePackage::decodeSlicePackage(file, path, &content)
+                                    : TrelOutcome::failure(QString());
+    if (!decoded.ok()) {
+        std::fprintf(stderr, "cannot read the package back: %s\n", qPrintable(decoded.message));
         return 1;
     }
     const EncodeFloor floor = encodeAlone(content);

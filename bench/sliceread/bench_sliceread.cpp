@@ -94,11 +94,11 @@ int readPackage(const QString &path)
     qint64 decodeNs = 0;
     for (auto it = offsets.cbegin(); it != offsets.cend(); ++it) {
         QImage image;
-        QString error;
         QElapsedTimer one;
         one.start();
-        if (!TrelParseTcode::readLayerImage(file, it.value(), &image, &error)) {
-            out() << "layer " << it.key() << ": " << error << "\n";
+        const TrelOutcome read = TrelParseTcode::readLayerImage(file, it.value(), &image);
+        if (!read.ok()) {
+            out() << "layer " << it.key() << ": " << read.message << "\n";
             continue;
         }
         decodeNs += one.nsecsElapsed();
@@ -138,8 +138,7 @@ int readArchive(const QString &path)
     int layers = 0;
     for (int layer = 1;; ++layer) {
         QImage image;
-        QString error;
-        if (!TrelParseTcode::readArchiveLayerImage(path, layer, &image, &error))
+        if (!TrelParseTcode::readArchiveLayerImage(path, layer, &image).ok())
             break;
         ++layers;
         out() << "layer " << layer << ": " << litPixels(image) << " lit px\n";
@@ -197,7 +196,7 @@ int writeSample(int layers, const QString &path)
             }
         }
         const std::vector<unsigned char> png
-            = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width);
+            = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width).value;
         file.write(imageRecordHeader(quint32(layer) * 256, quint32(png.size())));
         file.write(reinterpret_cast<const char *>(png.data()), qint64(png.size()));
     }

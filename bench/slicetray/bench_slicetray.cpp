@@ -171,7 +171,8 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
                 std::vector<unsigned char> pixels;
                 int w = 0, h = 0;
                 if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
-                                                 size_t(png.size()), &pixels, &w, &h)) {
+                                                 size_t(png.size()), &pixels, &w, &h)
+                         .ok()) {
                     ok = false;
                     continue;
                 }
@@ -181,7 +182,7 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
                     QCryptographicHash::Sha1);
                 const double start = threadCpuSeconds();
                 const std::vector<unsigned char> again
-                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w);
+                    = TrelPngEncoder::encodeGray8(pixels.data(), w, h, w).value;
                 spent[size_t(t)] += threadCpuSeconds() - start;
                 if (again.empty())
                     ok = false;
@@ -381,9 +382,9 @@ int sliceTray(const QStringList &args)
     if (!package.open(QIODevice::ReadOnly))
         return 1;
     TrelSlicePackage::Content content;
-    QString error;
-    if (!TrelSlicePackage::decodeSlicePackage(package.readAll(), &content, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    const TrelOutcome decoded = TrelSlicePackage::decodeSlicePackage(package.readAll(), &content);
+    if (!decoded.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(decoded.message));
         return 1;
     }
     package.close();

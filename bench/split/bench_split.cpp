@@ -83,7 +83,7 @@ int main(int argc, char **argv)
         });
 
     Mesh source;
-    if (TrelModelDataToOffInternal(*mesh, source) != TrelCgalStatus::Ok) {
+    if (!TrelModelDataToOffInternal(*mesh, source).ok()) {
         std::fprintf(stderr, "the arch did not convert\n");
         return 1;
     }

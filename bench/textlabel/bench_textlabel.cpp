@@ -275,7 +275,8 @@ void BM_EngraveSixLetters(benchmark::State &state)
             } else {
                 trelbool::CorkTriMesh result{};
                 const bool ok = trelbool::computeDifference(archInput.record(),
-                                                            lettersInput.record(), &result);
+                                                            lettersInput.record(), &result)
+                                    .ok();
                 kernelMs = millisecondsSince(start);
                 resultTriangles = double(result.triangleCount);
                 trelbool::freeCorkTriMesh(&result);

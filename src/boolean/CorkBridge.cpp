@@ -72,8 +72,8 @@ void corkAndTrelMeshConvert::corkMeshToTrel(const CorkTriMesh &in, TrelModelData
     corkMeshToTrel(in, &data);
 }
 
-bool corkAndTrelMeshConvert::meshBoolen(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out,
-                                        unsigned type)
+TrelOutcome corkAndTrelMeshConvert::meshBoolen(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out,
+                                               unsigned type)
 {
     switch (type) {
     case Union:
@@ -87,6 +87,6 @@ bool corkAndTrelMeshConvert::meshBoolen(CorkTriMesh in0, CorkTriMesh in1, CorkTr
     case Resolve:
         return trelbool::resolveIntersections(in0, in1, out);
     default:
-        return true;
+        return TrelOutcome::success();
     }
 }

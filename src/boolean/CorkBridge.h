@@ -29,8 +29,8 @@ public:
     void corkMeshToTrel(const trelbool::CorkTriMesh &in, TrelModelData *data);
     void corkMeshToTrel(const trelbool::CorkTriMesh &in, TrelModelData &data);
 
-    // False when the operation failed (*out unchanged); a type outside 0 to 4
-    // does nothing and answers true.
-    bool meshBoolen(trelbool::CorkTriMesh in0, trelbool::CorkTriMesh in1,
-                    trelbool::CorkTriMesh *out, unsigned type);
+    // A failure or a cancellation leaves *out unchanged; a type outside 0 to 4
+    // does nothing and succeeds.
+    TrelOutcome meshBoolen(trelbool::CorkTriMesh in0, trelbool::CorkTriMesh in1,
+                           trelbool::CorkTriMesh *out, unsigned type);
 };

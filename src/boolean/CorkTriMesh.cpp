@@ -126,7 +126,13 @@ struct PoolsReleased
     ~PoolsReleased() { releaseIdlePools(); }
 };
 
-bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+TrelOutcome notFinite()
+{
+    return TrelOutcome::failure(
+        QStringLiteral("mesh input to Cork routine has a coordinate that is not a finite number."));
+}
+
+TrelOutcome run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     std::lock_guard<std::mutex> lock(kernelMutex());
     const PoolsReleased released;
@@ -137,10 +143,10 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
         throwIfCancelled();
         Mesh a, b;
         if (!corkTriMesh2CorkMesh(in0, &a))
-            return false;
+            return notFinite();
         throwIfCancelled();
         if (!corkTriMesh2CorkMesh(in1, &b))
-            return false;
+            return notFinite();
         throwIfCancelled();
         if (bothEmpty(a, b)) {
             // Unused vertices survive every operation.
@@ -178,16 +184,16 @@ bool run(Op op, CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
         }
         throwIfCancelled();
         corkMesh2CorkTriMesh(&a, out);
-        return true;
+        return TrelOutcome::success();
     } catch (const Cancelled &) {
-        return false;
-    } catch (const KernelError &) {
-        return false; // its line is in the log already
-    } catch (const std::runtime_error &) {
-        return false; // out of attempts, reported by the search
+        return TrelOutcome::cancellation();
+    } catch (const std::runtime_error &e) {
+        // A KernelError's line is in the log already; so is running out of attempts,
+        // reported by the search.
+        return TrelOutcome::failure(QString::fromStdString(e.what()));
     } catch (const std::bad_alloc &) {
         TRELBOOL_ERROR("out of memory in a kernel operation");
-        return false;
+        return TrelOutcome::failure(QStringLiteral("out of memory in a kernel operation"));
     }
 }
 
@@ -215,27 +221,27 @@ void corkMesh2CorkTriMesh(const Mesh *mesh, CorkTriMesh *out)
             out->vertices[3 * i + k] = raw.vertices[i].position[k];
 }
 
-bool computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+TrelOutcome computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     return run(Op::Union, in0, in1, out);
 }
 
-bool computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+TrelOutcome computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     return run(Op::Difference, in0, in1, out);
 }
 
-bool computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+TrelOutcome computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     return run(Op::Intersection, in0, in1, out);
 }
 
-bool computeSymmetricDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+TrelOutcome computeSymmetricDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     return run(Op::Xor, in0, in1, out);
 }
 
-bool resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
+TrelOutcome resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out)
 {
     return run(Op::Resolve, in0, in1, out);
 }

@@ -7,13 +7,16 @@
 //
 // A triangle (a, b, c) faces (b - a) x (c - a); a solid's triangles face out.
 
+#include "scenegraph/TrelResult.h"
+
 #include <atomic>
 #include <cstdint>
 
 namespace trelbool {
 
 // While a scope lives, the operations of its thread (the booleans, the cut and
-// the solidity test) stop soon after *flag turns true: they answer false,
+// the solidity test) stop soon after *flag turns true: they answer a
+// cancellation (the solidity test false),
 // leave *out as it was and write nothing to the kernel log. Scopes nest; the
 // innermost counts.
 class CancelScope
@@ -40,14 +43,15 @@ struct CorkTriMesh
 
 class Mesh;
 
-// Each returns true on success. On failure (a kernel error, a coordinate that
-// is not finite, or a search that ran out of attempts) the reason went to the
-// kernel log and *out is left as it was; so it is after a cancel (CancelScope).
-bool computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
-bool computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
-bool computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
-bool computeSymmetricDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
-bool resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+// On failure (a kernel error, a coordinate that is not finite, or a search that
+// ran out of attempts) the reason went to the kernel log, the failure's message
+// says it too, and *out is left as it was; so it is after a cancel
+// (CancelScope).
+TrelOutcome computeUnion(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+TrelOutcome computeDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+TrelOutcome computeIntersection(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+TrelOutcome computeSymmetricDifference(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
+TrelOutcome resolveIntersections(CorkTriMesh in0, CorkTriMesh in1, CorkTriMesh *out);
 
 // Closed and free of self-intersections; false for a mesh without triangles.
 bool isSolid(CorkTriMesh mesh);

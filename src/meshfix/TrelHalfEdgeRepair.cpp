@@ -138,13 +138,9 @@ void TrelHalfEdgeRepair::addRemoval(unsigned triangle)
     removal.append(triangle);
 }
 
-bool TrelHalfEdgeRepair::setMesh(TrelModelData &mesh, QString *why)
+TrelOutcome TrelHalfEdgeRepair::setMesh(TrelModelData &mesh)
 {
-    const auto refuse = [why](const QString &text) {
-        if (why)
-            *why = text;
-        return false;
-    };
+    const auto refuse = [](const QString &text) { return TrelOutcome::failure(text); };
     QList<QVector3D> *vertices = mesh.getVertexArray();
     QList<unsigned int> *indices = mesh.getIndexArray();
     if (!vertices || !indices)
@@ -205,7 +201,7 @@ bool TrelHalfEdgeRepair::setMesh(TrelModelData &mesh, QString *why)
     }
     if (!mesh.getOverlapTriangle())
         mesh.setOverlapTriangle(QSharedPointer<QMultiMap<unsigned int, unsigned int>>::create());
-    return true;
+    return TrelOutcome::success();
 }
 
 void TrelHalfEdgeRepair::SplitMesh2Parts(TrelProgressHandler *handler)
@@ -876,11 +872,15 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
                                                     const std::atomic<bool> *cancel)
 {
     Outcome outcome;
-    if (!setMesh(mesh, &outcome.message))
+    if (TrelOutcome read = setMesh(mesh); !read) {
+        static_cast<TrelOutcome &>(outcome) = std::move(read);
         return outcome;
+    }
     const auto stop = [cancel, &outcome] {
-        outcome.cancelled = cancel && cancel->load();
-        return outcome.cancelled;
+        if (!(cancel && cancel->load()))
+            return false;
+        outcome.status = TrelResultStatus::Cancelled;
+        return true;
     };
     // The pick colours and faces are built anew at the end; carrying them through the
     // steps would copy and compact them for nothing.
@@ -922,7 +922,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     }
     outcome.finish = trelFinishRepair(mesh, finish);
     if (outcome.finish.cancelled) {
-        outcome.cancelled = true;
+        outcome.status = TrelResultStatus::Cancelled;
         return outcome;
     }
     const bool unpaired = rebuildTopology();
@@ -932,7 +932,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
     outcome.open = unpaired || !outcome.left.clean();
     openEdges.clear();
     outcome.holesLeftOpen = holesLeftOpen;
-    outcome.ok = true;
+    outcome.status = TrelResultStatus::Ok;
     mesh.setBuffersCreated(false);
     return outcome;
 }

@@ -3,6 +3,7 @@
 #include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelMeshOpenings.h"
 #include "scene/TrelUnionFind.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QList>
 #include <QMultiMap>
@@ -29,22 +30,19 @@ class TrelProgressHandler;
 class TrelHalfEdgeRepair
 {
 public:
-    struct Outcome
+    // Failed: the mesh was not read, or its repair was refused (see message); failed or
+    // cancelled, a caller keeps its model unchanged.
+    struct [[nodiscard]] Outcome : TrelOutcome
     {
-        // False: the mesh was not read, or its repair was refused (see message); a caller
-        // keeps its model unchanged.
-        bool ok = false;
         // Some half-edge has no partner after the repair, or an edge is not shared by
         // exactly two triangles turned alike.
         bool open = true;
-        bool cancelled = false;
         int holesLeftOpen = 0; // holes longer than the cap, left as they were
         // What the repaired mesh still has open, counted from its final triangles, with
         // the crossing triangles the last stage found near the repair's changes.
         TrelMeshOpenings left;
         // What the last stage cut out, filled and turned.
         TrelMeshFinishResult finish;
-        QString message;
     };
 
     // Single-precision epsilon: corners closer than this chain two open edges.
@@ -58,11 +56,11 @@ public:
     Outcome run(TrelModelData &mesh, TrelProgressHandler *handler = nullptr,
                 const std::atomic<bool> *cancel = nullptr);
 
-    // Makes mesh the current mesh. False, with the reason, when its triangles cannot be
+    // Makes mesh the current mesh. A failure with the reason when its triangles cannot be
     // read (no index list, a count not a multiple of three, an index past the vertices,
     // a coordinate that is not a number). Half-edges that do not match the index list are
     // rebuilt from it, dropping triangles with a repeated corner first.
-    bool setMesh(TrelModelData &mesh, QString *why = nullptr);
+    TrelOutcome setMesh(TrelModelData &mesh);
 
     void SplitMesh2Parts(TrelProgressHandler *handler = nullptr);
     void RemoveDoubleTri();

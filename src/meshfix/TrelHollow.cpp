@@ -173,12 +173,9 @@ trelHollow::Source trelHollow::takeOne(TrelModelInstance *ins, bool nameFromEntr
 trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness,
                                           TrelProgressHandler *handler, bool repair)
 {
-    Outcome outcome;
     auto report = [handler](int eighths) { handler->update(float(eighths) / 8.0f); };
-    if (!source.valid) {
-        outcome.error = errorText("The model is no longer in the scene.");
-        return outcome;
-    }
+    if (!source.valid)
+        return Outcome::failure(errorText("The model is no longer in the scene."));
     try {
         QElapsedTimer clock;
         clock.start();
@@ -186,14 +183,10 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
         request.thickness = thickness;
         const TrelHollowResult result = hollowModel(request, report, &m_cancel);
         qCDebug(lcHollow) << "job" << clock.restart() << "ms";
-        if (result.cancelled()) {
-            outcome.cancelled = true;
-            return outcome;
-        }
-        if (!result.ok()) {
-            outcome.error = result.message;
-            return outcome;
-        }
+        if (result.cancelled())
+            return Outcome::cancellation();
+        if (!result.ok())
+            return Outcome::failure(result.message);
         // A shell that the repair leaves closed may have its intersecting faces removed.
         bool closed = false;
         if (repair) {
@@ -203,39 +196,32 @@ trelHollow::Outcome trelHollow::hollowOne(const Source &source, double thickness
             options.preparedNext = true;
             const TrelSoupRepairResult repaired = trelRepairSoup(*result.value, options);
             qCDebug(lcHollow) << "soup repair" << clock.restart() << "ms";
-            if (repaired.cancelled) {
-                outcome.cancelled = true;
-                return outcome;
-            }
-            if (repaired.status != TrelCgalStatus::Ok)
+            if (repaired.cancelled())
+                return Outcome::cancellation();
+            if (!repaired.ok())
                 qWarning().noquote() << "trelHollow: the shell's repair:" << repaired.message;
-            closed = repaired.status == TrelCgalStatus::Ok && repaired.closed;
+            closed = repaired.ok() && repaired.closed;
         }
         // The last moment a cancel leaves the scene as it was.
-        if (trelCancelRequested(&m_cancel)) {
-            outcome.cancelled = true;
-            return outcome;
-        }
+        if (trelCancelRequested(&m_cancel))
+            return Outcome::cancellation();
         const TrelResult<QList<TrelModelInstance *>> placed = placeResult(
             result.value, closed, source.position, source.name, source.attitude, source.scale);
         qCDebug(lcHollow) << "preparation" << clock.restart() << "ms";
         report(7);
-        outcome.created = placed.value;
-        if (outcome.created.isEmpty())
-            outcome.error = placed.message.isEmpty()
-                                ? errorText("The hollowed model could not be loaded.")
-                                : placed.message;
+        if (placed.value.isEmpty())
+            return Outcome::failure(placed.message.isEmpty()
+                                        ? errorText("The hollowed model could not be loaded.")
+                                        : placed.message);
+        return Outcome::success(placed.value);
     } catch (const std::bad_alloc &) {
-        outcome.created.clear();
-        outcome.error = errorText("Not enough memory to hollow this model.");
+        return Outcome::failure(errorText("Not enough memory to hollow this model."));
     } catch (const std::exception &e) {
-        outcome.created.clear();
-        outcome.error = errorText("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what()));
+        return Outcome::failure(
+            errorText("Hollowing failed: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        outcome.created.clear();
-        outcome.error = errorText("Hollowing failed.");
+        return Outcome::failure(errorText("Hollowing failed."));
     }
-    return outcome;
 }
 
 TrelResult<QList<TrelModelInstance *>>
@@ -283,25 +269,22 @@ void trelHollow::start_hollow(double thickness, bool keepbottom)
     }
     QList<TrelModelInstance *> processed;
     QList<TrelModelInstance *> created;
-    QString error;
-    bool cancelled = false;
+    Outcome outcome = Outcome::success({});
     {
         EighthsProgress progress;
         if (sources.size() == 1) {
-            const Outcome outcome = hollowOne(sources.first(), thickness, progress.handler(), true);
-            error = outcome.error;
-            cancelled = outcome.cancelled;
-            created = outcome.created;
-            if (error.isEmpty() && !cancelled)
+            outcome = hollowOne(sources.first(), thickness, progress.handler(), true);
+            created = outcome.value;
+            if (outcome.ok())
                 processed << sources.first().instance.data();
         }
-        if (!error.isEmpty())
-            emit sig_hollowError(error);
+        if (outcome.failed())
+            emit sig_hollowError(outcome.message);
         emit sig_hollowFinished();
         progress.report(8);
     }
     // A refused model stays where it is, and so does one whose hollow was cancelled.
-    if (!error.isEmpty() || cancelled)
+    if (!outcome.ok())
         return;
     emit sig_DeleteSelectInstances(processed);
     if (!keepbottom) {
@@ -321,15 +304,15 @@ void trelHollow::unionHollow(TrelModelInstance *ins, QList<bool> checklist, floa
         outcome = hollowOne(source, double(thickness), progress.handler());
         progress.report(8);
     }
-    if (!outcome.error.isEmpty() || outcome.cancelled) {
+    if (!outcome.ok()) {
         // The chain ends here; the model is left as it was.
-        if (!outcome.error.isEmpty())
-            emit sig_hollowError(outcome.error);
+        if (outcome.failed())
+            emit sig_hollowError(outcome.message);
         emit sig_hollowFinished();
         return;
     }
     emit sig_DeleteSelectInstances({source.instance.data()});
-    TrelModelInstance *next = outcome.created.first();
+    TrelModelInstance *next = outcome.value.first();
     if (checklist.value(1))
         emit sig_unionDighole(next, checklist, thickness, diam, list);
     else if (checklist.value(2))
@@ -346,12 +329,12 @@ void trelHollow::hollowIns(TrelModelInstance *ins, double thickness)
     {
         EighthsProgress progress;
         outcome = hollowOne(source, thickness, progress.handler());
-        if (!outcome.error.isEmpty())
-            emit sig_hollowError(outcome.error);
+        if (outcome.failed())
+            emit sig_hollowError(outcome.message);
         emit sig_hollowFinished();
         progress.report(8);
     }
-    if (outcome.error.isEmpty() && !outcome.cancelled)
+    if (outcome.ok())
         emit sig_DeleteSelectInstances({source.instance.data()});
 }
 

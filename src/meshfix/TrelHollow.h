@@ -83,12 +83,8 @@ signals:
 
 private:
     struct Source;
-    struct Outcome
-    {
-        QList<TrelModelInstance *> created;
-        QString error;
-        bool cancelled = false;
-    };
+    // The instances a hollow made.
+    using Outcome = TrelResult<QList<TrelModelInstance *>>;
 
     TrelModelInstanceManager *manager() const;
     // Forgets an earlier cancel unless the request was announced by hollowRequested.

@@ -306,8 +306,8 @@ void TrelModelRepair::repair()
                 engine.buildPickColors = false; // fitted from the scene's own at the swap
                 const TrelHalfEdgeRepair::Outcome outcome
                     = engine.run(*snapshot.copy, handler.get(), &m_cancel);
-                cancelled = outcome.cancelled;
-                if (!outcome.ok) {
+                cancelled = outcome.cancelled();
+                if (!outcome.ok()) {
                     if (!cancelled) {
                         snapshot.readable = false;
                         m_messages << snapshot.name + QStringLiteral(": ") + outcome.message;
@@ -394,12 +394,11 @@ void TrelModelRepair::CGALrepair()
             try {
                 result = trelRepairSoup(*mesh, options);
             } catch (...) {
-                result.status = TrelCgalStatus::Failed;
-                result.message = trelCgalStatusText(TrelCgalStatus::Failed);
+                static_cast<TrelOutcome &>(result) = trelCgalFailed();
             }
-            if (result.cancelled)
+            if (result.cancelled())
                 return;
-            if (result.status != TrelCgalStatus::Ok) {
+            if (!result.ok()) {
                 item._closed = false;
                 m_messages << item._name + QStringLiteral(": ") + result.message;
                 m_jobRecord._leftOpen << m_messages.last();

@@ -16,8 +16,8 @@ using TrelVertexIndex = std::uint32_t;
 // Cuts the surface along the plane a·x + b·y + c·z + d = 0 and keeps the part on its negative
 // side; the opening is left open. Failed, with the mesh left as CGAL left it, when CGAL
 // gives up; InvalidInput for a zero or non-finite plane or a mesh that is not a triangle mesh.
-[[nodiscard]] TrelCgalStatus trelClipByPlane(TrelSurfaceMesh &mesh, double a, double b, double c,
-                                             double d);
+[[nodiscard]] TrelOutcome trelClipByPlane(TrelSurfaceMesh &mesh, double a, double b, double c,
+                                          double d);
 
 // The number of halfedges of the border cycle at h (0 for a halfedge not on a border).
 std::size_t trelBorderCycleSize(const TrelSurfaceMesh &mesh, TrelHalfedgeIndex h);

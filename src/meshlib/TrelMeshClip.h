@@ -4,16 +4,14 @@
 
 // The plane clip of the cut tool, in plain types.
 
-struct TrelClipResult
+// Ok when the clip ran; failed when the library threw or a precondition the library only
+// asserts in a debug build does not hold (not a triangle mesh, not closed for a volume clip,
+// intersecting itself, a degenerate plane). A failed clip may leave the mesh refined but is
+// never to be used.
+struct [[nodiscard]] TrelClipResult : TrelOutcome
 {
-    // Ok when the clip ran; Failed when the library threw or a precondition the library only
-    // asserts in a debug build does not hold (not a triangle mesh, not closed for a volume
-    // clip, intersecting itself, a degenerate plane). A failed clip may leave the mesh
-    // refined but is never to be used.
-    TrelCgalStatus status = TrelCgalStatus::Failed;
     // The library's own answer: false when the result is not a manifold surface.
     bool manifold = false;
-    bool ok() const { return status == TrelCgalStatus::Ok; }
 };
 
 // Keeps the part of mesh on the negative side of the plane a*x + b*y + c*z + d = 0 (the side

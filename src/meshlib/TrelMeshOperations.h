@@ -23,7 +23,7 @@ inline constexpr TrelHalfedgeIndex trelNullHalfedge = 0xffffffffu;
 // The scene mesh's own soup (a point per vertex, a polygon per three indices) repaired
 // (repair_polygon_soup), oriented (orient_polygon_soup) and made a surface mesh: InvalidInput
 // or InvalidSoup with out empty when it cannot be.
-[[nodiscard]] TrelCgalStatus trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &out);
+[[nodiscard]] TrelOutcome trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &out);
 
 // One border halfedge per hole, in CGAL's order.
 std::vector<TrelHalfedgeIndex> trelBoundaryCycles(const TrelSurfaceMesh &mesh);
@@ -76,26 +76,17 @@ void trelReverseOrientation(TrelSurfaceMesh &mesh);
 
 enum class TrelBooleanOp { Union, Intersection, Difference };
 
-struct TrelBooleanResult
-{
-    // Ok with a non-empty out; Failed for an exception (a self-intersection met where the
-    // operands meet), a false success flag or an empty result; InvalidInput when an operand
-    // does not bound a volume (nothing was handed to CGAL).
-    TrelCgalStatus status = TrelCgalStatus::Failed;
-    QString message;
-    bool cancelled = false; // failed because the cancel flag went up
-    bool ok() const { return status == TrelCgalStatus::Ok; }
-};
-
 // a op b by corefinement (a minus b for Difference), the operands copied first. With
 // checkOperands the operands must bound a volume; without it only the library's own checks
 // apply (its self-intersection exception on the first operand) and an empty result is still
-// a success. Once *cancel (when given) turns true the corefinement stops within moments
-// and the answer is a failure marked cancelled, out left empty; the operand test running
-// beside it is waited for, but skips the second operand.
-TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
-                               TrelSurfaceMesh &out, bool checkOperands = true,
-                               const std::atomic<bool> *cancel = nullptr);
+// a success. Ok with a non-empty out; failed for an exception (a self-intersection met where
+// the operands meet), a false success flag or an empty result, or when an operand does not
+// bound a volume (nothing was handed to CGAL). Once *cancel (when given) turns true the
+// corefinement stops within moments and the answer is a cancellation, out left empty; the operand
+// test running beside it is waited for, but skips the second operand.
+TrelOutcome trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
+                         TrelSurfaceMesh &out, bool checkOperands = true,
+                         const std::atomic<bool> *cancel = nullptr);
 
 // A triangle soup in plain numbers: points, and triangles as three indices into them.
 struct TrelTriangleSoup

@@ -34,14 +34,13 @@ struct TrelSoupRepairOptions
     bool welded = false;
 };
 
-struct TrelSoupRepairResult
+// Ok once the mesh was written back; otherwise (a failure with its message, or a
+// cancellation) the mesh is unchanged.
+struct [[nodiscard]] TrelSoupRepairResult : TrelOutcome
 {
-    // Ok once the mesh was written back; otherwise the mesh is unchanged.
-    TrelCgalStatus status = TrelCgalStatus::Failed;
     // Every half-edge of the written-back mesh has a partner. A mesh without triangles
     // counts as closed.
     bool closed = false;
-    bool cancelled = false;
     // Boundary cycles found, and those left open by the filling.
     int holes = 0;
     int holesLeftOpen = 0;
@@ -50,8 +49,6 @@ struct TrelSoupRepairResult
     TrelMeshOpenings left;
     // What the last stage cut out, filled and turned.
     TrelMeshFinishResult finish;
-    // For a failure: what failed, for the user.
-    QString message;
 };
 
 TrelSoupRepairResult trelRepairSoup(TrelModelData &mesh, const TrelSoupRepairOptions &options = {});

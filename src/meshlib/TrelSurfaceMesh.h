@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -8,20 +10,15 @@
 // The project's one bridge to CGAL. Only the files under meshlib/cgal include CGAL; the rest
 // of the program sees a surface mesh as this opaque handle and calls the operations through
 // plain headers in its own types. A CGAL operation checks its input itself before CGAL sees
-// it (CGAL's own checks vanish in a Release build) and reports failure as a status.
+// it (CGAL's own checks vanish in a Release build) and reports failure as a TrelOutcome; the
+// conversions' failures are the ones below, with these texts.
 
-enum class TrelCgalStatus {
-    Ok,
-    // Indices out of range or points that are not finite: nothing was handed to CGAL.
-    InvalidInput,
-    // The repaired triangle soup is not a manifold, consistently oriented polygon mesh.
-    InvalidSoup,
-    // CGAL gave up: out of memory or an internal failure.
-    Failed,
-};
-
-// The user-facing text of a status; empty for Ok.
-QString trelCgalStatusText(TrelCgalStatus status);
+// Indices out of range or points that are not finite: nothing was handed to CGAL.
+TrelOutcome trelCgalInvalidInput();
+// The repaired triangle soup is not a manifold, consistently oriented polygon mesh.
+TrelOutcome trelCgalInvalidSoup();
+// CGAL gave up: out of memory or an internal failure.
+TrelOutcome trelCgalFailed();
 
 // Owns one CGAL surface mesh (double-precision points, inexact constructions).
 class TrelSurfaceMesh

@@ -121,21 +121,21 @@ void TrelModelDataToOffFormat::onQuitWorkThread()
 
 // ---- conversions -------------------------------------------------------------------
 
-TrelCgalStatus TrelModelDataToOffFormat::TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh)
+TrelOutcome TrelModelDataToOffFormat::TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh)
 {
     if (!data) {
         mesh.clear();
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     }
     return ::TrelModelDataToOffInternal(*data, mesh);
 }
 
-TrelCgalStatus TrelModelDataToOffFormat::TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh,
-                                                                    const QMatrix4x4 &matrix)
+TrelOutcome TrelModelDataToOffFormat::TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh,
+                                                                 const QMatrix4x4 &matrix)
 {
     if (!data) {
         mesh.clear();
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     }
     return ::TrelModelDataToOffInternal(*data, mesh, matrix);
 }

@@ -137,10 +137,10 @@ public:
     // Conversions. The failed statuses are the one defined error; each job turns it into
     // its own failure path.
     // Without a matrix: triangles a half-edge mesh refuses in index order are dropped.
-    [[nodiscard]] TrelCgalStatus TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh);
+    [[nodiscard]] TrelOutcome TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh);
     // With a matrix: every triangle goes into the soup, and the soup's test decides.
-    [[nodiscard]] TrelCgalStatus TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh,
-                                                            const QMatrix4x4 &matrix);
+    [[nodiscard]] TrelOutcome TrelModelDataToOffInternal(TrelModelData *data, Mesh &mesh,
+                                                         const QMatrix4x4 &matrix);
     void offToModelData(const Mesh &mesh, TrelModelData *data);
 
     // Write-back. The target gets the mesh's live elements, every point mapped by matrix,
@@ -172,8 +172,8 @@ public:
     // One model's repair (soup repair, then its holes by mode as repairModel fills them),
     // on a copy of its mesh: the status of the soup repair, *closed from the result.
     // With fair, every patch is faired as well.
-    TrelCgalStatus repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode,
-                                  Mesh &mesh, bool *closed, bool fair = false);
+    TrelOutcome repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode, Mesh &mesh,
+                               bool *closed, bool fair = false);
 
     // The dental and label sources.
     // Bodies: the honeycomb base, its outline and prism and the appending of meshes in

@@ -46,10 +46,9 @@ bool TrelModelDataToOffFormat::worldMeshOf(const Source &source, Mesh &mesh)
 {
     if (!source.valid || !source.mesh)
         return false;
-    const TrelCgalStatus status
-        = TrelModelDataToOffInternal(source.mesh.data(), mesh, source.toWorld);
-    if (status != TrelCgalStatus::Ok) {
-        qWarning().noquote() << "booleans:" << source.name << trelCgalStatusText(status);
+    const TrelOutcome status = TrelModelDataToOffInternal(source.mesh.data(), mesh, source.toWorld);
+    if (!status.ok()) {
+        qWarning().noquote() << "booleans:" << source.name << status.message;
         return false;
     }
     // An odd number of mirrored axes turns every face inside out.
@@ -75,10 +74,9 @@ bool TrelModelDataToOffFormat::combineSelection(TrelBooleanOp op, const QList<So
             continue;
         }
         Mesh output;
-        const TrelBooleanResult outcome
-            = trelCorefine(op, result, operand, output, true, &shutdownFlag);
+        const TrelOutcome outcome = trelCorefine(op, result, operand, output, true, &shutdownFlag);
         if (!outcome.ok()) {
-            if (!outcome.cancelled)
+            if (!outcome.cancelled())
                 qWarning().noquote() << "booleans:" << outcome.message;
             return false;
         }
@@ -167,10 +165,10 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
             why = tr("A and B must both be closed; repair the open model first.");
         }
         if (done) {
-            const TrelBooleanResult outcome = trelCorefine(TrelBooleanOp::Difference, meshA, meshB,
-                                                           output, true, &shutdownFlag);
+            const TrelOutcome outcome = trelCorefine(TrelBooleanOp::Difference, meshA, meshB,
+                                                     output, true, &shutdownFlag);
             done = outcome.ok();
-            if (!done && !outcome.cancelled)
+            if (!done && !outcome.cancelled())
                 qWarning().noquote() << "diffTwoModel:" << outcome.message;
             why = tr("The difference of A and B could not be computed.");
         }
@@ -196,7 +194,7 @@ void TrelModelDataToOffFormat::diffTwoModel(TrelModelInstance *a, TrelModelInsta
 Mesh TrelModelDataToOffFormat::meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2)
 {
     Mesh result;
-    const TrelBooleanResult outcome = trelCorefine(op, mesh1, mesh2, result, false, &shutdownFlag);
+    const TrelOutcome outcome = trelCorefine(op, mesh1, mesh2, result, false, &shutdownFlag);
     if (!outcome.ok())
         qWarning().noquote() << "booleans of meshes:" << outcome.message;
     return result;
@@ -229,8 +227,8 @@ void TrelModelDataToOffFormat::diffOfToObject(QString one, QString two)
         if (!loader.loadOneModel(one, &first) || !loader.loadOneModel(two, &second))
             return;
         Mesh meshOne, meshTwo;
-        if (TrelModelDataToOffInternal(&first, meshOne) != TrelCgalStatus::Ok
-            || TrelModelDataToOffInternal(&second, meshTwo) != TrelCgalStatus::Ok)
+        if (!TrelModelDataToOffInternal(&first, meshOne).ok()
+            || !TrelModelDataToOffInternal(&second, meshTwo).ok())
             return;
         // Computed and dropped: the offer has no caller that wants the result.
         Mesh output;
@@ -244,8 +242,8 @@ void TrelModelDataToOffFormat::diffOfToObject(TrelModelData &data1, TrelModelDat
 {
     try {
         Mesh mesh1, mesh2, output;
-        if (TrelModelDataToOffInternal(&data1, mesh1) != TrelCgalStatus::Ok
-            || TrelModelDataToOffInternal(&data2, mesh2) != TrelCgalStatus::Ok)
+        if (!TrelModelDataToOffInternal(&data1, mesh1).ok()
+            || !TrelModelDataToOffInternal(&data2, mesh2).ok())
             return;
         if (!trelCorefine(TrelBooleanOp::Difference, mesh1, mesh2, output, false).ok())
             return;

@@ -86,7 +86,7 @@ QList<QSharedPointer<TrelModelData>> TrelModelDataToOffFormat::QieFen(QVector3D 
     if (!cutSideValid(side))
         return {};
     Mesh source;
-    if (TrelModelDataToOffInternal(&modelData, source) != TrelCgalStatus::Ok) {
+    if (!TrelModelDataToOffInternal(&modelData, source).ok()) {
         qWarning() << "QieFen: the mesh cannot be converted";
         return {};
     }
@@ -116,7 +116,7 @@ QList<QSharedPointer<TrelModelData>> TrelModelDataToOffFormat::QieFen1(QVector3D
     QMatrix4x4 toWorld;
     instance->computeLocalToWorldMatrix(toWorld);
     Mesh source;
-    if (TrelModelDataToOffInternal(visitor.modelData(), source, toWorld) != TrelCgalStatus::Ok) {
+    if (!TrelModelDataToOffInternal(visitor.modelData(), source, toWorld).ok()) {
         qWarning() << "QieFen1: the mesh cannot be converted";
         return {};
     }

@@ -39,8 +39,8 @@ bool TrelModelDataToOffFormat::boolOperationOfTowObject(
     });
     try {
         Mesh body, cutter;
-        if (TrelModelDataToOffInternal(&data1, body) != TrelCgalStatus::Ok
-            || TrelModelDataToOffInternal(&data2, cutter) != TrelCgalStatus::Ok) {
+        if (!TrelModelDataToOffInternal(&data1, body).ok()
+            || !TrelModelDataToOffInternal(&data2, cutter).ok()) {
             qWarning("boolOperationOfTowObject: a mesh could not be converted");
             return false;
         }
@@ -63,7 +63,7 @@ bool TrelModelDataToOffFormat::boolOperationOfTowObject(
         }
         qCDebug(lcTrelMeshtools) << "originMesh" << body.numberOfFaces() << cutter.numberOfFaces();
         Mesh remaining;
-        const TrelBooleanResult difference
+        const TrelOutcome difference
             = trelCorefine(TrelBooleanOp::Difference, body, cutter, remaining, false);
         qCDebug(lcTrelMeshtools) << "RDiff" << remaining.numberOfFaces();
         // A body the cutter swallowed, or one the corefinement refused, is no drilled body;
@@ -79,7 +79,7 @@ bool TrelModelDataToOffFormat::boolOperationOfTowObject(
         progress.report(3);
         if (keepParts) {
             Mesh plug;
-            const TrelBooleanResult intersection
+            const TrelOutcome intersection
                 = trelCorefine(TrelBooleanOp::Intersection, body, cutter, plug, false);
             // An empty plug (a cutter that missed) is no part worth a model.
             if (intersection.ok() && plug.numberOfFaces() > 0) {

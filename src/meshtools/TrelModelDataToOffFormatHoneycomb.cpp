@@ -273,8 +273,8 @@ QSharedPointer<TrelModelData> mendedSceneMesh(Mesh result)
         QSharedPointer<TrelModelData> data = emptyMeshData();
         offToModelData(result, *data);
         Mesh rounded;
-        if (TrelModelDataToOffInternal(*data, rounded) != TrelCgalStatus::Ok
-            || !trelIsClosed(rounded) || data->getVertexArray()->size() <= 4)
+        if (!TrelModelDataToOffInternal(*data, rounded).ok() || !trelIsClosed(rounded)
+            || data->getVertexArray()->size() <= 4)
             break;
         if (!trelDoesSelfIntersect(rounded))
             return trelVolume(rounded) > 0 ? data : QSharedPointer<TrelModelData>();
@@ -736,11 +736,9 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
         const QMatrix4x4 modelMatrix
             = translation(0, 0, std::max(0.0f, h / 2 - latticeOverlap)) * placed.toWorld;
         Mesh modelMesh, plateMesh, latticeMesh, cutterMesh, blockMesh;
-        if (TrelModelDataToOffInternal(placed.mesh, modelMesh, modelMatrix) != TrelCgalStatus::Ok
-            || TrelModelDataToOffInternal(plate.data(), plateMesh, plateMatrix)
-                   != TrelCgalStatus::Ok
-            || TrelModelDataToOffInternal(lattice.data(), latticeMesh, latticeMatrix)
-                   != TrelCgalStatus::Ok) {
+        if (!TrelModelDataToOffInternal(placed.mesh, modelMesh, modelMatrix).ok()
+            || !TrelModelDataToOffInternal(plate.data(), plateMesh, plateMatrix).ok()
+            || !TrelModelDataToOffInternal(lattice.data(), latticeMesh, latticeMatrix).ok()) {
             qWarning("createHexagonalInstace2: a mesh cannot be converted");
             return {};
         }
@@ -751,10 +749,8 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
         Mesh result;
         TrelBox3 changed{};
         if (withSockets) {
-            if (TrelModelDataToOffInternal(cutters.data(), cutterMesh, cutterMatrix)
-                    != TrelCgalStatus::Ok
-                || TrelModelDataToOffInternal(blocks.data(), blockMesh, blockMatrix)
-                       != TrelCgalStatus::Ok) {
+            if (!TrelModelDataToOffInternal(cutters.data(), cutterMesh, cutterMatrix).ok()
+                || !TrelModelDataToOffInternal(blocks.data(), blockMesh, blockMatrix).ok()) {
                 qWarning("createHexagonalInstace2: a mesh cannot be converted");
                 return {};
             }
@@ -770,9 +766,9 @@ TrelModelDataToOffFormat::createHexagonalInstace2(TrelModelInstance *instance, f
                  {QVector2D(-25, 12), QVector2D(0, -12), QVector2D(25, 12)})
                 centres << QVector2D(c.x(), ys) + offset;
             Mesh collarMesh;
-            if (TrelModelDataToOffInternal(socketCollars(centres, 0.1f * h, 0.4f * h).data(),
-                                           collarMesh)
-                != TrelCgalStatus::Ok) {
+            if (!TrelModelDataToOffInternal(socketCollars(centres, 0.1f * h, 0.4f * h).data(),
+                                            collarMesh)
+                     .ok()) {
                 qWarning("createHexagonalInstace2: the sockets' collars cannot be converted");
                 return {};
             }
@@ -896,9 +892,8 @@ QSharedPointer<TrelModelData> TrelModelDataToOffFormat::unitedWithLabel(const Tr
 {
     try {
         Mesh baseMesh, labelMesh;
-        if (::TrelModelDataToOffInternal(base, baseMesh) != TrelCgalStatus::Ok
-            || ::TrelModelDataToOffInternal(label, labelMesh) != TrelCgalStatus::Ok
-            || !trelIsClosed(labelMesh)) {
+        if (!::TrelModelDataToOffInternal(base, baseMesh).ok()
+            || !::TrelModelDataToOffInternal(label, labelMesh).ok() || !trelIsClosed(labelMesh)) {
             qWarning("unitedWithLabel: a mesh cannot be converted");
             return {};
         }

@@ -46,7 +46,7 @@ bool TrelModelDataToOffFormat::targetWorldMesh(const Source &target, Mesh &mesh)
 {
     if (!target.valid || !target.mesh)
         return false;
-    if (TrelModelDataToOffInternal(target.mesh.data(), mesh, target.toWorld) != TrelCgalStatus::Ok)
+    if (!TrelModelDataToOffInternal(target.mesh.data(), mesh, target.toWorld).ok())
         return false;
     // An odd number of mirrored axes turns the faces inside out; an even number does not.
     if (std::bitset<3>(unsigned(target.mirror) & 7u).count() % 2 == 1)
@@ -70,8 +70,7 @@ bool TrelModelDataToOffFormat::mergedToolsMesh(const QList<TrelModelInstance *> 
         tool->accept(visitor);
         Mesh scratch;
         if (!visitor.modelData()
-            || TrelModelDataToOffInternal(visitor.modelData(), scratch, toWorld)
-                   != TrelCgalStatus::Ok)
+            || !TrelModelDataToOffInternal(visitor.modelData(), scratch, toWorld).ok())
             return false;
         if (trelIsClosed(scratch) && trelVolume(scratch) < 0)
             trelReverseOrientation(scratch);
@@ -110,7 +109,7 @@ bool TrelModelDataToOffFormat::bringInstanceResult(const Source &target,
     // Into the target's own mesh under its transform, on the scene's thread.
     Mesh fromData;
     if (!mesh) {
-        if (TrelModelDataToOffInternal(data.data(), fromData) != TrelCgalStatus::Ok)
+        if (!TrelModelDataToOffInternal(data.data(), fromData).ok())
             return false;
         mesh = &fromData;
     }
@@ -211,9 +210,9 @@ bool TrelModelDataToOffFormat::boolDiffOfObject(TrelModelInstance *instance,
             // A label's own surface is left as it is: its letters may touch by design.
             if (!source.labeled && (oneTool ? source.needRepair : trelDoesSelfIntersect(target)))
                 repairSelfInterSectons(target);
-            const TrelBooleanResult outcome = trelCorefine(TrelBooleanOp::Difference, target, tools,
-                                                           result, true, &shutdownFlag);
-            if (!outcome.ok() && !outcome.cancelled)
+            const TrelOutcome outcome = trelCorefine(TrelBooleanOp::Difference, target, tools,
+                                                     result, true, &shutdownFlag);
+            if (!outcome.ok() && !outcome.cancelled())
                 qWarning().noquote() << "boolDiffOfObject:" << outcome.message;
             return outcome.ok();
         });
@@ -244,32 +243,33 @@ bool TrelModelDataToOffFormat::corkDiffOfObject(TrelModelInstance *instance,
                                                 TrelModelLoader *ploader,
                                                 const PlacedModels &placed)
 {
-    return instanceBoolean(
-        "boolDiffOfObject_cork:", instance, modlelist, ploader, placed, false,
-        [this](const Source &, Mesh &target, Mesh &tools, Mesh &result) {
-            trelbool::CorkTriMesh targetRecord{}, toolsRecord{}, resultRecord{};
-            const auto release = qScopeGuard([&] {
-                trelbool::freeCorkTriMesh(&targetRecord);
-                trelbool::freeCorkTriMesh(&toolsRecord);
-                trelbool::freeCorkTriMesh(&resultRecord);
-            });
-            TrelModelData targetData, toolsData, resultData;
-            offToModelData(target, &targetData);
-            offToModelData(tools, &toolsData);
-            meshConvert->trelMeshToCork(targetData, &targetRecord);
-            meshConvert->trelMeshToCork(toolsData, &toolsRecord);
-            // The kernel takes its own lock: one kernel operation at a time in the process.
-            const trelbool::CancelScope cancelled(&shutdownFlag);
-            if (!meshConvert->meshBoolen(targetRecord, toolsRecord, &resultRecord,
-                                         corkAndTrelMeshConvert::Difference)
-                || resultRecord.triangleCount == 0) {
-                if (!shutdownFlag.load())
-                    qWarning("boolDiffOfObject_cork: the kernel gave no result");
-                return false;
-            }
-            meshConvert->corkMeshToTrel(resultRecord, resultData);
-            return TrelModelDataToOffInternal(&resultData, result) == TrelCgalStatus::Ok;
-        });
+    return instanceBoolean("boolDiffOfObject_cork:", instance, modlelist, ploader, placed, false,
+                           [this](const Source &, Mesh &target, Mesh &tools, Mesh &result) {
+                               trelbool::CorkTriMesh targetRecord{}, toolsRecord{}, resultRecord{};
+                               const auto release = qScopeGuard([&] {
+                                   trelbool::freeCorkTriMesh(&targetRecord);
+                                   trelbool::freeCorkTriMesh(&toolsRecord);
+                                   trelbool::freeCorkTriMesh(&resultRecord);
+                               });
+                               TrelModelData targetData, toolsData, resultData;
+                               offToModelData(target, &targetData);
+                               offToModelData(tools, &toolsData);
+                               meshConvert->trelMeshToCork(targetData, &targetRecord);
+                               meshConvert->trelMeshToCork(toolsData, &toolsRecord);
+                               // The kernel takes its own lock: one kernel operation at a time in
+                               // the process.
+                               const trelbool::CancelScope cancelled(&shutdownFlag);
+                               if (!meshConvert->meshBoolen(targetRecord, toolsRecord,
+                                                            &resultRecord,
+                                                            corkAndTrelMeshConvert::Difference)
+                                   || resultRecord.triangleCount == 0) {
+                                   if (!shutdownFlag.load())
+                                       qWarning("boolDiffOfObject_cork: the kernel gave no result");
+                                   return false;
+                               }
+                               meshConvert->corkMeshToTrel(resultRecord, resultData);
+                               return TrelModelDataToOffInternal(&resultData, result).ok();
+                           });
 }
 
 bool TrelModelDataToOffFormat::boolDiffOfObject_cork(TrelModelInstance *instance,

@@ -30,12 +30,12 @@ TrelModelInstanceManager *managerOr(TrelModelInstanceManager *manager)
 
 } // namespace
 
-TrelCgalStatus TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &data, double holeSize,
-                                                        int holeMode, Mesh &mesh, bool *closed,
-                                                        bool fair)
+TrelOutcome TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &data, double holeSize,
+                                                     int holeMode, Mesh &mesh, bool *closed,
+                                                     bool fair)
 {
-    const TrelCgalStatus status = trelOrientedSoupMesh(data, mesh);
-    if (status != TrelCgalStatus::Ok)
+    const TrelOutcome status = trelOrientedSoupMesh(data, mesh);
+    if (!status.ok())
         return status;
     for (const TrelHalfedgeIndex h : trelBoundaryCycles(mesh)) {
         // A patch of an earlier hole may have closed this one too.
@@ -51,7 +51,7 @@ TrelCgalStatus TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &dat
         trelReverseOrientation(mesh);
     if (closed)
         *closed = isClosed;
-    return TrelCgalStatus::Ok;
+    return TrelOutcome::success();
 }
 
 void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
@@ -74,13 +74,13 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
             selected << source.instance.data();
             Mesh mesh;
             bool closed = false;
-            const TrelCgalStatus status
+            const TrelOutcome status
                 = repairedMeshOf(*source.mesh, holeSize, holeMode, mesh, &closed);
             progress.report(3 * u + 3);
-            if (status != TrelCgalStatus::Ok) {
+            if (!status.ok()) {
                 // The model stays as it was, its mark with it.
-                qWarning().noquote() << "repairModel:" << source.name
-                                     << "was not repaired:" << trelCgalStatusText(status);
+                qWarning().noquote()
+                    << "repairModel:" << source.name << "was not repaired:" << status.message;
                 progress.report(3 * u + 4);
                 continue;
             }
@@ -164,13 +164,13 @@ void TrelModelDataToOffFormat::triangulateRefineAndFairHole(TrelModelInstance *i
         if (!sources.isEmpty() && sources.first().valid) {
             Mesh mesh;
             bool closed = false;
-            const TrelCgalStatus status
+            const TrelOutcome status
                 = repairedMeshOf(*sources.first().mesh, 0, 0, mesh, &closed, true);
-            if (status == TrelCgalStatus::Ok)
+            if (status.ok())
                 swapInRepaired(instance, mesh, closed);
             else
-                qWarning().noquote() << "triangulateRefineAndFairHole: the model was not filled:"
-                                     << trelCgalStatusText(status);
+                qWarning().noquote()
+                    << "triangulateRefineAndFairHole: the model was not filled:" << status.message;
         }
         progress.report(5);
     } catch (const std::exception &e) {
@@ -242,7 +242,7 @@ bool TrelModelDataToOffFormat::checkSelfIntersect(TrelModelInstance *instance)
     if (sources.isEmpty() || !sources.first().valid)
         return false;
     Mesh mesh;
-    if (TrelModelDataToOffInternal(sources.first().mesh.data(), mesh) != TrelCgalStatus::Ok)
+    if (!TrelModelDataToOffInternal(sources.first().mesh.data(), mesh).ok())
         return false;
     return trelDoesSelfIntersect(mesh);
 }

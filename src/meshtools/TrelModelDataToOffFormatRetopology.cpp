@@ -52,10 +52,10 @@ bool writeBack(TrelModelData &data, const TrelSurfaceMesh &mesh, const QMatrix4x
                QVector3D *centre)
 {
     // The mapped mesh is written out without being built: only its soup's test is needed.
-    const TrelCgalStatus status = trelWriteMappedMesh(mesh, matrix, data);
-    if (status != TrelCgalStatus::Ok) {
+    const TrelOutcome status = trelWriteMappedMesh(mesh, matrix, data);
+    if (!status.ok()) {
         qWarning().noquote() << "meshTomodleReTopology: the mesh was not written back:"
-                             << trelCgalStatusText(status);
+                             << status.message;
         return false;
     }
     TrelMeshPreparation::rebuildArraysInPlace(data);
@@ -79,10 +79,9 @@ void TrelModelDataToOffFormat::modelReTopology(TrelModelData *data)
     if (!data)
         return;
     TrelSurfaceMesh local;
-    const TrelCgalStatus status = trelModelDataSoupToMesh(*data, local);
-    if (status != TrelCgalStatus::Ok) {
-        qWarning().noquote() << "modelReTopology: the model was left as it was:"
-                             << trelCgalStatusText(status);
+    const TrelOutcome status = trelModelDataSoupToMesh(*data, local);
+    if (!status.ok()) {
+        qWarning().noquote() << "modelReTopology: the model was left as it was:" << status.message;
         return;
     }
     writeElements(local, *data);

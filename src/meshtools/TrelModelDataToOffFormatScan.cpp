@@ -119,9 +119,9 @@ bool TrelModelDataToOffFormat::scanBaseMesh(const Source &source, float cutHeigh
         d = -(double(normal.x()) * point.x() + double(normal.y()) * point.y()
               + double(normal.z()) * point.z());
     }
-    const TrelCgalStatus clipped = trelClipByPlane(mesh, a, b, c, d);
-    if (clipped != TrelCgalStatus::Ok) {
-        qWarning().noquote() << "scan base: the cut failed:" << trelCgalStatusText(clipped);
+    const TrelOutcome clipped = trelClipByPlane(mesh, a, b, c, d);
+    if (!clipped.ok()) {
+        qWarning().noquote() << "scan base: the cut failed:" << clipped.message;
         return false;
     }
     float baseLevel = cutHeight;
@@ -131,7 +131,7 @@ bool TrelModelDataToOffFormat::scanBaseMesh(const Source &source, float cutHeigh
             = QQuaternion::rotationTo(QVector3D(0, 0, -1), normal).toRotationMatrix().transposed();
         QMatrix4x4 rotation(toLevel);
         Mesh turned;
-        if (trelMappedSurfaceMesh(mesh, rotation, turned) != TrelCgalStatus::Ok)
+        if (!trelMappedSurfaceMesh(mesh, rotation, turned).ok())
             return false;
         mesh = std::move(turned);
         baseLevel = rotation.map(point).z();
@@ -146,10 +146,9 @@ bool TrelModelDataToOffFormat::scanBaseMesh(const Source &source, float cutHeigh
         return false;
 
     Mesh closed;
-    const TrelCgalStatus converted = TrelModelDataToOffInternal(data.data(), closed);
-    if (converted != TrelCgalStatus::Ok) {
-        qWarning().noquote() << "scan base: the walled scan was refused:"
-                             << trelCgalStatusText(converted);
+    const TrelOutcome converted = TrelModelDataToOffInternal(data.data(), closed);
+    if (!converted.ok()) {
+        qWarning().noquote() << "scan base: the walled scan was refused:" << converted.message;
         return false;
     }
     trelDuplicateNonManifoldVertices(closed);
@@ -309,10 +308,10 @@ bool TrelModelDataToOffFormat::offToScanDentalModelData(Mesh &mesh, TrelModelDat
     // The clean rebuild: the mesh's own soup, repaired, oriented and tested as a polygon
     // mesh in every build type (a soup that fails the test would corrupt the mesh).
     ::offToModelData(mesh, *data);
-    const TrelCgalStatus rebuilt = trelOrientedSoupMesh(*data, mesh);
-    if (rebuilt != TrelCgalStatus::Ok) {
+    const TrelOutcome rebuilt = trelOrientedSoupMesh(*data, mesh);
+    if (!rebuilt.ok()) {
         qWarning().noquote() << "offToScanDentalModelData: the cut scan is not a polygon mesh:"
-                             << trelCgalStatusText(rebuilt);
+                             << rebuilt.message;
         data->getVertexArray()->clear();
         data->getIndexArray()->clear();
         return false;

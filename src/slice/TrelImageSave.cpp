@@ -148,25 +148,23 @@ void TrelImageSave::startGenImages(int first, int end)
 
         QElapsedTimer timer;
         timer.start();
-        QString error;
-        std::vector<unsigned char> png
-            = TrelPngEncoder::encodeScanlines(rasterizer->pixels().data(), geometry.width,
-                                              geometry.height, rasterizer->twoLevel(), &error);
+        TrelPngEncoder::Png png = TrelPngEncoder::encodeScanlines(
+            rasterizer->pixels().data(), geometry.width, geometry.height, rasterizer->twoLevel());
         const qint64 encodeNs = timer.nsecsElapsed();
         if (m_times) {
             m_times->rasterNs += rasterizer->lastRasterNs();
             m_times->blurNs += rasterizer->lastBlurNs();
             m_times->encodeNs += encodeNs;
-            m_times->pngBytes += qint64(png.size());
+            m_times->pngBytes += qint64(png.value.size());
             m_times->layers += 1;
         }
-        if (png.empty()) {
+        if (!png.ok()) {
             // An empty record would be packed as a layer the printer cannot show.
-            emit imageFailed(QStringLiteral("Layer %1: %2").arg(i + 1).arg(error));
+            emit imageFailed(QStringLiteral("Layer %1: %2").arg(i + 1).arg(png.message));
             break;
         }
-        qCDebug(lcImageSave) << "helperrrrrrrr" << png.size();
-        TrelSliceExportHelper::GetInstance()->SetImage(i + 1, std::move(png));
+        qCDebug(lcImageSave) << "helperrrrrrrr" << png.value.size();
+        TrelSliceExportHelper::GetInstance()->SetImage(i + 1, std::move(png.value));
         emit layerStored();
     }
 
@@ -185,18 +183,18 @@ void TrelImageSave::SavePNGImages()
         = size_t(std::max(0, geometry.width)) * size_t(std::max(0, geometry.height));
     for (int k = 0; k < grid.size(); ++k) {
         const std::vector<unsigned char> buffer = grid.value(k);
-        QString error = QStringLiteral("the raw image holds %1 bytes, not %2")
-                            .arg(buffer.size())
-                            .arg(expected);
-        std::vector<unsigned char> png;
+        TrelPngEncoder::Png png
+            = TrelPngEncoder::Png::failure(QStringLiteral("the raw image holds %1 bytes, not %2")
+                                               .arg(buffer.size())
+                                               .arg(expected));
         if (buffer.size() == expected)
             png = TrelPngEncoder::encodeGray8(buffer.data(), geometry.width, geometry.height,
-                                              geometry.width, &error);
-        if (png.empty()) {
-            emit imageFailed(QStringLiteral("Layer %1: %2").arg(k + 1).arg(error));
+                                              geometry.width);
+        if (!png.ok()) {
+            emit imageFailed(QStringLiteral("Layer %1: %2").arg(k + 1).arg(png.message));
             continue;
         }
-        store->SetImage(k + 1, std::move(png));
+        store->SetImage(k + 1, std::move(png.value));
     }
     store->ClearImageGrid();
 }

@@ -469,13 +469,12 @@ QString TrelParseTcode::readImageRecords(QIODevice &device, int imageCount)
     return QString();
 }
 
-bool TrelParseTcode::readLayerImage(QIODevice &device, qint64 offset, QImage *image, QString *error)
+TrelOutcome TrelParseTcode::readLayerImage(QIODevice &device, qint64 offset, QImage *image)
 {
     using namespace TrelSlicePackage;
     auto fail = [&](const QString &what) {
-        if (error)
-            *error = QStringLiteral("slice package at byte %1: %2").arg(offset).arg(what);
-        return false;
+        return TrelOutcome::failure(
+            QStringLiteral("slice package at byte %1: %2").arg(offset).arg(what));
     };
     *image = QImage();
     if (offset < 0 || offset > device.size() || !device.seek(offset))
@@ -493,7 +492,7 @@ bool TrelParseTcode::readLayerImage(QIODevice &device, qint64 offset, QImage *im
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     *image = QImageReader(&buffer, "png").read();
-    return true;
+    return TrelOutcome::success();
 }
 
 #include "moc_TrelParseTcode.cpp"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printer/TrelPrinterProperty.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QImage>
 #include <QList>
@@ -95,13 +96,11 @@ public:
     bool extractFileNameFromTcode();
 
     // Reads the full-size layer image whose record starts at offset (a value
-    // of getLayerOffsets()). False with a message in error when the record is
-    // broken; an undecodable PNG gives true and a null image.
-    static bool readLayerImage(QIODevice &device, qint64 offset, QImage *image,
-                               QString *error = nullptr);
+    // of getLayerOffsets()). A failure when the record is broken; an
+    // undecodable PNG gives success and a null image.
+    static TrelOutcome readLayerImage(QIODevice &device, qint64 offset, QImage *image);
     // Reads the layer image entry "<layer>.png" of a zipped archive.
-    static bool readArchiveLayerImage(const QString &archivePath, int layer, QImage *image,
-                                      QString *error = nullptr);
+    static TrelOutcome readArchiveLayerImage(const QString &archivePath, int layer, QImage *image);
 
 public slots:
     void executeParse(const QString &path);

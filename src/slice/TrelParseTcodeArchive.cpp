@@ -274,8 +274,8 @@ bool TrelParseTcode::extractFileNameFromTcode()
     return false;
 }
 
-bool TrelParseTcode::readArchiveLayerImage(const QString &archivePath, int layer, QImage *image,
-                                           QString *error)
+TrelOutcome TrelParseTcode::readArchiveLayerImage(const QString &archivePath, int layer,
+                                                  QImage *image)
 {
     *image = QImage();
     QString what;
@@ -292,10 +292,9 @@ bool TrelParseTcode::readArchiveLayerImage(const QString &archivePath, int layer
         if (readCurrentEntry(zip, QFileInfo(archivePath).size(), ImageSizeLimit, &buffer, &what)) {
             buffer.close();
             *image = decodePng(png, ImageSizeLimit);
-            return true;
+            return TrelOutcome::success();
         }
     }
-    if (error)
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(archivePath), what);
-    return false;
+    return TrelOutcome::failure(
+        QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(archivePath), what));
 }

@@ -284,36 +284,15 @@ std::vector<unsigned char> encode(const Rows &image, QString *error)
     return png;
 }
 
-} // namespace
-
-std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
-                                       int stride, QString *error)
+Png encoded(std::vector<unsigned char> png, const QString &error)
 {
-    if (noImage(!pixels || stride < width, width, height, error))
-        return {};
-    return encode(Rows{pixels, width, height, stride, false, false}, error);
+    if (png.empty())
+        return Png::failure(error);
+    return Png::success(std::move(png));
 }
 
-std::vector<unsigned char> encodeScanlines(const unsigned char *scanlines, int width, int height,
-                                           bool twoLevel, QString *error)
-{
-    if (noImage(!scanlines, width, height, error))
-        return {};
-    const size_t line = size_t(width) + 1;
-    for (size_t y = 0; y < size_t(height); ++y) {
-        if (scanlines[y * line] != 0) {
-            if (error)
-                *error = QStringLiteral("PNG encoding failed: row %1 has filter type %2, not 0")
-                             .arg(y)
-                             .arg(scanlines[y * line]);
-            return {};
-        }
-    }
-    return encode(Rows{scanlines, width, height, int(line), true, twoLevel}, error);
-}
-
-bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
-                 int *width, int *height, QString *error)
+bool decode(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels, int *width,
+            int *height, QString *error)
 {
     Context ctx(spng_ctx_new(0));
     if (!ctx || !png || size == 0) {
@@ -338,6 +317,42 @@ bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned cha
     if (height)
         *height = int(ihdr.height);
     return true;
+}
+
+} // namespace
+
+Png encodeGray8(const unsigned char *pixels, int width, int height, int stride)
+{
+    QString error;
+    if (noImage(!pixels || stride < width, width, height, &error))
+        return Png::failure(error);
+    return encoded(encode(Rows{pixels, width, height, stride, false, false}, &error), error);
+}
+
+Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel)
+{
+    QString error;
+    if (noImage(!scanlines, width, height, &error))
+        return Png::failure(error);
+    const size_t line = size_t(width) + 1;
+    for (size_t y = 0; y < size_t(height); ++y) {
+        if (scanlines[y * line] != 0)
+            return Png::failure(
+                QStringLiteral("PNG encoding failed: row %1 has filter type %2, not 0")
+                    .arg(y)
+                    .arg(scanlines[y * line]));
+    }
+    return encoded(encode(Rows{scanlines, width, height, int(line), true, twoLevel}, &error),
+                   error);
+}
+
+TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
+                        int *width, int *height)
+{
+    QString error;
+    if (!decode(png, size, pixels, width, height, &error))
+        return TrelOutcome::failure(error);
+    return TrelOutcome::success();
 }
 
 } // namespace TrelPngEncoder

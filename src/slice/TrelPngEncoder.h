@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QString>
 
 #include <vector>
@@ -13,20 +15,20 @@ namespace TrelPngEncoder {
 
 inline constexpr size_t IdatChunkBytes = size_t(1) << 20;
 
-// Encodes width x height bytes, rows of `stride` bytes, top row first. Returns the
-// PNG file bytes, or an empty vector with *error set when encoding fails.
-std::vector<unsigned char> encodeGray8(const unsigned char *pixels, int width, int height,
-                                       int stride, QString *error = nullptr);
+using Png = TrelResult<std::vector<unsigned char>>;
+
+// Encodes width x height bytes, rows of `stride` bytes, top row first. Gives the PNG
+// file bytes, or a failure that says why (never an empty file).
+Png encodeGray8(const unsigned char *pixels, int width, int height, int stride);
 
 // The same PNG as encodeGray8 gives for these rows, from an image already laid out as
 // PNG scanlines: height rows of 1 + width bytes, each a filter byte 0 and the row's
 // pixels, read in place instead of copied. twoLevel tells that every pixel is 0 or 255,
 // which is then not checked. Rows with another filter byte give an error.
-std::vector<unsigned char> encodeScanlines(const unsigned char *scanlines, int width, int height,
-                                           bool twoLevel, QString *error = nullptr);
+Png encodeScanlines(const unsigned char *scanlines, int width, int height, bool twoLevel);
 
-// Decodes a PNG into 8-bit grey pixels (stride = width). False with *error on bad data.
-bool decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
-                 int *width, int *height, QString *error = nullptr);
+// Decodes a PNG into 8-bit grey pixels (stride = width); a failure on bad data.
+TrelOutcome decodeGray8(const unsigned char *png, size_t size, std::vector<unsigned char> *pixels,
+                        int *width, int *height);
 
 } // namespace TrelPngEncoder

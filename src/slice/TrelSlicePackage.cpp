@@ -119,8 +119,10 @@ QByteArray imageRecordHeader(quint32 id, quint32 pngLength)
     return out;
 }
 
-bool decodeSlicePackage(QIODevice &device, const QString &fileName, Content *content,
-                        QString *error, bool loadImages)
+namespace {
+
+bool decode(QIODevice &device, const QString &fileName, Content *content, QString *error,
+            bool loadImages)
 {
     Content result;
     const qint64 fileSize = device.size();
@@ -217,12 +219,23 @@ bool decodeSlicePackage(QIODevice &device, const QString &fileName, Content *con
     return true;
 }
 
-bool decodeSlicePackage(const QByteArray &bytes, Content *content, QString *error, bool loadImages)
+} // namespace
+
+TrelOutcome decodeSlicePackage(QIODevice &device, const QString &fileName, Content *content,
+                               bool loadImages)
+{
+    QString error;
+    if (!decode(device, fileName, content, &error, loadImages))
+        return TrelOutcome::failure(error);
+    return TrelOutcome::success();
+}
+
+TrelOutcome decodeSlicePackage(const QByteArray &bytes, Content *content, bool loadImages)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return decodeSlicePackage(buffer, QString(), content, error, loadImages);
+    return decodeSlicePackage(buffer, QString(), content, loadImages);
 }
 
 } // namespace TrelSlicePackage

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scenegraph/TrelResult.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -76,11 +78,10 @@ struct Content
 };
 
 // Walks a whole package and checks every token and size against the bytes that
-// remain. On failure returns false with a message naming the file and the byte
-// offset; nothing is allocated from an unchecked size.
-bool decodeSlicePackage(QIODevice &device, const QString &fileName, Content *content,
-                        QString *error, bool loadImages = true);
-bool decodeSlicePackage(const QByteArray &bytes, Content *content, QString *error,
-                        bool loadImages = true);
+// remain. A failure's message names the file and the byte offset; nothing is
+// allocated from an unchecked size.
+TrelOutcome decodeSlicePackage(QIODevice &device, const QString &fileName, Content *content,
+                               bool loadImages = true);
+TrelOutcome decodeSlicePackage(const QByteArray &bytes, Content *content, bool loadImages = true);
 
 } // namespace TrelSlicePackage

@@ -491,17 +491,17 @@ void TrelSupportBaseBuilder::getCounterGeometry(QSharedPointer<QList<QVector3D>>
 
     const QSharedPointer<TrelModelData> slab = toModelData(vertices, indices);
     TrelSurfaceMesh slabMesh, patternMesh, patterned;
-    TrelCgalStatus status = TrelModelDataToOffInternal(*slab, slabMesh, QMatrix4x4());
-    if (status == TrelCgalStatus::Ok)
+    TrelOutcome status = TrelModelDataToOffInternal(*slab, slabMesh, QMatrix4x4());
+    if (status.ok())
         status = TrelModelDataToOffInternal(*pattern, patternMesh, place);
-    if (status != TrelCgalStatus::Ok) {
-        fail(trelCgalStatusText(status));
+    if (!status.ok()) {
+        fail(status.message);
         return;
     }
-    const TrelBooleanResult outcome
+    const TrelOutcome outcome
         = trelCorefine(TrelBooleanOp::Intersection, slabMesh, patternMesh, patterned);
     if (!outcome.ok()) {
-        fail(outcome.message.isEmpty() ? trelCgalStatusText(outcome.status) : outcome.message);
+        fail(outcome.message);
         return;
     }
     TrelModelData result;

@@ -14,9 +14,9 @@ QSharedPointer<TrelSupportData> loadResourceMesh(const QString &path, const QStr
     auto mesh = QSharedPointer<TrelSupportData>::create();
     if (!name.isEmpty())
         mesh->setName(name);
-    QString error;
-    if (!TrelSupportData::initDataFromStl(*mesh, path, &error))
-        qWarning().noquote() << "support mesh left empty:" << error;
+    const TrelOutcome read = TrelSupportData::readStl(*mesh, path);
+    if (!read)
+        qWarning().noquote() << "support mesh left empty:" << read.message;
     return mesh;
 }
 

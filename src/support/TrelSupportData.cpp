@@ -124,14 +124,16 @@ void TrelSupportData::finishMesh(TrelSupportData &mesh, QSharedPointer<QList<QVe
     mesh.dirtyBound();
 }
 
-bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path,
-                                      QString *errorMessage)
+bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path)
+{
+    return readStl(mesh, path).ok();
+}
+
+TrelOutcome TrelSupportData::readStl(TrelSupportData &mesh, const QString &path)
 {
     const auto fail = [&](const char *debugLine, const QString &message) {
         qCDebug(lcTrelSupport) << debugLine;
-        if (errorMessage)
-            *errorMessage = path + QLatin1String(": ") + message;
-        return false;
+        return TrelOutcome::failure(path + QLatin1String(": ") + message);
     };
 
     QFile file(path);
@@ -182,7 +184,7 @@ bool TrelSupportData::initDataFromStl(TrelSupportData &mesh, const QString &path
     qCDebug(lcTrelSupport) << "read support File is finished";
 
     finishMesh(mesh, vertices, indices);
-    return true;
+    return TrelOutcome::success();
 }
 
 std::shared_ptr<TrelSupportData::GpuBuffers>

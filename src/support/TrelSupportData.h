@@ -3,6 +3,7 @@
 #include "scenegraph/HalfEdge.h"
 #include "scenegraph/TrelBoundingBoxf.h"
 #include "scenegraph/TrelDrawable.h"
+#include "scenegraph/TrelResult.h"
 
 #include <QList>
 #include <QMutex>
@@ -88,10 +89,10 @@ public:
     void correctVertexArray();
 
     // Fills mesh from a binary STL file: weld, centre, pick colours, normals, half-edges. A
-    // missing, short or truncated file leaves the mesh as it was and returns false, with the
-    // file and the byte offset in errorMessage.
-    static bool initDataFromStl(TrelSupportData &mesh, const QString &path,
-                                QString *errorMessage = nullptr);
+    // missing, short or truncated file leaves the mesh as it was and returns false.
+    static bool initDataFromStl(TrelSupportData &mesh, const QString &path);
+    // The same, telling why it failed: the file and the byte offset.
+    static TrelOutcome readStl(TrelSupportData &mesh, const QString &path);
     // The finishing steps of a mesh given as a triangle soup (or any triangle list):
     // weld, centre, pick colours, normals, half-edges. A mesh already indexed as one solid
     // goes without the weld, which would join its corners that only touch.

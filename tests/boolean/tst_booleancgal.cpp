@@ -55,9 +55,10 @@ Outcome kernel(Op op, const Mesh &a, const Mesh &b)
     Record ra(a), rb(b);
     CorkTriMesh out;
     Outcome o;
-    o.ok = op == Union  ? computeUnion(ra.view(), rb.view(), &out)
-           : op == Diff ? computeDifference(ra.view(), rb.view(), &out)
-                        : computeIntersection(ra.view(), rb.view(), &out);
+    o.ok = (op == Union  ? computeUnion(ra.view(), rb.view(), &out)
+            : op == Diff ? computeDifference(ra.view(), rb.view(), &out)
+                         : computeIntersection(ra.view(), rb.view(), &out))
+               .ok();
     if (!o.ok)
         return o;
     o.attempts = trelbool::lastKernelStats().attempts;

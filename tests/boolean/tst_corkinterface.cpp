@@ -25,7 +25,7 @@ QByteArray logText()
     return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
-using Compute = bool (*)(CorkTriMesh, CorkTriMesh, CorkTriMesh *);
+using Compute = TrelOutcome (*)(CorkTriMesh, CorkTriMesh, CorkTriMesh *);
 
 } // namespace
 
@@ -411,7 +411,7 @@ void tst_CorkInterface::cancelEndsOperation()
     bool answered = true;
     {
         CancelScope scope(&flag);
-        answered = computeUnion(ra.view(), rb.view(), &out);
+        answered = computeUnion(ra.view(), rb.view(), &out).ok();
     }
     const Clock::time_point returned = Clock::now();
     if (raiser.joinable())
@@ -441,7 +441,7 @@ void tst_CorkInterface::operationLeavesNoPooledLists()
     std::thread([&] {
         Record a(sphere({0, 0, 0}, 1, 70, 70)), b(sphere({0.5, 0.4, 0.3}, 1, 70, 70));
         CorkTriMesh out;
-        united = computeUnion(a.view(), b.view(), &out);
+        united = computeUnion(a.view(), b.view(), &out).ok();
         freeCorkTriMesh(&out);
         chunks = ShortVec<GenericEdgeType *, 2>::pool().chunkCount();
     }).join();

@@ -98,7 +98,7 @@ void tst_HalfEdgeRepair::closedMeshKeepsItsTriangles()
     const QList<unsigned int> before = *mesh->getIndexArray();
     TrelHalfEdgeRepair repair;
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     QVERIFY(!outcome.open);
     QCOMPARE(*mesh->getIndexArray(), before);
     QVERIFY(arraysInStep(*mesh));
@@ -123,7 +123,7 @@ void tst_HalfEdgeRepair::duplicates()
     const auto mesh = makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, triangles);
     TrelHalfEdgeRepair repair;
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     // Closed, but a triangle and its reverse bound nothing: the report names them as
     // crossing, and the model keeps its mark.
     QCOMPARE(outcome.left.openEdges, 0);
@@ -143,7 +143,7 @@ void tst_HalfEdgeRepair::flippedTriangleIsDroppedAndItsHoleFilled()
     const auto mesh = makeMesh(tetraPoints(), faces);
     TrelHalfEdgeRepair repair;
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     QVERIFY(!outcome.open);
     std::multiset<Triangle> expected;
     for (const Triangle &t : tetraFaces())
@@ -195,7 +195,7 @@ void tst_HalfEdgeRepair::weldTolerance()
     }
     const auto mesh = slitFan(gap);
     TrelHalfEdgeRepair repair;
-    QVERIFY(repair.run(*mesh).ok);
+    QVERIFY(repair.run(*mesh).ok());
     const QList<unsigned int> &indices = *mesh->getIndexArray();
     // P1 and P5 form a set of two; the first one named (P1) is its root.
     QCOMPARE(indices.contains(5), !welded);
@@ -299,7 +299,7 @@ void tst_HalfEdgeRepair::holeSizeCap()
     QElapsedTimer clock;
     clock.start();
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     // A flat disc capped flat crosses itself (reported), so only the rim is asked about.
     QCOMPARE(outcome.left.openEdges == 0, filled);
     QCOMPARE(outcome.holesLeftOpen, filled ? 0 : 1);
@@ -336,7 +336,7 @@ void tst_HalfEdgeRepair::whatIsLeftOpen()
     QFETCH(QStringList, named);
     TrelHalfEdgeRepair repair(1000);
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     const TrelMeshOpenings &left = outcome.left;
     QCOMPARE(left.holes, holes);
     QCOMPARE(left.openEdges, openEdges);
@@ -374,7 +374,7 @@ void tst_HalfEdgeRepair::unreadableMeshIsLeftAlone()
     mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
     TrelHalfEdgeRepair repair;
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(mesh);
-    QVERIFY(!outcome.ok);
+    QVERIFY(!outcome.ok());
     QVERIFY(!outcome.message.isEmpty());
     QCOMPARE(*mesh.getIndexArray(), indices);
     QVERIFY(!mesh.getHalfEdgeArray());
@@ -389,7 +389,7 @@ void tst_HalfEdgeRepair::staleHalfEdgesAreRebuilt()
     mesh->getIndexArray()->append({0, 0, 1});
     TrelHalfEdgeRepair repair;
     const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-    QVERIFY(outcome.ok);
+    QVERIFY(outcome.ok());
     QVERIFY(!outcome.open);
     QCOMPARE(*mesh->getIndexArray(), before);
     QVERIFY(arraysInStep(*mesh));

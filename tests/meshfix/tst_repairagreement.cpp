@@ -199,13 +199,13 @@ void tst_RepairAgreement::reportAgreesWithCgal()
         TrelSoupRepairOptions options;
         options.welded = true;
         const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
-        QCOMPARE(result.status, TrelCgalStatus::Ok);
+        QVERIFY(result.ok());
         QCOMPARE(result.closed, result.left.openEdges == 0 && result.left.nonManifoldEdges == 0);
         left = result.left;
     } else {
         TrelHalfEdgeRepair repair;
         const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh);
-        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QVERIFY2(outcome.ok(), qPrintable(outcome.message));
         QCOMPARE(outcome.open, !outcome.left.clean());
         left = outcome.left;
     }
@@ -262,15 +262,15 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
         options.welded = true;
         options.cancel = &cancel;
         const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
-        QCOMPARE(result.cancelled, cancelAtOnce);
+        QCOMPARE(result.cancelled(), cancelAtOnce);
         if (!cancelAtOnce) {
-            QVERIFY(result.finish.refused || result.status != TrelCgalStatus::Ok);
+            QVERIFY(result.finish.refused || !result.ok());
             QVERIFY(!result.left.clean());
         }
     } else {
         TrelHalfEdgeRepair repair;
         const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh, nullptr, &cancel);
-        QCOMPARE(outcome.cancelled, cancelAtOnce);
+        QCOMPARE(outcome.cancelled(), cancelAtOnce);
         // The worker keeps its model as it was for a refused repair (see its test).
         if (!cancelAtOnce) {
             QVERIFY(outcome.finish.refused);

@@ -93,7 +93,7 @@ void tst_CutterShapes::resourcesAreUnitSolids()
              qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh))));
     TrelModelDataToOffFormat worker;
     Mesh surface;
-    QCOMPARE(worker.TrelModelDataToOffInternal(mesh.data(), surface), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(mesh.data(), surface).ok());
     QVERIFY(trelIsClosed(surface));
     const CutterSpan span = spanOfCutter(*mesh->getVertexArray());
     // Centred on its axis, unit across in x and along z.

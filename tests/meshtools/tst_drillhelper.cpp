@@ -64,7 +64,7 @@ Mesh drillWorldMesh(TrelModelInstance *instance)
     const auto data = MeshToolsTest::meshOf(world.vertices, world.indices);
     Mesh mesh;
     TrelModelDataToOffFormat worker;
-    if (worker.TrelModelDataToOffInternal(data.data(), mesh) != TrelCgalStatus::Ok)
+    if (!worker.TrelModelDataToOffInternal(data.data(), mesh).ok())
         return {};
     return mesh;
 }
@@ -328,9 +328,10 @@ void tst_DrillHelper::overlappingMarksMakeOneHole()
     Mesh united;
     for (const TrelBoolOperationHelper::WorldMesh &mark : marks) {
         Mesh one;
-        QCOMPARE(worker.TrelModelDataToOffInternal(
-                     MeshToolsTest::meshOf(mark.vertices, mark.indices).data(), one),
-                 TrelCgalStatus::Ok);
+        QVERIFY(worker
+                    .TrelModelDataToOffInternal(
+                        MeshToolsTest::meshOf(mark.vertices, mark.indices).data(), one)
+                    .ok());
         if (united.isEmpty()) {
             united = std::move(one);
             continue;
@@ -342,7 +343,7 @@ void tst_DrillHelper::overlappingMarksMakeOneHole()
     // The part of the union above the top face does not count.
     Mesh top, inside;
     const auto slab = MeshToolsTest::box(QVector3D(-10, -10, 0), QVector3D(10, 10, 20));
-    QCOMPARE(worker.TrelModelDataToOffInternal(slab.data(), top), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(slab.data(), top).ok());
     QVERIFY(trelCorefine(TrelBooleanOp::Intersection, united, top, inside).ok());
 
     QSignalSpy replacing(helper, &TrelBoolOperationHelper::BoolOperateModelReplacing);

@@ -164,7 +164,7 @@ SolidCheck solidOf(TrelModelDataToOffFormat &worker, TrelModelData &data)
 {
     SolidCheck check;
     Mesh mesh;
-    if (worker.TrelModelDataToOffInternal(&data, mesh) != TrelCgalStatus::Ok)
+    if (!worker.TrelModelDataToOffInternal(&data, mesh).ok())
         return check;
     check.closed = trelIsClosed(mesh);
     check.boundsVolume = trelBoundsVolume(mesh);

@@ -235,7 +235,7 @@ void tst_MeshBooleans::selectionBooleans()
     QVERIFY2(std::abs(MeshToolsTest::signedVolume(*mesh) - volume) < 1e-6 * std::max(1.0, volume),
              qPrintable(QString::number(MeshToolsTest::signedVolume(*mesh), 'g', 12)));
     Mesh check;
-    QCOMPARE(TrelModelDataToOffInternal(*mesh, check), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(*mesh, check).ok());
     QVERIFY(!trelDoesSelfIntersect(check));
     // Centred on the tray's origin, on its floor.
     const TrelBoundingBoxf box = item._instance->getBoundingBox();
@@ -439,12 +439,9 @@ void tst_MeshBooleans::meshBooleans()
 {
     TrelModelDataToOffFormat worker;
     Mesh a, b, far;
-    QCOMPARE(TrelModelDataToOffInternal(*MeshToolsTest::box({0, 0, 0}, {2, 2, 2}), a),
-             TrelCgalStatus::Ok);
-    QCOMPARE(TrelModelDataToOffInternal(*MeshToolsTest::box({1, 0, 0}, {3, 2, 2}), b),
-             TrelCgalStatus::Ok);
-    QCOMPARE(TrelModelDataToOffInternal(*MeshToolsTest::box({9, 9, 9}, {10, 10, 10}), far),
-             TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(*MeshToolsTest::box({0, 0, 0}, {2, 2, 2}), a).ok());
+    QVERIFY(TrelModelDataToOffInternal(*MeshToolsTest::box({1, 0, 0}, {3, 2, 2}), b).ok());
+    QVERIFY(TrelModelDataToOffInternal(*MeshToolsTest::box({9, 9, 9}, {10, 10, 10}), far).ok());
     QVERIFY(std::abs(trelVolume(worker.unionModel2(a.copy(), b.copy())) - 12) < 1e-9);
     QVERIFY(std::abs(trelVolume(worker.intersectModel2(a.copy(), b.copy())) - 4) < 1e-9);
     QVERIFY(std::abs(trelVolume(worker.diffModel2(a.copy(), b.copy())) - 4) < 1e-9);
@@ -480,15 +477,16 @@ void tst_MeshBooleans::checkedOperands()
     QFETCH(double, volume);
     QFETCH(bool, corefines);
     Mesh a, b, out;
-    QCOMPARE(TrelModelDataToOffInternal(*first, a, QMatrix4x4()), TrelCgalStatus::Ok);
-    QCOMPARE(TrelModelDataToOffInternal(*second, b, QMatrix4x4()), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(*first, a, QMatrix4x4()).ok());
+    QVERIFY(TrelModelDataToOffInternal(*second, b, QMatrix4x4()).ok());
     const std::size_t facesA = a.numberOfFaces(), facesB = b.numberOfFaces();
-    const TrelBooleanResult outcome = trelCorefine(TrelBooleanOp::Union, a, b, out);
+    const TrelOutcome outcome = trelCorefine(TrelBooleanOp::Union, a, b, out);
     if (volume > 0) {
         QVERIFY2(outcome.ok(), qPrintable(outcome.message));
         QVERIFY(std::abs(trelVolume(out) - volume) < 1e-9);
     } else {
-        QCOMPARE(outcome.status, TrelCgalStatus::InvalidInput);
+        QCOMPARE(outcome.message,
+                 QStringLiteral("an operand is not a closed surface bounding a volume"));
         QVERIFY(out.isEmpty());
     }
     QCOMPARE(a.numberOfFaces(), facesA);

@@ -17,8 +17,8 @@ using MeshToolsTest::meshOf;
 
 enum class ConversionPath { Filtered, Matrix };
 
-TrelCgalStatus convert(TrelModelDataToOffFormat &worker, TrelModelData *data, Mesh &mesh,
-                       ConversionPath path)
+TrelOutcome convert(TrelModelDataToOffFormat &worker, TrelModelData *data, Mesh &mesh,
+                    ConversionPath path)
 {
     return path == ConversionPath::Filtered
                ? worker.TrelModelDataToOffInternal(data, mesh)
@@ -52,21 +52,20 @@ void tst_MeshConversion::soupsOfBothPaths_data()
     QTest::addColumn<QList<QVector3D>>("vertices");
     QTest::addColumn<QList<unsigned int>>("indices");
     QTest::addColumn<int>("filteredFaces");
-    QTest::addColumn<int>("matrixStatus");
+    QTest::addColumn<QString>("matrixMessage");
 
     const QList<QVector3D> fan{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
     // The third triangle repeats the directed edge 0 -> 1 of the first.
     QTest::newRow("a used directed edge again")
         << fan << QList<unsigned int>{0, 1, 2, 1, 0, 3, 0, 1, 4} << 2
-        << int(TrelCgalStatus::InvalidSoup);
+        << trelCgalInvalidSoup().message;
     // Three triangles on the undirected edge 0-1, the third one consistently oriented
     // with neither: the half-edge mesh has no room for it.
     QTest::newRow("a third triangle on one edge")
         << fan << QList<unsigned int>{0, 1, 2, 1, 0, 3, 1, 0, 4} << 2
-        << int(TrelCgalStatus::InvalidSoup);
+        << trelCgalInvalidSoup().message;
     QTest::newRow("a valid tetrahedron")
-        << MeshToolsTest::tetraPoints() << MeshToolsTest::tetraIndices() << 4
-        << int(TrelCgalStatus::Ok);
+        << MeshToolsTest::tetraPoints() << MeshToolsTest::tetraIndices() << 4 << QString();
 }
 
 void tst_MeshConversion::soupsOfBothPaths()
@@ -74,20 +73,22 @@ void tst_MeshConversion::soupsOfBothPaths()
     QFETCH(QList<QVector3D>, vertices);
     QFETCH(QList<unsigned int>, indices);
     QFETCH(int, filteredFaces);
-    QFETCH(int, matrixStatus);
+    QFETCH(QString, matrixMessage);
 
     TrelModelDataToOffFormat worker;
     const auto data = meshOf(vertices, indices);
     Mesh filtered;
-    QCOMPARE(worker.TrelModelDataToOffInternal(data.data(), filtered), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(data.data(), filtered).ok());
     QCOMPARE(int(filtered.numberOfFaces()), filteredFaces);
 
     Mesh mapped;
-    if (matrixStatus == int(TrelCgalStatus::InvalidSoup))
+    if (matrixMessage == trelCgalInvalidSoup().message)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("valid polygon mesh"));
-    QCOMPARE(int(worker.TrelModelDataToOffInternal(data.data(), mapped, QMatrix4x4())),
-             matrixStatus);
-    QCOMPARE(mapped.isEmpty(), matrixStatus != int(TrelCgalStatus::Ok));
+    const TrelOutcome converted
+        = worker.TrelModelDataToOffInternal(data.data(), mapped, QMatrix4x4());
+    QCOMPARE(converted.ok(), matrixMessage.isEmpty());
+    QCOMPARE(converted.message, matrixMessage);
+    QCOMPARE(mapped.isEmpty(), !matrixMessage.isEmpty());
 
     // What the filter kept converts back to triangles of the source.
     TrelModelData back;
@@ -128,20 +129,18 @@ void tst_MeshConversion::badInputIsTheDefinedError()
     TrelModelDataToOffFormat worker;
     // The output held a mesh before: nothing of it may survive the failure.
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh).ok());
     const auto data = meshOf(vertices, indices);
-    QCOMPARE(convert(worker, data.data(), mesh, path), TrelCgalStatus::InvalidInput);
+    QCOMPARE(convert(worker, data.data(), mesh, path).message, trelCgalInvalidInput().message);
     QVERIFY(mesh.isEmpty());
-    QCOMPARE(convert(worker, nullptr, mesh, path), TrelCgalStatus::InvalidInput);
+    QCOMPARE(convert(worker, nullptr, mesh, path).message, trelCgalInvalidInput().message);
 }
 
 void tst_MeshConversion::tetrahedronRoundTrip()
 {
     TrelModelDataToOffFormat worker;
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh).ok());
     QCOMPARE(mesh.numberOfVertices(), std::size_t(4));
     QCOMPARE(mesh.numberOfFaces(), std::size_t(4));
 
@@ -162,7 +161,7 @@ void tst_MeshConversion::noTrianglesGiveEmptyMeshAndArrays()
     const auto data = meshOf({{0, 0, 0}, {1, 0, 0}}, {});
     for (const ConversionPath path : {ConversionPath::Filtered, ConversionPath::Matrix}) {
         Mesh mesh;
-        QCOMPARE(convert(worker, data.data(), mesh, path), TrelCgalStatus::Ok);
+        QVERIFY(convert(worker, data.data(), mesh, path).ok());
         QVERIFY(mesh.isEmpty());
         TrelModelData back = *MeshToolsTest::tetrahedron();
         worker.offToModelData(mesh, &back);
@@ -176,8 +175,7 @@ void tst_MeshConversion::deepCopyIsIndependent()
 {
     TrelModelDataToOffFormat worker;
     Mesh source;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), source),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), source).ok());
     Mesh copy = source.copy();
     QCOMPARE(copy.numberOfFaces(), std::size_t(4));
     source.clear();
@@ -186,8 +184,7 @@ void tst_MeshConversion::deepCopyIsIndependent()
     QCOMPARE(copy.numberOfVertices(), std::size_t(4));
 
     // And the other way: a change of the copy leaves the source alone.
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), source),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), source).ok());
     Mesh second = source.copy();
     second.clear();
     QCOMPARE(source.numberOfFaces(), std::size_t(4));
@@ -200,8 +197,8 @@ void tst_MeshConversion::matrixMapsThePoints()
     matrix.translate(5, -2, 1);
     matrix.scale(2);
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh, matrix),
-             TrelCgalStatus::Ok);
+    QVERIFY(
+        worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh, matrix).ok());
     TrelModelData back;
     worker.offToModelData(mesh, &back);
     for (const QVector3D &p : MeshToolsTest::tetraPoints())
@@ -250,8 +247,7 @@ void tst_MeshConversion::cancelRecordsOnly()
     QVERIFY(worker.isCancelRequested());
     // A conversion after the request still runs to its end (the booleans stop).
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh).ok());
     QCOMPARE(mesh.numberOfFaces(), std::size_t(4));
 }
 

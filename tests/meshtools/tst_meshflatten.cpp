@@ -74,8 +74,7 @@ void tst_MeshFlatten::openGridIsFlattened()
     WorkingDirectory dir;
     TrelModelDataToOffFormat worker;
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::grid(10).data(), mesh),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::grid(10).data(), mesh).ok());
     Mesh unused;
     QVERIFY(!worker.planarTriangulatedSurfaceMeshes(mesh, unused));
 
@@ -102,8 +101,7 @@ void tst_MeshFlatten::closedMeshIsRefused()
     WorkingDirectory dir;
     TrelModelDataToOffFormat worker;
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
-             TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh).ok());
     Mesh unused;
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error: "));
     QVERIFY(worker.planarTriangulatedSurfaceMeshes(mesh, unused));

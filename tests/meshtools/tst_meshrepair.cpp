@@ -233,8 +233,7 @@ void tst_MeshRepair::smallHoleTest()
 {
     TrelModelDataToOffFormat worker;
     Mesh mesh;
-    QCOMPARE(trelOrientedSoupMesh(*repairOpenBox(QVector3D(10, 3, 0.5f)), mesh),
-             TrelCgalStatus::Ok);
+    QVERIFY(trelOrientedSoupMesh(*repairOpenBox(QVector3D(10, 3, 0.5f)), mesh).ok());
     const std::vector<TrelHalfedgeIndex> holes = trelBoundaryCycles(mesh);
     QCOMPARE(holes.size(), std::size_t(1));
     QVERIFY(worker.is_small_hole(holes.front(), mesh, 10.0));
@@ -249,16 +248,16 @@ void tst_MeshRepair::selfIntersectionRepair()
     repairPreviousHandler = qInstallMessageHandler(repairCountingHandler);
 
     Mesh clean;
-    QCOMPARE(
-        worker.TrelModelDataToOffInternal(MeshToolsTest::box({0, 0, 0}, {2, 2, 2}).data(), clean),
-        TrelCgalStatus::Ok);
+    QVERIFY(
+        worker.TrelModelDataToOffInternal(MeshToolsTest::box({0, 0, 0}, {2, 2, 2}).data(), clean)
+            .ok());
     worker.repairSelfInterSectons(clean);
     QCOMPARE(clean.numberOfFaces(), std::size_t(12));
     QCOMPARE(repairDebugLines, 0);
 
     auto twoBoxes = MeshToolsTest::crossedBoxes({0, 0, 0}, {2, 2, 2}, {1, 1, 1}, {3, 3, 3});
     Mesh crossed;
-    QCOMPARE(worker.TrelModelDataToOffInternal(twoBoxes.data(), crossed), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(twoBoxes.data(), crossed).ok());
     QVERIFY(trelDoesSelfIntersect(crossed));
     worker.repairSelfInterSectons(crossed);
     qInstallMessageHandler(repairPreviousHandler);

@@ -115,8 +115,8 @@ void tst_MeshWorker::cancelDuringAJob()
         else
             w.worker->cancel();
         Mesh mesh;
-        QCOMPARE(w.worker->TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh),
-                 TrelCgalStatus::Ok);
+        QVERIFY(
+            w.worker->TrelModelDataToOffInternal(MeshToolsTest::tetrahedron().data(), mesh).ok());
         auto result = QSharedPointer<TrelModelData>::create();
         w.worker->offToModelData(mesh, result.data());
         created = w.worker->deliverResults({result}, {});

@@ -19,7 +19,7 @@ using MeshToolsTest::meshOf;
 Mesh surfaceOf(TrelModelDataToOffFormat &worker, TrelModelData *data)
 {
     Mesh mesh;
-    if (worker.TrelModelDataToOffInternal(data, mesh) != TrelCgalStatus::Ok)
+    if (!worker.TrelModelDataToOffInternal(data, mesh).ok())
         qFatal("the test mesh did not convert");
     return mesh;
 }
@@ -158,7 +158,7 @@ void tst_MeshWriteBack::worldToLocalBringsTheWorldCopyBack()
     // A local mesh centred on its box, so that the recentring moves nothing.
     auto local = MeshToolsTest::box(QVector3D(-4, -2, -1), QVector3D(4, 2, 1));
     Mesh world;
-    QCOMPARE(worker.TrelModelDataToOffInternal(local.data(), world, toWorld), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(local.data(), world, toWorld).ok());
 
     auto target = loadedTetrahedron();
     worker.meshTomodleReTopology(target.data(), std::move(world), toLocal, false);
@@ -292,7 +292,7 @@ void tst_MeshWriteBack::rewrittenModelKeepsItsPlace()
     instance->computeLocalToWorldMatrix(toWorld);
     const QVector3D cornerWorld = toWorld.map(QVector3D(1, 2, 3));
     Mesh local;
-    QCOMPARE(worker.TrelModelDataToOffInternal(result.data(), local), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(result.data(), local).ok());
     QVERIFY(worker.rewriteModel(instance.data(), local, QMatrix4x4()));
 
     QMatrix4x4 after;

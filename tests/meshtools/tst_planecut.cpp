@@ -32,7 +32,7 @@ CutPartShape shapeOfPart(TrelModelDataToOffFormat &worker, TrelModelData &part)
 {
     CutPartShape shape;
     Mesh mesh;
-    if (worker.TrelModelDataToOffInternal(&part, mesh) == TrelCgalStatus::Ok)
+    if (worker.TrelModelDataToOffInternal(&part, mesh).ok())
         shape.closed = trelIsClosed(mesh);
     shape.volume = MeshToolsTest::signedVolume(part);
     for (const QVector3D &v : *part.getVertexArray()) {

@@ -165,7 +165,7 @@ void tst_QrLabel::columnPlateIsClosed()
         QVERIFY(back != edges.end());
     }
     Mesh solid;
-    QCOMPARE(TrelModelDataToOffInternal(*plate.mesh, solid), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(*plate.mesh, solid).ok());
     QVERIFY(trelIsClosed(solid));
     QVERIFY(!trelDoesSelfIntersect(solid));
     // Two units a dark module, one a light one, the tab beyond the last row (11 x 15), and

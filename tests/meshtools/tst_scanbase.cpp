@@ -132,7 +132,7 @@ void tst_ScanBase::bandsDownToTheBottom()
     TrelModelDataToOffFormat worker;
     auto sheet = scanFlatSheet(10, 2);
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(sheet.data(), mesh), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(sheet.data(), mesh).ok());
     const qsizetype scanVertices = qsizetype(mesh.numberOfVertices());
     TrelModelData out;
     QVERIFY(worker.offToScanDentalModelData(mesh, &out, 2, baseHeight, 1, 1));
@@ -151,7 +151,7 @@ void tst_ScanBase::bandsDownToTheBottom()
     }
     // The walled sheet closes by filling its bottom alone: the wall leaves no gap.
     Mesh walled;
-    QCOMPARE(worker.TrelModelDataToOffInternal(&out, walled), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(&out, walled).ok());
     QCOMPARE(trelBoundaryCycles(walled).size(), std::size_t(1));
     QCOMPARE(trelFillAllHoles(walled), 0);
     QVERIFY(trelBoundsVolume(walled));
@@ -173,7 +173,7 @@ void tst_ScanBase::straightRunDropsFiveRingPointsAndKeepsTheSixth()
     }
     auto soup = MeshToolsTest::meshOf(points, indices);
     Mesh mesh;
-    QCOMPARE(trelModelDataSoupToMesh(*soup, mesh), TrelCgalStatus::Ok);
+    QVERIFY(trelModelDataSoupToMesh(*soup, mesh).ok());
     TrelModelDataToOffFormat worker;
     QList<QVector3D> newVertices;
     QList<unsigned int> newIndices, ring;
@@ -201,7 +201,7 @@ void tst_ScanBase::onlyTheLongestBorderIsWalled()
 {
     TrelModelDataToOffFormat worker;
     Mesh mesh;
-    QCOMPARE(worker.TrelModelDataToOffInternal(scanDome().data(), mesh), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(scanDome().data(), mesh).ok());
     QCOMPARE(trelBoundaryCycles(mesh).size(), std::size_t(3));
     QList<unsigned int> border;
     QVERIFY(worker.scanDentalModeBorderIndexlist(mesh, border));
@@ -210,7 +210,7 @@ void tst_ScanBase::onlyTheLongestBorderIsWalled()
     TrelModelData out;
     QVERIFY(worker.offToScanDentalModelData(mesh, &out, -3, 6, 1, 1));
     Mesh walled;
-    QCOMPARE(worker.TrelModelDataToOffInternal(&out, walled), TrelCgalStatus::Ok);
+    QVERIFY(worker.TrelModelDataToOffInternal(&out, walled).ok());
     // The two small holes and the bottom are left to the job.
     QCOMPARE(trelBoundaryCycles(walled).size(), std::size_t(3));
 }
@@ -250,7 +250,7 @@ void tst_ScanBase::scanBecomesAClosedModelReplacingIt()
     TrelModelInstance *model = info._instanceItems.first()._instance.data();
     QVERIFY(model);
     Mesh result;
-    QCOMPARE(TrelModelDataToOffInternal(*scanMeshOf(model), result), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(*scanMeshOf(model), result).ok());
     QVERIFY(trelIsClosed(result));
     QVERIFY(trelBoundsVolume(result));
     QVERIFY(!trelDoesSelfIntersect(result));

@@ -105,7 +105,7 @@ QSharedPointer<TrelModelData> trimmedAndRepairedArch(int from, int to, unsigned 
     TrelModelDataToOffFormat worker;
     Mesh repaired;
     bool closed = false;
-    if (worker.repairedMeshOf(*trimmed, 0, 0, repaired, &closed, fair) != TrelCgalStatus::Ok)
+    if (!worker.repairedMeshOf(*trimmed, 0, 0, repaired, &closed, fair).ok())
         return {};
     auto data = QSharedPointer<TrelModelData>::create();
     worker.offToModelData(repaired, data.data());

@@ -88,7 +88,8 @@ int litPixels(const QByteArray &png, int *width, int *height)
 {
     std::vector<unsigned char> pixels;
     if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
-                                     size_t(png.size()), &pixels, width, height))
+                                     size_t(png.size()), &pixels, width, height)
+             .ok())
         return -1;
     int lit = 0;
     for (unsigned char p : pixels) {
@@ -215,8 +216,8 @@ void tst_ExportSlice::cubePackage()
 
     const QByteArray bytes = TrelTest::readAll(path);
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(bytes, &content, &error), qPrintable(error));
+    const TrelOutcome decoded = TrelSlicePackage::decodeSlicePackage(bytes, &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
 
     // Header, then job and G-code sections, then the records, then the trailer.
     QCOMPARE(bytes.left(64),
@@ -305,9 +306,9 @@ void tst_ExportSlice::slicedCubeLightsTheSameSquareOnEveryLayer()
     QCOMPARE(runExport(exporter, path), Outcome::Success);
 
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(content.images.size(), 101);
     for (int k = 1; k <= 100; ++k) {
         int w = 0, h = 0;
@@ -340,9 +341,9 @@ void tst_ExportSlice::workerSplitAndRecords()
     QCOMPARE(runExport(exporter, path), Outcome::Success);
 
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(int(content.imageCount), layers + (preview ? 1 : 0));
     QList<quint32> ids;
     for (const auto &image : content.images)
@@ -392,13 +393,14 @@ void tst_ExportSlice::screenGeometry()
     QCOMPARE(runExport(exporter, path), Outcome::Success);
 
     TrelSlicePackage::Content content;
-    QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, nullptr));
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content).ok());
     QCOMPARE(content.images.size(), 1);
     std::vector<unsigned char> pixels;
     int w = 0, h = 0;
     const QByteArray &png = content.images.at(0).png;
     QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
-                                        size_t(png.size()), &pixels, &w, &h));
+                                        size_t(png.size()), &pixels, &w, &h)
+                .ok());
     QCOMPARE(w, width);
     QCOMPARE(h, height);
     if (litColumn >= 0) {
@@ -534,7 +536,7 @@ void tst_ExportSlice::cancelledImagesNeverReachTheNextPackage()
     setUp(exporter, cubeSlices(3), testPrinter(), false);
     QCOMPARE(runExport(exporter, path), Outcome::Success);
     TrelSlicePackage::Content content;
-    QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, nullptr));
+    QVERIFY(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content).ok());
     QCOMPARE(content.imageCount, 4u);
     QCOMPARE(content.images.last().id, 3u * 256);
 }
@@ -557,7 +559,8 @@ void tst_ExportSlice::oneExportAtATime()
 
     TrelSlicePackage::Content content;
     QVERIFY(TrelSlicePackage::decodeSlicePackage(
-        TrelTest::readAll(m_dir.filePath(QStringLiteral("first.tslr"))), &content, nullptr));
+                TrelTest::readAll(m_dir.filePath(QStringLiteral("first.tslr"))), &content)
+                .ok());
     QCOMPARE(content.imageCount, 41u);
 
     // Afterwards the second may run.
@@ -616,9 +619,9 @@ void tst_ExportSlice::layersKeepTheModelsHandedness()
     const QString path = m_dir.filePath(QStringLiteral("chiral.tslr"));
     QCOMPARE(runExport(exporter, path), Outcome::Success);
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(content.images.size(), 51);
 
     const bool kova = type.startsWith(QLatin1String("KOVA"));
@@ -627,7 +630,8 @@ void tst_ExportSlice::layersKeepTheModelsHandedness()
         int w = 0, h = 0;
         const QByteArray &png = content.images.at(layer).png;
         QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(png.constData()),
-                                            size_t(png.size()), &pixels, &w, &h));
+                                            size_t(png.size()), &pixels, &w, &h)
+                    .ok());
         QCOMPARE(w, width);
         QCOMPARE(h, height);
         int wrong = 0;

@@ -226,10 +226,9 @@ void tst_LayerImage::pngIsGrey8WithoutFilters()
     TrelLayerRasterizer r(s);
     r.render({QPolygonF({{3, 2}, {90, 7}, {40, 29}})});
 
-    QString error;
-    const std::vector<unsigned char> png
-        = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97, &error);
-    QVERIFY2(!png.empty(), qPrintable(error));
+    const TrelPngEncoder::Png encoded = TrelPngEncoder::encodeGray8(r.pixels().data(), 97, 31, 97);
+    QVERIFY2(!encoded.value.empty(), qPrintable(encoded.message));
+    const std::vector<unsigned char> &png = encoded.value;
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(png.data()), 8),
              QByteArray("\x89PNG\r\n\x1a\n"));
     // IHDR: width, height, depth 8, colour type 0, no interlace.
@@ -250,7 +249,7 @@ void tst_LayerImage::pngIsGrey8WithoutFilters()
 
     std::vector<unsigned char> decoded;
     int w = 0, h = 0;
-    QVERIFY(TrelPngEncoder::decodeGray8(png.data(), png.size(), &decoded, &w, &h, &error));
+    QVERIFY(TrelPngEncoder::decodeGray8(png.data(), png.size(), &decoded, &w, &h).ok());
     QCOMPARE(w, 97);
     QCOMPARE(h, 31);
     QVERIFY(decoded == r.pixels());
@@ -260,14 +259,14 @@ void tst_LayerImage::pngIsGrey8WithoutFilters()
 
 void tst_LayerImage::pngFailureGivesNoBytes()
 {
-    QString error;
     const unsigned char pixel = 0;
-    QVERIFY(TrelPngEncoder::encodeGray8(&pixel, 0, 10, 0, &error).empty());
-    QVERIFY(!error.isEmpty());
-    error.clear();
-    QVERIFY(TrelPngEncoder::encodeGray8(nullptr, 10, 10, 10, &error).empty());
-    QVERIFY(!error.isEmpty());
-    QVERIFY(!TrelPngEncoder::decodeGray8(&pixel, 1, nullptr, nullptr, nullptr, &error));
+    const TrelPngEncoder::Png noWidth = TrelPngEncoder::encodeGray8(&pixel, 0, 10, 0);
+    QVERIFY(noWidth.value.empty());
+    QVERIFY(!noWidth.message.isEmpty());
+    const TrelPngEncoder::Png noPixels = TrelPngEncoder::encodeGray8(nullptr, 10, 10, 10);
+    QVERIFY(noPixels.value.empty());
+    QVERIFY(!noPixels.message.isEmpty());
+    QVERIFY(!TrelPngEncoder::decodeGray8(&pixel, 1, nullptr, nullptr, nullptr).ok());
 }
 
 void tst_LayerImage::scanlinesHoldTheSameImage_data()
@@ -322,11 +321,10 @@ void tst_LayerImage::scanlinesHoldTheSameImage()
                                 rows.pixels().begin() + size_t(y) * size_t(w)),
                      qPrintable(QStringLiteral("row %1").arg(y)));
         }
-        QString error;
-        const std::vector<unsigned char> png = TrelPngEncoder::encodeScanlines(
-            scanlines.pixels().data(), w, h, scanlines.twoLevel(), &error);
-        QVERIFY2(!png.empty(), qPrintable(error));
-        QVERIFY(png == TrelPngEncoder::encodeGray8(rows.pixels().data(), w, h, w));
+        const TrelPngEncoder::Png png = TrelPngEncoder::encodeScanlines(scanlines.pixels().data(),
+                                                                        w, h, scanlines.twoLevel());
+        QVERIFY2(!png.value.empty(), qPrintable(png.message));
+        QVERIFY(png.value == TrelPngEncoder::encodeGray8(rows.pixels().data(), w, h, w).value);
     }
 }
 

@@ -72,8 +72,10 @@ QImage layerImage(int layer)
 
 QByteArray encodePng(const QImage &image)
 {
-    const std::vector<unsigned char> png = TrelPngEncoder::encodeGray8(
-        image.constBits(), image.width(), image.height(), int(image.bytesPerLine()));
+    const std::vector<unsigned char> png
+        = TrelPngEncoder::encodeGray8(image.constBits(), image.width(), image.height(),
+                                      int(image.bytesPerLine()))
+              .value;
     return QByteArray(reinterpret_cast<const char *>(png.data()), qsizetype(png.size()));
 }
 
@@ -389,9 +391,8 @@ void tst_ParseTcode::writtenPackageReadsBack()
     QVERIFY(file.open(QIODevice::ReadOnly));
     for (int layer = 1; layer <= 3; ++layer) {
         QImage full;
-        QString error;
-        QVERIFY2(TrelParseTcode::readLayerImage(file, offsets.value(layer), &full, &error),
-                 qPrintable(error));
+        const TrelOutcome read = TrelParseTcode::readLayerImage(file, offsets.value(layer), &full);
+        QVERIFY2(read.ok(), qPrintable(read.message));
         QCOMPARE(full.convertToFormat(QImage::Format_Grayscale8), originals.at(layer - 1));
         QCOMPARE(litPixels(full), 300 + layer);
     }
@@ -461,8 +462,8 @@ void tst_ParseTcode::exportedPackageReadsBack()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     Content content;
-    QString error;
-    QVERIFY2(decodeSlicePackage(file, path, &content, &error), qPrintable(error));
+    const TrelOutcome decoded = decodeSlicePackage(file, path, &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(content.images.size(), 4);
     QCOMPARE(reader.getImages().size(), 3);
     int previousLit = 0;
@@ -471,8 +472,8 @@ void tst_ParseTcode::exportedPackageReadsBack()
             continue;
         QCOMPARE(reader.getLayerOffsets().value(int(record.id >> 8)), record.offset);
         QImage full;
-        QVERIFY2(TrelParseTcode::readLayerImage(file, record.offset, &full, &error),
-                 qPrintable(error));
+        const TrelOutcome read = TrelParseTcode::readLayerImage(file, record.offset, &full);
+        QVERIFY2(read.ok(), qPrintable(read.message));
         QCOMPARE(full, QImage::fromData(record.png, "PNG"));
         // The test printer has its rotation flag set, so width and height trade places.
         QCOMPARE(full.size(), QSize(ScreenHeight, ScreenWidth));

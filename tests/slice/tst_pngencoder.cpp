@@ -204,10 +204,10 @@ void tst_PngEncoder::decodersReadTheSamePixels()
     const std::vector<unsigned char> pixels = makeImage(kind, width, height, stride);
     const auto sourceRow = [&](int y) { return pixels.data() + size_t(y) * size_t(stride); };
 
-    QString error;
-    const std::vector<unsigned char> png
-        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, stride, &error);
-    QVERIFY2(!png.empty(), qPrintable(error));
+    const TrelPngEncoder::Png encoded
+        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, stride);
+    QVERIFY2(!encoded.value.empty(), qPrintable(encoded.message));
+    const std::vector<unsigned char> &png = encoded.value;
 
     // The plainest layout: IHDR, consecutive IDATs, IEND, nothing else.
     QList<Chunk> chunks;
@@ -249,8 +249,9 @@ void tst_PngEncoder::decodersReadTheSamePixels()
 
     std::vector<unsigned char> viaSpng;
     int w = 0, h = 0;
-    QVERIFY2(TrelPngEncoder::decodeGray8(png.data(), png.size(), &viaSpng, &w, &h, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelPngEncoder::decodeGray8(png.data(), png.size(), &viaSpng, &w, &h);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(w, width);
     QCOMPARE(h, height);
     QCOMPARE(viaSpng.size(), size_t(width) * size_t(height));
@@ -286,7 +287,7 @@ void tst_PngEncoder::layersStaySmall()
     QFETCH(int, height);
     const std::vector<unsigned char> pixels = makeImage(kind, width, height, width);
     const std::vector<unsigned char> png
-        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width);
+        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width).value;
     QVERIFY(!png.empty());
 
     const size_t line = size_t(width) + 1;
@@ -328,16 +329,15 @@ void tst_PngEncoder::noImageGivesNoBytes()
     QFETCH(int, height);
     QFETCH(int, stride);
     const std::vector<unsigned char> pixels(100, 255);
-    QString error;
-    QVERIFY(TrelPngEncoder::encodeGray8(noPixels ? nullptr : pixels.data(), width, height, stride,
-                                        &error)
-                .empty());
+    const TrelPngEncoder::Png png
+        = TrelPngEncoder::encodeGray8(noPixels ? nullptr : pixels.data(), width, height, stride);
+    QVERIFY(png.value.empty());
     QCOMPARE(
-        error,
+        png.message,
         QStringLiteral("PNG encoding failed: no image of %1 x %2 pixels").arg(width).arg(height));
-    // Without a place for the message it fails the same way.
+    // Asked again, it fails the same way.
     QVERIFY(TrelPngEncoder::encodeGray8(noPixels ? nullptr : pixels.data(), width, height, stride)
-                .empty());
+                .value.empty());
 }
 
 void tst_PngEncoder::scanlinesGiveTheSameBytes_data()
@@ -380,18 +380,19 @@ void tst_PngEncoder::scanlinesGiveTheSameBytes()
     if (badFilterRow >= 0)
         scanlines[size_t(badFilterRow) * line] = 2;
 
-    QString error;
-    const std::vector<unsigned char> png
-        = TrelPngEncoder::encodeScanlines(scanlines.data(), width, height, twoLevel, &error);
+    const TrelPngEncoder::Png encoded
+        = TrelPngEncoder::encodeScanlines(scanlines.data(), width, height, twoLevel);
+    const std::vector<unsigned char> &png = encoded.value;
     if (badFilterRow >= 0) {
         QVERIFY(png.empty());
-        QCOMPARE(error, QStringLiteral("PNG encoding failed: row %1 has filter type 2, not 0")
-                            .arg(badFilterRow));
+        QCOMPARE(encoded.message,
+                 QStringLiteral("PNG encoding failed: row %1 has filter type 2, not 0")
+                     .arg(badFilterRow));
         return;
     }
-    QVERIFY2(!png.empty(), qPrintable(error));
+    QVERIFY2(!png.empty(), qPrintable(encoded.message));
     const std::vector<unsigned char> fromPixels
-        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width);
+        = TrelPngEncoder::encodeGray8(pixels.data(), width, height, width).value;
     QCOMPARE(png.size(), fromPixels.size());
     QVERIFY(png == fromPixels);
 }

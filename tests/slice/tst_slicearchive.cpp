@@ -197,15 +197,14 @@ void tst_SliceArchive::archiveReadsBack()
 
     for (int layer = 1; layer <= 2; ++layer) {
         QImage image;
-        QString error;
-        QVERIFY2(TrelParseTcode::readArchiveLayerImage(archive, layer, &image, &error),
-                 qPrintable(error));
+        const TrelOutcome read = TrelParseTcode::readArchiveLayerImage(archive, layer, &image);
+        QVERIFY2(read.ok(), qPrintable(read.message));
         QCOMPARE(image.convertToFormat(QImage::Format_Grayscale8), archiveLayerImage(layer));
     }
     QImage none;
-    QString error;
-    QVERIFY(!TrelParseTcode::readArchiveLayerImage(archive, 3, &none, &error));
-    QVERIFY(error.contains(QStringLiteral("3.png")));
+    const TrelOutcome missing = TrelParseTcode::readArchiveLayerImage(archive, 3, &none);
+    QVERIFY(!missing.ok());
+    QVERIFY(missing.message.contains(QStringLiteral("3.png")));
 }
 
 void tst_SliceArchive::unpackFolderIsPerReadAndRemoved()
@@ -330,12 +329,12 @@ void tst_SliceArchive::forgedImageEntry()
     QVERIFY(writeZip(archive, fullArchive()));
     QVERIFY(forgeSizes(archive, QStringLiteral("1.png"), -1, 0xFFFFFF00));
     QImage image;
-    QString error;
-    QVERIFY(!TrelParseTcode::readArchiveLayerImage(archive, 1, &image, &error));
+    const TrelOutcome broken = TrelParseTcode::readArchiveLayerImage(archive, 1, &image);
+    QVERIFY(!broken.ok());
     QVERIFY(image.isNull());
-    QVERIFY2(error.contains(QStringLiteral("1.png")), qPrintable(error));
+    QVERIFY2(broken.message.contains(QStringLiteral("1.png")), qPrintable(broken.message));
     // The other entries are untouched.
-    QVERIFY(TrelParseTcode::readArchiveLayerImage(archive, 2, &image, &error));
+    QVERIFY(TrelParseTcode::readArchiveLayerImage(archive, 2, &image).ok());
     QCOMPARE(image.convertToFormat(QImage::Format_Grayscale8), archiveLayerImage(2));
 }
 

@@ -170,9 +170,9 @@ void tst_SliceOutput::packageMatchesStoredDigests()
         QFile::copy(path, seeds + QLatin1Char('/') + scene + QStringLiteral(".tslr"));
 
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(content.images.size(), info.layerCount);
 
     // One line per layer with the digest of its decoded pixels, then the G-code's.
@@ -185,7 +185,8 @@ void tst_SliceOutput::packageMatchesStoredDigests()
         std::vector<unsigned char> pixels;
         int w = 0, h = 0;
         QVERIFY(TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(image.png.constData()),
-                                            size_t(image.png.size()), &pixels, &w, &h));
+                                            size_t(image.png.size()), &pixels, &w, &h)
+                    .ok());
         QCOMPARE(w, 160);
         QCOMPARE(h, 96);
         lines << QStringLiteral("%1 %2")

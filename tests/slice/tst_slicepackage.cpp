@@ -119,8 +119,8 @@ void tst_SlicePackage::walksRecordsInOrder()
     const QByteArray bytes = tinyPackage(job, gcode, {{0, fakePng}, {256, "x"}, {512, "yz"}});
 
     Content content;
-    QString error;
-    QVERIFY2(decodeSlicePackage(bytes, &content, &error), qPrintable(error));
+    const TrelOutcome decoded = decodeSlicePackage(bytes, &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(content.version, FormatVersion);
     QCOMPARE(content.jobText, job);
     QCOMPARE(content.gcodeText, gcode);
@@ -136,7 +136,7 @@ void tst_SlicePackage::walksRecordsInOrder()
 
     // Without images the trailer follows the G-code section directly.
     const QByteArray empty = tinyPackage(job, gcode, {});
-    QVERIFY(decodeSlicePackage(empty, &content, &error));
+    QVERIFY(decodeSlicePackage(empty, &content).ok());
     QCOMPARE(content.images.size(), 0);
     QCOMPARE(empty.size(), int(firstRecord + 4));
 }
@@ -184,8 +184,9 @@ void tst_SlicePackage::brokenPackages()
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     Content content;
-    QString error;
-    QVERIFY(!decodeSlicePackage(buffer, QStringLiteral("job.tslr"), &content, &error));
+    const TrelOutcome decoded = decodeSlicePackage(buffer, QStringLiteral("job.tslr"), &content);
+    QVERIFY(!decoded.ok());
+    const QString error = decoded.message;
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY2(error.startsWith(QLatin1String("job.tslr at byte ")), qPrintable(error));
 }

@@ -86,7 +86,7 @@ void tst_RaftPattern::slabIsCutToAClosedLattice()
     mesh.setVertexArray(slab.vertices);
     mesh.setIndiceArray(slab.indices);
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()).ok());
     QVERIFY(trelBoundsVolume(surface));
 }
 

@@ -57,8 +57,8 @@ void tst_SupportData::resourceMeshes()
     QFETCH(float, halfHeight);
 
     TrelSupportData mesh;
-    QString error;
-    QVERIFY2(TrelSupportData::initDataFromStl(mesh, path, &error), qPrintable(error));
+    const TrelOutcome read = TrelSupportData::readStl(mesh, path);
+    QVERIFY2(read.ok(), qPrintable(read.message));
     QCOMPARE(mesh.triangleCount(), triangles);
     QCOMPARE(int(mesh.getVertexArray()->size()), vertices);
     QCOMPARE(int(mesh.getNormalArray()->size()), 3 * triangles);
@@ -123,8 +123,9 @@ void tst_SupportData::brokenFiles()
     const QList<QVector3D> *before = mesh.getVertexArray();
 
     QTest::ignoreMessage(QtDebugMsg, qPrintable(debugLine));
-    QString error;
-    QVERIFY(!TrelSupportData::initDataFromStl(mesh, path, &error));
+    const TrelOutcome read = TrelSupportData::readStl(mesh, path);
+    QVERIFY(!read.ok());
+    const QString error = read.message;
     QVERIFY2(error.contains(path) && error.contains(where), qPrintable(error));
     QCOMPARE(mesh.getVertexArray(), before);
     QCOMPARE(mesh.triangleCount(), 28);

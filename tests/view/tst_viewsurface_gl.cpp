@@ -324,7 +324,7 @@ void tst_ViewSurface::bumpOverLongTrianglesKeepsTheWallClosed()
     const TrelMeshOpenings openings = trelFindOpenings(*mesh);
     QVERIFY2(openings.triangles == 12 && openings.clean(), qPrintable(openings.describe()));
     TrelSurfaceMesh cgal;
-    QCOMPARE(TrelModelDataToOffInternal(*mesh, cgal, world), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(*mesh, cgal, world).ok());
     QVERIFY(trelIsClosed(cgal));
     QVERIFY(!trelDoesSelfIntersect(cgal));
     // Only a corner inside the brush may move; the far end of the wall stays.

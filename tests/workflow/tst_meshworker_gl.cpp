@@ -468,7 +468,7 @@ void tst_MeshWorkerWindow::chainGivesOneBasedModelAfterACancel()
         QVERIFY(model != scan);
         // One closed solid, not marked for repair.
         Mesh solid;
-        QCOMPARE(TrelModelDataToOffInternal(*meshWorkerMeshOf(model), solid), TrelCgalStatus::Ok);
+        QVERIFY(TrelModelDataToOffInternal(*meshWorkerMeshOf(model), solid).ok());
         QVERIFY(trelIsClosed(solid));
         QVERIFY(trelBoundsVolume(solid));
         QVERIFY(!model->getNeedRepairTopoFlag());

@@ -387,9 +387,9 @@ void tst_RightSave::saveWritesAReadablePackage()
     const QString path = m_dir->filePath(QStringLiteral("out/job.tslr"));
     QCOMPARE(panel->sliceFilePath(), path);
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(path), &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QCOMPARE(content.images.size(), m_cube.layerCount);
     QCOMPARE(QSettings().value(QLatin1String(Trel::SettingsKey::FileSavePath)).toString(),
              m_dir->filePath(QStringLiteral("out")) + QLatin1Char('/'));

@@ -128,10 +128,9 @@ void tst_ViewPreview::packageHoldsThePreview()
     QCOMPARE(after.size(), 1);
 
     TrelSlicePackage::Content content;
-    QString error;
-    QVERIFY2(TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(panel->sliceFilePath()),
-                                                  &content, &error),
-             qPrintable(error));
+    const TrelOutcome decoded
+        = TrelSlicePackage::decodeSlicePackage(TrelTest::readAll(panel->sliceFilePath()), &content);
+    QVERIFY2(decoded.ok(), qPrintable(decoded.message));
     QList<QByteArray> previews;
     for (const TrelSlicePackage::Content::Image &image : std::as_const(content.images))
         if (image.id == TrelSlicePackage::imageIdFromName(QStringLiteral("preview.png")))

@@ -212,7 +212,7 @@ void TrelDevelopToolModelWnd::halvoSoftware_Clicked2()
     }
     const TrelHalvo::RunOutcome run
         = TrelHalvo::runBatch(m_toolFolder, QLatin1String(TrelHalvo::RunBatch), m_runTimeout);
-    if (!run.succeeded) {
+    if (!run.ok()) {
         TrelHalvo::showError(this, run.message);
         progress.report(5);
         return;

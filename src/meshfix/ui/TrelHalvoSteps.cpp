@@ -67,7 +67,7 @@ RunOutcome runBatch(const QString &folder, const QString &name, int finishMs)
             = QStringLiteral("%1 exited with code %2").arg(name).arg(process.exitCode());
         return outcome;
     }
-    outcome.succeeded = true;
+    outcome.status = TrelResultStatus::Ok;
     return outcome;
 }
 

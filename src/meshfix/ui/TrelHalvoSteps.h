@@ -5,6 +5,8 @@
 // programs, the export of the scene's models into a hand-off folder one after another,
 // and the list of result files.
 
+#include "scenegraph/TrelResult.h"
+
 #include <QObject>
 #include <QSet>
 #include <QSharedPointer>
@@ -32,12 +34,10 @@ inline constexpr char SetupMessage[] = "check halvosoftware setup path";
 // empty, relative or not an existing folder.
 QString toolFolder();
 
-struct RunOutcome
+// Ok when the program finished by itself, in time, with exit code 0.
+struct [[nodiscard]] RunOutcome : TrelOutcome
 {
     bool started = false;
-    // Finished by itself, in time, with exit code 0.
-    bool succeeded = false;
-    QString message;
 };
 
 // Starts folder + name as a program with no arguments and no shell, only when it is a

@@ -111,7 +111,7 @@ void halvoWidget::on_pushButton_3_clicked()
     progress.report(3);
     const TrelHalvo::RunOutcome run
         = TrelHalvo::runBatch(m_toolFolder, QLatin1String(TrelHalvo::RunBatch), m_runTimeout);
-    if (run.succeeded)
+    if (run.ok())
         qCDebug(lcTrelMeshfixUi) << "success";
     else
         TrelHalvo::showError(this, run.message);

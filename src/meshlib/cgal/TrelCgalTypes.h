@@ -17,8 +17,8 @@ using Point = Kernel::Point_3;
 using Mesh = CGAL::Surface_mesh<Point>;
 
 // The conversions on CGAL's own type, for the other operations of the fence.
-TrelCgalStatus modelDataToMesh(const TrelModelData &mesh, Mesh &out, const QMatrix4x4 &matrix);
-TrelCgalStatus modelDataToMeshFiltered(const TrelModelData &mesh, Mesh &out);
+TrelOutcome modelDataToMesh(const TrelModelData &mesh, Mesh &out, const QMatrix4x4 &matrix);
+TrelOutcome modelDataToMeshFiltered(const TrelModelData &mesh, Mesh &out);
 void meshToModelData(const Mesh &mesh, TrelModelData &out);
 } // namespace TrelCgal
 

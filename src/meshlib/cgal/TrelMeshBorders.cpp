@@ -30,25 +30,25 @@ bool borderHalfedge(const Mesh &mesh, TrelHalfedgeIndex h)
 
 } // namespace
 
-TrelCgalStatus trelClipByPlane(TrelSurfaceMesh &out, double a, double b, double c, double d)
+TrelOutcome trelClipByPlane(TrelSurfaceMesh &out, double a, double b, double c, double d)
 {
     Mesh &mesh = out.data().mesh;
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)
         || (a == 0 && b == 0 && c == 0))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     if (mesh.number_of_faces() == 0)
-        return TrelCgalStatus::Ok;
+        return TrelOutcome::success();
     // clip requires a triangle mesh; it asserts that only in a debug build.
     if (!CGAL::is_triangle_mesh(mesh))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     try {
         PMP::clip(mesh, Kernel::Plane_3(a, b, c, d), CGAL::parameters::clip_volume(false));
-        return TrelCgalStatus::Ok;
+        return TrelOutcome::success();
     } catch (const std::exception &e) {
         qWarning().noquote() << "trelClipByPlane:" << e.what();
     } catch (...) {
     }
-    return TrelCgalStatus::Failed;
+    return trelCgalFailed();
 }
 
 std::size_t trelBorderCycleSize(const TrelSurfaceMesh &in, TrelHalfedgeIndex h)

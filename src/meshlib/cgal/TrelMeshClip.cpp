@@ -22,7 +22,7 @@ TrelClipResult trelClipByPlane(TrelSurfaceMesh &mesh, double a, double b, double
     if (!std::isfinite(length) || !std::isfinite(d) || length < 1e-12)
         return result;
     if (m.is_empty()) {
-        result.status = TrelCgalStatus::Ok;
+        result.status = TrelResultStatus::Ok;
         result.manifold = true;
         return result;
     }
@@ -32,9 +32,9 @@ TrelClipResult trelClipByPlane(TrelSurfaceMesh &mesh, double a, double b, double
             return result;
         const TrelCgal::Kernel::Plane_3 plane(a, b, c, d);
         result.manifold = PMP::clip(m, plane, CGAL::parameters::clip_volume(clipVolume));
-        result.status = TrelCgalStatus::Ok;
+        result.status = TrelResultStatus::Ok;
     } catch (...) {
-        result.status = TrelCgalStatus::Failed;
+        result.status = TrelResultStatus::Failed;
         result.manifold = false;
     }
     return result;

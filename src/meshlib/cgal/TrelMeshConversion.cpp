@@ -76,28 +76,28 @@ bool readTriangles(const TrelModelData &mesh, const QMatrix4x4 *matrix, std::vec
 
 // The soup as a surface mesh, after the polygon-mesh test that CGAL only asserts in debug
 // builds; out stays empty when it fails.
-TrelCgalStatus buildMesh(const std::vector<Point> &points, const std::vector<Triangle> &triangles,
-                         Mesh &out, const char *caller)
+TrelOutcome buildMesh(const std::vector<Point> &points, const std::vector<Triangle> &triangles,
+                      Mesh &out, const char *caller)
 {
     if (!trelSoupIsPolygonMesh(triangles)) {
-        qWarning().noquote() << caller << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
-        return TrelCgalStatus::InvalidSoup;
+        qWarning().noquote() << caller << trelCgalInvalidSoup().message;
+        return trelCgalInvalidSoup();
     }
     PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
-    return TrelCgalStatus::Ok;
+    return TrelOutcome::success();
 }
 
 // CGAL's soup repair in its order: merge equal points; drop repeated corners (a triangle
 // with one can only end as an invalid polygon, and a triangle cannot be pinched); remove
 // invalid and duplicate polygons; remove isolated points. CGAL's own repair skips the
 // corner steps for fixed-size polygons, hence the explicit sequence.
-TrelCgalStatus repairAndBuild(std::vector<Point> &points, std::vector<Triangle> &triangles,
-                              Mesh &out, const char *caller)
+TrelOutcome repairAndBuild(std::vector<Point> &points, std::vector<Triangle> &triangles, Mesh &out,
+                           const char *caller)
 {
     // A welded manifold soup is what every repair step leaves as it is.
     if (trelTriangleSoupIsClean(points, triangles)) {
         PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
-        return TrelCgalStatus::Ok;
+        return TrelOutcome::success();
     }
     PMP::merge_duplicate_points_in_polygon_soup(points, triangles);
     triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
@@ -137,24 +137,24 @@ bool buildMappedMesh(const Mesh &in, const std::vector<std::size_t> &number,
 
 } // namespace
 
-TrelCgalStatus TrelCgal::modelDataToMesh(const TrelModelData &mesh, Mesh &out,
-                                         const QMatrix4x4 &matrix)
+TrelOutcome TrelCgal::modelDataToMesh(const TrelModelData &mesh, Mesh &out,
+                                      const QMatrix4x4 &matrix)
 {
     out.clear();
     std::vector<Point> points;
     std::vector<Triangle> triangles;
     if (!readTriangles(mesh, &matrix, points, triangles))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     return repairAndBuild(points, triangles, out, "TrelModelDataToOffInternal:");
 }
 
-TrelCgalStatus TrelCgal::modelDataToMeshFiltered(const TrelModelData &mesh, Mesh &out)
+TrelOutcome TrelCgal::modelDataToMeshFiltered(const TrelModelData &mesh, Mesh &out)
 {
     out.clear();
     std::vector<Point> points;
     std::vector<Triangle> triangles;
     if (!readTriangles(mesh, nullptr, points, triangles))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
 
     // The half-edge mesh is only a filter here: a triangle it refuses, given the ones it
     // took before in index order, never reaches the soup. When it takes them all from a
@@ -179,7 +179,7 @@ TrelCgalStatus TrelCgal::modelDataToMeshFiltered(const TrelModelData &mesh, Mesh
             kept.push_back(t);
     }
     if (clean && kept.size() == triangles.size())
-        return TrelCgalStatus::Ok;
+        return TrelOutcome::success();
     out.clear_without_removing_property_maps();
     out.remove_all_property_maps();
     return repairAndBuild(points, kept, out, "TrelModelDataToOffInternal:");
@@ -221,8 +221,8 @@ void TrelCgal::meshToModelData(const Mesh &mesh, TrelModelData &out)
     }
 }
 
-TrelCgalStatus TrelModelDataToOffInternal(const TrelModelData &mesh, TrelSurfaceMesh &out,
-                                          const QMatrix4x4 &matrix)
+TrelOutcome TrelModelDataToOffInternal(const TrelModelData &mesh, TrelSurfaceMesh &out,
+                                       const QMatrix4x4 &matrix)
 {
     return TrelCgal::modelDataToMesh(mesh, out.data().mesh, matrix);
 }
@@ -232,13 +232,13 @@ void offToModelData(const TrelSurfaceMesh &mesh, TrelModelData &out)
     TrelCgal::meshToModelData(mesh.data().mesh, out);
 }
 
-TrelCgalStatus TrelModelDataToOffInternal(const TrelModelData &mesh, TrelSurfaceMesh &out)
+TrelOutcome TrelModelDataToOffInternal(const TrelModelData &mesh, TrelSurfaceMesh &out)
 {
     return TrelCgal::modelDataToMeshFiltered(mesh, out.data().mesh);
 }
 
-TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
-                                     TrelSurfaceMesh &out)
+TrelOutcome trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
+                                  TrelSurfaceMesh &out)
 {
     const Mesh &in = mesh.data().mesh;
     Mesh local;
@@ -250,7 +250,7 @@ TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4
         const QVector3D q = matrix.map(QVector3D(float(p.x()), float(p.y()), float(p.z())));
         if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || !std::isfinite(q.z())) {
             out.clear();
-            return TrelCgalStatus::InvalidInput;
+            return trelCgalInvalidInput();
         }
         number[std::size_t(v)] = points.size();
         points.emplace_back(double(q.x()), double(q.y()), double(q.z()));
@@ -268,23 +268,22 @@ TrelCgalStatus trelMappedSurfaceMesh(const TrelSurfaceMesh &mesh, const QMatrix4
                            : buildMappedMesh<std::vector<std::size_t>>(in, number, points, local);
     if (!built) {
         out.clear();
-        qWarning().noquote() << "meshTomodleReTopology:"
-                             << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
-        return TrelCgalStatus::InvalidSoup;
+        qWarning().noquote() << "meshTomodleReTopology:" << trelCgalInvalidSoup().message;
+        return trelCgalInvalidSoup();
     }
     out.data().mesh = std::move(local);
-    return TrelCgalStatus::Ok;
+    return TrelOutcome::success();
 }
 
-TrelCgalStatus trelWriteMappedMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
-                                   TrelModelData &out)
+TrelOutcome trelWriteMappedMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4 &matrix,
+                                TrelModelData &out)
 {
     const Mesh &in = mesh.data().mesh;
     for (const Mesh::Face_index f : in.faces())
         if (in.degree(f) != 3) {
             TrelSurfaceMesh local;
-            const TrelCgalStatus status = trelMappedSurfaceMesh(mesh, matrix, local);
-            if (status == TrelCgalStatus::Ok)
+            const TrelOutcome status = trelMappedSurfaceMesh(mesh, matrix, local);
+            if (status.ok())
                 TrelCgal::meshToModelData(local.data().mesh, out);
             return status;
         }
@@ -300,7 +299,7 @@ TrelCgalStatus trelWriteMappedMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4
         const Point &p = in.point(v);
         const QVector3D q = matrix.map(QVector3D(float(p.x()), float(p.y()), float(p.z())));
         if (!std::isfinite(q.x()) || !std::isfinite(q.y()) || !std::isfinite(q.z()))
-            return TrelCgalStatus::InvalidInput;
+            return trelCgalInvalidInput();
         number[std::size_t(v)] = points.size();
         points.push_back(q);
     }
@@ -313,9 +312,8 @@ TrelCgalStatus trelWriteMappedMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4
                              number[std::size_t(in.target(in.next(g)))]});
     }
     if (!trelSoupIsPolygonMesh(triangles)) {
-        qWarning().noquote() << "meshTomodleReTopology:"
-                             << trelCgalStatusText(TrelCgalStatus::InvalidSoup);
-        return TrelCgalStatus::InvalidSoup;
+        qWarning().noquote() << "meshTomodleReTopology:" << trelCgalInvalidSoup().message;
+        return trelCgalInvalidSoup();
     }
 
     QList<QVector3D> *vertices = emptied<QVector3D>(
@@ -335,15 +333,15 @@ TrelCgalStatus trelWriteMappedMesh(const TrelSurfaceMesh &mesh, const QMatrix4x4
         for (const std::size_t c : t)
             indices->append(unsigned(c));
     picked->resize(indices->size(), QVector2D(0.0f, 0.0f));
-    return TrelCgalStatus::Ok;
+    return TrelOutcome::success();
 }
 
-TrelCgalStatus trelModelDataSoupToMesh(const TrelModelData &mesh, TrelSurfaceMesh &out)
+TrelOutcome trelModelDataSoupToMesh(const TrelModelData &mesh, TrelSurfaceMesh &out)
 {
     out.clear();
     std::vector<Point> points;
     std::vector<Triangle> triangles;
     if (!readTriangles(mesh, nullptr, points, triangles))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     return buildMesh(points, triangles, out.data().mesh, "modelReTopology:");
 }

@@ -37,14 +37,6 @@ bool isTriangleMesh(const Mesh &m)
     return !m.is_empty() && CGAL::is_triangle_mesh(m);
 }
 
-TrelBooleanResult failed(TrelCgalStatus status, const QString &message)
-{
-    TrelBooleanResult result;
-    result.status = status;
-    result.message = message;
-    return result;
-}
-
 // does_self_intersect of many faces as slabs across their longest extent, tested side by
 // side: a face goes into every slab that its box reaches, so two faces that cross share the
 // slab of a point where their boxes overlap, and the faces cross exactly when one of the
@@ -364,17 +356,16 @@ std::array<bool, 4> corefineCancellably(Mesh &first, Mesh &second,
 
 } // namespace
 
-TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
-                               TrelSurfaceMesh &out, bool checkOperands,
-                               const std::atomic<bool> *cancel)
+TrelOutcome trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const TrelSurfaceMesh &b,
+                         TrelSurfaceMesh &out, bool checkOperands, const std::atomic<bool> *cancel)
 {
     Mesh &result = out.data().mesh;
     result.clear();
     const QString unsound = QStringLiteral("an operand is not a closed surface bounding a volume");
     if (checkOperands && (!corefinable(a.data().mesh) || !corefinable(b.data().mesh)))
-        return failed(TrelCgalStatus::InvalidInput, unsound);
+        return TrelOutcome::failure(unsound);
     if (!isTriangleMesh(a.data().mesh) || !isTriangleMesh(b.data().mesh))
-        return failed(TrelCgalStatus::InvalidInput, QStringLiteral("an operand is empty"));
+        return TrelOutcome::failure(QStringLiteral("an operand is empty"));
 
     // Corefinement cuts both operands; the callers' meshes stay as they were.
     Mesh first = a.data().mesh;
@@ -392,7 +383,7 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
         } catch (...) {
             // No thread to be had: test them first, as a single thread would.
             if (!trelBoundsVolume(a) || !trelBoundsVolume(b))
-                return failed(TrelCgalStatus::InvalidInput, unsound);
+                return TrelOutcome::failure(unsound);
         }
     }
     const auto operandsSound = [&soundOperands] {
@@ -422,25 +413,24 @@ TrelBooleanResult trelCorefine(TrelBooleanOp op, const TrelSurfaceMesh &a, const
     Mesh output;
     outputs[slot] = &output;
     std::array<bool, 4> flags{false, false, false, false};
-    TrelBooleanResult outcome;
-    outcome.status = TrelCgalStatus::Ok;
+    TrelOutcome outcome = TrelOutcome::success();
     try {
         flags = corefineCancellably(first, second, outputs, cancel);
         if (!flags[slot])
-            outcome = failed(TrelCgalStatus::Failed,
-                             QStringLiteral("the result would not be a manifold surface"));
+            outcome = TrelOutcome::failure(
+                QStringLiteral("the result would not be a manifold surface"));
         else if (checkOperands && output.is_empty())
-            outcome = failed(TrelCgalStatus::Failed, QStringLiteral("the result is empty"));
+            outcome = TrelOutcome::failure(QStringLiteral("the result is empty"));
     } catch (const CorefineCancelled &) {
-        outcome = failed(TrelCgalStatus::Failed, QStringLiteral("cancelled"));
-        outcome.cancelled = true;
+        outcome = TrelOutcome::cancellation();
+        outcome.message = QStringLiteral("cancelled");
     } catch (const std::exception &e) {
-        outcome = failed(TrelCgalStatus::Failed, QString::fromLocal8Bit(e.what()));
+        outcome = TrelOutcome::failure(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        outcome = failed(TrelCgalStatus::Failed, QStringLiteral("the corefinement failed"));
+        outcome = TrelOutcome::failure(QStringLiteral("the corefinement failed"));
     }
-    if (!operandsSound() && !outcome.cancelled)
-        return failed(TrelCgalStatus::InvalidInput, unsound);
+    if (!operandsSound() && !outcome.cancelled())
+        return TrelOutcome::failure(unsound);
     if (outcome.ok())
         result = std::move(output);
     return outcome;

@@ -38,7 +38,7 @@ bool validHalfedge(const Mesh &mesh, TrelHalfedgeIndex h)
 
 } // namespace
 
-TrelCgalStatus trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &out)
+TrelOutcome trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &out)
 {
     Mesh &mesh = out.data().mesh;
     mesh.clear();
@@ -47,28 +47,28 @@ TrelCgalStatus trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &
     const qsizetype n = vertices ? vertices->size() : 0;
     const qsizetype k = indices ? indices->size() : 0;
     if (k % 3 != 0)
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     try {
         std::vector<Point> points;
         std::vector<TrelTriangle> triangles;
         points.reserve(std::size_t(n));
         for (const QVector3D &p : *vertices) {
             if (!std::isfinite(p.x()) || !std::isfinite(p.y()) || !std::isfinite(p.z()))
-                return TrelCgalStatus::InvalidInput;
+                return trelCgalInvalidInput();
             points.emplace_back(double(p.x()), double(p.y()), double(p.z()));
         }
         triangles.reserve(std::size_t(k / 3));
         for (qsizetype c = 0; c < k; c += 3) {
             const unsigned a = indices->at(c), b = indices->at(c + 1), d = indices->at(c + 2);
             if (qsizetype(a) >= n || qsizetype(b) >= n || qsizetype(d) >= n)
-                return TrelCgalStatus::InvalidInput;
+                return trelCgalInvalidInput();
             triangles.push_back({a, b, d});
         }
         // A welded, consistently oriented manifold is what the repair and the orientation
         // leave as it is.
         if (trelTriangleSoupIsClean(points, triangles)) {
             PMP::polygon_soup_to_polygon_mesh(points, triangles, mesh);
-            return TrelCgalStatus::Ok;
+            return TrelOutcome::success();
         }
         std::vector<Polygon> polygons;
         polygons.reserve(triangles.size());
@@ -79,15 +79,15 @@ TrelCgalStatus trelOrientedSoupMesh(const TrelModelData &data, TrelSurfaceMesh &
         PMP::orient_polygon_soup(points, polygons);
         // CGAL asserts this only in debug builds; a soup that fails it corrupts the mesh.
         if (!trelSoupIsPolygonMesh(polygons))
-            return TrelCgalStatus::InvalidSoup;
+            return trelCgalInvalidSoup();
         PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
-        return TrelCgalStatus::Ok;
+        return TrelOutcome::success();
     } catch (const std::exception &e) {
         qWarning().noquote() << "trelOrientedSoupMesh:" << e.what();
     } catch (...) {
     }
     mesh.clear();
-    return TrelCgalStatus::Failed;
+    return trelCgalFailed();
 }
 
 std::vector<TrelHalfedgeIndex> trelBoundaryCycles(const TrelSurfaceMesh &mesh)

@@ -571,11 +571,10 @@ bool closedAsItStands(TrelModelData &mesh)
     return TrelMeshPreparation::rebuildArrays(mesh);
 }
 
-TrelSoupRepairResult failure(TrelCgalStatus status, const QString &message = {})
+TrelSoupRepairResult failure(const TrelOutcome &why)
 {
     TrelSoupRepairResult result;
-    result.status = status;
-    result.message = message.isEmpty() ? trelCgalStatusText(status) : message;
+    static_cast<TrelOutcome &>(result) = why;
     return result;
 }
 
@@ -583,14 +582,14 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
 {
     const Steps steps{options};
     TrelSoupRepairResult cancelled;
-    cancelled.cancelled = true;
+    cancelled.status = TrelResultStatus::Cancelled;
 
     // Triangles as fixed arrays, not one vector each: half a million small allocations and
     // their copies in the repair's duplicate search were a fifth of the job.
     std::vector<Point> points;
     std::vector<TrelTriangle> polygons;
     if (!readSoup(target, points, polygons, steps))
-        return failure(TrelCgalStatus::InvalidInput);
+        return failure(trelCgalInvalidInput());
     Mesh mesh;
     steps.report(0.4f);
     if (steps.cancelled())
@@ -607,7 +606,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     const bool clean = trelTriangleSoupIsClean(points, polygons, &closed);
     if (clean && closed && (options.preparedNext || closedAsItStands(target))) {
         TrelSoupRepairResult result;
-        result.status = TrelCgalStatus::Ok;
+        result.status = TrelResultStatus::Ok;
         result.closed = true;
         if (!options.preparedNext)
             target.setBuffersCreated(false);
@@ -658,7 +657,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
 
     // CGAL checks this only in debug builds; a soup that fails it would corrupt the mesh.
     if (!trelSoupIsPolygonMesh(polygons))
-        return failure(TrelCgalStatus::InvalidSoup);
+        return failure(trelCgalInvalidSoup());
     PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
     std::vector<Point>().swap(points);
     std::vector<TrelTriangle>().swap(polygons);
@@ -720,7 +719,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     target.setFaceArray({});
     TrelCgal::meshToModelData(mesh, target);
     mesh = Mesh();
-    result.status = TrelCgalStatus::Ok;
+    result.status = TrelResultStatus::Ok;
     // Not cancelled past this point: the mesh is written already.
     finish.cancel = nullptr;
     result.finish = trelFinishRepair(target, finish);
@@ -741,17 +740,17 @@ TrelSoupRepairResult trelRepairSoup(TrelModelData &mesh, const TrelSoupRepairOpt
     try {
         return repairSoup(mesh, options);
     } catch (const std::bad_alloc &) {
-        return failure(TrelCgalStatus::Failed);
+        return failure(trelCgalFailed());
     } catch (const std::exception &e) {
         qWarning().noquote() << "trelRepairSoup:" << e.what();
-        return failure(TrelCgalStatus::Failed);
+        return failure(trelCgalFailed());
     }
 }
 
 bool repairModelData(TrelModelData &mesh)
 {
     const TrelSoupRepairResult result = trelRepairSoup(mesh);
-    if (result.status != TrelCgalStatus::Ok)
+    if (!result.ok())
         qWarning().noquote() << "repairModelData:" << result.message;
-    return result.status == TrelCgalStatus::Ok && result.closed;
+    return result.ok() && result.closed;
 }

@@ -2,23 +2,24 @@
 
 #include <QCoreApplication>
 
-QString trelCgalStatusText(TrelCgalStatus status)
+TrelOutcome trelCgalInvalidInput()
 {
-    switch (status) {
-    case TrelCgalStatus::Ok:
-        return {};
-    case TrelCgalStatus::InvalidInput:
-        return QCoreApplication::translate(
-            "TrelCgal", "The mesh has indices out of range or coordinates that are not numbers.");
-    case TrelCgalStatus::InvalidSoup:
-        return QStringLiteral("Input soup needs to define a valid polygon mesh! See "
-                              "is_polygon_soup_a_polygon_mesh() for further information.");
-    case TrelCgalStatus::Failed:
-        return QCoreApplication::translate("TrelCgal",
-                                           "The mesh could not be repaired (out of memory or "
-                                           "an internal failure).");
-    }
-    return {};
+    return TrelOutcome::failure(QCoreApplication::translate(
+        "TrelCgal", "The mesh has indices out of range or coordinates that are not numbers."));
+}
+
+TrelOutcome trelCgalInvalidSoup()
+{
+    return TrelOutcome::failure(
+        QStringLiteral("Input soup needs to define a valid polygon mesh! See "
+                       "is_polygon_soup_a_polygon_mesh() for further information."));
+}
+
+TrelOutcome trelCgalFailed()
+{
+    return TrelOutcome::failure(
+        QCoreApplication::translate("TrelCgal", "The mesh could not be repaired (out of memory or "
+                                                "an internal failure)."));
 }
 
 TrelSurfaceMesh::TrelSurfaceMesh()

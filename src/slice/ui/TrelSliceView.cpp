@@ -538,9 +538,9 @@ QImage TrelSliceView::getImage(qint64 offset)
     if (!m_sliceFile || !QFile::exists(m_sliceFilePath))
         return QImage();
     QImage image;
-    QString error;
-    if (!TrelParseTcode::readLayerImage(*m_sliceFile, offset, &image, &error)) {
-        qWarning().noquote() << "TrelSliceView: layer picture at" << offset << error;
+    const TrelOutcome read = TrelParseTcode::readLayerImage(*m_sliceFile, offset, &image);
+    if (!read) {
+        qWarning().noquote() << "TrelSliceView: layer picture at" << offset << read.message;
         return QImage();
     }
     return image;

@@ -119,7 +119,7 @@ void tst_CgalConversion::conversion()
     mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
     mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()).ok());
     QCOMPARE(int(surface.numberOfVertices()), vertexCount);
     QCOMPARE(int(surface.numberOfFaces()), faceCount);
     QVERIFY(CGAL::is_closed(surface.data().mesh));
@@ -134,7 +134,7 @@ void tst_CgalConversion::tetrahedronRoundTrip()
 {
     TrelModelData mesh = makeMeshValue(tetraPoints, tetraFaces);
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()).ok());
 
     TrelModelData back;
     // Lists that were there are refilled, not kept.
@@ -167,7 +167,7 @@ void tst_CgalConversion::matrixIsApplied()
     QFETCH(QVector3D, corner);
     TrelModelData mesh = makeMeshValue(tetraPoints, tetraFaces);
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, matrix), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(mesh, surface, matrix).ok());
     TrelModelData back;
     offToModelData(surface, back);
     QVERIFY(back.getVertexArray()->contains(corner));
@@ -177,37 +177,39 @@ void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty_data()
 {
     QTest::addColumn<QList<QVector3D>>("vertices");
     QTest::addColumn<QList<unsigned int>>("indices");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
 
     QTest::newRow("three triangles on one edge")
         << QList<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}
-        << QList<unsigned int>{0, 1, 2, 1, 0, 3, 0, 1, 4} << int(TrelCgalStatus::InvalidSoup);
+        << QList<unsigned int>{0, 1, 2, 1, 0, 3, 0, 1, 4} << trelCgalInvalidSoup().message;
     QTest::newRow("index out of range")
-        << tetraPoints << QList<unsigned int>{0, 1, 9} << int(TrelCgalStatus::InvalidInput);
+        << tetraPoints << QList<unsigned int>{0, 1, 9} << trelCgalInvalidInput().message;
     QTest::newRow("point not finite")
         << QList<QVector3D>{{0, 0, 0}, {1, 0, 0}, {0, float(qInf()), 0}}
-        << QList<unsigned int>{0, 1, 2} << int(TrelCgalStatus::InvalidInput);
+        << QList<unsigned int>{0, 1, 2} << trelCgalInvalidInput().message;
 }
 
 void tst_CgalConversion::invalidSoupLeavesTheOutputEmpty()
 {
     QFETCH(QList<QVector3D>, vertices);
     QFETCH(QList<unsigned int>, indices);
-    QFETCH(int, status);
+    QFETCH(QString, message);
 
     // The output held a mesh before: it must not survive the failure.
     TrelSurfaceMesh surface;
-    QCOMPARE(
-        TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface, QMatrix4x4()),
-        TrelCgalStatus::Ok);
+    QVERIFY(
+        TrelModelDataToOffInternal(makeMeshValue(tetraPoints, tetraFaces), surface, QMatrix4x4())
+            .ok());
     TrelModelData mesh;
     mesh.setVertexArray(QSharedPointer<QList<QVector3D>>::create(vertices));
     mesh.setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
-    if (status == int(TrelCgalStatus::InvalidSoup))
+    if (message == trelCgalInvalidSoup().message)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("valid polygon mesh"));
-    QCOMPARE(int(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4())), status);
+    const TrelOutcome outcome = TrelModelDataToOffInternal(mesh, surface, QMatrix4x4());
+    QVERIFY(outcome.failed());
+    QCOMPARE(outcome.message, message);
     QVERIFY(surface.isEmpty());
-    QVERIFY(!trelCgalStatusText(TrelCgalStatus(status)).isEmpty());
+    QVERIFY(!outcome.message.isEmpty());
 }
 
 void tst_CgalConversion::garbageIsCompacted()
@@ -217,7 +219,7 @@ void tst_CgalConversion::garbageIsCompacted()
         = makeMeshValue({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
                         {{{0, 1, 2}}, {{3, 4, 5}}});
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()).ok());
     TrelCgal::Mesh &m = surface.data().mesh;
     QCOMPARE(m.number_of_faces(), TrelCgal::Mesh::size_type(2));
     CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
@@ -239,7 +241,7 @@ void tst_CgalConversion::mappedCopyWritesLiveElementsOnly()
         = makeMeshValue({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}, {5, 1, 0}},
                         {{{0, 1, 2}}, {{3, 4, 5}}});
     TrelSurfaceMesh surface;
-    QCOMPARE(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(mesh, surface, QMatrix4x4()).ok());
     TrelCgal::Mesh &m = surface.data().mesh;
     CGAL::Euler::remove_face(m.halfedge(*m.faces().begin()), m);
     QVERIFY(m.has_garbage());
@@ -247,7 +249,7 @@ void tst_CgalConversion::mappedCopyWritesLiveElementsOnly()
     QMatrix4x4 matrix;
     matrix.translate(0, 0, 2);
     TrelSurfaceMesh mapped;
-    QCOMPARE(trelMappedSurfaceMesh(surface, matrix, mapped), TrelCgalStatus::Ok);
+    QVERIFY(trelMappedSurfaceMesh(surface, matrix, mapped).ok());
     QVERIFY(!mapped.data().mesh.has_garbage());
     TrelModelData back;
     offToModelData(mapped, back);
@@ -273,7 +275,7 @@ void tst_CgalConversion::mappedCopyKeepsPolygonsOfMoreCorners()
     QMatrix4x4 matrix;
     matrix.translate(0, 0, 3);
     TrelSurfaceMesh mapped;
-    QCOMPARE(trelMappedSurfaceMesh(surface, matrix, mapped), TrelCgalStatus::Ok);
+    QVERIFY(trelMappedSurfaceMesh(surface, matrix, mapped).ok());
     const TrelCgal::Mesh &out = mapped.data().mesh;
     QCOMPARE(out.number_of_faces(), TrelCgal::Mesh::size_type(2));
     QList<unsigned> degrees;

@@ -109,8 +109,8 @@ bool agreePoints(const AgreeSoup &s, const QMatrix4x4 *matrix, std::vector<Point
 }
 
 // CGAL's own sequence of the conversions' repair, its test and its build.
-TrelCgalStatus agreeRepairAndBuild(std::vector<Point> points, std::vector<AgreeTriangle> triangles,
-                                   Mesh &out)
+TrelOutcome agreeRepairAndBuild(std::vector<Point> points, std::vector<AgreeTriangle> triangles,
+                                Mesh &out)
 {
     PMP::merge_duplicate_points_in_polygon_soup(points, triangles);
     triangles.erase(std::remove_if(triangles.begin(), triangles.end(),
@@ -121,24 +121,24 @@ TrelCgalStatus agreeRepairAndBuild(std::vector<Point> points, std::vector<AgreeT
     PMP::merge_duplicate_polygons_in_polygon_soup(points, triangles);
     PMP::remove_isolated_points_in_polygon_soup(points, triangles);
     if (!PMP::is_polygon_soup_a_polygon_mesh(triangles))
-        return TrelCgalStatus::InvalidSoup;
+        return trelCgalInvalidSoup();
     PMP::polygon_soup_to_polygon_mesh(points, triangles, out);
-    return TrelCgalStatus::Ok;
+    return TrelOutcome::success();
 }
 
-TrelCgalStatus agreeWithMatrix(const AgreeSoup &s, const QMatrix4x4 &matrix, Mesh &out)
+TrelOutcome agreeWithMatrix(const AgreeSoup &s, const QMatrix4x4 &matrix, Mesh &out)
 {
     std::vector<Point> points;
     if (!agreePoints(s, &matrix, points))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     return agreeRepairAndBuild(points, agreeTriangles(s.indices), out);
 }
 
-TrelCgalStatus agreeFiltered(const AgreeSoup &s, Mesh &out)
+TrelOutcome agreeFiltered(const AgreeSoup &s, Mesh &out)
 {
     std::vector<Point> points;
     if (!agreePoints(s, nullptr, points))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     Mesh filter;
     std::vector<Mesh::Vertex_index> vertexOf;
     for (const Point &p : points)
@@ -153,20 +153,20 @@ TrelCgalStatus agreeFiltered(const AgreeSoup &s, Mesh &out)
     return agreeRepairAndBuild(points, kept, out);
 }
 
-TrelCgalStatus agreeOriented(const AgreeSoup &s, Mesh &out)
+TrelOutcome agreeOriented(const AgreeSoup &s, Mesh &out)
 {
     std::vector<Point> points;
     if (!agreePoints(s, nullptr, points))
-        return TrelCgalStatus::InvalidInput;
+        return trelCgalInvalidInput();
     std::vector<std::vector<std::size_t>> polygons;
     for (const AgreeTriangle &t : agreeTriangles(s.indices))
         polygons.push_back({t[0], t[1], t[2]});
     PMP::repair_polygon_soup(points, polygons);
     PMP::orient_polygon_soup(points, polygons);
     if (!PMP::is_polygon_soup_a_polygon_mesh(polygons))
-        return TrelCgalStatus::InvalidSoup;
+        return trelCgalInvalidSoup();
     PMP::polygon_soup_to_polygon_mesh(points, polygons, out);
-    return TrelCgalStatus::Ok;
+    return TrelOutcome::success();
 }
 
 // Element by element: counts, points, every vertex's, halfedge's and face's links.
@@ -214,6 +214,7 @@ QMatrix4x4 agreeMatrix()
 } // namespace
 
 Q_DECLARE_METATYPE(AgreeSoup)
+Q_DECLARE_METATYPE(TrelOutcome)
 
 class tst_ConversionAgreement : public QObject
 {
@@ -324,23 +325,29 @@ void tst_ConversionAgreement::conversionsAgreeWithCgal()
 
     {
         Mesh expected;
-        const TrelCgalStatus status = agreeWithMatrix(soup, agreeMatrix(), expected);
+        const TrelOutcome status = agreeWithMatrix(soup, agreeMatrix(), expected);
         TrelSurfaceMesh out;
-        QCOMPARE(TrelModelDataToOffInternal(model, out, agreeMatrix()), status);
+        const TrelOutcome converted = TrelModelDataToOffInternal(model, out, agreeMatrix());
+        QCOMPARE(converted.status, status.status);
+        QCOMPARE(converted.message, status.message);
         QCOMPARE(agreeDifference(out.data().mesh, expected), QString());
     }
     {
         Mesh expected;
-        const TrelCgalStatus status = agreeFiltered(soup, expected);
+        const TrelOutcome status = agreeFiltered(soup, expected);
         TrelSurfaceMesh out;
-        QCOMPARE(TrelModelDataToOffInternal(model, out), status);
+        const TrelOutcome converted = TrelModelDataToOffInternal(model, out);
+        QCOMPARE(converted.status, status.status);
+        QCOMPARE(converted.message, status.message);
         QCOMPARE(agreeDifference(out.data().mesh, expected), QString());
     }
     {
         Mesh expected;
-        const TrelCgalStatus status = agreeOriented(soup, expected);
+        const TrelOutcome status = agreeOriented(soup, expected);
         TrelSurfaceMesh out;
-        QCOMPARE(trelOrientedSoupMesh(model, out), status);
+        const TrelOutcome converted = trelOrientedSoupMesh(model, out);
+        QCOMPARE(converted.status, status.status);
+        QCOMPARE(converted.message, status.message);
         QCOMPARE(agreeDifference(out.data().mesh, expected), QString());
     }
 }
@@ -348,29 +355,29 @@ void tst_ConversionAgreement::conversionsAgreeWithCgal()
 void tst_ConversionAgreement::writeBackAgreesWithTheBuiltMesh_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("status");
+    QTest::addColumn<TrelOutcome>("status");
 
-    QTest::newRow("closed torus") << 0 << int(TrelCgalStatus::Ok);
-    QTest::newRow("open scan with removed faces") << 1 << int(TrelCgalStatus::Ok);
-    QTest::newRow("a quadrilateral face") << 2 << int(TrelCgalStatus::Ok);
-    QTest::newRow("two fans on one vertex") << 3 << int(TrelCgalStatus::InvalidSoup);
-    QTest::newRow("points mapped to infinity") << 4 << int(TrelCgalStatus::InvalidInput);
+    QTest::newRow("closed torus") << 0 << TrelOutcome::success();
+    QTest::newRow("open scan with removed faces") << 1 << TrelOutcome::success();
+    QTest::newRow("a quadrilateral face") << 2 << TrelOutcome::success();
+    QTest::newRow("two fans on one vertex") << 3 << trelCgalInvalidSoup();
+    QTest::newRow("points mapped to infinity") << 4 << trelCgalInvalidInput();
 }
 
 void tst_ConversionAgreement::writeBackAgreesWithTheBuiltMesh()
 {
     QFETCH(int, kind);
-    QFETCH(int, status);
+    QFETCH(TrelOutcome, status);
 
     TrelSurfaceMesh mesh;
     Mesh &m = mesh.data().mesh;
     QMatrix4x4 matrix = agreeMatrix();
     if (kind == 0 || kind == 4) {
-        QVERIFY(TrelModelDataToOffInternal(agreeTorus().model(), mesh) == TrelCgalStatus::Ok);
+        QVERIFY(TrelModelDataToOffInternal(agreeTorus().model(), mesh).ok());
         if (kind == 4)
             matrix.setRow(3, QVector4D(0, 0, 0, 0)); // w = 0 for every point
     } else if (kind == 1) {
-        QVERIFY(TrelModelDataToOffInternal(agreeScan().model(), mesh) == TrelCgalStatus::Ok);
+        QVERIFY(TrelModelDataToOffInternal(agreeScan().model(), mesh).ok());
         // Garbage left in place: the fan around the inner vertex (12, 4), its centre with it.
         const Mesh::Vertex_index centre(12 * 17 + 4);
         std::vector<Mesh::Face_index> fan;
@@ -396,15 +403,18 @@ void tst_ConversionAgreement::writeBackAgreesWithTheBuiltMesh()
     }
 
     TrelSurfaceMesh built;
-    const TrelCgalStatus builtStatus = trelMappedSurfaceMesh(mesh, matrix, built);
-    QCOMPARE(int(builtStatus), status);
+    const TrelOutcome builtStatus = trelMappedSurfaceMesh(mesh, matrix, built);
+    QCOMPARE(builtStatus.status, status.status);
+    QCOMPARE(builtStatus.message, status.message);
     TrelModelData expected = agreeScan(2).model();
-    if (builtStatus == TrelCgalStatus::Ok)
+    if (builtStatus.ok())
         offToModelData(built, expected);
 
     TrelModelData written = agreeScan(2).model();
     const QList<unsigned int> *before = written.getIndexArray();
-    QCOMPARE(int(trelWriteMappedMesh(mesh, matrix, written)), status);
+    const TrelOutcome writtenStatus = trelWriteMappedMesh(mesh, matrix, written);
+    QCOMPARE(writtenStatus.status, status.status);
+    QCOMPARE(writtenStatus.message, status.message);
     // Written into the model's own lists, or not at all.
     QCOMPARE(written.getIndexArray(), before);
     QCOMPARE(*written.getVertexArray(), *expected.getVertexArray());
@@ -457,7 +467,7 @@ void tst_ConversionAgreement::selfIntersectionAgreesWithCgal()
     QFETCH(AgreeSoup, soup);
     QFETCH(bool, crosses);
     TrelSurfaceMesh mesh;
-    QCOMPARE(TrelModelDataToOffInternal(soup.model(), mesh), TrelCgalStatus::Ok);
+    QVERIFY(TrelModelDataToOffInternal(soup.model(), mesh).ok());
     QCOMPARE(PMP::does_self_intersect(mesh.data().mesh), crosses);
     QCOMPARE(trelDoesSelfIntersect(mesh), crosses);
 }

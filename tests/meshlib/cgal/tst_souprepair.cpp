@@ -175,7 +175,7 @@ void tst_SoupRepair::repairs()
     TrelSoupRepairOptions options;
     options.progress = [&reports](float) { ++reports; };
     const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
-    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QVERIFY(result.ok());
     QVERIFY(result.closed);
     QVERIFY(reports >= 5);
     QVERIFY(mesh->getIndexArray()->size() / 3 >= minTriangles);
@@ -220,7 +220,7 @@ void tst_SoupRepair::cleanSoupComesOutAsCgalLeavesIt()
     const auto mesh = makeMesh(points, triangles);
     mesh->setPickedFaceArray(QSharedPointer<QList<QVector2D>>::create(3, QVector2D(1, 1)));
     const TrelSoupRepairResult result = trelRepairSoup(*mesh);
-    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QVERIFY(result.ok());
     QCOMPARE(result.closed, closed);
     QVERIFY(closedAndInStep(*mesh));
     if (closedByCgal) {
@@ -340,7 +340,7 @@ void tst_SoupRepair::cancelLeavesTheMeshAsItWas()
             cancel = true;
     };
     const TrelSoupRepairResult result = trelRepairSoup(*mesh, options);
-    QVERIFY(result.cancelled);
+    QVERIFY(result.cancelled());
     QCOMPARE(*mesh->getVertexArray(), tetraPoints);
     QCOMPARE(*mesh->getIndexArray(), indices);
     QCOMPARE(*mesh->getPickedFaceArray(), marks);
@@ -367,7 +367,8 @@ void tst_SoupRepair::unreadableSoupIsLeftAlone()
     const auto mesh = makeMesh(points, {});
     mesh->setIndiceArray(QSharedPointer<QList<unsigned int>>::create(indices));
     const TrelSoupRepairResult result = trelRepairSoup(*mesh);
-    QCOMPARE(result.status, TrelCgalStatus::InvalidInput);
+    QVERIFY(result.failed());
+    QCOMPARE(result.message, trelCgalInvalidInput().message);
     QVERIFY(!result.closed);
     QVERIFY(!result.message.isEmpty());
     QCOMPARE(*mesh->getIndexArray(), indices);
@@ -390,7 +391,7 @@ void tst_SoupRepair::longBoundaryStaysBounded()
     QElapsedTimer clock;
     clock.start();
     const TrelSoupRepairResult result = trelRepairSoup(*mesh);
-    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QVERIFY(result.ok());
     QCOMPARE(result.holes, 1);
     QCOMPARE(result.closed, result.holesLeftOpen == 0);
     QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
@@ -509,7 +510,7 @@ void tst_SoupRepair::repairAgreesWithCgalsPolygonRepair()
 
     const auto mesh = makeMesh(points, triangles);
     const TrelSoupRepairResult result = trelRepairSoup(*mesh);
-    QCOMPARE(result.status, TrelCgalStatus::Ok);
+    QVERIFY(result.ok());
     QVERIFY(result.closed);
     QCOMPARE(result.holes, 0);
     QCOMPARE(*mesh->getVertexArray(), *expected.getVertexArray());

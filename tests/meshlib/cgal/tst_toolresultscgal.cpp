@@ -66,7 +66,7 @@ ToolMesh toolSceneMesh(const TrelSurfaceMesh &mesh)
 ToolMesh toolRepaired(const TrelModelData &data, bool fair)
 {
     TrelSurfaceMesh mesh;
-    if (trelOrientedSoupMesh(data, mesh) != TrelCgalStatus::Ok)
+    if (!trelOrientedSoupMesh(data, mesh).ok())
         return {};
     trelFillAllHoles(mesh, fair);
     if (trelIsClosed(mesh) && trelVolume(mesh) < 0)
@@ -78,7 +78,7 @@ ToolMesh toolRepaired(const TrelModelData &data, bool fair)
 ToolMesh toolSplitPart(const TrelModelData &data, float z, bool lower)
 {
     TrelSurfaceMesh mesh;
-    if (TrelModelDataToOffInternal(data, mesh) != TrelCgalStatus::Ok)
+    if (!TrelModelDataToOffInternal(data, mesh).ok())
         return {};
     const double sign = lower ? 1.0 : -1.0;
     if (!trelClipByPlane(mesh, 0, 0, sign, -sign * double(z), true).ok())

@@ -338,7 +338,7 @@ void tst_SliceLayers::packagePicturesTurnWithTheRotationFlag()
     QImage stored;
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(TrelParseTcode::readLayerImage(file, page.getLayerOffsets().value(2), &stored));
+    QVERIFY(TrelParseTcode::readLayerImage(file, page.getLayerOffsets().value(2), &stored).ok());
     QCOMPARE(flat.size(), stored.size().transposed());
     QCOMPARE(texturePicture(page.viewer3D()->currentLayer()).size(), stored.size().transposed());
 }
