@@ -33,14 +33,6 @@ TrelSupportManager *TrelSupportManager::getInstance()
 }
 
 TrelSupportManager::TrelSupportManager()
-    : m_detachedSupports(QSharedPointer<TrelSupportList>::create())
-    , m_editSelectedTransparentStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editUnselectTransparentStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editSelectedStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editUnselectStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editUnselectOverrideStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_generalSelectedStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_generalUnselectStateSet(QSharedPointer<TrelStateSet>::create())
 {
     qRegisterMetaType<spTrelGroup>("spTrelGroup");
     qRegisterMetaType<spSupportInstanceList>("spSupportInstanceList");
@@ -55,94 +47,63 @@ TrelSupportManager::~TrelSupportManager()
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
 {
-    m_supportContainerNode = node;
+    m_store.supportContainerNode = node;
 }
 
 void TrelSupportManager::addUIDelegate(TrelUIDelegate *delegate)
 {
-    m_uiDelegates.append(delegate);
+    m_store.uiDelegates.append(delegate);
 }
 
 void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
 {
-    m_uiDelegates.removeAll(delegate);
+    m_store.uiDelegates.removeAll(delegate);
 }
 
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.
-    m_currentOperationMode = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
-    onUpdateSupportColorByOperateMode(m_currentOperationMode);
+    m_store.currentOperationMode = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
+    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 QVector3D TrelSupportManager::getFacingScreenNormal() const
 {
-    return m_supportContainerNode ? m_supportContainerNode->getFacingScreenNormal() : QVector3D();
+    return m_store.supportContainerNode ? m_store.supportContainerNode->getFacingScreenNormal() : QVector3D();
 }
 
-void TrelSupportManager::requestDraw()
-{
-    if (m_requestDrawCallBack)
-        m_requestDrawCallBack->requestDraw();
-}
 
-namespace {
 
-bool isChildOf(const TrelGroup &parent, const TrelNode *node)
-{
-    for (const QSharedPointer<TrelNode> &child : parent.getChildren())
-        if (child.data() == node)
-            return true;
-    return false;
-}
 
-} // namespace
-
-bool TrelSupportManager::attachGroup(const QSharedPointer<TrelGroup> &group)
-{
-    if (!m_supportContainerNode) {
-        qWarning("TrelSupportManager: no container node; the supports are not attached.");
-        return false;
-    }
-    if (group && !isChildOf(*m_supportContainerNode, group.data()))
-        m_supportContainerNode->addChild(group);
-    return true;
-}
-
-void TrelSupportManager::detachGroup(const QSharedPointer<TrelGroup> &group)
-{
-    if (m_supportContainerNode && group && isChildOf(*m_supportContainerNode, group.data()))
-        m_supportContainerNode->removeChild(group);
-}
 
 void TrelSupportManager::releaseSupports()
 {
     // A drawing under way goes with the rest, unrecorded.
-    m_generatingSupportByMouse = false;
+    m_store.generatingSupportByMouse = false;
     dropDrawnPieces();
     m_draw.reset();
-    for (const QSharedPointer<TrelGroup> &group : std::as_const(m_supportGroups))
-        detachGroup(group);
-    m_generatedGroups.clear();
-    m_generatedPieces.clear();
-    m_supportGroups.clear();
-    m_selectedSupportGroups.clear();
-    m_supportPieces.clear();
-    m_selectedSupports.clear();
-    m_detachedSupports = QSharedPointer<TrelSupportList>::create();
+    for (const QSharedPointer<TrelGroup> &group : std::as_const(m_store.supportGroups))
+        m_store.detachGroup(group);
+    m_store.generatedGroups.clear();
+    m_store.generatedPieces.clear();
+    m_store.supportGroups.clear();
+    m_store.selectedSupportGroups.clear();
+    m_store.supportPieces.clear();
+    m_store.selectedSupports.clear();
+    m_store.detachedSupports = QSharedPointer<TrelSupportList>::create();
 }
 
 // --- the instance manager's delegate ------------------------------------------------
 
 void TrelSupportManager::onSelectedChanged(QList<TrelModelInstance *> instances)
 {
-    m_selectedSupportGroups.clear();
+    m_store.selectedSupportGroups.clear();
     for (TrelModelInstance *instance : std::as_const(instances)) {
-        const auto it = m_supportGroups.constFind(instance);
-        if (it != m_supportGroups.cend())
-            m_selectedSupportGroups.insert(instance, it.value());
+        const auto it = m_store.supportGroups.constFind(instance);
+        if (it != m_store.supportGroups.cend())
+            m_store.selectedSupportGroups.insert(instance, it.value());
     }
-    onUpdateSupportColorByOperateMode(m_currentOperationMode);
+    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 void TrelSupportManager::onSelectedBeginScale(TrelModelInstance *) {}
@@ -151,26 +112,26 @@ void TrelSupportManager::onAddSupportToTheInstance(TrelModelInstance *instance,
                                                    QSharedPointer<TrelGroup> &group,
                                                    QSharedPointer<TrelSupportList> &pieces)
 {
-    if (!instance || !group || m_supportGroups.contains(instance))
+    if (!instance || !group || m_store.supportGroups.contains(instance))
         return;
-    if (!attachGroup(group))
+    if (!m_store.attachGroup(group))
         return;
-    m_supportGroups.insert(instance, group);
-    if (!m_supportPieces.contains(instance))
-        m_supportPieces.insert(instance,
+    m_store.supportGroups.insert(instance, group);
+    if (!m_store.supportPieces.contains(instance))
+        m_store.supportPieces.insert(instance,
                                pieces ? pieces : QSharedPointer<TrelSupportList>::create());
 }
 
 void TrelSupportManager::onRemoveSupportFromInstance(TrelModelInstance *instance)
 {
-    const auto it = m_supportGroups.find(instance);
-    if (it == m_supportGroups.end())
+    const auto it = m_store.supportGroups.find(instance);
+    if (it == m_store.supportGroups.end())
         return;
-    detachGroup(it.value());
-    m_supportGroups.erase(it);
-    m_supportPieces.remove(instance);
-    m_selectedSupports.remove(instance);
-    m_selectedSupportGroups.remove(instance);
+    m_store.detachGroup(it.value());
+    m_store.supportGroups.erase(it);
+    m_store.supportPieces.remove(instance);
+    m_store.selectedSupports.remove(instance);
+    m_store.selectedSupportGroups.remove(instance);
 }
 
 void TrelSupportManager::onRemoveSupportsFromInstance(QList<TrelModelInstance *> instances)
@@ -178,27 +139,27 @@ void TrelSupportManager::onRemoveSupportsFromInstance(QList<TrelModelInstance *>
     TrelSupportGroupMap groups;
     TrelSupportListMap pieces;
     for (TrelModelInstance *instance : std::as_const(instances)) {
-        const auto it = m_supportGroups.constFind(instance);
-        if (it == m_supportGroups.cend())
+        const auto it = m_store.supportGroups.constFind(instance);
+        if (it == m_store.supportGroups.cend())
             continue;
         groups.insert(instance, it.value());
-        pieces.insert(instance, m_supportPieces.value(instance));
+        pieces.insert(instance, m_store.supportPieces.value(instance));
     }
     if (groups.isEmpty())
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the supports are not removed.");
         return;
     }
-    m_undoRedoStack->push(new RemoveSupportGroupsCommand(this, groups, pieces));
+    m_store.undoRedoStack->push(new RemoveSupportGroupsCommand(this, groups, pieces));
 }
 
 void TrelSupportManager::onRemoveSupportsDetached()
 {
     // An empty step would push a real one off the short history.
-    if (!m_detachedSupports || m_detachedSupports->isEmpty())
+    if (!m_store.detachedSupports || m_store.detachedSupports->isEmpty())
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the detached supports are not removed.");
         return;
     }
@@ -206,18 +167,18 @@ void TrelSupportManager::onRemoveSupportsDetached()
     // not reach its undo.
     DeleteSupportInfo info;
     TrelSupportListMap detached;
-    detached.insert(nullptr, QSharedPointer<TrelSupportList>::create(*m_detachedSupports));
+    detached.insert(nullptr, QSharedPointer<TrelSupportList>::create(*m_store.detachedSupports));
     info.setSelectedSupInfo(detached);
-    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, info));
+    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(this, info));
 }
 
 void TrelSupportManager::onGetInstanceSupportInfo(TrelModelInstance *instance,
                                                   QSharedPointer<TrelGroup> &group,
                                                   QSharedPointer<TrelSupportList> &pieces)
 {
-    const auto g = m_supportGroups.constFind(instance);
-    const auto p = m_supportPieces.constFind(instance);
-    if (g == m_supportGroups.cend() || p == m_supportPieces.cend())
+    const auto g = m_store.supportGroups.constFind(instance);
+    const auto p = m_store.supportPieces.constFind(instance);
+    if (g == m_store.supportGroups.cend() || p == m_store.supportPieces.cend())
         return;
     group = g.value();
     pieces = p.value();
@@ -242,12 +203,12 @@ TrelBoundingBoxf unionOfGroups(const TrelSupportGroupMap &groups)
 
 TrelBoundingBoxf TrelSupportManager::onGetSelectedBoundingBox()
 {
-    return unionOfGroups(m_selectedSupportGroups);
+    return unionOfGroups(m_store.selectedSupportGroups);
 }
 
 TrelBoundingBoxf TrelSupportManager::onGetAllBoundingBox()
 {
-    return unionOfGroups(m_supportGroups);
+    return unionOfGroups(m_store.supportGroups);
 }
 
 // --- undo callbacks -------------------------------------------------------------------
@@ -256,33 +217,33 @@ void TrelSupportManager::internalAddSupportByInstance(TrelSupportGroupMap groups
                                                       TrelSupportListMap pieces)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        if (!attachGroup(it.value()))
+        if (!m_store.attachGroup(it.value()))
             break;
         // A group the model had before leaves the scene: one group per model.
-        const QSharedPointer<TrelGroup> previous = m_supportGroups.value(it.key());
+        const QSharedPointer<TrelGroup> previous = m_store.supportGroups.value(it.key());
         if (previous && previous != it.value())
-            detachGroup(previous);
-        m_supportGroups.insert(it.key(), it.value());
-        m_selectedSupportGroups.insert(it.key(), it.value());
-        m_supportPieces.insert(it.key(), pieces.value(it.key()));
+            m_store.detachGroup(previous);
+        m_store.supportGroups.insert(it.key(), it.value());
+        m_store.selectedSupportGroups.insert(it.key(), it.value());
+        m_store.supportPieces.insert(it.key(), pieces.value(it.key()));
     }
     resetAllSupportAttribute();
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::internalRemoveSupportGroupsList(TrelSupportGroupMap groups,
                                                          TrelSupportListMap)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        detachGroup(it.value());
-        m_supportGroups.remove(it.key());
-        m_supportPieces.remove(it.key());
-        m_selectedSupportGroups.remove(it.key());
-        m_selectedSupports.remove(it.key());
+        m_store.detachGroup(it.value());
+        m_store.supportGroups.remove(it.key());
+        m_store.supportPieces.remove(it.key());
+        m_store.selectedSupportGroups.remove(it.key());
+        m_store.selectedSupports.remove(it.key());
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- generation -----------------------------------------------------------------------
@@ -292,37 +253,37 @@ void TrelSupportManager::onAddSupportsToInstance(TrelModelInstance *instance, sp
 {
     if (!instance || !supports)
         return;
-    m_generatedGroups.insert(instance, supports);
-    m_generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
-    onUpdateSupportColorByOperateMode(m_currentOperationMode);
+    m_store.generatedGroups.insert(instance, supports);
+    m_store.generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
+    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 void TrelSupportManager::onGenerateSupportCommand()
 {
     // A run that produced nothing is no undo step.
     bool anyPiece = false;
-    for (const spSupportInstanceList &list : std::as_const(m_generatedPieces))
+    for (const spSupportInstanceList &list : std::as_const(m_store.generatedPieces))
         anyPiece = anyPiece || (list && !list->isEmpty());
     if (!anyPiece)
         return;
-    if (!m_undoRedoStack || !m_supportContainerNode) {
+    if (!m_store.undoRedoStack || !m_store.supportContainerNode) {
         qWarning("TrelSupportManager: no undo stack or container node; the generated supports "
                  "are not attached.");
         return;
     }
-    m_undoRedoStack->push(new AddSupportGroupsCommand(this, m_generatedGroups, m_generatedPieces));
+    m_store.undoRedoStack->push(new AddSupportGroupsCommand(this, m_store.generatedGroups, m_store.generatedPieces));
 }
 
 void TrelSupportManager::dropPendingGeneration()
 {
-    m_generatedGroups.clear();
-    m_generatedPieces.clear();
+    m_store.generatedGroups.clear();
+    m_store.generatedPieces.clear();
 }
 
 void TrelSupportManager::onGenerateSupportFinish()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
         if (delegate)
             delegate->onFinishGenerateSupport();
 }
@@ -330,10 +291,10 @@ void TrelSupportManager::onGenerateSupportFinish()
 void TrelSupportManager::onCancelSupportTask()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
         if (delegate)
             delegate->onCancelGenerateSupport();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onGenerateSupportFailed()
@@ -346,13 +307,13 @@ void TrelSupportManager::onGenerateSupportFailed()
 QSharedPointer<TrelSupportList>
 TrelSupportManager::getSupportsByInstance(TrelModelInstance *instance) const
 {
-    const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> list = m_store.supportPieces.value(instance);
     return list ? list : QSharedPointer<TrelSupportList>::create();
 }
 
 bool TrelSupportManager::checkInstanceSupports(TrelModelInstance *instance) const
 {
-    const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> list = m_store.supportPieces.value(instance);
     return list && !list->isEmpty();
 }
 
@@ -360,7 +321,7 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
 {
     QList<TrelExportMesh> meshes;
     const QSharedPointer<TrelSupportList> list
-        = m_supportPieces.value(const_cast<TrelModelInstance *>(instance));
+        = m_store.supportPieces.value(const_cast<TrelModelInstance *>(instance));
     if (!list)
         return meshes;
     for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*list)) {

@@ -163,11 +163,11 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
         return;
     }
     // Pieces listed without their group (a damaged state) would be added to nothing shown.
-    if (m_supportPieces.contains(instance) && !m_supportGroups.contains(instance)) {
+    if (m_store.supportPieces.contains(instance) && !m_store.supportGroups.contains(instance)) {
         qWarning("TrelSupportManager: the model's supports have no group; no support added.");
         return;
     }
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; no support added.");
         return;
     }
@@ -311,5 +311,5 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
     EditInstanceAddedSupportInfo info;
     info.setInstanceGroup({{instance, group}});
     info.setInstanceSupportList({{instance, pieces}});
-    m_undoRedoStack->push(new EditAddSupportsCommand(this, info));
+    m_store.undoRedoStack->push(new EditAddSupportsCommand(this, info));
 }

@@ -36,13 +36,13 @@ bool isTouchPiece(const TrelSupportInstance &piece)
 void TrelSupportManager::changeSupportState(bool inEdit)
 {
     resetAllSelectedAttribute();
-    m_selectedSupports.clear();
-    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_supportPieces))
+    m_store.selectedSupports.clear();
+    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.supportPieces))
         if (list)
             for (const PiecePtr &piece : std::as_const(*list))
                 if (piece)
                     piece->setInEdit(inEdit);
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::startEditSupport()
@@ -55,13 +55,13 @@ void TrelSupportManager::applyEditSupport()
     changeSupportState(false);
     generateAllSupportsBase();
     resetAllSupportAttribute();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::endEditSupport()
 {
     resetAllSupportAttribute();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::changeEditMode(QString mode)
@@ -72,7 +72,7 @@ void TrelSupportManager::changeEditMode(QString mode)
 void TrelSupportManager::editCustomerGenerateChanged()
 {
     resetAllSelectedAttribute();
-    m_selectedSupports.clear();
+    m_store.selectedSupports.clear();
 }
 
 // --- hand-placed supports ---------------------------------------------------------------
@@ -113,18 +113,18 @@ void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
         if (!instance) {
             // No model: listed exactly while hanging under the container.
             for (const PiecePtr &piece : std::as_const(*added))
-                putBack(nullptr, piece);
+                m_store.putBack(nullptr, piece);
             continue;
         }
-        if (!m_supportGroups.contains(instance)) {
+        if (!m_store.supportGroups.contains(instance)) {
             const auto group = QSharedPointer<TrelGroup>::create();
-            if (!attachGroup(group))
+            if (!m_store.attachGroup(group))
                 break;
-            m_supportGroups.insert(instance, group);
-            m_supportPieces.insert(instance, QSharedPointer<TrelSupportList>::create());
+            m_store.supportGroups.insert(instance, group);
+            m_store.supportPieces.insert(instance, QSharedPointer<TrelSupportList>::create());
         }
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-        QSharedPointer<TrelSupportList> &list = m_supportPieces[instance];
+        const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(instance);
+        QSharedPointer<TrelSupportList> &list = m_store.supportPieces[instance];
         if (!list)
             list = QSharedPointer<TrelSupportList>::create();
         for (const PiecePtr &piece : std::as_const(*added)) {
@@ -140,7 +140,7 @@ void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
         changeUnselecteAttribute(added);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
@@ -152,11 +152,11 @@ void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups
         if (!removed)
             continue;
         for (const PiecePtr &piece : std::as_const(*removed))
-            takeOut(it.key(), piece);
+            m_store.takeOut(it.key(), piece);
         linkStruts(*removed, false);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- pieces from hand-made chains ------------------------------------------------------
@@ -188,7 +188,7 @@ TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
                                             QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
-    const QSharedPointer<TrelSupportList> existing = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> existing = m_store.supportPieces.value(instance);
     return buildEdited(instance, group, nodes, existing ? int(existing->size()) : 0);
 }
 
@@ -289,7 +289,7 @@ private:
 QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
 {
     QList<TrelSupportSetState> states;
-    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it) {
+    for (auto it = m_store.supportPieces.cbegin(); it != m_store.supportPieces.cend(); ++it) {
         if (!it.value())
             continue;
         TrelSupportSetState state;
@@ -309,8 +309,8 @@ QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
 void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
 {
     for (const TrelSupportSetState &state : states) {
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(state.instance);
-        const QSharedPointer<TrelSupportList> list = m_supportPieces.value(state.instance);
+        const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(state.instance);
+        const QSharedPointer<TrelSupportList> list = m_store.supportPieces.value(state.instance);
         if (!group || !list)
             continue;
         for (const PiecePtr &piece : std::as_const(*list))
@@ -329,7 +329,7 @@ void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetSt
         showAsTheRest(list);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::generateAllSupportsBase()
@@ -338,20 +338,20 @@ void TrelSupportManager::generateAllSupportsBase()
     const float height = param->footHeight() + 0.001f;
     const float radius = param->supportBodyRadius();
     const bool current
-        = std::all_of(m_supportPieces.cbegin(), m_supportPieces.cend(),
+        = std::all_of(m_store.supportPieces.cbegin(), m_store.supportPieces.cend(),
                       [&](const QSharedPointer<TrelSupportList> &list) {
                           return !list || baseIsCurrent(*list, param->baseStyle(), height, radius);
                       });
     // Entering or passing the Supports step with nothing changed changes nothing: no new
     // base, no step, and the scene stays saved.
     if (current) {
-        requestDraw();
+        m_store.requestDraw();
         return;
     }
     const QList<TrelSupportSetState> before = supportSetStates();
     rebuildAllBases();
-    if (m_undoRedoStack)
-        m_undoRedoStack->push(new RebuildBasesCommand(this, before, supportSetStates()));
+    if (m_store.undoRedoStack)
+        m_store.undoRedoStack->push(new RebuildBasesCommand(this, before, supportSetStates()));
 }
 
 void TrelSupportManager::rebuildAllBases()
@@ -359,9 +359,9 @@ void TrelSupportManager::rebuildAllBases()
     const TrelSupportParam *param = TrelSupportParam::Instance();
     const TrelSupportParam::BaseStyle style = param->baseStyle();
     bool changed = false;
-    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it) {
+    for (auto it = m_store.supportPieces.cbegin(); it != m_store.supportPieces.cend(); ++it) {
         const QSharedPointer<TrelSupportList> list = it.value();
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(it.key());
+        const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(it.key());
         if (!list || !group)
             continue;
         const bool withBase = style != TrelSupportParam::BASE_POINT;
@@ -426,7 +426,7 @@ void TrelSupportManager::rebuildAllBases()
     // The scene is to be saved again and its boxes are new.
     if (changed)
         emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
@@ -434,7 +434,7 @@ void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoin
     const float footHeight = TrelSupportParam::Instance()->footHeight();
     minPoint = QVector3D(9999, 9999, 0);
     maxPoint = QVector3D(-9999, -9999, footHeight);
-    for (const QSharedPointer<TrelSupportList> &list : m_supportPieces) {
+    for (const QSharedPointer<TrelSupportList> &list : m_store.supportPieces) {
         if (!list)
             continue;
         for (const PiecePtr &piece : std::as_const(*list)) {

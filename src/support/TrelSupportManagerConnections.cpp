@@ -57,7 +57,7 @@ void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVe
 QList<TreePtr> TrelSupportManager::generateSupportsConn(TrelModelInstance *instance, TreePtr body)
 {
     QList<TreePtr> out;
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!instance || !body || !pieces)
         return out;
     const double spacing = TrelSupportParam::Instance()->supportPointSpace();

@@ -210,7 +210,7 @@ TrelSupportDragSession &TrelSupportManager::drag()
 
 void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
 {
-    m_generatingSupportByMouse = false;
+    m_store.generatingSupportByMouse = false;
     const TreePtr node = piece ? piece->treeRelation() : TreePtr();
     if (!node || node->type == Tree::SUPPORT_BODY || node->type == Tree::SUPPORT_CONNECTION
         || node->type == Tree::SUPPORT_BASE)
@@ -243,7 +243,7 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
     grab->upRadius = reference->startRadius;
     grab->downRadius = reference->endRadius;
     const QSharedPointer<TrelSupportList> scene
-        = instance ? m_supportPieces.value(instance) : m_detachedSupports;
+        = instance ? m_store.supportPieces.value(instance) : m_store.detachedSupports;
     QSet<const Tree *> seen;
     QList<TreePtr> stack{bottomOf(node)};
     while (!stack.isEmpty()) {
@@ -276,7 +276,7 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
             drag().connections.insert(bodyPiece, struts);
         }
     }
-    m_tempSelection.insert(instance, list);
+    m_store.tempSelection.insert(instance, list);
     drag().startPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
     drag().grab = grab;
     changeSelectedAttribute(list);
@@ -290,9 +290,9 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
     TrelSupportDragSession &session = drag();
     session.moved = true;
     // An end follows only the surface of its own model.
-    const auto it = m_tempSelection.constFind(model);
+    const auto it = m_store.tempSelection.constFind(model);
     const QSharedPointer<DragGrab> grab = session.grab;
-    if (!grab || it == m_tempSelection.cend())
+    if (!grab || it == m_store.tempSelection.cend())
         return true;
     if (!it.value() || it.value()->isEmpty() || !trelIsFinite(point) || !trelIsFinite(normal)
         || normal.isNull())
@@ -315,7 +315,7 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
                                                    (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
                          .rotatedVector(normal);
         }
-        grab->shiftUsed = m_shiftKeyPressed;
+        grab->shiftUsed = m_store.shiftKeyPressed;
         editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
         grab->place(point, normal);
         return true;
@@ -342,9 +342,9 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     TrelSupportDragSession &session = drag();
     session.moved = true;
     const QSharedPointer<DragGrab> grab = session.grab;
-    if (!grab || m_tempSelection.isEmpty() || !trelIsFinite(point))
+    if (!grab || m_store.tempSelection.isEmpty() || !trelIsFinite(point))
         return;
-    const QSharedPointer<TrelSupportList> list = m_tempSelection.first();
+    const QSharedPointer<TrelSupportList> list = m_store.tempSelection.first();
     if (!list || list->isEmpty())
         return;
     const PiecePtr first = list->first();
@@ -397,7 +397,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     // The body hangs from its joint to the cursor.
     body->endPoint = point;
     reshapeBody(*body);
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- release ----------------------------------------------------------------------------
@@ -405,9 +405,9 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
 void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
                                                            bool overModel, QVector3D trayPoint)
 {
-    if (m_tempSelection.isEmpty())
+    if (m_store.tempSelection.isEmpty())
         return;
-    resetSelectedAttribute(m_tempSelection);
+    resetSelectedAttribute(m_store.tempSelection);
     if (m_drag && m_drag->moved) {
         endEditSupport(position, normal, overModel, trayPoint);
     } else {
@@ -417,7 +417,7 @@ void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, Q
             if (struts)
                 for (const PiecePtr &strut : std::as_const(*struts))
                     if (strut)
-                        putBack(strut->instance(), strut);
+                        m_store.putBack(strut->instance(), strut);
         finishDrag();
     }
     if (m_drag)
@@ -431,13 +431,13 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         m_drag->hiddenEndPieces.reset();
     const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
     const QSharedPointer<TrelSupportList> list
-        = m_tempSelection.isEmpty() ? QSharedPointer<TrelSupportList>() : m_tempSelection.first();
+        = m_store.tempSelection.isEmpty() ? QSharedPointer<TrelSupportList>() : m_store.tempSelection.first();
     // A press without a move records nothing.
     if (!grab || !list || list->isEmpty() || !m_drag->moved) {
         finishDrag();
         return;
     }
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the drag is taken back.");
         restoreDragGrab();
         finishDrag();
@@ -488,7 +488,7 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
     info.setDownRadius(grab->downRadius);
     info.setLastPosition(last);
     info.setLastNormal(lastNormal);
-    info.setInstanceSupportMap(m_tempSelection);
+    info.setInstanceSupportMap(m_store.tempSelection);
     bool keptKind = false;
     TreePtr little;
     for (const PiecePtr &p : std::as_const(*list)) {
@@ -497,7 +497,7 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         if (isType(n, Tree::SUPPORT_LITTLE))
             little = n;
     }
-    info.setInstanceFirstSelectSupportMap(keptKind ? m_tempSelection : m_drag->startPieces);
+    info.setInstanceFirstSelectSupportMap(keptKind ? m_store.tempSelection : m_drag->startPieces);
     info.setOneSupportConnectionMap(m_drag->connections);
     info.setAnotherSupportConnectionMap(m_drag->otherConnections);
     info.setShiftKeyPressed(grab->shiftUsed);
@@ -510,14 +510,14 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         info.setLittleStartPoint(little->startPoint);
         info.setLittleEndPoint(little->endPoint);
     }
-    m_undoRedoStack->push(new EditDragSupportCommand(this, info));
+    m_store.undoRedoStack->push(new EditDragSupportCommand(this, info));
     finishDrag();
 }
 
 void TrelSupportManager::finishDrag()
 {
     m_drag.reset();
-    m_tempSelection.clear();
+    m_store.tempSelection.clear();
 }
 
 bool TrelSupportManager::dragChangedAnything() const
@@ -531,7 +531,7 @@ bool TrelSupportManager::dragChangedAnything() const
             || n.length != s.length || n.preNodes != s.preNodes || n.nextNode != s.nextNode)
             return true;
     }
-    const QSharedPointer<TrelSupportList> now = m_tempSelection.value(grab->instance);
+    const QSharedPointer<TrelSupportList> now = m_store.tempSelection.value(grab->instance);
     const QSharedPointer<TrelSupportList> start = m_drag->startPieces.value(grab->instance);
     return !now || !start || *now != *start;
 }
@@ -545,10 +545,10 @@ void TrelSupportManager::restoreDragGrab()
     for (const PiecePtr &p : std::as_const(grab->pieces))
         grabbed.insert(p.data());
     // Pieces made within the drag go again.
-    if (const QSharedPointer<TrelSupportList> list = m_tempSelection.value(grab->instance))
+    if (const QSharedPointer<TrelSupportList> list = m_store.tempSelection.value(grab->instance))
         for (const PiecePtr &p : std::as_const(*list))
             if (p && !grabbed.contains(p.data()))
-                takeOut(grab->instance, p);
+                m_store.takeOut(grab->instance, p);
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
         Tree &n = *s.node;
         n.startPoint = s.startPoint;
@@ -561,13 +561,13 @@ void TrelSupportManager::restoreDragGrab()
         n.nextNode = s.nextNode;
     }
     for (const PiecePtr &p : std::as_const(grab->pieces))
-        putBack(grab->instance, p);
+        m_store.putBack(grab->instance, p);
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes))
         refreshPiece(*s.node);
     if (const QSharedPointer<TrelSupportList> start = m_drag->startPieces.value(grab->instance))
-        m_tempSelection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(*start));
+        m_store.tempSelection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(*start));
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::deleteDraggedSupport()
@@ -580,5 +580,5 @@ void TrelSupportManager::deleteDraggedSupport()
     restoreDragGrab();
     TrelSupportListMap selection;
     selection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(grab->pieces));
-    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
+    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
 }

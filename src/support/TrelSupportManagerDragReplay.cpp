@@ -112,7 +112,7 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
     deleteSupportConnectionWhenBeginDrag(one, another);
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
@@ -170,7 +170,7 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
     recoverSupportConnectionWhenEndDrag(one, another);
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- changes of kind --------------------------------------------------------------------
@@ -179,18 +179,18 @@ bool TrelSupportManager::swapEndPieces(TrelModelInstance *instance,
                                        const QSharedPointer<TrelSupportList> &removed,
                                        const QSharedPointer<TrelSupportList> &added)
 {
-    if (!instance || !m_supportGroups.value(instance) || !m_supportPieces.value(instance))
+    if (!instance || !m_store.supportGroups.value(instance) || !m_store.supportPieces.value(instance))
         return false;
-    const QSharedPointer<TrelSupportList> selected = m_selectedSupports.value(instance);
+    const QSharedPointer<TrelSupportList> selected = m_store.selectedSupports.value(instance);
     if (removed)
         for (const PiecePtr &p : std::as_const(*removed)) {
-            takeOut(instance, p);
+            m_store.takeOut(instance, p);
             if (selected)
                 selected->removeAll(p);
         }
     if (added)
         for (const PiecePtr &p : std::as_const(*added)) {
-            putBack(instance, p);
+            m_store.putBack(instance, p);
             if (p && selected && !selected->contains(p))
                 selected->append(p);
         }

@@ -120,12 +120,12 @@ void TrelSupportManager::fileDragPiece(TrelModelInstance *instance, const PieceP
 {
     if (!piece)
         return;
-    putBack(instance, piece);
+    m_store.putBack(instance, piece);
     // Only a running drag moves its pieces; a band selection's copy is left alone.
     if (!m_drag || !m_drag->grab)
         return;
-    const auto it = m_tempSelection.constFind(instance);
-    if (it != m_tempSelection.cend() && it.value() && !it.value()->contains(piece))
+    const auto it = m_store.tempSelection.constFind(instance);
+    if (it != m_store.tempSelection.cend() && it.value() && !it.value()->contains(piece))
         it.value()->append(piece);
 }
 
@@ -134,7 +134,7 @@ void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PieceP
 {
     if (!piece)
         return;
-    takeOut(instance, piece);
+    m_store.takeOut(instance, piece);
     if (!keep)
         return;
     QSharedPointer<TrelSupportList> &hidden = drag().hiddenEndPieces;
@@ -148,7 +148,7 @@ void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PieceP
 void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                                      QVector3D &normal)
 {
-    placeTouch(touch, point, normal, m_shiftKeyPressed);
+    placeTouch(touch, point, normal, m_store.shiftKeyPressed);
 }
 
 void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
@@ -286,7 +286,7 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         reshapeBody(*body);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- the foot on the tray ---------------------------------------------------------------
@@ -328,9 +328,9 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
     const TreePtr body = firstBefore(*foot);
     const PiecePtr footPiece = foot->supportInstance.toStrongRef();
     TrelModelInstance *instance = footPiece ? footPiece->instance() : nullptr;
-    const QSharedPointer<TrelSupportList> sel = m_tempSelection.value(instance);
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> sel = m_store.tempSelection.value(instance);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!body || !instance || !sel || !group || !pieces)
         return;
 
@@ -409,9 +409,9 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
         body = firstBefore(*body);
     const PiecePtr piece = node->supportInstance.toStrongRef();
     TrelModelInstance *instance = piece ? piece->instance() : nullptr;
-    const QSharedPointer<TrelSupportList> sel = m_tempSelection.value(instance);
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> sel = m_store.tempSelection.value(instance);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!body || body->type != Tree::SUPPORT_BODY || !instance || !sel || !group || !pieces)
         return;
     const TreePtr joint = nodeAfter(*body);
@@ -464,5 +464,5 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
     }
     changeSelectedAttribute(sel);
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }

@@ -153,10 +153,10 @@ void TrelSupportManager::showDrawn(const PieceList &pieces)
 {
     if (!pieces)
         return;
-    if (m_supportContainerNode)
+    if (m_store.supportContainerNode)
         for (const PiecePtr &p : std::as_const(*pieces))
             if (p)
-                m_supportContainerNode->addChild(p);
+                m_store.supportContainerNode->addChild(p);
     resetSelectedAttribute(pieces);
 }
 
@@ -178,10 +178,10 @@ void TrelSupportManager::keepDrawStep()
     DrawnSupportStepCommand *step = drawing().step;
     if (m_draw)
         m_draw->step = nullptr;
-    if (step && step->childCount() > 0 && m_undoRedoStack) {
+    if (step && step->childCount() > 0 && m_store.undoRedoStack) {
         new DrawnChainShape(currentDrawnList(), step);
         step->holdPieces(currentDrawnList());
-        m_undoRedoStack->push(step);
+        m_store.undoRedoStack->push(step);
     } else {
         delete step;
     }
@@ -203,7 +203,7 @@ void TrelSupportManager::clearDrawing()
 void TrelSupportManager::discardDrawing()
 {
     const bool any = currentDrawnList() || drawing().step;
-    m_generatingSupportByMouse = false;
+    m_store.generatingSupportByMouse = false;
     if (DrawnSupportStepCommand *step = drawing().step) {
         // What the landings ran is taken back, so no Redo brings the drawing back.
         step->undo();
@@ -215,7 +215,7 @@ void TrelSupportManager::discardDrawing()
     clearDrawing();
     if (any) {
         emit sig_supportChanged();
-        requestDraw();
+        m_store.requestDraw();
     }
 }
 
@@ -230,7 +230,7 @@ void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *mode
                                                          QVector3D normal)
 {
     qDebug("onDragingStart_GenSup_fromModel");
-    m_tempSelection.remove(model);
+    m_store.tempSelection.remove(model);
     const QVector3D n = normal.normalized();
     if (!model || !drawFinite(point) || !drawFinite(normal) || n.isNull())
         return;
@@ -277,8 +277,8 @@ void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *mode
     const PieceList pieces = generateSupportInstance(model, group, nodes);
     draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
-    m_generatingSupportByMouse = true;
-    requestDraw();
+    m_store.generatingSupportByMouse = true;
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
@@ -302,8 +302,8 @@ void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSup
     auto group = QSharedPointer<TrelGroup>::create();
     draw().fromTray = generateSupportInstance(group, nodes);
     showDrawn(drawing().fromTray);
-    m_generatingSupportByMouse = !drawing().fromTray->isEmpty();
-    requestDraw();
+    m_store.generatingSupportByMouse = !drawing().fromTray->isEmpty();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
@@ -314,7 +314,7 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
     if (!s || !drawFinite(point))
         return;
     discardDrawing();
-    m_tempSelection.remove(piece->instance());
+    m_store.tempSelection.remove(piece->instance());
     draw().startNode = s;
     // The distance itself: scaling it by the length and back fails for a zero length.
     const QVector3D b = s->startPoint + s->direction * drawDistance(s->startPoint, point);
@@ -339,14 +339,14 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
         if (p)
             p->setInstance(piece->instance());
     showDrawn(drawing().fromSupport);
-    m_generatingSupportByMouse = !drawing().fromSupport->isEmpty();
-    requestDraw();
+    m_store.generatingSupportByMouse = !drawing().fromSupport->isEmpty();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onDragingStart_Select_fromTray()
 {
     qDebug("onDragingStart_Select_fromTray");
-    m_generatingSupportByMouse = false;
+    m_store.generatingSupportByMouse = false;
 }
 
 // --- projection ---------------------------------------------------------------------------
@@ -355,10 +355,10 @@ QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
 {
     const QVector3D f = getFacingScreenNormal();
     TrelPlaneProjector projector(QVector4D(f, -QVector3D::dotProduct(f, point)));
-    projector.setMVPWMatrix(m_matrix);
+    projector.setMVPWMatrix(m_store.matrix);
     QVector3D r;
-    projector.project(m_screenPosition, r);
-    const float a = m_supportContainerNode ? m_supportContainerNode->getAngle() : 0.0f;
+    projector.project(m_store.screenPosition, r);
+    const float a = m_store.supportContainerNode ? m_store.supportContainerNode->getAngle() : 0.0f;
     // Looking straight down the sine is 0: the height stays finite, scaled as at 0.999.
     const float s = std::sin(std::acos(std::min(std::abs(a), 0.999f)));
     r.setZ(r.z() / s);
@@ -378,9 +378,9 @@ void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInsta
     if (model)
         leaveModel(model, piece);
     else
-        m_detachedSupports->removeAll(piece);
-    if (m_supportContainerNode)
-        m_supportContainerNode->removeChild(piece);
+        m_store.detachedSupports->removeAll(piece);
+    if (m_store.supportContainerNode)
+        m_store.supportContainerNode->removeChild(piece);
 }
 
 void TrelSupportManager::followLittle(TrelSupportTreeData &little, const QVector3D &target)
@@ -441,7 +441,7 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
                                                  QVector3D hoveredPoint)
 {
     qDebug("onDraging_GenSup_OnTray");
-    if (!m_generatingSupportByMouse || !drawFinite(trayPoint))
+    if (!m_store.generatingSupportByMouse || !drawFinite(trayPoint))
         return;
     // A piece whose node is gone, or a hit that is no point, is no candidate.
     if (hovered && (!hovered->treeRelation() || !drawFinite(hoveredPoint)))
@@ -452,7 +452,7 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
         drawOverTrayFromTray();
     else if (drawing().fromSupport)
         drawOverTrayBranch(trayPoint, onTrayPlane, hovered, hoveredPoint);
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
@@ -663,8 +663,8 @@ void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeDat
     const PieceList drawn = drawing().fromModel.first();
     drawn->removeAll(footPiece);
     leaveModel(m, footPiece);
-    if (m_supportContainerNode)
-        m_supportContainerNode->removeChild(footPiece);
+    if (m_store.supportContainerNode)
+        m_store.supportContainerNode->removeChild(footPiece);
     foot->preNodes.removeAll(body);
     body->nextNode.clear();
     onAddInternalTouchPointOnModel(body.data(), point, normal);

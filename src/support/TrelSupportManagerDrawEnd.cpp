@@ -51,7 +51,7 @@ bool TrelSupportManager::endsOnMagnet() const
 void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
 {
     qDebug("onDragingEnd_GenSup_OnModel");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // Released over another model: nothing is kept, and the next drawing starts clean.
@@ -103,7 +103,7 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
 void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
 {
     qDebug("onDragingEnd_GenSup_OnTray");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     if (drawing().fromTray) {
         runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
@@ -119,7 +119,7 @@ void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
 void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QVector3D)
 {
     qDebug("onDragingEnd_GenSup_onSupport");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     endOnSnappedSupport();
 }

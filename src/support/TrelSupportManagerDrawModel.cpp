@@ -78,7 +78,7 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVec
                                                   QVector3D supportPoint)
 {
     qDebug("onDraging_GenSup_OnModel");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // A support hanging from one model does not follow the pointer over another.
@@ -94,7 +94,7 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVec
     } else {
         return;
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
@@ -258,13 +258,13 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     // landing's group and list become the model's first ones.
     TrelModelInstance *startModel = modelOf(drawing().startNode);
     if (!startModel && drawing().startNode->supportInstance.toStrongRef()) {
-        if (!m_supportGroups.value(model)) {
-            m_supportGroups.insert(model, group);
-            if (m_supportContainerNode)
-                m_supportContainerNode->addChild(group);
+        if (!m_store.supportGroups.value(model)) {
+            m_store.supportGroups.insert(model, group);
+            if (m_store.supportContainerNode)
+                m_store.supportContainerNode->addChild(group);
         }
-        if (!m_supportPieces.value(model))
-            m_supportPieces.insert(model, built);
+        if (!m_store.supportPieces.value(model))
+            m_store.supportPieces.insert(model, built);
         adoptInto(model, drawing().startNode, false);
     }
 

@@ -51,15 +51,15 @@ void TrelSupportManager::ensureModelEntry(TrelModelInstance *model)
 {
     if (!model)
         return;
-    QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
     if (!group) {
         group = QSharedPointer<TrelGroup>::create();
-        m_supportGroups.insert(model, group);
-        if (m_supportContainerNode)
-            m_supportContainerNode->addChild(group);
+        m_store.supportGroups.insert(model, group);
+        if (m_store.supportContainerNode)
+            m_store.supportContainerNode->addChild(group);
     }
-    if (!m_supportPieces.value(model))
-        m_supportPieces.insert(model, PieceList::create());
+    if (!m_store.supportPieces.value(model))
+        m_store.supportPieces.insert(model, PieceList::create());
 }
 
 void TrelSupportManager::putInto(TrelModelInstance *model, const PiecePtr &piece)
@@ -67,14 +67,14 @@ void TrelSupportManager::putInto(TrelModelInstance *model, const PiecePtr &piece
     if (!piece || !model)
         return;
     ensureModelEntry(model);
-    if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece))
-        m_supportContainerNode->removeChild(piece);
+    if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece))
+        m_store.supportContainerNode->removeChild(piece);
     // A free-standing support joining a model is no longer one of the detached.
-    m_detachedSupports->removeAll(piece);
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    m_store.detachedSupports->removeAll(piece);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
     if (!childOf(group.data(), *piece))
         group->addChild(piece);
-    const PieceList list = m_supportPieces.value(model);
+    const PieceList list = m_store.supportPieces.value(model);
     if (!list->contains(piece))
         list->append(piece);
 }
@@ -84,11 +84,11 @@ void TrelSupportManager::placeInto(TrelModelInstance *model, const PiecePtr &pie
     if (!piece || !model)
         return;
     ensureModelEntry(model);
-    if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece))
-        m_supportContainerNode->removeChild(piece);
-    m_detachedSupports->removeAll(piece);
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
-    const PieceList list = m_supportPieces.value(model);
+    if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece))
+        m_store.supportContainerNode->removeChild(piece);
+    m_store.detachedSupports->removeAll(piece);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
+    const PieceList list = m_store.supportPieces.value(model);
     if (childOf(group.data(), *piece)) {
         if (!list->contains(piece))
             list->append(piece);
@@ -106,10 +106,10 @@ void TrelSupportManager::leaveModel(TrelModelInstance *model, const PiecePtr &pi
 {
     if (!piece || !model)
         return;
-    if (const QSharedPointer<TrelGroup> group = m_supportGroups.value(model))
+    if (const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model))
         if (childOf(group.data(), *piece))
             group->removeChild(piece);
-    if (const PieceList list = m_supportPieces.value(model))
+    if (const PieceList list = m_store.supportPieces.value(model))
         list->removeAll(piece);
 }
 
@@ -119,13 +119,13 @@ void TrelSupportManager::takeOutOfModel(const PiecePtr &piece)
         return;
     if (TrelModelInstance *model = piece->instance()) {
         leaveModel(model, piece);
-        if (m_supportContainerNode)
-            m_supportContainerNode->removeChild(piece);
+        if (m_store.supportContainerNode)
+            m_store.supportContainerNode->removeChild(piece);
         return;
     }
-    if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece)) {
-        m_supportContainerNode->removeChild(piece);
-        m_detachedSupports->removeAll(piece);
+    if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece)) {
+        m_store.supportContainerNode->removeChild(piece);
+        m_store.detachedSupports->removeAll(piece);
     }
 }
 
@@ -133,14 +133,14 @@ void TrelSupportManager::dropEmptyEntry(TrelModelInstance *model)
 {
     if (!model)
         return;
-    const PieceList list = m_supportPieces.value(model);
+    const PieceList list = m_store.supportPieces.value(model);
     if (list && !list->isEmpty())
         return;
     // An empty entry would still count the model as supported.
-    m_supportPieces.remove(model);
-    if (const QSharedPointer<TrelGroup> group = m_supportGroups.take(model))
-        if (m_supportContainerNode)
-            m_supportContainerNode->removeChild(group);
+    m_store.supportPieces.remove(model);
+    if (const QSharedPointer<TrelGroup> group = m_store.supportGroups.take(model))
+        if (m_store.supportContainerNode)
+            m_store.supportContainerNode->removeChild(group);
 }
 
 void TrelSupportManager::adoptInto(TrelModelInstance *model, const TreePtr &node, bool remember)
@@ -171,9 +171,9 @@ void TrelSupportManager::revertAdoptions(const TreePtr &kept)
                 continue;
             leaveModel(adopted.second, piece);
             piece->setInstance(nullptr);
-            putBack(nullptr, piece);
+            m_store.putBack(nullptr, piece);
         }
-        if (const PieceList list = m_supportPieces.value(adopted.second); list && list->isEmpty())
+        if (const PieceList list = m_store.supportPieces.value(adopted.second); list && list->isEmpty())
             dropEmptyEntry(adopted.second);
     }
     if (m_draw)
@@ -197,9 +197,9 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap piece
         piece->setInstance(model);
         placeInto(model, piece);
     }
-    resetSelectedAttribute(m_supportPieces.value(model));
+    resetSelectedAttribute(m_store.supportPieces.value(model));
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
@@ -208,16 +208,16 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap piece
         return;
     TrelModelInstance *model = pieces.firstKey();
     const PieceList list = pieces.first();
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(model);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
     if (!group)
         return;
     if (list)
         for (const PiecePtr &piece : std::as_const(*list))
             leaveModel(model, piece);
-    resetSelectedAttribute(m_supportPieces.value(model));
+    resetSelectedAttribute(m_store.supportPieces.value(model));
     dropEmptyEntry(model);
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
@@ -246,7 +246,7 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
     }
     resetSelectedAttribute(pieces);
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalUndoCustomDragSingle(PieceList pieces)
@@ -256,15 +256,15 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(PieceList pieces)
     if (TrelModelInstance *model = firstModelOf(pieces)) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             leaveModel(model, piece);
-        resetSelectedAttribute(m_supportPieces.value(model));
+        resetSelectedAttribute(m_store.supportPieces.value(model));
         dropEmptyEntry(model);
-    } else if (m_supportContainerNode) {
+    } else if (m_store.supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
-            if (piece && childOf(m_supportContainerNode.data(), *piece))
-                m_supportContainerNode->removeChild(piece);
+            if (piece && childOf(m_store.supportContainerNode.data(), *piece))
+                m_store.supportContainerNode->removeChild(piece);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- attach -------------------------------------------------------------------------------
@@ -291,11 +291,11 @@ void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
             if (piece)
                 piece->setInstance(dm);
         }
-        resetSelectedAttribute(m_supportPieces.value(dm));
+        resetSelectedAttribute(m_store.supportPieces.value(dm));
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
-            putBack(nullptr, piece);
-        resetSelectedAttribute(m_detachedSupports);
+            m_store.putBack(nullptr, piece);
+        resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         TrelSupportList tray;
         findAllNextAndPresSupports(a, tray);
@@ -306,10 +306,10 @@ void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
             piece->setInstance(dm);
             putInto(dm, piece);
         }
-        resetSelectedAttribute(m_supportPieces.value(dm));
+        resetSelectedAttribute(m_store.supportPieces.value(dm));
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
@@ -330,15 +330,15 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
     if (dm && dm == am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             leaveModel(dm, piece);
-        resetSelectedAttribute(m_supportPieces.value(dm));
+        resetSelectedAttribute(m_store.supportPieces.value(dm));
         dropEmptyEntry(dm);
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces)) {
-            if (m_supportContainerNode && piece && childOf(m_supportContainerNode.data(), *piece))
-                m_supportContainerNode->removeChild(piece);
-            m_detachedSupports->removeAll(piece);
+            if (m_store.supportContainerNode && piece && childOf(m_store.supportContainerNode.data(), *piece))
+                m_store.supportContainerNode->removeChild(piece);
+            m_store.detachedSupports->removeAll(piece);
         }
-        resetSelectedAttribute(m_detachedSupports);
+        resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             leaveModel(dm, piece);
@@ -349,12 +349,12 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
                 continue;
             leaveModel(dm, piece);
             piece->setInstance(nullptr);
-            putBack(nullptr, piece);
+            m_store.putBack(nullptr, piece);
         }
         dropEmptyEntry(dm);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- supports drawn up from the tray ------------------------------------------------------
@@ -367,20 +367,20 @@ void TrelSupportManager::onInternalRedoCustomDetachModelSupport(PieceList pieces
         if (!piece)
             continue;
         if (TrelModelInstance *model = piece->instance()) {
-            if (m_supportGroups.value(model))
+            if (m_store.supportGroups.value(model))
                 putInto(model, piece);
             continue;
         }
-        if (!m_detachedSupports->contains(piece))
-            m_detachedSupports->append(piece);
-        if (m_supportContainerNode) {
-            m_supportContainerNode->removeChild(piece);
-            m_supportContainerNode->addChild(piece);
+        if (!m_store.detachedSupports->contains(piece))
+            m_store.detachedSupports->append(piece);
+        if (m_store.supportContainerNode) {
+            m_store.supportContainerNode->removeChild(piece);
+            m_store.supportContainerNode->addChild(piece);
         }
     }
     resetSelectedAttribute(pieces);
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalUndoCustomDetachModelSupport(PieceList pieces)
@@ -390,13 +390,13 @@ void TrelSupportManager::onInternalUndoCustomDetachModelSupport(PieceList pieces
     for (const PiecePtr &piece : std::as_const(*pieces)) {
         if (!piece)
             continue;
-        m_detachedSupports->removeAll(piece);
-        if (m_supportContainerNode && childOf(m_supportContainerNode.data(), *piece))
-            m_supportContainerNode->removeChild(piece);
+        m_store.detachedSupports->removeAll(piece);
+        if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece))
+            m_store.supportContainerNode->removeChild(piece);
         leaveModel(piece->instance(), piece);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- connections --------------------------------------------------------------------------
@@ -428,14 +428,14 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
             p->setInstance(model);
             putInto(model, p);
         }
-        resetSelectedAttribute(m_supportPieces.value(model));
+        resetSelectedAttribute(m_store.supportPieces.value(model));
     };
     if (!sm && !em) {
         if (piece) {
             piece->setInstance(nullptr);
-            putBack(nullptr, piece);
+            m_store.putBack(nullptr, piece);
         }
-        resetSelectedAttribute(m_detachedSupports);
+        resetSelectedAttribute(m_store.detachedSupports);
     } else if (!sm) {
         intoModelWithTray(s, em);
     } else if (!em) {
@@ -447,10 +447,10 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
             piece->setInstance(sm);
             putInto(sm, piece);
         }
-        resetSelectedAttribute(m_supportPieces.value(sm));
+        resetSelectedAttribute(m_store.supportPieces.value(sm));
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalUndoCustomDragConnection(
@@ -480,24 +480,24 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
                 continue;
             leaveModel(model, p);
             p->setInstance(nullptr);
-            putBack(nullptr, p);
+            m_store.putBack(nullptr, p);
         }
     };
     if (!sm && !em) {
         if (piece) {
-            if (m_supportContainerNode)
-                m_supportContainerNode->removeChild(piece);
-            m_detachedSupports->removeAll(piece);
+            if (m_store.supportContainerNode)
+                m_store.supportContainerNode->removeChild(piece);
+            m_store.detachedSupports->removeAll(piece);
         }
     } else if (!sm) {
         backToTray(s, em);
     } else if (!em) {
         backToTray(e, sm);
     } else if (piece) {
-        if (m_supportContainerNode)
-            m_supportContainerNode->removeChild(piece);
+        if (m_store.supportContainerNode)
+            m_store.supportContainerNode->removeChild(piece);
         leaveModel(sm, piece);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }

@@ -71,9 +71,9 @@ bool shiftBuiltBase(TrelSupportBase &base, Node &node, const QMatrix4x4 &m,
 
 void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
 {
-    if (!m_supportGroups.contains(instance))
+    if (!m_store.supportGroups.contains(instance))
         return;
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!pieces)
         return;
     for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
@@ -83,9 +83,9 @@ void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D
 void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance,
                                                const QQuaternion &rotation)
 {
-    if (!instance || !m_supportGroups.contains(instance))
+    if (!instance || !m_store.supportGroups.contains(instance))
         return;
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!pieces)
         return;
     // An odd number of mirrored axes turns the world the other way.

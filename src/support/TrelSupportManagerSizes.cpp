@@ -199,7 +199,7 @@ void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *pi
 
 void TrelSupportManager::fillTouchSnapshot(TrelSupportValueMap &snapshot) const
 {
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection)
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr node = piece->treeRelation();
@@ -210,7 +210,7 @@ void TrelSupportManager::fillTouchSnapshot(TrelSupportValueMap &snapshot) const
 
 void TrelSupportManager::fillHeadSnapshot(TrelSupportValueMap &snapshot) const
 {
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection)
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr node = piece->treeRelation();
@@ -242,7 +242,7 @@ void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, 
         m_sizeEdit.reset();
     if (old.isEmpty() || !usable(value))
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the size change is not recorded.");
         return;
     }
@@ -264,7 +264,7 @@ void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, 
         command = new ChangedTouchHeadRateCommand(this, old, values);
         break;
     }
-    m_undoRedoStack->push(command);
+    m_store.undoRedoStack->push(command);
 }
 
 void TrelSupportManager::beginEditTouchPointSize()
@@ -286,7 +286,7 @@ void TrelSupportManager::editTouchPointSizeChanging(float radius)
              it != end; ++it)
             updateTouchPointSize(radius, it.key().data());
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::endEditTouchPointSize()
@@ -312,7 +312,7 @@ void TrelSupportManager::editSupportHeadLengthChanging(float length)
              it != end; ++it)
             updateHeadLength(length, it.key().data());
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::endEditSupportHeadLength()
@@ -323,7 +323,7 @@ void TrelSupportManager::endEditSupportHeadLength()
 
 void TrelSupportManager::beginEditSupportBodyRadius()
 {
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection) {
         QSet<const Tree *> passed;
         for (const PiecePtr &piece : std::as_const(*list)) {
@@ -373,7 +373,7 @@ void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
     for (auto it = sizeEdits().bodyRadius.cbegin(), end = sizeEdits().bodyRadius.cend(); it != end;
          ++it)
         updateBodyRadius(radius, it.key().data());
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::endEditSupportBodyRadius()
@@ -386,7 +386,7 @@ void TrelSupportManager::editSupportTouchAndHeadRate(float, float rate)
 {
     if (!usable(rate))
         return;
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection)
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr node = piece->treeRelation();
@@ -429,7 +429,7 @@ void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap 
         notifyValues(touch, head, body, rate);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
@@ -448,7 +448,7 @@ void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
         notifyValues(touch, n->length, body, rate);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap values)
@@ -473,7 +473,7 @@ void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap 
         notifyValues(touch, length, body, rate);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values)
@@ -488,5 +488,5 @@ void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueM
                      head && touch > 0.0f ? head->startRadius / touch : -1.0f);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }

@@ -166,7 +166,7 @@ void TrelSupportManager::onHeadToRigth()
 void TrelSupportManager::tiltSelectedHeads(Direction direction)
 {
     TrelHeadTiltRecord record;
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection) {
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr head = piece->treeRelation();
@@ -220,12 +220,12 @@ void TrelSupportManager::tiltSelectedHeads(Direction direction)
             onRemoveBodySupportConntions(body);
         }
     }
-    requestDraw();
+    m_store.requestDraw();
     if (record.heads.isEmpty())
         return;
     emit sig_supportChanged();
-    if (m_undoRedoStack)
-        m_undoRedoStack->push(new TiltHeadsCommand(this, std::move(record)));
+    if (m_store.undoRedoStack)
+        m_store.undoRedoStack->push(new TiltHeadsCommand(this, std::move(record)));
 }
 
 void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
@@ -254,10 +254,10 @@ void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, b
             }
         }
         if (forward)
-            takeOut(strut.model, strut.piece);
+            m_store.takeOut(strut.model, strut.piece);
         else
-            putBack(strut.model, strut.piece);
+            m_store.putBack(strut.model, strut.piece);
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
