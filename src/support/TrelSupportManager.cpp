@@ -338,3 +338,348 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
 }
 
 #include "moc_TrelSupportManager.cpp"
+
+// --- forwards to the sizes ---
+
+void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedSupportTouchPoint(values);
+}
+
+void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedHeadLength(values);
+}
+
+void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedSupportBodyRadius(values);
+}
+
+void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedSupportTouchHeadRate(values);
+}
+
+void TrelSupportManager::beginEditTouchPointSize()
+{
+    m_sizes.beginEditTouchPointSize();
+}
+
+void TrelSupportManager::editTouchPointSizeChanging(float radius)
+{
+    m_sizes.editTouchPointSizeChanging(radius);
+}
+
+void TrelSupportManager::endEditTouchPointSize()
+{
+    m_sizes.endEditTouchPointSize();
+}
+
+void TrelSupportManager::beginEditSupportHeadLength()
+{
+    m_sizes.beginEditSupportHeadLength();
+}
+
+void TrelSupportManager::editSupportHeadLengthChanging(float length)
+{
+    m_sizes.editSupportHeadLengthChanging(length);
+}
+
+void TrelSupportManager::endEditSupportHeadLength()
+{
+    m_sizes.endEditSupportHeadLength();
+}
+
+void TrelSupportManager::beginEditSupportBodyRadius()
+{
+    m_sizes.beginEditSupportBodyRadius();
+}
+
+void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
+{
+    m_sizes.editSupportBodyRadiusChanging(radius);
+}
+
+void TrelSupportManager::endEditSupportBodyRadius()
+{
+    m_sizes.endEditSupportBodyRadius();
+}
+
+void TrelSupportManager::editSupportTouchAndHeadRate(float unused, float rate)
+{
+    m_sizes.editSupportTouchAndHeadRate(unused, rate);
+}
+
+void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance *piece)
+{
+    m_sizes.updateTouchPointSize(radius, piece);
+}
+
+void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *piece)
+{
+    m_sizes.updateHeadLength(length, piece);
+}
+
+void TrelSupportManager::updateBodyRadius(float radius, TrelSupportInstance *piece)
+{
+    m_sizes.updateBodyRadius(radius, piece);
+}
+
+void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *node)
+{
+    m_sizes.updateBodyRadius(radius, node);
+}
+
+void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
+{
+    m_sizes.updateTouchHeadRate(rate, piece);
+}
+
+// --- forwards to the follow ---
+
+void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
+{
+    m_follow.onSelectedMoving(instance, delta);
+}
+
+void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance, const QQuaternion &rotation)
+{
+    m_follow.onSelectedBeginRotate(instance, rotation);
+}
+
+void TrelSupportManager::onMirrorSupports(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &pieces, int axis, float plane)
+{
+    m_follow.onMirrorSupports(instance, pieces, axis, plane);
+}
+
+void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy, const QSharedPointer<TrelSupportList> &pieces, const QVector3D &offset, const QSharedPointer<TrelGroup> &group, const QSharedPointer<TrelSupportList> &copies)
+{
+    m_follow.onCopySupportsToInstance(copy, pieces, offset, group, copies);
+}
+
+void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece, const QVector3D &delta)
+{
+    m_follow.updateSupportPosition(piece, delta);
+}
+
+void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece, const QQuaternion &rotation, const QVector3D &centre)
+{
+    m_follow.updateSupportForRotate(piece, rotation, centre);
+}
+
+void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node, float c)
+{
+    m_follow.updateSupportInstanceByX(node, c);
+}
+
+void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node, float c)
+{
+    m_follow.updateSupportInstanceByY(node, c);
+}
+
+// --- forwards to the tilt ---
+
+void TrelSupportManager::onHeadToLeft()
+{
+    m_tilt.onHeadToLeft();
+}
+
+void TrelSupportManager::onHeadToUp()
+{
+    m_tilt.onHeadToUp();
+}
+
+void TrelSupportManager::onHeadToRigth()
+{
+    m_tilt.onHeadToRigth();
+}
+
+void TrelSupportManager::onHeadToDown()
+{
+    m_tilt.onHeadToDown();
+}
+
+void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
+{
+    m_tilt.onInternalTiltHeads(record, forward);
+}
+
+// --- forwards to the apply ---
+
+void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces)
+{
+    m_apply.onInternalEditAddSupports(groups, pieces);
+}
+
+void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces)
+{
+    m_apply.onInternalEditRemoveSupports(groups, pieces);
+}
+
+QSharedPointer<TrelSupportList> TrelSupportManager::generateSupportInstance(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group, QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+{
+    return m_apply.generateSupportInstance(instance, group, nodes);
+}
+
+QSharedPointer<TrelSupportList> TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group, QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+{
+    return m_apply.generateSupportInstance(group, nodes);
+}
+
+void TrelSupportManager::startEditSupport()
+{
+    m_apply.startEditSupport();
+}
+
+void TrelSupportManager::applyEditSupport()
+{
+    m_apply.applyEditSupport();
+}
+
+void TrelSupportManager::endEditSupport()
+{
+    m_apply.endEditSupport();
+}
+
+void TrelSupportManager::changeEditMode(QString mode)
+{
+    m_apply.changeEditMode(mode);
+}
+
+void TrelSupportManager::editCustomerGenerateChanged()
+{
+    m_apply.editCustomerGenerateChanged();
+}
+
+void TrelSupportManager::changeSupportState(bool inEdit)
+{
+    m_apply.changeSupportState(inEdit);
+}
+
+void TrelSupportManager::generateAllSupportsBase()
+{
+    m_apply.generateAllSupportsBase();
+}
+
+void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
+{
+    m_apply.internalRestoreSupportSets(states);
+}
+
+void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
+{
+    m_apply.getFullTrayRect(minPoint, maxPoint);
+}
+
+// --- forwards to the adder ---
+
+void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point, QVector3D &direction, QOpenGLContext *viewContext)
+{
+    m_adder.onAddSupport(instance, point, direction, viewContext);
+}
+
+void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin, QVector3D direction, float width, float length, float touchSize, bool &invalid, bool &hit, QVector3D &point, QVector3D &normal)
+{
+    m_adder.calcPositionByPtAndDire(instance, origin, direction, width, length, touchSize, invalid, hit, point, normal);
+}
+
+void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin, QVector3D direction, float width, float length, bool &invalid, bool &hit, QVector3D &point, QVector3D &normal)
+{
+    m_adder.calcPositionByPtAndDire1(instance, origin, direction, width, length, invalid, hit, point, normal);
+}
+
+TrelProbeMesh * TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
+{
+    return m_adder.clickProbeMesh(instance);
+}
+
+bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top, QVector3D &trayPoint, float angle)
+{
+    return m_adder.rotateSupport(instance, top, trayPoint, angle);
+}
+
+// --- forwards to the struts ---
+
+QList<QSharedPointer<TrelSupportTreeData>> TrelSupportManager::generateSupportsConn(TrelModelInstance *instance, QSharedPointer<TrelSupportTreeData> body)
+{
+    return m_struts.generateSupportsConn(instance, body);
+}
+
+void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p, QVector3D &q, TrelSupportTreeData *first, TrelSupportTreeData *second, QList<QSharedPointer<TrelSupportTreeData>> &out)
+{
+    m_struts.generateSupportConnection(instance, p, q, first, second, out);
+}
+
+void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, TrelSupportTreeData *first, TrelSupportTreeData *second, QList<QSharedPointer<TrelSupportTreeData>> &out)
+{
+    m_struts.generateSupportConnection(instance, first, second, out);
+}
+
+void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a, QVector3D b, float width, bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode)
+{
+    m_struts.calcIsInersectByTwoPts(instance, a, b, width, hit, mode);
+}
+
+// --- forwards to the drag session -------------------------------------------------------------
+
+TrelSupportDragSession &TrelSupportManager::drag()
+{
+    if (!m_drag)
+        m_drag = std::make_unique<TrelSupportDragSession>(*this, m_store);
+    return *m_drag;
+}
+
+void TrelSupportManager::finishDrag()
+{
+    m_drag.reset();
+    m_store.tempSelection.clear();
+}
+
+void TrelSupportManager::dropFinishedDrag()
+{
+    if (m_drag && m_drag->finished())
+        m_drag.reset();
+}
+
+void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
+{
+    m_store.generatingSupportByMouse = false;
+    if (!TrelSupportDragSession::grabs(piece))
+        return;
+    // The last drag's state goes with its session; this one is made at the grab.
+    finishDrag();
+    drag().grab(piece);
+}
+
+bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
+                                                                QVector3D point, QVector3D &normal)
+{
+    return drag().modifySelectedSupports_DraggingOnModel(model, point, normal);
+}
+
+void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
+{
+    drag().modifySelectedFootSupports_DraggingOnTray(point, onTray);
+}
+
+void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
+                                                           bool overModel, QVector3D trayPoint)
+{
+    if (m_store.tempSelection.isEmpty())
+        return;
+    drag().onEndSelectedSupportCustormerMode(position, normal, overModel, trayPoint);
+    dropFinishedDrag();
+}
+
+void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
+                                        bool overModel, const QVector3D &trayPoint)
+{
+    drag().endEditSupport(position, normal, overModel, trayPoint);
+    dropFinishedDrag();
+}
+
+void TrelSupportManager::removeConnection()
+{
+    drag().removeConnection();
+}

@@ -6,12 +6,16 @@
 #include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelConflictVisitor.h"
-#include "support/TrelSupportClickProbe.h"
 #include "support/TrelSupportDragSession.h"
 #include "support/TrelSupportDrawSession.h"
 #include "support/TrelSupportLook.h"
-#include "support/TrelSupportSizeEdit.h"
 #include "support/TrelSupportStore.h"
+#include "support/TrelSupportStruts.h"
+#include "support/TrelSupportAdder.h"
+#include "support/TrelSupportApply.h"
+#include "support/TrelSupportTilt.h"
+#include "support/TrelSupportFollow.h"
+#include "support/TrelSupportSizes.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -240,7 +244,7 @@ public:
 
     // Struts of hand-placed supports. The segment test renders with the context current at
     // the call unless a probe is set (not owned; null restores the render).
-    void setSegmentProbe(TrelSegmentProbe *probe) { m_segmentProbe = probe; }
+    void setSegmentProbe(TrelSegmentProbe *probe) { m_struts.setSegmentProbe(probe); }
     // The struts between a new tray-standing body and the nearest fitting body of the
     // model, linked into both bodies' connections; their pieces are the caller's.
     QList<QSharedPointer<TrelSupportTreeData>>
@@ -257,8 +261,8 @@ public:
                                 bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode);
     // Edit drags: the struts of the dragged bodies (filled when the drag begins) and, after
     // removeConnection, the same struts keyed by the bodies at their other ends.
-    TrelSupportConnectionMap &dragConnections() { return drag().connections; }
-    TrelSupportConnectionMap &dragOtherConnections() { return drag().otherConnections; }
+    TrelSupportConnectionMap &dragConnections() { return drag().connections(); }
+    TrelSupportConnectionMap &dragOtherConnections() { return drag().otherConnections(); }
     void removeConnection();
     void deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                               TrelSupportConnectionMap &another);
@@ -274,7 +278,7 @@ public:
     // on the model, as one undo step. The rays render in a context sharing viewContext's,
     // made current on an offscreen surface for the call; a ray probe set here (not owned)
     // answers instead and needs no context.
-    void setRayProbe(TrelRayProbe *probe) { m_rayProbe = probe; }
+    void setRayProbe(TrelRayProbe *probe) { m_adder.setRayProbe(probe); }
     void onAddSupport(TrelModelInstance *instance, QVector3D &point, QVector3D &direction,
                       QOpenGLContext *viewContext);
     void calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin, QVector3D direction,
@@ -309,7 +313,7 @@ public:
     TrelSupportListMap tempSelection() const { return m_store.tempSelection; }
     QSharedPointer<TrelSupportList> hiddenEndPieces() const
     {
-        return m_drag ? m_drag->hiddenEndPieces : QSharedPointer<TrelSupportList>();
+        return m_drag ? m_drag->hiddenEndPieces() : QSharedPointer<TrelSupportList>();
     }
 
     // A chain re-shaped when one end moves: the touch point on the model (point and normal
@@ -471,43 +475,21 @@ public slots:
 
 private:
     void initStateSet() { m_look.initStateSet(); }
-    void updateSupport(const QSharedPointer<TrelSupportInstance> &piece, const QMatrix4x4 &m);
-    void mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c, int axis);
-    void rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
-                     const QList<QVector3D> &points);
     void dropPendingGeneration();
-    void rebuildAllBases();
-    QList<TrelSupportSetState> supportSetStates() const;
     // The selected pieces that are still in the scene, per key.
     QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
     void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
-    void notifyValues(float touchRadius, float headLength, float bodyRadius, float rate);
-    void rebuildHead(TrelSupportTreeData &head);
-    void fillTouchSnapshot(TrelSupportValueMap &snapshot) const;
-    void fillHeadSnapshot(TrelSupportValueMap &snapshot) const;
-    void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
-    // The open size edits, made by the first begin; without one, reads see none open.
-    TrelSupportSizeEdit &sizeEdit();
-    const TrelSupportSizeEdit &sizeEdits() const;
-    void tiltSelectedHeads(Direction direction);
-    DeleteSupportInfo deletionOf(const TrelSupportListMap &selection) const;
     // Edit drags: the running drag's state, made by its first step.
     TrelSupportDragSession &drag();
-    void placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal, bool shift);
-    void placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
-                            const QVector3D &bottom);
-    void reshapeBody(TrelSupportTreeData &body);
-    void refreshPiece(TrelSupportTreeData &node);
     void fileDragPiece(TrelModelInstance *instance,
                        const QSharedPointer<TrelSupportInstance> &piece);
     void hideDragPiece(TrelModelInstance *instance,
                        const QSharedPointer<TrelSupportInstance> &piece, bool keep);
     bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
                        const QSharedPointer<TrelSupportList> &added);
-    bool dragChangedAnything() const;
-    void restoreDragGrab();
-    void deleteDraggedSupport();
+    // The running drag ends with its session.
     void finishDrag();
+    void dropFinishedDrag();
     // Drawing: the running drawing's state, made by its first step; without one, reads see
     // an empty drawing.
     TrelSupportDrawSession &draw();
@@ -559,12 +541,13 @@ private:
 
     TrelSupportStore m_store;
     TrelSupportLook m_look{m_store};
+    TrelSupportStruts m_struts{*this, m_store};
+    TrelSupportAdder m_adder{*this, m_store};
+    TrelSupportApply m_apply{*this, m_store};
+    TrelSupportTilt m_tilt{*this, m_store};
+    TrelSupportFollow m_follow{*this, m_store};
+    TrelSupportSizes m_sizes{*this, m_store};
     bool m_boxSelecting = false;
-    // Null while no size edit is open.
-    std::unique_ptr<TrelSupportSizeEdit> m_sizeEdit;
-    TrelSegmentProbe *m_segmentProbe = nullptr;
-    TrelRayProbe *m_rayProbe = nullptr;
-    TrelSupportClickProbe m_clickProbe;
     // Null between drags.
     std::unique_ptr<TrelSupportDragSession> m_drag;
     // Null between drawings.

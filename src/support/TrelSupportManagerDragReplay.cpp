@@ -2,6 +2,8 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "support/TrelSupportChainShape.h"
+
 #include "scene/TrelSupportCommands.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
@@ -76,7 +78,7 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
                 touch = replayBefore(touch);
             QVector3D position = info.lastPosition();
             QVector3D normal = info.lastNormal();
-            placeTouch(touch.data(), position, normal, info.shiftKeyPressed());
+            TrelChainShape::placeTouch(touch.data(), position, normal, info.shiftKeyPressed());
             info.setLastPosition(position);
             info.setLastNormal(normal);
         }
@@ -106,7 +108,7 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
         }
     } else if (t == Tree::SUPPORT_LITTLE) {
         if (const TreePtr little = littleOf(n))
-            placeLittleSupport(*little, info.littleStartPoint(), info.littleEndPoint());
+            TrelChainShape::placeLittleSupport(*little, info.littleStartPoint(), info.littleEndPoint());
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
@@ -134,7 +136,7 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
             QVector3D position = s;
             QVector3D axis = normal;
             // Without Shift: the foot goes back below to its own place.
-            placeTouch(touch.data(), position, axis, false);
+            TrelChainShape::placeTouch(touch.data(), position, axis, false);
             const TreePtr head = replayAfter(touch);
             const TreePtr body = replayAfter(replayAfter(head));
             const TreePtr foot = replayAfter(body);
@@ -143,8 +145,8 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
                 foot->startPoint = info.footStartPoint();
                 foot->endPoint = info.footEndPoint();
                 body->endPoint = info.bodyEndPoint();
-                refreshPiece(*foot);
-                reshapeBody(*body);
+                TrelChainShape::refreshPiece(*foot);
+                TrelChainShape::reshapeBody(*body);
             }
         }
     } else if (n
@@ -164,7 +166,7 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
         }
     } else if (t == Tree::SUPPORT_LITTLE) {
         if (const TreePtr little = littleOf(n))
-            placeLittleSupport(*little, s, e);
+            TrelChainShape::placeLittleSupport(*little, s, e);
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
@@ -223,8 +225,8 @@ void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
     foot->endPoint.setY(position.y());
     body->endPoint = QVector3D(foot->startPoint.x(), foot->startPoint.y(),
                                float(double(foot->startPoint.z()) - 0.001));
-    refreshPiece(*foot);
-    reshapeBody(*body);
+    TrelChainShape::refreshPiece(*foot);
+    TrelChainShape::reshapeBody(*body);
 }
 
 void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
@@ -251,13 +253,13 @@ void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
     if (!touch)
         return;
     touch->startPoint = touchPoint;
-    refreshPiece(*touch);
+    TrelChainShape::refreshPiece(*touch);
     head->direction = (touchPoint - jointPoint).normalized();
     head->startPoint = touchPoint;
     head->endPoint = jointPoint;
-    refreshPiece(*head);
+    TrelChainShape::refreshPiece(*head);
     joint->startPoint = jointPoint;
-    refreshPiece(*joint);
+    TrelChainShape::refreshPiece(*joint);
     body->endPoint = jointPoint;
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
 }

@@ -3,6 +3,8 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "support/TrelSupportChainShape.h"
+
 #include "render/TrelSceneNode.h"
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportChangeVistors.h"
@@ -79,7 +81,7 @@ void placeJointPiece(const Tree &joint)
 
 // --- pieces -----------------------------------------------------------------------------
 
-void TrelSupportManager::reshapeBody(TrelSupportTreeData &body)
+void TrelChainShape::reshapeBody(TrelSupportTreeData &body)
 {
     body.direction = (body.endPoint - body.startPoint).normalized();
     body.length = drawDistance(body.startPoint, body.endPoint);
@@ -87,7 +89,7 @@ void TrelSupportManager::reshapeBody(TrelSupportTreeData &body)
     visitPieceOf(body, visitor);
 }
 
-void TrelSupportManager::refreshPiece(TrelSupportTreeData &node)
+void TrelChainShape::refreshPiece(TrelSupportTreeData &node)
 {
     switch (node.type) {
     case Tree::SUPPORT_TOUCH:
@@ -96,7 +98,7 @@ void TrelSupportManager::refreshPiece(TrelSupportTreeData &node)
         break;
     case Tree::SUPPORT_HEAD:
     case Tree::SUPPORT_LOWER_HEAD:
-        rebuildHead(node);
+        TrelChainShape::rebuildHead(node);
         break;
     case Tree::SUPPORT_JOINT:
     case Tree::SUPPORT_LOWER_JOINT:
@@ -116,31 +118,19 @@ void TrelSupportManager::refreshPiece(TrelSupportTreeData &node)
     }
 }
 
+
+
 void TrelSupportManager::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
 {
-    if (!piece)
-        return;
     m_store.putBack(instance, piece);
-    // Only a running drag moves its pieces; a band selection's copy is left alone.
-    if (!m_drag || !m_drag->grab)
-        return;
-    const auto it = m_store.tempSelection.constFind(instance);
-    if (it != m_store.tempSelection.cend() && it.value() && !it.value()->contains(piece))
-        it.value()->append(piece);
+    if (m_drag)
+        m_drag->fileDragPiece(instance, piece);
 }
 
 void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
                                        bool keep)
 {
-    if (!piece)
-        return;
-    m_store.takeOut(instance, piece);
-    if (!keep)
-        return;
-    QSharedPointer<TrelSupportList> &hidden = drag().hiddenEndPieces;
-    if (!hidden)
-        hidden = QSharedPointer<TrelSupportList>::create();
-    hidden->append(piece);
+    drag().hideDragPiece(instance, piece, keep);
 }
 
 // --- the upper end ----------------------------------------------------------------------
@@ -148,10 +138,10 @@ void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PieceP
 void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
                                                      QVector3D &normal)
 {
-    placeTouch(touch, point, normal, m_store.shiftKeyPressed);
+    TrelChainShape::placeTouch(touch, point, normal, m_store.shiftKeyPressed);
 }
 
-void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
+void TrelChainShape::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
                                     bool shift)
 {
     if (!touch)
@@ -165,7 +155,7 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
         touch->startPoint = point;
         placeTouchPiece(*touch);
         next->startPoint = point;
-        reshapeBody(*next);
+        TrelChainShape::reshapeBody(*next);
         return;
     }
     if (next->type != Tree::SUPPORT_HEAD)
@@ -196,12 +186,12 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
         head.length = point.z();
         head.startPoint = point;
         head.endPoint = QVector3D(point.x(), point.y(), 0.0f);
-        rebuildHead(head);
+        TrelChainShape::rebuildHead(head);
         return;
     }
     head.startPoint = point;
     head.endPoint = point - head.length * head.direction;
-    rebuildHead(head);
+    TrelChainShape::rebuildHead(head);
     joint->startPoint = head.endPoint;
     placeJointPiece(*joint);
 
@@ -220,15 +210,15 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
                                    justBelow(foot->startPoint.z()));
         placeFootPiece(*foot);
     }
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
 }
 
-void TrelSupportManager::placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
+void TrelChainShape::placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
                                             const QVector3D &bottom)
 {
     little.startPoint = top;
     little.endPoint = bottom;
-    reshapeBody(little);
+    TrelChainShape::reshapeBody(little);
     if (const TreePtr touch = firstBefore(little)) {
         touch->startPoint = top;
         placeTouchPiece(*touch);
@@ -254,7 +244,7 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         touch->startPoint = point;
         placeTouchPiece(*touch);
         before->endPoint = point;
-        reshapeBody(*before);
+        TrelChainShape::reshapeBody(*before);
     } else {
         Tree &head = *before;
         const TreePtr joint = head.type == Tree::SUPPORT_LOWER_HEAD ? firstBefore(head) : TreePtr();
@@ -277,13 +267,13 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         head.direction = -n;
         head.startPoint = point;
         head.endPoint = point + head.length * n;
-        rebuildHead(head);
+        TrelChainShape::rebuildHead(head);
         file(head);
         joint->startPoint = head.endPoint;
         placeJointPiece(*joint);
         file(*joint);
         body->endPoint = head.endPoint;
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
     }
     emit sig_supportChanged();
     m_store.requestDraw();
@@ -311,7 +301,7 @@ void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, Q
     body->endPoint
         = QVector3D(foot->startPoint.x(), foot->startPoint.y(), justBelow(foot->startPoint.z()));
     placeFootPiece(*foot);
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     // A foot taken out beyond the tray comes back; one on no model goes back among the
     // detached supports, which alone show it.
     if (const PiecePtr piece = foot->supportInstance.toStrongRef())
@@ -396,7 +386,7 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
         }
         body->endPoint = joint->startPoint;
     }
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     changeSelectedAttribute(sel);
 }
 
@@ -455,7 +445,7 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
                                    justBelow(foot->startPoint.z()));
         body->nextNode = foot;
         foot->preNodes.append(body);
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
         TrelGeneralSupportFactory1 factory;
         TrelSupportPieceBuilder builder(factory, instance, group, pieces);
         builder.build(foot);

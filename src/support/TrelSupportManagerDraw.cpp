@@ -3,6 +3,8 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "support/TrelSupportChainShape.h"
+
 #include "render/TrelPlaneProjector.h"
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
@@ -385,7 +387,7 @@ void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInsta
 
 void TrelSupportManager::followLittle(TrelSupportTreeData &little, const QVector3D &target)
 {
-    placeLittleSupport(little, little.startPoint, target);
+    TrelChainShape::placeLittleSupport(little, little.startPoint, target);
     if (const TreePtr end = little.nextNode.toStrongRef())
         end->endPoint = target;
 }
@@ -429,7 +431,7 @@ bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInst
         const float reach
             = std::max(0.0f, drawDistance(trayPoint, body->startPoint) - body->startRadius);
         body->endPoint = body->startPoint + body->direction * reach;
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
     }
     return true;
 }
@@ -486,7 +488,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
             body->endPoint = p;
             if (!owner)
                 adoptInto(m, n, true);
-            reshapeBody(*body);
+            TrelChainShape::reshapeBody(*body);
             return;
         }
     }
@@ -524,7 +526,7 @@ void TrelSupportManager::drawOverTrayFromTray()
     const float f = TrelSupportParam::Instance()->footHeight();
     const float h = q.z() > f ? q.z() : f + 0.5f;
     body->startPoint = QVector3D(body->endPoint.x(), body->endPoint.y(), h);
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
 }
 
 void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
@@ -549,11 +551,11 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
             if (body) {
                 body->nextNode.clear();
                 body->endPoint = p;
-                reshapeBody(*body);
+                TrelChainShape::reshapeBody(*body);
             }
         } else if (l->type == Tree::SUPPORT_BODY) {
             l->endPoint = p;
-            reshapeBody(*l);
+            TrelChainShape::reshapeBody(*l);
         }
         return;
     }
@@ -579,7 +581,7 @@ void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance 
 {
     const float f = TrelSupportParam::Instance()->footHeight();
     body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     const TreePtr foot = footUnder(trayPoint, body->startRadius);
     drawLink(body, foot);
     QList<TreePtr> nodes{foot};
@@ -618,7 +620,7 @@ void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
     const TreePtr foot = footUnder(trayPoint, body->startRadius);
     body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
     // Direction and length follow the new end, as every other re-shape does.
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     drawLink(shared, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
@@ -692,7 +694,7 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
     const float headLen = param->supportHeadLength();
     // The body comes down to the head's end, so the head keeps its length and direction.
     body->endPoint = point + headLen * d;
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     auto lowerHead
         = drawNode(Tree::SUPPORT_LOWER_HEAD, point, touchR * param->currentTouchHeadRate());
     lowerHead->endPoint = body->endPoint;

@@ -5,6 +5,8 @@
 
 #include "support/TrelSupportManager.h"
 
+#include "support/TrelSupportChainShape.h"
+
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelGroup.h"
@@ -133,7 +135,7 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
             body->endPoint = p;
             if (!drawing().magnetic->instance())
                 adoptInto(model, r, true);
-            reshapeBody(*body);
+            TrelChainShape::reshapeBody(*body);
             return;
         }
         // Any other piece is followed like none, while the magnet still names it.
@@ -203,7 +205,7 @@ void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D
         if (c->type == Tree::SUPPORT_FOOT)
             c->preNodes.removeAll(body);
         body->endPoint = p;
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
         return;
     }
     if (little) {
@@ -237,7 +239,7 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     const float bodyR = param->supportBodyRadius();
     const float touchR = param->supportTouchPointRadius();
     body->endPoint = point + headLen * d;
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     auto lowerHead
         = drawNode(Tree::SUPPORT_LOWER_HEAD, point, touchR * param->currentTouchHeadRate());
     lowerHead->endPoint = body->endPoint;

@@ -193,18 +193,6 @@ void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
     m_store.requestDraw();
 }
 
-void TrelSupportManager::notifyValues(float touchRadius, float headLength, float bodyRadius,
-                                      float rate)
-{
-    NotifySelectedSupportArgs args;
-    args.touchPointRadius = touchRadius;
-    args.headLength = headLength;
-    args.bodyRadius = bodyRadius;
-    args.touchHeadRate = rate;
-    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
-        if (delegate)
-            delegate->onSelectedOneWholeSupports(args);
-}
 
 void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
 {
@@ -237,7 +225,7 @@ void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &p
         return;
     if (rate < 0.0f)
         rate = headRadius / touchRadius;
-    notifyValues(touchRadius, headLength, bodyRadius, rate);
+    m_store.notifyValues(touchRadius, headLength, bodyRadius, rate);
 }
 
 void TrelSupportManager::onInternalResetAndClearSelectedSupport()
@@ -330,10 +318,10 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
         qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
         return;
     }
-    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
+    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(this, trelSupportDeletionOf(selection)));
 }
 
-DeleteSupportInfo TrelSupportManager::deletionOf(const TrelSupportListMap &selection) const
+DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
 {
     TrelSupportConnectionMap removedBodies;
     TrelSupportConnectionMap stayingBodies;
@@ -466,29 +454,6 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
 
 // --- struts of edit drags and tilted heads ------------------------------------------------
 
-void TrelSupportManager::removeConnection()
-{
-    TrelSupportDragSession &session = drag();
-    for (auto it = session.connections.cbegin(); it != session.connections.cend(); ++it) {
-        const Tree *dragged = it.key() ? it.key()->treeRelation().data() : nullptr;
-        if (!dragged || !it.value())
-            continue;
-        for (const PiecePtr &strut : std::as_const(*it.value())) {
-            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
-            if (!strutNode || strutNode->connectedBodies.size() != 2)
-                continue;
-            const Tree *first = strutNode->connectedBodies.at(0);
-            const Tree *other = first == dragged ? strutNode->connectedBodies.at(1) : first;
-            const PiecePtr otherPiece = other ? other->supportInstance.toStrongRef() : PiecePtr();
-            if (!otherPiece)
-                continue;
-            QSharedPointer<TrelSupportList> &list = session.otherConnections[otherPiece];
-            if (!list)
-                list = QSharedPointer<TrelSupportList>::create();
-            list->append(strut);
-        }
-    }
-}
 
 void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                                               TrelSupportConnectionMap &another)

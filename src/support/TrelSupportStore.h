@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSharedPointer>
 
+class DeleteSupportInfo;
 class QUndoStack;
 class RequestDrawCallBack;
 class TrelSceneNode;
@@ -32,6 +33,8 @@ struct TrelSupportStore
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     // The selected pieces that are still in the scene, per key.
     TrelSupportListMap liveSelection() const;
+    // Tells the panels the sizes of the support just selected or changed.
+    void notifyValues(float touchRadius, float headLength, float bodyRadius, float rate) const;
 
     // Received from the generation worker during the current run, not yet attached.
     TrelSupportGroupMap generatedGroups;
@@ -59,3 +62,7 @@ struct TrelSupportStore
     QPoint screenPosition;
     QMatrix4x4 matrix;
 };
+
+// What deleting the selection takes with it (the struts of removed bodies, the links to
+// restore), for its undo command.
+DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection);

@@ -1,6 +1,8 @@
 // Support editing: the edit state, the edit style, hand-placed supports entering and leaving
 // the scene, and the bases rebuilt when edits are applied.
 
+#include "support/TrelSupportApply.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "render/TrelSceneNode.h"
@@ -33,9 +35,17 @@ bool isTouchPiece(const TrelSupportInstance &piece)
 
 } // namespace
 
-void TrelSupportManager::changeSupportState(bool inEdit)
+TrelSupportApply::TrelSupportApply(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
 {
-    resetAllSelectedAttribute();
+}
+
+TrelSupportApply::~TrelSupportApply() = default;
+
+void TrelSupportApply::changeSupportState(bool inEdit)
+{
+    m_manager.resetAllSelectedAttribute();
     m_store.selectedSupports.clear();
     for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.supportPieces))
         if (list)
@@ -45,33 +55,33 @@ void TrelSupportManager::changeSupportState(bool inEdit)
     m_store.requestDraw();
 }
 
-void TrelSupportManager::startEditSupport()
+void TrelSupportApply::startEditSupport()
 {
     changeSupportState(true);
 }
 
-void TrelSupportManager::applyEditSupport()
+void TrelSupportApply::applyEditSupport()
 {
     changeSupportState(false);
     generateAllSupportsBase();
-    resetAllSupportAttribute();
+    m_manager.resetAllSupportAttribute();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::endEditSupport()
+void TrelSupportApply::endEditSupport()
 {
-    resetAllSupportAttribute();
+    m_manager.resetAllSupportAttribute();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::changeEditMode(QString mode)
+void TrelSupportApply::changeEditMode(QString mode)
 {
-    emit sig_supportEditModeChanged(mode);
+    emit m_manager.sig_supportEditModeChanged(mode);
 }
 
-void TrelSupportManager::editCustomerGenerateChanged()
+void TrelSupportApply::editCustomerGenerateChanged()
 {
-    resetAllSelectedAttribute();
+    m_manager.resetAllSelectedAttribute();
     m_store.selectedSupports.clear();
 }
 
@@ -101,7 +111,7 @@ void linkStruts(const TrelSupportList &pieces, bool linked)
 
 } // namespace
 
-void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
+void TrelSupportApply::onInternalEditAddSupports(TrelSupportGroupMap groups,
                                                    TrelSupportListMap pieces)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -137,13 +147,13 @@ void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
             else
                 group->addChild(piece);
         }
-        changeUnselecteAttribute(added);
+        m_manager.changeUnselecteAttribute(added);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
+void TrelSupportApply::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
                                                       TrelSupportListMap pieces)
 {
     // The group stays, also when it is left empty; an empty list counts as no supports.
@@ -155,7 +165,7 @@ void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups
             m_store.takeOut(it.key(), piece);
         linkStruts(*removed, false);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
@@ -184,7 +194,7 @@ QSharedPointer<TrelSupportList> buildEdited(TrelModelInstance *instance,
 } // namespace
 
 QSharedPointer<TrelSupportList>
-TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
+TrelSupportApply::generateSupportInstance(TrelModelInstance *instance,
                                             QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
@@ -193,7 +203,7 @@ TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
 }
 
 QSharedPointer<TrelSupportList>
-TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
+TrelSupportApply::generateSupportInstance(QSharedPointer<TrelGroup> &group,
                                             QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return buildEdited(nullptr, group, nodes, 0);
@@ -286,7 +296,7 @@ private:
 
 } // namespace
 
-QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
+QList<TrelSupportSetState> TrelSupportApply::supportSetStates() const
 {
     QList<TrelSupportSetState> states;
     for (auto it = m_store.supportPieces.cbegin(); it != m_store.supportPieces.cend(); ++it) {
@@ -306,7 +316,7 @@ QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
     return states;
 }
 
-void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
+void TrelSupportApply::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
 {
     for (const TrelSupportSetState &state : states) {
         const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(state.instance);
@@ -326,13 +336,13 @@ void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetSt
             if (foot.data && foot.data != foot.piece->getData())
                 foot.piece->setData(foot.data);
         }
-        showAsTheRest(list);
+        m_manager.showAsTheRest(list);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::generateAllSupportsBase()
+void TrelSupportApply::generateAllSupportsBase()
 {
     const TrelSupportParam *param = TrelSupportParam::Instance();
     const float height = param->footHeight() + 0.001f;
@@ -351,10 +361,10 @@ void TrelSupportManager::generateAllSupportsBase()
     const QList<TrelSupportSetState> before = supportSetStates();
     rebuildAllBases();
     if (m_store.undoRedoStack)
-        m_store.undoRedoStack->push(new RebuildBasesCommand(this, before, supportSetStates()));
+        m_store.undoRedoStack->push(new RebuildBasesCommand(&m_manager, before, supportSetStates()));
 }
 
-void TrelSupportManager::rebuildAllBases()
+void TrelSupportApply::rebuildAllBases()
 {
     const TrelSupportParam *param = TrelSupportParam::Instance();
     const TrelSupportParam::BaseStyle style = param->baseStyle();
@@ -421,15 +431,15 @@ void TrelSupportManager::rebuildAllBases()
         }
         if (withBase && feet.isEmpty())
             continue;
-        changeUnselecteAttribute(list);
+        m_manager.changeUnselecteAttribute(list);
     }
     // The scene is to be saved again and its boxes are new.
     if (changed)
-        emit sig_supportChanged();
+        emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
+void TrelSupportApply::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
 {
     const float footHeight = TrelSupportParam::Instance()->footHeight();
     minPoint = QVector3D(9999, 9999, 0);

@@ -1,5 +1,7 @@
 // A support added with one click in Manual: what fits at the point, found with two rays.
 
+#include "support/TrelSupportAdder.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelModelInstance.h"
@@ -97,7 +99,15 @@ private:
 
 } // namespace
 
-void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
+TrelSupportAdder::TrelSupportAdder(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{
+}
+
+TrelSupportAdder::~TrelSupportAdder() = default;
+
+void TrelSupportAdder::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
                                                  QVector3D direction, float width, float length,
                                                  float touchSize, bool &invalid, bool &hit,
                                                  QVector3D &point, QVector3D &normal)
@@ -119,7 +129,7 @@ void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QV
         point = answer.point;
 }
 
-void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
+void TrelSupportAdder::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
                                                   QVector3D direction, float width, float length,
                                                   bool &invalid, bool &hit, QVector3D &point,
                                                   QVector3D &normal)
@@ -140,12 +150,12 @@ void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, Q
         point = visitor.getIntersectPoint();
 }
 
-TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
+TrelProbeMesh *TrelSupportAdder::clickProbeMesh(TrelModelInstance *instance)
 {
     return m_clickProbe.meshOf(instance);
 }
 
-bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
+bool TrelSupportAdder::rotateSupport(TrelModelInstance *instance, QVector3D top,
                                        QVector3D &trayPoint, float angle)
 {
     const TrelBoundingBoxf bounds
@@ -153,7 +163,7 @@ bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D to
     return TrelCreateSupportStrategy::tiltedTrayPoint(bounds, top, trayPoint, angle);
 }
 
-void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point,
+void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &point,
                                       QVector3D &direction, QOpenGLContext *viewContext)
 {
     if (!instance || !trelIsFinite(point) || !trelIsFinite(direction) || direction.isNull()
@@ -287,7 +297,7 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
                 linkDown({touch, head, joint, body, foot});
                 nodes = {touch, head, joint, body, foot};
                 if (param->hasConn())
-                    nodes += generateSupportsConn(instance, body);
+                    nodes += m_manager.generateSupportsConn(instance, body);
             } else {
                 const TreePtr internal = makeNode(Tree::SUPPORT_INTERNAL_TOUCH, Q, tr, sh);
                 const TreePtr lowerHead = makeNode(Tree::SUPPORT_LOWER_HEAD, Q, k * tr, sh);
@@ -307,9 +317,9 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
         return;
 
     // 8.
-    const QSharedPointer<TrelSupportList> pieces = generateSupportInstance(instance, group, nodes);
+    const QSharedPointer<TrelSupportList> pieces = m_manager.generateSupportInstance(instance, group, nodes);
     EditInstanceAddedSupportInfo info;
     info.setInstanceGroup({{instance, group}});
     info.setInstanceSupportList({{instance, pieces}});
-    m_store.undoRedoStack->push(new EditAddSupportsCommand(this, info));
+    m_store.undoRedoStack->push(new EditAddSupportsCommand(&m_manager, info));
 }

@@ -1,5 +1,7 @@
 // Struts made in editing: the partner of a new body and the zig-zag between the two.
 
+#include "support/TrelSupportStruts.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "support/TrelCreateSupportStrategy.h"
@@ -38,7 +40,15 @@ bool standsOnTray(const Tree &node)
 
 } // namespace
 
-void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
+TrelSupportStruts::TrelSupportStruts(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{
+}
+
+TrelSupportStruts::~TrelSupportStruts() = default;
+
+void TrelSupportStruts::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
                                                 QVector3D b, float width, bool &hit,
                                                 TrelConflictVisitor::OBSERVATION_MODE mode)
 {
@@ -50,11 +60,11 @@ void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVe
     if (!instance)
         return;
     // Drawn with the context the caller made current.
-    TrelGLSegmentProbe probe(instance, clickProbeMesh(instance), nullptr);
+    TrelGLSegmentProbe probe(instance, m_manager.clickProbeMesh(instance), nullptr);
     hit = probe.conflicts(a, b, width, mode);
 }
 
-QList<TreePtr> TrelSupportManager::generateSupportsConn(TrelModelInstance *instance, TreePtr body)
+QList<TreePtr> TrelSupportStruts::generateSupportsConn(TrelModelInstance *instance, TreePtr body)
 {
     QList<TreePtr> out;
     const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
@@ -85,7 +95,7 @@ QList<TreePtr> TrelSupportManager::generateSupportsConn(TrelModelInstance *insta
     return out;
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, Tree *first,
+void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, Tree *first,
                                                    Tree *second, QList<TreePtr> &out)
 {
     if (!first || !second)
@@ -96,7 +106,7 @@ void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, 
     generateSupportConnection(instance, p, q, first, second, out);
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
+void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
                                                    QVector3D &q, Tree *first, Tree *second,
                                                    QList<TreePtr> &out)
 {
