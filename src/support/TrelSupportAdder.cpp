@@ -102,15 +102,14 @@ private:
 TrelSupportAdder::TrelSupportAdder(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportAdder::~TrelSupportAdder() = default;
 
 void TrelSupportAdder::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
-                                                 QVector3D direction, float width, float length,
-                                                 float touchSize, bool &invalid, bool &hit,
-                                                 QVector3D &point, QVector3D &normal)
+                                               QVector3D direction, float width, float length,
+                                               float touchSize, bool &invalid, bool &hit,
+                                               QVector3D &point, QVector3D &normal)
 {
     TrelRayProbe::Answer answer;
     if (m_rayProbe) {
@@ -130,9 +129,9 @@ void TrelSupportAdder::calcPositionByPtAndDire(TrelModelInstance *instance, QVec
 }
 
 void TrelSupportAdder::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
-                                                  QVector3D direction, float width, float length,
-                                                  bool &invalid, bool &hit, QVector3D &point,
-                                                  QVector3D &normal)
+                                                QVector3D direction, float width, float length,
+                                                bool &invalid, bool &hit, QVector3D &point,
+                                                QVector3D &normal)
 {
     hit = invalid = false;
     if (!instance)
@@ -156,7 +155,7 @@ TrelProbeMesh *TrelSupportAdder::clickProbeMesh(TrelModelInstance *instance)
 }
 
 bool TrelSupportAdder::rotateSupport(TrelModelInstance *instance, QVector3D top,
-                                       QVector3D &trayPoint, float angle)
+                                     QVector3D &trayPoint, float angle)
 {
     const TrelBoundingBoxf bounds
         = instance ? instance->computeBoundingBox(QMatrix4x4()) : TrelBoundingBoxf();
@@ -164,7 +163,7 @@ bool TrelSupportAdder::rotateSupport(TrelModelInstance *instance, QVector3D top,
 }
 
 void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &point,
-                                      QVector3D &direction, QOpenGLContext *viewContext)
+                                    QVector3D &direction, QOpenGLContext *viewContext)
 {
     if (!instance || !trelIsFinite(point) || !trelIsFinite(direction) || direction.isNull()
         || point.z() < 0.0f) {
@@ -317,7 +316,8 @@ void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &poin
         return;
 
     // 8.
-    const QSharedPointer<TrelSupportList> pieces = m_manager.generateSupportInstance(instance, group, nodes);
+    const QSharedPointer<TrelSupportList> pieces
+        = m_manager.generateSupportInstance(instance, group, nodes);
     EditInstanceAddedSupportInfo info;
     info.setInstanceGroup({{instance, group}});
     info.setInstanceSupportList({{instance, pieces}});

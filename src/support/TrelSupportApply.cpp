@@ -38,8 +38,7 @@ bool isTouchPiece(const TrelSupportInstance &piece)
 TrelSupportApply::TrelSupportApply(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportApply::~TrelSupportApply() = default;
 
@@ -112,7 +111,7 @@ void linkStruts(const TrelSupportList &pieces, bool linked)
 } // namespace
 
 void TrelSupportApply::onInternalEditAddSupports(TrelSupportGroupMap groups,
-                                                   TrelSupportListMap pieces)
+                                                 TrelSupportListMap pieces)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         TrelModelInstance *instance = it.key();
@@ -154,7 +153,7 @@ void TrelSupportApply::onInternalEditAddSupports(TrelSupportGroupMap groups,
 }
 
 void TrelSupportApply::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
-                                                      TrelSupportListMap pieces)
+                                                    TrelSupportListMap pieces)
 {
     // The group stays, also when it is left empty; an empty list counts as no supports.
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -195,8 +194,8 @@ QSharedPointer<TrelSupportList> buildEdited(TrelModelInstance *instance,
 
 QSharedPointer<TrelSupportList>
 TrelSupportApply::generateSupportInstance(TrelModelInstance *instance,
-                                            QSharedPointer<TrelGroup> &group,
-                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+                                          QSharedPointer<TrelGroup> &group,
+                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     const QSharedPointer<TrelSupportList> existing = m_store.supportPieces.value(instance);
     return buildEdited(instance, group, nodes, existing ? int(existing->size()) : 0);
@@ -204,7 +203,7 @@ TrelSupportApply::generateSupportInstance(TrelModelInstance *instance,
 
 QSharedPointer<TrelSupportList>
 TrelSupportApply::generateSupportInstance(QSharedPointer<TrelGroup> &group,
-                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return buildEdited(nullptr, group, nodes, 0);
 }
@@ -361,7 +360,8 @@ void TrelSupportApply::generateAllSupportsBase()
     const QList<TrelSupportSetState> before = supportSetStates();
     rebuildAllBases();
     if (m_store.undoRedoStack)
-        m_store.undoRedoStack->push(new RebuildBasesCommand(&m_manager, before, supportSetStates()));
+        m_store.undoRedoStack->push(
+            new RebuildBasesCommand(&m_manager, before, supportSetStates()));
 }
 
 void TrelSupportApply::rebuildAllBases()

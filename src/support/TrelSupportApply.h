@@ -27,8 +27,7 @@ public:
     TrelSupportApply &operator=(const TrelSupportApply &) = delete;
 
     void onInternalEditAddSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces);
-    void onInternalEditRemoveSupports(TrelSupportGroupMap groups,
-                                      TrelSupportListMap pieces);
+    void onInternalEditRemoveSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces);
     // The pieces of hand-made chain nodes, in the group (not yet in the scene), indexed after
     // the model's pieces; touch points and head starts take the current parameters. The
     // second form leaves model and index to the caller.

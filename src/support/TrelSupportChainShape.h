@@ -20,7 +20,6 @@ void rebuildHead(TrelSupportTreeData &head);
 // foot under the support moves under the new top.
 void placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal, bool shift);
 // A little support between top and bottom, with the touch points at its ends.
-void placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
-                        const QVector3D &bottom);
+void placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top, const QVector3D &bottom);
 
 } // namespace TrelChainShape

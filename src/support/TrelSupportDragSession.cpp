@@ -206,8 +206,7 @@ using DragGrab = TrelSupportDragSession::Grab;
 TrelSupportDragSession::TrelSupportDragSession(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportDragSession::~TrelSupportDragSession() = default;
 
@@ -290,7 +289,8 @@ void TrelSupportDragSession::grab(TrelSupportInstance *piece)
 // --- moves ------------------------------------------------------------------------------
 
 bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
-                                                                QVector3D point, QVector3D &normal)
+                                                                    QVector3D point,
+                                                                    QVector3D &normal)
 {
     m_moved = true;
     // An end follows only the surface of its own model.
@@ -406,7 +406,7 @@ void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D
 // --- release ----------------------------------------------------------------------------
 
 void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
-                                                           bool overModel, QVector3D trayPoint)
+                                                               bool overModel, QVector3D trayPoint)
 {
     if (m_store.tempSelection.isEmpty())
         return;
@@ -414,8 +414,7 @@ void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D positio
     if (m_moved) {
         endEditSupport(position, normal, overModel, trayPoint);
     } else {
-        const TrelSupportConnectionMap connections
-            = m_connections;
+        const TrelSupportConnectionMap connections = m_connections;
         for (const QSharedPointer<TrelSupportList> &struts : std::as_const(connections))
             if (struts)
                 for (const PiecePtr &strut : std::as_const(*struts))
@@ -427,12 +426,13 @@ void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D positio
 }
 
 void TrelSupportDragSession::endEditSupport(const QVector3D &position, const QVector3D &normal,
-                                        bool overModel, const QVector3D &trayPoint)
+                                            bool overModel, const QVector3D &trayPoint)
 {
     m_hiddenEndPieces.reset();
     const QSharedPointer<DragGrab> grab = m_grab;
-    const QSharedPointer<TrelSupportList> list
-        = m_store.tempSelection.isEmpty() ? QSharedPointer<TrelSupportList>() : m_store.tempSelection.first();
+    const QSharedPointer<TrelSupportList> list = m_store.tempSelection.isEmpty()
+                                                     ? QSharedPointer<TrelSupportList>()
+                                                     : m_store.tempSelection.first();
     // A press without a move records nothing.
     if (!grab || !list || list->isEmpty() || !m_moved) {
         finish();
@@ -573,7 +573,8 @@ void TrelSupportDragSession::restoreDragGrab()
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes))
         TrelChainShape::refreshPiece(*s.node);
     if (const QSharedPointer<TrelSupportList> start = m_startPieces.value(grab->instance))
-        m_store.tempSelection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(*start));
+        m_store.tempSelection.insert(grab->instance,
+                                     QSharedPointer<TrelSupportList>::create(*start));
     emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
@@ -588,7 +589,8 @@ void TrelSupportDragSession::deleteDraggedSupport()
     restoreDragGrab();
     TrelSupportListMap selection;
     selection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(grab->pieces));
-    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
+    m_store.undoRedoStack->push(
+        new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
 }
 
 // --- the pieces of a running drag -------------------------------------------------------
@@ -597,7 +599,7 @@ void TrelSupportDragSession::fileDragPiece(TrelModelInstance *instance, const Pi
 {
     if (!piece)
         return;
-        // Only a running drag moves its pieces; a band selection's copy is left alone.
+    // Only a running drag moves its pieces; a band selection's copy is left alone.
     if (!m_grab)
         return;
     const auto it = m_store.tempSelection.constFind(instance);
@@ -606,7 +608,7 @@ void TrelSupportDragSession::fileDragPiece(TrelModelInstance *instance, const Pi
 }
 
 void TrelSupportDragSession::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
-                                       bool keep)
+                                           bool keep)
 {
     if (!piece)
         return;

@@ -43,10 +43,11 @@ public:
     // The struts of the dragged bodies keyed again by the bodies at their other ends.
     void removeConnection();
     // A piece that comes back within the drag moves with the grabbed end.
-    void fileDragPiece(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    void fileDragPiece(TrelModelInstance *instance,
+                       const QSharedPointer<TrelSupportInstance> &piece);
     // A piece of an end given up; kept to come back within the drag when keep is set.
-    void hideDragPiece(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece,
-                       bool keep);
+    void hideDragPiece(TrelModelInstance *instance,
+                       const QSharedPointer<TrelSupportInstance> &piece, bool keep);
 
     // The struts of the dragged bodies (filled at the grab) and, after removeConnection,
     // the same struts keyed by the bodies at their other ends.

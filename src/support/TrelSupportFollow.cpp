@@ -74,8 +74,7 @@ bool shiftBuiltBase(TrelSupportBase &base, FollowNode &node, const QMatrix4x4 &m
 TrelSupportFollow::TrelSupportFollow(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportFollow::~TrelSupportFollow() = default;
 
@@ -91,7 +90,7 @@ void TrelSupportFollow::onSelectedMoving(TrelModelInstance *instance, QVector3D 
 }
 
 void TrelSupportFollow::onSelectedBeginRotate(TrelModelInstance *instance,
-                                               const QQuaternion &rotation)
+                                              const QQuaternion &rotation)
 {
     if (!instance || !m_store.supportGroups.contains(instance))
         return;
@@ -111,7 +110,7 @@ void TrelSupportFollow::onSelectedBeginRotate(TrelModelInstance *instance,
 }
 
 void TrelSupportFollow::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
-                                               const QVector3D &delta)
+                                              const QVector3D &delta)
 {
     QMatrix4x4 m;
     m.translate(delta);
@@ -119,8 +118,7 @@ void TrelSupportFollow::updateSupportPosition(const QSharedPointer<TrelSupportIn
 }
 
 void TrelSupportFollow::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
-                                                const QQuaternion &rotation,
-                                                const QVector3D &centre)
+                                               const QQuaternion &rotation, const QVector3D &centre)
 {
     QMatrix4x4 m;
     m.translate(centre);
@@ -130,7 +128,7 @@ void TrelSupportFollow::updateSupportForRotate(const QSharedPointer<TrelSupportI
 }
 
 void TrelSupportFollow::updateSupport(const QSharedPointer<TrelSupportInstance> &piece,
-                                       const QMatrix4x4 &m)
+                                      const QMatrix4x4 &m)
 {
     const QSharedPointer<FollowNode> node = piece ? piece->treeRelation() : nullptr;
     if (!node)
@@ -199,7 +197,7 @@ void TrelSupportFollow::updateSupport(const QSharedPointer<TrelSupportInstance> 
 }
 
 void TrelSupportFollow::rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
-                                     const QList<QVector3D> &points)
+                                    const QList<QVector3D> &points)
 {
     auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
     const QSharedPointer<FollowNode> node = piece->treeRelation();
@@ -217,8 +215,8 @@ void TrelSupportFollow::rebuildBase(const QSharedPointer<TrelSupportInstance> &p
 // --- mirroring ------------------------------------------------------------------------
 
 void TrelSupportFollow::onMirrorSupports(TrelModelInstance *,
-                                          const QSharedPointer<TrelSupportList> &pieces, int axis,
-                                          float plane)
+                                         const QSharedPointer<TrelSupportList> &pieces, int axis,
+                                         float plane)
 {
     if (!pieces || (axis != 1 && axis != 2))
         return;
@@ -233,19 +231,19 @@ void TrelSupportFollow::onMirrorSupports(TrelModelInstance *,
 }
 
 void TrelSupportFollow::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
-                                                  float c)
+                                                 float c)
 {
     mirrorSupport(node, c, 0);
 }
 
 void TrelSupportFollow::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
-                                                  float c)
+                                                 float c)
 {
     mirrorSupport(node, c, 1);
 }
 
 void TrelSupportFollow::mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c,
-                                       int axis)
+                                      int axis)
 {
     const QSharedPointer<TrelSupportInstance> piece
         = node ? node->supportInstance.toStrongRef() : nullptr;
@@ -270,8 +268,8 @@ void TrelSupportFollow::mirrorSupport(const QSharedPointer<TrelSupportTreeData> 
     case FollowNode::SUPPORT_JOINT:
     case FollowNode::SUPPORT_LOWER_JOINT: {
         node->startPoint = reflect(QVector3D(p.x(), p.y(), node->startPoint.z()));
-        const bool touch
-            = node->type == FollowNode::SUPPORT_TOUCH || node->type == FollowNode::SUPPORT_INTERNAL_TOUCH;
+        const bool touch = node->type == FollowNode::SUPPORT_TOUCH
+                           || node->type == FollowNode::SUPPORT_INTERNAL_TOUCH;
         if (touch) {
             TrelTouchPointPositionChangedVistor visitor(node->startPoint);
             piece->accept(visitor);
@@ -335,10 +333,10 @@ void TrelSupportFollow::mirrorSupport(const QSharedPointer<TrelSupportTreeData> 
 // --- copies for a duplicated model ----------------------------------------------------
 
 void TrelSupportFollow::onCopySupportsToInstance(TrelModelInstance *copy,
-                                                  const QSharedPointer<TrelSupportList> &pieces,
-                                                  const QVector3D &offset,
-                                                  const QSharedPointer<TrelGroup> &group,
-                                                  const QSharedPointer<TrelSupportList> &copies)
+                                                 const QSharedPointer<TrelSupportList> &pieces,
+                                                 const QVector3D &offset,
+                                                 const QSharedPointer<TrelGroup> &group,
+                                                 const QSharedPointer<TrelSupportList> &copies)
 {
     if (!pieces || !copies)
         return;

@@ -28,8 +28,7 @@ public:
     void onSelectedMoving(TrelModelInstance *instance, QVector3D delta);
     void onSelectedBeginRotate(TrelModelInstance *instance, const QQuaternion &rotation);
     void onMirrorSupports(TrelModelInstance *instance,
-                          const QSharedPointer<TrelSupportList> &pieces, int axis,
-                          float plane);
+                          const QSharedPointer<TrelSupportList> &pieces, int axis, float plane);
     void onCopySupportsToInstance(TrelModelInstance *copy,
                                   const QSharedPointer<TrelSupportList> &pieces,
                                   const QVector3D &offset, const QSharedPointer<TrelGroup> &group,

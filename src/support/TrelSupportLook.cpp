@@ -70,8 +70,7 @@ TrelSupportLook::TrelSupportLook(const TrelSupportStore &store)
     , m_editUnselectOverrideStateSet(QSharedPointer<TrelStateSet>::create())
     , m_generalSelectedStateSet(QSharedPointer<TrelStateSet>::create())
     , m_generalUnselectStateSet(QSharedPointer<TrelStateSet>::create())
-{
-}
+{}
 
 void TrelSupportLook::initStateSet()
 {
@@ -240,7 +239,8 @@ void TrelSupportLook::showAsTheRest(const QSharedPointer<TrelSupportList> &piece
     for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces)) {
         if (!piece)
             continue;
-        const QSharedPointer<TrelSupportList> chosen = m_store.selectedSupports.value(piece->instance());
+        const QSharedPointer<TrelSupportList> chosen
+            = m_store.selectedSupports.value(piece->instance());
         (chosen && chosen->contains(piece) ? selected : unselected)->append(piece);
     }
     forEachPiece(unselected, [&](TrelSupportInstance &piece) { showUnselected(piece); });

@@ -63,24 +63,23 @@ void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.
-    m_store.currentOperationMode = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
+    m_store.currentOperationMode
+        = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
     onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 QVector3D TrelSupportManager::getFacingScreenNormal() const
 {
-    return m_store.supportContainerNode ? m_store.supportContainerNode->getFacingScreenNormal() : QVector3D();
+    return m_store.supportContainerNode ? m_store.supportContainerNode->getFacingScreenNormal()
+                                        : QVector3D();
 }
-
-
-
-
 
 void TrelSupportManager::releaseSupports()
 {
     // A drawing under way goes with the rest, unrecorded.
     m_store.generatingSupportByMouse = false;
-    dropDrawnPieces();
+    if (m_draw)
+        m_draw->dropDrawnPieces();
     m_draw.reset();
     for (const QSharedPointer<TrelGroup> &group : std::as_const(m_store.supportGroups))
         m_store.detachGroup(group);
@@ -119,7 +118,7 @@ void TrelSupportManager::onAddSupportToTheInstance(TrelModelInstance *instance,
     m_store.supportGroups.insert(instance, group);
     if (!m_store.supportPieces.contains(instance))
         m_store.supportPieces.insert(instance,
-                               pieces ? pieces : QSharedPointer<TrelSupportList>::create());
+                                     pieces ? pieces : QSharedPointer<TrelSupportList>::create());
 }
 
 void TrelSupportManager::onRemoveSupportFromInstance(TrelModelInstance *instance)
@@ -271,7 +270,8 @@ void TrelSupportManager::onGenerateSupportCommand()
                  "are not attached.");
         return;
     }
-    m_store.undoRedoStack->push(new AddSupportGroupsCommand(this, m_store.generatedGroups, m_store.generatedPieces));
+    m_store.undoRedoStack->push(
+        new AddSupportGroupsCommand(this, m_store.generatedGroups, m_store.generatedPieces));
 }
 
 void TrelSupportManager::dropPendingGeneration()
@@ -443,37 +443,49 @@ void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D
     m_follow.onSelectedMoving(instance, delta);
 }
 
-void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance, const QQuaternion &rotation)
+void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance,
+                                               const QQuaternion &rotation)
 {
     m_follow.onSelectedBeginRotate(instance, rotation);
 }
 
-void TrelSupportManager::onMirrorSupports(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &pieces, int axis, float plane)
+void TrelSupportManager::onMirrorSupports(TrelModelInstance *instance,
+                                          const QSharedPointer<TrelSupportList> &pieces, int axis,
+                                          float plane)
 {
     m_follow.onMirrorSupports(instance, pieces, axis, plane);
 }
 
-void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy, const QSharedPointer<TrelSupportList> &pieces, const QVector3D &offset, const QSharedPointer<TrelGroup> &group, const QSharedPointer<TrelSupportList> &copies)
+void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
+                                                  const QSharedPointer<TrelSupportList> &pieces,
+                                                  const QVector3D &offset,
+                                                  const QSharedPointer<TrelGroup> &group,
+                                                  const QSharedPointer<TrelSupportList> &copies)
 {
     m_follow.onCopySupportsToInstance(copy, pieces, offset, group, copies);
 }
 
-void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece, const QVector3D &delta)
+void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
+                                               const QVector3D &delta)
 {
     m_follow.updateSupportPosition(piece, delta);
 }
 
-void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece, const QQuaternion &rotation, const QVector3D &centre)
+void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
+                                                const QQuaternion &rotation,
+                                                const QVector3D &centre)
 {
     m_follow.updateSupportForRotate(piece, rotation, centre);
 }
 
-void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node, float c)
+void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
+                                                  float c)
 {
     m_follow.updateSupportInstanceByX(node, c);
 }
 
-void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node, float c)
+void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
+                                                  float c)
 {
     m_follow.updateSupportInstanceByY(node, c);
 }
@@ -507,22 +519,29 @@ void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, b
 
 // --- forwards to the apply ---
 
-void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces)
+void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
+                                                   TrelSupportListMap pieces)
 {
     m_apply.onInternalEditAddSupports(groups, pieces);
 }
 
-void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups, TrelSupportListMap pieces)
+void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
+                                                      TrelSupportListMap pieces)
 {
     m_apply.onInternalEditRemoveSupports(groups, pieces);
 }
 
-QSharedPointer<TrelSupportList> TrelSupportManager::generateSupportInstance(TrelModelInstance *instance, QSharedPointer<TrelGroup> &group, QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+QSharedPointer<TrelSupportList>
+TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
+                                            QSharedPointer<TrelGroup> &group,
+                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return m_apply.generateSupportInstance(instance, group, nodes);
 }
 
-QSharedPointer<TrelSupportList> TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group, QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+QSharedPointer<TrelSupportList>
+TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
+                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return m_apply.generateSupportInstance(group, nodes);
 }
@@ -574,49 +593,69 @@ void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoin
 
 // --- forwards to the adder ---
 
-void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point, QVector3D &direction, QOpenGLContext *viewContext)
+void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point,
+                                      QVector3D &direction, QOpenGLContext *viewContext)
 {
     m_adder.onAddSupport(instance, point, direction, viewContext);
 }
 
-void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin, QVector3D direction, float width, float length, float touchSize, bool &invalid, bool &hit, QVector3D &point, QVector3D &normal)
+void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
+                                                 QVector3D direction, float width, float length,
+                                                 float touchSize, bool &invalid, bool &hit,
+                                                 QVector3D &point, QVector3D &normal)
 {
-    m_adder.calcPositionByPtAndDire(instance, origin, direction, width, length, touchSize, invalid, hit, point, normal);
+    m_adder.calcPositionByPtAndDire(instance, origin, direction, width, length, touchSize, invalid,
+                                    hit, point, normal);
 }
 
-void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin, QVector3D direction, float width, float length, bool &invalid, bool &hit, QVector3D &point, QVector3D &normal)
+void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
+                                                  QVector3D direction, float width, float length,
+                                                  bool &invalid, bool &hit, QVector3D &point,
+                                                  QVector3D &normal)
 {
-    m_adder.calcPositionByPtAndDire1(instance, origin, direction, width, length, invalid, hit, point, normal);
+    m_adder.calcPositionByPtAndDire1(instance, origin, direction, width, length, invalid, hit,
+                                     point, normal);
 }
 
-TrelProbeMesh * TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
+TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
 {
     return m_adder.clickProbeMesh(instance);
 }
 
-bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top, QVector3D &trayPoint, float angle)
+bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
+                                       QVector3D &trayPoint, float angle)
 {
     return m_adder.rotateSupport(instance, top, trayPoint, angle);
 }
 
 // --- forwards to the struts ---
 
-QList<QSharedPointer<TrelSupportTreeData>> TrelSupportManager::generateSupportsConn(TrelModelInstance *instance, QSharedPointer<TrelSupportTreeData> body)
+QList<QSharedPointer<TrelSupportTreeData>>
+TrelSupportManager::generateSupportsConn(TrelModelInstance *instance,
+                                         QSharedPointer<TrelSupportTreeData> body)
 {
     return m_struts.generateSupportsConn(instance, body);
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p, QVector3D &q, TrelSupportTreeData *first, TrelSupportTreeData *second, QList<QSharedPointer<TrelSupportTreeData>> &out)
+void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
+                                                   QVector3D &q, TrelSupportTreeData *first,
+                                                   TrelSupportTreeData *second,
+                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
 {
     m_struts.generateSupportConnection(instance, p, q, first, second, out);
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, TrelSupportTreeData *first, TrelSupportTreeData *second, QList<QSharedPointer<TrelSupportTreeData>> &out)
+void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance,
+                                                   TrelSupportTreeData *first,
+                                                   TrelSupportTreeData *second,
+                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
 {
     m_struts.generateSupportConnection(instance, first, second, out);
 }
 
-void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a, QVector3D b, float width, bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode)
+void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
+                                                QVector3D b, float width, bool &hit,
+                                                TrelConflictVisitor::OBSERVATION_MODE mode)
 {
     m_struts.calcIsInersectByTwoPts(instance, a, b, width, hit, mode);
 }
@@ -682,4 +721,138 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
 void TrelSupportManager::removeConnection()
 {
     drag().removeConnection();
+}
+
+// --- forwards to the draw session ---
+
+TrelSupportDrawSession &TrelSupportManager::draw()
+{
+    if (!m_draw)
+        m_draw = std::make_unique<TrelSupportDrawSession>(*this, m_store);
+    return *m_draw;
+}
+
+const TrelSupportDrawState &TrelSupportManager::drawing() const
+{
+    static const TrelSupportDrawState none;
+    return m_draw ? m_draw->state() : none;
+}
+
+void TrelSupportManager::dropEndedDrawing()
+{
+    if (m_draw && m_draw->ended())
+        m_draw.reset();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
+                                                         QVector3D normal)
+{
+    draw().onDragingStart_GenSup_fromModel(model, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point,
+                                                        TrelSupportInstance *unused)
+{
+    draw().onDragingStart_GenSup_fromTray(point, unused);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
+                                                           QVector3D point)
+{
+    draw().onDragingStart_GenSup_fromSupport(piece, point);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingStart_Select_fromTray()
+{
+    draw().onDragingStart_Select_fromTray();
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onCancelDragingGenerateSupport()
+{
+    draw().onCancelDragingGenerateSupport();
+    dropEndedDrawing();
+}
+
+QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
+{
+    return draw().computeLineAndPlaneIntersection(point);
+}
+
+void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                                 TrelSupportInstance *hovered,
+                                                 QVector3D hoveredPoint)
+{
+    draw().onDraging_GenSup_OnTray(trayPoint, onTrayPlane, hovered, hoveredPoint);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
+                                                      QVector3D trayPoint)
+{
+    draw().onAddFootOnModel_draggingGen(body, trayPoint);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
+                                                                  QVector3D trayPoint)
+{
+    draw().onUpdateChangeIntTouchToFoot_draggingGen(node, trayPoint);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
+                                                              QVector3D point, QVector3D normal)
+{
+    draw().onUpdateFootPositionOnModel_dragging(foot, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
+                                                        QVector3D normal)
+{
+    draw().onAddInternalTouchPointOnModel(body, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node,
+                                                QVector3D point, QVector3D normal)
+{
+    draw().onAddTouchPointOnModel(node, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
+{
+    draw().onDragingEnd_GenSup_OnModel(model);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane)
+{
+    draw().onDragingEnd_GenSup_OnTray(trayPoint, onTrayPlane);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point)
+{
+    draw().onDragingEnd_GenSup_onSupport(piece, point);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onEndNoDragMouse()
+{
+    draw().onEndNoDragMouse();
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point,
+                                                  QVector3D normal, TrelSupportInstance *piece,
+                                                  QVector3D supportPoint)
+{
+    draw().onDraging_GenSup_OnModel(instance, point, normal, piece, supportPoint);
+    dropEndedDrawing();
 }

@@ -6,16 +6,16 @@
 #include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelConflictVisitor.h"
-#include "support/TrelSupportDragSession.h"
-#include "support/TrelSupportDrawSession.h"
-#include "support/TrelSupportLook.h"
-#include "support/TrelSupportStore.h"
-#include "support/TrelSupportStruts.h"
 #include "support/TrelSupportAdder.h"
 #include "support/TrelSupportApply.h"
-#include "support/TrelSupportTilt.h"
+#include "support/TrelSupportDragSession.h"
+#include "support/TrelSupportDrawSession.h"
 #include "support/TrelSupportFollow.h"
+#include "support/TrelSupportLook.h"
 #include "support/TrelSupportSizes.h"
+#include "support/TrelSupportStore.h"
+#include "support/TrelSupportStruts.h"
+#include "support/TrelSupportTilt.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -79,11 +79,17 @@ public:
 
     // Registration by the neighbours above (view, central widget).
     void setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node);
-    QSharedPointer<TrelSceneNode> supportContainerNode() const { return m_store.supportContainerNode; }
+    QSharedPointer<TrelSceneNode> supportContainerNode() const
+    {
+        return m_store.supportContainerNode;
+    }
     void setUndoRedoStack(QUndoStack *stack) { m_store.undoRedoStack = stack; }
     void addUIDelegate(TrelUIDelegate *delegate);
     void removeUIDelegate(TrelUIDelegate *delegate);
-    void setRequestDrawCallBack(RequestDrawCallBack *callback) { m_store.requestDrawCallBack = callback; }
+    void setRequestDrawCallBack(RequestDrawCallBack *callback)
+    {
+        m_store.requestDrawCallBack = callback;
+    }
     // Stores the mode (0 is never stored: the view's own mode 0 is 2 here), recolours and
     // asks for a redraw.
     void setCurrentOperationMode(int mode);
@@ -402,7 +408,10 @@ public:
     void updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node, float c);
 
     // Colours (the look, below).
-    void onUpdateSupportColorByOperateMode(int mode) { m_look.onUpdateSupportColorByOperateMode(mode); }
+    void onUpdateSupportColorByOperateMode(int mode)
+    {
+        m_look.onUpdateSupportColorByOperateMode(mode);
+    }
     void onGeneralModelChangeColor() { m_look.onGeneralModelChangeColor(); }
     void onAutoSupportChangeColor() { m_look.onAutoSupportChangeColor(); }
     void changeSupportTransparentValue() { m_look.changeSupportTransparentValue(); }
@@ -415,8 +424,14 @@ public:
     {
         return m_look.generalUnselectStateSet();
     }
-    QSharedPointer<TrelStateSet> editSelectedStateSet() const { return m_look.editSelectedStateSet(); }
-    QSharedPointer<TrelStateSet> editUnselectStateSet() const { return m_look.editUnselectStateSet(); }
+    QSharedPointer<TrelStateSet> editSelectedStateSet() const
+    {
+        return m_look.editSelectedStateSet();
+    }
+    QSharedPointer<TrelStateSet> editUnselectStateSet() const
+    {
+        return m_look.editUnselectStateSet();
+    }
     QSharedPointer<TrelStateSet> editSelectedTransparentStateSet() const
     {
         return m_look.editSelectedTransparentStateSet();
@@ -493,51 +508,8 @@ private:
     // Drawing: the running drawing's state, made by its first step; without one, reads see
     // an empty drawing.
     TrelSupportDrawSession &draw();
-    const TrelSupportDrawSession &drawing() const;
-    void showDrawn(const QSharedPointer<TrelSupportList> &pieces);
-    void dropDrawnPieces();
-    void clearDrawing();
-    QUndoCommand *drawStep();
-    void runInDrawStep(QUndoCommand *command);
-    void keepDrawStep();
-    void discardDrawing();
-    void revertAdoptions(const QSharedPointer<TrelSupportTreeData> &kept);
-    void adoptInto(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &node,
-                   bool remember);
-    void ensureModelEntry(TrelModelInstance *model);
-    void putInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
-    void placeInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
-    void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
-    void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
-    void removeDrawnPiece(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-                          const QSharedPointer<TrelSupportTreeData> &node);
-    QSharedPointer<TrelSupportTreeData>
-    trimToBody(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-               const QSharedPointer<TrelSupportTreeData> &lowest);
-    bool followWithoutFoot(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-                           const QSharedPointer<TrelSupportTreeData> &lowest,
-                           const QVector3D &trayPoint, bool onTrayPlane, bool little);
-    void followLittle(TrelSupportTreeData &little, const QVector3D &target);
-    void drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
-                               QVector3D hoveredPoint);
-    void drawOverTrayFromTray();
-    void drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
-                            QVector3D hoveredPoint);
-    void drawOverModelFromModel(TrelModelInstance *model, QVector3D point, QVector3D normal,
-                                TrelSupportInstance *support, QVector3D supportPoint);
-    void drawOverModelBranch(TrelModelInstance *model, QVector3D point, QVector3D normal,
-                             TrelSupportInstance *support, QVector3D supportPoint);
-    void followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
-                             TrelModelInstance *model);
-    void landBranch(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &lowest,
-                    const QVector3D &point, const QVector3D &normal);
-    bool endsOnMagnet() const;
-    void endOnSnappedSupport();
-    void dropEmptyEntry(TrelModelInstance *model);
-    void footUnderBranch(const QSharedPointer<TrelSupportTreeData> &body, TrelModelInstance *model,
-                         const QVector3D &trayPoint);
-    bool isDrawnPiece(const TrelSupportInstance *piece) const;
-    QSharedPointer<TrelSupportList> currentDrawnList() const;
+    const TrelSupportDrawState &drawing() const;
+    void dropEndedDrawing();
 
     TrelSupportStore m_store;
     TrelSupportLook m_look{m_store};

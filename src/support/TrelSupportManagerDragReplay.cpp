@@ -108,7 +108,8 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
         }
     } else if (t == Tree::SUPPORT_LITTLE) {
         if (const TreePtr little = littleOf(n))
-            TrelChainShape::placeLittleSupport(*little, info.littleStartPoint(), info.littleEndPoint());
+            TrelChainShape::placeLittleSupport(*little, info.littleStartPoint(),
+                                               info.littleEndPoint());
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
@@ -181,7 +182,8 @@ bool TrelSupportManager::swapEndPieces(TrelModelInstance *instance,
                                        const QSharedPointer<TrelSupportList> &removed,
                                        const QSharedPointer<TrelSupportList> &added)
 {
-    if (!instance || !m_store.supportGroups.value(instance) || !m_store.supportPieces.value(instance))
+    if (!instance || !m_store.supportGroups.value(instance)
+        || !m_store.supportPieces.value(instance))
         return false;
     const QSharedPointer<TrelSupportList> selected = m_store.selectedSupports.value(instance);
     if (removed)

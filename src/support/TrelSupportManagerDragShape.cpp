@@ -118,8 +118,6 @@ void TrelChainShape::refreshPiece(TrelSupportTreeData &node)
     }
 }
 
-
-
 void TrelSupportManager::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
 {
     m_store.putBack(instance, piece);
@@ -142,7 +140,7 @@ void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch,
 }
 
 void TrelChainShape::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
-                                    bool shift)
+                                bool shift)
 {
     if (!touch)
         return;
@@ -214,7 +212,7 @@ void TrelChainShape::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QV
 }
 
 void TrelChainShape::placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
-                                            const QVector3D &bottom)
+                                        const QVector3D &bottom)
 {
     little.startPoint = top;
     little.endPoint = bottom;

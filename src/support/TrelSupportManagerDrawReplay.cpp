@@ -10,22 +10,15 @@
 
 namespace {
 
-using Tree = TrelSupportTreeData;
-using TreePtr = QSharedPointer<TrelSupportTreeData>;
-using PiecePtr = QSharedPointer<TrelSupportInstance>;
-using PieceList = QSharedPointer<TrelSupportList>;
-
-bool childOf(const TrelGroup *group, const TrelSupportInstance &piece)
+bool hangsUnder(const TrelGroup *group, const TrelSupportInstance &piece)
 {
     return group && piece.getParents().contains(const_cast<TrelGroup *>(group));
 }
 
-bool isTouchKind(const TrelSupportInstance &piece)
-{
-    const TreePtr node = piece.treeRelation();
-    return node
-           && (node->type == Tree::SUPPORT_TOUCH || node->type == Tree::SUPPORT_INTERNAL_TOUCH);
-}
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+using PieceList = QSharedPointer<TrelSupportList>;
 
 TrelModelInstance *firstModelOf(const PieceList &pieces)
 {
@@ -47,139 +40,6 @@ void linkOnce(const TreePtr &below, const TreePtr &above)
 
 // --- filing -------------------------------------------------------------------------------
 
-void TrelSupportManager::ensureModelEntry(TrelModelInstance *model)
-{
-    if (!model)
-        return;
-    QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
-    if (!group) {
-        group = QSharedPointer<TrelGroup>::create();
-        m_store.supportGroups.insert(model, group);
-        if (m_store.supportContainerNode)
-            m_store.supportContainerNode->addChild(group);
-    }
-    if (!m_store.supportPieces.value(model))
-        m_store.supportPieces.insert(model, PieceList::create());
-}
-
-void TrelSupportManager::putInto(TrelModelInstance *model, const PiecePtr &piece)
-{
-    if (!piece || !model)
-        return;
-    ensureModelEntry(model);
-    if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece))
-        m_store.supportContainerNode->removeChild(piece);
-    // A free-standing support joining a model is no longer one of the detached.
-    m_store.detachedSupports->removeAll(piece);
-    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
-    if (!childOf(group.data(), *piece))
-        group->addChild(piece);
-    const PieceList list = m_store.supportPieces.value(model);
-    if (!list->contains(piece))
-        list->append(piece);
-}
-
-void TrelSupportManager::placeInto(TrelModelInstance *model, const PiecePtr &piece)
-{
-    if (!piece || !model)
-        return;
-    ensureModelEntry(model);
-    if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece))
-        m_store.supportContainerNode->removeChild(piece);
-    m_store.detachedSupports->removeAll(piece);
-    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
-    const PieceList list = m_store.supportPieces.value(model);
-    if (childOf(group.data(), *piece)) {
-        if (!list->contains(piece))
-            list->append(piece);
-        return;
-    }
-    if (!list->contains(piece))
-        list->append(piece);
-    if (isTouchKind(*piece))
-        group->insertChildAtTheBeginning(piece);
-    else
-        group->addChild(piece);
-}
-
-void TrelSupportManager::leaveModel(TrelModelInstance *model, const PiecePtr &piece)
-{
-    if (!piece || !model)
-        return;
-    if (const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model))
-        if (childOf(group.data(), *piece))
-            group->removeChild(piece);
-    if (const PieceList list = m_store.supportPieces.value(model))
-        list->removeAll(piece);
-}
-
-void TrelSupportManager::takeOutOfModel(const PiecePtr &piece)
-{
-    if (!piece)
-        return;
-    if (TrelModelInstance *model = piece->instance()) {
-        leaveModel(model, piece);
-        if (m_store.supportContainerNode)
-            m_store.supportContainerNode->removeChild(piece);
-        return;
-    }
-    if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece)) {
-        m_store.supportContainerNode->removeChild(piece);
-        m_store.detachedSupports->removeAll(piece);
-    }
-}
-
-void TrelSupportManager::dropEmptyEntry(TrelModelInstance *model)
-{
-    if (!model)
-        return;
-    const PieceList list = m_store.supportPieces.value(model);
-    if (list && !list->isEmpty())
-        return;
-    // An empty entry would still count the model as supported.
-    m_store.supportPieces.remove(model);
-    if (const QSharedPointer<TrelGroup> group = m_store.supportGroups.take(model))
-        if (m_store.supportContainerNode)
-            m_store.supportContainerNode->removeChild(group);
-}
-
-void TrelSupportManager::adoptInto(TrelModelInstance *model, const TreePtr &node, bool remember)
-{
-    if (!model || !node)
-        return;
-    const TreePtr below = node->nextNode.toStrongRef();
-    for (const TreePtr &n : {node, below}) {
-        const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
-        if (!piece)
-            continue;
-        piece->setInstance(model);
-        putInto(model, piece);
-    }
-    if (remember)
-        draw().adopted.append({node, model});
-}
-
-void TrelSupportManager::revertAdoptions(const TreePtr &kept)
-{
-    for (const auto &adopted : std::as_const(drawing().adopted)) {
-        if (adopted.first == kept)
-            continue;
-        const TreePtr below = adopted.first->nextNode.toStrongRef();
-        for (const TreePtr &n : {adopted.first, below}) {
-            const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
-            if (!piece || piece->instance() != adopted.second)
-                continue;
-            leaveModel(adopted.second, piece);
-            piece->setInstance(nullptr);
-            m_store.putBack(nullptr, piece);
-        }
-        if (const PieceList list = m_store.supportPieces.value(adopted.second); list && list->isEmpty())
-            dropEmptyEntry(adopted.second);
-    }
-    if (m_draw)
-        m_draw->adopted.clear();
-}
-
 // --- single and little supports -----------------------------------------------------------
 
 void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
@@ -190,12 +50,12 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap piece
     const PieceList list = pieces.first();
     if (!model || !list)
         return;
-    ensureModelEntry(model);
+    m_store.ensureModelEntry(model);
     for (const PiecePtr &piece : std::as_const(*list)) {
         if (!piece)
             continue;
         piece->setInstance(model);
-        placeInto(model, piece);
+        m_store.placeInto(model, piece);
     }
     resetSelectedAttribute(m_store.supportPieces.value(model));
     emit sig_supportChanged();
@@ -213,9 +73,9 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap piece
         return;
     if (list)
         for (const PiecePtr &piece : std::as_const(*list))
-            leaveModel(model, piece);
+            m_store.leaveModel(model, piece);
     resetSelectedAttribute(m_store.supportPieces.value(model));
-    dropEmptyEntry(model);
+    m_store.dropEmptyEntry(model);
     emit sig_supportChanged();
     m_store.requestDraw();
 }
@@ -236,11 +96,11 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
             model = drawing().magnetic->instance();
     }
     if (model) {
-        ensureModelEntry(model);
+        m_store.ensureModelEntry(model);
         for (const PiecePtr &piece : std::as_const(*pieces)) {
             if (!piece)
                 continue;
-            placeInto(model, piece);
+            m_store.placeInto(model, piece);
             piece->setInstance(model);
         }
     }
@@ -255,12 +115,12 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(PieceList pieces)
         return;
     if (TrelModelInstance *model = firstModelOf(pieces)) {
         for (const PiecePtr &piece : std::as_const(*pieces))
-            leaveModel(model, piece);
+            m_store.leaveModel(model, piece);
         resetSelectedAttribute(m_store.supportPieces.value(model));
-        dropEmptyEntry(model);
+        m_store.dropEmptyEntry(model);
     } else if (m_store.supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
-            if (piece && childOf(m_store.supportContainerNode.data(), *piece))
+            if (piece && hangsUnder(m_store.supportContainerNode.data(), *piece))
                 m_store.supportContainerNode->removeChild(piece);
     }
     emit sig_supportChanged();
@@ -287,7 +147,7 @@ void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
                                 float(double(foot->startPoint.z()) - 0.001));
     if (dm && dm == am) {
         for (const PiecePtr &piece : std::as_const(*pieces)) {
-            putInto(dm, piece);
+            m_store.putInto(dm, piece);
             if (piece)
                 piece->setInstance(dm);
         }
@@ -299,12 +159,12 @@ void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
     } else if (dm && !am && a) {
         TrelSupportList tray;
         findAllNextAndPresSupports(a, tray);
-        ensureModelEntry(dm);
+        m_store.ensureModelEntry(dm);
         for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
             if (!piece)
                 continue;
             piece->setInstance(dm);
-            putInto(dm, piece);
+            m_store.putInto(dm, piece);
         }
         resetSelectedAttribute(m_store.supportPieces.value(dm));
     }
@@ -329,29 +189,30 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
     d->nextNode.clear();
     if (dm && dm == am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
-            leaveModel(dm, piece);
+            m_store.leaveModel(dm, piece);
         resetSelectedAttribute(m_store.supportPieces.value(dm));
-        dropEmptyEntry(dm);
+        m_store.dropEmptyEntry(dm);
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces)) {
-            if (m_store.supportContainerNode && piece && childOf(m_store.supportContainerNode.data(), *piece))
+            if (m_store.supportContainerNode && piece
+                && hangsUnder(m_store.supportContainerNode.data(), *piece))
                 m_store.supportContainerNode->removeChild(piece);
             m_store.detachedSupports->removeAll(piece);
         }
         resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         for (const PiecePtr &piece : std::as_const(*pieces))
-            leaveModel(dm, piece);
+            m_store.leaveModel(dm, piece);
         TrelSupportList tray;
         findAllNextAndPresSupports(a, tray);
         for (const PiecePtr &piece : std::as_const(tray)) {
             if (!piece)
                 continue;
-            leaveModel(dm, piece);
+            m_store.leaveModel(dm, piece);
             piece->setInstance(nullptr);
             m_store.putBack(nullptr, piece);
         }
-        dropEmptyEntry(dm);
+        m_store.dropEmptyEntry(dm);
     }
     emit sig_supportChanged();
     m_store.requestDraw();
@@ -368,7 +229,7 @@ void TrelSupportManager::onInternalRedoCustomDetachModelSupport(PieceList pieces
             continue;
         if (TrelModelInstance *model = piece->instance()) {
             if (m_store.supportGroups.value(model))
-                putInto(model, piece);
+                m_store.putInto(model, piece);
             continue;
         }
         if (!m_store.detachedSupports->contains(piece))
@@ -391,9 +252,9 @@ void TrelSupportManager::onInternalUndoCustomDetachModelSupport(PieceList pieces
         if (!piece)
             continue;
         m_store.detachedSupports->removeAll(piece);
-        if (m_store.supportContainerNode && childOf(m_store.supportContainerNode.data(), *piece))
+        if (m_store.supportContainerNode && hangsUnder(m_store.supportContainerNode.data(), *piece))
             m_store.supportContainerNode->removeChild(piece);
-        leaveModel(piece->instance(), piece);
+        m_store.leaveModel(piece->instance(), piece);
     }
     emit sig_supportChanged();
     m_store.requestDraw();
@@ -421,12 +282,12 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
         findAllNextAndPresSupports(trayEnd, tray);
         if (piece && !tray.contains(piece))
             tray.append(piece);
-        ensureModelEntry(model);
+        m_store.ensureModelEntry(model);
         for (const PiecePtr &p : std::as_const(tray)) {
             if (!p)
                 continue;
             p->setInstance(model);
-            putInto(model, p);
+            m_store.putInto(model, p);
         }
         resetSelectedAttribute(m_store.supportPieces.value(model));
     };
@@ -445,7 +306,7 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
         // the container it would be shown but never saved or sliced.
         if (piece) {
             piece->setInstance(sm);
-            putInto(sm, piece);
+            m_store.putInto(sm, piece);
         }
         resetSelectedAttribute(m_store.supportPieces.value(sm));
     }
@@ -470,7 +331,7 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
     const PiecePtr piece = c->supportInstance.toStrongRef();
     const auto backToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
         if (piece) {
-            leaveModel(model, piece);
+            m_store.leaveModel(model, piece);
             piece->setInstance(nullptr);
         }
         TrelSupportList tray;
@@ -478,7 +339,7 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
         for (const PiecePtr &p : std::as_const(tray)) {
             if (!p || p == piece)
                 continue;
-            leaveModel(model, p);
+            m_store.leaveModel(model, p);
             p->setInstance(nullptr);
             m_store.putBack(nullptr, p);
         }
@@ -496,7 +357,7 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
     } else if (piece) {
         if (m_store.supportContainerNode)
             m_store.supportContainerNode->removeChild(piece);
-        leaveModel(sm, piece);
+        m_store.leaveModel(sm, piece);
     }
     emit sig_supportChanged();
     m_store.requestDraw();

@@ -107,7 +107,6 @@ void unlinkStrut(const TreePtr &body, const TreePtr &strutNode)
     strutNode->connectedBodies.removeAll(body.data());
 }
 
-
 } // namespace
 
 // --- walks ------------------------------------------------------------------------------
@@ -192,7 +191,6 @@ void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
     }
     m_store.requestDraw();
 }
-
 
 void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
 {
@@ -289,7 +287,8 @@ void TrelSupportManager::endBoxSelecteSupports()
         qWarning("TrelSupportManager: no undo stack; the band selection is not recorded.");
         return;
     }
-    m_store.undoRedoStack->push(new BoxSelectedCommand(this, m_store.tempSelection, m_store.selectedSupports));
+    m_store.undoRedoStack->push(
+        new BoxSelectedCommand(this, m_store.tempSelection, m_store.selectedSupports));
 }
 
 void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection)
@@ -301,7 +300,6 @@ void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection
         changeSelectedAttribute(list);
     m_store.requestDraw();
 }
-
 
 // --- deleting ---------------------------------------------------------------------------
 
@@ -318,7 +316,8 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
         qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
         return;
     }
-    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(this, trelSupportDeletionOf(selection)));
+    m_store.undoRedoStack->push(
+        new DeleteSupportInstanceCommand(this, trelSupportDeletionOf(selection)));
 }
 
 DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
@@ -380,8 +379,6 @@ DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
     info.setPreNextTreeData(links);
     return info;
 }
-
-
 
 void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
 {
@@ -453,7 +450,6 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
 }
 
 // --- struts of edit drags and tilted heads ------------------------------------------------
-
 
 void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                                               TrelSupportConnectionMap &another)

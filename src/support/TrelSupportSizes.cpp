@@ -7,11 +7,11 @@
 #include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
-#include "support/TrelSupportStore.h"
 #include "support/TrelSupportChangeVistors.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportPieces.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QSet>
@@ -76,8 +76,7 @@ enum SizeKind { TouchSize, HeadLength, BodyRadius, TouchHeadRate };
 TrelSupportSizes::TrelSupportSizes(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportSizes::~TrelSupportSizes() = default;
 
@@ -498,7 +497,7 @@ void TrelSupportSizes::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap
         const TreePtr head = headOfTouch(*n);
         const float touch = n->startRadius;
         m_store.notifyValues(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
-                     head && touch > 0.0f ? head->startRadius / touch : -1.0f);
+                             head && touch > 0.0f ? head->startRadius / touch : -1.0f);
     }
     emit m_manager.sig_supportChanged();
     m_store.requestDraw();

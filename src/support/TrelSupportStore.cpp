@@ -26,12 +26,24 @@ bool isChild(const TrelGroup &group, const TrelSupportInstance &piece)
     return piece.getParents().contains(const_cast<TrelGroup *>(&group));
 }
 
+bool childOf(const TrelGroup *group, const TrelSupportInstance &piece)
+{
+    return group && piece.getParents().contains(const_cast<TrelGroup *>(group));
+}
+
+bool isTouchKind(const TrelSupportInstance &piece)
+{
+    const QSharedPointer<TrelSupportTreeData> node = piece.treeRelation();
+    return node
+           && (node->type == TrelSupportTreeData::SUPPORT_TOUCH
+               || node->type == TrelSupportTreeData::SUPPORT_INTERNAL_TOUCH);
+}
+
 } // namespace
 
 TrelSupportStore::TrelSupportStore()
     : detachedSupports(QSharedPointer<TrelSupportList>::create())
-{
-}
+{}
 
 void TrelSupportStore::requestDraw() const
 {
@@ -79,7 +91,8 @@ TrelSupportListMap TrelSupportStore::liveSelection() const
     return live;
 }
 
-void TrelSupportStore::takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece)
+void TrelSupportStore::takeOut(TrelModelInstance *instance,
+                               const QSharedPointer<TrelSupportInstance> &piece)
 {
     if (!piece)
         return;
@@ -96,7 +109,8 @@ void TrelSupportStore::takeOut(TrelModelInstance *instance, const QSharedPointer
         supportContainerNode->removeChild(piece);
 }
 
-void TrelSupportStore::putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece)
+void TrelSupportStore::putBack(TrelModelInstance *instance,
+                               const QSharedPointer<TrelSupportInstance> &piece)
 {
     if (!piece)
         return;
@@ -121,7 +135,7 @@ void TrelSupportStore::putBack(TrelModelInstance *instance, const QSharedPointer
 }
 
 void TrelSupportStore::notifyValues(float touchRadius, float headLength, float bodyRadius,
-                                      float rate) const
+                                    float rate) const
 {
     NotifySelectedSupportArgs args;
     args.touchPointRadius = touchRadius;
@@ -131,4 +145,105 @@ void TrelSupportStore::notifyValues(float touchRadius, float headLength, float b
     for (TrelUIDelegate *delegate : std::as_const(uiDelegates))
         if (delegate)
             delegate->onSelectedOneWholeSupports(args);
+}
+
+// --- filing -------------------------------------------------------------------------------
+
+void TrelSupportStore::ensureModelEntry(TrelModelInstance *model)
+{
+    if (!model)
+        return;
+    QSharedPointer<TrelGroup> group = supportGroups.value(model);
+    if (!group) {
+        group = QSharedPointer<TrelGroup>::create();
+        supportGroups.insert(model, group);
+        if (supportContainerNode)
+            supportContainerNode->addChild(group);
+    }
+    if (!supportPieces.value(model))
+        supportPieces.insert(model, QSharedPointer<TrelSupportList>::create());
+}
+
+void TrelSupportStore::putInto(TrelModelInstance *model,
+                               const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (!piece || !model)
+        return;
+    ensureModelEntry(model);
+    if (supportContainerNode && childOf(supportContainerNode.data(), *piece))
+        supportContainerNode->removeChild(piece);
+    // A free-standing support joining a model is no longer one of the detached.
+    detachedSupports->removeAll(piece);
+    const QSharedPointer<TrelGroup> group = supportGroups.value(model);
+    if (!childOf(group.data(), *piece))
+        group->addChild(piece);
+    const QSharedPointer<TrelSupportList> list = supportPieces.value(model);
+    if (!list->contains(piece))
+        list->append(piece);
+}
+
+void TrelSupportStore::placeInto(TrelModelInstance *model,
+                                 const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (!piece || !model)
+        return;
+    ensureModelEntry(model);
+    if (supportContainerNode && childOf(supportContainerNode.data(), *piece))
+        supportContainerNode->removeChild(piece);
+    detachedSupports->removeAll(piece);
+    const QSharedPointer<TrelGroup> group = supportGroups.value(model);
+    const QSharedPointer<TrelSupportList> list = supportPieces.value(model);
+    if (childOf(group.data(), *piece)) {
+        if (!list->contains(piece))
+            list->append(piece);
+        return;
+    }
+    if (!list->contains(piece))
+        list->append(piece);
+    if (isTouchKind(*piece))
+        group->insertChildAtTheBeginning(piece);
+    else
+        group->addChild(piece);
+}
+
+void TrelSupportStore::leaveModel(TrelModelInstance *model,
+                                  const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (!piece || !model)
+        return;
+    if (const QSharedPointer<TrelGroup> group = supportGroups.value(model))
+        if (childOf(group.data(), *piece))
+            group->removeChild(piece);
+    if (const QSharedPointer<TrelSupportList> list = supportPieces.value(model))
+        list->removeAll(piece);
+}
+
+void TrelSupportStore::takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece)
+{
+    if (!piece)
+        return;
+    if (TrelModelInstance *model = piece->instance()) {
+        leaveModel(model, piece);
+        if (supportContainerNode)
+            supportContainerNode->removeChild(piece);
+        return;
+    }
+    if (supportContainerNode && childOf(supportContainerNode.data(), *piece)) {
+        supportContainerNode->removeChild(piece);
+        detachedSupports->removeAll(piece);
+    }
+}
+
+void TrelSupportStore::dropEmptyEntry(TrelModelInstance *model)
+{
+    if (!model)
+        return;
+    const QSharedPointer<TrelSupportList> list = supportPieces.value(model);
+    if (list && !list->isEmpty())
+        return;
+    // An empty entry would still count the model as supported.
+    supportPieces.remove(model);
+    if (const QSharedPointer<TrelGroup> group = supportGroups.take(model))
+        if (supportContainerNode)
+            supportContainerNode->removeChild(group);
 }

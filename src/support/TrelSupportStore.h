@@ -31,6 +31,16 @@ struct TrelSupportStore
     // the container node for a null model). A model whose supports went takes none back.
     void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
     void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    // Filing the pieces of drawn supports: a model's group and list made when missing; a
+    // piece put into a model (out of the detached), placed into it (touch points first in
+    // the group), taken out of it, or out of wherever it hangs; an empty entry dropped, so
+    // that it does not count the model as supported.
+    void ensureModelEntry(TrelModelInstance *model);
+    void putInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void placeInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
+    void dropEmptyEntry(TrelModelInstance *model);
     // The selected pieces that are still in the scene, per key.
     TrelSupportListMap liveSelection() const;
     // Tells the panels the sizes of the support just selected or changed.

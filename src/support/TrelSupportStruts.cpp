@@ -43,14 +43,13 @@ bool standsOnTray(const Tree &node)
 TrelSupportStruts::TrelSupportStruts(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportStruts::~TrelSupportStruts() = default;
 
 void TrelSupportStruts::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
-                                                QVector3D b, float width, bool &hit,
-                                                TrelConflictVisitor::OBSERVATION_MODE mode)
+                                               QVector3D b, float width, bool &hit,
+                                               TrelConflictVisitor::OBSERVATION_MODE mode)
 {
     hit = false;
     if (m_segmentProbe) {
@@ -96,7 +95,7 @@ QList<TreePtr> TrelSupportStruts::generateSupportsConn(TrelModelInstance *instan
 }
 
 void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, Tree *first,
-                                                   Tree *second, QList<TreePtr> &out)
+                                                  Tree *second, QList<TreePtr> &out)
 {
     if (!first || !second)
         return;
@@ -107,8 +106,8 @@ void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, T
 }
 
 void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
-                                                   QVector3D &q, Tree *first, Tree *second,
-                                                   QList<TreePtr> &out)
+                                                  QVector3D &q, Tree *first, Tree *second,
+                                                  QList<TreePtr> &out)
 {
     if (!first || !second)
         return;

@@ -42,8 +42,7 @@ bool jointAndBody(const Tree &head, TreePtr &joint, TreePtr &body)
 TrelSupportTilt::TrelSupportTilt(TrelSupportManager &manager, TrelSupportStore &store)
     : m_manager(manager)
     , m_store(store)
-{
-}
+{}
 
 TrelSupportTilt::~TrelSupportTilt() = default;
 

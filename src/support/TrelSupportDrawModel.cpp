@@ -3,6 +3,8 @@
 // body; a support drawn up from the tray only grows; a branch grown from a support lands on
 // the model or snaps onto any other piece.
 
+#include "support/TrelSupportDrawSession.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "support/TrelSupportChainShape.h"
@@ -75,9 +77,10 @@ bool littleOnNow()
 
 } // namespace
 
-void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVector3D point,
-                                                  QVector3D normal, TrelSupportInstance *support,
-                                                  QVector3D supportPoint)
+void TrelSupportDrawSession::onDraging_GenSup_OnModel(TrelModelInstance *model, QVector3D point,
+                                                      QVector3D normal,
+                                                      TrelSupportInstance *support,
+                                                      QVector3D supportPoint)
 {
     qDebug("onDraging_GenSup_OnModel");
     if (!m_store.generatingSupportByMouse)
@@ -99,17 +102,17 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVec
     m_store.requestDraw();
 }
 
-void TrelSupportManager::followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
-                                             TrelModelInstance *model)
+void TrelSupportDrawSession::followLittleOnModel(TrelSupportTreeData &little,
+                                                 const QVector3D &target, TrelModelInstance *model)
 {
     followLittle(little, target);
     if (const PiecePtr piece = little.supportInstance.toStrongRef())
         piece->setInstance(model);
 }
 
-void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVector3D point,
-                                                QVector3D normal, TrelSupportInstance *support,
-                                                QVector3D supportPoint)
+void TrelSupportDrawSession::drawOverModelFromModel(TrelModelInstance *model, QVector3D point,
+                                                    QVector3D normal, TrelSupportInstance *support,
+                                                    QVector3D supportPoint)
 {
     const PieceList drawn = drawing().fromModel.value(model);
     const bool little = littleOnNow();
@@ -149,7 +152,7 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
         TreePtr top = c;
         for (TreePtr up = firstBefore(*top); up; up = firstBefore(*top))
             top = up;
-        editOnUpdateTouchPosOnModel(top.data(), point, normal);
+        m_manager.editOnUpdateTouchPosOnModel(top.data(), point, normal);
         break;
     }
     case Tree::SUPPORT_BODY:
@@ -163,7 +166,7 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
         for (TreePtr down = lowest->nextNode.toStrongRef(); down;
              down = lowest->nextNode.toStrongRef())
             lowest = down;
-        editOnUpdateIntTouchPosOnModel(lowest.data(), point, normal);
+        m_manager.editOnUpdateIntTouchPosOnModel(lowest.data(), point, normal);
         break;
     }
     default:
@@ -171,9 +174,9 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
     }
 }
 
-void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D point,
-                                             QVector3D normal, TrelSupportInstance *support,
-                                             QVector3D supportPoint)
+void TrelSupportDrawSession::drawOverModelBranch(TrelModelInstance *model, QVector3D point,
+                                                 QVector3D normal, TrelSupportInstance *support,
+                                                 QVector3D supportPoint)
 {
     const PieceList drawn = drawing().fromSupport;
     const bool little = littleOnNow();
@@ -213,13 +216,13 @@ void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D
         return;
     }
     if (c->type == Tree::SUPPORT_INTERNAL_TOUCH)
-        editOnUpdateIntTouchPosOnModel(c.data(), point, normal);
+        m_manager.editOnUpdateIntTouchPosOnModel(c.data(), point, normal);
     else if (c->type == Tree::SUPPORT_BODY || c->type == Tree::SUPPORT_FOOT)
         landBranch(model, c, point, normal);
 }
 
-void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &lowest,
-                                    const QVector3D &point, const QVector3D &normal)
+void TrelSupportDrawSession::landBranch(TrelModelInstance *model, const TreePtr &lowest,
+                                        const QVector3D &point, const QVector3D &normal)
 {
     if (normal.normalized().isNull() || !drawing().startNode)
         return;
@@ -253,7 +256,7 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{touch, lowerHead, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = generateSupportInstance(group, nodes);
+    const PieceList built = m_manager.generateSupportInstance(group, nodes);
     drawing().fromSupport->append(*built);
 
     // A free-standing start support is filed under the model it now stands on; the
@@ -280,5 +283,5 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     info.setNextSupportAttachModelInstance(startModel);
     info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(joint);
-    runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+    runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
 }

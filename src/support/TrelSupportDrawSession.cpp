@@ -1,6 +1,8 @@
 // Supports drawn with the mouse: the three starts, Esc, the moves over the tray and the
 // lower ends a drawing gets on the tray and on a model.
 
+#include "support/TrelSupportDrawSession.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "support/TrelSupportChainShape.h"
@@ -113,27 +115,21 @@ TreePtr sharedOf(const Tree *node, const PieceList &drawn)
 
 } // namespace
 
-// --- the drawing state --------------------------------------------------------------------
-
-TrelSupportDrawSession::~TrelSupportDrawSession()
+TrelSupportDrawState::~TrelSupportDrawState()
 {
     delete step;
 }
 
-TrelSupportDrawSession &TrelSupportManager::draw()
-{
-    if (!m_draw)
-        m_draw = std::make_unique<TrelSupportDrawSession>();
-    return *m_draw;
-}
+TrelSupportDrawSession::TrelSupportDrawSession(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
 
-const TrelSupportDrawSession &TrelSupportManager::drawing() const
-{
-    static const TrelSupportDrawSession none;
-    return m_draw ? *m_draw : none;
-}
+TrelSupportDrawSession::~TrelSupportDrawSession() = default;
 
-PieceList TrelSupportManager::currentDrawnList() const
+// --- the drawing state --------------------------------------------------------------------
+
+PieceList TrelSupportDrawSession::currentDrawnList() const
 {
     if (!drawing().fromModel.isEmpty())
         return drawing().fromModel.first();
@@ -142,7 +138,7 @@ PieceList TrelSupportManager::currentDrawnList() const
     return drawing().fromSupport;
 }
 
-bool TrelSupportManager::isDrawnPiece(const TrelSupportInstance *piece) const
+bool TrelSupportDrawSession::isDrawnPiece(const TrelSupportInstance *piece) const
 {
     const PieceList drawn = currentDrawnList();
     if (!drawn || !piece)
@@ -151,7 +147,7 @@ bool TrelSupportManager::isDrawnPiece(const TrelSupportInstance *piece) const
                        [&](const PiecePtr &p) { return p.data() == piece; });
 }
 
-void TrelSupportManager::showDrawn(const PieceList &pieces)
+void TrelSupportDrawSession::showDrawn(const PieceList &pieces)
 {
     if (!pieces)
         return;
@@ -159,27 +155,26 @@ void TrelSupportManager::showDrawn(const PieceList &pieces)
         for (const PiecePtr &p : std::as_const(*pieces))
             if (p)
                 m_store.supportContainerNode->addChild(p);
-    resetSelectedAttribute(pieces);
+    m_manager.resetSelectedAttribute(pieces);
 }
 
-QUndoCommand *TrelSupportManager::drawStep()
+QUndoCommand *TrelSupportDrawSession::drawStep()
 {
-    TrelSupportDrawSession &session = draw();
+    TrelSupportDrawState &session = draw();
     if (!session.step)
         session.step = new DrawnSupportStepCommand;
     return session.step;
 }
 
-void TrelSupportManager::runInDrawStep(QUndoCommand *command)
+void TrelSupportDrawSession::runInDrawStep(QUndoCommand *command)
 {
     command->redo();
 }
 
-void TrelSupportManager::keepDrawStep()
+void TrelSupportDrawSession::keepDrawStep()
 {
     DrawnSupportStepCommand *step = drawing().step;
-    if (m_draw)
-        m_draw->step = nullptr;
+    m_state.step = nullptr;
     if (step && step->childCount() > 0 && m_store.undoRedoStack) {
         new DrawnChainShape(currentDrawnList(), step);
         step->holdPieces(currentDrawnList());
@@ -189,20 +184,29 @@ void TrelSupportManager::keepDrawStep()
     }
 }
 
-void TrelSupportManager::dropDrawnPieces()
+void TrelSupportDrawSession::dropDrawnPieces()
 {
     if (const PieceList drawn = currentDrawnList())
         for (const PiecePtr &p : std::as_const(*drawn))
-            takeOutOfModel(p);
+            m_store.takeOutOfModel(p);
 }
 
-void TrelSupportManager::clearDrawing()
+void TrelSupportDrawSession::clearDrawing()
 {
-    // The snapped piece may go with the drawing; nothing may read it after.
-    m_draw.reset();
+    // The snapped piece may go with the drawing; nothing may read it after. What is left
+    // reads as no drawing, and the manager drops the session after the call.
+    delete m_state.step;
+    m_state.step = nullptr;
+    m_state.fromModel.clear();
+    m_state.fromTray.reset();
+    m_state.fromSupport.reset();
+    m_state.startNode.reset();
+    m_state.magnetic = nullptr;
+    m_state.adopted.clear();
+    m_cleared = true;
 }
 
-void TrelSupportManager::discardDrawing()
+void TrelSupportDrawSession::discardDrawing()
 {
     const bool any = currentDrawnList() || drawing().step;
     m_store.generatingSupportByMouse = false;
@@ -210,26 +214,26 @@ void TrelSupportManager::discardDrawing()
         // What the landings ran is taken back, so no Redo brings the drawing back.
         step->undo();
         delete step;
-        m_draw->step = nullptr;
+        m_state.step = nullptr;
     }
     revertAdoptions({});
     dropDrawnPieces();
     clearDrawing();
     if (any) {
-        emit sig_supportChanged();
+        emit m_manager.sig_supportChanged();
         m_store.requestDraw();
     }
 }
 
-void TrelSupportManager::onCancelDragingGenerateSupport()
+void TrelSupportDrawSession::onCancelDragingGenerateSupport()
 {
     discardDrawing();
 }
 
 // --- starts -------------------------------------------------------------------------------
 
-void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
-                                                         QVector3D normal)
+void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *model,
+                                                             QVector3D point, QVector3D normal)
 {
     qDebug("onDragingStart_GenSup_fromModel");
     m_store.tempSelection.remove(model);
@@ -276,14 +280,14 @@ void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *mode
         nodes = {touch, head, joint, body};
     }
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList pieces = generateSupportInstance(model, group, nodes);
+    const PieceList pieces = m_manager.generateSupportInstance(model, group, nodes);
     draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
     m_store.generatingSupportByMouse = true;
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
+void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
 {
     qDebug("onDragingStart_GenSup_fromTray");
     if (!drawFinite(point))
@@ -302,14 +306,14 @@ void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSup
     drawLink(body, foot);
     QList<TreePtr> nodes{body, foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromTray = generateSupportInstance(group, nodes);
+    draw().fromTray = m_manager.generateSupportInstance(group, nodes);
     showDrawn(drawing().fromTray);
     m_store.generatingSupportByMouse = !drawing().fromTray->isEmpty();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
-                                                           QVector3D point)
+void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
+                                                               QVector3D point)
 {
     qDebug("onDragingStart_GenSup_fromSupport");
     const TreePtr s = piece ? piece->treeRelation() : TreePtr();
@@ -336,7 +340,7 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
     n->shape = param->supportShape();
     QList<TreePtr> nodes{n};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromSupport = generateSupportInstance(group, nodes);
+    draw().fromSupport = m_manager.generateSupportInstance(group, nodes);
     for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
         if (p)
             p->setInstance(piece->instance());
@@ -345,7 +349,7 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onDragingStart_Select_fromTray()
+void TrelSupportDrawSession::onDragingStart_Select_fromTray()
 {
     qDebug("onDragingStart_Select_fromTray");
     m_store.generatingSupportByMouse = false;
@@ -353,9 +357,9 @@ void TrelSupportManager::onDragingStart_Select_fromTray()
 
 // --- projection ---------------------------------------------------------------------------
 
-QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
+QVector3D TrelSupportDrawSession::computeLineAndPlaneIntersection(QVector3D point)
 {
-    const QVector3D f = getFacingScreenNormal();
+    const QVector3D f = m_manager.getFacingScreenNormal();
     TrelPlaneProjector projector(QVector4D(f, -QVector3D::dotProduct(f, point)));
     projector.setMVPWMatrix(m_store.matrix);
     QVector3D r;
@@ -369,8 +373,8 @@ QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
 
 // --- shared steps over the tray -----------------------------------------------------------
 
-void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInstance *model,
-                                          const TreePtr &node)
+void TrelSupportDrawSession::removeDrawnPiece(const PieceList &drawn, TrelModelInstance *model,
+                                              const TreePtr &node)
 {
     const PiecePtr piece = node ? node->supportInstance.toStrongRef() : PiecePtr();
     if (!piece)
@@ -378,22 +382,22 @@ void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInsta
     if (drawn)
         drawn->removeAll(piece);
     if (model)
-        leaveModel(model, piece);
+        m_store.leaveModel(model, piece);
     else
         m_store.detachedSupports->removeAll(piece);
     if (m_store.supportContainerNode)
         m_store.supportContainerNode->removeChild(piece);
 }
 
-void TrelSupportManager::followLittle(TrelSupportTreeData &little, const QVector3D &target)
+void TrelSupportDrawSession::followLittle(TrelSupportTreeData &little, const QVector3D &target)
 {
     TrelChainShape::placeLittleSupport(little, little.startPoint, target);
     if (const TreePtr end = little.nextNode.toStrongRef())
         end->endPoint = target;
 }
 
-TreePtr TrelSupportManager::trimToBody(const PieceList &drawn, TrelModelInstance *model,
-                                       const TreePtr &lowest)
+TreePtr TrelSupportDrawSession::trimToBody(const PieceList &drawn, TrelModelInstance *model,
+                                           const TreePtr &lowest)
 {
     TreePtr body = lowest;
     if (lowest->type == Tree::SUPPORT_INTERNAL_TOUCH) {
@@ -415,9 +419,9 @@ TreePtr TrelSupportManager::trimToBody(const PieceList &drawn, TrelModelInstance
     return body;
 }
 
-bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInstance *model,
-                                           const TreePtr &lowest, const QVector3D &trayPoint,
-                                           bool onTrayPlane, bool little)
+bool TrelSupportDrawSession::followWithoutFoot(const PieceList &drawn, TrelModelInstance *model,
+                                               const TreePtr &lowest, const QVector3D &trayPoint,
+                                               bool onTrayPlane, bool little)
 {
     if (little) {
         followLittle(*lowest, trayPoint);
@@ -438,9 +442,9 @@ bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInst
 
 // --- moves over the tray ------------------------------------------------------------------
 
-void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
-                                                 TrelSupportInstance *hovered,
-                                                 QVector3D hoveredPoint)
+void TrelSupportDrawSession::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                                     TrelSupportInstance *hovered,
+                                                     QVector3D hoveredPoint)
 {
     qDebug("onDraging_GenSup_OnTray");
     if (!m_store.generatingSupportByMouse || !drawFinite(trayPoint))
@@ -457,8 +461,9 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
     m_store.requestDraw();
 }
 
-void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
-                                               TrelSupportInstance *hovered, QVector3D hoveredPoint)
+void TrelSupportDrawSession::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
+                                                   TrelSupportInstance *hovered,
+                                                   QVector3D hoveredPoint)
 {
     TrelModelInstance *k = drawing().fromModel.firstKey();
     const PieceList drawn = drawing().fromModel.first();
@@ -499,7 +504,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
         onUpdateChangeIntTouchToFoot_draggingGen(l.data(), trayPoint);
         break;
     case Tree::SUPPORT_FOOT:
-        editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        m_manager.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
         break;
     case Tree::SUPPORT_BODY:
         onAddFootOnModel_draggingGen(l.data(), trayPoint);
@@ -509,7 +514,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
     }
 }
 
-void TrelSupportManager::drawOverTrayFromTray()
+void TrelSupportDrawSession::drawOverTrayFromTray()
 {
     TreePtr body;
     for (const PiecePtr &p : std::as_const(*drawing().fromTray))
@@ -529,8 +534,9 @@ void TrelSupportManager::drawOverTrayFromTray()
     TrelChainShape::reshapeBody(*body);
 }
 
-void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
-                                            TrelSupportInstance *hovered, QVector3D hoveredPoint)
+void TrelSupportDrawSession::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
+                                                TrelSupportInstance *hovered,
+                                                QVector3D hoveredPoint)
 {
     const PieceList drawn = drawing().fromSupport;
     const bool little = TrelSupportParam::Instance()->generateLittleSupport();
@@ -562,7 +568,7 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
     if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
         return;
     if (l->type == Tree::SUPPORT_FOOT) {
-        editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        m_manager.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
     } else if (l->type == Tree::SUPPORT_INTERNAL_TOUCH) {
         // Without a model the lower section is none of a model's pieces to take back.
         const TreePtr body = m ? trimToBody(drawn, m, l) : TreePtr();
@@ -576,8 +582,8 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
     }
 }
 
-void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance *model,
-                                         const QVector3D &trayPoint)
+void TrelSupportDrawSession::footUnderBranch(const TreePtr &body, TrelModelInstance *model,
+                                             const QVector3D &trayPoint)
 {
     const float f = TrelSupportParam::Instance()->footHeight();
     body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
@@ -586,7 +592,7 @@ void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance 
     drawLink(body, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = generateSupportInstance(group, nodes);
+    const PieceList built = m_manager.generateSupportInstance(group, nodes);
     for (const PiecePtr &p : std::as_const(*built))
         if (p) {
             p->setInstance(model);
@@ -602,13 +608,13 @@ void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance 
     info.setNextSupportAttachModelInstance(start ? start->instance() : nullptr);
     info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(foot);
-    runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+    runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
 }
 
 // --- lower ends of a support drawn from a model -------------------------------------------
 
-void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
-                                                      QVector3D trayPoint)
+void TrelSupportDrawSession::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
+                                                          QVector3D trayPoint)
 {
     if (!body || !drawFinite(trayPoint) || drawing().fromModel.isEmpty())
         return;
@@ -624,13 +630,13 @@ void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
     drawLink(shared, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = generateSupportInstance(group, nodes);
+    const PieceList built = m_manager.generateSupportInstance(group, nodes);
     drawn->append(*built);
-    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
 }
 
-void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
-                                                                  QVector3D trayPoint)
+void TrelSupportDrawSession::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
+                                                                      QVector3D trayPoint)
 {
     if (!node || drawing().fromModel.isEmpty())
         return;
@@ -652,8 +658,8 @@ void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTre
     onAddFootOnModel_draggingGen(body.data(), trayPoint);
 }
 
-void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
-                                                              QVector3D point, QVector3D normal)
+void TrelSupportDrawSession::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
+                                                                  QVector3D point, QVector3D normal)
 {
     if (!foot || drawing().fromModel.isEmpty())
         return;
@@ -664,7 +670,7 @@ void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeDat
         return;
     const PieceList drawn = drawing().fromModel.first();
     drawn->removeAll(footPiece);
-    leaveModel(m, footPiece);
+    m_store.leaveModel(m, footPiece);
     if (m_store.supportContainerNode)
         m_store.supportContainerNode->removeChild(footPiece);
     foot->preNodes.removeAll(body);
@@ -672,8 +678,8 @@ void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeDat
     onAddInternalTouchPointOnModel(body.data(), point, normal);
 }
 
-void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
-                                                        QVector3D normal)
+void TrelSupportDrawSession::onAddInternalTouchPointOnModel(TrelSupportTreeData *body,
+                                                            QVector3D point, QVector3D normal)
 {
     const QVector3D n = normal.normalized();
     if (!body || drawing().fromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal)
@@ -708,11 +714,11 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{lowerHead, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    drawn->append(*m_manager.generateSupportInstance(group, nodes));
+    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
 }
 
-void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
+void TrelSupportDrawSession::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
 {
     if (!node || drawing().fromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal))
         return;
@@ -736,6 +742,45 @@ void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, Q
     node->preNodes = {joint};
     QList<TreePtr> nodes{head, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    drawn->append(*m_manager.generateSupportInstance(group, nodes));
+    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+}
+
+// --- supports taken in while snapping ------------------------------------------------------
+
+void TrelSupportDrawSession::adoptInto(TrelModelInstance *model, const TreePtr &node, bool remember)
+{
+    if (!model || !node)
+        return;
+    const TreePtr below = node->nextNode.toStrongRef();
+    for (const TreePtr &n : {node, below}) {
+        const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.putInto(model, piece);
+    }
+    if (remember)
+        draw().adopted.append({node, model});
+}
+
+void TrelSupportDrawSession::revertAdoptions(const TreePtr &kept)
+{
+    for (const auto &adopted : std::as_const(drawing().adopted)) {
+        if (adopted.first == kept)
+            continue;
+        const TreePtr below = adopted.first->nextNode.toStrongRef();
+        for (const TreePtr &n : {adopted.first, below}) {
+            const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
+            if (!piece || piece->instance() != adopted.second)
+                continue;
+            m_store.leaveModel(adopted.second, piece);
+            piece->setInstance(nullptr);
+            m_store.putBack(nullptr, piece);
+        }
+        if (const PieceList list = m_store.supportPieces.value(adopted.second);
+            list && list->isEmpty())
+            m_store.dropEmptyEntry(adopted.second);
+    }
+    m_state.adopted.clear();
 }
