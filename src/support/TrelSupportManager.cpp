@@ -856,3 +856,208 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *instance, Q
     draw().onDraging_GenSup_OnModel(instance, point, normal, piece, supportPoint);
     dropEndedDrawing();
 }
+
+// --- forwards to the editing ---
+
+void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
+                                                   QSharedPointer<TrelSupportList> &pieces)
+{
+    m_editing.onInternalSelectedSupport(instance, pieces);
+}
+
+void TrelSupportManager::onInternalResetAndClearSelectedSupport()
+{
+    m_editing.onInternalResetAndClearSelectedSupport();
+}
+
+void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection)
+{
+    m_editing.onInternalBoxSeleteSupport(selection);
+}
+
+void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
+{
+    m_editing.onInternalEditKeyDeleteSupports(info);
+}
+
+void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
+{
+    m_editing.onInternalEditKeyAddSupports(info);
+}
+
+void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
+{
+    m_editing.onSelectedSupport(piece);
+}
+
+bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+{
+    return m_editing.hasSelectedThisSupport(piece);
+}
+
+void TrelSupportManager::beginBoxSelecteSupports()
+{
+    m_editing.beginBoxSelecteSupports();
+}
+
+void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+{
+    m_editing.boxSelectingSupports(pieces);
+}
+
+void TrelSupportManager::endBoxSelecteSupports()
+{
+    m_editing.endBoxSelecteSupports();
+}
+
+void TrelSupportManager::onInternalDeselectSupport()
+{
+    m_editing.onInternalDeselectSupport();
+}
+
+void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
+                                            TrelSupportList &out) const
+{
+    m_editing.findAllPresSupport(node, out);
+}
+
+void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
+                                                    TrelSupportList &out) const
+{
+    m_editing.findAllNextAndPresSupports(node, out);
+}
+
+void TrelSupportManager::onDeletedSelectedSupportInstance()
+{
+    m_editing.onDeletedSelectedSupportInstance();
+}
+
+void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
+                                                              TrelSupportConnectionMap &another)
+{
+    m_editing.deleteSupportConnectionWhenBeginDrag(one, another);
+}
+
+void TrelSupportManager::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
+                                                             TrelSupportConnectionMap &another)
+{
+    m_editing.recoverSupportConnectionWhenEndDrag(one, another);
+}
+
+void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
+{
+    m_editing.onRemoveBodySupportConntions(body);
+}
+
+// --- forwards to the drawreplay ---
+
+void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
+{
+    m_drawReplay.onInternalRedoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
+{
+    m_drawReplay.onInternalUndoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalRedoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalUndoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    m_drawReplay.onInternalRedoCustomDragAttachSupport(info);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    m_drawReplay.onInternalUndoCustomDragAttachSupport(info);
+}
+
+void TrelSupportManager::onInternalRedoCustomDetachModelSupport(
+    QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalRedoCustomDetachModelSupport(pieces);
+}
+
+void TrelSupportManager::onInternalUndoCustomDetachModelSupport(
+    QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalUndoCustomDetachModelSupport(pieces);
+}
+
+void TrelSupportManager::onInternalRedoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    m_drawReplay.onInternalRedoCustomDragConnection(info);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    m_drawReplay.onInternalUndoCustomDragConnection(info);
+}
+
+// --- forwards to the endshape ---
+
+void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
+{
+    m_endShape.onInternalRedoRecoverDragSupport(info);
+}
+
+void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
+{
+    m_endShape.onInternalUndoRecoverDragSupport(info);
+}
+
+void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
+                                                    QSharedPointer<TrelSupportList> removed,
+                                                    QSharedPointer<TrelSupportList> added,
+                                                    QVector3D position)
+{
+    m_endShape.onInternalTouchPointToFoot(instance, removed, added, position);
+}
+
+void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
+                                                    QSharedPointer<TrelSupportList> removed,
+                                                    QSharedPointer<TrelSupportList> added,
+                                                    QVector3D touchPoint, QVector3D jointPoint)
+{
+    m_endShape.onFootToInternalTouchPoint(instance, removed, added, touchPoint, jointPoint);
+}
+void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
+                                                     QVector3D &normal)
+{
+    m_endShape.editOnUpdateTouchPosOnModel(touch, point, normal);
+}
+
+void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
+                                                        QVector3D normal)
+{
+    m_endShape.editOnUpdateIntTouchPosOnModel(touch, point, normal);
+}
+
+void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
+{
+    m_endShape.editOnUpdateFootPosOnPlate(foot, point);
+}
+
+void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
+                                                           QVector3D point, QVector3D normal)
+{
+    m_endShape.editOnUpdateFootToIntTouchOnModel(foot, point, normal);
+}
+
+void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
+{
+    m_endShape.editOnUpdateIntTouchToFoot(node, point);
+}

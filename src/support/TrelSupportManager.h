@@ -9,7 +9,10 @@
 #include "support/TrelSupportAdder.h"
 #include "support/TrelSupportApply.h"
 #include "support/TrelSupportDragSession.h"
+#include "support/TrelSupportDrawReplay.h"
 #include "support/TrelSupportDrawSession.h"
+#include "support/TrelSupportEditing.h"
+#include "support/TrelSupportEndShape.h"
 #include "support/TrelSupportFollow.h"
 #include "support/TrelSupportLook.h"
 #include "support/TrelSupportSizes.h"
@@ -317,6 +320,9 @@ public:
     // While a drag runs: the pieces moving with the grabbed end, and the pieces of the end
     // the support had before it changed its kind (null until one is given up).
     TrelSupportListMap tempSelection() const { return m_store.tempSelection; }
+    // The running edit drag's session, made by its first step; null between drags.
+    TrelSupportDragSession &drag();
+    TrelSupportDragSession *runningDrag() const { return m_drag.get(); }
     QSharedPointer<TrelSupportList> hiddenEndPieces() const
     {
         return m_drag ? m_drag->hiddenEndPieces() : QSharedPointer<TrelSupportList>();
@@ -491,17 +497,7 @@ public slots:
 private:
     void initStateSet() { m_look.initStateSet(); }
     void dropPendingGeneration();
-    // The selected pieces that are still in the scene, per key.
-    QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
-    void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
     // Edit drags: the running drag's state, made by its first step.
-    TrelSupportDragSession &drag();
-    void fileDragPiece(TrelModelInstance *instance,
-                       const QSharedPointer<TrelSupportInstance> &piece);
-    void hideDragPiece(TrelModelInstance *instance,
-                       const QSharedPointer<TrelSupportInstance> &piece, bool keep);
-    bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
-                       const QSharedPointer<TrelSupportList> &added);
     // The running drag ends with its session.
     void finishDrag();
     void dropFinishedDrag();
@@ -513,13 +509,15 @@ private:
 
     TrelSupportStore m_store;
     TrelSupportLook m_look{m_store};
+    TrelSupportEndShape m_endShape{*this, m_store};
+    TrelSupportDrawReplay m_drawReplay{*this, m_store};
+    TrelSupportEditing m_editing{*this, m_store};
     TrelSupportStruts m_struts{*this, m_store};
     TrelSupportAdder m_adder{*this, m_store};
     TrelSupportApply m_apply{*this, m_store};
     TrelSupportTilt m_tilt{*this, m_store};
     TrelSupportFollow m_follow{*this, m_store};
     TrelSupportSizes m_sizes{*this, m_store};
-    bool m_boxSelecting = false;
     // Null between drags.
     std::unique_ptr<TrelSupportDragSession> m_drag;
     // Null between drawings.

@@ -1,6 +1,9 @@
 // Undo and redo of drawn supports, and the filing rules they share with the drawing.
 
+#include "support/TrelSupportDrawReplay.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
@@ -38,11 +41,18 @@ void linkOnce(const TreePtr &below, const TreePtr &above)
 
 } // namespace
 
+TrelSupportDrawReplay::TrelSupportDrawReplay(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportDrawReplay::~TrelSupportDrawReplay() = default;
+
 // --- filing -------------------------------------------------------------------------------
 
 // --- single and little supports -----------------------------------------------------------
 
-void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
+void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
 {
     if (pieces.isEmpty())
         return;
@@ -57,12 +67,12 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap piece
         piece->setInstance(model);
         m_store.placeInto(model, piece);
     }
-    resetSelectedAttribute(m_store.supportPieces.value(model));
-    emit sig_supportChanged();
+    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
+void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
 {
     if (pieces.isEmpty())
         return;
@@ -74,26 +84,28 @@ void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap piece
     if (list)
         for (const PiecePtr &piece : std::as_const(*list))
             m_store.leaveModel(model, piece);
-    resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
     m_store.dropEmptyEntry(model);
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
+void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(PieceList pieces)
 {
     if (!pieces)
         return;
     TrelModelInstance *model = firstModelOf(pieces);
     // The drawing's own state decides only while it is the drawing being committed; a
     // later redo keeps the model that first redo gave the pieces.
-    if (model && pieces == drawing().fromSupport) {
-        const PiecePtr start
-            = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
+    if (model && pieces == m_manager.drawnFromSupport()) {
+        const PiecePtr start = m_manager.drawStartNode()
+                                   ? m_manager.drawStartNode()->supportInstance.toStrongRef()
+                                   : PiecePtr();
         if (start && start->instance())
             model = start->instance();
-        if (drawing().magnetic && drawing().magnetic->instance())
-            model = drawing().magnetic->instance();
+        if (m_manager.getMagneticSupportInstance()
+            && m_manager.getMagneticSupportInstance()->instance())
+            model = m_manager.getMagneticSupportInstance()->instance();
     }
     if (model) {
         m_store.ensureModelEntry(model);
@@ -104,32 +116,32 @@ void TrelSupportManager::onInternalRedoCustomDragSingle(PieceList pieces)
             piece->setInstance(model);
         }
     }
-    resetSelectedAttribute(pieces);
-    emit sig_supportChanged();
+    m_manager.resetSelectedAttribute(pieces);
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoCustomDragSingle(PieceList pieces)
+void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
 {
     if (!pieces)
         return;
     if (TrelModelInstance *model = firstModelOf(pieces)) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(model, piece);
-        resetSelectedAttribute(m_store.supportPieces.value(model));
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
         m_store.dropEmptyEntry(model);
     } else if (m_store.supportContainerNode) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             if (piece && hangsUnder(m_store.supportContainerNode.data(), *piece))
                 m_store.supportContainerNode->removeChild(piece);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
 // --- attach -------------------------------------------------------------------------------
 
-void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
+void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
     const CustomDragAttachSupportCommandInfo &info)
 {
     const TreePtr d = info.getDragingSupportTree();
@@ -151,14 +163,14 @@ void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
             if (piece)
                 piece->setInstance(dm);
         }
-        resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.putBack(nullptr, piece);
-        resetSelectedAttribute(m_store.detachedSupports);
+        m_manager.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         TrelSupportList tray;
-        findAllNextAndPresSupports(a, tray);
+        m_manager.findAllNextAndPresSupports(a, tray);
         m_store.ensureModelEntry(dm);
         for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
             if (!piece)
@@ -166,13 +178,13 @@ void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
             piece->setInstance(dm);
             m_store.putInto(dm, piece);
         }
-        resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
+void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
     const CustomDragAttachSupportCommandInfo &info)
 {
     const TreePtr d = info.getDragingSupportTree();
@@ -190,7 +202,7 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
     if (dm && dm == am) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(dm, piece);
-        resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
         m_store.dropEmptyEntry(dm);
     } else if (!dm && !am) {
         for (const PiecePtr &piece : std::as_const(*pieces)) {
@@ -199,12 +211,12 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
                 m_store.supportContainerNode->removeChild(piece);
             m_store.detachedSupports->removeAll(piece);
         }
-        resetSelectedAttribute(m_store.detachedSupports);
+        m_manager.resetSelectedAttribute(m_store.detachedSupports);
     } else if (dm && !am && a) {
         for (const PiecePtr &piece : std::as_const(*pieces))
             m_store.leaveModel(dm, piece);
         TrelSupportList tray;
-        findAllNextAndPresSupports(a, tray);
+        m_manager.findAllNextAndPresSupports(a, tray);
         for (const PiecePtr &piece : std::as_const(tray)) {
             if (!piece)
                 continue;
@@ -214,13 +226,13 @@ void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
         }
         m_store.dropEmptyEntry(dm);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
 // --- supports drawn up from the tray ------------------------------------------------------
 
-void TrelSupportManager::onInternalRedoCustomDetachModelSupport(PieceList pieces)
+void TrelSupportDrawReplay::onInternalRedoCustomDetachModelSupport(PieceList pieces)
 {
     if (!pieces)
         return;
@@ -239,12 +251,12 @@ void TrelSupportManager::onInternalRedoCustomDetachModelSupport(PieceList pieces
             m_store.supportContainerNode->addChild(piece);
         }
     }
-    resetSelectedAttribute(pieces);
-    emit sig_supportChanged();
+    m_manager.resetSelectedAttribute(pieces);
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoCustomDetachModelSupport(PieceList pieces)
+void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pieces)
 {
     if (!pieces)
         return;
@@ -256,13 +268,13 @@ void TrelSupportManager::onInternalUndoCustomDetachModelSupport(PieceList pieces
             m_store.supportContainerNode->removeChild(piece);
         m_store.leaveModel(piece->instance(), piece);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
 // --- connections --------------------------------------------------------------------------
 
-void TrelSupportManager::onInternalRedoCustomDragConnection(
+void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
     const CustomDragConnectionCommandInfo &info)
 {
     const TreePtr c = info.connTree();
@@ -279,7 +291,7 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
     const PiecePtr piece = c->supportInstance.toStrongRef();
     const auto intoModelWithTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
         TrelSupportList tray;
-        findAllNextAndPresSupports(trayEnd, tray);
+        m_manager.findAllNextAndPresSupports(trayEnd, tray);
         if (piece && !tray.contains(piece))
             tray.append(piece);
         m_store.ensureModelEntry(model);
@@ -289,14 +301,14 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
             p->setInstance(model);
             m_store.putInto(model, p);
         }
-        resetSelectedAttribute(m_store.supportPieces.value(model));
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
     };
     if (!sm && !em) {
         if (piece) {
             piece->setInstance(nullptr);
             m_store.putBack(nullptr, piece);
         }
-        resetSelectedAttribute(m_store.detachedSupports);
+        m_manager.resetSelectedAttribute(m_store.detachedSupports);
     } else if (!sm) {
         intoModelWithTray(s, em);
     } else if (!em) {
@@ -308,13 +320,13 @@ void TrelSupportManager::onInternalRedoCustomDragConnection(
             piece->setInstance(sm);
             m_store.putInto(sm, piece);
         }
-        resetSelectedAttribute(m_store.supportPieces.value(sm));
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(sm));
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoCustomDragConnection(
+void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
     const CustomDragConnectionCommandInfo &info)
 {
     const TreePtr c = info.connTree();
@@ -335,7 +347,7 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
             piece->setInstance(nullptr);
         }
         TrelSupportList tray;
-        findAllNextAndPresSupports(trayEnd, tray);
+        m_manager.findAllNextAndPresSupports(trayEnd, tray);
         for (const PiecePtr &p : std::as_const(tray)) {
             if (!p || p == piece)
                 continue;
@@ -359,6 +371,6 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
             m_store.supportContainerNode->removeChild(piece);
         m_store.leaveModel(sm, piece);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }

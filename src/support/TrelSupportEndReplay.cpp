@@ -1,6 +1,9 @@
 // Edit drags of support ends: the redo and undo of a recorded drag.
 
+#include "support/TrelSupportEndShape.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
 
 #include "support/TrelSupportChainShape.h"
 
@@ -63,7 +66,7 @@ TreePtr bodyAboveFoot(const TreePtr &foot, const QSharedPointer<TrelSupportList>
 
 } // namespace
 
-void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
+void TrelSupportEndShape::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
 {
     const TrelSupportListMap after = info.instanceSupportMap();
     const TrelSupportListMap before = info.instanceFirstSelectSupportMap();
@@ -113,12 +116,12 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    deleteSupportConnectionWhenBeginDrag(one, another);
-    emit sig_supportChanged();
+    m_manager.deleteSupportConnectionWhenBeginDrag(one, another);
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
+void TrelSupportEndShape::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
 {
     const TrelSupportListMap after = info.instanceSupportMap();
     const TrelSupportListMap before = info.instanceFirstSelectSupportMap();
@@ -171,16 +174,16 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    recoverSupportConnectionWhenEndDrag(one, another);
-    emit sig_supportChanged();
+    m_manager.recoverSupportConnectionWhenEndDrag(one, another);
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
 // --- changes of kind --------------------------------------------------------------------
 
-bool TrelSupportManager::swapEndPieces(TrelModelInstance *instance,
-                                       const QSharedPointer<TrelSupportList> &removed,
-                                       const QSharedPointer<TrelSupportList> &added)
+bool TrelSupportEndShape::swapEndPieces(TrelModelInstance *instance,
+                                        const QSharedPointer<TrelSupportList> &removed,
+                                        const QSharedPointer<TrelSupportList> &added)
 {
     if (!instance || !m_store.supportGroups.value(instance)
         || !m_store.supportPieces.value(instance))
@@ -201,10 +204,10 @@ bool TrelSupportManager::swapEndPieces(TrelModelInstance *instance,
     return true;
 }
 
-void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D position)
+void TrelSupportEndShape::onInternalTouchPointToFoot(TrelModelInstance *instance,
+                                                     QSharedPointer<TrelSupportList> removed,
+                                                     QSharedPointer<TrelSupportList> added,
+                                                     QVector3D position)
 {
     const TreePtr foot = firstNodeOf(added);
     if (!foot)
@@ -231,10 +234,10 @@ void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
     TrelChainShape::reshapeBody(*body);
 }
 
-void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D touchPoint, QVector3D jointPoint)
+void TrelSupportEndShape::onFootToInternalTouchPoint(TrelModelInstance *instance,
+                                                     QSharedPointer<TrelSupportList> removed,
+                                                     QSharedPointer<TrelSupportList> added,
+                                                     QVector3D touchPoint, QVector3D jointPoint)
 {
     const TreePtr body = bodyAboveFoot(firstNodeOf(removed), added);
     if (!body)

@@ -1,7 +1,10 @@
 // Support editing: selecting whole supports, deleting them and putting them back, and the
 // struts that edit drags and tilted heads take away.
 
+#include "support/TrelSupportEditing.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
@@ -109,16 +112,23 @@ void unlinkStrut(const TreePtr &body, const TreePtr &strutNode)
 
 } // namespace
 
+TrelSupportEditing::TrelSupportEditing(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportEditing::~TrelSupportEditing() = default;
+
 // --- walks ------------------------------------------------------------------------------
 
-void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
+void TrelSupportEditing::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
                                             TrelSupportList &out) const
 {
     QSet<const Tree *> seen;
     collectUpwards(node, out, seen);
 }
 
-void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
+void TrelSupportEditing::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
                                                     TrelSupportList &out) const
 {
     TreePtr bottom = node;
@@ -133,7 +143,7 @@ void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTr
     findAllPresSupport(bottom, out);
 }
 
-QSharedPointer<TrelSupportList> TrelSupportManager::wholeSupportOf(TrelSupportInstance *piece) const
+QSharedPointer<TrelSupportList> TrelSupportEditing::wholeSupportOf(TrelSupportInstance *piece) const
 {
     auto pieces = QSharedPointer<TrelSupportList>::create();
     if (piece) {
@@ -146,7 +156,7 @@ QSharedPointer<TrelSupportList> TrelSupportManager::wholeSupportOf(TrelSupportIn
 
 // --- click selection --------------------------------------------------------------------
 
-void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
+void TrelSupportEditing::onSelectedSupport(TrelSupportInstance *piece)
 {
     if (!piece || !piece->treeRelation())
         return;
@@ -164,10 +174,10 @@ void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
     SupportInstanceSelectedInfo info;
     info.oldSelectInfo = m_store.selectedSupports;
     info.newSelectInfo.insert(instance, pieces);
-    m_store.undoRedoStack->push(new SelectSupportInstanceCommand(this, info));
+    m_store.undoRedoStack->push(new SelectSupportInstanceCommand(&m_manager, info));
 }
 
-bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+bool TrelSupportEditing::hasSelectedThisSupport(const TrelSupportInstance *piece) const
 {
     if (!piece)
         return false;
@@ -177,22 +187,22 @@ bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece
     return false;
 }
 
-void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
+void TrelSupportEditing::onInternalSelectedSupport(TrelModelInstance *instance,
                                                    QSharedPointer<TrelSupportList> &pieces)
 {
     if (m_store.selectedSupports.contains(instance)) {
-        resetSelectedAttribute(instance);
+        m_manager.resetSelectedAttribute(instance);
         m_store.selectedSupports.remove(instance);
     }
     if (pieces) {
         m_store.selectedSupports.insert(instance, pieces);
-        changeSelectedAttribute(pieces);
+        m_manager.changeSelectedAttribute(pieces);
         notifySelected(pieces);
     }
     m_store.requestDraw();
 }
 
-void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
+void TrelSupportEditing::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
 {
     float touchRadius = -1.0f, headLength = -1.0f, bodyRadius = -1.0f, rate = -1.0f;
     float headRadius = -1.0f;
@@ -226,28 +236,28 @@ void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &p
     m_store.notifyValues(touchRadius, headLength, bodyRadius, rate);
 }
 
-void TrelSupportManager::onInternalResetAndClearSelectedSupport()
+void TrelSupportEditing::onInternalResetAndClearSelectedSupport()
 {
     for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.selectedSupports))
         if (list)
             for (const PiecePtr &piece : std::as_const(*list))
                 if (piece)
-                    piece->setStateSet(m_look.editUnselectStateSet());
+                    piece->setStateSet(m_manager.editUnselectStateSet());
     m_store.selectedSupports.clear();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalDeselectSupport()
+void TrelSupportEditing::onInternalDeselectSupport()
 {
     for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
-        resetSelectedAttribute(it.value());
+        m_manager.resetSelectedAttribute(it.value());
     m_store.selectedSupports.clear();
     m_store.requestDraw();
 }
 
 // --- box selection ----------------------------------------------------------------------
 
-void TrelSupportManager::beginBoxSelecteSupports()
+void TrelSupportEditing::beginBoxSelecteSupports()
 {
     // The looks stay until the band moves: a press released without a drag must not leave
     // a selection that looks unselected.
@@ -255,7 +265,7 @@ void TrelSupportManager::beginBoxSelecteSupports()
     m_boxSelecting = true;
 }
 
-void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+void TrelSupportEditing::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
 {
     if (pieces.isEmpty() && m_store.selectedSupports.isEmpty())
         return;
@@ -275,7 +285,7 @@ void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *>
     onInternalBoxSeleteSupport(selection);
 }
 
-void TrelSupportManager::endBoxSelecteSupports()
+void TrelSupportEditing::endBoxSelecteSupports()
 {
     if (!m_boxSelecting)
         return;
@@ -288,22 +298,22 @@ void TrelSupportManager::endBoxSelecteSupports()
         return;
     }
     m_store.undoRedoStack->push(
-        new BoxSelectedCommand(this, m_store.tempSelection, m_store.selectedSupports));
+        new BoxSelectedCommand(&m_manager, m_store.tempSelection, m_store.selectedSupports));
 }
 
-void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection)
+void TrelSupportEditing::onInternalBoxSeleteSupport(TrelSupportListMap selection)
 {
     for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
-        resetSelectedAttribute(it.value());
+        m_manager.resetSelectedAttribute(it.value());
     m_store.selectedSupports = selection;
     for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.selectedSupports))
-        changeSelectedAttribute(list);
+        m_manager.changeSelectedAttribute(list);
     m_store.requestDraw();
 }
 
 // --- deleting ---------------------------------------------------------------------------
 
-void TrelSupportManager::onDeletedSelectedSupportInstance()
+void TrelSupportEditing::onDeletedSelectedSupportInstance()
 {
     // Pieces a deletion already took out stay selected; they are passed over.
     const TrelSupportListMap selection = m_store.liveSelection();
@@ -317,7 +327,7 @@ void TrelSupportManager::onDeletedSelectedSupportInstance()
         return;
     }
     m_store.undoRedoStack->push(
-        new DeleteSupportInstanceCommand(this, trelSupportDeletionOf(selection)));
+        new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
 }
 
 DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
@@ -380,7 +390,7 @@ DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
     return info;
 }
 
-void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
+void TrelSupportEditing::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
 {
     const TrelSupportListMap selection = info.selectedSupInfo();
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
@@ -407,11 +417,11 @@ void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
         if (it.key() && it.value())
             it.value()->preNodes.removeOne(it.key());
 
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
+void TrelSupportEditing::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
 {
     const TrelSupportListMap selection = info.selectedSupInfo();
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
@@ -430,7 +440,7 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
                      m_store.putBack(bodyPiece.instance(), strut);
                      restored->append(strut);
                  });
-    showAsTheRest(restored);
+    m_manager.showAsTheRest(restored);
     // The struts at staying bodies come back with their own records; only the links here.
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
@@ -445,13 +455,13 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
             it.value()->preNodes.append(it.key());
     }
 
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
 // --- struts of edit drags and tilted heads ------------------------------------------------
 
-void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
+void TrelSupportEditing::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                                               TrelSupportConnectionMap &another)
 {
     forEachStrut(one, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
@@ -465,7 +475,7 @@ void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnect
     m_store.requestDraw();
 }
 
-void TrelSupportManager::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
+void TrelSupportEditing::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
                                                              TrelSupportConnectionMap &another)
 {
     forEachStrut(one, [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
@@ -479,7 +489,7 @@ void TrelSupportManager::recoverSupportConnectionWhenEndDrag(TrelSupportConnecti
     m_store.requestDraw();
 }
 
-void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
+void TrelSupportEditing::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
 {
     if (!body)
         return;

@@ -1,7 +1,10 @@
 // Edit drags of support ends: the chain re-shaped when one end moves, and an end switched
 // between the tray and the model.
 
+#include "support/TrelSupportEndShape.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
 
 #include "support/TrelSupportChainShape.h"
 
@@ -79,6 +82,13 @@ void placeJointPiece(const Tree &joint)
 
 } // namespace
 
+TrelSupportEndShape::TrelSupportEndShape(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportEndShape::~TrelSupportEndShape() = default;
+
 // --- pieces -----------------------------------------------------------------------------
 
 void TrelChainShape::reshapeBody(TrelSupportTreeData &body)
@@ -118,23 +128,23 @@ void TrelChainShape::refreshPiece(TrelSupportTreeData &node)
     }
 }
 
-void TrelSupportManager::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
+void TrelSupportEndShape::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
 {
     m_store.putBack(instance, piece);
-    if (m_drag)
-        m_drag->fileDragPiece(instance, piece);
+    if (TrelSupportDragSession *drag = m_manager.runningDrag())
+        drag->fileDragPiece(instance, piece);
 }
 
-void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
-                                       bool keep)
+void TrelSupportEndShape::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
+                                        bool keep)
 {
-    drag().hideDragPiece(instance, piece, keep);
+    m_manager.drag().hideDragPiece(instance, piece, keep);
 }
 
 // --- the upper end ----------------------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
-                                                     QVector3D &normal)
+void TrelSupportEndShape::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
+                                                      QVector3D &normal)
 {
     TrelChainShape::placeTouch(touch, point, normal, m_store.shiftKeyPressed);
 }
@@ -229,8 +239,8 @@ void TrelChainShape::placeLittleSupport(TrelSupportTreeData &little, const QVect
 
 // --- the lower end on a model -----------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
-                                                        QVector3D normal)
+void TrelSupportEndShape::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch,
+                                                         QVector3D point, QVector3D normal)
 {
     if (!touch || !drawFinite(point) || !drawFinite(normal))
         return;
@@ -273,13 +283,13 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         body->endPoint = head.endPoint;
         TrelChainShape::reshapeBody(*body);
     }
-    emit sig_supportChanged();
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
 
 // --- the foot on the tray ---------------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
+void TrelSupportEndShape::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
 {
     if (!foot || !drawFinite(point))
         return;
@@ -308,8 +318,8 @@ void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, Q
 
 // --- switching the end ------------------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
-                                                           QVector3D point, QVector3D normal)
+void TrelSupportEndShape::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
+                                                            QVector3D point, QVector3D normal)
 {
     if (!foot || !drawFinite(point) || !drawFinite(normal) || normal.isNull())
         return;
@@ -322,11 +332,11 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
     if (!body || !instance || !sel || !group || !pieces)
         return;
 
-    const bool wasEmpty = !hiddenEndPieces() || hiddenEndPieces()->isEmpty();
+    const bool wasEmpty = !m_manager.hiddenEndPieces() || m_manager.hiddenEndPieces()->isEmpty();
     hideDragPiece(instance, footPiece, wasEmpty);
     sel->removeAll(footPiece);
 
-    const QSharedPointer<TrelSupportList> hidden = hiddenEndPieces();
+    const QSharedPointer<TrelSupportList> hidden = m_manager.hiddenEndPieces();
     TreePtr returned;
     if (hidden && hidden->size() == 3) {
         for (const PiecePtr &p : std::as_const(*hidden)) {
@@ -385,10 +395,10 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
         body->endPoint = joint->startPoint;
     }
     TrelChainShape::reshapeBody(*body);
-    changeSelectedAttribute(sel);
+    m_manager.changeSelectedAttribute(sel);
 }
 
-void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
+void TrelSupportEndShape::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
 {
     if (!node || !drawFinite(point))
         return;
@@ -408,14 +418,14 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
     if (!touch || joint->type != Tree::SUPPORT_LOWER_JOINT)
         return;
 
-    const bool wasEmpty = !hiddenEndPieces() || hiddenEndPieces()->isEmpty();
+    const bool wasEmpty = !m_manager.hiddenEndPieces() || m_manager.hiddenEndPieces()->isEmpty();
     for (const TreePtr &n : {joint, head, touch}) {
         const PiecePtr p = n->supportInstance.toStrongRef();
         hideDragPiece(instance, p, wasEmpty);
         sel->removeAll(p);
     }
 
-    const QSharedPointer<TrelSupportList> hidden = hiddenEndPieces();
+    const QSharedPointer<TrelSupportList> hidden = m_manager.hiddenEndPieces();
     const PiecePtr oldFoot = hidden && hidden->size() == 1 ? hidden->first() : PiecePtr();
     const TreePtr oldFootNode = oldFoot ? oldFoot->treeRelation() : TreePtr();
     if (oldFootNode && oldFootNode->type == Tree::SUPPORT_FOOT) {
@@ -450,7 +460,7 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
         if (const PiecePtr p = foot->supportInstance.toStrongRef())
             sel->append(p);
     }
-    changeSelectedAttribute(sel);
-    emit sig_supportChanged();
+    m_manager.changeSelectedAttribute(sel);
+    emit m_manager.sig_supportChanged();
     m_store.requestDraw();
 }
