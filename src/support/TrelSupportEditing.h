@@ -22,7 +22,7 @@ public:
     TrelSupportEditing(const TrelSupportEditing &) = delete;
     TrelSupportEditing &operator=(const TrelSupportEditing &) = delete;
 
-    // Selection, sizes and deletion, called by their undo commands.
+    // Selection and deletion, called by their undo commands.
     void onInternalSelectedSupport(TrelModelInstance *instance,
                                    QSharedPointer<TrelSupportList> &pieces);
     void onInternalResetAndClearSelectedSupport();
@@ -55,7 +55,8 @@ public:
     void onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body);
 
 private:
-    // The selected pieces that are still in the scene, per key.
+    // The whole support of the piece: everything above the last node it shares with no
+    // other chain.
     QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
     void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
 

@@ -339,7 +339,7 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
 
 #include "moc_TrelSupportManager.cpp"
 
-// --- forwards to the sizes ---
+// --- forwards: the sizes ---------------------------------------------------------------
 
 void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap values)
 {
@@ -436,7 +436,7 @@ void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *pi
     m_sizes.updateTouchHeadRate(rate, piece);
 }
 
-// --- forwards to the follow ---
+// --- forwards: following the model -----------------------------------------------------
 
 void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
 {
@@ -490,7 +490,7 @@ void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSuppo
     m_follow.updateSupportInstanceByY(node, c);
 }
 
-// --- forwards to the tilt ---
+// --- forwards: the tilt ----------------------------------------------------------------
 
 void TrelSupportManager::onHeadToLeft()
 {
@@ -517,7 +517,7 @@ void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, b
     m_tilt.onInternalTiltHeads(record, forward);
 }
 
-// --- forwards to the apply ---
+// --- forwards: the edit state and the bases --------------------------------------------
 
 void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
                                                    TrelSupportListMap pieces)
@@ -591,7 +591,7 @@ void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoin
     m_apply.getFullTrayRect(minPoint, maxPoint);
 }
 
-// --- forwards to the adder ---
+// --- forwards: the one-click add ---------------------------------------------------------
 
 void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point,
                                       QVector3D &direction, QOpenGLContext *viewContext)
@@ -628,7 +628,7 @@ bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D to
     return m_adder.rotateSupport(instance, top, trayPoint, angle);
 }
 
-// --- forwards to the struts ---
+// --- forwards: the struts --------------------------------------------------------------
 
 QList<QSharedPointer<TrelSupportTreeData>>
 TrelSupportManager::generateSupportsConn(TrelModelInstance *instance,
@@ -660,7 +660,7 @@ void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVe
     m_struts.calcIsInersectByTwoPts(instance, a, b, width, hit, mode);
 }
 
-// --- forwards to the drag session -------------------------------------------------------------
+// --- forwards: the drag session --------------------------------------------------------
 
 TrelSupportDragSession &TrelSupportManager::drag()
 {
@@ -723,7 +723,7 @@ void TrelSupportManager::removeConnection()
     drag().removeConnection();
 }
 
-// --- forwards to the draw session ---
+// --- forwards: the draw session --------------------------------------------------------
 
 TrelSupportDrawSession &TrelSupportManager::draw()
 {
@@ -857,7 +857,7 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *instance, Q
     dropEndedDrawing();
 }
 
-// --- forwards to the editing ---
+// --- forwards: selection and deletion --------------------------------------------------
 
 void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
                                                    QSharedPointer<TrelSupportList> &pieces)
@@ -949,7 +949,7 @@ void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupport
     m_editing.onRemoveBodySupportConntions(body);
 }
 
-// --- forwards to the drawreplay ---
+// --- forwards: the drawn supports' replays ---------------------------------------------
 
 void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
 {
@@ -1007,7 +1007,7 @@ void TrelSupportManager::onInternalUndoCustomDragConnection(
     m_drawReplay.onInternalUndoCustomDragConnection(info);
 }
 
-// --- forwards to the endshape ---
+// --- forwards: the end re-shaping and the drag replays -----------------------------------
 
 void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
 {
