@@ -61,6 +61,13 @@ using spSupportInstanceList = QSharedPointer<TrelSupportList>;
 // which keep them alive after they leave the maps. The container node, undo stack, redraw
 // callback and UI delegates are not owned. Without a container node or an undo stack
 // nothing is attached (a warning is logged).
+//
+// The ownership, registration, generation hand-over and queries are its own; every other
+// operation keeps its name here and forwards to an object the manager owns (the look, the
+// sizes, following the model, the tilt, the edit state, the one-click add, the struts,
+// selection and deletion, the end re-shaping, the drawn supports' replays). An edit drag
+// and a drawing each run in a session made at the gesture's first step and dropped at its
+// end.
 class TrelSupportManager : public QObject,
                            public SelectedModelSupportChangedDelegate,
                            public ISupportModifyObserver,
@@ -497,16 +504,18 @@ public slots:
 private:
     void initStateSet() { m_look.initStateSet(); }
     void dropPendingGeneration();
-    // Edit drags: the running drag's state, made by its first step.
-    // The running drag ends with its session.
+    // The running drag ends with its session; a session that finished within a call is
+    // dropped after it.
     void finishDrag();
     void dropFinishedDrag();
-    // Drawing: the running drawing's state, made by its first step; without one, reads see
-    // an empty drawing.
+    // The drawing's session, made by its first step, and its state; without a session,
+    // reads see an empty drawing. A session that ended within a call is dropped after it.
     TrelSupportDrawSession &draw();
     const TrelSupportDrawState &drawing() const;
     void dropEndedDrawing();
 
+    // The objects share the store by reference and reach the manager only through its
+    // public operations; declared first, the store is destroyed last.
     TrelSupportStore m_store;
     TrelSupportLook m_look{m_store};
     TrelSupportEndShape m_endShape{*this, m_store};
