@@ -5,20 +5,25 @@
 #include <QList>
 #include <QPair>
 #include <QSharedPointer>
+#include <QVector3D>
 
 class DrawnSupportStepCommand;
+class QUndoCommand;
+class TrelModelInstance;
+class TrelSupportInstance;
+class TrelSupportManager;
+struct TrelSupportStore;
 struct TrelSupportTreeData;
 
-// One support drawn with the mouse, from its start to the release that keeps it or throws
-// it away. The manager makes it at the drawing's first step and drops it when the drawing
-// ends, so that nothing of one drawing is read by the next or by the other gestures.
-struct TrelSupportDrawSession
+// What one drawing holds, from its start to the release that keeps it or throws it away.
+// The undo replays the drawing's landings run read it while the drawing lasts.
+struct TrelSupportDrawState
 {
-    TrelSupportDrawSession() = default;
+    TrelSupportDrawState() = default;
     // An unrecorded step goes with the drawing.
-    ~TrelSupportDrawSession();
-    TrelSupportDrawSession(const TrelSupportDrawSession &) = delete;
-    TrelSupportDrawSession &operator=(const TrelSupportDrawSession &) = delete;
+    ~TrelSupportDrawState();
+    TrelSupportDrawState(const TrelSupportDrawState &) = delete;
+    TrelSupportDrawState &operator=(const TrelSupportDrawState &) = delete;
 
     // The drawn pieces: of at most one of the three starts.
     TrelSupportListMap fromModel;
@@ -33,4 +38,112 @@ struct TrelSupportDrawSession
     // Free-standing supports the drawing took into its model as it snapped onto them, with
     // the model; given back unless the kept drawing rests on them.
     QList<QPair<QSharedPointer<TrelSupportTreeData>, TrelModelInstance *>> adopted;
+};
+
+// One support drawn with the mouse (Advanced style), by the 3D view: a start on a model's
+// underside, on the empty tray (Alt) or on a support's body; the moves over a model and
+// over the tray; the release, which keeps the drawing as one undo step or throws it away;
+// Esc. Commands that landings make while the button is held run at once and are gathered
+// into that one step, so a drawing thrown away leaves the undo stack as it was. The manager
+// makes it at the drawing's first step and drops it when the drawing has ended, so that
+// nothing of one drawing is read by the next or by the other gestures.
+class TrelSupportDrawSession
+{
+public:
+    TrelSupportDrawSession(TrelSupportManager &manager, TrelSupportStore &store);
+    ~TrelSupportDrawSession();
+    TrelSupportDrawSession(const TrelSupportDrawSession &) = delete;
+    TrelSupportDrawSession &operator=(const TrelSupportDrawSession &) = delete;
+
+    // Drawing supports with the mouse (Advanced style), by the 3D view: a start on a model's
+    // underside, on the empty tray (Alt) or on a support's body; moves over the tray; the
+    // release, which keeps the drawing as one undo step or throws it away; Esc. Commands
+    // that landings make while the button is held run at once and are gathered into that
+    // one step, so a drawing thrown away leaves the undo stack as it was.
+    void onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
+                                         QVector3D normal);
+    void onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *unused);
+    void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
+    void onDragingStart_Select_fromTray();
+    void onCancelDragingGenerateSupport();
+    // The screen position met with the plane through point that faces the viewer, its
+    // height scaled to the view's tilt (finite also when looking straight down).
+    QVector3D computeLineAndPlaneIntersection(QVector3D point);
+    void onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                 TrelSupportInstance *hovered, QVector3D hoveredPoint);
+    void onAddFootOnModel_draggingGen(TrelSupportTreeData *body, QVector3D trayPoint);
+    void onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node, QVector3D trayPoint);
+    void onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot, QVector3D point,
+                                              QVector3D normal);
+    void onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
+                                        QVector3D normal);
+    void onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node, QVector3D point,
+                                QVector3D normal);
+    void dropDrawnPieces();
+    void onDragingEnd_GenSup_OnModel(TrelModelInstance *model);
+    void onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane);
+    void onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point);
+    void onEndNoDragMouse();
+    // A move over a model: a support drawn from that model follows its surface, lands on it
+    // or snaps onto another support's body; one drawn up from the tray only grows; a branch
+    // lands on the model or snaps onto any other piece. Each landing is gathered into the
+    // drawing's one step.
+    void onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point, QVector3D normal,
+                                  TrelSupportInstance *piece, QVector3D supportPoint);
+
+    const TrelSupportDrawState &state() const { return m_state; }
+    // Ended, kept or thrown away: the manager drops the session.
+    bool ended() const { return m_cleared; }
+
+private:
+    // The drawing's state for a step that writes it: a drawing that ended within the call
+    // and starts again lives on.
+    TrelSupportDrawState &draw()
+    {
+        m_cleared = false;
+        return m_state;
+    }
+    const TrelSupportDrawState &drawing() const { return m_state; }
+    void showDrawn(const QSharedPointer<TrelSupportList> &pieces);
+    void clearDrawing();
+    QUndoCommand *drawStep();
+    void runInDrawStep(QUndoCommand *command);
+    void keepDrawStep();
+    void discardDrawing();
+    void revertAdoptions(const QSharedPointer<TrelSupportTreeData> &kept);
+    void adoptInto(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &node,
+                   bool remember);
+    void removeDrawnPiece(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+                          const QSharedPointer<TrelSupportTreeData> &node);
+    QSharedPointer<TrelSupportTreeData>
+    trimToBody(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+               const QSharedPointer<TrelSupportTreeData> &lowest);
+    bool followWithoutFoot(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
+                           const QSharedPointer<TrelSupportTreeData> &lowest,
+                           const QVector3D &trayPoint, bool onTrayPlane, bool little);
+    void followLittle(TrelSupportTreeData &little, const QVector3D &target);
+    void drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
+                               QVector3D hoveredPoint);
+    void drawOverTrayFromTray();
+    void drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
+                            QVector3D hoveredPoint);
+    void footUnderBranch(const QSharedPointer<TrelSupportTreeData> &body, TrelModelInstance *model,
+                         const QVector3D &trayPoint);
+    bool isDrawnPiece(const TrelSupportInstance *piece) const;
+    QSharedPointer<TrelSupportList> currentDrawnList() const;
+    bool endsOnMagnet() const;
+    void endOnSnappedSupport();
+    void drawOverModelFromModel(TrelModelInstance *model, QVector3D point, QVector3D normal,
+                                TrelSupportInstance *support, QVector3D supportPoint);
+    void drawOverModelBranch(TrelModelInstance *model, QVector3D point, QVector3D normal,
+                             TrelSupportInstance *support, QVector3D supportPoint);
+    void followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
+                             TrelModelInstance *model);
+    void landBranch(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &lowest,
+                    const QVector3D &point, const QVector3D &normal);
+
+    TrelSupportManager &m_manager;
+    TrelSupportStore &m_store;
+    TrelSupportDrawState m_state;
+    bool m_cleared = false;
 };

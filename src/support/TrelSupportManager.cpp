@@ -33,14 +33,6 @@ TrelSupportManager *TrelSupportManager::getInstance()
 }
 
 TrelSupportManager::TrelSupportManager()
-    : m_detachedSupports(QSharedPointer<TrelSupportList>::create())
-    , m_editSelectedTransparentStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editUnselectTransparentStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editSelectedStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editUnselectStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_editUnselectOverrideStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_generalSelectedStateSet(QSharedPointer<TrelStateSet>::create())
-    , m_generalUnselectStateSet(QSharedPointer<TrelStateSet>::create())
 {
     qRegisterMetaType<spTrelGroup>("spTrelGroup");
     qRegisterMetaType<spSupportInstanceList>("spSupportInstanceList");
@@ -55,94 +47,62 @@ TrelSupportManager::~TrelSupportManager()
 
 void TrelSupportManager::setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node)
 {
-    m_supportContainerNode = node;
+    m_store.supportContainerNode = node;
 }
 
 void TrelSupportManager::addUIDelegate(TrelUIDelegate *delegate)
 {
-    m_uiDelegates.append(delegate);
+    m_store.uiDelegates.append(delegate);
 }
 
 void TrelSupportManager::removeUIDelegate(TrelUIDelegate *delegate)
 {
-    m_uiDelegates.removeAll(delegate);
+    m_store.uiDelegates.removeAll(delegate);
 }
 
 void TrelSupportManager::setCurrentOperationMode(int mode)
 {
     // The view's own mode 0 is the move mode here.
-    m_currentOperationMode = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
-    onUpdateSupportColorByOperateMode(m_currentOperationMode);
+    m_store.currentOperationMode
+        = mode == TrelOperationMode::Default ? TrelOperationMode::Move : mode;
+    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 QVector3D TrelSupportManager::getFacingScreenNormal() const
 {
-    return m_supportContainerNode ? m_supportContainerNode->getFacingScreenNormal() : QVector3D();
-}
-
-void TrelSupportManager::requestDraw()
-{
-    if (m_requestDrawCallBack)
-        m_requestDrawCallBack->requestDraw();
-}
-
-namespace {
-
-bool isChildOf(const TrelGroup &parent, const TrelNode *node)
-{
-    for (const QSharedPointer<TrelNode> &child : parent.getChildren())
-        if (child.data() == node)
-            return true;
-    return false;
-}
-
-} // namespace
-
-bool TrelSupportManager::attachGroup(const QSharedPointer<TrelGroup> &group)
-{
-    if (!m_supportContainerNode) {
-        qWarning("TrelSupportManager: no container node; the supports are not attached.");
-        return false;
-    }
-    if (group && !isChildOf(*m_supportContainerNode, group.data()))
-        m_supportContainerNode->addChild(group);
-    return true;
-}
-
-void TrelSupportManager::detachGroup(const QSharedPointer<TrelGroup> &group)
-{
-    if (m_supportContainerNode && group && isChildOf(*m_supportContainerNode, group.data()))
-        m_supportContainerNode->removeChild(group);
+    return m_store.supportContainerNode ? m_store.supportContainerNode->getFacingScreenNormal()
+                                        : QVector3D();
 }
 
 void TrelSupportManager::releaseSupports()
 {
     // A drawing under way goes with the rest, unrecorded.
-    m_generatingSupportByMouse = false;
-    dropDrawnPieces();
+    m_store.generatingSupportByMouse = false;
+    if (m_draw)
+        m_draw->dropDrawnPieces();
     m_draw.reset();
-    for (const QSharedPointer<TrelGroup> &group : std::as_const(m_supportGroups))
-        detachGroup(group);
-    m_generatedGroups.clear();
-    m_generatedPieces.clear();
-    m_supportGroups.clear();
-    m_selectedSupportGroups.clear();
-    m_supportPieces.clear();
-    m_selectedSupports.clear();
-    m_detachedSupports = QSharedPointer<TrelSupportList>::create();
+    for (const QSharedPointer<TrelGroup> &group : std::as_const(m_store.supportGroups))
+        m_store.detachGroup(group);
+    m_store.generatedGroups.clear();
+    m_store.generatedPieces.clear();
+    m_store.supportGroups.clear();
+    m_store.selectedSupportGroups.clear();
+    m_store.supportPieces.clear();
+    m_store.selectedSupports.clear();
+    m_store.detachedSupports = QSharedPointer<TrelSupportList>::create();
 }
 
 // --- the instance manager's delegate ------------------------------------------------
 
 void TrelSupportManager::onSelectedChanged(QList<TrelModelInstance *> instances)
 {
-    m_selectedSupportGroups.clear();
+    m_store.selectedSupportGroups.clear();
     for (TrelModelInstance *instance : std::as_const(instances)) {
-        const auto it = m_supportGroups.constFind(instance);
-        if (it != m_supportGroups.cend())
-            m_selectedSupportGroups.insert(instance, it.value());
+        const auto it = m_store.supportGroups.constFind(instance);
+        if (it != m_store.supportGroups.cend())
+            m_store.selectedSupportGroups.insert(instance, it.value());
     }
-    onUpdateSupportColorByOperateMode(m_currentOperationMode);
+    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 void TrelSupportManager::onSelectedBeginScale(TrelModelInstance *) {}
@@ -151,26 +111,26 @@ void TrelSupportManager::onAddSupportToTheInstance(TrelModelInstance *instance,
                                                    QSharedPointer<TrelGroup> &group,
                                                    QSharedPointer<TrelSupportList> &pieces)
 {
-    if (!instance || !group || m_supportGroups.contains(instance))
+    if (!instance || !group || m_store.supportGroups.contains(instance))
         return;
-    if (!attachGroup(group))
+    if (!m_store.attachGroup(group))
         return;
-    m_supportGroups.insert(instance, group);
-    if (!m_supportPieces.contains(instance))
-        m_supportPieces.insert(instance,
-                               pieces ? pieces : QSharedPointer<TrelSupportList>::create());
+    m_store.supportGroups.insert(instance, group);
+    if (!m_store.supportPieces.contains(instance))
+        m_store.supportPieces.insert(instance,
+                                     pieces ? pieces : QSharedPointer<TrelSupportList>::create());
 }
 
 void TrelSupportManager::onRemoveSupportFromInstance(TrelModelInstance *instance)
 {
-    const auto it = m_supportGroups.find(instance);
-    if (it == m_supportGroups.end())
+    const auto it = m_store.supportGroups.find(instance);
+    if (it == m_store.supportGroups.end())
         return;
-    detachGroup(it.value());
-    m_supportGroups.erase(it);
-    m_supportPieces.remove(instance);
-    m_selectedSupports.remove(instance);
-    m_selectedSupportGroups.remove(instance);
+    m_store.detachGroup(it.value());
+    m_store.supportGroups.erase(it);
+    m_store.supportPieces.remove(instance);
+    m_store.selectedSupports.remove(instance);
+    m_store.selectedSupportGroups.remove(instance);
 }
 
 void TrelSupportManager::onRemoveSupportsFromInstance(QList<TrelModelInstance *> instances)
@@ -178,27 +138,27 @@ void TrelSupportManager::onRemoveSupportsFromInstance(QList<TrelModelInstance *>
     TrelSupportGroupMap groups;
     TrelSupportListMap pieces;
     for (TrelModelInstance *instance : std::as_const(instances)) {
-        const auto it = m_supportGroups.constFind(instance);
-        if (it == m_supportGroups.cend())
+        const auto it = m_store.supportGroups.constFind(instance);
+        if (it == m_store.supportGroups.cend())
             continue;
         groups.insert(instance, it.value());
-        pieces.insert(instance, m_supportPieces.value(instance));
+        pieces.insert(instance, m_store.supportPieces.value(instance));
     }
     if (groups.isEmpty())
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the supports are not removed.");
         return;
     }
-    m_undoRedoStack->push(new RemoveSupportGroupsCommand(this, groups, pieces));
+    m_store.undoRedoStack->push(new RemoveSupportGroupsCommand(this, groups, pieces));
 }
 
 void TrelSupportManager::onRemoveSupportsDetached()
 {
     // An empty step would push a real one off the short history.
-    if (!m_detachedSupports || m_detachedSupports->isEmpty())
+    if (!m_store.detachedSupports || m_store.detachedSupports->isEmpty())
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the detached supports are not removed.");
         return;
     }
@@ -206,18 +166,18 @@ void TrelSupportManager::onRemoveSupportsDetached()
     // not reach its undo.
     DeleteSupportInfo info;
     TrelSupportListMap detached;
-    detached.insert(nullptr, QSharedPointer<TrelSupportList>::create(*m_detachedSupports));
+    detached.insert(nullptr, QSharedPointer<TrelSupportList>::create(*m_store.detachedSupports));
     info.setSelectedSupInfo(detached);
-    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, info));
+    m_store.undoRedoStack->push(new DeleteSupportInstanceCommand(this, info));
 }
 
 void TrelSupportManager::onGetInstanceSupportInfo(TrelModelInstance *instance,
                                                   QSharedPointer<TrelGroup> &group,
                                                   QSharedPointer<TrelSupportList> &pieces)
 {
-    const auto g = m_supportGroups.constFind(instance);
-    const auto p = m_supportPieces.constFind(instance);
-    if (g == m_supportGroups.cend() || p == m_supportPieces.cend())
+    const auto g = m_store.supportGroups.constFind(instance);
+    const auto p = m_store.supportPieces.constFind(instance);
+    if (g == m_store.supportGroups.cend() || p == m_store.supportPieces.cend())
         return;
     group = g.value();
     pieces = p.value();
@@ -242,12 +202,12 @@ TrelBoundingBoxf unionOfGroups(const TrelSupportGroupMap &groups)
 
 TrelBoundingBoxf TrelSupportManager::onGetSelectedBoundingBox()
 {
-    return unionOfGroups(m_selectedSupportGroups);
+    return unionOfGroups(m_store.selectedSupportGroups);
 }
 
 TrelBoundingBoxf TrelSupportManager::onGetAllBoundingBox()
 {
-    return unionOfGroups(m_supportGroups);
+    return unionOfGroups(m_store.supportGroups);
 }
 
 // --- undo callbacks -------------------------------------------------------------------
@@ -256,33 +216,33 @@ void TrelSupportManager::internalAddSupportByInstance(TrelSupportGroupMap groups
                                                       TrelSupportListMap pieces)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        if (!attachGroup(it.value()))
+        if (!m_store.attachGroup(it.value()))
             break;
         // A group the model had before leaves the scene: one group per model.
-        const QSharedPointer<TrelGroup> previous = m_supportGroups.value(it.key());
+        const QSharedPointer<TrelGroup> previous = m_store.supportGroups.value(it.key());
         if (previous && previous != it.value())
-            detachGroup(previous);
-        m_supportGroups.insert(it.key(), it.value());
-        m_selectedSupportGroups.insert(it.key(), it.value());
-        m_supportPieces.insert(it.key(), pieces.value(it.key()));
+            m_store.detachGroup(previous);
+        m_store.supportGroups.insert(it.key(), it.value());
+        m_store.selectedSupportGroups.insert(it.key(), it.value());
+        m_store.supportPieces.insert(it.key(), pieces.value(it.key()));
     }
     resetAllSupportAttribute();
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::internalRemoveSupportGroupsList(TrelSupportGroupMap groups,
                                                          TrelSupportListMap)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        detachGroup(it.value());
-        m_supportGroups.remove(it.key());
-        m_supportPieces.remove(it.key());
-        m_selectedSupportGroups.remove(it.key());
-        m_selectedSupports.remove(it.key());
+        m_store.detachGroup(it.value());
+        m_store.supportGroups.remove(it.key());
+        m_store.supportPieces.remove(it.key());
+        m_store.selectedSupportGroups.remove(it.key());
+        m_store.selectedSupports.remove(it.key());
     }
     emit sig_supportChanged();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 // --- generation -----------------------------------------------------------------------
@@ -292,37 +252,38 @@ void TrelSupportManager::onAddSupportsToInstance(TrelModelInstance *instance, sp
 {
     if (!instance || !supports)
         return;
-    m_generatedGroups.insert(instance, supports);
-    m_generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
-    onUpdateSupportColorByOperateMode(m_currentOperationMode);
+    m_store.generatedGroups.insert(instance, supports);
+    m_store.generatedPieces.insert(instance, instList ? instList : spSupportInstanceList::create());
+    onUpdateSupportColorByOperateMode(m_store.currentOperationMode);
 }
 
 void TrelSupportManager::onGenerateSupportCommand()
 {
     // A run that produced nothing is no undo step.
     bool anyPiece = false;
-    for (const spSupportInstanceList &list : std::as_const(m_generatedPieces))
+    for (const spSupportInstanceList &list : std::as_const(m_store.generatedPieces))
         anyPiece = anyPiece || (list && !list->isEmpty());
     if (!anyPiece)
         return;
-    if (!m_undoRedoStack || !m_supportContainerNode) {
+    if (!m_store.undoRedoStack || !m_store.supportContainerNode) {
         qWarning("TrelSupportManager: no undo stack or container node; the generated supports "
                  "are not attached.");
         return;
     }
-    m_undoRedoStack->push(new AddSupportGroupsCommand(this, m_generatedGroups, m_generatedPieces));
+    m_store.undoRedoStack->push(
+        new AddSupportGroupsCommand(this, m_store.generatedGroups, m_store.generatedPieces));
 }
 
 void TrelSupportManager::dropPendingGeneration()
 {
-    m_generatedGroups.clear();
-    m_generatedPieces.clear();
+    m_store.generatedGroups.clear();
+    m_store.generatedPieces.clear();
 }
 
 void TrelSupportManager::onGenerateSupportFinish()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
         if (delegate)
             delegate->onFinishGenerateSupport();
 }
@@ -330,10 +291,10 @@ void TrelSupportManager::onGenerateSupportFinish()
 void TrelSupportManager::onCancelSupportTask()
 {
     dropPendingGeneration();
-    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
+    for (TrelUIDelegate *delegate : std::as_const(m_store.uiDelegates))
         if (delegate)
             delegate->onCancelGenerateSupport();
-    requestDraw();
+    m_store.requestDraw();
 }
 
 void TrelSupportManager::onGenerateSupportFailed()
@@ -346,13 +307,13 @@ void TrelSupportManager::onGenerateSupportFailed()
 QSharedPointer<TrelSupportList>
 TrelSupportManager::getSupportsByInstance(TrelModelInstance *instance) const
 {
-    const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> list = m_store.supportPieces.value(instance);
     return list ? list : QSharedPointer<TrelSupportList>::create();
 }
 
 bool TrelSupportManager::checkInstanceSupports(TrelModelInstance *instance) const
 {
-    const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> list = m_store.supportPieces.value(instance);
     return list && !list->isEmpty();
 }
 
@@ -360,7 +321,7 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
 {
     QList<TrelExportMesh> meshes;
     const QSharedPointer<TrelSupportList> list
-        = m_supportPieces.value(const_cast<TrelModelInstance *>(instance));
+        = m_store.supportPieces.value(const_cast<TrelModelInstance *>(instance));
     if (!list)
         return meshes;
     for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*list)) {
@@ -377,3 +338,726 @@ QList<TrelExportMesh> TrelSupportManager::supportMeshesOf(const TrelModelInstanc
 }
 
 #include "moc_TrelSupportManager.cpp"
+
+// --- forwards: the sizes ---------------------------------------------------------------
+
+void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedSupportTouchPoint(values);
+}
+
+void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedHeadLength(values);
+}
+
+void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedSupportBodyRadius(values);
+}
+
+void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values)
+{
+    m_sizes.onInternalChangedSupportTouchHeadRate(values);
+}
+
+void TrelSupportManager::beginEditTouchPointSize()
+{
+    m_sizes.beginEditTouchPointSize();
+}
+
+void TrelSupportManager::editTouchPointSizeChanging(float radius)
+{
+    m_sizes.editTouchPointSizeChanging(radius);
+}
+
+void TrelSupportManager::endEditTouchPointSize()
+{
+    m_sizes.endEditTouchPointSize();
+}
+
+void TrelSupportManager::beginEditSupportHeadLength()
+{
+    m_sizes.beginEditSupportHeadLength();
+}
+
+void TrelSupportManager::editSupportHeadLengthChanging(float length)
+{
+    m_sizes.editSupportHeadLengthChanging(length);
+}
+
+void TrelSupportManager::endEditSupportHeadLength()
+{
+    m_sizes.endEditSupportHeadLength();
+}
+
+void TrelSupportManager::beginEditSupportBodyRadius()
+{
+    m_sizes.beginEditSupportBodyRadius();
+}
+
+void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
+{
+    m_sizes.editSupportBodyRadiusChanging(radius);
+}
+
+void TrelSupportManager::endEditSupportBodyRadius()
+{
+    m_sizes.endEditSupportBodyRadius();
+}
+
+void TrelSupportManager::editSupportTouchAndHeadRate(float unused, float rate)
+{
+    m_sizes.editSupportTouchAndHeadRate(unused, rate);
+}
+
+void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance *piece)
+{
+    m_sizes.updateTouchPointSize(radius, piece);
+}
+
+void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *piece)
+{
+    m_sizes.updateHeadLength(length, piece);
+}
+
+void TrelSupportManager::updateBodyRadius(float radius, TrelSupportInstance *piece)
+{
+    m_sizes.updateBodyRadius(radius, piece);
+}
+
+void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *node)
+{
+    m_sizes.updateBodyRadius(radius, node);
+}
+
+void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
+{
+    m_sizes.updateTouchHeadRate(rate, piece);
+}
+
+// --- forwards: following the model -----------------------------------------------------
+
+void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
+{
+    m_follow.onSelectedMoving(instance, delta);
+}
+
+void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance,
+                                               const QQuaternion &rotation)
+{
+    m_follow.onSelectedBeginRotate(instance, rotation);
+}
+
+void TrelSupportManager::onMirrorSupports(TrelModelInstance *instance,
+                                          const QSharedPointer<TrelSupportList> &pieces, int axis,
+                                          float plane)
+{
+    m_follow.onMirrorSupports(instance, pieces, axis, plane);
+}
+
+void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
+                                                  const QSharedPointer<TrelSupportList> &pieces,
+                                                  const QVector3D &offset,
+                                                  const QSharedPointer<TrelGroup> &group,
+                                                  const QSharedPointer<TrelSupportList> &copies)
+{
+    m_follow.onCopySupportsToInstance(copy, pieces, offset, group, copies);
+}
+
+void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
+                                               const QVector3D &delta)
+{
+    m_follow.updateSupportPosition(piece, delta);
+}
+
+void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
+                                                const QQuaternion &rotation,
+                                                const QVector3D &centre)
+{
+    m_follow.updateSupportForRotate(piece, rotation, centre);
+}
+
+void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
+                                                  float c)
+{
+    m_follow.updateSupportInstanceByX(node, c);
+}
+
+void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
+                                                  float c)
+{
+    m_follow.updateSupportInstanceByY(node, c);
+}
+
+// --- forwards: the tilt ----------------------------------------------------------------
+
+void TrelSupportManager::onHeadToLeft()
+{
+    m_tilt.onHeadToLeft();
+}
+
+void TrelSupportManager::onHeadToUp()
+{
+    m_tilt.onHeadToUp();
+}
+
+void TrelSupportManager::onHeadToRigth()
+{
+    m_tilt.onHeadToRigth();
+}
+
+void TrelSupportManager::onHeadToDown()
+{
+    m_tilt.onHeadToDown();
+}
+
+void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
+{
+    m_tilt.onInternalTiltHeads(record, forward);
+}
+
+// --- forwards: the edit state and the bases --------------------------------------------
+
+void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
+                                                   TrelSupportListMap pieces)
+{
+    m_apply.onInternalEditAddSupports(groups, pieces);
+}
+
+void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
+                                                      TrelSupportListMap pieces)
+{
+    m_apply.onInternalEditRemoveSupports(groups, pieces);
+}
+
+QSharedPointer<TrelSupportList>
+TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
+                                            QSharedPointer<TrelGroup> &group,
+                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+{
+    return m_apply.generateSupportInstance(instance, group, nodes);
+}
+
+QSharedPointer<TrelSupportList>
+TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
+                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+{
+    return m_apply.generateSupportInstance(group, nodes);
+}
+
+void TrelSupportManager::startEditSupport()
+{
+    m_apply.startEditSupport();
+}
+
+void TrelSupportManager::applyEditSupport()
+{
+    m_apply.applyEditSupport();
+}
+
+void TrelSupportManager::endEditSupport()
+{
+    m_apply.endEditSupport();
+}
+
+void TrelSupportManager::changeEditMode(QString mode)
+{
+    m_apply.changeEditMode(mode);
+}
+
+void TrelSupportManager::editCustomerGenerateChanged()
+{
+    m_apply.editCustomerGenerateChanged();
+}
+
+void TrelSupportManager::changeSupportState(bool inEdit)
+{
+    m_apply.changeSupportState(inEdit);
+}
+
+void TrelSupportManager::generateAllSupportsBase()
+{
+    m_apply.generateAllSupportsBase();
+}
+
+void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
+{
+    m_apply.internalRestoreSupportSets(states);
+}
+
+void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
+{
+    m_apply.getFullTrayRect(minPoint, maxPoint);
+}
+
+// --- forwards: the one-click add ---------------------------------------------------------
+
+void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point,
+                                      QVector3D &direction, QOpenGLContext *viewContext)
+{
+    m_adder.onAddSupport(instance, point, direction, viewContext);
+}
+
+void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
+                                                 QVector3D direction, float width, float length,
+                                                 float touchSize, bool &invalid, bool &hit,
+                                                 QVector3D &point, QVector3D &normal)
+{
+    m_adder.calcPositionByPtAndDire(instance, origin, direction, width, length, touchSize, invalid,
+                                    hit, point, normal);
+}
+
+void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
+                                                  QVector3D direction, float width, float length,
+                                                  bool &invalid, bool &hit, QVector3D &point,
+                                                  QVector3D &normal)
+{
+    m_adder.calcPositionByPtAndDire1(instance, origin, direction, width, length, invalid, hit,
+                                     point, normal);
+}
+
+TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
+{
+    return m_adder.clickProbeMesh(instance);
+}
+
+bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
+                                       QVector3D &trayPoint, float angle)
+{
+    return m_adder.rotateSupport(instance, top, trayPoint, angle);
+}
+
+// --- forwards: the struts --------------------------------------------------------------
+
+QList<QSharedPointer<TrelSupportTreeData>>
+TrelSupportManager::generateSupportsConn(TrelModelInstance *instance,
+                                         QSharedPointer<TrelSupportTreeData> body)
+{
+    return m_struts.generateSupportsConn(instance, body);
+}
+
+void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
+                                                   QVector3D &q, TrelSupportTreeData *first,
+                                                   TrelSupportTreeData *second,
+                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
+{
+    m_struts.generateSupportConnection(instance, p, q, first, second, out);
+}
+
+void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance,
+                                                   TrelSupportTreeData *first,
+                                                   TrelSupportTreeData *second,
+                                                   QList<QSharedPointer<TrelSupportTreeData>> &out)
+{
+    m_struts.generateSupportConnection(instance, first, second, out);
+}
+
+void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
+                                                QVector3D b, float width, bool &hit,
+                                                TrelConflictVisitor::OBSERVATION_MODE mode)
+{
+    m_struts.calcIsInersectByTwoPts(instance, a, b, width, hit, mode);
+}
+
+// --- forwards: the drag session --------------------------------------------------------
+
+TrelSupportDragSession &TrelSupportManager::drag()
+{
+    if (!m_drag)
+        m_drag = std::make_unique<TrelSupportDragSession>(*this, m_store);
+    return *m_drag;
+}
+
+void TrelSupportManager::finishDrag()
+{
+    m_drag.reset();
+    m_store.tempSelection.clear();
+}
+
+void TrelSupportManager::dropFinishedDrag()
+{
+    if (m_drag && m_drag->finished())
+        m_drag.reset();
+}
+
+void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
+{
+    m_store.generatingSupportByMouse = false;
+    if (!TrelSupportDragSession::grabs(piece))
+        return;
+    // The last drag's state goes with its session; this one is made at the grab.
+    finishDrag();
+    drag().grab(piece);
+}
+
+bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
+                                                                QVector3D point, QVector3D &normal)
+{
+    return drag().modifySelectedSupports_DraggingOnModel(model, point, normal);
+}
+
+void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
+{
+    drag().modifySelectedFootSupports_DraggingOnTray(point, onTray);
+}
+
+void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
+                                                           bool overModel, QVector3D trayPoint)
+{
+    if (m_store.tempSelection.isEmpty())
+        return;
+    drag().onEndSelectedSupportCustormerMode(position, normal, overModel, trayPoint);
+    dropFinishedDrag();
+}
+
+void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
+                                        bool overModel, const QVector3D &trayPoint)
+{
+    drag().endEditSupport(position, normal, overModel, trayPoint);
+    dropFinishedDrag();
+}
+
+void TrelSupportManager::removeConnection()
+{
+    drag().removeConnection();
+}
+
+// --- forwards: the draw session --------------------------------------------------------
+
+TrelSupportDrawSession &TrelSupportManager::draw()
+{
+    if (!m_draw)
+        m_draw = std::make_unique<TrelSupportDrawSession>(*this, m_store);
+    return *m_draw;
+}
+
+const TrelSupportDrawState &TrelSupportManager::drawing() const
+{
+    static const TrelSupportDrawState none;
+    return m_draw ? m_draw->state() : none;
+}
+
+void TrelSupportManager::dropEndedDrawing()
+{
+    if (m_draw && m_draw->ended())
+        m_draw.reset();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
+                                                         QVector3D normal)
+{
+    draw().onDragingStart_GenSup_fromModel(model, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point,
+                                                        TrelSupportInstance *unused)
+{
+    draw().onDragingStart_GenSup_fromTray(point, unused);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
+                                                           QVector3D point)
+{
+    draw().onDragingStart_GenSup_fromSupport(piece, point);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingStart_Select_fromTray()
+{
+    draw().onDragingStart_Select_fromTray();
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onCancelDragingGenerateSupport()
+{
+    draw().onCancelDragingGenerateSupport();
+    dropEndedDrawing();
+}
+
+QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
+{
+    return draw().computeLineAndPlaneIntersection(point);
+}
+
+void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                                 TrelSupportInstance *hovered,
+                                                 QVector3D hoveredPoint)
+{
+    draw().onDraging_GenSup_OnTray(trayPoint, onTrayPlane, hovered, hoveredPoint);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
+                                                      QVector3D trayPoint)
+{
+    draw().onAddFootOnModel_draggingGen(body, trayPoint);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
+                                                                  QVector3D trayPoint)
+{
+    draw().onUpdateChangeIntTouchToFoot_draggingGen(node, trayPoint);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
+                                                              QVector3D point, QVector3D normal)
+{
+    draw().onUpdateFootPositionOnModel_dragging(foot, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
+                                                        QVector3D normal)
+{
+    draw().onAddInternalTouchPointOnModel(body, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onAddTouchPointOnModel(QSharedPointer<TrelSupportTreeData> node,
+                                                QVector3D point, QVector3D normal)
+{
+    draw().onAddTouchPointOnModel(node, point, normal);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
+{
+    draw().onDragingEnd_GenSup_OnModel(model);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane)
+{
+    draw().onDragingEnd_GenSup_OnTray(trayPoint, onTrayPlane);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *piece, QVector3D point)
+{
+    draw().onDragingEnd_GenSup_onSupport(piece, point);
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onEndNoDragMouse()
+{
+    draw().onEndNoDragMouse();
+    dropEndedDrawing();
+}
+
+void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *instance, QVector3D point,
+                                                  QVector3D normal, TrelSupportInstance *piece,
+                                                  QVector3D supportPoint)
+{
+    draw().onDraging_GenSup_OnModel(instance, point, normal, piece, supportPoint);
+    dropEndedDrawing();
+}
+
+// --- forwards: selection and deletion --------------------------------------------------
+
+void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
+                                                   QSharedPointer<TrelSupportList> &pieces)
+{
+    m_editing.onInternalSelectedSupport(instance, pieces);
+}
+
+void TrelSupportManager::onInternalResetAndClearSelectedSupport()
+{
+    m_editing.onInternalResetAndClearSelectedSupport();
+}
+
+void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection)
+{
+    m_editing.onInternalBoxSeleteSupport(selection);
+}
+
+void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
+{
+    m_editing.onInternalEditKeyDeleteSupports(info);
+}
+
+void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
+{
+    m_editing.onInternalEditKeyAddSupports(info);
+}
+
+void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
+{
+    m_editing.onSelectedSupport(piece);
+}
+
+bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+{
+    return m_editing.hasSelectedThisSupport(piece);
+}
+
+void TrelSupportManager::beginBoxSelecteSupports()
+{
+    m_editing.beginBoxSelecteSupports();
+}
+
+void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+{
+    m_editing.boxSelectingSupports(pieces);
+}
+
+void TrelSupportManager::endBoxSelecteSupports()
+{
+    m_editing.endBoxSelecteSupports();
+}
+
+void TrelSupportManager::onInternalDeselectSupport()
+{
+    m_editing.onInternalDeselectSupport();
+}
+
+void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
+                                            TrelSupportList &out) const
+{
+    m_editing.findAllPresSupport(node, out);
+}
+
+void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
+                                                    TrelSupportList &out) const
+{
+    m_editing.findAllNextAndPresSupports(node, out);
+}
+
+void TrelSupportManager::onDeletedSelectedSupportInstance()
+{
+    m_editing.onDeletedSelectedSupportInstance();
+}
+
+void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
+                                                              TrelSupportConnectionMap &another)
+{
+    m_editing.deleteSupportConnectionWhenBeginDrag(one, another);
+}
+
+void TrelSupportManager::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
+                                                             TrelSupportConnectionMap &another)
+{
+    m_editing.recoverSupportConnectionWhenEndDrag(one, another);
+}
+
+void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
+{
+    m_editing.onRemoveBodySupportConntions(body);
+}
+
+// --- forwards: the drawn supports' replays ---------------------------------------------
+
+void TrelSupportManager::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
+{
+    m_drawReplay.onInternalRedoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
+{
+    m_drawReplay.onInternalUndoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalRedoCustomDragSingle(QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalRedoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragSingle(QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalUndoCustomDragSingle(pieces);
+}
+
+void TrelSupportManager::onInternalRedoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    m_drawReplay.onInternalRedoCustomDragAttachSupport(info);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    m_drawReplay.onInternalUndoCustomDragAttachSupport(info);
+}
+
+void TrelSupportManager::onInternalRedoCustomDetachModelSupport(
+    QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalRedoCustomDetachModelSupport(pieces);
+}
+
+void TrelSupportManager::onInternalUndoCustomDetachModelSupport(
+    QSharedPointer<TrelSupportList> pieces)
+{
+    m_drawReplay.onInternalUndoCustomDetachModelSupport(pieces);
+}
+
+void TrelSupportManager::onInternalRedoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    m_drawReplay.onInternalRedoCustomDragConnection(info);
+}
+
+void TrelSupportManager::onInternalUndoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    m_drawReplay.onInternalUndoCustomDragConnection(info);
+}
+
+// --- forwards: the end re-shaping and the drag replays -----------------------------------
+
+void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
+{
+    m_endShape.onInternalRedoRecoverDragSupport(info);
+}
+
+void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
+{
+    m_endShape.onInternalUndoRecoverDragSupport(info);
+}
+
+void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
+                                                    QSharedPointer<TrelSupportList> removed,
+                                                    QSharedPointer<TrelSupportList> added,
+                                                    QVector3D position)
+{
+    m_endShape.onInternalTouchPointToFoot(instance, removed, added, position);
+}
+
+void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
+                                                    QSharedPointer<TrelSupportList> removed,
+                                                    QSharedPointer<TrelSupportList> added,
+                                                    QVector3D touchPoint, QVector3D jointPoint)
+{
+    m_endShape.onFootToInternalTouchPoint(instance, removed, added, touchPoint, jointPoint);
+}
+void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
+                                                     QVector3D &normal)
+{
+    m_endShape.editOnUpdateTouchPosOnModel(touch, point, normal);
+}
+
+void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
+                                                        QVector3D normal)
+{
+    m_endShape.editOnUpdateIntTouchPosOnModel(touch, point, normal);
+}
+
+void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
+{
+    m_endShape.editOnUpdateFootPosOnPlate(foot, point);
+}
+
+void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
+                                                           QVector3D point, QVector3D normal)
+{
+    m_endShape.editOnUpdateFootToIntTouchOnModel(foot, point, normal);
+}
+
+void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
+{
+    m_endShape.editOnUpdateIntTouchToFoot(node, point);
+}

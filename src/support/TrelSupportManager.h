@@ -6,10 +6,19 @@
 #include "scene/TrelOperationMode.h"
 #include "scene/TrelSupportInternalOperations.h"
 #include "support/TrelConflictVisitor.h"
-#include "support/TrelSupportClickProbe.h"
+#include "support/TrelSupportAdder.h"
+#include "support/TrelSupportApply.h"
 #include "support/TrelSupportDragSession.h"
+#include "support/TrelSupportDrawReplay.h"
 #include "support/TrelSupportDrawSession.h"
-#include "support/TrelSupportSizeEdit.h"
+#include "support/TrelSupportEditing.h"
+#include "support/TrelSupportEndShape.h"
+#include "support/TrelSupportFollow.h"
+#include "support/TrelSupportLook.h"
+#include "support/TrelSupportSizes.h"
+#include "support/TrelSupportStore.h"
+#include "support/TrelSupportStruts.h"
+#include "support/TrelSupportTilt.h"
 
 #include <QMatrix4x4>
 #include <QObject>
@@ -52,6 +61,13 @@ using spSupportInstanceList = QSharedPointer<TrelSupportList>;
 // which keep them alive after they leave the maps. The container node, undo stack, redraw
 // callback and UI delegates are not owned. Without a container node or an undo stack
 // nothing is attached (a warning is logged).
+//
+// The ownership, registration, generation hand-over and queries are its own; every other
+// operation keeps its name here and forwards to an object the manager owns (the look, the
+// sizes, following the model, the tilt, the edit state, the one-click add, the struts,
+// selection and deletion, the end re-shaping, the drawn supports' replays). An edit drag
+// and a drawing each run in a session made at the gesture's first step and dropped at its
+// end.
 class TrelSupportManager : public QObject,
                            public SelectedModelSupportChangedDelegate,
                            public ISupportModifyObserver,
@@ -73,22 +89,28 @@ public:
 
     // Registration by the neighbours above (view, central widget).
     void setSupportContainerNode(const QSharedPointer<TrelSceneNode> &node);
-    QSharedPointer<TrelSceneNode> supportContainerNode() const { return m_supportContainerNode; }
-    void setUndoRedoStack(QUndoStack *stack) { m_undoRedoStack = stack; }
+    QSharedPointer<TrelSceneNode> supportContainerNode() const
+    {
+        return m_store.supportContainerNode;
+    }
+    void setUndoRedoStack(QUndoStack *stack) { m_store.undoRedoStack = stack; }
     void addUIDelegate(TrelUIDelegate *delegate);
     void removeUIDelegate(TrelUIDelegate *delegate);
-    void setRequestDrawCallBack(RequestDrawCallBack *callback) { m_requestDrawCallBack = callback; }
+    void setRequestDrawCallBack(RequestDrawCallBack *callback)
+    {
+        m_store.requestDrawCallBack = callback;
+    }
     // Stores the mode (0 is never stored: the view's own mode 0 is 2 here), recolours and
     // asks for a redraw.
     void setCurrentOperationMode(int mode);
-    int currentOperationMode() const { return m_currentOperationMode; }
-    void onShiftKeyStatusChanged(bool pressed) { m_shiftKeyPressed = pressed; }
-    bool isShiftKeyPressed() const { return m_shiftKeyPressed; }
-    void setMatrix(const QMatrix4x4 &matrix) { m_matrix = matrix; }
-    QMatrix4x4 matrix() const { return m_matrix; }
-    void setScreenPosition(const QPoint &position) { m_screenPosition = position; }
-    bool getSupportGrowVertical() const { return m_supportGrowVertical; }
-    void setSupportGrowVertical(bool vertical) { m_supportGrowVertical = vertical; }
+    int currentOperationMode() const { return m_store.currentOperationMode; }
+    void onShiftKeyStatusChanged(bool pressed) { m_store.shiftKeyPressed = pressed; }
+    bool isShiftKeyPressed() const { return m_store.shiftKeyPressed; }
+    void setMatrix(const QMatrix4x4 &matrix) { m_store.matrix = matrix; }
+    QMatrix4x4 matrix() const { return m_store.matrix; }
+    void setScreenPosition(const QPoint &position) { m_store.screenPosition = position; }
+    bool getSupportGrowVertical() const { return m_store.supportGrowVertical; }
+    void setSupportGrowVertical(bool vertical) { m_store.supportGrowVertical = vertical; }
     TrelSupportInstance *getMagneticSupportInstance() const { return drawing().magnetic; }
     QVector3D getFacingScreenNormal() const;
 
@@ -96,16 +118,16 @@ public:
     void releaseSupports();
 
     // Queries.
-    TrelSupportListMap getAllSupports() const { return m_supportPieces; }
-    TrelSupportGroupMap getAllSupportGroups() const { return m_supportGroups; }
-    TrelSupportGroupMap selectedSupportGroups() const { return m_selectedSupportGroups; }
-    QSharedPointer<TrelSupportList> detachedSupports() const { return m_detachedSupports; }
+    TrelSupportListMap getAllSupports() const { return m_store.supportPieces; }
+    TrelSupportGroupMap getAllSupportGroups() const { return m_store.supportGroups; }
+    TrelSupportGroupMap selectedSupportGroups() const { return m_store.selectedSupportGroups; }
+    QSharedPointer<TrelSupportList> detachedSupports() const { return m_store.detachedSupports; }
     // The model's own list, or a new empty one; never null.
     QSharedPointer<TrelSupportList> getSupportsByInstance(TrelModelInstance *instance) const;
     // True when the model has at least one support piece (an empty group does not count).
     bool checkInstanceSupports(TrelModelInstance *instance) const;
     // Pending results of the running generation.
-    TrelSupportGroupMap generatedGroups() const { return m_generatedGroups; }
+    TrelSupportGroupMap generatedGroups() const { return m_store.generatedGroups; }
 
     // SelectedModelSupportChangedDelegate
     void onSelectedChanged(QList<TrelModelInstance *> instances) override;
@@ -175,7 +197,7 @@ public:
     void boxSelectingSupports(const QList<TrelSupportInstance *> &pieces);
     void endBoxSelecteSupports();
     void onInternalDeselectSupport();
-    TrelSupportListMap selectedSupports() const { return m_selectedSupports; }
+    TrelSupportListMap selectedSupports() const { return m_store.selectedSupports; }
     // The pieces of node and of every node above it, each node before those above it.
     void findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node, TrelSupportList &out) const;
     // The whole tree of node: down to the end of its chain, then everything above.
@@ -238,7 +260,7 @@ public:
 
     // Struts of hand-placed supports. The segment test renders with the context current at
     // the call unless a probe is set (not owned; null restores the render).
-    void setSegmentProbe(TrelSegmentProbe *probe) { m_segmentProbe = probe; }
+    void setSegmentProbe(TrelSegmentProbe *probe) { m_struts.setSegmentProbe(probe); }
     // The struts between a new tray-standing body and the nearest fitting body of the
     // model, linked into both bodies' connections; their pieces are the caller's.
     QList<QSharedPointer<TrelSupportTreeData>>
@@ -255,8 +277,8 @@ public:
                                 bool &hit, TrelConflictVisitor::OBSERVATION_MODE mode);
     // Edit drags: the struts of the dragged bodies (filled when the drag begins) and, after
     // removeConnection, the same struts keyed by the bodies at their other ends.
-    TrelSupportConnectionMap &dragConnections() { return drag().connections; }
-    TrelSupportConnectionMap &dragOtherConnections() { return drag().otherConnections; }
+    TrelSupportConnectionMap &dragConnections() { return drag().connections(); }
+    TrelSupportConnectionMap &dragOtherConnections() { return drag().otherConnections(); }
     void removeConnection();
     void deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                               TrelSupportConnectionMap &another);
@@ -272,7 +294,7 @@ public:
     // on the model, as one undo step. The rays render in a context sharing viewContext's,
     // made current on an offscreen surface for the call; a ray probe set here (not owned)
     // answers instead and needs no context.
-    void setRayProbe(TrelRayProbe *probe) { m_rayProbe = probe; }
+    void setRayProbe(TrelRayProbe *probe) { m_adder.setRayProbe(probe); }
     void onAddSupport(TrelModelInstance *instance, QVector3D &point, QVector3D &direction,
                       QOpenGLContext *viewContext);
     void calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin, QVector3D direction,
@@ -304,10 +326,13 @@ public:
                         const QVector3D &trayPoint);
     // While a drag runs: the pieces moving with the grabbed end, and the pieces of the end
     // the support had before it changed its kind (null until one is given up).
-    TrelSupportListMap tempSelection() const { return m_tempSelection; }
+    TrelSupportListMap tempSelection() const { return m_store.tempSelection; }
+    // The running edit drag's session, made by its first step; null between drags.
+    TrelSupportDragSession &drag();
+    TrelSupportDragSession *runningDrag() const { return m_drag.get(); }
     QSharedPointer<TrelSupportList> hiddenEndPieces() const
     {
-        return m_drag ? m_drag->hiddenEndPieces : QSharedPointer<TrelSupportList>();
+        return m_drag ? m_drag->hiddenEndPieces() : QSharedPointer<TrelSupportList>();
     }
 
     // A chain re-shaped when one end moves: the touch point on the model (point and normal
@@ -342,7 +367,7 @@ public:
     void onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece, QVector3D point);
     void onDragingStart_Select_fromTray();
     void onCancelDragingGenerateSupport();
-    bool isGeneratingSupportByMouse() const { return m_generatingSupportByMouse; }
+    bool isGeneratingSupportByMouse() const { return m_store.generatingSupportByMouse; }
     // The screen position met with the plane through point that faces the viewer, its
     // height scaled to the view's tilt (finite also when looking straight down).
     QVector3D computeLineAndPlaneIntersection(QVector3D point);
@@ -395,45 +420,72 @@ public:
     void updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node, float c);
     void updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node, float c);
 
-    // Colours.
-    void onUpdateSupportColorByOperateMode(int mode);
-    void onGeneralModelChangeColor();
-    void onAutoSupportChangeColor();
-    void changeSupportTransparentValue();
+    // Colours (the look, below).
+    void onUpdateSupportColorByOperateMode(int mode)
+    {
+        m_look.onUpdateSupportColorByOperateMode(mode);
+    }
+    void onGeneralModelChangeColor() { m_look.onGeneralModelChangeColor(); }
+    void onAutoSupportChangeColor() { m_look.onAutoSupportChangeColor(); }
+    void changeSupportTransparentValue() { m_look.changeSupportTransparentValue(); }
     void onEditSupportChangeColor() { changeSupportTransparentValue(); }
     QSharedPointer<TrelStateSet> generalSelectedStateSet() const
     {
-        return m_generalSelectedStateSet;
+        return m_look.generalSelectedStateSet();
     }
     QSharedPointer<TrelStateSet> generalUnselectStateSet() const
     {
-        return m_generalUnselectStateSet;
+        return m_look.generalUnselectStateSet();
     }
-    QSharedPointer<TrelStateSet> editSelectedStateSet() const { return m_editSelectedStateSet; }
-    QSharedPointer<TrelStateSet> editUnselectStateSet() const { return m_editUnselectStateSet; }
+    QSharedPointer<TrelStateSet> editSelectedStateSet() const
+    {
+        return m_look.editSelectedStateSet();
+    }
+    QSharedPointer<TrelStateSet> editUnselectStateSet() const
+    {
+        return m_look.editUnselectStateSet();
+    }
     QSharedPointer<TrelStateSet> editSelectedTransparentStateSet() const
     {
-        return m_editSelectedTransparentStateSet;
+        return m_look.editSelectedTransparentStateSet();
     }
     QSharedPointer<TrelStateSet> editUnselectTransparentStateSet() const
     {
-        return m_editUnselectTransparentStateSet;
+        return m_look.editUnselectTransparentStateSet();
     }
     QSharedPointer<TrelStateSet> editUnselectOverrideStateSet() const
     {
-        return m_editUnselectOverrideStateSet;
+        return m_look.editUnselectOverrideStateSet();
     }
     // Every piece gets the overriding edit-unselected look.
-    void resetAllSupportAttribute();
+    void resetAllSupportAttribute() { m_look.resetAllSupportAttribute(); }
     // The looks of selected and unselected pieces in support editing.
-    void changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces);
-    void resetSelectedAttribute(TrelModelInstance *instance);
-    void resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces);
-    void resetSelectedAttribute(const TrelSupportListMap &selection);
-    void changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces);
-    void resetAllSelectedAttribute();
+    void changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
+    {
+        m_look.changeSelectedAttribute(pieces);
+    }
+    void resetSelectedAttribute(TrelModelInstance *instance)
+    {
+        m_look.resetSelectedAttribute(instance);
+    }
+    void resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
+    {
+        m_look.resetSelectedAttribute(pieces);
+    }
+    void resetSelectedAttribute(const TrelSupportListMap &selection)
+    {
+        m_look.resetSelectedAttribute(selection);
+    }
+    void changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces)
+    {
+        m_look.changeUnselecteAttribute(pieces);
+    }
+    void resetAllSelectedAttribute() { m_look.resetAllSelectedAttribute(); }
     // Pieces brought back by an undo or redo look like the pieces around them.
-    void showAsTheRest(const QSharedPointer<TrelSupportList> &pieces);
+    void showAsTheRest(const QSharedPointer<TrelSupportList> &pieces)
+    {
+        m_look.showAsTheRest(pieces);
+    }
 
 signals:
     void sig_startGenerateSupport();
@@ -450,137 +502,33 @@ public slots:
     void onGenerateSupportFailed();
 
 private:
-    void initStateSet();
-    void requestDraw();
-    bool attachGroup(const QSharedPointer<TrelGroup> &group);
-    void detachGroup(const QSharedPointer<TrelGroup> &group);
-    void updateSupport(const QSharedPointer<TrelSupportInstance> &piece, const QMatrix4x4 &m);
-    void mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c, int axis);
-    void rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
-                     const QList<QVector3D> &points);
+    void initStateSet() { m_look.initStateSet(); }
     void dropPendingGeneration();
-    void rebuildAllBases();
-    QList<TrelSupportSetState> supportSetStates() const;
-    void showUnselected(TrelSupportInstance &piece);
-    void showTransparency(float alpha);
-    // The selected pieces that are still in the scene, per key.
-    TrelSupportListMap liveSelection() const;
-    QSharedPointer<TrelSupportList> wholeSupportOf(TrelSupportInstance *piece) const;
-    void notifySelected(const QSharedPointer<TrelSupportList> &pieces);
-    void notifyValues(float touchRadius, float headLength, float bodyRadius, float rate);
-    void rebuildHead(TrelSupportTreeData &head);
-    void fillTouchSnapshot(TrelSupportValueMap &snapshot) const;
-    void fillHeadSnapshot(TrelSupportValueMap &snapshot) const;
-    void pushValues(TrelSupportValueMap &snapshot, float value, int kind);
-    // The open size edits, made by the first begin; without one, reads see none open.
-    TrelSupportSizeEdit &sizeEdit();
-    const TrelSupportSizeEdit &sizeEdits() const;
-    void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
-    void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
-    void tiltSelectedHeads(Direction direction);
-    DeleteSupportInfo deletionOf(const TrelSupportListMap &selection) const;
-    // Edit drags: the running drag's state, made by its first step.
-    TrelSupportDragSession &drag();
-    void placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal, bool shift);
-    void placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
-                            const QVector3D &bottom);
-    void reshapeBody(TrelSupportTreeData &body);
-    void refreshPiece(TrelSupportTreeData &node);
-    void fileDragPiece(TrelModelInstance *instance,
-                       const QSharedPointer<TrelSupportInstance> &piece);
-    void hideDragPiece(TrelModelInstance *instance,
-                       const QSharedPointer<TrelSupportInstance> &piece, bool keep);
-    bool swapEndPieces(TrelModelInstance *instance, const QSharedPointer<TrelSupportList> &removed,
-                       const QSharedPointer<TrelSupportList> &added);
-    bool dragChangedAnything() const;
-    void restoreDragGrab();
-    void deleteDraggedSupport();
+    // The running drag ends with its session; a session that finished within a call is
+    // dropped after it.
     void finishDrag();
-    // Drawing: the running drawing's state, made by its first step; without one, reads see
-    // an empty drawing.
+    void dropFinishedDrag();
+    // The drawing's session, made by its first step, and its state; without a session,
+    // reads see an empty drawing. A session that ended within a call is dropped after it.
     TrelSupportDrawSession &draw();
-    const TrelSupportDrawSession &drawing() const;
-    void showDrawn(const QSharedPointer<TrelSupportList> &pieces);
-    void dropDrawnPieces();
-    void clearDrawing();
-    QUndoCommand *drawStep();
-    void runInDrawStep(QUndoCommand *command);
-    void keepDrawStep();
-    void discardDrawing();
-    void revertAdoptions(const QSharedPointer<TrelSupportTreeData> &kept);
-    void adoptInto(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &node,
-                   bool remember);
-    void ensureModelEntry(TrelModelInstance *model);
-    void putInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
-    void placeInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
-    void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
-    void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
-    void removeDrawnPiece(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-                          const QSharedPointer<TrelSupportTreeData> &node);
-    QSharedPointer<TrelSupportTreeData>
-    trimToBody(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-               const QSharedPointer<TrelSupportTreeData> &lowest);
-    bool followWithoutFoot(const QSharedPointer<TrelSupportList> &drawn, TrelModelInstance *model,
-                           const QSharedPointer<TrelSupportTreeData> &lowest,
-                           const QVector3D &trayPoint, bool onTrayPlane, bool little);
-    void followLittle(TrelSupportTreeData &little, const QVector3D &target);
-    void drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
-                               QVector3D hoveredPoint);
-    void drawOverTrayFromTray();
-    void drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane, TrelSupportInstance *hovered,
-                            QVector3D hoveredPoint);
-    void drawOverModelFromModel(TrelModelInstance *model, QVector3D point, QVector3D normal,
-                                TrelSupportInstance *support, QVector3D supportPoint);
-    void drawOverModelBranch(TrelModelInstance *model, QVector3D point, QVector3D normal,
-                             TrelSupportInstance *support, QVector3D supportPoint);
-    void followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
-                             TrelModelInstance *model);
-    void landBranch(TrelModelInstance *model, const QSharedPointer<TrelSupportTreeData> &lowest,
-                    const QVector3D &point, const QVector3D &normal);
-    bool endsOnMagnet() const;
-    void endOnSnappedSupport();
-    void dropEmptyEntry(TrelModelInstance *model);
-    void footUnderBranch(const QSharedPointer<TrelSupportTreeData> &body, TrelModelInstance *model,
-                         const QVector3D &trayPoint);
-    bool isDrawnPiece(const TrelSupportInstance *piece) const;
-    QSharedPointer<TrelSupportList> currentDrawnList() const;
+    const TrelSupportDrawState &drawing() const;
+    void dropEndedDrawing();
 
-    float m_transparentThreshold = 0.5f;
-    TrelSupportGroupMap m_generatedGroups;
-    TrelSupportListMap m_generatedPieces;
-    TrelSupportGroupMap m_supportGroups;
-    TrelSupportGroupMap m_selectedSupportGroups;
-    TrelSupportListMap m_supportPieces;
-    TrelSupportListMap m_selectedSupports;
-    TrelSupportListMap m_tempSelection;
-    bool m_boxSelecting = false;
-    // Null while no size edit is open.
-    std::unique_ptr<TrelSupportSizeEdit> m_sizeEdit;
-    // Shared by both transparent looks: the piece shown last decides the value.
-    QSharedPointer<Uniform> m_transparentUniform;
-    QSharedPointer<TrelSupportList> m_detachedSupports;
-    QSharedPointer<TrelStateSet> m_editSelectedTransparentStateSet;
-    QSharedPointer<TrelStateSet> m_editUnselectTransparentStateSet;
-    QSharedPointer<TrelStateSet> m_editSelectedStateSet;
-    QSharedPointer<TrelStateSet> m_editUnselectStateSet;
-    QSharedPointer<TrelStateSet> m_editUnselectOverrideStateSet;
-    QSharedPointer<TrelStateSet> m_generalSelectedStateSet;
-    QSharedPointer<TrelStateSet> m_generalUnselectStateSet;
-    bool m_shiftKeyPressed = false;
-    bool m_supportGrowVertical = false;
-    int m_currentOperationMode = TrelOperationMode::Default;
-    QSharedPointer<TrelSceneNode> m_supportContainerNode;
-    QUndoStack *m_undoRedoStack = nullptr;
-    QList<TrelUIDelegate *> m_uiDelegates;
-    RequestDrawCallBack *m_requestDrawCallBack = nullptr;
-    TrelSegmentProbe *m_segmentProbe = nullptr;
-    TrelRayProbe *m_rayProbe = nullptr;
-    TrelSupportClickProbe m_clickProbe;
+    // The objects share the store by reference and reach the manager only through its
+    // public operations; declared first, the store is destroyed last.
+    TrelSupportStore m_store;
+    TrelSupportLook m_look{m_store};
+    TrelSupportEndShape m_endShape{*this, m_store};
+    TrelSupportDrawReplay m_drawReplay{*this, m_store};
+    TrelSupportEditing m_editing{*this, m_store};
+    TrelSupportStruts m_struts{*this, m_store};
+    TrelSupportAdder m_adder{*this, m_store};
+    TrelSupportApply m_apply{*this, m_store};
+    TrelSupportTilt m_tilt{*this, m_store};
+    TrelSupportFollow m_follow{*this, m_store};
+    TrelSupportSizes m_sizes{*this, m_store};
     // Null between drags.
     std::unique_ptr<TrelSupportDragSession> m_drag;
-    bool m_generatingSupportByMouse = false;
     // Null between drawings.
     std::unique_ptr<TrelSupportDrawSession> m_draw;
-    QPoint m_screenPosition;
-    QMatrix4x4 m_matrix;
 };

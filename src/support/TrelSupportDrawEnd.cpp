@@ -1,6 +1,8 @@
 // The release of a drawn support: what stays becomes one undo step, the rest goes, and the
 // drawing state is emptied on every path.
 
+#include "support/TrelSupportDrawSession.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelSupportCommands.h"
@@ -29,7 +31,7 @@ bool littleOn()
 
 } // namespace
 
-bool TrelSupportManager::endsOnMagnet() const
+bool TrelSupportDrawSession::endsOnMagnet() const
 {
     const TrelSupportInstance *g = drawing().magnetic;
     const TreePtr n = g ? g->treeRelation() : TreePtr();
@@ -48,10 +50,10 @@ bool TrelSupportManager::endsOnMagnet() const
     return l && l != n && l->type == Tree::SUPPORT_BODY && endsOnAxis(*l, *n);
 }
 
-void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
+void TrelSupportDrawSession::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
 {
     qDebug("onDragingEnd_GenSup_OnModel");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // Released over another model: nothing is kept, and the next drawing starts clean.
@@ -69,9 +71,10 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
     if (!drawing().fromModel.isEmpty()) {
         if (littleOn())
             runInDrawStep(
-                new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+                new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
     } else if (drawing().fromTray) {
-        runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
+        runInDrawStep(
+            new CustomDragDettachModelCommand(&m_manager, drawing().fromTray, drawStep()));
     } else if (drawing().fromSupport && littleOn()) {
         const PiecePtr start
             = drawing().startNode ? drawing().startNode->supportInstance.toStrongRef() : PiecePtr();
@@ -83,12 +86,13 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
             info.setDragingModelInstance(model);
             info.setAttachSupportTree(drawing().startNode);
             info.setSpSupportList(PieceList::create());
-            runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+            runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
             for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
                 if (p)
                     p->setInstance(model);
         }
-        runInDrawStep(new CustomDragLittleSupportCommand(this, drawing().fromSupport, drawStep()));
+        runInDrawStep(
+            new CustomDragLittleSupportCommand(&m_manager, drawing().fromSupport, drawStep()));
     }
     // What no landing committed is not kept: it would be shown but never saved.
     if (!drawing().step || drawing().step->childCount() == 0) {
@@ -100,13 +104,14 @@ void TrelSupportManager::onDragingEnd_GenSup_OnModel(TrelModelInstance *model)
     clearDrawing();
 }
 
-void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
+void TrelSupportDrawSession::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
 {
     qDebug("onDragingEnd_GenSup_OnTray");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     if (drawing().fromTray) {
-        runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
+        runInDrawStep(
+            new CustomDragDettachModelCommand(&m_manager, drawing().fromTray, drawStep()));
     } else if (littleOn() || !onTrayPlane || !drawing().step || drawing().step->childCount() == 0) {
         discardDrawing();
         return;
@@ -116,21 +121,22 @@ void TrelSupportManager::onDragingEnd_GenSup_OnTray(QVector3D, bool onTrayPlane)
     clearDrawing();
 }
 
-void TrelSupportManager::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QVector3D)
+void TrelSupportDrawSession::onDragingEnd_GenSup_onSupport(TrelSupportInstance *, QVector3D)
 {
     qDebug("onDragingEnd_GenSup_onSupport");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     endOnSnappedSupport();
 }
 
-void TrelSupportManager::endOnSnappedSupport()
+void TrelSupportDrawSession::endOnSnappedSupport()
 {
     TrelSupportInstance *g = drawing().magnetic;
     const TreePtr n = g ? g->treeRelation() : TreePtr();
     TreePtr kept;
     if (drawing().fromTray) {
-        runInDrawStep(new CustomDragDettachModelCommand(this, drawing().fromTray, drawStep()));
+        runInDrawStep(
+            new CustomDragDettachModelCommand(&m_manager, drawing().fromTray, drawStep()));
     } else if (!n || (drawing().fromModel.isEmpty() && !drawing().fromSupport)) {
         discardDrawing();
         return;
@@ -146,11 +152,11 @@ void TrelSupportManager::endOnSnappedSupport()
                 info.setAttachSupportTree(n);
                 info.setDragingSupportTree(TreePtr::create());
                 info.setSpSupportList(PieceList::create());
-                runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+                runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
                 kept = n;
             }
             runInDrawStep(
-                new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+                new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
         } else {
             const TreePtr l = lowestOf(drawn, false);
             if (!l || l == n || l->type != Tree::SUPPORT_BODY || !endsOnAxis(*l, *n)) {
@@ -167,7 +173,7 @@ void TrelSupportManager::endOnSnappedSupport()
             info.setNextSupportAttachModelInstance(adopted || !g->instance() ? nullptr : k);
             info.setSpSupportList(drawn);
             info.setDragingNextTree(n);
-            runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+            runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
             kept = n;
         }
     } else {
@@ -180,13 +186,13 @@ void TrelSupportManager::endOnSnappedSupport()
                 info.setAttachSupportTree(drawing().startNode);
                 info.setDragingSupportTree(TreePtr::create());
                 info.setSpSupportList(PieceList::create());
-                runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+                runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
                 for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
                     if (p)
                         p->setInstance(g->instance());
             }
             runInDrawStep(
-                new CustomDragLittleSupportCommand(this, drawing().fromSupport, drawStep()));
+                new CustomDragLittleSupportCommand(&m_manager, drawing().fromSupport, drawStep()));
         } else {
             const TreePtr c = drawing().fromSupport->isEmpty()
                                   ? TreePtr()
@@ -202,7 +208,7 @@ void TrelSupportManager::endOnSnappedSupport()
             info.setStartAttachModelInstance(start ? start->instance() : nullptr);
             info.setEndSupportTree(n);
             info.setEndAttachModelInstance(g->instance());
-            runInDrawStep(new CustomDragConnectionCommand(this, info, drawStep()));
+            runInDrawStep(new CustomDragConnectionCommand(&m_manager, info, drawStep()));
         }
     }
     revertAdoptions(kept);
@@ -210,7 +216,7 @@ void TrelSupportManager::endOnSnappedSupport()
     clearDrawing();
 }
 
-void TrelSupportManager::onEndNoDragMouse()
+void TrelSupportDrawSession::onEndNoDragMouse()
 {
     qDebug("onEndNoDragMouse");
     discardDrawing();

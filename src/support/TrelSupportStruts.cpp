@@ -1,5 +1,7 @@
 // Struts made in editing: the partner of a new body and the zig-zag between the two.
 
+#include "support/TrelSupportStruts.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "support/TrelCreateSupportStrategy.h"
@@ -38,9 +40,16 @@ bool standsOnTray(const Tree &node)
 
 } // namespace
 
-void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
-                                                QVector3D b, float width, bool &hit,
-                                                TrelConflictVisitor::OBSERVATION_MODE mode)
+TrelSupportStruts::TrelSupportStruts(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportStruts::~TrelSupportStruts() = default;
+
+void TrelSupportStruts::calcIsInersectByTwoPts(TrelModelInstance *instance, QVector3D a,
+                                               QVector3D b, float width, bool &hit,
+                                               TrelConflictVisitor::OBSERVATION_MODE mode)
 {
     hit = false;
     if (m_segmentProbe) {
@@ -50,14 +59,14 @@ void TrelSupportManager::calcIsInersectByTwoPts(TrelModelInstance *instance, QVe
     if (!instance)
         return;
     // Drawn with the context the caller made current.
-    TrelGLSegmentProbe probe(instance, clickProbeMesh(instance), nullptr);
+    TrelGLSegmentProbe probe(instance, m_manager.clickProbeMesh(instance), nullptr);
     hit = probe.conflicts(a, b, width, mode);
 }
 
-QList<TreePtr> TrelSupportManager::generateSupportsConn(TrelModelInstance *instance, TreePtr body)
+QList<TreePtr> TrelSupportStruts::generateSupportsConn(TrelModelInstance *instance, TreePtr body)
 {
     QList<TreePtr> out;
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!instance || !body || !pieces)
         return out;
     const double spacing = TrelSupportParam::Instance()->supportPointSpace();
@@ -85,8 +94,8 @@ QList<TreePtr> TrelSupportManager::generateSupportsConn(TrelModelInstance *insta
     return out;
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, Tree *first,
-                                                   Tree *second, QList<TreePtr> &out)
+void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, Tree *first,
+                                                  Tree *second, QList<TreePtr> &out)
 {
     if (!first || !second)
         return;
@@ -96,9 +105,9 @@ void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, 
     generateSupportConnection(instance, p, q, first, second, out);
 }
 
-void TrelSupportManager::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
-                                                   QVector3D &q, Tree *first, Tree *second,
-                                                   QList<TreePtr> &out)
+void TrelSupportStruts::generateSupportConnection(TrelModelInstance *instance, QVector3D &p,
+                                                  QVector3D &q, Tree *first, Tree *second,
+                                                  QList<TreePtr> &out)
 {
     if (!first || !second)
         return;

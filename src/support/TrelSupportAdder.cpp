@@ -1,5 +1,7 @@
 // A support added with one click in Manual: what fits at the point, found with two rays.
 
+#include "support/TrelSupportAdder.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelModelInstance.h"
@@ -97,10 +99,17 @@ private:
 
 } // namespace
 
-void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
-                                                 QVector3D direction, float width, float length,
-                                                 float touchSize, bool &invalid, bool &hit,
-                                                 QVector3D &point, QVector3D &normal)
+TrelSupportAdder::TrelSupportAdder(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportAdder::~TrelSupportAdder() = default;
+
+void TrelSupportAdder::calcPositionByPtAndDire(TrelModelInstance *instance, QVector3D origin,
+                                               QVector3D direction, float width, float length,
+                                               float touchSize, bool &invalid, bool &hit,
+                                               QVector3D &point, QVector3D &normal)
 {
     TrelRayProbe::Answer answer;
     if (m_rayProbe) {
@@ -119,10 +128,10 @@ void TrelSupportManager::calcPositionByPtAndDire(TrelModelInstance *instance, QV
         point = answer.point;
 }
 
-void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
-                                                  QVector3D direction, float width, float length,
-                                                  bool &invalid, bool &hit, QVector3D &point,
-                                                  QVector3D &normal)
+void TrelSupportAdder::calcPositionByPtAndDire1(TrelModelInstance *instance, QVector3D origin,
+                                                QVector3D direction, float width, float length,
+                                                bool &invalid, bool &hit, QVector3D &point,
+                                                QVector3D &normal)
 {
     hit = invalid = false;
     if (!instance)
@@ -140,21 +149,21 @@ void TrelSupportManager::calcPositionByPtAndDire1(TrelModelInstance *instance, Q
         point = visitor.getIntersectPoint();
 }
 
-TrelProbeMesh *TrelSupportManager::clickProbeMesh(TrelModelInstance *instance)
+TrelProbeMesh *TrelSupportAdder::clickProbeMesh(TrelModelInstance *instance)
 {
     return m_clickProbe.meshOf(instance);
 }
 
-bool TrelSupportManager::rotateSupport(TrelModelInstance *instance, QVector3D top,
-                                       QVector3D &trayPoint, float angle)
+bool TrelSupportAdder::rotateSupport(TrelModelInstance *instance, QVector3D top,
+                                     QVector3D &trayPoint, float angle)
 {
     const TrelBoundingBoxf bounds
         = instance ? instance->computeBoundingBox(QMatrix4x4()) : TrelBoundingBoxf();
     return TrelCreateSupportStrategy::tiltedTrayPoint(bounds, top, trayPoint, angle);
 }
 
-void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &point,
-                                      QVector3D &direction, QOpenGLContext *viewContext)
+void TrelSupportAdder::onAddSupport(TrelModelInstance *instance, QVector3D &point,
+                                    QVector3D &direction, QOpenGLContext *viewContext)
 {
     if (!instance || !trelIsFinite(point) || !trelIsFinite(direction) || direction.isNull()
         || point.z() < 0.0f) {
@@ -163,11 +172,11 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
         return;
     }
     // Pieces listed without their group (a damaged state) would be added to nothing shown.
-    if (m_supportPieces.contains(instance) && !m_supportGroups.contains(instance)) {
+    if (m_store.supportPieces.contains(instance) && !m_store.supportGroups.contains(instance)) {
         qWarning("TrelSupportManager: the model's supports have no group; no support added.");
         return;
     }
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; no support added.");
         return;
     }
@@ -287,7 +296,7 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
                 linkDown({touch, head, joint, body, foot});
                 nodes = {touch, head, joint, body, foot};
                 if (param->hasConn())
-                    nodes += generateSupportsConn(instance, body);
+                    nodes += m_manager.generateSupportsConn(instance, body);
             } else {
                 const TreePtr internal = makeNode(Tree::SUPPORT_INTERNAL_TOUCH, Q, tr, sh);
                 const TreePtr lowerHead = makeNode(Tree::SUPPORT_LOWER_HEAD, Q, k * tr, sh);
@@ -307,9 +316,10 @@ void TrelSupportManager::onAddSupport(TrelModelInstance *instance, QVector3D &po
         return;
 
     // 8.
-    const QSharedPointer<TrelSupportList> pieces = generateSupportInstance(instance, group, nodes);
+    const QSharedPointer<TrelSupportList> pieces
+        = m_manager.generateSupportInstance(instance, group, nodes);
     EditInstanceAddedSupportInfo info;
     info.setInstanceGroup({{instance, group}});
     info.setInstanceSupportList({{instance, pieces}});
-    m_undoRedoStack->push(new EditAddSupportsCommand(this, info));
+    m_store.undoRedoStack->push(new EditAddSupportsCommand(&m_manager, info));
 }

@@ -1,5 +1,7 @@
 // Support editing: the arrow keys tilt the selected heads about their touch points.
 
+#include "support/TrelSupportTilt.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "scenegraph/TrelFinite.h"
@@ -36,6 +38,13 @@ bool jointAndBody(const Tree &head, TreePtr &joint, TreePtr &body)
 }
 
 } // namespace
+
+TrelSupportTilt::TrelSupportTilt(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportTilt::~TrelSupportTilt() = default;
 
 // What one run of tilts changed: each head before the first press and after the last, and
 // the struts its presses took away with the bodies they joined. The pieces keep the nodes,
@@ -143,30 +152,30 @@ void TrelSupportManager::getRotateAxis(Direction d, QVector3D &axis, QVector3D v
     }
 }
 
-void TrelSupportManager::onHeadToUp()
+void TrelSupportTilt::onHeadToUp()
 {
-    tiltSelectedHeads(Up);
+    tiltSelectedHeads(TrelSupportManager::Up);
 }
 
-void TrelSupportManager::onHeadToDown()
+void TrelSupportTilt::onHeadToDown()
 {
-    tiltSelectedHeads(Down);
+    tiltSelectedHeads(TrelSupportManager::Down);
 }
 
-void TrelSupportManager::onHeadToLeft()
+void TrelSupportTilt::onHeadToLeft()
 {
-    tiltSelectedHeads(Left);
+    tiltSelectedHeads(TrelSupportManager::Left);
 }
 
-void TrelSupportManager::onHeadToRigth()
+void TrelSupportTilt::onHeadToRigth()
 {
-    tiltSelectedHeads(Right);
+    tiltSelectedHeads(TrelSupportManager::Right);
 }
 
-void TrelSupportManager::tiltSelectedHeads(Direction direction)
+void TrelSupportTilt::tiltSelectedHeads(int direction)
 {
     TrelHeadTiltRecord record;
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection) {
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr head = piece->treeRelation();
@@ -177,7 +186,7 @@ void TrelSupportManager::tiltSelectedHeads(Direction direction)
                 continue;
             const QVector3D v = head->direction;
             QVector3D axis(0, 0, 0);
-            getRotateAxis(direction, axis, v);
+            TrelSupportManager::getRotateAxis(TrelSupportManager::Direction(direction), axis, v);
             if (!trelIsFinite(axis) || axis.isNull() || !trelIsFinite(head->startPoint))
                 continue;
             const QQuaternion q = QQuaternion::fromAxisAndAngle(axis, tiltStepDegrees);
@@ -196,7 +205,7 @@ void TrelSupportManager::tiltSelectedHeads(Direction direction)
             entry.lengthBefore = head->length;
             head->endPoint = end;
             head->direction = newDirection;
-            updateHeadLength(head->length, piece.data());
+            m_manager.updateHeadLength(head->length, piece.data());
             entry.directionAfter = head->direction;
             entry.lengthAfter = head->length;
             record.heads.append(entry);
@@ -217,18 +226,18 @@ void TrelSupportManager::tiltSelectedHeads(Direction direction)
                         removed.bodies.append(endPiece);
                 record.struts.append(removed);
             }
-            onRemoveBodySupportConntions(body);
+            m_manager.onRemoveBodySupportConntions(body);
         }
     }
-    requestDraw();
+    m_store.requestDraw();
     if (record.heads.isEmpty())
         return;
-    emit sig_supportChanged();
-    if (m_undoRedoStack)
-        m_undoRedoStack->push(new TiltHeadsCommand(this, std::move(record)));
+    emit m_manager.sig_supportChanged();
+    if (m_store.undoRedoStack)
+        m_store.undoRedoStack->push(new TiltHeadsCommand(&m_manager, std::move(record)));
 }
 
-void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
+void TrelSupportTilt::onInternalTiltHeads(const TrelHeadTiltRecord &record, bool forward)
 {
     for (const TrelHeadTiltRecord::Head &entry : record.heads) {
         const TreePtr head = entry.piece ? entry.piece->treeRelation() : TreePtr();
@@ -236,7 +245,7 @@ void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, b
             continue;
         head->direction = forward ? entry.directionAfter : entry.directionBefore;
         head->length = forward ? entry.lengthAfter : entry.lengthBefore;
-        updateHeadLength(head->length, entry.piece.data());
+        m_manager.updateHeadLength(head->length, entry.piece.data());
     }
     for (const TrelHeadTiltRecord::Strut &strut : record.struts) {
         const TreePtr strutNode = strut.piece->treeRelation();
@@ -254,10 +263,10 @@ void TrelSupportManager::onInternalTiltHeads(const TrelHeadTiltRecord &record, b
             }
         }
         if (forward)
-            takeOut(strut.model, strut.piece);
+            m_store.takeOut(strut.model, strut.piece);
         else
-            putBack(strut.model, strut.piece);
+            m_store.putBack(strut.model, strut.piece);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }

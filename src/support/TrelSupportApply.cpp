@@ -1,6 +1,8 @@
 // Support editing: the edit state, the edit style, hand-placed supports entering and leaving
 // the scene, and the bases rebuilt when edits are applied.
 
+#include "support/TrelSupportApply.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "render/TrelSceneNode.h"
@@ -33,46 +35,53 @@ bool isTouchPiece(const TrelSupportInstance &piece)
 
 } // namespace
 
-void TrelSupportManager::changeSupportState(bool inEdit)
+TrelSupportApply::TrelSupportApply(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportApply::~TrelSupportApply() = default;
+
+void TrelSupportApply::changeSupportState(bool inEdit)
 {
-    resetAllSelectedAttribute();
-    m_selectedSupports.clear();
-    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_supportPieces))
+    m_manager.resetAllSelectedAttribute();
+    m_store.selectedSupports.clear();
+    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.supportPieces))
         if (list)
             for (const PiecePtr &piece : std::as_const(*list))
                 if (piece)
                     piece->setInEdit(inEdit);
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::startEditSupport()
+void TrelSupportApply::startEditSupport()
 {
     changeSupportState(true);
 }
 
-void TrelSupportManager::applyEditSupport()
+void TrelSupportApply::applyEditSupport()
 {
     changeSupportState(false);
     generateAllSupportsBase();
-    resetAllSupportAttribute();
-    requestDraw();
+    m_manager.resetAllSupportAttribute();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::endEditSupport()
+void TrelSupportApply::endEditSupport()
 {
-    resetAllSupportAttribute();
-    requestDraw();
+    m_manager.resetAllSupportAttribute();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::changeEditMode(QString mode)
+void TrelSupportApply::changeEditMode(QString mode)
 {
-    emit sig_supportEditModeChanged(mode);
+    emit m_manager.sig_supportEditModeChanged(mode);
 }
 
-void TrelSupportManager::editCustomerGenerateChanged()
+void TrelSupportApply::editCustomerGenerateChanged()
 {
-    resetAllSelectedAttribute();
-    m_selectedSupports.clear();
+    m_manager.resetAllSelectedAttribute();
+    m_store.selectedSupports.clear();
 }
 
 // --- hand-placed supports ---------------------------------------------------------------
@@ -101,8 +110,8 @@ void linkStruts(const TrelSupportList &pieces, bool linked)
 
 } // namespace
 
-void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
-                                                   TrelSupportListMap pieces)
+void TrelSupportApply::onInternalEditAddSupports(TrelSupportGroupMap groups,
+                                                 TrelSupportListMap pieces)
 {
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         TrelModelInstance *instance = it.key();
@@ -113,18 +122,18 @@ void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
         if (!instance) {
             // No model: listed exactly while hanging under the container.
             for (const PiecePtr &piece : std::as_const(*added))
-                putBack(nullptr, piece);
+                m_store.putBack(nullptr, piece);
             continue;
         }
-        if (!m_supportGroups.contains(instance)) {
+        if (!m_store.supportGroups.contains(instance)) {
             const auto group = QSharedPointer<TrelGroup>::create();
-            if (!attachGroup(group))
+            if (!m_store.attachGroup(group))
                 break;
-            m_supportGroups.insert(instance, group);
-            m_supportPieces.insert(instance, QSharedPointer<TrelSupportList>::create());
+            m_store.supportGroups.insert(instance, group);
+            m_store.supportPieces.insert(instance, QSharedPointer<TrelSupportList>::create());
         }
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-        QSharedPointer<TrelSupportList> &list = m_supportPieces[instance];
+        const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(instance);
+        QSharedPointer<TrelSupportList> &list = m_store.supportPieces[instance];
         if (!list)
             list = QSharedPointer<TrelSupportList>::create();
         for (const PiecePtr &piece : std::as_const(*added)) {
@@ -137,14 +146,14 @@ void TrelSupportManager::onInternalEditAddSupports(TrelSupportGroupMap groups,
             else
                 group->addChild(piece);
         }
-        changeUnselecteAttribute(added);
+        m_manager.changeUnselecteAttribute(added);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
-                                                      TrelSupportListMap pieces)
+void TrelSupportApply::onInternalEditRemoveSupports(TrelSupportGroupMap groups,
+                                                    TrelSupportListMap pieces)
 {
     // The group stays, also when it is left empty; an empty list counts as no supports.
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
@@ -152,11 +161,11 @@ void TrelSupportManager::onInternalEditRemoveSupports(TrelSupportGroupMap groups
         if (!removed)
             continue;
         for (const PiecePtr &piece : std::as_const(*removed))
-            takeOut(it.key(), piece);
+            m_store.takeOut(it.key(), piece);
         linkStruts(*removed, false);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
 // --- pieces from hand-made chains ------------------------------------------------------
@@ -184,17 +193,17 @@ QSharedPointer<TrelSupportList> buildEdited(TrelModelInstance *instance,
 } // namespace
 
 QSharedPointer<TrelSupportList>
-TrelSupportManager::generateSupportInstance(TrelModelInstance *instance,
-                                            QSharedPointer<TrelGroup> &group,
-                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+TrelSupportApply::generateSupportInstance(TrelModelInstance *instance,
+                                          QSharedPointer<TrelGroup> &group,
+                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
-    const QSharedPointer<TrelSupportList> existing = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> existing = m_store.supportPieces.value(instance);
     return buildEdited(instance, group, nodes, existing ? int(existing->size()) : 0);
 }
 
 QSharedPointer<TrelSupportList>
-TrelSupportManager::generateSupportInstance(QSharedPointer<TrelGroup> &group,
-                                            QList<QSharedPointer<TrelSupportTreeData>> &nodes)
+TrelSupportApply::generateSupportInstance(QSharedPointer<TrelGroup> &group,
+                                          QList<QSharedPointer<TrelSupportTreeData>> &nodes)
 {
     return buildEdited(nullptr, group, nodes, 0);
 }
@@ -286,10 +295,10 @@ private:
 
 } // namespace
 
-QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
+QList<TrelSupportSetState> TrelSupportApply::supportSetStates() const
 {
     QList<TrelSupportSetState> states;
-    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it) {
+    for (auto it = m_store.supportPieces.cbegin(); it != m_store.supportPieces.cend(); ++it) {
         if (!it.value())
             continue;
         TrelSupportSetState state;
@@ -306,11 +315,11 @@ QList<TrelSupportSetState> TrelSupportManager::supportSetStates() const
     return states;
 }
 
-void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
+void TrelSupportApply::internalRestoreSupportSets(const QList<TrelSupportSetState> &states)
 {
     for (const TrelSupportSetState &state : states) {
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(state.instance);
-        const QSharedPointer<TrelSupportList> list = m_supportPieces.value(state.instance);
+        const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(state.instance);
+        const QSharedPointer<TrelSupportList> list = m_store.supportPieces.value(state.instance);
         if (!group || !list)
             continue;
         for (const PiecePtr &piece : std::as_const(*list))
@@ -326,42 +335,43 @@ void TrelSupportManager::internalRestoreSupportSets(const QList<TrelSupportSetSt
             if (foot.data && foot.data != foot.piece->getData())
                 foot.piece->setData(foot.data);
         }
-        showAsTheRest(list);
+        m_manager.showAsTheRest(list);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::generateAllSupportsBase()
+void TrelSupportApply::generateAllSupportsBase()
 {
     const TrelSupportParam *param = TrelSupportParam::Instance();
     const float height = param->footHeight() + 0.001f;
     const float radius = param->supportBodyRadius();
     const bool current
-        = std::all_of(m_supportPieces.cbegin(), m_supportPieces.cend(),
+        = std::all_of(m_store.supportPieces.cbegin(), m_store.supportPieces.cend(),
                       [&](const QSharedPointer<TrelSupportList> &list) {
                           return !list || baseIsCurrent(*list, param->baseStyle(), height, radius);
                       });
     // Entering or passing the Supports step with nothing changed changes nothing: no new
     // base, no step, and the scene stays saved.
     if (current) {
-        requestDraw();
+        m_store.requestDraw();
         return;
     }
     const QList<TrelSupportSetState> before = supportSetStates();
     rebuildAllBases();
-    if (m_undoRedoStack)
-        m_undoRedoStack->push(new RebuildBasesCommand(this, before, supportSetStates()));
+    if (m_store.undoRedoStack)
+        m_store.undoRedoStack->push(
+            new RebuildBasesCommand(&m_manager, before, supportSetStates()));
 }
 
-void TrelSupportManager::rebuildAllBases()
+void TrelSupportApply::rebuildAllBases()
 {
     const TrelSupportParam *param = TrelSupportParam::Instance();
     const TrelSupportParam::BaseStyle style = param->baseStyle();
     bool changed = false;
-    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it) {
+    for (auto it = m_store.supportPieces.cbegin(); it != m_store.supportPieces.cend(); ++it) {
         const QSharedPointer<TrelSupportList> list = it.value();
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(it.key());
+        const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(it.key());
         if (!list || !group)
             continue;
         const bool withBase = style != TrelSupportParam::BASE_POINT;
@@ -421,20 +431,20 @@ void TrelSupportManager::rebuildAllBases()
         }
         if (withBase && feet.isEmpty())
             continue;
-        changeUnselecteAttribute(list);
+        m_manager.changeUnselecteAttribute(list);
     }
     // The scene is to be saved again and its boxes are new.
     if (changed)
-        emit sig_supportChanged();
-    requestDraw();
+        emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
+void TrelSupportApply::getFullTrayRect(QVector3D &minPoint, QVector3D &maxPoint) const
 {
     const float footHeight = TrelSupportParam::Instance()->footHeight();
     minPoint = QVector3D(9999, 9999, 0);
     maxPoint = QVector3D(-9999, -9999, footHeight);
-    for (const QSharedPointer<TrelSupportList> &list : m_supportPieces) {
+    for (const QSharedPointer<TrelSupportList> &list : m_store.supportPieces) {
         if (!list)
             continue;
         for (const PiecePtr &piece : std::as_const(*list)) {

@@ -1,6 +1,11 @@
 // Edit drags of support ends: the redo and undo of a recorded drag.
 
+#include "support/TrelSupportEndShape.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
+
+#include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
 #include "support/TrelSupportInstance.h"
@@ -61,7 +66,7 @@ TreePtr bodyAboveFoot(const TreePtr &foot, const QSharedPointer<TrelSupportList>
 
 } // namespace
 
-void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
+void TrelSupportEndShape::onInternalRedoRecoverDragSupport(EditDragCommandInfo &info)
 {
     const TrelSupportListMap after = info.instanceSupportMap();
     const TrelSupportListMap before = info.instanceFirstSelectSupportMap();
@@ -76,7 +81,7 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
                 touch = replayBefore(touch);
             QVector3D position = info.lastPosition();
             QVector3D normal = info.lastNormal();
-            placeTouch(touch.data(), position, normal, info.shiftKeyPressed());
+            TrelChainShape::placeTouch(touch.data(), position, normal, info.shiftKeyPressed());
             info.setLastPosition(position);
             info.setLastNormal(normal);
         }
@@ -106,16 +111,17 @@ void TrelSupportManager::onInternalRedoRecoverDragSupport(EditDragCommandInfo &i
         }
     } else if (t == Tree::SUPPORT_LITTLE) {
         if (const TreePtr little = littleOf(n))
-            placeLittleSupport(*little, info.littleStartPoint(), info.littleEndPoint());
+            TrelChainShape::placeLittleSupport(*little, info.littleStartPoint(),
+                                               info.littleEndPoint());
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    deleteSupportConnectionWhenBeginDrag(one, another);
-    emit sig_supportChanged();
-    requestDraw();
+    m_manager.deleteSupportConnectionWhenBeginDrag(one, another);
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
+void TrelSupportEndShape::onInternalUndoRecoverDragSupport(EditDragCommandInfo &info)
 {
     const TrelSupportListMap after = info.instanceSupportMap();
     const TrelSupportListMap before = info.instanceFirstSelectSupportMap();
@@ -134,7 +140,7 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
             QVector3D position = s;
             QVector3D axis = normal;
             // Without Shift: the foot goes back below to its own place.
-            placeTouch(touch.data(), position, axis, false);
+            TrelChainShape::placeTouch(touch.data(), position, axis, false);
             const TreePtr head = replayAfter(touch);
             const TreePtr body = replayAfter(replayAfter(head));
             const TreePtr foot = replayAfter(body);
@@ -143,8 +149,8 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
                 foot->startPoint = info.footStartPoint();
                 foot->endPoint = info.footEndPoint();
                 body->endPoint = info.bodyEndPoint();
-                refreshPiece(*foot);
-                reshapeBody(*body);
+                TrelChainShape::refreshPiece(*foot);
+                TrelChainShape::reshapeBody(*body);
             }
         }
     } else if (n
@@ -164,43 +170,44 @@ void TrelSupportManager::onInternalUndoRecoverDragSupport(EditDragCommandInfo &i
         }
     } else if (t == Tree::SUPPORT_LITTLE) {
         if (const TreePtr little = littleOf(n))
-            placeLittleSupport(*little, s, e);
+            TrelChainShape::placeLittleSupport(*little, s, e);
     }
     TrelSupportConnectionMap one = info.oneSupportConnectionMap();
     TrelSupportConnectionMap another = info.anotherSupportConnectionMap();
-    recoverSupportConnectionWhenEndDrag(one, another);
-    emit sig_supportChanged();
-    requestDraw();
+    m_manager.recoverSupportConnectionWhenEndDrag(one, another);
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
 // --- changes of kind --------------------------------------------------------------------
 
-bool TrelSupportManager::swapEndPieces(TrelModelInstance *instance,
-                                       const QSharedPointer<TrelSupportList> &removed,
-                                       const QSharedPointer<TrelSupportList> &added)
+bool TrelSupportEndShape::swapEndPieces(TrelModelInstance *instance,
+                                        const QSharedPointer<TrelSupportList> &removed,
+                                        const QSharedPointer<TrelSupportList> &added)
 {
-    if (!instance || !m_supportGroups.value(instance) || !m_supportPieces.value(instance))
+    if (!instance || !m_store.supportGroups.value(instance)
+        || !m_store.supportPieces.value(instance))
         return false;
-    const QSharedPointer<TrelSupportList> selected = m_selectedSupports.value(instance);
+    const QSharedPointer<TrelSupportList> selected = m_store.selectedSupports.value(instance);
     if (removed)
         for (const PiecePtr &p : std::as_const(*removed)) {
-            takeOut(instance, p);
+            m_store.takeOut(instance, p);
             if (selected)
                 selected->removeAll(p);
         }
     if (added)
         for (const PiecePtr &p : std::as_const(*added)) {
-            putBack(instance, p);
+            m_store.putBack(instance, p);
             if (p && selected && !selected->contains(p))
                 selected->append(p);
         }
     return true;
 }
 
-void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D position)
+void TrelSupportEndShape::onInternalTouchPointToFoot(TrelModelInstance *instance,
+                                                     QSharedPointer<TrelSupportList> removed,
+                                                     QSharedPointer<TrelSupportList> added,
+                                                     QVector3D position)
 {
     const TreePtr foot = firstNodeOf(added);
     if (!foot)
@@ -223,14 +230,14 @@ void TrelSupportManager::onInternalTouchPointToFoot(TrelModelInstance *instance,
     foot->endPoint.setY(position.y());
     body->endPoint = QVector3D(foot->startPoint.x(), foot->startPoint.y(),
                                float(double(foot->startPoint.z()) - 0.001));
-    refreshPiece(*foot);
-    reshapeBody(*body);
+    TrelChainShape::refreshPiece(*foot);
+    TrelChainShape::reshapeBody(*body);
 }
 
-void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
-                                                    QSharedPointer<TrelSupportList> removed,
-                                                    QSharedPointer<TrelSupportList> added,
-                                                    QVector3D touchPoint, QVector3D jointPoint)
+void TrelSupportEndShape::onFootToInternalTouchPoint(TrelModelInstance *instance,
+                                                     QSharedPointer<TrelSupportList> removed,
+                                                     QSharedPointer<TrelSupportList> added,
+                                                     QVector3D touchPoint, QVector3D jointPoint)
 {
     const TreePtr body = bodyAboveFoot(firstNodeOf(removed), added);
     if (!body)
@@ -251,13 +258,13 @@ void TrelSupportManager::onFootToInternalTouchPoint(TrelModelInstance *instance,
     if (!touch)
         return;
     touch->startPoint = touchPoint;
-    refreshPiece(*touch);
+    TrelChainShape::refreshPiece(*touch);
     head->direction = (touchPoint - jointPoint).normalized();
     head->startPoint = touchPoint;
     head->endPoint = jointPoint;
-    refreshPiece(*head);
+    TrelChainShape::refreshPiece(*head);
     joint->startPoint = jointPoint;
-    refreshPiece(*joint);
+    TrelChainShape::refreshPiece(*joint);
     body->endPoint = jointPoint;
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
 }

@@ -3,7 +3,11 @@
 // body; a support drawn up from the tray only grows; a branch grown from a support lands on
 // the model or snaps onto any other piece.
 
+#include "support/TrelSupportDrawSession.h"
+
 #include "support/TrelSupportManager.h"
+
+#include "support/TrelSupportChainShape.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
@@ -73,12 +77,13 @@ bool littleOnNow()
 
 } // namespace
 
-void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVector3D point,
-                                                  QVector3D normal, TrelSupportInstance *support,
-                                                  QVector3D supportPoint)
+void TrelSupportDrawSession::onDraging_GenSup_OnModel(TrelModelInstance *model, QVector3D point,
+                                                      QVector3D normal,
+                                                      TrelSupportInstance *support,
+                                                      QVector3D supportPoint)
 {
     qDebug("onDraging_GenSup_OnModel");
-    if (!m_generatingSupportByMouse)
+    if (!m_store.generatingSupportByMouse)
         return;
     if (!drawing().fromModel.isEmpty()) {
         // A support hanging from one model does not follow the pointer over another.
@@ -94,20 +99,20 @@ void TrelSupportManager::onDraging_GenSup_OnModel(TrelModelInstance *model, QVec
     } else {
         return;
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::followLittleOnModel(TrelSupportTreeData &little, const QVector3D &target,
-                                             TrelModelInstance *model)
+void TrelSupportDrawSession::followLittleOnModel(TrelSupportTreeData &little,
+                                                 const QVector3D &target, TrelModelInstance *model)
 {
     followLittle(little, target);
     if (const PiecePtr piece = little.supportInstance.toStrongRef())
         piece->setInstance(model);
 }
 
-void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVector3D point,
-                                                QVector3D normal, TrelSupportInstance *support,
-                                                QVector3D supportPoint)
+void TrelSupportDrawSession::drawOverModelFromModel(TrelModelInstance *model, QVector3D point,
+                                                    QVector3D normal, TrelSupportInstance *support,
+                                                    QVector3D supportPoint)
 {
     const PieceList drawn = drawing().fromModel.value(model);
     const bool little = littleOnNow();
@@ -133,7 +138,7 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
             body->endPoint = p;
             if (!drawing().magnetic->instance())
                 adoptInto(model, r, true);
-            reshapeBody(*body);
+            TrelChainShape::reshapeBody(*body);
             return;
         }
         // Any other piece is followed like none, while the magnet still names it.
@@ -147,7 +152,7 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
         TreePtr top = c;
         for (TreePtr up = firstBefore(*top); up; up = firstBefore(*top))
             top = up;
-        editOnUpdateTouchPosOnModel(top.data(), point, normal);
+        m_manager.editOnUpdateTouchPosOnModel(top.data(), point, normal);
         break;
     }
     case Tree::SUPPORT_BODY:
@@ -161,7 +166,7 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
         for (TreePtr down = lowest->nextNode.toStrongRef(); down;
              down = lowest->nextNode.toStrongRef())
             lowest = down;
-        editOnUpdateIntTouchPosOnModel(lowest.data(), point, normal);
+        m_manager.editOnUpdateIntTouchPosOnModel(lowest.data(), point, normal);
         break;
     }
     default:
@@ -169,9 +174,9 @@ void TrelSupportManager::drawOverModelFromModel(TrelModelInstance *model, QVecto
     }
 }
 
-void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D point,
-                                             QVector3D normal, TrelSupportInstance *support,
-                                             QVector3D supportPoint)
+void TrelSupportDrawSession::drawOverModelBranch(TrelModelInstance *model, QVector3D point,
+                                                 QVector3D normal, TrelSupportInstance *support,
+                                                 QVector3D supportPoint)
 {
     const PieceList drawn = drawing().fromSupport;
     const bool little = littleOnNow();
@@ -203,7 +208,7 @@ void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D
         if (c->type == Tree::SUPPORT_FOOT)
             c->preNodes.removeAll(body);
         body->endPoint = p;
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
         return;
     }
     if (little) {
@@ -211,13 +216,13 @@ void TrelSupportManager::drawOverModelBranch(TrelModelInstance *model, QVector3D
         return;
     }
     if (c->type == Tree::SUPPORT_INTERNAL_TOUCH)
-        editOnUpdateIntTouchPosOnModel(c.data(), point, normal);
+        m_manager.editOnUpdateIntTouchPosOnModel(c.data(), point, normal);
     else if (c->type == Tree::SUPPORT_BODY || c->type == Tree::SUPPORT_FOOT)
         landBranch(model, c, point, normal);
 }
 
-void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &lowest,
-                                    const QVector3D &point, const QVector3D &normal)
+void TrelSupportDrawSession::landBranch(TrelModelInstance *model, const TreePtr &lowest,
+                                        const QVector3D &point, const QVector3D &normal)
 {
     if (normal.normalized().isNull() || !drawing().startNode)
         return;
@@ -237,7 +242,7 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     const float bodyR = param->supportBodyRadius();
     const float touchR = param->supportTouchPointRadius();
     body->endPoint = point + headLen * d;
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     auto lowerHead
         = drawNode(Tree::SUPPORT_LOWER_HEAD, point, touchR * param->currentTouchHeadRate());
     lowerHead->endPoint = body->endPoint;
@@ -251,20 +256,20 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{touch, lowerHead, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = generateSupportInstance(group, nodes);
+    const PieceList built = m_manager.generateSupportInstance(group, nodes);
     drawing().fromSupport->append(*built);
 
     // A free-standing start support is filed under the model it now stands on; the
     // landing's group and list become the model's first ones.
     TrelModelInstance *startModel = modelOf(drawing().startNode);
     if (!startModel && drawing().startNode->supportInstance.toStrongRef()) {
-        if (!m_supportGroups.value(model)) {
-            m_supportGroups.insert(model, group);
-            if (m_supportContainerNode)
-                m_supportContainerNode->addChild(group);
+        if (!m_store.supportGroups.value(model)) {
+            m_store.supportGroups.insert(model, group);
+            if (m_store.supportContainerNode)
+                m_store.supportContainerNode->addChild(group);
         }
-        if (!m_supportPieces.value(model))
-            m_supportPieces.insert(model, built);
+        if (!m_store.supportPieces.value(model))
+            m_store.supportPieces.insert(model, built);
         adoptInto(model, drawing().startNode, false);
     }
 
@@ -278,5 +283,5 @@ void TrelSupportManager::landBranch(TrelModelInstance *model, const TreePtr &low
     info.setNextSupportAttachModelInstance(startModel);
     info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(joint);
-    runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+    runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
 }

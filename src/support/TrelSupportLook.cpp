@@ -1,6 +1,8 @@
 // The seven shared display states of supports and the colouring by operation mode.
 
-#include "support/TrelSupportManager.h"
+#include "support/TrelSupportLook.h"
+
+#include "support/TrelSupportStore.h"
 
 #include "scene/TrelColorSetting.h"
 #include "scene/TrelOperationMode.h"
@@ -59,7 +61,18 @@ void forEachPiece(const QSharedPointer<TrelSupportList> &pieces, Visit visit)
 
 } // namespace
 
-void TrelSupportManager::initStateSet()
+TrelSupportLook::TrelSupportLook(const TrelSupportStore &store)
+    : m_store(store)
+    , m_editSelectedTransparentStateSet(QSharedPointer<TrelStateSet>::create())
+    , m_editUnselectTransparentStateSet(QSharedPointer<TrelStateSet>::create())
+    , m_editSelectedStateSet(QSharedPointer<TrelStateSet>::create())
+    , m_editUnselectStateSet(QSharedPointer<TrelStateSet>::create())
+    , m_editUnselectOverrideStateSet(QSharedPointer<TrelStateSet>::create())
+    , m_generalSelectedStateSet(QSharedPointer<TrelStateSet>::create())
+    , m_generalUnselectStateSet(QSharedPointer<TrelStateSet>::create())
+{}
+
+void TrelSupportLook::initStateSet()
 {
     constexpr unsigned protectedFlag = TrelStateAttribute::PROTECTED;
     constexpr unsigned overrideFlag = TrelStateAttribute::OVERRIDE;
@@ -81,12 +94,12 @@ void TrelSupportManager::initStateSet()
          overrideFlag);
 }
 
-void TrelSupportManager::showTransparency(float alpha)
+void TrelSupportLook::showTransparency(float alpha)
 {
     m_transparentUniform->set(alpha);
 }
 
-void TrelSupportManager::onUpdateSupportColorByOperateMode(int mode)
+void TrelSupportLook::onUpdateSupportColorByOperateMode(int mode)
 {
     switch (mode) {
     case TrelOperationMode::Default:
@@ -105,24 +118,24 @@ void TrelSupportManager::onUpdateSupportColorByOperateMode(int mode)
     default:
         break; // other tools leave the colours as they are
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onGeneralModelChangeColor()
+void TrelSupportLook::onGeneralModelChangeColor()
 {
-    colourGroups(m_generatedGroups, m_generalUnselectStateSet);
-    colourGroups(m_supportGroups, m_generalUnselectStateSet);
-    colourGroups(m_selectedSupportGroups, m_generalSelectedStateSet);
+    colourGroups(m_store.generatedGroups, m_generalUnselectStateSet);
+    colourGroups(m_store.supportGroups, m_generalUnselectStateSet);
+    colourGroups(m_store.selectedSupportGroups, m_generalSelectedStateSet);
 }
 
-void TrelSupportManager::onAutoSupportChangeColor()
+void TrelSupportLook::onAutoSupportChangeColor()
 {
-    colourGroups(m_generatedGroups, m_editUnselectStateSet);
-    colourGroups(m_supportGroups, m_editUnselectStateSet);
-    colourGroups(m_selectedSupportGroups, m_editUnselectStateSet);
+    colourGroups(m_store.generatedGroups, m_editUnselectStateSet);
+    colourGroups(m_store.supportGroups, m_editUnselectStateSet);
+    colourGroups(m_store.selectedSupportGroups, m_editUnselectStateSet);
 }
 
-void TrelSupportManager::changeSupportTransparentValue()
+void TrelSupportLook::changeSupportTransparentValue()
 {
     const auto colour = [&](const QSharedPointer<TrelSupportList> &pieces,
                             const QSharedPointer<TrelSupportList> &selected) {
@@ -140,35 +153,35 @@ void TrelSupportManager::changeSupportTransparentValue()
                                              : m_editUnselectTransparentStateSet);
         }
     };
-    for (auto it = m_supportPieces.cbegin(); it != m_supportPieces.cend(); ++it)
-        colour(it.value(), m_selectedSupports.value(it.key()));
-    colour(m_detachedSupports, m_selectedSupports.value(nullptr));
+    for (auto it = m_store.supportPieces.cbegin(); it != m_store.supportPieces.cend(); ++it)
+        colour(it.value(), m_store.selectedSupports.value(it.key()));
+    colour(m_store.detachedSupports, m_store.selectedSupports.value(nullptr));
 }
 
-void TrelSupportManager::resetAllSupportAttribute()
+void TrelSupportLook::resetAllSupportAttribute()
 {
     const auto reset
         = [&](TrelSupportInstance &piece) { piece.setStateSet(m_editUnselectOverrideStateSet); };
-    for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_supportPieces))
+    for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_store.supportPieces))
         forEachPiece(pieces, reset);
-    forEachPiece(m_detachedSupports, reset);
+    forEachPiece(m_store.detachedSupports, reset);
 }
 
 // --- the looks of support editing -----------------------------------------------------
 
-void TrelSupportManager::showUnselected(TrelSupportInstance &piece)
+void TrelSupportLook::showUnselected(TrelSupportInstance &piece)
 {
     if (isTouch(piece)) {
         piece.setStateSet(m_editUnselectStateSet);
         return;
     }
     showTransparency(piece.getColorAlpha());
-    piece.setStateSet(m_currentOperationMode == TrelOperationMode::SupportEdit
+    piece.setStateSet(m_store.currentOperationMode == TrelOperationMode::SupportEdit
                           ? m_editUnselectTransparentStateSet
                           : m_editUnselectStateSet);
 }
 
-void TrelSupportManager::changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
+void TrelSupportLook::changeSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
 {
     forEachPiece(pieces, [&](TrelSupportInstance &piece) {
         // Supports drawn see-through show only their touch points as selected.
@@ -177,24 +190,24 @@ void TrelSupportManager::changeSelectedAttribute(const QSharedPointer<TrelSuppor
     });
 }
 
-void TrelSupportManager::resetSelectedAttribute(TrelModelInstance *instance)
+void TrelSupportLook::resetSelectedAttribute(TrelModelInstance *instance)
 {
-    const auto it = m_selectedSupports.constFind(instance);
-    if (it != m_selectedSupports.cend())
+    const auto it = m_store.selectedSupports.constFind(instance);
+    if (it != m_store.selectedSupports.cend())
         resetSelectedAttribute(it.value());
 }
 
-void TrelSupportManager::resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
+void TrelSupportLook::resetSelectedAttribute(const QSharedPointer<TrelSupportList> &pieces)
 {
     forEachPiece(pieces, [&](TrelSupportInstance &piece) { showUnselected(piece); });
 }
 
-void TrelSupportManager::changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces)
+void TrelSupportLook::changeUnselecteAttribute(const QSharedPointer<TrelSupportList> &pieces)
 {
     resetSelectedAttribute(pieces);
 }
 
-void TrelSupportManager::resetSelectedAttribute(const TrelSupportListMap &selection)
+void TrelSupportLook::resetSelectedAttribute(const TrelSupportListMap &selection)
 {
     for (const QSharedPointer<TrelSupportList> &pieces : selection)
         forEachPiece(pieces, [&](TrelSupportInstance &piece) {
@@ -203,19 +216,19 @@ void TrelSupportManager::resetSelectedAttribute(const TrelSupportListMap &select
         });
 }
 
-void TrelSupportManager::resetAllSelectedAttribute()
+void TrelSupportLook::resetAllSelectedAttribute()
 {
-    for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_selectedSupports))
+    for (const QSharedPointer<TrelSupportList> &pieces : std::as_const(m_store.selectedSupports))
         resetSelectedAttribute(pieces);
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::showAsTheRest(const QSharedPointer<TrelSupportList> &pieces)
+void TrelSupportLook::showAsTheRest(const QSharedPointer<TrelSupportList> &pieces)
 {
     // A piece back from the history still wears the look it left with (selected, or the
     // see-through look of editing), which is protected against its group's colour.
     // While editing, a piece the selection still names comes back selected.
-    if (m_currentOperationMode != TrelOperationMode::SupportEdit) {
+    if (m_store.currentOperationMode != TrelOperationMode::SupportEdit) {
         forEachPiece(pieces, [&](TrelSupportInstance &piece) {
             piece.setStateSet(m_editUnselectOverrideStateSet);
         });
@@ -226,7 +239,8 @@ void TrelSupportManager::showAsTheRest(const QSharedPointer<TrelSupportList> &pi
     for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces)) {
         if (!piece)
             continue;
-        const QSharedPointer<TrelSupportList> chosen = m_selectedSupports.value(piece->instance());
+        const QSharedPointer<TrelSupportList> chosen
+            = m_store.selectedSupports.value(piece->instance());
         (chosen && chosen->contains(piece) ? selected : unselected)->append(piece);
     }
     forEachPiece(unselected, [&](TrelSupportInstance &piece) { showUnselected(piece); });

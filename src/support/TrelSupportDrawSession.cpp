@@ -1,7 +1,11 @@
 // Supports drawn with the mouse: the three starts, Esc, the moves over the tray and the
 // lower ends a drawing gets on the tray and on a model.
 
+#include "support/TrelSupportDrawSession.h"
+
 #include "support/TrelSupportManager.h"
+
+#include "support/TrelSupportChainShape.h"
 
 #include "render/TrelPlaneProjector.h"
 #include "render/TrelSceneNode.h"
@@ -111,27 +115,21 @@ TreePtr sharedOf(const Tree *node, const PieceList &drawn)
 
 } // namespace
 
-// --- the drawing state --------------------------------------------------------------------
-
-TrelSupportDrawSession::~TrelSupportDrawSession()
+TrelSupportDrawState::~TrelSupportDrawState()
 {
     delete step;
 }
 
-TrelSupportDrawSession &TrelSupportManager::draw()
-{
-    if (!m_draw)
-        m_draw = std::make_unique<TrelSupportDrawSession>();
-    return *m_draw;
-}
+TrelSupportDrawSession::TrelSupportDrawSession(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
 
-const TrelSupportDrawSession &TrelSupportManager::drawing() const
-{
-    static const TrelSupportDrawSession none;
-    return m_draw ? *m_draw : none;
-}
+TrelSupportDrawSession::~TrelSupportDrawSession() = default;
 
-PieceList TrelSupportManager::currentDrawnList() const
+// --- the drawing state --------------------------------------------------------------------
+
+PieceList TrelSupportDrawSession::currentDrawnList() const
 {
     if (!drawing().fromModel.isEmpty())
         return drawing().fromModel.first();
@@ -140,7 +138,7 @@ PieceList TrelSupportManager::currentDrawnList() const
     return drawing().fromSupport;
 }
 
-bool TrelSupportManager::isDrawnPiece(const TrelSupportInstance *piece) const
+bool TrelSupportDrawSession::isDrawnPiece(const TrelSupportInstance *piece) const
 {
     const PieceList drawn = currentDrawnList();
     if (!drawn || !piece)
@@ -149,88 +147,96 @@ bool TrelSupportManager::isDrawnPiece(const TrelSupportInstance *piece) const
                        [&](const PiecePtr &p) { return p.data() == piece; });
 }
 
-void TrelSupportManager::showDrawn(const PieceList &pieces)
+void TrelSupportDrawSession::showDrawn(const PieceList &pieces)
 {
     if (!pieces)
         return;
-    if (m_supportContainerNode)
+    if (m_store.supportContainerNode)
         for (const PiecePtr &p : std::as_const(*pieces))
             if (p)
-                m_supportContainerNode->addChild(p);
-    resetSelectedAttribute(pieces);
+                m_store.supportContainerNode->addChild(p);
+    m_manager.resetSelectedAttribute(pieces);
 }
 
-QUndoCommand *TrelSupportManager::drawStep()
+QUndoCommand *TrelSupportDrawSession::drawStep()
 {
-    TrelSupportDrawSession &session = draw();
+    TrelSupportDrawState &session = draw();
     if (!session.step)
         session.step = new DrawnSupportStepCommand;
     return session.step;
 }
 
-void TrelSupportManager::runInDrawStep(QUndoCommand *command)
+void TrelSupportDrawSession::runInDrawStep(QUndoCommand *command)
 {
     command->redo();
 }
 
-void TrelSupportManager::keepDrawStep()
+void TrelSupportDrawSession::keepDrawStep()
 {
     DrawnSupportStepCommand *step = drawing().step;
-    if (m_draw)
-        m_draw->step = nullptr;
-    if (step && step->childCount() > 0 && m_undoRedoStack) {
+    m_state.step = nullptr;
+    if (step && step->childCount() > 0 && m_store.undoRedoStack) {
         new DrawnChainShape(currentDrawnList(), step);
         step->holdPieces(currentDrawnList());
-        m_undoRedoStack->push(step);
+        m_store.undoRedoStack->push(step);
     } else {
         delete step;
     }
 }
 
-void TrelSupportManager::dropDrawnPieces()
+void TrelSupportDrawSession::dropDrawnPieces()
 {
     if (const PieceList drawn = currentDrawnList())
         for (const PiecePtr &p : std::as_const(*drawn))
-            takeOutOfModel(p);
+            m_store.takeOutOfModel(p);
 }
 
-void TrelSupportManager::clearDrawing()
+void TrelSupportDrawSession::clearDrawing()
 {
-    // The snapped piece may go with the drawing; nothing may read it after.
-    m_draw.reset();
+    // The snapped piece may go with the drawing; nothing may read it after. What is left
+    // reads as no drawing, and the manager drops the session after the call.
+    delete m_state.step;
+    m_state.step = nullptr;
+    m_state.fromModel.clear();
+    m_state.fromTray.reset();
+    m_state.fromSupport.reset();
+    m_state.startNode.reset();
+    m_state.magnetic = nullptr;
+    m_state.adopted.clear();
+    m_cleared = true;
 }
 
-void TrelSupportManager::discardDrawing()
+void TrelSupportDrawSession::discardDrawing()
 {
     const bool any = currentDrawnList() || drawing().step;
-    m_generatingSupportByMouse = false;
+    m_store.generatingSupportByMouse = false;
     if (DrawnSupportStepCommand *step = drawing().step) {
         // What the landings ran is taken back, so no Redo brings the drawing back.
         step->undo();
         delete step;
-        m_draw->step = nullptr;
+        m_state.step = nullptr;
     }
     revertAdoptions({});
     dropDrawnPieces();
     clearDrawing();
     if (any) {
-        emit sig_supportChanged();
-        requestDraw();
+        emit m_manager.sig_supportChanged();
+        m_store.requestDraw();
     }
 }
 
-void TrelSupportManager::onCancelDragingGenerateSupport()
+void TrelSupportDrawSession::onCancelDragingGenerateSupport()
 {
     discardDrawing();
 }
 
 // --- starts -------------------------------------------------------------------------------
 
-void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *model, QVector3D point,
-                                                         QVector3D normal)
+void TrelSupportDrawSession::onDragingStart_GenSup_fromModel(TrelModelInstance *model,
+                                                             QVector3D point, QVector3D normal)
 {
     qDebug("onDragingStart_GenSup_fromModel");
-    m_tempSelection.remove(model);
+    m_store.tempSelection.remove(model);
     const QVector3D n = normal.normalized();
     if (!model || !drawFinite(point) || !drawFinite(normal) || n.isNull())
         return;
@@ -274,14 +280,14 @@ void TrelSupportManager::onDragingStart_GenSup_fromModel(TrelModelInstance *mode
         nodes = {touch, head, joint, body};
     }
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList pieces = generateSupportInstance(model, group, nodes);
+    const PieceList pieces = m_manager.generateSupportInstance(model, group, nodes);
     draw().fromModel.insert(model, pieces);
     showDrawn(pieces);
-    m_generatingSupportByMouse = true;
-    requestDraw();
+    m_store.generatingSupportByMouse = true;
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
+void TrelSupportDrawSession::onDragingStart_GenSup_fromTray(QVector3D point, TrelSupportInstance *)
 {
     qDebug("onDragingStart_GenSup_fromTray");
     if (!drawFinite(point))
@@ -300,21 +306,21 @@ void TrelSupportManager::onDragingStart_GenSup_fromTray(QVector3D point, TrelSup
     drawLink(body, foot);
     QList<TreePtr> nodes{body, foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromTray = generateSupportInstance(group, nodes);
+    draw().fromTray = m_manager.generateSupportInstance(group, nodes);
     showDrawn(drawing().fromTray);
-    m_generatingSupportByMouse = !drawing().fromTray->isEmpty();
-    requestDraw();
+    m_store.generatingSupportByMouse = !drawing().fromTray->isEmpty();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
-                                                           QVector3D point)
+void TrelSupportDrawSession::onDragingStart_GenSup_fromSupport(TrelSupportInstance *piece,
+                                                               QVector3D point)
 {
     qDebug("onDragingStart_GenSup_fromSupport");
     const TreePtr s = piece ? piece->treeRelation() : TreePtr();
     if (!s || !drawFinite(point))
         return;
     discardDrawing();
-    m_tempSelection.remove(piece->instance());
+    m_store.tempSelection.remove(piece->instance());
     draw().startNode = s;
     // The distance itself: scaling it by the length and back fails for a zero length.
     const QVector3D b = s->startPoint + s->direction * drawDistance(s->startPoint, point);
@@ -334,31 +340,31 @@ void TrelSupportManager::onDragingStart_GenSup_fromSupport(TrelSupportInstance *
     n->shape = param->supportShape();
     QList<TreePtr> nodes{n};
     auto group = QSharedPointer<TrelGroup>::create();
-    draw().fromSupport = generateSupportInstance(group, nodes);
+    draw().fromSupport = m_manager.generateSupportInstance(group, nodes);
     for (const PiecePtr &p : std::as_const(*drawing().fromSupport))
         if (p)
             p->setInstance(piece->instance());
     showDrawn(drawing().fromSupport);
-    m_generatingSupportByMouse = !drawing().fromSupport->isEmpty();
-    requestDraw();
+    m_store.generatingSupportByMouse = !drawing().fromSupport->isEmpty();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onDragingStart_Select_fromTray()
+void TrelSupportDrawSession::onDragingStart_Select_fromTray()
 {
     qDebug("onDragingStart_Select_fromTray");
-    m_generatingSupportByMouse = false;
+    m_store.generatingSupportByMouse = false;
 }
 
 // --- projection ---------------------------------------------------------------------------
 
-QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
+QVector3D TrelSupportDrawSession::computeLineAndPlaneIntersection(QVector3D point)
 {
-    const QVector3D f = getFacingScreenNormal();
+    const QVector3D f = m_manager.getFacingScreenNormal();
     TrelPlaneProjector projector(QVector4D(f, -QVector3D::dotProduct(f, point)));
-    projector.setMVPWMatrix(m_matrix);
+    projector.setMVPWMatrix(m_store.matrix);
     QVector3D r;
-    projector.project(m_screenPosition, r);
-    const float a = m_supportContainerNode ? m_supportContainerNode->getAngle() : 0.0f;
+    projector.project(m_store.screenPosition, r);
+    const float a = m_store.supportContainerNode ? m_store.supportContainerNode->getAngle() : 0.0f;
     // Looking straight down the sine is 0: the height stays finite, scaled as at 0.999.
     const float s = std::sin(std::acos(std::min(std::abs(a), 0.999f)));
     r.setZ(r.z() / s);
@@ -367,8 +373,8 @@ QVector3D TrelSupportManager::computeLineAndPlaneIntersection(QVector3D point)
 
 // --- shared steps over the tray -----------------------------------------------------------
 
-void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInstance *model,
-                                          const TreePtr &node)
+void TrelSupportDrawSession::removeDrawnPiece(const PieceList &drawn, TrelModelInstance *model,
+                                              const TreePtr &node)
 {
     const PiecePtr piece = node ? node->supportInstance.toStrongRef() : PiecePtr();
     if (!piece)
@@ -376,22 +382,22 @@ void TrelSupportManager::removeDrawnPiece(const PieceList &drawn, TrelModelInsta
     if (drawn)
         drawn->removeAll(piece);
     if (model)
-        leaveModel(model, piece);
+        m_store.leaveModel(model, piece);
     else
-        m_detachedSupports->removeAll(piece);
-    if (m_supportContainerNode)
-        m_supportContainerNode->removeChild(piece);
+        m_store.detachedSupports->removeAll(piece);
+    if (m_store.supportContainerNode)
+        m_store.supportContainerNode->removeChild(piece);
 }
 
-void TrelSupportManager::followLittle(TrelSupportTreeData &little, const QVector3D &target)
+void TrelSupportDrawSession::followLittle(TrelSupportTreeData &little, const QVector3D &target)
 {
-    placeLittleSupport(little, little.startPoint, target);
+    TrelChainShape::placeLittleSupport(little, little.startPoint, target);
     if (const TreePtr end = little.nextNode.toStrongRef())
         end->endPoint = target;
 }
 
-TreePtr TrelSupportManager::trimToBody(const PieceList &drawn, TrelModelInstance *model,
-                                       const TreePtr &lowest)
+TreePtr TrelSupportDrawSession::trimToBody(const PieceList &drawn, TrelModelInstance *model,
+                                           const TreePtr &lowest)
 {
     TreePtr body = lowest;
     if (lowest->type == Tree::SUPPORT_INTERNAL_TOUCH) {
@@ -413,9 +419,9 @@ TreePtr TrelSupportManager::trimToBody(const PieceList &drawn, TrelModelInstance
     return body;
 }
 
-bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInstance *model,
-                                           const TreePtr &lowest, const QVector3D &trayPoint,
-                                           bool onTrayPlane, bool little)
+bool TrelSupportDrawSession::followWithoutFoot(const PieceList &drawn, TrelModelInstance *model,
+                                               const TreePtr &lowest, const QVector3D &trayPoint,
+                                               bool onTrayPlane, bool little)
 {
     if (little) {
         followLittle(*lowest, trayPoint);
@@ -429,19 +435,19 @@ bool TrelSupportManager::followWithoutFoot(const PieceList &drawn, TrelModelInst
         const float reach
             = std::max(0.0f, drawDistance(trayPoint, body->startPoint) - body->startRadius);
         body->endPoint = body->startPoint + body->direction * reach;
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
     }
     return true;
 }
 
 // --- moves over the tray ------------------------------------------------------------------
 
-void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
-                                                 TrelSupportInstance *hovered,
-                                                 QVector3D hoveredPoint)
+void TrelSupportDrawSession::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTrayPlane,
+                                                     TrelSupportInstance *hovered,
+                                                     QVector3D hoveredPoint)
 {
     qDebug("onDraging_GenSup_OnTray");
-    if (!m_generatingSupportByMouse || !drawFinite(trayPoint))
+    if (!m_store.generatingSupportByMouse || !drawFinite(trayPoint))
         return;
     // A piece whose node is gone, or a hit that is no point, is no candidate.
     if (hovered && (!hovered->treeRelation() || !drawFinite(hoveredPoint)))
@@ -452,11 +458,12 @@ void TrelSupportManager::onDraging_GenSup_OnTray(QVector3D trayPoint, bool onTra
         drawOverTrayFromTray();
     else if (drawing().fromSupport)
         drawOverTrayBranch(trayPoint, onTrayPlane, hovered, hoveredPoint);
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
-                                               TrelSupportInstance *hovered, QVector3D hoveredPoint)
+void TrelSupportDrawSession::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayPlane,
+                                                   TrelSupportInstance *hovered,
+                                                   QVector3D hoveredPoint)
 {
     TrelModelInstance *k = drawing().fromModel.firstKey();
     const PieceList drawn = drawing().fromModel.first();
@@ -486,7 +493,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
             body->endPoint = p;
             if (!owner)
                 adoptInto(m, n, true);
-            reshapeBody(*body);
+            TrelChainShape::reshapeBody(*body);
             return;
         }
     }
@@ -497,7 +504,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
         onUpdateChangeIntTouchToFoot_draggingGen(l.data(), trayPoint);
         break;
     case Tree::SUPPORT_FOOT:
-        editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        m_manager.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
         break;
     case Tree::SUPPORT_BODY:
         onAddFootOnModel_draggingGen(l.data(), trayPoint);
@@ -507,7 +514,7 @@ void TrelSupportManager::drawOverTrayFromModel(QVector3D trayPoint, bool onTrayP
     }
 }
 
-void TrelSupportManager::drawOverTrayFromTray()
+void TrelSupportDrawSession::drawOverTrayFromTray()
 {
     TreePtr body;
     for (const PiecePtr &p : std::as_const(*drawing().fromTray))
@@ -524,11 +531,12 @@ void TrelSupportManager::drawOverTrayFromTray()
     const float f = TrelSupportParam::Instance()->footHeight();
     const float h = q.z() > f ? q.z() : f + 0.5f;
     body->startPoint = QVector3D(body->endPoint.x(), body->endPoint.y(), h);
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
 }
 
-void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
-                                            TrelSupportInstance *hovered, QVector3D hoveredPoint)
+void TrelSupportDrawSession::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlane,
+                                                TrelSupportInstance *hovered,
+                                                QVector3D hoveredPoint)
 {
     const PieceList drawn = drawing().fromSupport;
     const bool little = TrelSupportParam::Instance()->generateLittleSupport();
@@ -549,18 +557,18 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
             if (body) {
                 body->nextNode.clear();
                 body->endPoint = p;
-                reshapeBody(*body);
+                TrelChainShape::reshapeBody(*body);
             }
         } else if (l->type == Tree::SUPPORT_BODY) {
             l->endPoint = p;
-            reshapeBody(*l);
+            TrelChainShape::reshapeBody(*l);
         }
         return;
     }
     if (followWithoutFoot(drawn, m, l, trayPoint, onTrayPlane, little))
         return;
     if (l->type == Tree::SUPPORT_FOOT) {
-        editOnUpdateFootPosOnPlate(l.data(), trayPoint);
+        m_manager.editOnUpdateFootPosOnPlate(l.data(), trayPoint);
     } else if (l->type == Tree::SUPPORT_INTERNAL_TOUCH) {
         // Without a model the lower section is none of a model's pieces to take back.
         const TreePtr body = m ? trimToBody(drawn, m, l) : TreePtr();
@@ -574,17 +582,17 @@ void TrelSupportManager::drawOverTrayBranch(QVector3D trayPoint, bool onTrayPlan
     }
 }
 
-void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance *model,
-                                         const QVector3D &trayPoint)
+void TrelSupportDrawSession::footUnderBranch(const TreePtr &body, TrelModelInstance *model,
+                                             const QVector3D &trayPoint)
 {
     const float f = TrelSupportParam::Instance()->footHeight();
     body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     const TreePtr foot = footUnder(trayPoint, body->startRadius);
     drawLink(body, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = generateSupportInstance(group, nodes);
+    const PieceList built = m_manager.generateSupportInstance(group, nodes);
     for (const PiecePtr &p : std::as_const(*built))
         if (p) {
             p->setInstance(model);
@@ -600,13 +608,13 @@ void TrelSupportManager::footUnderBranch(const TreePtr &body, TrelModelInstance 
     info.setNextSupportAttachModelInstance(start ? start->instance() : nullptr);
     info.setSpSupportList(drawing().fromSupport);
     info.setDragingNextTree(foot);
-    runInDrawStep(new CustomDragAttachSupportCommand(this, info, drawStep()));
+    runInDrawStep(new CustomDragAttachSupportCommand(&m_manager, info, drawStep()));
 }
 
 // --- lower ends of a support drawn from a model -------------------------------------------
 
-void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
-                                                      QVector3D trayPoint)
+void TrelSupportDrawSession::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
+                                                          QVector3D trayPoint)
 {
     if (!body || !drawFinite(trayPoint) || drawing().fromModel.isEmpty())
         return;
@@ -618,17 +626,17 @@ void TrelSupportManager::onAddFootOnModel_draggingGen(TrelSupportTreeData *body,
     const TreePtr foot = footUnder(trayPoint, body->startRadius);
     body->endPoint = QVector3D(trayPoint.x(), trayPoint.y(), f + trayPoint.z());
     // Direction and length follow the new end, as every other re-shape does.
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     drawLink(shared, foot);
     QList<TreePtr> nodes{foot};
     auto group = QSharedPointer<TrelGroup>::create();
-    const PieceList built = generateSupportInstance(group, nodes);
+    const PieceList built = m_manager.generateSupportInstance(group, nodes);
     drawn->append(*built);
-    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
 }
 
-void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
-                                                                  QVector3D trayPoint)
+void TrelSupportDrawSession::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTreeData *node,
+                                                                      QVector3D trayPoint)
 {
     if (!node || drawing().fromModel.isEmpty())
         return;
@@ -650,8 +658,8 @@ void TrelSupportManager::onUpdateChangeIntTouchToFoot_draggingGen(TrelSupportTre
     onAddFootOnModel_draggingGen(body.data(), trayPoint);
 }
 
-void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
-                                                              QVector3D point, QVector3D normal)
+void TrelSupportDrawSession::onUpdateFootPositionOnModel_dragging(TrelSupportTreeData *foot,
+                                                                  QVector3D point, QVector3D normal)
 {
     if (!foot || drawing().fromModel.isEmpty())
         return;
@@ -662,16 +670,16 @@ void TrelSupportManager::onUpdateFootPositionOnModel_dragging(TrelSupportTreeDat
         return;
     const PieceList drawn = drawing().fromModel.first();
     drawn->removeAll(footPiece);
-    leaveModel(m, footPiece);
-    if (m_supportContainerNode)
-        m_supportContainerNode->removeChild(footPiece);
+    m_store.leaveModel(m, footPiece);
+    if (m_store.supportContainerNode)
+        m_store.supportContainerNode->removeChild(footPiece);
     foot->preNodes.removeAll(body);
     body->nextNode.clear();
     onAddInternalTouchPointOnModel(body.data(), point, normal);
 }
 
-void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *body, QVector3D point,
-                                                        QVector3D normal)
+void TrelSupportDrawSession::onAddInternalTouchPointOnModel(TrelSupportTreeData *body,
+                                                            QVector3D point, QVector3D normal)
 {
     const QVector3D n = normal.normalized();
     if (!body || drawing().fromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal)
@@ -692,7 +700,7 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
     const float headLen = param->supportHeadLength();
     // The body comes down to the head's end, so the head keeps its length and direction.
     body->endPoint = point + headLen * d;
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     auto lowerHead
         = drawNode(Tree::SUPPORT_LOWER_HEAD, point, touchR * param->currentTouchHeadRate());
     lowerHead->endPoint = body->endPoint;
@@ -706,11 +714,11 @@ void TrelSupportManager::onAddInternalTouchPointOnModel(TrelSupportTreeData *bod
     drawLink(lowerHead, touch);
     QList<TreePtr> nodes{lowerHead, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    drawn->append(*m_manager.generateSupportInstance(group, nodes));
+    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
 }
 
-void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
+void TrelSupportDrawSession::onAddTouchPointOnModel(TreePtr node, QVector3D point, QVector3D normal)
 {
     if (!node || drawing().fromModel.isEmpty() || !drawFinite(point) || !drawFinite(normal))
         return;
@@ -734,6 +742,45 @@ void TrelSupportManager::onAddTouchPointOnModel(TreePtr node, QVector3D point, Q
     node->preNodes = {joint};
     QList<TreePtr> nodes{head, touch, joint};
     auto group = QSharedPointer<TrelGroup>::create();
-    drawn->append(*generateSupportInstance(group, nodes));
-    runInDrawStep(new CustomDragSingleSupportCommand(this, drawing().fromModel, drawStep()));
+    drawn->append(*m_manager.generateSupportInstance(group, nodes));
+    runInDrawStep(new CustomDragSingleSupportCommand(&m_manager, drawing().fromModel, drawStep()));
+}
+
+// --- supports taken in while snapping ------------------------------------------------------
+
+void TrelSupportDrawSession::adoptInto(TrelModelInstance *model, const TreePtr &node, bool remember)
+{
+    if (!model || !node)
+        return;
+    const TreePtr below = node->nextNode.toStrongRef();
+    for (const TreePtr &n : {node, below}) {
+        const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.putInto(model, piece);
+    }
+    if (remember)
+        draw().adopted.append({node, model});
+}
+
+void TrelSupportDrawSession::revertAdoptions(const TreePtr &kept)
+{
+    for (const auto &adopted : std::as_const(drawing().adopted)) {
+        if (adopted.first == kept)
+            continue;
+        const TreePtr below = adopted.first->nextNode.toStrongRef();
+        for (const TreePtr &n : {adopted.first, below}) {
+            const PiecePtr piece = n ? n->supportInstance.toStrongRef() : PiecePtr();
+            if (!piece || piece->instance() != adopted.second)
+                continue;
+            m_store.leaveModel(adopted.second, piece);
+            piece->setInstance(nullptr);
+            m_store.putBack(nullptr, piece);
+        }
+        if (const PieceList list = m_store.supportPieces.value(adopted.second);
+            list && list->isEmpty())
+            m_store.dropEmptyEntry(adopted.second);
+    }
+    m_state.adopted.clear();
 }

@@ -1,7 +1,10 @@
 // Support editing: selecting whole supports, deleting them and putting them back, and the
 // struts that edit drags and tilted heads take away.
 
+#include "support/TrelSupportEditing.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
 
 #include "render/TrelSceneNode.h"
 #include "scene/TrelSupportCommands.h"
@@ -107,23 +110,25 @@ void unlinkStrut(const TreePtr &body, const TreePtr &strutNode)
     strutNode->connectedBodies.removeAll(body.data());
 }
 
-bool isChild(const TrelGroup &group, const TrelSupportInstance &piece)
-{
-    return piece.getParents().contains(const_cast<TrelGroup *>(&group));
-}
-
 } // namespace
+
+TrelSupportEditing::TrelSupportEditing(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportEditing::~TrelSupportEditing() = default;
 
 // --- walks ------------------------------------------------------------------------------
 
-void TrelSupportManager::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
+void TrelSupportEditing::findAllPresSupport(QSharedPointer<TrelSupportTreeData> &node,
                                             TrelSupportList &out) const
 {
     QSet<const Tree *> seen;
     collectUpwards(node, out, seen);
 }
 
-void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
+void TrelSupportEditing::findAllNextAndPresSupports(QSharedPointer<TrelSupportTreeData> &node,
                                                     TrelSupportList &out) const
 {
     TreePtr bottom = node;
@@ -138,7 +143,7 @@ void TrelSupportManager::findAllNextAndPresSupports(QSharedPointer<TrelSupportTr
     findAllPresSupport(bottom, out);
 }
 
-QSharedPointer<TrelSupportList> TrelSupportManager::wholeSupportOf(TrelSupportInstance *piece) const
+QSharedPointer<TrelSupportList> TrelSupportEditing::wholeSupportOf(TrelSupportInstance *piece) const
 {
     auto pieces = QSharedPointer<TrelSupportList>::create();
     if (piece) {
@@ -151,66 +156,53 @@ QSharedPointer<TrelSupportList> TrelSupportManager::wholeSupportOf(TrelSupportIn
 
 // --- click selection --------------------------------------------------------------------
 
-void TrelSupportManager::onSelectedSupport(TrelSupportInstance *piece)
+void TrelSupportEditing::onSelectedSupport(TrelSupportInstance *piece)
 {
     if (!piece || !piece->treeRelation())
         return;
     TrelModelInstance *instance = piece->instance();
-    const QSharedPointer<TrelSupportList> current = m_selectedSupports.value(instance);
+    const QSharedPointer<TrelSupportList> current = m_store.selectedSupports.value(instance);
     if (current && holds(*current, piece))
         return;
     const QSharedPointer<TrelSupportList> pieces = wholeSupportOf(piece);
     if (pieces->isEmpty())
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the support is not selected.");
         return;
     }
     SupportInstanceSelectedInfo info;
-    info.oldSelectInfo = m_selectedSupports;
+    info.oldSelectInfo = m_store.selectedSupports;
     info.newSelectInfo.insert(instance, pieces);
-    m_undoRedoStack->push(new SelectSupportInstanceCommand(this, info));
+    m_store.undoRedoStack->push(new SelectSupportInstanceCommand(&m_manager, info));
 }
 
-bool TrelSupportManager::hasSelectedThisSupport(const TrelSupportInstance *piece) const
+bool TrelSupportEditing::hasSelectedThisSupport(const TrelSupportInstance *piece) const
 {
     if (!piece)
         return false;
-    for (const QSharedPointer<TrelSupportList> &list : m_selectedSupports)
+    for (const QSharedPointer<TrelSupportList> &list : m_store.selectedSupports)
         if (list && holds(*list, piece))
             return true;
     return false;
 }
 
-void TrelSupportManager::onInternalSelectedSupport(TrelModelInstance *instance,
+void TrelSupportEditing::onInternalSelectedSupport(TrelModelInstance *instance,
                                                    QSharedPointer<TrelSupportList> &pieces)
 {
-    if (m_selectedSupports.contains(instance)) {
-        resetSelectedAttribute(instance);
-        m_selectedSupports.remove(instance);
+    if (m_store.selectedSupports.contains(instance)) {
+        m_manager.resetSelectedAttribute(instance);
+        m_store.selectedSupports.remove(instance);
     }
     if (pieces) {
-        m_selectedSupports.insert(instance, pieces);
-        changeSelectedAttribute(pieces);
+        m_store.selectedSupports.insert(instance, pieces);
+        m_manager.changeSelectedAttribute(pieces);
         notifySelected(pieces);
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::notifyValues(float touchRadius, float headLength, float bodyRadius,
-                                      float rate)
-{
-    NotifySelectedSupportArgs args;
-    args.touchPointRadius = touchRadius;
-    args.headLength = headLength;
-    args.bodyRadius = bodyRadius;
-    args.touchHeadRate = rate;
-    for (TrelUIDelegate *delegate : std::as_const(m_uiDelegates))
-        if (delegate)
-            delegate->onSelectedOneWholeSupports(args);
-}
-
-void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
+void TrelSupportEditing::notifySelected(const QSharedPointer<TrelSupportList> &pieces)
 {
     float touchRadius = -1.0f, headLength = -1.0f, bodyRadius = -1.0f, rate = -1.0f;
     float headRadius = -1.0f;
@@ -241,41 +233,41 @@ void TrelSupportManager::notifySelected(const QSharedPointer<TrelSupportList> &p
         return;
     if (rate < 0.0f)
         rate = headRadius / touchRadius;
-    notifyValues(touchRadius, headLength, bodyRadius, rate);
+    m_store.notifyValues(touchRadius, headLength, bodyRadius, rate);
 }
 
-void TrelSupportManager::onInternalResetAndClearSelectedSupport()
+void TrelSupportEditing::onInternalResetAndClearSelectedSupport()
 {
-    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_selectedSupports))
+    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.selectedSupports))
         if (list)
             for (const PiecePtr &piece : std::as_const(*list))
                 if (piece)
-                    piece->setStateSet(m_editUnselectStateSet);
-    m_selectedSupports.clear();
-    requestDraw();
+                    piece->setStateSet(m_manager.editUnselectStateSet());
+    m_store.selectedSupports.clear();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalDeselectSupport()
+void TrelSupportEditing::onInternalDeselectSupport()
 {
-    for (auto it = m_selectedSupports.cbegin(); it != m_selectedSupports.cend(); ++it)
-        resetSelectedAttribute(it.value());
-    m_selectedSupports.clear();
-    requestDraw();
+    for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
+        m_manager.resetSelectedAttribute(it.value());
+    m_store.selectedSupports.clear();
+    m_store.requestDraw();
 }
 
 // --- box selection ----------------------------------------------------------------------
 
-void TrelSupportManager::beginBoxSelecteSupports()
+void TrelSupportEditing::beginBoxSelecteSupports()
 {
     // The looks stay until the band moves: a press released without a drag must not leave
     // a selection that looks unselected.
-    m_tempSelection = m_selectedSupports;
+    m_store.tempSelection = m_store.selectedSupports;
     m_boxSelecting = true;
 }
 
-void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
+void TrelSupportEditing::boxSelectingSupports(const QList<TrelSupportInstance *> &pieces)
 {
-    if (pieces.isEmpty() && m_selectedSupports.isEmpty())
+    if (pieces.isEmpty() && m_store.selectedSupports.isEmpty())
         return;
     TrelSupportListMap selection;
     QSet<const Tree *> seen;
@@ -293,73 +285,52 @@ void TrelSupportManager::boxSelectingSupports(const QList<TrelSupportInstance *>
     onInternalBoxSeleteSupport(selection);
 }
 
-void TrelSupportManager::endBoxSelecteSupports()
+void TrelSupportEditing::endBoxSelecteSupports()
 {
     if (!m_boxSelecting)
         return;
     m_boxSelecting = false;
     // A band that changed nothing would only take a place in the short history.
-    if (piecesOf(m_tempSelection) == piecesOf(m_selectedSupports))
+    if (piecesOf(m_store.tempSelection) == piecesOf(m_store.selectedSupports))
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the band selection is not recorded.");
         return;
     }
-    m_undoRedoStack->push(new BoxSelectedCommand(this, m_tempSelection, m_selectedSupports));
+    m_store.undoRedoStack->push(
+        new BoxSelectedCommand(&m_manager, m_store.tempSelection, m_store.selectedSupports));
 }
 
-void TrelSupportManager::onInternalBoxSeleteSupport(TrelSupportListMap selection)
+void TrelSupportEditing::onInternalBoxSeleteSupport(TrelSupportListMap selection)
 {
-    for (auto it = m_selectedSupports.cbegin(); it != m_selectedSupports.cend(); ++it)
-        resetSelectedAttribute(it.value());
-    m_selectedSupports = selection;
-    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_selectedSupports))
-        changeSelectedAttribute(list);
-    requestDraw();
-}
-
-TrelSupportListMap TrelSupportManager::liveSelection() const
-{
-    TrelSupportListMap live;
-    for (auto it = m_selectedSupports.cbegin(); it != m_selectedSupports.cend(); ++it) {
-        if (!it.value())
-            continue;
-        const QSharedPointer<TrelSupportList> scene
-            = it.key() ? m_supportPieces.value(it.key()) : m_detachedSupports;
-        if (!scene)
-            continue;
-        QSet<const TrelSupportInstance *> present;
-        for (const PiecePtr &p : std::as_const(*scene))
-            present.insert(p.data());
-        auto kept = QSharedPointer<TrelSupportList>::create();
-        for (const PiecePtr &p : std::as_const(*it.value()))
-            if (p && p->treeRelation() && present.contains(p.data()))
-                kept->append(p);
-        if (!kept->isEmpty())
-            live.insert(it.key(), kept);
-    }
-    return live;
+    for (auto it = m_store.selectedSupports.cbegin(); it != m_store.selectedSupports.cend(); ++it)
+        m_manager.resetSelectedAttribute(it.value());
+    m_store.selectedSupports = selection;
+    for (const QSharedPointer<TrelSupportList> &list : std::as_const(m_store.selectedSupports))
+        m_manager.changeSelectedAttribute(list);
+    m_store.requestDraw();
 }
 
 // --- deleting ---------------------------------------------------------------------------
 
-void TrelSupportManager::onDeletedSelectedSupportInstance()
+void TrelSupportEditing::onDeletedSelectedSupportInstance()
 {
     // Pieces a deletion already took out stay selected; they are passed over.
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     if (selection.isEmpty()) {
         // A Delete that finds nothing is worth a line: the key did reach support editing.
         qDebug("deleting supports: no support is selected");
         return;
     }
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the supports are not deleted.");
         return;
     }
-    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
+    m_store.undoRedoStack->push(
+        new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
 }
 
-DeleteSupportInfo TrelSupportManager::deletionOf(const TrelSupportListMap &selection) const
+DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection)
 {
     TrelSupportConnectionMap removedBodies;
     TrelSupportConnectionMap stayingBodies;
@@ -419,67 +390,26 @@ DeleteSupportInfo TrelSupportManager::deletionOf(const TrelSupportListMap &selec
     return info;
 }
 
-void TrelSupportManager::takeOut(TrelModelInstance *instance, const PiecePtr &piece)
-{
-    if (!piece)
-        return;
-    if (instance) {
-        if (const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance))
-            group->removeChild(piece);
-        if (const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance))
-            list->removeOne(piece);
-        return;
-    }
-    // A support without a model is listed exactly while it hangs under the container.
-    m_detachedSupports->removeOne(piece);
-    if (m_supportContainerNode)
-        m_supportContainerNode->removeChild(piece);
-}
-
-void TrelSupportManager::putBack(TrelModelInstance *instance, const PiecePtr &piece)
-{
-    if (!piece)
-        return;
-    if (instance) {
-        const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-        const QSharedPointer<TrelSupportList> list = m_supportPieces.value(instance);
-        // The model's supports went meanwhile: nothing to return to.
-        if (!group || !list)
-            return;
-        if (!isChild(*group, *piece))
-            group->addChild(piece);
-        if (!list->contains(piece))
-            list->append(piece);
-        return;
-    }
-    if (!m_supportContainerNode)
-        return;
-    if (!m_detachedSupports->contains(piece))
-        m_detachedSupports->append(piece);
-    if (!isChild(*m_supportContainerNode, *piece))
-        m_supportContainerNode->addChild(piece);
-}
-
-void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
+void TrelSupportEditing::onInternalEditKeyDeleteSupports(const DeleteSupportInfo &info)
 {
     const TrelSupportListMap selection = info.selectedSupInfo();
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
         if (it.value())
             for (const PiecePtr &piece : std::as_const(*it.value()))
-                takeOut(it.key(), piece);
+                m_store.takeOut(it.key(), piece);
 
     forEachStrut(info.getSupportConnMap(),
                  [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
                      const PiecePtr &strut, const TreePtr &strutNode) {
                      unlinkStrut(body, strutNode);
-                     takeOut(bodyPiece.instance(), strut);
+                     m_store.takeOut(bodyPiece.instance(), strut);
                  });
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
                      const TreePtr &strutNode) {
                      unlinkStrut(body, strutNode);
-                     if (m_detachedSupports->removeOne(strut) && m_supportContainerNode)
-                         m_supportContainerNode->removeChild(strut);
+                     if (m_store.detachedSupports->removeOne(strut) && m_store.supportContainerNode)
+                         m_store.supportContainerNode->removeChild(strut);
                  });
 
     const DeleteSupportInfo::TreeLinkMap links = info.getPreNextTreeData();
@@ -487,17 +417,17 @@ void TrelSupportManager::onInternalEditKeyDeleteSupports(const DeleteSupportInfo
         if (it.key() && it.value())
             it.value()->preNodes.removeOne(it.key());
 
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
+void TrelSupportEditing::onInternalEditKeyAddSupports(const DeleteSupportInfo &info)
 {
     const TrelSupportListMap selection = info.selectedSupInfo();
     for (auto it = selection.cbegin(); it != selection.cend(); ++it)
         if (it.value())
             for (const PiecePtr &piece : std::as_const(*it.value()))
-                putBack(it.key(), piece);
+                m_store.putBack(it.key(), piece);
     auto restored = QSharedPointer<TrelSupportList>::create();
     for (const QSharedPointer<TrelSupportList> &pieces : selection)
         if (pieces)
@@ -507,10 +437,10 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
                  [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
                      const PiecePtr &strut, const TreePtr &strutNode) {
                      relinkStrut(body, strutNode);
-                     putBack(bodyPiece.instance(), strut);
+                     m_store.putBack(bodyPiece.instance(), strut);
                      restored->append(strut);
                  });
-    showAsTheRest(restored);
+    m_manager.showAsTheRest(restored);
     // The struts at staying bodies come back with their own records; only the links here.
     forEachStrut(info.getAnotherSupportConnMap(),
                  [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
@@ -525,65 +455,41 @@ void TrelSupportManager::onInternalEditKeyAddSupports(const DeleteSupportInfo &i
             it.value()->preNodes.append(it.key());
     }
 
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
 // --- struts of edit drags and tilted heads ------------------------------------------------
 
-void TrelSupportManager::removeConnection()
-{
-    TrelSupportDragSession &session = drag();
-    for (auto it = session.connections.cbegin(); it != session.connections.cend(); ++it) {
-        const Tree *dragged = it.key() ? it.key()->treeRelation().data() : nullptr;
-        if (!dragged || !it.value())
-            continue;
-        for (const PiecePtr &strut : std::as_const(*it.value())) {
-            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
-            if (!strutNode || strutNode->connectedBodies.size() != 2)
-                continue;
-            const Tree *first = strutNode->connectedBodies.at(0);
-            const Tree *other = first == dragged ? strutNode->connectedBodies.at(1) : first;
-            const PiecePtr otherPiece = other ? other->supportInstance.toStrongRef() : PiecePtr();
-            if (!otherPiece)
-                continue;
-            QSharedPointer<TrelSupportList> &list = session.otherConnections[otherPiece];
-            if (!list)
-                list = QSharedPointer<TrelSupportList>::create();
-            list->append(strut);
-        }
-    }
-}
-
-void TrelSupportManager::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
+void TrelSupportEditing::deleteSupportConnectionWhenBeginDrag(TrelSupportConnectionMap &one,
                                                               TrelSupportConnectionMap &another)
 {
     forEachStrut(one, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &strut,
                           const TreePtr &strutNode) {
         unlinkStrut(body, strutNode);
         // A strut of a support without a model hangs under the container node.
-        takeOut(strut->instance(), strut);
+        m_store.takeOut(strut->instance(), strut);
     });
     forEachStrut(another, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
                               const TreePtr &strutNode) { unlinkStrut(body, strutNode); });
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
+void TrelSupportEditing::recoverSupportConnectionWhenEndDrag(TrelSupportConnectionMap &one,
                                                              TrelSupportConnectionMap &another)
 {
     forEachStrut(one, [&](const TrelSupportInstance &bodyPiece, const TreePtr &body,
                           const PiecePtr &strut, const TreePtr &strutNode) {
         relinkStrut(body, strutNode);
-        putBack(bodyPiece.instance(), strut);
+        m_store.putBack(bodyPiece.instance(), strut);
     });
     // The pieces came back with the dragged bodies' records; only the links here.
     forEachStrut(another, [&](const TrelSupportInstance &, const TreePtr &body, const PiecePtr &,
                               const TreePtr &strutNode) { relinkStrut(body, strutNode); });
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
+void TrelSupportEditing::onRemoveBodySupportConntions(QSharedPointer<TrelSupportTreeData> body)
 {
     if (!body)
         return;
@@ -594,7 +500,7 @@ void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupport
     for (const TreePtr &strutNode : struts) {
         if (!strutNode)
             continue;
-        takeOut(bodyPiece->instance(), strutNode->supportInstance.toStrongRef());
+        m_store.takeOut(bodyPiece->instance(), strutNode->supportInstance.toStrongRef());
         const QList<Tree *> ends = strutNode->connectedBodies;
         for (Tree *end : ends)
             if (end && end != body.data())
@@ -605,5 +511,5 @@ void TrelSupportManager::onRemoveBodySupportConntions(QSharedPointer<TrelSupport
             strutNode->connectedBodies.removeAll(end);
     }
     if (!struts.isEmpty())
-        requestDraw();
+        m_store.requestDraw();
 }

@@ -1,6 +1,8 @@
 // Supports that follow their model: moves, turns about the vertical axis, mirrors in x and
 // y, and copies for a duplicated model.
 
+#include "support/TrelSupportFollow.h"
+
 #include "support/TrelSupportManager.h"
 
 #include "scene/TrelModelInstance.h"
@@ -15,7 +17,7 @@
 
 #include <limits>
 
-using Node = TrelSupportTreeData;
+using FollowNode = TrelSupportTreeData;
 
 namespace {
 
@@ -53,7 +55,7 @@ bool onlyShifts(const QMatrix4x4 &m)
 // its area). The Triangular and Full plates also grow their skirt along the rim's box in the
 // tray's axes, and the tree of bars may break ties between equal lengths differently, since
 // they follow the order in which the triangulation lists its edges.
-bool shiftBuiltBase(TrelSupportBase &base, Node &node, const QMatrix4x4 &m,
+bool shiftBuiltBase(TrelSupportBase &base, FollowNode &node, const QMatrix4x4 &m,
                     const QList<QVector3D> &moved)
 {
     const QSharedPointer<TrelSupportData> data = base.getData();
@@ -69,23 +71,30 @@ bool shiftBuiltBase(TrelSupportBase &base, Node &node, const QMatrix4x4 &m,
 
 } // namespace
 
-void TrelSupportManager::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
+TrelSupportFollow::TrelSupportFollow(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportFollow::~TrelSupportFollow() = default;
+
+void TrelSupportFollow::onSelectedMoving(TrelModelInstance *instance, QVector3D delta)
 {
-    if (!m_supportGroups.contains(instance))
+    if (!m_store.supportGroups.contains(instance))
         return;
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!pieces)
         return;
     for (const QSharedPointer<TrelSupportInstance> &piece : std::as_const(*pieces))
         updateSupportPosition(piece, delta);
 }
 
-void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance,
-                                               const QQuaternion &rotation)
+void TrelSupportFollow::onSelectedBeginRotate(TrelModelInstance *instance,
+                                              const QQuaternion &rotation)
 {
-    if (!instance || !m_supportGroups.contains(instance))
+    if (!instance || !m_store.supportGroups.contains(instance))
         return;
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!pieces)
         return;
     // An odd number of mirrored axes turns the world the other way.
@@ -100,17 +109,16 @@ void TrelSupportManager::onSelectedBeginRotate(TrelModelInstance *instance,
         updateSupportForRotate(piece, q, centre);
 }
 
-void TrelSupportManager::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
-                                               const QVector3D &delta)
+void TrelSupportFollow::updateSupportPosition(const QSharedPointer<TrelSupportInstance> &piece,
+                                              const QVector3D &delta)
 {
     QMatrix4x4 m;
     m.translate(delta);
     updateSupport(piece, m);
 }
 
-void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
-                                                const QQuaternion &rotation,
-                                                const QVector3D &centre)
+void TrelSupportFollow::updateSupportForRotate(const QSharedPointer<TrelSupportInstance> &piece,
+                                               const QQuaternion &rotation, const QVector3D &centre)
 {
     QMatrix4x4 m;
     m.translate(centre);
@@ -119,24 +127,24 @@ void TrelSupportManager::updateSupportForRotate(const QSharedPointer<TrelSupport
     updateSupport(piece, m);
 }
 
-void TrelSupportManager::updateSupport(const QSharedPointer<TrelSupportInstance> &piece,
-                                       const QMatrix4x4 &m)
+void TrelSupportFollow::updateSupport(const QSharedPointer<TrelSupportInstance> &piece,
+                                      const QMatrix4x4 &m)
 {
-    const QSharedPointer<Node> node = piece ? piece->treeRelation() : nullptr;
+    const QSharedPointer<FollowNode> node = piece ? piece->treeRelation() : nullptr;
     if (!node)
         return;
     switch (node->type) {
-    case Node::SUPPORT_TOUCH:
-    case Node::SUPPORT_INTERNAL_TOUCH:
-    case Node::SUPPORT_JOINT:
-    case Node::SUPPORT_LOWER_JOINT: {
+    case FollowNode::SUPPORT_TOUCH:
+    case FollowNode::SUPPORT_INTERNAL_TOUCH:
+    case FollowNode::SUPPORT_JOINT:
+    case FollowNode::SUPPORT_LOWER_JOINT: {
         const QVector3D p = m.map(piece->getPosition());
         piece->setPosition(p);
         node->startPoint = p;
         break;
     }
-    case Node::SUPPORT_HEAD:
-    case Node::SUPPORT_LOWER_HEAD:
+    case FollowNode::SUPPORT_HEAD:
+    case FollowNode::SUPPORT_LOWER_HEAD:
         if (auto *head = dynamic_cast<TrelSupportHead *>(piece.data())) {
             const QVector3D s = m.map(node->startPoint), e = m.map(node->endPoint);
             head->setStartCenter(s);
@@ -147,9 +155,9 @@ void TrelSupportManager::updateSupport(const QSharedPointer<TrelSupportInstance>
             node->direction = (s - e).normalized();
         }
         break;
-    case Node::SUPPORT_BODY:
-    case Node::SUPPORT_CONNECTION:
-    case Node::SUPPORT_LITTLE:
+    case FollowNode::SUPPORT_BODY:
+    case FollowNode::SUPPORT_CONNECTION:
+    case FollowNode::SUPPORT_LITTLE:
         if (auto *body = dynamic_cast<TrelSupportBody *>(piece.data())) {
             const QVector3D s = m.map(node->startPoint), e = m.map(node->endPoint);
             body->setStartPoint(s);
@@ -160,7 +168,7 @@ void TrelSupportManager::updateSupport(const QSharedPointer<TrelSupportInstance>
             node->direction = (e - s).normalized();
         }
         break;
-    case Node::SUPPORT_FOOT:
+    case FollowNode::SUPPORT_FOOT:
         if (auto *foot = dynamic_cast<TrelSupportFoot *>(piece.data())) {
             const QVector3D s = m.map(node->startPoint), e = m.map(node->endPoint);
             foot->setStartPoint(s);
@@ -170,7 +178,7 @@ void TrelSupportManager::updateSupport(const QSharedPointer<TrelSupportInstance>
             node->endPoint = e;
         }
         break;
-    case Node::SUPPORT_BASE: {
+    case FollowNode::SUPPORT_BASE: {
         // The base sits at the centre of its points in x and y: the offset only brings the
         // points to the piece's height.
         const QVector3D offset = piece->getPosition() - boxCentre(node->points);
@@ -188,11 +196,11 @@ void TrelSupportManager::updateSupport(const QSharedPointer<TrelSupportInstance>
     }
 }
 
-void TrelSupportManager::rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
-                                     const QList<QVector3D> &points)
+void TrelSupportFollow::rebuildBase(const QSharedPointer<TrelSupportInstance> &piece,
+                                    const QList<QVector3D> &points)
 {
     auto *base = dynamic_cast<TrelSupportBase *>(piece.data());
-    const QSharedPointer<Node> node = piece->treeRelation();
+    const QSharedPointer<FollowNode> node = piece->treeRelation();
     if (!base || !node)
         return;
     node->points = points;
@@ -206,9 +214,9 @@ void TrelSupportManager::rebuildBase(const QSharedPointer<TrelSupportInstance> &
 
 // --- mirroring ------------------------------------------------------------------------
 
-void TrelSupportManager::onMirrorSupports(TrelModelInstance *,
-                                          const QSharedPointer<TrelSupportList> &pieces, int axis,
-                                          float plane)
+void TrelSupportFollow::onMirrorSupports(TrelModelInstance *,
+                                         const QSharedPointer<TrelSupportList> &pieces, int axis,
+                                         float plane)
 {
     if (!pieces || (axis != 1 && axis != 2))
         return;
@@ -222,20 +230,20 @@ void TrelSupportManager::onMirrorSupports(TrelModelInstance *,
     }
 }
 
-void TrelSupportManager::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
-                                                  float c)
+void TrelSupportFollow::updateSupportInstanceByX(const QSharedPointer<TrelSupportTreeData> &node,
+                                                 float c)
 {
     mirrorSupport(node, c, 0);
 }
 
-void TrelSupportManager::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
-                                                  float c)
+void TrelSupportFollow::updateSupportInstanceByY(const QSharedPointer<TrelSupportTreeData> &node,
+                                                 float c)
 {
     mirrorSupport(node, c, 1);
 }
 
-void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c,
-                                       int axis)
+void TrelSupportFollow::mirrorSupport(const QSharedPointer<TrelSupportTreeData> &node, float c,
+                                      int axis)
 {
     const QSharedPointer<TrelSupportInstance> piece
         = node ? node->supportInstance.toStrongRef() : nullptr;
@@ -255,13 +263,13 @@ void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData>
         node->endPoint = reflect(e);
     };
     switch (node->type) {
-    case Node::SUPPORT_TOUCH:
-    case Node::SUPPORT_INTERNAL_TOUCH:
-    case Node::SUPPORT_JOINT:
-    case Node::SUPPORT_LOWER_JOINT: {
+    case FollowNode::SUPPORT_TOUCH:
+    case FollowNode::SUPPORT_INTERNAL_TOUCH:
+    case FollowNode::SUPPORT_JOINT:
+    case FollowNode::SUPPORT_LOWER_JOINT: {
         node->startPoint = reflect(QVector3D(p.x(), p.y(), node->startPoint.z()));
-        const bool touch
-            = node->type == Node::SUPPORT_TOUCH || node->type == Node::SUPPORT_INTERNAL_TOUCH;
+        const bool touch = node->type == FollowNode::SUPPORT_TOUCH
+                           || node->type == FollowNode::SUPPORT_INTERNAL_TOUCH;
         if (touch) {
             TrelTouchPointPositionChangedVistor visitor(node->startPoint);
             piece->accept(visitor);
@@ -271,8 +279,8 @@ void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData>
         }
         break;
     }
-    case Node::SUPPORT_HEAD:
-    case Node::SUPPORT_LOWER_HEAD:
+    case FollowNode::SUPPORT_HEAD:
+    case FollowNode::SUPPORT_LOWER_HEAD:
         if (auto *head = dynamic_cast<TrelSupportHead *>(piece.data())) {
             ends();
             node->direction[axis] = -node->direction[axis];
@@ -287,22 +295,22 @@ void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData>
                 head->calculateMatrix();
         }
         break;
-    case Node::SUPPORT_BODY:
-    case Node::SUPPORT_CONNECTION:
-    case Node::SUPPORT_LITTLE: {
+    case FollowNode::SUPPORT_BODY:
+    case FollowNode::SUPPORT_CONNECTION:
+    case FollowNode::SUPPORT_LITTLE: {
         ends();
         node->direction[axis] = -node->direction[axis];
         TrelBodyPositionChangedVistor visitor(node->startRadius, node->startPoint, node->endPoint);
         piece->accept(visitor);
         break;
     }
-    case Node::SUPPORT_FOOT: {
+    case FollowNode::SUPPORT_FOOT: {
         ends();
         TrelFootPositionChangedVistor visitor(node->startPoint, node->endPoint);
         piece->accept(visitor);
         break;
     }
-    case Node::SUPPORT_BASE: {
+    case FollowNode::SUPPORT_BASE: {
         // A base without points keeps them (and its mesh).
         if (node->points.isEmpty())
             break;
@@ -324,57 +332,57 @@ void TrelSupportManager::mirrorSupport(const QSharedPointer<TrelSupportTreeData>
 
 // --- copies for a duplicated model ----------------------------------------------------
 
-void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
-                                                  const QSharedPointer<TrelSupportList> &pieces,
-                                                  const QVector3D &offset,
-                                                  const QSharedPointer<TrelGroup> &group,
-                                                  const QSharedPointer<TrelSupportList> &copies)
+void TrelSupportFollow::onCopySupportsToInstance(TrelModelInstance *copy,
+                                                 const QSharedPointer<TrelSupportList> &pieces,
+                                                 const QVector3D &offset,
+                                                 const QSharedPointer<TrelGroup> &group,
+                                                 const QSharedPointer<TrelSupportList> &copies)
 {
     if (!pieces || !copies)
         return;
     TrelGeneralSupportFactory1 factory;
     QHash<const TrelSupportInstance *, QSharedPointer<TrelSupportInstance>> pieceCopy;
-    QHash<const Node *, QSharedPointer<Node>> nodeCopy;
+    QHash<const FollowNode *, QSharedPointer<FollowNode>> nodeCopy;
     QList<QPair<QSharedPointer<TrelSupportInstance>, QSharedPointer<TrelSupportInstance>>> made;
 
     for (const QSharedPointer<TrelSupportInstance> &p : std::as_const(*pieces)) {
-        const QSharedPointer<Node> node = p ? p->treeRelation() : nullptr;
+        const QSharedPointer<FollowNode> node = p ? p->treeRelation() : nullptr;
         if (!node)
             continue;
         QSharedPointer<TrelSupportInstance> piece;
         switch (node->type) {
-        case Node::SUPPORT_TOUCH:
-        case Node::SUPPORT_INTERNAL_TOUCH:
+        case FollowNode::SUPPORT_TOUCH:
+        case FollowNode::SUPPORT_INTERNAL_TOUCH:
             if (auto *t = dynamic_cast<TrelTouchSupportInstance *>(p.data()))
                 piece = factory.createSupportTouchPointInstance(t->getCenter() + offset,
                                                                 t->getRadius());
             break;
-        case Node::SUPPORT_HEAD:
-        case Node::SUPPORT_LOWER_HEAD:
+        case FollowNode::SUPPORT_HEAD:
+        case FollowNode::SUPPORT_LOWER_HEAD:
             if (auto *h = dynamic_cast<TrelSupportHead *>(p.data()))
                 piece = factory.createSupportHeadInstance(h->getStartCenter() + offset,
                                                           h->getEndCenter() + offset,
                                                           h->getStartRadius(), h->getEndRadius());
             break;
-        case Node::SUPPORT_JOINT:
-        case Node::SUPPORT_LOWER_JOINT:
+        case FollowNode::SUPPORT_JOINT:
+        case FollowNode::SUPPORT_LOWER_JOINT:
             if (auto *j = dynamic_cast<TrelSupportJoint *>(p.data()))
                 piece
                     = factory.createSupportJointInstance(j->getPosition() + offset, j->getRadius());
             break;
-        case Node::SUPPORT_BODY:
-        case Node::SUPPORT_CONNECTION:
-        case Node::SUPPORT_LITTLE:
+        case FollowNode::SUPPORT_BODY:
+        case FollowNode::SUPPORT_CONNECTION:
+        case FollowNode::SUPPORT_LITTLE:
             if (auto *b = dynamic_cast<TrelSupportBody *>(p.data()))
                 piece = factory.createSupportBodyInstance(b->shape(), b->startPoint() + offset,
                                                           b->endPoint() + offset, b->radius());
             break;
-        case Node::SUPPORT_FOOT:
+        case FollowNode::SUPPORT_FOOT:
             if (auto *f = dynamic_cast<TrelSupportFoot *>(p.data()))
                 piece = factory.createSupportFootInstance(f->shape(), f->startPoint() + offset,
                                                           f->endPoint() + offset, f->radius());
             break;
-        case Node::SUPPORT_BASE: {
+        case FollowNode::SUPPORT_BASE: {
             QList<QVector3D> points;
             for (const QVector3D &q : std::as_const(node->points))
                 points.append(q + offset);
@@ -395,9 +403,9 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
         if (group)
             group->addChild(piece);
 
-        QSharedPointer<Node> twin = nodeCopy.value(node.data());
+        QSharedPointer<FollowNode> twin = nodeCopy.value(node.data());
         if (!twin) {
-            twin = QSharedPointer<Node>::create();
+            twin = QSharedPointer<FollowNode>::create();
             twin->startPoint = node->startPoint + offset;
             twin->startRadius = node->startRadius;
             twin->endPoint = node->endPoint + offset;
@@ -417,21 +425,21 @@ void TrelSupportManager::onCopySupportsToInstance(TrelModelInstance *copy,
     }
 
     // Links between the copies; a link to something not copied stays empty.
-    QSet<const Node *> linked;
+    QSet<const FollowNode *> linked;
     for (const auto &pair : std::as_const(made)) {
-        const QSharedPointer<Node> node = pair.first->treeRelation();
+        const QSharedPointer<FollowNode> node = pair.first->treeRelation();
         if (linked.contains(node.data()))
             continue;
         linked.insert(node.data());
-        const QSharedPointer<Node> twin = nodeCopy.value(node.data());
-        for (const QSharedPointer<Node> &pre : std::as_const(node->preNodes))
+        const QSharedPointer<FollowNode> twin = nodeCopy.value(node.data());
+        for (const QSharedPointer<FollowNode> &pre : std::as_const(node->preNodes))
             twin->preNodes.append(nodeCopy.value(pre.data()));
-        for (const QSharedPointer<Node> &conn : std::as_const(node->connections))
+        for (const QSharedPointer<FollowNode> &conn : std::as_const(node->connections))
             twin->connections.append(nodeCopy.value(conn.data()));
-        for (const Node *body : std::as_const(node->connectedBodies))
+        for (const FollowNode *body : std::as_const(node->connectedBodies))
             twin->connectedBodies.append(nodeCopy.value(body).data());
-        const QSharedPointer<Node> next = node->nextNode.toStrongRef();
-        twin->nextNode = next ? nodeCopy.value(next.data()) : QSharedPointer<Node>();
+        const QSharedPointer<FollowNode> next = node->nextNode.toStrongRef();
+        twin->nextNode = next ? nodeCopy.value(next.data()) : QSharedPointer<FollowNode>();
         const QSharedPointer<TrelSupportInstance> owner = node->supportInstance.toStrongRef();
         twin->supportInstance
             = owner ? pieceCopy.value(owner.data()) : QSharedPointer<TrelSupportInstance>();

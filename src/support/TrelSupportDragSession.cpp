@@ -1,7 +1,11 @@
 // Edit drags of support ends: the grab of a pressed piece, the moves over the model and off
 // it, and the release that records the drag (or deletes a support dropped beyond the tray).
 
+#include "support/TrelSupportDragSession.h"
+
 #include "support/TrelSupportManager.h"
+
+#include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
 #include "scenegraph/TrelFinite.h"
@@ -199,25 +203,25 @@ struct TrelSupportDragSession::Grab
 
 using DragGrab = TrelSupportDragSession::Grab;
 
-TrelSupportDragSession &TrelSupportManager::drag()
+TrelSupportDragSession::TrelSupportDragSession(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportDragSession::~TrelSupportDragSession() = default;
+
+bool TrelSupportDragSession::grabs(const TrelSupportInstance *piece)
 {
-    if (!m_drag)
-        m_drag = std::make_unique<TrelSupportDragSession>();
-    return *m_drag;
+    const TreePtr node = piece ? piece->treeRelation() : TreePtr();
+    return node && node->type != Tree::SUPPORT_BODY && node->type != Tree::SUPPORT_CONNECTION
+           && node->type != Tree::SUPPORT_BASE;
 }
 
 // --- grab -------------------------------------------------------------------------------
 
-void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *piece)
+void TrelSupportDragSession::grab(TrelSupportInstance *piece)
 {
-    m_generatingSupportByMouse = false;
-    const TreePtr node = piece ? piece->treeRelation() : TreePtr();
-    if (!node || node->type == Tree::SUPPORT_BODY || node->type == Tree::SUPPORT_CONNECTION
-        || node->type == Tree::SUPPORT_BASE)
-        return;
-    // The last drag's state goes with its session; this one is made at the grab.
-    finishDrag();
-
+    const TreePtr node = piece->treeRelation();
     TrelModelInstance *instance = piece->instance();
     // A support standing on no model moves only by its foot.
     if (!instance && node->type != Tree::SUPPORT_FOOT)
@@ -243,7 +247,7 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
     grab->upRadius = reference->startRadius;
     grab->downRadius = reference->endRadius;
     const QSharedPointer<TrelSupportList> scene
-        = instance ? m_supportPieces.value(instance) : m_detachedSupports;
+        = instance ? m_store.supportPieces.value(instance) : m_store.detachedSupports;
     QSet<const Tree *> seen;
     QList<TreePtr> stack{bottomOf(node)};
     while (!stack.isEmpty()) {
@@ -273,26 +277,26 @@ void TrelSupportManager::onBeginSelectedSupportInEditMode(TrelSupportInstance *p
             for (const TreePtr &strut : std::as_const(body->connections))
                 if (const PiecePtr p = strut ? strut->supportInstance.toStrongRef() : PiecePtr())
                     struts->append(p);
-            drag().connections.insert(bodyPiece, struts);
+            m_connections.insert(bodyPiece, struts);
         }
     }
-    m_tempSelection.insert(instance, list);
-    drag().startPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
-    drag().grab = grab;
-    changeSelectedAttribute(list);
+    m_store.tempSelection.insert(instance, list);
+    m_startPieces.insert(instance, QSharedPointer<TrelSupportList>::create(*list));
+    m_grab = grab;
+    m_manager.changeSelectedAttribute(list);
 }
 
 // --- moves ------------------------------------------------------------------------------
 
-bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
-                                                                QVector3D point, QVector3D &normal)
+bool TrelSupportDragSession::modifySelectedSupports_DraggingOnModel(TrelModelInstance *model,
+                                                                    QVector3D point,
+                                                                    QVector3D &normal)
 {
-    TrelSupportDragSession &session = drag();
-    session.moved = true;
+    m_moved = true;
     // An end follows only the surface of its own model.
-    const auto it = m_tempSelection.constFind(model);
-    const QSharedPointer<DragGrab> grab = session.grab;
-    if (!grab || it == m_tempSelection.cend())
+    const auto it = m_store.tempSelection.constFind(model);
+    const QSharedPointer<DragGrab> grab = m_grab;
+    if (!grab || it == m_store.tempSelection.cend())
         return true;
     if (!it.value() || it.value()->isEmpty() || !trelIsFinite(point) || !trelIsFinite(normal)
         || normal.isNull())
@@ -315,8 +319,8 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
                                                    (dragThirtyDegrees - a) * 180.0f / 3.1415926535f)
                          .rotatedVector(normal);
         }
-        grab->shiftUsed = m_shiftKeyPressed;
-        editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
+        grab->shiftUsed = m_store.shiftKeyPressed;
+        m_manager.editOnUpdateTouchPosOnModel(topOf(node).data(), point, normal);
         grab->place(point, normal);
         return true;
     }
@@ -324,12 +328,12 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
     case Tree::SUPPORT_LOWER_HEAD:
     case Tree::SUPPORT_INTERNAL_TOUCH:
         normal = liftedToThirty(normal);
-        editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
+        m_manager.editOnUpdateIntTouchPosOnModel(bottomOf(node).data(), point, normal);
         grab->place(point, normal);
         return true;
     case Tree::SUPPORT_FOOT:
         normal = liftedToThirty(normal);
-        editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
+        m_manager.editOnUpdateFootToIntTouchOnModel(node.data(), point, normal);
         grab->place(point, normal);
         return true;
     default:
@@ -337,14 +341,13 @@ bool TrelSupportManager::modifySelectedSupports_DraggingOnModel(TrelModelInstanc
     }
 }
 
-void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
+void TrelSupportDragSession::modifySelectedFootSupports_DraggingOnTray(QVector3D point, bool onTray)
 {
-    TrelSupportDragSession &session = drag();
-    session.moved = true;
-    const QSharedPointer<DragGrab> grab = session.grab;
-    if (!grab || m_tempSelection.isEmpty() || !trelIsFinite(point))
+    m_moved = true;
+    const QSharedPointer<DragGrab> grab = m_grab;
+    if (!grab || m_store.tempSelection.isEmpty() || !trelIsFinite(point))
         return;
-    const QSharedPointer<TrelSupportList> list = m_tempSelection.first();
+    const QSharedPointer<TrelSupportList> list = m_store.tempSelection.first();
     if (!list || list->isEmpty())
         return;
     const PiecePtr first = list->first();
@@ -353,14 +356,14 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
         return;
     TrelModelInstance *instance = first->instance();
     // Beyond the tray the end is taken out once, however often the cursor moves there.
-    const bool keep = !session.hiddenEndPieces || session.hiddenEndPieces->isEmpty();
+    const bool keep = !m_hiddenEndPieces || m_hiddenEndPieces->isEmpty();
     TreePtr body;
     switch (node->type) {
     case Tree::SUPPORT_LOWER_JOINT:
     case Tree::SUPPORT_LOWER_HEAD:
     case Tree::SUPPORT_INTERNAL_TOUCH: {
         if (onTray) {
-            editOnUpdateIntTouchToFoot(node.data(), point);
+            m_manager.editOnUpdateIntTouchToFoot(node.data(), point);
             grab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
@@ -381,7 +384,7 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     }
     case Tree::SUPPORT_FOOT:
         if (onTray) {
-            editOnUpdateFootPosOnPlate(node.data(), point);
+            m_manager.editOnUpdateFootPosOnPlate(node.data(), point);
             grab->place(point, QVector3D(0.0f, 0.0f, 1.0f));
             return;
         }
@@ -396,58 +399,56 @@ void TrelSupportManager::modifySelectedFootSupports_DraggingOnTray(QVector3D poi
     }
     // The body hangs from its joint to the cursor.
     body->endPoint = point;
-    reshapeBody(*body);
-    requestDraw();
+    TrelChainShape::reshapeBody(*body);
+    m_store.requestDraw();
 }
 
 // --- release ----------------------------------------------------------------------------
 
-void TrelSupportManager::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
-                                                           bool overModel, QVector3D trayPoint)
+void TrelSupportDragSession::onEndSelectedSupportCustormerMode(QVector3D position, QVector3D normal,
+                                                               bool overModel, QVector3D trayPoint)
 {
-    if (m_tempSelection.isEmpty())
+    if (m_store.tempSelection.isEmpty())
         return;
-    resetSelectedAttribute(m_tempSelection);
-    if (m_drag && m_drag->moved) {
+    m_manager.resetSelectedAttribute(m_store.tempSelection);
+    if (m_moved) {
         endEditSupport(position, normal, overModel, trayPoint);
     } else {
-        const TrelSupportConnectionMap connections
-            = m_drag ? m_drag->connections : TrelSupportConnectionMap();
+        const TrelSupportConnectionMap connections = m_connections;
         for (const QSharedPointer<TrelSupportList> &struts : std::as_const(connections))
             if (struts)
                 for (const PiecePtr &strut : std::as_const(*struts))
                     if (strut)
-                        putBack(strut->instance(), strut);
-        finishDrag();
+                        m_store.putBack(strut->instance(), strut);
+        finish();
     }
-    if (m_drag)
-        m_drag->moved = false;
+    m_moved = false;
 }
 
-void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector3D &normal,
-                                        bool overModel, const QVector3D &trayPoint)
+void TrelSupportDragSession::endEditSupport(const QVector3D &position, const QVector3D &normal,
+                                            bool overModel, const QVector3D &trayPoint)
 {
-    if (m_drag)
-        m_drag->hiddenEndPieces.reset();
-    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
-    const QSharedPointer<TrelSupportList> list
-        = m_tempSelection.isEmpty() ? QSharedPointer<TrelSupportList>() : m_tempSelection.first();
+    m_hiddenEndPieces.reset();
+    const QSharedPointer<DragGrab> grab = m_grab;
+    const QSharedPointer<TrelSupportList> list = m_store.tempSelection.isEmpty()
+                                                     ? QSharedPointer<TrelSupportList>()
+                                                     : m_store.tempSelection.first();
     // A press without a move records nothing.
-    if (!grab || !list || list->isEmpty() || !m_drag->moved) {
-        finishDrag();
+    if (!grab || !list || list->isEmpty() || !m_moved) {
+        finish();
         return;
     }
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the drag is taken back.");
         restoreDragGrab();
-        finishDrag();
+        finish();
         return;
     }
 
     // A drag that came back to where it began, or was refused all along, leaves nothing to
     // undo.
     if (!dragChangedAnything()) {
-        finishDrag();
+        finish();
         return;
     }
 
@@ -469,14 +470,14 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
             last = trayPoint;
         } else {
             deleteDraggedSupport();
-            finishDrag();
+            finish();
             return;
         }
     }
     // A release that names no place takes the drag back.
     if (!trelIsFinite(last) || !trelIsFinite(lastNormal) || lastNormal.isNull()) {
         restoreDragGrab();
-        finishDrag();
+        finish();
         return;
     }
 
@@ -488,7 +489,7 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
     info.setDownRadius(grab->downRadius);
     info.setLastPosition(last);
     info.setLastNormal(lastNormal);
-    info.setInstanceSupportMap(m_tempSelection);
+    info.setInstanceSupportMap(m_store.tempSelection);
     bool keptKind = false;
     TreePtr little;
     for (const PiecePtr &p : std::as_const(*list)) {
@@ -497,9 +498,9 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         if (isType(n, Tree::SUPPORT_LITTLE))
             little = n;
     }
-    info.setInstanceFirstSelectSupportMap(keptKind ? m_tempSelection : m_drag->startPieces);
-    info.setOneSupportConnectionMap(m_drag->connections);
-    info.setAnotherSupportConnectionMap(m_drag->otherConnections);
+    info.setInstanceFirstSelectSupportMap(keptKind ? m_store.tempSelection : m_startPieces);
+    info.setOneSupportConnectionMap(m_connections);
+    info.setAnotherSupportConnectionMap(m_otherConnections);
     info.setShiftKeyPressed(grab->shiftUsed);
     if (grab->foot) {
         info.setFootStartPoint(grab->footStartPoint);
@@ -510,19 +511,26 @@ void TrelSupportManager::endEditSupport(const QVector3D &position, const QVector
         info.setLittleStartPoint(little->startPoint);
         info.setLittleEndPoint(little->endPoint);
     }
-    m_undoRedoStack->push(new EditDragSupportCommand(this, info));
-    finishDrag();
+    m_store.undoRedoStack->push(new EditDragSupportCommand(&m_manager, info));
+    finish();
 }
 
-void TrelSupportManager::finishDrag()
+void TrelSupportDragSession::finish()
 {
-    m_drag.reset();
-    m_tempSelection.clear();
+    // What a dropped session would read: nothing of this drag.
+    m_connections.clear();
+    m_otherConnections.clear();
+    m_startPieces.clear();
+    m_hiddenEndPieces.reset();
+    m_grab.reset();
+    m_moved = false;
+    m_finished = true;
+    m_store.tempSelection.clear();
 }
 
-bool TrelSupportManager::dragChangedAnything() const
+bool TrelSupportDragSession::dragChangedAnything() const
 {
-    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
+    const QSharedPointer<DragGrab> grab = m_grab;
     if (!grab)
         return false;
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
@@ -531,24 +539,24 @@ bool TrelSupportManager::dragChangedAnything() const
             || n.length != s.length || n.preNodes != s.preNodes || n.nextNode != s.nextNode)
             return true;
     }
-    const QSharedPointer<TrelSupportList> now = m_tempSelection.value(grab->instance);
-    const QSharedPointer<TrelSupportList> start = m_drag->startPieces.value(grab->instance);
+    const QSharedPointer<TrelSupportList> now = m_store.tempSelection.value(grab->instance);
+    const QSharedPointer<TrelSupportList> start = m_startPieces.value(grab->instance);
     return !now || !start || *now != *start;
 }
 
-void TrelSupportManager::restoreDragGrab()
+void TrelSupportDragSession::restoreDragGrab()
 {
-    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
+    const QSharedPointer<DragGrab> grab = m_grab;
     if (!grab)
         return;
     QSet<const TrelSupportInstance *> grabbed;
     for (const PiecePtr &p : std::as_const(grab->pieces))
         grabbed.insert(p.data());
     // Pieces made within the drag go again.
-    if (const QSharedPointer<TrelSupportList> list = m_tempSelection.value(grab->instance))
+    if (const QSharedPointer<TrelSupportList> list = m_store.tempSelection.value(grab->instance))
         for (const PiecePtr &p : std::as_const(*list))
             if (p && !grabbed.contains(p.data()))
-                takeOut(grab->instance, p);
+                m_store.takeOut(grab->instance, p);
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes)) {
         Tree &n = *s.node;
         n.startPoint = s.startPoint;
@@ -561,18 +569,19 @@ void TrelSupportManager::restoreDragGrab()
         n.nextNode = s.nextNode;
     }
     for (const PiecePtr &p : std::as_const(grab->pieces))
-        putBack(grab->instance, p);
+        m_store.putBack(grab->instance, p);
     for (const DragGrab::NodeState &s : std::as_const(grab->nodes))
-        refreshPiece(*s.node);
-    if (const QSharedPointer<TrelSupportList> start = m_drag->startPieces.value(grab->instance))
-        m_tempSelection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(*start));
-    emit sig_supportChanged();
-    requestDraw();
+        TrelChainShape::refreshPiece(*s.node);
+    if (const QSharedPointer<TrelSupportList> start = m_startPieces.value(grab->instance))
+        m_store.tempSelection.insert(grab->instance,
+                                     QSharedPointer<TrelSupportList>::create(*start));
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::deleteDraggedSupport()
+void TrelSupportDragSession::deleteDraggedSupport()
 {
-    const QSharedPointer<DragGrab> grab = m_drag ? m_drag->grab : QSharedPointer<DragGrab>();
+    const QSharedPointer<DragGrab> grab = m_grab;
     if (!grab || grab->pieces.isEmpty())
         return;
     // The whole support goes as the grab found it, its hidden end included, so that the
@@ -580,5 +589,57 @@ void TrelSupportManager::deleteDraggedSupport()
     restoreDragGrab();
     TrelSupportListMap selection;
     selection.insert(grab->instance, QSharedPointer<TrelSupportList>::create(grab->pieces));
-    m_undoRedoStack->push(new DeleteSupportInstanceCommand(this, deletionOf(selection)));
+    m_store.undoRedoStack->push(
+        new DeleteSupportInstanceCommand(&m_manager, trelSupportDeletionOf(selection)));
+}
+
+// --- the pieces of a running drag -------------------------------------------------------
+
+void TrelSupportDragSession::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
+{
+    if (!piece)
+        return;
+    // Only a running drag moves its pieces; a band selection's copy is left alone.
+    if (!m_grab)
+        return;
+    const auto it = m_store.tempSelection.constFind(instance);
+    if (it != m_store.tempSelection.cend() && it.value() && !it.value()->contains(piece))
+        it.value()->append(piece);
+}
+
+void TrelSupportDragSession::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
+                                           bool keep)
+{
+    if (!piece)
+        return;
+    m_store.takeOut(instance, piece);
+    if (!keep)
+        return;
+    QSharedPointer<TrelSupportList> &hidden = m_hiddenEndPieces;
+    if (!hidden)
+        hidden = QSharedPointer<TrelSupportList>::create();
+    hidden->append(piece);
+}
+
+void TrelSupportDragSession::removeConnection()
+{
+    for (auto it = m_connections.cbegin(); it != m_connections.cend(); ++it) {
+        const Tree *dragged = it.key() ? it.key()->treeRelation().data() : nullptr;
+        if (!dragged || !it.value())
+            continue;
+        for (const PiecePtr &strut : std::as_const(*it.value())) {
+            const TreePtr strutNode = strut ? strut->treeRelation() : TreePtr();
+            if (!strutNode || strutNode->connectedBodies.size() != 2)
+                continue;
+            const Tree *first = strutNode->connectedBodies.at(0);
+            const Tree *other = first == dragged ? strutNode->connectedBodies.at(1) : first;
+            const PiecePtr otherPiece = other ? other->supportInstance.toStrongRef() : PiecePtr();
+            if (!otherPiece)
+                continue;
+            QSharedPointer<TrelSupportList> &list = m_otherConnections[otherPiece];
+            if (!list)
+                list = QSharedPointer<TrelSupportList>::create();
+            list->append(strut);
+        }
+    }
 }

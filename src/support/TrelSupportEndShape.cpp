@@ -1,7 +1,12 @@
 // Edit drags of support ends: the chain re-shaped when one end moves, and an end switched
 // between the tray and the model.
 
+#include "support/TrelSupportEndShape.h"
+
 #include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
+
+#include "support/TrelSupportChainShape.h"
 
 #include "render/TrelSceneNode.h"
 #include "scenegraph/TrelGroup.h"
@@ -77,9 +82,16 @@ void placeJointPiece(const Tree &joint)
 
 } // namespace
 
+TrelSupportEndShape::TrelSupportEndShape(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportEndShape::~TrelSupportEndShape() = default;
+
 // --- pieces -----------------------------------------------------------------------------
 
-void TrelSupportManager::reshapeBody(TrelSupportTreeData &body)
+void TrelChainShape::reshapeBody(TrelSupportTreeData &body)
 {
     body.direction = (body.endPoint - body.startPoint).normalized();
     body.length = drawDistance(body.startPoint, body.endPoint);
@@ -87,7 +99,7 @@ void TrelSupportManager::reshapeBody(TrelSupportTreeData &body)
     visitPieceOf(body, visitor);
 }
 
-void TrelSupportManager::refreshPiece(TrelSupportTreeData &node)
+void TrelChainShape::refreshPiece(TrelSupportTreeData &node)
 {
     switch (node.type) {
     case Tree::SUPPORT_TOUCH:
@@ -96,7 +108,7 @@ void TrelSupportManager::refreshPiece(TrelSupportTreeData &node)
         break;
     case Tree::SUPPORT_HEAD:
     case Tree::SUPPORT_LOWER_HEAD:
-        rebuildHead(node);
+        TrelChainShape::rebuildHead(node);
         break;
     case Tree::SUPPORT_JOINT:
     case Tree::SUPPORT_LOWER_JOINT:
@@ -116,43 +128,29 @@ void TrelSupportManager::refreshPiece(TrelSupportTreeData &node)
     }
 }
 
-void TrelSupportManager::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
+void TrelSupportEndShape::fileDragPiece(TrelModelInstance *instance, const PiecePtr &piece)
 {
-    if (!piece)
-        return;
-    putBack(instance, piece);
-    // Only a running drag moves its pieces; a band selection's copy is left alone.
-    if (!m_drag || !m_drag->grab)
-        return;
-    const auto it = m_tempSelection.constFind(instance);
-    if (it != m_tempSelection.cend() && it.value() && !it.value()->contains(piece))
-        it.value()->append(piece);
+    m_store.putBack(instance, piece);
+    if (TrelSupportDragSession *drag = m_manager.runningDrag())
+        drag->fileDragPiece(instance, piece);
 }
 
-void TrelSupportManager::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
-                                       bool keep)
+void TrelSupportEndShape::hideDragPiece(TrelModelInstance *instance, const PiecePtr &piece,
+                                        bool keep)
 {
-    if (!piece)
-        return;
-    takeOut(instance, piece);
-    if (!keep)
-        return;
-    QSharedPointer<TrelSupportList> &hidden = drag().hiddenEndPieces;
-    if (!hidden)
-        hidden = QSharedPointer<TrelSupportList>::create();
-    hidden->append(piece);
+    m_manager.drag().hideDragPiece(instance, piece, keep);
 }
 
 // --- the upper end ----------------------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
-                                                     QVector3D &normal)
+void TrelSupportEndShape::editOnUpdateTouchPosOnModel(TrelSupportTreeData *touch, QVector3D &point,
+                                                      QVector3D &normal)
 {
-    placeTouch(touch, point, normal, m_shiftKeyPressed);
+    TrelChainShape::placeTouch(touch, point, normal, m_store.shiftKeyPressed);
 }
 
-void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
-                                    bool shift)
+void TrelChainShape::placeTouch(TrelSupportTreeData *touch, QVector3D &point, QVector3D &normal,
+                                bool shift)
 {
     if (!touch)
         return;
@@ -165,7 +163,7 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
         touch->startPoint = point;
         placeTouchPiece(*touch);
         next->startPoint = point;
-        reshapeBody(*next);
+        TrelChainShape::reshapeBody(*next);
         return;
     }
     if (next->type != Tree::SUPPORT_HEAD)
@@ -196,12 +194,12 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
         head.length = point.z();
         head.startPoint = point;
         head.endPoint = QVector3D(point.x(), point.y(), 0.0f);
-        rebuildHead(head);
+        TrelChainShape::rebuildHead(head);
         return;
     }
     head.startPoint = point;
     head.endPoint = point - head.length * head.direction;
-    rebuildHead(head);
+    TrelChainShape::rebuildHead(head);
     joint->startPoint = head.endPoint;
     placeJointPiece(*joint);
 
@@ -220,15 +218,15 @@ void TrelSupportManager::placeTouch(TrelSupportTreeData *touch, QVector3D &point
                                    justBelow(foot->startPoint.z()));
         placeFootPiece(*foot);
     }
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
 }
 
-void TrelSupportManager::placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
-                                            const QVector3D &bottom)
+void TrelChainShape::placeLittleSupport(TrelSupportTreeData &little, const QVector3D &top,
+                                        const QVector3D &bottom)
 {
     little.startPoint = top;
     little.endPoint = bottom;
-    reshapeBody(little);
+    TrelChainShape::reshapeBody(little);
     if (const TreePtr touch = firstBefore(little)) {
         touch->startPoint = top;
         placeTouchPiece(*touch);
@@ -241,8 +239,8 @@ void TrelSupportManager::placeLittleSupport(TrelSupportTreeData &little, const Q
 
 // --- the lower end on a model -----------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch, QVector3D point,
-                                                        QVector3D normal)
+void TrelSupportEndShape::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *touch,
+                                                         QVector3D point, QVector3D normal)
 {
     if (!touch || !drawFinite(point) || !drawFinite(normal))
         return;
@@ -254,7 +252,7 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         touch->startPoint = point;
         placeTouchPiece(*touch);
         before->endPoint = point;
-        reshapeBody(*before);
+        TrelChainShape::reshapeBody(*before);
     } else {
         Tree &head = *before;
         const TreePtr joint = head.type == Tree::SUPPORT_LOWER_HEAD ? firstBefore(head) : TreePtr();
@@ -277,21 +275,21 @@ void TrelSupportManager::editOnUpdateIntTouchPosOnModel(TrelSupportTreeData *tou
         head.direction = -n;
         head.startPoint = point;
         head.endPoint = point + head.length * n;
-        rebuildHead(head);
+        TrelChainShape::rebuildHead(head);
         file(head);
         joint->startPoint = head.endPoint;
         placeJointPiece(*joint);
         file(*joint);
         body->endPoint = head.endPoint;
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
 // --- the foot on the tray ---------------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
+void TrelSupportEndShape::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, QVector3D point)
 {
     if (!foot || !drawFinite(point))
         return;
@@ -311,7 +309,7 @@ void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, Q
     body->endPoint
         = QVector3D(foot->startPoint.x(), foot->startPoint.y(), justBelow(foot->startPoint.z()));
     placeFootPiece(*foot);
-    reshapeBody(*body);
+    TrelChainShape::reshapeBody(*body);
     // A foot taken out beyond the tray comes back; one on no model goes back among the
     // detached supports, which alone show it.
     if (const PiecePtr piece = foot->supportInstance.toStrongRef())
@@ -320,25 +318,25 @@ void TrelSupportManager::editOnUpdateFootPosOnPlate(TrelSupportTreeData *foot, Q
 
 // --- switching the end ------------------------------------------------------------------
 
-void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
-                                                           QVector3D point, QVector3D normal)
+void TrelSupportEndShape::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *foot,
+                                                            QVector3D point, QVector3D normal)
 {
     if (!foot || !drawFinite(point) || !drawFinite(normal) || normal.isNull())
         return;
     const TreePtr body = firstBefore(*foot);
     const PiecePtr footPiece = foot->supportInstance.toStrongRef();
     TrelModelInstance *instance = footPiece ? footPiece->instance() : nullptr;
-    const QSharedPointer<TrelSupportList> sel = m_tempSelection.value(instance);
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> sel = m_store.tempSelection.value(instance);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!body || !instance || !sel || !group || !pieces)
         return;
 
-    const bool wasEmpty = !hiddenEndPieces() || hiddenEndPieces()->isEmpty();
+    const bool wasEmpty = !m_manager.hiddenEndPieces() || m_manager.hiddenEndPieces()->isEmpty();
     hideDragPiece(instance, footPiece, wasEmpty);
     sel->removeAll(footPiece);
 
-    const QSharedPointer<TrelSupportList> hidden = hiddenEndPieces();
+    const QSharedPointer<TrelSupportList> hidden = m_manager.hiddenEndPieces();
     TreePtr returned;
     if (hidden && hidden->size() == 3) {
         for (const PiecePtr &p : std::as_const(*hidden)) {
@@ -396,11 +394,11 @@ void TrelSupportManager::editOnUpdateFootToIntTouchOnModel(TrelSupportTreeData *
         }
         body->endPoint = joint->startPoint;
     }
-    reshapeBody(*body);
-    changeSelectedAttribute(sel);
+    TrelChainShape::reshapeBody(*body);
+    m_manager.changeSelectedAttribute(sel);
 }
 
-void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
+void TrelSupportEndShape::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, QVector3D point)
 {
     if (!node || !drawFinite(point))
         return;
@@ -409,9 +407,9 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
         body = firstBefore(*body);
     const PiecePtr piece = node->supportInstance.toStrongRef();
     TrelModelInstance *instance = piece ? piece->instance() : nullptr;
-    const QSharedPointer<TrelSupportList> sel = m_tempSelection.value(instance);
-    const QSharedPointer<TrelGroup> group = m_supportGroups.value(instance);
-    const QSharedPointer<TrelSupportList> pieces = m_supportPieces.value(instance);
+    const QSharedPointer<TrelSupportList> sel = m_store.tempSelection.value(instance);
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(instance);
+    const QSharedPointer<TrelSupportList> pieces = m_store.supportPieces.value(instance);
     if (!body || body->type != Tree::SUPPORT_BODY || !instance || !sel || !group || !pieces)
         return;
     const TreePtr joint = nodeAfter(*body);
@@ -420,14 +418,14 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
     if (!touch || joint->type != Tree::SUPPORT_LOWER_JOINT)
         return;
 
-    const bool wasEmpty = !hiddenEndPieces() || hiddenEndPieces()->isEmpty();
+    const bool wasEmpty = !m_manager.hiddenEndPieces() || m_manager.hiddenEndPieces()->isEmpty();
     for (const TreePtr &n : {joint, head, touch}) {
         const PiecePtr p = n->supportInstance.toStrongRef();
         hideDragPiece(instance, p, wasEmpty);
         sel->removeAll(p);
     }
 
-    const QSharedPointer<TrelSupportList> hidden = hiddenEndPieces();
+    const QSharedPointer<TrelSupportList> hidden = m_manager.hiddenEndPieces();
     const PiecePtr oldFoot = hidden && hidden->size() == 1 ? hidden->first() : PiecePtr();
     const TreePtr oldFootNode = oldFoot ? oldFoot->treeRelation() : TreePtr();
     if (oldFootNode && oldFootNode->type == Tree::SUPPORT_FOOT) {
@@ -455,14 +453,14 @@ void TrelSupportManager::editOnUpdateIntTouchToFoot(TrelSupportTreeData *node, Q
                                    justBelow(foot->startPoint.z()));
         body->nextNode = foot;
         foot->preNodes.append(body);
-        reshapeBody(*body);
+        TrelChainShape::reshapeBody(*body);
         TrelGeneralSupportFactory1 factory;
         TrelSupportPieceBuilder builder(factory, instance, group, pieces);
         builder.build(foot);
         if (const PiecePtr p = foot->supportInstance.toStrongRef())
             sel->append(p);
     }
-    changeSelectedAttribute(sel);
-    emit sig_supportChanged();
-    requestDraw();
+    m_manager.changeSelectedAttribute(sel);
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }

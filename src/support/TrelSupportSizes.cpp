@@ -1,12 +1,17 @@
 // Support editing: the touch, head and body sizes of the selected supports.
 
+#include "support/TrelSupportSizes.h"
+
 #include "support/TrelSupportManager.h"
+
+#include "support/TrelSupportChainShape.h"
 
 #include "scene/TrelSupportCommands.h"
 #include "support/TrelSupportChangeVistors.h"
 #include "support/TrelSupportInstance.h"
 #include "support/TrelSupportParam.h"
 #include "support/TrelSupportPieces.h"
+#include "support/TrelSupportStore.h"
 #include "support/TrelSupportTreeData.h"
 
 #include <QSet>
@@ -68,9 +73,16 @@ enum SizeKind { TouchSize, HeadLength, BodyRadius, TouchHeadRate };
 
 } // namespace
 
+TrelSupportSizes::TrelSupportSizes(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportSizes::~TrelSupportSizes() = default;
+
 // --- one piece --------------------------------------------------------------------------
 
-void TrelSupportManager::rebuildHead(TrelSupportTreeData &head)
+void TrelChainShape::rebuildHead(TrelSupportTreeData &head)
 {
     const QSharedPointer<TrelSupportHead> piece
         = head.supportInstance.toStrongRef().dynamicCast<TrelSupportHead>();
@@ -86,7 +98,7 @@ void TrelSupportManager::rebuildHead(TrelSupportTreeData &head)
         piece->setData(visitor.newSupportData());
 }
 
-void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance *piece)
+void TrelSupportSizes::updateTouchPointSize(float radius, TrelSupportInstance *piece)
 {
     const TreePtr node = piece ? piece->treeRelation() : TreePtr();
     if (!node || !usable(radius) || !isTouchNode(*node))
@@ -99,10 +111,10 @@ void TrelSupportManager::updateTouchPointSize(float radius, TrelSupportInstance 
     node->startRadius = radius;
     // The current rate, not the support's own: the panel shows and sets that one.
     head->startRadius = TrelSupportParam::Instance()->currentTouchHeadRate() * radius;
-    rebuildHead(*head);
+    TrelChainShape::rebuildHead(*head);
 }
 
-void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *piece)
+void TrelSupportSizes::updateHeadLength(float length, TrelSupportInstance *piece)
 {
     const TreePtr head = piece ? piece->treeRelation() : TreePtr();
     if (!head || !usable(length))
@@ -122,7 +134,7 @@ void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *pie
         return;
     head->endPoint = head->startPoint - length * head->direction;
     head->length = distance(head->startPoint, head->endPoint);
-    rebuildHead(*head);
+    TrelChainShape::rebuildHead(*head);
 
     joint->startPoint = head->endPoint;
     TrelJointPositionChangedVistor jointVisitor(joint->startPoint);
@@ -135,14 +147,14 @@ void TrelSupportManager::updateHeadLength(float length, TrelSupportInstance *pie
     visitPiece(*body, bodyVisitor);
 }
 
-void TrelSupportManager::updateBodyRadius(float radius, TrelSupportInstance *piece)
+void TrelSupportSizes::updateBodyRadius(float radius, TrelSupportInstance *piece)
 {
     const TreePtr node = piece ? piece->treeRelation() : TreePtr();
     if (node)
         updateBodyRadius(radius, node.data());
 }
 
-void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *start)
+void TrelSupportSizes::updateBodyRadius(float radius, TrelSupportTreeData *start)
 {
     if (!start || !usable(radius))
         return;
@@ -160,7 +172,7 @@ void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *sta
         case Tree::SUPPORT_HEAD:
         case Tree::SUPPORT_LOWER_HEAD:
             node->endRadius = radius;
-            rebuildHead(*node);
+            TrelChainShape::rebuildHead(*node);
             break;
         case Tree::SUPPORT_JOINT:
         case Tree::SUPPORT_LOWER_JOINT: {
@@ -183,7 +195,7 @@ void TrelSupportManager::updateBodyRadius(float radius, TrelSupportTreeData *sta
     }
 }
 
-void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
+void TrelSupportSizes::updateTouchHeadRate(float rate, TrelSupportInstance *piece)
 {
     const TreePtr node = piece ? piece->treeRelation() : TreePtr();
     if (!node || !usable(rate) || !isTouchNode(*node))
@@ -192,14 +204,14 @@ void TrelSupportManager::updateTouchHeadRate(float rate, TrelSupportInstance *pi
     if (!head)
         return;
     head->startRadius = rate * node->startRadius;
-    rebuildHead(*head);
+    TrelChainShape::rebuildHead(*head);
 }
 
 // --- begin, changing, end ---------------------------------------------------------------
 
-void TrelSupportManager::fillTouchSnapshot(TrelSupportValueMap &snapshot) const
+void TrelSupportSizes::fillTouchSnapshot(TrelSupportValueMap &snapshot) const
 {
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection)
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr node = piece->treeRelation();
@@ -208,9 +220,9 @@ void TrelSupportManager::fillTouchSnapshot(TrelSupportValueMap &snapshot) const
         }
 }
 
-void TrelSupportManager::fillHeadSnapshot(TrelSupportValueMap &snapshot) const
+void TrelSupportSizes::fillHeadSnapshot(TrelSupportValueMap &snapshot) const
 {
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection)
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr node = piece->treeRelation();
@@ -219,20 +231,20 @@ void TrelSupportManager::fillHeadSnapshot(TrelSupportValueMap &snapshot) const
         }
 }
 
-TrelSupportSizeEdit &TrelSupportManager::sizeEdit()
+TrelSupportSizeEdit &TrelSupportSizes::sizeEdit()
 {
     if (!m_sizeEdit)
         m_sizeEdit = std::make_unique<TrelSupportSizeEdit>();
     return *m_sizeEdit;
 }
 
-const TrelSupportSizeEdit &TrelSupportManager::sizeEdits() const
+const TrelSupportSizeEdit &TrelSupportSizes::sizeEdits() const
 {
     static const TrelSupportSizeEdit none;
     return m_sizeEdit ? *m_sizeEdit : none;
 }
 
-void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, int kind)
+void TrelSupportSizes::pushValues(TrelSupportValueMap &snapshot, float value, int kind)
 {
     // An edit that found nothing to change is no undo step.
     const TrelSupportValueMap old = snapshot;
@@ -242,7 +254,7 @@ void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, 
         m_sizeEdit.reset();
     if (old.isEmpty() || !usable(value))
         return;
-    if (!m_undoRedoStack) {
+    if (!m_store.undoRedoStack) {
         qWarning("TrelSupportManager: no undo stack; the size change is not recorded.");
         return;
     }
@@ -252,27 +264,27 @@ void TrelSupportManager::pushValues(TrelSupportValueMap &snapshot, float value, 
     QUndoCommand *command = nullptr;
     switch (kind) {
     case TouchSize:
-        command = new ChangedSupportTouchPointCommand(this, old, values);
+        command = new ChangedSupportTouchPointCommand(&m_manager, old, values);
         break;
     case HeadLength:
-        command = new ChangedHeadLengthCommand(this, old, values);
+        command = new ChangedHeadLengthCommand(&m_manager, old, values);
         break;
     case BodyRadius:
-        command = new ChangedSupportBodyRadiusCommand(this, old, values);
+        command = new ChangedSupportBodyRadiusCommand(&m_manager, old, values);
         break;
     default:
-        command = new ChangedTouchHeadRateCommand(this, old, values);
+        command = new ChangedTouchHeadRateCommand(&m_manager, old, values);
         break;
     }
-    m_undoRedoStack->push(command);
+    m_store.undoRedoStack->push(command);
 }
 
-void TrelSupportManager::beginEditTouchPointSize()
+void TrelSupportSizes::beginEditTouchPointSize()
 {
     fillTouchSnapshot(sizeEdit().touchSize);
 }
 
-void TrelSupportManager::editTouchPointSizeChanging(float radius)
+void TrelSupportSizes::editTouchPointSizeChanging(float radius)
 {
     if (!usable(radius))
         return;
@@ -286,21 +298,21 @@ void TrelSupportManager::editTouchPointSizeChanging(float radius)
              it != end; ++it)
             updateTouchPointSize(radius, it.key().data());
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::endEditTouchPointSize()
+void TrelSupportSizes::endEditTouchPointSize()
 {
     pushValues(sizeEdit().touchSize, TrelSupportParam::Instance()->supportTouchPointRadius(),
                TouchSize);
 }
 
-void TrelSupportManager::beginEditSupportHeadLength()
+void TrelSupportSizes::beginEditSupportHeadLength()
 {
     fillHeadSnapshot(sizeEdit().headLength);
 }
 
-void TrelSupportManager::editSupportHeadLengthChanging(float length)
+void TrelSupportSizes::editSupportHeadLengthChanging(float length)
 {
     if (!usable(length))
         return;
@@ -312,18 +324,18 @@ void TrelSupportManager::editSupportHeadLengthChanging(float length)
              it != end; ++it)
             updateHeadLength(length, it.key().data());
     }
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::endEditSupportHeadLength()
+void TrelSupportSizes::endEditSupportHeadLength()
 {
     pushValues(sizeEdit().headLength, TrelSupportParam::Instance()->supportHeadLength(),
                HeadLength);
 }
 
-void TrelSupportManager::beginEditSupportBodyRadius()
+void TrelSupportSizes::beginEditSupportBodyRadius()
 {
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection) {
         QSet<const Tree *> passed;
         for (const PiecePtr &piece : std::as_const(*list)) {
@@ -364,7 +376,7 @@ void TrelSupportManager::beginEditSupportBodyRadius()
     }
 }
 
-void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
+void TrelSupportSizes::editSupportBodyRadiusChanging(float radius)
 {
     if (!usable(radius))
         return;
@@ -373,20 +385,20 @@ void TrelSupportManager::editSupportBodyRadiusChanging(float radius)
     for (auto it = sizeEdits().bodyRadius.cbegin(), end = sizeEdits().bodyRadius.cend(); it != end;
          ++it)
         updateBodyRadius(radius, it.key().data());
-    requestDraw();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::endEditSupportBodyRadius()
+void TrelSupportSizes::endEditSupportBodyRadius()
 {
     pushValues(sizeEdit().bodyRadius, TrelSupportParam::Instance()->supportBodyRadius(),
                BodyRadius);
 }
 
-void TrelSupportManager::editSupportTouchAndHeadRate(float, float rate)
+void TrelSupportSizes::editSupportTouchAndHeadRate(float, float rate)
 {
     if (!usable(rate))
         return;
-    const TrelSupportListMap selection = liveSelection();
+    const TrelSupportListMap selection = m_store.liveSelection();
     for (const QSharedPointer<TrelSupportList> &list : selection)
         for (const PiecePtr &piece : std::as_const(*list)) {
             const TreePtr node = piece->treeRelation();
@@ -399,7 +411,7 @@ void TrelSupportManager::editSupportTouchAndHeadRate(float, float rate)
 
 // --- apply (undo and redo) ----------------------------------------------------------------
 
-void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap values)
+void TrelSupportSizes::onInternalChangedSupportTouchPoint(TrelSupportValueMap values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         updateTouchPointSize(it.value(), it.key().data());
@@ -426,13 +438,13 @@ void TrelSupportManager::onInternalChangedSupportTouchPoint(TrelSupportValueMap 
                 }
             }
         }
-        notifyValues(touch, head, body, rate);
+        m_store.notifyValues(touch, head, body, rate);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
+void TrelSupportSizes::onInternalChangedHeadLength(TrelSupportValueMap values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         updateHeadLength(it.value(), it.key().data());
@@ -445,13 +457,13 @@ void TrelSupportManager::onInternalChangedHeadLength(TrelSupportValueMap values)
         const float touch = touchSide ? touchSide->startRadius : -1.0f;
         const float body = jointSide ? jointSide->startRadius : n->startRadius;
         const float rate = touch > 0.0f ? n->startRadius / touch : -1.0f;
-        notifyValues(touch, n->length, body, rate);
+        m_store.notifyValues(touch, n->length, body, rate);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap values)
+void TrelSupportSizes::onInternalChangedSupportBodyRadius(TrelSupportValueMap values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         updateBodyRadius(it.value(), it.key().data());
@@ -470,13 +482,13 @@ void TrelSupportManager::onInternalChangedSupportBodyRadius(TrelSupportValueMap 
         const float touch = top->startRadius;
         const float length = head ? head->length : -1.0f;
         const float rate = head && touch > 0.0f ? head->startRadius / touch : -1.0f;
-        notifyValues(touch, length, body, rate);
+        m_store.notifyValues(touch, length, body, rate);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }
 
-void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values)
+void TrelSupportSizes::onInternalChangedSupportTouchHeadRate(TrelSupportValueMap values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         updateTouchHeadRate(it.value(), it.key().data());
@@ -484,9 +496,9 @@ void TrelSupportManager::onInternalChangedSupportTouchHeadRate(TrelSupportValueM
     if (n) {
         const TreePtr head = headOfTouch(*n);
         const float touch = n->startRadius;
-        notifyValues(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
-                     head && touch > 0.0f ? head->startRadius / touch : -1.0f);
+        m_store.notifyValues(touch, head ? head->length : -1.0f, head ? head->endRadius : -1.0f,
+                             head && touch > 0.0f ? head->startRadius / touch : -1.0f);
     }
-    emit sig_supportChanged();
-    requestDraw();
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
 }

@@ -1,0 +1,376 @@
+// Undo and redo of drawn supports, and the filing rules they share with the drawing.
+
+#include "support/TrelSupportDrawReplay.h"
+
+#include "support/TrelSupportManager.h"
+#include "support/TrelSupportStore.h"
+
+#include "render/TrelSceneNode.h"
+#include "scene/TrelSupportCommands.h"
+#include "scenegraph/TrelGroup.h"
+#include "support/TrelSupportInstance.h"
+#include "support/TrelSupportTreeData.h"
+
+namespace {
+
+bool hangsUnder(const TrelGroup *group, const TrelSupportInstance &piece)
+{
+    return group && piece.getParents().contains(const_cast<TrelGroup *>(group));
+}
+
+using Tree = TrelSupportTreeData;
+using TreePtr = QSharedPointer<TrelSupportTreeData>;
+using PiecePtr = QSharedPointer<TrelSupportInstance>;
+using PieceList = QSharedPointer<TrelSupportList>;
+
+TrelModelInstance *firstModelOf(const PieceList &pieces)
+{
+    if (pieces)
+        for (const PiecePtr &p : std::as_const(*pieces))
+            if (p && p->instance())
+                return p->instance();
+    return nullptr;
+}
+
+void linkOnce(const TreePtr &below, const TreePtr &above)
+{
+    above->nextNode = below;
+    if (!below->preNodes.contains(above))
+        below->preNodes.append(above);
+}
+
+} // namespace
+
+TrelSupportDrawReplay::TrelSupportDrawReplay(TrelSupportManager &manager, TrelSupportStore &store)
+    : m_manager(manager)
+    , m_store(store)
+{}
+
+TrelSupportDrawReplay::~TrelSupportDrawReplay() = default;
+
+// --- filing -------------------------------------------------------------------------------
+
+// --- single and little supports -----------------------------------------------------------
+
+void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(TrelSupportListMap pieces)
+{
+    if (pieces.isEmpty())
+        return;
+    TrelModelInstance *model = pieces.firstKey();
+    const PieceList list = pieces.first();
+    if (!model || !list)
+        return;
+    m_store.ensureModelEntry(model);
+    for (const PiecePtr &piece : std::as_const(*list)) {
+        if (!piece)
+            continue;
+        piece->setInstance(model);
+        m_store.placeInto(model, piece);
+    }
+    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(TrelSupportListMap pieces)
+{
+    if (pieces.isEmpty())
+        return;
+    TrelModelInstance *model = pieces.firstKey();
+    const PieceList list = pieces.first();
+    const QSharedPointer<TrelGroup> group = m_store.supportGroups.value(model);
+    if (!group)
+        return;
+    if (list)
+        for (const PiecePtr &piece : std::as_const(*list))
+            m_store.leaveModel(model, piece);
+    m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+    m_store.dropEmptyEntry(model);
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+void TrelSupportDrawReplay::onInternalRedoCustomDragSingle(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    TrelModelInstance *model = firstModelOf(pieces);
+    // The drawing's own state decides only while it is the drawing being committed; a
+    // later redo keeps the model that first redo gave the pieces.
+    if (model && pieces == m_manager.drawnFromSupport()) {
+        const PiecePtr start = m_manager.drawStartNode()
+                                   ? m_manager.drawStartNode()->supportInstance.toStrongRef()
+                                   : PiecePtr();
+        if (start && start->instance())
+            model = start->instance();
+        if (m_manager.getMagneticSupportInstance()
+            && m_manager.getMagneticSupportInstance()->instance())
+            model = m_manager.getMagneticSupportInstance()->instance();
+    }
+    if (model) {
+        m_store.ensureModelEntry(model);
+        for (const PiecePtr &piece : std::as_const(*pieces)) {
+            if (!piece)
+                continue;
+            m_store.placeInto(model, piece);
+            piece->setInstance(model);
+        }
+    }
+    m_manager.resetSelectedAttribute(pieces);
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+void TrelSupportDrawReplay::onInternalUndoCustomDragSingle(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    if (TrelModelInstance *model = firstModelOf(pieces)) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            m_store.leaveModel(model, piece);
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+        m_store.dropEmptyEntry(model);
+    } else if (m_store.supportContainerNode) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            if (piece && hangsUnder(m_store.supportContainerNode.data(), *piece))
+                m_store.supportContainerNode->removeChild(piece);
+    }
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+// --- attach -------------------------------------------------------------------------------
+
+void TrelSupportDrawReplay::onInternalRedoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    const TreePtr d = info.getDragingSupportTree();
+    TreePtr a = info.getAttachSupportTree();
+    TrelModelInstance *dm = info.getDragingModelInstance();
+    TrelModelInstance *am = info.getAttachModelInstance();
+    const PieceList pieces = info.getSpSupportList();
+    if (!d || !pieces)
+        return;
+    // The link the push found is made again after an undo took it.
+    if (const TreePtr next = info.getDragingNextTree(); next && d->nextNode.toStrongRef() != next)
+        linkOnce(next, d);
+    if (const TreePtr foot = d->nextNode.toStrongRef(); foot && foot->type == Tree::SUPPORT_FOOT)
+        d->endPoint = QVector3D(foot->startPoint.x(), foot->startPoint.y(),
+                                float(double(foot->startPoint.z()) - 0.001));
+    if (dm && dm == am) {
+        for (const PiecePtr &piece : std::as_const(*pieces)) {
+            m_store.putInto(dm, piece);
+            if (piece)
+                piece->setInstance(dm);
+        }
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+    } else if (!dm && !am) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            m_store.putBack(nullptr, piece);
+        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+    } else if (dm && !am && a) {
+        TrelSupportList tray;
+        m_manager.findAllNextAndPresSupports(a, tray);
+        m_store.ensureModelEntry(dm);
+        for (const PiecePtr &piece : std::as_const(*pieces) + tray) {
+            if (!piece)
+                continue;
+            piece->setInstance(dm);
+            m_store.putInto(dm, piece);
+        }
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+    }
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+void TrelSupportDrawReplay::onInternalUndoCustomDragAttachSupport(
+    const CustomDragAttachSupportCommandInfo &info)
+{
+    const TreePtr d = info.getDragingSupportTree();
+    TreePtr a = info.getAttachSupportTree();
+    TrelModelInstance *dm = info.getDragingModelInstance();
+    TrelModelInstance *am = info.getAttachModelInstance();
+    const PieceList pieces = info.getSpSupportList();
+    if (!d || !pieces)
+        return;
+    if (a)
+        a->preNodes.removeOne(d);
+    if (const TreePtr next = d->nextNode.toStrongRef())
+        next->preNodes.removeAll(d);
+    d->nextNode.clear();
+    if (dm && dm == am) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            m_store.leaveModel(dm, piece);
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(dm));
+        m_store.dropEmptyEntry(dm);
+    } else if (!dm && !am) {
+        for (const PiecePtr &piece : std::as_const(*pieces)) {
+            if (m_store.supportContainerNode && piece
+                && hangsUnder(m_store.supportContainerNode.data(), *piece))
+                m_store.supportContainerNode->removeChild(piece);
+            m_store.detachedSupports->removeAll(piece);
+        }
+        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+    } else if (dm && !am && a) {
+        for (const PiecePtr &piece : std::as_const(*pieces))
+            m_store.leaveModel(dm, piece);
+        TrelSupportList tray;
+        m_manager.findAllNextAndPresSupports(a, tray);
+        for (const PiecePtr &piece : std::as_const(tray)) {
+            if (!piece)
+                continue;
+            m_store.leaveModel(dm, piece);
+            piece->setInstance(nullptr);
+            m_store.putBack(nullptr, piece);
+        }
+        m_store.dropEmptyEntry(dm);
+    }
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+// --- supports drawn up from the tray ------------------------------------------------------
+
+void TrelSupportDrawReplay::onInternalRedoCustomDetachModelSupport(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    for (const PiecePtr &piece : std::as_const(*pieces)) {
+        if (!piece)
+            continue;
+        if (TrelModelInstance *model = piece->instance()) {
+            if (m_store.supportGroups.value(model))
+                m_store.putInto(model, piece);
+            continue;
+        }
+        if (!m_store.detachedSupports->contains(piece))
+            m_store.detachedSupports->append(piece);
+        if (m_store.supportContainerNode) {
+            m_store.supportContainerNode->removeChild(piece);
+            m_store.supportContainerNode->addChild(piece);
+        }
+    }
+    m_manager.resetSelectedAttribute(pieces);
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+void TrelSupportDrawReplay::onInternalUndoCustomDetachModelSupport(PieceList pieces)
+{
+    if (!pieces)
+        return;
+    for (const PiecePtr &piece : std::as_const(*pieces)) {
+        if (!piece)
+            continue;
+        m_store.detachedSupports->removeAll(piece);
+        if (m_store.supportContainerNode && hangsUnder(m_store.supportContainerNode.data(), *piece))
+            m_store.supportContainerNode->removeChild(piece);
+        m_store.leaveModel(piece->instance(), piece);
+    }
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+// --- connections --------------------------------------------------------------------------
+
+void TrelSupportDrawReplay::onInternalRedoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    const TreePtr c = info.connTree();
+    TreePtr s = info.startSupportTree();
+    TreePtr e = info.endSupportTree();
+    TrelModelInstance *sm = info.startAttachModel();
+    TrelModelInstance *em = info.endAttachModel();
+    if (!c || !s || !e)
+        return;
+    c->connectedBodies.append(s.data());
+    c->connectedBodies.append(e.data());
+    s->connections.append(c);
+    e->connections.append(c);
+    const PiecePtr piece = c->supportInstance.toStrongRef();
+    const auto intoModelWithTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
+        TrelSupportList tray;
+        m_manager.findAllNextAndPresSupports(trayEnd, tray);
+        if (piece && !tray.contains(piece))
+            tray.append(piece);
+        m_store.ensureModelEntry(model);
+        for (const PiecePtr &p : std::as_const(tray)) {
+            if (!p)
+                continue;
+            p->setInstance(model);
+            m_store.putInto(model, p);
+        }
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(model));
+    };
+    if (!sm && !em) {
+        if (piece) {
+            piece->setInstance(nullptr);
+            m_store.putBack(nullptr, piece);
+        }
+        m_manager.resetSelectedAttribute(m_store.detachedSupports);
+    } else if (!sm) {
+        intoModelWithTray(s, em);
+    } else if (!em) {
+        intoModelWithTray(e, sm);
+    } else {
+        // Between two models the strut stays with the one it was drawn from: left under
+        // the container it would be shown but never saved or sliced.
+        if (piece) {
+            piece->setInstance(sm);
+            m_store.putInto(sm, piece);
+        }
+        m_manager.resetSelectedAttribute(m_store.supportPieces.value(sm));
+    }
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}
+
+void TrelSupportDrawReplay::onInternalUndoCustomDragConnection(
+    const CustomDragConnectionCommandInfo &info)
+{
+    const TreePtr c = info.connTree();
+    TreePtr s = info.startSupportTree();
+    TreePtr e = info.endSupportTree();
+    TrelModelInstance *sm = info.startAttachModel();
+    TrelModelInstance *em = info.endAttachModel();
+    if (!c || !s || !e)
+        return;
+    c->connectedBodies.removeAll(s.data());
+    c->connectedBodies.removeAll(e.data());
+    s->connections.removeAll(c);
+    e->connections.removeAll(c);
+    const PiecePtr piece = c->supportInstance.toStrongRef();
+    const auto backToTray = [&](TreePtr &trayEnd, TrelModelInstance *model) {
+        if (piece) {
+            m_store.leaveModel(model, piece);
+            piece->setInstance(nullptr);
+        }
+        TrelSupportList tray;
+        m_manager.findAllNextAndPresSupports(trayEnd, tray);
+        for (const PiecePtr &p : std::as_const(tray)) {
+            if (!p || p == piece)
+                continue;
+            m_store.leaveModel(model, p);
+            p->setInstance(nullptr);
+            m_store.putBack(nullptr, p);
+        }
+    };
+    if (!sm && !em) {
+        if (piece) {
+            if (m_store.supportContainerNode)
+                m_store.supportContainerNode->removeChild(piece);
+            m_store.detachedSupports->removeAll(piece);
+        }
+    } else if (!sm) {
+        backToTray(s, em);
+    } else if (!em) {
+        backToTray(e, sm);
+    } else if (piece) {
+        if (m_store.supportContainerNode)
+            m_store.supportContainerNode->removeChild(piece);
+        m_store.leaveModel(sm, piece);
+    }
+    emit m_manager.sig_supportChanged();
+    m_store.requestDraw();
+}

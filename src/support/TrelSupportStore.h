@@ -1,0 +1,78 @@
+#pragma once
+
+#include "scene/SelectedModelSupportChangedDelegate.h"
+#include "scene/TrelOperationMode.h"
+
+#include <QList>
+#include <QMatrix4x4>
+#include <QPoint>
+#include <QSharedPointer>
+
+class DeleteSupportInfo;
+class QUndoStack;
+class RequestDrawCallBack;
+class TrelSceneNode;
+class TrelUIDelegate;
+
+// What the support manager and the objects it owns share: the supports of the scene per
+// model, the selection, the neighbours registered from above, and what the 3D view reports
+// of its keys and projection. Plain data with the few steps every editing object takes on
+// it; the manager owns the one store and hands it to its objects by reference.
+struct TrelSupportStore
+{
+    TrelSupportStore();
+
+    // Asks the 3D view to repaint; nothing without a callback.
+    void requestDraw() const;
+    // Hangs the group under the container node once; false (with a warning) without one.
+    bool attachGroup(const QSharedPointer<TrelGroup> &group) const;
+    void detachGroup(const QSharedPointer<TrelGroup> &group) const;
+    // One piece out of, or back into, the model's group and list (the detached list and
+    // the container node for a null model). A model whose supports went takes none back.
+    void takeOut(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    void putBack(TrelModelInstance *instance, const QSharedPointer<TrelSupportInstance> &piece);
+    // Filing the pieces of drawn supports: a model's group and list made when missing; a
+    // piece put into a model (out of the detached), placed into it (touch points first in
+    // the group), taken out of it, or out of wherever it hangs; an empty entry dropped, so
+    // that it does not count the model as supported.
+    void ensureModelEntry(TrelModelInstance *model);
+    void putInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void placeInto(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void leaveModel(TrelModelInstance *model, const QSharedPointer<TrelSupportInstance> &piece);
+    void takeOutOfModel(const QSharedPointer<TrelSupportInstance> &piece);
+    void dropEmptyEntry(TrelModelInstance *model);
+    // The selected pieces that are still in the scene, per key.
+    TrelSupportListMap liveSelection() const;
+    // Tells the panels the sizes of the support just selected or changed.
+    void notifyValues(float touchRadius, float headLength, float bodyRadius, float rate) const;
+
+    // Received from the generation worker during the current run, not yet attached.
+    TrelSupportGroupMap generatedGroups;
+    TrelSupportListMap generatedPieces;
+    TrelSupportGroupMap supportGroups;
+    TrelSupportGroupMap selectedSupportGroups;
+    TrelSupportListMap supportPieces;
+    // The null key holds selected detached pieces.
+    TrelSupportListMap selectedSupports;
+    // A band selection's or an edit drag's pieces.
+    TrelSupportListMap tempSelection;
+    // Never null.
+    QSharedPointer<TrelSupportList> detachedSupports;
+    bool shiftKeyPressed = false;
+    bool supportGrowVertical = false;
+    // A support drawn with the mouse exists.
+    bool generatingSupportByMouse = false;
+    int currentOperationMode = TrelOperationMode::Default;
+    QSharedPointer<TrelSceneNode> supportContainerNode;
+    // Not owned, like the delegates and the callback.
+    QUndoStack *undoRedoStack = nullptr;
+    QList<TrelUIDelegate *> uiDelegates;
+    RequestDrawCallBack *requestDrawCallBack = nullptr;
+    // The last drag position in window coordinates and the view's projection into them.
+    QPoint screenPosition;
+    QMatrix4x4 matrix;
+};
+
+// What deleting the selection takes with it (the struts of removed bodies, the links to
+// restore), for its undo command.
+DeleteSupportInfo trelSupportDeletionOf(const TrelSupportListMap &selection);
