@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     }
     waitFor([] { return false; }, 500);
 
-    trelHollow *worker = widget.jobs().hollowWorker;
+    trelHollow *worker = widget.jobs().hollowWorker();
     QObject probe;
     QElapsedTimer clock;
     double handBack = -1, finished = -1, adopted = -1, frame = -1;
