@@ -209,8 +209,9 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
 }
 
 // Layer by layer against the package of another run: the pixels that differ, the largest
-// difference, and those that differ away from the other run's outlines (a pixel whose eight
-// neighbours there all have its value): none of those means no outline moved by a pixel.
+// difference, those that differ off the other run's outlines (a pixel whose eight neighbours
+// there all have its value: an outline moved by more than a pixel) and how many of them lie
+// more than three pixels from one.
 bool compareLayers(const TrelSlicePackage::Content &content, const QString &otherPath)
 {
     QFile file(otherPath);
@@ -227,7 +228,7 @@ bool compareLayers(const TrelSlicePackage::Content &content, const QString &othe
                     qlonglong(other.images.size()));
         return true;
     }
-    long long differing = 0, offOutline = 0, lit = 0, litOther = 0;
+    long long differing = 0, offOutline = 0, farFromOutline = 0, lit = 0, litOther = 0;
     int largest = 0, layersDiffering = 0;
     for (qsizetype k = 0; k < content.images.size(); ++k) {
         std::vector<unsigned char> a, b;
@@ -258,16 +259,28 @@ bool compareLayers(const TrelSlicePackage::Content &content, const QString &othe
                         uniform = b[size_t(ny) * size_t(w) + size_t(nx)] == b[i];
                     }
                 offOutline += uniform ? 1 : 0;
+                if (!uniform)
+                    continue;
+                // How far: none in the 7 x 7 pixels round it, more than three pixels away.
+                bool far = true;
+                for (int dy = -3; dy <= 3 && far; ++dy)
+                    for (int dx = -3; dx <= 3 && far; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, w - 1);
+                        const int ny = std::clamp(y + dy, 0, h - 1);
+                        far = b[size_t(ny) * size_t(w) + size_t(nx)] == b[i];
+                    }
+                farFromOutline += far ? 1 : 0;
             }
         }
         differing += here;
         layersDiffering += here > 0 ? 1 : 0;
     }
     std::printf("compared with %s: %d of %lld layers differ, %lld pixels (%.4f %% of the lit "
-                "ones), at most %d grey levels, %lld away from an outline; exposure %+.4f %%\n",
+                "ones), at most %d grey levels, %lld off an outline, %lld of them more than three "
+                "pixels; exposure %+.4f %%\n",
                 qPrintable(otherPath), layersDiffering, qlonglong(content.images.size()), differing,
                 litOther > 0 ? 100.0 * double(differing) * 255.0 / double(litOther) : 0.0, largest,
-                offOutline,
+                offOutline, farFromOutline,
                 litOther > 0 ? 100.0 * (double(lit) - double(litOther)) / double(litOther) : 0.0);
     return true;
 }

@@ -141,7 +141,8 @@ void simplifyDenseClosedPath(ClipperLib::Path &path, double pixel)
     for (size_t i = 0; i < n; ++i) {
         const ClipperLib::IntPoint &a = path[i];
         const ClipperLib::IntPoint &b = path[(i + 1) % n];
-        perimeter += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+        perimeter += std::sqrt(dx * dx + dy * dy);
     }
     if (perimeter >= pixel * double(n))
         return;
