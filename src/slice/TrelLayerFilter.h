@@ -119,9 +119,9 @@ public:
     QList<QPolygonF> corrosionLayerPolygon(const QPolygonF &contour, int layerIndex) const;
     // Offsets one contour by delta mm on the 0.01 mm grid (positive grows the
     // enclosed area, whatever the point order); reverse turns the results round. With a
-    // pixel pitch (mm), a contour whose points lie closer together than the pixels is
-    // first simplified to a quarter pixel: the images cannot show that detail, and the
-    // offset's cost grows with the points.
+    // pixel pitch (mm), a contour of 100 points or more that lie closer together than the
+    // pixels is first simplified to a quarter pixel: the images cannot show that detail,
+    // and the offset's cost grows with the points.
     static QList<QPolygonF> corrosion(QPolygonF contour, float delta, bool reverse,
                                       double pixelMm = 0.0);
 
