@@ -7,6 +7,10 @@
 // that the output did not change (--expect fails the run on another one).
 //
 //   bench_slicetray [--arches 1..4] [--printer TYPE] [--profile NAME] [--expect DIGEST]
+//                   [--keep PACKAGE] [--compare PACKAGE]
+//
+// --keep copies the package out; --compare prints how far the layers lie from those of a
+// package kept so by another build.
 //
 // The default is a KOVA printer with its 0.05 mm model profile; run so, the bench checks
 // the digest against the one that slicing gave on one core with five image threads.
@@ -59,7 +63,7 @@
 
 namespace {
 
-constexpr char kDefaultTrayDigest[] = "27bac84bd9dd8ec04f02f0feb7de25ba501da55d";
+constexpr char kDefaultTrayDigest[] = "1ae7b2a893b6a9dba96c78d2a00c1bfdaf4a6e84";
 
 // A field of /proc/self/status in MB: "VmHWM:" the peak, "VmRSS:" what is held now.
 double statusMb(const char *field)
@@ -203,6 +207,83 @@ Floor encodingFloor(const TrelSlicePackage::Content &content)
     floor.encodeWall = floor.encodeCpu / floor.threads;
     floor.ok = ok;
     return floor;
+}
+
+// Layer by layer against the package of another run: the pixels that differ, the largest
+// difference, those that differ off the other run's outlines (a pixel whose eight neighbours
+// there all have its value: an outline moved by more than a pixel) and how many of them lie
+// more than three pixels from one.
+bool compareLayers(const TrelSlicePackage::Content &content, const QString &otherPath)
+{
+    QFile file(otherPath);
+    TrelSlicePackage::Content other;
+    QString error;
+    if (!file.open(QIODevice::ReadOnly)
+        || !TrelSlicePackage::decodeSlicePackage(file.readAll(), &other, &error)) {
+        std::fprintf(stderr, "cannot read %s %s\n", qPrintable(otherPath), qPrintable(error));
+        return false;
+    }
+    other.images.removeIf([](const TrelSlicePackage::Content::Image &i) { return i.id == 0; });
+    if (other.images.size() != content.images.size()) {
+        std::printf("compared: %lld layers against %lld\n", qlonglong(content.images.size()),
+                    qlonglong(other.images.size()));
+        return true;
+    }
+    long long differing = 0, offOutline = 0, farFromOutline = 0, lit = 0, litOther = 0;
+    int largest = 0, layersDiffering = 0;
+    for (qsizetype k = 0; k < content.images.size(); ++k) {
+        std::vector<unsigned char> a, b;
+        int w = 0, h = 0, wb = 0, hb = 0;
+        const QByteArray &pa = content.images.at(k).png;
+        const QByteArray &pb = other.images.at(k).png;
+        if (!TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(pa.constData()),
+                                         size_t(pa.size()), &a, &w, &h)
+            || !TrelPngEncoder::decodeGray8(reinterpret_cast<const uchar *>(pb.constData()),
+                                            size_t(pb.size()), &b, &wb, &hb)
+            || w != wb || h != hb)
+            return false;
+        long long here = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                lit += a[i];
+                litOther += b[i];
+                if (a[i] == b[i])
+                    continue;
+                ++here;
+                largest = std::max(largest, std::abs(int(a[i]) - int(b[i])));
+                bool uniform = true;
+                for (int dy = -1; dy <= 1 && uniform; ++dy)
+                    for (int dx = -1; dx <= 1 && uniform; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, w - 1);
+                        const int ny = std::clamp(y + dy, 0, h - 1);
+                        uniform = b[size_t(ny) * size_t(w) + size_t(nx)] == b[i];
+                    }
+                offOutline += uniform ? 1 : 0;
+                if (!uniform)
+                    continue;
+                // How far: none in the 7 x 7 pixels round it, more than three pixels away.
+                bool far = true;
+                for (int dy = -3; dy <= 3 && far; ++dy)
+                    for (int dx = -3; dx <= 3 && far; ++dx) {
+                        const int nx = std::clamp(x + dx, 0, w - 1);
+                        const int ny = std::clamp(y + dy, 0, h - 1);
+                        far = b[size_t(ny) * size_t(w) + size_t(nx)] == b[i];
+                    }
+                farFromOutline += far ? 1 : 0;
+            }
+        }
+        differing += here;
+        layersDiffering += here > 0 ? 1 : 0;
+    }
+    std::printf("compared with %s: %d of %lld layers differ, %lld pixels (%.4f %% of the lit "
+                "ones), at most %d grey levels, %lld off an outline, %lld of them more than three "
+                "pixels; exposure %+.4f %%\n",
+                qPrintable(otherPath), layersDiffering, qlonglong(content.images.size()), differing,
+                litOther > 0 ? 100.0 * double(differing) * 255.0 / double(litOther) : 0.0, largest,
+                offOutline, farFromOutline,
+                litOther > 0 ? 100.0 * (double(lit) - double(litOther)) / double(litOther) : 0.0);
+    return true;
 }
 
 int sliceTray(const QStringList &args)
@@ -388,7 +469,15 @@ int sliceTray(const QStringList &args)
         return 1;
     }
     package.close();
+    const QString keep = stringArg(args, "--keep", QString());
+    if (!keep.isEmpty() && (QFile::exists(keep) ? !QFile::remove(keep) : false))
+        return 1;
+    if (!keep.isEmpty() && !QFile::copy(out, keep))
+        return 1;
     content.images.removeIf([](const TrelSlicePackage::Content::Image &i) { return i.id == 0; });
+    const QString compare = stringArg(args, "--compare", QString());
+    if (!compare.isEmpty() && !compareLayers(content, compare))
+        return 1;
     const Floor floor = encodingFloor(content);
     if (!floor.ok)
         return 1;

@@ -108,6 +108,86 @@ struct Link
     int successor;
 };
 
+// Squared distance of p from the segment a-b, in Clipper units.
+double squaredSegmentDistance(const ClipperLib::IntPoint &p, const ClipperLib::IntPoint &a,
+                              const ClipperLib::IntPoint &b)
+{
+    const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+    double px = double(p.X - a.X), py = double(p.Y - a.Y);
+    const double length = dx * dx + dy * dy;
+    if (length > 0.0) {
+        const double t = std::clamp((px * dx + py * dy) / length, 0.0, 1.0);
+        px -= t * dx;
+        py -= t * dy;
+    }
+    return px * px + py * py;
+}
+
+// Below this many points the offset costs little, and a contour is offset as it is.
+constexpr size_t kSimplifiedFrom = 100;
+
+// A long contour whose points lie closer together than the pixels (in Clipper units)
+// carries detail that no image shows: it loses the points that lie within a quarter pixel
+// of the outline through the others (Douglas-Peucker, anchored at the first point and the
+// one farthest from it). The offset's union, whose cost grows faster than the points, is
+// then about ten times cheaper on a full-resolution scan. Coarser and shorter contours are
+// left as they are.
+void simplifyDenseClosedPath(ClipperLib::Path &path, double pixel)
+{
+    const size_t n = path.size();
+    if (n < kSimplifiedFrom || !(pixel > 0.0))
+        return;
+    double perimeter = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const ClipperLib::IntPoint &a = path[i];
+        const ClipperLib::IntPoint &b = path[(i + 1) % n];
+        const double dx = double(b.X - a.X), dy = double(b.Y - a.Y);
+        perimeter += std::sqrt(dx * dx + dy * dy);
+    }
+    if (perimeter >= pixel * double(n))
+        return;
+
+    size_t far = 0;
+    double farthest = -1.0;
+    for (size_t i = 1; i < n; ++i) {
+        const double d = squaredSegmentDistance(path[i], path[0], path[0]);
+        if (d > farthest) {
+            farthest = d;
+            far = i;
+        }
+    }
+    const double limit = 0.0625 * pixel * pixel;
+    std::vector<uint8_t> keep(n + 1, 0);
+    keep[0] = keep[far] = keep[n] = 1;
+    std::vector<std::pair<size_t, size_t>> spans{{0, far}, {far, n}};
+    const auto at = [&](size_t i) -> const ClipperLib::IntPoint & { return path[i % n]; };
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        size_t worst = first;
+        double worstDistance = limit;
+        for (size_t i = first + 1; i < last; ++i) {
+            const double d = squaredSegmentDistance(at(i), at(first), at(last));
+            if (d > worstDistance) {
+                worstDistance = d;
+                worst = i;
+            }
+        }
+        if (worst == first)
+            continue;
+        keep[worst] = 1;
+        spans.emplace_back(first, worst);
+        spans.emplace_back(worst, last);
+    }
+    if (std::count(keep.begin(), keep.begin() + std::ptrdiff_t(n), uint8_t(1)) < 3)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (keep[i])
+            path[kept++] = path[i];
+    path.resize(kept);
+}
+
 } // namespace
 
 bool trelLayerPolygonToClipper(const QPolygonF &polygon, bool dropLast, ClipperLib::Path &path)
@@ -417,12 +497,14 @@ QList<QPolygonF> TrelLayerFilter::corrosionLayerPolygon(const QPolygonF &contour
     };
     double direction = 1.0;
     Judge_Direction(contour, direction);
+    const double pixelMm = pixelSize * 0.001;
     if (direction < 0.0)
-        return corrosion(contour, distanceFor(shrinkInBottom, shrinkIn), true);
-    return corrosion(contour, -distanceFor(shrinkOutBottom, shrinkOut), false);
+        return corrosion(contour, distanceFor(shrinkInBottom, shrinkIn), true, pixelMm);
+    return corrosion(contour, -distanceFor(shrinkOutBottom, shrinkOut), false, pixelMm);
 }
 
-QList<QPolygonF> TrelLayerFilter::corrosion(QPolygonF contour, float delta, bool reverse)
+QList<QPolygonF> TrelLayerFilter::corrosion(QPolygonF contour, float delta, bool reverse,
+                                            double pixelMm)
 {
     if (contour.size() <= 2)
         return {contour};
@@ -433,6 +515,7 @@ QList<QPolygonF> TrelLayerFilter::corrosion(QPolygonF contour, float delta, bool
     ClipperLib::Path path;
     if (!trelLayerPolygonToClipper(contour, false, path))
         return {contour};
+    simplifyDenseClosedPath(path, pixelMm * kClipperScale);
 
     ClipperLib::Paths offset;
     try {

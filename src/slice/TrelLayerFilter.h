@@ -118,8 +118,12 @@ public:
     static QPolygonF filterRedundancePoint(const QPolygonF &contour);
     QList<QPolygonF> corrosionLayerPolygon(const QPolygonF &contour, int layerIndex) const;
     // Offsets one contour by delta mm on the 0.01 mm grid (positive grows the
-    // enclosed area, whatever the point order); reverse turns the results round.
-    static QList<QPolygonF> corrosion(QPolygonF contour, float delta, bool reverse);
+    // enclosed area, whatever the point order); reverse turns the results round. With a
+    // pixel pitch (mm), a contour of 100 points or more that lie closer together than the
+    // pixels is first simplified to a quarter pixel: the images cannot show that detail,
+    // and the offset's cost grows with the points.
+    static QList<QPolygonF> corrosion(QPolygonF contour, float delta, bool reverse,
+                                      double pixelMm = 0.0);
 
     // Screen pixels: origin at a screen corner, the tray centre in the screen centre.
     QList<QPolygonF> transformToScreen(const QList<QPolygonF> &layer) const;

@@ -9,6 +9,19 @@ namespace {
 
 using SliceTest::poly;
 
+// A closed circle of the given points, counter-clockwise, with a ripple of the given height.
+QPolygonF circle(double radius, int points, double ripple)
+{
+    QPolygonF p;
+    for (int k = 0; k < points; ++k) {
+        const double a = 2.0 * M_PI * k / points;
+        const double r = radius + ((k % 2) ? ripple : 0.0);
+        p << QPointF(r * std::cos(a), r * std::sin(a));
+    }
+    p << p.first();
+    return p;
+}
+
 } // namespace
 
 class tst_ShrinkCompensation : public QObject
@@ -22,6 +35,8 @@ private slots:
     void holesGrowAndVanish();
     void thinOutlinesVanishOrSplit();
     void leavesTinyContoursAlone();
+    void simplifiesDenseContoursToQuarterPixel_data();
+    void simplifiesDenseContoursToQuarterPixel();
     void snapsDownToGrid();
     void dropsRepeatedPoints_data();
     void dropsRepeatedPoints();
@@ -149,6 +164,54 @@ void tst_ShrinkCompensation::leavesTinyContoursAlone()
     const QPolygonF two = poly({{0, 0}, {1, 1}});
     QCOMPARE(TrelLayerFilter::corrosion(two, 0.5f, false), QList<QPolygonF>{two});
     QCOMPARE(TrelLayerFilter::corrosion(QPolygonF(), 0.5f, true), QList<QPolygonF>{QPolygonF()});
+}
+
+void tst_ShrinkCompensation::simplifiesDenseContoursToQuarterPixel_data()
+{
+    QTest::addColumn<QPolygonF>("contour");
+    QTest::addColumn<double>("pixelMm");
+    QTest::addColumn<bool>("simplified");
+    // 4000 points on a 5 mm circle lie 8 um apart, under a 50 um pixel; a ripple of 5 um
+    // is below its quarter.
+    QTest::newRow("dense scan") << circle(5, 4000, 0.005) << 0.05 << true;
+    QTest::newRow("dense scan, grown hole") << circle(5, 4000, 0.005) << -0.05 << true;
+    QTest::newRow("points a pixel apart") << circle(5, 600, 0.005) << 0.05 << false;
+    QTest::newRow("short contour") << circle(0.1, 60, 0.0) << 0.05 << false;
+    QTest::newRow("no pixel pitch") << circle(5, 4000, 0.005) << 0.0 << false;
+}
+
+void tst_ShrinkCompensation::simplifiesDenseContoursToQuarterPixel()
+{
+    QFETCH(QPolygonF, contour);
+    QFETCH(double, pixelMm);
+    QFETCH(bool, simplified);
+    // A negative pitch row offsets the contour turned round, as a hole is.
+    const bool hole = pixelMm < 0;
+    const double pixel = std::abs(pixelMm);
+    QPolygonF input = contour;
+    if (hole)
+        std::reverse(input.begin(), input.end());
+    const float delta = hole ? 0.02f : -0.02f;
+    const QList<QPolygonF> exact = TrelLayerFilter::corrosion(input, delta, hole);
+    const QList<QPolygonF> out = TrelLayerFilter::corrosion(input, delta, hole, pixel);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(exact.size(), 1);
+    if (!simplified) {
+        QCOMPARE(out, exact);
+        return;
+    }
+    QVERIFY2(
+        out.first().size() * 4 < exact.first().size(),
+        qPrintable(
+            QStringLiteral("%1 of %2 points").arg(out.first().size()).arg(exact.first().size())));
+    QVERIFY(SliceTest::isClosed(out.first()));
+    QCOMPARE(signedArea(out.first()) > 0, signedArea(exact.first()) > 0);
+    // Every point within a quarter pixel and a grid step of the exact offset circle.
+    const double radius = hole ? 5.02 : 4.98;
+    for (const QPointF &p : out.first())
+        QVERIFY(std::abs(std::hypot(p.x(), p.y()) - radius) <= pixel / 4 + 0.005 + 0.015);
+    QVERIFY(std::abs(std::abs(signedArea(out.first())) - std::abs(signedArea(exact.first())))
+            < 2 * M_PI * 5 * pixel / 4);
 }
 
 void tst_ShrinkCompensation::snapsDownToGrid()
