@@ -217,10 +217,14 @@ bool compareLayers(const TrelSlicePackage::Content &content, const QString &othe
 {
     QFile file(otherPath);
     TrelSlicePackage::Content other;
-    QString error;
-    if (!file.open(QIODevice::ReadOnly)
-        || !TrelSlicePackage::decodeSlicePackage(file.readAll(), &other, &error)) {
-        std::fprintf(stderr, "cannot read %s %s\n", qPrintable(otherPath), qPrintable(error));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(otherPath));
+        return false;
+    }
+    const TrelOutcome read = TrelSlicePackage::decodeSlicePackage(file.readAll(), &other);
+    if (!read.ok()) {
+        std::fprintf(stderr, "cannot read %s %s\n", qPrintable(otherPath),
+                     qPrintable(read.message));
         return false;
     }
     other.images.removeIf([](const TrelSlicePackage::Content::Image &i) { return i.id == 0; });
