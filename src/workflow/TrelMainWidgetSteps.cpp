@@ -39,6 +39,7 @@
 #include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
+#include "workflow/TrelPrintJobs.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/TrelWorkflowLog.h"
 #include "workflow/printerSettingInfoWidget.h"
@@ -541,6 +542,21 @@ void TrelMainWidget::hideAllWidget()
 
 void TrelMainWidget::onToolBtnToggled(int id, bool checked)
 {
+    // The view's frames are held from the press on, before the other buttons' release and
+    // the selection of every model ask it for one; a press that starts no job lets go.
+    const bool slicePressed = checked && id == TrelOperationMode::Slice && m_printJobs
+                              && !m_printJobs->isSliceRunning();
+    if (slicePressed)
+        m_printJobs->holdViewFrames(true);
+    struct ReleaseUnlessSlicing
+    {
+        TrelPrintJobs *jobs;
+        ~ReleaseUnlessSlicing()
+        {
+            if (jobs && !jobs->isSliceRunning())
+                jobs->holdViewFrames(false);
+        }
+    } release{slicePressed ? m_printJobs : nullptr};
     int mode = 0;
     if (checked) {
         btnSetDown(false, id);

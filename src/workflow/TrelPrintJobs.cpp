@@ -157,6 +157,12 @@ void TrelPrintJobs::showWorldView()
         m_widget->workFlowWidget->show();
 }
 
+void TrelPrintJobs::holdViewFrames(bool hold)
+{
+    if (m_widget->worldView)
+        m_widget->worldView->setUpdatesEnabled(!hold);
+}
+
 void TrelPrintJobs::updateUIBeforeSlicing()
 {
     setToolsEnabled(false);
@@ -176,6 +182,10 @@ void TrelPrintJobs::updateUIAfterSlicing(bool ok)
     } else {
         showWorldView();
     }
+    // Hidden behind the preview the view draws nothing until it is back; after a failed
+    // or cancelled job it draws the scene as it is.
+    m_sliceRunning = false;
+    holdViewFrames(false);
     setToolsEnabled(true);
     endQuickPrint();
 }
@@ -215,6 +225,15 @@ void TrelPrintJobs::wireSlicer()
                               &TrelSliceWoker::onSlicingModel));
     m_wiring.wire(76, connect(rightPanel, &RightTools::slicingModel, m_widget,
                               &TrelMainWidget::onSetWorkFlowStateDisable));
+    // While the job runs the view keeps the frame it shows: what changes meanwhile (the
+    // selection of every model, the default mode) is covered by the preview at the end,
+    // and a frame drawn then competed with the job for its cores and held up the scene's
+    // snapshot, which this thread takes. The progress bar is a widget of its own and is
+    // painted.
+    connect(rightPanel, &RightTools::slicingModel, this, [this] {
+        m_sliceRunning = true;
+        holdViewFrames(true);
+    });
     m_wiring.wire(77, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel,
                               &RightTools::onSliceWorkFinished));
     m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_widget->sliceView,
@@ -224,6 +243,10 @@ void TrelPrintJobs::wireSlicer()
     m_wiring.wire(80, connect(slicer, &TrelSliceWoker::sliceWorkFinished, this, [this] {
                       if (m_widget->m_buttons.sliceBtn)
                           m_widget->m_buttons.sliceBtn->setChecked(false);
+                      // A result the panel does not show (a package was loaded meanwhile)
+                      // leaves the view as it is, drawing again.
+                      m_sliceRunning = false;
+                      holdViewFrames(false);
                       m_widget->onSetWorkFlowStateEnable();
                   }));
     m_wiring.wire(81, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel, [rightPanel] {
@@ -302,6 +325,8 @@ void TrelPrintJobs::updateUIAfterSendSlice()
 
 void TrelPrintJobs::updateUI_Back()
 {
+    m_sliceRunning = false;
+    holdViewFrames(false);
     if (m_widget->sliceView) {
         m_widget->sliceView->reset();
         m_widget->sliceView->hide();

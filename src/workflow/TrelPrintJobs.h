@@ -27,6 +27,11 @@ public:
     // The chain ends: its flag cleared and the quick print panel ready again.
     void endQuickPrint();
     void showSliceView();
+    // The 3D view keeps the frame it shows while a slicing job runs: under a software
+    // renderer one frame of a large scene costs as much as a third of the job.
+    void holdViewFrames(bool hold);
+    // From the job's request to its end as the panel hears it.
+    bool isSliceRunning() const { return m_sliceRunning; }
     // The slicer's view of the support manager, made before the slicer; outlives it.
     TrelSupportSliceSource *sliceSupportSource();
     // Init's rows 74 to 81 and 82 to 89, once the slicer and the arranger are made.
@@ -69,5 +74,6 @@ private:
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
     bool onePrintMode = false;
+    bool m_sliceRunning = false;
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };
