@@ -491,10 +491,13 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         break;
     case TrelOperationMode::Slice: {
         // A job that holds the window (a tool's, a load, support generation, slicing)
-        // disables the tool buttons; a press of Slice meanwhile starts nothing.
+        // disables the tool buttons; a press of Slice meanwhile starts nothing. An
+        // arrangement leaves them on but moves the models when it is done: slicing
+        // meanwhile would cut a scene that is about to change.
         const QList<QPushButton *> tools
             = toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default));
-        const bool locked = !tools.isEmpty() && !tools.first()->isEnabled();
+        const bool locked
+            = (!tools.isEmpty() && !tools.first()->isEnabled()) || m_printJobs->isArrangeRunning();
         if (rightTools && !locked)
             rightTools->on_pushButton_slice_clicked();
         break;

@@ -72,6 +72,7 @@ void TrelPrintJobs::startAutoArrange()
     // The run works on copies of the models taken now, on this thread.
     if (m_widget->m_jobs.modelLayout())
         m_widget->m_jobs.modelLayout()->takeScene();
+    m_arrangeRunning = true;
     emit autoArrange(onePrintMode ? 1 : 0);
 }
 
@@ -93,6 +94,7 @@ void TrelPrintJobs::procRedirectedProgress(int percent)
 
 void TrelPrintJobs::procLayoutInstances()
 {
+    m_arrangeRunning = false;
     if (m_widget->m_jobs.modelLayout() && m_widget->m_jobs.modelLayout()->cancelRequested()) {
         cancelProcLayout();
         return;
@@ -108,6 +110,7 @@ void TrelPrintJobs::procLayoutInstances()
 
 void TrelPrintJobs::cancelProcLayout()
 {
+    m_arrangeRunning = false;
     m_widget->setProgress(QString(), 100);
     // The arranger may give up on its own: the chain ends here too.
     endQuickPrint();
@@ -125,6 +128,7 @@ void TrelPrintJobs::oneClickPrintStart()
     m_widget->getModelInstanceManager()->selectAllInstances();
     if (m_widget->m_jobs.modelLayout())
         m_widget->m_jobs.modelLayout()->takeScene();
+    m_arrangeRunning = true;
     emit autoArrange(1);
 }
 

@@ -32,6 +32,9 @@ public:
     void holdViewFrames(bool hold);
     // From the job's request to its end as the panel hears it.
     bool isSliceRunning() const { return m_sliceRunning; }
+    // From the request of an arrangement to its result or its end without one. The run
+    // works on copies of the models and moves them when it is done.
+    bool isArrangeRunning() const { return m_arrangeRunning; }
     // The slicer's view of the support manager, made before the slicer; outlives it.
     TrelSupportSliceSource *sliceSupportSource();
     // Init's rows 74 to 81 and 82 to 89, once the slicer and the arranger are made.
@@ -75,5 +78,6 @@ private:
     TrelWiringRecord &m_wiring;
     bool onePrintMode = false;
     bool m_sliceRunning = false;
+    bool m_arrangeRunning = false;
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };
