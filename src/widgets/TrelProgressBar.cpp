@@ -53,10 +53,18 @@ void TrelProgressBar::setInfo(const QString &caption, int value)
     }
     if (!isVisible())
         return;
-    // Panels shown since may cover it.
+    // Panels shown since may cover it. Its cancel button goes over it: the bar's box reaches
+    // under the button, and raised alone it took the button's clicks, so that a job could
+    // not be cancelled with the mouse.
+    QWidget *top = m_cancelButton && m_cancelButton->parentWidget() == parentWidget()
+                       ? static_cast<QWidget *>(m_cancelButton)
+                       : this;
     const QObjectList &siblings = parentWidget() ? parentWidget()->children() : QObjectList();
-    if (siblings.isEmpty() || siblings.last() != this)
+    if (siblings.isEmpty() || siblings.last() != top) {
         raise();
+        if (top != this)
+            top->raise();
+    }
     // Each paint of the bar composes the whole window with the 3D view in it, which under
     // a software renderer costs as much as a tenth of a slicing job's second, on the
     // cores the job runs on. A change of caption or the bar's first showing is painted at

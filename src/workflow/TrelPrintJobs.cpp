@@ -21,6 +21,7 @@
 #include "workflow/TrelWorkFlowWidget.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
@@ -161,10 +162,51 @@ void TrelPrintJobs::showWorldView()
         m_widget->workFlowWidget->show();
 }
 
+// Swallows the view's paint events, so that it draws no frame and the window goes on
+// composing the one it drew last; the widgets over it paint as ever. A view whose size
+// changed meanwhile has no frame of that size and draws.
+class TrelPrintJobs::ViewFrameHold : public QObject
+{
+public:
+    explicit ViewFrameHold(QWidget *view)
+        : QObject(view)
+        , m_size(view->size())
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QWidget *view = static_cast<QWidget *>(watched);
+        if (view->size() != m_size)
+            return false;
+        m_held = true;
+        return true;
+    }
+    // True when a frame was asked for while held.
+    bool held() const { return m_held; }
+
+private:
+    const QSize m_size;
+    bool m_held = false;
+};
+
 void TrelPrintJobs::holdViewFrames(bool hold)
 {
-    if (m_widget->worldView)
-        m_widget->worldView->setUpdatesEnabled(!hold);
+    QWidget *view = m_widget->worldView;
+    if (!view || hold == bool(m_viewHold))
+        return;
+    if (hold) {
+        m_viewHold = new ViewFrameHold(view);
+        return;
+    }
+    const bool held = m_viewHold->held();
+    delete m_viewHold.data();
+    // The frame it keeps may be out of date (the selection), and is drawn once it shows.
+    if (held)
+        view->update();
 }
 
 void TrelPrintJobs::updateUIBeforeSlicing()

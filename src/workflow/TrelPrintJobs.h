@@ -3,6 +3,7 @@
 #include "slice/SliceInfo.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -76,6 +77,8 @@ private:
 
     TrelMainWidget *const m_widget;
     TrelWiringRecord &m_wiring;
+    class ViewFrameHold;
+    QPointer<ViewFrameHold> m_viewHold;
     bool onePrintMode = false;
     bool m_sliceRunning = false;
     bool m_arrangeRunning = false;

@@ -134,7 +134,8 @@ public slots:
         if (m_bar)
             QMetaObject::invokeMethod(m_bar, "setInfo", Qt::QueuedConnection,
                                       Q_ARG(QString, caption), Q_ARG(int, value));
-        if (m_caption.isEmpty() || caption != m_caption || reached.exchange(true))
+        // A stage's first report of 0 hides the bar; the next shows it.
+        if (m_caption.isEmpty() || caption != m_caption || value <= 0 || reached.exchange(true))
             return;
         // Not for ever: a test that fails leaves no job hanging.
         goOn.tryAcquire(1, 20000);
@@ -820,10 +821,12 @@ void tst_MainWidgetJobs::viewKeepsItsFrameWhileSlicing()
     const int before = m_widget->view()->framesDrawn();
     slice->click();
     QTRY_VERIFY_WITH_TIMEOUT(installed.probe->reached.load(), 30000);
-    // The job waits in its contour stage: the bar is up, the view has drawn nothing.
+    // The job waits in its contour stage: the bar is up, the view has drawn nothing and
+    // the window still shows its last frame.
     QTRY_VERIFY(bar->isVisible());
     QTest::qWait(200);
     QCOMPARE(m_widget->view()->framesDrawn(), before);
+    QVERIFY(showsTrayOnBackground(shownView(*m_widget)));
     installed.probe->goOn.release();
     QVERIFY(TrelTest::caught(sliced, 60000));
     QTRY_VERIFY(m_widget->slicePreview()->isVisible());
@@ -871,6 +874,7 @@ void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
     const bool afterTheJob = stage == QLatin1String("after");
     InstalledProbe installed(*m_widget, afterTheJob ? QString() : stage);
     StageProbe &probe = *installed.probe;
+    const int drawnAtPress = m_widget->view()->framesDrawn();
     slice->click();
     const int stepsAfterPress = stack->index();
     if (stage.isEmpty()) {
@@ -882,7 +886,13 @@ void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
         probar_btn->click();
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(probe.reached.load(), 30000);
-        probar_btn->click();
+        // As the user clicks it: the button is shown, and it is what the window has under
+        // the pointer there.
+        QTRY_VERIFY(probar_btn->isVisible());
+        QWidget *window = probar_btn->window();
+        QCOMPARE(window->childAt(probar_btn->mapTo(window, probar_btn->rect().center())),
+                 static_cast<QWidget *>(probar_btn));
+        QTest::mouseClick(probar_btn, Qt::LeftButton);
         probe.goOn.release();
     }
     if (cancelled) {
@@ -893,7 +903,8 @@ void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
         QCOMPARE(floating->instance->getPosition(), floatingPlace);
         QVERIFY(!m_widget->slicePreview()->isVisible());
         QVERIFY(m_widget->view()->isVisible());
-        QVERIFY(m_widget->view()->updatesEnabled());
+        // Held while the job ran, it draws the scene again.
+        QTRY_VERIFY(m_widget->view()->framesDrawn() > drawnAtPress);
     } else {
         QTRY_VERIFY(m_widget->slicePreview()->isVisible());
         QCOMPARE(failed.count(), 0);
