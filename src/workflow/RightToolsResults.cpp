@@ -94,6 +94,8 @@ void RightTools::onSliceWorkFailed(int code)
     if (code == TrelSliceJob::Canceled)
         restoreSceneAfterCancelledSlice();
     mSetDownForSlice.clear();
+    // The model list was locked for the job; no preview stands in front of it now.
+    ui->listWidget->setEnabled(true);
     const QString text = sliceFailureText(code);
     if (!text.isEmpty())
         showPanelWarning(text);

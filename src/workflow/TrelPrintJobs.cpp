@@ -286,6 +286,13 @@ void TrelPrintJobs::wireSlicer()
                               &TrelSliceView::onSliceWorkFinished));
     m_wiring.wire(79, connect(slicer, &TrelSliceWoker::sliceWorkFailed, rightPanel,
                               &RightTools::onSliceWorkFailed));
+    // A job that ends without a result (cancelled, no model) gives the window back as the
+    // finished one does: the step bar was left disabled and the Slice button down.
+    connect(slicer, &TrelSliceWoker::sliceWorkFailed, this, [this] {
+        if (m_widget->m_buttons.sliceBtn)
+            m_widget->m_buttons.sliceBtn->setChecked(false);
+        m_widget->onSetWorkFlowStateEnable();
+    });
     m_wiring.wire(80, connect(slicer, &TrelSliceWoker::sliceWorkFinished, this, [this] {
                       if (m_widget->m_buttons.sliceBtn)
                           m_widget->m_buttons.sliceBtn->setChecked(false);

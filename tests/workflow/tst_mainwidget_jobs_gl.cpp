@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -903,8 +904,15 @@ void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
         QCOMPARE(floating->instance->getPosition(), floatingPlace);
         QVERIFY(!m_widget->slicePreview()->isVisible());
         QVERIFY(m_widget->view()->isVisible());
-        // Held while the job ran, it draws the scene again.
+        // Held while the job ran, it draws the scene again; the step bar, the model list
+        // and the Slice button are back.
         QTRY_VERIFY(m_widget->view()->framesDrawn() > drawnAtPress);
+        for (QPushButton *step : m_widget->stepBar()->buttons())
+            QVERIFY(step->isEnabled());
+        QVERIFY(!slice->isChecked());
+        QVERIFY(m_widget->rightPanel()
+                    ->findChild<QListWidget *>(QStringLiteral("listWidget"))
+                    ->isEnabled());
     } else {
         QTRY_VERIFY(m_widget->slicePreview()->isVisible());
         QCOMPARE(failed.count(), 0);
