@@ -18,6 +18,7 @@
 #include "meshlib/TrelMeshConversion.h"
 #include "meshlib/TrelMeshOperations.h"
 #include "meshtools/TrelModelDataToOffFormat.h"
+#include "modelio/TrelModelLoader.h"
 #include "scene/TrelMeshPreparation.h"
 #include "scene/TrelModelData.h"
 #include "scene/TrelModelInstance.h"

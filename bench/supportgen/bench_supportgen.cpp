@@ -15,7 +15,8 @@
 // the difference being its support generation.
 //
 // Usage: xvfb-run -a bench_supportgen [rays per arch, default 2000] [--no-peer] [--whole]
-// (--whole: the whole runs only). Under Mesa's software renderer every context starts
+// [--head] (--whole: the whole runs only; --head: a defective CAD head's runs only, with the
+// points left without a support). Under Mesa's software renderer every context starts
 // rasterizer threads of its own, one a core; on two cores they crowd the model threads and
 // some runs at once go no faster than one model after another. LP_NUM_THREADS=0 has each
 // context draw in its own thread.
@@ -58,8 +59,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -78,9 +81,49 @@ double peakMb()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// A CAD head for the support runs: an egg-shaped closed surface 56 x 64 x 76 mm, its chin
+// and the back of the skull overhanging, with the arch's defects applied and welded as a
+// loader would.
+TrelBench::ArchMesh makeHead(int rings = 180, int segments = 360)
+{
+    TrelBench::ArchMesh mesh;
+    const double pi = 3.14159265358979323846;
+    mesh.vertices.insert(mesh.vertices.end(), {0.0f, 0.0f, -38.0f});
+    for (int r = 1; r < rings; ++r) {
+        const double polar = pi * r / rings;
+        // Wider above the middle, as a skull over a chin.
+        const double widen = 1.0 - 0.12 * std::cos(polar);
+        for (int k = 0; k < segments; ++k) {
+            const double around = 2.0 * pi * k / segments;
+            mesh.vertices.push_back(float(28.0 * widen * std::sin(polar) * std::cos(around)));
+            mesh.vertices.push_back(float(32.0 * widen * std::sin(polar) * std::sin(around)));
+            mesh.vertices.push_back(float(-38.0 * std::cos(polar)));
+        }
+    }
+    mesh.vertices.insert(mesh.vertices.end(), {0.0f, 0.0f, 38.0f});
+    const auto at
+        = [segments](int r, int k) { return uint32_t(1 + (r - 1) * segments + k % segments); };
+    const uint32_t top = uint32_t(mesh.vertices.size() / 3 - 1);
+    for (int k = 0; k < segments; ++k) {
+        mesh.triangles.insert(mesh.triangles.end(), {0u, at(1, k + 1), at(1, k)});
+        for (int r = 1; r + 1 < rings; ++r) {
+            mesh.triangles.insert(mesh.triangles.end(), {at(r, k), at(r, k + 1), at(r + 1, k + 1)});
+            mesh.triangles.insert(mesh.triangles.end(), {at(r, k), at(r + 1, k + 1), at(r + 1, k)});
+        }
+        mesh.triangles.insert(mesh.triangles.end(), {top, at(rings - 1, k), at(rings - 1, k + 1)});
+    }
+    return mesh;
+}
+
+QSharedPointer<TrelModelData> welded(const std::vector<float> &soup);
+
 QSharedPointer<TrelModelData> defectiveArch()
 {
-    const std::vector<float> soup = TrelBench::defectiveSoup(TrelBench::makeDentalArch());
+    return welded(TrelBench::defectiveSoup(TrelBench::makeDentalArch()));
+}
+
+QSharedPointer<TrelModelData> welded(const std::vector<float> &soup)
+{
     auto raw = QSharedPointer<TrelModelData>::create();
     QList<QVector3D> corners;
     QList<unsigned int> order;
@@ -282,6 +325,7 @@ struct WholeRun
     std::vector<uint64_t> perModel;
     int models = 0; // handed over
     int supports = 0;
+    int unsupported = 0; // points the run reported it could not support
     QString end;
     double cancelMs = -1.0; // from the cancel to the end, when cancelled
 };
@@ -303,6 +347,12 @@ WholeRun runWhole(TrelCreateSupports &worker,
             result.supports += supportCount(*pieces);
             result.perModel.push_back(digestOfPieces(*pieces));
             h = TrelBench::hashBytes(h, &result.perModel.back(), sizeof(uint64_t));
+        },
+        Qt::DirectConnection);
+    links << QObject::connect(
+        &worker, &TrelCreateSupports::sig_pointsUnsupported, &worker,
+        [&](TrelModelInstance *, int count, const QList<QVector3D> &) {
+            result.unsupported += count;
         },
         Qt::DirectConnection);
     const auto endAs = [&](const char *how) {
@@ -348,9 +398,9 @@ WholeRun runWhole(TrelCreateSupports &worker,
 
 void printWhole(const char *what, const WholeRun &run)
 {
-    std::printf("%-34s wall %.3f s  cpu %.3f s  peak +%.0f MB  %d models, %d supports  digest "
-                "%016llx  (%s)\n",
-                what, run.wall, run.cpu, run.peakMb, run.models, run.supports,
+    std::printf("%-34s wall %.3f s  cpu %.3f s  peak +%.0f MB  %d models, %d supports, %d "
+                "points unsupported  digest %016llx  (%s)\n",
+                what, run.wall, run.cpu, run.peakMb, run.models, run.supports, run.unsupported,
                 (unsigned long long)run.digest, qPrintable(run.end));
     std::fflush(stdout);
 }
@@ -389,6 +439,37 @@ double peerSeconds(const QString &program, const QStringList &files, bool suppor
     if (!peer.waitForFinished(600000) || peer.exitCode() != 0)
         return -1.0;
     return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The defective head alone, three runs of the worker: its points left without a support
+// are reported, and its wall time is the median.
+void headRuns(QOpenGLContext &context, const QSurfaceFormat &format)
+{
+    const TrelBench::ArchMesh head = makeHead();
+    auto instance = QSharedPointer<TrelModelInstance>::create();
+    instance->addChild(welded(TrelBench::defectiveSoup(head)));
+    instance->setPosition(QVector3D(0, 0, 43)); // the chin 5 mm above the tray
+    std::printf("defective head: %zu triangles\n", head.triangles.size() / 3);
+
+    QThread thread;
+    thread.start();
+    TrelCreateSupports worker;
+    worker.moveToThread(&thread);
+    worker.setContext(TrelCreateSupports::shareContext(&context, &thread));
+    worker.setOffscreenSurface(TrelCreateSupports::makeSurface(format));
+    std::vector<double> walls;
+    for (int run = 0; run < 3; ++run) {
+        const WholeRun result = runWhole(worker, {instance}, 1);
+        printWhole("the defective head", result);
+        walls.push_back(result.wall);
+    }
+    std::sort(walls.begin(), walls.end());
+    std::printf("the defective head: median wall %.3f s\n", walls[1]);
+    worker.setContext({});
+    QMetaObject::invokeMethod(
+        &worker, [] {}, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
 }
 
 void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withPeer)
@@ -492,11 +573,14 @@ int main(int argc, char *argv[])
     int rays = 2000;
     bool withPeer = true;
     bool stages = true;
+    bool headOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--no-peer") == 0)
             withPeer = false;
         else if (std::strcmp(argv[i], "--whole") == 0)
             stages = false;
+        else if (std::strcmp(argv[i], "--head") == 0)
+            headOnly = true;
         else
             rays = std::atoi(argv[i]);
     }
@@ -517,6 +601,11 @@ int main(int argc, char *argv[])
     std::printf("renderer: %s\n",
                 reinterpret_cast<const char *>(context.functions()->glGetString(GL_RENDERER)));
 
+    if (headOnly) {
+        headRuns(context, format);
+        context.doneCurrent();
+        return 0;
+    }
     if (!stages) {
         wholeRuns(context, format, withPeer);
         context.doneCurrent();

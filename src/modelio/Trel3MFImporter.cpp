@@ -193,14 +193,6 @@ void Trel3MFImporter::load3MF(TrelZipPackage &package, const QString &modelPart,
     m_outIndices.reset();
 }
 
-bool Trel3MFImporter::readToEndElement(QLatin1String name)
-{
-    reportProgress(m_xml.characterOffset());
-    return TrelXmlMesh::readToEndElement(m_xml, name, [this] {
-        failAt(QStringLiteral("it declares XML entities, which are not accepted"));
-    });
-}
-
 void Trel3MFImporter::failAt(const QString &what)
 {
     fail(QStringLiteral("  format is wrong in model part %1 at %2: ")
@@ -270,14 +262,8 @@ void Trel3MFImporter::parseMesh(Object &object)
 QSharedPointer<QList<QVector3D>> Trel3MFImporter::parseVertices()
 {
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    while (readToEndElement(Trel3MFTag::VERTICES)) {
-        if (m_xml.name() != Trel3MFTag::VERTEX)
-            continue;
-        vertices->append(parseVertex());
-        countParsed(1, 0);
-        if (isCancelRequested())
-            throwCanceled("task is canceled...");
-    }
+    readEach(Trel3MFTag::VERTICES, Trel3MFTag::VERTEX, 1, 0, "task is canceled...",
+             [&] { vertices->append(parseVertex()); });
     return vertices;
 }
 
@@ -297,14 +283,8 @@ QVector3D Trel3MFImporter::parseVertex()
 QSharedPointer<QList<unsigned int>> Trel3MFImporter::parseTriangles(qsizetype vertexCount)
 {
     auto triangles = QSharedPointer<QList<unsigned int>>::create();
-    while (readToEndElement(Trel3MFTag::TRIANGLES)) {
-        if (m_xml.name() != Trel3MFTag::TRIANGLE)
-            continue;
-        parseTriangle(*triangles, vertexCount);
-        countParsed(0, 3);
-        if (isCancelRequested())
-            throwCanceled("task is canceled");
-    }
+    readEach(Trel3MFTag::TRIANGLES, Trel3MFTag::TRIANGLE, 0, 3, "task is canceled",
+             [&] { parseTriangle(*triangles, vertexCount); });
     return triangles;
 }
 
@@ -369,25 +349,10 @@ void Trel3MFImporter::parseItem()
     loadObject(id, transform);
 }
 
-void Trel3MFImporter::countParsed(qsizetype vertices, qsizetype indices)
-{
-    m_parsed.vertices += vertices;
-    m_parsed.triangles += indices / 3;
-    const QString over = TrelReadBudget::overBudget(m_parsed);
-    if (!over.isEmpty())
-        fail(over);
-}
-
 void Trel3MFImporter::enterObject(quint32 id)
 {
-    if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end())
-        fail(QStringLiteral("  format is wrong: object %1 contains itself through its components.")
-                 .arg(id));
-    if (int(m_chain.size()) >= maximumNestingDepth)
-        fail(
-            QStringLiteral("  format is wrong: its components are nested more than %1 levels deep.")
-                .arg(maximumNestingDepth));
-    m_chain.push_back(id);
+    enterNested(id, "  format is wrong: object %1 contains itself through its components.",
+                "  format is wrong: its components are nested more than %1 levels deep.");
 }
 
 // Each object is counted once, so objects that place each other many times over

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "modelio/BaseImporter.h"
 #include "modelio/TrelReadBudget.h"
+#include "modelio/TrelXmlMeshImporter.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringView>
 #include <QVector3D>
-#include <QXmlStreamReader>
 
 #include <map>
 #include <optional>
@@ -58,7 +57,7 @@ inline constexpr char PACKAGE_START_PART_RELATIONSHIP_TYPE[]
 // The model's unit is kept when it is one of the system's (a "foot" is "feet");
 // "centimeter" coordinates are scaled to millimetres; without a unit the file is in
 // millimetres, as 3MF prescribes.
-class Trel3MFImporter : public BaseImporter
+class Trel3MFImporter : public TrelXmlMeshImporter
 {
 public:
     struct Mesh
@@ -97,7 +96,6 @@ private:
     QString getModelFile(TrelZipPackage &package);
     QString parseRelationships(TrelZipPackage &package, QIODevice &entry);
     void load3MF(TrelZipPackage &package, const QString &modelPart, TrelImportedMesh &mesh);
-    bool readToEndElement(QLatin1String name);
     void parseModelUnit(TrelImportedMesh &mesh);
     void parseObject();
     void parseMesh(Object &object);
@@ -114,19 +112,15 @@ private:
     void loadObject(quint32 id, const QMatrix4x4 &matrix);
     TrelReadBudget::MeshSize expandedSize(quint32 id);
     void enterObject(quint32 id);
-    void countParsed(qsizetype vertices, qsizetype indices);
-    [[noreturn]] void failAt(const QString &what);
+    [[noreturn]] void failAt(const QString &what) override;
 
-    QXmlStreamReader m_xml;
     QString m_modelPart;
     qint64 m_modelPartSize = 0;
     quint32 m_vertexBase = 0;
     std::map<quint32, Object> m_objects;
     QSharedPointer<QList<QVector3D>> m_outVertices;
     QSharedPointer<QList<unsigned int>> m_outIndices;
-    std::vector<quint32> m_chain;                        // objects being emitted, outermost first
     std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per object, placements included
-    TrelReadBudget::MeshSize m_parsed;                   // meshes as read
     qint64 m_fileBytes = 0;                              // of the archive, for the budget
     TrelReadBudget::MeshSize m_produced;                 // build items as they will be written
     float m_unitScale = 1.0f;

@@ -112,14 +112,6 @@ void TrelAMFImporter::parseAMFFile(QIODevice &text, qint64 textSize, TrelZipPack
     m_outIndices.reset();
 }
 
-bool TrelAMFImporter::readToEndElement(QLatin1String name)
-{
-    reportProgress(m_xml.characterOffset());
-    return TrelXmlMesh::readToEndElement(m_xml, name, [this] {
-        failAt(QStringLiteral("it declares XML entities, which are not accepted"));
-    });
-}
-
 void TrelAMFImporter::failAt(const QString &what)
 {
     fail(QStringLiteral("  format is wrong at %1: ").arg(place(m_xml)) + what + QLatin1Char('.'));
@@ -184,14 +176,8 @@ TrelAMFImporter::Mesh TrelAMFImporter::parseMesh()
 QSharedPointer<QList<QVector3D>> TrelAMFImporter::parseVertices()
 {
     auto vertices = QSharedPointer<QList<QVector3D>>::create();
-    while (readToEndElement(TrelAMFTag::VERTICES)) {
-        if (m_xml.name() != TrelAMFTag::VERTEX)
-            continue;
-        vertices->append(parseVertex());
-        countParsed(1, 0);
-        if (isCancelRequested())
-            throwCanceled("task is canceled");
-    }
+    readEach(TrelAMFTag::VERTICES, TrelAMFTag::VERTEX, 1, 0, "task is canceled",
+             [&] { vertices->append(parseVertex()); });
     return vertices;
 }
 
@@ -231,14 +217,8 @@ float TrelAMFImporter::parseNumber()
 QSharedPointer<QList<unsigned int>> TrelAMFImporter::parseVolume(qsizetype vertexCount)
 {
     auto triangles = QSharedPointer<QList<unsigned int>>::create();
-    while (readToEndElement(TrelAMFTag::VOLUME)) {
-        if (m_xml.name() != TrelAMFTag::TRIANGLE)
-            continue;
-        parseTriangle(*triangles, vertexCount);
-        countParsed(0, 3);
-        if (isCancelRequested())
-            throwCanceled("task is canceled");
-    }
+    readEach(TrelAMFTag::VOLUME, TrelAMFTag::TRIANGLE, 0, 3, "task is canceled",
+             [&] { parseTriangle(*triangles, vertexCount); });
     return triangles;
 }
 
@@ -344,24 +324,10 @@ std::vector<const TrelAMFImporter::Model *> TrelAMFImporter::placedDirectly() co
     return roots;
 }
 
-void TrelAMFImporter::countParsed(qsizetype vertices, qsizetype indices)
-{
-    m_parsed.vertices += vertices;
-    m_parsed.triangles += indices / 3;
-    const QString over = TrelReadBudget::overBudget(m_parsed);
-    if (!over.isEmpty())
-        fail(over);
-}
-
 void TrelAMFImporter::enterConstellation(quint32 id)
 {
-    if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end())
-        fail(QStringLiteral("  format is wrong: constellation %1 places itself.").arg(id));
-    if (int(m_chain.size()) >= maximumNestingDepth)
-        fail(QStringLiteral(
-                 "  format is wrong: its constellations are nested more than %1 levels deep.")
-                 .arg(maximumNestingDepth));
-    m_chain.push_back(id);
+    enterNested(id, "  format is wrong: constellation %1 places itself.",
+                "  format is wrong: its constellations are nested more than %1 levels deep.");
 }
 
 // Each model is counted once, so constellations that place each other many

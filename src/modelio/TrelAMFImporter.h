@@ -1,14 +1,13 @@
 #pragma once
 
-#include "modelio/BaseImporter.h"
 #include "modelio/TrelReadBudget.h"
+#include "modelio/TrelXmlMeshImporter.h"
 
 #include <QLatin1String>
 #include <QList>
 #include <QMatrix4x4>
 #include <QSharedPointer>
 #include <QVector3D>
-#include <QXmlStreamReader>
 
 #include <map>
 #include <vector>
@@ -50,7 +49,7 @@ inline constexpr QLatin1String RZ("rz");
 // placing their instances (rotated about x, then y, then z, then moved). An object that a
 // constellation places is thus written once at its own coordinates and once per instance.
 // Materials, colours, textures, metadata and vertex normals are passed over.
-class TrelAMFImporter : public BaseImporter
+class TrelAMFImporter : public TrelXmlMeshImporter
 {
 public:
     struct Mesh
@@ -95,7 +94,6 @@ private:
     void loadAMF(QIODevice &device, TrelImportedMesh &mesh);
     void parseAMFFile(QIODevice &text, qint64 textSize, TrelZipPackage *package,
                       TrelImportedMesh &mesh);
-    bool readToEndElement(QLatin1String name);
     void parseUnit(TrelImportedMesh &mesh);
     Model parseObject();
     Mesh parseMesh();
@@ -110,17 +108,13 @@ private:
     void parseModel(const Model &model, const QMatrix4x4 &matrix);
     TrelReadBudget::MeshSize expandedSize(const Model &model);
     void enterConstellation(quint32 id);
-    void countParsed(qsizetype vertices, qsizetype indices);
     std::vector<const Model *> placedDirectly() const;
-    [[noreturn]] void failAt(const QString &what);
+    [[noreturn]] void failAt(const QString &what) override;
 
-    QXmlStreamReader m_xml;
     std::map<quint32, Model> m_models;
     quint32 m_vertexBase = 0;
     QSharedPointer<QList<QVector3D>> m_outVertices;
     QSharedPointer<QList<unsigned int>> m_outIndices;
-    std::vector<quint32> m_chain; // constellations being written, outermost first
     std::map<quint32, TrelReadBudget::MeshSize> m_sizes; // per model, placements included
     qint64 m_fileBytes = 0;                              // of the file as given, for the budget
-    TrelReadBudget::MeshSize m_parsed;                   // meshes as read
 };

@@ -30,13 +30,10 @@ inline bool isBlank(char c)
 }
 
 // The lines of a text, read in large blocks; a line is valid until the next call.
-class LineReader
+class LineReader : public TrelTextWords::Blocks
 {
 public:
-    explicit LineReader(QIODevice &device)
-        : m_device(device)
-        , m_buffer(blockBytes, Qt::Uninitialized)
-    {}
+    using Blocks::Blocks;
 
     bool next(QByteArrayView &line)
     {
@@ -59,41 +56,10 @@ public:
         }
     }
 
-    qint64 position() const { return m_base + m_begin; }
     qint64 line() const { return m_line; }
-    bool hasReadError() const { return m_readError; }
 
 private:
-    static constexpr qsizetype blockBytes = 1 << 20;
-
-    void refill()
-    {
-        const qsizetype kept = m_end - m_begin;
-        if (kept == m_buffer.size()) // a line longer than the buffer: make room
-            m_buffer.resize(m_buffer.size() * 2);
-        char *data = m_buffer.data();
-        if (m_begin > 0 && kept > 0)
-            std::memmove(data, data + m_begin, size_t(kept));
-        m_base += m_begin;
-        m_begin = 0;
-        m_end = kept;
-        const qint64 got = m_device.read(data + m_end, m_buffer.size() - m_end);
-        if (got <= 0) {
-            m_eof = true;
-            m_readError = got < 0;
-            return;
-        }
-        m_end += qsizetype(got);
-    }
-
-    QIODevice &m_device;
-    QByteArray m_buffer;
-    qsizetype m_begin = 0;
-    qsizetype m_end = 0;
-    qint64 m_base = 0;
     qint64 m_line = 0;
-    bool m_eof = false;
-    bool m_readError = false;
 };
 
 void splitWords(QByteArrayView text, std::vector<QByteArrayView> &words)

@@ -46,13 +46,10 @@ using TrelTextWords::quoted;
 
 // Whitespace-separated words of a text, read in large blocks. A word is valid until the
 // next call. Lines are counted so that messages can name them.
-class WordReader
+class WordReader : public TrelTextWords::Blocks
 {
 public:
-    explicit WordReader(QIODevice &device)
-        : m_device(device)
-        , m_buffer(blockBytes, Qt::Uninitialized)
-    {}
+    using Blocks::Blocks;
 
     bool next(QByteArrayView &word)
     {
@@ -99,44 +96,11 @@ public:
         return true;
     }
 
-    // Bytes of the text up to the end of the last word.
-    qint64 position() const { return m_base + m_begin; }
     qint64 line() const { return m_wordLine; }
-    bool hasReadError() const { return m_readError; }
 
 private:
-    static constexpr qsizetype blockBytes = 1 << 20;
-
-    bool refill()
-    {
-        if (m_eof)
-            return false;
-        char *data = m_buffer.data();
-        const qsizetype kept = m_end - m_begin;
-        if (kept > 0 && m_begin > 0)
-            std::memmove(data, data + m_begin, size_t(kept));
-        m_base += m_begin;
-        m_begin = 0;
-        m_end = kept;
-        const qint64 got = m_device.read(data + m_end, m_buffer.size() - m_end);
-        if (got <= 0) {
-            m_eof = true;
-            m_readError = got < 0;
-            return false;
-        }
-        m_end += qsizetype(got);
-        return true;
-    }
-
-    QIODevice &m_device;
-    QByteArray m_buffer;
-    qsizetype m_begin = 0;
-    qsizetype m_end = 0;
-    qint64 m_base = 0;
     qint64 m_line = 1;
     qint64 m_wordLine = 1;
-    bool m_eof = false;
-    bool m_readError = false;
     bool m_first = true;
 };
 

@@ -6,7 +6,6 @@
 #include "scene/Singleton.h"
 #include "settings/TrelProfileEditFormUi.h"
 #include "widgets/TrelMessageBox.h"
-#include "widgets/TrelThemeColors.h"
 
 #include <QAbstractItemDelegate>
 #include <QLabel>
@@ -15,13 +14,6 @@
 #include <QPushButton>
 
 namespace {
-
-const char *const kCompanyDialogStyle
-    = "QWidget{color:" TREL_TEXT_COLOR ";background-color:rgb(51,51,51);border:none;}";
-
-const char *const kCompanyTitleStyle
-    = "QLabel{font:bold 22px \"Calibri\";color:" TREL_BRAND_COLOR ";"
-      "line-height:24px;background-color:rgb(64,64,64);}";
 
 const char *const kNewCompanyName = "New Manufacturer";
 
@@ -40,7 +32,8 @@ void Ui_TrelCompanyEditForm::setupUi(QWidget *dialog)
     if (dialog->objectName().isEmpty())
         dialog->setObjectName(QStringLiteral("TrelCompanyEditForm"));
     dialog->resize(315, 633);
-    dialog->setStyleSheet(QLatin1String(kCompanyDialogStyle));
+    // The dialog's and its title's looks come from the application style sheet, by their
+    // object names; the buttons keep the editors' own.
 
     widget = new QWidget(dialog);
     widget->setObjectName(QStringLiteral("widget"));
@@ -50,7 +43,6 @@ void Ui_TrelCompanyEditForm::setupUi(QWidget *dialog)
     CompanySettings->setObjectName(QStringLiteral("CompanySettings"));
     CompanySettings->setGeometry(0, 0, 926, 51);
     CompanySettings->setMargin(10);
-    CompanySettings->setStyleSheet(QLatin1String(kCompanyTitleStyle));
 
     btn_close = TrelEditorLook::closeButton(dialog, 290, 20);
 

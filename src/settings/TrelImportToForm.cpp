@@ -3,7 +3,6 @@
 #include "printer/TrelPrinterPropertyManager.h"
 #include "scene/Singleton.h"
 #include "widgets/TrelMessageBox.h"
-#include "widgets/TrelThemeColors.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -38,10 +37,6 @@ const IndicationPlace kPlaces[] = {
     {QT_TRANSLATE_NOOP("TrelImportToForm", "Other"), 30, 400},
 };
 
-const QString kBoxStyle
-    = QStringLiteral("QCheckBox{border:none;}QCheckBox::indicator{width:30px;height:30px;}"
-                     "QCheckBox:hover:enabled{color:" TREL_BRAND_COLOR ";}");
-
 } // namespace
 
 const QList<TrelImportToForm::Indication> &TrelImportToForm::indications()
@@ -74,59 +69,40 @@ TrelImportToForm::TrelImportToForm(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::Window | Qt::FramelessWindowHint);
     setWindowModality(Qt::WindowModal);
     setFixedSize(529, 525);
+    // Its looks come from the application style sheet, by the object names below.
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#TrelImportToForm{background:" TREL_PANEL_COLOR
-                                 ";border:none;}QWidget{color:" TREL_TEXT_COLOR ";}"));
 
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("Import_To"));
     m_title->setGeometry(0, 0, 551, 51);
-    m_title->setStyleSheet(QStringLiteral("font:bold 22px "
-                                          "\"Calibri\";color:" TREL_BRAND_COLOR
-                                          ";line-height:24px;background:" TREL_HEADER_COLOR
-                                          ";margin:10px;"));
 
     m_close = new QPushButton(this);
     m_close->setObjectName(QStringLiteral("btn_close"));
     m_close->setGeometry(500, 20, 16, 16);
     m_close->setMaximumSize(16, 16);
     m_close->setFlat(true);
-    m_close->setStyleSheet(QStringLiteral(
-        "QPushButton{background:transparent;border-image:url(:/image/msb_close.png);}"
-        "QPushButton:hover{border-image:url(:/image/msb_close_hover.png);}"
-        "QPushButton:pressed{border-image:url(:/image/msb_close.png);}"));
 
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("label"));
     m_caption->setGeometry(30, 65, 511, 31);
-    m_caption->setStyleSheet(
-        QStringLiteral("background:" TREL_PANEL_COLOR ";color:rgb(166,166,166);font:bold 16px;"));
 
     const QList<Indication> &names = indications();
     for (int i = 0; i < names.size(); ++i) {
         auto *box = new QCheckBox(this);
         box->setObjectName(QLatin1String(names.at(i).objectName));
         box->setGeometry(kPlaces[i].x, kPlaces[i].y, 200, 20);
-        box->setStyleSheet(kBoxStyle);
         m_boxes.append(box);
     }
 
     m_result = new QLabel(this);
     m_result->setObjectName(QStringLiteral("result"));
     m_result->setGeometry(220, 420, 141, 20);
-    m_result->setStyleSheet(QStringLiteral("font:bold 18px;"));
 
     m_save = new QPushButton(this);
     m_save->setObjectName(QStringLiteral("btn_save"));
     m_save->setGeometry(370, 470, 111, 32);
     m_save->setMinimumSize(65, 32);
     m_save->setMaximumSize(200, 32);
-    m_save->setStyleSheet(QStringLiteral(
-        "QPushButton{background:" TREL_BRAND_COLOR
-        ";color:white;font:bold 16px \"Calibri\";border-radius:2px;"
-        "border:none;text-align:center;}QPushButton:hover{background:" TREL_BRAND_HOVER_COLOR ";}"
-        "QPushButton:pressed{background:" TREL_BRAND_PRESSED_COLOR ";}"
-        "QPushButton:disabled{background:#595959;color:" TREL_TEXT_COLOR ";}"));
 
     retranslateUi();
     QMetaObject::connectSlotsByName(this);

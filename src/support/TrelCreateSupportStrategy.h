@@ -158,6 +158,8 @@ public:
     static QString unsupportedText(Unsupported reason);
     // Those of them a print can fail at: a point on the tray stands on the tray.
     int unsupportedCount() const;
+    // Where those lie, in the order found.
+    QList<QVector3D> unsupportedPositions() const;
 
     static bool filter_UpDirection_Support(const QVector3D &direction)
     {

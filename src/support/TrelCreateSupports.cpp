@@ -273,7 +273,7 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
         std::exception_ptr error;
         spTrelGroup group;
         spSupportInstanceList pieces;
-        int unsupported = 0;
+        QList<QVector3D> unsupported;
     };
     const int n = int(run.instances.size());
     // Boxes are cached at their first use: models sharing a mesh would fill its cache from
@@ -330,7 +330,7 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
             if (!error) {
                 slot.group = slot.strategy->supportContainer();
                 slot.pieces = slot.strategy->supportInstanceList();
-                slot.unsupported = slot.strategy->unsupportedCount();
+                slot.unsupported = slot.strategy->unsupportedPositions();
             }
             slot.steps.store(run.perModel);
             slot.done = true;
@@ -370,14 +370,14 @@ void TrelCreateSupports::generateAtOnce(Run &run, int threads)
             TrelModelInstance *instance = run.instances.at(emitted).data();
             const spTrelGroup group = slot.group;
             const spSupportInstanceList pieces = slot.pieces;
-            const int unsupported = slot.unsupported;
+            const QList<QVector3D> unsupported = slot.unsupported;
             std::unique_ptr<TrelCreateSupportStrategy> finished = std::move(slot.strategy);
             ++emitted;
             locker.unlock();
             if (instance && pieces && !pieces->isEmpty() && !isDropped(instance))
                 emit sig_addInstanceSupport(instance, group, pieces);
-            if (instance && unsupported > 0 && !isDropped(instance))
-                emit sig_pointsUnsupported(instance, unsupported);
+            if (instance && !unsupported.isEmpty() && !isDropped(instance))
+                emit sig_pointsUnsupported(instance, int(unsupported.size()), unsupported);
             finished.reset();
             locker.lock();
         }
@@ -496,9 +496,10 @@ void TrelCreateSupports::createSupport()
                 if (pieces && !pieces->isEmpty() && !isDropped(instance.data()))
                     emit sig_addInstanceSupport(instance.data(), strategy->supportContainer(),
                                                 pieces);
-                const int unsupported = strategy->unsupportedCount();
-                if (unsupported > 0 && !isDropped(instance.data()))
-                    emit sig_pointsUnsupported(instance.data(), unsupported);
+                const QList<QVector3D> unsupported = strategy->unsupportedPositions();
+                if (!unsupported.isEmpty() && !isDropped(instance.data()))
+                    emit sig_pointsUnsupported(instance.data(), int(unsupported.size()),
+                                               unsupported);
                 strategy->releaseGLResources();
             }
         }

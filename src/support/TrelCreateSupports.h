@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector3D>
 
 #include <atomic>
 #include <functional>
@@ -109,8 +110,10 @@ signals:
                                 spSupportInstanceList pieces);
     void sig_generateCommand();
     void sig_generateFinish();
-    // After the model's result (also one without pieces), only when count > 0.
-    void sig_pointsUnsupported(TrelModelInstance *instance, int count);
+    // After the model's result (also one without pieces), only when count > 0; points are
+    // where they lie, in world coordinates, count of them.
+    void sig_pointsUnsupported(TrelModelInstance *instance, int count,
+                               const QList<QVector3D> &points);
     void sig_cancelSupportTask();
     void sig_generateFailed(const QString &message);
     // Steps done of total, as reported to the progress bar.

@@ -220,6 +220,15 @@ int TrelCreateSupportStrategy::unsupportedCount() const
         }));
 }
 
+QList<QVector3D> TrelCreateSupportStrategy::unsupportedPositions() const
+{
+    QList<QVector3D> points;
+    for (const UnsupportedPoint &u : m_unsupported)
+        if (u.reason != Unsupported::OnTheTray)
+            points.append(u.point);
+    return points;
+}
+
 void TrelCreateSupportStrategy::logUnsupported() const
 {
     if (m_unsupported.isEmpty())

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // The slider's state, and the two private slots on the base slider's signals.
 class TrelSpanSliderPrivate : public QObject
@@ -26,12 +27,14 @@ public:
         // Values are clamped to the new range.
         q->setSpan(lower, upper);
     }
-    void movePressedHandle()
+    // At the release the pressed handle's value catches up with its position, through the
+    // slider's own move action, which the slider hands in.
+    void movePressedHandle(const std::function<void(bool main)> &move)
     {
         const int position = lastPressed == TrelDissectionSlider::LowerHandle ? lowerPos : upperPos;
         const int value = lastPressed == TrelDissectionSlider::LowerHandle ? lower : upper;
         if (lastPressed != TrelDissectionSlider::NoHandle && position != value)
-            q->triggerSpanAction(QAbstractSlider::SliderMove, lastPressed == mainControl);
+            move(lastPressed == mainControl);
     }
 
     TrelDissectionSlider *q;
@@ -68,7 +71,9 @@ TrelDissectionSlider::TrelDissectionSlider(QWidget *parent)
         "border-image:url(:/image/stacked_selected.png);}"));
     connect(this, &QAbstractSlider::rangeChanged, d,
             [this](int minimum, int maximum) { d->updateRange(minimum, maximum); });
-    connect(this, &QAbstractSlider::sliderReleased, d, [this] { d->movePressedHandle(); });
+    connect(this, &QAbstractSlider::sliderReleased, d, [this] {
+        d->movePressedHandle([this](bool main) { triggerSpanAction(SliderMove, main); });
+    });
 }
 
 TrelDissectionSlider::~TrelDissectionSlider() = default;

@@ -71,7 +71,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    friend class TrelSpanSliderPrivate;
     void initStyleOption(QStyleOptionSlider *option, SpanHandle handle) const;
     int pixelPosToRangeValue(int pos) const;
     void handleMousePress(const QPoint &pos, QStyle::SubControl &control, int value,

@@ -234,6 +234,12 @@ TrelSupportManager *TrelWorldView::getSupportManager() const
     return _d->_supportManager;
 }
 
+void TrelWorldView::addOverlay(const QSharedPointer<TrelNode> &node)
+{
+    if (node)
+        _d->_camera->addChild(node);
+}
+
 TrelGumLineManager *TrelWorldView::getGumLineManager() const
 {
     return _d->_gumLineManager.data();

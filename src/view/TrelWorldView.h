@@ -34,6 +34,9 @@ class TrelModelInstance;
 class TrelModelInstanceManager;
 class TrelSupportInstance;
 class TrelSupportManager;
+class TrelViewManipulateDrag;
+class TrelViewSupportEditInput;
+class TrelViewTextPlacement;
 class TrelWorldViewPrivate;
 
 // The one interactive OpenGL view of the build tray and the scene. Its state lives in the
@@ -62,6 +65,9 @@ public:
     bool holeFillRunning() const { return _holeFillRunning; }
     TrelSupportManager *getSupportManager() const;
     TrelGumLineManager *getGumLineManager() const;
+    // A node another part of the window draws over the scene with the plain colour program
+    // (its own "color" uniform), in world coordinates; never picked.
+    void addOverlay(const QSharedPointer<TrelNode> &node);
     // The mode set last; a change to 0 (and the start) runs and stores mode 2.
     int operationMode() const;
     bool isDefaultModeRequested() const { return _defaultModeRequested; }
@@ -103,6 +109,17 @@ public:
     bool canAddSupport(QVector3D &normal);
     void dotSelectSupportInstance(QMouseEvent *event);
 
+    // The event's pixel with y up, as the projectors take it, and the tray point under it
+    // (seen edge-on or from below, the nearest point of the view line).
+    QPoint windowPoint(QMouseEvent *event) const;
+    QVector3D computeLineAndPlaneIntersectionModel(QMouseEvent *event);
+    // The move and scale handles show with the gizmo.
+    void setHandlesVisible(bool visible);
+
+    // The rubber band's rectangle from the press to the mouse, rebuilt and marked active;
+    // the model and the support bands draw it.
+    TrelDragRect &buildDragRect();
+
     // Hover colours and the indicators' zoom scale.
     void instanceRecoverWithHighlight(TrelModelInstance &instance);
     void instanceRecoverWithNoHighlight(TrelModelInstance &instance);
@@ -119,6 +136,8 @@ public:
     // The text preview under a widget point and its placement on the model there.
     void addText3dToShow(const QPoint &pos);
     void addText3dToModle(const QPoint &pos);
+    // The latest click point of the text tool.
+    void storeFontClick(const QPoint &pos);
 
     // Off-screen pictures of the scene from fixed viewpoints, independent of the camera.
     enum ViewType { ViewFront = 0, ViewTop = 1, ViewSide = 2, ViewPerspective = 3 };
@@ -296,7 +315,6 @@ private:
     bool isOperationMode() const;
     bool isSelectBoxMode() const;
     void rubberBandStep();
-    TrelDragRect &buildDragRect();
     void brushStroke(QMouseEvent *event);
 
     void onDefaultModePushed(QMouseEvent *event);
@@ -324,43 +342,26 @@ private:
     void onMoveModeReleased(QMouseEvent *event);
     void onRotateModeReleased(QMouseEvent *event);
     void onScaleModeReleased(QMouseEvent *event);
-    void manipulatePushed(QMouseEvent *event);
-    void manipulateDragged(QMouseEvent *event);
-    void manipulateReleased(QMouseEvent *event);
+    // The drag of the latest press, made fresh by a press (or by a drag that had none).
+    TrelViewManipulateDrag &manipulateDrag(bool fresh = false);
     bool pushTrackballCylinder(QMouseEvent *event);
     bool pushBillboard(QMouseEvent *event);
     void dragTrackballCylinder(QMouseEvent *event);
     void dragBillboard(QMouseEvent *event);
     void dragScaleIndicator(QMouseEvent *event);
-    void scaleStep();
-    QVector3D computeLineAndPlaneIntersectionModel(QMouseEvent *event);
     QVector3D computeLineAndCylinderIntersection(QMouseEvent *event);
     TrelModelInstance *getModelDataForBoolOperation(const QPoint &pos);
-    QPoint windowPoint(QMouseEvent *event) const;
 
     // Support editing (mode 6): hover, press, drag and release in the edit style of the
     // support parameters, read on every event.
     void onSupportEditModePressed(QMouseEvent *event);
     void onSupportEditModeDragging(QMouseEvent *event);
     void onSupportEditModeReleased(QMouseEvent *event);
-    void hoverSupportEdit(const QPoint &pos);
-    void supportBandStep(QMouseEvent *event);
-    void dragEditedSupport(QMouseEvent *event, const QPoint &pos);
-    void dragAdvanced(QMouseEvent *event, const QPoint &pos);
-    void releaseNormal(QMouseEvent *event);
-    void releaseAdvanced(QMouseEvent *event);
-    // The magnetic hold of a drawn support and the support line under the mouse.
-    bool heldBySnap(const QPoint &pos) const;
-    TrelSupportInstance *supportUnderDrawing(const QPoint &pos, QVector3D &supportPoint,
-                                             const QVector3D *modelPoint);
-    void storeDragInstance(TrelModelInstance *instance);
-    void restoreDragInstance();
-    void leaveHoveredSupport();
-    // The support pieces the view points at live only while their piece does.
-    void holdHoveredSupport(TrelSupportInstance *piece);
-    void holdEditedSupport(TrelSupportInstance *piece);
+    // The input of the mode, made at its first event, and its end with the mode.
+    TrelViewSupportEditInput &supportEditInput();
+    void endSupportEditInput();
+    // Pieces taken out by Delete or undo are let go of.
     void forgetGoneSupports();
-    bool modelBehindSupport(const QVector3D &modelPoint, const QVector3D &supportPoint) const;
 
     // Face tools (modes 9, 18, 19): laying a face on the tray, the brush and the lasso.
     void selectFace(QMouseEvent *event);
@@ -417,11 +418,12 @@ private:
     void onSpliteModeReleased(QMouseEvent *event);
     void onDigholeCubeMove(QMouseEvent *event);
     void onFontModePushed(QMouseEvent *event);
+    // The text tool's input, made at the mode's first event.
+    TrelViewTextPlacement &textPlacement();
     void onFontModeReleased(QMouseEvent *) { releaseSelection(true); }
     void onFontDeleteModePushed(QMouseEvent *) {}
     void onFontDeleteModeReleased(QMouseEvent *) {}
     // The hovers of the tool modes, one each.
-    void hoverText(QMouseEvent *event);
     void hoverDrill(QMouseEvent *event);
     void hoverSplit(QMouseEvent *event);
     void hoverScanToModel(QMouseEvent *event);
@@ -438,8 +440,6 @@ private:
     void onKeyPressDelete();
     void onKeyPressEsc();
 
-    // The move and scale handles show with the gizmo.
-    void setHandlesVisible(bool visible);
     // Hover of the gizmo modes and of face selection.
     void restoreFaceHoverStateSet();
     void hoverInstanceRingAndBillboard(const QPoint &pos);
@@ -483,8 +483,6 @@ private:
     bool _bumpStrokeOpen = false;
     float _brushDiameter = 5.0f;
     float _levelInTriangle = 1.0f;
-    // Whether the letters could be laid along the surface at the last placement attempt.
-    bool _textLaid = false;
     int _miniTray = 0;
     bool m_glFailed = false;
     int m_framesDrawn = 0;

@@ -61,7 +61,7 @@ bool TrelWorldView::isSelectBoxMode() const
 {
     const TrelWorldViewPrivate &d = *_d;
     return TrelViewInputRules::isSelectBoxMode(d._operationMode, d._pickedInstance != nullptr,
-                                               d._pickedRing, d._pickedBillboard);
+                                               d.pickedRing(), d._pickedBillboard);
 }
 
 // --- mouse -----------------------------------------------------------------------------
@@ -358,7 +358,8 @@ void TrelWorldView::handleLBtnReleased(QMouseEvent *event)
         break;
     }
     d._leftButtonDown = false;
-    d._pickedRing = NONE_AXIS;
+    // The grabbed ring goes with the drag.
+    d._manipulateDrag.reset();
     d._leftDragged = false;
     d._rubberBandActive = false;
     d._pickedInstance = nullptr;
@@ -569,6 +570,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         scene.setWhiteLineEnable(false);
         hideGizmo();
     } else {
+        d._textPlacement.reset();
         if (d._text3d) {
             d._text3d->isShowFont(false);
             d._text3d->deleteFont();
@@ -646,10 +648,7 @@ void TrelWorldView::onOperationModeChanged(int mode)
         scene.setSupportEditShowEnable(false);
         // The support hover ends with its mode.
         d._hemispheroidIndicator->setVisible(false);
-        forgetGoneSupports();
-        leaveHoveredSupport();
-        holdEditedSupport(nullptr);
-        d._supportAddable = false;
+        endSupportEditInput();
     }
     if (mode != TrelOperationMode::ScanToModel && mode != TrelOperationMode::DentalEditor
         && mode != TrelOperationMode::Trimming) {

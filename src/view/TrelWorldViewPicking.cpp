@@ -463,7 +463,7 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
     const QPoint p = roundedPosition(event->position());
     switch (d._operationMode) {
     case TrelOperationMode::Text:
-        hoverText(event);
+        textPlacement().hover(event);
         break;
     case TrelOperationMode::HoleDrilling:
         hoverDrill(event);
@@ -483,7 +483,7 @@ void TrelWorldView::handleHoverMoved(QMouseEvent *event)
             onLensModeRelease();
         break;
     case TrelOperationMode::SupportEdit:
-        hoverSupportEdit(p);
+        supportEditInput().hover(p);
         break;
     default:
         break;

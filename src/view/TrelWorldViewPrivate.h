@@ -4,6 +4,9 @@
 #include "render/TrelCylinder.h"
 #include "scene/TrelOperationMode.h"
 #include "scenegraph/TrelGeometryUtils.h"
+#include "view/TrelViewManipulateDrag.h"
+#include "view/TrelViewSupportEditInput.h"
+#include "view/TrelViewTextPlacement.h"
 #include "view/TrelWorldView.h"
 
 #include <QElapsedTimer>
@@ -57,41 +60,39 @@ public:
     TrelWorldViewPrivate();
     ~TrelWorldViewPrivate();
 
+    // What support editing reads when the mode has no input yet: nothing hovered or edited.
+    const TrelViewSupportEditInput &supportEditInput() const;
+    // The trackball ring grabbed by the left press, none without a manipulation drag.
+    TrelWorldView::CylinderAxis pickedRing() const
+    {
+        return _manipulateDrag ? _manipulateDrag->pickedRing() : TrelWorldView::NONE_AXIS;
+    }
+    // A hovered model that left the scene is let go of, with its saved look.
+    void forgetGoneHoveredInstance();
+
     // Interaction state.
     bool _leftButtonDown = false;
     bool _rightButtonDown = false;
     bool _leftDragged = false;
     bool _mousePressed = false;
-    bool _rayHitsSupport = false;
-    bool _supportAddable = false;
     bool _gumLineDragging = false;
     bool _rayHitsModel = false;
-    TrelSupportInstance *_hoveredSupport = nullptr;
-    TrelSupportInstance *_editedSupport = nullptr;
-    // A piece taken out by Delete or undo lives only as long as its command: the two
-    // pointers above count only while these say the piece is alive.
-    QWeakPointer<TrelSupportInstance> _hoveredSupportAlive, _editedSupportAlive;
-    // The hovered piece's own state set, given back when the mouse leaves it.
-    QSharedPointer<TrelStateSet> _hoveredSupportOwnStateSet;
-    QVector3D _dragSupportPoint;
-    QVector3D _dragModelPoint, _dragModelNormal;
-    QVector3D _dragTrayPoint;
+    // The move, rotate or scale of the latest left press, until its release.
+    std::unique_ptr<TrelViewManipulateDrag> _manipulateDrag;
+    // The text tool's input, while the view is in that mode.
+    std::unique_ptr<TrelViewTextPlacement> _textPlacement;
+    // Support editing's hover and drags, while the view is in that mode.
+    std::unique_ptr<TrelViewSupportEditInput> _supportEditInput;
     bool _altKeyDown = false;
     QPoint _lastMousePos, _currentMousePos, _pressPos, _movePos, _moveDelta, _rightPressPos;
     QPoint _lastLeftDragPos, _leftDragDelta;
     bool _rubberBandActive = false;
     QRect _rubberBandRect;
-    QPoint _magneticSnapPos;
     QVector3D _buildArea;
-    float _lastDragPoint[2] = {0.0f, 0.0f};
-    QVector3D _cylinderPoint;
     QVector3D _hoverPoint, _hoverNormal;
     int _hoverTriangle = -1;
-    QVector3D _dragPlanePoint, _dragPlaneNormal;
-    QVector3D _rotatePressPoint;
     QMatrix4x4 _projectionMatrix;
     QMatrix4x4 _viewMatrix;
-    QQuaternion _cylinderRotation;
     QQuaternion _cameraInverseRotation;
     TrelModelInstance *_pickedInstance = nullptr;
     TrelModelInstance *_hoveredInstance = nullptr;
@@ -139,7 +140,6 @@ public:
 
     // Numbers and switches.
     TrelCylinder _trackBallCylinder{QVector3D(0, 0, 0), 25.0f, 30.0f};
-    TrelSphere _rotateSphere;
     float _initialCameraDistance = 1.0f;
     float _cameraDistance = 1.0f;
     float _storedCameraDistance = 1.0f;
@@ -157,7 +157,6 @@ public:
     // The three picked points were dragged onto one line: the cut waits for a plane.
     bool _threePointRefused = false;
     TrelWorldView::CylinderAxis _hoveredRing = TrelWorldView::NONE_AXIS;
-    TrelWorldView::CylinderAxis _pickedRing = TrelWorldView::NONE_AXIS;
     int _pickedBillboard = 2;
     QTimer *_tickTimer = nullptr;
     QElapsedTimer _elapsedTimer;

@@ -21,29 +21,30 @@
 #include <QThread>
 #include <QUndoStack>
 
-TrelDentalTools::TrelDentalTools(TrelMainWidget *widget)
+TrelDentalTools::TrelDentalTools(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
-    , m_wiring(widget->m_wiring)
+    , m_parts(parts)
+    , m_wiring(parts.wiring)
 {}
 
 void TrelDentalTools::makeDentalPanel()
 {
     // The dental arrangement engine; it gets its context when the view has one. Its jobs
     // hand their poses back here, where they become one undo step.
-    m_widget->m_jobs.makeDentalArranger(m_widget->getModelInstanceManager());
+    m_parts.jobs.makeDentalArranger(m_widget->getModelInstanceManager());
     // A click into the view in mode 12 asks for a fresh context.
     m_wiring.wireFrame('B', 9,
-                       connect(m_widget->worldView, &TrelWorldView::sig_OpenglContext, this,
+                       connect(m_parts.worldView, &TrelWorldView::sig_OpenglContext, this,
                                &TrelDentalTools::onArragementCobtextConstruced));
     TrelWiringRecord::checked(
-        connect(m_widget->m_jobs.dentalArranger(), &TrelDantalModlePosSeting::sig_posturesReady,
-                this, &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
+        connect(m_parts.jobs.dentalArranger(), &TrelDantalModlePosSeting::sig_posturesReady, this,
+                &TrelDentalTools::onDentalPosturesReady, Qt::QueuedConnection),
         "sig_posturesReady/onDentalPosturesReady");
 
     // Not registered: the managers never notify it; the central widget tells it what it needs.
-    TrelDantalModlePosSeting *engine = m_widget->m_jobs.dentalArranger();
-    TrelDentalWin *panel = m_widget->dentalWin;
+    TrelDantalModlePosSeting *engine = m_parts.jobs.dentalArranger();
+    TrelDentalWin *panel = m_parts.dentalWin;
     m_wiring.wireFrame(
         'B', 1,
         connect(panel, SIGNAL(autoArrange()), m_widget->printJobs(), SLOT(startAutoArrange())));
@@ -53,7 +54,7 @@ void TrelDentalTools::makeDentalPanel()
     // The handlers park the scene's copies for the engine: they are made before the engine's
     // own rows, so that the copies are there before its queued job can start.
     auto startDentalJob = [this] {
-        m_widget->workFlowWidget->setWorkFlowTypeAllEnable(false);
+        m_parts.workFlowWidget->setWorkFlowTypeAllEnable(false);
         handOverDentalSnapshot();
     };
     m_wiring.wireFrame(
@@ -70,9 +71,9 @@ void TrelDentalTools::makeDentalPanel()
                                &TrelDantalModlePosSeting::DentalModleLayoutType,
                                Qt::QueuedConnection));
     auto endDentalJob = [this] {
-        if (m_widget->worldView)
-            m_widget->worldView->update();
-        m_widget->workFlowWidget->setWorkFlowTypeAllEnable(true);
+        if (m_parts.worldView)
+            m_parts.worldView->update();
+        m_parts.workFlowWidget->setWorkFlowTypeAllEnable(true);
     };
     m_wiring.wireFrame('B', 7,
                        connect(engine, &TrelDantalModlePosSeting::sig_finishRotateModel, panel,
@@ -87,38 +88,36 @@ void TrelDentalTools::makeInlayAndEditorPanels()
 {
     // The inlay panel is not registered; the editor is, and reacts to nothing. The editor's
     // rows wait for the view's brush slots.
-    if (m_widget->m_jobs.meshWorker())
+    if (m_parts.jobs.meshWorker())
         m_wiring.wireFrame('I', 1,
-                           connect(m_widget->inlayGeneration, &InlayGeneration::sigDiffModel,
-                                   m_widget->m_jobs.meshWorker(),
+                           connect(m_parts.inlayGeneration, &InlayGeneration::sigDiffModel,
+                                   m_parts.jobs.meshWorker(),
                                    &TrelModelDataToOffFormat::diffTwoModel));
-    TrelWiringRecord::checked(connect(m_widget->inlayGeneration,
-                                      &InlayGeneration::sigRigidRegistMode, m_widget->meshTools(),
-                                      &TrelMeshTools::onsigRigidRegistMode),
+    TrelWiringRecord::checked(connect(m_parts.inlayGeneration, &InlayGeneration::sigRigidRegistMode,
+                                      m_widget->meshTools(), &TrelMeshTools::onsigRigidRegistMode),
                               "inlay sigRigidRegistMode/onsigRigidRegistMode");
-    m_widget->getModelInstanceManager()->registerUIDelegate(m_widget->dentalEditor);
+    m_widget->getModelInstanceManager()->registerUIDelegate(m_parts.dentalEditor);
 }
 
 void TrelDentalTools::onArragementCobtextConstruced()
 {
-    if (!m_widget->m_jobs.dentalArranger() || !m_widget->worldView
-        || !m_widget->worldView->context())
+    if (!m_parts.jobs.dentalArranger() || !m_parts.worldView || !m_parts.worldView->context())
         return;
     QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
-        m_widget->worldView->context(), m_widget->m_jobs.workerThread());
+        m_parts.worldView->context(), m_parts.jobs.workerThread());
     if (!context) {
         qWarning("TrelMainWidget: no shared context for the dental arrangement");
         return;
     }
-    m_widget->m_jobs.dentalArranger()->setContext(context);
-    m_widget->m_jobs.dentalArranger()->setOffscreenSurface(
+    m_parts.jobs.dentalArranger()->setContext(context);
+    m_parts.jobs.dentalArranger()->setOffscreenSurface(
         TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat()));
 }
 
 void TrelDentalTools::handOverDentalSnapshot()
 {
-    if (m_widget->m_jobs.dentalArranger())
-        m_widget->m_jobs.dentalArranger()->handOverSnapshot(
+    if (m_parts.jobs.dentalArranger())
+        m_parts.jobs.dentalArranger()->handOverSnapshot(
             TrelDentalSnapshot::take(*m_widget->getModelInstanceManager()));
 }
 

@@ -10,9 +10,15 @@
 
 #include <utility>
 
+class DentalEditor;
+class InlayGeneration;
+class TrelDentalWin;
+class TrelJobWorkers;
 class TrelMainWidget;
 class TrelModelInstance;
 class TrelWiringRecord;
+class TrelWorkFlowWidget;
+class TrelWorldView;
 
 // The dental panels of the frame: the arrangement panel with its engine on the main worker
 // thread, and the inlay and editor panels. The central widget owns it and reaches it
@@ -23,7 +29,20 @@ class TrelDentalTools : public QObject
     Q_MOC_INCLUDE("scene/TrelModelInstance.h")
 
 public:
-    explicit TrelDentalTools(TrelMainWidget *widget);
+    // The frame's parts the dental panels use, as the widget's own members: each pointer is
+    // read when it is needed, since the widget makes the parts after this object.
+    struct Parts
+    {
+        TrelWiringRecord &wiring;
+        TrelJobWorkers &jobs;
+        TrelWorldView *const &worldView;
+        TrelWorkFlowWidget *const &workFlowWidget;
+        TrelDentalWin *const &dentalWin;
+        InlayGeneration *const &inlayGeneration;
+        DentalEditor *const &dentalEditor;
+    };
+
+    TrelDentalTools(TrelMainWidget *widget, const Parts &parts);
 
     // The engine, its rows and the arrangement panel's rows (group B).
     void makeDentalPanel();
@@ -46,5 +65,6 @@ signals:
 
 private:
     TrelMainWidget *const m_widget;
+    const Parts m_parts;
     TrelWiringRecord &m_wiring;
 };

@@ -102,6 +102,8 @@ struct TrelSceneWriteResult;
 // an accessor: the view's controls (TrelViewTools), support generation (TrelSupportTools),
 // arrangement, quick print, slicing and STL export (TrelPrintJobs), the mesh tools and the tool
 // lock (TrelMeshTools), the text tool (TrelTextTools) and the dental panels (TrelDentalTools).
+// Each area is given the parts it works with (its Parts: references to the members below)
+// and otherwise sees only what is public here.
 //
 // The widget's sources are split by concern: construction, init and shut-down
 // (TrelMainWidget.cpp), the connections of init (TrelMainWidgetWiring.cpp), steps and modes
@@ -341,14 +343,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend class TrelLayoutUIDelegate;
-    friend class TrelViewTools;
-    friend class TrelSupportTools;
-    friend class TrelPrintJobs;
-    friend class TrelMeshTools;
-    friend class TrelTextTools;
-    friend class TrelDentalTools;
-
     void wireAnimationsAndView();
     void wirePanels();
     void wireServices();

@@ -31,10 +31,11 @@
 #include <QThread>
 #include <QUndoStack>
 
-TrelMeshTools::TrelMeshTools(TrelMainWidget *widget)
+TrelMeshTools::TrelMeshTools(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
-    , m_wiring(widget->m_wiring)
+    , m_parts(parts)
+    , m_wiring(parts.wiring)
 {}
 
 void TrelMeshTools::makeMeshTools()
@@ -53,31 +54,31 @@ void TrelMeshTools::makeMeshTools()
 
 void TrelMeshTools::makeMeshWorker()
 {
-    TrelWorldView *view = m_widget->worldView;
+    TrelWorldView *view = m_parts.worldView;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
     instances->setMeshToolHooks(TrelMeshToolEntries::instance());
 
     // The worker's thread comes second, after the text worker's.
-    m_widget->m_jobs.makeMeshWorker(view, instances, m_widget);
+    m_parts.jobs.makeMeshWorker(view, instances, m_widget);
 
     m_wiring.wireFrame('D', 3,
                        connect(this, &TrelMeshTools::scanDentalModelForReapair,
-                               m_widget->m_jobs.meshWorker(),
+                               m_parts.jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelAndFairHole));
     m_wiring.wireFrame('D', 4,
                        connect(this, &TrelMeshTools::scanDentalModelListForReapair,
-                               m_widget->m_jobs.meshWorker(),
+                               m_parts.jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelListAndFairHole));
     m_wiring.wireFrame('D', 5,
-                       connect(m_widget->m_jobs.meshWorker(),
+                       connect(m_parts.jobs.meshWorker(),
                                &TrelModelDataToOffFormat::reapairScanDentalModelFinsh, this,
                                &TrelMeshTools::onReapairScanDentalModelFinsh));
     m_wiring.wireFrame('D', 6,
-                       connect(m_widget->m_jobs.meshWorker(),
+                       connect(m_parts.jobs.meshWorker(),
                                &TrelModelDataToOffFormat::cannotReapairScanDentalModel, this,
                                &TrelMeshTools::onCannotReapairScanDentalModel));
     m_wiring.wireFrame('D', 9,
-                       connect(m_widget->m_jobs.meshWorker(),
+                       connect(m_parts.jobs.meshWorker(),
                                &TrelModelDataToOffFormat::unionReapairScanDentalModelFinsh, this,
                                [this](TrelModelInstance *instance, QList<bool> steps, float a,
                                       float b, QList<QVector3D> points) {
@@ -86,33 +87,32 @@ void TrelMeshTools::makeMeshWorker()
                                }));
     m_wiring.wireFrame(
         'K', 3,
-        connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::sig_DeleteSelectInstances,
+        connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::sig_DeleteSelectInstances,
                 this, [this](const QList<TrelModelInstance *> &replaced) {
                     m_widget->getModelInstanceManager()->removeinstanceList(replaced);
                 }));
     m_wiring.wireFrame('M', 9,
-                       connect(m_widget->m_jobs.meshWorker(),
-                               &TrelModelDataToOffFormat::repairFinish1, m_widget->rightTools,
-                               &RightTools::refresh_NeedRetopo));
+                       connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::repairFinish1,
+                               m_parts.rightTools, &RightTools::refresh_NeedRetopo));
     // A repair that could not make a model closed and manifold says what is left; the model
     // keeps its mark.
-    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::repairLeftDefects, this,
+    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::repairLeftDefects, this,
             [this](const QStringList &lines) {
-                const TrelMainWidgetTexts &texts = m_widget->m_texts;
+                const TrelMainWidgetTexts &texts = m_parts.texts;
                 TrelMessageBox::warning(nullptr, QPoint(0, 0), texts.strWarning,
                                         texts.strNotFullyRepaired + QLatin1Char('\n')
                                             + lines.join(QLatin1Char('\n')),
                                         texts.strOK);
             });
     // A result and the models it replaces arrive together and make one undo step.
-    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::BoolOperateModelReplacing,
-            this, &TrelMeshTools::onBoolOperateReplacingModelFinished);
-    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::taskCanceled, m_widget,
+    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::BoolOperateModelReplacing, this,
+            &TrelMeshTools::onBoolOperateReplacingModelFinished);
+    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::taskCanceled, m_widget,
             &TrelMainWidget::onLoadingCanceled);
     // Nothing starts the worker's quit timer, so this never runs; kept as the worker
     // announces it.
-    connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
-        m_widget->m_jobs.workerThread()->quit();
+    connect(m_parts.jobs.meshWorker(), &TrelModelDataToOffFormat::quitWorkThread, this, [this] {
+        m_parts.jobs.workerThread()->quit();
         qCDebug(lcTrelWorkflow) << "ssssssssssss111111111111";
     });
 }
@@ -197,35 +197,35 @@ void TrelMeshTools::replaceHollowed(TrelModelInfo info, const QList<TrelModelIns
     }
     replaceModels(info, replaced, false);
     if (!dropped.isEmpty())
-        TrelMessageBox::info(m_widget, m_widget->boxPosition(), m_widget->m_texts.strWarning,
+        TrelMessageBox::info(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning,
                              tr("The open base cut the bottom that the supports stood on; "
                                 "the supports of %1 were removed.")
                                  .arg(dropped.join(QStringLiteral(", "))),
-                             m_widget->m_texts.strOK);
+                             m_parts.texts.strOK);
 }
 
 void TrelMeshTools::makeMeshPanels()
 {
-    TrelSpliteView *splitPanel = m_widget->spliteView;
-    TrelScanDentalModelReapairForm *scanForm = m_widget->scanDentalForm;
-    TrelWorldView *view = m_widget->worldView;
+    TrelSpliteView *splitPanel = m_parts.spliteView;
+    TrelScanDentalModelReapairForm *scanForm = m_parts.scanDentalForm;
+    TrelWorldView *view = m_parts.worldView;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
 
-    m_widget->repairModelWnd->setInstanceManager(instances);
-    instances->registerUIDelegate(m_widget->repairModelWnd);
-    if (m_widget->m_jobs.meshWorker()) {
-        m_wiring.wireFrame(
-            'G', 1,
-            connect(m_widget->repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
-                    m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::repairModel));
-        m_wiring.wireFrame(
-            'G', 2,
-            connect(m_widget->m_jobs.meshWorker(), &TrelModelDataToOffFormat::repairFinish,
-                    m_widget->repairModelWnd, &TrelRepairModelWnd::onRepairModel_Finished));
+    m_parts.repairModelWnd->setInstanceManager(instances);
+    instances->registerUIDelegate(m_parts.repairModelWnd);
+    if (m_parts.jobs.meshWorker()) {
+        m_wiring.wireFrame('G', 1,
+                           connect(m_parts.repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
+                                   m_parts.jobs.meshWorker(),
+                                   &TrelModelDataToOffFormat::repairModel));
+        m_wiring.wireFrame('G', 2,
+                           connect(m_parts.jobs.meshWorker(),
+                                   &TrelModelDataToOffFormat::repairFinish, m_parts.repairModelWnd,
+                                   &TrelRepairModelWnd::onRepairModel_Finished));
         // The repair's write-backs and the supports it drops are one undo step, opened here
         // as the request leaves and closed by the worker's last word on it.
         TrelWiringRecord::checked(
-            connect(m_widget->repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
+            connect(m_parts.repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel, this,
                     [this] {
                         if (m_repairEditOpen)
                             return;
@@ -234,7 +234,7 @@ void TrelMeshTools::makeMeshPanels()
                         manager->beginModelEdit(manager->getSelectedInstance());
                     }),
             "sigCGALRepairModel/beginModelEdit");
-        TrelWiringRecord::checked(connect(m_widget->m_jobs.meshWorker(),
+        TrelWiringRecord::checked(connect(m_parts.jobs.meshWorker(),
                                           &TrelModelDataToOffFormat::repairFinish, this,
                                           [this] {
                                               if (!m_repairEditOpen)
@@ -244,31 +244,30 @@ void TrelMeshTools::makeMeshPanels()
                                           }),
                                   "repairFinish/endModelEdit");
         m_wiring.wireFrame('L', 6,
-                           connect(m_widget->repairModelWnd,
-                                   &TrelRepairModelWnd::sigCGALRepairModel, m_widget,
-                                   &TrelMainWidget::onSetWorkFlowStateDisable));
+                           connect(m_parts.repairModelWnd, &TrelRepairModelWnd::sigCGALRepairModel,
+                                   m_widget, &TrelMainWidget::onSetWorkFlowStateDisable));
     }
     m_wiring.wireFrame('G', 3,
-                       connect(m_widget->repairModelWnd, &TrelRepairModelWnd::finishRepairModel,
-                               this, &TrelMeshTools::updateUIAfterBoolOperate));
+                       connect(m_parts.repairModelWnd, &TrelRepairModelWnd::finishRepairModel, this,
+                               &TrelMeshTools::updateUIAfterBoolOperate));
     m_wiring.wireFrame('G', 4,
-                       connect(m_widget->repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
+                       connect(m_parts.repairModelWnd, &TrelRepairModelWnd::updateWorldView, this,
                                &TrelMeshTools::updateWorldView));
 
     // The A-B dialog; the developer panel that opens it and takes its updatUI comes later.
-    if (m_widget->m_jobs.meshWorker())
+    if (m_parts.jobs.meshWorker())
         m_wiring.wireFrame('I', 2,
-                           connect(m_widget->boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel,
-                                   m_widget->m_jobs.meshWorker(),
+                           connect(m_parts.boolDiffDialog, &TrelBoolDiffDialog::sigDiffModel,
+                                   m_parts.jobs.meshWorker(),
                                    &TrelModelDataToOffFormat::diffTwoModel));
-    TrelWiringRecord::checked(connect(m_widget->boolDiffDialog,
+    TrelWiringRecord::checked(connect(m_parts.boolDiffDialog,
                                       &TrelBoolDiffDialog::sigRigidRegistMode, this,
                                       &TrelMeshTools::onsigRigidRegistMode),
                               "sigRigidRegistMode/onsigRigidRegistMode");
 
     // Its requests reach the view's trimming tools (wireSurfaceTools).
-    m_widget->triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
-    instances->registerUIDelegate(m_widget->triangleWidget);
+    m_parts.triangleWidget->setObjectName(QStringLiteral("ModelTrangleSeltctWidget"));
+    instances->registerUIDelegate(m_parts.triangleWidget);
 
     makeDrillingTool(instances);
 
@@ -279,7 +278,7 @@ void TrelMeshTools::makeMeshPanels()
     TrelModeSpliteHelper *splitHelper = TrelModeSpliteHelper::GetInstance();
     splitHelper->setModelInstanceManager(instances);
     trelConnectSpliteView(splitHelper, splitPanel);
-    m_widget->m_jobs.adoptSplitHelper(splitHelper, view, m_widget);
+    m_parts.jobs.adoptSplitHelper(splitHelper, view, m_widget);
     m_wiring.wireFrame('F', 1,
                        connect(splitPanel, &TrelSpliteView::sig_init, splitHelper,
                                &TrelModeSpliteHelper::slot_init));
@@ -363,7 +362,7 @@ void TrelMeshTools::makeMeshPanels()
                               "unionScanRepairHollowSpiliteDigHole/beginChain");
     m_wiring.wireFrame('D', 8,
                        connect(view, &TrelWorldView::unionScanRepairHollowSpiliteDigHole,
-                               m_widget->m_jobs.meshWorker(),
+                               m_parts.jobs.meshWorker(),
                                &TrelModelDataToOffFormat::repairScanModelHollowSpliteDighole));
     m_wiring.wireFrame('D', 17,
                        connect(view, &TrelWorldView::setScanDentalBntDisable, scanForm,
@@ -400,16 +399,16 @@ void TrelMeshTools::makeMeshPanels()
                        connect(this, &TrelMeshTools::scanDentalModelForReapair, m_widget,
                                &TrelMainWidget::onSetWorkFlowStateDisable));
 
-    instances->registerUIDelegate(m_widget->hollowUI);
+    instances->registerUIDelegate(m_parts.hollowUI);
     // The widget's own worker, gone with its thread, so that no worker outlives the
     // thread it was moved to.
     trelHollow::registerMetaTypes();
-    trelHollow *hollow = m_widget->m_jobs.makeHollowWorker(instances, m_widget);
+    trelHollow *hollow = m_parts.jobs.makeHollowWorker(instances, m_widget);
     m_wiring.wireFrame(
         'H', 1,
-        connect(m_widget->hollowUI, &TrelHollowUI::sigHollow, this, &TrelMeshTools::onHollow));
+        connect(m_parts.hollowUI, &TrelHollowUI::sigHollow, this, &TrelMeshTools::onHollow));
     m_wiring.wireFrame('L', 7,
-                       connect(m_widget->hollowUI, &TrelHollowUI::sigHollow, m_widget,
+                       connect(m_parts.hollowUI, &TrelHollowUI::sigHollow, m_widget,
                                &TrelMainWidget::onSetWorkFlowStateDisable));
     // Directly, ahead of the queued start: a cancel from the request on reaches it.
     TrelWiringRecord::checked(connect(this, &TrelMeshTools::Hollow, hollow,
@@ -421,7 +420,7 @@ void TrelMeshTools::makeMeshPanels()
         connect(hollow, &trelHollow::sig_hollowFinished, this, [this] { endChain(); }),
         "sig_hollowFinished/endChain");
     m_wiring.wireFrame('H', 3,
-                       connect(hollow, &trelHollow::sig_hollowFinished, m_widget->hollowUI,
+                       connect(hollow, &trelHollow::sig_hollowFinished, m_parts.hollowUI,
                                &TrelHollowUI::on_hollow_finished));
     m_wiring.wireFrame(
         'H', 4,
@@ -432,13 +431,13 @@ void TrelMeshTools::makeMeshPanels()
                                           // A shell that replaces nothing is still the user's
                                           // result.
                                           flushHollowResult();
-                                          TrelMessageBox::warning(m_widget, m_widget->boxPosition(),
-                                                                  m_widget->m_texts.strToolWarning,
-                                                                  reason, m_widget->m_texts.strOK);
+                                          TrelMessageBox::warning(m_widget, m_parts.boxPosition(),
+                                                                  m_parts.texts.strToolWarning,
+                                                                  reason, m_parts.texts.strOK);
                                       }),
                               "sig_hollowError");
     m_wiring.wireFrame('H', 5,
-                       connect(m_widget->hollowUI, &TrelHollowUI::finishHollow, this,
+                       connect(m_parts.hollowUI, &TrelHollowUI::finishHollow, this,
                                &TrelMeshTools::updateUIAfterBoolOperate));
     // The shell comes first and waits for the source it replaces: both are one undo step.
     m_wiring.wireFrame('K', 5,
@@ -457,7 +456,7 @@ void TrelMeshTools::makeMeshPanels()
     // drilling.
     m_wiring.wireFrame(
         'D', 10, connect(this, &TrelMeshTools::unionHollow, hollow, &trelHollow::unionHollow));
-    TrelBoolOperationHelper *holeHelper = m_widget->m_jobs.holeHelper();
+    TrelBoolOperationHelper *holeHelper = m_parts.jobs.holeHelper();
     if (holeHelper)
         m_wiring.wireFrame('D', 13,
                            connect(hollow, &trelHollow::sig_unionDighole, holeHelper,
@@ -480,8 +479,8 @@ void TrelMeshTools::makeMeshPanels()
 
 void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
 {
-    TrelDigHoleWidget *drillPanel = m_widget->digHoleWidget;
-    TrelWorldView *view = m_widget->worldView;
+    TrelDigHoleWidget *drillPanel = m_parts.digHoleWidget;
+    TrelWorldView *view = m_parts.worldView;
     // The drilling tool: its panel, and the process-wide helper (made by the view) on a tool
     // thread of its own. The marks and the cutter are the view's and the panel's, so every
     // call into the helper that changes them is made here, on the GUI thread.
@@ -489,7 +488,7 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
     TrelBoolOperationHelper *holeHelper = TrelBoolOperationHelper::GetInstance();
     holeHelper->setModelInstanceManager(instances);
     setBoolOperationView(holeHelper, drillPanel);
-    m_widget->m_jobs.adoptHoleHelper(holeHelper, view, m_widget);
+    m_parts.jobs.adoptHoleHelper(holeHelper, view, m_widget);
     // The scan chain's drilling step, when drilling comes first after the base.
     m_wiring.wireFrame('D', 11,
                        connect(this, &TrelMeshTools::UnionDigHole, holeHelper,
@@ -552,70 +551,69 @@ void TrelMeshTools::makeDrillingTool(TrelModelInstanceManager *instances)
 
 void TrelMeshTools::wireSurfaceTools()
 {
-    TrelWorldView *view = m_widget->worldView;
+    TrelWorldView *view = m_parts.worldView;
     m_wiring.wireFrame('J', 1,
-                       connect(m_widget->triangleWidget, &deletemodeltrangleWidget::selectFaceType,
+                       connect(m_parts.triangleWidget, &deletemodeltrangleWidget::selectFaceType,
                                view, &TrelWorldView::onSelectTrangleFaceType));
     m_wiring.wireFrame('J', 2,
-                       connect(m_widget->triangleWidget,
+                       connect(m_parts.triangleWidget,
                                &deletemodeltrangleWidget::deleteSelectTrangleFace, view,
                                &TrelWorldView::onDeleteSelectTrangleFace));
     m_wiring.wireFrame('J', 3,
-                       connect(m_widget->triangleWidget,
-                               &deletemodeltrangleWidget::sig_setBrushDimas, view,
-                               &TrelWorldView::OnSetSelectAreaDiam));
+                       connect(m_parts.triangleWidget, &deletemodeltrangleWidget::sig_setBrushDimas,
+                               view, &TrelWorldView::OnSetSelectAreaDiam));
     m_wiring.wireFrame('M', 10,
-                       connect(view, &TrelWorldView::refreshNeedRepair, m_widget->rightTools,
+                       connect(view, &TrelWorldView::refreshNeedRepair, m_parts.rightTools,
                                &RightTools::refresh_NeedRetopo));
     // An undo or redo of a tool's edit gives the models their marks back.
     TrelWiringRecord::checked(connect(m_widget->getModelInstanceManager(),
-                                      &TrelModelInstanceManager::modelsRestored,
-                                      m_widget->rightTools, &RightTools::refresh_NeedRetopo),
+                                      &TrelModelInstanceManager::modelsRestored, m_parts.rightTools,
+                                      &RightTools::refresh_NeedRetopo),
                               "modelsRestored/refresh_NeedRetopo");
 }
 
 void TrelMeshTools::wireEditorTools()
 {
-    TrelWorldView *view = m_widget->worldView;
+    TrelWorldView *view = m_parts.worldView;
     m_wiring.wireFrame('J', 4,
-                       connect(m_widget->dentalEditor, &DentalEditor::levelModelInTriangle, view,
+                       connect(m_parts.dentalEditor, &DentalEditor::levelModelInTriangle, view,
                                &TrelWorldView::OnLevelModelInTriangle));
     m_wiring.wireFrame('J', 5,
-                       connect(m_widget->dentalEditor, &DentalEditor::sig_RepairModel, view,
+                       connect(m_parts.dentalEditor, &DentalEditor::sig_RepairModel, view,
                                &TrelWorldView::OnRepairModelWithHole));
     m_wiring.wireFrame('J', 6,
-                       connect(m_widget->dentalEditor, &DentalEditor::sig_radioButton_click, view,
+                       connect(m_parts.dentalEditor, &DentalEditor::sig_radioButton_click, view,
                                &TrelWorldView::OnSetIfSelectFace));
     m_wiring.wireFrame('J', 7,
-                       connect(m_widget->dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam,
-                               view, &TrelWorldView::OnSetSelectAreaDiam));
+                       connect(m_parts.dentalEditor, &DentalEditor::sig_ChangeSelectAreaDiam, view,
+                               &TrelWorldView::OnSetSelectAreaDiam));
 }
 
 void TrelMeshTools::updateUIWhenBoolOperate()
 {
     m_widget->btnsetEnabled(false);
-    if (m_widget->worldView)
-        m_widget->worldView->show();
-    if (m_widget->sliceView)
-        m_widget->sliceView->hide();
-    if (m_widget->workFlowWidget)
-        m_widget->workFlowWidget->setWorkFlowTypeAllEnable(false);
+    if (m_parts.worldView)
+        m_parts.worldView->show();
+    if (m_parts.sliceView)
+        m_parts.sliceView->hide();
+    if (m_parts.workFlowWidget)
+        m_parts.workFlowWidget->setWorkFlowTypeAllEnable(false);
 }
 
 void TrelMeshTools::updateUIAfterBoolOperate(bool ok)
 {
     if (!ok)
         return;
-    if (m_widget->m_buttons.topToolOpen)
-        m_widget->m_buttons.topToolOpen->setEnabled(true);
+    if (m_parts.topToolOpen)
+        m_parts.topToolOpen->setEnabled(true);
     m_widget->enableUndoRedoBtn();
-    if (m_widget->worldView)
-        m_widget->worldView->setLeftButtonEnabled(true);
+    if (m_parts.worldView)
+        m_parts.worldView->setLeftButtonEnabled(true);
     m_widget->btnsetEnabled(true);
     emit m_widget->buttonToggledDefult(TrelOperationMode::Default, true);
     m_widget->btnSetDown(false, TrelOperationMode::Default);
-    if (m_widget->worldView)
-        m_widget->worldView->update();
+    if (m_parts.worldView)
+        m_parts.worldView->update();
     m_widget->update();
     m_widget->onSetWorkFlowStateEnable();
 }
@@ -623,14 +621,14 @@ void TrelMeshTools::updateUIAfterBoolOperate(bool ok)
 void TrelMeshTools::warnToolFailed(const QString &text)
 {
     // Modal: the queued finish of the same job still arrives while the box waits.
-    TrelMessageBox::warning(m_widget->window(), m_widget->boxPosition(),
-                            m_widget->m_texts.strToolWarning, text, m_widget->m_texts.strOK);
+    TrelMessageBox::warning(m_widget->window(), m_parts.boxPosition(), m_parts.texts.strToolWarning,
+                            text, m_parts.texts.strOK);
 }
 
 void TrelMeshTools::updateWorldView()
 {
-    if (m_widget->worldView)
-        m_widget->worldView->update();
+    if (m_parts.worldView)
+        m_parts.worldView->update();
 }
 
 void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
@@ -647,7 +645,7 @@ void TrelMeshTools::onHollow(double wallThickness, bool closedBase)
 
 void TrelMeshTools::onHollowErrText()
 {
-    warnToolFailed(m_widget->m_texts.strHollowFailed);
+    warnToolFailed(m_parts.texts.strHollowFailed);
 }
 
 void TrelMeshTools::onSelectScanModelForReapair(TrelModelInstance *instance, float cutHeight,
@@ -655,8 +653,8 @@ void TrelMeshTools::onSelectScanModelForReapair(TrelModelInstance *instance, flo
 {
     emit scanDentalModelForReapair(instance, cutHeight, baseHeight, normal, point);
     emit setUIstate();
-    if (m_widget->worldView)
-        m_widget->worldView->clearGumLinePoint();
+    if (m_parts.worldView)
+        m_parts.worldView->clearGumLinePoint();
 }
 
 void TrelMeshTools::onSelectScanModelListForReapair(QList<TrelModelInstance *> instances,
@@ -709,7 +707,7 @@ void TrelMeshTools::onReapairScanDentalModelFinsh(bool canReclick)
 
 void TrelMeshTools::onCannotReapairScanDentalModel()
 {
-    warnToolFailed(m_widget->m_texts.strRepairFailed);
+    warnToolFailed(m_parts.texts.strRepairFailed);
 }
 
 void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instance,
@@ -728,8 +726,8 @@ void TrelMeshTools::onUnionReapairScanDentalModelFinsh(TrelModelInstance *instan
         emit canReclickReapairScanDentalModel(true);
         emit endUIset(true);
     }
-    if (m_widget->worldView)
-        m_widget->worldView->clearGumLinePoint();
+    if (m_parts.worldView)
+        m_parts.worldView->clearGumLinePoint();
 }
 
 void TrelMeshTools::beginDrillEdit(TrelModelInstance *instance)
@@ -788,7 +786,7 @@ void TrelMeshTools::onDigHoleFinish(bool ok)
 
 void TrelMeshTools::onCannotDigHole()
 {
-    warnToolFailed(m_widget->m_texts.strDigHoleFailed);
+    warnToolFailed(m_parts.texts.strDigHoleFailed);
 }
 
 void TrelMeshTools::onSpliteFinish(bool ok)
@@ -800,7 +798,7 @@ void TrelMeshTools::onSpliteFinish(bool ok)
 
 void TrelMeshTools::onCannotsplit()
 {
-    warnToolFailed(m_widget->m_texts.strSplitFailed);
+    warnToolFailed(m_parts.texts.strSplitFailed);
 }
 
 #include "moc_TrelMeshTools.cpp"

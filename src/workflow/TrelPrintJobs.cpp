@@ -23,7 +23,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QThread>
 
 namespace {
@@ -52,10 +51,11 @@ void setQuickPrintDone(TrelOneClickPrintWidget *panel, bool done)
 
 } // namespace
 
-TrelPrintJobs::TrelPrintJobs(TrelMainWidget *widget)
+TrelPrintJobs::TrelPrintJobs(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
-    , m_wiring(widget->m_wiring)
+    , m_parts(parts)
+    , m_wiring(parts.wiring)
 {}
 
 TrelPrintJobs::~TrelPrintJobs() = default;
@@ -71,8 +71,8 @@ TrelSupportSliceSource *TrelPrintJobs::sliceSupportSource()
 void TrelPrintJobs::startAutoArrange()
 {
     // The run works on copies of the models taken now, on this thread.
-    if (m_widget->m_jobs.modelLayout())
-        m_widget->m_jobs.modelLayout()->takeScene();
+    if (m_parts.jobs.modelLayout())
+        m_parts.jobs.modelLayout()->takeScene();
     m_arrangeRunning = true;
     emit autoArrange(onePrintMode ? 1 : 0);
 }
@@ -81,28 +81,28 @@ void TrelPrintJobs::procRedirectedProgress(int percent)
 {
     if (percent < 0 || percent > 100)
         return;
-    m_widget->setProgress(TrelMainWidget::tr("Auto Arrange"), percent);
+    m_parts.setProgress(TrelMainWidget::tr("Auto Arrange"), percent);
     if (percent != 100)
         return;
-    m_widget->setProgress(QString(), 100);
-    if (m_widget->worldView)
-        m_widget->worldView->update();
+    m_parts.setProgress(QString(), 100);
+    if (m_parts.worldView)
+        m_parts.worldView->update();
     if (onePrintMode)
         m_widget->supportTools()->startQuickPrintSupports();
-    else if (m_widget->dentalWin)
-        m_widget->dentalWin->SetArrangeDone(true);
+    else if (m_parts.dentalWin)
+        m_parts.dentalWin->SetArrangeDone(true);
 }
 
 void TrelPrintJobs::procLayoutInstances()
 {
     m_arrangeRunning = false;
-    if (m_widget->m_jobs.modelLayout() && m_widget->m_jobs.modelLayout()->cancelRequested()) {
+    if (m_parts.jobs.modelLayout() && m_parts.jobs.modelLayout()->cancelRequested()) {
         cancelProcLayout();
         return;
     }
-    if (m_widget->m_jobs.modelLayout()) {
+    if (m_parts.jobs.modelLayout()) {
         QMap<TrelModelInstance *, std::pair<QVector3D, QQuaternion>> postures
-            = m_widget->m_jobs.modelLayout()->getInstancePostureMaps();
+            = m_parts.jobs.modelLayout()->getInstancePostureMaps();
         m_widget->getModelInstanceManager()->updateArrange(postures);
     }
     procRedirectedProgress(100);
@@ -112,7 +112,7 @@ void TrelPrintJobs::procLayoutInstances()
 void TrelPrintJobs::cancelProcLayout()
 {
     m_arrangeRunning = false;
-    m_widget->setProgress(QString(), 100);
+    m_parts.setProgress(QString(), 100);
     // The arranger may give up on its own: the chain ends here too.
     endQuickPrint();
 }
@@ -120,46 +120,44 @@ void TrelPrintJobs::cancelProcLayout()
 void TrelPrintJobs::endQuickPrint()
 {
     onePrintMode = false;
-    setQuickPrintDone(m_widget->quickPrintPanel, true);
+    setQuickPrintDone(m_parts.quickPrintPanel, true);
 }
 
 void TrelPrintJobs::oneClickPrintStart()
 {
     onePrintMode = true;
     m_widget->getModelInstanceManager()->selectAllInstances();
-    if (m_widget->m_jobs.modelLayout())
-        m_widget->m_jobs.modelLayout()->takeScene();
+    if (m_parts.jobs.modelLayout())
+        m_parts.jobs.modelLayout()->takeScene();
     m_arrangeRunning = true;
     emit autoArrange(1);
 }
 
 void TrelPrintJobs::setToolsEnabled(bool on)
 {
-    if (m_widget->supportPanel)
-        emit m_widget->supportPanel->generalViewBtnEnable(on);
-    if (QPushButton *open
-        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolOpen, "TopToolOpen"))
+    if (m_parts.supportPanel)
+        emit m_parts.supportPanel->generalViewBtnEnable(on);
+    if (QPushButton *open = trelButtonOrNamed(m_widget, m_parts.topToolOpen, "TopToolOpen"))
         open->setEnabled(on);
     if (on)
         m_widget->enableUndoRedoBtn();
     else
         m_widget->disableUndoRedoBtn();
-    if (on && m_widget->worldView)
-        m_widget->worldView->setLeftButtonEnabled(true);
+    if (on && m_parts.worldView)
+        m_parts.worldView->setLeftButtonEnabled(true);
     m_widget->btnsetEnabled(on);
-    if (QPushButton *create
-        = trelButtonOrNamed(m_widget, m_widget->m_buttons.topToolNew, "TopToolNew"))
+    if (QPushButton *create = trelButtonOrNamed(m_widget, m_parts.topToolNew, "TopToolNew"))
         create->setEnabled(on);
 }
 
 void TrelPrintJobs::showWorldView()
 {
-    if (m_widget->sliceView)
-        m_widget->sliceView->hide();
-    if (m_widget->worldView)
-        m_widget->worldView->show();
-    if (m_widget->workFlowWidget)
-        m_widget->workFlowWidget->show();
+    if (m_parts.sliceView)
+        m_parts.sliceView->hide();
+    if (m_parts.worldView)
+        m_parts.worldView->show();
+    if (m_parts.workFlowWidget)
+        m_parts.workFlowWidget->show();
 }
 
 // Swallows the view's paint events, so that it draws no frame and the window goes on
@@ -195,7 +193,7 @@ private:
 
 void TrelPrintJobs::holdViewFrames(bool hold)
 {
-    QWidget *view = m_widget->worldView;
+    QWidget *view = m_parts.worldView;
     if (!view || hold == bool(m_viewHold))
         return;
     if (hold) {
@@ -218,10 +216,9 @@ void TrelPrintJobs::updateUIBeforeSlicing()
 void TrelPrintJobs::updateUIAfterSlicing(bool ok)
 {
     // Without a preview the view stays, so that the window never goes blank.
-    if (ok && m_widget->sliceView) {
-        m_widget->sliceView->setSliceInstances(
-            m_widget->getModelInstanceManager()->getAllInstance());
-        m_widget->sliceView->setSliceSupports(m_widget->getSupportManager()->getAllSupports());
+    if (ok && m_parts.sliceView) {
+        m_parts.sliceView->setSliceInstances(m_widget->getModelInstanceManager()->getAllInstance());
+        m_parts.sliceView->setSliceSupports(m_widget->getSupportManager()->getAllSupports());
         showSliceView();
         if (!onePrintMode)
             qDebug("updateUIAfterSlicing");
@@ -238,9 +235,9 @@ void TrelPrintJobs::updateUIAfterSlicing(bool ok)
 
 void TrelPrintJobs::loadSliceFinished(SliceInfo info)
 {
-    if (m_widget->rightTools)
-        m_widget->rightTools->setTcodeTaskInfo(info);
-    if (!m_widget->sliceView)
+    if (m_parts.rightTools)
+        m_parts.rightTools->setTcodeTaskInfo(info);
+    if (!m_parts.sliceView)
         return;
     showSliceView();
 }
@@ -250,19 +247,19 @@ void TrelPrintJobs::showSliceView()
     // The 3D view goes first: shown beside the preview for a moment, the layout would
     // squeeze it to zero width, and the window would compose a released frame of it
     // (black) once it came back.
-    if (m_widget->worldView)
-        m_widget->worldView->hide();
-    if (m_widget->workFlowWidget)
-        m_widget->workFlowWidget->hide();
-    m_widget->sliceView->show();
-    m_widget->sliceView->setCurrentPrinterCombox();
+    if (m_parts.worldView)
+        m_parts.worldView->hide();
+    if (m_parts.workFlowWidget)
+        m_parts.workFlowWidget->hide();
+    m_parts.sliceView->show();
+    m_parts.sliceView->setCurrentPrinterCombox();
 }
 
 void TrelPrintJobs::wireSlicer()
 {
-    RightTools *rightPanel = m_widget->rightTools;
-    TrelSliceWoker *slicer = m_widget->m_jobs.sliceWorker();
-    m_wiring.wire(74, connect(m_widget->m_jobs.workerThread(), &QThread::finished, slicer,
+    RightTools *rightPanel = m_parts.rightTools;
+    TrelSliceWoker *slicer = m_parts.jobs.sliceWorker();
+    m_wiring.wire(74, connect(m_parts.jobs.workerThread(), &QThread::finished, slicer,
                               &QObject::deleteLater));
     // Directly, ahead of the queued job: a cancel or shutdown after the request stops it.
     connect(rightPanel, &RightTools::slicingModel, slicer, &TrelSliceWoker::jobRequested,
@@ -282,20 +279,20 @@ void TrelPrintJobs::wireSlicer()
     });
     m_wiring.wire(77, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel,
                               &RightTools::onSliceWorkFinished));
-    m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_widget->sliceView,
+    m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_parts.sliceView,
                               &TrelSliceView::onSliceWorkFinished));
     m_wiring.wire(79, connect(slicer, &TrelSliceWoker::sliceWorkFailed, rightPanel,
                               &RightTools::onSliceWorkFailed));
     // A job that ends without a result (cancelled, no model) gives the window back as the
     // finished one does: the step bar was left disabled and the Slice button down.
     connect(slicer, &TrelSliceWoker::sliceWorkFailed, this, [this] {
-        if (m_widget->m_buttons.sliceBtn)
-            m_widget->m_buttons.sliceBtn->setChecked(false);
+        if (m_parts.sliceBtn)
+            m_parts.sliceBtn->setChecked(false);
         m_widget->onSetWorkFlowStateEnable();
     });
     m_wiring.wire(80, connect(slicer, &TrelSliceWoker::sliceWorkFinished, this, [this] {
-                      if (m_widget->m_buttons.sliceBtn)
-                          m_widget->m_buttons.sliceBtn->setChecked(false);
+                      if (m_parts.sliceBtn)
+                          m_parts.sliceBtn->setChecked(false);
                       // A result the panel does not show (a package was loaded meanwhile)
                       // leaves the view as it is, drawing again.
                       m_sliceRunning = false;
@@ -313,13 +310,13 @@ void TrelPrintJobs::wireSlicer()
 
 void TrelPrintJobs::wireArranger()
 {
-    TrelModelLayout *arranger = m_widget->m_jobs.modelLayout();
-    m_wiring.wire(82, connect(m_widget->m_jobs.workerThread(), &QThread::finished, arranger,
+    TrelModelLayout *arranger = m_parts.jobs.modelLayout();
+    m_wiring.wire(82, connect(m_parts.jobs.workerThread(), &QThread::finished, arranger,
                               &QObject::deleteLater));
     // Directly, so that the cancel reaches a run that is already going.
-    if (m_widget->quickPrintPanel)
+    if (m_parts.quickPrintPanel)
         m_wiring.wire(83,
-                      connect(m_widget->quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout,
+                      connect(m_parts.quickPrintPanel, &TrelOneClickPrintWidget::CancelLayout,
                               arranger, &TrelModelLayout::cancelAutoArrange, Qt::DirectConnection));
     else
         m_wiring.skipRow(83);
@@ -331,9 +328,9 @@ void TrelPrintJobs::wireArranger()
                               &TrelPrintJobs::cancelProcLayout));
     m_wiring.wire(87, connect(this, &TrelPrintJobs::autoArrange, arranger,
                               &TrelModelLayout::startAutoArrange));
-    m_wiring.wire(88, connect(m_widget->dentalWin, &TrelDentalWin::cancelLayout, arranger,
+    m_wiring.wire(88, connect(m_parts.dentalWin, &TrelDentalWin::cancelLayout, arranger,
                               &TrelModelLayout::cancelAutoArrange, Qt::QueuedConnection));
-    m_wiring.wire(89, connect(m_widget->dentalWin, &TrelDentalWin::postModelSpaceValue, arranger,
+    m_wiring.wire(89, connect(m_parts.dentalWin, &TrelDentalWin::postModelSpaceValue, arranger,
                               &TrelModelLayout::setModelSpance, Qt::QueuedConnection));
 }
 
@@ -349,26 +346,26 @@ void TrelPrintJobs::updateUIBeforeExportSlice()
 
 void TrelPrintJobs::updateRightUIAfterOperating()
 {
-    if (!m_widget->rightTools)
+    if (!m_parts.rightTools)
         return;
-    switch (sliceSourceKind(m_widget->sliceView)) {
+    switch (sliceSourceKind(m_parts.sliceView)) {
     case 0:
-        emit m_widget->rightTools->slicingBtnEnabled(true);
-        emit m_widget->rightTools->saveSliceBtnEnabled(true);
+        emit m_parts.rightTools->slicingBtnEnabled(true);
+        emit m_parts.rightTools->saveSliceBtnEnabled(true);
         break;
     case 1:
-        emit m_widget->rightTools->slicingBtnEnabled(false);
-        emit m_widget->rightTools->saveSliceBtnEnabled(true);
+        emit m_parts.rightTools->slicingBtnEnabled(false);
+        emit m_parts.rightTools->saveSliceBtnEnabled(true);
         break;
     case 2:
-        emit m_widget->rightTools->slicingBtnEnabled(false);
-        emit m_widget->rightTools->saveSliceBtnEnabled(false);
+        emit m_parts.rightTools->slicingBtnEnabled(false);
+        emit m_parts.rightTools->saveSliceBtnEnabled(false);
         break;
     default:
         break;
     }
-    emit m_widget->rightTools->sendSliceBtnEnabled(true);
-    emit m_widget->rightTools->returnBtnEnabled(true);
+    emit m_parts.rightTools->sendSliceBtnEnabled(true);
+    emit m_parts.rightTools->returnBtnEnabled(true);
 }
 
 void TrelPrintJobs::updateUIAfterSendSlice()
@@ -380,17 +377,17 @@ void TrelPrintJobs::updateUI_Back()
 {
     m_sliceRunning = false;
     holdViewFrames(false);
-    if (m_widget->sliceView) {
-        m_widget->sliceView->reset();
-        m_widget->sliceView->hide();
+    if (m_parts.sliceView) {
+        m_parts.sliceView->reset();
+        m_parts.sliceView->hide();
     }
-    if (m_widget->worldView)
-        m_widget->worldView->show();
-    if (m_widget->workFlowWidget)
-        m_widget->workFlowWidget->show();
+    if (m_parts.worldView)
+        m_parts.worldView->show();
+    if (m_parts.workFlowWidget)
+        m_parts.workFlowWidget->show();
     m_widget->enableUndoRedoBtn();
-    if (m_widget->worldView)
-        m_widget->worldView->setLeftButtonEnabled(true);
+    if (m_parts.worldView)
+        m_parts.worldView->setLeftButtonEnabled(true);
     const bool hasModel = m_widget->getModelInstanceManager()->hasInstance();
     auto enable = [this](const QList<QString> &names, bool on) {
         for (QPushButton *button : m_widget->toolButtons(names))
@@ -409,45 +406,44 @@ void TrelPrintJobs::updateUI_Back()
         enable({QStringLiteral("TopToolNew"), QStringLiteral("TopToolSave"),
                 QStringLiteral("TopToolSaveAs"), QStringLiteral("TopToolExportSTL")},
                true);
-        if (m_widget->quickPrintPanel)
-            m_widget->quickPrintPanel->setOnePrintDone(true);
+        if (m_parts.quickPrintPanel)
+            m_parts.quickPrintPanel->setOnePrintDone(true);
         onePrintMode = false;
         enable(tools, true);
-        if (m_widget->supportPanel)
-            emit m_widget->supportPanel->generalViewBtnEnable(true);
+        if (m_parts.supportPanel)
+            emit m_parts.supportPanel->generalViewBtnEnable(true);
     } else {
         enable(TrelFrameRules::leftSetButtons(), false);
-        if (m_widget->m_buttons.topToolNew)
-            m_widget->m_buttons.topToolNew->setEnabled(true);
+        if (m_parts.topToolNew)
+            m_parts.topToolNew->setEnabled(true);
         enable({QStringLiteral("TopToolSave"), QStringLiteral("TopToolSaveAs"),
                 QStringLiteral("TopToolExportSTL")},
                false);
-        if (m_widget->quickPrintPanel)
-            m_widget->quickPrintPanel->setOnePrintDone(false);
+        if (m_parts.quickPrintPanel)
+            m_parts.quickPrintPanel->setOnePrintDone(false);
         enable(tools
                    + QList<QString>{QStringLiteral("TopToolRepair"),
                                     QStringLiteral("LeftToolInlayGeneration")},
                false);
     }
-    if (m_widget->m_buttons.developTool)
-        m_widget->m_buttons.developTool->setEnabled(hasModel);
-    QResizeEvent relayout(m_widget->size(), m_widget->size());
-    m_widget->resizeEvent(&relayout);
+    if (m_parts.developTool)
+        m_parts.developTool->setEnabled(hasModel);
+    m_parts.relayout();
     m_widget->update();
     m_widget->repaint();
 }
 
 void TrelPrintJobs::exportSTL()
 {
-    TrelSTLExport *writer = m_widget->m_jobs.stlExport();
+    TrelSTLExport *writer = m_parts.jobs.stlExport();
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
     if (!writer || !instances->hasSelectedInstance() || !instances->hasInstance())
         return;
     if (writer->isRunning())
         return;
     const QString chosen
-        = TrelDialogs::getSaveFileName(nullptr, m_widget->m_texts.strExportSTL,
-                                       trelDialogStartFolder(), QStringLiteral("STL Files(*.stl)"));
+        = TrelDialogs::getSaveFileName(nullptr, m_parts.texts.strExportSTL, trelDialogStartFolder(),
+                                       QStringLiteral("STL Files(*.stl)"));
     if (chosen.isEmpty())
         return;
     // The file dialog adds no suffix here; a file without one would not open as a model.
@@ -462,20 +458,19 @@ void TrelPrintJobs::exportSTL()
 void TrelPrintJobs::writeSTLFileFinished()
 {
     m_widget->updateUIAfterWriting();
-    m_widget->setProgress(QString(), 100);
+    m_parts.setProgress(QString(), 100);
 }
 
 void TrelPrintJobs::writeSTLFileFailed(const QString &message)
 {
     m_widget->updateUIAfterWriting();
-    m_widget->setProgress(QString(), 0);
-    TrelMessageBox::error(nullptr, QPoint(), m_widget->m_texts.strError, message,
-                          m_widget->m_texts.strOK);
+    m_parts.setProgress(QString(), 0);
+    TrelMessageBox::error(nullptr, QPoint(), m_parts.texts.strError, message, m_parts.texts.strOK);
 }
 
 void TrelPrintJobs::wireStlExport()
 {
-    TrelSTLExport *writer = m_widget->m_jobs.stlExport();
+    TrelSTLExport *writer = m_parts.jobs.stlExport();
     m_wiring.wire(53, connect(writer, &TrelSTLExport::writeFileFinished, this,
                               &TrelPrintJobs::writeSTLFileFinished));
     m_wiring.wire(54, connect(writer, &TrelSTLExport::writeFileCanceled, this,

@@ -6,6 +6,7 @@
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelUnsupportedMarks.h"
 #include "support/ui/TrelSupportUIContainer.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelMessageBox.h"
@@ -20,16 +21,25 @@
 
 #include <utility>
 
-TrelSupportTools::TrelSupportTools(TrelMainWidget *widget)
+TrelSupportTools::TrelSupportTools(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
-    , m_wiring(widget->m_wiring)
-{}
+    , m_parts(parts)
+    , m_wiring(parts.wiring)
+{
+    // Marks are shown only while their model still has supports: a cleared or undone
+    // generation takes them with it, and a redo brings them back.
+    m_unsupportedMarks
+        = QSharedPointer<TrelUnsupportedMarks>::create([widget](TrelModelInstance *instance) {
+              TrelSupportManager *supports = widget->getSupportManager();
+              return supports && supports->checkInstanceSupports(instance);
+          });
+}
 
 void TrelSupportTools::onContextConstructed()
 {
-    TrelCreateSupports *generator = m_widget->m_jobs.createSupports();
-    if (!generator || !m_widget->worldView)
+    TrelCreateSupports *generator = m_parts.jobs.createSupports();
+    if (!generator || !m_parts.worldView)
         return;
     // The worker's inputs are written directly; a second start would change them mid-run.
     if (supportRunActive) {
@@ -41,7 +51,7 @@ void TrelSupportTools::onContextConstructed()
     instances->removeSupportGroupsFromSelectedInstances();
 
     QSharedPointer<QOpenGLContext> context = TrelCreateSupports::shareContext(
-        m_widget->worldView->context(), m_widget->m_jobs.workerThread());
+        m_parts.worldView->context(), m_parts.jobs.workerThread());
     QSharedPointer<QOffscreenSurface> surface
         = TrelCreateSupports::makeSurface(QSurfaceFormat::defaultFormat());
 
@@ -52,13 +62,17 @@ void TrelSupportTools::onContextConstructed()
     generator->setInstances(selected);
     generator->setContext(context);
     generator->setOffscreenSurface(surface);
-    if (m_widget->printSetting)
-        generator->setSupportModelType(m_widget->printSetting->m_ModelTypeName);
+    if (m_parts.printSetting)
+        generator->setSupportModelType(m_parts.printSetting->m_ModelTypeName);
 
     supportRunModels.clear();
     supportRunUnsupported.clear();
-    for (const auto &instance : selected)
+    for (const auto &instance : selected) {
         supportRunModels.append(instance);
+        // The run says anew where this model's points are left; other models keep theirs.
+        m_unsupportedMarks->setPoints(instance, {});
+    }
+    m_parts.worldView->update();
     supportRunActive = true;
     emit m_widget->getSupportManager()->sig_startGenerateSupport();
 }
@@ -68,9 +82,9 @@ void TrelSupportTools::endSupportRun(int percent)
     supportRunActive = false;
     // The tools come back in every case: the chain may have disabled them for slicing.
     m_widget->updateUIAfterLoading();
-    m_widget->setProgress(QString(), percent);
-    if (m_widget->worldView)
-        m_widget->worldView->setLeftButtonEnabled(true);
+    m_parts.setProgress(QString(), percent);
+    if (m_parts.worldView)
+        m_parts.worldView->setLeftButtonEnabled(true);
 }
 
 void TrelSupportTools::onCancelGenerateSupport()
@@ -100,14 +114,14 @@ void TrelSupportTools::onFinishGenerateSupport()
     }
 
     // The quick print goes on to slicing.
-    if (!m_widget->printSetting) {
+    if (!m_parts.printSetting) {
         qInfo("quick print: no Settings page, so no profile to slice with");
         print->updateUIAfterSlicing(false);
         return;
     }
     print->updateUIBeforeSlicing();
-    const Profile profile = m_widget->printSetting->mCurrentProfile;
-    emit m_widget->rightTools->slicingModel(profile);
+    const Profile profile = m_parts.printSetting->mCurrentProfile;
+    emit m_parts.rightTools->slicingModel(profile);
 }
 
 void TrelSupportTools::warnIfNoSupportsWereMade()
@@ -136,8 +150,8 @@ void TrelSupportTools::warnIfNoSupportsWereMade()
                     "No supports were made: at a lift height of %1 mm the selected models have "
                     "no surface that needs support.")
                     .arg(double(lift), 0, 'f', 2);
-    TrelMessageBox::warning(m_widget, m_widget->boxPosition(), m_widget->m_texts.strWarning, text,
-                            m_widget->m_texts.strOK);
+    TrelMessageBox::warning(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning, text,
+                            m_parts.texts.strOK);
 }
 
 bool TrelSupportTools::warnOfUnsupportedPoints()
@@ -156,12 +170,13 @@ bool TrelSupportTools::warnOfUnsupportedPoints()
         = TrelMainWidget::tr("Automatic supports left overhangs without a support, where a print "
                              "can fail. Add supports there by hand or turn the model.\n%1")
               .arg(lines.join(QLatin1Char('\n')));
-    TrelMessageBox::warning(m_widget, m_widget->boxPosition(), m_widget->m_texts.strWarning, text,
-                            m_widget->m_texts.strOK);
+    TrelMessageBox::warning(m_widget, m_parts.boxPosition(), m_parts.texts.strWarning, text,
+                            m_parts.texts.strOK);
     return true;
 }
 
-void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int count)
+void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int count,
+                                           const QList<QVector3D> &points)
 {
     if (!supportRunActive || count <= 0)
         return;
@@ -169,6 +184,9 @@ void TrelSupportTools::onPointsUnsupported(TrelModelInstance *instance, int coun
     const auto entry = m_widget->getModelInstanceManager()->getEntryByInstance(instance);
     if (!entry || !entry->instance)
         return;
+    m_unsupportedMarks->setPoints(entry->instance, points);
+    if (m_parts.worldView)
+        m_parts.worldView->update();
     QString name = QFileInfo(entry->filePath).completeBaseName();
     if (name.isEmpty())
         name = entry->instance->getName();
@@ -185,8 +203,7 @@ void TrelSupportTools::createSupportFail()
 void TrelSupportTools::onSupportGenerationFailed(const QString &message)
 {
     createSupportFail();
-    TrelMessageBox::error(nullptr, QPoint(), m_widget->m_texts.strError, message,
-                          m_widget->m_texts.strOK);
+    TrelMessageBox::error(nullptr, QPoint(), m_parts.texts.strError, message, m_parts.texts.strOK);
 }
 
 void TrelSupportTools::startQuickPrintSupports()
@@ -198,17 +215,19 @@ void TrelSupportTools::startQuickPrintSupports()
     params->setSupportHeadLength(3.0f, true);
     params->setModelLiftHeight(5.0f);
     params->setFootHeight(1.0f, true);
-    if (m_widget->supportPanel)
-        m_widget->supportPanel->onModelHeightChanged(5.0f);
+    if (m_parts.supportPanel)
+        m_parts.supportPanel->onModelHeightChanged(5.0f);
     onContextConstructed();
 }
 
 void TrelSupportTools::wireSupportGeneration()
 {
-    RightTools *rightPanel = m_widget->rightTools;
-    TrelSupportUIContainer *panel = m_widget->supportPanel;
-    TrelCreateSupports *generator = m_widget->m_jobs.createSupports();
+    RightTools *rightPanel = m_parts.rightTools;
+    TrelSupportUIContainer *panel = m_parts.supportPanel;
+    TrelCreateSupports *generator = m_parts.jobs.createSupports();
     TrelSupportManager *supports = m_widget->getSupportManager();
+    if (m_parts.worldView)
+        m_parts.worldView->addOverlay(m_unsupportedMarks);
     if (panel)
         m_wiring.wire(55, connect(panel, &TrelSupportUIContainer::sig_startGenerateSupport, this,
                                   &TrelSupportTools::onContextConstructed));

@@ -3,12 +3,24 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSharedPointer>
 #include <QString>
+#include <QVector3D>
 #include <QWeakPointer>
 
+#include <functional>
+
+class QPoint;
+class RightTools;
+class TrelJobWorkers;
 class TrelMainWidget;
 class TrelModelInstance;
+class TrelPrintSetting;
+class TrelSupportUIContainer;
+class TrelUnsupportedMarks;
 class TrelWiringRecord;
+class TrelWorldView;
+struct TrelMainWidgetTexts;
 
 // Support generation as the central widget runs it: the start with a context shared with
 // the view, the end of a run (finished, cancelled or failed) and the quick print chain's
@@ -18,7 +30,23 @@ class TrelSupportTools : public QObject
     Q_OBJECT
 
 public:
-    explicit TrelSupportTools(TrelMainWidget *widget);
+    // The frame's parts a support run uses, as the widget's own members: each pointer is
+    // read when it is needed, since the widget makes the parts after this object.
+    struct Parts
+    {
+        TrelWiringRecord &wiring;
+        TrelJobWorkers &jobs;
+        const TrelMainWidgetTexts &texts;
+        TrelWorldView *const &worldView;
+        TrelPrintSetting *const &printSetting;
+        TrelSupportUIContainer *const &supportPanel;
+        RightTools *const &rightTools;
+        // Where the frame's message boxes open; the one progress bar.
+        std::function<QPoint()> boxPosition;
+        std::function<void(const QString &caption, int percent)> setProgress;
+    };
+
+    TrelSupportTools(TrelMainWidget *widget, const Parts &parts);
 
     // True from a start of support generation until its finish, cancel or failure.
     bool isSupportGenerationRunning() const { return supportRunActive; }
@@ -35,7 +63,12 @@ public slots:
     void createSupportFail();
     // A generation that failed in the worker: the tools come back and the user is told why.
     void onSupportGenerationFailed(const QString &message);
-    void onPointsUnsupported(TrelModelInstance *instance, int count);
+    void onPointsUnsupported(TrelModelInstance *instance, int count,
+                             const QList<QVector3D> &points);
+
+public:
+    // The points the last generation left without a support, shown in the view.
+    TrelUnsupportedMarks *unsupportedMarks() const { return m_unsupportedMarks.data(); }
 
 private:
     // A support run ended: its flag cleared, the tools and the view back, the progress bar
@@ -46,7 +79,9 @@ private:
     bool warnOfUnsupportedPoints();
 
     TrelMainWidget *const m_widget;
+    const Parts m_parts;
     TrelWiringRecord &m_wiring;
+    QSharedPointer<TrelUnsupportedMarks> m_unsupportedMarks;
     bool supportRunActive = false;
     // The models of the running generation, to say why a run that made nothing did so.
     QList<QWeakPointer<TrelModelInstance>> supportRunModels;

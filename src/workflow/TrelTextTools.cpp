@@ -10,33 +10,34 @@
 
 #include <QThread>
 
-TrelTextTools::TrelTextTools(TrelMainWidget *widget)
+TrelTextTools::TrelTextTools(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
-    , m_wiring(widget->m_wiring)
+    , m_parts(parts)
+    , m_wiring(parts.wiring)
 {}
 
 void TrelTextTools::makeTextTool()
 {
-    TrelWorldView *view = m_widget->worldView;
+    TrelWorldView *view = m_parts.worldView;
     TrelModelInstanceManager *instances = m_widget->getModelInstanceManager();
     // The font, the letters' placement and the clicked model cross the threads queued.
     TrelText3dModelInstance::registerMetaTypes();
     TrelJobWorkers::registerQueuedTypes();
 
-    TrelText3dModelInstance *text = m_widget->m_jobs.makeText3dWorker(view, instances, m_widget);
+    TrelText3dModelInstance *text = m_parts.jobs.makeText3dWorker(view, instances, m_widget);
 
     m_wiring.wireFrame('C', 1,
                        connect(view, &TrelWorldView::ChangeFontProperty, this,
                                &TrelTextTools::onChangeFontProperty));
     m_wiring.wireFrame('C', 2,
-                       connect(m_widget->fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)),
+                       connect(m_parts.fontWidget, SIGNAL(changeFontProperty(TrelFontProperty)),
                                view, SLOT(onChangeFontProperty(TrelFontProperty))));
     m_wiring.wireFrame('C', 3,
-                       connect(m_widget, &TrelMainWidget::sig_language, m_widget->fontWidget,
+                       connect(m_widget, &TrelMainWidget::sig_language, m_parts.fontWidget,
                                &TrelFontWidget::onSetLanguage));
     m_wiring.wireFrame('C', 4,
-                       connect(m_widget, &TrelMainWidget::sig_language, m_widget->printSetting,
+                       connect(m_widget, &TrelMainWidget::sig_language, m_parts.printSetting,
                                &TrelPrintSetting::setLanguage));
     // The view's letter names are not needed: the worker builds the letters again.
     m_wiring.wireFrame(
@@ -56,7 +57,7 @@ void TrelTextTools::makeTextTool()
                        connect(this, &TrelTextTools::changeModleProperty, text,
                                &TrelText3dModelInstance::onChangeFontProperty));
     m_wiring.wireFrame('C', 8,
-                       connect(m_widget->fontWidget, &TrelFontWidget::sendRadioCheck, text,
+                       connect(m_parts.fontWidget, &TrelFontWidget::sendRadioCheck, text,
                                &TrelText3dModelInstance::setBoolOperateType));
     m_wiring.wireFrame('C', 9,
                        connect(text, &TrelText3dModelInstance::addlabelfailed, this,
@@ -95,7 +96,7 @@ void TrelTextTools::onSelectModelForAddFont(QList<trelFontMatrixProperty> *place
 
 void TrelTextTools::onaddlabelfailed()
 {
-    m_widget->meshTools()->warnToolFailed(m_widget->m_texts.strLabelFailed);
+    m_widget->meshTools()->warnToolFailed(m_parts.texts.strLabelFailed);
 }
 
 #include "moc_TrelTextTools.cpp"

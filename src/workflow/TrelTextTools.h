@@ -5,9 +5,14 @@
 #include <QList>
 #include <QObject>
 
+class TrelFontWidget;
+class TrelJobWorkers;
 class TrelMainWidget;
 class TrelModelInstance;
+class TrelPrintSetting;
 class TrelWiringRecord;
+class TrelWorldView;
+struct TrelMainWidgetTexts;
 struct trelFontMatrixProperty;
 
 // The text label tool: its panel, the merge worker on the first tool thread, and the
@@ -20,7 +25,19 @@ class TrelTextTools : public QObject
     Q_MOC_INCLUDE("scene/TrelModelInstance.h")
 
 public:
-    explicit TrelTextTools(TrelMainWidget *widget);
+    // The frame's parts the text tool uses, as the widget's own members: each pointer is
+    // read when it is needed, since the widget makes the parts after this object.
+    struct Parts
+    {
+        TrelWiringRecord &wiring;
+        TrelJobWorkers &jobs;
+        const TrelMainWidgetTexts &texts;
+        TrelWorldView *const &worldView;
+        TrelFontWidget *const &fontWidget;
+        TrelPrintSetting *const &printSetting;
+    };
+
+    TrelTextTools(TrelMainWidget *widget, const Parts &parts);
 
     // The merge worker on its thread (the first tool thread) and group C's rows.
     void makeTextTool();
@@ -38,5 +55,6 @@ signals:
 
 private:
     TrelMainWidget *const m_widget;
+    const Parts m_parts;
     TrelWiringRecord &m_wiring;
 };

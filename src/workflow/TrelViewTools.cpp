@@ -35,73 +35,74 @@ void showClipLabel(const TrelDissectionSlider *slider, QLabel *label, const QWid
 
 } // namespace
 
-TrelViewTools::TrelViewTools(TrelMainWidget *widget)
+TrelViewTools::TrelViewTools(TrelMainWidget *widget, const Parts &parts)
     : QObject(widget)
     , m_widget(widget)
+    , m_parts(parts)
 {}
 
 void TrelViewTools::onSliderLostFocus()
 {
-    if (m_widget->sliderLabel)
-        m_widget->sliderLabel->hide();
-    if (m_widget->sliceView)
-        m_widget->sliceView->hideLayNumLabel();
+    if (m_parts.sliderLabel)
+        m_parts.sliderLabel->hide();
+    if (m_parts.sliceView)
+        m_parts.sliceView->hideLayNumLabel();
 }
 
 void TrelViewTools::onSliderDownPlaneChanged(int value)
 {
-    showClipLabel(m_widget->dissectionSlider, m_widget->sliderLabel, m_widget->viewerSelector, true,
+    showClipLabel(m_parts.dissectionSlider, m_parts.sliderLabel, m_parts.viewerSelector, true,
                   value);
 }
 
 void TrelViewTools::onSliderUpPlaneChanged(int value)
 {
-    showClipLabel(m_widget->dissectionSlider, m_widget->sliderLabel, m_widget->viewerSelector,
-                  false, value);
+    showClipLabel(m_parts.dissectionSlider, m_parts.sliderLabel, m_parts.viewerSelector, false,
+                  value);
 }
 
 void TrelViewTools::onClickedHome()
 {
-    m_widget->worldView->BottomView();
+    m_parts.worldView->BottomView();
 }
 
 void TrelViewTools::onClickedLeftView()
 {
-    m_widget->worldView->LeftView();
+    m_parts.worldView->LeftView();
 }
 
 void TrelViewTools::onClickedRightView()
 {
-    m_widget->worldView->RightView();
+    m_parts.worldView->RightView();
 }
 
 void TrelViewTools::onClickedTopView()
 {
-    m_widget->worldView->TopView();
+    m_parts.worldView->TopView();
 }
 
 void TrelViewTools::onClickedFrontView()
 {
-    m_widget->worldView->FrontView();
+    m_parts.worldView->FrontView();
 }
 
 void TrelViewTools::onRightBtnClicked(bool checked)
 {
-    TrelSlideAnimations &slides = m_widget->m_slides;
-    if (m_widget->sliderLabel)
-        m_widget->sliderLabel->hide();
-    if (m_widget->sliceView)
-        m_widget->sliceView->hideLayNumLabel();
+    const TrelSlideAnimations &slides = m_parts.slides;
+    if (m_parts.sliderLabel)
+        m_parts.sliderLabel->hide();
+    if (m_parts.sliceView)
+        m_parts.sliceView->hideLayNumLabel();
     emit m_widget->m_rightButtonClicked(checked);
-    if (!m_widget->rightTools || !m_widget->viewerSelector || !slides.rightToolsAnim
+    if (!m_parts.rightTools || !m_parts.viewerSelector || !slides.rightToolsAnim
         || !slides.viewerSelectorAnim)
         return;
     const TrelFrameRules::RightPanelSlide slide = TrelFrameRules::slideRightPanel(
-        checked, m_widget->worldView->width(), m_widget->rightTools->width(),
-        m_widget->rightTools->y(), m_widget->viewerSelector->pos());
+        checked, m_parts.worldView->width(), m_parts.rightTools->width(), m_parts.rightTools->y(),
+        m_parts.viewerSelector->pos());
     // A slide back must show the panel before it moves in.
     if (!checked)
-        m_widget->rightTools->show();
+        m_parts.rightTools->show();
     slides.rightToolsAnim->stop();
     slides.viewerSelectorAnim->stop();
     slides.rightToolsAnim->setStartValue(slide.panel.from);
@@ -118,14 +119,14 @@ void TrelViewTools::onRightBtnClicked(bool checked)
 
 void TrelViewTools::onPrintSettingInfoWndshow()
 {
-    TrelSlideAnimations &slides = m_widget->m_slides;
-    if (!m_widget->printerInfoWidget || !m_widget->m_buttons.printSettingInfo
-        || !slides.printerInfoAnim || !slides.printerInfoBtnAnim)
+    const TrelSlideAnimations &slides = m_parts.slides;
+    if (!m_parts.printerInfoWidget || !m_parts.printSettingInfo || !slides.printerInfoAnim
+        || !slides.printerInfoBtnAnim)
         return;
-    const TrelFrameRules::InfoSlide slide = TrelFrameRules::slideInfo(
-        m_widget->printerInfoWidget->pos(), m_widget->m_buttons.printSettingInfo->x(),
-        m_widget->worldView->height());
-    m_widget->m_buttons.printSettingInfo->setChecked(slide.checked);
+    const TrelFrameRules::InfoSlide slide
+        = TrelFrameRules::slideInfo(m_parts.printerInfoWidget->pos(), m_parts.printSettingInfo->x(),
+                                    m_parts.worldView->height());
+    m_parts.printSettingInfo->setChecked(slide.checked);
     slides.printerInfoAnim->stop();
     slides.printerInfoBtnAnim->stop();
     for (QPropertyAnimation *animation : {slides.printerInfoAnim, slides.printerInfoBtnAnim}) {
@@ -152,10 +153,10 @@ void TrelViewTools::onSoftWareSetWndshow()
 
 void TrelViewTools::on_Rightbtn_clicked(QPoint point)
 {
-    if (!m_widget->rightMenu || !m_widget->getModelInstanceManager()->hasSelectedInstance())
+    if (!m_parts.rightMenu || !m_widget->getModelInstanceManager()->hasSelectedInstance())
         return;
-    m_widget->rightMenu->setGeometry(QRect(point, QSize(50, 20)));
-    m_widget->rightMenu->exec(point);
+    m_parts.rightMenu->setGeometry(QRect(point, QSize(50, 20)));
+    m_parts.rightMenu->exec(point);
 }
 
 #include "moc_TrelViewTools.cpp"

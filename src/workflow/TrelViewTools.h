@@ -3,7 +3,17 @@
 #include <QObject>
 #include <QPoint>
 
+class QLabel;
+class QMenu;
+class QPushButton;
+class QWidget;
+class RightTools;
+class TrelDissectionSlider;
 class TrelMainWidget;
+class TrelSliceView;
+class TrelWorldView;
+class printerSettingInfoWidget;
+struct TrelSlideAnimations;
 
 // The controls laid over the 3D view: the view selector's five buttons, the clip slider and
 // its label, the right-hand panel's switch, the printer strip's handle, the help and
@@ -15,7 +25,23 @@ class TrelViewTools : public QObject
     Q_OBJECT
 
 public:
-    explicit TrelViewTools(TrelMainWidget *widget);
+    // The frame's parts these controls move, as the widget's own members: each pointer is
+    // read when it is needed, since the widget makes the parts after this object.
+    struct Parts
+    {
+        TrelWorldView *const &worldView;
+        TrelSliceView *const &sliceView;
+        RightTools *const &rightTools;
+        QWidget *const &viewerSelector;
+        TrelDissectionSlider *const &dissectionSlider;
+        QLabel *const &sliderLabel;
+        QMenu *const &rightMenu;
+        printerSettingInfoWidget *const &printerInfoWidget;
+        QPushButton *const &printSettingInfo;
+        const TrelSlideAnimations &slides;
+    };
+
+    TrelViewTools(TrelMainWidget *widget, const Parts &parts);
 
 public slots:
     void onSliderLostFocus();
@@ -36,4 +62,5 @@ public slots:
 
 private:
     TrelMainWidget *const m_widget;
+    const Parts m_parts;
 };

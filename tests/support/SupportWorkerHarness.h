@@ -53,10 +53,11 @@ public:
                     ended = true;
                 });
         connect(&worker, &TrelCreateSupports::sig_pointsUnsupported, this,
-                [this](TrelModelInstance *instance, int count) {
-                    unsupported << QString("%1 %2%3")
+                [this](TrelModelInstance *instance, int count, const QList<QVector3D> &points) {
+                    unsupported << QString("%1 %2%3%4")
                                        .arg(index(instance))
                                        .arg(count)
+                                       .arg(points.size() == count ? "" : " (other points)")
                                        .arg(ended ? " (after the end)" : "");
                 });
         connect(&worker, &TrelCreateSupports::sig_progressCount, this, [this](int done, int total) {

@@ -227,7 +227,7 @@ void tst_SupportEditing::hoverRule()
     hover(&t.view(), p);
     QVERIFY(t.d()._rayHitsModel);
     QCOMPARE(t.d()._hoveredInstance, model);
-    QCOMPARE(t.d()._supportAddable, addable);
+    QCOMPARE(t.d().supportEditInput().supportAddable(), addable);
     const QVector4D colour = addable ? QVector4D(0.0f, 0.91372f, 0.0f, 1.0f)
                                      : QVector4D(0.86274f, 0.28235f, 0.07843f, 1.0f);
     QVERIFY(nearColour(indicatorColour(t.d()), colour));
@@ -266,9 +266,9 @@ void tst_SupportEditing::dragNeverAdds()
     t.lookFrom(QQuaternion::fromAxisAndAngle(1, 0, 0, 180));
     const QPoint p = t.at(QVector3D(0, 0, 5));
     hover(&t.view(), p);
-    QVERIFY(t.d()._supportAddable);
+    QVERIFY(t.d().supportEditInput().supportAddable());
     drag(&t.view(), p, {p + QPoint(2, 0), p});
-    QVERIFY(!t.d()._supportAddable);
+    QVERIFY(!t.d().supportEditInput().supportAddable());
     QVERIFY(!t.supports->checkInstanceSupports(model));
 }
 
@@ -282,15 +282,15 @@ void tst_SupportEditing::frontPieceWinsTheHover()
     t.give(cube, {above, inside});
 
     hover(&t.view(), t.at({0, 0, 15}));
-    QVERIFY(t.d()._rayHitsSupport);
+    QVERIFY(t.d().supportEditInput().rayHitsSupport());
     QVERIFY(!t.d()._rayHitsModel);
-    QCOMPARE(t.d()._hoveredSupport, above.touch().data());
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), above.touch().data());
     QVERIFY(!t.d()._hemispheroidIndicator->isVisible());
 
     hover(&t.view(), t.at({3, 3, 10}));
     QVERIFY(t.d()._rayHitsModel);
-    QVERIFY(!t.d()._rayHitsSupport);
-    QCOMPARE(t.d()._hoveredSupport, nullptr);
+    QVERIFY(!t.d().supportEditInput().rayHitsSupport());
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), nullptr);
     QCOMPARE(t.d()._hoveredInstance, cube);
 }
 
@@ -329,7 +329,7 @@ void tst_SupportEditing::pressSelectsWholeSupport()
     const int steps = t.scene.undo().count();
     hover(&t.view(), on);
     sendMouse(&t.view(), QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(t.d()._editedSupport, post.touch().data());
+    QCOMPARE(t.d().supportEditInput().editedSupport(), post.touch().data());
     QVERIFY(t.supports->hasSelectedThisSupport(post.body().data()));
     QCOMPARE(t.scene.undo().count(), steps + 1);
     QVERIFY(!t.supports->tempSelection().isEmpty()); // its end is grabbed
@@ -346,7 +346,7 @@ void tst_SupportEditing::pressOnBodyIsNoGrab()
     t.lookFrom(QQuaternion::fromAxisAndAngle(1, 0, 0, -90));
     const QPoint body = t.at({20, 0, 5});
     hover(&t.view(), body);
-    QCOMPARE(t.d()._hoveredSupport, post.body().data());
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), post.body().data());
     const QVector3D top = post.nodes.at(3)->startPoint;
     const int steps = t.scene.undo().count();
     drag(&t.view(), body, {body + QPoint(0, 20), body + QPoint(30, 20)});
@@ -365,7 +365,7 @@ void tst_SupportEditing::bandSelectsSupports()
     const QPoint from = t.at({14, 6, 0}), to = t.at({26, -6, 0});
     const int steps = t.scene.undo().count();
     hover(&t.view(), from);
-    QCOMPARE(t.d()._hoveredSupport, nullptr);
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), nullptr);
     sendMouse(&t.view(), QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
     sendMouse(&t.view(), QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
     QVERIFY(t.d()._dragRect->getVisible());
@@ -419,7 +419,7 @@ void tst_SupportEditing::releaseWithoutDragMovementDoesNothing()
     for (const sfx::NodePtr &node : post.nodes)
         after << node->startPoint << node->direction;
     QCOMPARE(after, ends);
-    QCOMPARE(t.d()._hoveredSupport, post.touch().data());
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), post.touch().data());
     QVERIFY(t.supports->hasSelectedThisSupport(post.touch().data()));
 }
 
@@ -437,7 +437,7 @@ void tst_SupportEditing::advancedPresses()
     DebugLines log;
     const QPoint body = t.at({20, 0, 5});
     hover(&t.view(), body);
-    QCOMPARE(t.d()._hoveredSupport, post.body().data());
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), post.body().data());
     click(&t.view(), body);
     QVERIFY2(log.seen.contains("onDragingStart_GenSup_fromSupport"),
              qPrintable(log.seen.join('|')));
@@ -445,11 +445,11 @@ void tst_SupportEditing::advancedPresses()
     // A head is edited; a press on the model clears the selection and starts a drawing.
     const QPoint head = t.at({20, 0, 10.5f});
     hover(&t.view(), head);
-    QCOMPARE(t.d()._hoveredSupport, post.head().data());
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), post.head().data());
     t.supports->onSelectedSupport(post.head().data());
     log.seen.clear();
     sendMouse(&t.view(), QEvent::MouseButtonPress, head, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(t.d()._editedSupport, post.head().data());
+    QCOMPARE(t.d().supportEditInput().editedSupport(), post.head().data());
     QVERIFY(!t.supports->tempSelection().isEmpty());
     sendMouse(&t.view(), QEvent::MouseButtonRelease, head, Qt::LeftButton, Qt::NoButton);
     QVERIFY(log.seen.contains("onEndNoDragMouse"));
@@ -460,7 +460,7 @@ void tst_SupportEditing::advancedPresses()
     sendMouse(&t.view(), QEvent::MouseButtonPress, model, Qt::LeftButton, Qt::LeftButton);
     QVERIFY(log.seen.contains("onDragingStart_GenSup_fromModel"));
     QVERIFY(t.supports->selectedSupports().isEmpty());
-    QCOMPARE(t.d()._editedSupport, nullptr);
+    QCOMPARE(t.d().supportEditInput().editedSupport(), nullptr);
     sendMouse(&t.view(), QEvent::MouseMove, model + QPoint(4, 0), Qt::NoButton, Qt::LeftButton);
     sendMouse(&t.view(), QEvent::MouseButtonRelease, model + QPoint(4, 0), Qt::LeftButton,
               Qt::NoButton);
@@ -489,8 +489,8 @@ void tst_SupportEditing::advancedTrayPresses()
     hover(&t.view(), t.at({0, 0, 0}));
     click(&t.view(), t.at({0, 0, 0}));
     QVERIFY(log.seen.contains("onDragingStart_GenSup_fromTray"));
-    QCOMPARE(t.d()._dragTrayPoint.z(), 0.0f);
-    QVERIFY(std::abs(t.d()._dragTrayPoint.x()) < 1.0f);
+    QCOMPARE(t.d().supportEditInput().dragTrayPoint().z(), 0.0f);
+    QVERIFY(std::abs(t.d().supportEditInput().dragTrayPoint().x()) < 1.0f);
 
     // Without Alt the press selects from the tray.
     t.supports->setSupportGrowVertical(false);
@@ -513,13 +513,13 @@ void tst_SupportEditing::magneticHold()
     sendMouse(&t.view(), QEvent::MouseButtonPress, model, Qt::LeftButton, Qt::LeftButton);
     DebugLines log;
     // As if the drawn support had snapped to another one at the press position.
-    t.d()._magneticSnapPos = model;
+    t.d()._supportEditInput->setMagneticSnapPos(model);
     sendMouse(&t.view(), QEvent::MouseMove, model + QPoint(9, 9), Qt::NoButton, Qt::LeftButton);
     QVERIFY(!log.seen.contains("onDraging_GenSup_OnModel"));
     sendMouse(&t.view(), QEvent::MouseMove, model + QPoint(0, 10), Qt::NoButton, Qt::LeftButton);
     QVERIFY2(log.seen.contains("onDraging_GenSup_OnModel"), qPrintable(log.seen.join('|')));
     // Nothing snapped this time: the hold is gone.
-    QCOMPARE(t.d()._magneticSnapPos, QPoint(0, 0));
+    QCOMPARE(t.d().supportEditInput().magneticSnapPos(), QPoint(0, 0));
     sendMouse(&t.view(), QEvent::MouseButtonRelease, model + QPoint(0, 10), Qt::LeftButton,
               Qt::NoButton);
 }
@@ -533,9 +533,9 @@ void tst_SupportEditing::editModeChangeForgetsEditedPiece()
     const QPoint on = t.at({20, 0, 12});
     hover(&t.view(), on);
     sendMouse(&t.view(), QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
-    QCOMPARE(t.d()._editedSupport, post.touch().data());
+    QCOMPARE(t.d().supportEditInput().editedSupport(), post.touch().data());
     emit t.supports->sig_supportEditModeChanged(QStringLiteral("Advanced"));
-    QCOMPARE(t.d()._editedSupport, nullptr);
+    QCOMPARE(t.d().supportEditInput().editedSupport(), nullptr);
     sendMouse(&t.view(), QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
 }
 
@@ -553,7 +553,7 @@ void tst_SupportEditing::deletedHoveredSupportLeavesNoStalePointer()
         hover(&t.view(), on);
         // Selected as the panel would, so that no grab holds the pieces.
         t.supports->onSelectedSupport(post.touch().data());
-        QVERIFY(t.d()._hoveredSupport);
+        QVERIFY(t.d().supportEditInput().hoveredSupport());
     }
     QTest::keyClick(&t.view(), Qt::Key_Delete);
     QVERIFY(!t.supports->checkInstanceSupports(cube));
@@ -563,11 +563,11 @@ void tst_SupportEditing::deletedHoveredSupportLeavesNoStalePointer()
     // The selection lets go of them and the history drops the delete: the pieces go.
     t.supports->onInternalDeselectSupport();
     t.scene.undo().clear();
-    QVERIFY(t.d()._hoveredSupportAlive.isNull());
-    QVERIFY(t.d()._editedSupportAlive.isNull());
+    QVERIFY(t.d().supportEditInput().hoveredSupportAlive().isNull());
+    QVERIFY(t.d().supportEditInput().editedSupportAlive().isNull());
     hover(&t.view(), on);
     click(&t.view(), on);
-    QCOMPARE(t.d()._hoveredSupport, nullptr);
+    QCOMPARE(t.d().supportEditInput().hoveredSupport(), nullptr);
 }
 
 void tst_SupportEditing::badInput()
@@ -667,16 +667,16 @@ void tst_SupportEditing::generatedSupports()
         if (!node || node->type != sfx::Node::SUPPORT_TOUCH)
             continue;
         const QPoint p = t.at(node->startPoint);
-        for (int k = 0; k < 25 && !t.d()._hoveredSupport; ++k) {
+        for (int k = 0; k < 25 && !t.d().supportEditInput().hoveredSupport(); ++k) {
             on = p + QPoint(k % 5 - 2, k / 5 - 2);
             hover(&t.view(), on);
         }
-        if (t.d()._hoveredSupport)
+        if (t.d().supportEditInput().hoveredSupport())
             break;
     }
     const int steps = t.scene.undo().count();
-    QVERIFY(t.d()._hoveredSupport);
-    TrelSupportInstance *hovered = t.d()._hoveredSupport;
+    QVERIFY(t.d().supportEditInput().hoveredSupport());
+    TrelSupportInstance *hovered = t.d().supportEditInput().hoveredSupport();
     click(&t.view(), on);
     QVERIFY(t.supports->hasSelectedThisSupport(hovered));
     QCOMPARE(t.scene.undo().count(), steps + 1);

@@ -21,6 +21,7 @@
 #include "support/TrelCreateSupports.h"
 #include "support/TrelSupportManager.h"
 #include "support/TrelSupportParam.h"
+#include "support/TrelUnsupportedMarks.h"
 #include "view/TrelWorldView.h"
 #include "widgets/TrelProgressBar.h"
 #include "workflow/RightTools.h"
@@ -493,15 +494,41 @@ void tst_MainWidgetJobs::pointsLeftWithoutASupportAreNamed()
     m_widget->getModelInstanceManager()->selectInstances({instance.data()});
     QVERIFY(generate());
     QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(instance.data()));
+    const TrelUnsupportedMarks *marks = m_widget->supportTools()->unsupportedMarks();
     if (told.isEmpty()) {
         QTest::qWait(50);
         QCOMPARE(dialogs.messages.size(), 0);
+        QVERIFY(marks->shownPoints().isEmpty());
         return;
     }
     QTRY_COMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages.first().kind, TrelMessageRequest::Warning);
     QVERIFY2(dialogs.messages.first().text.contains(told),
              qPrintable(dialogs.messages.first().text));
+    // The view marks each of them; the marks follow the model, and go and come back with
+    // the generation's undo and redo.
+    const QList<QVector3D> placed = marks->shownPoints();
+    QCOMPARE(placed.size(), 9);
+    const auto shownAt = [marks, &placed](const QVector3D &offset) {
+        const QList<QVector3D> shown = marks->shownPoints();
+        if (shown.size() != placed.size())
+            return false;
+        for (int i = 0; i < shown.size(); ++i)
+            if ((shown[i] - placed[i] - offset).length() > 1e-4f)
+                return false;
+        return true;
+    };
+    const QVector3D start = instance->getPosition();
+    instance->setPosition(start + QVector3D(0, 3, 0));
+    QVERIFY(shownAt({0, 3, 0}));
+    instance->setPosition(start);
+    QUndoStack *stack = m_widget->undoRedoStack();
+    stack->undo();
+    QTRY_VERIFY(!TrelSupportManager::getInstance()->checkInstanceSupports(instance.data()));
+    QVERIFY(marks->shownPoints().isEmpty());
+    stack->redo();
+    QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(instance.data()));
+    QVERIFY(shownAt({}));
     // Told once: the next run, of a sound model, says nothing.
     const EntryPtr sound = add(raisedBox(40));
     m_widget->getModelInstanceManager()->deselectAllInstances();
@@ -510,6 +537,8 @@ void tst_MainWidgetJobs::pointsLeftWithoutASupportAreNamed()
     QTRY_VERIFY(TrelSupportManager::getInstance()->checkInstanceSupports(sound->instance.data()));
     QTest::qWait(50);
     QCOMPARE(dialogs.messages.size(), 1);
+    // The plate's marks stay: it was not in this run.
+    QVERIFY(shownAt({}));
 }
 
 void tst_MainWidgetJobs::arrangementSaysWhatDoesNotFit()

@@ -4,7 +4,6 @@
 #include "network/TrelCredentialStore.h"
 #include "network/ui/TrelAccountPages.h"
 #include "scene/TrelConstants.h"
-#include "widgets/TrelThemeColors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,14 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const char *const FieldStyle
-    = "QLineEdit{color:" TREL_TEXT_COLOR "; font: bold 16px \"Calibri\"; background:#404040;"
-      " border-radius:4px; padding-left:4px;}";
-
-} // namespace
 
 TrelLoginWindow::TrelLoginWindow(QWidget *parent)
     : QWidget(parent)
@@ -52,12 +43,12 @@ void TrelLoginWindow::buildForm()
 {
     setObjectName(QStringLiteral("TrelLoginWindow"));
     resize(367, 274);
-    setStyleSheet(QStringLiteral("#TrelLoginWindow{background-color:rgb(51, 51, 51);}"));
+    // Its looks come from the application style sheet, by the object names below, all
+    // but the message line's own red.
 
     m_titleStrip = new QWidget(this);
     m_titleStrip->setObjectName(QStringLiteral("widget"));
     m_titleStrip->setGeometry(0, 0, 367, 41);
-    m_titleStrip->setStyleSheet(QStringLiteral("color:rgb(0,165,230);"));
     TrelAccountPages::makeTitleStrip(m_titleStrip, "pushButton_close", m_titleLabel, m_closeButton);
 
     m_errorLabel = new QLabel(this);
@@ -67,34 +58,24 @@ void TrelLoginWindow::buildForm()
     m_userName = new QLineEdit(this);
     m_userName->setObjectName(QStringLiteral("lineEdit_username"));
     m_userName->addAction(QIcon(QStringLiteral(":/image/email.png")), QLineEdit::LeadingPosition);
-    m_userName->setStyleSheet(QLatin1String(FieldStyle));
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("lineEdit_password"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->addAction(QIcon(QStringLiteral(":/image/password.png")),
                           QLineEdit::LeadingPosition);
-    m_password->setStyleSheet(QLatin1String(FieldStyle));
 
     m_remember = new QCheckBox(this);
     m_remember->setObjectName(QStringLiteral("checkBox"));
     m_rememberLabel = new QLabel(this);
     m_rememberLabel->setObjectName(QStringLiteral("label_2"));
-    m_rememberLabel->setStyleSheet(QStringLiteral("color:" TREL_TEXT_COLOR ";"));
     m_rememberLabel->setFixedWidth(121);
     m_forgotPassword = new QPushButton(this);
     m_forgotPassword->setObjectName(QStringLiteral("pushButton_forgotPassword"));
     m_forgotPassword->setFixedWidth(140);
-    m_forgotPassword->setStyleSheet(QStringLiteral("QPushButton{color:" TREL_BRAND_COLOR
-                                                   "; background:rgb(51, 51, 51); border:none;}"));
     m_signUp = new QPushButton(this);
     m_signUp->setObjectName(QStringLiteral("pushButton_signUp"));
-    m_signUp->setStyleSheet(QStringLiteral(
-        "QPushButton{background:rgb(224,175,0); color:white; border:none; min-height:30px;}"));
     m_signIn = new QPushButton(this);
     m_signIn->setObjectName(QStringLiteral("pushButton_signIn"));
-    m_signIn->setStyleSheet(QStringLiteral(
-        "QPushButton{background:rgb(0, 161, 223); color:white; border:none; min-height:30px;}"
-        "QPushButton:disabled{background:rgb(90, 90, 90);}"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 45, 30, 20);

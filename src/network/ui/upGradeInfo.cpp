@@ -2,7 +2,6 @@
 
 #include "network/TrelWebService.h"
 #include "network/ui/TrelNetworkUiLog.h"
-#include "widgets/TrelThemeColors.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -14,14 +13,12 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     dialog->setObjectName(QStringLiteral("upGradeInfo"));
     dialog->resize(552, 479);
     dialog->setWindowTitle(QStringLiteral("Dialog"));
-    dialog->setStyleSheet(QStringLiteral("QDialog#upGradeInfo{background-color:#1A1A1A;}"));
+    // Its looks come from the application style sheet, by the object names below.
 
     widget = new QWidget(dialog);
     widget->setObjectName(QStringLiteral("widget"));
     widget->setGeometry(0, 0, 551, 38);
     widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("QWidget#widget{background-color:" TREL_HEADER_COLOR
-                                         ";} QLabel{color:#4CC3F0;font-size:20px;}"));
     title_label = new QLabel(widget);
     title_label->setObjectName(QStringLiteral("title_label"));
     title_label->setGeometry(20, 0, 511, 38);
@@ -36,7 +33,6 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(30, 50, 491, 40);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("font-size:18px;color:white;"));
     label->setTextFormat(Qt::PlainText);
     label->setText(QStringLiteral("A newer version is available. Would you like you update now?"));
 
@@ -46,25 +42,15 @@ void Ui_upGradeInfo::setupUi(QDialog *dialog)
     textEdit->setAcceptRichText(false);
     // One endless word must not cost a layout pass per character.
     textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    textEdit->setStyleSheet(QStringLiteral(
-        "QTextEdit{font-size:14px;color:#9399A8;background-color:#1A1A1A;padding:15px;}"));
 
     pushButton_2 = new QPushButton(dialog);
     pushButton_2->setObjectName(QStringLiteral("pushButton_2"));
     pushButton_2->setGeometry(30, 432, 121, 31);
-    pushButton_2->setStyleSheet(QStringLiteral(
-        "QPushButton,QPushButton:hover,QPushButton:pressed{background-color:#575C68;color:white;"
-        "border:none;font-size:16px;}"));
     pushButton_2->setText(QStringLiteral("Skip"));
 
     OK = new QPushButton(dialog);
     OK->setObjectName(QStringLiteral("OK"));
     OK->setGeometry(400, 432, 121, 31);
-    OK->setStyleSheet(QStringLiteral(
-        "QPushButton{background-color:" TREL_BRAND_COLOR
-        ";color:white;font-weight:bold;font-size:16px;"
-        "border:none;} QPushButton:hover{background-color:" TREL_BRAND_HOVER_COLOR ";}"
-        " QPushButton:pressed{background-color:" TREL_BRAND_PRESSED_COLOR ";}"));
     OK->setText(QStringLiteral("Update"));
 
     label_2 = new QLabel(dialog);
