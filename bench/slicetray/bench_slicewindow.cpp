@@ -44,6 +44,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QMap>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -80,6 +82,52 @@ bool waitFor(const std::function<bool()> &done, int ms)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
 }
+
+// The GUI thread's time over the road, by what kept it: every event handled outside any
+// other, under the class of its receiver and the event's type, and the widgets' paints
+// (inside the window's update) under their own class.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool recording = false;
+    QMap<QString, double> busyMs;
+    QMap<QString, int> busyCount;
+    double totalMs = 0;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!recording || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        const bool outer = m_depth == 0;
+        const bool paint = event->type() == QEvent::Paint && receiver->isWidgetType();
+        if (!outer && !paint) {
+            ++m_depth;
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        const QString what = QStringLiteral("%1 %2%3")
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()))
+                                 .arg(int(event->type()))
+                                 .arg(outer ? QString() : QStringLiteral(" (paint inside)"));
+        busyMs[what] += ms;
+        ++busyCount[what];
+        if (outer)
+            totalMs += ms;
+        return handled;
+    }
+
+private:
+    int m_depth = 0;
+};
 
 double median(std::vector<double> values)
 {
@@ -125,7 +173,7 @@ double sliceAlone(TrelModelInstanceManager &manager, const TrelSliceSupportSourc
 int main(int argc, char **argv)
 {
     const BenchWindowHome home;
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     benchNameWindowApplication();
     qInstallMessageHandler(keepSliceLines);
     QLoggingCategory::setFilterRules(QStringLiteral("trel.slice.debug=true"));
@@ -202,8 +250,8 @@ int main(int argc, char **argv)
         }
         bool hollowed = false;
         QObject hollowProbe;
-        QObject::connect(widget.jobs().hollowWorker, &trelHollow::sig_hollowFinished, &hollowProbe,
-                         [&] { hollowed = true; });
+        QObject::connect(widget.jobs().hollowWorker(), &trelHollow::sig_hollowFinished,
+                         &hollowProbe, [&] { hollowed = true; });
         emit hollowPanel->sigHollow(3.0, true);
         if (!waitFor([&] { return hollowed && manager->getAllInstances().size() == 4; }, 600000)) {
             std::fprintf(stderr, "the hollow did not finish\n");
@@ -221,7 +269,7 @@ int main(int argc, char **argv)
         }
         bool generated = false, failed = false;
         QObject supportProbe;
-        TrelCreateSupports *generator = widget.jobs().createSupports;
+        TrelCreateSupports *generator = widget.jobs().createSupports();
         QObject::connect(generator, &TrelCreateSupports::sig_generateFinish, &supportProbe,
                          [&] { generated = true; });
         QObject::connect(generator, &TrelCreateSupports::sig_generateFailed, &supportProbe,
@@ -240,7 +288,7 @@ int main(int argc, char **argv)
 
     QAbstractButton *sliceButton = widget.findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
     TrelSlice3DViewer *preview = widget.findChild<TrelSlice3DViewer *>();
-    TrelSliceWoker *worker = widget.jobs().sliceWorker;
+    TrelSliceWoker *worker = widget.jobs().sliceWorker();
     if (!sliceButton || !preview || !worker) {
         std::fprintf(stderr, "no Slice button, preview or slicing worker\n");
         return 1;
@@ -253,6 +301,9 @@ int main(int argc, char **argv)
 
     std::vector<double> alone, road, roadCpu;
     QStringList lastSteps;
+    QMap<QString, double> lastBusy;
+    QMap<QString, int> lastBusyCount;
+    double lastBusyTotal = 0;
     int layers = 0;
     for (int round = 0; round < rounds; ++round) {
         g_sinceClick.invalidate();
@@ -275,10 +326,17 @@ int main(int argc, char **argv)
             drawnDuring = widget.view()->framesDrawn() - drawnBefore;
         });
         QObject::connect(worker, &TrelSliceWoker::sliceWorkFailed, &probe, [&] { failed = true; });
+        QStringList viewFrames;
+        QObject::connect(widget.view(), &QOpenGLWidget::frameSwapped, &probe,
+                         [&] { viewFrames << QString::number(clock.nsecsElapsed() / 1000000); });
         QObject::connect(preview, &QOpenGLWidget::frameSwapped, &probe, [&] {
             if (finished >= 0 && frame < 0)
                 frame = double(clock.nsecsElapsed()) / 1e6;
         });
+        app.busyMs.clear();
+        app.busyCount.clear();
+        app.totalMs = 0;
+        app.recording = true;
         const double cpuBefore = BenchMemory::processCpuSeconds();
         clock.start();
         g_sinceClick.start();
@@ -289,9 +347,16 @@ int main(int argc, char **argv)
                          failed ? ", the job failed" : "");
             return 1;
         }
+        app.recording = false;
         roadCpu.push_back(BenchMemory::processCpuSeconds() - cpuBefore);
+        lastBusy = app.busyMs;
+        lastBusyCount = app.busyCount;
+        lastBusyTotal = app.totalMs;
         road.push_back(frame);
         lastSteps = g_steps;
+        lastSteps << QStringLiteral("the view's frames shown at %1 ms")
+                         .arg(viewFrames.isEmpty() ? QStringLiteral("-")
+                                                   : viewFrames.join(QStringLiteral(", ")));
         std::printf("round %d: job alone %8.0f ms, window %8.0f ms (click handled in %.0f ms, "
                     "finished at %.0f ms, the scene drawn %d times meanwhile), %.2fx\n",
                     round + 1, jobMs, frame, clickHandled, finished, drawnDuring, frame / jobMs);
@@ -307,6 +372,13 @@ int main(int argc, char **argv)
                 TrelParallel::threadCount());
     for (const QString &step : std::as_const(lastSteps))
         std::printf("  worker: %s\n", qPrintable(step));
+    std::printf("  the GUI thread busy %.0f ms of the last road (events by receiver and type, "
+                "1 ms or more):\n",
+                lastBusyTotal);
+    for (auto it = lastBusy.cbegin(); it != lastBusy.cend(); ++it)
+        if (it.value() >= 1.0)
+            std::printf("    %-50s %8.1f ms in %d\n", qPrintable(it.key()), it.value(),
+                        lastBusyCount.value(it.key()));
     const double a = median(alone), w = median(road);
     std::printf("  the job alone (median of %d)       %8.0f ms\n", rounds, a);
     std::printf("  click to the preview's frame       %8.0f ms\n", w);

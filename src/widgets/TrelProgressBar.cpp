@@ -15,6 +15,8 @@ TrelProgressBar::TrelProgressBar(QWidget *parent)
     setValue(0);
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::WindowModal);
+    m_pendingPaint.setSingleShot(true);
+    connect(&m_pendingPaint, &QTimer::timeout, this, [this] { repaint(); });
 }
 
 void TrelProgressBar::setCancelButton(QPushButton *button)
@@ -28,8 +30,17 @@ void TrelProgressBar::setCancelButton(QPushButton *button)
 
 void TrelProgressBar::setInfo(const QString &caption, int value)
 {
+    const bool captionChanged = caption != m_caption;
+    const int before = this->value();
+    const bool wasVisible = isVisible();
     m_caption = caption;
+    // The base class paints at once whenever the value moved since its own paint, which
+    // this bar never calls, so every step composed the whole window; when to paint is
+    // decided below.
+    const bool updatesWereOn = !testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
     setValue(value);
+    setAttribute(Qt::WA_UpdatesDisabled, !updatesWereOn);
     if (this->value() != 0 && this->value() != 100) {
         show();
         if (m_cancelButton)
@@ -40,9 +51,32 @@ void TrelProgressBar::setInfo(const QString &caption, int value)
             m_cancelButton->hide();
         m_showButton = true;
     }
-    raise();
-    update();
-    repaint();
+    if (!isVisible())
+        return;
+    // Panels shown since may cover it. Its cancel button goes over it: the bar's box reaches
+    // under the button, and raised alone it took the button's clicks, so that a job could
+    // not be cancelled with the mouse.
+    QWidget *top = m_cancelButton && m_cancelButton->parentWidget() == parentWidget()
+                       ? static_cast<QWidget *>(m_cancelButton)
+                       : this;
+    const QObjectList &siblings = parentWidget() ? parentWidget()->children() : QObjectList();
+    if (siblings.isEmpty() || siblings.last() != top) {
+        raise();
+        if (top != this)
+            top->raise();
+    }
+    // Each paint of the bar composes the whole window with the 3D view in it, which under
+    // a software renderer costs as much as a tenth of a slicing job's second, on the
+    // cores the job runs on. A change of caption or the bar's first showing is painted at
+    // once, and the value at most every kRepaintInterval ms: often enough to look smooth,
+    // and synchronously, so that a job on this thread shows its progress too.
+    if (!wasVisible || captionChanged || !m_lastPaint.isValid()
+        || m_lastPaint.elapsed() >= kRepaintInterval) {
+        m_pendingPaint.stop();
+        repaint();
+    } else if (this->value() != before && !m_pendingPaint.isActive()) {
+        m_pendingPaint.start(int(kRepaintInterval - m_lastPaint.elapsed()));
+    }
 }
 
 void TrelProgressBar::setCloseBtnshow(bool show)
@@ -60,6 +94,7 @@ void TrelProgressBar::calcelJob()
 
 void TrelProgressBar::paintEvent(QPaintEvent *)
 {
+    m_lastPaint.start();
     const int w = width();
     const int h = height();
     QPainter painter(this);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QString>
+#include <QTimer>
 
 class QPushButton;
 
@@ -37,7 +39,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static constexpr qint64 kRepaintInterval = 200;
+
     QString m_caption;
+    // Since the bar was last painted; a value held back until the interval is over.
+    QElapsedTimer m_lastPaint;
+    QTimer m_pendingPaint;
     bool m_showButton = true;
     QPushButton *m_cancelButton = nullptr;
 };

@@ -10,10 +10,12 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 #include <QTransform>
+#include <QVector3D>
 #include <QWidget>
 
 #include <memory>
@@ -328,6 +330,11 @@ private:
     // From a slicing request of the Slice button to its job's end: a second press starts
     // no second job.
     bool mSliceRequested = false;
+    // The models the press set down for its job, with their places: a cancelled job puts
+    // them back, so that the scene is as the user left it. (The selection of every model is
+    // a step of its own on the undo stack.)
+    QList<QPair<TrelModelInstance *, QVector3D>> mSetDownForSlice;
+    void restoreSceneAfterCancelledSlice();
     // A save the user chose the place of: its success is confirmed with the path.
     bool mConfirmSave = false;
     bool mUploading = false;

@@ -73,6 +73,7 @@ void RightTools::setSLCInfo(float thickness, float count)
 void RightTools::onSliceWorkFinished(SliceInfo info)
 {
     mSliceRequested = false;
+    mSetDownForSlice.clear();
     if (!mSliceFilePath.isEmpty())
         mSliceFilePath.clear();
     mSliceInfo = info;
@@ -90,6 +91,11 @@ void RightTools::onSliceWorkFinished(SliceInfo info)
 void RightTools::onSliceWorkFailed(int code)
 {
     mSliceRequested = false;
+    if (code == TrelSliceJob::Canceled)
+        restoreSceneAfterCancelledSlice();
+    mSetDownForSlice.clear();
+    // The model list was locked for the job; no preview stands in front of it now.
+    ui->listWidget->setEnabled(true);
     const QString text = sliceFailureText(code);
     if (!text.isEmpty())
         showPanelWarning(text);

@@ -402,6 +402,7 @@ void RightTools::on_pushButton_slice_clicked()
         return;
     }
     TrelModelInstanceManager *instances = TrelModelInstanceManager::getInstance();
+    mSetDownForSlice.clear();
     instances->selectAllInstances();
     TrelSupportManager *supports = TrelSupportManager::getInstance();
     for (TrelModelInstance *instance : instances->getAllInstances()) {
@@ -409,14 +410,27 @@ void RightTools::on_pushButton_slice_clicked()
             continue;
         const TrelBoundingBoxf box = instance->computeBoundingBox(QMatrix4x4());
         // Floating models without supports are set down on the plate, with no undo step.
-        if (box.valid() && box.zMin() > 0.0f)
+        if (box.valid() && box.zMin() > 0.0f) {
+            mSetDownForSlice.append({instance, instance->getPosition()});
             instance->setPosition(instance->getPosition() - QVector3D(0.0f, 0.0f, box.zMin()));
+        }
     }
     ui->listWidget->setEnabled(false);
     emit updateUI_beforeSlicing();
     mSliceRequested = true;
     emit slicingModel(mCurrentProfile);
     raiseProgressBar();
+}
+
+void RightTools::restoreSceneAfterCancelledSlice()
+{
+    TrelModelInstanceManager *instances = TrelModelInstanceManager::getInstance();
+    const QList<TrelModelInstance *> all = instances->getAllInstances();
+    // Only models still in the scene: one removed meanwhile is gone with its place.
+    for (const auto &[instance, place] : std::as_const(mSetDownForSlice))
+        if (all.contains(instance))
+            instance->setPosition(place);
+    mSetDownForSlice.clear();
 }
 
 void RightTools::on_pushButton_return_clicked()

@@ -39,6 +39,7 @@
 #include "workflow/TrelCopyUI.h"
 #include "workflow/TrelFrameRules.h"
 #include "workflow/TrelOneClickPrintWidget.h"
+#include "workflow/TrelPrintJobs.h"
 #include "workflow/TrelWorkFlowWidget.h"
 #include "workflow/TrelWorkflowLog.h"
 #include "workflow/printerSettingInfoWidget.h"
@@ -490,10 +491,13 @@ void TrelMainWidget::onChangeOperationMode(int mode)
         break;
     case TrelOperationMode::Slice: {
         // A job that holds the window (a tool's, a load, support generation, slicing)
-        // disables the tool buttons; a press of Slice meanwhile starts nothing.
+        // disables the tool buttons; a press of Slice meanwhile starts nothing. An
+        // arrangement leaves them on but moves the models when it is done: slicing
+        // meanwhile would cut a scene that is about to change.
         const QList<QPushButton *> tools
             = toolButtons(TrelFrameRules::buttonsSetDown(TrelOperationMode::Default));
-        const bool locked = !tools.isEmpty() && !tools.first()->isEnabled();
+        const bool locked
+            = (!tools.isEmpty() && !tools.first()->isEnabled()) || m_printJobs->isArrangeRunning();
         if (rightTools && !locked)
             rightTools->on_pushButton_slice_clicked();
         break;
@@ -541,6 +545,21 @@ void TrelMainWidget::hideAllWidget()
 
 void TrelMainWidget::onToolBtnToggled(int id, bool checked)
 {
+    // The view's frames are held from the press on, before the other buttons' release and
+    // the selection of every model ask it for one; a press that starts no job lets go.
+    const bool slicePressed = checked && id == TrelOperationMode::Slice && m_printJobs
+                              && !m_printJobs->isSliceRunning();
+    if (slicePressed)
+        m_printJobs->holdViewFrames(true);
+    struct ReleaseUnlessSlicing
+    {
+        TrelPrintJobs *jobs;
+        ~ReleaseUnlessSlicing()
+        {
+            if (jobs && !jobs->isSliceRunning())
+                jobs->holdViewFrames(false);
+        }
+    } release{slicePressed ? m_printJobs : nullptr};
     int mode = 0;
     if (checked) {
         btnSetDown(false, id);

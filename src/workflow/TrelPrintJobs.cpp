@@ -21,6 +21,7 @@
 #include "workflow/TrelWorkFlowWidget.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QPushButton>
 #include <QThread>
 
@@ -72,6 +73,7 @@ void TrelPrintJobs::startAutoArrange()
     // The run works on copies of the models taken now, on this thread.
     if (m_parts.jobs.modelLayout())
         m_parts.jobs.modelLayout()->takeScene();
+    m_arrangeRunning = true;
     emit autoArrange(onePrintMode ? 1 : 0);
 }
 
@@ -93,6 +95,7 @@ void TrelPrintJobs::procRedirectedProgress(int percent)
 
 void TrelPrintJobs::procLayoutInstances()
 {
+    m_arrangeRunning = false;
     if (m_parts.jobs.modelLayout() && m_parts.jobs.modelLayout()->cancelRequested()) {
         cancelProcLayout();
         return;
@@ -108,6 +111,7 @@ void TrelPrintJobs::procLayoutInstances()
 
 void TrelPrintJobs::cancelProcLayout()
 {
+    m_arrangeRunning = false;
     m_parts.setProgress(QString(), 100);
     // The arranger may give up on its own: the chain ends here too.
     endQuickPrint();
@@ -125,6 +129,7 @@ void TrelPrintJobs::oneClickPrintStart()
     m_widget->getModelInstanceManager()->selectAllInstances();
     if (m_parts.jobs.modelLayout())
         m_parts.jobs.modelLayout()->takeScene();
+    m_arrangeRunning = true;
     emit autoArrange(1);
 }
 
@@ -155,6 +160,53 @@ void TrelPrintJobs::showWorldView()
         m_parts.workFlowWidget->show();
 }
 
+// Swallows the view's paint events, so that it draws no frame and the window goes on
+// composing the one it drew last; the widgets over it paint as ever. A view whose size
+// changed meanwhile has no frame of that size and draws.
+class TrelPrintJobs::ViewFrameHold : public QObject
+{
+public:
+    explicit ViewFrameHold(QWidget *view)
+        : QObject(view)
+        , m_size(view->size())
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QWidget *view = static_cast<QWidget *>(watched);
+        if (view->size() != m_size)
+            return false;
+        m_held = true;
+        return true;
+    }
+    // True when a frame was asked for while held.
+    bool held() const { return m_held; }
+
+private:
+    const QSize m_size;
+    bool m_held = false;
+};
+
+void TrelPrintJobs::holdViewFrames(bool hold)
+{
+    QWidget *view = m_parts.worldView;
+    if (!view || hold == bool(m_viewHold))
+        return;
+    if (hold) {
+        m_viewHold = new ViewFrameHold(view);
+        return;
+    }
+    const bool held = m_viewHold->held();
+    delete m_viewHold.data();
+    // The frame it keeps may be out of date (the selection), and is drawn once it shows.
+    if (held)
+        view->update();
+}
+
 void TrelPrintJobs::updateUIBeforeSlicing()
 {
     setToolsEnabled(false);
@@ -173,6 +225,10 @@ void TrelPrintJobs::updateUIAfterSlicing(bool ok)
     } else {
         showWorldView();
     }
+    // Hidden behind the preview the view draws nothing until it is back; after a failed
+    // or cancelled job it draws the scene as it is.
+    m_sliceRunning = false;
+    holdViewFrames(false);
     setToolsEnabled(true);
     endQuickPrint();
 }
@@ -212,15 +268,35 @@ void TrelPrintJobs::wireSlicer()
                               &TrelSliceWoker::onSlicingModel));
     m_wiring.wire(76, connect(rightPanel, &RightTools::slicingModel, m_widget,
                               &TrelMainWidget::onSetWorkFlowStateDisable));
+    // While the job runs the view keeps the frame it shows: what changes meanwhile (the
+    // selection of every model, the default mode) is covered by the preview at the end,
+    // and a frame drawn then competed with the job for its cores and held up the scene's
+    // snapshot, which this thread takes. The progress bar is a widget of its own and is
+    // painted.
+    connect(rightPanel, &RightTools::slicingModel, this, [this] {
+        m_sliceRunning = true;
+        holdViewFrames(true);
+    });
     m_wiring.wire(77, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel,
                               &RightTools::onSliceWorkFinished));
     m_wiring.wire(78, connect(slicer, &TrelSliceWoker::sliceWorkFinished, m_parts.sliceView,
                               &TrelSliceView::onSliceWorkFinished));
     m_wiring.wire(79, connect(slicer, &TrelSliceWoker::sliceWorkFailed, rightPanel,
                               &RightTools::onSliceWorkFailed));
+    // A job that ends without a result (cancelled, no model) gives the window back as the
+    // finished one does: the step bar was left disabled and the Slice button down.
+    connect(slicer, &TrelSliceWoker::sliceWorkFailed, this, [this] {
+        if (m_parts.sliceBtn)
+            m_parts.sliceBtn->setChecked(false);
+        m_widget->onSetWorkFlowStateEnable();
+    });
     m_wiring.wire(80, connect(slicer, &TrelSliceWoker::sliceWorkFinished, this, [this] {
                       if (m_parts.sliceBtn)
                           m_parts.sliceBtn->setChecked(false);
+                      // A result the panel does not show (a package was loaded meanwhile)
+                      // leaves the view as it is, drawing again.
+                      m_sliceRunning = false;
+                      holdViewFrames(false);
                       m_widget->onSetWorkFlowStateEnable();
                   }));
     m_wiring.wire(81, connect(slicer, &TrelSliceWoker::sliceWorkFinished, rightPanel, [rightPanel] {
@@ -299,6 +375,8 @@ void TrelPrintJobs::updateUIAfterSendSlice()
 
 void TrelPrintJobs::updateUI_Back()
 {
+    m_sliceRunning = false;
+    holdViewFrames(false);
     if (m_parts.sliceView) {
         m_parts.sliceView->reset();
         m_parts.sliceView->hide();

@@ -3,6 +3,7 @@
 #include "slice/SliceInfo.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -61,6 +62,14 @@ public:
     // The chain ends: its flag cleared and the quick print panel ready again.
     void endQuickPrint();
     void showSliceView();
+    // The 3D view keeps the frame it shows while a slicing job runs: under a software
+    // renderer one frame of a large scene costs as much as a third of the job.
+    void holdViewFrames(bool hold);
+    // From the job's request to its end as the panel hears it.
+    bool isSliceRunning() const { return m_sliceRunning; }
+    // From the request of an arrangement to its result or its end without one. The run
+    // works on copies of the models and moves them when it is done.
+    bool isArrangeRunning() const { return m_arrangeRunning; }
     // The slicer's view of the support manager, made before the slicer; outlives it.
     TrelSupportSliceSource *sliceSupportSource();
     // Init's rows 74 to 81 and 82 to 89, once the slicer and the arranger are made.
@@ -103,6 +112,10 @@ private:
     TrelMainWidget *const m_widget;
     const Parts m_parts;
     TrelWiringRecord &m_wiring;
+    class ViewFrameHold;
+    QPointer<ViewFrameHold> m_viewHold;
     bool onePrintMode = false;
+    bool m_sliceRunning = false;
+    bool m_arrangeRunning = false;
     std::unique_ptr<TrelSupportSliceSource> m_sliceSupportSource;
 };

@@ -6,6 +6,7 @@
 #include "arrange/TrelDantalModlePosSeting.h"
 #include "arrange/TrelModelLayout.h"
 #include "meshfix/TrelHollow.h"
+#include "modelio/TrelModelLoader.h"
 #include "modelio/TrelSTLExport.h"
 #include "modelio/TrelSTLImporter.h"
 #include "printer/TrelPrinterBuildAreaProvider.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -42,6 +44,9 @@
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QUndoStack>
+
+#include <QElapsedTimer>
+#include <QSemaphore>
 
 #include <atomic>
 #include <cmath>
@@ -110,6 +115,68 @@ void pressKey(int key, Qt::KeyboardModifiers modifiers)
     TrelEventHub::getInstance()->dispatchKeyEvent(&event);
 }
 
+// Stands in for the progress bar on the slicing worker's thread, so that it hears the job's
+// progress as the job reports it: when the job first reports from the stage named by its
+// caption, it holds the job there until the test lets it go on, and passes everything on
+// to the window's bar. Stage "" is the wait for the scene, before any progress.
+class StageProbe : public QObject
+{
+    Q_OBJECT
+public:
+    StageProbe(QString caption, QObject *bar)
+        : m_caption(std::move(caption))
+        , m_bar(bar)
+    {}
+    std::atomic<bool> reached{false};
+    QSemaphore goOn;
+
+public slots:
+    void setInfo(const QString &caption, int value)
+    {
+        if (m_bar)
+            QMetaObject::invokeMethod(m_bar, "setInfo", Qt::QueuedConnection,
+                                      Q_ARG(QString, caption), Q_ARG(int, value));
+        // A stage's first report of 0 hides the bar; the next shows it.
+        if (m_caption.isEmpty() || caption != m_caption || value <= 0 || reached.exchange(true))
+            return;
+        // Not for ever: a test that fails leaves no job hanging.
+        goOn.tryAcquire(1, 20000);
+    }
+    void setCloseBtnshow(bool) {}
+
+private:
+    const QString m_caption;
+    QPointer<QObject> m_bar;
+};
+
+// A probe on the slicing worker's thread in place of the window's bar, for as long as it
+// lives: the job's progress handler, made as the job starts, talks to it. Deleted on that
+// thread, or here once the thread is gone.
+struct InstalledProbe
+{
+    InstalledProbe(TrelMainWidget &widget, const QString &caption)
+        : probe(new StageProbe(caption, probar_wid))
+        , windowBar(probar_wid)
+    {
+        thread = widget.jobs().sliceWorker()->thread();
+        probe->moveToThread(thread);
+        probar_wid = probe;
+    }
+    ~InstalledProbe()
+    {
+        if (probar_wid == probe)
+            probar_wid = windowBar;
+        probe->goOn.release(100);
+        if (thread && thread->isRunning())
+            probe->deleteLater();
+        else
+            delete probe;
+    }
+    StageProbe *probe;
+    QObject *windowBar;
+    QPointer<QThread> thread;
+};
+
 } // namespace
 
 // The central widget's job callbacks, keys and STL export with its own init: the real 3D
@@ -139,6 +206,13 @@ private slots:
     void sliceSetsUnsupportedModelsDown();
     void slicePressedAgainStartsNoSecondJob_data();
     void slicePressedAgainStartsNoSecondJob();
+    void slicePressedDuringAToolJob_data();
+    void slicePressedDuringAToolJob();
+    void viewKeepsItsFrameWhileSlicing();
+    void cancelAtEachStageOfTheRoad_data();
+    void cancelAtEachStageOfTheRoad();
+    void closingWhileSlicing_data();
+    void closingWhileSlicing();
     void quickPrintRunsTheChain();
     void quickPrintEndsAtAFailedStage_data();
     void quickPrintEndsAtAFailedStage();
@@ -691,6 +765,246 @@ void tst_MainWidgetJobs::slicePressedAgainStartsNoSecondJob()
     QTest::qWait(500);
     QCOMPARE(failed.count(), 0);
     QCOMPARE(sliced.count(), 1);
+}
+
+void tst_MainWidgetJobs::slicePressedDuringAToolJob_data()
+{
+    QTest::addColumn<QString>("job");
+    QTest::newRow("support generation") << QStringLiteral("supports");
+    QTest::newRow("model loading") << QStringLiteral("load");
+    QTest::newRow("automatic arrangement") << QStringLiteral("arrange");
+}
+
+// The window locked for a job: Slice starts nothing until that job is over, and then does.
+void tst_MainWidgetJobs::slicePressedDuringAToolJob()
+{
+    QFETCH(QString, job);
+    makeWidget();
+    const EntryPtr entry = add(raisedBox(0));
+    m_widget->rightPanel()->setProfile(previewProfile());
+    QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
+    QVERIFY(slice);
+    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
+    QSignalSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
+    m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
+    std::function<bool()> jobEnded;
+    std::unique_ptr<QSignalSpy> ended;
+    if (job == QLatin1String("supports")) {
+        ended = std::make_unique<QSignalSpy>(m_widget->jobs().createSupports(),
+                                             &TrelCreateSupports::sig_generateFinish);
+        m_widget->supportTools()->onContextConstructed();
+        jobEnded = [&] { return !m_widget->supportTools()->isSupportGenerationRunning(); };
+    } else if (job == QLatin1String("load")) {
+        const QString path = m_dir.filePath(QStringLiteral("loaded.stl"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("solid t\n"
+                   "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 10 0\nvertex 10 0 0\n"
+                   "endloop\nendfacet\n"
+                   "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 0 10\n"
+                   "endloop\nendfacet\n"
+                   "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 10\nvertex 0 10 0\n"
+                   "endloop\nendfacet\n"
+                   "facet normal 1 1 1\nouter loop\nvertex 10 0 0\nvertex 0 10 0\nvertex 0 0 10\n"
+                   "endloop\nendfacet\n"
+                   "endsolid t\n");
+        file.close();
+        ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLoader(),
+                                             &TrelModelLoader::loadModelFinished);
+        m_widget->loadingFiles({path}, false);
+        jobEnded
+            = [&] { return m_widget->getModelInstanceManager()->getAllInstances().size() == 2; };
+    } else {
+        ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLayout(),
+                                             &TrelModelLayout::emitStartLayoutInstances);
+        m_widget->printJobs()->startAutoArrange();
+        jobEnded = [&] { return !m_widget->printJobs()->isArrangeRunning(); };
+    }
+    slice->click();
+    QVERIFY(TrelTest::caught(*ended, 60000));
+    QTRY_VERIFY_WITH_TIMEOUT(jobEnded(), 20000);
+    QTest::qWait(300);
+    QCOMPARE(sliced.count() + failed.count(), 0);
+    // Over: the next press slices.
+    slice->setChecked(false);
+    slice->setEnabled(true);
+    slice->click();
+    QVERIFY(TrelTest::caught(sliced, 60000) || !failed.isEmpty());
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(sliced.count(), 1);
+}
+
+// The view draws nothing while the job runs, the progress bar shows it; once the preview
+// is gone the view draws again.
+void tst_MainWidgetJobs::viewKeepsItsFrameWhileSlicing()
+{
+    makeWidget();
+    add(cylinder(20000, 20.0f, 20.0f));
+    m_widget->rightPanel()->setProfile(previewProfile());
+    QTest::qWait(300);
+    auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
+    QVERIFY(bar);
+    InstalledProbe installed(*m_widget, QStringLiteral("Preprocessing"));
+    QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
+    QSignalSpy sliced(m_widget->jobs().sliceWorker(), &TrelSliceWoker::sliceWorkFinished);
+    const int before = m_widget->view()->framesDrawn();
+    slice->click();
+    QTRY_VERIFY_WITH_TIMEOUT(installed.probe->reached.load(), 30000);
+    // The job waits in its contour stage: the bar is up, the view has drawn nothing and
+    // the window still shows its last frame.
+    QTRY_VERIFY(bar->isVisible());
+    QTest::qWait(200);
+    QCOMPARE(m_widget->view()->framesDrawn(), before);
+    QVERIFY(showsTrayOnBackground(shownView(*m_widget)));
+    installed.probe->goOn.release();
+    QVERIFY(TrelTest::caught(sliced, 60000));
+    QTRY_VERIFY(m_widget->slicePreview()->isVisible());
+    QCOMPARE(m_widget->view()->framesDrawn(), before);
+    QTRY_VERIFY(!bar->isVisible());
+    m_widget->printJobs()->updateUI_Back();
+    QTRY_VERIFY(m_widget->view()->framesDrawn() > before);
+}
+
+void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("waiting for the scene") << QString() << true;
+    QTest::newRow("contour stage") << QStringLiteral("Preprocessing") << true;
+    QTest::newRow("layer stage") << QStringLiteral("Slicing") << true;
+    // Past the last poll: the result comes and is shown, and the cancel is forgotten.
+    QTest::newRow("after the job") << QStringLiteral("after") << false;
+}
+
+// The cancel button at each stage: the job stops with code 5, the scene is as it was before
+// the press (the floating model it set down is back in its place), the view and the tools
+// are back, and the next press slices.
+void tst_MainWidgetJobs::cancelAtEachStageOfTheRoad()
+{
+    QFETCH(QString, stage);
+    QFETCH(bool, cancelled);
+    makeWidget();
+    TrelModelInstanceManager *manager = m_widget->getModelInstanceManager();
+    const EntryPtr large = add(cylinder(20000, 20.0f, 20.0f));
+    const EntryPtr floating = add(raisedBox(40));
+    const QVector3D floatingPlace = floating->instance->getPosition();
+    const QVector3D largePlace = large->instance->getPosition();
+    m_widget->rightPanel()->setProfile(previewProfile());
+    QUndoStack *stack = m_widget->undoRedoStack();
+    QVERIFY(stack);
+    QTest::qWait(300);
+    auto *bar = qobject_cast<TrelProgressBar *>(probar_wid);
+    QVERIFY(bar && probar_btn);
+    QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
+    TrelSliceWoker *slicer = m_widget->jobs().sliceWorker();
+    QSignalSpy sliced(slicer, &TrelSliceWoker::sliceWorkFinished);
+    QSignalSpy failed(slicer, &TrelSliceWoker::sliceWorkFailed);
+
+    const bool afterTheJob = stage == QLatin1String("after");
+    InstalledProbe installed(*m_widget, afterTheJob ? QString() : stage);
+    StageProbe &probe = *installed.probe;
+    const int drawnAtPress = m_widget->view()->framesDrawn();
+    slice->click();
+    const int stepsAfterPress = stack->index();
+    if (stage.isEmpty()) {
+        // This thread has not served the scene yet: the job waits for it.
+        probar_btn->click();
+    } else if (afterTheJob) {
+        // The result is on its way to this thread when the cancel comes.
+        QTRY_VERIFY_WITH_TIMEOUT(sliced.count() == 1, 60000);
+        probar_btn->click();
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(probe.reached.load(), 30000);
+        // As the user clicks it: the button is shown, and it is what the window has under
+        // the pointer there.
+        QTRY_VERIFY(probar_btn->isVisible());
+        QWidget *window = probar_btn->window();
+        QCOMPARE(window->childAt(probar_btn->mapTo(window, probar_btn->rect().center())),
+                 static_cast<QWidget *>(probar_btn));
+        QTest::mouseClick(probar_btn, Qt::LeftButton);
+        probe.goOn.release();
+    }
+    if (cancelled) {
+        QVERIFY(TrelTest::caught(failed, 60000));
+        QCOMPARE(failed.first().first().toInt(), 5);
+        QTest::qWait(200);
+        QCOMPARE(sliced.count(), 0);
+        QCOMPARE(floating->instance->getPosition(), floatingPlace);
+        QVERIFY(!m_widget->slicePreview()->isVisible());
+        QVERIFY(m_widget->view()->isVisible());
+        // Held while the job ran, it draws the scene again; the step bar, the model list
+        // and the Slice button are back.
+        QTRY_VERIFY(m_widget->view()->framesDrawn() > drawnAtPress);
+        for (QPushButton *step : m_widget->stepBar()->buttons())
+            QVERIFY(step->isEnabled());
+        QVERIFY(!slice->isChecked());
+        QVERIFY(m_widget->rightPanel()
+                    ->findChild<QListWidget *>(QStringLiteral("listWidget"))
+                    ->isEnabled());
+    } else {
+        QTRY_VERIFY(m_widget->slicePreview()->isVisible());
+        QCOMPARE(failed.count(), 0);
+        // Set down for the result that stands.
+        QVERIFY(std::abs(floating->instance->computeBoundingBox(QMatrix4x4()).zMin()) < 1e-4f);
+        m_widget->printJobs()->updateUI_Back();
+    }
+    QCOMPARE(large->instance->getPosition(), largePlace);
+    QCOMPARE(stack->index(), stepsAfterPress);
+    QCOMPARE(manager->getAllInstances().size(), 2);
+    QTRY_VERIFY(!bar->isVisible());
+    QVERIFY(slice->isEnabled());
+
+    // The next press slices.
+    sliced.clear();
+    failed.clear();
+    slice->setChecked(false);
+    slice->click();
+    QVERIFY(TrelTest::caught(sliced, 60000) || !failed.isEmpty());
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(sliced.count(), 1);
+}
+
+void tst_MainWidgetJobs::closingWhileSlicing_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::newRow("waiting for the scene") << QString();
+    QTest::newRow("contour stage") << QStringLiteral("Preprocessing");
+    QTest::newRow("layer stage") << QStringLiteral("Slicing");
+}
+
+// The window closed while the job is at each stage: the widget goes within 5 s and takes
+// the worker thread with it; nothing is left running.
+void tst_MainWidgetJobs::closingWhileSlicing()
+{
+    QFETCH(QString, stage);
+    makeWidget();
+    add(cylinder(20000, 20.0f, 20.0f));
+    m_widget->rightPanel()->setProfile(previewProfile());
+    QTest::qWait(300);
+    auto installed = std::make_unique<InstalledProbe>(*m_widget, stage);
+    StageProbe *probe = installed->probe;
+    QAbstractButton *slice = m_widget->findChild<QAbstractButton *>(QStringLiteral("SliceBtn"));
+    slice->click();
+    if (!stage.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(probe->reached.load(), 30000);
+    // The window's bar again, for the widget's own farewell to it.
+    probar_wid = installed->windowBar;
+    QPointer<QThread> worker = m_widget->jobs().sliceWorker()->thread();
+    std::atomic<bool> workerFinished{false};
+    connect(
+        worker.data(), &QThread::finished, worker.data(), [&] { workerFinished = true; },
+        Qt::DirectConnection);
+    probe->goOn.release();
+    QElapsedTimer clock;
+    clock.start();
+    m_widget->close();
+    m_widget.reset();
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(workerFinished.load());
+    QVERIFY(!worker);
+    // The probe's thread is gone: it is deleted here.
+    installed.reset();
 }
 
 void tst_MainWidgetJobs::quickPrintRunsTheChain()

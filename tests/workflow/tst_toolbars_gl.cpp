@@ -733,8 +733,8 @@ void tst_ToolBars::hollowFromTheWindow()
         QVERIFY(step->isEnabled());
     const QList<TrelModelInstance *> after = manager->getAllInstances();
     if (models == 1) {
-        QTRY_COMPARE(manager->getAllInstances().size(), 1);
-        QVERIFY(!before.contains(manager->getAllInstances().first()));
+        QTRY_VERIFY(manager->getAllInstances().size() == 1
+                    && !before.contains(manager->getAllInstances().first()));
         QVERIFY(dialogs.messages.isEmpty());
     } else {
         QCOMPARE(after, before);
@@ -801,8 +801,9 @@ void tst_ToolBars::hollowLeavesTheSceneAsItIs()
         qInfo() << "the window was uncovered during the job; its frames are not counted";
     QCOMPARE(modesAtHandBack, 0);
     // The shell is drawn once it is in the scene.
-    QTRY_COMPARE(manager->getAllInstances().size(), 1);
-    QVERIFY(manager->getAllInstances().first() != source);
+    // The shell takes the source's place after the panel's finish: waited for, not assumed.
+    QTRY_VERIFY(manager->getAllInstances().size() == 1
+                && manager->getAllInstances().first() != source);
     QTRY_VERIFY(view->framesDrawn() > drawnAtHandBack);
 }
 
