@@ -441,6 +441,30 @@ double peerSeconds(const QString &program, const QStringList &files, bool suppor
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// The generation worker in a thread of its own, as the window runs it, with a context
+// sharing the bench's; its context goes in its thread at the end.
+struct WorkerOnThread
+{
+    WorkerOnThread(QOpenGLContext &context, const QSurfaceFormat &format)
+    {
+        thread.start();
+        worker.moveToThread(&thread);
+        worker.setContext(TrelCreateSupports::shareContext(&context, &thread));
+        worker.setOffscreenSurface(TrelCreateSupports::makeSurface(format));
+    }
+    ~WorkerOnThread()
+    {
+        worker.setContext({});
+        QMetaObject::invokeMethod(
+            &worker, [] {}, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+
+    QThread thread;
+    TrelCreateSupports worker;
+};
+
 // The defective head alone, three runs of the worker: its points left without a support
 // are reported, and its wall time is the median.
 void headRuns(QOpenGLContext &context, const QSurfaceFormat &format)
@@ -451,12 +475,8 @@ void headRuns(QOpenGLContext &context, const QSurfaceFormat &format)
     instance->setPosition(QVector3D(0, 0, 43)); // the chin 5 mm above the tray
     std::printf("defective head: %zu triangles\n", head.triangles.size() / 3);
 
-    QThread thread;
-    thread.start();
-    TrelCreateSupports worker;
-    worker.moveToThread(&thread);
-    worker.setContext(TrelCreateSupports::shareContext(&context, &thread));
-    worker.setOffscreenSurface(TrelCreateSupports::makeSurface(format));
+    WorkerOnThread onThread(context, format);
+    TrelCreateSupports &worker = onThread.worker;
     std::vector<double> walls;
     for (int run = 0; run < 3; ++run) {
         const WholeRun result = runWhole(worker, {instance}, 1);
@@ -465,11 +485,6 @@ void headRuns(QOpenGLContext &context, const QSurfaceFormat &format)
     }
     std::sort(walls.begin(), walls.end());
     std::printf("the defective head: median wall %.3f s\n", walls[1]);
-    worker.setContext({});
-    QMetaObject::invokeMethod(
-        &worker, [] {}, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 
 void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withPeer)
@@ -488,12 +503,8 @@ void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withP
     defective->addChild(defectiveArch());
     defective->setPosition(QVector3D(0, 0, 5)); // where the first part put it
 
-    QThread thread;
-    thread.start();
-    TrelCreateSupports worker;
-    worker.moveToThread(&thread);
-    worker.setContext(TrelCreateSupports::shareContext(&context, &thread));
-    worker.setOffscreenSurface(TrelCreateSupports::makeSurface(format));
+    WorkerOnThread onThread(context, format);
+    TrelCreateSupports &worker = onThread.worker;
 
     const int cores = TrelParallel::threadCount();
     std::printf("\nwhole runs of the worker, %d cores\n", cores);
@@ -558,11 +569,6 @@ void wholeRuns(QOpenGLContext &context, const QSurfaceFormat &format, bool withP
     }
     std::fflush(stdout);
     // The worker's context goes in its thread.
-    worker.setContext({});
-    QMetaObject::invokeMethod(
-        &worker, [] {}, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
 }
 
 } // namespace

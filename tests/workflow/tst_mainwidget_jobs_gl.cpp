@@ -181,6 +181,29 @@ struct InstalledProbe
 
 // The central widget's job callbacks, keys and STL export with its own init: the real 3D
 // view, generation worker, support manager and slicing worker on their threads.
+namespace {
+
+// A small closed ASCII STL that loads in a moment.
+bool writeTetrahedron(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("solid t\n"
+               "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 10 0\nvertex 10 0 0\n"
+               "endloop\nendfacet\n"
+               "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 0 10\n"
+               "endloop\nendfacet\n"
+               "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 10\nvertex 0 10 0\n"
+               "endloop\nendfacet\n"
+               "facet normal 1 1 1\nouter loop\nvertex 10 0 0\nvertex 0 10 0\nvertex 0 0 10\n"
+               "endloop\nendfacet\n"
+               "endsolid t\n");
+    return file.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
 class tst_MainWidgetJobs : public QObject
 {
     Q_OBJECT
@@ -797,19 +820,7 @@ void tst_MainWidgetJobs::slicePressedDuringAToolJob()
         jobEnded = [&] { return !m_widget->supportTools()->isSupportGenerationRunning(); };
     } else if (job == QLatin1String("load")) {
         const QString path = m_dir.filePath(QStringLiteral("loaded.stl"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("solid t\n"
-                   "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 10 0\nvertex 10 0 0\n"
-                   "endloop\nendfacet\n"
-                   "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 0 10\n"
-                   "endloop\nendfacet\n"
-                   "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 10\nvertex 0 10 0\n"
-                   "endloop\nendfacet\n"
-                   "facet normal 1 1 1\nouter loop\nvertex 10 0 0\nvertex 0 10 0\nvertex 0 0 10\n"
-                   "endloop\nendfacet\n"
-                   "endsolid t\n");
-        file.close();
+        QVERIFY(writeTetrahedron(path));
         ended = std::make_unique<QSignalSpy>(m_widget->jobs().modelLoader(),
                                              &TrelModelLoader::loadModelFinished);
         m_widget->loadingFiles({path}, false);
@@ -1405,19 +1416,7 @@ void tst_MainWidgetJobs::closingWithASliceAHollowAndALoadRunning()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("tetra.stl"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("solid t\n"
-               "facet normal 0 0 -1\nouter loop\nvertex 0 0 0\nvertex 0 10 0\nvertex 10 0 0\n"
-               "endloop\nendfacet\n"
-               "facet normal 0 -1 0\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 0 10\n"
-               "endloop\nendfacet\n"
-               "facet normal -1 0 0\nouter loop\nvertex 0 0 0\nvertex 0 0 10\nvertex 0 10 0\n"
-               "endloop\nendfacet\n"
-               "facet normal 1 1 1\nouter loop\nvertex 10 0 0\nvertex 0 10 0\nvertex 0 0 10\n"
-               "endloop\nendfacet\n"
-               "endsolid t\n");
-    file.close();
+    QVERIFY(writeTetrahedron(path));
     makeWidget();
     const EntryPtr entry = add(cylinder(100000, 20.0f, 20.0f));
     m_widget->getModelInstanceManager()->selectInstances({entry->instance.data()});
