@@ -17,7 +17,6 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -379,20 +378,43 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     return CGAL::do_intersect(ta, tb);
 }
 
-// Cell keys of points, for the "near what changed" test.
+// Cell keys of points, for the "near what changed" test, in an open-addressed table of
+// their own: a node-based set cost more than the rest of the test.
 struct Cells
 {
     double size = 1;
-    std::unordered_set<std::uint64_t> keys;
+    static constexpr std::uint64_t empty = ~std::uint64_t(0);
+    std::vector<std::uint64_t> table;
+    std::uint64_t mask = 0;
 
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
     {
         return (std::uint64_t(x & 0x1fffff) << 42) | (std::uint64_t(y & 0x1fffff) << 21)
                | std::uint64_t(z & 0x1fffff);
     }
+    static std::uint64_t slot(std::uint64_t k) { return (k * 0x9e3779b97f4a7c15ull) >> 20; }
     std::int64_t cell(float v) const
     {
         return std::int64_t(std::floor(std::clamp(double(v) / size, -1e6, 1e6)));
+    }
+    void reserve(std::size_t keys)
+    {
+        std::size_t n = 64;
+        while (n < 2 * keys)
+            n *= 2;
+        table.assign(n, empty);
+        mask = n - 1;
+    }
+    void insert(std::uint64_t k)
+    {
+        for (std::uint64_t at = slot(k) & mask;; at = (at + 1) & mask) {
+            if (table[at] == k)
+                return;
+            if (table[at] == empty) {
+                table[at] = k;
+                return;
+            }
+        }
     }
     void addAround(const QVector3D &p)
     {
@@ -400,11 +422,17 @@ struct Cells
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dz = -1; dz <= 1; ++dz)
-                    keys.insert(key(x + dx, y + dy, z + dz));
+                    insert(key(x + dx, y + dy, z + dz));
     }
     bool has(const QVector3D &p) const
     {
-        return keys.count(key(cell(p.x()), cell(p.y()), cell(p.z()))) != 0;
+        const std::uint64_t k = key(cell(p.x()), cell(p.y()), cell(p.z()));
+        for (std::uint64_t at = slot(k) & mask;; at = (at + 1) & mask) {
+            if (table[at] == k)
+                return true;
+            if (table[at] == empty)
+                return false;
+        }
     }
 };
 
@@ -440,6 +468,7 @@ std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &pla
         return near;
     Cells cells;
     cells.size = cellSize;
+    cells.reserve(27 * places.size());
     for (const QVector3D &p : places)
         cells.addAround(p);
     for (qsizetype v = 0; v < work.vertices.size(); ++v)
@@ -475,71 +504,40 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
         }
         boxes.emplace_back(p.bbox() + q.bbox() + r.bbox(), std::uint32_t(t));
     }
-    // Boxes filed in a grid of cells about an edge long; a pair is tested in the one cell
-    // that holds the low corner of the two boxes' overlap.
+    // Sort and sweep along the axis where the boxes overlap least: each box meets the boxes
+    // whose low end lies within its own span, so every overlapping pair comes up once,
+    // without filing the boxes into cells (a list many times the boxes' count to sort).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
-    {
-        double edge = 0;
-        for (const Box &b : boxes)
-            edge += (b.max_coord(0) - b.min_coord(0)) + (b.max_coord(1) - b.min_coord(1))
-                    + (b.max_coord(2) - b.min_coord(2));
-        const double size
-            = boxes.empty() ? 1.0 : std::max(edge / (3.0 * double(boxes.size())), 1e-9);
-        const auto cell = [size](double v) {
-            return std::int64_t(std::floor(std::clamp(v / size, -1e6, 1e6)));
-        };
-        // Each box's lowest cell and whether it spans too many cells to be filed. The cell
-        // of a coordinate grows with it, so the cell of the overlap's low corner is the
-        // larger of the two boxes' lowest cells, without a division per pair.
-        std::vector<std::array<std::int64_t, 3>> low(boxes.size());
-        std::vector<char> wide(boxes.size(), 0);
-        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-            const Box &b = boxes[i];
-            for (int k = 0; k < 3; ++k)
-                low[i][std::size_t(k)] = cell(b.min_coord(k));
-            wide[i] = (cell(b.max_coord(0)) - low[i][0] + 1)
-                          * (cell(b.max_coord(1)) - low[i][1] + 1)
-                          * (cell(b.max_coord(2)) - low[i][2] + 1)
-                      > 4096;
-        }
-        std::vector<std::pair<std::uint64_t, std::uint32_t>> filed; // cell, box
-        filed.reserve(boxes.size() * 4);
-        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-            const Box &b = boxes[i];
-            if (wide[i]) {
-                // A box over very many cells (a long triangle) is tested against all.
-                for (std::uint32_t j = 0; j < boxes.size(); ++j)
-                    if (j != i && (j > i || !wide[j])
-                        && CGAL::do_overlap(b.bbox(), boxes[j].bbox()))
-                        candidates.emplace_back(b.info(), boxes[j].info());
-                continue;
+    if (!boxes.empty()) {
+        int axis = 0;
+        double leastCrowded = std::numeric_limits<double>::max();
+        for (int k = 0; k < 3; ++k) {
+            double lo = std::numeric_limits<double>::max(), hi = -lo, spans = 0;
+            for (const Box &b : boxes) {
+                lo = std::min(lo, b.min_coord(k));
+                hi = std::max(hi, b.max_coord(k));
+                spans += b.max_coord(k) - b.min_coord(k);
             }
-            const std::int64_t x0 = low[i][0], x1 = cell(b.max_coord(0)), y0 = low[i][1],
-                               y1 = cell(b.max_coord(1)), z0 = low[i][2], z1 = cell(b.max_coord(2));
-            for (std::int64_t x = x0; x <= x1; ++x)
-                for (std::int64_t y = y0; y <= y1; ++y)
-                    for (std::int64_t z = z0; z <= z1; ++z)
-                        filed.emplace_back(Cells::key(x, y, z), i);
+            const double crowded = spans / std::max(hi - lo, 1e-12);
+            if (crowded < leastCrowded) {
+                leastCrowded = crowded;
+                axis = k;
+            }
         }
-        std::sort(filed.begin(), filed.end());
-        for (std::size_t from = 0; from < filed.size();) {
-            std::size_t to = from + 1;
-            while (to < filed.size() && filed[to].first == filed[from].first)
-                ++to;
-            for (std::size_t a = from; a < to; ++a)
-                for (std::size_t b = a + 1; b < to; ++b) {
-                    const std::uint32_t i = filed[a].second, j = filed[b].second;
-                    const std::array<std::int64_t, 3> &li = low[i], &lj = low[j];
-                    if (Cells::key(std::max(li[0], lj[0]), std::max(li[1], lj[1]),
-                                   std::max(li[2], lj[2]))
-                        != filed[from].first)
-                        continue;
-                    const Box &p = boxes[i], &q = boxes[j];
-                    if (!CGAL::do_overlap(p.bbox(), q.bbox()))
-                        continue;
-                    candidates.emplace_back(p.info(), q.info());
-                }
-            from = to;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        std::sort(boxes.begin(), boxes.end(), [axis](const Box &a, const Box &b) {
+            return a.min_coord(axis) < b.min_coord(axis);
+        });
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box &p = boxes[i];
+            const double end = p.max_coord(axis);
+            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].min_coord(axis) <= end; ++j) {
+                const Box &q = boxes[j];
+                if (q.min_coord(u) > p.max_coord(u) || p.min_coord(u) > q.max_coord(u)
+                    || q.min_coord(v) > p.max_coord(v) || p.min_coord(v) > q.max_coord(v))
+                    continue;
+                candidates.emplace_back(std::min(p.info(), q.info()), std::max(p.info(), q.info()));
+            }
         }
     }
     for (const auto &c : candidates)
