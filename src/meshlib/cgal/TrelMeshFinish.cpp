@@ -34,6 +34,9 @@ struct Work
     std::vector<char> turned;
     // Corners of what changed, for the next search.
     std::vector<QVector3D> changedAt;
+    // Scratch of the part search, per triangle.
+    std::vector<std::uint32_t> partOf;
+    std::vector<char> flip;
     TrelMeshFinishResult result;
 
     KPoint point(std::uint32_t v) const
@@ -192,8 +195,11 @@ bool cutCrowdedEdges(Work &work, const Edges &edges)
 bool orientParts(Work &work, const Edges &edges)
 {
     const std::size_t n = work.tris.size();
-    std::vector<std::uint32_t> part(n, none);
-    std::vector<char> flip(n, 0);
+    // Kept from round to round: pages already in use cost nothing to clear.
+    std::vector<std::uint32_t> &part = work.partOf;
+    std::vector<char> &flip = work.flip;
+    part.assign(n, none);
+    flip.assign(n, 0);
     struct Part
     {
         double volume = 0;
@@ -247,7 +253,8 @@ bool orientParts(Work &work, const Edges &edges)
             }
             for (std::uint32_t k = 0; k < 3; ++k) {
                 const std::uint32_t other = edges.across[3 * t + k];
-                if (other == none) {
+                // A partner cut out since the table was built leaves the side open.
+                if (other == none || work.dead[other / 3]) {
                     p.closed = false;
                     continue;
                 }
@@ -754,7 +761,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
-    Work work{*vertices, {}, {}, {}, {}, {}};
+    Work work{*vertices, {}, {}, {}, {}, {}, {}, {}};
     const std::size_t n = std::size_t(indices->size() / 3);
     work.tris.resize(n);
     std::memcpy(work.tris.data(), indices->constData(), n * sizeof(Tri));
@@ -786,9 +793,9 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
             break;
         }
         buildEdges(work, edges);
+        // The parts are found across the table as it stands: a side whose partner was cut
+        // with a crowded edge counts as open, as a table built again would have it.
         bool cut = cutCrowdedEdges(work, edges);
-        if (cut)
-            buildEdges(work, edges);
         cut = orientParts(work, edges) || cut;
         crossings.clear();
         if (searched)
