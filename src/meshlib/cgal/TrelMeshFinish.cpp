@@ -399,7 +399,16 @@ struct Cells
         return (std::uint64_t(x & 0x1fffff) << 42) | (std::uint64_t(y & 0x1fffff) << 21)
                | std::uint64_t(z & 0x1fffff);
     }
-    static std::uint64_t slot(std::uint64_t k) { return (k * 0x9e3779b97f4a7c15ull) >> 20; }
+    // Every bit of the key mixed into the low ones (the cells of a flat part differ only in
+    // their high bits, which a plain multiply leaves to the top).
+    static std::uint64_t slot(std::uint64_t k)
+    {
+        k ^= k >> 30;
+        k *= 0xbf58476d1ce4e5b9ull;
+        k ^= k >> 27;
+        k *= 0x94d049bb133111ebull;
+        return k ^ (k >> 31);
+    }
     std::int64_t cell(float v) const
     {
         return std::int64_t(std::floor(std::clamp(double(v) / size, -1e6, 1e6)));
@@ -431,15 +440,29 @@ struct Cells
                 for (std::int64_t dz = -1; dz <= 1; ++dz)
                     insert(key(x + dx, y + dy, z + dz));
     }
-    bool has(const QVector3D &p) const
+    bool hasKey(std::uint64_t k) const
     {
-        const std::uint64_t k = key(cell(p.x()), cell(p.y()), cell(p.z()));
         for (std::uint64_t at = slot(k) & mask;; at = (at + 1) & mask) {
             if (table[at] == k)
                 return true;
             if (table[at] == empty)
                 return false;
         }
+    }
+    bool has(const QVector3D &p) const
+    {
+        return hasKey(key(cell(p.x()), cell(p.y()), cell(p.z())));
+    }
+    void addOwn(const QVector3D &p) { insert(key(cell(p.x()), cell(p.y()), cell(p.z()))); }
+    bool hasAround(const QVector3D &p) const
+    {
+        const std::int64_t x = cell(p.x()), y = cell(p.y()), z = cell(p.z());
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz)
+                    if (hasKey(key(x + dx, y + dy, z + dz)))
+                        return true;
+        return false;
     }
 };
 
@@ -475,11 +498,22 @@ std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &pla
         return near;
     Cells cells;
     cells.size = cellSize;
-    cells.reserve(27 * places.size());
-    for (const QVector3D &p : places)
-        cells.addAround(p);
-    for (qsizetype v = 0; v < work.vertices.size(); ++v)
-        near[std::size_t(v)] = cells.has(work.vertices[v]);
+    // A vertex is near a place when their cells are neighbours, which can be asked from
+    // either side: few places file their neighbourhoods, many (a mesh of a million holes)
+    // file their own cells only, and each vertex asks around itself.
+    if (27 * places.size() <= 2 * near.size()) {
+        cells.reserve(27 * places.size());
+        for (const QVector3D &p : places)
+            cells.addAround(p);
+        for (qsizetype v = 0; v < work.vertices.size(); ++v)
+            near[std::size_t(v)] = cells.has(work.vertices[v]);
+    } else {
+        cells.reserve(places.size());
+        for (const QVector3D &p : places)
+            cells.addOwn(p);
+        for (qsizetype v = 0; v < work.vertices.size(); ++v)
+            near[std::size_t(v)] = cells.hasAround(work.vertices[v]);
+    }
     return near;
 }
 
