@@ -551,7 +551,7 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
     if (!boxes.empty()) {
         int axis = 0;
-        double leastCrowded = std::numeric_limits<double>::max();
+        double leastCrowded = std::numeric_limits<double>::infinity();
         for (int k = 0; k < 3; ++k) {
             double lo = std::numeric_limits<double>::max(), hi = -lo, spans = 0;
             for (const Box &b : boxes) {
@@ -559,7 +559,9 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
                 hi = std::max(hi, b.max_coord(k));
                 spans += b.max_coord(k) - b.min_coord(k);
             }
-            const double crowded = spans / std::max(hi - lo, 1e-12);
+            // Along an axis the boxes do not spread over (a flat part) every box meets all.
+            const double crowded
+                = hi > lo ? spans / (hi - lo) : std::numeric_limits<double>::infinity();
             if (crowded < leastCrowded) {
                 leastCrowded = crowded;
                 axis = k;
