@@ -524,6 +524,79 @@ struct Crossing
     bool near; // one of the two lies near a change
 };
 
+// The overlapping pairs of boxes filed in a grid of cells: for a large flat part, where a
+// sweep along any axis would meet a whole row of boxes from each.
+void filedPairs(const std::vector<Box> &boxes,
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> &candidates)
+{
+    // Boxes filed in a grid of cells about an edge long; a pair is tested in the one cell
+    // that holds the low corner of the two boxes' overlap.
+    {
+        double edge = 0;
+        for (const Box &b : boxes)
+            edge += (b.max_coord(0) - b.min_coord(0)) + (b.max_coord(1) - b.min_coord(1))
+                    + (b.max_coord(2) - b.min_coord(2));
+        const double size
+            = boxes.empty() ? 1.0 : std::max(edge / (3.0 * double(boxes.size())), 1e-9);
+        const auto cell = [size](double v) {
+            return std::int64_t(std::floor(std::clamp(v / size, -1e6, 1e6)));
+        };
+        // Each box's lowest cell and whether it spans too many cells to be filed. The cell
+        // of a coordinate grows with it, so the cell of the overlap's low corner is the
+        // larger of the two boxes' lowest cells, without a division per pair.
+        std::vector<std::array<std::int64_t, 3>> low(boxes.size());
+        std::vector<char> wide(boxes.size(), 0);
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box &b = boxes[i];
+            for (int k = 0; k < 3; ++k)
+                low[i][std::size_t(k)] = cell(b.min_coord(k));
+            wide[i] = (cell(b.max_coord(0)) - low[i][0] + 1)
+                          * (cell(b.max_coord(1)) - low[i][1] + 1)
+                          * (cell(b.max_coord(2)) - low[i][2] + 1)
+                      > 4096;
+        }
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> filed; // cell, box
+        filed.reserve(boxes.size() * 4);
+        for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+            const Box &b = boxes[i];
+            if (wide[i]) {
+                // A box over very many cells (a long triangle) is tested against all.
+                for (std::uint32_t j = 0; j < boxes.size(); ++j)
+                    if (j != i && (j > i || !wide[j])
+                        && CGAL::do_overlap(b.bbox(), boxes[j].bbox()))
+                        candidates.emplace_back(b.info(), boxes[j].info());
+                continue;
+            }
+            const std::int64_t x0 = low[i][0], x1 = cell(b.max_coord(0)), y0 = low[i][1],
+                               y1 = cell(b.max_coord(1)), z0 = low[i][2], z1 = cell(b.max_coord(2));
+            for (std::int64_t x = x0; x <= x1; ++x)
+                for (std::int64_t y = y0; y <= y1; ++y)
+                    for (std::int64_t z = z0; z <= z1; ++z)
+                        filed.emplace_back(Cells::key(x, y, z), i);
+        }
+        std::sort(filed.begin(), filed.end());
+        for (std::size_t from = 0; from < filed.size();) {
+            std::size_t to = from + 1;
+            while (to < filed.size() && filed[to].first == filed[from].first)
+                ++to;
+            for (std::size_t a = from; a < to; ++a)
+                for (std::size_t b = a + 1; b < to; ++b) {
+                    const std::uint32_t i = filed[a].second, j = filed[b].second;
+                    const std::array<std::int64_t, 3> &li = low[i], &lj = low[j];
+                    if (Cells::key(std::max(li[0], lj[0]), std::max(li[1], lj[1]),
+                                   std::max(li[2], lj[2]))
+                        != filed[from].first)
+                        continue;
+                    const Box &p = boxes[i], &q = boxes[j];
+                    if (!CGAL::do_overlap(p.bbox(), q.bbox()))
+                        continue;
+                    candidates.emplace_back(p.info(), q.info());
+                }
+            from = to;
+        }
+    }
+}
+
 // The crossing pairs among the live triangles, all of them (whole) or those near places;
 // a degenerate triangle is a pair with itself.
 std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vector<char> &near)
@@ -571,6 +644,23 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
         std::sort(boxes.begin(), boxes.end(), [axis](const Box &a, const Box &b) {
             return a.min_coord(axis) < b.min_coord(axis);
         });
+        // What the sweep would meet, counted before it runs: a large flat part (every box of
+        // a row within each one's span) is filed in cells instead.
+        std::size_t meetings = 0;
+        for (std::size_t i = 0; i < boxes.size() && meetings <= 64 * boxes.size(); ++i) {
+            const double end = boxes[i].max_coord(axis);
+            const auto last = std::upper_bound(
+                boxes.begin() + std::ptrdiff_t(i), boxes.end(), end,
+                [axis](double x, const Box &b) { return x < b.min_coord(axis); });
+            meetings += std::size_t(last - boxes.begin()) - i - 1;
+        }
+        if (meetings > 64 * boxes.size()) {
+            filedPairs(boxes, candidates);
+            for (auto &c : candidates)
+                if (c.first > c.second)
+                    std::swap(c.first, c.second);
+            boxes.clear();
+        }
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             const Box &p = boxes[i];
             const double end = p.max_coord(axis);
