@@ -7,6 +7,8 @@
 //
 // Whole-process modes, for timing one job from outside next to admesh on the same file:
 //   bench_meshrepair --write-defective FILE | --write-clean FILE   the arch as a binary STL
+//   bench_meshrepair --write-holey FILE an open 2000 by 1000 grid with a million holes of
+//                                      one triangle each, for the bad-input bound
 //   bench_meshrepair --load-steps FILE the loading road step by step
 //   bench_meshrepair --halfedge FILE   load, then the Repair command on the selected model
 //   bench_meshrepair --soup FILE       load, then the repair of loaded models (polygon soup)
@@ -212,6 +214,28 @@ int wholeProcess(const std::string &mode, const QString &path)
 {
     if (mode == "--load-steps")
         return loadSteps(path);
+    if (mode == "--write-holey") {
+        // Every other square loses one of its two triangles: each hole is that triangle,
+        // bordered by three neighbours.
+        std::vector<float> soup;
+        const int along = 2000, across = 1000;
+        soup.reserve(std::size_t(along) * across * 9 * 2);
+        const auto corner = [&soup](int x, int y) {
+            soup.insert(soup.end(), {0.1f * float(x), 0.1f * float(y), 0.0f});
+        };
+        for (int y = 0; y < across; ++y)
+            for (int x = 0; x < along; ++x) {
+                if ((x + y) % 2) {
+                    corner(x, y);
+                    corner(x + 1, y);
+                    corner(x + 1, y + 1);
+                }
+                corner(x, y);
+                corner(x + 1, y + 1);
+                corner(x, y + 1);
+            }
+        return TrelBench::writeBinaryStl(path.toStdString(), soup) ? 0 : 1;
+    }
     if (mode == "--write-defective" || mode == "--write-clean") {
         const TrelBench::ArchMesh arch = TrelBench::makeDentalArch();
         return TrelBench::writeBinaryStl(path.toStdString(), mode == "--write-clean"

@@ -643,16 +643,26 @@ void TrelHalfEdgeRepair::trianglulateHoles(TrelProgressHandler *handler)
         if (std::vector<FacetTri> *faces = m_mesh->getFaceArray())
             faces->reserve(faces->size() + size_t(added));
     }
+    // The search for a hole's least patch costs time with the cube of its length: holes
+    // of a few hundred edges each, by the thousand (a mesh riddled with holes that touch),
+    // would take hours. Past this many steps in all, the holes left stay open and are
+    // counted with those over the cap; a repaired scan spends a small part of it.
+    constexpr double fillSteps = 4e8;
+    double spent = 0;
     for (int i = 0; i < holeCount; ++i) {
+        if (m_cancel && m_cancel->load())
+            return;
         report(handler, 0.7f + (float(i) / float(holeCount)) * 0.3f);
         const QList<unsigned int> &hole = holes.at(i);
         const int n = int(hole.size());
         if (n < 3)
             continue;
-        if (n > m_maxHoleEdges) {
+        const double steps = double(n) * double(n) * double(n) / 6.0;
+        if (n > m_maxHoleEdges || spent + steps > fillSteps) {
             ++holesLeftOpen;
             continue;
         }
+        spent += steps;
         std::vector<QVector3D> corner;
         corner.resize(size_t(n));
         for (int k = 0; k < n; ++k)
@@ -872,6 +882,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
                                                     const std::atomic<bool> *cancel)
 {
     Outcome outcome;
+    m_cancel = cancel;
     if (TrelOutcome read = setMesh(mesh); !read) {
         static_cast<TrelOutcome &>(outcome) = std::move(read);
         return outcome;

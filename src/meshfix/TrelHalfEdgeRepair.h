@@ -120,4 +120,6 @@ private:
     QMultiMap<unsigned int, unsigned int> m_overlap;
     std::vector<char> m_inRemoval;
     int m_maxHoleEdges;
+    // run()'s cancel flag, polled between holes: a mesh of very many holes fills for long.
+    const std::atomic<bool> *m_cancel = nullptr;
 };

@@ -272,6 +272,9 @@ void TrelModelRepair::finishInPlace(QList<Snapshot> snapshots, bool cancelled)
                     continue;
                 swapInto(*mesh, *snapshot.copy);
                 trelMarkRepairNeed(*ins);
+                // Crossings the census cannot see keep the mark the report names them with.
+                if (snapshot.open)
+                    ins->setNeedRepairTopoFlag(true);
             }
         }
         emit self->repairFinish();

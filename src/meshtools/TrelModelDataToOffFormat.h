@@ -24,6 +24,7 @@
 #include <vector>
 
 class TrelModelLoader;
+struct TrelMeshFinishResult;
 class QTimer;
 class TrelDefaltProgressHandler;
 class TrelModelInstance;
@@ -171,9 +172,11 @@ public:
     firstFacesOf(const std::vector<std::pair<TrelFaceIndex, TrelFaceIndex>> &pairs);
     // One model's repair (soup repair, then its holes by mode as repairModel fills them),
     // on a copy of its mesh: the status of the soup repair, *closed from the result.
-    // With fair, every patch is faired as well.
+    // With fair, every patch is faired as well. *around gets the points of every rim and
+    // of the patches' new vertices, where the last stage looks for crossings.
     TrelOutcome repairedMeshOf(const TrelModelData &data, double holeSize, int holeMode, Mesh &mesh,
-                               bool *closed, bool fair = false);
+                               bool *closed, bool fair = false,
+                               std::vector<QVector3D> *around = nullptr);
 
     // The dental and label sources.
     // Bodies: the honeycomb base, its outline and prism and the appending of meshes in
@@ -375,9 +378,10 @@ private:
                           const QString &failureText);
     Mesh meshBoolean(TrelBooleanOp op, const Mesh &mesh1, const Mesh &mesh2);
     // A repaired mesh into its model, which keeps its place, is laid on the tray and gets
-    // its mark from closed; false when the model is gone.
+    // its mark from closed and from the crossings the last stage left (finish); false when
+    // the model is gone.
     bool swapInRepaired(TrelModelInstance *instance, const Mesh &mesh, bool closed,
-                        QString *left = nullptr);
+                        QString *left = nullptr, const TrelMeshFinishResult *finish = nullptr);
     // The supports of repaired models no longer fit; removed in one step on the scene thread.
     void dropSupportsOf(const QList<TrelModelInstance *> &repaired);
     // The instance booleans' frame: the target's and the merged tools' meshes, combined,

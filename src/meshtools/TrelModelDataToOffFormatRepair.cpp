@@ -1,6 +1,8 @@
 #include "meshtools/TrelModelDataToOffFormat.h"
 
+#include "meshlib/TrelMeshBorders.h"
 #include "meshlib/TrelMeshConversion.h"
+#include "meshlib/TrelMeshFinish.h"
 #include "meshlib/TrelRepairMark.h"
 #include "meshlib/TrelSoupRepair.h"
 #include "meshtools/TrelMeshJobProgress.h"
@@ -28,23 +30,66 @@ TrelModelInstanceManager *managerOr(TrelModelInstanceManager *manager)
     return manager ? manager : TrelModelInstanceManager::getInstance();
 }
 
+QVector3D pointOf(const Mesh &mesh, TrelVertexIndex v)
+{
+    const std::array<double, 3> p = trelPointOf(mesh, v);
+    return QVector3D(float(p[0]), float(p[1]), float(p[2]));
+}
+
+// The repair's last stage on the filled mesh, as the Repair command runs it: edges of three
+// or more triangles, flat shells, triangles that cannot be turned alike and crossings near
+// what the repair changed are cut out and filled again. The mesh is replaced only when the
+// stage changed it and the result is still a surface mesh; the stage says what is left.
+TrelMeshFinishResult finishRepaired(Mesh &mesh, std::vector<QVector3D> around)
+{
+    TrelModelData work;
+    work.setVertexArray(QSharedPointer<QList<QVector3D>>::create());
+    work.setIndiceArray(QSharedPointer<QList<unsigned int>>::create());
+    offToModelData(mesh, work);
+    TrelMeshFinishOptions options;
+    options.around = std::move(around);
+    const TrelMeshFinishResult finish = trelFinishRepair(work, options);
+    if (!finish.changed())
+        return finish;
+    Mesh finished;
+    if (!trelModelDataSoupToMesh(work, finished).ok()) {
+        // Not a surface any more: the filled mesh goes back as it was, with what it has.
+        TrelMeshFinishResult kept;
+        kept.selfIntersections = finish.selfIntersections;
+        kept.selfIntersectionPlaces = finish.selfIntersectionPlaces;
+        return kept;
+    }
+    mesh = std::move(finished);
+    return finish;
+}
+
 } // namespace
 
 TrelOutcome TrelModelDataToOffFormat::repairedMeshOf(const TrelModelData &data, double holeSize,
                                                      int holeMode, Mesh &mesh, bool *closed,
-                                                     bool fair)
+                                                     bool fair, std::vector<QVector3D> *around)
 {
     const TrelOutcome status = trelOrientedSoupMesh(data, mesh);
     if (!status.ok())
         return status;
+    const std::size_t verticesBefore = mesh.numberOfVertices();
+    std::vector<TrelVertexIndex> rim;
     for (const TrelHalfedgeIndex h : trelBoundaryCycles(mesh)) {
         // A patch of an earlier hole may have closed this one too.
         if (!trelIsBorderHalfedge(mesh, h))
             continue;
+        // Every rim is where the mesh was open, filled or not.
+        if (around && trelBorderWalkBackwards(mesh, h, 1000000, rim))
+            for (const TrelVertexIndex v : rim)
+                around->push_back(pointOf(mesh, v));
         if (holeMode == 2 && !is_small_hole(h, mesh, holeSize))
             continue;
         trelFillHole(mesh, h, fair);
     }
+    // The refined patches' own vertices come after the soup's.
+    if (around)
+        for (std::size_t v = verticesBefore; v < mesh.numberOfVertices(); ++v)
+            around->push_back(pointOf(mesh, TrelVertexIndex(v)));
     const bool isClosed = trelIsClosed(mesh);
     // The soup's orientation is consistent but may face inwards throughout.
     if (isClosed && trelVolume(mesh) < 0)
@@ -74,8 +119,9 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
             selected << source.instance.data();
             Mesh mesh;
             bool closed = false;
+            std::vector<QVector3D> around;
             const TrelOutcome status
-                = repairedMeshOf(*source.mesh, holeSize, holeMode, mesh, &closed);
+                = repairedMeshOf(*source.mesh, holeSize, holeMode, mesh, &closed, false, &around);
             progress.report(3 * u + 3);
             if (!status.ok()) {
                 // The model stays as it was, its mark with it.
@@ -84,10 +130,11 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
                 progress.report(3 * u + 4);
                 continue;
             }
+            const TrelMeshFinishResult finish = finishRepaired(mesh, std::move(around));
             progress.report(3 * u + 4);
             TrelModelInstance *instance = source.instance.data();
             QString left;
-            if (swapInRepaired(instance, mesh, closed, &left))
+            if (swapInRepaired(instance, mesh, closed, &left, &finish))
                 repaired << instance;
             if (!left.isEmpty())
                 leftDefects << source.name + QStringLiteral(": ") + left;
@@ -127,7 +174,8 @@ void TrelModelDataToOffFormat::dropSupportsOf(const QList<TrelModelInstance *> &
 }
 
 bool TrelModelDataToOffFormat::swapInRepaired(TrelModelInstance *instance, const Mesh &mesh,
-                                              bool closed, QString *left)
+                                              bool closed, QString *left,
+                                              const TrelMeshFinishResult *finish)
 {
     Q_UNUSED(closed)
     if (!rewriteModel(instance, mesh, QMatrix4x4()))
@@ -138,13 +186,19 @@ bool TrelModelDataToOffFormat::swapInRepaired(TrelModelInstance *instance, const
     // The filling's own closed answer misses edges that three triangles share.
     const TrelResult<std::optional<QString>> laid = trelTakeFromSceneThread<std::optional<QString>>(
         manager,
-        [manager, instance]() -> std::optional<QString> {
+        [manager, instance, finish]() -> std::optional<QString> {
             if (!manager->getEntryByInstance(instance))
                 return std::nullopt;
             instance->dirtyBound();
             TrelFloorInstanceVistor floor;
             instance->accept(floor);
-            const TrelMeshOpenings openings = trelMarkRepairNeed(*instance);
+            TrelMeshOpenings openings = trelMarkRepairNeed(*instance);
+            // Crossing triangles the last stage could not take out keep the mark too.
+            if (finish && finish->selfIntersections > 0) {
+                openings.selfIntersections = finish->selfIntersections;
+                openings.selfIntersectionPlaces = finish->selfIntersectionPlaces;
+                instance->setNeedRepairTopoFlag(true);
+            }
             return trelNeedsRepair(openings) ? openings.describe() : QString();
         },
         &sceneCallsEnded);

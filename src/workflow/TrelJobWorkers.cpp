@@ -41,6 +41,10 @@ TrelCreateSupports *TrelJobWorkers::makeSupportGenerator(const QString &modelTyp
     m_createSupports = new TrelCreateSupports;
     m_createSupports->setSupportModelType(modelType);
     m_createSupports->moveToThread(&m_workerThread);
+    // Gone with its thread, as the other workers there are.
+    TrelWiringRecord::checked(QObject::connect(&m_workerThread, &QThread::finished,
+                                               m_createSupports, &QObject::deleteLater),
+                              "finished/deleteLater of the support generator");
     return m_createSupports;
 }
 
@@ -204,12 +208,14 @@ void TrelJobWorkers::stop(TrelModelInstanceManager *instances)
         instances->unRegisterSliceNameListener(m_sliceWorker);
     m_workerThread.quit();
     m_workerThread.wait();
-    // The loader, writer, slicer, arranger and repair worker went with the thread.
+    // The loader, writer, slicer, arranger, support generator and repair worker went with
+    // the thread.
     m_modelLoader = nullptr;
     m_sceneExporter = nullptr;
     m_sliceWorker = nullptr;
     m_modelLayout = nullptr;
     m_modelRepair = nullptr;
+    m_createSupports = nullptr;
     if (m_stlExport) {
         m_stlExport->quit();
         m_stlExport->wait();

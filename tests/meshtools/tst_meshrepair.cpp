@@ -72,6 +72,8 @@ private slots:
     void firstFacesOfPairs();
     void fairFillClosesEveryHole_data();
     void fairFillClosesEveryHole();
+    void lastStageRunsAndKeepsTheMarkForWhatIsLeft_data();
+    void lastStageRunsAndKeepsTheMarkForWhatIsLeft();
 
 private:
     void runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode);
@@ -314,6 +316,50 @@ void tst_MeshRepair::fairFillClosesEveryHole()
     QVERIFY(std::abs(box.zMin()) < 1e-4f);
     QVERIFY(std::abs(box.center().x() - centre.x()) < 0.5f);
     QVERIFY(std::abs(box.center().y() - centre.y()) < 0.5f);
+}
+
+void tst_MeshRepair::lastStageRunsAndKeepsTheMarkForWhatIsLeft_data()
+{
+    QTest::addColumn<QString>("defect");
+    QTest::addColumn<int>("triangles");
+    QTest::addColumn<bool>("marked");
+    // The soup repair splits the fin off its edge and the filling caps it with its reverse:
+    // a shell without volume that only the last stage takes away.
+    QTest::newRow("a fin on an edge") << QStringLiteral("fin") << 12 << false;
+    // Two closed boxes through each other: nothing to fill, the crossings are the model's
+    // own and stay, and so does the mark, named in the report.
+    QTest::newRow("boxes through each other") << QStringLiteral("crossing") << 24 << true;
+}
+
+void tst_MeshRepair::lastStageRunsAndKeepsTheMarkForWhatIsLeft()
+{
+    QFETCH(QString, defect);
+    QFETCH(int, triangles);
+    QFETCH(bool, marked);
+    MeshWorkerTest::WorkerOnThread w;
+    auto first = MeshToolsTest::box(QVector3D(0, 0, 0), QVector3D(2, 2, 2));
+    QList<QVector3D> vertices = *first->getVertexArray();
+    QList<unsigned int> indices = *first->getIndexArray();
+    if (defect == QLatin1String("fin")) {
+        vertices << QVector3D(1, -1, -1);
+        indices << 0 << 1 << 8;
+    } else {
+        const auto second = MeshToolsTest::box(QVector3D(1, 1, 1), QVector3D(3, 3, 3));
+        vertices << *second->getVertexArray();
+        for (const unsigned int v : *second->getIndexArray())
+            indices << v + 8;
+    }
+    auto mesh = MeshToolsTest::meshOf(vertices, indices);
+    auto instance = repairAddModel(mesh);
+    QSignalSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
+    runRepair(w, 10.0, 0);
+    QCOMPARE(mesh->getIndexArray()->size(), qsizetype(3 * triangles));
+    QVERIFY(!TrelMeshPreparation::hasOpenEdge(*mesh));
+    QCOMPARE(instance->getNeedRepairTopoFlag(), marked);
+    QCOMPARE(left.count(), marked ? 1 : 0);
+    if (marked)
+        QVERIFY2(left.first().at(0).toStringList().join(' ').contains(QLatin1String("crossing")),
+                 qPrintable(left.first().at(0).toStringList().join(' ')));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshRepair)

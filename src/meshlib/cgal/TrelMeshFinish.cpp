@@ -17,7 +17,6 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,6 +34,9 @@ struct Work
     std::vector<char> turned;
     // Corners of what changed, for the next search.
     std::vector<QVector3D> changedAt;
+    // Scratch of the part search, per triangle.
+    std::vector<std::uint32_t> partOf;
+    std::vector<char> flip;
     TrelMeshFinishResult result;
 
     KPoint point(std::uint32_t v) const
@@ -193,8 +195,11 @@ bool cutCrowdedEdges(Work &work, const Edges &edges)
 bool orientParts(Work &work, const Edges &edges)
 {
     const std::size_t n = work.tris.size();
-    std::vector<std::uint32_t> part(n, none);
-    std::vector<char> flip(n, 0);
+    // Kept from round to round: pages already in use cost nothing to clear.
+    std::vector<std::uint32_t> &part = work.partOf;
+    std::vector<char> &flip = work.flip;
+    part.assign(n, none);
+    flip.assign(n, 0);
     struct Part
     {
         double volume = 0;
@@ -248,7 +253,8 @@ bool orientParts(Work &work, const Edges &edges)
             }
             for (std::uint32_t k = 0; k < 3; ++k) {
                 const std::uint32_t other = edges.across[3 * t + k];
-                if (other == none) {
+                // A partner cut out since the table was built leaves the side open.
+                if (other == none || work.dead[other / 3]) {
                     p.closed = false;
                     continue;
                 }
@@ -379,20 +385,52 @@ bool crossing(const Work &work, std::uint32_t s, std::uint32_t t)
     return CGAL::do_intersect(ta, tb);
 }
 
-// Cell keys of points, for the "near what changed" test.
+// Cell keys of points, for the "near what changed" test, in an open-addressed table of
+// their own: a node-based set cost more than the rest of the test.
 struct Cells
 {
     double size = 1;
-    std::unordered_set<std::uint64_t> keys;
+    static constexpr std::uint64_t empty = ~std::uint64_t(0);
+    std::vector<std::uint64_t> table;
+    std::uint64_t mask = 0;
 
     static std::uint64_t key(std::int64_t x, std::int64_t y, std::int64_t z)
     {
         return (std::uint64_t(x & 0x1fffff) << 42) | (std::uint64_t(y & 0x1fffff) << 21)
                | std::uint64_t(z & 0x1fffff);
     }
+    // Every bit of the key mixed into the low ones (the cells of a flat part differ only in
+    // their high bits, which a plain multiply leaves to the top).
+    static std::uint64_t slot(std::uint64_t k)
+    {
+        k ^= k >> 30;
+        k *= 0xbf58476d1ce4e5b9ull;
+        k ^= k >> 27;
+        k *= 0x94d049bb133111ebull;
+        return k ^ (k >> 31);
+    }
     std::int64_t cell(float v) const
     {
         return std::int64_t(std::floor(std::clamp(double(v) / size, -1e6, 1e6)));
+    }
+    void reserve(std::size_t keys)
+    {
+        std::size_t n = 64;
+        while (n < 2 * keys)
+            n *= 2;
+        table.assign(n, empty);
+        mask = n - 1;
+    }
+    void insert(std::uint64_t k)
+    {
+        for (std::uint64_t at = slot(k) & mask;; at = (at + 1) & mask) {
+            if (table[at] == k)
+                return;
+            if (table[at] == empty) {
+                table[at] = k;
+                return;
+            }
+        }
     }
     void addAround(const QVector3D &p)
     {
@@ -400,11 +438,31 @@ struct Cells
         for (std::int64_t dx = -1; dx <= 1; ++dx)
             for (std::int64_t dy = -1; dy <= 1; ++dy)
                 for (std::int64_t dz = -1; dz <= 1; ++dz)
-                    keys.insert(key(x + dx, y + dy, z + dz));
+                    insert(key(x + dx, y + dy, z + dz));
+    }
+    bool hasKey(std::uint64_t k) const
+    {
+        for (std::uint64_t at = slot(k) & mask;; at = (at + 1) & mask) {
+            if (table[at] == k)
+                return true;
+            if (table[at] == empty)
+                return false;
+        }
     }
     bool has(const QVector3D &p) const
     {
-        return keys.count(key(cell(p.x()), cell(p.y()), cell(p.z()))) != 0;
+        return hasKey(key(cell(p.x()), cell(p.y()), cell(p.z())));
+    }
+    void addOwn(const QVector3D &p) { insert(key(cell(p.x()), cell(p.y()), cell(p.z()))); }
+    bool hasAround(const QVector3D &p) const
+    {
+        const std::int64_t x = cell(p.x()), y = cell(p.y()), z = cell(p.z());
+        for (std::int64_t dx = -1; dx <= 1; ++dx)
+            for (std::int64_t dy = -1; dy <= 1; ++dy)
+                for (std::int64_t dz = -1; dz <= 1; ++dz)
+                    if (hasKey(key(x + dx, y + dy, z + dz)))
+                        return true;
+        return false;
     }
 };
 
@@ -440,10 +498,22 @@ std::vector<char> nearPlaces(const Work &work, const std::vector<QVector3D> &pla
         return near;
     Cells cells;
     cells.size = cellSize;
-    for (const QVector3D &p : places)
-        cells.addAround(p);
-    for (qsizetype v = 0; v < work.vertices.size(); ++v)
-        near[std::size_t(v)] = cells.has(work.vertices[v]);
+    // A vertex is near a place when their cells are neighbours, which can be asked from
+    // either side: few places file their neighbourhoods, many (a mesh of a million holes)
+    // file their own cells only, and each vertex asks around itself.
+    if (27 * places.size() <= 2 * near.size()) {
+        cells.reserve(27 * places.size());
+        for (const QVector3D &p : places)
+            cells.addAround(p);
+        for (qsizetype v = 0; v < work.vertices.size(); ++v)
+            near[std::size_t(v)] = cells.has(work.vertices[v]);
+    } else {
+        cells.reserve(places.size());
+        for (const QVector3D &p : places)
+            cells.addOwn(p);
+        for (qsizetype v = 0; v < work.vertices.size(); ++v)
+            near[std::size_t(v)] = cells.hasAround(work.vertices[v]);
+    }
     return near;
 }
 
@@ -454,30 +524,13 @@ struct Crossing
     bool near; // one of the two lies near a change
 };
 
-// The crossing pairs among the live triangles, all of them (whole) or those near places;
-// a degenerate triangle is a pair with itself.
-std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vector<char> &near)
+// The overlapping pairs of boxes filed in a grid of cells: for a large flat part, where a
+// sweep along any axis would meet a whole row of boxes from each.
+void filedPairs(const std::vector<Box> &boxes,
+                std::vector<std::pair<std::uint32_t, std::uint32_t>> &candidates)
 {
-    const auto isNear
-        = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
-    std::vector<Box> boxes;
-    std::vector<Crossing> pairs;
-    for (std::size_t t = 0; t < work.tris.size(); ++t) {
-        if (work.dead[t])
-            continue;
-        const Tri &tri = work.tris[t];
-        if (!whole && !isNear(tri))
-            continue;
-        const KPoint p = work.point(tri[0]), q = work.point(tri[1]), r = work.point(tri[2]);
-        if (CGAL::collinear(p, q, r)) {
-            pairs.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
-            continue;
-        }
-        boxes.emplace_back(p.bbox() + q.bbox() + r.bbox(), std::uint32_t(t));
-    }
     // Boxes filed in a grid of cells about an edge long; a pair is tested in the one cell
     // that holds the low corner of the two boxes' overlap.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
     {
         double edge = 0;
         for (const Box &b : boxes)
@@ -540,6 +593,84 @@ std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vec
                     candidates.emplace_back(p.info(), q.info());
                 }
             from = to;
+        }
+    }
+}
+
+// The crossing pairs among the live triangles, all of them (whole) or those near places;
+// a degenerate triangle is a pair with itself.
+std::vector<Crossing> findCrossings(const Work &work, bool whole, const std::vector<char> &near)
+{
+    const auto isNear
+        = [&near](const Tri &tri) { return near[tri[0]] || near[tri[1]] || near[tri[2]]; };
+    std::vector<Box> boxes;
+    std::vector<Crossing> pairs;
+    for (std::size_t t = 0; t < work.tris.size(); ++t) {
+        if (work.dead[t])
+            continue;
+        const Tri &tri = work.tris[t];
+        if (!whole && !isNear(tri))
+            continue;
+        const KPoint p = work.point(tri[0]), q = work.point(tri[1]), r = work.point(tri[2]);
+        if (CGAL::collinear(p, q, r)) {
+            pairs.push_back({std::uint32_t(t), std::uint32_t(t), isNear(tri)});
+            continue;
+        }
+        boxes.emplace_back(p.bbox() + q.bbox() + r.bbox(), std::uint32_t(t));
+    }
+    // Sort and sweep along the axis where the boxes overlap least: each box meets the boxes
+    // whose low end lies within its own span, so every overlapping pair comes up once,
+    // without filing the boxes into cells (a list many times the boxes' count to sort).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
+    if (!boxes.empty()) {
+        int axis = 0;
+        double leastCrowded = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 3; ++k) {
+            double lo = std::numeric_limits<double>::max(), hi = -lo, spans = 0;
+            for (const Box &b : boxes) {
+                lo = std::min(lo, b.min_coord(k));
+                hi = std::max(hi, b.max_coord(k));
+                spans += b.max_coord(k) - b.min_coord(k);
+            }
+            // Along an axis the boxes do not spread over (a flat part) every box meets all.
+            const double crowded
+                = hi > lo ? spans / (hi - lo) : std::numeric_limits<double>::infinity();
+            if (crowded < leastCrowded) {
+                leastCrowded = crowded;
+                axis = k;
+            }
+        }
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        std::sort(boxes.begin(), boxes.end(), [axis](const Box &a, const Box &b) {
+            return a.min_coord(axis) < b.min_coord(axis);
+        });
+        // What the sweep would meet, counted before it runs: a large flat part (every box of
+        // a row within each one's span) is filed in cells instead.
+        std::size_t meetings = 0;
+        for (std::size_t i = 0; i < boxes.size() && meetings <= 64 * boxes.size(); ++i) {
+            const double end = boxes[i].max_coord(axis);
+            const auto last = std::upper_bound(
+                boxes.begin() + std::ptrdiff_t(i), boxes.end(), end,
+                [axis](double x, const Box &b) { return x < b.min_coord(axis); });
+            meetings += std::size_t(last - boxes.begin()) - i - 1;
+        }
+        if (meetings > 64 * boxes.size()) {
+            filedPairs(boxes, candidates);
+            for (auto &c : candidates)
+                if (c.first > c.second)
+                    std::swap(c.first, c.second);
+            boxes.clear();
+        }
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const Box &p = boxes[i];
+            const double end = p.max_coord(axis);
+            for (std::size_t j = i + 1; j < boxes.size() && boxes[j].min_coord(axis) <= end; ++j) {
+                const Box &q = boxes[j];
+                if (q.min_coord(u) > p.max_coord(u) || p.min_coord(u) > q.max_coord(u)
+                    || q.min_coord(v) > p.max_coord(v) || p.min_coord(v) > q.max_coord(v))
+                    continue;
+                candidates.emplace_back(std::min(p.info(), q.info()), std::max(p.info(), q.info()));
+            }
         }
     }
     for (const auto &c : candidates)
@@ -756,7 +887,7 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     for (const unsigned int v : std::as_const(*indices))
         if (qsizetype(v) >= vertexCount)
             return {};
-    Work work{*vertices, {}, {}, {}, {}, {}};
+    Work work{*vertices, {}, {}, {}, {}, {}, {}, {}};
     const std::size_t n = std::size_t(indices->size() / 3);
     work.tris.resize(n);
     std::memcpy(work.tris.data(), indices->constData(), n * sizeof(Tri));
@@ -788,9 +919,9 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
             break;
         }
         buildEdges(work, edges);
+        // The parts are found across the table as it stands: a side whose partner was cut
+        // with a crowded edge counts as open, as a table built again would have it.
         bool cut = cutCrowdedEdges(work, edges);
-        if (cut)
-            buildEdges(work, edges);
         cut = orientParts(work, edges) || cut;
         crossings.clear();
         if (searched)

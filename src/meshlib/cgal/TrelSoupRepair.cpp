@@ -658,6 +658,34 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     // CGAL checks this only in debug builds; a soup that fails it would corrupt the mesh.
     if (!trelSoupIsPolygonMesh(polygons))
         return failure(trelCgalInvalidSoup());
+    // The arrays that derive from the triangles are built anew at the write-back. Held
+    // beside the surface mesh and the soup they were most of the job's peak (a loaded arch's
+    // normals, pick colours and half-edges are three quarters of its size), so they go now
+    // and are built again from the unchanged triangles if the job ends before the write-back
+    // (a mesh that had none is left without them).
+    struct DerivedArraysBack
+    {
+        TrelModelData &mesh;
+        bool armed;
+        ~DerivedArraysBack()
+        {
+            if (!armed)
+                return;
+            try {
+                TrelMeshPreparation::rebuildArrays(mesh);
+                mesh.setBuffersCreated(false);
+            } catch (...) {
+                qWarning("trelRepairSoup: the mesh's derived arrays could not be rebuilt");
+            }
+        }
+    } derivedBack{target, target.getNormalArray() || target.getColorArray()
+                              || target.getHalfEdgeArray() || target.getOverlapTriangle()
+                              || target.getFaceArray()};
+    target.setNormalArray({});
+    target.setColorArray({});
+    target.setHalfEdgeArray({});
+    target.setOverlapTriangle({});
+    target.setFaceArray({});
     PMP::polygon_soup_to_polygon_mesh(points, polygons, mesh);
     std::vector<Point>().swap(points);
     std::vector<TrelTriangle>().swap(polygons);
@@ -709,14 +737,9 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     if (steps.cancelled())
         return cancelled;
 
-    // From here the mesh is rewritten. The arrays that are built anew from the written-back
-    // triangles go first, and the surface mesh once it is read, so that neither is held
-    // beside the new arrays (together about the size of the mesh twice over).
-    target.setNormalArray({});
-    target.setColorArray({});
-    target.setHalfEdgeArray({});
-    target.setOverlapTriangle({});
-    target.setFaceArray({});
+    // From here the mesh is rewritten; the surface mesh goes once it is read, so that it is
+    // not held beside the new arrays.
+    derivedBack.armed = false;
     TrelCgal::meshToModelData(mesh, target);
     mesh = Mesh();
     result.status = TrelResultStatus::Ok;
