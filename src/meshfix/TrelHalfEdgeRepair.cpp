@@ -893,6 +893,19 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.status = TrelResultStatus::Cancelled;
         return true;
     };
+    // Before the mesh is touched: a mesh too open to close is refused as it stands.
+    const TrelOpenEdgeShare share = trelMeasureOpenEdges(mesh, cancel);
+    if (share.cancelled) {
+        outcome.status = TrelResultStatus::Cancelled;
+        return outcome;
+    }
+    if (share.beyondRepair()) {
+        outcome.message = share.message();
+        outcome.finish.refused = true;
+        outcome.left.triangles = int(share.triangles);
+        outcome.left.openEdges = int(share.openEdges);
+        return outcome;
+    }
     // The pick colours and faces are built anew at the end; carrying them through the
     // steps would copy and compact them for nothing.
     mesh.setColorArray({});

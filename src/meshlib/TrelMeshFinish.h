@@ -63,3 +63,32 @@ struct TrelMeshFinishResult
 
 TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
                                       const TrelMeshFinishOptions &options = {});
+
+// Read by both repairs before any work of theirs. The repairs mend a surface with holes:
+// their fill, their last stage and its search for crossings grow with the open rims, and
+// a mesh with open edges this many and this large a share of its edges (loose triangles,
+// a sheet riddled with holes) is more rim than surface. No repair within their steps
+// closes it; trying took minutes and gigabytes, so it is refused untouched with the counts.
+struct TrelOpenEdgeShare
+{
+    // Open edges (used by one triangle) at or past both figures: beyond repair.
+    static constexpr qsizetype hopelessOpenEdges = 3000;
+    static constexpr int hopelessPercent = 10;
+
+    qsizetype triangles = 0;
+    qsizetype edges = 0;     // distinct vertex pairs of neighbouring corners
+    qsizetype openEdges = 0; // of those, used by one triangle
+    bool cancelled = false;
+
+    bool beyondRepair() const
+    {
+        return openEdges >= hopelessOpenEdges && openEdges * 100 >= edges * hopelessPercent;
+    }
+    // For the user, in the context "TrelMeshFinish": why the repair was refused.
+    QString message() const;
+};
+
+// From the index list alone, in time linear in its size; the cancel flag is polled
+// throughout. Indices past the vertex array are skipped.
+TrelOpenEdgeShare trelMeasureOpenEdges(const TrelModelData &mesh,
+                                       const std::atomic<bool> *cancel = nullptr);

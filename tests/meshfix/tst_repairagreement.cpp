@@ -13,6 +13,7 @@
 #include <CGAL/boost/graph/helpers.h>
 
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QVector2D>
 
 #include <array>
@@ -229,34 +230,54 @@ void tst_RepairAgreement::reportAgreesWithCgal()
 
 void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged_data()
 {
+    QTest::addColumn<bool>("holey");
     QTest::addColumn<bool>("soup");
     QTest::addColumn<bool>("cancelAtOnce");
-    QTest::newRow("half-edge") << false << false;
-    QTest::newRow("soup") << true << false;
-    QTest::newRow("half-edge, cancelled") << false << true;
-    QTest::newRow("soup, cancelled") << true << true;
+    for (const bool holey : {false, true})
+        for (const bool cancelAtOnce : {false, true})
+            for (const bool soup : {false, true})
+                QTest::addRow("%s, %s%s", holey ? "holey grid" : "loose triangles",
+                              soup ? "soup" : "half-edge", cancelAtOnce ? ", cancelled" : "")
+                    << holey << soup << cancelAtOnce;
 }
 
-// Loose triangles that share no edge: no repair makes a surface of them. The last stage
-// refuses to cut them away and the report says what is left; a cancel stops at once with
-// the mesh as it was.
+// Loose triangles that share no edge, and a sheet where every other square lacks one of
+// its two triangles (half its edges open): no repair makes a surface of them. Both repairs
+// refuse before any work, with the counts, and leave the mesh as it was; a cancel stops at
+// once.
 void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
 {
+    QFETCH(bool, holey);
     QFETCH(bool, soup);
     QFETCH(bool, cancelAtOnce);
-    Soup loose;
-    for (int k = 0; k < 6000; ++k) {
-        const unsigned b = unsigned(loose.points.size());
-        const QVector3D at(float(k % 80) * 2.0f, float(k / 80) * 2.0f, float(k % 7));
-        loose.points << at << at + QVector3D(1, 0, 0) << at + QVector3D(0, 1, 0.5f);
-        loose.triangles << Triangle{b, b + 1, b + 2};
+    Soup input;
+    if (holey) {
+        constexpr int along = 60, across = 50;
+        for (int y = 0; y <= across; ++y)
+            for (int x = 0; x <= along; ++x)
+                input.points << QVector3D(float(x), float(y), 0.0f);
+        const auto at = [](int x, int y) { return unsigned(y * (along + 1) + x); };
+        for (int y = 0; y < across; ++y)
+            for (int x = 0; x < along; ++x) {
+                if ((x + y) % 2)
+                    input.triangles << Triangle{at(x, y), at(x + 1, y), at(x + 1, y + 1)};
+                input.triangles << Triangle{at(x, y), at(x + 1, y + 1), at(x, y + 1)};
+            }
+    } else {
+        for (int k = 0; k < 6000; ++k) {
+            const unsigned b = unsigned(input.points.size());
+            const QVector3D at(float(k % 80) * 2.0f, float(k / 80) * 2.0f, float(k % 7));
+            input.points << at << at + QVector3D(1, 0, 0) << at + QVector3D(0, 1, 0.5f);
+            input.triangles << Triangle{b, b + 1, b + 2};
+        }
     }
-    const QSharedPointer<TrelModelData> mesh = meshOf(loose);
+    const QSharedPointer<TrelModelData> mesh = meshOf(input);
     const QList<unsigned int> indicesBefore = *mesh->getIndexArray();
     const QList<QVector3D> verticesBefore = *mesh->getVertexArray();
     std::atomic<bool> cancel{cancelAtOnce};
     QElapsedTimer clock;
     clock.start();
+    QString message;
     if (soup) {
         TrelSoupRepairOptions options;
         options.welded = true;
@@ -267,6 +288,7 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
             QVERIFY(result.finish.refused || !result.ok());
             QVERIFY(!result.left.clean());
         }
+        message = result.message;
     } else {
         TrelHalfEdgeRepair repair;
         const TrelHalfEdgeRepair::Outcome outcome = repair.run(*mesh, nullptr, &cancel);
@@ -276,11 +298,16 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
             QVERIFY(outcome.finish.refused);
             QVERIFY(outcome.open);
         }
+        message = outcome.message;
     }
     QVERIFY(clock.elapsed() < (cancelAtOnce ? 1000 : 10000));
-    if (cancelAtOnce) {
-        QCOMPARE(*mesh->getIndexArray(), indicesBefore);
-        QCOMPARE(*mesh->getVertexArray(), verticesBefore);
+    QCOMPARE(*mesh->getIndexArray(), indicesBefore);
+    QCOMPARE(*mesh->getVertexArray(), verticesBefore);
+    if (!cancelAtOnce) {
+        // The refusal names what it counted.
+        const QString triangles = QLocale().toString(input.triangles.size());
+        QVERIFY2(message.contains(QLatin1String(" edges are open (") + triangles),
+                 qPrintable(message));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <CGAL/Intersections_3/Segment_3_Triangle_3.h>
 #include <CGAL/Intersections_3/Triangle_3_Triangle_3.h>
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QVector2D>
 
 #include <algorithm>
@@ -1018,4 +1020,79 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh, const TrelMeshFinishO
     if (work.result.changed())
         writeBack(mesh, work);
     return work.result;
+}
+
+QString TrelOpenEdgeShare::message() const
+{
+    const QLocale locale;
+    return QCoreApplication::translate("TrelMeshFinish",
+                                       "This model cannot be closed: %1 of its %2 edges are "
+                                       "open (%3 triangles), too many holes for a repair.")
+        .arg(locale.toString(openEdges), locale.toString(edges), locale.toString(triangles));
+}
+
+TrelOpenEdgeShare trelMeasureOpenEdges(const TrelModelData &mesh, const std::atomic<bool> *cancel)
+{
+    TrelOpenEdgeShare share;
+    const auto stop = [cancel, &share] {
+        if (cancel && cancel->load())
+            share.cancelled = true;
+        return share.cancelled;
+    };
+    const QList<unsigned int> *indexArray = mesh.getIndexArray();
+    const QList<QVector3D> *vertexArray = mesh.getVertexArray();
+    if (stop() || !indexArray || !vertexArray)
+        return share;
+    const QList<unsigned int> &indices = *indexArray;
+    const std::size_t n = std::size_t(vertexArray->size());
+    const std::size_t corners = std::size_t(indices.size()) / 3 * 3;
+    share.triangles = qsizetype(corners / 3);
+    // Each edge is filed under its lower vertex, with its upper one, by a counting pass:
+    // no sort of the whole, and every list is short.
+    std::vector<std::uint32_t> start(n + 1, 0);
+    const auto edgeAt = [&indices](std::size_t c, std::uint32_t &low, std::uint32_t &high) {
+        const std::size_t first = c - c % 3;
+        const std::uint32_t a = indices[qsizetype(c)];
+        const std::uint32_t b = indices[qsizetype(c % 3 == 2 ? first : c + 1)];
+        low = std::min(a, b);
+        high = std::max(a, b);
+    };
+    constexpr std::size_t pollEvery = 1 << 18;
+    for (std::size_t c = 0; c < corners; ++c) {
+        if (c % pollEvery == 0 && stop())
+            return share;
+        std::uint32_t low, high;
+        edgeAt(c, low, high);
+        if (high < n && low != high)
+            ++start[low + 1];
+    }
+    for (std::size_t v = 0; v < n; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> upper(start[n]);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t c = 0; c < corners; ++c) {
+            if (c % pollEvery == 0 && stop())
+                return share;
+            std::uint32_t low, high;
+            edgeAt(c, low, high);
+            if (high < n && low != high)
+                upper[fill[low]++] = high;
+        }
+    }
+    for (std::size_t v = 0; v < n; ++v) {
+        if (v % pollEvery == 0 && stop())
+            return share;
+        const auto first = upper.begin() + start[v];
+        const auto last = upper.begin() + start[v + 1];
+        std::sort(first, last);
+        for (auto run = first; run != last;) {
+            const auto end = std::find_if(run, last, [run](std::uint32_t u) { return u != *run; });
+            ++share.edges;
+            if (end - run == 1)
+                ++share.openEdges;
+            run = end;
+        }
+    }
+    return share;
 }

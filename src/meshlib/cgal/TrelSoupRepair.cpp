@@ -583,6 +583,17 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
     const Steps steps{options};
     TrelSoupRepairResult cancelled;
     cancelled.status = TrelResultStatus::Cancelled;
+    // Before the mesh is touched: a mesh too open to close is refused as it stands.
+    const TrelOpenEdgeShare share = trelMeasureOpenEdges(target, options.cancel);
+    if (share.cancelled)
+        return cancelled;
+    if (share.beyondRepair()) {
+        TrelSoupRepairResult refused = failure(TrelOutcome::failure(share.message()));
+        refused.finish.refused = true;
+        refused.left.triangles = int(share.triangles);
+        refused.left.openEdges = int(share.openEdges);
+        return refused;
+    }
 
     // Triangles as fixed arrays, not one vector each: half a million small allocations and
     // their copies in the repair's duplicate search were a fifth of the job.
