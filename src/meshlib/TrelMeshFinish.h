@@ -71,18 +71,20 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
 // closes it; trying took minutes and gigabytes, so it is refused untouched with the counts.
 struct TrelOpenEdgeShare
 {
-    // Open edges (used by one triangle) at or past both figures: beyond repair.
-    static constexpr qsizetype hopelessOpenEdges = 3000;
+    // Holes at or past this many, with open edges at or past this share of the edges:
+    // beyond repair. One long rim (an open scan's) is a single hole and is repaired.
+    static constexpr qsizetype hopelessHoles = 1000;
     static constexpr int hopelessPercent = 10;
 
     qsizetype triangles = 0;
     qsizetype edges = 0;     // distinct vertex pairs of neighbouring corners
     qsizetype openEdges = 0; // of those, used by one triangle
+    qsizetype holes = 0;     // loops of open edges
     bool cancelled = false;
 
     bool beyondRepair() const
     {
-        return openEdges >= hopelessOpenEdges && openEdges * 100 >= edges * hopelessPercent;
+        return holes >= hopelessHoles && openEdges * 100 >= edges * hopelessPercent;
     }
     // For the user, in the context "TrelMeshFinish": why the repair was refused.
     QString message() const;

@@ -306,7 +306,10 @@ void tst_RepairAgreement::hopelessMeshIsRefusedUnchanged()
     if (!cancelAtOnce) {
         // The refusal names what it counted.
         const QString triangles = QLocale().toString(input.triangles.size());
-        QVERIFY2(message.contains(QLatin1String(" edges are open (") + triangles),
+        // Each loose triangle is a hole; the grid's holes at its edge join the outer rim.
+        const QString holes = QLocale().toString(holey ? 1446 : 6000);
+        QVERIFY2(message.contains(QLatin1String("it has ") + holes + QLatin1String(" holes"))
+                     && message.contains(QLatin1String(" edges are open (") + triangles),
                  qPrintable(message));
     }
 }

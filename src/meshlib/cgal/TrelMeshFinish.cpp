@@ -1026,9 +1026,10 @@ QString TrelOpenEdgeShare::message() const
 {
     const QLocale locale;
     return QCoreApplication::translate("TrelMeshFinish",
-                                       "This model cannot be closed: %1 of its %2 edges are "
-                                       "open (%3 triangles), too many holes for a repair.")
-        .arg(locale.toString(openEdges), locale.toString(edges), locale.toString(triangles));
+                                       "This model cannot be closed: it has %1 holes, and %2 of "
+                                       "its %3 edges are open (%4 triangles).")
+        .arg(locale.toString(holes), locale.toString(openEdges), locale.toString(edges),
+             locale.toString(triangles));
 }
 
 TrelOpenEdgeShare trelMeasureOpenEdges(const TrelModelData &mesh, const std::atomic<bool> *cancel)
@@ -1046,53 +1047,109 @@ TrelOpenEdgeShare trelMeasureOpenEdges(const TrelModelData &mesh, const std::ato
     const QList<unsigned int> &indices = *indexArray;
     const std::size_t n = std::size_t(vertexArray->size());
     const std::size_t corners = std::size_t(indices.size()) / 3 * 3;
+    if (n >= none || corners >= none)
+        return share;
     share.triangles = qsizetype(corners / 3);
-    // Each edge is filed under its lower vertex, with its upper one, by a counting pass:
-    // no sort of the whole, and every list is short.
-    std::vector<std::uint32_t> start(n + 1, 0);
-    const auto edgeAt = [&indices](std::size_t c, std::uint32_t &low, std::uint32_t &high) {
+    const auto next = [](std::size_t c) { return c - c % 3 + (c % 3 + 1) % 3; };
+    const auto from = [&indices](std::size_t c) { return std::uint32_t(indices[qsizetype(c)]); };
+    const auto to = [&](std::size_t c) { return from(next(c)); };
+    // Triangles that cannot be read (a corner past the vertices, a repeated corner) are
+    // left out.
+    const auto readable = [&](std::size_t c) {
         const std::size_t first = c - c % 3;
-        const std::uint32_t a = indices[qsizetype(c)];
-        const std::uint32_t b = indices[qsizetype(c % 3 == 2 ? first : c + 1)];
-        low = std::min(a, b);
-        high = std::max(a, b);
+        const std::uint32_t a = from(first), b = from(first + 1), d = from(first + 2);
+        return a < n && b < n && d < n && a != b && b != d && a != d;
     };
-    constexpr std::size_t pollEvery = 1 << 18;
+    constexpr std::size_t pollEvery = 1 << 16;
+    // Counting passes file each corner (the edge it starts) twice: under its lower vertex,
+    // to find edges used once, and under its start, to walk round a vertex.
+    std::vector<std::uint32_t> lowStart(n + 1, 0), outStart(n + 1, 0);
     for (std::size_t c = 0; c < corners; ++c) {
         if (c % pollEvery == 0 && stop())
             return share;
-        std::uint32_t low, high;
-        edgeAt(c, low, high);
-        if (high < n && low != high)
-            ++start[low + 1];
+        if (!readable(c))
+            continue;
+        ++lowStart[std::min(from(c), to(c)) + 1];
+        ++outStart[from(c) + 1];
     }
-    for (std::size_t v = 0; v < n; ++v)
-        start[v + 1] += start[v];
-    std::vector<std::uint32_t> upper(start[n]);
+    for (std::size_t v = 0; v < n; ++v) {
+        lowStart[v + 1] += lowStart[v];
+        outStart[v + 1] += outStart[v];
+    }
+    std::vector<std::uint32_t> low(lowStart[n]), out(outStart[n]);
     {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        std::vector<std::uint32_t> lowFill(lowStart.begin(), lowStart.end() - 1);
+        std::vector<std::uint32_t> outFill(outStart.begin(), outStart.end() - 1);
         for (std::size_t c = 0; c < corners; ++c) {
             if (c % pollEvery == 0 && stop())
                 return share;
-            std::uint32_t low, high;
-            edgeAt(c, low, high);
-            if (high < n && low != high)
-                upper[fill[low]++] = high;
+            if (!readable(c))
+                continue;
+            low[lowFill[std::min(from(c), to(c))]++] = std::uint32_t(c);
+            out[outFill[from(c)]++] = std::uint32_t(c);
         }
     }
+    std::vector<char> open(corners, 0);
     for (std::size_t v = 0; v < n; ++v) {
         if (v % pollEvery == 0 && stop())
             return share;
-        const auto first = upper.begin() + start[v];
-        const auto last = upper.begin() + start[v + 1];
-        std::sort(first, last);
+        const auto first = low.begin() + lowStart[v];
+        const auto last = low.begin() + lowStart[v + 1];
+        const auto upper = [&](std::uint32_t c) { return std::max(from(c), to(c)); };
+        std::sort(first, last, [&](std::uint32_t x, std::uint32_t y) {
+            return upper(x) < upper(y) || (upper(x) == upper(y) && x < y);
+        });
         for (auto run = first; run != last;) {
-            const auto end = std::find_if(run, last, [run](std::uint32_t u) { return u != *run; });
+            const auto end
+                = std::find_if(run, last, [&](std::uint32_t c) { return upper(c) != upper(*run); });
             ++share.edges;
-            if (end - run == 1)
+            if (end - run == 1) {
                 ++share.openEdges;
+                open[*run] = 1;
+            }
             run = end;
         }
+    }
+    // A hole is a loop of open edges: from an open edge into vertex b on to an open edge
+    // out of b. Round b across its shared edges one comes to the open edge at the far end
+    // of the same fan of triangles; where holes touch at b (two fans), the hole goes on
+    // at the other fan's, so touching holes stay apart as the repairs fill them.
+    const auto acrossFan = [&](std::uint32_t e) -> std::uint32_t {
+        std::uint32_t at = std::uint32_t(next(e));
+        for (int guard = 0; guard < 256; ++guard) {
+            if (open[at])
+                return at;
+            const std::uint32_t b = from(at), c = to(at);
+            std::uint32_t twin = none;
+            for (std::uint32_t k = outStart[c]; k < outStart[c + 1]; ++k)
+                if (to(out[k]) == b && out[k] / 3 != at / 3) {
+                    twin = out[k];
+                    break;
+                }
+            if (twin == none)
+                return none;
+            at = std::uint32_t(next(twin));
+        }
+        return none;
+    };
+    std::vector<char> walked(corners, 0);
+    const auto successor = [&](std::uint32_t e) -> std::uint32_t {
+        const std::uint32_t fan = acrossFan(e);
+        const std::uint32_t b = to(e);
+        std::uint32_t other = none;
+        for (std::uint32_t k = outStart[b]; k < outStart[b + 1] && other == none; ++k)
+            if (open[out[k]] && out[k] != fan && !walked[out[k]])
+                other = out[k];
+        return other != none ? other : fan;
+    };
+    for (std::size_t c = 0; c < corners; ++c) {
+        if (c % pollEvery == 0 && stop())
+            return share;
+        if (!open[c] || walked[c])
+            continue;
+        ++share.holes;
+        for (std::uint32_t e = std::uint32_t(c); e != none && !walked[e]; e = successor(e))
+            walked[e] = 1;
     }
     return share;
 }
