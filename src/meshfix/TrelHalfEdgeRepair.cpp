@@ -904,6 +904,7 @@ TrelHalfEdgeRepair::Outcome TrelHalfEdgeRepair::run(TrelModelData &mesh,
         outcome.finish.refused = true;
         outcome.left.triangles = int(share.triangles);
         outcome.left.openEdges = int(share.openEdges);
+        outcome.left.holes = int(share.holes);
         return outcome;
     }
     // The pick colours and faces are built anew at the end; carrying them through the

@@ -65,9 +65,9 @@ TrelMeshFinishResult trelFinishRepair(TrelModelData &mesh,
                                       const TrelMeshFinishOptions &options = {});
 
 // Read by both repairs before any work of theirs. The repairs mend a surface with holes:
-// their fill, their last stage and its search for crossings grow with the open rims, and
-// a mesh with open edges this many and this large a share of its edges (loose triangles,
-// a sheet riddled with holes) is more rim than surface. No repair within their steps
+// their fill, their last stage and its search for crossings grow with the holes, and a
+// mesh with this many holes and this large a share of its edges open (loose triangles, a
+// sheet riddled with holes) is more rim than surface. No repair within their steps
 // closes it; trying took minutes and gigabytes, so it is refused untouched with the counts.
 struct TrelOpenEdgeShare
 {

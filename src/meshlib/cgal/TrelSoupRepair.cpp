@@ -592,6 +592,7 @@ TrelSoupRepairResult repairSoup(TrelModelData &target, const TrelSoupRepairOptio
         refused.finish.refused = true;
         refused.left.triangles = int(share.triangles);
         refused.left.openEdges = int(share.openEdges);
+        refused.left.holes = int(share.holes);
         return refused;
     }
 
