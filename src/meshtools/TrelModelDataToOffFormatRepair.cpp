@@ -117,6 +117,15 @@ void TrelModelDataToOffFormat::repairModel(double holeSize, int holeMode)
                 continue;
             }
             selected << source.instance.data();
+            // A mesh that is more rim than surface is refused untouched, as the Repair
+            // command refuses it: filling it would take minutes and gigabytes and still
+            // leave it open.
+            if (const TrelOpenEdgeShare share = trelMeasureOpenEdges(*source.mesh);
+                share.beyondRepair()) {
+                leftDefects << source.name + QStringLiteral(": ") + share.message();
+                progress.report(3 * u + 4);
+                continue;
+            }
             Mesh mesh;
             bool closed = false;
             std::vector<QVector3D> around;

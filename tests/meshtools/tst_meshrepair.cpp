@@ -11,6 +11,7 @@
 #include "scenegraph/TrelGroup.h"
 #include "support/TrelSupportManager.h"
 
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
@@ -74,6 +75,7 @@ private slots:
     void fairFillClosesEveryHole();
     void lastStageRunsAndKeepsTheMarkForWhatIsLeft_data();
     void lastStageRunsAndKeepsTheMarkForWhatIsLeft();
+    void meshBeyondRepairIsLeftAsItWas();
 
 private:
     void runRepair(MeshWorkerTest::WorkerOnThread &w, double size, int mode);
@@ -360,6 +362,39 @@ void tst_MeshRepair::lastStageRunsAndKeepsTheMarkForWhatIsLeft()
     if (marked)
         QVERIFY2(left.first().at(0).toStringList().join(' ').contains(QLatin1String("crossing")),
                  qPrintable(left.first().at(0).toStringList().join(' ')));
+}
+
+void tst_MeshRepair::meshBeyondRepairIsLeftAsItWas()
+{
+    // A 60 x 50 grid with one triangle of every other square left out: 1,500 holes that
+    // touch at their corners, half the edges open.
+    QList<QVector3D> vertices;
+    QList<unsigned int> indices;
+    const int nx = 60, ny = 50;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            vertices << QVector3D(float(i), float(j), 0);
+    const auto at = [nx](int i, int j) { return unsigned(j * (nx + 1) + i); };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            indices << at(i, j) << at(i + 1, j) << at(i + 1, j + 1);
+            if ((i + j) % 2)
+                indices << at(i, j) << at(i + 1, j + 1) << at(i, j + 1);
+        }
+    MeshWorkerTest::WorkerOnThread w;
+    auto mesh = MeshToolsTest::meshOf(vertices, indices);
+    auto instance = repairAddModel(mesh);
+    const QList<unsigned int> before = *mesh->getIndexArray();
+    QSignalSpy left(w.worker, &TrelModelDataToOffFormat::repairLeftDefects);
+    QElapsedTimer clock;
+    clock.start();
+    runRepair(w, 10.0, 0);
+    QVERIFY(clock.elapsed() < 10000);
+    QCOMPARE(*mesh->getIndexArray(), before);
+    QVERIFY(instance->getNeedRepairTopoFlag());
+    QCOMPARE(left.count(), 1);
+    const QString told = left.first().at(0).toStringList().join(' ');
+    QVERIFY2(told.contains(QLatin1String("cannot be closed")), qPrintable(told));
 }
 
 TREL_TEST_GUILESS_MAIN(tst_MeshRepair)
