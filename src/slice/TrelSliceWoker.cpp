@@ -289,8 +289,10 @@ void TrelSliceWoker::runJob(const Profile &profile)
         m_job.run(std::move(scene), m_result, &handler, preprocessCaption, slicingCaption);
         qCDebug(lcTrelSlice) << "job" << clock.restart() << "ms";
     } catch (const WorkStatus &) {
+        // The bar of the step that was stopped is shown complete, whichever of its parts
+        // (the models' cut or the supports') the stop came in.
         if (handler.stageCount >= 1)
-            handler.update(float(handler.stage) / float(handler.stageCount));
+            handler.update(1.0f);
         throw;
     }
 }
